@@ -1,0 +1,110 @@
+#include "PVXMain.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "PVXCommandLine.h"
+#include "PVXRuntime.h"
+#include "PVXStartupSeams.h"
+#include "PVXThreadAPI.h"
+#include "PVXUITasks.h"
+#include "PreMain.h"
+
+namespace PVX {
+
+namespace Internal {
+AppHooks* mpAppHooks = nullptr;
+}
+
+namespace {
+
+WinMainFunction sWinMain = nullptr;
+std::string sCommandLine;  // lives for the run: the entry function keeps a pointer into it
+size_t sEntryOffset = 0;   // where the entry function's part of it starts
+int sWinMainResult = 0;
+
+DWORD GameThreadProc(LPVOID) {
+    sWinMainResult = sWinMain(nullptr, nullptr, sCommandLine.data() + sEntryOffset, 5);
+    Internal::mWinMainRunning.exchange(false);
+    Internal::WakeUIThread();
+    return static_cast<DWORD>(sWinMainResult);
+}
+
+bool PreProcessEvent(SDL_Event& event) {
+    return Internal::mpAppHooks == nullptr || Internal::mpAppHooks->PreProcessEvent(event);
+}
+
+void SetCharacterLocale() {
+    // en_US.UTF-8 is not generated on every system; C.UTF-8 always is.
+    if (std::setlocale(LC_CTYPE, "en_US.UTF-8") == nullptr)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+void Init() {
+    Internal::SetInitialized(true);
+    const PreMain& record = PreMain::Get();
+    PrepareMainThread();
+    Seams::ChoosePreferenceDomain();
+    Seams::StartSDL();
+    Seams::RaiseOpenFileLimit();
+    Seams::InitEventTranslation();
+    Seams::InitGameControllers();
+    Internal::mPreProcessEventHook = PreProcessEvent;
+    SetCharacterLocale();
+    if (!record.mGameDataPath.empty() && chdir(record.mGameDataPath.c_str()) != 0)
+        std::fprintf(stderr, "cannot enter the game-data folder %s\n", record.mGameDataPath.c_str());
+}
+
+void Main(int argc, char** argv, AppHooks& hooks, WinMainFunction winMain) {
+    Internal::mpAppHooks = &hooks;
+    Init();
+    Seams::TriggerGpuSwitch();
+    std::string extra;
+    hooks.BeforeWinMain(extra);
+    std::string arguments = Internal::BuildArguments(argc, argv, extra);
+    const std::string& installPath = PreMain::Get().mBundlePath;
+    sCommandLine = Internal::BuildCommandLine(installPath, arguments);
+    // After the quoted path and the space that separates the arguments.
+    sEntryOffset = installPath.size() + 2 + (arguments.empty() ? 0 : 1);
+    sWinMain = winMain;
+
+    Internal::mWinMainRunning.store(true);
+    DWORD id = 0;
+    HANDLE gameThread =
+        CreateThread(nullptr, Internal::kGameThreadStackSize, GameThreadProc, nullptr, 0, &id);
+    if (gameThread == nullptr) {
+        Internal::mWinMainRunning.store(false);
+        std::fprintf(stderr, "cannot start the game thread\n");
+        Exit(EXIT_FAILURE, false);
+    }
+    while (Internal::mWinMainRunning.load()) {
+        Internal::RunUITasks(Internal::kUILoopWaitMs);
+        Seams::PumpEvents();
+    }
+    // The flag drops just before the game thread returns; let it finish.
+    WaitForSingleObject(gameThread, INFINITE);
+    hooks.AfterWinMain();
+    Exit(sWinMainResult, false);
+}
+
+void Exit(int code, bool immediate) {
+    if (Initialized()) {
+        Internal::SetInitialized(false);
+        Seams::CloseRegistry();
+        Seams::ShutdownGameControllers();
+        Seams::StopSDL();
+    }
+    if (Internal::mpAppHooks != nullptr)
+        code = Internal::mpAppHooks->BeforeExit(code, immediate);
+    if (immediate) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    std::exit(code);
+}
+
+}  // namespace PVX

@@ -1,0 +1,31 @@
+#pragma once
+// Start-up and shut-down steps of the runtime whose subsystems come later:
+// each is called in its place by PVX::Init, PVX::Main and PVX::Exit and
+// does nothing yet, unless noted.
+namespace PVX {
+namespace Seams {
+
+// Preference domain: the parent launcher's identifier when this program is
+// its child, else our own.
+void ChoosePreferenceDomain();
+// SDL start-up with its hints, and its shut-down.
+void StartSDL();
+void StopSDL();
+// Raises the soft open-file limit to the hard limit, at most 10240 (real).
+void RaiseOpenFileLimit();
+// Event translation and the game-controller layer.
+void InitEventTranslation();
+void InitGameControllers();
+void ShutdownGameControllers();
+// Hides the cursor, probes every GPU through the display-device list (which
+// switches to the discrete GPU where there is one), shows the cursor again.
+void TriggerGpuSwitch();
+// Pumps SDL events once into the message queue and input devices.
+void PumpEvents();
+// Closes the emulated registry.
+void CloseRegistry();
+// OpenGL core profile on or off for the contexts made later.
+void SetUseCoreProfile(bool on);
+
+}  // namespace Seams
+}  // namespace PVX
