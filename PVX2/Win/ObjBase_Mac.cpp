@@ -1,0 +1,7 @@
+#include "ObjBase_Mac.h"
+
+HRESULT CoInitialize(LPVOID) {
+    return 0;
+}
+
+void CoUninitialize() {}

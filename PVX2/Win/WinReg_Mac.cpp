@@ -1,0 +1,3 @@
+#include "WinReg_Mac.h"
+
+void CloseMacRegistry() {}
