@@ -1,0 +1,55 @@
+// Writes a few small wave files into the corpus folder given as argument.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string DWord(uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    return s;
+}
+
+std::string Riff(const std::vector<std::pair<std::string, std::string>>& chunks) {
+    std::string body = "WAVE";
+    for (const auto& c : chunks) {
+        body += c.first + DWord(static_cast<uint32_t>(c.second.size())) + c.second;
+        if (c.second.size() & 1) {
+            body += '\0';
+        }
+    }
+    return "RIFF" + DWord(static_cast<uint32_t>(body.size())) + body;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return 1;
+    }
+    const std::string dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string fmt =
+        std::string("\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00", 16);
+    const std::vector<std::string> seeds = {
+        Riff({{"fmt ", fmt}, {"data", std::string(8, '\x10')}}),
+        Riff({{"LIST", "INFOabc"}, {"fmt ", fmt}, {"data", "xyz"}}),
+        Riff({{"fmt ", fmt}, {"fact", DWord(4)}, {"data", std::string(4, '\0')}}),
+    };
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        const std::string path = dir + "/seed" + std::to_string(i) + ".wav";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr) {
+            return 1;
+        }
+        std::fwrite(seeds[i].data(), 1, seeds[i].size(), f);
+        std::fclose(f);
+    }
+    return 0;
+}
