@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "MacUtils.h"
 #include "PVXCommandLine.h"
 #include "PVXRuntime.h"
 #include "PVXStartupSeams.h"
@@ -47,6 +48,7 @@ void SetCharacterLocale() {
 void Init() {
     Internal::SetInitialized(true);
     const PreMain& record = PreMain::Get();
+    SetWindowsANSIEncodingForLanguage(record.mLanguage);  // before other threads convert text
     PrepareMainThread();
     Seams::ChoosePreferenceDomain();
     Seams::StartSDL();

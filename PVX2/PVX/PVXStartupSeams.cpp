@@ -1,6 +1,6 @@
 #include "PVXStartupSeams.h"
 
-#include <sys/resource.h>
+#include "MacPortUtils.h"
 
 namespace PVX {
 namespace Seams {
@@ -12,15 +12,9 @@ void StartSDL() {}
 void StopSDL() {}
 
 void RaiseOpenFileLimit() {
-    const rlim_t kMaxOpenFiles = 10240;
-    rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return;
-    rlim_t wanted = limit.rlim_max < kMaxOpenFiles ? limit.rlim_max : kMaxOpenFiles;
-    if (wanted > limit.rlim_cur) {
-        limit.rlim_cur = wanted;
-        setrlimit(RLIMIT_NOFILE, &limit);  // a failure leaves the limit as it was
-    }
+    size_t current = 0, maximum = 0;
+    if (GetOSXOpenFileLimits(&current, &maximum) && maximum > current)
+        SetOSXOpenFileLimit(maximum);  // at most 10240; a refusal leaves the limit as it was
 }
 
 void InitEventTranslation() {}

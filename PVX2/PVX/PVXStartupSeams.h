@@ -5,14 +5,15 @@
 namespace PVX {
 namespace Seams {
 
+// Raises the soft open-file limit to the hard limit, at most 10240 (done).
+void RaiseOpenFileLimit();
+
 // Preference domain: the parent launcher's identifier when this program is
 // its child, else our own.
 void ChoosePreferenceDomain();
 // SDL start-up with its hints, and its shut-down.
 void StartSDL();
 void StopSDL();
-// Raises the soft open-file limit to the hard limit, at most 10240 (real).
-void RaiseOpenFileLimit();
 // Event translation and the game-controller layer.
 void InitEventTranslation();
 void InitGameControllers();

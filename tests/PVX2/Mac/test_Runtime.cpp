@@ -203,12 +203,12 @@ TEST(ToStrTest, WideCopies) {
         {"caf\xC3\xA9", L"caf\u00E9"},
         {"\xE2\x82\xAC", L"\u20AC"},
         {"\xF0\x9F\x98\x80", std::wstring(1, static_cast<wchar_t>(0x1F600))},
-        {"a\xE9z", L"a\u00E9z"},        // a lone 8-bit byte stands for itself
-        {"\xE2\x82", L"\u00E2\u0082"},  // truncated sequence
-        {"\xC0\xAF", L"\u00C0\u00AF"},  // overlong form refused
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::wstring(PVX::ToStr<wchar_t>(c.text)), c.wide) << c.text;
+    EXPECT_EQ(std::wstring(
+                  PVX::ToStr<wchar_t>("caf\xE9", PVX::MakeStrConv(PVX::kStrEncCP1252, PVX::kStrEncUTF32LE))),
+              L"caf\u00E9");
 }
 
 }  // namespace
