@@ -1,7 +1,7 @@
 # qel_library(<target> [PUBLIC deps...] [PRIVATE deps...])
 #   One static library from every .cpp/.c in the calling folder (and the
-#   subfolders named by SUBDIRS). The folder is the library's public include
-#   directory.
+#   subfolders named by SUBDIRS). The folder and those subfolders are the
+#   library's public include directories.
 function(qel_library target)
   cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;SUBDIRS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -11,6 +11,9 @@ function(qel_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
