@@ -2,11 +2,12 @@
 
 #include "Hooks.h"
 #include "PVXRuntime.h"
-#include "PVXRuntimeSeams.h"
+#include "PVXPrefs.h"
+#include "PVXStrings.h"
 
 int MacMain(int argc, char** argv, PVX::WinMainFunction winMain) {
     static Hooks sHooks;
-    gDontMoveCursor_Mac = PVX::Seams::GetBoolDefault("DontMoveCursor", true);
-    PVX::Seams::RegisterStringFile("Localizable");
+    gDontMoveCursor_Mac = PVX::GetPrefAsBool("DontMoveCursor", true);
+    PVX::RegisterStringFile("Localizable");
     PVX::Main(argc, argv, sHooks, winMain);
 }

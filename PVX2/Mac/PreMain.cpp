@@ -4,7 +4,7 @@
 #include <strings.h>
 
 #include "AppInfo.h"
-#include "PVXRuntimeSeams.h"
+#include "PVXStrings.h"
 
 namespace {
 
@@ -53,10 +53,10 @@ const PreMain& PreMain::Get() {
     static std::once_flag once;
     static PreMain record;
     std::call_once(once, [] {
-        PVX::Seams::RegisterStringFile("PVXCore");
+        PVX::RegisterStringFile("PVXCore");
         const appservices::AppInfo& info = appservices::AppInfo::Get();
         record = Build(info.displayName, info.name, info.nameForFiles, info.installPath, info.gameDataPath);
-        std::string language = PVX::Seams::GetString("LANGUAGE", "");
+        std::string language = PVX::GetResString("LANGUAGE", "");
         record.mLanguage = LanguageFromText(language.c_str());
     });
     return record;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "MacUtils.h"
+#include "PVXAlert.h"
 #include "PVXCommandLine.h"
 #include "PVXRuntime.h"
 #include "PVXStartupSeams.h"
@@ -56,6 +57,7 @@ void Init() {
     Seams::InitEventTranslation();
     Seams::InitGameControllers();
     Internal::mPreProcessEventHook = PreProcessEvent;
+    SetFatalExitHandler([](int code) { Exit(code, false); });
     SetCharacterLocale();
     if (!record.mGameDataPath.empty() && chdir(record.mGameDataPath.c_str()) != 0)
         std::fprintf(stderr, "cannot enter the game-data folder %s\n", record.mGameDataPath.c_str());

@@ -1,11 +1,20 @@
 #include "PVXStartupSeams.h"
 
 #include "MacPortUtils.h"
+#include "PVXPrefs.h"
+#include "WinReg_Mac.h"
+
+#include <string>
 
 namespace PVX {
 namespace Seams {
 
-void ChoosePreferenceDomain() {}
+void ChoosePreferenceDomain() {
+    // A child application reads its launcher's defaults.
+    std::string parent = GetParentAppBundleId();
+    if (!parent.empty())
+        SetPrefsAppId(parent);
+}
 
 void StartSDL() {}
 
@@ -27,7 +36,9 @@ void TriggerGpuSwitch() {}
 
 void PumpEvents() {}
 
-void CloseRegistry() {}
+void CloseRegistry() {
+    CloseMacRegistry();
+}
 
 void SetUseCoreProfile(bool) {}
 
