@@ -137,6 +137,11 @@ void CMp3Player::SetPosition(uint32_t ms) {
 void CMp3Player::SetLooping(bool loop) {
     std::lock_guard<std::mutex> g(m_lock);
     m_looping = loop;
+    if (loop && m_decodeEnded) {
+        // The worker may already have read to the end: let it go round.
+        m_decodeEnded = false;
+        m_wake.notify_all();
+    }
 }
 
 bool CMp3Player::IsLooping() const {
