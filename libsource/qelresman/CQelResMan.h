@@ -1,0 +1,139 @@
+#pragma once
+#include <cstdint>
+
+#include "CQelArrayList.h"
+#include "CQelCriticalSection.h"
+#include "CQelLinkedList.h"
+#include "CQelResSource.h"
+#include "CQelString.h"
+#include "CResRef.h"
+
+class CRes;
+class CQelFile;
+class CQelKeyTable;
+class CQelStringList;
+
+// The one resource manager of the process (g_pQelResMan). Finds resources by
+// name and type across its sources, loads them on demand or one queued read
+// per frame, and keeps loaded data within a memory budget. Game thread only;
+// a loader thread that adds or removes sources holds m_cCriticalSection.
+class CQelResMan {
+public:
+    CQelResMan();
+    ~CQelResMan();
+    CQelResMan(const CQelResMan&) = delete;
+    CQelResMan& operator=(const CQelResMan&) = delete;
+
+    // Sources. Names are alias paths without extension ("HD0:CHITIN").
+    int AddKeyTable(const CQelString& name, unsigned kind, unsigned priority);
+    int AddFixedKeyTableFile(const CQelString& name) { return AddKeyTable(name, kQelSourceKeyFile, 0); }
+    int AddResourceDirectory(const CQelString& name) { return AddKeyTable(name, kQelSourceDirectory, 0); }
+    int AddEncapsulatedResourceFile(const CQelString& name, unsigned priority) {
+        return AddKeyTable(name, kQelSourceEncapsulated, priority);
+    }
+    int AddResourceImageFile(const CQelString& name) { return AddKeyTable(name, kQelSourceImage, 0); }
+    int RemoveKeyTable(const CQelString& name, unsigned kind);
+    int RemoveFixedKeyTableFile(const CQelString& name) { return RemoveKeyTable(name, kQelSourceKeyFile); }
+    int RemoveResourceDirectory(const CQelString& name) { return RemoveKeyTable(name, kQelSourceDirectory); }
+    int RemoveEncapsulatedResourceFile(const CQelString& name) {
+        return RemoveKeyTable(name, kQelSourceEncapsulated);
+    }
+    int RemoveResourceImageFile(const CQelString& name) { return RemoveKeyTable(name, kQelSourceImage); }
+    int UpdateKeyTable(const CQelString& name, unsigned kind);
+    int UpdateResourceDirectory(const CQelString& name) { return UpdateKeyTable(name, kQelSourceDirectory); }
+
+    // Lookup: directories, encapsulated files of priority 1, images,
+    // encapsulated files of priority 2, key files; newest first in each.
+    int GetKeyEntry(const CResRef& name, unsigned short type, CQelKeyTable** table, CKeyTableEntry** entry);
+    int GetKeyEntryFromTable(CQelLinkedList<CQelKeyTable>* list, const CResRef& name, unsigned short type,
+                             CQelKeyTable** table, CKeyTableEntry** entry, unsigned priority);
+    int Exists(const CResRef& name, unsigned short type, unsigned* kind);
+    int Exists(const CResRef& name, unsigned short type, unsigned kind);
+    CQelKeyTable* GetTable(CRes* res);
+    CRes* GetResObject(const CResRef& name, unsigned short type);
+    void SetResObject(const CResRef& name, unsigned short type, CRes* res);
+    uint32_t ReleaseResObject(CRes* res);
+    CQelStringList* GetResOfType(unsigned short type, int encapsulatedOnly);
+    CQelStringList* GetResOfType(unsigned short type, CRes* res);
+    uint32_t GetTableCount(CRes* res, int all);
+    static bool GetIsStaticType(unsigned short type);
+    static void GetResRefFromFile(CResRef& name, const CQelString& fileName);
+    static unsigned short GetResTypeFromFile(const CQelString& fileName);
+
+    // Loading (CRes forwards here).
+    int Request(CRes* res);
+    int CancelRequest(CRes* res);
+    void* Demand(CRes* res);
+    uint32_t Release(CRes* res);
+    void Dump(CRes* res, int unused = 0);
+    int Free(CRes* res);
+    void Update(unsigned unused = 0);
+    int ReadRaw(CRes* res, int size, char* buffer);
+    // Called by ~CRes: frees its data and takes it out of every list and off
+    // its key entry, so that nothing points at the object afterwards.
+    void OnResDestroyed(CRes* res);
+
+    // Memory.
+    void* Malloc(CRes* res);
+    int FreeChunk();
+    void FreeResourceData(CRes* res);
+
+    // File services on alias paths.
+    int GetFreeDiskSpace(const CQelString& path, unsigned long long* bytes);
+    int CreateDirectory2(const CQelString& path);
+    int RemoveFile(const CQelString& path, unsigned short type);
+    int FileCopy(const CQelString& from, const CQelString& to, unsigned short fromType,
+                 unsigned short toType);
+    int WipeDirectory(const CQelString& path, int files, int removeSelf, int subdirectories, int allLevels);
+    int CleanDirectory(const CQelString& path, int allLevels, int subdirectories) {
+        return WipeDirectory(path, 1, 0, subdirectories, allLevels);
+    }
+    int NukeDirectory(const CQelString& path, int files, int allLevels) {
+        return WipeDirectory(path, files, 1, 0, allLevels);
+    }
+    CQelString CacheResource(const CQelString& name, unsigned short /*type*/) { return name; }
+    int FindModuleDownloadedPkg(const CQelString& /*name*/) { return 0; }
+    int CreateSignatureFile(const CQelString& /*name*/) { return 1; }
+
+    static uint16_t ByteSwap(uint16_t v) { return v; }
+    static uint32_t ByteSwap(uint32_t v) { return v; }
+    static uint64_t ByteSwap(uint64_t v) { return v; }
+    static float ByteSwap(float v) { return v; }
+
+    // Total and remaining budget in bytes; the remainder may go negative.
+    int32_t m_nTotalMemory;
+    int32_t m_nMemoryLeft;
+    CQelLinkedList<CQelKeyTable> m_lKeyTables;       // key files
+    CQelLinkedList<CQelKeyTable> m_lDirectories;     // directories
+    CQelLinkedList<CQelKeyTable> m_lEncapsulated;    // encapsulated files
+    CQelLinkedList<CQelKeyTable> m_lResourceImages;  // resource images
+    // Loaded resources nobody demands, newest at the head (intrusive links).
+    CRes* m_pReleaseHead;
+    // Resources waiting for a background read, first in first out.
+    CRes* m_pQueueHead;
+    CRes* m_pQueueTail;
+    // The one background read in flight and the file it runs on.
+    CRes* m_pCurrentRes;
+    CQelFile* m_pCurrentFile;
+    CQelCriticalSection m_cCriticalSection;
+
+private:
+    CQelLinkedList<CQelKeyTable>* GetList(unsigned kind);
+    unsigned NextTableIndex(unsigned kind);
+    void ReleaseListRemove(CRes* res);
+    void ReleaseListAddHead(CRes* res);
+    void QueueRemove(CRes* res);
+    void QueueAddTail(CRes* res);
+    void ClearCurrent();
+    int ServiceSync(CRes* res);
+    int ServiceAsync(CRes* res);
+    int ServiceCurrentAsyncRes();
+    int ServiceFromArchive(CRes* res, CQelPackedFile* file, int async);
+    int ServiceFromDirectory(CRes* res, CQelKeyTable* table, int async);
+    int ServiceFromImage(CRes* res, CQelPackedFile* file);
+    CQelPackedFile* GetPackedFile(CRes* res, CQelKeyTable* table);
+    CQelString GetDirectoryFileName(CRes* res, CQelKeyTable* table);
+    void EndCurrentRead(CRes* res);
+};
+
+extern CQelResMan* g_pQelResMan;
