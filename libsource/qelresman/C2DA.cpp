@@ -1,0 +1,547 @@
+#include "C2DA.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A text table allocates one string per cell; past this many cells a table
+// is refused rather than letting a few hostile lines ask for gigabytes.
+constexpr uint64_t kMaxTextCells = 1u << 24;
+// Binary label offsets are 16-bit, counted from the first column label.
+constexpr uint32_t kMaxLabelOffset = 0xFFFF;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+struct Cursor {
+    const char* p;
+    const char* end;
+};
+
+struct Token {
+    const char* text;
+    uint32_t length;
+};
+
+void SkipBlankLines(Cursor& c) {
+    while (c.p < c.end && (IsBlank(*c.p) || IsBreak(*c.p))) {
+        ++c.p;
+    }
+}
+
+void SkipRestOfLine(Cursor& c) {
+    while (c.p < c.end && !IsBreak(*c.p)) {
+        ++c.p;
+    }
+}
+
+// Reads the next token of the current line; false at a line break or at the
+// end. A quoted token runs to the closing quote or a zero byte, line breaks
+// included. Every call that returns true moves the cursor on.
+bool NextToken(Cursor& c, Token* token) {
+    if (c.p < c.end && *c.p == 0) {
+        ++c.p;
+    }
+    while (c.p < c.end && IsBlank(*c.p)) {
+        ++c.p;
+    }
+    if (c.p >= c.end || IsBreak(*c.p)) {
+        return false;
+    }
+    if (*c.p == '"') {
+        const char* start = ++c.p;
+        while (c.p < c.end && *c.p != '"' && *c.p != 0) {
+            ++c.p;
+        }
+        *token = {start, static_cast<uint32_t>(c.p - start)};
+        if (c.p < c.end && *c.p == '"') {
+            ++c.p;
+        }
+        return true;
+    }
+    const char* start = c.p;
+    while (c.p < c.end && !IsBlank(*c.p) && !IsBreak(*c.p) && *c.p != 0) {
+        ++c.p;
+    }
+    *token = {start, static_cast<uint32_t>(c.p - start)};
+    return true;
+}
+
+bool TokenEqualsNoCase(const Token& token, const char* text) {
+    uint32_t i = 0;
+    for (; i < token.length; ++i) {
+        if (text[i] == 0 || AsciiLower(token.text[i]) != AsciiLower(text[i])) {
+            return false;
+        }
+    }
+    return text[i] == 0;
+}
+
+CQelString TokenString(const char* text, uint32_t length) {
+    return CQelString(text, static_cast<int>(length));
+}
+
+CQelString LowerTokenString(const Token& token) {
+    CQelString s = TokenString(token.text, token.length);
+    for (uint32_t i = 0; i < token.length; ++i) {
+        s.m_pText[i] = AsciiLower(s.m_pText[i]);
+    }
+    return s;
+}
+
+// The optional first line "DEFAULT: v", "DEFAULT :v", "DEFAULT : v" or
+// "DEFAULT v" (any letter case). Consumes the line when it is one.
+void ReadDefaultLine(Cursor& c, CQelString* value) {
+    Cursor start = c;
+    Token token;
+    if (!NextToken(c, &token)) {
+        c = start;
+        return;
+    }
+    Token next;
+    if (TokenEqualsNoCase(token, "DEFAULT:")) {
+        if (NextToken(c, &next)) {
+            *value = TokenString(next.text, next.length);
+        }
+    } else if (TokenEqualsNoCase(token, "DEFAULT")) {
+        if (NextToken(c, &next)) {
+            if (next.length > 1 && next.text[0] == ':') {
+                *value = TokenString(next.text + 1, next.length - 1);
+            } else if (next.length == 1 && next.text[0] == ':') {
+                if (NextToken(c, &next)) {
+                    *value = TokenString(next.text, next.length);
+                }
+            } else {
+                *value = TokenString(next.text, next.length);
+            }
+        }
+    } else {
+        c = start;
+        return;
+    }
+    SkipRestOfLine(c);
+}
+
+// Walks one non-blank row line: its label, then one token per column. With
+// null outputs it only moves the cursor, so counting and parsing agree.
+void WalkRow(Cursor& c, int columns, CQelString* label, CQelString* cells, const CQelString& fill) {
+    Token token;
+    bool more = NextToken(c, &token);
+    if (more && label != nullptr) {
+        *label = LowerTokenString(token);
+    }
+    for (int i = 0; i < columns; ++i) {
+        more = more && NextToken(c, &token);
+        if (cells == nullptr) {
+            continue;
+        }
+        if (!more) {
+            cells[i] = fill;
+        } else if (!(token.length == 4 && std::memcmp(token.text, "****", 4) == 0)) {
+            cells[i] = TokenString(token.text, token.length);
+        }
+    }
+    SkipRestOfLine(c);
+}
+
+int CountRows(Cursor c, int columns) {
+    int rows = 0;
+    CQelString none;
+    for (SkipBlankLines(c); c.p < c.end; SkipBlankLines(c)) {
+        WalkRow(c, columns, nullptr, nullptr, none);
+        ++rows;
+    }
+    return rows;
+}
+
+// Walks binary row labels (each up to a tab or zero byte, the terminator
+// consumed), recording their offsets from base. Returns false when a label is
+// unterminated or starts past the 16-bit range.
+bool WalkBinaryLabels(Cursor& c, int count, const char* base, uint16_t* offsets) {
+    for (int i = 0; i < count; ++i) {
+        uint64_t offset = static_cast<uint64_t>(c.p - base);
+        if (offset > kMaxLabelOffset) {
+            return false;
+        }
+        offsets[i] = static_cast<uint16_t>(offset);
+        while (c.p < c.end && *c.p != '\t' && *c.p != 0) {
+            ++c.p;
+        }
+        if (c.p >= c.end) {
+            return false;
+        }
+        ++c.p;
+    }
+    return true;
+}
+
+int EqualsNoCase(const char* a, uint32_t length, const char* b) {
+    uint32_t i = 0;
+    for (; i < length; ++i) {
+        if (b[i] == 0 || AsciiLower(a[i]) != AsciiLower(b[i])) {
+            return 0;
+        }
+    }
+    return b[i] == 0;
+}
+
+}  // namespace
+
+C2DA::C2DA(const CResRef& name, int request)
+    : m_nNumRows(0),
+      m_nNumColumns(0),
+      m_bLoaded(0),
+      m_bBinary(0),
+      m_bHoldsDemand(0),
+      m_pRowLabel(nullptr),
+      m_pColumnLabel(nullptr),
+      m_pArrayData(nullptr),
+      m_pBinaryLabels(nullptr),
+      m_nBinaryLabelsSize(0),
+      m_pRowLabelOffsets(nullptr),
+      m_pColumnLabelOffsets(nullptr),
+      m_pCellOffsets(nullptr),
+      m_pCellData(nullptr),
+      m_nCellDataSize(0) {
+    SetResRef(name, request);
+}
+
+C2DA::~C2DA() {
+    Unload2DArray();
+}
+
+int C2DA::Load2DArray() {
+    Unload2DArray();
+    if (m_pRes == nullptr || m_pRes->Demand() == nullptr) {
+        return 0;
+    }
+    m_bHoldsDemand = 1;
+    if (m_pRes->Get2DADataPtr() == nullptr) {
+        Unload2DArray();
+        return 0;
+    }
+    int binary = m_pRes->IsBinary();
+    if (!Parse2DArray(m_pRes->Get2DADataPtr(), m_pRes->Get2DASize(), binary)) {
+        return 0;
+    }
+    // The text form copied what it needs; the binary form reads in place.
+    if (!binary) {
+        m_pRes->Release();
+        m_bHoldsDemand = 0;
+    }
+    return 1;
+}
+
+int C2DA::Load2DArrayFromMemory(const char* data, uint32_t size) {
+    Unload2DArray();
+    if (data == nullptr || size < 8 || std::memcmp(data, "2DA ", 4) != 0) {
+        return 0;
+    }
+    int binary;
+    if (std::memcmp(data + 4, "V2.0", 4) == 0) {
+        binary = 0;
+    } else if (std::memcmp(data + 4, "V2.b", 4) == 0) {
+        binary = 1;
+    } else {
+        return 0;
+    }
+    return Parse2DArray(data + 8, size - 8, binary);
+}
+
+int C2DA::Parse2DArray(const char* body, uint32_t size, int binary) {
+    m_bBinary = binary;
+    Cursor c{body, body + size};
+    SkipBlankLines(c);
+    ReadDefaultLine(c, &m_sDefault);
+    SkipBlankLines(c);
+    int ok = binary ? ParseBinary(c.p, c.end) : ParseText(c.p, c.end);
+    if (!ok) {
+        Unload2DArray();
+        return 0;
+    }
+    m_bLoaded = 1;
+    return 1;
+}
+
+int C2DA::ParseText(const char* p, const char* end) {
+    Cursor c{p, end};
+    Cursor header = c;
+    Token token;
+    int columns = 0;
+    while (NextToken(header, &token)) {
+        ++columns;
+    }
+    if (columns == 0) {
+        return 0;
+    }
+    m_pColumnLabel = new CQelString[columns];
+    for (int i = 0; i < columns; ++i) {
+        NextToken(c, &token);
+        m_pColumnLabel[i] = LowerTokenString(token);
+    }
+    m_nNumColumns = columns;
+    SkipRestOfLine(c);
+    int rows = CountRows(c, columns);
+    if (static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) > kMaxTextCells) {
+        return 0;
+    }
+    m_pRowLabel = new CQelString[rows > 0 ? rows : 1];
+    m_pArrayData = new CQelString*[rows > 0 ? rows : 1]();
+    m_nNumRows = rows;
+    for (int r = 0; r < rows; ++r) {
+        SkipBlankLines(c);
+        m_pArrayData[r] = new CQelString[columns];
+        WalkRow(c, columns, &m_pRowLabel[r], m_pArrayData[r], m_sDefault);
+    }
+    return 1;
+}
+
+int C2DA::ParseBinary(const char* p, const char* end) {
+    Cursor c{p, end};
+    int columns = 0;
+    for (Cursor scan = c; scan.p < scan.end && *scan.p != 0; ++columns) {
+        if (static_cast<uint64_t>(scan.p - p) > kMaxLabelOffset) {
+            return 0;
+        }
+        while (scan.p < scan.end && *scan.p != '\t' && *scan.p != 0) {
+            ++scan.p;
+        }
+        if (scan.p < scan.end && *scan.p == '\t') {
+            ++scan.p;
+        }
+    }
+    if (columns == 0) {
+        return 0;
+    }
+    m_pColumnLabelOffsets = new uint16_t[columns];
+    for (int i = 0; i < columns; ++i) {
+        m_pColumnLabelOffsets[i] = static_cast<uint16_t>(c.p - p);
+        while (c.p < c.end && *c.p != '\t' && *c.p != 0) {
+            ++c.p;
+        }
+        if (c.p < c.end && *c.p == '\t') {
+            ++c.p;
+        }
+    }
+    if (c.p >= c.end) {
+        return 0;
+    }
+    ++c.p;
+    if (c.end - c.p < 4) {
+        return 0;
+    }
+    const unsigned char* count = reinterpret_cast<const unsigned char*>(c.p);
+    int32_t rows =
+        static_cast<int32_t>(static_cast<uint32_t>(count[0]) | static_cast<uint32_t>(count[1]) << 8 |
+                             static_cast<uint32_t>(count[2]) << 16 | static_cast<uint32_t>(count[3]) << 24);
+    c.p += 4;
+    // Each row label takes at least its terminator.
+    if (rows < 0 || rows > c.end - c.p) {
+        return 0;
+    }
+    m_pRowLabelOffsets = new uint16_t[rows > 0 ? rows : 1];
+    if (!WalkBinaryLabels(c, rows, p, m_pRowLabelOffsets)) {
+        return 0;
+    }
+    uint64_t offsetBytes = static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) * 2;
+    if (offsetBytes + 2 > static_cast<uint64_t>(c.end - c.p)) {
+        return 0;
+    }
+    m_pBinaryLabels = p;
+    m_nBinaryLabelsSize = static_cast<uint32_t>(c.p - p);
+    m_pCellOffsets = reinterpret_cast<const unsigned char*>(c.p);
+    m_pCellData = c.p + offsetBytes + 2;
+    m_nCellDataSize = static_cast<uint32_t>(c.end - m_pCellData);
+    m_nNumColumns = columns;
+    m_nNumRows = rows;
+    return 1;
+}
+
+void C2DA::Unload2DArray() {
+    if (m_bHoldsDemand && m_pRes != nullptr) {
+        m_pRes->Release();
+    }
+    m_bHoldsDemand = 0;
+    if (m_pArrayData != nullptr) {
+        for (int r = 0; r < m_nNumRows; ++r) {
+            delete[] m_pArrayData[r];
+        }
+    }
+    delete[] m_pArrayData;
+    delete[] m_pRowLabel;
+    delete[] m_pColumnLabel;
+    delete[] m_pRowLabelOffsets;
+    delete[] m_pColumnLabelOffsets;
+    m_pArrayData = nullptr;
+    m_pRowLabel = nullptr;
+    m_pColumnLabel = nullptr;
+    m_pRowLabelOffsets = nullptr;
+    m_pColumnLabelOffsets = nullptr;
+    m_pBinaryLabels = nullptr;
+    m_nBinaryLabelsSize = 0;
+    m_pCellOffsets = nullptr;
+    m_pCellData = nullptr;
+    m_nCellDataSize = 0;
+    m_nNumRows = 0;
+    m_nNumColumns = 0;
+    m_sDefault = "";
+    m_bLoaded = 0;
+}
+
+int C2DA::LabelEquals(int index, int rows, const char* text) const {
+    if (!m_bBinary) {
+        const CQelString& label = rows ? m_pRowLabel[index] : m_pColumnLabel[index];
+        const char* s = label.CStr();
+        return EqualsNoCase(s, static_cast<uint32_t>(std::strlen(s)), text);
+    }
+    uint32_t offset = rows ? m_pRowLabelOffsets[index] : m_pColumnLabelOffsets[index];
+    const char* s = m_pBinaryLabels + offset;
+    uint32_t length = 0;
+    while (offset + length < m_nBinaryLabelsSize && s[length] != '\t' && s[length] != 0) {
+        ++length;
+    }
+    return EqualsNoCase(s, length, text);
+}
+
+int C2DA::FindLabel(const CQelString& label, int count, int rows) const {
+    for (int i = 0; i < count; ++i) {
+        if (LabelEquals(i, rows, label.CStr())) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int C2DA::GetRowIndex(const CQelString& label) const {
+    return FindLabel(label, m_nNumRows, 1);
+}
+
+int C2DA::GetColumnIndex(const CQelString& label) const {
+    return FindLabel(label, m_nNumColumns, 0);
+}
+
+const char* C2DA::CellText(int row, int column, uint32_t* length) const {
+    if (row < 0 || row >= m_nNumRows || column < 0 || column >= m_nNumColumns) {
+        return nullptr;
+    }
+    if (!m_bBinary) {
+        const char* text = m_pArrayData[row][column].CStr();
+        *length = static_cast<uint32_t>(std::strlen(text));
+        return text;
+    }
+    // A damaged offset past the cell data reads as an empty cell.
+    uint64_t index = static_cast<uint64_t>(column) + static_cast<uint64_t>(row) * m_nNumColumns;
+    uint32_t offset = m_pCellOffsets[index * 2] | static_cast<uint32_t>(m_pCellOffsets[index * 2 + 1]) << 8;
+    if (offset >= m_nCellDataSize) {
+        *length = 0;
+        return "";
+    }
+    *length = static_cast<uint32_t>(strnlen(m_pCellData + offset, m_nCellDataSize - offset));
+    return m_pCellData + offset;
+}
+
+int C2DA::ReadInt(int row, int column, int* out) const {
+    uint32_t length = 0;
+    const char* text = CellText(row, column, &length);
+    if (text == nullptr) {
+        *out = std::atoi(m_sDefault.CStr());
+        return 0;
+    }
+    *out = 0;
+    if (length == 0) {
+        return 0;
+    }
+    if (m_bBinary) {
+        std::string cell(text, length);
+        std::sscanf(cell.c_str(), "%i", out);
+        return 1;
+    }
+    if (length > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        unsigned value = 0;
+        std::sscanf(text, "%x", &value);
+        *out = static_cast<int>(value);
+    } else {
+        *out = std::atoi(text);
+    }
+    return 1;
+}
+
+int C2DA::ReadFloat(int row, int column, float* out, int emptyCounts) const {
+    uint32_t length = 0;
+    const char* text = CellText(row, column, &length);
+    if (text == nullptr) {
+        *out = static_cast<float>(std::atof(m_sDefault.CStr()));
+        return 0;
+    }
+    *out = 0.0f;
+    if (length == 0) {
+        return emptyCounts;
+    }
+    if (m_bBinary) {
+        std::string cell(text, length);
+        std::sscanf(cell.c_str(), "%f", out);
+    } else {
+        *out = static_cast<float>(std::atof(text));
+    }
+    return 1;
+}
+
+int C2DA::ReadString(int row, int column, CQelString* out) const {
+    uint32_t length = 0;
+    const char* text = CellText(row, column, &length);
+    if (text == nullptr) {
+        *out = m_sDefault;
+        return 0;
+    }
+    *out = TokenString(text, length);
+    return length > 0;
+}
+
+int C2DA::GetINTEntry(int row, int column, int* out) const {
+    return ReadInt(row, column, out);
+}
+int C2DA::GetINTEntry(const CQelString& row, const CQelString& column, int* out) const {
+    return ReadInt(GetRowIndex(row), GetColumnIndex(column), out);
+}
+int C2DA::GetINTEntry(int row, const CQelString& column, int* out) const {
+    return ReadInt(row, GetColumnIndex(column), out);
+}
+int C2DA::GetINTEntry(const CQelString& row, int column, int* out) const {
+    return ReadInt(GetRowIndex(row), column, out);
+}
+
+int C2DA::GetFLOATEntry(int row, int column, float* out) const {
+    return ReadFloat(row, column, out, 0);
+}
+int C2DA::GetFLOATEntry(const CQelString& row, const CQelString& column, float* out) const {
+    return ReadFloat(GetRowIndex(row), GetColumnIndex(column), out, 0);
+}
+int C2DA::GetFLOATEntry(int row, const CQelString& column, float* out) const {
+    return ReadFloat(row, GetColumnIndex(column), out, 0);
+}
+int C2DA::GetFLOATEntry(const CQelString& row, int column, float* out) const {
+    return ReadFloat(GetRowIndex(row), column, out, 1);
+}
+
+int C2DA::GetCQelStringEntry(int row, int column, CQelString* out) const {
+    return ReadString(row, column, out);
+}
+int C2DA::GetCQelStringEntry(const CQelString& row, const CQelString& column, CQelString* out) const {
+    return ReadString(GetRowIndex(row), GetColumnIndex(column), out);
+}
+int C2DA::GetCQelStringEntry(int row, const CQelString& column, CQelString* out) const {
+    return ReadString(row, GetColumnIndex(column), out);
+}
+int C2DA::GetCQelStringEntry(const CQelString& row, int column, CQelString* out) const {
+    return ReadString(GetRowIndex(row), column, out);
+}

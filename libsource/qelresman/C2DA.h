@@ -1,0 +1,99 @@
+#pragma once
+#include <cstdint>
+
+#include "CQelString.h"
+#include "CRes2DA.h"
+#include "CResHelper.h"
+
+// A two-dimensional table with labelled rows and columns, parsed once from a
+// text ("V2.0") or compiled binary ("V2.b") resource. Cell reads convert on
+// demand; each read returns 1 when the cell was read and 0 otherwise, and
+// always sets its out value (the default value when the row or column is
+// unknown).
+//
+// The text form copies everything it needs. The binary form reads straight
+// from the resource bytes, which must outlive the loaded table: through the
+// resource manager the table holds a demand on its resource; with
+// Load2DArrayFromMemory the caller keeps the bytes alive until unload.
+class C2DA : public CResHelper<CRes2DA, 2017> {
+public:
+    // Binds the table to a resource name (none for a table loaded from
+    // memory); request asks for a background load.
+    explicit C2DA(const CResRef& name = CResRef(), int request = 0);
+    ~C2DA() override;
+    C2DA(const C2DA&) = delete;
+    C2DA& operator=(const C2DA&) = delete;
+
+    // Demands the resource and parses it. Returns 1 when a table with at
+    // least one column was built (also with no rows), 0 when the resource is
+    // missing or has no column.
+    int Load2DArray();
+    // Parses a whole resource image (8-byte header and body) held by the
+    // caller. Returns 1 when a table with at least one column was built.
+    int Load2DArrayFromMemory(const char* data, uint32_t size);
+    void Unload2DArray();
+
+    // First row or column whose label equals the text case-insensitively; -1 when none.
+    int GetRowIndex(const CQelString& label) const;
+    int GetColumnIndex(const CQelString& label) const;
+
+    int GetINTEntry(int row, int column, int* out) const;
+    int GetINTEntry(const CQelString& row, const CQelString& column, int* out) const;
+    int GetINTEntry(int row, const CQelString& column, int* out) const;
+    int GetINTEntry(const CQelString& row, int column, int* out) const;
+
+    int GetFLOATEntry(int row, int column, float* out) const;
+    int GetFLOATEntry(const CQelString& row, const CQelString& column, float* out) const;
+    int GetFLOATEntry(int row, const CQelString& column, float* out) const;
+    // Returns 1 for every cell that exists, empty ones included (reading 0.0).
+    int GetFLOATEntry(const CQelString& row, int column, float* out) const;
+
+    int GetCQelStringEntry(int row, int column, CQelString* out) const;
+    int GetCQelStringEntry(const CQelString& row, const CQelString& column, CQelString* out) const;
+    int GetCQelStringEntry(int row, const CQelString& column, CQelString* out) const;
+    int GetCQelStringEntry(const CQelString& row, int column, CQelString* out) const;
+
+    int GetNumRows() const { return m_nNumRows; }
+    int GetNumColumns() const { return m_nNumColumns; }
+    int IsLoaded() const { return m_bLoaded; }
+
+protected:
+    // Parses a table body (the bytes after the 8-byte header).
+    int Parse2DArray(const char* body, uint32_t size, int binary);
+
+    CQelString m_sDefault;
+    int32_t m_nNumRows;
+    int32_t m_nNumColumns;
+    int m_bLoaded;
+    int m_bBinary;
+    // Set while a loaded binary table keeps its demand on the resource.
+    int m_bHoldsDemand;
+
+    // Text form, owned: labels lower-cased; one column-count array per row.
+    CQelString* m_pRowLabel;
+    CQelString* m_pColumnLabel;
+    CQelString** m_pArrayData;
+
+    // Binary form: the label part and cell data lie in the resource bytes;
+    // label offsets count from the first column label. The sizes bound
+    // every read to the body.
+    const char* m_pBinaryLabels;
+    uint32_t m_nBinaryLabelsSize;
+    uint16_t* m_pRowLabelOffsets;
+    uint16_t* m_pColumnLabelOffsets;
+    const unsigned char* m_pCellOffsets;
+    const char* m_pCellData;
+    uint32_t m_nCellDataSize;
+
+private:
+    int ParseText(const char* p, const char* end);
+    int ParseBinary(const char* p, const char* end);
+    int FindLabel(const CQelString& label, int count, int rows) const;
+    int LabelEquals(int index, int rows, const char* text) const;
+    // The cell's text (binary form: bounded by the body), or null for a row or
+    // column out of range.
+    const char* CellText(int row, int column, uint32_t* length) const;
+    int ReadInt(int row, int column, int* out) const;
+    int ReadFloat(int row, int column, float* out, int emptyCounts) const;
+    int ReadString(int row, int column, CQelString* out) const;
+};

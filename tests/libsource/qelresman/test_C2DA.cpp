@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "C2DA.h"
+#include "TwoDAWriter.h"
+
+namespace {
+
+using qeltest::TwoDATable;
+
+// Keeps the resource bytes alive as long as the table (the binary form reads them in place).
+struct Loaded {
+    std::string bytes;
+    C2DA table;
+    int result = 0;
+    explicit Loaded(std::string data) : bytes(std::move(data)) {
+        result = table.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+};
+
+TEST(C2DA, DefaultLineFormsSetTheDefaultAndNeverTheHeader) {
+    const char* lines[] = {"DEFAULT: 5",  "default: 5", "DEFAULT :5",
+                           "Default : 5", "DEFAULT 5",  "dEfAuLt\t:5"};
+    for (const char* line : lines) {
+        Loaded t(std::string("2DA V2.0\n\n") + line + "\r\n\n  ColA colB\nrow0 1\n");
+        ASSERT_EQ(t.result, 1) << line;
+        EXPECT_EQ(t.table.GetNumColumns(), 2) << line;
+        EXPECT_EQ(t.table.GetNumRows(), 1) << line;
+        EXPECT_EQ(t.table.GetColumnIndex("cola"), 0) << line;
+        int value = -1;
+        EXPECT_EQ(t.table.GetINTEntry("nosuchrow", "cola", &value), 0) << line;
+        EXPECT_EQ(value, 5) << line;
+        CQelString text;
+        EXPECT_EQ(t.table.GetCQelStringEntry(0, 7, &text), 0) << line;
+        EXPECT_STREQ(text.CStr(), "5") << line;
+        float f = -1;
+        EXPECT_EQ(t.table.GetFLOATEntry(3, 0, &f), 0) << line;
+        EXPECT_EQ(f, 5.0f) << line;
+        // The short row's missing cell holds the default.
+        EXPECT_EQ(t.table.GetINTEntry(0, 1, &value), 1) << line;
+        EXPECT_EQ(value, 5) << line;
+    }
+}
+
+TEST(C2DA, ShortRowsAndEmptyCells) {
+    struct Case {
+        const char* defaultLine;
+        int column;
+        int value;
+        int result;
+    };
+    const Case cases[] = {
+        {"", 0, 7, 1},
+        {"", 1, 0, 0},
+        {"", 2, 0, 0},
+        {"DEFAULT: 5\n", 0, 7, 1},
+        {"DEFAULT: 5\n", 1, 0, 0},
+        {"DEFAULT: 5\n", 2, 5, 1},
+    };
+    for (const Case& c : cases) {
+        Loaded t(std::string("2DA V2.0\n") + c.defaultLine + "a b c\nr 7 **** \n");
+        ASSERT_EQ(t.result, 1);
+        int value = -1;
+        EXPECT_EQ(t.table.GetINTEntry(0, c.column, &value), c.result) << c.defaultLine << c.column;
+        EXPECT_EQ(value, c.value) << c.defaultLine << c.column;
+    }
+}
+
+// The same cells written in both forms read alike except where the binary
+// form's "%i" conversion differs.
+TEST(C2DA, CellConversionsInBothForms) {
+    struct Case {
+        const char* cell;
+        int textInt;
+        int binaryInt;
+        float asFloat;
+    };
+    const Case cases[] = {
+        {"0x1F", 31, 31, 31.0f}, {"0X1f", 31, 31, 31.0f}, {"017", 17, 15, 17.0f}, {"-12", -12, -12, -12.0f},
+        {"2.5", 2, 2, 2.5f},     {"abc", 0, 0, 0.0f},     {"0x", 0, 0, 0.0f},     {"1e2", 1, 1, 100.0f},
+    };
+    TwoDATable table;
+    table.columns = {"value"};
+    for (const Case& c : cases) {
+        table.rowLabels.push_back("r" + std::to_string(table.rowLabels.size()));
+        table.cells.push_back({c.cell});
+    }
+    for (int binary = 0; binary < 2; ++binary) {
+        Loaded t(binary ? qeltest::WriteTwoDABinary(table) : qeltest::WriteTwoDAText(table));
+        ASSERT_EQ(t.result, 1);
+        ASSERT_EQ(t.table.GetNumRows(), static_cast<int>(std::size(cases)));
+        for (int r = 0; r < t.table.GetNumRows(); ++r) {
+            const Case& c = cases[r];
+            int i = -1;
+            float f = -1;
+            CQelString s;
+            EXPECT_EQ(t.table.GetINTEntry(r, 0, &i), 1) << c.cell << binary;
+            EXPECT_EQ(i, binary ? c.binaryInt : c.textInt) << c.cell << binary;
+            EXPECT_EQ(t.table.GetFLOATEntry(r, "VALUE", &f), 1) << c.cell << binary;
+            EXPECT_FLOAT_EQ(f, c.asFloat) << c.cell << binary;
+            EXPECT_EQ(t.table.GetCQelStringEntry(("R" + std::to_string(r)).c_str(), "value", &s), 1);
+            EXPECT_STREQ(s.CStr(), c.cell) << binary;
+        }
+    }
+}
+
+TEST(C2DA, QuotedCellsLongTokensAndLineBreaks) {
+    std::string longCell(1000, 'x');
+    Loaded t(
+        "2DA V2.0\r\n \t\r\nlabel name other\r\r\n"
+        "r0 \"two words\" \"\"\r"
+        "  \t \n"
+        "r1 \"tab\there\" " +
+        longCell +
+        " ignored extra\n"
+        "R0 dup");
+    ASSERT_EQ(t.result, 1);
+    ASSERT_EQ(t.table.GetNumRows(), 3);
+    struct Case {
+        int row;
+        const char* column;
+        const char* text;
+        int result;
+    };
+    const Case cases[] = {
+        {0, "label", "two words", 1},
+        {0, "name", "", 0},
+        {0, "other", "", 0},
+        {1, "label", "tab\there", 1},
+        {1, "name", longCell.c_str(), 1},
+        {1, "OTHER", "ignored", 1},
+        {2, "label", "dup", 1},
+    };
+    for (const Case& c : cases) {
+        CQelString s;
+        EXPECT_EQ(t.table.GetCQelStringEntry(c.row, c.column, &s), c.result) << c.row << c.column;
+        EXPECT_STREQ(s.CStr(), c.text) << c.row << c.column;
+    }
+    // Labels are matched case-insensitively and the first of two equal labels wins.
+    EXPECT_EQ(t.table.GetRowIndex("r0"), 0);
+    EXPECT_EQ(t.table.GetRowIndex("R1"), 1);
+    EXPECT_EQ(t.table.GetColumnIndex("Other"), 2);
+    EXPECT_EQ(t.table.GetColumnIndex("missing"), -1);
+}
+
+TEST(C2DA, FloatByRowLabelAndColumnIndexCountsEmptyCells) {
+    TwoDATable table;
+    table.columns = {"a", "b"};
+    table.rowLabels = {"row"};
+    table.cells = {{"1.5", ""}};
+    for (int binary = 0; binary < 2; ++binary) {
+        Loaded t(binary ? qeltest::WriteTwoDABinary(table) : qeltest::WriteTwoDAText(table));
+        ASSERT_EQ(t.result, 1);
+        float f = -1;
+        EXPECT_EQ(t.table.GetFLOATEntry(0, 1, &f), 0);
+        EXPECT_EQ(f, 0.0f);
+        EXPECT_EQ(t.table.GetFLOATEntry("row", "b", &f), 0);
+        EXPECT_EQ(t.table.GetFLOATEntry(0, "b", &f), 0);
+        f = -1;
+        EXPECT_EQ(t.table.GetFLOATEntry("row", 1, &f), 1);
+        EXPECT_EQ(f, 0.0f);
+        EXPECT_EQ(t.table.GetFLOATEntry("row", 0, &f), 1);
+        EXPECT_EQ(f, 1.5f);
+        EXPECT_EQ(t.table.GetFLOATEntry("row", 2, &f), 0);
+        EXPECT_EQ(t.table.GetFLOATEntry("nope", 0, &f), 0);
+    }
+}
+
+TEST(C2DA, BinaryThreeByTwoReadsEveryCell) {
+    TwoDATable table;
+    table.columns = {"Label", "Cost", "Name"};
+    table.rowLabels = {"0", "1"};
+    table.cells = {{"Sword", "10", "blade"}, {"Axe", "", "blade"}};
+    Loaded t(qeltest::WriteTwoDABinary(table));
+    ASSERT_EQ(t.result, 1);
+    ASSERT_EQ(t.table.GetNumColumns(), 3);
+    ASSERT_EQ(t.table.GetNumRows(), 2);
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const std::string& expected = table.cells[r][c];
+            CQelString s;
+            EXPECT_EQ(t.table.GetCQelStringEntry(r, c, &s), expected.empty() ? 0 : 1) << r << c;
+            EXPECT_EQ(s.CStr(), expected) << r << c;
+        }
+    }
+    int cost = -1;
+    EXPECT_EQ(t.table.GetINTEntry("0", "COST", &cost), 1);
+    EXPECT_EQ(cost, 10);
+    EXPECT_EQ(t.table.GetINTEntry(1, "cost", &cost), 0);
+    EXPECT_EQ(cost, 0);
+    EXPECT_EQ(t.table.GetColumnIndex("name"), 2);
+    EXPECT_EQ(t.table.GetRowIndex("1"), 1);
+}
+
+TEST(C2DA, RefusedResourcesReadAsEmpty) {
+    const std::string cases[] = {
+        "",
+        "2DA V2.",
+        "2DA V2.1\nA\nr 1\n",
+        "2DB V2.0\nA\nr 1\n",
+        "2da V2.0\nA\nr 1\n",
+        "2DA V2.0",
+        "2DA V2.0\n \r\n\t\n",
+        "2DA V2.0\nDEFAULT: 5\n",
+        "2DA V2.b\n",
+        std::string("2DA V2.b\n\0", 10),
+    };
+    for (const std::string& bytes : cases) {
+        Loaded t(bytes);
+        EXPECT_EQ(t.result, 0) << bytes;
+        EXPECT_EQ(t.table.IsLoaded(), 0) << bytes;
+        int value = -1;
+        EXPECT_EQ(t.table.GetINTEntry(0, 0, &value), 0) << bytes;
+        EXPECT_EQ(value, 0) << bytes;
+    }
+    // A table with columns and no rows loads.
+    Loaded empty("2DA V2.0\nDEFAULT: 3\nA B\n\n");
+    EXPECT_EQ(empty.result, 1);
+    EXPECT_EQ(empty.table.GetNumRows(), 0);
+}
+
+TEST(C2DA, UnloadForgetsTableAndDefault) {
+    Loaded t("2DA V2.0\nDEFAULT: 9\nA\nr 1\n");
+    ASSERT_EQ(t.result, 1);
+    t.table.Unload2DArray();
+    int value = -1;
+    EXPECT_EQ(t.table.GetINTEntry("r", "a", &value), 0);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(t.table.GetNumRows(), 0);
+    EXPECT_EQ(t.table.IsLoaded(), 0);
+}
+
+// Damaged binary tables are refused, or load with the bad cells reading as
+// empty; no read leaves the resource bytes.
+TEST(C2DA, HostileBinaryTables) {
+    TwoDATable table;
+    table.columns = {"a", "b", "c"};
+    table.rowLabels = {"x", "y"};
+    table.cells = {{"1", "2", "3"}, {"4", "5", "6"}};
+    const std::string good = qeltest::WriteTwoDABinary(table);
+    const size_t rowCountAt = good.find('\0') + 1;
+    const size_t offsetsAt = rowCountAt + 4 + 4;
+
+    auto patched = [&](size_t at, std::string bytes) {
+        std::string out = good;
+        return out.replace(at, bytes.size(), bytes);
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int result;
+    };
+    const Case cases[] = {
+        {"negative row count", patched(rowCountAt, std::string("\xff\xff\xff\xff", 4)), 0},
+        {"huge row count", patched(rowCountAt, std::string("\xff\xff\xff\x7f", 4)), 0},
+        {"rows past body", patched(rowCountAt, std::string("\x09\x00\x00\x00", 4)), 0},
+        {"no column terminator", "2DA V2.b\na\tb\t", 0},
+        {"unterminated row label", std::string("2DA V2.b\na\t\0\x01\0\0\0row", 19), 0},
+        {"offsets past body", good.substr(0, offsetsAt + 6), 0},
+        {"cell offset past data", patched(offsetsAt, "\xf0\xff"), 1},
+        {"labels past 64 KiB", "2DA V2.b\n" + std::string(70000, 'a') + "\tb\t" + std::string(1, '\0'), 0},
+    };
+    for (const Case& c : cases) {
+        Loaded t(c.bytes);
+        EXPECT_EQ(t.result, c.result) << c.name;
+        for (int r = 0; r < 3; ++r) {
+            for (int col = 0; col < 4; ++col) {
+                CQelString s;
+                t.table.GetCQelStringEntry(r, col, &s);
+            }
+        }
+    }
+    Loaded damaged(cases[6].bytes);
+    CQelString s;
+    EXPECT_EQ(damaged.table.GetCQelStringEntry(0, 0, &s), 0);
+    EXPECT_STREQ(s.CStr(), "");
+    EXPECT_EQ(damaged.table.GetCQelStringEntry(0, 1, &s), 1);
+    EXPECT_STREQ(s.CStr(), "2");
+
+    // Every truncation either fails or reads within its own bytes (checked by
+    // the sanitizer build, which gives each copy its own allocation).
+    for (size_t n = 0; n < good.size(); ++n) {
+        std::string cut = good.substr(0, n);
+        Loaded t(std::string(cut.begin(), cut.end()));
+        for (int r = 0; r < 2; ++r) {
+            for (int col = 0; col < 3; ++col) {
+                int value;
+                t.table.GetINTEntry(r, col, &value);
+                t.table.GetRowIndex("y");
+                t.table.GetColumnIndex("c");
+            }
+        }
+    }
+}
+
+TEST(C2DA, TextTableTooLargeForItsBytesIsRefused) {
+    std::string bytes = "2DA V2.0\n";
+    for (int i = 0; i < 5000; ++i) {
+        bytes += "c ";
+    }
+    bytes += "\n";
+    for (int i = 0; i < 4000; ++i) {
+        bytes += "r\n";
+    }
+    Loaded t(bytes);
+    EXPECT_EQ(t.result, 0);
+}
+
+}  // namespace
