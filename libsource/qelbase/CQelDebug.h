@@ -1,11 +1,35 @@
 #pragma once
+#include <cstdint>
 
-// The debug object. Its one working duty is reporting internal
-// inconsistencies (misused lists and the like); execution always continues
-// and the caller decides what to return.
+class CQelString;
+class CQelDebugInternal;
+
+// The debug object. Its one working duty is appending reports of internal
+// inconsistencies (misused lists and the like) to the warnings log in the
+// user's application-support folder; execution always continues and the
+// caller decides what to return. Script-log calls are accepted and dropped:
+// no log file is ever opened.
 class CQelDebug {
 public:
-    // Reports one warning with the caller's own source line and file name.
-    // Safe to call from any thread; keeps no state between calls.
+    CQelDebug();
+    ~CQelDebug();
+    CQelDebug(const CQelDebug&) = delete;
+    CQelDebug& operator=(const CQelDebug&) = delete;
+
+    // Appends one warning with the caller's own source line and file name.
+    // Safe on any thread: the log is opened, appended and closed within the
+    // call, so texts of two threads may interleave but no state is shared.
     static void Warning(int line, const char* file, const char* message);
+
+    // The first 19 characters of ctime's text for now, e.g.
+    // "Sun Dec 13 01:57:33" (no year).
+    static void GetCurrentTimestamp(CQelString& out);
+
+    void OpenLogFiles(const CQelString& name);
+    void WriteToScriptLogFile(const CQelString& text);
+    void FlushScriptLogFile();
+
+    CQelDebugInternal* m_pInternal;
+    // Set by the client from "EnableReleaseLogging"; nothing reads it.
+    int32_t m_bEnableReleaseLogging;
 };

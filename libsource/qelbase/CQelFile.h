@@ -1,0 +1,41 @@
+#pragma once
+#include "CQelString.h"
+
+class CQelFileInternal;
+
+// A file named by a directory alias ("SAVES:slot.sav") and a resource type
+// whose extension is appended (0xFFFF appends none), with the C library's
+// stream operations. Used by one thread at a time. Every operation on a file
+// that did not open returns 0 (GetSize 0xFFFFFFFF).
+class CQelFile {
+public:
+    CQelFile(const CQelString& name, unsigned short type, const CQelString& mode);
+    ~CQelFile();
+    CQelFile(const CQelFile&) = delete;
+    CQelFile& operator=(const CQelFile&) = delete;
+
+    int FileOpened();
+    int Flush();
+    unsigned GetOffset();
+    // Seeks to the end and back; the position is unchanged.
+    unsigned GetSize();
+    // size × count when every element was read; 0 on a short read, after
+    // which the stream's error and end-of-file state is cleared.
+    unsigned Read(void* buffer, unsigned size, unsigned count);
+    // n bytes taken as a C string (text ends at the first zero byte);
+    // returns n, or 0 with text unchanged on a short read.
+    unsigned Read(CQelString& text, unsigned n);
+    unsigned Write(const void* data, unsigned size, unsigned count);
+    unsigned Write(const CQelString& text);
+    int Seek(int offset, int whence);
+    int SeekBeginning();
+    int SeekEnd();
+
+    // Hands the read to the file worker and returns at once. The buffer must
+    // stay valid and untouched, and this file unused, until
+    // ReadAsyncComplete reports 1.
+    void ReadAsync(void* buffer, unsigned size, unsigned count);
+    int ReadAsyncComplete();
+
+    CQelFileInternal* m_pInternal;
+};

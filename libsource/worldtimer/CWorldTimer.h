@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+
+// The game world's clock. Snapshots taken once per frame turn the
+// microsecond clock into world time (scaled by a game-speed percentage, or
+// advanced by a fixed step per snapshot); a calendar time sits on top: a day
+// count from year 0 (28-day months, 12-month years) and a time of day in
+// milliseconds, with game hours of a configurable number of real minutes.
+// All calendar arithmetic is unsigned 32-bit and wraps.
+class CWorldTimer {
+public:
+    CWorldTimer();
+
+    // 0 means 5. The offsets are not adjusted.
+    void SetMinutesPerHour(unsigned char minutes);
+    void SetSnapshotTime();
+    uint64_t GetSnapshotTime() const { return m_nSnapshotTime; }
+    // 0 while paused.
+    uint64_t GetSnapshotTimeDifference() const;
+    // Also resets the snapshot times to 0.
+    void SetFixedSnapshotRate(int on, int rate);
+    void SetSnapshotScale(float factor);
+
+    void SetWorldTime(unsigned day, unsigned time, int snapshotFirst);
+    // Out-of-range parts are replaced: year 1340, month 6, day 1, hour 23,
+    // minute 59, second 56; ms is taken as given.
+    void SetWorldTime(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+                      unsigned second, unsigned ms, int snapshotFirst);
+    void GetWorldTime(unsigned* day, unsigned* time) const;
+    unsigned GetWorldTimeHour() const;
+    unsigned GetWorldTimeMinute() const;
+    unsigned GetWorldTimeSecond() const;
+    unsigned GetWorldTimeMillisecond() const;
+
+    void ConvertFromCalendarDay(unsigned day, unsigned* year, unsigned* month, unsigned* dayOfMonth) const;
+    void ConvertFromTimeOfDay(unsigned t, unsigned* hour, unsigned* minute, unsigned* second,
+                              unsigned* ms) const;
+
+    // -2 for a time of day not below the day length, else 0.
+    int AddWorldTimes(unsigned d1, unsigned t1, unsigned d2, unsigned t2, unsigned* d, unsigned* t) const;
+    // -2 when (d1, t1) is earlier than (d2, t2), else 0.
+    int SubtractWorldTimes(unsigned d1, unsigned t1, unsigned d2, unsigned t2, unsigned* d,
+                           unsigned* t) const;
+    // 1 later, -1 earlier, 0 equal; -2 for a time not below the day length.
+    int CompareWorldTimes(unsigned d1, unsigned t1, unsigned d2, unsigned t2) const;
+    // Milliseconds of now minus the given time, whole days left out; 0 when
+    // the given time is later.
+    unsigned GetTimeDifferenceFromWorldTime(unsigned day, unsigned time) const;
+
+    void PauseWorldTimer();
+    void UnpauseWorldTimer();
+    // Takes over the other's clock and calendar; the scale returns to 100
+    // and the last reading stays this timer's own.
+    void ResetTimer(const CWorldTimer* other);
+
+    unsigned GetCalendarDayFromSeconds(float seconds) const;
+    unsigned GetTimeOfDayFromSeconds(float seconds) const;
+    // Moves forward to the next moment with the given time of day; larger
+    // parts carry into the next (hours into days).
+    void AdvanceToTime(int hour, int minute, int second, int ms);
+
+    int32_t m_bFixedRateOn;
+    int32_t m_nFixedRate;          // snapshots per second
+    int32_t m_nSnapshotScale;      // percent of real time
+    uint64_t m_nSnapshotTime;      // world clock, µs
+    uint64_t m_nPrevSnapshotTime;  // µs
+    uint64_t m_nLastReading;       // high-resolution timer at the last real-time snapshot, µs
+    int32_t m_bPaused;
+    uint32_t m_nPausedDay;
+    uint32_t m_nPausedTime;
+    uint32_t m_nDayOffset;
+    uint32_t m_nTimeOffset;
+    uint8_t m_nMinutesPerHour;
+    uint32_t m_nDayLengthMs;
+    uint32_t m_nDayLengthS;
+};
