@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "CQelLinkedList.h"
+#include "PVXFiles.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -56,6 +58,18 @@ TEST(CQelLinkedList, LinksStayConsistent) {
     EXPECT_EQ(pos, nullptr);
 }
 
+std::string ReadWarningsLog() {
+    std::string text;
+    if (FILE* f = PVX_fopen("{kApplicationSupportFolderType}\\Logs\\qvcWarnings.txt", "rb")) {
+        char buffer[512];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0;) {
+            text.append(buffer, n);
+        }
+        std::fclose(f);
+    }
+    return text;
+}
+
 size_t Occurrences(const std::string& text, const std::string& needle) {
     size_t found = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
@@ -92,10 +106,10 @@ TEST(CQelLinkedList, MisuseWarnsOnceAndReturnsNull) {
          [](CQelLinkedListInternal& l) { return l.RemoveTail(); }},
     };
     for (const Case& c : cases) {
+        qeltest::IsolatedEnvironment env;
         CQelLinkedListInternal list;
-        testing::internal::CaptureStderr();
         void* result = c.misuse(list);
-        std::string warnings = testing::internal::GetCapturedStderr();
+        std::string warnings = ReadWarningsLog();
         EXPECT_EQ(result, nullptr) << c.message;
         EXPECT_EQ(Occurrences(warnings, c.message), 1u) << warnings;
         EXPECT_NE(warnings.find("qellinkedlistinternal"), std::string::npos);
