@@ -1,0 +1,260 @@
+#include "CQelBase.h"
+
+#include <climits>
+#include <cstring>
+#include <cwchar>
+
+#include "AppInfo.h"
+#include "CQelAliasList.h"
+#include "CQelBaseInternal.h"
+#include "CQelDebug.h"
+#include "CQelIni.h"
+#include "CQelRand.h"
+#include "CQelTimers.h"
+#include "PVXFind.h"
+#include "WinBase_Mac.h"
+
+CQelBase* g_pQelBase = nullptr;
+
+CQelString g_sBuildNumber;
+CQelString g_sVersionNumber;
+CQelString g_sGameName;
+CQelString g_sCopyrightInfo;
+
+namespace {
+
+struct AliasDefault {
+    const char* m_szName;
+    const char* m_szPath;
+};
+
+// Registered in this order; folder tokens stay in the paths and are
+// translated when a file is opened.
+const AliasDefault kAliasDefaults[] = {
+    {"HD0", ".\\"},
+    {"CD0", "d:\\"},
+    {"OVERRIDE", ".\\override"},
+    {"ERRORTEX", ".\\errortex"},
+    {"TEMP", "{kTemporaryFolderType}\\temp"},
+    {"MODULES", ".\\modules"},
+    {"VQMFILES", ".\\vqm"},
+    {"LOGS", "{kApplicationSupportFolderType}\\logs"},
+    {"LOCALVAULT", ".\\localvault"},
+    {"DMVAULT", ".\\dmvault"},
+    {"SERVERVAULT", ".\\servervault"},
+    {"SAVES", "{kApplicationSupportFolderType}\\saves"},
+    {"MUSIC", ".\\music"},
+    {"STREAMMUSIC", ".\\streammusic"},
+    {"MOVIES", ".\\movies"},
+    {"TEMPCLIENT", ".\\tempclient"},
+    {"HAK", ".\\hak"},
+    {"TEXTUREPACKS", ".\\texturepacks"},
+    {"STREAMVOICE", ".\\streamvoice"},
+    {"SUPERMODELS", ".\\supermodels"},
+    {"DOWNLOADS", ".\\downloads"},
+    {"OPTIONS", ".\\"},
+    {"AMBIENT", ".\\ambient"},
+    {"PATCH", ".\\patch"},
+    {"PORTRAITS", ".\\portraits"},
+    {"CURRENTGAME", "{kApplicationSupportFolderType}\\currentgame"},
+    {"GAMEINPROGRESS", "{kApplicationSupportFolderType}\\gameinprogress"},
+    {"FUTUREGAME", "{kApplicationSupportFolderType}\\futuregame"},
+    {"RIMS", ".\\rims"},
+    {"RIMSXBOX", ".\\rimsxbox"},
+    {"REBOOTDATA", ".\\rebootdata"},
+    {"CACHE", ".\\"},
+    {"LIPS", ".\\lips"},
+    {"FULLPATH", ""},
+    {"DOCMODS", "{kApplicationSupportFolderType}\\mods"},
+};
+
+int CompareLower(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        int ca = static_cast<unsigned char>(*a);
+        int cb = static_cast<unsigned char>(*b);
+        ca = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
+        cb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
+        if (ca != cb || ca == 0) {
+            return ca - cb;
+        }
+    }
+}
+
+// The search text for every entry of the folder aliasDir matching "*.<pattern>";
+// empty when the alias gives no folder at all (which would otherwise search
+// the file-system root).
+CQelString SearchText(CQelAliasList* aliases, const CQelString& aliasDir, const char* pattern) {
+    CQelString folder = aliases->ResolveFileName(aliasDir, kQelResTypeUnknown);
+    const char* text = folder.CStr();
+    size_t length = std::strlen(text);
+    CQelString search;
+    if (length != 0) {
+        search.Format("%s%s*.%s", text, text[length - 1] == '\\' ? "" : "\\", pattern);
+    }
+    return search;
+}
+
+// Where a new name goes: folders and sortMode 1 by lower-cased name, sortMode
+// 2 before the first older entry (newest first), else at the end.
+int PlaceEntry(const CQelArrayList<CQelString>& list, const CQelArrayList<FILETIME>& times, const char* name,
+               const FILETIME& written, bool folder, int sortMode) {
+    const int count = list.m_nCount;
+    if (sortMode == 0) {
+        return count;
+    }
+    if (folder) {
+        for (int i = 0; i < count; ++i) {
+            if (CompareLower(list[i].CStr(), name) >= 0) {
+                return i;
+            }
+        }
+        return count;
+    }
+    if (sortMode == 1) {
+        int low = 0;
+        int high = count;
+        while (low < high) {
+            int mid = (low + high) / 2;
+            if (CompareLower(list[mid].CStr(), name) < 0) {
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        return low;
+    }
+    if (sortMode == 2) {
+        for (int i = 0; i < count; ++i) {
+            if (CompareFileTime(&times[i], &written) < 0) {
+                return i;
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+CQelBase::CQelBase() {
+    m_pcDebug = new CQelDebug;
+    m_pcTimers = new CQelTimers;
+    m_pcAliasList = new CQelAliasList;
+    m_pcIni = new CQelIni;
+    m_pcRand = new CQelRand;
+    m_pcBaseInternal = new CQelBaseInternal(this);
+}
+
+CQelBase::~CQelBase() {
+    delete m_pcBaseInternal;
+    m_pcBaseInternal = nullptr;
+    delete m_pcIni;
+    m_pcIni = nullptr;
+    delete m_pcAliasList;
+    m_pcAliasList = nullptr;
+    delete m_pcTimers;
+    m_pcTimers = nullptr;
+    delete m_pcDebug;
+    m_pcDebug = nullptr;
+    delete m_pcRand;
+    m_pcRand = nullptr;
+}
+
+const CQelString& CQelBase::GetResourceExtension(unsigned short type) {
+    return m_pcBaseInternal->GetResourceExtension(type);
+}
+
+unsigned short CQelBase::GetResTypeFromExtension(const CQelString& ext) {
+    return m_pcBaseInternal->GetResTypeFromExtension(ext);
+}
+
+void CQelBase::LoadAliases(const CQelString& iniName) {
+    CQelString iniFile = CQelString(".\\") + iniName;
+    for (const AliasDefault& alias : kAliasDefaults) {
+        m_pcBaseInternal->AddAlias(iniFile, CQelString(alias.m_szName), CQelString(alias.m_szPath));
+    }
+}
+
+int CQelBase::GetDirectoryList(CQelArrayList<CQelString>* list, const CQelString& aliasDir,
+                               unsigned short type, int directories, int sortMode) {
+    if (list == nullptr) {
+        return 0;
+    }
+    const char* extension = GetResourceExtension(type).CStr();
+    const char* pattern = (directories != 0 || extension[0] == 0) ? "*" : extension;
+    CQelString search = SearchText(m_pcAliasList, aliasDir, pattern);
+    WIN32_FIND_DATAA data;
+    HANDLE find = search.CStr()[0] != 0 ? FindFirstFileA(search.CStr(), &data) : INVALID_HANDLE_VALUE;
+    if (find == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    // Write times of the listed names; names already in the list count as
+    // newest, so new entries never go before them.
+    CQelArrayList<FILETIME> times;
+    for (int i = 0; i < list->m_nCount; ++i) {
+        times.Add(FILETIME{0xFFFFFFFFu, 0xFFFFFFFFu});
+    }
+    do {
+        data.cFileName[MAX_PATH - 1] = 0;
+        CQelString name = CQelString(data.cFileName).LowerCase();
+        const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool dots = name == "." || name == "..";
+        if (list->Contains(name) != 0 || folder != (directories != 0) || dots) {
+            continue;
+        }
+        int at = PlaceEntry(*list, times, name.CStr(), data.ftLastWriteTime, folder, sortMode);
+        list->Insert(name, at);
+        times.Insert(data.ftLastWriteTime, at);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return 1;
+}
+
+uint64_t CQelBase::GetDirectorySize(const CQelString& aliasDir) {
+    CQelString search = SearchText(m_pcAliasList, aliasDir, "*");
+    WIN32_FIND_DATAA data;
+    HANDLE find = search.CStr()[0] != 0 ? FindFirstFileA(search.CStr(), &data) : INVALID_HANDLE_VALUE;
+    if (find == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    uint64_t total = 0;
+    do {
+        total += data.nFileSizeLow;
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return total;
+}
+
+int CQelBase::WcsToMbs(char* out, const wchar_t* in, unsigned long n) {
+    if (out == nullptr || in == nullptr) {
+        return 0;
+    }
+    size_t count = std::wcslen(in);
+    if (count > n) {
+        count = n;
+    }
+    std::mbstate_t state{};
+    char bytes[MB_LEN_MAX];
+    for (size_t i = 0; i < count; ++i) {
+        // One byte per character: the caller sized out for count bytes, so a
+        // character the locale writes as several bytes is replaced too.
+        size_t written = std::wcrtomb(bytes, in[i], &state);
+        bool control = in[i] >= 1 && in[i] <= 31;
+        if (written != 1 || control) {
+            out[i] = 0x7F;
+            state = std::mbstate_t{};
+        } else {
+            out[i] = bytes[0];
+        }
+    }
+    return 1;
+}
+
+void GetGameVersionInfo() {
+    g_sBuildNumber = "514078";
+    g_sVersionNumber = "1, 0, 3, 0";
+    const std::string& title = appservices::AppInfo::Get().displayName;
+    g_sGameName = title.c_str();
+    CQelString copyright;
+    copyright.Format("Copyright (C) the authors of %s", title.c_str());
+    g_sCopyrightInfo = copyright;
+}

@@ -1,0 +1,108 @@
+#include "CQelIni.h"
+
+#include <cstring>
+
+#include "CQelIniInternal.h"
+#include "PVXPrefs.h"
+
+namespace {
+
+bool NameFits(const CQelString& name) {
+    return std::strlen(name.CStr()) <= static_cast<size_t>(CQelIni::kMaxNameBytes);
+}
+
+// Names and a value the file can hold so that they read back: no line
+// breaks anywhere (they would split the line), no ']' in the section (it
+// would end the header early), and a key without '=' that does not start
+// like a header.
+bool Writable(const CQelString& section, const CQelString& key, const CQelString& value) {
+    const char* k = key.CStr();
+    return std::strpbrk(section.CStr(), "\r\n]") == nullptr && std::strpbrk(k, "\r\n=") == nullptr &&
+           k[0] != '[' && std::strpbrk(value.CStr(), "\r\n") == nullptr;
+}
+
+// The keys the platform answers instead of the file; null for the others.
+const char* PlatformValue(const char* key) {
+    if (std::strcmp(key, "AllowWindowedMode") == 0 || std::strcmp(key, "AllowHighMonitorFrequency") == 0) {
+        return "1";
+    }
+    if (std::strcmp(key, "FullScreen") == 0) {
+        return PVX::GetPrefAsBool("DisplayFullScreen", true) ? "1" : "0";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CQelIni::CQelIni() : m_pcInternal(new CQelIniInternal) {}
+
+CQelIni::~CQelIni() {
+    delete m_pcInternal;
+    m_pcInternal = nullptr;
+}
+
+int CQelIni::ReadIniEntry(CQelString& value, const CQelString& file, const CQelString& section,
+                          const CQelString& key) {
+    if (const char* fixed = PlatformValue(key.CStr())) {
+        value = fixed;
+        return 1;
+    }
+    if (!NameFits(file) || !NameFits(section) || !NameFits(key)) {
+        return 0;
+    }
+    if (m_pcInternal->Load(file) != CQelIniInternal::kLoaded) {
+        return 0;
+    }
+    CFileSection* found = m_pcInternal->FindSection(section.CStr());
+    if (found == nullptr) {
+        return 0;
+    }
+    CQelLinkedListNode* pos = m_pcInternal->FindKey(found, key.CStr());
+    if (pos == nullptr) {
+        return 0;
+    }
+    const char* line = found->m_lKeys.GetAtPos(pos)->m_sLine.CStr();
+    const char* text = std::strchr(line, '=') + 1;
+    size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '\n') {
+        --length;
+    }
+    value = CQelString(text, static_cast<int>(length));
+    return 1;
+}
+
+int CQelIni::WriteIniEntry(const CQelString& value, const CQelString& file, const CQelString& section,
+                           const CQelString& key) {
+    if (!NameFits(file) || !NameFits(section) || !NameFits(key) || !Writable(section, key, value)) {
+        return 0;
+    }
+    // "key=value" and its line end must fit one line as the reader takes it.
+    if (std::strlen(key.CStr()) + std::strlen(value.CStr()) + 2 > static_cast<size_t>(kMaxLineBytes)) {
+        return 0;
+    }
+    if (m_pcInternal->Load(file) == CQelIniInternal::kLoadFailed) {
+        return 0;
+    }
+    CQelString line;
+    line.Format("%s=%s\n", key.CStr(), value.CStr());
+    CFileSection* found = m_pcInternal->FindSection(section.CStr());
+    if (found == nullptr) {
+        // A blank line ahead of the new header, kept with whatever precedes it.
+        CFileKey* blank = new CFileKey{CQelString("\n")};
+        if (m_pcInternal->m_lSections.Count() > 0) {
+            m_pcInternal->m_lSections.GetAtPos(m_pcInternal->m_lSections.GetTailPos())
+                ->m_lKeys.AddTail(blank);
+        } else {
+            m_pcInternal->m_lPreamble.AddTail(blank);
+        }
+        found = new CFileSection;
+        found->m_sHeader.Format("[%s]\n", section.CStr());
+        m_pcInternal->m_lSections.AddTail(found);
+        found->m_lKeys.AddTail(new CFileKey{line});
+    } else if (CQelLinkedListNode* pos = m_pcInternal->FindKey(found, key.CStr())) {
+        found->m_lKeys.GetAtPos(pos)->m_sLine = line;
+    } else {
+        found->m_lKeys.AddHead(new CFileKey{line});
+    }
+    return m_pcInternal->Save();
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "CQelIni.h"
+#include "TempDir.h"
+
+namespace {
+
+class IniTest : public testing::Test {
+protected:
+    void TearDown() override { unsetenv("PVX_PREF_DisplayFullScreen"); }
+
+    std::string Path(const char* name) const { return m_env.Root().Join(name); }
+    void Write(const char* name, const std::string& bytes) {
+        ASSERT_TRUE(m_env.Root().WriteFile(name, bytes));
+    }
+    std::string Read(const char* name) const { return m_env.Root().ReadFile(name); }
+
+    // 1 and the value, or 0 and "<none>".
+    std::pair<int, std::string> Get(const char* file, const char* section, const char* key) {
+        CQelString value("<none>");
+        std::string path = Path(file);
+        int found = m_ini.ReadIniEntry(value, CQelString(path.c_str()), CQelString(section), CQelString(key));
+        return {found, value.CStr()};
+    }
+    int Set(const char* file, const char* section, const char* key, const char* value) {
+        std::string path = Path(file);
+        return m_ini.WriteIniEntry(CQelString(value), CQelString(path.c_str()), CQelString(section),
+                                   CQelString(key));
+    }
+
+    qeltest::IsolatedEnvironment m_env;
+    CQelIni m_ini;
+};
+
+TEST_F(IniTest, Lookups) {
+    Write("a.ini",
+          "; top comment\n"
+          "[Sound Options]\n"
+          "Disable Sound = 1\n"
+          "Volume=80\n"
+          "[sound options]\n"
+          "Other=2\n"
+          "[Game Options]\r\n"
+          "Difficulty=2\r\n"
+          "Difficulty=3\r"
+          "Empty=\n"
+          "NoEquals\n"
+          "Eq=a=b");
+    Write("b.ini", "[Sound Options]\nVolume=10\n");
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        int found;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"a.ini", "Sound Options", "Disable Sound", 0, "<none>"},
+        {"a.ini", "Sound Options", "Disable Sound ", 1, " 1"},
+        {"a.ini", "Sound Options", "Volume", 1, "80"},
+        {"b.ini", "Sound Options", "Volume", 1, "10"},
+        {"a.ini", "Sound Options", "Other", 0, "<none>"},
+        {"A.INI", "sound options", "Other", 1, "2"},
+        {"b.ini", "Sound Options", "Volume", 1, "10"},
+        {"a.ini", "Game Options", "Difficulty", 1, "2"},
+        {"a.ini", "Game Options", "Empty", 1, ""},
+        {"a.ini", "Game Options", "NoEquals", 0, "<none>"},
+        {"a.ini", "Game Options", "Eq", 1, "a=b"},
+        {"a.ini", "Missing", "Volume", 0, "<none>"},
+        {"missing.ini", "Sound Options", "Volume", 0, "<none>"},
+        {"a.ini", "Any", "AllowWindowedMode", 1, "1"},
+        {"missing.ini", "Any", "AllowHighMonitorFrequency", 1, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " [" + c.section + "] " + c.key);
+        EXPECT_EQ(Get(c.file, c.section, c.key), std::make_pair(c.found, std::string(c.value)));
+    }
+}
+
+TEST_F(IniTest, FullScreenComesFromTheUserDefault) {
+    Write("a.ini", "[Display Options]\nFullScreen=0\n");
+    EXPECT_EQ(Get("a.ini", "Display Options", "FullScreen"), std::make_pair(1, std::string("1")));
+    setenv("PVX_PREF_DisplayFullScreen", "0", 1);
+    EXPECT_EQ(Get("a.ini", "Display Options", "FullScreen"), std::make_pair(1, std::string("0")));
+}
+
+TEST_F(IniTest, Writes) {
+    struct Case {
+        const char* before;  // null: no file
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;
+    };
+    const Case cases[] = {
+        {nullptr, "S", "A", "5", "\n[S]\nA=5\n"},
+        {"; head\n[S]\n; c\nA=1\nB=2\n", "S", "A", "5", "; head\n[S]\n; c\nA=5\nB=2\n"},
+        {"[S]\r\nB=2\r\n", "S", "A", "5", "[S]\nA=5\nB=2\n"},
+        {"[S]\nA=1", "T", "X", "", "[S]\nA=1\n\n[T]\nX=\n"},
+        {"; only a comment", "S", "A", "5", "; only a comment\n\n[S]\nA=5\n"},
+        {"[S]", "S", "A", "5", "[S]\nA=5\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before != nullptr ? c.before : "(no file)");
+        std::filesystem::remove(Path("w.ini"));
+        if (c.before != nullptr) {
+            Write("w.ini", c.before);
+        }
+        CQelIni ini;
+        std::string path = Path("w.ini");
+        EXPECT_EQ(ini.WriteIniEntry(CQelString(c.value), CQelString(path.c_str()), CQelString(c.section),
+                                    CQelString(c.key)),
+                  1);
+        EXPECT_EQ(Read("w.ini"), c.after);
+    }
+    // Only the settings file is left: the temporary file was renamed over it.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_env.Root().Path())) {
+        entries += entry.path().filename() == "w.ini" ? 1 : 0;
+        EXPECT_TRUE(entry.path().filename() == "w.ini" || entry.path().filename() == "env") << entry.path();
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(IniTest, WriteThenReadAcrossFiles) {
+    ASSERT_EQ(Set("x.ini", "Game Options", "Difficulty", "3"), 1);
+    ASSERT_EQ(Set("y.ini", "Game Options", "Difficulty", "1"), 1);
+    ASSERT_EQ(Set("x.ini", "Game Options", "Difficulty", "4"), 1);
+    EXPECT_EQ(Get("x.ini", "Game Options", "Difficulty"), std::make_pair(1, std::string("4")));
+    EXPECT_EQ(Get("y.ini", "Game Options", "Difficulty"), std::make_pair(1, std::string("1")));
+    EXPECT_EQ(Read("x.ini"), "\n[Game Options]\nDifficulty=4\n");
+}
+
+TEST_F(IniTest, OverLongLinesAreCut) {
+    const std::string longLine(2000, 'x');
+    Write("l.ini", "[S]\n" + longLine + "\nK=V\n");
+    EXPECT_EQ(Get("l.ini", "S", "K"), std::make_pair(1, std::string("V")));
+    ASSERT_EQ(Set("l.ini", "S", "K", "W"), 1);
+    EXPECT_EQ(Read("l.ini"), "[S]\n" + std::string(510, 'x') + "\nK=W\n");
+
+    Write("v.ini", "[S]\nK=" + longLine + "\n");
+    EXPECT_EQ(Get("v.ini", "S", "K"), std::make_pair(1, std::string(508, 'x')));
+}
+
+TEST_F(IniTest, RefusedArguments) {
+    const std::string name96(96, 'n');
+    const std::string name95(95, 'n');
+    const std::string value509(509, 'v');
+    struct Case {
+        std::string section;
+        std::string key;
+        std::string value;
+        int result;
+    };
+    const Case cases[] = {
+        {name95, name95, "1", 1}, {name96, "K", "1", 0},   {"S", name96, "1", 0}, {"S", "K", value509, 0},
+        {"S", "", value509, 1},   {"S", "K", "1\n[T]", 0}, {"S\r", "K", "1", 0},  {"S", "K\n", "1", 0},
+        {"S]x", "K", "1", 0},     {"S", "K=x", "1", 0},    {"S", "[K", "1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section.substr(0, 4) + "/" + c.key.substr(0, 4) + "/" + c.value.substr(0, 4));
+        EXPECT_EQ(Set("r.ini", c.section.c_str(), c.key.c_str(), c.value.c_str()), c.result);
+    }
+    EXPECT_EQ(Get("r.ini", name96.c_str(), "K").first, 0);
+    EXPECT_EQ(Get("r.ini", name95.c_str(), name95.c_str()), std::make_pair(1, std::string("1")));
+}
+
+TEST_F(IniTest, UnwritableFileKeepsTheChangeInMemory) {
+    Write("blocker", "a file, not a folder");
+    EXPECT_EQ(Set("blocker/s.ini", "S", "A", "5"), 0);
+    EXPECT_EQ(Get("blocker/s.ini", "S", "A"), std::make_pair(1, std::string("5")));
+}
+
+}  // namespace
