@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 
+#include "CWin32MSGQueue.h"
 #include "PVXCriticalSection.h"
 #include "PVXThreadAPI.h"
 
@@ -31,7 +32,12 @@ thread_local DWORD stExitCode = STILL_ACTIVE;
 }  // namespace
 
 ThreadHANDLE::ThreadHANDLE(StartFunction start, LPVOID argument, DWORD stackSize, bool suspended)
-    : mID(NextID()), mSuspendedAtStart(suspended), mRunnable(!suspended), mStart(start), mArgument(argument) {
+    : mpMsgQueue(new CWin32MSGQueue),
+      mID(NextID()),
+      mSuspendedAtStart(suspended),
+      mRunnable(!suspended),
+      mStart(start),
+      mArgument(argument) {
     // Held across the start so a short-lived thread can't unregister itself
     // before it is registered.
     PVXScopeLock lock(Registry().sOpenThreadsLock);
@@ -59,7 +65,9 @@ ThreadHANDLE::ThreadHANDLE(StartFunction start, LPVOID argument, DWORD stackSize
     Register();
 }
 
-ThreadHANDLE::~ThreadHANDLE() {}
+ThreadHANDLE::~ThreadHANDLE() {
+    delete mpMsgQueue;
+}
 
 void* ThreadHANDLE::ThreadProc(void* handle) {
     static_cast<ThreadHANDLE*>(handle)->RunOnThread();

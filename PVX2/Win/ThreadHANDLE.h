@@ -40,8 +40,7 @@ public:
     DWORD GetExitCode() const;
     bool IsRunning() const;
 
-    // The thread's window-message queue. Null until the message-queue code
-    // builds it with the handle.
+    // The thread's window-message queue, built and destroyed with the handle.
     CWin32MSGQueue* mpMsgQueue = nullptr;
 
     // Thread registry and per-thread values shared with the thread services.
