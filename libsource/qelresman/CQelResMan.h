@@ -116,6 +116,9 @@ public:
     CRes* m_pCurrentRes;
     CQelFile* m_pCurrentFile;
     CQelCriticalSection m_cCriticalSection;
+    // Sources whose removal waits until none of their resources is demanded
+    // or being read; disabled for lookups meanwhile.
+    CQelLinkedList<CQelKeyTable> m_lPendingRemoval;
 
 private:
     CQelLinkedList<CQelKeyTable>* GetList(unsigned kind);
@@ -134,6 +137,12 @@ private:
     CQelPackedFile* GetPackedFile(CRes* res, CQelKeyTable* table);
     CQelString GetDirectoryFileName(CRes* res, CQelKeyTable* table);
     void EndCurrentRead(CRes* res);
+    int ReadRawFrom(CRes* res, CQelKeyTable* table, uint32_t want, char* buffer, uint32_t& sizeField);
+    void FreeNow(CRes* res);
+    int TableBusy(CQelKeyTable* table);
+    void DestroyKeyTable(CQelLinkedList<CQelKeyTable>* list, CQelLinkedListNode* pos);
+    void RetryPendingRemovals();
+    int WipeResolved(int dirFd, int files, int subdirectories, int allLevels, int depth);
 };
 
 extern CQelResMan* g_pQelResMan;

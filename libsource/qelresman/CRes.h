@@ -16,7 +16,7 @@ public:
         // freed when the last demand is released.
         kReleased = 0x100,
     };
-    static const uint32_t kNoId = 0xFFFFFFFF;
+    static constexpr uint32_t kNoId = 0xFFFFFFFF;
 
     CRes();
     CRes(const CRes&) = delete;
@@ -65,4 +65,6 @@ public:
     CRes* m_pQueueNext;
     int m_bOnReleaseList;
     int m_bQueued;
+    // The data buffer was allocated by the manager (not image memory).
+    int m_bOwnsData;
 };

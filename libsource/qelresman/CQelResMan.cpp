@@ -1,0 +1,374 @@
+#include "CQelResMan.h"
+
+#include "CQelBase.h"
+#include "CQelDebug.h"
+#include "CQelKeyTable.h"
+#include "CQelStringList.h"
+#include "CRes.h"
+#include "WinBase_Mac.h"
+
+CQelResMan* g_pQelResMan = nullptr;
+
+namespace {
+
+const int32_t kMinimumBudget = 16 * 1024 * 1024;
+
+// Iterates a source list from its head (newest first).
+template <typename F>
+CQelKeyTable* FindInList(CQelLinkedList<CQelKeyTable>* list, F match) {
+    for (CQelLinkedListNode* pos = list->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        CQelKeyTable* table = list->GetAtPos(pos);
+        if (match(table)) {
+            return table;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t TableIdFlag(unsigned kind) {
+    switch (kind) {
+        case kQelSourceDirectory:
+            return kQelTableIdDirectory;
+        case kQelSourceEncapsulated:
+            return kQelTableIdEncapsulated;
+        case kQelSourceImage:
+            return kQelTableIdImage;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+CQelResMan::CQelResMan()
+    : m_nTotalMemory(kMinimumBudget),
+      m_nMemoryLeft(kMinimumBudget),
+      m_pReleaseHead(nullptr),
+      m_pQueueHead(nullptr),
+      m_pQueueTail(nullptr),
+      m_pCurrentRes(nullptr),
+      m_pCurrentFile(nullptr) {
+    MEMORYSTATUS status{};
+    GlobalMemoryStatus(&status);
+    int32_t half = static_cast<int32_t>(status.dwTotalPhys) >> 1;
+    if (half > kMinimumBudget) {
+        m_nTotalMemory = half;
+        m_nMemoryLeft = half;
+    }
+}
+
+CQelResMan::~CQelResMan() {
+    if (g_pQelResMan == this) {
+        g_pQelResMan = nullptr;
+    }
+}
+
+CQelLinkedList<CQelKeyTable>* CQelResMan::GetList(unsigned kind) {
+    switch (kind) {
+        case kQelSourceKeyFile:
+            return &m_lKeyTables;
+        case kQelSourceDirectory:
+            return &m_lDirectories;
+        case kQelSourceEncapsulated:
+            return &m_lEncapsulated;
+        case kQelSourceImage:
+            return &m_lResourceImages;
+        default:
+            return nullptr;
+    }
+}
+
+unsigned CQelResMan::NextTableIndex(unsigned kind) {
+    CQelLinkedList<CQelKeyTable>* list = GetList(kind);
+    for (unsigned index = 1; index <= 63; ++index) {
+        CQelKeyTable* used =
+            FindInList(list, [index](CQelKeyTable* t) { return (t->m_nTableId & 0x0FFFFFFF) == index; });
+        if (used == nullptr) {
+            return index;
+        }
+    }
+    return 0;
+}
+
+int CQelResMan::AddKeyTable(const CQelString& name, unsigned kind, unsigned priority) {
+    CQelLinkedList<CQelKeyTable>* list = GetList(kind);
+    if (list == nullptr) {
+        return 0;
+    }
+    CQelKeyTable* existing = FindInList(
+        list, [&](CQelKeyTable* t) { return t->m_sName == name && !m_lPendingRemoval.Contains(t); });
+    if (existing != nullptr) {
+        existing->RebuildTable();
+        return 1;
+    }
+    CQelKeyTable* table = new CQelKeyTable();
+    uint32_t tableId = TableIdFlag(kind) | NextTableIndex(kind);
+    CQelLinkedListNode* pos = list->AddHead(table);
+    table->m_nPriority = priority;
+    if (table->BuildNewTable(kind, name, tableId, 0) == 0) {
+        list->Remove(pos);
+        delete table;
+        return 0;
+    }
+    return 1;
+}
+
+// A source may go at once unless it would leave an object pointing into it:
+// a demanded object that no other source can take over (always so for an
+// image, whose memory holds the data), or the object of the read in flight.
+int CQelResMan::TableBusy(CQelKeyTable* table) {
+    int wasDisabled = table->m_bDisabled;
+    table->m_bDisabled = 1;
+    int busy = 0;
+    for (uint32_t i = 0; i < table->m_nTableSize && !busy; ++i) {
+        const CKeyTableEntry& slot = table->m_pTable[i];
+        CRes* res = slot.m_pRes;
+        if (res == nullptr) {
+            continue;
+        }
+        if (res == m_pCurrentRes && (res->m_nStatus & CRes::kReading)) {
+            busy = 1;
+        } else if (res->m_nDemands > 0) {
+            CQelKeyTable* other = nullptr;
+            CKeyTableEntry* entry = nullptr;
+            busy = table->m_nKind == kQelSourceImage ||
+                   !GetKeyEntry(slot.m_cResRef, slot.m_nType, &other, &entry);
+        }
+    }
+    table->m_bDisabled = wasDisabled;
+    return busy;
+}
+
+void CQelResMan::DestroyKeyTable(CQelLinkedList<CQelKeyTable>* list, CQelLinkedListNode* pos) {
+    CQelKeyTable* table = list->GetAtPos(pos);
+    table->DestroyTable();
+    list->Remove(pos);
+    delete table;
+}
+
+int CQelResMan::RemoveKeyTable(const CQelString& name, unsigned kind) {
+    CQelLinkedList<CQelKeyTable>* list = GetList(kind);
+    if (list == nullptr) {
+        return 0;
+    }
+    for (CQelLinkedListNode* pos = list->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        CQelKeyTable* table = list->GetAtPos(pos);
+        if (table->m_sName != name || m_lPendingRemoval.Contains(table)) {
+            continue;
+        }
+        if (TableBusy(table)) {
+            CQelString text;
+            text.Format("Resource source %s removed while its resources are in use; removal deferred",
+                        name.CStr());
+            CQelDebug::Warning(__LINE__, __FILE__, text.CStr());
+            table->m_bDisabled = 1;
+            m_lPendingRemoval.AddTail(table);
+            return 1;
+        }
+        DestroyKeyTable(list, pos);
+        return 1;
+    }
+    return 0;
+}
+
+void CQelResMan::RetryPendingRemovals() {
+    for (CQelLinkedListNode* pending = m_lPendingRemoval.GetHeadPos(); pending != nullptr;) {
+        CQelLinkedListNode* next = pending->m_pNext;
+        CQelKeyTable* table = m_lPendingRemoval.GetAtPos(pending);
+        if (!TableBusy(table)) {
+            m_lPendingRemoval.Remove(pending);
+            CQelLinkedList<CQelKeyTable>* list = GetList(table->m_nKind);
+            for (CQelLinkedListNode* pos = list->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+                if (list->GetAtPos(pos) == table) {
+                    DestroyKeyTable(list, pos);
+                    break;
+                }
+            }
+        }
+        pending = next;
+    }
+}
+
+int CQelResMan::UpdateKeyTable(const CQelString& name, unsigned kind) {
+    CQelLinkedList<CQelKeyTable>* list = GetList(kind);
+    if (list == nullptr) {
+        return 0;
+    }
+    CQelKeyTable* table = FindInList(list, [&](CQelKeyTable* t) {
+        return t->m_sName.CompareNoCase(name) == 0 && !m_lPendingRemoval.Contains(t);
+    });
+    if (table == nullptr) {
+        return 0;
+    }
+    table->RebuildTable();
+    return 1;
+}
+
+int CQelResMan::GetKeyEntryFromTable(CQelLinkedList<CQelKeyTable>* list, const CResRef& name,
+                                     unsigned short type, CQelKeyTable** table, CKeyTableEntry** entry,
+                                     unsigned priority) {
+    for (CQelLinkedListNode* pos = list->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        CQelKeyTable* t = list->GetAtPos(pos);
+        if (t->m_bDisabled != 0 || (priority != 0 && t->m_nPriority != priority)) {
+            continue;
+        }
+        CKeyTableEntry* e = t->FindKey(name, type);
+        if (e != nullptr) {
+            *table = t;
+            *entry = e;
+            return 1;
+        }
+    }
+    *table = nullptr;
+    *entry = nullptr;
+    return 0;
+}
+
+int CQelResMan::GetKeyEntry(const CResRef& name, unsigned short type, CQelKeyTable** table,
+                            CKeyTableEntry** entry) {
+    return GetKeyEntryFromTable(&m_lDirectories, name, type, table, entry, 0) ||
+           GetKeyEntryFromTable(&m_lEncapsulated, name, type, table, entry, 1) ||
+           GetKeyEntryFromTable(&m_lResourceImages, name, type, table, entry, 0) ||
+           GetKeyEntryFromTable(&m_lEncapsulated, name, type, table, entry, 2) ||
+           GetKeyEntryFromTable(&m_lKeyTables, name, type, table, entry, 0);
+}
+
+int CQelResMan::Exists(const CResRef& name, unsigned short type, unsigned* kind) {
+    CQelKeyTable* table = nullptr;
+    CKeyTableEntry* entry = nullptr;
+    if (!GetKeyEntry(name, type, &table, &entry)) {
+        return 0;
+    }
+    if (kind != nullptr) {
+        *kind = table->m_nKind;
+    }
+    return 1;
+}
+
+int CQelResMan::Exists(const CResRef& name, unsigned short type, unsigned kind) {
+    CQelLinkedList<CQelKeyTable>* list = GetList(kind);
+    CQelKeyTable* table = nullptr;
+    CKeyTableEntry* entry = nullptr;
+    return list != nullptr && GetKeyEntryFromTable(list, name, type, &table, &entry, 0);
+}
+
+CQelKeyTable* CQelResMan::GetTable(CRes* res) {
+    if (res == nullptr || res->m_nID == QelResId::kNone) {
+        return nullptr;
+    }
+    static const unsigned kKindOfBits[4] = {kQelSourceKeyFile, kQelSourceImage, kQelSourceEncapsulated,
+                                            kQelSourceDirectory};
+    uint32_t index = QelResId::TableIndex(res->m_nID);
+    return FindInList(GetList(kKindOfBits[QelResId::Kind(res->m_nID)]),
+                      [index](CQelKeyTable* t) { return (t->m_nTableId & 0x0FFFFFFF) == index; });
+}
+
+CRes* CQelResMan::GetResObject(const CResRef& name, unsigned short type) {
+    CQelKeyTable* table = nullptr;
+    CKeyTableEntry* entry = nullptr;
+    if (!GetKeyEntry(name, type, &table, &entry) || entry->m_pRes == nullptr) {
+        return nullptr;
+    }
+    ++entry->m_pRes->m_nRefs;
+    return entry->m_pRes;
+}
+
+void CQelResMan::SetResObject(const CResRef& name, unsigned short type, CRes* res) {
+    CQelKeyTable* table = nullptr;
+    CKeyTableEntry* entry = nullptr;
+    if (res == nullptr || !GetKeyEntry(name, type, &table, &entry) || entry->m_pRes != nullptr) {
+        return;
+    }
+    entry->m_pRes = res;
+    res->m_pKeyEntry = entry;
+    res->m_nRefs = 1;
+    res->m_nID = entry->m_nID;
+}
+
+uint32_t CQelResMan::ReleaseResObject(CRes* res) {
+    if (res == nullptr) {
+        return 0;
+    }
+    if (res->m_nRefs > 1) {
+        return --res->m_nRefs;
+    }
+    res->m_nRefs = 0;
+    if (res->m_nDemands > 0) {
+        return 0;
+    }
+    if (res->m_pKeyEntry != nullptr && res->m_pKeyEntry->m_pRes == res) {
+        res->m_pKeyEntry->m_pRes = nullptr;
+    }
+    res->m_pKeyEntry = nullptr;
+    Dump(res);
+    return 0;
+}
+
+CQelStringList* CQelResMan::GetResOfType(unsigned short type, int encapsulatedOnly) {
+    CQelLinkedList<CQelKeyTable>* lists[4] = {&m_lEncapsulated, &m_lResourceImages, &m_lDirectories,
+                                              &m_lKeyTables};
+    int listCount = encapsulatedOnly ? 1 : 4;
+    CQelStringList* result = nullptr;
+    for (int i = 0; i < listCount; ++i) {
+        for (CQelLinkedListNode* pos = lists[i]->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+            CQelKeyTable* table = lists[i]->GetAtPos(pos);
+            if (table->m_bDisabled != 0) {
+                continue;
+            }
+            CQelStringList* keys = table->GetKeysOfType(type);
+            if (keys == nullptr) {
+                continue;
+            }
+            if (result == nullptr) {
+                result = keys;
+                continue;
+            }
+            CQelStringList* merged = result->Merge(keys, 0, 1);
+            delete result;
+            delete keys;
+            result = merged;
+        }
+    }
+    if (result != nullptr && result->GetCount() == 0) {
+        delete result;
+        result = nullptr;
+    }
+    return result;
+}
+
+CQelStringList* CQelResMan::GetResOfType(unsigned short type, CRes* res) {
+    CQelKeyTable* table = GetTable(res);
+    if (table == nullptr || table->m_bDisabled != 0) {
+        return nullptr;
+    }
+    return table->GetKeysOfType(type);
+}
+
+uint32_t CQelResMan::GetTableCount(CRes* res, int all) {
+    CQelKeyTable* table = GetTable(res);
+    return table != nullptr ? table->GetEntryCount(all) : 0xFFFFFFFF;
+}
+
+bool CQelResMan::GetIsStaticType(unsigned short type) {
+    static const unsigned short kStatic[] = {2009, 2010, 2012, 2025, 2027, 2029, 2030, 2032, 2035,
+                                             2040, 2042, 2044, 2046, 2051, 2056, 2058, 3003};
+    for (unsigned short t : kStatic) {
+        if (t == type) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CQelResMan::GetResRefFromFile(CResRef& name, const CQelString& fileName) {
+    int dot = fileName.Find('.');
+    name = dot > 0 ? CResRef(fileName.Left(dot)) : CResRef();
+}
+
+unsigned short CQelResMan::GetResTypeFromFile(const CQelString& fileName) {
+    int dot = fileName.Find('.');
+    if (dot < 0 || g_pQelBase == nullptr) {
+        return 0xFFFF;
+    }
+    return g_pQelBase->GetResTypeFromExtension(fileName.SubString(dot + 1, 3));
+}
