@@ -343,7 +343,9 @@ int CQelKeyTable::RebuildTable() {
     FinishReadInFlight();
     if (m_nKind == kQelSourceImage) {
         for (unsigned i = 0; i < m_nArchiveCount; ++i) {
-            m_ppArchives[i]->CloseFile();
+            if (m_ppArchives[i] != nullptr) {
+                m_ppArchives[i]->CloseFile();
+            }
         }
     }
     std::printf("#### Rebuild Table: %x %s\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_pTable)),
@@ -362,8 +364,10 @@ int CQelKeyTable::RebuildTable() {
     MoveOldObjects(oldSlots, oldSize);
     delete[] oldSlots;
     for (unsigned i = 0; i < oldArchiveCount; ++i) {
-        oldArchives[i]->UnloadHeader();
-        delete oldArchives[i];
+        if (oldArchives[i] != nullptr) {
+            oldArchives[i]->UnloadHeader();
+            delete oldArchives[i];
+        }
     }
     delete[] oldArchives;
     AttachFromOlderSources();
