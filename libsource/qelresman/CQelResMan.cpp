@@ -57,7 +57,21 @@ CQelResMan::CQelResMan()
     }
 }
 
+// Sources their owners did not remove are destroyed here, so that none
+// outlives the manager its entries report to.
 CQelResMan::~CQelResMan() {
+    if (m_pCurrentRes != nullptr && (m_pCurrentRes->m_nStatus & CRes::kReading)) {
+        EndCurrentRead(m_pCurrentRes);
+    }
+    while (m_lPendingRemoval.Count() > 0) {
+        m_lPendingRemoval.RemoveHead();
+    }
+    for (CQelLinkedList<CQelKeyTable>* list :
+         {&m_lDirectories, &m_lEncapsulated, &m_lResourceImages, &m_lKeyTables}) {
+        while (list->Count() > 0) {
+            DestroyKeyTable(list, list->GetHeadPos());
+        }
+    }
     if (g_pQelResMan == this) {
         g_pQelResMan = nullptr;
     }
@@ -208,7 +222,7 @@ int CQelResMan::GetKeyEntryFromTable(CQelLinkedList<CQelKeyTable>* list, const C
                                      unsigned short type, CQelKeyTable** table, CKeyTableEntry** entry,
                                      unsigned priority) {
     for (CQelLinkedListNode* pos = list->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
-        CQelKeyTable* t = list->GetAtPos(pos);
+        CQelKeyTable* t = static_cast<CQelKeyTable*>(pos->m_pData);
         if (t->m_bDisabled != 0 || (priority != 0 && t->m_nPriority != priority)) {
             continue;
         }

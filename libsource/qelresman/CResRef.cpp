@@ -93,14 +93,6 @@ CResRef& CResRef::operator+=(const CQelString& text) {
     return *this;
 }
 
-bool CResRef::operator==(const CResRef& other) const {
-    return std::memcmp(m_resRef, other.m_resRef, kLength) == 0;
-}
-
-bool CResRef::operator!=(const CResRef& other) const {
-    return !(*this == other);
-}
-
 bool CResRef::operator==(const char* text) const {
     if (text == nullptr) {
         return !IsValid();

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstring>
+
 #include "CQelString.h"
 
 // A resource name: exactly 16 bytes, stored lower-cased and zero-padded. A
@@ -25,8 +27,10 @@ public:
     // The name followed by text, lower-cased and cut to 16 characters.
     CResRef& operator+=(const CQelString& text);
 
-    bool operator==(const CResRef& other) const;
-    bool operator!=(const CResRef& other) const;
+    bool operator==(const CResRef& other) const {
+        return std::memcmp(m_resRef, other.m_resRef, kLength) == 0;
+    }
+    bool operator!=(const CResRef& other) const { return !(*this == other); }
     // Case-insensitive over at most 16 characters.
     bool operator==(const char* text) const;
     bool operator!=(const char* text) const;

@@ -1,0 +1,137 @@
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CQelAliasList.h"
+#include "CQelBase.h"
+#include "CQelResMan.h"
+#include "CRes.h"
+#include "KeyFileWriter.h"
+#include "PVXPathCase.h"
+#include "TempDir.h"
+
+namespace {
+std::atomic<long> g_nAllocations{0};
+}
+
+void* operator new(size_t n) {
+    ++g_nAllocations;
+    if (void* p = std::malloc(n != 0 ? n : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+// The replaced operator new takes its memory from malloc.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+const unsigned short kTga = 3;
+const int kDirectories = 5;
+const int kFilesPerDirectory = 200;
+const int kKeys = 100000;
+
+// Five directory sources and a key file of 100,000 keys in a private game
+// data folder, set up once for every benchmark.
+struct World {
+    qeltest::IsolatedEnvironment env;
+    CQelBase base;
+    CQelResMan man;
+    std::vector<CResRef> keyNames;
+    std::vector<CResRef> dirNames;
+
+    World() {
+        if (chdir(env.Root().Path().c_str()) != 0) {
+            std::abort();
+        }
+        g_pQelBase = &base;
+        base.LoadAliases(CQelString("qvMirel2.ini"));
+        g_pQelResMan = &man;
+        qeltest::KeyFileContents key;
+        key.archives = {{"data\\a.qif", 0, 1}};
+        for (int i = 0; i < kKeys; ++i) {
+            key.keys.push_back({"key_" + std::to_string(i), kTga, qeltest::KeyId(0, 0)});
+            keyNames.emplace_back(("key_" + std::to_string(i)).c_str());
+        }
+        env.Root().WriteFile("chitin.key", qeltest::WriteKeyFile(key));
+        env.Root().WriteFile("data/a.qif", qeltest::WriteQiffFile({{"bytes", kTga}}));
+        man.AddFixedKeyTableFile(CQelString("HD0:chitin"));
+        for (int d = 0; d < kDirectories; ++d) {
+            std::string alias = "DIR" + std::to_string(d);
+            base.m_pcAliasList->Add(CQelString(alias.c_str()),
+                                    CQelString((".\\dir" + std::to_string(d)).c_str()));
+            for (int f = 0; f < kFilesPerDirectory; ++f) {
+                std::string name = "d" + std::to_string(d) + "_" + std::to_string(f);
+                env.Root().WriteFile("dir" + std::to_string(d) + "/" + name + ".tga", "x");
+                dirNames.emplace_back(name.c_str());
+            }
+            PVXPathCase::Clear();
+            man.AddResourceDirectory(CQelString((alias + ":").c_str()));
+        }
+    }
+};
+
+World& TheWorld() {
+    static World* world = new World();
+    return *world;
+}
+
+// Mostly key-file hits (every directory is probed first), some directory
+// hits and some misses.
+void BM_Lookup1M(benchmark::State& state) {
+    World& w = TheWorld();
+    const CResRef missing("missing");
+    for (auto _ : state) {
+        long found = 0;
+        for (int i = 0; i < 1000000; ++i) {
+            CQelKeyTable* table = nullptr;
+            CKeyTableEntry* entry = nullptr;
+            const CResRef& name = (i % 10 == 0)   ? w.dirNames[i % w.dirNames.size()]
+                                  : (i % 10 == 1) ? missing
+                                                  : w.keyNames[(i * 7919) % kKeys];
+            found += w.man.GetKeyEntry(name, kTga, &table, &entry);
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_Lookup1M)->Unit(benchmark::kMillisecond);
+
+// Demand and release of a loaded resource: no allocation on the way.
+void BM_DemandLoaded(benchmark::State& state) {
+    World& w = TheWorld();
+    CRes res;
+    w.man.SetResObject(w.dirNames[0], kTga, &res);
+    if (res.Demand() == nullptr) {
+        state.SkipWithError("resource did not load");
+        return;
+    }
+    res.Release();
+    long before = g_nAllocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(res.Demand());
+        res.Release();
+    }
+    long allocations = g_nAllocations.load() - before;
+    state.counters["allocations"] = static_cast<double>(allocations);
+    if (allocations != 0) {
+        state.SkipWithError("demanding a loaded resource allocated");
+    }
+    w.man.ReleaseResObject(&res);
+}
+BENCHMARK(BM_DemandLoaded);
+
+}  // namespace
+
+BENCHMARK_MAIN();
