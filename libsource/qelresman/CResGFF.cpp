@@ -1,0 +1,603 @@
+#include "CResGFF.h"
+
+#include <cstring>
+
+#include "CQelResMan.h"
+#include "CResGFFBytes.h"
+
+const char CResGFF::VERSION[5] = "V3.2";
+
+namespace {
+constexpr uint32_t kHeaderSize = 56;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kLabelSize = 16;
+constexpr uint32_t kRecordSize = 12;
+
+// Room of a new file, and the steps by which each part grows.
+constexpr uint32_t kStructStep = 110;
+constexpr uint32_t kFieldStep = 646;
+constexpr uint32_t kLabelStep = 98;
+constexpr uint32_t kFieldDataStep = 1836;
+constexpr uint32_t kFieldIndicesStep = 4052;
+constexpr uint32_t kListIndicesStep = 4052;
+
+// A block of count records of recordSize bytes at offset must lie within size.
+bool BlockFits(uint32_t offset, uint32_t count, uint32_t recordSize, uint32_t size) {
+    uint64_t bytes = static_cast<uint64_t>(count) * recordSize;
+    return bytes == 0 || static_cast<uint64_t>(offset) + bytes <= size;
+}
+
+template <typename T>
+void GrowArray(T*& array, uint32_t count, uint32_t& room, uint32_t step) {
+    uint32_t newRoom = count + step;
+    T* fresh = new T[newRoom];
+    if (count > 0) {
+        std::memcpy(fresh, array, sizeof(T) * count);
+    }
+    delete[] array;
+    array = fresh;
+    room = newRoom;
+}
+
+template <typename T>
+T* CopyOf(const T* source, uint32_t count, uint32_t room) {
+    T* copy = new T[room];
+    if (source != nullptr && count > 0) {
+        std::memcpy(copy, source, sizeof(T) * count);
+    }
+    return copy;
+}
+}  // namespace
+
+CResGFF::CResGFF()
+    : m_bLoaded(0),
+      m_nStructStep(kStructStep),
+      m_nFieldStep(kFieldStep),
+      m_nLabelStep(kLabelStep),
+      m_nFieldDataStep(kFieldDataStep),
+      m_nFieldIndicesStep(kFieldIndicesStep),
+      m_nListIndicesStep(kListIndicesStep),
+      m_pHeader(nullptr),
+      m_pStruct(nullptr),
+      m_nStructRoom(0),
+      m_pField(nullptr),
+      m_nFieldRoom(0),
+      m_pLabel(nullptr),
+      m_nLabelRoom(0),
+      m_pFieldData(nullptr),
+      m_nFieldDataRoom(0),
+      m_pFieldIndices(nullptr),
+      m_nFieldIndicesRoom(0),
+      m_nFieldIndicesWaste(0),
+      m_pListIndices(nullptr),
+      m_nListIndicesRoom(0),
+      m_nListIndicesWaste(0),
+      m_pExpectedType{},
+      m_bResourceMode(0),
+      m_bDemanded(0) {}
+
+void CResGFF::Forget() {
+    m_pHeader = nullptr;
+    m_pStruct = nullptr;
+    m_pField = nullptr;
+    m_pLabel = nullptr;
+    m_pFieldData = nullptr;
+    m_pFieldIndices = nullptr;
+    m_pListIndices = nullptr;
+    m_nStructRoom = m_nFieldRoom = m_nLabelRoom = 0;
+    m_nFieldDataRoom = m_nFieldIndicesRoom = m_nListIndicesRoom = 0;
+    m_nFieldIndicesWaste = m_nListIndicesWaste = 0;
+}
+
+// Frees what this object owns in its current mode and forgets every pointer.
+void CResGFF::FreeOwned() {
+    delete m_pHeader;
+    delete[] m_pStruct;
+    delete[] m_pField;
+    if (!m_bResourceMode) {
+        delete[] m_pLabel;
+        delete[] m_pFieldData;
+        delete[] m_pFieldIndices;
+        delete[] m_pListIndices;
+    }
+    Forget();
+}
+
+int CResGFF::LoadGFFFromMemory(const char* fileType, const void* data, uint32_t size) {
+    ReleaseResource();
+    std::memset(m_pExpectedType, 0, sizeof(m_pExpectedType));
+    for (int i = 0; fileType != nullptr && i < 4 && fileType[i] != 0; ++i) {
+        m_pExpectedType[i] = fileType[i];
+    }
+    return LoadData(static_cast<const uint8_t*>(data), size);
+}
+
+// Takes the bytes as the file; every block must lie within them. The struct
+// and field records are decoded into owned arrays, the labels and the three
+// byte blocks are read in place.
+int CResGFF::LoadData(const uint8_t* data, uint32_t size) {
+    FreeOwned();
+    m_bResourceMode = 0;
+    m_bLoaded = 0;
+    if (data == nullptr || size < kHeaderSize) {
+        return 0;
+    }
+    CResGFFHeader h;
+    std::memcpy(h.m_pFileType, data, 4);
+    std::memcpy(h.m_pFileVersion, data + 4, 4);
+    uint32_t* words[12] = {&h.m_nStructOffset,      &h.m_nStructCount,       &h.m_nFieldOffset,
+                           &h.m_nFieldCount,        &h.m_nLabelOffset,       &h.m_nLabelCount,
+                           &h.m_nFieldDataOffset,   &h.m_nFieldDataCount,    &h.m_nFieldIndicesOffset,
+                           &h.m_nFieldIndicesCount, &h.m_nListIndicesOffset, &h.m_nListIndicesCount};
+    for (int i = 0; i < 12; ++i) {
+        *words[i] = GffGet32(data + 8 + 4 * i);
+    }
+    if (std::memcmp(h.m_pFileType, m_pExpectedType, 4) != 0 ||
+        std::memcmp(h.m_pFileVersion, VERSION, 4) != 0) {
+        return 0;
+    }
+    if (!BlockFits(h.m_nStructOffset, h.m_nStructCount, kRecordSize, size) ||
+        !BlockFits(h.m_nFieldOffset, h.m_nFieldCount, kRecordSize, size) ||
+        !BlockFits(h.m_nLabelOffset, h.m_nLabelCount, kLabelSize, size) ||
+        !BlockFits(h.m_nFieldDataOffset, h.m_nFieldDataCount, 1, size) ||
+        !BlockFits(h.m_nFieldIndicesOffset, h.m_nFieldIndicesCount, 1, size) ||
+        !BlockFits(h.m_nListIndicesOffset, h.m_nListIndicesCount, 1, size)) {
+        return 0;
+    }
+    m_pHeader = new CResGFFHeader(h);
+    if (h.m_nStructCount > 0) {
+        m_pStruct = new CResGFFStruct[h.m_nStructCount];
+        const uint8_t* p = data + h.m_nStructOffset;
+        for (uint32_t i = 0; i < h.m_nStructCount; ++i, p += kRecordSize) {
+            m_pStruct[i] = {GffGet32(p), GffGet32(p + 4), GffGet32(p + 8)};
+        }
+    }
+    if (h.m_nFieldCount > 0) {
+        m_pField = new CResGFFField[h.m_nFieldCount];
+        const uint8_t* p = data + h.m_nFieldOffset;
+        for (uint32_t i = 0; i < h.m_nFieldCount; ++i, p += kRecordSize) {
+            m_pField[i] = {GffGet32(p), GffGet32(p + 4), GffGet32(p + 8)};
+        }
+    }
+    // In resource mode the borrowed blocks are never written through.
+    uint8_t* bytes = const_cast<uint8_t*>(data);
+    m_pLabel = h.m_nLabelCount > 0 ? bytes + h.m_nLabelOffset : nullptr;
+    m_pFieldData = h.m_nFieldDataCount > 0 ? bytes + h.m_nFieldDataOffset : nullptr;
+    m_pFieldIndices = h.m_nFieldIndicesCount > 0 ? bytes + h.m_nFieldIndicesOffset : nullptr;
+    m_pListIndices = h.m_nListIndicesCount > 0 ? bytes + h.m_nListIndicesOffset : nullptr;
+    m_nStructRoom = h.m_nStructCount;
+    m_nFieldRoom = h.m_nFieldCount;
+    m_nLabelRoom = h.m_nLabelCount;
+    m_nFieldDataRoom = h.m_nFieldDataCount;
+    m_nFieldIndicesRoom = h.m_nFieldIndicesCount;
+    m_nListIndicesRoom = h.m_nListIndicesCount;
+    m_bLoaded = 1;
+    m_bResourceMode = 1;
+    return 1;
+}
+
+CResGFF::CResGFF(uint16_t resourceType, const char* fileType, const CResRef& name) : CResGFF() {
+    for (int i = 0; fileType != nullptr && i < 4 && fileType[i] != 0; ++i) {
+        m_pExpectedType[i] = fileType[i];
+    }
+    if (g_pQelResMan == nullptr) {
+        return;
+    }
+    g_pQelResMan->SetResObject(name, resourceType, this);
+    if (Demand() != nullptr) {
+        m_bDemanded = 1;
+    } else {
+        g_pQelResMan->ReleaseResObject(this);
+    }
+}
+
+CResGFF::~CResGFF() {
+    ReleaseResource();
+}
+
+int CResGFF::OnResourceServiced() {
+    if (m_pResource == nullptr) {
+        return 0;
+    }
+    return LoadData(static_cast<const uint8_t*>(m_pResource), m_nSize);
+}
+
+int CResGFF::OnResourceFreed() {
+    if (m_bResourceMode) {
+        FreeOwned();
+        m_bResourceMode = 0;
+    }
+    m_bLoaded = 0;
+    return 1;
+}
+
+// In resource mode gives up the loaded bytes and the demand on them; in
+// writing mode frees the owned copy. Either way the object ends empty.
+void CResGFF::ReleaseResource() {
+    if (m_bResourceMode && m_bDemanded) {
+        m_bDemanded = 0;
+        Release();
+        if (g_pQelResMan != nullptr) {
+            g_pQelResMan->ReleaseResObject(this);
+        }
+    }
+    FreeOwned();
+    m_bResourceMode = 0;
+}
+
+int CResGFF::GetTopLevelStruct(CResStruct* out) const {
+    if (out == nullptr) {
+        return 0;
+    }
+    out->m_nStructIndex = 0;
+    return 1;
+}
+
+const CResGFFStruct* CResGFF::GetStruct(const CResStruct* s) const {
+    if (s == nullptr || m_pHeader == nullptr || m_pStruct == nullptr ||
+        s->m_nStructIndex >= m_pHeader->m_nStructCount) {
+        return nullptr;
+    }
+    return &m_pStruct[s->m_nStructIndex];
+}
+
+CResGFFStruct* CResGFF::MutableStruct(const CResStruct* s) {
+    return const_cast<CResGFFStruct*>(GetStruct(s));
+}
+
+// A struct of two or more fields keeps its run in the field-index block.
+int CResGFF::RunInBlock(const CResGFFStruct* st) const {
+    if (st->m_nFieldCount < 2) {
+        return 1;
+    }
+    uint64_t end = static_cast<uint64_t>(st->m_nDataOrDataOffset) + 4ull * st->m_nFieldCount;
+    return m_pFieldIndices != nullptr && end <= m_pHeader->m_nFieldIndicesCount;
+}
+
+uint32_t CResGFF::FieldIndexAt(const CResGFFStruct* st, uint32_t index) const {
+    if (st->m_nFieldCount == 1) {
+        return st->m_nDataOrDataOffset;
+    }
+    return GffGet32(m_pFieldIndices + st->m_nDataOrDataOffset + 4ull * index);
+}
+
+const CResGFFField* CResGFF::GetField(const CResStruct* s, uint32_t index) const {
+    const CResGFFStruct* st = GetStruct(s);
+    if (st == nullptr || index >= st->m_nFieldCount || m_pField == nullptr || !RunInBlock(st)) {
+        return nullptr;
+    }
+    uint32_t fieldIndex = FieldIndexAt(st, index);
+    return fieldIndex < m_pHeader->m_nFieldCount ? &m_pField[fieldIndex] : nullptr;
+}
+
+uint32_t CResGFF::GetFieldByLabel(const CResStruct* s, const char* label) const {
+    const CResGFFStruct* st = GetStruct(s);
+    if (st == nullptr || label == nullptr || m_pLabel == nullptr || m_pField == nullptr || !RunInBlock(st)) {
+        return kNone;
+    }
+    char key[kLabelSize];
+    GffMakeLabel(label, key);
+    for (uint32_t i = 0; i < st->m_nFieldCount; ++i) {
+        uint32_t fieldIndex = FieldIndexAt(st, i);
+        if (fieldIndex >= m_pHeader->m_nFieldCount) {
+            continue;
+        }
+        uint32_t labelIndex = m_pField[fieldIndex].m_nLabelIndex;
+        if (labelIndex < m_pHeader->m_nLabelCount &&
+            std::memcmp(m_pLabel + static_cast<uint64_t>(labelIndex) * kLabelSize, key, kLabelSize) == 0) {
+            return i;
+        }
+    }
+    return kNone;
+}
+
+uint32_t CResGFF::GetFieldCount(const CResStruct* s) const {
+    const CResGFFStruct* st = GetStruct(s);
+    return st != nullptr ? st->m_nFieldCount : kNone;
+}
+
+uint32_t CResGFF::GetElementType(const CResStruct* s) const {
+    const CResGFFStruct* st = GetStruct(s);
+    return st != nullptr ? st->m_nType : kNone;
+}
+
+uint32_t CResGFF::GetFieldType(const CResStruct* s, const char* label, uint32_t index) const {
+    if (label != nullptr) {
+        index = GetFieldByLabel(s, label);
+        if (index == kNone) {
+            return kNone;
+        }
+    }
+    const CResGFFField* field = GetField(s, index);
+    return field != nullptr ? field->m_nType : kNone;
+}
+
+const uint8_t* CResGFF::GetDataField(const CResGFFField* field, uint32_t& remaining) const {
+    if (field == nullptr || m_pHeader == nullptr || m_pFieldData == nullptr ||
+        field->m_nDataOrDataOffset >= m_pHeader->m_nFieldDataCount) {
+        return nullptr;
+    }
+    remaining = m_pHeader->m_nFieldDataCount - field->m_nDataOrDataOffset;
+    return m_pFieldData + field->m_nDataOrDataOffset;
+}
+
+const uint8_t* CResGFF::GetDataLayoutList(const CResGFFField* field, uint32_t& remaining) const {
+    if (field == nullptr || m_pHeader == nullptr || m_pListIndices == nullptr ||
+        field->m_nDataOrDataOffset >= m_pHeader->m_nListIndicesCount) {
+        return nullptr;
+    }
+    remaining = m_pHeader->m_nListIndicesCount - field->m_nDataOrDataOffset;
+    return m_pListIndices + field->m_nDataOrDataOffset;
+}
+
+const CResGFFField* CResGFF::FindField(const CResStruct* s, const char* label, uint32_t type) const {
+    uint32_t position = GetFieldByLabel(s, label);
+    if (position == kNone) {
+        return nullptr;
+    }
+    const CResGFFField* field = GetField(s, position);
+    return (field != nullptr && field->m_nType == type) ? field : nullptr;
+}
+
+int CResGFF::GetStructFromStruct(CResStruct* out, const CResStruct* parent, const char* label) const {
+    const CResGFFField* field = out != nullptr ? FindField(parent, label, CRESGFF_FIELD_STRUCT) : nullptr;
+    if (field == nullptr) {
+        return 0;
+    }
+    out->m_nStructIndex = field->m_nDataOrDataOffset;
+    return 1;
+}
+
+int CResGFF::GetList(CResList* out, const CResStruct* parent, const char* label) const {
+    const CResGFFField* field = out != nullptr ? FindField(parent, label, CRESGFF_FIELD_LIST) : nullptr;
+    uint32_t remaining = 0;
+    if (field == nullptr || GetDataLayoutList(field, remaining) == nullptr || remaining < 4) {
+        return 0;
+    }
+    out->m_nStructIndex = parent->m_nStructIndex;
+    GffMakeLabel(label, out->m_pLabel);
+    return 1;
+}
+
+// The list's field in its owner and its entry, which has at least 4 bytes.
+const CResGFFField* CResGFF::FindListField(const CResList* list, uint32_t& remaining,
+                                           const uint8_t*& entry) const {
+    if (list == nullptr) {
+        return nullptr;
+    }
+    char label[kLabelSize + 1] = {};
+    std::memcpy(label, list->m_pLabel, kLabelSize);
+    CResStruct owner{list->m_nStructIndex};
+    const CResGFFField* field = FindField(&owner, label, CRESGFF_FIELD_LIST);
+    entry = GetDataLayoutList(field, remaining);
+    return (entry != nullptr && remaining >= 4) ? field : nullptr;
+}
+
+uint32_t CResGFF::GetListCount(const CResList* list) const {
+    uint32_t remaining = 0;
+    const uint8_t* entry = nullptr;
+    return FindListField(list, remaining, entry) != nullptr ? GffGet32(entry) : 0;
+}
+
+int CResGFF::GetListElement(CResStruct* out, const CResList* list, uint32_t index) const {
+    uint32_t remaining = 0;
+    const uint8_t* entry = nullptr;
+    if (out == nullptr || FindListField(list, remaining, entry) == nullptr ||
+        (static_cast<uint64_t>(index) + 2) * 4 > remaining || index >= GffGet32(entry)) {
+        return 0;
+    }
+    uint32_t structIndex = GffGet32(entry + 4 + 4ull * index);
+    if (structIndex >= m_pHeader->m_nStructCount) {
+        return 0;
+    }
+    out->m_nStructIndex = structIndex;
+    return 1;
+}
+
+void CResGFF::PrepareWrite() {
+    if (m_bResourceMode) {
+        InitializeForWriting();
+    }
+}
+
+int CResGFF::InitializeForWriting() {
+    CResGFFHeader* h = new CResGFFHeader{};
+    const CResGFFHeader* old = m_pHeader;
+    if (old != nullptr) {
+        std::memcpy(h->m_pFileType, old->m_pFileType, 4);
+        std::memcpy(h->m_pFileVersion, old->m_pFileVersion, 4);
+        h->m_nStructCount = old->m_nStructCount;
+        h->m_nFieldCount = old->m_nFieldCount;
+        h->m_nLabelCount = old->m_nLabelCount;
+        h->m_nFieldDataCount = old->m_nFieldDataCount;
+        h->m_nFieldIndicesCount = old->m_nFieldIndicesCount;
+        h->m_nListIndicesCount = old->m_nListIndicesCount;
+    }
+    uint32_t structRoom = h->m_nStructCount + m_nStructStep;
+    uint32_t fieldRoom = h->m_nFieldCount + m_nFieldStep;
+    uint32_t labelRoom = h->m_nLabelCount + m_nLabelStep;
+    uint32_t dataRoom = h->m_nFieldDataCount + m_nFieldDataStep;
+    uint32_t indicesRoom = h->m_nFieldIndicesCount + m_nFieldIndicesStep;
+    uint32_t listRoom = h->m_nListIndicesCount + m_nListIndicesStep;
+    CResGFFStruct* structs = CopyOf(m_pStruct, h->m_nStructCount, structRoom);
+    CResGFFField* fields = CopyOf(m_pField, h->m_nFieldCount, fieldRoom);
+    uint8_t* labels = CopyOf(m_pLabel, h->m_nLabelCount * kLabelSize, labelRoom * kLabelSize);
+    uint8_t* data = CopyOf(m_pFieldData, h->m_nFieldDataCount, dataRoom);
+    uint8_t* indices = CopyOf(m_pFieldIndices, h->m_nFieldIndicesCount, indicesRoom);
+    uint8_t* lists = CopyOf(m_pListIndices, h->m_nListIndicesCount, listRoom);
+    uint32_t fieldWaste = m_nFieldIndicesWaste;
+    uint32_t listWaste = m_nListIndicesWaste;
+    if (m_bResourceMode) {
+        ReleaseResource();
+    } else {
+        FreeOwned();
+    }
+    m_pHeader = h;
+    m_pStruct = structs;
+    m_nStructRoom = structRoom;
+    m_pField = fields;
+    m_nFieldRoom = fieldRoom;
+    m_pLabel = labels;
+    m_nLabelRoom = labelRoom;
+    m_pFieldData = data;
+    m_nFieldDataRoom = dataRoom;
+    m_pFieldIndices = indices;
+    m_nFieldIndicesRoom = indicesRoom;
+    m_nFieldIndicesWaste = fieldWaste;
+    m_pListIndices = lists;
+    m_nListIndicesRoom = listRoom;
+    m_nListIndicesWaste = listWaste;
+    return 1;
+}
+
+int CResGFF::CreateGFFFile(CResStruct* out, const char* fileType, const char* /*version*/) {
+    if (out == nullptr || fileType == nullptr || std::strlen(fileType) < 4) {
+        return 0;
+    }
+    // A new file starts empty, also on an object that already held one.
+    ReleaseResource();
+    InitializeForWriting();
+    std::memcpy(m_pHeader->m_pFileType, fileType, 4);
+    std::memcpy(m_pHeader->m_pFileVersion, VERSION, 4);
+    out->m_nStructIndex = AddStruct(kNone);
+    return 1;
+}
+
+uint32_t CResGFF::AddStruct(uint32_t structType) {
+    PrepareWrite();
+    if (m_pHeader == nullptr || m_pStruct == nullptr) {
+        return kNone;
+    }
+    uint32_t index = m_pHeader->m_nStructCount;
+    if (index >= m_nStructRoom) {
+        GrowArray(m_pStruct, index, m_nStructRoom, m_nStructStep);
+    }
+    m_pStruct[index] = {structType, kNone, 0};
+    m_pHeader->m_nStructCount = index + 1;
+    return index;
+}
+
+uint32_t CResGFF::AddLabel(const char* label) {
+    PrepareWrite();
+    if (m_pHeader == nullptr || m_pLabel == nullptr || label == nullptr) {
+        return kNone;
+    }
+    char key[kLabelSize];
+    GffMakeLabel(label, key);
+    for (uint32_t i = m_pHeader->m_nLabelCount; i-- > 0;) {
+        if (std::memcmp(m_pLabel + static_cast<uint64_t>(i) * kLabelSize, key, kLabelSize) == 0) {
+            return i;
+        }
+    }
+    uint32_t index = m_pHeader->m_nLabelCount;
+    if (index >= m_nLabelRoom) {
+        uint32_t newRoom = index + m_nLabelStep;
+        uint8_t* fresh = CopyOf(m_pLabel, index * kLabelSize, newRoom * kLabelSize);
+        delete[] m_pLabel;
+        m_pLabel = fresh;
+        m_nLabelRoom = newRoom;
+    }
+    std::memcpy(m_pLabel + static_cast<uint64_t>(index) * kLabelSize, key, kLabelSize);
+    m_pHeader->m_nLabelCount = index + 1;
+    return index;
+}
+
+CResGFFField* CResGFF::AddField(const CResStruct* s, const char* label, uint32_t fieldType) {
+    PrepareWrite();
+    CResGFFStruct* st = MutableStruct(s);
+    if (label == nullptr || st == nullptr || m_pField == nullptr) {
+        return nullptr;
+    }
+    uint32_t labelIndex = AddLabel(label);
+    uint32_t n = st->m_nFieldCount;
+    uint32_t newIndex = m_pHeader->m_nFieldCount;
+    if (labelIndex == kNone || n >= 0x3FFFFFFFu) {
+        return nullptr;
+    }
+    if (n == 1) {
+        uint8_t* run = AddDataLayoutField(kNone, 0, 8);
+        if (run == nullptr) {
+            return nullptr;
+        }
+        GffPut32(run, st->m_nDataOrDataOffset);
+        GffPut32(run + 4, newIndex);
+        st->m_nDataOrDataOffset = static_cast<uint32_t>(run - m_pFieldIndices);
+    } else if (n >= 2) {
+        uint8_t* run = AddDataLayoutField(st->m_nDataOrDataOffset, 4 * n, 4 * n + 4);
+        if (run == nullptr) {
+            return nullptr;
+        }
+        GffPut32(run + 4 * n, newIndex);
+        st->m_nDataOrDataOffset = static_cast<uint32_t>(run - m_pFieldIndices);
+    } else {
+        st->m_nDataOrDataOffset = newIndex;
+    }
+    st->m_nFieldCount = n + 1;
+    if (newIndex >= m_nFieldRoom) {
+        GrowArray(m_pField, newIndex, m_nFieldRoom, m_nFieldStep);
+    }
+    m_pField[newIndex] = {fieldType, labelIndex, kNone};
+    m_pHeader->m_nFieldCount = newIndex + 1;
+    return &m_pField[newIndex];
+}
+
+// Room for newLength bytes continuing the oldLength bytes at oldOffset; see
+// AddDataField. Old data that does not lie within the block is refused.
+uint8_t* CResGFF::ReserveBlock(uint8_t*& block, uint32_t& used, uint32_t& room, uint32_t step,
+                               uint32_t* waste, uint32_t oldOffset, uint32_t oldLength, uint32_t newLength) {
+    if (block == nullptr) {
+        return nullptr;
+    }
+    uint64_t oldEnd = static_cast<uint64_t>(oldOffset) + oldLength;
+    bool inPlace = oldEnd == used;
+    if (!inPlace && oldLength > 0 && oldEnd > used) {
+        return nullptr;
+    }
+    uint64_t start = inPlace ? oldOffset : used;
+    uint64_t newUsed = start + newLength;
+    if (newUsed + step > kNone) {
+        return nullptr;
+    }
+    if (newUsed >= room) {
+        uint32_t newRoom = static_cast<uint32_t>(newUsed) + step;
+        uint8_t* fresh = CopyOf(block, used, newRoom);
+        delete[] block;
+        block = fresh;
+        room = newRoom;
+    }
+    if (!inPlace && oldLength > 0) {
+        std::memmove(block + start, block + oldOffset, oldLength);
+        if (waste != nullptr) {
+            *waste += oldLength;
+        }
+    }
+    used = static_cast<uint32_t>(newUsed);
+    return block + start;
+}
+
+uint8_t* CResGFF::AddDataField(uint32_t oldOffset, uint32_t oldLength, uint32_t newLength) {
+    PrepareWrite();
+    if (m_pHeader == nullptr) {
+        return nullptr;
+    }
+    return ReserveBlock(m_pFieldData, m_pHeader->m_nFieldDataCount, m_nFieldDataRoom, m_nFieldDataStep,
+                        nullptr, oldOffset, oldLength, newLength);
+}
+
+uint8_t* CResGFF::AddDataLayoutField(uint32_t oldOffset, uint32_t oldLength, uint32_t newLength) {
+    PrepareWrite();
+    if (m_pHeader == nullptr) {
+        return nullptr;
+    }
+    return ReserveBlock(m_pFieldIndices, m_pHeader->m_nFieldIndicesCount, m_nFieldIndicesRoom,
+                        m_nFieldIndicesStep, &m_nFieldIndicesWaste, oldOffset, oldLength, newLength);
+}
+
+uint8_t* CResGFF::AddDataLayoutList(uint32_t oldOffset, uint32_t oldLength, uint32_t newLength) {
+    PrepareWrite();
+    if (m_pHeader == nullptr) {
+        return nullptr;
+    }
+    return ReserveBlock(m_pListIndices, m_pHeader->m_nListIndicesCount, m_nListIndicesRoom,
+                        m_nListIndicesStep, &m_nListIndicesWaste, oldOffset, oldLength, newLength);
+}

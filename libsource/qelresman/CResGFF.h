@@ -1,0 +1,178 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "CQelLocString.h"
+#include "CQelString.h"
+#include "CRes.h"
+#include "CResGFFField.h"
+#include "CResList.h"
+#include "CResStruct.h"
+// qelresman does not link math3d yet; only the inline parts of these two
+// value types are used here.
+#include "../math3d/Quaternion.h"
+#include "../math3d/Vector.h"
+
+class CQelFile;
+
+// A generic structured file: a tree of structs whose fields are addressed by
+// 16-character labels. Loaded (read-only, its blocks inside the loaded bytes),
+// or writing (owned, growable blocks); the first write to a loaded file copies
+// it. Every read takes a default and a found flag and checks each index and
+// offset against the counts and sizes in the header. A load refuses a file
+// whose blocks do not all lie within its bytes. Game thread only.
+class CResGFF : public CRes {
+public:
+    static const char VERSION[5];
+
+    CResGFF();
+    // Binds to the resource manager's (name, type) and loads it at once;
+    // test m_bLoaded afterwards. The file type must match its first four
+    // characters.
+    CResGFF(uint16_t resourceType, const char* fileType, const CResRef& name);
+    ~CResGFF() override;
+
+    int OnResourceFreed() override;
+    int OnResourceServiced() override;
+    // Gives up the loaded bytes (and the demand on them); frees nothing.
+    void ReleaseResource();
+    // Loads from bytes the caller keeps alive and unchanged while loaded; the
+    // file type must equal the first four characters of fileType.
+    int LoadGFFFromMemory(const char* fileType, const void* data, uint32_t size);
+
+    int GetTopLevelStruct(CResStruct* out) const;
+    const CResGFFStruct* GetStruct(const CResStruct* s) const;
+    const CResGFFField* GetField(const CResStruct* s, uint32_t index) const;
+    // Position within the struct of the first field of that label; 0xFFFFFFFF when none.
+    uint32_t GetFieldByLabel(const CResStruct* s, const char* label) const;
+    uint32_t GetFieldCount(const CResStruct* s) const;
+    uint32_t GetElementType(const CResStruct* s) const;
+    // By label, or by index when label is null; 0xFFFFFFFF when absent.
+    uint32_t GetFieldType(const CResStruct* s, const char* label, uint32_t index) const;
+    const uint8_t* GetDataField(const CResGFFField* field, uint32_t& remaining) const;
+    const uint8_t* GetDataLayoutList(const CResGFFField* field, uint32_t& remaining) const;
+    int GetStructFromStruct(CResStruct* out, const CResStruct* parent, const char* label) const;
+    int GetList(CResList* out, const CResStruct* parent, const char* label) const;
+    uint32_t GetListCount(const CResList* list) const;
+    int GetListElement(CResStruct* out, const CResList* list, uint32_t index) const;
+
+    uint8_t ReadFieldBYTE(const CResStruct* s, const char* label, int& found, uint8_t def = 0) const;
+    char ReadFieldCHAR(const CResStruct* s, const char* label, int& found, char def = 0) const;
+    uint16_t ReadFieldWORD(const CResStruct* s, const char* label, int& found, uint16_t def = 0) const;
+    int16_t ReadFieldSHORT(const CResStruct* s, const char* label, int& found, int16_t def = 0) const;
+    uint32_t ReadFieldDWORD(const CResStruct* s, const char* label, int& found, uint32_t def = 0) const;
+    int32_t ReadFieldINT(const CResStruct* s, const char* label, int& found, int32_t def = 0) const;
+    float ReadFieldFLOAT(const CResStruct* s, const char* label, int& found, float def = 0.0f) const;
+    uint64_t ReadFieldDWORD64(const CResStruct* s, const char* label, int& found, uint64_t def = 0) const;
+    CQelString ReadFieldCQelString(const CResStruct* s, const char* label, int& found,
+                                   const CQelString& def = CQelString()) const;
+    CResRef ReadFieldCResRef(const CResStruct* s, const char* label, int& found, const CResRef& def) const;
+    CQelLocString ReadFieldCQelLocString(const CResStruct* s, const char* label, int& found,
+                                         const CQelLocString& def = CQelLocString()) const;
+    Quaternion ReadFieldQuaternion(const CResStruct* s, const char* label, int& found,
+                                   const Quaternion& def = Quaternion()) const;
+    Vector ReadFieldVector(const CResStruct* s, const char* label, int& found,
+                           const Vector& def = Vector()) const;
+    // Copies min(stored length, bufferSize) bytes and returns buffer; def when not found.
+    void* ReadFieldVOID(const CResStruct* s, void* buffer, uint32_t bufferSize, const char* label, int& found,
+                        void* def = nullptr) const;
+
+    // The version argument is not used: every file is written as VERSION.
+    int CreateGFFFile(CResStruct* out, const char* fileType, const char* version);
+    int InitializeForWriting();
+    uint32_t AddStruct(uint32_t structType);
+    // The record stays valid until the next field is added.
+    CResGFFField* AddField(const CResStruct* s, const char* label, uint32_t fieldType);
+    uint32_t AddLabel(const char* label);
+    // Room for newLength bytes that continue the oldLength bytes at oldOffset
+    // (0xFFFFFFFF and 0 for new data), grown in place when they end the block,
+    // else moved to its end. Valid until the block grows again.
+    uint8_t* AddDataField(uint32_t oldOffset, uint32_t oldLength, uint32_t newLength);
+    uint8_t* AddDataLayoutField(uint32_t oldOffset, uint32_t oldLength, uint32_t newLength);
+    uint8_t* AddDataLayoutList(uint32_t oldOffset, uint32_t oldLength, uint32_t newLength);
+
+    int WriteFieldBYTE(const CResStruct* s, uint8_t value, const char* label);
+    int WriteFieldCHAR(const CResStruct* s, char value, const char* label);
+    int WriteFieldWORD(const CResStruct* s, uint16_t value, const char* label);
+    int WriteFieldSHORT(const CResStruct* s, int16_t value, const char* label);
+    int WriteFieldDWORD(const CResStruct* s, uint32_t value, const char* label);
+    int WriteFieldINT(const CResStruct* s, int32_t value, const char* label);
+    int WriteFieldFLOAT(const CResStruct* s, float value, const char* label);
+    int WriteFieldDWORD64(const CResStruct* s, uint64_t value, const char* label);
+    int WriteFieldCQelString(const CResStruct* s, const CQelString& value, const char* label);
+    int WriteFieldCResRef(const CResStruct* s, const CResRef& value, const char* label);
+    int WriteFieldCQelLocString(const CResStruct* s, const CQelLocString& value, const char* label);
+    int WriteFieldVOID(const CResStruct* s, const void* data, uint32_t length, const char* label);
+    int WriteFieldQuaternion(const CResStruct* s, const Quaternion& value, const char* label);
+    int WriteFieldVector(const CResStruct* s, const Vector& value, const char* label);
+
+    int AddStructToStruct(CResStruct* out, const CResStruct* parent, const char* label, uint32_t structType);
+    int AddList(CResList* out, const CResStruct* parent, const char* label);
+    int AddListElement(CResStruct* out, const CResList* list, uint32_t structType);
+
+    // Closes the gaps in the two index blocks when the waste is above both thresholds.
+    void Pack(uint32_t percentThreshold, uint32_t byteThreshold);
+    uint32_t GetTotalSize() const;
+    // Writes the file at the file's position; totalSize receives its size.
+    int WriteGFFData(CQelFile* file, uint32_t& totalSize);
+    // The same file image appended to out.
+    int WriteGFFData(std::vector<uint8_t>& out, uint32_t& totalSize);
+    int WriteGFFFile(const CQelString& path, uint16_t resourceType);
+
+    // Passed the header checks; callers test it after loading.
+    int m_bLoaded;
+
+private:
+    const CResGFFField* FindField(const CResStruct* s, const char* label, uint32_t type) const;
+    const uint8_t* FindData(const CResStruct* s, const char* label, uint32_t type, uint32_t minimum,
+                            uint32_t& remaining) const;
+    int ReadSmall(const CResStruct* s, const char* label, uint32_t type, uint32_t& value) const;
+    const CResGFFField* FindListField(const CResList* list, uint32_t& remaining, const uint8_t*& entry) const;
+    int LoadData(const uint8_t* data, uint32_t size);
+    uint8_t* ReserveBlock(uint8_t*& block, uint32_t& used, uint32_t& room, uint32_t step, uint32_t* waste,
+                          uint32_t oldOffset, uint32_t oldLength, uint32_t newLength);
+    uint8_t* AddFieldData(const CResStruct* s, const char* label, uint32_t type, uint32_t length);
+    int WriteSmall(const CResStruct* s, const char* label, uint32_t type, uint32_t value);
+    void PackFieldIndices();
+    void PackListIndices();
+    void AssignOffsets(uint32_t& totalSize);
+    // Hands the file image to put piece by piece; 0 at the first piece put refuses.
+    int EmitFile(void* context, int (*put)(void* context, const uint8_t* bytes, uint32_t size));
+    CResGFFStruct* MutableStruct(const CResStruct* s);
+    // The index-th field index of a struct whose field-index run was checked.
+    uint32_t FieldIndexAt(const CResGFFStruct* st, uint32_t index) const;
+    int RunInBlock(const CResGFFStruct* st) const;
+    void PrepareWrite();
+    void FreeOwned();
+    void Forget();
+
+    // Growth steps, also the room of a new file.
+    uint32_t m_nStructStep;
+    uint32_t m_nFieldStep;
+    uint32_t m_nLabelStep;
+    uint32_t m_nFieldDataStep;
+    uint32_t m_nFieldIndicesStep;
+    uint32_t m_nListIndicesStep;
+    // Owned in every state: the header, and the struct and field records,
+    // which a load decodes from the file.
+    CResGFFHeader* m_pHeader;
+    CResGFFStruct* m_pStruct;
+    uint32_t m_nStructRoom;
+    CResGFFField* m_pField;
+    uint32_t m_nFieldRoom;
+    // Labels (16 bytes each) and the three byte blocks: inside the loaded bytes
+    // in resource mode, else owned.
+    uint8_t* m_pLabel;
+    uint32_t m_nLabelRoom;
+    uint8_t* m_pFieldData;
+    uint32_t m_nFieldDataRoom;
+    uint8_t* m_pFieldIndices;
+    uint32_t m_nFieldIndicesRoom;
+    uint32_t m_nFieldIndicesWaste;
+    uint8_t* m_pListIndices;
+    uint32_t m_nListIndicesRoom;
+    uint32_t m_nListIndicesWaste;
+    char m_pExpectedType[4];
+    int m_bResourceMode;
+    int m_bDemanded;
+};

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+// Little-endian reads and writes of GFF numbers at any alignment.
+inline uint32_t GffGet32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline void GffPut32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+inline float GffGetFloat(const uint8_t* p) {
+    uint32_t bits = GffGet32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+inline void GffPutFloat(uint8_t* p, float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof(bits));
+    GffPut32(p, bits);
+}
+
+// The label cut or zero-padded to the 16 bytes it is stored and compared as.
+inline void GffMakeLabel(const char* label, char out[16]) {
+    std::memset(out, 0, 16);
+    for (int i = 0; i < 16 && label[i] != 0; ++i) {
+        out[i] = label[i];
+    }
+}

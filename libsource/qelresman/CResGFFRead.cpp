@@ -1,0 +1,160 @@
+// Typed field reads. A value is found only when the first field of the label
+// has exactly the asked type and its data lies within its block.
+#include <cstring>
+
+#include "CResGFF.h"
+#include "CResGFFBytes.h"
+
+int CResGFF::ReadSmall(const CResStruct* s, const char* label, uint32_t type, uint32_t& value) const {
+    const CResGFFField* field = FindField(s, label, type);
+    if (field == nullptr) {
+        return 0;
+    }
+    value = field->m_nDataOrDataOffset;
+    return 1;
+}
+
+// The field's data when at least minimum bytes of it lie within the block.
+const uint8_t* CResGFF::FindData(const CResStruct* s, const char* label, uint32_t type, uint32_t minimum,
+                                 uint32_t& remaining) const {
+    const uint8_t* data = GetDataField(FindField(s, label, type), remaining);
+    return (data != nullptr && remaining >= minimum) ? data : nullptr;
+}
+
+uint8_t CResGFF::ReadFieldBYTE(const CResStruct* s, const char* label, int& found, uint8_t def) const {
+    uint32_t value = 0;
+    found = ReadSmall(s, label, CRESGFF_FIELD_BYTE, value);
+    return found ? static_cast<uint8_t>(value) : def;
+}
+
+char CResGFF::ReadFieldCHAR(const CResStruct* s, const char* label, int& found, char def) const {
+    uint32_t value = 0;
+    found = ReadSmall(s, label, CRESGFF_FIELD_CHAR, value);
+    return found ? static_cast<char>(value & 0xFFu) : def;
+}
+
+uint16_t CResGFF::ReadFieldWORD(const CResStruct* s, const char* label, int& found, uint16_t def) const {
+    uint32_t value = 0;
+    found = ReadSmall(s, label, CRESGFF_FIELD_WORD, value);
+    return found ? static_cast<uint16_t>(value) : def;
+}
+
+int16_t CResGFF::ReadFieldSHORT(const CResStruct* s, const char* label, int& found, int16_t def) const {
+    uint32_t value = 0;
+    found = ReadSmall(s, label, CRESGFF_FIELD_SHORT, value);
+    return found ? static_cast<int16_t>(value & 0xFFFFu) : def;
+}
+
+uint32_t CResGFF::ReadFieldDWORD(const CResStruct* s, const char* label, int& found, uint32_t def) const {
+    uint32_t value = 0;
+    found = ReadSmall(s, label, CRESGFF_FIELD_DWORD, value);
+    return found ? value : def;
+}
+
+int32_t CResGFF::ReadFieldINT(const CResStruct* s, const char* label, int& found, int32_t def) const {
+    uint32_t value = 0;
+    found = ReadSmall(s, label, CRESGFF_FIELD_INT, value);
+    return found ? static_cast<int32_t>(value) : def;
+}
+
+float CResGFF::ReadFieldFLOAT(const CResStruct* s, const char* label, int& found, float def) const {
+    uint32_t value = 0;
+    found = ReadSmall(s, label, CRESGFF_FIELD_FLOAT, value);
+    if (!found) {
+        return def;
+    }
+    float f;
+    std::memcpy(&f, &value, sizeof(f));
+    return f;
+}
+
+uint64_t CResGFF::ReadFieldDWORD64(const CResStruct* s, const char* label, int& found, uint64_t def) const {
+    uint32_t remaining = 0;
+    const uint8_t* data = FindData(s, label, CRESGFF_FIELD_DWORD64, 8, remaining);
+    found = data != nullptr;
+    return found ? (static_cast<uint64_t>(GffGet32(data + 4)) << 32 | GffGet32(data)) : def;
+}
+
+CQelString CResGFF::ReadFieldCQelString(const CResStruct* s, const char* label, int& found,
+                                        const CQelString& def) const {
+    uint32_t remaining = 0;
+    const uint8_t* data = FindData(s, label, CRESGFF_FIELD_CQELSTRING, 4, remaining);
+    found = data != nullptr && GffGet32(data) <= remaining - 4;
+    if (!found) {
+        return def;
+    }
+    return CQelString(reinterpret_cast<const char*>(data + 4), static_cast<int>(GffGet32(data)));
+}
+
+// The substrings must fill the stated total exactly; none is read past it.
+CQelLocString CResGFF::ReadFieldCQelLocString(const CResStruct* s, const char* label, int& found,
+                                              const CQelLocString& def) const {
+    uint32_t remaining = 0;
+    const uint8_t* data = FindData(s, label, CRESGFF_FIELD_CQELLOCSTRING, 4, remaining);
+    found = 0;
+    if (data == nullptr) {
+        return def;
+    }
+    uint32_t total = GffGet32(data);
+    if (total > remaining - 4 || total < 8) {
+        return def;
+    }
+    const uint8_t* body = data + 4;
+    CQelLocString result;
+    result.m_dwStrRef = GffGet32(body);
+    uint32_t count = GffGet32(body + 4);
+    uint64_t consumed = 8;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (consumed + 8 > total) {
+            return def;
+        }
+        uint32_t id = GffGet32(body + consumed);
+        uint32_t length = GffGet32(body + consumed + 4);
+        if (consumed + 8 + length > total) {
+            return def;
+        }
+        CQelString text(reinterpret_cast<const char*>(body + consumed + 8), static_cast<int>(length));
+        result.AddString(static_cast<int>(id / 2), text, static_cast<unsigned char>(id % 2));
+        consumed += 8ull + length;
+    }
+    if (consumed != total) {
+        return def;
+    }
+    found = 1;
+    return result;
+}
+
+Quaternion CResGFF::ReadFieldQuaternion(const CResStruct* s, const char* label, int& found,
+                                        const Quaternion& def) const {
+    uint32_t remaining = 0;
+    const uint8_t* data = FindData(s, label, CRESGFF_FIELD_QUATERNION, 16, remaining);
+    found = data != nullptr;
+    if (!found) {
+        return def;
+    }
+    return Quaternion(GffGetFloat(data), GffGetFloat(data + 4), GffGetFloat(data + 8),
+                      GffGetFloat(data + 12));
+}
+
+Vector CResGFF::ReadFieldVector(const CResStruct* s, const char* label, int& found, const Vector& def) const {
+    uint32_t remaining = 0;
+    const uint8_t* data = FindData(s, label, CRESGFF_FIELD_VECTOR, 12, remaining);
+    found = data != nullptr;
+    if (!found) {
+        return def;
+    }
+    return Vector(GffGetFloat(data), GffGetFloat(data + 4), GffGetFloat(data + 8));
+}
+
+void* CResGFF::ReadFieldVOID(const CResStruct* s, void* buffer, uint32_t bufferSize, const char* label,
+                             int& found, void* def) const {
+    uint32_t remaining = 0;
+    const uint8_t* data = buffer != nullptr ? FindData(s, label, CRESGFF_FIELD_VOID, 4, remaining) : nullptr;
+    found = data != nullptr && GffGet32(data) <= remaining - 4;
+    if (!found) {
+        return def;
+    }
+    uint32_t length = GffGet32(data);
+    std::memcpy(buffer, data + 4, length < bufferSize ? length : bufferSize);
+    return buffer;
+}

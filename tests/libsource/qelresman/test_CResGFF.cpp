@@ -1,0 +1,574 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "CQelAliasList.h"
+#include "CQelBase.h"
+#include "CQelResMan.h"
+#include "CResGFF.h"
+#include "CResGFFFieldIDHash.h"
+#include "CResRef.h"
+#include "TempDir.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t Get32(const Bytes& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+void Put32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+}
+
+Bytes FileOf(CResGFF& gff) {
+    Bytes out;
+    uint32_t total = 0;
+    EXPECT_EQ(gff.WriteGFFData(out, total), 1);
+    EXPECT_EQ(total, out.size());
+    return out;
+}
+
+const char kLabel16[] = "SixteenCharLabel";
+const char kLabel17[] = "SeventeenCharLabe";
+const uint8_t kBlob[] = {0, 1, 2, 0xFF, 0x80};
+
+// Every field type, in the top-level struct of a "UTC " file.
+void WriteEveryType(CResGFF& gff, CResStruct& top) {
+    ASSERT_EQ(gff.CreateGFFFile(&top, "UTC ", "V2.0"), 1);
+    EXPECT_EQ(gff.WriteFieldBYTE(&top, 200, "Byte"), 1);
+    EXPECT_EQ(gff.WriteFieldCHAR(&top, -5, "Char"), 1);
+    EXPECT_EQ(gff.WriteFieldWORD(&top, 65000, "Word"), 1);
+    EXPECT_EQ(gff.WriteFieldSHORT(&top, -30000, "Short"), 1);
+    EXPECT_EQ(gff.WriteFieldDWORD(&top, 0xDEADBEEF, kLabel16), 1);
+    EXPECT_EQ(gff.WriteFieldINT(&top, -123456, kLabel17), 1);
+    EXPECT_EQ(gff.WriteFieldDWORD64(&top, 0x0123456789ABCDEFull, "Dword64"), 1);
+    EXPECT_EQ(gff.WriteFieldFLOAT(&top, 1.5f, "Float"), 1);
+    EXPECT_EQ(gff.WriteFieldCQelString(&top, CQelString("Hello"), "String"), 1);
+    EXPECT_EQ(gff.WriteFieldCQelString(&top, CQelString(), "Empty"), 1);
+    EXPECT_EQ(gff.WriteFieldCResRef(&top, CResRef(reinterpret_cast<const unsigned char*>("DoOr1"), 5), "Ref"),
+              1);
+    CQelLocString loc;
+    loc.m_dwStrRef = 1234;
+    loc.AddString(0, "zero", 0);
+    loc.AddString(3, "three female", 1);
+    EXPECT_EQ(gff.WriteFieldCQelLocString(&top, loc, "Loc"), 1);
+    EXPECT_EQ(gff.WriteFieldVOID(&top, kBlob, sizeof(kBlob), "Void"), 1);
+    EXPECT_EQ(gff.WriteFieldQuaternion(&top, Quaternion(0.5f, 0.1f, 0.2f, 0.3f), "Orient"), 1);
+    EXPECT_EQ(gff.WriteFieldVector(&top, Vector(1.0f, -2.0f, 3.25f), "Pos"), 1);
+    CResStruct nested;
+    ASSERT_EQ(gff.AddStructToStruct(&nested, &top, "Nested", 7), 1);
+    EXPECT_EQ(gff.WriteFieldINT(&nested, 42, "Inner"), 1);
+    CResList list;
+    ASSERT_EQ(gff.AddList(&list, &top, "Items"), 1);
+    for (int i = 0; i < 3; ++i) {
+        CResStruct element;
+        ASSERT_EQ(gff.AddListElement(&element, &list, 10 + i), 1);
+        EXPECT_EQ(gff.WriteFieldBYTE(&element, static_cast<uint8_t>(i), "Index"), 1);
+    }
+}
+
+void ExpectEveryType(const CResGFF& gff) {
+    CResStruct top;
+    ASSERT_EQ(gff.GetTopLevelStruct(&top), 1);
+    EXPECT_EQ(top.m_nStructIndex, 0u);
+    EXPECT_EQ(gff.GetElementType(&top), 0xFFFFFFFFu);
+    int found = 0;
+    EXPECT_EQ(gff.ReadFieldBYTE(&top, "Byte", found), 200);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(gff.ReadFieldCHAR(&top, "Char", found), -5);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(gff.ReadFieldWORD(&top, "Word", found), 65000);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(gff.ReadFieldSHORT(&top, "Short", found), -30000);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(gff.ReadFieldDWORD(&top, kLabel16, found), 0xDEADBEEFu);
+    EXPECT_EQ(found, 1);
+    // A 17-character label is kept as its first 16 characters.
+    EXPECT_EQ(gff.ReadFieldINT(&top, kLabel17, found), -123456);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(gff.ReadFieldINT(&top, "SeventeenCharLab", found), -123456);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(gff.ReadFieldDWORD64(&top, "Dword64", found), 0x0123456789ABCDEFull);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(gff.ReadFieldFLOAT(&top, "Float", found), 1.5f);
+    EXPECT_EQ(found, 1);
+    EXPECT_STREQ(gff.ReadFieldCQelString(&top, "String", found).CStr(), "Hello");
+    EXPECT_EQ(found, 1);
+    EXPECT_STREQ(gff.ReadFieldCQelString(&top, "Empty", found, CQelString("default")).CStr(), "");
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(gff.ReadFieldCResRef(&top, "Ref", found, CResRef("default")) == "door1");
+    EXPECT_EQ(found, 1);
+    CQelLocString loc = gff.ReadFieldCQelLocString(&top, "Loc", found);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(loc.m_dwStrRef, 1234u);
+    ASSERT_EQ(loc.GetStringCount(), 2);
+    int language = -1;
+    unsigned char gender = 9;
+    CQelString text;
+    ASSERT_EQ(loc.GetString(1u, &language, &text, &gender), 1);
+    EXPECT_EQ(language, 3);
+    EXPECT_EQ(gender, 1);
+    EXPECT_STREQ(text.CStr(), "three female");
+    uint8_t blob[8] = {};
+    EXPECT_EQ(gff.ReadFieldVOID(&top, blob, sizeof(blob), "Void", found), blob);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(std::memcmp(blob, kBlob, sizeof(kBlob)), 0);
+    EXPECT_EQ(gff.ReadFieldQuaternion(&top, "Orient", found), Quaternion(0.5f, 0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(found, 1);
+    Vector pos = gff.ReadFieldVector(&top, "Pos", found);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(pos.x, 1.0f);
+    EXPECT_EQ(pos.y, -2.0f);
+    EXPECT_EQ(pos.z, 3.25f);
+    CResStruct nested;
+    ASSERT_EQ(gff.GetStructFromStruct(&nested, &top, "Nested"), 1);
+    EXPECT_EQ(gff.GetElementType(&nested), 7u);
+    EXPECT_EQ(gff.ReadFieldINT(&nested, "Inner", found), 42);
+    EXPECT_EQ(found, 1);
+    CResList list;
+    ASSERT_EQ(gff.GetList(&list, &top, "Items"), 1);
+    ASSERT_EQ(gff.GetListCount(&list), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        CResStruct element;
+        ASSERT_EQ(gff.GetListElement(&element, &list, i), 1);
+        EXPECT_EQ(gff.GetElementType(&element), 10 + i);
+        EXPECT_EQ(gff.ReadFieldBYTE(&element, "Index", found), i);
+    }
+    CResStruct past;
+    EXPECT_EQ(gff.GetListElement(&past, &list, 3), 0);
+}
+
+TEST(CResGFF, EveryFieldTypeRoundTripsAndRewritesToTheSameBytes) {
+    CResGFF writer;
+    CResStruct top;
+    WriteEveryType(writer, top);
+    ExpectEveryType(writer);
+    Bytes file = FileOf(writer);
+    EXPECT_EQ(std::memcmp(file.data(), "UTC V3.2", 8), 0);
+
+    CResGFF reader;
+    ASSERT_EQ(reader.LoadGFFFromMemory("UTC ", file.data(), static_cast<uint32_t>(file.size())), 1);
+    EXPECT_EQ(reader.m_bLoaded, 1);
+    ExpectEveryType(reader);
+    EXPECT_EQ(FileOf(reader), file);
+}
+
+TEST(CResGFF, LabelsAreStoredAsSixteenBytes) {
+    CResGFF gff;
+    CResStruct top;
+    WriteEveryType(gff, top);
+    Bytes file = FileOf(gff);
+    uint32_t labels = Get32(file, 24), count = Get32(file, 28);
+    bool saw16 = false, saw17 = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* label = reinterpret_cast<const char*>(&file[labels + 16 * i]);
+        saw16 |= std::memcmp(label, kLabel16, 16) == 0;
+        saw17 |= std::memcmp(label, kLabel17, 16) == 0;
+    }
+    EXPECT_TRUE(saw16);
+    EXPECT_TRUE(saw17);
+}
+
+TEST(CResGFF, EmptyStringAndResourceNameLayout) {
+    CResGFF gff;
+    CResStruct top;
+    ASSERT_EQ(gff.CreateGFFFile(&top, "GIT ", "V3.2"), 1);
+    ASSERT_EQ(gff.WriteFieldCQelString(&top, CQelString(""), "S"), 1);
+    ASSERT_EQ(gff.WriteFieldCResRef(&top, CResRef(reinterpret_cast<const unsigned char*>("DoOr1"), 5), "R"),
+              1);
+    Bytes file = FileOf(gff);
+    ASSERT_EQ(Get32(file, 36), 10u);  // string length 0, then 5 and "door1"
+    const uint8_t* data = &file[Get32(file, 32)];
+    EXPECT_EQ(Get32(file, Get32(file, 32)), 0u);
+    EXPECT_EQ(data[4], 5);
+    EXPECT_EQ(std::memcmp(data + 5, "door1", 5), 0);
+}
+
+TEST(CResGFF, OneFieldStructThenTwoFieldStruct) {
+    CResGFF gff;
+    CResStruct top;
+    ASSERT_EQ(gff.CreateGFFFile(&top, "GVT ", "V3.2"), 1);
+    ASSERT_EQ(gff.WriteFieldWORD(&top, 11, "First"), 1);
+    const CResGFFStruct* st = gff.GetStruct(&top);
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->m_nFieldCount, 1u);
+    EXPECT_EQ(st->m_nDataOrDataOffset, 0u);  // the field's own index
+    Bytes one = FileOf(gff);
+    EXPECT_EQ(Get32(one, 44), 0u);
+
+    ASSERT_EQ(gff.WriteFieldWORD(&top, 22, "Second"), 1);
+    st = gff.GetStruct(&top);
+    EXPECT_EQ(st->m_nFieldCount, 2u);
+    Bytes two = FileOf(gff);
+    EXPECT_EQ(Get32(two, 44), 8u);
+    EXPECT_EQ(Get32(two, Get32(two, 40)), 0u);
+    EXPECT_EQ(Get32(two, Get32(two, 40) + 4), 1u);
+
+    for (const Bytes* file : {&one, &two}) {
+        CResGFF reader;
+        ASSERT_EQ(reader.LoadGFFFromMemory("GVT ", file->data(), static_cast<uint32_t>(file->size())), 1);
+        int found = 0;
+        EXPECT_EQ(reader.ReadFieldWORD(&top, "First", found), 11);
+        EXPECT_EQ(found, 1);
+        EXPECT_EQ(reader.ReadFieldWORD(&top, "Second", found, 99), file == &one ? 99 : 22);
+        EXPECT_EQ(found, file == &one ? 0 : 1);
+    }
+}
+
+TEST(CResGFF, ReadOfAnotherTypeGivesTheDefault) {
+    CResGFF gff;
+    CResStruct top;
+    WriteEveryType(gff, top);
+    int found = 1;
+    struct Case {
+        const char* label;
+        std::function<bool(int&)> readsDefault;
+    };
+    const Case cases[] = {
+        {"Byte", [&](int& f) { return gff.ReadFieldWORD(&top, "Byte", f, 7) == 7; }},
+        {"Int as Dword", [&](int& f) { return gff.ReadFieldDWORD(&top, kLabel17, f, 7) == 7; }},
+        {"Dword as Int", [&](int& f) { return gff.ReadFieldINT(&top, kLabel16, f, 7) == 7; }},
+        {"Float as Dword", [&](int& f) { return gff.ReadFieldDWORD(&top, "Float", f, 7) == 7; }},
+        {"String as ResRef-size VOID",
+         [&](int& f) {
+             uint8_t b[4];
+             return gff.ReadFieldVOID(&top, b, 4, "String", f, nullptr) == nullptr;
+         }},
+        {"Vector as Quaternion",
+         [&](int& f) { return gff.ReadFieldQuaternion(&top, "Pos", f, Quaternion(9, 9, 9, 9)).w == 9; }},
+        {"Missing label", [&](int& f) { return gff.ReadFieldBYTE(&top, "Nope", f, 7) == 7; }},
+        {"Null label", [&](int& f) { return gff.ReadFieldBYTE(&top, nullptr, f, 7) == 7; }},
+        {"VOID into null buffer",
+         [&](int& f) { return gff.ReadFieldVOID(&top, nullptr, 4, "Void", f, nullptr) == nullptr; }},
+    };
+    for (const Case& c : cases) {
+        found = 1;
+        EXPECT_TRUE(c.readsDefault(found)) << c.label;
+        EXPECT_EQ(found, 0) << c.label;
+    }
+}
+
+TEST(CResGFF, TwoFieldsOfOneLabelReadTheFirst) {
+    CResGFF gff;
+    CResStruct top;
+    ASSERT_EQ(gff.CreateGFFFile(&top, "GVT ", "V3.2"), 1);
+    gff.WriteFieldINT(&top, 1, "Dup");
+    gff.WriteFieldINT(&top, 2, "Dup");
+    int found = 0;
+    EXPECT_EQ(gff.ReadFieldINT(&top, "Dup", found), 1);
+    EXPECT_EQ(gff.GetFieldByLabel(&top, "Dup"), 0u);
+    EXPECT_EQ(gff.GetFieldCount(&top), 2u);
+}
+
+TEST(CResGFF, VersionIsAlwaysWrittenAsV32AndOtherVersionsAndTypesAreRefused) {
+    CResGFF gff;
+    CResStruct top;
+    ASSERT_EQ(gff.CreateGFFFile(&top, "IFO ", "V2.0"), 1);
+    gff.WriteFieldBYTE(&top, 1, "B");
+    Bytes file = FileOf(gff);
+    EXPECT_EQ(std::memcmp(file.data() + 4, "V3.2", 4), 0);
+    struct Case {
+        const char* type;
+        const char* version;
+        int loads;
+    };
+    const Case cases[] = {{"IFO ", "V3.2", 1},
+                          {"IFO ", "V2.0", 0},
+                          {"IFO ", "V3.3", 0},
+                          {"ARE ", "V3.2", 0},
+                          {"ifo ", "V3.2", 0}};
+    for (const Case& c : cases) {
+        Bytes patched = file;
+        std::memcpy(patched.data() + 4, c.version, 4);
+        CResGFF reader;
+        EXPECT_EQ(reader.LoadGFFFromMemory(c.type, patched.data(), static_cast<uint32_t>(patched.size())),
+                  c.loads)
+            << c.type << c.version;
+        EXPECT_EQ(reader.m_bLoaded, c.loads);
+    }
+    CResStruct unused;
+    EXPECT_EQ(gff.CreateGFFFile(&unused, "AB", "V3.2"), 0);
+}
+
+TEST(CResGFF, HostileFilesAreRefusedOrReadAsAbsent) {
+    CResGFF gff;
+    CResStruct top;
+    WriteEveryType(gff, top);
+    const Bytes good = FileOf(gff);
+    const uint32_t size = static_cast<uint32_t>(good.size());
+    // Offsets in the field array of the first field ("Byte") and of the locstring data.
+    auto fieldRecord = [&](const Bytes& b, const char* label) -> size_t {
+        CResGFF r;
+        r.LoadGFFFromMemory("UTC ", b.data(), static_cast<uint32_t>(b.size()));
+        return Get32(b, 16) + 12 * (r.GetField(&top, r.GetFieldByLabel(&top, label)) - r.GetField(&top, 0));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> patch;
+        int loads;
+        std::function<bool(const CResGFF&)> stillSafe;
+    };
+    auto none = [](const CResGFF&) { return true; };
+    const Case cases[] = {
+        {"truncated header", [](Bytes& b) { b.resize(55); }, 0, none},
+        {"truncated body", [](Bytes& b) { b.resize(b.size() - 1); }, 0, none},
+        {"struct block past end", [&](Bytes& b) { Put32(b, 8, size - 4); }, 0, none},
+        {"huge struct count", [](Bytes& b) { Put32(b, 12, 0x40000000); }, 0, none},
+        {"huge field count", [](Bytes& b) { Put32(b, 20, 0xFFFFFFFF); }, 0, none},
+        {"label block past end", [&](Bytes& b) { Put32(b, 24, size); }, 0, none},
+        {"field data past end", [](Bytes& b) { Put32(b, 36, 0x7FFFFFFF); }, 0, none},
+        {"field indices offset wraps", [](Bytes& b) { Put32(b, 40, 0xFFFFFFF0); }, 0, none},
+        {"list indices past end", [&](Bytes& b) { Put32(b, 52, Get32(b, 52) + 1); }, 0, none},
+        {"locstring total mismatch",
+         [&](Bytes& b) {
+             size_t data = Get32(b, 32) + Get32(b, fieldRecord(b, "Loc") + 8);
+             Put32(b, data, Get32(b, data) + 1);
+         },
+         1,
+         [&](const CResGFF& r) {
+             int found = 1;
+             r.ReadFieldCQelLocString(&top, "Loc", found);
+             return found == 0;
+         }},
+        {"locstring substring count huge",
+         [&](Bytes& b) {
+             size_t data = Get32(b, 32) + Get32(b, fieldRecord(b, "Loc") + 8);
+             Put32(b, data + 8, 0xFFFFFFFF);
+         },
+         1,
+         [&](const CResGFF& r) {
+             int found = 1;
+             r.ReadFieldCQelLocString(&top, "Loc", found);
+             return found == 0;
+         }},
+        {"string length past block",
+         [&](Bytes& b) { Put32(b, Get32(b, 32) + Get32(b, fieldRecord(b, "String") + 8), 0xFFFFFFF0); }, 1,
+         [&](const CResGFF& r) {
+             int found = 1;
+             r.ReadFieldCQelString(&top, "String", found);
+             return found == 0;
+         }},
+        {"data offset past block", [&](Bytes& b) { Put32(b, fieldRecord(b, "Pos") + 8, 0xFFFFFFFF); }, 1,
+         [&](const CResGFF& r) {
+             int found = 1;
+             r.ReadFieldVector(&top, "Pos", found);
+             return found == 0;
+         }},
+        {"struct run past field indices", [](Bytes& b) { Put32(b, 60, 0x7FFFFFFF); }, 1,
+         [&](const CResGFF& r) {
+             return r.GetField(&top, 0) == nullptr && r.GetFieldByLabel(&top, "Byte") == 0xFFFFFFFF;
+         }},
+        {"huge struct field count", [](Bytes& b) { Put32(b, 64, 0xFFFFFFFF); }, 1,
+         [&](const CResGFF& r) { return r.GetFieldByLabel(&top, "Byte") == 0xFFFFFFFF; }},
+        {"label index huge", [&](Bytes& b) { Put32(b, fieldRecord(b, "Byte") + 4, 0xFFFFFFFF); }, 1,
+         [&](const CResGFF& r) {
+             int found = 1;
+             r.ReadFieldBYTE(&top, "Byte", found);
+             return found == 0;
+         }},
+        {"list count huge",
+         [&](Bytes& b) { Put32(b, Get32(b, 48) + Get32(b, fieldRecord(b, "Items") + 8), 0xFFFFFFFF); }, 1,
+         [&](const CResGFF& r) {
+             CResList list;
+             CResStruct element;
+             return r.GetList(&list, &top, "Items") == 1 && r.GetListElement(&element, &list, 5) == 0;
+         }},
+        {"list element struct index out of range",
+         [&](Bytes& b) { Put32(b, Get32(b, 48) + Get32(b, fieldRecord(b, "Items") + 8) + 4, 999); }, 1,
+         [&](const CResGFF& r) {
+             CResList list;
+             CResStruct element;
+             return r.GetList(&list, &top, "Items") == 1 && r.GetListElement(&element, &list, 0) == 0 &&
+                    r.GetListElement(&element, &list, 1) == 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        Bytes hostile = good;
+        c.patch(hostile);
+        CResGFF reader;
+        EXPECT_EQ(reader.LoadGFFFromMemory("UTC ", hostile.data(), static_cast<uint32_t>(hostile.size())),
+                  c.loads)
+            << c.name;
+        EXPECT_TRUE(c.stillSafe(reader)) << c.name;
+    }
+}
+
+// Alternate additions to two lists of one struct: each addition to the list
+// that is not last in the block moves its entry to the end.
+void WriteAlternatingLists(CResGFF& gff, int perList, int padding) {
+    CResStruct top;
+    ASSERT_EQ(gff.CreateGFFFile(&top, "GIT ", "V3.2"), 1);
+    if (padding > 0) {
+        std::vector<uint8_t> pad(padding, 0xAB);
+        gff.WriteFieldVOID(&top, pad.data(), static_cast<uint32_t>(pad.size()), "Pad");
+    }
+    CResList a, b;
+    ASSERT_EQ(gff.AddList(&a, &top, "ListA"), 1);
+    ASSERT_EQ(gff.AddList(&b, &top, "ListB"), 1);
+    for (int i = 0; i < perList; ++i) {
+        for (CResList* list : {&a, &b}) {
+            CResStruct element;
+            ASSERT_EQ(gff.AddListElement(&element, list, i), 1);
+            gff.WriteFieldINT(&element, list == &a ? i : -i, "V");
+        }
+    }
+}
+
+void ExpectAlternatingLists(const CResGFF& gff, int perList) {
+    CResStruct top{0};
+    CResList a, b;
+    ASSERT_EQ(gff.GetList(&a, &top, "ListA"), 1);
+    ASSERT_EQ(gff.GetList(&b, &top, "ListB"), 1);
+    ASSERT_EQ(gff.GetListCount(&a), static_cast<uint32_t>(perList));
+    ASSERT_EQ(gff.GetListCount(&b), static_cast<uint32_t>(perList));
+    for (int i = 0; i < perList; ++i) {
+        CResStruct ea, eb;
+        int found = 0;
+        ASSERT_EQ(gff.GetListElement(&ea, &a, i), 1);
+        ASSERT_EQ(gff.GetListElement(&eb, &b, i), 1);
+        EXPECT_EQ(gff.ReadFieldINT(&ea, "V", found), i);
+        EXPECT_EQ(gff.ReadFieldINT(&eb, "V", found), -i);
+    }
+}
+
+TEST(CResGFF, AlternatingListsArePackedOnlyAtOnePercentWaste) {
+    const int kPerList = 20;
+    struct Case {
+        const char* name;
+        int padding;
+        bool packs;
+    };
+    const Case cases[] = {{"waste far above 1 %", 0, true}, {"waste below 1 %", 400000, false}};
+    for (const Case& c : cases) {
+        CResGFF gff;
+        WriteAlternatingLists(gff, kPerList, c.padding);
+        uint32_t before = gff.GetTotalSize();
+        gff.Pack(0, 0);
+        uint32_t after = gff.GetTotalSize();
+        const uint32_t live = 2 * (4 + 4 * kPerList);
+        if (c.packs) {
+            EXPECT_LT(after, before) << c.name;
+        } else {
+            EXPECT_EQ(after, before) << c.name;
+        }
+        Bytes file = FileOf(gff);
+        EXPECT_EQ(Get32(file, 52) == live, c.packs) << c.name;
+        if (c.packs) {
+            // Entries contiguous in field order: ListA at 0, ListB right after.
+            EXPECT_EQ(Get32(file, Get32(file, 48)), static_cast<uint32_t>(kPerList));
+            EXPECT_EQ(Get32(file, Get32(file, 48) + live / 2), static_cast<uint32_t>(kPerList));
+        }
+        CResGFF reader;
+        ASSERT_EQ(reader.LoadGFFFromMemory("GIT ", file.data(), static_cast<uint32_t>(file.size())), 1);
+        ExpectAlternatingLists(reader, kPerList);
+        // Writing goes on after a pack or a write.
+        CResStruct top{0};
+        CResList a;
+        ASSERT_EQ(gff.GetList(&a, &top, "ListA"), 1);
+        CResStruct extra;
+        ASSERT_EQ(gff.AddListElement(&extra, &a, 99), 1);
+        gff.WriteFieldINT(&extra, 1000, "V");
+        ASSERT_EQ(gff.GetListCount(&a), static_cast<uint32_t>(kPerList + 1));
+        CResStruct last;
+        int found = 0;
+        ASSERT_EQ(gff.GetListElement(&last, &a, kPerList), 1);
+        EXPECT_EQ(gff.ReadFieldINT(&last, "V", found), 1000);
+        ASSERT_EQ(gff.GetListElement(&last, &a, 0), 1);
+        EXPECT_EQ(gff.ReadFieldINT(&last, "V", found), 0);
+    }
+}
+
+TEST(CResGFF, LoadedFileCanBeAmendedAndWrittenAgain) {
+    CResGFF writer;
+    CResStruct top;
+    WriteEveryType(writer, top);
+    Bytes file = FileOf(writer);
+    CResGFF gff;
+    ASSERT_EQ(gff.LoadGFFFromMemory("UTC ", file.data(), static_cast<uint32_t>(file.size())), 1);
+    ASSERT_EQ(gff.WriteFieldINT(&top, 77, "Added"), 1);
+    CResList list;
+    ASSERT_EQ(gff.GetList(&list, &top, "Items"), 1);
+    CResStruct element;
+    ASSERT_EQ(gff.AddListElement(&element, &list, 13), 1);
+    gff.WriteFieldBYTE(&element, 3, "Index");
+    std::fill(file.begin(), file.end(), 0);  // the amended object no longer reads the loaded bytes
+    gff.Pack(0, 0);
+    Bytes amended = FileOf(gff);
+    CResGFF reader;
+    ASSERT_EQ(reader.LoadGFFFromMemory("UTC ", amended.data(), static_cast<uint32_t>(amended.size())), 1);
+    int found = 0;
+    EXPECT_EQ(reader.ReadFieldINT(&top, "Added", found), 77);
+    EXPECT_EQ(reader.ReadFieldCQelString(&top, "String", found).CStr(), CQelString("Hello"));
+    ASSERT_EQ(reader.GetList(&list, &top, "Items"), 1);
+    ASSERT_EQ(reader.GetListCount(&list), 4u);
+    ASSERT_EQ(reader.GetListElement(&element, &list, 3), 1);
+    EXPECT_EQ(reader.ReadFieldBYTE(&element, "Index", found), 3);
+}
+
+TEST(CResGFF, FileWrittenToADirectoryLoadsBackThroughTheResourceManager) {
+    const unsigned short kTypeUTC = 2027;
+    qeltest::IsolatedEnvironment env;
+    qeltest::TempDir data;
+    CQelBase base;
+    g_pQelBase = &base;
+    base.m_pcAliasList->Add("GFFTEST", data.Path().c_str());
+    CResGFF writer;
+    CResStruct top;
+    WriteEveryType(writer, top);
+    ASSERT_EQ(writer.WriteGFFFile("GFFTEST:every", kTypeUTC), 1);
+    ASSERT_EQ(writer.WriteGFFFile("GFFTEST:other", kTypeUTC), 1);
+    {
+        CQelResMan resman;
+        g_pQelResMan = &resman;
+        ASSERT_EQ(resman.AddResourceDirectory("GFFTEST:"), 1);
+        {
+            CResGFF gff(kTypeUTC, "UTC ", CResRef("Every"));
+            ASSERT_EQ(gff.m_bLoaded, 1);
+            ExpectEveryType(gff);
+            // Amending releases the resource and works on a copy.
+            ASSERT_EQ(gff.WriteFieldINT(&top, 5, "Amended"), 1);
+            ASSERT_EQ(gff.WriteGFFFile("GFFTEST:amended", kTypeUTC), 1);
+            CResGFF wrongType(kTypeUTC, "UTI ", CResRef("other"));
+            EXPECT_EQ(wrongType.m_bLoaded, 0);
+            CResGFF missing(kTypeUTC, "UTC ", CResRef("missing"));
+            EXPECT_EQ(missing.m_bLoaded, 0);
+        }
+        ASSERT_EQ(resman.AddResourceDirectory("GFFTEST:"), 1);  // lists the new file
+        {
+            CResGFF amended(kTypeUTC, "UTC ", CResRef("amended"));
+            ASSERT_EQ(amended.m_bLoaded, 1);
+            ExpectEveryType(amended);
+            int found = 0;
+            EXPECT_EQ(amended.ReadFieldINT(&top, "Amended", found), 5);
+        }
+        // The manager leaves its sources to their owners.
+        EXPECT_EQ(resman.RemoveResourceDirectory("GFFTEST:"), 1);
+    }
+    g_pQelResMan = nullptr;
+    g_pQelBase = nullptr;
+}
+
+TEST(CResGFF, FieldIDHashIsUninvertedCrc32) {
+    CResGFFFieldIDHash::Initialize();
+    struct Case {
+        const char* text;
+        uint32_t max;
+        uint32_t hash;
+    };
+    const Case cases[] = {{"a", 16, 0x3AB551CE},
+                          {"StringTokens", 100, 0x9026BE2E},
+                          {"abcd", 2, 0xDF5A5A92},
+                          {"", 16, 0},
+                          {"CUSTOM", 6, 0xB4BE70BE}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CResGFFFieldIDHash::Hash(c.text, c.max), c.hash) << c.text;
+    }
+}
+
+}  // namespace
