@@ -1,6 +1,7 @@
 #include "PVXStartupSeams.h"
 
 #include "MacPortUtils.h"
+#include "PVXSDL.h"
 #include "PVXPrefs.h"
 #include "WinReg_Mac.h"
 
@@ -16,9 +17,13 @@ void ChoosePreferenceDomain() {
         SetPrefsAppId(parent);
 }
 
-void StartSDL() {}
+void StartSDL() {
+    PVX::SDL::Init();
+}
 
-void StopSDL() {}
+void StopSDL() {
+    PVX::SDL::Quit();
+}
 
 void RaiseOpenFileLimit() {
     size_t current = 0, maximum = 0;
@@ -34,13 +39,17 @@ void ShutdownGameControllers() {}
 
 void TriggerGpuSwitch() {}
 
-void PumpEvents() {}
+void PumpEvents() {
+    PVX::SDL::ProcessEvents();
+}
 
 void CloseRegistry() {
     CloseMacRegistry();
 }
 
-void SetUseCoreProfile(bool) {}
+void SetUseCoreProfile(bool on) {
+    PVX::SDL::SetUseCoreProfile(on);
+}
 
 }  // namespace Seams
 }  // namespace PVX

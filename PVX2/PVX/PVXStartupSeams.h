@@ -11,7 +11,7 @@ void RaiseOpenFileLimit();
 // Preference domain: the parent launcher's identifier when this program is
 // its child, else our own.
 void ChoosePreferenceDomain();
-// SDL start-up with its hints, and its shut-down.
+// SDL start-up with its hints, and its shut-down (done).
 void StartSDL();
 void StopSDL();
 // Event translation and the game-controller layer.
@@ -21,11 +21,11 @@ void ShutdownGameControllers();
 // Hides the cursor, probes every GPU through the display-device list (which
 // switches to the discrete GPU where there is one), shows the cursor again.
 void TriggerGpuSwitch();
-// Pumps SDL events once into the message queue and input devices.
+// Pumps SDL events once into the message queue and input devices (done).
 void PumpEvents();
 // Closes the emulated registry.
 void CloseRegistry();
-// OpenGL core profile on or off for the contexts made later.
+// OpenGL core profile on or off for the contexts made later (done).
 void SetUseCoreProfile(bool on);
 
 }  // namespace Seams
