@@ -83,7 +83,9 @@ unsigned CQelKeyTable::Hash(const CResRef& name, unsigned short type) const {
     const char* bytes = name.GetResRef();
     uint32_t h = 0;
     for (int i = 0; i < CResRef::kLength && bytes[i] != 0; ++i) {
-        unsigned c = static_cast<unsigned>(std::tolower(static_cast<unsigned char>(bytes[i])));
+        unsigned c = static_cast<unsigned char>(bytes[i]);
+        if (c - 'A' < 26u)
+            c += 'a' - 'A';  // ASCII only, as names are folded everywhere else
         h = (h >> 8) ^ m_nCRC32[(h ^ (c + type)) & 0xFF];
     }
     return h % m_nTableSize;

@@ -5,6 +5,7 @@
 #include "CQelKeyTable.h"
 #include "CQelStringList.h"
 #include "CRes.h"
+#include "CResGFFFieldIDHash.h"
 #include "WinBase_Mac.h"
 
 CQelResMan* g_pQelResMan = nullptr;
@@ -48,6 +49,7 @@ CQelResMan::CQelResMan()
       m_pQueueTail(nullptr),
       m_pCurrentRes(nullptr),
       m_pCurrentFile(nullptr) {
+    CResGFFFieldIDHash::Initialize();
     MEMORYSTATUS status{};
     GlobalMemoryStatus(&status);
     int32_t half = static_cast<int32_t>(status.dwTotalPhys) >> 1;

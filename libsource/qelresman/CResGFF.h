@@ -8,10 +8,8 @@
 #include "CResGFFField.h"
 #include "CResList.h"
 #include "CResStruct.h"
-// qelresman does not link math3d yet; only the inline parts of these two
-// value types are used here.
-#include "../math3d/Quaternion.h"
-#include "../math3d/Vector.h"
+#include "Quaternion.h"
+#include "Vector.h"
 
 class CQelFile;
 
