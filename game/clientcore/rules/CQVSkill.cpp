@@ -1,0 +1,9 @@
+#include "CQVSkill.h"
+
+CQVSkill::CQVSkill()
+    : m_nNameStrref(-1),
+      m_nDescriptionStrref(-1),
+      m_nCategory(0),
+      m_nMaxCR(0),
+      m_nKeyAbility(0),
+      m_nFlags(FLAG_ALL_CLASSES_CAN_USE | FLAG_NPC_CAN_USE | FLAG_AUTOMECH_CAN_USE) {}
