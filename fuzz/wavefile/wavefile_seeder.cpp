@@ -1,0 +1,33 @@
+// Writes a few small WAVE images into the corpus folder given as argument.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "WaveWriter.h"
+
+using namespace qeltest;
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return 1;
+    const std::string dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string adpcm = WaveFormat(17, 1, 22050, 4, LE16(2) + LE16(505));
+    const std::vector<std::string> seeds = {
+        WritePcmWave(8000, 1, 8, 5),
+        WritePcmWave(11025, 2, 16, 3),
+        WriteRiffWave({{"data", "abcd"}, {"fmt ", WaveFormat(1, 1, 8000, 8)}}),
+        WriteRiffWave(
+            {{"LIST", "INFOabc"}, {"fmt ", adpcm}, {"fact", LE32(505)}, {"data", std::string(256, 0)}}),
+    };
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        FILE* f = std::fopen((dir + "/seed" + std::to_string(i) + ".wav").c_str(), "wb");
+        if (!f)
+            return 1;
+        std::fwrite(seeds[i].data(), 1, seeds[i].size(), f);
+        std::fclose(f);
+    }
+    return 0;
+}

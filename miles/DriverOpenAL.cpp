@@ -1,0 +1,7 @@
+#include "DriverOpenAL.h"
+
+namespace Miles {
+
+DriverOpenAL::~DriverOpenAL() = default;
+
+}  // namespace Miles
