@@ -14,8 +14,9 @@
 // the audio layer drains while the player plays; the audio layer reports back
 // how many sample frames it has actually played, which drives the position
 // and the end. Volume and pan are state for the audio layer to apply; the PCM
-// is never scaled here. Operations are for one thread (the game thread); the
-// worker only decodes.
+// is never scaled here. Every operation takes the player's lock, so the game
+// thread and an audio feeder thread may call it at once; the worker only
+// decodes.
 class CMp3Player {
 public:
     static const size_t kChunkFrames = 4096;
