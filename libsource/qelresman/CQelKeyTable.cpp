@@ -6,10 +6,12 @@
 #include <new>
 
 #include "CQelDirectorySource.h"
+#include "CQelEncapsulatedFile.h"
 #include "CQelFile.h"
 #include "CQelKeyFile.h"
 #include "CQelResFile.h"
 #include "CQelResMan.h"
+#include "CQelResourceImageFile.h"
 #include "CQelStringList.h"
 #include "CRes.h"
 
@@ -208,11 +210,11 @@ int CQelKeyTable::BuildNewTable(unsigned kind, const CQelString& name, unsigned 
 }
 
 int CQelKeyTable::AddEncapsulatedContents() {
-    return 0;
+    return CQelEncapsulatedFile::AddEncapsulatedContents(this);
 }
 
 int CQelKeyTable::AddResourceImageContents() {
-    return 0;
+    return CQelResourceImageFile::AddResourceImageContents(this);
 }
 
 int CQelKeyTable::LocateQifFile(const CQelString& name) {
@@ -344,14 +346,8 @@ int CQelKeyTable::RebuildTable() {
     }
     FinishReadInFlight();
     if (m_nKind == kQelSourceImage) {
-        for (unsigned i = 0; i < m_nArchiveCount; ++i) {
-            if (m_ppArchives[i] != nullptr) {
-                m_ppArchives[i]->CloseFile();
-            }
-        }
+        CQelResourceImageFile::DetachResources(this);
     }
-    std::printf("#### Rebuild Table: %x %s\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_pTable)),
-                m_sName.CStr());
     CKeyTableEntry* oldSlots = m_pTable;
     unsigned oldSize = m_nTableSize;
     CQelPackedFile** oldArchives = m_ppArchives;
