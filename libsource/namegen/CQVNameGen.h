@@ -13,10 +13,10 @@ class CQVNameGen : public CResHelper<CResLTR, 2036> {
 public:
     // Restarts and redraws allowed for one name before giving up; only a
     // table whose runs can never pick a letter comes near it.
-    static const int kMaxRestarts = 10000;
+    static constexpr int kMaxRestarts = 10000;
     // Filtered names redrawn before giving up (a filter may hold every name
     // a table can make).
-    static const int kMaxFilterRetries = 100;
+    static constexpr int kMaxFilterRetries = 100;
 
     CQVNameGen();
     ~CQVNameGen() override;

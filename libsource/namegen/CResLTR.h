@@ -9,7 +9,7 @@
 // for each pair of letters. Unpacked into owned arrays when serviced.
 class CResLTR : public CRes {
 public:
-    static const uint32_t kHeaderSize = 9;
+    static constexpr uint32_t kHeaderSize = 9;
 
     CResLTR();
     ~CResLTR() override;

@@ -10,7 +10,7 @@ class CQelFile;
 class CTlkFile {
 public:
     static const char TLK_FILE_VERSION[5];
-    static const uint32_t kHeaderSize = 20;
+    static constexpr uint32_t kHeaderSize = 20;
 
     CTlkFile();
     ~CTlkFile();

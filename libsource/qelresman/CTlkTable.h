@@ -17,13 +17,13 @@ typedef void (*TlkFetchReport)(unsigned long stringRef);
 // open files.
 class CTlkTable {
 public:
-    static const unsigned char GENDER_MALE = 0;
-    static const unsigned char GENDER_FEMALE = 1;
-    static const int CUSTOMTOKEN_RESERVED_END = 9;
-    static const int kNumSlots = 7;
+    static constexpr unsigned char GENDER_MALE = 0;
+    static constexpr unsigned char GENDER_FEMALE = 1;
+    static constexpr int CUSTOMTOKEN_RESERVED_END = 9;
+    static constexpr int kNumSlots = 7;
     // Deepest nesting of ParseStr (texts whose tokens expand to texts with
     // tokens); below it named tokens read as unrecognized.
-    static const int kMaxParseDepth = 8;
+    static constexpr int kMaxParseDepth = 8;
 
     CTlkTable();
     virtual ~CTlkTable();
