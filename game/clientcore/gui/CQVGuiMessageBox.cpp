@@ -1,0 +1,26 @@
+#include "CQVGuiMessageBox.h"
+
+CQVGuiMessageBox::CQVGuiMessageBox(CQVGuiManager* manager)
+    : CQVGuiPanel(manager),
+      m_bAccepted(0),
+      m_bAllowCancel(0),
+      m_pCallback(nullptr),
+      m_pCallbackTarget(nullptr) {
+    m_cOkButton.SetParentPanel(this);
+    m_cCancelButton.SetParentPanel(this);
+}
+
+CQVGuiMessageBox::~CQVGuiMessageBox() = default;
+
+void CQVGuiMessageBox::SetCallback(CQVGuiCallback callback, void* target) {
+    m_pCallback = callback;
+    m_pCallbackTarget = target;
+}
+
+void CQVGuiMessageBox::OnButtonPressed(CQVGuiControl* button) {
+    if (button != &m_cOkButton && (button != &m_cCancelButton || !m_bAllowCancel))
+        return;
+    m_bAccepted = button == &m_cOkButton;
+    if (m_pCallback)
+        m_pCallback(m_pCallbackTarget, button);
+}

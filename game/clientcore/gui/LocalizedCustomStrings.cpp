@@ -1,0 +1,5 @@
+#include "LocalizedCustomStrings.h"
+
+const char* GetLocalizedCustomString(int) {
+    return nullptr;
+}

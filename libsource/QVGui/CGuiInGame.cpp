@@ -1,0 +1,5 @@
+#include "CGuiInGame.h"
+
+CGuiInGame::CGuiInGame(CQVGuiManager* manager) : m_pManager(manager) {}
+
+CGuiInGame::~CGuiInGame() = default;

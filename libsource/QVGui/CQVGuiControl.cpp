@@ -1,0 +1,5 @@
+#include "CQVGuiControl.h"
+
+CQVGuiControl::CQVGuiControl() : m_pParentPanel(nullptr) {}
+
+CQVGuiControl::~CQVGuiControl() = default;

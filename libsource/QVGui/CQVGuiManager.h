@@ -1,0 +1,31 @@
+#pragma once
+#include <vector>
+
+class CQVGuiPanel;
+
+// The GUI manager: its panels and the modal stack. Drawing, input and tool
+// tips come with the GUI framework itself; until then Draw draws nothing and
+// no key press is taken. Game thread only.
+class CQVGuiManager {
+public:
+    CQVGuiManager();
+    // Deletes every panel added.
+    virtual ~CQVGuiManager();
+    CQVGuiManager(const CQVGuiManager&) = delete;
+    CQVGuiManager& operator=(const CQVGuiManager&) = delete;
+
+    // Draws all panels, the modal stack, the tool tip and the software mouse
+    // for a time step in seconds.
+    virtual void Draw(float timeStep);
+    // Offers a typed character to the top modal panel; non-zero when taken.
+    virtual int HandleKeyPress(int character);
+    // Takes the panel; modal 1 also pushes it on the modal stack. A null or
+    // already added panel is ignored.
+    virtual void AddPanel(CQVGuiPanel* panel, int modal, int flags);
+
+    CQVGuiPanel* GetTopModalPanel() const { return m_lModalStack.empty() ? nullptr : m_lModalStack.back(); }
+
+protected:
+    std::vector<CQVGuiPanel*> m_lPanels;
+    std::vector<CQVGuiPanel*> m_lModalStack;
+};
