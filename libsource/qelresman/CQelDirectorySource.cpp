@@ -35,7 +35,7 @@ int CQelDirectorySource::AddDirectoryContents(CQelKeyTable* table) {
     const CQelString& dir = table->m_sName;
     CQelArrayList<CQelString> subfolders;
     CQelArrayList<CQelArrayList<CQelString>*> subfolderFiles;
-    if (dir.Left(8).CompareNoCase("OVERRIDE") == 0) {
+    if (dir.Left(8).CompareNoCase("OVERRIDE")) {
         g_pQelBase->GetDirectoryList(&subfolders, dir, 0xFFFF, 1, 1);
     }
     uint32_t fileCount = 0;

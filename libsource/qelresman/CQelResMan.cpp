@@ -211,7 +211,7 @@ int CQelResMan::UpdateKeyTable(const CQelString& name, unsigned kind) {
         return 0;
     }
     CQelKeyTable* table = FindInList(list, [&](CQelKeyTable* t) {
-        return t->m_sName.CompareNoCase(name) == 0 && !m_lPendingRemoval.Contains(t);
+        return t->m_sName.CompareNoCase(name) && !m_lPendingRemoval.Contains(t);
     });
     if (table == nullptr) {
         return 0;

@@ -91,6 +91,11 @@ TEST_F(CQelResManTest, OverrideBytesWinOverTheKeyFile) {
     Alias("DIR2", ".\\dir2");
     Write("dir1/n.tga", "older");
     Write("dir2/n.tga", "newer");
+    // Only the override folder's subfolders are keyed, and its own files hide theirs.
+    Write("override/a.tga", "top a");
+    Write("override/sub/a.tga", "sub a");
+    Write("override/sub/deep.tga", "in subfolder");
+    Write("dir1/sub/hidden.tga", "not keyed");
     ASSERT_EQ(m_man->AddFixedKeyTableFile(CQelString("HD0:chitin")), 1);
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("DIR1:")), 1);
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("DIR2:")), 1);
@@ -109,6 +114,8 @@ TEST_F(CQelResManTest, OverrideBytesWinOverTheKeyFile) {
         {"upper", kTga, "key upper", kQelSourceKeyFile},
         {"n", kTga, "newer", kQelSourceDirectory},
         {"mixed", kTga, "mixed case file", kQelSourceDirectory},
+        {"a", kTga, "top a", kQelSourceDirectory},
+        {"deep", kTga, "in subfolder", kQelSourceDirectory},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DemandBytes(c.name, c.type), c.bytes) << c.name;
@@ -118,6 +125,7 @@ TEST_F(CQelResManTest, OverrideBytesWinOverTheKeyFile) {
     }
     EXPECT_EQ(m_man->Exists(CResRef("shared"), kTga, unsigned(kQelSourceKeyFile)), 1);
     EXPECT_EQ(m_man->Exists(CResRef("only"), kTga, nullptr), 0);
+    EXPECT_EQ(m_man->Exists(CResRef("hidden"), kTga, nullptr), 0);
 
     CQelStringList* tgas = m_man->GetResOfType(kTga, 0);
     ASSERT_NE(tgas, nullptr);
@@ -125,7 +133,7 @@ TEST_F(CQelResManTest, OverrideBytesWinOverTheKeyFile) {
     for (int i = 0; i < tgas->GetCount(); ++i) {
         names += std::string(tgas->GetString(i)->CStr()) + " ";
     }
-    EXPECT_EQ(names, "mixed n shared upper ");
+    EXPECT_EQ(names, "a deep mixed n shared upper ");
     delete tgas;
     EXPECT_EQ(m_man->GetResOfType(4, 0), nullptr);
     EXPECT_EQ(m_man->GetResOfType(kTga, 1), nullptr);
@@ -274,3 +282,17 @@ TEST_F(CQelResManTest, NamesAndTypesFromFileNames) {
 }
 
 }  // namespace
+
+TEST_F(CQelResManTest, UpdateRebuildsTheNamedDirectoryOnly) {
+    Alias("DIR1", ".\\dir1");
+    ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
+    ASSERT_EQ(m_man->AddResourceDirectory(CQelString("DIR1:")), 1);
+    Write("dir1/late.tga", "added later");
+    EXPECT_EQ(m_man->Exists(CResRef("late"), kTga, nullptr), 0);
+    EXPECT_EQ(m_man->UpdateResourceDirectory(CQelString("dir1:")), 1);  // names compare ignoring case
+    EXPECT_EQ(DemandBytes("late", kTga), "added later");
+    EXPECT_EQ(m_man->UpdateResourceDirectory(CQelString("DIR9:")), 0);
+    for (const char* dir : {"OVERRIDE:", "DIR1:"}) {
+        EXPECT_EQ(m_man->RemoveResourceDirectory(CQelString(dir)), 1) << dir;
+    }
+}
