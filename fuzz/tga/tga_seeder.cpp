@@ -1,0 +1,52 @@
+// Writes a small seed corpus of TGA images into the folder given as the only
+// argument.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ImageWriter.h"
+
+namespace {
+
+qeltest::TgaImage Image(uint8_t type, uint16_t width, uint16_t height, uint8_t depth,
+                        const std::string& pixels) {
+    qeltest::TgaImage image;
+    image.type = type;
+    image.width = width;
+    image.height = height;
+    image.depth = depth;
+    image.pixels = pixels;
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        return 2;
+    }
+    std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    qeltest::TgaImage mapped = Image(1, 2, 2, 8, "\x01\x02\x03\x04");
+    mapped.id = "seed";
+    mapped.mapLength = 4;
+    mapped.mapBits = 24;
+    const std::string seeds[] = {
+        qeltest::WriteTga(Image(2, 2, 1, 24, "\x01\x02\x03\x04\x05\x06")),
+        qeltest::WriteTga(Image(2, 1, 1, 32, "\x01\x02\x03\x04")),
+        qeltest::WriteTga(Image(3, 2, 2, 8, "abcd")),
+        qeltest::WriteTga(mapped),
+        qeltest::WriteTga(Image(10, 4, 1, 24, std::string("\x82\x0a\x14\x1e\x00\x01\x02\x03", 8))),
+        qeltest::WriteTga(Image(10, 2, 1, 32, std::string("\x01\x01\x02\x03\x04\x05\x06\x07\x08", 9))),
+        qeltest::WriteTga(Image(9, 5, 1, 8, std::string("\x83\x07\x00\x09", 4))),
+    };
+    int n = 0;
+    for (const std::string& seed : seeds) {
+        std::ofstream out(folder / ("seed" + std::to_string(n++)), std::ios::binary);
+        out.write(seed.data(), static_cast<std::streamsize>(seed.size()));
+        if (!out) {
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+// Writes a small seed corpus of TPC textures into the folder given as the
+// only argument.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ImageWriter.h"
+
+namespace {
+
+std::string Texture(uint32_t dataSize, uint16_t width, uint16_t height, uint8_t encoding, uint8_t mips,
+                    size_t dataBytes) {
+    qeltest::TpcImage image;
+    image.dataSize = dataSize;
+    image.attrib = 1.0f;
+    image.width = width;
+    image.height = height;
+    image.encoding = encoding;
+    image.mipCount = mips;
+    image.data = std::string(dataBytes, '\x33');
+    image.txi = "mipmap 0\n";
+    return qeltest::WriteTpc(image);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        return 2;
+    }
+    std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    const std::string seeds[] = {
+        Texture(0, 4, 4, 4, 3, 84),
+        Texture(0, 8, 2, 1, 2, 20),
+        Texture(64, 8, 8, 4, 3, 96),
+        Texture(8, 4, 24, 2, 2, 6 * 8 + 6 * 8),
+    };
+    int n = 0;
+    for (const std::string& seed : seeds) {
+        std::ofstream out(folder / ("seed" + std::to_string(n++)), std::ios::binary);
+        out.write(seed.data(), static_cast<std::streamsize>(seed.size()));
+        if (!out) {
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,53 @@
+#include "ImageWriter.h"
+
+#include <cstring>
+
+namespace qeltest {
+
+namespace {
+
+void Put16(std::string& out, size_t at, uint16_t v) {
+    out[at] = static_cast<char>(v & 0xFF);
+    out[at + 1] = static_cast<char>(v >> 8);
+}
+
+void Put32(std::string& out, size_t at, uint32_t v) {
+    Put16(out, at, static_cast<uint16_t>(v & 0xFFFF));
+    Put16(out, at + 2, static_cast<uint16_t>(v >> 16));
+}
+
+}  // namespace
+
+std::string WriteTga(const TgaImage& image) {
+    std::string out(18, '\0');
+    out[0] = static_cast<char>(image.id.size());
+    out[1] = image.mapLength != 0 ? 1 : 0;
+    out[2] = static_cast<char>(image.type);
+    Put16(out, 5, image.mapLength);
+    out[7] = static_cast<char>(image.mapBits);
+    Put16(out, 12, image.width);
+    Put16(out, 14, image.height);
+    out[16] = static_cast<char>(image.depth);
+    out += image.id;
+    if (!image.map.empty()) {
+        out += image.map;
+    } else {
+        out += std::string(static_cast<size_t>(image.mapLength) * (image.mapBits / 8), '\0');
+    }
+    return out + image.pixels;
+}
+
+std::string WriteTpc(const TpcImage& image) {
+    std::string out(128, '\0');
+    Put32(out, 0, image.dataSize);
+    uint32_t bits;
+    std::memcpy(&bits, &image.attrib, sizeof(bits));
+    Put32(out, 4, bits);
+    Put16(out, 8, image.width);
+    Put16(out, 10, image.height);
+    out[12] = static_cast<char>(image.encoding);
+    out[13] = static_cast<char>(image.mipCount);
+    return out + image.data + image.txi;
+}
+
+}  // namespace qeltest
