@@ -1,0 +1,109 @@
+#include "CClientQelApp.h"
+
+#include "CClientQelAppInternal.h"
+#include "COzmara.h"
+#include "CQVGuiManager.h"
+#include "OzmGlobals.h"
+#include "WinMsgPump.h"
+
+bool g_bMouseCameraRotateToggle = false;
+
+void EnableMouseCameraRotateToggle(bool on) {
+    g_bMouseCameraRotateToggle = on;
+}
+
+CClientQelApp::CClientQelApp() : m_pcInternal(new CClientQelAppInternal()) {}
+
+CClientQelApp::~CClientQelApp() {
+    delete m_pcInternal;
+    m_pcInternal = nullptr;
+}
+
+int CClientQelApp::StartServices(int, const CQelString&, const CQelString&, const CQelString&, int) {
+    if (g_pOzmara == nullptr) {
+        g_pOzmara = NewCOzmara();
+        g_pOzmara->Initialize(nullptr, g_hRenderWnd, g_nScreenWidth, g_nScreenHeight, g_nBitsPerPixel,
+                              g_nDesiredFullScreenRefreshRate, 0, g_nBitsPerPixel, g_nBitsPerPixel);
+    }
+    if (m_pcInternal->m_pGuiManager == nullptr)
+        m_pcInternal->m_pGuiManager = new CQVGuiManager();
+    return 0;
+}
+
+void CClientQelApp::Initialize() {
+    m_pcInternal->m_bInitialized = 1;
+}
+
+void CClientQelApp::Uninitialize() {
+    m_pcInternal->m_bInitialized = 0;
+}
+
+void CClientQelApp::StopServices() {
+    delete m_pcInternal->m_pGuiManager;
+    m_pcInternal->m_pGuiManager = nullptr;
+    if (g_pOzmara != nullptr) {
+        DestroyCOzmara();
+        g_pOzmara = nullptr;
+    }
+}
+
+int CClientQelApp::MainLoop() {
+    return 0;
+}
+
+void CClientQelApp::SetInputActive(int active, int) {
+    m_pcInternal->m_bInputActive = active;
+}
+
+void CClientQelApp::SetLoadStep(int step, unsigned char share) {
+    if (step >= 0 && step < 5)
+        m_pcInternal->m_aLoadStepShares[step] = share;
+}
+
+void CClientQelApp::BeginIntro() {}
+
+void CClientQelApp::DisplayMainMenu(int) {}
+
+int CClientQelApp::IsMoviePlaying() {
+    return 0;
+}
+
+void CClientQelApp::CancelMovie() {}
+
+void CClientQelApp::RestartMoviesIfNecessary() {}
+
+void CClientQelApp::EnableMouseAtEndOfLoadModuleMovie() {}
+
+void CClientQelApp::HideMouse(int reasons) {
+    m_pcInternal->m_nMouseHideReasons |= static_cast<unsigned>(reasons);
+}
+
+void CClientQelApp::ShowMouse(int reasons) {
+    m_pcInternal->m_nMouseHideReasons &= ~static_cast<unsigned>(reasons);
+}
+
+int CClientQelApp::IsClientInitialized() {
+    return m_pcInternal->m_bInitialized;
+}
+
+void CClientQelApp::SetEventDescriptions() {}
+
+void CClientQelApp::QueryExitProgram() {
+    PostQuitMessage(0);
+}
+
+int CClientQelApp::GetCaptureEventPlayBack() {
+    return 0;
+}
+
+CClientOptions* CClientQelApp::GetClientOptions() {
+    return &m_pcInternal->m_cOptions;
+}
+
+CQVGuiManager* CClientQelApp::GetQVGuiManager() {
+    return m_pcInternal->m_pGuiManager;
+}
+
+CNetLayer* CClientQelApp::GetNetLayer() {
+    return nullptr;
+}

@@ -1,0 +1,15 @@
+#include "CClientQelAppInternal.h"
+
+#include "CQVGuiManager.h"
+
+CClientQelAppInternal::CClientQelAppInternal()
+    : m_bEvilEndingHackInProgress(0),
+      m_bInitialized(0),
+      m_bInputActive(0),
+      m_nMouseHideReasons(0),
+      m_aLoadStepShares{0, 0, 0, 0, 0},
+      m_pGuiManager(nullptr) {}
+
+CClientQelAppInternal::~CClientQelAppInternal() {
+    delete m_pGuiManager;
+}

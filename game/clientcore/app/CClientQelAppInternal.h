@@ -1,0 +1,25 @@
+#pragma once
+#include "CClientOptions.h"
+
+class CQVGuiManager;
+
+// The client application's implementation object, owned by the facade.
+class CClientQelAppInternal {
+public:
+    CClientQelAppInternal();
+    ~CClientQelAppInternal();
+    CClientQelAppInternal(const CClientQelAppInternal&) = delete;
+    CClientQelAppInternal& operator=(const CClientQelAppInternal&) = delete;
+
+    void SetEvilEndingHackInProgress(int on) { m_bEvilEndingHackInProgress = on; }
+
+    // The ending sequence runs: the renderer re-initialises at 640 x 480 x 32
+    // and movies play silent. Read directly by the shell and the movie queue.
+    int m_bEvilEndingHackInProgress;
+    int m_bInitialized;
+    int m_bInputActive;
+    unsigned m_nMouseHideReasons;
+    unsigned char m_aLoadStepShares[5];
+    CClientOptions m_cOptions;
+    CQVGuiManager* m_pGuiManager;
+};

@@ -1,0 +1,84 @@
+#include "CAppManager.h"
+
+#include "CClientQelApp.h"
+#include "CObjectTableManager.h"
+#include "CQVReentrantServerStats.h"
+#include "CServerQelApp.h"
+#include "OzmConsole.h"
+#include "PVXClock.h"
+
+CAppManager* g_pAppManager = nullptr;
+
+namespace {
+CClientQelApp* NewClient() {
+    return new CClientQelApp();
+}
+CServerQelApp* NewServer() {
+    return new CServerQelApp();
+}
+}  // namespace
+
+CClientQelApp* (*CAppManager::s_pfnNewClient)() = NewClient;
+CServerQelApp* (*CAppManager::s_pfnNewServer)() = NewServer;
+
+CAppManager::CAppManager()
+    : m_pTempBuffer(nullptr),
+      m_pClient(nullptr),
+      m_pServer(nullptr),
+      m_pObjectTableManagers{nullptr, nullptr},
+      m_pServerStats(nullptr),
+      m_nCreationTime(0),
+      m_bPausedBeforeDeactivation(0) {
+    m_nCreationTime = GetTickCount();
+    m_pClient = s_pfnNewClient();
+    m_pServerStats = new CQVReentrantServerStats();
+    m_pObjectTableManagers[0] = new CObjectTableManager();
+    m_pObjectTableManagers[1] = new CObjectTableManager();
+    AllocLargeTempBuffer();
+}
+
+CAppManager::~CAppManager() {
+    delete m_pClient;
+    m_pClient = nullptr;
+    DestroyServer();
+    for (CObjectTableManager*& manager : m_pObjectTableManagers) {
+        delete manager;
+        manager = nullptr;
+    }
+    delete m_pServerStats;
+    m_pServerStats = nullptr;
+    delete[] m_pTempBuffer;
+    m_pTempBuffer = nullptr;
+}
+
+int CAppManager::CreateServer(int) {
+    if (m_pServer != nullptr)
+        DestroyServer();
+    m_pServer = s_pfnNewServer();
+    m_pServer->StartServices();
+    return m_pServer->Initialize();
+}
+
+void CAppManager::DestroyServer() {
+    if (m_pServer == nullptr)
+        return;
+    m_pServer->Uninitialize();
+    m_pServer->StopServices();
+    delete m_pServer;
+    m_pServer = nullptr;
+}
+
+CObjectTableManager* CAppManager::GetObjectTableManager(unsigned index) {
+    return index < 2 ? m_pObjectTableManagers[index] : nullptr;
+}
+
+void CAppManager::DoSaveGameScreenShot(const CQelString& name) {
+    CQelString copy(name);
+    char empty[1] = {0};
+    OzmSaveGameSnapshot(copy.m_pText != nullptr ? copy.m_pText : empty, 256, true);
+}
+
+void CAppManager::AllocLargeTempBuffer() {
+    if (m_pTempBuffer == nullptr)
+        m_pTempBuffer = new unsigned char[kTempBufferSize];
+}

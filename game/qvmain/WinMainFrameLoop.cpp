@@ -1,0 +1,260 @@
+#include "WinMainFrameLoop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "CAppManager.h"
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CNetLayer.h"
+#include "CQVGuiManager.h"
+#include "CServerQelApp.h"
+#include "CStore.h"
+#include "FrameRateCap.h"
+#include "GLRender.h"
+#include "OzmBackEnd.h"
+#include "OzmConsole.h"
+#include "OzmGL.h"
+#include "OzmGlobals.h"
+#include "OzmScene.h"
+#include "PVXClock.h"
+#include "PVXPerformanceCounter.h"
+#include "WinDeviceContext.h"
+#include "WinMain.h"
+#include "WinMainPendingServices.h"
+#include "WinMsgPump.h"
+
+namespace {
+
+const unsigned kClearAll = kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit;
+const float kConsoleSeconds = 5.0f;
+const unsigned long kMaxTestFrames = 10000000;
+
+FrameRateCap sCap;
+WPARAM sLastWParam = 0;
+unsigned long sFrames = 0;
+unsigned long sTestFrames = 0;
+unsigned sFpsFrames = 0;
+DWORD sFpsLastTime = 0;
+
+// PVX_TEST_FRAMES: decimal digits only, 1 to kMaxTestFrames; anything else
+// is ignored.
+unsigned long ReadTestFrames() {
+    const char* text = std::getenv("PVX_TEST_FRAMES");
+    if (text == nullptr || *text == '\0' || std::strlen(text) > 8)
+        return 0;
+    unsigned long value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return 0;
+        value = value * 10 + static_cast<unsigned long>(*p - '0');
+    }
+    return value <= kMaxTestFrames ? value : 0;
+}
+
+float ElapsedMs(const LARGE_INTEGER& start) {
+    LARGE_INTEGER end, frequency;
+    QueryPerformanceCounter(&end);
+    QueryPerformanceFrequency(&frequency);
+    if (frequency.QuadPart <= 0)
+        return 0.0f;
+    const double micros = static_cast<double>(end.QuadPart - start.QuadPart) * 1000000.0 /
+                          static_cast<double>(frequency.QuadPart);
+    return static_cast<float>(micros * 0.001);
+}
+
+// Takes the next message. False for a quit message.
+bool TakeMessage(MSG& msg) {
+    const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+    if (result == -1)
+        return true;
+    sLastWParam = msg.wParam;
+    return result != 0;
+}
+
+bool MoviePlaying(CClientQelApp* client) {
+    return client->IsMoviePlaying() != 0;
+}
+
+void SwapRenderWindow() {
+    HDC dc = GetDC(g_hRenderWnd);
+    GLRender::SwapBuffers(dc);
+    ReleaseDC(g_hRenderWnd, dc);
+}
+
+void ShowFramesPerSecond() {
+    if (!g_bMacShowFPS)
+        return;
+    ++sFpsFrames;
+    const DWORD now = timeGetTime();
+    const DWORD elapsed = now - sFpsLastTime;
+    if (elapsed <= 200)
+        return;
+    const float rate = static_cast<float>(sFpsFrames) * 1000.0f / static_cast<float>(elapsed);
+    sFpsFrames = 0;
+    sFpsLastTime = now;
+    char text[32];
+    snprintf(text, sizeof(text), "%.2f", rate);
+    OzmPrintString(text, 2, 1);
+}
+
+// The render window is asked to close once the test frame count is reached.
+void CloseAfterTestFrames() {
+    if (sTestFrames == 0 || sFrames != sTestFrames)
+        return;
+    if (g_hRenderWnd != nullptr)
+        PostMessageA(g_hRenderWnd, WM_CLOSE, 0, 0);
+    else
+        WinMessageHandler(nullptr, WM_CLOSE, 0, 0);
+}
+
+void RunClientAndServer(CClientQelApp* client) {
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    g_bExitProgram |= client->MainLoop();
+    g_ClientUpdateTime = ElapsedMs(start);
+    CServerQelApp* server = g_pAppManager->m_pServer;
+    if (server != nullptr) {
+        QueryPerformanceCounter(&start);
+        g_bExitProgram |= server->MainLoop();
+        g_ServerUpdateTime = ElapsedMs(start);
+    }
+}
+
+void DrawGui(CClientQelApp* client, float timeStep) {
+    CQVGuiManager* gui = client->GetQVGuiManager();
+    if (gui != nullptr)
+        gui->Draw(timeStep);
+}
+
+}  // namespace
+
+void FrameLoopStart() {
+    sCap.Reset();
+    sLastWParam = 0;
+    sFrames = 0;
+    sTestFrames = ReadTestFrames();
+    sFpsFrames = 0;
+    sFpsLastTime = timeGetTime();
+}
+
+unsigned long FrameLoopFrameCount() {
+    return sFrames;
+}
+
+FrameRateCap& FrameLoopCap() {
+    return sCap;
+}
+
+void messagepump() {
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+        if (result == -1)
+            return;
+        sLastWParam = msg.wParam;
+        if (result == 0) {
+            g_bExitProgram = 1;
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void PostConsoleLine() {
+    if (!ConsoleIsOpen())
+        return;
+    char prompt[] = ">";
+    OzmPostString(prompt, 0, 0, kConsoleSeconds);
+    OzmPostString(ConsoleLine(), 2, 0, kConsoleSeconds);
+    if (ConsoleLineEntered()) {
+        OzmPostString(FuncInterp(ConsoleLine()), 0, 1, kConsoleSeconds);
+        ConsoleClearEntry();
+    }
+}
+
+bool FrameLoopPass(WPARAM* exitCode) {
+    CStore::RunCallbacks();
+    MSG msg{};
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (!TakeMessage(msg)) {
+            if (exitCode != nullptr)
+                *exitCode = msg.wParam;
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        return true;
+    }
+    CClientQelApp* client = g_pAppManager->m_pClient;
+    if (g_nReInitializing != 0) {
+        const int fullScreen = g_nReInitializing == 2 ? 1 : 0;
+        if (client->m_pcInternal->m_bEvilEndingHackInProgress)
+            ReInitOzmara(640, 480, 32, fullScreen, 0);
+        else
+            ReInitOzmara(g_nScreenWidth, g_nScreenHeight, g_nBitsPerPixel, fullScreen, 0);
+    }
+    if (!MoviePlaying(client))
+        OzmGlClear(kClearAll);
+    OzmDisableHeadLight();
+    RunClientAndServer(client);
+    UpdateCusorVisible(g_ClientUpdateTime);
+    PostConsoleLine();
+    if (!MoviePlaying(client))
+        OzmRenderStrings();
+    ShowFramesPerSecond();
+    if (!MoviePlaying(client) && g_nReInitializing == 0)
+        SwapRenderWindow();
+    client->EnableMouseAtEndOfLoadModuleMovie();
+    sCap.Wait(displayFPS);
+    ++sFrames;
+    CloseAfterTestFrames();
+    return true;
+}
+
+WPARAM RunFrameLoop() {
+    while (!g_bExitProgram) {
+        if (!FrameLoopPass(nullptr))
+            break;
+    }
+    return sLastWParam;
+}
+
+void UpdateScreen(float timeStep, int runServer, int guiOnly) {
+    CClientQelApp* client = g_pAppManager->m_pClient;
+    OzmMakeCurrent();
+    if (guiOnly) {
+        DrawGui(client, timeStep);
+    } else {
+        if (!MoviePlaying(client)) {
+            OzmGlClear(kClearAll);
+            OzmDisableHeadLight();
+        }
+        DrawGui(client, timeStep);
+        if (!MoviePlaying(client)) {
+            PostConsoleLine();
+            OzmRenderStrings();
+            SwapRenderWindow();
+        }
+    }
+    messagepump();
+    CNetLayer* clientNet = client->GetNetLayer();
+    if (runServer == 1) {
+        CServerQelApp* server = g_pAppManager->m_pServer;
+        if (server != nullptr) {
+            server->MainLoop();
+            messagepump();
+            if (clientNet != nullptr)
+                clientNet->ProcessReceivedFrames(0);
+        }
+        if (clientNet != nullptr)
+            clientNet->ProcessReceivedFrames(0);
+    }
+    if (ShellSoundExists())
+        ShellSoundRender();
+    if (clientNet != nullptr)
+        clientNet->UpdateStatusLoop(CNetLayer::APPLICATION_CLIENT);
+    DrawGui(client, 0.0f);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Frame-loop internals shared by WinMain and its tests.
+#include "PVXWinTypes.h"
+
+class FrameRateCap;
+
+// Resets the frame count, the frame-rate cap and the FPS counter, and reads
+// PVX_TEST_FRAMES: with N (1 to 10,000,000) the render window is asked to
+// close after N frames.
+void FrameLoopStart();
+// Runs passes until a quit message is taken or g_bExitProgram is set; the
+// wParam of the last message taken.
+WPARAM RunFrameLoop();
+// Frames completed since FrameLoopStart.
+unsigned long FrameLoopFrameCount();
+FrameRateCap& FrameLoopCap();
+// Posts the console prompt and line while the console is open, and runs an
+// entered line.
+void PostConsoleLine();

@@ -1,0 +1,270 @@
+#include <cstdint>
+
+#include "CAppManager.h"
+#include "CClientOptions.h"
+#include "CClientQelApp.h"
+#include "COzmara.h"
+#include "CServerQelApp.h"
+#include "OzmGlobals.h"
+#include "PVXClock.h"
+#include "WinEventTranslation.h"
+#include "WinMain.h"
+#include "WinMainPendingServices.h"
+#include "WinMsgPump.h"
+#include "WinMsgWndProc.h"
+#include "WinWindows.h"
+
+namespace {
+
+const UINT kCancelMode = 0x001F;
+const UINT kRButtonDblClk = 0x0206;
+const WPARAM kSizeMaximized = 2;
+const WPARAM kKeyEscape = 27;
+const WPARAM kKeyReturn = 13;
+const WPARAM kKeyAlt = 18;
+const WPARAM kKeyF4 = 115;
+const WPARAM kKeyF10 = 121;
+const LPARAM kAltHeld = LPARAM(1) << 29;
+const int kShowMinimized = 6;
+
+CClientQelApp* Client() {
+    return g_pAppManager != nullptr ? g_pAppManager->m_pClient : nullptr;
+}
+
+bool MoviePlaying() {
+    CClientQelApp* client = Client();
+    return client != nullptr && client->IsMoviePlaying() != 0;
+}
+
+void SetClientInput(int active) {
+    if (CClientQelApp* client = Client())
+        client->SetInputActive(active, 0);
+}
+
+bool DeviceFullScreen() {
+    return g_pOzmara != nullptr && g_pOzmara->FullScreen() != 0;
+}
+
+UINT SwapButtons(UINT message) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            return WM_RBUTTONDOWN;
+        case WM_LBUTTONUP:
+            return WM_RBUTTONUP;
+        case WM_LBUTTONDBLCLK:
+            return kRButtonDblClk;
+        case WM_RBUTTONDOWN:
+            return WM_LBUTTONDOWN;
+        case WM_RBUTTONUP:
+            return WM_LBUTTONUP;
+        case kRButtonDblClk:
+            return WM_LBUTTONDBLCLK;
+        default:
+            return message;
+    }
+}
+
+// The window y is flipped: (height - 1 - y) in the high word, x in the low.
+LPARAM FlipY(int x, int y) {
+    const int flipped = static_cast<int>(g_nScreenHeight) - 1 - y;
+    return static_cast<LPARAM>((static_cast<uint32_t>(flipped & 0xFFFF) << 16) |
+                               (static_cast<uint32_t>(x) & 0xFFFF));
+}
+
+LRESULT HandleMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (ShellInputExists() && ShellInputActive()) {
+        int x = static_cast<short>(LOWORD(lParam));
+        int y = static_cast<short>(HIWORD(lParam));
+        if (message == WM_MOUSEWHEEL) {
+            POINT point{x, y};
+            ScreenToClient(window, &point);
+            x = point.x;
+            y = point.y;
+        }
+        CClientQelApp* client = Client();
+        if (client != nullptr && client->GetClientOptions()->m_bReverseMouseButtons)
+            message = SwapButtons(message);
+        ShellBufferMouseEvent(message, wParam, FlipY(x, y));
+        if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == kRButtonDblClk ||
+            message == WM_MBUTTONDOWN)
+            SetCapture(window);
+    } else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK ||
+               message == kRButtonDblClk) {
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void OnAppActivated(HWND window) {
+    const DWORD sinceDeactivation = GetTickCount() - g_nWindowDeactivationTickCount;
+    if (!g_bActivationDueToFullScreenMovie && g_pOzmara != nullptr) {
+        if (g_pOzmara->FullScreen()) {
+            if (g_nReInitializing == 0) {
+                if (window == g_hRenderWnd)
+                    g_pOzmara->RestoreOzmaraDisplayMode();
+                g_nReInitializing = 2;
+            }
+        } else if (!g_bActivationDueToAnyMovie && !MoviePlaying() && sinceDeactivation > 100) {
+            if (CClientQelApp* client = Client())
+                client->RestartMoviesIfNecessary();
+        }
+    }
+    if (window == g_hRenderWnd && (sinceDeactivation < 1000 || !DeviceFullScreen()))
+        ActivateRenderWindow();
+    if (!g_bActivationDueToAnyMovie) {
+        StoreMouseTrailsState();
+        StoreScreenSaverState();
+    }
+}
+
+void OnAppDeactivated(HWND window) {
+    const bool movie = MoviePlaying();
+    g_bActivationDueToFullScreenMovie = 0;
+    g_bActivationDueToAnyMovie = 0;
+    if (movie) {
+        g_bActivationDueToAnyMovie = 1;
+        if (DeviceFullScreen())
+            g_bActivationDueToFullScreenMovie = 1;
+    }
+    if (!g_bActivationDueToFullScreenMovie && DeviceFullScreen()) {
+        ShowWindow_Win32(g_hRenderWnd, kShowMinimized);
+        g_pOzmara->RestoreDesktopDisplayMode();
+    }
+    if (window == g_hRenderWnd) {
+        DeactivateRenderWindow(movie ? 1 : 0);
+        g_nWindowDeactivationTickCount = GetTickCount();
+    }
+    if (!movie)
+        RestoreMouseTrailsAndScreenSaver();
+}
+
+LRESULT HandleSysKeyDown(HWND window, WPARAM wParam, LPARAM lParam) {
+    const bool alt = (lParam & kAltHeld) != 0;
+    if ((wParam == kKeyReturn && alt) || wParam == kKeyAlt || wParam == kKeyF10)
+        return 0;
+    if (wParam == kKeyF4) {
+        if (alt)
+            SetClientInput(1);
+        SendMessageA(window, WM_CLOSE, kKeyF4, 0);
+    }
+    return DefWindowProcA(window, WM_SYSKEYDOWN, wParam, lParam);
+}
+
+bool CapturePlayback() {
+    CClientQelApp* client = Client();
+    return client != nullptr && client->GetCaptureEventPlayBack() != 0;
+}
+
+}  // namespace
+
+void DeactivateRenderWindow(int moviePlaying) {
+    if (ShellSoundExists())
+        ShellSoundSetMode(kSoundModeLostFocus, moviePlaying);
+    if (!g_bRenderWindowActive)
+        return;
+    CServerQelApp* server = g_pAppManager != nullptr ? g_pAppManager->m_pServer : nullptr;
+    if (server != nullptr) {
+        g_pAppManager->m_bPausedBeforeDeactivation = server->GetPauseState(2);
+        if (!g_pAppManager->m_bPausedBeforeDeactivation)
+            server->SetPauseState(2, 1);
+    }
+    SetClientInput(0);
+    g_bRenderWindowActive = 0;
+}
+
+void ActivateRenderWindow() {
+    if (g_bRenderWindowActive)
+        return;
+    g_bRenderWindowActive = 1;
+    CServerQelApp* server = g_pAppManager != nullptr ? g_pAppManager->m_pServer : nullptr;
+    if (server != nullptr && !g_pAppManager->m_bPausedBeforeDeactivation)
+        server->SetPauseState(2, 0);
+    SetClientInput(1);
+    if (ShellSoundExists())
+        ShellSoundSetMode(kSoundModeGainFocus, 0);
+    CClientQelApp* client = Client();
+    if (g_pOzmara != nullptr && client != nullptr)
+        g_pOzmara->ResetGammaRamp(client->GetClientOptions()->GetGammaSetting(), 0);
+}
+
+LRESULT WinMessageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SIZE:
+            if (window == g_hRenderWnd && wParam == kSizeMaximized) {
+                g_nReInitializing = 2;
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS:
+            if (g_bKillFocusWorked == 1)
+                SetClientInput(1);
+            break;
+        case WM_KILLFOCUS:
+            if (MoviePlaying()) {
+                g_bKillFocusWorked = 0;
+            } else {
+                SetClientInput(0);
+                g_bKillFocusWorked = 1;
+            }
+            break;
+        case WM_CLOSE:
+            if (CClientQelApp* client = Client())
+                client->QueryExitProgram();
+            return 0;
+        case WM_ACTIVATEAPP:
+            if (ShellInputExists()) {
+                if (wParam != 0)
+                    OnAppActivated(window);
+                else
+                    OnAppDeactivated(window);
+            }
+            break;
+        case kCancelMode:
+            if (g_bMouseCameraRotateToggle)
+                EnableMouseCameraRotateToggle(false);
+            break;
+        case WM_SETCURSOR:
+            if (reinterpret_cast<HWND>(wParam) == g_hRenderWnd && LOWORD(lParam) == HTCLIENT &&
+                ShellInputExists()) {
+                RefreshMouseCursor(0);
+                return 1;
+            }
+            break;
+        case WM_KEYDOWN:
+            if (wParam == kKeyEscape && MoviePlaying())
+                Client()->CancelMovie();
+            if (!CapturePlayback() && HandleWMKeyDownMessage(wParam, lParam) == 1)
+                return 0;
+            break;
+        case WM_CHAR:
+            if (!CapturePlayback() && HandleWMCharMessage(wParam, lParam) == 1)
+                return 0;
+            break;
+        case WM_SYSKEYDOWN:
+            return HandleSysKeyDown(window, wParam, lParam);
+        case WM_SYSCHAR:
+            if (wParam == kKeyReturn && (lParam & kAltHeld) != 0)
+                return 0;
+            break;
+        case WM_SYSCOMMAND: {
+            const WPARAM command = wParam & 0xFFFFFFF0u;
+            if (command == 0xF000u || command == 0xF140u || command == 0xF170u)
+                return 0;
+            break;
+        }
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case kRButtonDblClk:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MOUSEWHEEL:
+            return HandleMouse(window, message, wParam, lParam);
+        default:
+            break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

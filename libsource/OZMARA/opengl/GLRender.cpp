@@ -1,0 +1,3 @@
+#include "GLRender.h"
+
+void GLRender::RenderGammaCorrection() {}

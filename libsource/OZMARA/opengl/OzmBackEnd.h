@@ -1,0 +1,22 @@
+#pragma once
+// The back end's free functions the application shell calls each frame.
+// Debug text is posted and drawn by the renderer's text layer, which does
+// not exist yet: posting keeps nothing and drawing draws nothing.
+
+// Posts a debug text at a text-grid column and row for seconds.
+void OzmPostString(char* text, int column, int row, float seconds);
+void OzmRenderStrings();
+// Draws nothing, by design.
+void OzmPrintString(char* text, int column, int row);
+
+// The per-frame renderer step before drawing; 1.
+int OzmMakeCurrent();
+
+void OzmSetPauseOverlayColor(float red, float green, float blue, float alpha);
+// The pause overlay's colour as last set (red, green, blue, alpha).
+extern float g_fOzmPauseOverlayColor[4];
+
+// Vertex buffer objects read-write or write-only.
+void OzmDisableVertexBufferObjectsWriteOnly();
+void OzmEnableVertexBufferObjectsWriteOnly();
+extern int g_bOzmVertexBuffersWriteOnly;

@@ -1,0 +1,37 @@
+#pragma once
+// Renderer-wide state that the application shell reads and writes.
+#include "PVXWinTypes.h"
+
+// The configured display mode.
+extern unsigned g_nScreenWidth;
+extern unsigned g_nScreenHeight;
+extern unsigned char g_nBitsPerPixel;
+extern unsigned g_nDesiredFullScreenRefreshRate;
+
+// The render window. The shell creates it; the device destroys it when it
+// shuts down.
+extern HWND g_hRenderWnd;
+
+// 1 after the device made a new GL context: the swap's helper programs must
+// be built again for it.
+extern unsigned char gMac_ShadersNeedInit;
+// Exponent of the gamma-correction pass.
+extern float g_fGammaExponent;
+
+// The renderer's capability indices and blend-factor indices as GL enums.
+enum OzmEnableIndex {
+    OZM_BLEND = 0,
+    OZM_ALPHA_TEST = 1,
+    OZM_FOG = 2,
+    OZM_CULL_FACE = 3,
+    OZM_TEXTURE_2D = 4,
+    OZM_LIGHTING = 5,
+    OZM_VERTEX_PROGRAM = 9,
+    OZM_STENCIL_TEST = 10,
+    OZM_DEPTH_TEST = 11,
+    OZM_MULTISAMPLE = 19,
+    OZM_ENABLE_COUNT = 21
+};
+enum OzmBlendIndex { OZM_SRC_ALPHA = 0, OZM_ONE_MINUS_SRC_ALPHA = 1, OZM_BLEND_COUNT = 8 };
+extern unsigned enableTranslationTable[OZM_ENABLE_COUNT];
+extern const unsigned blendTranslationTable[OZM_BLEND_COUNT];

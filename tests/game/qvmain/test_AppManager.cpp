@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "CAppManager.h"
+#include "CObjectTableManager.h"
+#include "CServerQelApp.h"
+#include "WinMain.h"
+#include "test_WinMainFakes.h"
+
+using namespace shelltest;
+
+namespace {
+
+class AppManagerTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        g_pAppManager = new CAppManager();
+    }
+};
+
+TEST_F(AppManagerTest, OwnsClientBufferAndTwoTableManagers) {
+    CAppManager& manager = *g_pAppManager;
+    EXPECT_NE(manager.m_pClient, nullptr);
+    EXPECT_EQ(manager.m_pServer, nullptr);
+    EXPECT_NE(manager.m_pTempBuffer, nullptr);
+    EXPECT_NE(manager.GetObjectTableManager(0), nullptr);
+    EXPECT_NE(manager.GetObjectTableManager(1), nullptr);
+    EXPECT_NE(manager.GetObjectTableManager(0), manager.GetObjectTableManager(1));
+    EXPECT_EQ(manager.GetObjectTableManager(2), nullptr);
+}
+
+TEST_F(AppManagerTest, RemovePlayerFreesOnlyFilledSlotsInRange) {
+    CObjectTableManager& tables = *g_pAppManager->GetObjectTableManager(1);
+    tables.m_pTables[5] = new CObjectTable{new uint32_t[4], 4};
+    struct Case {
+        unsigned slot;
+        int expected;
+    };
+    const Case cases[] = {{96, 0}, {1000, 0}, {4, 0}, {5, 1}, {5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        EXPECT_EQ(tables.RemovePlayer(c.slot), c.expected);
+    }
+    EXPECT_EQ(tables.m_pTables[5], nullptr);
+}
+
+TEST_F(AppManagerTest, ServerLifecycle) {
+    CAppManager& manager = *g_pAppManager;
+    manager.DestroyServer();
+    EXPECT_EQ(gServer.created, 0);
+
+    gServer.initializeResult = 0;
+    EXPECT_EQ(manager.CreateServer(0), 0);
+    EXPECT_NE(manager.m_pServer, nullptr) << "a failed start leaves the server installed";
+    gServer.initializeResult = 1;
+    EXPECT_EQ(manager.CreateServer(0), 1);
+    EXPECT_EQ(gServer.created, 2);
+    EXPECT_EQ(gServer.live, 1);
+
+    manager.DestroyServer();
+    manager.DestroyServer();
+    EXPECT_EQ(manager.m_pServer, nullptr);
+    EXPECT_EQ(gServer.live, 0);
+}
+
+TEST_F(AppManagerTest, DeletingTheManagerDestroysServerAndClient) {
+    g_pAppManager->CreateServer(0);
+    delete g_pAppManager;
+    g_pAppManager = nullptr;
+    EXPECT_EQ(gServer.live, 0);
+}
+
+// Losing focus pauses a running server for reason 2; regaining it restores
+// the pause state the server had before.
+TEST_F(AppManagerTest, FocusPauseStateOfKindTwoIsRestored) {
+    for (int pausedBefore : {0, 1}) {
+        SCOPED_TRACE(pausedBefore);
+        g_pAppManager->CreateServer(0);
+        CServerQelApp* server = g_pAppManager->m_pServer;
+        server->SetPauseState(2, pausedBefore);
+        server->SetPauseState(1, 1);
+        g_bRenderWindowActive = 1;
+
+        DeactivateRenderWindow(0);
+        EXPECT_EQ(server->GetPauseState(2), 1);
+        EXPECT_EQ(g_pAppManager->m_bPausedBeforeDeactivation, pausedBefore);
+        EXPECT_EQ(gClient.inputActive, 0);
+        DeactivateRenderWindow(0);  // already inactive: nothing changes
+        EXPECT_EQ(g_pAppManager->m_bPausedBeforeDeactivation, pausedBefore);
+
+        ActivateRenderWindow();
+        EXPECT_EQ(server->GetPauseState(2), pausedBefore);
+        EXPECT_EQ(server->GetPauseState(1), 1);
+        EXPECT_EQ(gClient.inputActive, 1);
+        EXPECT_EQ(g_bRenderWindowActive, 1);
+    }
+}
+
+}  // namespace

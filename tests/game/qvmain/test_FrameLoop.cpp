@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "CAppManager.h"
+#include "FrameRateCap.h"
+#include "PVXPerformanceCounter.h"
+#include "PVXThreadAPI.h"
+#include "WinMain.h"
+#include "WinMainFrameLoop.h"
+#include "WinMsgPump.h"
+#include "test_WinMainFakes.h"
+
+using namespace shelltest;
+
+namespace {
+
+class FrameLoopTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        g_pAppManager = new CAppManager();
+        FrameLoopStart();
+    }
+};
+
+TEST_F(FrameLoopTest, PendingMessagePreemptsTheFrame) {
+    RunOnGameThread([] {
+        PostMessage_Core(GetCurrentThreadId(), nullptr, WM_USER, 1, 2, false);
+        PostMessage_Core(GetCurrentThreadId(), nullptr, WM_USER, 3, 4, false);
+        EXPECT_TRUE(FrameLoopPass(nullptr));
+        EXPECT_TRUE(FrameLoopPass(nullptr));
+        EXPECT_EQ(gClient.mainLoops, 0);
+        EXPECT_EQ(gGl.clears, 0);
+        EXPECT_TRUE(FrameLoopPass(nullptr));
+        EXPECT_EQ(gClient.mainLoops, 1);
+    });
+}
+
+TEST_F(FrameLoopTest, QuitStopsBeforeTheNextClientLoop) {
+    gClient.onMainLoop = [](int frame) {
+        if (frame == 3)
+            PostQuitMessage(0);
+        return 0;
+    };
+    WPARAM code = 99;
+    RunOnGameThread([&code] { code = RunFrameLoop(); });
+    EXPECT_EQ(gClient.mainLoops, 3);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(g_bExitProgram, 0) << "a quit message ends the loop without the exit flag";
+}
+
+TEST_F(FrameLoopTest, ClientOrServerAskingToExitEndsTheLoop) {
+    gClient.onMainLoop = [](int frame) { return frame == 4 ? 1 : 0; };
+    g_pAppManager->CreateServer(0);
+    RunOnGameThread([] { RunFrameLoop(); });
+    EXPECT_EQ(gClient.mainLoops, 4);
+    EXPECT_EQ(gServer.mainLoops, 4);
+    EXPECT_EQ(g_bExitProgram, 1);
+}
+
+TEST_F(FrameLoopTest, AfterDestroyServerOnlyTheClientLoopRuns) {
+    g_pAppManager->CreateServer(0);
+    RunOnGameThread([] {
+        FrameLoopPass(nullptr);
+        g_pAppManager->DestroyServer();
+        FrameLoopPass(nullptr);
+    });
+    EXPECT_EQ(gClient.mainLoops, 2);
+    EXPECT_EQ(gServer.mainLoops, 1);
+}
+
+TEST_F(FrameLoopTest, NoClearOrSwapWhileAMoviePlays) {
+    struct Case {
+        int moviePlaying;
+        int reInitializing;
+        int clears;
+        int swaps;
+    };
+    const Case cases[] = {{0, 0, 1, 1}, {1, 0, 0, 0}, {0, 1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "movie " << c.moviePlaying << " reinit " << c.reInitializing);
+        InstallCountingGl();
+        gClient.moviePlaying = c.moviePlaying;
+        // Without a renderer device a pending re-initialisation stays pending.
+        g_nReInitializing = c.reInitializing;
+        RunOnGameThread([] { FrameLoopPass(nullptr); });
+        EXPECT_EQ(gGl.clears, c.clears);
+        EXPECT_EQ(gGl.swapDraws, c.swaps);
+        g_nReInitializing = 0;
+    }
+}
+
+// A counter the test drives: 1 tick per microsecond. Sleeping moves it on
+// by the time asked plus a little oversleep; every read while spinning by 10
+// microseconds.
+uint64_t gNow = 0;
+uint64_t gSpunSinceSleep = 0;
+uint64_t gMaxSpin = 0;
+uint64_t ReadCounter() {
+    gNow += 10;
+    gSpunSinceSleep += 10;
+    if (gSpunSinceSleep > gMaxSpin)
+        gMaxSpin = gSpunSinceSleep;
+    return gNow;
+}
+void FakeSleep(DWORD ms) {
+    gNow += static_cast<uint64_t>(ms) * 1000 + 80;
+    gSpunSinceSleep = 0;
+}
+
+TEST(FrameRateCapTest, ThirtyFramesPerSecondHoldsEachFrameAtLeastOnePeriod) {
+    PVX::SetPerformanceCounterSource(ReadCounter, 1000000);
+    FrameRateCap::s_pfnSleep = FakeSleep;
+    FrameRateCap cap;
+    gNow = 5000000;
+    cap.Wait(30.0f);
+    uint64_t previous = gNow;
+    // Frame work in microseconds, shorter and longer than the period.
+    const uint64_t work[] = {0, 1000, 16000, 33000, 33400, 50000, 2000, 0};
+    for (uint64_t w : work) {
+        SCOPED_TRACE(w);
+        gNow += w;
+        gSpunSinceSleep = 0;
+        gMaxSpin = 0;
+        cap.Wait(30.0f);
+        const uint64_t frame = gNow - previous;
+        EXPECT_GE(frame, 33334u);
+        if (w < 33000) {
+            EXPECT_LE(frame, 34500u);
+            EXPECT_LE(gMaxSpin, 2000u) << "only the last millisecond or two is spun";
+        }
+        previous = gNow;
+    }
+    cap.Wait(0.0f);
+    EXPECT_EQ(gNow, previous + 0) << "no cap reads no clock";
+    FrameRateCap::s_pfnSleep = Sleep;
+    PVX::SetPerformanceCounterSource(nullptr, 0);
+}
+
+}  // namespace
