@@ -13,10 +13,10 @@ CQelString CQVCCreatureStats::GetRaceString() const {
     if (m_sSubRace.CStr()[0] != 0) {
         return m_sSubRace;
     }
-    if (g_pRules == nullptr || g_pTlkTable == nullptr || m_nRace >= g_pRules->m_nNumRaces) {
+    if (g_pRules == nullptr || m_nRace >= g_pRules->m_nNumRaces) {
         return CQelString();
     }
-    return g_pTlkTable->GetSimpleString(static_cast<uint32_t>(g_pRules->m_lstRaces[m_nRace].m_nNameStrref));
+    return g_pRules->m_lstRaces[m_nRace].GetNameText();
 }
 
 uint8_t CQVCCreatureStats::GetClass(uint8_t slot) const {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "TlkText.h"
+
 CQVBaseItem::CQVBaseItem()
     : m_nName(-1),
       m_nEquipableSlots(0),
@@ -95,4 +97,8 @@ CResRef CQVBaseItem::GetModelResRef(int16_t variation, char bodyLetter) const {
 
 CResRef CQVBaseItem::GetIconResRef(int16_t variation, char bodyLetter) const {
     return FormatName("i", variation, bodyLetter);
+}
+
+CQelString CQVBaseItem::GetNameText() const {
+    return TlkText(m_nName);
 }

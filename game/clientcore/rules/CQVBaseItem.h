@@ -21,6 +21,7 @@ public:
     void SetRequiredFeatCount(uint8_t count);
     CResRef GetModelResRef(int16_t variation, char bodyLetter) const;
     CResRef GetIconResRef(int16_t variation, char bodyLetter) const;
+    CQelString GetNameText() const;
 
     int32_t m_nName;
     int32_t m_nEquipableSlots;

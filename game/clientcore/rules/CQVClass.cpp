@@ -8,6 +8,7 @@
 #include "CQVRules.h"
 #include "CQVSkill.h"
 #include "CResRef.h"
+#include "TlkText.h"
 
 namespace {
 
@@ -267,6 +268,14 @@ int CQVClass::IsTarn(int classId) {
         default:
             return 0;
     }
+}
+
+CQelString CQVClass::GetNameText() const {
+    return TlkText(m_nName);
+}
+
+CQelString CQVClass::GetNameLowerText() const {
+    return TlkText(m_nNameLower);
 }
 
 void CQVClass::LoadAttackBonusTable(const CQelString& tableName) {

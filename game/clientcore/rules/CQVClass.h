@@ -67,6 +67,9 @@ public:
 
     static int IsTarn(int classId);
 
+    CQelString GetNameText() const;
+    CQelString GetNameLowerText() const;
+
     // Loaders run by the rules object with the text of the class table's cell.
     void LoadAttackBonusTable(const CQelString& table);
     void LoadFeatsTable(CQVRules* rules, const CQelString& prefix);

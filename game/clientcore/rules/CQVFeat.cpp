@@ -1,5 +1,7 @@
 #include "CQVFeat.h"
 
+#include "TlkText.h"
+
 CQVFeat::CQVFeat()
     : m_nSuccessor(-1),
       m_nSpellId(-1),
@@ -27,4 +29,12 @@ CQVFeat::CQVFeat()
     for (uint8_t& level : m_nCompanionGrantLevel) {
         level = 0;
     }
+}
+
+CQelString CQVFeat::GetNameText() const {
+    return TlkText(m_nNameStrref);
+}
+
+CQelString CQVFeat::GetDescriptionText() const {
+    return TlkText(m_nDescriptionStrref);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "CQelString.h"
 #include "CResRef.h"
 
 // One row of the feat table, indexed by feat id = row. Filled by the rules
@@ -17,6 +18,8 @@ public:
     CQVFeat();
 
     int IsValid() const { return (m_nFlags & FLAG_VALID) != 0; }
+    CQelString GetNameText() const;
+    CQelString GetDescriptionText() const;
 
     int32_t m_nSuccessor;
     int32_t m_nSpellId;

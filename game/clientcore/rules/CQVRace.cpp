@@ -3,6 +3,7 @@
 #include "C2DA.h"
 #include "CQelString.h"
 #include "CResRef.h"
+#include "TlkText.h"
 
 CQVRace::CQVRace()
     : m_nNameStrref(-1),
@@ -60,4 +61,16 @@ int CQVRace::IsFirstLevelGrantedFeat(uint16_t feat) const {
         }
     }
     return 0;
+}
+
+CQelString CQVRace::GetNameText() const {
+    return TlkText(m_nNameStrref);
+}
+
+CQelString CQVRace::GetConverNameText() const {
+    return TlkText(m_nConverNameStrref);
+}
+
+CQelString CQVRace::GetConverNameLowerText() const {
+    return TlkText(m_nConverNameLowerStrref);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-class CQelString;
+#include "CQelString.h"
 
 // One row of the racial-type table, indexed by race id = row.
 class CQVRace {
@@ -16,6 +16,9 @@ public:
     // loaded leaves the list empty.
     void LoadFeatsTable(const CQelString& tableName);
     int IsFirstLevelGrantedFeat(uint16_t feat) const;
+    CQelString GetNameText() const;
+    CQelString GetConverNameText() const;
+    CQelString GetConverNameLowerText() const;
 
     int32_t m_nNameStrref;
     int32_t m_nConverNameStrref;

@@ -15,6 +15,9 @@ public:
 
     CQVSkill();
 
+    CQelString GetNameText() const;
+    CQelString GetDescriptionText() const;
+
     int32_t m_nNameStrref;
     int32_t m_nDescriptionStrref;
     int32_t m_nCategory;

@@ -3,6 +3,7 @@
 #include "C2DA.h"
 #include "CQVRules.h"
 #include "CTwoDimArrays.h"
+#include "TlkText.h"
 
 namespace {
 
@@ -108,6 +109,10 @@ void CQVSpell::SetPrerequisites(const CQelString& text) {
 void CQVSpell::SetMasterSpells(const CQelString& text) {
     m_sMasterSpells = text;
     ParseSpellList(m_sMasterSpells, m_nMasterSpells);
+}
+
+CQelString CQVSpell::GetSpellNameText() const {
+    return TlkText(m_nName);
 }
 
 int CQVSpell::GetAdjustedPsiPoints(uint32_t alignment, int applyAlignment, int modifier, int form,

@@ -22,6 +22,7 @@ public:
     void SetSubRadialSpellCount(uint8_t count);
     void SetPrerequisites(const CQelString& text);
     void SetMasterSpells(const CQelString& text);
+    CQelString GetSpellNameText() const;
     int GetAdjustedPsiPoints(uint32_t alignment, int applyAlignment, int modifier, int form,
                              int8_t reduction) const;
 

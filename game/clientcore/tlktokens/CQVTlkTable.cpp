@@ -202,9 +202,8 @@ void CQVTlkTable::StatsValue(const CTlkTableToken& token, const CQVCCreatureStat
         case kRaceConverName:
         case kRaceConverNameLower:
             if (race != nullptr) {
-                value = GetSimpleString(static_cast<uint32_t>(token.m_nKind == kRaceConverName
-                                                                  ? race->m_nConverNameStrref
-                                                                  : race->m_nConverNameLowerStrref));
+                value = token.m_nKind == kRaceConverName ? race->GetConverNameText()
+                                                         : race->GetConverNameLowerText();
             }
             break;
         case kRaceString:
@@ -213,8 +212,8 @@ void CQVTlkTable::StatsValue(const CTlkTableToken& token, const CQVCCreatureStat
         case kClassName:
         case kClassNameLower:
             if (classRecord != nullptr) {
-                value = GetSimpleString(static_cast<uint32_t>(
-                    token.m_nKind == kClassName ? classRecord->m_nName : classRecord->m_nNameLower));
+                value = token.m_nKind == kClassName ? classRecord->GetNameText()
+                                                    : classRecord->GetNameLowerText();
             }
             break;
         case kClassLevel:

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../../../libsource/qelresman/test_CQelResManFixture.h"
 #include "CGameObject.h"
@@ -9,6 +11,7 @@
 #include "CQVCModule.h"
 #include "CQVGlobalVariableTable.h"
 #include "CQVPartyTable.h"
+#include "CQVRules.h"
 #include "CQVTlkTable.h"
 #include "TlkWriter.h"
 #include "TwoDAWriter.h"
@@ -27,9 +30,11 @@ protected:
         qeltest::TlkFile file;
         file.entries.resize(48729, qeltest::TlkEntry("", "", 0.0f, 0));
         const std::pair<int, const char*> texts[] = {
-            {0, "unknown"},   {10, "night"},       {11, "morning"},       {12, "afternoon"}, {13, "evening"},
-            {20, "  good  "}, {21, "neutral"},     {22, "evil"},          {30, "nobody"},    {48725, "left"},
-            {48726, "right"}, {48727, "wheel up"}, {48728, "wheel down"},
+            {0, "unknown"},      {10, "night"},         {11, "morning"},    {12, "afternoon"},
+            {13, "evening"},     {20, "  good  "},      {21, "neutral"},    {22, "evil"},
+            {30, "nobody"},      {40, "Marsh Folk"},    {41, "marsh folk"}, {42, "Marsh folk"},
+            {43, " Soldier "},   {44, "soldier"},       {48725, "left"},    {48726, "right"},
+            {48727, "wheel up"}, {48728, "wheel down"},
         };
         for (const auto& [ref, text] : texts) {
             file.entries[ref] = qeltest::TlkEntry(text);
@@ -54,11 +59,27 @@ protected:
             {"YEAR", "15"},
             {"MONTH", "17"},
             {"UNUSED", "13"},
+            {"RACE", "5", "30"},
+            {"RACELOWER", "6", "30"},
+            {"RACENAME", "7", "30"},
+            {"CLASS", "8", "30"},
+            {"CLASSLOWER", "9", "30"},
         };
         for (size_t i = 0; i < tokens.cells.size(); ++i) {
             tokens.rowLabels.push_back(std::to_string(i));
         }
         Write("override/stringtokens.2da", qeltest::WriteTwoDAText(tokens));
+        // Rule tables for the race and class tokens.
+        auto oneRow = [](std::vector<std::string> columns, std::vector<std::string> cells) {
+            qeltest::TwoDATable table;
+            table.columns = std::move(columns);
+            table.rowLabels = {"0"};
+            table.cells = {std::move(cells)};
+            return qeltest::WriteTwoDAText(table);
+        };
+        Write("override/racialtypes.2da",
+              oneRow({"Name", "ConverName", "ConverNameLower"}, {"42", "40", "41"}));
+        Write("override/classes.2da", oneRow({"Name", "Lower"}, {"43", "44"}));
         ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
         ASSERT_EQ(m_table.OpenFile(CQelString("HD0:dialog")), 1);
         m_table.m_cServices.GetModule = [] { return &g_module; };
@@ -192,6 +213,38 @@ TEST_F(CQVTlkTableTest, ConditionalPassagesAndSimpleKinds) {
     m_table.m_nFlags = 0;
     EXPECT_EQ(Expand(passage), "a b 9 cd");
     EXPECT_EQ(Expand("<CHAR><UNUSED>"), "A<UNRECOGNIZED TOKEN>");
+}
+
+TEST_F(CQVTlkTableTest, RaceAndClassTokensReadTheRuleRecords) {
+    CQVRules rules;
+    g_pRules = &rules;
+    g_pTlkTable = &m_table;
+    CQVCCreature creature;
+    CQVCCreatureStats stats;
+    creature.m_pStats = &stats;
+    m_table.m_pCurrentObject = &creature;
+    const char* text = "<RACE>/<RACELOWER>/<RACENAME>/<CLASS>/<CLASSLOWER>";
+    struct Case {
+        uint16_t race;
+        const char* subRace;
+        uint8_t cls;
+        const char* expanded;
+    };
+    const Case cases[] = {
+        {0, "", 0, "Marsh Folk/marsh folk/Marsh folk/Soldier/soldier"},
+        {0, "Reed clan", 0, "Marsh Folk/marsh folk/Reed clan/Soldier/soldier"},
+        {1, "", 255, "<UNRECOGNIZED TOKEN>/<UNRECOGNIZED TOKEN>//<UNRECOGNIZED TOKEN>/<UNRECOGNIZED TOKEN>"},
+    };
+    for (const Case& c : cases) {
+        stats.m_nRace = c.race;
+        stats.m_sSubRace = c.subRace;
+        stats.m_nClass[0] = c.cls;
+        m_table.m_nGender = CTlkTable::GENDER_FEMALE;
+        EXPECT_EQ(Expand(text), c.expanded) << c.race << c.subRace << int(c.cls);
+        EXPECT_EQ(m_table.m_nGender, CTlkTable::GENDER_FEMALE);
+    }
+    g_pTlkTable = nullptr;
+    g_pRules = nullptr;
 }
 
 }  // namespace
