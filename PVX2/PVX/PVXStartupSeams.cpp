@@ -1,6 +1,7 @@
 #include "PVXStartupSeams.h"
 
 #include "MacPortUtils.h"
+#include "PVXGPUProbe.h"
 #include "PVXSDL.h"
 #include "PVXPrefs.h"
 #include "WinReg_Mac.h"
@@ -37,7 +38,9 @@ void InitGameControllers() {}
 
 void ShutdownGameControllers() {}
 
-void TriggerGpuSwitch() {}
+void TriggerGpuSwitch() {
+    PVX_TriggerGPUSwitch();
+}
 
 void PumpEvents() {
     PVX::SDL::ProcessEvents();

@@ -1,7 +1,15 @@
 #pragma once
-// Windows-style message boxes. MessageBoxA may be called on any thread and
-// waits for the answer; it returns the Windows result code of the button
-// taken (IDOK, IDCANCEL...), or 0 when no box can be shown.
+// Windows-style message boxes over SDL message boxes. They may be called on
+// any thread: the box runs on the UI thread and the caller waits for it. The
+// result is the Windows code of the button taken (IDOK, IDCANCEL...), or 0
+// when no box is shown or it is closed without a button.
+//
+// Without a display nothing blocks: PVX_MSGBOX=auto (or no display at all)
+// logs the box to stderr and takes its Return button; PVX_MSGBOX=script:<file>
+// takes the answers of <file> in order, one button word per line (Abort,
+// Retry, Ignore, Cancel, TryAgain, Continue, OK, Yes, No, or "default"; blank
+// lines and lines starting with '#' are skipped), and the Return button once
+// the answers run out or an answer names no button of the box.
 #include "PVXWinTypes.h"
 
 // Button sets (type AND MB_TYPEMASK).
@@ -51,4 +59,45 @@
 #define IDTRYAGAIN 10
 #define IDCONTINUE 11
 
+// The window argument is not used: boxes are parented to the main window.
+// A null text shows as empty, a null caption as "Error". MessageBoxA's text
+// is in the ANSI code page, MessageBoxW's wide, MessageBoxU's UTF-8.
 int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type);
+int MessageBoxW(HWND window, LPCWSTR text, LPCWSTR caption, UINT type);
+int MessageBoxU(HWND window, const char* text, const char* caption, UINT type);
+
+namespace PVX {
+
+// The box a message-box type asks for. Buttons are in SDL's array order
+// (SDL places the first rightmost); ids are the button numbers below.
+enum MessageBoxButtonId {
+    kMsgBtnAbort = 0,
+    kMsgBtnRetry = 1,
+    kMsgBtnIgnore = 2,
+    kMsgBtnCancel = 3,
+    kMsgBtnTryAgain = 4,
+    kMsgBtnContinue = 5,
+    kMsgBtnOK = 6,
+    kMsgBtnYes = 7,
+    kMsgBtnNo = 8,
+};
+enum MessageBoxIcon { kMsgIconNone = 0, kMsgIconError, kMsgIconWarning, kMsgIconInformation };
+
+struct MessageBoxLayout {
+    int count;
+    int ids[3];
+    int returnIndex;  // array index of the button Return presses, -1 for none
+    int escapeIndex;  // array index of the button Escape presses, -1 for none
+    MessageBoxIcon icon;
+};
+
+// false when the type shows no box (unknown button set, the help flag, or
+// the fourth default button).
+bool GetMessageBoxLayout(UINT type, MessageBoxLayout* layout);
+// The Windows result of a button id; 0 for an id outside 0 to 8.
+int MessageBoxResultOfButton(int id);
+// The string-table key of a button id (also its word in answer scripts), or
+// null.
+const char* MessageBoxButtonKey(int id);
+
+}  // namespace PVX
