@@ -17,7 +17,7 @@ function(qel_library target)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
-# qel_test(<target> [LABEL unit|gl] [LIBS deps...] [SOURCES files...] [ENV k=v...])
+# qel_test(<target> [LABEL unit|gl] [LIBS deps...] [SOURCES files...] [ENV k=v])
 #   A GoogleTest program, each test registered with CTest under LABEL.
 #   Without SOURCES it takes every .cpp in the calling folder.
 function(qel_test target)
@@ -29,11 +29,14 @@ function(qel_test target)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} qel_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} qel_test_support qel_test_main GTest::gtest GTest::gmock)
   include(GoogleTest)
-  gtest_discover_tests(${target}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;PVX_MSGBOX=auto;${ARG_ENV}")
+  # The test main sets the device-free defaults; ENV adds one variable more.
+  if(ARG_ENV)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${ARG_ENV})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
+  endif()
 endfunction()
 
 # qel_fuzz(<target> SOURCES files... LIBS deps... [SEEDER <exe target>] [SECONDS n])
