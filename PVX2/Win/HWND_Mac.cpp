@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "PVXAlert.h"
 #include "PVXSDL.h"
 #include "PVXSDLBackBuffer.h"
 #include "PVXThreadAPI.h"
+#include "WinDeviceContext.h"
 #include "WinMsgPump.h"
 #include "WinMsgWindowHooks.h"
 #include "WinMsgWndProc.h"
@@ -58,6 +60,11 @@ struct InstallMessageHooks {
         hooks.WindowClass = [](HWND w) { return HWND_Mac::IsValid(w) ? w->GetClass() : nullptr; };
         hooks.DestroyWindow = ::DestroyWindow;
         hooks.ShowWindow = ::ShowWindow_Win32;
+        // Alerts sit on the main window when there is one.
+        PVX::SetAlertParentProvider([]() -> SDL_Window* {
+            HWND main = HWND_Mac::GetMain();
+            return main != nullptr ? main->GetSDLWindow() : nullptr;
+        });
     }
 };
 const InstallMessageHooks sInstallMessageHooks;
@@ -92,6 +99,7 @@ HWND_Mac::HWND_Mac(SDL_Window* window, const WNDCLASSEXA* cls, bool wide) : mWin
 
 HWND_Mac::~HWND_Mac() {
     Unlist();
+    ReleaseWindowDC(this);
     if (mWindow != nullptr) {
         SDL_SetWindowData(mWindow, kWindowDataKey, nullptr);
         PVX::SDL::DestroyWindow(mWindow);

@@ -169,7 +169,7 @@ BOOL WriteDword(void* pv, DWORD value) {
 
 }  // namespace
 
-BOOL SystemParametersInfoA(UINT action, UINT, void* pv, UINT) {
+BOOL SystemParametersInfoA(UINT action, UINT param, void* pv, UINT) {
     switch (action) {
         case SPI_GETSCREENSAVETIMEOUT:
         case SPI_GETSCREENSAVERRUNNING:
@@ -187,8 +187,14 @@ BOOL SystemParametersInfoA(UINT action, UINT, void* pv, UINT) {
             *static_cast<RECT*>(pv) = RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
             return 1;
         }
-        case 15:
         case 17:
+            // Turning the screen saver off for the game, and back on at exit.
+            if (param != 0)
+                SDL_EnableScreenSaver();
+            else
+                SDL_DisableScreenSaver();
+            return 1;
+        case 15:
         case 75:
         case 93:
         case 94:
