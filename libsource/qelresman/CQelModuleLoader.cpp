@@ -13,18 +13,6 @@ const unsigned short kTypeRim = 3002;
 const unsigned short kTypeRsv = 3009;
 const unsigned kModulePriority = 2;
 
-// Holds the manager's recursive critical section for a scope.
-class ManagerLock {
-public:
-    explicit ManagerLock(CQelResMan* man) : m_man(man) { m_man->m_cCriticalSection.EnterCriticalSection(); }
-    ~ManagerLock() { m_man->m_cCriticalSection.LeaveCriticalSection(); }
-    ManagerLock(const ManagerLock&) = delete;
-    ManagerLock& operator=(const ManagerLock&) = delete;
-
-private:
-    CQelResMan* m_man;
-};
-
 CQelString ModulesFolder(const CQelString& overridePath) {
     return overridePath + CQelString("\\modules");
 }
@@ -85,7 +73,7 @@ void CQelModuleLoader::AddResourceImageFilesAsync(const CQelString& name, int mo
         paths.emplace_back(path);
     }
     {
-        ManagerLock lock(m_pResMan);
+        CQelResManLock lock(m_pResMan->m_cCriticalSection);
         std::lock_guard<std::mutex> hold(m_hHandOff);
         m_sModuleName = name;
         m_bModuleMode = moduleMode;
@@ -221,7 +209,7 @@ int CQelModuleLoader::AddSavedImage() {
 }
 
 void CQelModuleLoader::AsyncLoad() {
-    ManagerLock lock(m_pResMan);
+    CQelResManLock lock(m_pResMan->m_cCriticalSection);
     m_nFound = 0;
     if (!m_bModuleMode) {
         Finish(AddImage(CQelString("RIMS:") + m_sModuleName, 0) ? kStateDone : kStateFailed);

@@ -60,8 +60,10 @@ CQelResMan::CQelResMan()
 }
 
 // Sources their owners did not remove are destroyed here, so that none
-// outlives the manager its entries report to.
+// outlives the manager its entries report to. The loader thread goes first,
+// so nothing else can hold the lock meanwhile.
 CQelResMan::~CQelResMan() {
+    m_cModuleLoader.Stop();
     if (m_pCurrentRes != nullptr && (m_pCurrentRes->m_nStatus & CRes::kReading)) {
         EndCurrentRead(m_pCurrentRes);
     }
@@ -106,7 +108,11 @@ unsigned CQelResMan::NextTableIndex(unsigned kind) {
     return 0;
 }
 
+// The new table is built complete before it is linked, and the lock is held
+// from picking its index to linking it, so no lookup sees it half built and
+// no other thread can take the same index.
 int CQelResMan::AddKeyTable(const CQelString& name, unsigned kind, unsigned priority) {
+    CQelResManLock lock(m_cCriticalSection);
     CQelLinkedList<CQelKeyTable>* list = GetList(kind);
     if (list == nullptr) {
         return 0;
@@ -118,14 +124,12 @@ int CQelResMan::AddKeyTable(const CQelString& name, unsigned kind, unsigned prio
         return 1;
     }
     CQelKeyTable* table = new CQelKeyTable();
-    uint32_t tableId = TableIdFlag(kind) | NextTableIndex(kind);
-    CQelLinkedListNode* pos = list->AddHead(table);
     table->m_nPriority = priority;
-    if (table->BuildNewTable(kind, name, tableId, 0) == 0) {
-        list->Remove(pos);
+    if (table->BuildNewTable(kind, name, TableIdFlag(kind) | NextTableIndex(kind), 0) == 0) {
         delete table;
         return 0;
     }
+    list->AddHead(table);
     return 1;
 }
 
@@ -148,7 +152,7 @@ int CQelResMan::TableBusy(CQelKeyTable* table) {
             CQelKeyTable* other = nullptr;
             CKeyTableEntry* entry = nullptr;
             busy = table->m_nKind == kQelSourceImage ||
-                   !GetKeyEntry(slot.m_cResRef, slot.m_nType, &other, &entry);
+                   !FindKeyEntry(slot.m_cResRef, slot.m_nType, &other, &entry);
         }
     }
     table->m_bDisabled = wasDisabled;
@@ -163,6 +167,7 @@ void CQelResMan::DestroyKeyTable(CQelLinkedList<CQelKeyTable>* list, CQelLinkedL
 }
 
 int CQelResMan::RemoveKeyTable(const CQelString& name, unsigned kind) {
+    CQelResManLock lock(m_cCriticalSection);
     CQelLinkedList<CQelKeyTable>* list = GetList(kind);
     if (list == nullptr) {
         return 0;
@@ -188,6 +193,7 @@ int CQelResMan::RemoveKeyTable(const CQelString& name, unsigned kind) {
 }
 
 void CQelResMan::RetryPendingRemovals() {
+    CQelResManLock lock(m_cCriticalSection);
     for (CQelLinkedListNode* pending = m_lPendingRemoval.GetHeadPos(); pending != nullptr;) {
         CQelLinkedListNode* next = pending->m_pNext;
         CQelKeyTable* table = m_lPendingRemoval.GetAtPos(pending);
@@ -206,6 +212,7 @@ void CQelResMan::RetryPendingRemovals() {
 }
 
 int CQelResMan::UpdateKeyTable(const CQelString& name, unsigned kind) {
+    CQelResManLock lock(m_cCriticalSection);
     CQelLinkedList<CQelKeyTable>* list = GetList(kind);
     if (list == nullptr) {
         return 0;
@@ -223,6 +230,12 @@ int CQelResMan::UpdateKeyTable(const CQelString& name, unsigned kind) {
 int CQelResMan::GetKeyEntryFromTable(CQelLinkedList<CQelKeyTable>* list, const CResRef& name,
                                      unsigned short type, CQelKeyTable** table, CKeyTableEntry** entry,
                                      unsigned priority) {
+    CQelResManLock lock(m_cCriticalSection);
+    return FindInTables(list, name, type, table, entry, priority);
+}
+
+int CQelResMan::FindInTables(CQelLinkedList<CQelKeyTable>* list, const CResRef& name, unsigned short type,
+                             CQelKeyTable** table, CKeyTableEntry** entry, unsigned priority) {
     for (CQelLinkedListNode* pos = list->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
         CQelKeyTable* t = static_cast<CQelKeyTable*>(pos->m_pData);
         if (t->m_bDisabled != 0 || (priority != 0 && t->m_nPriority != priority)) {
@@ -242,17 +255,24 @@ int CQelResMan::GetKeyEntryFromTable(CQelLinkedList<CQelKeyTable>* list, const C
 
 int CQelResMan::GetKeyEntry(const CResRef& name, unsigned short type, CQelKeyTable** table,
                             CKeyTableEntry** entry) {
-    return GetKeyEntryFromTable(&m_lDirectories, name, type, table, entry, 0) ||
-           GetKeyEntryFromTable(&m_lEncapsulated, name, type, table, entry, 1) ||
-           GetKeyEntryFromTable(&m_lResourceImages, name, type, table, entry, 0) ||
-           GetKeyEntryFromTable(&m_lEncapsulated, name, type, table, entry, 2) ||
-           GetKeyEntryFromTable(&m_lKeyTables, name, type, table, entry, 0);
+    CQelResManLock lock(m_cCriticalSection);
+    return FindKeyEntry(name, type, table, entry);
+}
+
+int CQelResMan::FindKeyEntry(const CResRef& name, unsigned short type, CQelKeyTable** table,
+                             CKeyTableEntry** entry) {
+    return FindInTables(&m_lDirectories, name, type, table, entry, 0) ||
+           FindInTables(&m_lEncapsulated, name, type, table, entry, 1) ||
+           FindInTables(&m_lResourceImages, name, type, table, entry, 0) ||
+           FindInTables(&m_lEncapsulated, name, type, table, entry, 2) ||
+           FindInTables(&m_lKeyTables, name, type, table, entry, 0);
 }
 
 int CQelResMan::Exists(const CResRef& name, unsigned short type, unsigned* kind) {
+    CQelResManLock lock(m_cCriticalSection);
     CQelKeyTable* table = nullptr;
     CKeyTableEntry* entry = nullptr;
-    if (!GetKeyEntry(name, type, &table, &entry)) {
+    if (!FindKeyEntry(name, type, &table, &entry)) {
         return 0;
     }
     if (kind != nullptr) {
@@ -262,13 +282,19 @@ int CQelResMan::Exists(const CResRef& name, unsigned short type, unsigned* kind)
 }
 
 int CQelResMan::Exists(const CResRef& name, unsigned short type, unsigned kind) {
+    CQelResManLock lock(m_cCriticalSection);
     CQelLinkedList<CQelKeyTable>* list = GetList(kind);
     CQelKeyTable* table = nullptr;
     CKeyTableEntry* entry = nullptr;
-    return list != nullptr && GetKeyEntryFromTable(list, name, type, &table, &entry, 0);
+    return list != nullptr && FindInTables(list, name, type, &table, &entry, 0);
 }
 
 CQelKeyTable* CQelResMan::GetTable(CRes* res) {
+    CQelResManLock lock(m_cCriticalSection);
+    return FindTable(res);
+}
+
+CQelKeyTable* CQelResMan::FindTable(CRes* res) {
     if (res == nullptr || res->m_nID == QelResId::kNone) {
         return nullptr;
     }
@@ -280,9 +306,10 @@ CQelKeyTable* CQelResMan::GetTable(CRes* res) {
 }
 
 CRes* CQelResMan::GetResObject(const CResRef& name, unsigned short type) {
+    CQelResManLock lock(m_cCriticalSection);
     CQelKeyTable* table = nullptr;
     CKeyTableEntry* entry = nullptr;
-    if (!GetKeyEntry(name, type, &table, &entry) || entry->m_pRes == nullptr) {
+    if (!FindKeyEntry(name, type, &table, &entry) || entry->m_pRes == nullptr) {
         return nullptr;
     }
     ++entry->m_pRes->m_nRefs;
@@ -290,9 +317,10 @@ CRes* CQelResMan::GetResObject(const CResRef& name, unsigned short type) {
 }
 
 void CQelResMan::SetResObject(const CResRef& name, unsigned short type, CRes* res) {
+    CQelResManLock lock(m_cCriticalSection);
     CQelKeyTable* table = nullptr;
     CKeyTableEntry* entry = nullptr;
-    if (res == nullptr || !GetKeyEntry(name, type, &table, &entry) || entry->m_pRes != nullptr) {
+    if (res == nullptr || !FindKeyEntry(name, type, &table, &entry) || entry->m_pRes != nullptr) {
         return;
     }
     entry->m_pRes = res;
@@ -302,6 +330,7 @@ void CQelResMan::SetResObject(const CResRef& name, unsigned short type, CRes* re
 }
 
 uint32_t CQelResMan::ReleaseResObject(CRes* res) {
+    CQelResManLock lock(m_cCriticalSection);
     if (res == nullptr) {
         return 0;
     }
@@ -321,6 +350,7 @@ uint32_t CQelResMan::ReleaseResObject(CRes* res) {
 }
 
 CQelStringList* CQelResMan::GetResOfType(unsigned short type, int encapsulatedOnly) {
+    CQelResManLock lock(m_cCriticalSection);
     CQelLinkedList<CQelKeyTable>* lists[4] = {&m_lEncapsulated, &m_lResourceImages, &m_lDirectories,
                                               &m_lKeyTables};
     int listCount = encapsulatedOnly ? 1 : 4;
@@ -353,7 +383,8 @@ CQelStringList* CQelResMan::GetResOfType(unsigned short type, int encapsulatedOn
 }
 
 CQelStringList* CQelResMan::GetResOfType(unsigned short type, CRes* res) {
-    CQelKeyTable* table = GetTable(res);
+    CQelResManLock lock(m_cCriticalSection);
+    CQelKeyTable* table = FindTable(res);
     if (table == nullptr || table->m_bDisabled != 0) {
         return nullptr;
     }
@@ -361,7 +392,8 @@ CQelStringList* CQelResMan::GetResOfType(unsigned short type, CRes* res) {
 }
 
 uint32_t CQelResMan::GetTableCount(CRes* res, int all) {
-    CQelKeyTable* table = GetTable(res);
+    CQelResManLock lock(m_cCriticalSection);
+    CQelKeyTable* table = FindTable(res);
     return table != nullptr ? table->GetEntryCount(all) : 0xFFFFFFFF;
 }
 

@@ -4,6 +4,7 @@
 #include "CQelArrayList.h"
 #include "CQelCriticalSection.h"
 #include "CQelLinkedList.h"
+#include "CQelModuleLoader.h"
 #include "CQelResSource.h"
 #include "CQelString.h"
 #include "CResRef.h"
@@ -13,10 +14,31 @@ class CQelFile;
 class CQelKeyTable;
 class CQelStringList;
 
+// Holds a recursive critical section for a scope.
+class CQelResManLock {
+public:
+    explicit CQelResManLock(CQelCriticalSection& section) : m_rSection(section) {
+        m_rSection.EnterCriticalSection();
+    }
+    ~CQelResManLock() { m_rSection.LeaveCriticalSection(); }
+    CQelResManLock(const CQelResManLock&) = delete;
+    CQelResManLock& operator=(const CQelResManLock&) = delete;
+
+private:
+    CQelCriticalSection& m_rSection;
+};
+
 // The one resource manager of the process (g_pQelResMan). Finds resources by
 // name and type across its sources, loads them on demand or one queued read
-// per frame, and keeps loaded data within a memory budget. Game thread only;
-// a loader thread that adds or removes sources holds m_cCriticalSection.
+// per frame, and keeps loaded data within a memory budget.
+//
+// Threads: the game thread makes every call except that a module's sources
+// are added and removed on the loader thread (m_cModuleLoader), which holds
+// m_cCriticalSection for the whole load. So every walk of the source lists
+// and every change to the lists, queues and budget takes m_cCriticalSection
+// (recursive) too. Pointers that a lookup hands out (tables, entries,
+// objects) stay valid only while the game thread's own sources stay put: the
+// loader adds tables and removes only the ones it added itself.
 class CQelResMan {
 public:
     CQelResMan();
@@ -41,6 +63,12 @@ public:
     int RemoveResourceImageFile(const CQelString& name) { return RemoveKeyTable(name, kQelSourceImage); }
     int UpdateKeyTable(const CQelString& name, unsigned kind);
     int UpdateResourceDirectory(const CQelString& name) { return UpdateKeyTable(name, kQelSourceDirectory); }
+
+    // Posts a module load to the loader thread and returns at once (after
+    // waiting for an earlier load to end); poll m_nAsyncLoadState.
+    void AddResourceImageFilesAsync(const CQelString& name, int moduleMode, int savedState) {
+        m_cModuleLoader.AddResourceImageFilesAsync(name, moduleMode, savedState);
+    }
 
     // Lookup: directories, encapsulated files of priority 1, images,
     // encapsulated files of priority 2, key files; newest first in each.
@@ -116,12 +144,24 @@ public:
     CRes* m_pCurrentRes;
     CQelFile* m_pCurrentFile;
     CQelCriticalSection m_cCriticalSection;
+    // Built after the critical section and stopped first in the destructor.
+    CQelModuleLoader m_cModuleLoader{this};
+    // The load's state (CQelModuleLoader::kState*) and found bits
+    // (kFound*), read without the lock; the bits are final once the state
+    // has left kStateLoading.
+    const std::atomic<uint8_t>& m_nAsyncLoadState{m_cModuleLoader.m_nAsyncLoadState};
+    const std::atomic<uint8_t>& m_nAsyncLoadFound{m_cModuleLoader.m_nAsyncLoadFound};
     // Sources whose removal waits until none of their resources is demanded
     // or being read; disabled for lookups meanwhile.
     CQelLinkedList<CQelKeyTable> m_lPendingRemoval;
 
 private:
     CQelLinkedList<CQelKeyTable>* GetList(unsigned kind);
+    // Unlocked forms of the lookups; callers hold m_cCriticalSection.
+    int FindKeyEntry(const CResRef& name, unsigned short type, CQelKeyTable** table, CKeyTableEntry** entry);
+    static int FindInTables(CQelLinkedList<CQelKeyTable>* list, const CResRef& name, unsigned short type,
+                            CQelKeyTable** table, CKeyTableEntry** entry, unsigned priority);
+    CQelKeyTable* FindTable(CRes* res);
     unsigned NextTableIndex(unsigned kind);
     void ReleaseListRemove(CRes* res);
     void ReleaseListAddHead(CRes* res);

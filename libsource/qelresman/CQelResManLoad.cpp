@@ -85,6 +85,7 @@ void CQelResMan::ClearCurrent() {
 }
 
 int CQelResMan::Request(CRes* res) {
+    CQelResManLock lock(m_cCriticalSection);
     if (res == nullptr || (res->m_nStatus & CRes::kLoaded)) {
         return 0;
     }
@@ -98,6 +99,7 @@ int CQelResMan::Request(CRes* res) {
 }
 
 int CQelResMan::CancelRequest(CRes* res) {
+    CQelResManLock lock(m_cCriticalSection);
     if (res == nullptr || (res->m_nStatus & CRes::kLoaded) || res->m_nRequests == 0) {
         return 0;
     }
@@ -112,6 +114,7 @@ int CQelResMan::CancelRequest(CRes* res) {
 }
 
 void* CQelResMan::Demand(CRes* res) {
+    CQelResManLock lock(m_cCriticalSection);
     if (res == nullptr || res->m_nID == QelResId::kNone) {
         return nullptr;
     }
@@ -150,6 +153,7 @@ void CQelResMan::FreeNow(CRes* res) {
 }
 
 uint32_t CQelResMan::Release(CRes* res) {
+    CQelResManLock lock(m_cCriticalSection);
     if (res == nullptr || res->m_nDemands == 0) {
         return 0xFFFFFFFF;
     }
@@ -167,6 +171,7 @@ uint32_t CQelResMan::Release(CRes* res) {
 }
 
 void CQelResMan::Dump(CRes* res, int) {
+    CQelResManLock lock(m_cCriticalSection);
     if (res == nullptr) {
         return;
     }
@@ -178,6 +183,7 @@ void CQelResMan::Dump(CRes* res, int) {
 }
 
 int CQelResMan::Free(CRes* res) {
+    CQelResManLock lock(m_cCriticalSection);
     if (res == nullptr || !res->m_bOnReleaseList) {
         return 0;
     }
@@ -192,6 +198,7 @@ int CQelResMan::Free(CRes* res) {
 }
 
 void CQelResMan::OnResDestroyed(CRes* res) {
+    CQelResManLock lock(m_cCriticalSection);
     if (res == m_pCurrentRes) {
         if (res->m_nStatus & CRes::kReading) {
             EndCurrentRead(res);
@@ -209,6 +216,7 @@ void CQelResMan::OnResDestroyed(CRes* res) {
 }
 
 void* CQelResMan::Malloc(CRes* res) {
+    CQelResManLock lock(m_cCriticalSection);
     if (res->m_pResource != nullptr) {
         FreeResourceData(res);
     }
@@ -229,6 +237,7 @@ void* CQelResMan::Malloc(CRes* res) {
 }
 
 void CQelResMan::FreeResourceData(CRes* res) {
+    CQelResManLock lock(m_cCriticalSection);
     if (res->m_pResource != nullptr && res->m_bOwnsData) {
         char* block = static_cast<char*>(res->m_pResource) - (res->m_bAllocHeaderData ? kHeaderRoom : 0);
         std::free(block);
@@ -241,6 +250,7 @@ void CQelResMan::FreeResourceData(CRes* res) {
 
 // Walks the release list from its head: the most recently released first.
 int CQelResMan::FreeChunk() {
+    CQelResManLock lock(m_cCriticalSection);
     uint64_t recovered = 0;
     CRes* res = m_pReleaseHead;
     while (res != nullptr && recovered <= kChunkBytes) {
@@ -262,6 +272,7 @@ int CQelResMan::FreeChunk() {
 }
 
 void CQelResMan::Update(unsigned) {
+    CQelResManLock lock(m_cCriticalSection);
     RetryPendingRemovals();
     if (m_pQueueHead == nullptr) {
         return;
@@ -304,7 +315,7 @@ CQelString CQelResMan::GetDirectoryFileName(CRes* res, CQelKeyTable* table) {
 }
 
 int CQelResMan::ServiceSync(CRes* res) {
-    CQelKeyTable* table = GetTable(res);
+    CQelKeyTable* table = FindTable(res);
     if (table == nullptr || (res->m_nStatus & CRes::kLoaded)) {
         return 0;
     }
@@ -319,7 +330,7 @@ int CQelResMan::ServiceSync(CRes* res) {
 }
 
 int CQelResMan::ServiceAsync(CRes* res) {
-    CQelKeyTable* table = GetTable(res);
+    CQelKeyTable* table = FindTable(res);
     if (table == nullptr || (res->m_nStatus & CRes::kLoaded)) {
         return 0;
     }
@@ -431,7 +442,7 @@ int CQelResMan::ServiceCurrentAsyncRes() {
     if (res == nullptr) {
         return 0;
     }
-    CQelKeyTable* table = GetTable(res);
+    CQelKeyTable* table = FindTable(res);
     if (QelResId::Kind(res->m_nID) == QelResId::kKindDirectory) {
         delete m_pCurrentFile;
     } else if (CQelPackedFile* file = table != nullptr ? GetPackedFile(res, table) : nullptr) {
@@ -460,7 +471,7 @@ void CQelResMan::EndCurrentRead(CRes* res) {
     while (m_pCurrentFile != nullptr && !m_pCurrentFile->ReadAsyncComplete()) {
         Sleep(1);
     }
-    CQelKeyTable* table = GetTable(res);
+    CQelKeyTable* table = FindTable(res);
     if (QelResId::Kind(res->m_nID) == QelResId::kKindDirectory) {
         delete m_pCurrentFile;
     } else if (CQelPackedFile* file = table != nullptr ? GetPackedFile(res, table) : nullptr) {
@@ -474,7 +485,8 @@ void CQelResMan::EndCurrentRead(CRes* res) {
 // The size field is updated only while no data is held, so that the
 // budget accounting of loaded data stays right.
 int CQelResMan::ReadRaw(CRes* res, int size, char* buffer) {
-    CQelKeyTable* table = GetTable(res);
+    CQelResManLock lock(m_cCriticalSection);
+    CQelKeyTable* table = FindTable(res);
     if (table == nullptr || buffer == nullptr || size < 0) {
         return 0;
     }
