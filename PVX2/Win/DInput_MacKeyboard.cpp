@@ -1,0 +1,148 @@
+#include "DInput_MacKeyboard.h"
+
+#include <cstring>
+
+#include "KeyMap.h"
+#include "PVXClock.h"
+#include "WinEventTranslation.h"
+
+IDirectInputDeviceA_MacKeyboard* IDirectInputDeviceA_MacKeyboard::sInstance = nullptr;
+
+IDirectInputDeviceA_MacKeyboard::IDirectInputDeviceA_MacKeyboard() {
+    std::lock_guard<std::mutex> lock(SingletonMutex());
+    sInstance = this;
+}
+
+IDirectInputDeviceA_MacKeyboard::~IDirectInputDeviceA_MacKeyboard() {
+    std::lock_guard<std::mutex> lock(SingletonMutex());
+    if (sInstance == this)
+        sInstance = nullptr;
+}
+
+void IDirectInputDeviceA_MacKeyboard::ProcessEvent(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP)
+        return;
+    const unsigned code = PVX::SDL::ScancodeToDirectInputKey(event.key.keysym.scancode);
+    if (code == 0 || code > 255)
+        return;
+    std::lock_guard<std::mutex> lock(mMutex);
+    mKeys[code] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::GetCapabilities(LPDIDEVCAPS) {
+    return E_NOTIMPL;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA, LPVOID, DWORD) {
+    return E_NOTIMPL;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::GetProperty(const GUID* property, LPDIPROPHEADER header) {
+    if (property != DIPROP_KEYNAME || header == nullptr || header->dwSize != sizeof(DIPROPSTRING) ||
+        header->dwHow != DIPH_BYOFFSET)
+        return DIERR_INVALIDPARAM;
+    DIPROPSTRING* text = reinterpret_cast<DIPROPSTRING*>(header);
+    GetKeyNameTextW(static_cast<long>((header->dwObj & 0xFF) << 16), text->wsz, MAX_PATH);
+    return DI_OK;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::SetProperty(const GUID*, LPCDIPROPHEADER) {
+    return DI_OK;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::Acquire() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if ((mCooperativeFlags & DISCL_FOREGROUND) != 0 && PVX::Internal::mAppSuspended.load()) {
+        mAcquired = false;
+        return DIERR_NOTACQUIRED;
+    }
+    mAcquired = true;
+    return DI_OK;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::Unacquire() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mAcquired = false;
+    return DI_OK;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::GetDeviceState(DWORD size, LPVOID data) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if ((mCooperativeFlags & DISCL_FOREGROUND) != 0 && PVX::Internal::mAppSuspended.load())
+        mAcquired = false;
+    if (!mAcquired)
+        return DIERR_NOTACQUIRED;
+    if (size != sizeof(mKeys) || data == nullptr)
+        return DIERR_INVALIDPARAM;
+    std::memcpy(data, mKeys, sizeof(mKeys));
+    return DI_OK;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::GetDeviceData(DWORD recordSize, LPDIDEVICEOBJECTDATA records,
+                                                       LPDWORD count, DWORD) {
+    if (PVX::Internal::mAppSuspended.load())
+        return DIERR_NOTACQUIRED;
+    if (recordSize == 0 || count == nullptr || *count == 0)
+        return DIERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (records != nullptr)
+        std::memset(records, 0, static_cast<size_t>(recordSize) * *count);
+    const DWORD sequence = ++mSequence;
+    DWORD written = 0;
+    for (DWORD key = 1; key < 256 && written < *count; ++key) {
+        if (mKeys[key] == mLastRead[key])
+            continue;
+        if (records != nullptr) {
+            DIDEVICEOBJECTDATA out{};
+            out.dwOfs = key;
+            out.dwData = mKeys[key] & 0x80 ? 0x80 : 0;
+            out.dwTimeStamp = GetTickCount();
+            out.dwSequence = sequence;
+            DInputMac_PutRecord(records, recordSize, written, out);
+        }
+        ++written;
+    }
+    *count = written;
+    std::memcpy(mLastRead, mKeys, sizeof(mKeys));
+    return DI_OK;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::SetDataFormat(LPCDIDATAFORMAT format) {
+    return format == &c_dfDIKeyboard ? DI_OK : DIERR_INVALIDPARAM;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::SetEventNotification(HANDLE) {
+    return E_NOTIMPL;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::SetCooperativeLevel(HWND, DWORD flags) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mCooperativeFlags = flags;
+    return DI_OK;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA, DWORD, DWORD) {
+    return E_NOTIMPL;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::GetDeviceInfo(LPDIDEVICEINSTANCEA info) {
+    if (info == nullptr || info->dwSize != sizeof(DIDEVICEINSTANCEA))
+        return DIERR_INVALIDPARAM;
+    AssignGUID(&info->guidInstance, "D0BB196B-129C-4C98-A595-C706F5F8A4F0");
+    AssignGUID(&info->guidProduct, "A57C0D66-DFAE-45D6-8692-31C7F4D6C478");
+    info->dwDevType = DI8DEVTYPE_KEYBOARD;
+    DInputMac_CopyName(info->tszInstanceName, MAX_PATH, "Keyboard");
+    DInputMac_CopyName(info->tszProductName, MAX_PATH, "Keyboard");
+    info->guidFFDriver = GUID{};
+    info->wUsagePage = 7;
+    info->wUsage = 0;
+    return DI_OK;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::Initialize(HINSTANCE, DWORD, REFGUID) {
+    return DI_OK;
+}
+
+HRESULT IDirectInputDeviceA_MacKeyboard::Poll() {
+    return DI_OK;
+}

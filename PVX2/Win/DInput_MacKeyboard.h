@@ -1,0 +1,50 @@
+#pragma once
+// The system keyboard as a DirectInput-style device: a 256-byte key state
+// fed from SDL key events on the UI thread; buffered reads report the
+// differences from the state at the previous read, in key-code order. One
+// instance at a time (the singleton the factory hands out).
+#include <cstdint>
+#include <mutex>
+
+#include "DInput_MacDevice.h"
+
+class IDirectInputDeviceA_MacKeyboard : public DInputDevice_Mac {
+public:
+    // Registers itself as the singleton; the destructor clears it.
+    IDirectInputDeviceA_MacKeyboard();
+    ~IDirectInputDeviceA_MacKeyboard() override;
+
+    // Call with DInputDevice_Mac::SingletonMutex() held.
+    static IDirectInputDeviceA_MacKeyboard* Instance() { return sInstance; }
+
+    // UI thread: takes one SDL event.
+    void ProcessEvent(const SDL_Event& event);
+
+    HRESULT GetCapabilities(LPDIDEVCAPS caps) override;
+    HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, LPVOID ref, DWORD flags) override;
+    HRESULT GetProperty(const GUID* property, LPDIPROPHEADER header) override;
+    HRESULT SetProperty(const GUID* property, LPCDIPROPHEADER header) override;
+    HRESULT Acquire() override;
+    HRESULT Unacquire() override;
+    HRESULT GetDeviceState(DWORD size, LPVOID data) override;
+    HRESULT GetDeviceData(DWORD recordSize, LPDIDEVICEOBJECTDATA records, LPDWORD count,
+                          DWORD flags) override;
+    HRESULT SetDataFormat(LPCDIDATAFORMAT format) override;
+    HRESULT SetEventNotification(HANDLE event) override;
+    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
+    HRESULT GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA info, DWORD object, DWORD how) override;
+    HRESULT GetDeviceInfo(LPDIDEVICEINSTANCEA info) override;
+    HRESULT Initialize(HINSTANCE instance, DWORD version, REFGUID guid) override;
+    HRESULT Poll() override;
+
+private:
+    // Everything below is guarded by mMutex.
+    bool mAcquired = false;
+    uint32_t mSequence = 0;
+    uint32_t mCooperativeFlags = 0;
+    uint8_t mKeys[256] = {};      // by DirectInput key code, 0x80 down
+    uint8_t mLastRead[256] = {};  // mKeys at the last buffered read
+    std::mutex mMutex;
+
+    static IDirectInputDeviceA_MacKeyboard* sInstance;
+};

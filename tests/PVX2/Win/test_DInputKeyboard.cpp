@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "WinEventTranslation.h"
+#include "test_DInputSupport.h"
+
+namespace {
+
+const DWORD kDikA = 0x1E;
+const DWORD kDikB = 0x30;
+const DWORD kDikSpace = 0x39;
+
+class DInputKeyboardTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { dinputtest::StartSDL(); }
+    static void TearDownTestSuite() { dinputtest::StopSDL(); }
+    void SetUp() override {
+        PVX::Internal::mAppSuspended = false;
+        mFactory = dinputtest::MakeFactory();
+        ASSERT_EQ(mFactory->CreateDevice(GUID_SysKeyboard, &mKeyboard, nullptr), DI_OK);
+        ASSERT_EQ(mKeyboard->SetDataFormat(&c_dfDIKeyboard), DI_OK);
+        ASSERT_EQ(mKeyboard->SetCooperativeLevel(nullptr, 6), DI_OK);
+        ASSERT_EQ(mKeyboard->Acquire(), DI_OK);
+    }
+    void TearDown() override {
+        mKeyboard->Release();
+        mFactory->Release();
+        PVX::Internal::mAppSuspended = false;
+    }
+
+    static void Key(SDL_Scancode scancode, bool down, bool repeat = false) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = scancode;
+        e.key.repeat = repeat ? 1 : 0;
+        DInputMac_ProcessEvent(e);
+    }
+    HRESULT Read(std::vector<DIDEVICEOBJECTDATA>& out, DWORD count) {
+        out.assign(count, DIDEVICEOBJECTDATA{});
+        DWORD n = count;
+        const HRESULT result = mKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), out.data(), &n, 0);
+        out.resize(result == DI_OK ? n : 0);
+        return result;
+    }
+
+    LPDIRECTINPUT8A mFactory = nullptr;
+    LPDIRECTINPUTDEVICE8A mKeyboard = nullptr;
+};
+
+TEST_F(DInputKeyboardTest, ReadsReportSnapshotDifferencesInKeyCodeOrder) {
+    struct Step {
+        SDL_Scancode scancode;
+        bool down;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        DWORD count;
+        std::vector<std::pair<DWORD, DWORD>> want;  // offset, data
+    };
+    const Case cases[] = {
+        {"press and release between reads", {{SDL_SCANCODE_A, true}, {SDL_SCANCODE_A, false}}, 8, {}},
+        {"key-code order, not press order",
+         {{SDL_SCANCODE_B, true}, {SDL_SCANCODE_A, true}},
+         8,
+         {{kDikA, 0x80}, {kDikB, 0x80}}},
+        {"releases", {{SDL_SCANCODE_B, false}, {SDL_SCANCODE_A, false}}, 8, {{kDikA, 0}, {kDikB, 0}}},
+        {"count 1 of three changes",
+         {{SDL_SCANCODE_SPACE, true}, {SDL_SCANCODE_B, true}, {SDL_SCANCODE_A, true}},
+         1,
+         {{kDikA, 0x80}}},
+        {"changes beyond the count are not reported later", {}, 8, {}},
+    };
+    std::vector<DIDEVICEOBJECTDATA> records;
+    for (const Case& c : cases) {
+        for (const Step& step : c.steps)
+            Key(step.scancode, step.down);
+        ASSERT_EQ(Read(records, c.count), DI_OK) << c.name;
+        ASSERT_EQ(records.size(), c.want.size()) << c.name;
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].dwOfs, c.want[i].first) << c.name;
+            EXPECT_EQ(records[i].dwData, c.want[i].second) << c.name;
+        }
+    }
+    BYTE state[256] = {};
+    ASSERT_EQ(mKeyboard->GetDeviceState(sizeof(state), state), DI_OK);
+    EXPECT_EQ(state[kDikSpace], 0x80);
+    EXPECT_EQ(state[kDikA], 0x80);
+}
+
+TEST_F(DInputKeyboardTest, FailuresAndSuspension) {
+    std::vector<DIDEVICEOBJECTDATA> records(4);
+    DWORD n = 0;
+    EXPECT_EQ(mKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records.data(), &n, 0),
+              DIERR_INVALIDPARAM);
+    n = 4;
+    EXPECT_EQ(mKeyboard->GetDeviceData(0, records.data(), &n, 0), DIERR_INVALIDPARAM);
+    EXPECT_EQ(mKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records.data(), nullptr, 0),
+              DIERR_INVALIDPARAM);
+    BYTE state[256];
+    EXPECT_EQ(mKeyboard->GetDeviceState(255, state), DIERR_INVALIDPARAM);
+
+    PVX::Internal::mAppSuspended = true;
+    EXPECT_EQ(mKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records.data(), &n, 0), DIERR_NOTACQUIRED);
+    EXPECT_EQ(mKeyboard->GetDeviceState(sizeof(state), state), DIERR_NOTACQUIRED);  // foreground: let go
+    EXPECT_EQ(mKeyboard->Acquire(), DIERR_NOTACQUIRED);
+    PVX::Internal::mAppSuspended = false;
+    EXPECT_EQ(mKeyboard->GetDeviceState(sizeof(state), state), DIERR_NOTACQUIRED);
+    EXPECT_EQ(mKeyboard->Acquire(), DI_OK);
+    EXPECT_EQ(mKeyboard->GetDeviceState(sizeof(state), state), DI_OK);
+}
+
+TEST_F(DInputKeyboardTest, KeyNameProperty) {
+    DIPROPSTRING name{};
+    name.diph.dwSize = sizeof(name);
+    name.diph.dwHeaderSize = sizeof(DIPROPHEADER);
+    name.diph.dwObj = kDikA;
+    name.diph.dwHow = DIPH_BYOFFSET;
+    EXPECT_EQ(sizeof(name), 1056u);
+    EXPECT_EQ(mKeyboard->GetProperty(DIPROP_KEYNAME, &name.diph), DI_OK);
+    name.diph.dwHow = DIPH_DEVICE;
+    EXPECT_EQ(mKeyboard->GetProperty(DIPROP_KEYNAME, &name.diph), DIERR_INVALIDPARAM);
+    name.diph.dwHow = DIPH_BYOFFSET;
+    name.diph.dwSize = sizeof(DIPROPDWORD);
+    EXPECT_EQ(mKeyboard->GetProperty(DIPROP_KEYNAME, &name.diph), DIERR_INVALIDPARAM);
+}
+
+}  // namespace
