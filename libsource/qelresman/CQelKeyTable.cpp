@@ -81,7 +81,7 @@ void CQelKeyTable::FreeSlots() {
     m_nTableSize = 0;
 }
 
-unsigned CQelKeyTable::Hash(const CResRef& name, unsigned short type) const {
+uint32_t CQelKeyTable::NameHash(const CResRef& name, unsigned short type) {
     const char* bytes = name.GetResRef();
     uint32_t h = 0;
     for (int i = 0; i < CResRef::kLength && bytes[i] != 0; ++i) {
@@ -90,7 +90,11 @@ unsigned CQelKeyTable::Hash(const CResRef& name, unsigned short type) const {
             c += 'a' - 'A';  // ASCII only, as names are folded everywhere else
         h = (h >> 8) ^ m_nCRC32[(h ^ (c + type)) & 0xFF];
     }
-    return h % m_nTableSize;
+    return h;
+}
+
+unsigned CQelKeyTable::Hash(const CResRef& name, unsigned short type) const {
+    return NameHash(name, type) % m_nTableSize;
 }
 
 CKeyTableEntry* CQelKeyTable::AddKey(const CResRef& name, unsigned short type, unsigned id, int /*unused*/,
@@ -118,10 +122,14 @@ CKeyTableEntry* CQelKeyTable::AddKey(const CResRef& name, unsigned short type, u
 }
 
 CKeyTableEntry* CQelKeyTable::FindKey(const CResRef& name, unsigned short type) {
+    return FindKey(name, type, NameHash(name, type));
+}
+
+CKeyTableEntry* CQelKeyTable::FindKey(const CResRef& name, unsigned short type, uint32_t nameHash) {
     if (!name.IsValid() || m_nTableSize == 0) {
         return nullptr;
     }
-    unsigned start = Hash(name, type);
+    unsigned start = nameHash % m_nTableSize;
     unsigned i = start;
     do {
         CKeyTableEntry& e = m_pTable[i];

@@ -37,12 +37,17 @@ public:
     // CRC-32 of the lower-cased name with the type added to every
     // character, modulo the slot count (which must not be 0).
     unsigned Hash(const CResRef& name, unsigned short type) const;
+    // The same before the modulo: the same for every table, so a search
+    // across tables computes it once.
+    static uint32_t NameHash(const CResRef& name, unsigned short type);
     // The slot the key went into, or null for the empty name, a duplicate
     // (the first key added wins) or a full table. The id's bits 19-14 are
     // replaced by this table's index.
     CKeyTableEntry* AddKey(const CResRef& name, unsigned short type, unsigned id, int unused,
                            CQelString folder);
     CKeyTableEntry* FindKey(const CResRef& name, unsigned short type);
+    // FindKey with the name's NameHash already computed.
+    CKeyTableEntry* FindKey(const CResRef& name, unsigned short type, uint32_t nameHash);
     // Linear search; 1 with the slot's index when found.
     int GetTableIndex(unsigned& index, const CResRef& name, unsigned short type) const;
     // A new sorted list without duplicates of the names of that type (the

@@ -236,12 +236,13 @@ int CQelResMan::GetKeyEntryFromTable(CQelLinkedList<CQelKeyTable>* list, const C
 
 int CQelResMan::FindInTables(CQelLinkedList<CQelKeyTable>* list, const CResRef& name, unsigned short type,
                              CQelKeyTable** table, CKeyTableEntry** entry, unsigned priority) {
+    const uint32_t nameHash = CQelKeyTable::NameHash(name, type);
     for (CQelLinkedListNode* pos = list->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
         CQelKeyTable* t = static_cast<CQelKeyTable*>(pos->m_pData);
         if (t->m_bDisabled != 0 || (priority != 0 && t->m_nPriority != priority)) {
             continue;
         }
-        CKeyTableEntry* e = t->FindKey(name, type);
+        CKeyTableEntry* e = t->FindKey(name, type, nameHash);
         if (e != nullptr) {
             *table = t;
             *entry = e;
