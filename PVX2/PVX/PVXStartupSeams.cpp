@@ -2,7 +2,9 @@
 
 #include "MacPortUtils.h"
 #include "PVXGPUProbe.h"
+#include "PVXMain.h"
 #include "PVXSDL.h"
+#include "WinEventTranslation.h"
 #include "PVXPrefs.h"
 #include "WinReg_Mac.h"
 
@@ -32,7 +34,11 @@ void RaiseOpenFileLimit() {
         SetOSXOpenFileLimit(maximum);  // at most 10240; a refusal leaves the limit as it was
 }
 
-void InitEventTranslation() {}
+void InitEventTranslation() {
+    MSG_Mac::SetQuitHandler([](int code) { PVX::Exit(code, false); });
+    PVX::SDL::SetEventHandler(PVX::SDL::kStageMessages, MSG_Mac::ProcessEvent);
+    MSG_Mac::Init();
+}
 
 void InitGameControllers() {}
 
