@@ -4,10 +4,14 @@
 #include "PVXGPUProbe.h"
 #include "PVXMain.h"
 #include "PVXSDL.h"
+#include "PVXUITasks.h"
 #include "WinEventTranslation.h"
 #include "PVXPrefs.h"
+#include "SDL_sysjoystick.h"
 #include "WinReg_Mac.h"
+#include "XInput_Mac.h"
 
+#include <cstdio>
 #include <string>
 
 namespace PVX {
@@ -40,9 +44,23 @@ void InitEventTranslation() {
     MSG_Mac::Init();
 }
 
-void InitGameControllers() {}
+void InitGameControllers() {
+    // PVX_PAD_DRIVER=usb: our USB pad driver takes the pads and presents them
+    // to SDL; otherwise SDL's own joystick support serves them.
+    if (PadJoystick_UsbDriverRequested() && SDL_SYS_JoystickInit() < 0)
+        std::fprintf(stderr, "USB pad driver not started: %s\n", SDL_GetError());
+    PVX::XInput::Init();
+    PVX::SDL::SetEventHandler(PVX::SDL::kStageGameControllers, [](SDL_Event& event) {
+        if (!PadJoystick_ProcessEvent(event))
+            PVX::XInput::ProcessEvent(event);
+    });
+}
 
-void ShutdownGameControllers() {}
+void ShutdownGameControllers() {
+    PVX::SDL::SetEventHandler(PVX::SDL::kStageGameControllers, nullptr);
+    PVX::XInput::Quit();
+    PVX::Internal::CallOnUIThread([] { SDL_SYS_JoystickQuit(); });
+}
 
 void TriggerGpuSwitch() {
     PVX_TriggerGPUSwitch();
