@@ -1,5 +1,6 @@
 #include "PVXStartupSeams.h"
 
+#include "DInput_Mac.h"
 #include "MacPortUtils.h"
 #include "PVXGPUProbe.h"
 #include "PVXMain.h"
@@ -41,6 +42,7 @@ void RaiseOpenFileLimit() {
 void InitEventTranslation() {
     MSG_Mac::SetQuitHandler([](int code) { PVX::Exit(code, false); });
     PVX::SDL::SetEventHandler(PVX::SDL::kStageMessages, MSG_Mac::ProcessEvent);
+    PVX::SDL::SetEventHandler(PVX::SDL::kStageDirectInput, DInputMac_ProcessEvent);
     MSG_Mac::Init();
 }
 
