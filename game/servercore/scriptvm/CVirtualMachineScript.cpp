@@ -1,0 +1,5 @@
+#include "CVirtualMachineScript.h"
+
+CVirtualMachineScript::CVirtualMachineScript() = default;
+
+CVirtualMachineScript::~CVirtualMachineScript() = default;
