@@ -11,10 +11,11 @@
 #include "CQVGuiManager.h"
 #include "CServerQelApp.h"
 #include "CStore.h"
+#include "Console.h"
+#include "ConsoleServices.h"
 #include "FrameRateCap.h"
 #include "GLRender.h"
 #include "OzmBackEnd.h"
-#include "OzmConsole.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
 #include "OzmScene.h"
@@ -164,13 +165,16 @@ void messagepump() {
 }
 
 void PostConsoleLine() {
-    if (!ConsoleIsOpen())
-        return;
-    char prompt[] = ">";
-    OzmPostString(prompt, 0, 0, kConsoleSeconds);
-    OzmPostString(ConsoleLine(), 2, 0, kConsoleSeconds);
-    if (ConsoleLineEntered()) {
-        OzmPostString(FuncInterp(ConsoleLine()), 0, 1, kConsoleSeconds);
+    if (g_cConsole.m_bOpen) {
+        g_ConsoleServices.PostString(">", 0, 0, kConsoleSeconds);
+        g_ConsoleServices.PostString(g_cConsole.m_szLine, 2, 0, kConsoleSeconds);
+    }
+    // Return closes the console, so an entered line runs whether or not it
+    // is open.
+    if (g_cConsole.m_bEntered) {
+        const char* result = g_ConsoleServices.Interp(g_cConsole.m_szLine);
+        if (result != nullptr)
+            g_ConsoleServices.PostString(result, 0, 1, kConsoleSeconds);
         ConsoleClearEntry();
     }
 }

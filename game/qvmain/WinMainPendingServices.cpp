@@ -1,9 +1,5 @@
 #include "WinMainPendingServices.h"
 
-namespace {
-char sEmptyLine[1] = {0};
-}
-
 bool ShellInputExists() {
     return false;
 }
@@ -27,25 +23,3 @@ bool ShellSoundExists() {
 void ShellSoundSetMode(int, int) {}
 
 void ShellSoundRender() {}
-
-int HandleWMKeyDownMessage(WPARAM, LPARAM) {
-    return 0;
-}
-
-int HandleWMCharMessage(WPARAM, LPARAM) {
-    return 0;
-}
-
-bool ConsoleIsOpen() {
-    return false;
-}
-
-char* ConsoleLine() {
-    return sEmptyLine;
-}
-
-bool ConsoleLineEntered() {
-    return false;
-}
-
-void ConsoleClearEntry() {}

@@ -1,8 +1,8 @@
 #pragma once
-// What the frame loop and the window procedure ask of the input system, the
-// sound engine and the console keys. Those subsystems are not built yet:
-// until they are, there is no input object and no sound engine, the console
-// never opens and no key is taken. Each entry here then forwards to them.
+// What the frame loop and the window procedure ask of the input system and
+// the sound engine. Those subsystems are not built yet: until they are,
+// there is no input object and no sound engine. Each entry here then
+// forwards to them.
 #include "PVXWinTypes.h"
 
 // Input system.
@@ -21,14 +21,3 @@ const int kSoundModeGainFocus = 2;
 bool ShellSoundExists();
 void ShellSoundSetMode(int mode, int argument);
 void ShellSoundRender();
-
-// Console keys. 1 when the key or character was taken.
-int HandleWMKeyDownMessage(WPARAM wParam, LPARAM lParam);
-int HandleWMCharMessage(WPARAM wParam, LPARAM lParam);
-bool ConsoleIsOpen();
-// The line being typed.
-char* ConsoleLine();
-// A line was entered and waits to run.
-bool ConsoleLineEntered();
-// Clears the line, the cursor and the entered flag.
-void ConsoleClearEntry();

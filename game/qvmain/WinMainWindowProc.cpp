@@ -4,6 +4,7 @@
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "COzmara.h"
+#include "Console.h"
 #include "CServerQelApp.h"
 #include "OzmGlobals.h"
 #include "PVXClock.h"
@@ -233,11 +234,11 @@ LRESULT WinMessageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_KEYDOWN:
             if (wParam == kKeyEscape && MoviePlaying())
                 Client()->CancelMovie();
-            if (!CapturePlayback() && HandleWMKeyDownMessage(wParam, lParam) == 1)
+            if (!CapturePlayback() && HandleWMKeyDownMessage(window, wParam, lParam) == 1)
                 return 0;
             break;
         case WM_CHAR:
-            if (!CapturePlayback() && HandleWMCharMessage(wParam, lParam) == 1)
+            if (!CapturePlayback() && HandleWMCharMessage(static_cast<unsigned short>(wParam)) == 1)
                 return 0;
             break;
         case WM_SYSKEYDOWN:

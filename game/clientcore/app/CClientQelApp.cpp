@@ -4,6 +4,7 @@
 #include "COzmara.h"
 #include "CQVGuiManager.h"
 #include "OzmGlobals.h"
+#include "PVXRuntime.h"
 #include "WinMsgPump.h"
 
 bool g_bMouseCameraRotateToggle = false;
@@ -95,6 +96,24 @@ void CClientQelApp::QueryExitProgram() {
 int CClientQelApp::GetCaptureEventPlayBack() {
     return 0;
 }
+
+int CClientQelApp::GetCaptureEvents() {
+    return 0;
+}
+
+CQelFile* CClientQelApp::GetCaptureEventFile() {
+    return nullptr;
+}
+
+CWorldTimer* CClientQelApp::GetWorldTimer() {
+    return nullptr;
+}
+
+int CClientQelApp::GetClientLanguage() {
+    return PVX::GetLanguage();
+}
+
+void CClientQelApp::TurnOffKeyboardModal() {}
 
 CClientOptions* CClientQelApp::GetClientOptions() {
     return &m_pcInternal->m_cOptions;

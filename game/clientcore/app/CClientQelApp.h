@@ -6,7 +6,8 @@
 // The client's services come with the client application itself. Until
 // then StartServices starts only the renderer device on the render window
 // and the GUI manager, a client frame does nothing, no movie ever plays, and
-// a close request is confirmed at once (there is no dialog to ask with).
+// a close request is confirmed at once (there is no dialog to ask with);
+// events are neither captured nor played back.
 // Game thread only.
 #include "CQelString.h"
 
@@ -14,6 +15,8 @@ class CClientOptions;
 class CClientQelAppInternal;
 class CNetLayer;
 class CQVGuiManager;
+class CQelFile;
+class CWorldTimer;
 
 class CClientQelApp {
 public:
@@ -51,6 +54,14 @@ public:
     // The window's close request: asks the player to confirm quitting.
     virtual void QueryExitProgram();
     virtual int GetCaptureEventPlayBack();
+    virtual int GetCaptureEvents();
+    // The capture file; null while none is open.
+    virtual CQelFile* GetCaptureEventFile();
+    // The client's world timer; null while there is none.
+    virtual CWorldTimer* GetWorldTimer();
+    virtual int GetClientLanguage();
+    // Releases held keyboard modes.
+    virtual void TurnOffKeyboardModal();
 
     virtual CClientOptions* GetClientOptions();
     virtual CQVGuiManager* GetQVGuiManager();
