@@ -9,6 +9,7 @@
 #include "CClientQelAppInternal.h"
 #include "CNetLayer.h"
 #include "CQVGuiManager.h"
+#include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CStore.h"
 #include "Console.h"
@@ -256,8 +257,8 @@ void UpdateScreen(float timeStep, int runServer, int guiOnly) {
         if (clientNet != nullptr)
             clientNet->ProcessReceivedFrames(0);
     }
-    if (ShellSoundExists())
-        ShellSoundRender();
+    if (g_pQelSound != nullptr)
+        g_pQelSound->Render();
     if (clientNet != nullptr)
         clientNet->UpdateStatusLoop(CNetLayer::APPLICATION_CLIENT);
     DrawGui(client, 0.0f);

@@ -15,11 +15,3 @@ void ShellRecreateInput() {}
 void UpdateCusorVisible(float) {}
 
 void RefreshMouseCursor(int) {}
-
-bool ShellSoundExists() {
-    return false;
-}
-
-void ShellSoundSetMode(int, int) {}
-
-void ShellSoundRender() {}

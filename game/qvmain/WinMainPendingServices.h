@@ -1,8 +1,7 @@
 #pragma once
-// What the frame loop and the window procedure ask of the input system and
-// the sound engine. Those subsystems are not built yet: until they are,
-// there is no input object and no sound engine. Each entry here then
-// forwards to them.
+// What the frame loop and the window procedure ask of the input system. It
+// is not built yet: until it is, there is no input object. Each entry here
+// then forwards to it.
 #include "PVXWinTypes.h"
 
 // Input system.
@@ -14,10 +13,3 @@ void ShellBufferMouseEvent(UINT message, WPARAM wParam, LPARAM lParam);
 void ShellRecreateInput();
 void UpdateCusorVisible(float clientUpdateMs);
 void RefreshMouseCursor(int down);
-
-// Sound engine.
-const int kSoundModeLostFocus = 1;
-const int kSoundModeGainFocus = 2;
-bool ShellSoundExists();
-void ShellSoundSetMode(int mode, int argument);
-void ShellSoundRender();

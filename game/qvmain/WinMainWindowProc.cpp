@@ -5,6 +5,7 @@
 #include "CClientQelApp.h"
 #include "COzmara.h"
 #include "Console.h"
+#include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "OzmGlobals.h"
 #include "PVXClock.h"
@@ -159,8 +160,8 @@ bool CapturePlayback() {
 }  // namespace
 
 void DeactivateRenderWindow(int moviePlaying) {
-    if (ShellSoundExists())
-        ShellSoundSetMode(kSoundModeLostFocus, moviePlaying);
+    if (g_pQelSound != nullptr)
+        g_pQelSound->SetSoundMode(CQelSound::CQELSOUND_MODE_LOSTFOCUS, moviePlaying);
     if (!g_bRenderWindowActive)
         return;
     CServerQelApp* server = g_pAppManager != nullptr ? g_pAppManager->m_pServer : nullptr;
@@ -181,8 +182,8 @@ void ActivateRenderWindow() {
     if (server != nullptr && !g_pAppManager->m_bPausedBeforeDeactivation)
         server->SetPauseState(2, 0);
     SetClientInput(1);
-    if (ShellSoundExists())
-        ShellSoundSetMode(kSoundModeGainFocus, 0);
+    if (g_pQelSound != nullptr)
+        g_pQelSound->SetSoundMode(CQelSound::CQELSOUND_MODE_GAINFOCUS, 0);
     CClientQelApp* client = Client();
     if (g_pOzmara != nullptr && client != nullptr)
         g_pOzmara->ResetGammaRamp(client->GetClientOptions()->GetGammaSetting(), 0);
