@@ -1,0 +1,7 @@
+#include "CQVCAmbientSound.h"
+
+CQVCAmbientSound::CQVCAmbientSound() {}
+
+CQVCAmbientSound::~CQVCAmbientSound() {}
+
+void CQVCAmbientSound::StopSounds(int) {}
