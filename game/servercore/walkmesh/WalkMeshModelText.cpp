@@ -1,0 +1,3 @@
+#include "WalkMeshModelText.h"
+
+WalkMeshModelTextSource g_pWalkMeshModelTextSource = nullptr;

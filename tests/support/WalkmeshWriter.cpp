@@ -1,0 +1,126 @@
+#include "WalkmeshWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+namespace qeltest {
+
+namespace {
+
+std::string Number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", v);
+    return text;
+}
+
+std::string Numbers(const float* values, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += (i ? " " : "") + Number(values[i]);
+    }
+    return out;
+}
+
+std::string AabbLine(const WalkmeshAabbLine& line) {
+    return Numbers(line.corner1.data(), 3) + " " + Numbers(line.corner2.data(), 3) + " " +
+           std::to_string(line.triangle);
+}
+
+void WriteNode(const WalkmeshNode& node, const WalkmeshText& text, std::string& out) {
+    const std::string& in = text.indent;
+    const std::string& nl = text.lineEnd;
+    out += "node " + node.header + nl;
+    for (const std::string& line : node.lines) {
+        out += in + line + nl;
+    }
+    if (node.hasPosition) {
+        out += in + "position " + Numbers(node.position.data(), 3) + nl;
+    }
+    if (node.hasOrientation) {
+        out += in + "orientation " + Numbers(node.orientation.data(), 4) + nl;
+    }
+    if (!node.verts.empty()) {
+        out += in + node.vertsKeyword + " " + std::to_string(node.verts.size()) + nl;
+        for (const WalkmeshVertex& v : node.verts) {
+            out += in + in + Numbers(v.data(), 3) + nl;
+        }
+    }
+    if (!node.faces.empty()) {
+        out += in + "faces " + std::to_string(node.faces.size()) + nl;
+        for (const WalkmeshFace& f : node.faces) {
+            out += in + in + std::to_string(f.a) + " " + std::to_string(f.b) + " " + std::to_string(f.c) +
+                   " 1 0 0 0 " + std::to_string(f.material) + nl;
+        }
+    }
+    for (size_t i = 0; i < node.aabb.size(); ++i) {
+        out += in + (i == 0 ? "aabb  " : in) + AabbLine(node.aabb[i]) + nl;
+    }
+    out += "endnode" + nl;
+}
+
+struct Box {
+    WalkmeshVertex lo{1e30f, 1e30f, 1e30f};
+    WalkmeshVertex hi{-1e30f, -1e30f, -1e30f};
+    void Add(const WalkmeshVertex& v) {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], v[k]);
+            hi[k] = std::max(hi[k], v[k]);
+        }
+    }
+};
+
+void Build(const std::vector<WalkmeshVertex>& verts, const std::vector<WalkmeshFace>& faces,
+           std::vector<int> ids, std::vector<WalkmeshAabbLine>& out) {
+    Box box;
+    for (int id : ids) {
+        for (int v : {faces[id].a, faces[id].b, faces[id].c}) {
+            box.Add(verts[v]);
+        }
+    }
+    if (ids.size() == 1) {
+        out.push_back({box.lo, box.hi, ids[0]});
+        return;
+    }
+    out.push_back({box.lo, box.hi, -1});
+    int axis = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (box.hi[k] - box.lo[k] > box.hi[axis] - box.lo[axis]) {
+            axis = k;
+        }
+    }
+    auto centre = [&](int id) {
+        return verts[faces[id].a][axis] + verts[faces[id].b][axis] + verts[faces[id].c][axis];
+    };
+    std::stable_sort(ids.begin(), ids.end(), [&](int x, int y) { return centre(x) < centre(y); });
+    size_t half = ids.size() / 2;
+    Build(verts, faces, std::vector<int>(ids.begin(), ids.begin() + half), out);
+    Build(verts, faces, std::vector<int>(ids.begin() + half, ids.end()), out);
+}
+
+}  // namespace
+
+std::string WriteWalkmeshText(const WalkmeshText& text) {
+    std::string out = "newmodel " + text.model + text.lineEnd;
+    out += "beginmodelgeom " + text.model + text.lineEnd;
+    for (const WalkmeshNode& node : text.nodes) {
+        WriteNode(node, text, out);
+    }
+    out += "endmodelgeom " + text.model + text.lineEnd;
+    out += "donemodel " + text.model + text.lineEnd;
+    return out;
+}
+
+std::vector<WalkmeshAabbLine> BuildAabbTree(const std::vector<WalkmeshVertex>& verts,
+                                            const std::vector<WalkmeshFace>& faces) {
+    std::vector<WalkmeshAabbLine> out;
+    if (faces.empty()) {
+        return out;
+    }
+    std::vector<int> ids(faces.size());
+    std::iota(ids.begin(), ids.end(), 0);
+    Build(verts, faces, ids, out);
+    return out;
+}
+
+}  // namespace qeltest
