@@ -181,10 +181,13 @@ TEST_F(InputTest, ForgottenDescriptorsStayValidUntilTheNextFrame) {
     Start(1);
     Define(1, 3, 1, I::MOUSE_XAXIS, 0);
     Define(2, 1, 5, I::JOYSTICK_BUTTON2, 0);  // a pad that is not read
+    Define(3, 0, 1, I::MOUSE_YAXIS, 0);
     Mouse(512, 30, 40);
     int count = 0;
     CQelArrayList<CQelInputEvent> events = mInput->GetEvents(count, 0);
-    ASSERT_EQ(count, 1);
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(mInput->ScaleEvent(3, 1.0f, 1.0f), 1);  // replaces the descriptor of events[1]
+    EXPECT_FALSE(events[1].m_pDesc->IsDetailed());
     mInput->ClearAllInputEventDescriptions();
     EXPECT_FALSE(mInput->EventExists(1));
     EXPECT_EQ(events[0].m_pDesc->m_nEventId, 1);
