@@ -1,10 +1,40 @@
 #pragma once
 // The server application: the authoritative half of the game, which exists
-// only while a game is played (CAppManager creates and destroys it). The
-// world simulation itself comes with the world server; until then its
-// services start nothing and a server frame does nothing. Game thread only.
+// only while a game is played (the application manager creates and
+// destroys it). The facade through which the rest of the program reaches
+// the world server; everything forwards to CServerQelAppInternal. Game
+// thread only.
+#include <cstdint>
 
-class CServerQelApp {
+#include "CBaseQelApp.h"
+#include "CQelString.h"
+#include "Vector.h"
+
+class CFactionManager;
+class CGameObject;
+class CGameObjectArray;
+class CQVGlobalVariableTable;
+class CQVPartyTable;
+class CQVSArea;
+class CQVSAreaOfEffectObject;
+class CQVSCreature;
+class CQVSDoor;
+class CQVSEncounter;
+class CQVSItem;
+class CQVSMessage;
+class CQVSModule;
+class CQVSPlaceable;
+class CQVSPlayer;
+class CQVSSoundObject;
+class CQVSStore;
+class CQVSTrigger;
+class CQVSWaypoint;
+class CServerAIMaster;
+class CServerInfo;
+class CServerQelAppInternal;
+class CWorldTimer;
+
+class CServerQelApp : public CBaseQelApp {
 public:
     CServerQelApp();
     virtual ~CServerQelApp();
@@ -20,11 +50,100 @@ public:
     virtual void Uninitialize();
     virtual void StopServices();
 
-    // Pause reasons are bits 0 to 7 (reason 2: the window lost focus).
-    // Non-zero while reason is set.
-    virtual int GetPauseState(unsigned char reason);
-    virtual void SetPauseState(unsigned char reason, int paused);
+    // Pause bits: 1 time stop, 2 pause (the window losing focus pauses).
+    // 1 when any of the bits is set.
+    virtual int GetPauseState(unsigned char bits);
+    virtual void SetPauseState(unsigned char bits, int on);
 
-private:
-    unsigned m_nPauseReasons = 0;
+    // CBaseQelApp.
+    void PlayerListChange(uint32_t playerId, int joined) override;
+    int HandleMessage(uint32_t playerId, uint8_t* frame, uint32_t size, int flag) override;
+    // Always 100.
+    float GetFPS() override { return 100.0f; }
+    int ContinueMessageProcessing() override;
+    CNetLayer* GetNetLayer() override;
+    void ShutDownToMainMenu() override {}
+    // There is never a connection library.
+    void* GetConnectionLib() override { return nullptr; }
+    CQelLocString* GetModuleDescription() override;
+    uint32_t GetApplicationId() override;
+    void SetApplicationIdsMatch(int) override {}
+
+    void Shutdown(int graceful, int collect);
+
+    // Any object of the server's object-id table; null when absent.
+    CGameObject* GetGameObject(uint64_t id);
+    // The typed lookups: null when the id is absent or of another type.
+    CQVSArea* GetAreaByGameObjectID(uint64_t id);
+    CQVSCreature* GetCreatureByGameObjectID(uint64_t id);
+    CQVSItem* GetItemByGameObjectID(uint64_t id);
+    CQVSTrigger* GetTriggerByGameObjectID(uint64_t id);
+    CQVSPlaceable* GetPlaceableByGameObjectID(uint64_t id);
+    CQVSDoor* GetDoorByGameObjectID(uint64_t id);
+    CQVSAreaOfEffectObject* GetAreaOfEffectByGameObjectID(uint64_t id);
+    CQVSWaypoint* GetWaypointByGameObjectID(uint64_t id);
+    CQVSEncounter* GetEncounterByGameObjectID(uint64_t id);
+    CQVSStore* GetStoreByGameObjectID(uint64_t id);
+    CQVSSoundObject* GetSoundObjectByGameObjectID(uint64_t id);
+    void ClearAreaCache();
+    CQVSModule* GetModule();
+    void ClearLastModuleFound();
+    CQelString GetModuleName();
+    int GetModuleLanguage();
+    CQVSPlayer* GetClientObjectByObjectId(uint64_t id);
+    void* GetClientObjectByPlayerId(uint32_t playerId, int selector);
+    int GetPlayerLanguage(uint32_t playerId);
+    uint64_t GetFirstPCObject();
+    uint64_t GetPlayerCreatureId();
+    uint64_t ClientToServerObjectId(uint64_t id);
+    int GetFactionOfObject(uint64_t id, int32_t* faction);
+    int IsActionsPending(uint64_t id);
+    int ComputeSafeLocation(const Vector& position, float radius, uint64_t creatureId, int flag, Vector* out);
+    uint64_t GetSystemTimeAsDWORD64();
+    void UpdateClientGameObjects(int updateNow);
+
+    // Owned services.
+    CServerInfo* GetServerInfo();
+    CServerAIMaster* GetServerAIMaster();
+    CQVSMessage* GetQVSMessage();
+    CGameObjectArray* GetObjectArray();
+    CWorldTimer* GetWorldTimer();
+    CWorldTimer* GetTimestopTimer();
+    CWorldTimer* GetPauseTimer();
+    CFactionManager* GetFactionManager();
+    CQVGlobalVariableTable* GetGlobalVariableTable();
+    CQVPartyTable* GetPartyTable();
+
+    // Fields.
+    int GetServerMode();
+    void SetDebugMode(int mode);
+    int GetDebugMode();
+    void SetMoveToModulePending(int pending);
+    int GetMoveToModulePending();
+    void SetMoveToModuleString(const CQelString& name);
+    void SetMoveToModuleStartWaypoint(const CQelString& tag);
+    CQelString GetMoveToModuleStartWaypoint();
+    void SetExportAllCharactersPending(int pending);
+    void SetLoadingModule(int loading);
+    int GetLoadingModule();
+    void SetAutoSavePending(int pending);
+    int GetAutoSavePending();
+    void SetLoadFromSaveGame(int fromSave);
+    int GetLoadFromSaveGame();
+    void SetButtonMashCheck(int value);
+    int GetButtonMashCheck();
+    void SetDoingStartNewModule(int doing);
+    void SetLastConversation(const CQelString& name);
+    CQelString GetLastConversation();
+    void SetActionConversation(int on);
+    int GetActionConversation();
+    void SetIgnoreConversationStartRange(int on);
+    void SetMoveToPausedCalendarDay(uint32_t day);
+    uint32_t GetMoveToPausedCalendarDay();
+    void SetMoveToPausedTimeOfDay(uint32_t time);
+    uint32_t GetMoveToPausedTimeOfDay();
+    void SetSaveGameName(const CQelString& name);
+
+    // Owned.
+    CServerQelAppInternal* m_pcInternal;
 };

@@ -1,0 +1,5 @@
+#include "CQVVirtualMachineCommands.h"
+
+CQVVirtualMachineCommands::CQVVirtualMachineCommands() = default;
+
+CQVVirtualMachineCommands::~CQVVirtualMachineCommands() = default;

@@ -1,0 +1,45 @@
+#include "CQVSMessage.h"
+
+CQVSMessage::CQVSMessage() = default;
+
+CQVSMessage::~CQVSMessage() = default;
+
+int CQVSMessage::HandlePlayerToServerMessage(uint32_t, uint8_t*, uint32_t) {
+    return 0;
+}
+
+int CQVSMessage::HandleServerAdminToServerMessage(uint32_t, uint8_t*, uint32_t) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerShutDownServer(uint32_t, uint32_t) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerLoadBar_EndStallEvent(int, int) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerServerStatus(uint32_t) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToServerAdminServerStatus(uint32_t) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerCharList(CQVSPlayer*) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerGameObjUpdate(CQVSPlayer*) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerGameObjUpdate_ObjControl(CQVSPlayer*, uint64_t) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerLogin_NeedCharacter(CQVSPlayer*) {
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+class CQVSPlayer;
+
+// The server's reader of client frames and its senders. Neither reads nor
+// sends anything yet: the frame formats come with server messaging. Game
+// thread only.
+class CQVSMessage {
+public:
+    CQVSMessage();
+    virtual ~CQVSMessage();
+    CQVSMessage(const CQVSMessage&) = delete;
+    CQVSMessage& operator=(const CQVSMessage&) = delete;
+
+    // A 'p' or 's' frame of that player; 1 when it was read. 0 here.
+    virtual int HandlePlayerToServerMessage(uint32_t playerId, uint8_t* frame, uint32_t size);
+    virtual int HandleServerAdminToServerMessage(uint32_t playerId, uint8_t* frame, uint32_t size);
+
+    // Each returns 1 when sent; 0 here.
+    virtual int SendServerToPlayerShutDownServer(uint32_t playerId, uint32_t seconds);
+    virtual int SendServerToPlayerLoadBar_EndStallEvent(int kind, int errorCode);
+    // playerId may be CNetLayer::PLAYERID_ALL_PLAYERS.
+    virtual int SendServerToPlayerServerStatus(uint32_t playerId);
+    // playerId may be CNetLayer::PLAYERID_ALL_SERVERADMINS.
+    virtual int SendServerToServerAdminServerStatus(uint32_t playerId);
+    virtual int SendServerToPlayerCharList(CQVSPlayer* player);
+    virtual int SendServerToPlayerGameObjUpdate(CQVSPlayer* player);
+    virtual int SendServerToPlayerGameObjUpdate_ObjControl(CQVSPlayer* player, uint64_t objectId);
+    virtual int SendServerToPlayerLogin_NeedCharacter(CQVSPlayer* player);
+};

@@ -1,0 +1,212 @@
+#pragma once
+// The world server's state and work behind the CServerQelApp facade: its
+// services, the server frame with stall events, timers and shutdown, the
+// routing of received frames, and the lookups by object id. There is one at
+// a time, reachable through s_pInternal while it lives. Game thread only;
+// the server takes no locks.
+#include <cstdint>
+
+#include "CQVGlobalVariableTable.h"
+#include "CQVPartyTable.h"
+#include "CQelArrayList.h"
+#include "CQelLinkedList.h"
+#include "CQelString.h"
+#include "CQelTimers.h"
+#include "Vector.h"
+
+class CFactionManager;
+class CGameObject;
+class CGameObjectArray;
+class CNetLayer;
+class CQelLocString;
+class CQVReentrantServerStats;
+class CQVSArea;
+class CQVSAreaOfEffectObject;
+class CQVSCreature;
+class CQVSDoor;
+class CQVSEncounter;
+class CQVSItem;
+class CQVSMessage;
+class CQVSModule;
+class CQVSPlaceable;
+class CQVSPlayer;
+class CQVSSoundObject;
+class CQVSStore;
+class CQVSSysAdmin;
+class CQVSTrigger;
+class CQVSWaypoint;
+class CQVVirtualMachineCommands;
+class CServerAIMaster;
+class CServerInfo;
+class CServerQelApp;
+class CWorldTimer;
+
+class CServerQelAppInternal {
+public:
+    enum ServerMode : int16_t { SERVER_MODE_NONE = 0, SERVER_MODE_LOADED = 1, SERVER_MODE_RUNNING = 2 };
+    enum PauseBits : uint8_t { PAUSE_TIME_STOP = 1, PAUSE_PAUSE = 2 };
+
+    static const uint64_t kGracefulNoticeWait = 180000000;   // µs
+    static const uint64_t kImmediateShutdownWait = 1000000;  // µs
+    static const uint32_t kAutoSaveInterval = 900001;        // ms
+    static const uint64_t kObjectUpdateInterval = 200000;    // µs
+    static const uint32_t kDeathCheckInterval = 1000;        // ms
+    static const uint32_t kDeathSafeTime = 5000;             // ms
+    static const int kHostileReputation = 10;
+
+    explicit CServerQelAppInternal(CServerQelApp* facade);
+    ~CServerQelAppInternal();
+    CServerQelAppInternal(const CServerQelAppInternal&) = delete;
+    CServerQelAppInternal& operator=(const CServerQelAppInternal&) = delete;
+
+    // Life cycle, in the order the application manager calls it.
+    void StartServices();
+    // Reads the global-variable catalogue; 1.
+    int Initialize();
+    // One server frame; 0.
+    int MainLoop();
+    void Uninitialize() {}
+    void StopServices();
+
+    // Frame routing.
+    int HandleMessage(uint32_t playerId, uint8_t* frame, uint32_t size, int flag);
+    int ContinueMessageProcessing();
+
+    // Timers and shutdown.
+    int UpdateAutoSaveTimer();
+    void Shutdown(int graceful, int collect);
+    int UpdateShutdownTimer(uint64_t now);
+    void TempDeathUpdate();
+    void UpdateMapData();
+    void UpdateClientGameObjects(int updateNow);
+    void UpdateClientGameObjectsForPlayer(CQVSPlayer* player, int updateNow, uint64_t now);
+    // Ends a failed staged load with the code; the result of sending the load-bar end.
+    int DealWithLoadGameError(int code);
+
+    // Pause bits (1 time stop, 2 pause).
+    int GetPauseState(uint8_t bits) const { return (m_nPauseState & bits) != 0; }
+    void SetPauseState(uint8_t bits, int on);
+
+    // Lookups by object id.
+    CGameObject* GetGameObject(uint64_t id);
+    CQVSArea* GetAreaByGameObjectID(uint64_t id);
+    CQVSCreature* GetCreatureByGameObjectID(uint64_t id);
+    CQVSItem* GetItemByGameObjectID(uint64_t id);
+    CQVSTrigger* GetTriggerByGameObjectID(uint64_t id);
+    CQVSPlaceable* GetPlaceableByGameObjectID(uint64_t id);
+    CQVSDoor* GetDoorByGameObjectID(uint64_t id);
+    CQVSAreaOfEffectObject* GetAreaOfEffectByGameObjectID(uint64_t id);
+    CQVSWaypoint* GetWaypointByGameObjectID(uint64_t id);
+    CQVSEncounter* GetEncounterByGameObjectID(uint64_t id);
+    CQVSStore* GetStoreByGameObjectID(uint64_t id);
+    CQVSSoundObject* GetSoundObjectByGameObjectID(uint64_t id);
+    void ClearAreaCache();
+    CQVSModule* GetModule();
+    void ClearLastModuleFound();
+    CQelString GetModuleName();
+    int GetModuleLanguage() { return 0; }
+    CQelLocString* GetModuleDescription();
+    // The module's current area; null without one.
+    CQVSArea* GetCurrentArea();
+    CQVSPlayer* GetClientObjectByObjectId(uint64_t id);
+    // selector 0 players then administrators, 1 players, 2 administrators;
+    // any other value null.
+    void* GetClientObjectByPlayerId(uint32_t playerId, int selector);
+    int GetPlayerLanguage(uint32_t playerId);
+    uint64_t GetFirstPCObject();
+    uint64_t GetPlayerCreatureId();
+    static uint64_t ClientToServerObjectId(uint64_t id) { return id & 0x7FFFFFFF; }
+    int GetFactionOfObject(uint64_t id, int32_t* faction);
+    int IsActionsPending(uint64_t id);
+    int ComputeSafeLocation(const Vector& position, float radius, uint64_t creatureId, int flag, Vector* out);
+    uint64_t GetSystemTimeAsDWORD64();
+
+    // Makes the module object of a staged load; tests put doubles here.
+    static CQVSModule* (*s_pfnNewModule)(const CQelString& name, int fromSavedGame);
+    static CServerQelAppInternal* s_pInternal;
+
+    CServerQelApp* m_pFacade;
+    CServerInfo* m_pServerInfo;
+    int16_t m_nServerMode;
+    CQVVirtualMachineCommands* m_pVirtualMachineCommands;
+    CQVSMessage* m_pQVSMessage;
+    // Players to warn of the shutdown.
+    CQelArrayList<uint64_t> m_aShutdownNotices;
+    uint64_t m_nShutdownWait;        // µs; 0: no shutdown pending
+    uint64_t m_nShutdownWaitStart;   // high-resolution time
+    uint64_t m_nGracefulNoticeWait;  // µs
+    CNetLayer* m_pNetLayer;
+    CServerAIMaster* m_pServerAIMaster;
+    CWorldTimer* m_pWorldTimer;
+    CWorldTimer* m_pTimestopTimer;
+    CWorldTimer* m_pPauseTimer;
+    CFactionManager* m_pFactionManager;
+    CGameObjectArray* m_pGameObjectArray;
+    uint64_t m_oidModule;
+    // Both own their records.
+    CQelLinkedList<CQVSPlayer> m_lPlayerList;
+    CQelLinkedList<CQVSSysAdmin> m_lSysAdminList;
+    int32_t m_nDebugMode;
+    CQelLinkedList<uint64_t> m_lPauseExclusionList;
+    CQelLinkedList<uint64_t> m_lTimestopExclusionList;
+    uint8_t m_nPauseState;
+    int32_t m_bDoingStartNewModule;
+    int32_t m_bMoveToModulePending;
+    CQelString m_sMoveToModuleName;
+    CQelString m_sMoveToModuleStartWaypoint;
+    uint32_t m_nMoveToYear;
+    uint8_t m_nMoveToMonth;
+    uint8_t m_nMoveToDay;
+    uint8_t m_nMoveToHour;
+    uint16_t m_nMoveToMinute;
+    uint16_t m_nMoveToSecond;
+    uint16_t m_nMoveToMillisecond;
+    uint32_t m_nMoveToPausedTimeOfDay;
+    uint32_t m_nMoveToPausedCalendarDay;
+    int32_t m_bLoadingModule;
+    int32_t m_bAutoSavePending;
+    int32_t m_bExportAllCharactersPending;
+    int32_t m_bNeedCharacterPending;
+    int32_t m_bLoadFromSaveGame;
+    uint32_t m_nEstimatedSaveSize;
+    // Party-defeat check, milliseconds.
+    uint32_t m_nLastDeathCheckTime;
+    uint32_t m_nDeathCheckAccumulator;
+    uint32_t m_nDeathSafeTimeAccumulator;
+    int32_t m_nButtonMashCheck;
+    CQelArrayList<uint32_t> m_aCharListRequests;
+    CQelLinkedListNode* m_pPlayerIterator;
+    CQVGlobalVariableTable m_cGlobalVariableTable;
+    CQVPartyTable m_cPartyTable;
+    CQelString m_sLastConversation;
+    int32_t m_bActionConversation;
+    int32_t m_bIgnoreConversationStartRange;
+    uint64_t m_oidLastModuleFound;
+    CQVSModule* m_pLastModuleFound;
+    uint64_t m_oidAreaCache;
+    CQVSArea* m_pAreaCache;
+    // Autosave timer.
+    uint32_t m_nAutoSaveAccumulated;  // ms
+    uint32_t m_nAutoSaveLastStamp;    // low-resolution time
+    int32_t m_bAutoSaveElapsed;
+    CQelString m_sSaveGameName;
+
+private:
+    void InstallAIServerCalls();
+    void ApplyFixedServerOptions();
+    void RunStallStep(CQVReentrantServerStats& stats);
+    void StallModuleLoad(CQVReentrantServerStats& stats);
+    int StartStagedModule(CQVReentrantServerStats& stats);
+    void FinishStagedModule(CQVReentrantServerStats& stats);
+    void UnloadModule();
+    void TakeTimerSnapshots();
+    void RunModuleMove();
+    void RunPendingAutoSave();
+    int ReviveIfSafe(uint32_t elapsed, CQVSCreature* lastMember);
+    int PlaceIsUnsafe(CQVSCreature* member);
+    void Revive(int slotCount);
+    void MoveToSafeLocation(CQVSCreature* creature, const Vector& around);
+    void NotifyShutdown(uint64_t remaining);
+
+    CQelTimers m_cTimers;
+};
