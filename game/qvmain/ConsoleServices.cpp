@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "CQelInput.h"
 #include "OzmBackEnd.h"
 #include "OzmConsole.h"
 
@@ -31,14 +32,23 @@ void PostString(const char* text, int column, int row, float seconds) {
 }
 
 int GetKeyboardMode() {
-    return 0;
+    return g_pQelInput != nullptr ? g_pQelInput->GetKeyboardMode() : 0;
 }
 
-void KeyboardModeOn() {}
+void KeyboardModeOn() {
+    if (g_pQelInput != nullptr)
+        g_pQelInput->KeyboardModeOn();
+}
 
-void KeyboardModeOff() {}
+void KeyboardModeOff() {
+    if (g_pQelInput != nullptr)
+        g_pQelInput->KeyboardModeOff();
+}
 
-void ClearInputEvents() {}
+void ClearInputEvents() {
+    if (g_pQelInput != nullptr)
+        g_pQelInput->ClearEvents();
+}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "CClientQelAppInternal.h"
 #include "CNetLayer.h"
 #include "CQVGuiManager.h"
+#include "CQelInput.h"
 #include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CStore.h"
@@ -24,7 +25,6 @@
 #include "PVXPerformanceCounter.h"
 #include "WinDeviceContext.h"
 #include "WinMain.h"
-#include "WinMainPendingServices.h"
 #include "WinMsgPump.h"
 
 namespace {

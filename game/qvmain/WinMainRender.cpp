@@ -6,6 +6,7 @@
 #include "COzmara.h"
 #include "CQelBase.h"
 #include "CQelIni.h"
+#include "CQelInput.h"
 #include "GLRender.h"
 #include "OzmBackEnd.h"
 #include "OzmGL.h"
@@ -13,7 +14,6 @@
 #include "WinDeviceContext.h"
 #include "WinEventTranslation.h"
 #include "WinMain.h"
-#include "WinMainPendingServices.h"
 
 namespace {
 
@@ -32,6 +32,17 @@ const char kPrimaryColourFragmentProgram[] =
     "!!ARBfp1.0\n"
     "MOV result.color, fragment.color.primary;\n"
     "END\n";
+
+// A new input system for the new render window, in the old one's mouse
+// mode.
+void RecreateInput() {
+    const bool hadInput = g_pQelInput != nullptr;
+    const uint8_t mouseMode = hadInput ? g_pQelInput->GetMouseMode() : 0;
+    delete g_pQelInput;
+    g_pQelInput = new CQelInput();
+    if (hadInput)
+        g_pQelInput->SetMouseMode(mouseMode);
+}
 
 unsigned sSwapPrograms[2] = {0, 0};
 bool sSwapProgramsBuilt = false;
@@ -132,7 +143,7 @@ void ReInitOzmara(unsigned width, unsigned height, unsigned char bitsPerPixel, i
     SetupOpenGL();
     g_nReInitializing = 0;
     OzmGlClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    ShellRecreateInput();
+    RecreateInput();
     DeactivateRenderWindow(0);
     if (client->IsClientInitialized())
         client->SetEventDescriptions();

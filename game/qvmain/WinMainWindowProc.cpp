@@ -4,6 +4,7 @@
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "COzmara.h"
+#include "CQelInput.h"
 #include "Console.h"
 #include "CQelSound.h"
 #include "CServerQelApp.h"
@@ -11,7 +12,6 @@
 #include "PVXClock.h"
 #include "WinEventTranslation.h"
 #include "WinMain.h"
-#include "WinMainPendingServices.h"
 #include "WinMsgPump.h"
 #include "WinMsgWndProc.h"
 #include "WinWindows.h"
@@ -74,7 +74,7 @@ LPARAM FlipY(int x, int y) {
 }
 
 LRESULT HandleMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (ShellInputExists() && ShellInputActive()) {
+    if (g_pQelInput != nullptr && g_pQelInput->GetActive()) {
         int x = static_cast<short>(LOWORD(lParam));
         int y = static_cast<short>(HIWORD(lParam));
         if (message == WM_MOUSEWHEEL) {
@@ -86,7 +86,12 @@ LRESULT HandleMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         CClientQelApp* client = Client();
         if (client != nullptr && client->GetClientOptions()->m_bReverseMouseButtons)
             message = SwapButtons(message);
-        ShellBufferMouseEvent(message, wParam, FlipY(x, y));
+        MSG record{};
+        record.hwnd = window;
+        record.message = message;
+        record.wParam = wParam;
+        record.lParam = FlipY(x, y);
+        g_pQelInput->BufferEvent(&record);
         if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == kRButtonDblClk ||
             message == WM_MBUTTONDOWN)
             SetCapture(window);
@@ -214,7 +219,7 @@ LRESULT WinMessageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                 client->QueryExitProgram();
             return 0;
         case WM_ACTIVATEAPP:
-            if (ShellInputExists()) {
+            if (g_pQelInput != nullptr) {
                 if (wParam != 0)
                     OnAppActivated(window);
                 else
@@ -227,8 +232,8 @@ LRESULT WinMessageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             break;
         case WM_SETCURSOR:
             if (reinterpret_cast<HWND>(wParam) == g_hRenderWnd && LOWORD(lParam) == HTCLIENT &&
-                ShellInputExists()) {
-                RefreshMouseCursor(0);
+                g_pQelInput != nullptr) {
+                g_pQelInput->RefreshMouseCursor(0);
                 return 1;
             }
             break;

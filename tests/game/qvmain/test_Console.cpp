@@ -11,6 +11,7 @@
 #include "CQVGuiManager.h"
 #include "CQelBase.h"
 #include "CQelFile.h"
+#include "CQelInput.h"
 #include "CWorldTimer.h"
 #include "Console.h"
 #include "ConsoleServices.h"
@@ -441,6 +442,24 @@ TEST_F(ConsoleTest, KeysWithTheConsoleClosed) {
     gFake.keyboardMode = 0;
     EXPECT_EQ(HandleWMCharMessage('q'), 0);
     EXPECT_EQ(gConsoleClient.guiKeys, (std::vector<int>{'q', 'q'}));
+}
+
+TEST_F(ConsoleTest, RealServicesUseTheInputSystemsKeyboardMode) {
+    g_ConsoleServices = DefaultConsoleServices();
+    RunOnGameThread([] {
+        HandleWMCharMessage(kConsoleKey);
+        Type("ab");
+        EXPECT_EQ(Line(), "") << "without an input system there is no keyboard mode";
+        HandleWMCharMessage(kConsoleKey);
+        g_pQelInput = new CQelInput();
+        ASSERT_EQ(g_pQelInput->GetKeyboardMode(), 0);
+        HandleWMCharMessage(kConsoleKey);
+        EXPECT_EQ(g_pQelInput->GetKeyboardMode(), 1);
+        Type("ab");
+        EXPECT_EQ(Line(), "ab");
+        delete g_pQelInput;
+        g_pQelInput = nullptr;
+    });
 }
 
 TEST_F(ConsoleTest, CaptureWritesKeyAndCharacterLines) {
