@@ -4,8 +4,10 @@
 // stall-event record, achievements, mods), the client application with its
 // party and in-game GUI, and the creature state that the creature subsystem
 // keeps. The shell and the client install the calls when they start; the
-// server reads them at the moment of use. A call left null acts as absent,
-// with the neutral answer given beside it. Game thread only.
+// server reads them at the moment of use, except the twin sync handlers,
+// which it hands to its AI master when it starts its services. A call left
+// null acts as absent, with the neutral answer given beside it. Game thread
+// only.
 #include <cstdint>
 
 #include "Vector.h"
