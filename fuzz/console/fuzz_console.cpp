@@ -48,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             HandleWMKeyDownMessage(nullptr, data[i + 1], 0);
         else
             HandleWMCharMessage(data[i + 1]);
-        if (data[i] & 2)
+        if (data[i] & 2) {
             PostConsoleLine();
+            RunEnteredConsoleLine();
+        }
         if (std::memchr(g_cConsole.m_szLine, 0, CConsole::kMaxLineLength + 1) == nullptr)
             __builtin_trap();
     }

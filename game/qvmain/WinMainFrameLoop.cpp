@@ -166,18 +166,19 @@ void messagepump() {
 }
 
 void PostConsoleLine() {
-    if (g_cConsole.m_bOpen) {
-        g_ConsoleServices.PostString(">", 0, 0, kConsoleSeconds);
-        g_ConsoleServices.PostString(g_cConsole.m_szLine, 2, 0, kConsoleSeconds);
-    }
-    // Return closes the console, so an entered line runs whether or not it
-    // is open.
-    if (g_cConsole.m_bEntered) {
-        const char* result = g_ConsoleServices.Interp(g_cConsole.m_szLine);
-        if (result != nullptr)
-            g_ConsoleServices.PostString(result, 0, 1, kConsoleSeconds);
-        ConsoleClearEntry();
-    }
+    if (!g_cConsole.m_bOpen)
+        return;
+    g_ConsoleServices.PostString(">", 0, 0, kConsoleSeconds);
+    g_ConsoleServices.PostString(g_cConsole.m_szLine, 2, 0, kConsoleSeconds);
+}
+
+void RunEnteredConsoleLine() {
+    if (!g_cConsole.m_bEntered)
+        return;
+    const char* result = g_ConsoleServices.Interp(g_cConsole.m_szLine);
+    if (result != nullptr)
+        g_ConsoleServices.PostString(result, 0, 1, kConsoleSeconds);
+    ConsoleClearEntry();
 }
 
 bool FrameLoopPass(WPARAM* exitCode) {
@@ -207,6 +208,7 @@ bool FrameLoopPass(WPARAM* exitCode) {
     RunClientAndServer(client);
     UpdateCusorVisible(g_ClientUpdateTime);
     PostConsoleLine();
+    RunEnteredConsoleLine();
     if (!MoviePlaying(client))
         OzmRenderStrings();
     ShowFramesPerSecond();

@@ -14,6 +14,9 @@ WPARAM RunFrameLoop();
 // Frames completed since FrameLoopStart.
 unsigned long FrameLoopFrameCount();
 FrameRateCap& FrameLoopCap();
-// Posts the console prompt and line while the console is open, and runs an
-// entered line.
+// Posts the console prompt and line while the console is open.
 void PostConsoleLine();
+// Runs an entered console line through the interpreter (the console closed
+// when it was entered) and posts the result. Only the frame loop runs lines:
+// the frame drawn during a load just shows them.
+void RunEnteredConsoleLine();

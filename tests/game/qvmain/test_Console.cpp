@@ -390,7 +390,9 @@ TEST_F(ConsoleTest, ReturnRunsTheLineThroughTheInterpreterAtTheNextFrame) {
     EXPECT_EQ(gFake.posts.back().column, 2);
 
     gFake.posts.clear();
-    PostConsoleLine();
+    RunOnGameThread([] { UpdateScreen(0.0f, 0, 0); });
+    EXPECT_TRUE(gFake.interpreted.empty()) << "the frame drawn during a load runs nothing";
+    RunOnGameThread([] { FrameLoopPass(nullptr); });
     ASSERT_EQ(gFake.interpreted.size(), 1u);
     EXPECT_EQ(gFake.interpreted[0], "give 5");
     ASSERT_EQ(gFake.posts.size(), 1u) << "a closed console posts only the result";
@@ -398,7 +400,7 @@ TEST_F(ConsoleTest, ReturnRunsTheLineThroughTheInterpreterAtTheNextFrame) {
     EXPECT_EQ(gFake.posts[0].row, 1);
     EXPECT_EQ(Line(), "");
     EXPECT_EQ(g_cConsole.m_bEntered, 0);
-    PostConsoleLine();
+    RunOnGameThread([] { FrameLoopPass(nullptr); });
     EXPECT_EQ(gFake.interpreted.size(), 1u);
 }
 
