@@ -354,22 +354,7 @@ int CServerAIMaster::AddEventAbsoluteTime(uint32_t day, uint32_t time, uint64_t 
             m_bQueueInOrder = false;
             return 1;
         }
-        // Step back over the later events; the new one goes after the rest.
-        CQelLinkedListNode* pos = m_lEventQueue.GetTailPos();
-        while (pos != nullptr) {
-            CServerAIEventNode* other = static_cast<CServerAIEventNode*>(pos->m_pData);
-            if (timer->CompareWorldTimes(other->m_nDay, other->m_nTime, day, time) != 1) {
-                break;
-            }
-            pos = pos->m_pPrev;
-        }
-        if (pos == nullptr) {
-            m_lEventQueue.AddHead(node);
-        } else if (pos->m_pNext == nullptr) {
-            m_lEventQueue.AddTail(node);
-        } else {
-            m_lEventQueue.AddBefore(node, pos->m_pNext);
-        }
+        InsertInOrder(node);
         return 1;
     }
 
@@ -382,6 +367,55 @@ int CServerAIMaster::AddEventAbsoluteTime(uint32_t day, uint32_t time, uint64_t 
     }
     m_lEventQueue.AddTail(node);
     return 1;
+}
+
+namespace {
+
+// With every time of day valid, comparing these orders events as
+// CompareWorldTimes does.
+uint64_t TimeKey(const CServerAIEventNode* node) {
+    return (static_cast<uint64_t>(node->m_nDay) << 32) | node->m_nTime;
+}
+
+CServerAIEventNode* NodeAt(CQelLinkedListNode* pos) {
+    return static_cast<CServerAIEventNode*>(pos->m_pData);
+}
+
+}  // namespace
+
+// The place before the first later event, searched from the end nearer in
+// time: in an ordered queue both searches find the same place.
+void CServerAIMaster::InsertInOrder(CServerAIEventNode* node) {
+    uint64_t key = TimeKey(node);
+    CQelLinkedListNode* head = m_lEventQueue.GetHeadPos();
+    CQelLinkedListNode* tail = m_lEventQueue.GetTailPos();
+    if (head == nullptr) {
+        m_lEventQueue.AddTail(node);
+        return;
+    }
+    uint64_t first = TimeKey(NodeAt(head));
+    uint64_t last = TimeKey(NodeAt(tail));
+    if (key < first) {
+        m_lEventQueue.AddHead(node);
+        return;
+    }
+    if (key >= last) {
+        m_lEventQueue.AddTail(node);
+        return;
+    }
+    if (key - first < last - key) {
+        CQelLinkedListNode* pos = head;
+        while (TimeKey(NodeAt(pos)) <= key) {
+            pos = pos->m_pNext;  // the tail is later, so this stops
+        }
+        m_lEventQueue.AddBefore(node, pos);
+        return;
+    }
+    CQelLinkedListNode* pos = tail;
+    while (TimeKey(NodeAt(pos->m_pPrev)) > key) {
+        pos = pos->m_pPrev;  // the head is not later, so this stops
+    }
+    m_lEventQueue.AddBefore(node, pos);
 }
 
 int CServerAIMaster::EventPending(uint32_t day, uint32_t time) {

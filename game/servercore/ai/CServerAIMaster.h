@@ -171,6 +171,7 @@ private:
     void PushToClientObject(CQVSObject* object);
     const CWorldTimer* QueueTimer();
     void NoteAppended(CServerAIEventNode* node, const CWorldTimer* timer);
+    void InsertInOrder(CServerAIEventNode* node);
 
     ServerCalls m_cServerCalls;
     CQelTimers m_cTimers;
