@@ -27,7 +27,6 @@
 HINSTANCE g_hInst = nullptr;
 int g_bExitProgram = 0;
 int g_nReInitializing = 0;
-int g_bDisableSound = 0;
 float displayFPS = 0.0f;
 int g_bRenderWindowActive = 1;
 int g_bKillFocusWorked = 0;

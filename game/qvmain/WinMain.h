@@ -3,6 +3,7 @@
 // shut-down, the render window's procedure and focus handling, renderer
 // re-initialisation for a new display mode, and the frame drawn while long
 // operations block the frame loop. Everything here runs on the game thread.
+#include "CQelSound.h"  // g_bDisableSound, the "Disable Sound" setting
 #include "PVXWinTypes.h"
 
 class CQelString;
@@ -13,8 +14,6 @@ extern int g_bExitProgram;
 // 0: none; otherwise the renderer is re-initialised at the next frame
 // (2: full screen).
 extern int g_nReInitializing;
-// The "Disable Sound" setting.
-extern int g_bDisableSound;
 // Target frame rate; 0 or less: no cap.
 extern float displayFPS;
 extern int g_bRenderWindowActive;

@@ -2,8 +2,8 @@
 
 #include "CQelSoundInternal.h"
 
-// The start-up code may define this setting itself; its definition then wins.
-__attribute__((weak)) int g_bDisableSound = 0;
+// The "Disable Sound" setting, read by the start-up code.
+int g_bDisableSound = 0;
 int g_bSoundPaused = 0;
 int g_totalStreamingHandlesAvailable = 0;
 int g_generalStreamingHandlesAvailable = 0;
