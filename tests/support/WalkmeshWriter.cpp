@@ -75,7 +75,10 @@ void Build(const std::vector<WalkmeshVertex>& verts, const std::vector<WalkmeshF
     Box box;
     for (int id : ids) {
         for (int v : {faces[id].a, faces[id].b, faces[id].c}) {
-            box.Add(verts[v]);
+            // A face may name a missing vertex on purpose; it adds nothing.
+            if (v >= 0 && static_cast<size_t>(v) < verts.size()) {
+                box.Add(verts[v]);
+            }
         }
     }
     if (ids.size() == 1) {
@@ -90,7 +93,11 @@ void Build(const std::vector<WalkmeshVertex>& verts, const std::vector<WalkmeshF
         }
     }
     auto centre = [&](int id) {
-        return verts[faces[id].a][axis] + verts[faces[id].b][axis] + verts[faces[id].c][axis];
+        float sum = 0.0f;
+        for (int v : {faces[id].a, faces[id].b, faces[id].c}) {
+            sum += v >= 0 && static_cast<size_t>(v) < verts.size() ? verts[v][axis] : 0.0f;
+        }
+        return sum;
     };
     std::stable_sort(ids.begin(), ids.end(), [&](int x, int y) { return centre(x) < centre(y); });
     size_t half = ids.size() / 2;

@@ -51,7 +51,8 @@ std::string WriteWalkmeshText(const WalkmeshText& text);
 
 // A bounding-box tree over the faces: each inner node splits its faces at
 // the median of their centres along the box's longest axis. Triangle
-// indices are the faces' places in the list.
+// indices are the faces' places in the list; faces naming missing vertices
+// are allowed (their missing corners are passed over).
 std::vector<WalkmeshAabbLine> BuildAabbTree(const std::vector<WalkmeshVertex>& verts,
                                             const std::vector<WalkmeshFace>& faces);
 

@@ -104,19 +104,23 @@ bool EdgeBlocks(SweepState& s, const Vector& a, const Vector& b, int k, int t, b
     return false;
 }
 
+// The cheap filters on raw coordinates: the triangle lies wholly beyond the
+// filter box or wholly above or below the mover's body.
+inline bool OutsideFilter(const Vector& a, const Vector& b, const Vector& c, const SweepState& s) {
+    return (a.x > s.boxMax.x && b.x > s.boxMax.x && c.x > s.boxMax.x) ||
+           (a.x < s.boxMin.x && b.x < s.boxMin.x && c.x < s.boxMin.x) ||
+           (a.y > s.boxMax.y && b.y > s.boxMax.y && c.y > s.boxMax.y) ||
+           (a.y < s.boxMin.y && b.y < s.boxMin.y && c.y < s.boxMin.y) ||
+           (a.z > s.highestZ && b.z > s.highestZ && c.z > s.highestZ) ||
+           (a.z < s.lowestZ && b.z < s.lowestZ && c.z < s.lowestZ);
+}
+
 // Tests one non-walkable triangle: its vertices, its edges, and whether the
 // start lies inside it. Records obstacles in s; returns true when the move
 // is blocked at once (an obstacle without a record, or the start inside).
 bool TriangleBlocks(const CQVCollisionMesh& mesh, SweepState& s, int t, bool record, CWalkHitInfo* hit) {
     const Vector* v[3] = {&mesh.TriangleVertex(t, 0), &mesh.TriangleVertex(t, 1), &mesh.TriangleVertex(t, 2)};
-    float zLow = std::fmin(v[0]->z, std::fmin(v[1]->z, v[2]->z));
-    float zHigh = std::fmax(v[0]->z, std::fmax(v[1]->z, v[2]->z));
-    float xLow = std::fmin(v[0]->x, std::fmin(v[1]->x, v[2]->x));
-    float xHigh = std::fmax(v[0]->x, std::fmax(v[1]->x, v[2]->x));
-    float yLow = std::fmin(v[0]->y, std::fmin(v[1]->y, v[2]->y));
-    float yHigh = std::fmax(v[0]->y, std::fmax(v[1]->y, v[2]->y));
-    if (zLow > s.highestZ || zHigh < s.lowestZ || xLow > s.boxMax.x || yLow > s.boxMax.y ||
-        xHigh < s.boxMin.x || yHigh < s.boxMin.y) {
+    if (OutsideFilter(*v[0], *v[1], *v[2], s)) {
         return false;
     }
     bool inside[3];
