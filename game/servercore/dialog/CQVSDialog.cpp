@@ -1,0 +1,5 @@
+#include "CQVSDialog.h"
+
+CQVSDialog::CQVSDialog() = default;
+
+CQVSDialog::~CQVSDialog() = default;

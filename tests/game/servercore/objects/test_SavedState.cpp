@@ -1,0 +1,169 @@
+#include <cstring>
+
+#include "CScriptLocation.h"
+#include "CScriptTalent.h"
+#include "CVirtualMachine.h"
+#include "ObjectsWorld.h"
+
+namespace objtest {
+namespace {
+
+class SavedState : public ObjectsWorld {};
+
+TEST_F(SavedState, ActionListRoundTrip) {
+    FakeObject saved(CGameObject::OBJECT_TYPE_PLACEABLE);
+    int32_t number = -12;
+    float real = 2.5f;
+    int32_t object = 0x7F000000;
+    CQelString text("say hello");
+    const uint32_t types[] = {1, 2, 3, 4};
+    void* const values[] = {&number, &real, &object, &text};
+    saved.AddAction(37, 0xFFFF, types, values, 4);
+    saved.AddAction(30, 41, nullptr, nullptr, 0);
+    saved.m_bCommandable = 0;
+
+    FakeObject loaded(CGameObject::OBJECT_TYPE_PLACEABLE);
+    RoundTrip([&](CResGFF& gff, CResStruct& top) { saved.SaveObjectState(&gff, &top); },
+              [&](CResGFF& gff, CResStruct& top) {
+                  // The parameter list keeps its saved spelling.
+                  CResList actions;
+                  CResList parameters;
+                  CResStruct first;
+                  ASSERT_EQ(gff.GetList(&actions, &top, "ActionList"), 1);
+                  ASSERT_EQ(gff.GetListElement(&first, &actions, 0), 1);
+                  EXPECT_EQ(gff.GetList(&parameters, &first, "Paramaters"), 1);
+                  loaded.LoadObjectState(&gff, &top);
+              });
+    ASSERT_EQ(QueuedTypes(loaded), std::vector<uint32_t>({37, 30}));
+    CQVSObjectActionNode* node = loaded.m_lQueuedActions.GetAtPos(loaded.m_lQueuedActions.GetHeadPos());
+    // The stored 0xFFFF asks for a fresh group, as when it was queued.
+    EXPECT_EQ(node->m_nGroupActionId, 0);
+    EXPECT_EQ(node->m_nNumParams, 4);
+    EXPECT_EQ(node->GetInteger(0), -12);
+    EXPECT_EQ(node->GetFloat(1), 2.5f);
+    EXPECT_EQ(uint32_t(node->GetInteger(2)), 0x7F000000u);
+    EXPECT_STREQ(node->GetString(3), "say hello");
+    EXPECT_EQ(loaded.m_lQueuedActions.GetAtPos(loaded.m_lQueuedActions.GetTailPos())->m_nGroupActionId, 41);
+    EXPECT_EQ(loaded.m_bCommandable, 0);
+}
+
+TEST_F(SavedState, ScriptSituationIsHandedToTheScriptMachine) {
+    CVirtualMachine machine;
+    g_pVirtualMachine = &machine;
+    FakeObject saved(CGameObject::OBJECT_TYPE_PLACEABLE);
+    const uint32_t types[] = {5};
+    void* const values[] = {nullptr};
+    saved.AddAction(37, 0xFFFF, types, values, 1);
+    FakeObject loaded(CGameObject::OBJECT_TYPE_PLACEABLE);
+    RoundTrip([&](CResGFF& gff, CResStruct& top) { saved.SaveActionQueue(&gff, &top); },
+              [&](CResGFF& gff, CResStruct& top) { loaded.LoadActionQueue(&gff, &top); });
+    g_pVirtualMachine = nullptr;
+    ASSERT_EQ(loaded.m_lQueuedActions.Count(), 1);
+    CQVSObjectActionNode* node = loaded.m_lQueuedActions.GetAtPos(loaded.m_lQueuedActions.GetHeadPos());
+    EXPECT_EQ(node->m_nNumParams, 1);
+    EXPECT_EQ(node->m_nParamType[0], 5u);
+}
+
+TEST_F(SavedState, HostileActionLists) {
+    struct Case {
+        const char* name;
+        int numParams;    // the saved "NumParams"
+        int parameters;   // elements in "Paramaters"
+        uint32_t type;    // type of every element
+        int expectCount;  // parameters on the loaded node
+    };
+    const Case cases[] = {
+        {"count of 40 with 40 elements", 40, 40, 4, 13},
+        {"count of 40 with 2 elements", 40, 2, 1, 2},
+        {"unknown type keeps a zero value", 1, 1, 99, 1},
+        {"count without a list", 3, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        FakeObject loaded(CGameObject::OBJECT_TYPE_PLACEABLE);
+        RoundTrip(
+            [&](CResGFF& gff, CResStruct& top) {
+                CResList actions;
+                CResStruct action;
+                gff.AddList(&actions, &top, "ActionList");
+                gff.AddListElement(&action, &actions, 0);
+                gff.WriteFieldDWORD(&action, 30, "ActionId");
+                gff.WriteFieldWORD(&action, uint16_t(c.numParams), "NumParams");
+                if (c.parameters > 0) {
+                    CResList parameters;
+                    gff.AddList(&parameters, &action, "Paramaters");
+                    for (int i = 0; i < c.parameters; ++i) {
+                        CResStruct parameter;
+                        gff.AddListElement(&parameter, &parameters, 1);
+                        gff.WriteFieldDWORD(&parameter, c.type, "Type");
+                        gff.WriteFieldCQelString(&parameter, CQelString("x"), "Value");
+                    }
+                }
+            },
+            [&](CResGFF& gff, CResStruct& top) { loaded.LoadActionQueue(&gff, &top); });
+        ASSERT_EQ(loaded.m_lQueuedActions.Count(), 1) << c.name;
+        CQVSObjectActionNode* node = loaded.m_lQueuedActions.GetAtPos(loaded.m_lQueuedActions.GetHeadPos());
+        EXPECT_EQ(node->m_nNumParams, c.expectCount) << c.name;
+        if (c.type == 99) {
+            EXPECT_EQ(node->m_nParamType[0], 99u);
+            EXPECT_EQ(node->m_pParameter[0], 0);
+        }
+    }
+}
+
+TEST_F(SavedState, EffectListDropsSkippedAndEquipped) {
+    FakeObject saved(CGameObject::OBJECT_TYPE_PLACEABLE);
+    CGameEffect* temporary = MakeEffect(20, CGameEffect::DURATION_TYPE_TEMPORARY);
+    temporary->m_fDuration = 6.0f;
+    temporary->SetInteger(3, -4);
+    temporary->SetString(1, CQelString("tag"));
+    saved.ApplyEffect(temporary, 0, 0);
+    saved.ApplyEffect(MakeEffect(21, CGameEffect::DURATION_TYPE_EQUIPPED), 0, 0);
+    saved.m_bSkipOnLoadMarker = 1;
+    saved.ApplyEffect(MakeEffect(22), 0, 0);
+    saved.m_bSkipOnLoadMarker = 0;
+    saved.ApplyEffect(new CGameEffect(0), 0, 0);  // not exposed: skipped on load too
+    ASSERT_EQ(saved.m_appliedEffects.m_nCount, 4);
+
+    FakeObject loaded(CGameObject::OBJECT_TYPE_PLACEABLE);
+    m_cTimer.SetWorldTime(20, 0, 0);  // loading keeps the saved expiry, whatever the time now
+    RoundTrip([&](CResGFF& gff, CResStruct& top) { saved.SaveEffectList(&gff, &top); },
+              [&](CResGFF& gff, CResStruct& top) { loaded.LoadEffectList(&gff, &top); });
+    ASSERT_EQ(Types(loaded), std::vector<uint16_t>({20}));
+    CGameEffect* back = loaded.m_appliedEffects[0];
+    EXPECT_EQ(back->m_nID, temporary->m_nID);
+    EXPECT_EQ(back->m_nExpiryCalendarDay, temporary->m_nExpiryCalendarDay);
+    EXPECT_EQ(back->m_nExpiryTimeOfDay, temporary->m_nExpiryTimeOfDay);
+    EXPECT_EQ(back->GetInteger(3), -4);
+    EXPECT_EQ(back->GetString(1), CQelString("tag"));
+}
+
+TEST_F(SavedState, TalentAndLocation) {
+    CScriptTalent fresh;
+    CScriptTalent empty;
+    RoundTrip([](CResGFF&, CResStruct&) {},
+              [&](CResGFF& gff, CResStruct& top) { empty.LoadTalent(&gff, &top); });
+    EXPECT_EQ(fresh.Equals(&empty), 0);
+    EXPECT_EQ(empty.m_nType, 0);
+    EXPECT_EQ(empty.m_oidItem, 0u);
+
+    CScriptTalent back;
+    fresh.m_nId = 77;
+    RoundTrip([&](CResGFF& gff, CResStruct& top) { fresh.SaveTalent(&gff, &top); },
+              [&](CResGFF& gff, CResStruct& top) { back.LoadTalent(&gff, &top); });
+    EXPECT_EQ(back.Equals(&fresh), 1);
+    EXPECT_EQ(back.m_oidItem, 0x7F000000u);
+
+    CScriptLocation location;
+    location.m_vPosition = Vector(1, 2, 3);
+    location.CopyScriptLocation(nullptr);
+    EXPECT_EQ(location.m_vPosition, Vector(1, 2, 3));
+    CScriptLocation loaded;
+    location.m_vOrientation = Vector(0, 1, 0);
+    RoundTrip([&](CResGFF& gff, CResStruct& top) { location.SaveLocation(&gff, &top); },
+              [&](CResGFF& gff, CResStruct& top) { loaded.LoadLocation(&gff, &top); });
+    EXPECT_EQ(loaded.m_vPosition, Vector(1, 2, 3));
+    EXPECT_EQ(loaded.m_vOrientation, Vector(0, 1, 0));
+}
+
+}  // namespace
+}  // namespace objtest
