@@ -1,20 +1,13 @@
 // Writes the seed corpus of the GPU quality table reader into argv[1].
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include "../common/FuzzSeeds.h"
 
 int main(int argc, char** argv) {
     if (argc < 2)
         return 1;
-    const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir);
     const char* seeds[] = {
         "; quality levels\n[vendor=10DE]\n0A29=2\n0a29=3\n[vendor=1002]\n6798=1\n",
         "A29=7\n[vendor=0x10de]\n0x0A29 = 4\r\n;0B00=1\n0B00\n",
         "[vendor=",
     };
-    int n = 0;
-    for (const char* seed : seeds)
-        std::ofstream(dir / ("seed" + std::to_string(n++)), std::ios::binary) << seed;
-    return 0;
+    return qelfuzz::WriteSeeds(argv[1], seeds);
 }

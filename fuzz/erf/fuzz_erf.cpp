@@ -1,15 +1,11 @@
 // Input: the bytes of an encapsulated resource file. It is built as a
 // resource source and every key's data read, then read with the sequential
 // reader and unpacked into a scratch folder.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <string>
 
+#include "../common/FuzzSeeds.h"
 #include "CERFFile.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
@@ -20,21 +16,11 @@ namespace {
 
 std::filesystem::path g_folder;
 
-void RemoveFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-}
-
 void SetUpOnce() {
     if (!g_folder.empty()) {
         return;
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_erf.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
-    }
-    g_folder = pattern;
-    std::atexit(RemoveFolder);
+    g_folder = qelfuzz::ScratchFolder("fuzz_erf");
     g_pQelBase = new CQelBase;
     g_pQelBase->m_pcAliasList->Add("FUZZ", g_folder.c_str());
     g_pQelBase->m_pcAliasList->Add("FUZZOUT", (g_folder / "out").c_str());
@@ -61,10 +47,7 @@ void ReadEveryKey(CQelKeyTable& table) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
-    {
-        std::ofstream out(g_folder / "x.sav", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    qelfuzz::WriteBytes(g_folder / "x.sav", data, size);
     CQelKeyTable table;
     table.m_sName = "FUZZ:x";
     table.m_nKind = kQelSourceEncapsulated;

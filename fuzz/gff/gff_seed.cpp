@@ -1,9 +1,9 @@
 // Writes the seed corpus of the GFF reader into the folder named by argv[1].
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../common/FuzzSeeds.h"
 #include "CResGFF.h"
 
 namespace {
@@ -13,10 +13,7 @@ void Save(CResGFF& gff, const std::string& path) {
     uint32_t total = 0;
     gff.Pack(0, 0);
     gff.WriteGFFData(bytes, total);
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    qelfuzz::WriteBytes(path, bytes.data(), bytes.size());
 }
 
 void EveryType(CResGFF& gff) {

@@ -2,11 +2,11 @@
 // a rewrite that must keep the written value, and alias resolution.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "../common/FuzzSeeds.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CQelIni.h"
@@ -14,15 +14,6 @@
 namespace {
 
 std::string g_folder;
-
-bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
 
 // A section and key taken from the input's first bytes, so the fuzzer can
 // reach names that occur in the file.
@@ -36,28 +27,20 @@ CQelString Piece(const uint8_t* data, size_t size, size_t from, size_t length) {
     return CQelString(text.c_str());
 }
 
-void RemoveFolder() {
-    for (const char* name : {"/qvMirel2.ini", "/settings.ini"}) {
-        unlink((g_folder + name).c_str());
-    }
-    rmdir(g_folder.c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/fuzz_ini-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) {
+    g_folder = qelfuzz::ScratchFolder("fuzz_ini").string();
+    if (chdir(g_folder.c_str()) != 0) {
         std::abort();
     }
-    g_folder = pattern;
-    std::atexit(RemoveFolder);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string settings = g_folder + "/settings.ini";
-    if (!WriteInput(g_folder + "/qvMirel2.ini", data, size) || !WriteInput(settings, data, size)) {
+    if (!qelfuzz::WriteBytes(g_folder + "/qvMirel2.ini", data, size) ||
+        !qelfuzz::WriteBytes(settings, data, size)) {
         return 0;
     }
     {

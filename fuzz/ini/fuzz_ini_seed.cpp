@@ -1,8 +1,5 @@
 // Writes a few ini files into the corpus folder given as the only argument.
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <string>
+#include "../common/FuzzSeeds.h"
 
 namespace {
 
@@ -18,16 +15,5 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         return 1;
     }
-    mkdir(argv[1], 0755);
-    int index = 0;
-    for (const char* seed : kSeeds) {
-        std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++) + ".ini";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr) {
-            return 1;
-        }
-        std::fputs(seed, f);
-        std::fclose(f);
-    }
-    return 0;
+    return qelfuzz::WriteSeeds(argv[1], kSeeds, ".ini");
 }

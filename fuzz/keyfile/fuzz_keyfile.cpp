@@ -1,15 +1,11 @@
 // Input: one selector byte, then the bytes of a key file (selector even) or
 // of a data archive (selector odd). The other file of the pair is a fixed
 // valid one, so both readers are reached past their headers.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <string>
 
+#include "../common/FuzzSeeds.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CQelKeyTable.h"
@@ -32,27 +28,12 @@ const char kValidKey[] =
 
 std::filesystem::path g_folder;
 
-void RemoveFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-}
-
-void WriteBytes(const std::filesystem::path& path, const uint8_t* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 void SetUpOnce() {
     if (!g_folder.empty()) {
         return;
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_keyfile.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
-    }
-    g_folder = pattern;
+    g_folder = qelfuzz::ScratchFolder("fuzz_keyfile");
     std::filesystem::create_directories(g_folder / "data");
-    std::atexit(RemoveFolder);
     g_pQelBase = new CQelBase;
     g_pQelBase->m_pcAliasList->Add("HD0", g_folder.c_str());
     g_pQelBase->m_pcAliasList->Add("CD0", g_folder.c_str());
@@ -86,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t keySize = fuzzKey ? size - 1 : sizeof(kValidKey) - 1;
     const uint8_t* qiff = fuzzKey ? reinterpret_cast<const uint8_t*>(kValidQiff) : data + 1;
     size_t qiffSize = fuzzKey ? sizeof(kValidQiff) - 1 : size - 1;
-    WriteBytes(g_folder / "chitin.key", key, keySize);
-    WriteBytes(g_folder / "data" / "x.qif", qiff, qiffSize);
+    qelfuzz::WriteBytes(g_folder / "chitin.key", key, keySize);
+    qelfuzz::WriteBytes(g_folder / "data" / "x.qif", qiff, qiffSize);
     CQelKeyTable table;
     if (table.BuildNewTable(kQelSourceKeyFile, "HD0:chitin", 1, 0)) {
         ReadEveryKey(table);

@@ -1,17 +1,14 @@
 // Writes a small seed corpus of room layouts into the folder given as the
 // only argument.
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "../common/FuzzSeeds.h"
 #include "LipLytWriter.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         return 2;
     }
-    std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
     qeltest::LytLayout full;
     full.preamble = {"#MAXLAYOUT ASCII", "filedependancy m01aa.max"};
     full.rooms = {{"m01aa_01a", 1.5f, 2.0f, 0.0f}, {"m01aa_02b", -10.0f, 4.25f, 1.0f}};
@@ -22,13 +19,5 @@ int main(int argc, char** argv) {
     rooms.rooms = full.rooms;
     rooms.lineEnd = "\n";
     const std::string seeds[] = {qeltest::WriteLayout(full), qeltest::WriteLayout(rooms)};
-    int n = 0;
-    for (const std::string& seed : seeds) {
-        std::ofstream out(folder / ("seed" + std::to_string(n++)), std::ios::binary);
-        out.write(seed.data(), static_cast<std::streamsize>(seed.size()));
-        if (!out) {
-            return 1;
-        }
-    }
-    return 0;
+    return qelfuzz::WriteSeeds(argv[1], seeds);
 }

@@ -1,9 +1,9 @@
 // Writes a few small wave files into the corpus folder given as argument.
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "../common/FuzzSeeds.h"
 
 namespace {
 
@@ -32,9 +32,6 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         return 1;
     }
-    const std::string dir = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
     const std::string fmt =
         std::string("\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00", 16);
     const std::vector<std::string> seeds = {
@@ -42,14 +39,5 @@ int main(int argc, char** argv) {
         Riff({{"LIST", "INFOabc"}, {"fmt ", fmt}, {"data", "xyz"}}),
         Riff({{"fmt ", fmt}, {"fact", DWord(4)}, {"data", std::string(4, '\0')}}),
     };
-    for (size_t i = 0; i < seeds.size(); ++i) {
-        const std::string path = dir + "/seed" + std::to_string(i) + ".wav";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr) {
-            return 1;
-        }
-        std::fwrite(seeds[i].data(), 1, seeds[i].size(), f);
-        std::fclose(f);
-    }
-    return 0;
+    return qelfuzz::WriteSeeds(argv[1], seeds, ".wav");
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../common/FuzzSeeds.h"
 #include "CMovieDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,11 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_movie_open_" + std::to_string(getpid()) +
                ".bik";
     }();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    if (!qelfuzz::WriteBytes(path, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     CMovieDecoder decoder;
     if (decoder.Open(path.c_str(), 0, kMoviePixelRGBA)) {
         std::vector<MovieFrame> frames;

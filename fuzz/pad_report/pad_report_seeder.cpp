@@ -1,14 +1,12 @@
 // Writes a small seed corpus for the pad report fuzzer into the folder given
 // as the only argument: selector byte, then a report or a calibration cache.
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "../common/FuzzSeeds.h"
 
 int main(int argc, char** argv) {
     if (argc != 2)
         return 2;
-    std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
     const std::string seeds[] = {
         std::string("\x00\x00\x14\x10\x00\xff\x00\x20\x4e\xe0\xb1\x00\x00\xff\x7f\x00\x00\x00\x00\x00\x00",
                     21),
@@ -16,12 +14,5 @@ int main(int argc, char** argv) {
         std::string("\x00\x20\x00\x00\x00\x04\x10\xff\x03\x00\x00\x01\x00\x02\x00\x03\x00\x04\x00", 19),
         std::string("\x01PVXPadCalibration 1\n17825792 15 -20000 30000\n17825792 17 -32768 32512\n"),
     };
-    int n = 0;
-    for (const std::string& seed : seeds) {
-        std::ofstream out(folder / ("seed" + std::to_string(n++)), std::ios::binary);
-        out.write(seed.data(), static_cast<std::streamsize>(seed.size()));
-        if (!out)
-            return 1;
-    }
-    return 0;
+    return qelfuzz::WriteSeeds(argv[1], seeds);
 }

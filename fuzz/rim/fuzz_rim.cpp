@@ -1,15 +1,10 @@
 // Input: the bytes of a resource image. It is built as a resource source and
 // every key's data located and copied.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <string>
 
+#include "../common/FuzzSeeds.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CQelKeyTable.h"
@@ -19,21 +14,11 @@ namespace {
 
 std::filesystem::path g_folder;
 
-void RemoveFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-}
-
 void SetUpOnce() {
     if (!g_folder.empty()) {
         return;
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_rim.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
-    }
-    g_folder = pattern;
-    std::atexit(RemoveFolder);
+    g_folder = qelfuzz::ScratchFolder("fuzz_rim");
     g_pQelBase = new CQelBase;
     g_pQelBase->m_pcAliasList->Add("FUZZ", g_folder.c_str());
 }
@@ -42,10 +27,7 @@ void SetUpOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
-    {
-        std::ofstream out(g_folder / "x.rim", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    qelfuzz::WriteBytes(g_folder / "x.rim", data, size);
     CQelKeyTable table;
     table.m_sName = "FUZZ:x";
     table.m_nKind = kQelSourceImage;

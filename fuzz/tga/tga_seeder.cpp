@@ -1,9 +1,8 @@
 // Writes a small seed corpus of TGA images into the folder given as the only
 // argument.
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "../common/FuzzSeeds.h"
 #include "ImageWriter.h"
 
 namespace {
@@ -25,8 +24,6 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         return 2;
     }
-    std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
     qeltest::TgaImage mapped = Image(1, 2, 2, 8, "\x01\x02\x03\x04");
     mapped.id = "seed";
     mapped.mapLength = 4;
@@ -40,13 +37,5 @@ int main(int argc, char** argv) {
         qeltest::WriteTga(Image(10, 2, 1, 32, std::string("\x01\x01\x02\x03\x04\x05\x06\x07\x08", 9))),
         qeltest::WriteTga(Image(9, 5, 1, 8, std::string("\x83\x07\x00\x09", 4))),
     };
-    int n = 0;
-    for (const std::string& seed : seeds) {
-        std::ofstream out(folder / ("seed" + std::to_string(n++)), std::ios::binary);
-        out.write(seed.data(), static_cast<std::streamsize>(seed.size()));
-        if (!out) {
-            return 1;
-        }
-    }
-    return 0;
+    return qelfuzz::WriteSeeds(argv[1], seeds);
 }

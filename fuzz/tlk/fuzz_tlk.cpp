@@ -1,10 +1,9 @@
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
+#include "../common/FuzzSeeds.h"
 #include "CTlkTable.h"
 
 namespace {
@@ -12,10 +11,7 @@ namespace {
 // The talk table reads files: each input is written to a private folder and
 // opened from there.
 bool EnterFolder() {
-    static bool entered = [] {
-        char pattern[] = "/tmp/fuzz_tlk.XXXXXX";
-        return mkdtemp(pattern) != nullptr && chdir(pattern) == 0;
-    }();
+    static bool entered = chdir(qelfuzz::ScratchFolder("fuzz_tlk").c_str()) == 0;
     return entered;
 }
 
@@ -25,12 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!EnterFolder()) {
         return 0;
     }
-    FILE* f = std::fopen("fz.tlk", "wb");
-    if (f == nullptr) {
+    if (!qelfuzz::WriteBytes("fz.tlk", data, size)) {
         return 0;
     }
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     CTlkTable table;
     table.SetCustomToken(0, CQelString("custom"));
     if (!table.AddFile(CQelString("HD0:fz"), 0)) {

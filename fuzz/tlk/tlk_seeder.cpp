@@ -1,17 +1,14 @@
 // Writes a small seed corpus of talk-table files into the folder given as
 // the only argument.
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "../common/FuzzSeeds.h"
 #include "TlkWriter.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         return 2;
     }
-    std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
     qeltest::TlkFile current;
     current.entries = {{"Hello <CUSTOM0> and <<you>>"},
                        {"voice", "vo_line", 2.5f},
@@ -21,13 +18,5 @@ int main(int argc, char** argv) {
     qeltest::TlkFile old = current;
     old.version = "V2.0";
     const std::string seeds[] = {qeltest::WriteTlk(current), qeltest::WriteTlk(old)};
-    int n = 0;
-    for (const std::string& seed : seeds) {
-        std::ofstream out(folder / ("seed" + std::to_string(n++)), std::ios::binary);
-        out.write(seed.data(), static_cast<std::streamsize>(seed.size()));
-        if (!out) {
-            return 1;
-        }
-    }
-    return 0;
+    return qelfuzz::WriteSeeds(argv[1], seeds);
 }

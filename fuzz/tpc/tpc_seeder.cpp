@@ -1,9 +1,8 @@
 // Writes a small seed corpus of TPC textures into the folder given as the
 // only argument.
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "../common/FuzzSeeds.h"
 #include "ImageWriter.h"
 
 namespace {
@@ -28,21 +27,11 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         return 2;
     }
-    std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
     const std::string seeds[] = {
         Texture(0, 4, 4, 4, 3, 84),
         Texture(0, 8, 2, 1, 2, 20),
         Texture(64, 8, 8, 4, 3, 96),
         Texture(8, 4, 24, 2, 2, 6 * 8 + 6 * 8),
     };
-    int n = 0;
-    for (const std::string& seed : seeds) {
-        std::ofstream out(folder / ("seed" + std::to_string(n++)), std::ios::binary);
-        out.write(seed.data(), static_cast<std::streamsize>(seed.size()));
-        if (!out) {
-            return 1;
-        }
-    }
-    return 0;
+    return qelfuzz::WriteSeeds(argv[1], seeds);
 }

@@ -1,9 +1,8 @@
 // Writes a few small WAVE images into the corpus folder given as argument.
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../common/FuzzSeeds.h"
 #include "WaveWriter.h"
 
 using namespace qeltest;
@@ -11,9 +10,6 @@ using namespace qeltest;
 int main(int argc, char** argv) {
     if (argc < 2)
         return 1;
-    const std::string dir = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
     const std::string adpcm = WaveFormat(17, 1, 22050, 4, LE16(2) + LE16(505));
     const std::vector<std::string> seeds = {
         WritePcmWave(8000, 1, 8, 5),
@@ -22,12 +18,5 @@ int main(int argc, char** argv) {
         WriteRiffWave(
             {{"LIST", "INFOabc"}, {"fmt ", adpcm}, {"fact", LE32(505)}, {"data", std::string(256, 0)}}),
     };
-    for (size_t i = 0; i < seeds.size(); ++i) {
-        FILE* f = std::fopen((dir + "/seed" + std::to_string(i) + ".wav").c_str(), "wb");
-        if (!f)
-            return 1;
-        std::fwrite(seeds[i].data(), 1, seeds[i].size(), f);
-        std::fclose(f);
-    }
-    return 0;
+    return qelfuzz::WriteSeeds(argv[1], seeds, ".wav");
 }

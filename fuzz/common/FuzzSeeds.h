@@ -1,0 +1,67 @@
+// Shared by the fuzz programs: seeders that write a corpus folder, and
+// harnesses that hand their input to a reader through a file.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace qelfuzz {
+
+// Replaces the file at `path` with `size` bytes; true when all were written.
+inline bool WriteBytes(const std::filesystem::path& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    return !out.fail();
+}
+
+// Creates `folder` and writes each seed into it as "seed<N><extension>".
+// Returns the seeder's exit code: 0, or 1 when a file could not be written.
+template <class Seeds>
+int WriteSeeds(const char* folder, const Seeds& seeds, const char* extension = "") {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    int n = 0;
+    for (std::string_view seed : seeds) {
+        const std::string name = "seed" + std::to_string(n++) + extension;
+        if (!WriteBytes(std::filesystem::path(folder) / name, seed.data(), seed.size())) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+namespace detail {
+
+inline std::filesystem::path g_scratch;
+
+inline void RemoveScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_scratch, ignored);
+}
+
+}  // namespace detail
+
+// A private folder "<name>.XXXXXX" under the temporary directory, made on the
+// first call (aborting when it cannot be) and removed with its contents at
+// exit. One per process: later calls return the same folder.
+inline const std::filesystem::path& ScratchFolder(const char* name) {
+    if (detail::g_scratch.empty()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        detail::g_scratch = pattern;
+        std::atexit(detail::RemoveScratch);
+    }
+    return detail::g_scratch;
+}
+
+}  // namespace qelfuzz
