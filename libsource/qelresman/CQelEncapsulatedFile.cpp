@@ -60,90 +60,16 @@ CQelEncapsulatedFile::CQelEncapsulatedFile()
 
 CQelEncapsulatedFile::~CQelEncapsulatedFile() {
     FreeHeader();
-    CloseFile();
-    CloseAsyncFile();
 }
 
 void CQelEncapsulatedFile::Initialize() {
     FreeHeader();
-    CloseFile();
-    CloseAsyncFile();
-    m_sName = CQelString();
-    m_nSize = 0;
-    m_nRefCount = 0;
-    m_nAsyncRefCount = 0;
+    ResetFiles();
     m_nTypeCode = kNoCode;
 }
 
-int CQelEncapsulatedFile::OpenFile() {
-    if (!m_bOpen) {
-        m_pFile = OpenByCode(m_sName, m_nTypeCode);
-        m_bOpen = m_pFile != nullptr ? 1 : 0;
-    }
-    return m_bOpen;
-}
-
-int CQelEncapsulatedFile::OpenAsyncFile() {
-    if (!m_bAsyncOpen) {
-        m_pAsyncFile = OpenByCode(m_sName, m_nTypeCode);
-        m_bAsyncOpen = m_pAsyncFile != nullptr ? 1 : 0;
-    }
-    return m_bAsyncOpen;
-}
-
-int CQelEncapsulatedFile::CloseFile() {
-    if (m_bOpen) {
-        delete m_pFile;
-        m_pFile = nullptr;
-        m_bOpen = 0;
-    }
-    return 1;
-}
-
-int CQelEncapsulatedFile::CloseAsyncFile() {
-    if (m_bAsyncOpen) {
-        delete m_pAsyncFile;
-        m_pAsyncFile = nullptr;
-        m_bAsyncOpen = 0;
-    }
-    return 1;
-}
-
-// The count rises even when the open fails; reads then fail on the closed file.
-int CQelEncapsulatedFile::AddRefCount() {
-    if (m_nRefCount < 1) {
-        m_nRefCount = 0;
-        OpenFile();
-    }
-    return ++m_nRefCount;
-}
-
-int CQelEncapsulatedFile::AddAsyncRefCount() {
-    if (m_nAsyncRefCount < 1) {
-        m_nAsyncRefCount = 0;
-        OpenAsyncFile();
-    }
-    return ++m_nAsyncRefCount;
-}
-
-int CQelEncapsulatedFile::DeleteRefCount() {
-    if (m_nRefCount <= 1) {
-        m_nRefCount = 0;
-        CloseFile();
-    } else {
-        --m_nRefCount;
-    }
-    return m_nRefCount;
-}
-
-int CQelEncapsulatedFile::DeleteAsyncRefCount() {
-    if (m_nAsyncRefCount <= 1) {
-        m_nAsyncRefCount = 0;
-        CloseAsyncFile();
-    } else {
-        --m_nAsyncRefCount;
-    }
-    return m_nAsyncRefCount;
+CQelFile* CQelEncapsulatedFile::OpenHandle() const {
+    return OpenByCode(m_sName, m_nTypeCode);
 }
 
 int CQelEncapsulatedFile::LoadHeader(unsigned char code) {
@@ -256,29 +182,14 @@ uint32_t CQelEncapsulatedFile::GetResourceSize(uint32_t id) {
     return e != nullptr ? e->m_nSize : 0;
 }
 
-uint32_t CQelEncapsulatedFile::ReadResource(uint32_t id, void* buffer, uint32_t length, uint32_t /*unused*/) {
+bool CQelEncapsulatedFile::LocateEntry(uint32_t id, uint32_t& offset, uint32_t& size) const {
     const ResEntry* e = FindEntry(id);
-    if (!m_bOpen || buffer == nullptr || e == nullptr) {
-        return 0;
+    if (e == nullptr) {
+        return false;
     }
-    uint32_t n = length < e->m_nSize ? length : e->m_nSize;
-    if (n == 0 || !m_pFile->Seek(static_cast<int>(e->m_nOffset), SEEK_SET)) {
-        return 0;
-    }
-    return m_pFile->Read(buffer, n, 1);
-}
-
-void CQelEncapsulatedFile::ReadResourceAsync(uint32_t id, void* buffer, uint32_t length,
-                                             uint32_t /*unused*/) {
-    const ResEntry* e = FindEntry(id);
-    if (!m_bAsyncOpen || buffer == nullptr || e == nullptr) {
-        return;
-    }
-    uint32_t n = length < e->m_nSize ? length : e->m_nSize;
-    if (n == 0 || !m_pAsyncFile->Seek(static_cast<int>(e->m_nOffset), SEEK_SET)) {
-        return;
-    }
-    m_pAsyncFile->ReadAsync(buffer, n, 1);
+    offset = e->m_nOffset;
+    size = e->m_nSize;
+    return true;
 }
 
 namespace {

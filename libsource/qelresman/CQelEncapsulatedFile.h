@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "CQelLocString.h"
-#include "CQelResSource.h"
+#include "CQelPackedDiskFile.h"
 
 class CQelFile;
 class CQelKeyTable;
@@ -13,7 +13,7 @@ class CQelKeyTable;
 // resource bytes are read on demand at their offsets. An entry whose data
 // lies outside the file serves nothing (size 0). Game thread only, or the
 // loader thread under the manager's lock.
-class CQelEncapsulatedFile : public CQelPackedFile {
+class CQelEncapsulatedFile : public CQelPackedDiskFile {
 public:
     static const unsigned kHeaderSize = 160;
     static const unsigned kKeyEntrySize = 24;
@@ -37,19 +37,8 @@ public:
     // Closes both files and frees the header.
     ~CQelEncapsulatedFile() override;
 
-    int AddRefCount() override;
-    int AddAsyncRefCount() override;
-    int CloseFile() override;
-    int CloseAsyncFile() override;
-    int DeleteRefCount() override;
-    int DeleteAsyncRefCount() override;
     uint32_t GetResourceSize(uint32_t id) override;
     void Initialize() override;
-    // Name plus the extension of the type code; 0 while the code is unknown.
-    int OpenFile() override;
-    int OpenAsyncFile() override;
-    uint32_t ReadResource(uint32_t id, void* buffer, uint32_t length, uint32_t unused) override;
-    void ReadResourceAsync(uint32_t id, void* buffer, uint32_t length, uint32_t unused) override;
     // Reads header, localized strings and resource list from a file of its
     // own, opened and closed here. 0 (and nothing kept) on a wrong file type
     // or version, or a block that runs past the end of the file.
@@ -66,6 +55,11 @@ public:
     ResEntry* m_pResList;      // m_nEntryCount entries while loaded
     uint32_t m_nEntryCount;
     CQelLocString m_cLocStrings;
+
+protected:
+    // Name plus the extension of the type code; null while the code is unknown.
+    CQelFile* OpenHandle() const override;
+    bool LocateEntry(uint32_t id, uint32_t& offset, uint32_t& size) const override;
 
 private:
     const ResEntry* FindEntry(uint32_t id) const;

@@ -13,17 +13,6 @@ uint32_t Get32(const unsigned char* p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// Opens the archive (type 9998, so ".qif") read-only; null when it does not
-// open.
-CQelFile* OpenArchive(const CQelString& name) {
-    CQelFile* file = new CQelFile(name, CQelResFile::kResType, "rb");
-    if (!file->FileOpened()) {
-        delete file;
-        return nullptr;
-    }
-    return file;
-}
-
 }  // namespace
 
 CQelResFile::CQelResFile()
@@ -36,93 +25,22 @@ CQelResFile::CQelResFile()
 CQelResFile::~CQelResFile() {
     FreeHeader();
     m_bHeaderLoaded = 0;
-    CloseFile();
-    CloseAsyncFile();
 }
 
 void CQelResFile::Initialize() {
     FreeHeader();
     m_bHeaderLoaded = 0;
-    CloseFile();
-    CloseAsyncFile();
-    m_sName = CQelString();
-    m_nSize = 0;
-    m_nRefCount = 0;
-    m_nAsyncRefCount = 0;
+    ResetFiles();
     m_nLocation = 0;
 }
 
-int CQelResFile::OpenFile() {
-    if (m_bOpen) {
-        return 1;
+CQelFile* CQelResFile::OpenHandle() const {
+    CQelFile* file = new CQelFile(m_sName, kResType, "rb");
+    if (!file->FileOpened()) {
+        delete file;
+        return nullptr;
     }
-    m_pFile = OpenArchive(m_sName);
-    m_bOpen = m_pFile != nullptr ? 1 : 0;
-    return m_bOpen;
-}
-
-int CQelResFile::OpenAsyncFile() {
-    if (m_bAsyncOpen) {
-        return 1;
-    }
-    m_pAsyncFile = OpenArchive(m_sName);
-    m_bAsyncOpen = m_pAsyncFile != nullptr ? 1 : 0;
-    return m_bAsyncOpen;
-}
-
-int CQelResFile::CloseFile() {
-    if (m_bOpen) {
-        delete m_pFile;
-        m_pFile = nullptr;
-        m_bOpen = 0;
-    }
-    return 1;
-}
-
-int CQelResFile::CloseAsyncFile() {
-    if (m_bAsyncOpen) {
-        delete m_pAsyncFile;
-        m_pAsyncFile = nullptr;
-        m_bAsyncOpen = 0;
-    }
-    return 1;
-}
-
-// The count rises even when the open fails; reads then fail on the closed file.
-int CQelResFile::AddRefCount() {
-    if (m_nRefCount < 1) {
-        m_nRefCount = 0;
-        OpenFile();
-    }
-    return ++m_nRefCount;
-}
-
-int CQelResFile::AddAsyncRefCount() {
-    if (m_nAsyncRefCount < 1) {
-        m_nAsyncRefCount = 0;
-        OpenAsyncFile();
-    }
-    return ++m_nAsyncRefCount;
-}
-
-int CQelResFile::DeleteRefCount() {
-    if (m_nRefCount <= 1) {
-        m_nRefCount = 0;
-        CloseFile();
-    } else {
-        --m_nRefCount;
-    }
-    return m_nRefCount;
-}
-
-int CQelResFile::DeleteAsyncRefCount() {
-    if (m_nAsyncRefCount <= 1) {
-        m_nAsyncRefCount = 0;
-        CloseAsyncFile();
-    } else {
-        --m_nAsyncRefCount;
-    }
-    return m_nAsyncRefCount;
+    return file;
 }
 
 int CQelResFile::LoadHeader(unsigned char /*unused*/) {
@@ -205,26 +123,12 @@ uint32_t CQelResFile::GetResourceSize(uint32_t id) {
     return e != nullptr ? e->m_nSize : 0;
 }
 
-uint32_t CQelResFile::ReadResource(uint32_t id, void* buffer, uint32_t length, uint32_t /*unused*/) {
+bool CQelResFile::LocateEntry(uint32_t id, uint32_t& offset, uint32_t& size) const {
     const Entry* e = FindEntry(id);
-    if (!m_bOpen || buffer == nullptr || e == nullptr || e->m_nOffset > 0x7FFFFFFFu) {
-        return 0;
+    if (e == nullptr || e->m_nOffset > 0x7FFFFFFFu) {
+        return false;
     }
-    uint32_t n = length < e->m_nSize ? length : e->m_nSize;
-    if (n == 0 || !m_pFile->Seek(static_cast<int>(e->m_nOffset), SEEK_SET)) {
-        return 0;
-    }
-    return m_pFile->Read(buffer, n, 1);
-}
-
-void CQelResFile::ReadResourceAsync(uint32_t id, void* buffer, uint32_t length, uint32_t /*unused*/) {
-    const Entry* e = FindEntry(id);
-    if (!m_bAsyncOpen || buffer == nullptr || e == nullptr || e->m_nOffset > 0x7FFFFFFFu) {
-        return;
-    }
-    uint32_t n = length < e->m_nSize ? length : e->m_nSize;
-    if (n == 0 || !m_pAsyncFile->Seek(static_cast<int>(e->m_nOffset), SEEK_SET)) {
-        return;
-    }
-    m_pAsyncFile->ReadAsync(buffer, n, 1);
+    offset = e->m_nOffset;
+    size = e->m_nSize;
+    return true;
 }

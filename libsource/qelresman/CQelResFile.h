@@ -1,13 +1,13 @@
 #pragma once
 #include <cstdint>
 
-#include "CQelResSource.h"
+#include "CQelPackedDiskFile.h"
 
 // A data archive of a key file ("QIFF" "V1  "): a 20-byte header and a table
 // of 16-byte entries (id, offset, size, type) of the variable-size
 // resources; entry n serves the ids whose bits 13-0 are n. The header is
 // refused when the table or any entry's data lies outside the file.
-class CQelResFile : public CQelPackedFile {
+class CQelResFile : public CQelPackedDiskFile {
 public:
     static const unsigned short kResType = 9998;  // extension "qif"
     static const unsigned kHeaderSize = 20;
@@ -24,20 +24,8 @@ public:
     // Closes both files and frees the header.
     ~CQelResFile() override;
 
-    int AddRefCount() override;
-    int AddAsyncRefCount() override;
-    int CloseFile() override;
-    int CloseAsyncFile() override;
-    int DeleteRefCount() override;
-    int DeleteAsyncRefCount() override;
     uint32_t GetResourceSize(uint32_t id) override;
     void Initialize() override;
-    int OpenFile() override;
-    int OpenAsyncFile() override;
-    uint32_t ReadResource(uint32_t id, void* buffer, uint32_t length, uint32_t unused) override;
-    // Starts nothing when ReadResource would read nothing; callers check
-    // GetResourceSize first.
-    void ReadResourceAsync(uint32_t id, void* buffer, uint32_t length, uint32_t unused) override;
     // Takes a reference that keeps the file open while the header is loaded.
     int LoadHeader(unsigned char unused) override;
     void UnloadHeader() override;
@@ -48,6 +36,11 @@ public:
     uint32_t m_nFixedCount;
     uint32_t m_nVariableTableOffset;
     Entry* m_pVariableTable;  // m_nVariableCount entries while the header is loaded
+
+protected:
+    // The archive (type 9998, so ".qif") read-only.
+    CQelFile* OpenHandle() const override;
+    bool LocateEntry(uint32_t id, uint32_t& offset, uint32_t& size) const override;
 
 private:
     // The entry of id when the header is loaded and it is in range, else null.
