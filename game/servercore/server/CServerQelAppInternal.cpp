@@ -175,6 +175,7 @@ void CServerQelAppInternal::StartServices() {
     m_pServerAIMaster = new CServerAIMaster();
     m_pServerAIMaster->SetQelAppInternal(this);
     InstallAIServerCalls();
+    InstallActiveTimerCall();
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->RemoveFile("HD0:TEMP", kTempFileResourceType);
         g_pQelResMan->CreateDirectory2("TEMP:");
@@ -298,14 +299,6 @@ int CServerQelAppInternal::ContinueMessageProcessing() {
                                          ? g_cServerQelAppServices.GetReentrantServerStats()
                                          : nullptr;
     return stats != nullptr && stats->m_bActive == 1 ? 1 : 0;
-}
-
-void CServerQelAppInternal::SetPauseState(uint8_t bits, int on) {
-    if (on) {
-        m_nPauseState |= bits;
-    } else {
-        m_nPauseState &= static_cast<uint8_t>(~bits);
-    }
 }
 
 namespace {

@@ -83,9 +83,32 @@ public:
     // Ends a failed staged load with the code; the result of sending the load-bar end.
     int DealWithLoadGameError(int code);
 
-    // Pause bits (1 time stop, 2 pause).
+    // Pause bits (1 time stop, 2 pause): during a time stop the world timer
+    // stands still, during a pause the time-stop timer too. The objects on
+    // the exclusion list of the active kind run on that kind's own timer.
     int GetPauseState(uint8_t bits) const { return (m_nPauseState & bits) != 0; }
+    // 2 while the pause bit is set, else 1 while the time-stop bit is set, else 0.
+    int GetActivePauseState() const;
+    // Sets or clears the bits and moves the three timers along; nothing
+    // when whether any of the bits is set already matches on.
     void SetPauseState(uint8_t bits, int on);
+    void TogglePauseState(uint8_t bits);
+    // With the pause bit the pause list, else with the time-stop bit the
+    // time-stop list; an id is listed once, at the tail.
+    void AddToExclusionList(uint64_t id, uint8_t bits);
+    // With the time-stop bit the time-stop list, else with the pause bit the
+    // pause list.
+    void RemoveFromExclusionList(uint64_t id, uint8_t bits);
+    // The list of the active kind; null when nothing is frozen.
+    CQelLinkedList<uint64_t>* GetActiveExclusionList();
+    // 1 when nothing is frozen or the id is on the active list.
+    int IsOnActiveExclusionList(uint64_t id);
+    // The timer the object runs on: the world timer for the invalid id, when
+    // nothing is frozen and for objects not on the active list.
+    CWorldTimer* GetActiveTimer(uint64_t id);
+    // Restarts the update clocks of the listed objects (kind 2 the pause
+    // list, any other the time-stop list) at their active timer's world time.
+    void ReprocessExclusionListActions(int kind);
 
     // Lookups by object id.
     CGameObject* GetGameObject(uint64_t id);
@@ -123,6 +146,9 @@ public:
 
     // Makes the module object of a staged load; tests put doubles here.
     static CQVSModule* (*s_pfnNewModule)(const CQelString& name, int fromSavedGame);
+    // Restarts an object's update clocks at (day, time of day in ms); the
+    // creature subsystem installs it. Null: objects keep their clocks.
+    static void (*s_pfnResetUpdateTimes)(CGameObject* object, uint32_t day, uint32_t time);
     static CServerQelAppInternal* s_pInternal;
 
     CServerQelApp* m_pFacade;
@@ -147,6 +173,7 @@ public:
     CQelLinkedList<CQVSPlayer> m_lPlayerList;
     CQelLinkedList<CQVSSysAdmin> m_lSysAdminList;
     int32_t m_nDebugMode;
+    // Both own their ids (allocated with new).
     CQelLinkedList<uint64_t> m_lPauseExclusionList;
     CQelLinkedList<uint64_t> m_lTimestopExclusionList;
     uint8_t m_nPauseState;
@@ -207,6 +234,10 @@ private:
     void Revive(int slotCount);
     void MoveToSafeLocation(CQVSCreature* creature, const Vector& around);
     void NotifyShutdown(uint64_t remaining);
+    void EndTimeStop();
+    void EndPause();
+    // Server objects ask this server which timer they run on.
+    static void InstallActiveTimerCall();
 
     CQelTimers m_cTimers;
 };
