@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "WinEventTranslation.h"
+
 HRESULT DInputDevice_Mac::QueryInterface(REFIID, LPVOID* out) {
     if (out == nullptr)
         return DIERR_INVALIDPARAM;
@@ -22,6 +24,18 @@ ULONG DInputDevice_Mac::Release() {
     return count;
 }
 
+HRESULT DInputDevice_Mac::GetCapabilities(LPDIDEVCAPS) {
+    return E_NOTIMPL;
+}
+HRESULT DInputDevice_Mac::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA, LPVOID, DWORD) {
+    return E_NOTIMPL;
+}
+HRESULT DInputDevice_Mac::SetEventNotification(HANDLE) {
+    return E_NOTIMPL;
+}
+HRESULT DInputDevice_Mac::GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA, DWORD, DWORD) {
+    return E_NOTIMPL;
+}
 HRESULT DInputDevice_Mac::RunControlPanel(HWND, DWORD) {
     return E_NOTIMPL;
 }
@@ -54,6 +68,38 @@ HRESULT DInputDevice_Mac::EnumEffectsInFile(const char*, LPDIENUMEFFECTSINFILECA
 }
 HRESULT DInputDevice_Mac::WriteEffectToFile(const char*, DWORD, void*, DWORD) {
     return E_NOTIMPL;
+}
+
+bool DInputDevice_Mac::SuspendedInForeground(DWORD cooperativeFlags) {
+    return (cooperativeFlags & DISCL_FOREGROUND) != 0 && PVX::Internal::mAppSuspended.load();
+}
+
+bool DInputDevice_Mac::DescribeCapabilities(LPDIDEVCAPS caps, DWORD axes, DWORD buttons) {
+    if (caps == nullptr || caps->dwSize < sizeof(DIDEVCAPS))
+        return false;
+    const DWORD size = caps->dwSize;
+    std::memset(caps, 0, sizeof(DIDEVCAPS));
+    caps->dwSize = size;
+    caps->dwFlags = DIDC_ATTACHED;
+    caps->dwAxes = axes;
+    caps->dwButtons = buttons;
+    return true;
+}
+
+HRESULT DInputDevice_Mac::DescribeSystemDevice(LPDIDEVICEINSTANCEA info, const char* instanceGuid,
+                                               const char* productGuid, DWORD type, const char* name,
+                                               WORD usagePage) {
+    if (info == nullptr || info->dwSize != sizeof(DIDEVICEINSTANCEA))
+        return DIERR_INVALIDPARAM;
+    AssignGUID(&info->guidInstance, instanceGuid);
+    AssignGUID(&info->guidProduct, productGuid);
+    info->dwDevType = type;
+    DInputMac_CopyName(info->tszInstanceName, MAX_PATH, name);
+    DInputMac_CopyName(info->tszProductName, MAX_PATH, name);
+    info->guidFFDriver = GUID{};
+    info->wUsagePage = usagePage;
+    info->wUsage = 0;
+    return DI_OK;
 }
 
 std::mutex& DInputDevice_Mac::SingletonMutex() {

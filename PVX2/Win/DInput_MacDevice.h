@@ -1,6 +1,7 @@
 #pragma once
 // What the three DirectInput-style devices share: the reference count, the
-// identity-returning QueryInterface and the operations none of them serves.
+// identity-returning QueryInterface, the operations none of them serves and
+// E_NOTIMPL for those only some of them serve.
 #include <atomic>
 #include <mutex>
 
@@ -17,6 +18,10 @@ public:
     // Destroys the device when the count reaches 0.
     ULONG Release() override;
 
+    HRESULT GetCapabilities(LPDIDEVCAPS caps) override;
+    HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, LPVOID ref, DWORD flags) override;
+    HRESULT SetEventNotification(HANDLE event) override;
+    HRESULT GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA info, DWORD object, DWORD how) override;
     HRESULT RunControlPanel(HWND owner, DWORD flags) override;
     HRESULT CreateEffect(REFGUID guid, const void* effect, LPDIRECTINPUTEFFECT* out, LPVOID outer) override;
     HRESULT EnumEffects(LPDIENUMEFFECTSCALLBACK callback, LPVOID ref, DWORD type) override;
@@ -41,6 +46,18 @@ protected:
     // The pointer handed out for this object; the wide devices give their
     // wide interface.
     virtual void* Self() { return static_cast<IDirectInputDevice8A*>(this); }
+
+    // True when the application is suspended and flags ask for foreground
+    // use only: the device must not stay acquired.
+    static bool SuspendedInForeground(DWORD cooperativeFlags);
+    // Fills caps as an attached device with the given counts, keeping its
+    // size; false (nothing written) for a null or too small record.
+    static bool DescribeCapabilities(LPDIDEVCAPS caps, DWORD axes, DWORD buttons);
+    // Fills info for a system device whose instance and product share one
+    // name; DIERR_INVALIDPARAM for a null record or one of another size.
+    static HRESULT DescribeSystemDevice(LPDIDEVICEINSTANCEA info, const char* instanceGuid,
+                                        const char* productGuid, DWORD type, const char* name,
+                                        WORD usagePage);
 
     std::atomic<ULONG> mRefCount{1};
 };

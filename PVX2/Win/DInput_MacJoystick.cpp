@@ -73,15 +73,7 @@ bool IDirectInputDeviceA_MacJoystick::IsPadGUID(REFGUID guid) {
 }
 
 HRESULT IDirectInputDeviceA_MacJoystick::GetCapabilities(LPDIDEVCAPS caps) {
-    if (caps == nullptr || caps->dwSize < sizeof(DIDEVCAPS))
-        return DIERR_INVALIDPARAM;
-    const DWORD size = caps->dwSize;
-    std::memset(caps, 0, sizeof(DIDEVCAPS));
-    caps->dwSize = size;
-    caps->dwFlags = DIDC_ATTACHED;
-    caps->dwAxes = 6;
-    caps->dwButtons = kPadButtons;
-    return DI_OK;
+    return DescribeCapabilities(caps, 6, kPadButtons) ? DI_OK : DIERR_INVALIDPARAM;
 }
 
 HRESULT IDirectInputDeviceA_MacJoystick::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, LPVOID ref,
@@ -170,16 +162,8 @@ HRESULT IDirectInputDeviceA_MacJoystick::SetDataFormat(LPCDIDATAFORMAT format) {
     return DI_OK;
 }
 
-HRESULT IDirectInputDeviceA_MacJoystick::SetEventNotification(HANDLE) {
-    return E_NOTIMPL;
-}
-
 HRESULT IDirectInputDeviceA_MacJoystick::SetCooperativeLevel(HWND, DWORD) {
     return DI_OK;
-}
-
-HRESULT IDirectInputDeviceA_MacJoystick::GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA, DWORD, DWORD) {
-    return E_NOTIMPL;
 }
 
 HRESULT IDirectInputDeviceA_MacJoystick::GetDeviceInfo(LPDIDEVICEINSTANCEA info) {

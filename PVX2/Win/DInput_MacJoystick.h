@@ -27,9 +27,7 @@ public:
     HRESULT GetDeviceData(DWORD recordSize, LPDIDEVICEOBJECTDATA records, LPDWORD count,
                           DWORD flags) override;
     HRESULT SetDataFormat(LPCDIDATAFORMAT format) override;
-    HRESULT SetEventNotification(HANDLE event) override;
     HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
-    HRESULT GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA info, DWORD object, DWORD how) override;
     HRESULT GetDeviceInfo(LPDIDEVICEINSTANCEA info) override;
     // Opens the SDL controller at the GUID's first Data4 byte.
     HRESULT Initialize(HINSTANCE instance, DWORD version, REFGUID guid) override;

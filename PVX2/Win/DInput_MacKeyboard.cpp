@@ -29,14 +29,6 @@ void IDirectInputDeviceA_MacKeyboard::ProcessEvent(const SDL_Event& event) {
     mKeys[code] = event.type == SDL_KEYDOWN ? 0x80 : 0;
 }
 
-HRESULT IDirectInputDeviceA_MacKeyboard::GetCapabilities(LPDIDEVCAPS) {
-    return E_NOTIMPL;
-}
-
-HRESULT IDirectInputDeviceA_MacKeyboard::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA, LPVOID, DWORD) {
-    return E_NOTIMPL;
-}
-
 HRESULT IDirectInputDeviceA_MacKeyboard::GetProperty(const GUID* property, LPDIPROPHEADER header) {
     if (property != DIPROP_KEYNAME || header == nullptr || header->dwSize != sizeof(DIPROPSTRING) ||
         header->dwHow != DIPH_BYOFFSET)
@@ -52,7 +44,7 @@ HRESULT IDirectInputDeviceA_MacKeyboard::SetProperty(const GUID*, LPCDIPROPHEADE
 
 HRESULT IDirectInputDeviceA_MacKeyboard::Acquire() {
     std::lock_guard<std::mutex> lock(mMutex);
-    if ((mCooperativeFlags & DISCL_FOREGROUND) != 0 && PVX::Internal::mAppSuspended.load()) {
+    if (SuspendedInForeground(mCooperativeFlags)) {
         mAcquired = false;
         return DIERR_NOTACQUIRED;
     }
@@ -68,7 +60,7 @@ HRESULT IDirectInputDeviceA_MacKeyboard::Unacquire() {
 
 HRESULT IDirectInputDeviceA_MacKeyboard::GetDeviceState(DWORD size, LPVOID data) {
     std::lock_guard<std::mutex> lock(mMutex);
-    if ((mCooperativeFlags & DISCL_FOREGROUND) != 0 && PVX::Internal::mAppSuspended.load())
+    if (SuspendedInForeground(mCooperativeFlags))
         mAcquired = false;
     if (!mAcquired)
         return DIERR_NOTACQUIRED;
@@ -111,32 +103,15 @@ HRESULT IDirectInputDeviceA_MacKeyboard::SetDataFormat(LPCDIDATAFORMAT format) {
     return format == &c_dfDIKeyboard ? DI_OK : DIERR_INVALIDPARAM;
 }
 
-HRESULT IDirectInputDeviceA_MacKeyboard::SetEventNotification(HANDLE) {
-    return E_NOTIMPL;
-}
-
 HRESULT IDirectInputDeviceA_MacKeyboard::SetCooperativeLevel(HWND, DWORD flags) {
     std::lock_guard<std::mutex> lock(mMutex);
     mCooperativeFlags = flags;
     return DI_OK;
 }
 
-HRESULT IDirectInputDeviceA_MacKeyboard::GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA, DWORD, DWORD) {
-    return E_NOTIMPL;
-}
-
 HRESULT IDirectInputDeviceA_MacKeyboard::GetDeviceInfo(LPDIDEVICEINSTANCEA info) {
-    if (info == nullptr || info->dwSize != sizeof(DIDEVICEINSTANCEA))
-        return DIERR_INVALIDPARAM;
-    AssignGUID(&info->guidInstance, "D0BB196B-129C-4C98-A595-C706F5F8A4F0");
-    AssignGUID(&info->guidProduct, "A57C0D66-DFAE-45D6-8692-31C7F4D6C478");
-    info->dwDevType = DI8DEVTYPE_KEYBOARD;
-    DInputMac_CopyName(info->tszInstanceName, MAX_PATH, "Keyboard");
-    DInputMac_CopyName(info->tszProductName, MAX_PATH, "Keyboard");
-    info->guidFFDriver = GUID{};
-    info->wUsagePage = 7;
-    info->wUsage = 0;
-    return DI_OK;
+    return DescribeSystemDevice(info, "D0BB196B-129C-4C98-A595-C706F5F8A4F0",
+                                "A57C0D66-DFAE-45D6-8692-31C7F4D6C478", DI8DEVTYPE_KEYBOARD, "Keyboard", 7);
 }
 
 HRESULT IDirectInputDeviceA_MacKeyboard::Initialize(HINSTANCE, DWORD, REFGUID) {

@@ -20,8 +20,6 @@ public:
     // UI thread: takes one SDL event.
     void ProcessEvent(const SDL_Event& event);
 
-    HRESULT GetCapabilities(LPDIDEVCAPS caps) override;
-    HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, LPVOID ref, DWORD flags) override;
     HRESULT GetProperty(const GUID* property, LPDIPROPHEADER header) override;
     HRESULT SetProperty(const GUID* property, LPCDIPROPHEADER header) override;
     HRESULT Acquire() override;
@@ -30,9 +28,7 @@ public:
     HRESULT GetDeviceData(DWORD recordSize, LPDIDEVICEOBJECTDATA records, LPDWORD count,
                           DWORD flags) override;
     HRESULT SetDataFormat(LPCDIDATAFORMAT format) override;
-    HRESULT SetEventNotification(HANDLE event) override;
     HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
-    HRESULT GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA info, DWORD object, DWORD how) override;
     HRESULT GetDeviceInfo(LPDIDEVICEINSTANCEA info) override;
     HRESULT Initialize(HINSTANCE instance, DWORD version, REFGUID guid) override;
     HRESULT Poll() override;

@@ -20,6 +20,24 @@ void Capture(bool on) {
 const char* const kButtonNames[8] = {"Primary Button", "Secondary Button", "Tertiary Button", "Button 4",
                                      "Button 5",       "Button 6",         "Button 7",        "Button 8"};
 
+// The buffered record of one queued mouse record.
+DIDEVICEOBJECTDATA ToRecord(const Win32DInput_InputEvent& event, DWORD sequence) {
+    DIDEVICEOBJECTDATA out{};
+    if (event.kind == Win32DInput_InputEvent::kAxis) {
+        out.dwOfs = static_cast<DWORD>(event.object);
+        out.dwData = static_cast<DWORD>(event.value);
+    } else if (event.kind == Win32DInput_InputEvent::kWheel) {
+        out.dwOfs = DIMOFS_Z;
+        out.dwData = static_cast<DWORD>(event.object);
+    } else {
+        out.dwOfs = DIMOFS_BUTTON0 + static_cast<DWORD>(event.object);
+        out.dwData = static_cast<DWORD>(event.value);
+    }
+    out.dwTimeStamp = event.time;
+    out.dwSequence = sequence;
+    return out;
+}
+
 }  // namespace
 
 void IDirectInputDeviceA_MacMouse::SetCaptureFunction(CaptureFunction function) {
@@ -82,8 +100,20 @@ void IDirectInputDeviceA_MacMouse::AddRecord(const Win32DInput_InputEvent& recor
         mQueue.pop_front();
 }
 
-bool IDirectInputDeviceA_MacMouse::SuspendedInForeground() const {
-    return (mCooperativeFlags & DISCL_FOREGROUND) != 0 && PVX::Internal::mAppSuspended.load();
+template <class Read>
+HRESULT IDirectInputDeviceA_MacMouse::ReadAcquired(Read read) {
+    bool uncapture = false;
+    HRESULT result = DIERR_NOTACQUIRED;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (SuspendedInForeground(mCooperativeFlags))
+            uncapture = ReleaseLocked();
+        if (mAcquired)
+            result = read();
+    }
+    if (uncapture)
+        Capture(false);
+    return result;
 }
 
 bool IDirectInputDeviceA_MacMouse::ReleaseLocked() {
@@ -94,15 +124,7 @@ bool IDirectInputDeviceA_MacMouse::ReleaseLocked() {
 }
 
 HRESULT IDirectInputDeviceA_MacMouse::GetCapabilities(LPDIDEVCAPS caps) {
-    if (caps == nullptr || caps->dwSize < sizeof(DIDEVCAPS))
-        return 1;
-    const DWORD size = caps->dwSize;
-    std::memset(caps, 0, sizeof(DIDEVCAPS));
-    caps->dwSize = size;
-    caps->dwFlags = DIDC_ATTACHED;
-    caps->dwAxes = 3;
-    caps->dwButtons = 8;
-    return DI_OK;
+    return DescribeCapabilities(caps, 3, 8) ? DI_OK : 1;
 }
 
 HRESULT IDirectInputDeviceA_MacMouse::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA, LPVOID, DWORD) {
@@ -125,7 +147,7 @@ HRESULT IDirectInputDeviceA_MacMouse::Acquire() {
     HRESULT result = DI_OK;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (SuspendedInForeground()) {
+        if (SuspendedInForeground(mCooperativeFlags)) {
             uncapture = ReleaseLocked();
             result = DIERR_NOTACQUIRED;
         } else if (!mAcquired) {
@@ -152,87 +174,54 @@ HRESULT IDirectInputDeviceA_MacMouse::Unacquire() {
 }
 
 HRESULT IDirectInputDeviceA_MacMouse::GetDeviceState(DWORD size, LPVOID data) {
-    bool uncapture = false;
-    HRESULT result = DI_OK;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (SuspendedInForeground())
-            uncapture = ReleaseLocked();
-        if (!mAcquired) {
-            result = DIERR_NOTACQUIRED;
-        } else if (size < sizeof(DIMOUSESTATE) || data == nullptr) {
-            result = DIERR_INVALIDPARAM;
-        } else {
-            std::memset(data, 0, size);
-            DIMOUSESTATE2 state{};
-            state.lX = mAccumulatedX;
-            state.lY = mAccumulatedY;
-            state.lZ = mLastWheel;
-            std::memcpy(state.rgbButtons, mButtons, sizeof(mButtons));
-            mAccumulatedX = mAccumulatedY = mLastWheel = 0;
-            if (size == sizeof(DIMOUSESTATE))
-                std::memcpy(data, &state, sizeof(DIMOUSESTATE));
-            else if (size == sizeof(DIMOUSESTATE2))
-                std::memcpy(data, &state, sizeof(DIMOUSESTATE2));
-            else
-                std::memcpy(data, &state, offsetof(DIMOUSESTATE2, rgbButtons));
-        }
-    }
-    if (uncapture)
-        Capture(false);
-    return result;
+    return ReadAcquired([&]() -> HRESULT {
+        if (size < sizeof(DIMOUSESTATE) || data == nullptr)
+            return DIERR_INVALIDPARAM;
+        std::memset(data, 0, size);
+        DIMOUSESTATE2 state{};
+        state.lX = mAccumulatedX;
+        state.lY = mAccumulatedY;
+        state.lZ = mLastWheel;
+        std::memcpy(state.rgbButtons, mButtons, sizeof(mButtons));
+        mAccumulatedX = mAccumulatedY = mLastWheel = 0;
+        if (size == sizeof(DIMOUSESTATE))
+            std::memcpy(data, &state, sizeof(DIMOUSESTATE));
+        else if (size == sizeof(DIMOUSESTATE2))
+            std::memcpy(data, &state, sizeof(DIMOUSESTATE2));
+        else
+            std::memcpy(data, &state, offsetof(DIMOUSESTATE2, rgbButtons));
+        return DI_OK;
+    });
 }
 
 HRESULT IDirectInputDeviceA_MacMouse::GetDeviceData(DWORD recordSize, LPDIDEVICEOBJECTDATA records,
                                                     LPDWORD count, DWORD) {
     if (count == nullptr)
         return DIERR_INVALIDPARAM;
-    bool uncapture = false;
-    HRESULT result = DI_OK;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (SuspendedInForeground())
-            uncapture = ReleaseLocked();
-        if (!mAcquired) {
-            result = DIERR_NOTACQUIRED;
-        } else if (mQueue.empty()) {
+    return ReadAcquired([&]() -> HRESULT {
+        if (mQueue.empty()) {
             *count = 0;
-        } else {
-            if (records != nullptr)
-                std::memset(records, 0, static_cast<size_t>(recordSize) * *count);
-            const DWORD sequence = ++mSequence;
-            DWORD taken = 0;
-            while (!mQueue.empty()) {
-                if (taken == *count) {
-                    result = DI_BUFFEROVERFLOW;
-                    break;
-                }
-                const Win32DInput_InputEvent event = mQueue.front();
-                mQueue.pop_front();
-                if (records != nullptr) {
-                    DIDEVICEOBJECTDATA out{};
-                    if (event.kind == Win32DInput_InputEvent::kAxis) {
-                        out.dwOfs = static_cast<DWORD>(event.object);
-                        out.dwData = static_cast<DWORD>(event.value);
-                    } else if (event.kind == Win32DInput_InputEvent::kWheel) {
-                        out.dwOfs = DIMOFS_Z;
-                        out.dwData = static_cast<DWORD>(event.object);
-                    } else {
-                        out.dwOfs = DIMOFS_BUTTON0 + static_cast<DWORD>(event.object);
-                        out.dwData = static_cast<DWORD>(event.value);
-                    }
-                    out.dwTimeStamp = event.time;
-                    out.dwSequence = sequence;
-                    DInputMac_PutRecord(records, recordSize, taken, out);
-                }
-                ++taken;
-            }
-            *count = taken;
+            return DI_OK;
         }
-    }
-    if (uncapture)
-        Capture(false);
-    return result;
+        if (records != nullptr)
+            std::memset(records, 0, static_cast<size_t>(recordSize) * *count);
+        const DWORD sequence = ++mSequence;
+        HRESULT result = DI_OK;
+        DWORD taken = 0;
+        while (!mQueue.empty()) {
+            if (taken == *count) {
+                result = DI_BUFFEROVERFLOW;
+                break;
+            }
+            const Win32DInput_InputEvent event = mQueue.front();
+            mQueue.pop_front();
+            if (records != nullptr)
+                DInputMac_PutRecord(records, recordSize, taken, ToRecord(event, sequence));
+            ++taken;
+        }
+        *count = taken;
+        return result;
+    });
 }
 
 HRESULT IDirectInputDeviceA_MacMouse::SetDataFormat(LPCDIDATAFORMAT format) {
@@ -272,17 +261,8 @@ HRESULT IDirectInputDeviceA_MacMouse::GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA in
 }
 
 HRESULT IDirectInputDeviceA_MacMouse::GetDeviceInfo(LPDIDEVICEINSTANCEA info) {
-    if (info == nullptr || info->dwSize != sizeof(DIDEVICEINSTANCEA))
-        return DIERR_INVALIDPARAM;
-    AssignGUID(&info->guidInstance, "1CC3FF70-F78C-41EA-8A56-83AB70E992C2");
-    AssignGUID(&info->guidProduct, "4DC1D31D-3F87-40AB-81D6-979E41789351");
-    info->dwDevType = DI8DEVTYPE_MOUSE;
-    DInputMac_CopyName(info->tszInstanceName, MAX_PATH, "Mouse");
-    DInputMac_CopyName(info->tszProductName, MAX_PATH, "Mouse");
-    info->guidFFDriver = GUID{};
-    info->wUsagePage = 0;
-    info->wUsage = 0;
-    return DI_OK;
+    return DescribeSystemDevice(info, "1CC3FF70-F78C-41EA-8A56-83AB70E992C2",
+                                "4DC1D31D-3F87-40AB-81D6-979E41789351", DI8DEVTYPE_MOUSE, "Mouse", 0);
 }
 
 HRESULT IDirectInputDeviceA_MacMouse::Initialize(HINSTANCE, DWORD, REFGUID) {

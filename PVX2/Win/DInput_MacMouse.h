@@ -58,7 +58,11 @@ private:
     // With the lock held: drops acquisition; true when a capture must be
     // released once the lock is gone.
     bool ReleaseLocked();
-    bool SuspendedInForeground() const;
+    // Runs read with the lock held when the mouse is acquired (after
+    // dropping acquisition while suspended in the foreground); else
+    // DIERR_NOTACQUIRED. A capture dropped here is released after the lock.
+    template <class Read>
+    HRESULT ReadAcquired(Read read);
 
     // Everything below is guarded by mMutex.
     bool mAcquired = false;
