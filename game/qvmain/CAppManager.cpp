@@ -1,9 +1,12 @@
 #include "CAppManager.h"
 
+#include "CAchievements.h"
 #include "CClientQelApp.h"
 #include "CObjectTableManager.h"
 #include "CQVReentrantServerStats.h"
 #include "CServerQelApp.h"
+#include "CServerQelAppServices.h"
+#include "CWorkshop.h"
 #include "OzmConsole.h"
 #include "PVXClock.h"
 
@@ -15,6 +18,34 @@ CClientQelApp* NewClient() {
 }
 CServerQelApp* NewServer() {
     return new CServerQelApp();
+}
+
+// The manager whose answers the server's shell hooks give.
+CAppManager* s_pHookedManager = nullptr;
+
+void InstallServerHooks(CAppManager* manager) {
+    s_pHookedManager = manager;
+    CServerQelAppServices& s = g_cServerQelAppServices;
+    s.GetReentrantServerStats = [] { return s_pHookedManager->m_pServerStats; };
+    s.DestroyServer = [] { s_pHookedManager->DestroyServer(); };
+    s.GetApplicationId = [] { return s_pHookedManager->m_nCreationTime; };
+    s.ClearServerObjectTables = [] { s_pHookedManager->GetObjectTableManager(1)->ClearAll(); };
+    s.ResetAchievementsOnLoad = Achievements::ResetOnLoad;
+    s.IsGameModded = [] { return IsGameModded() ? 1 : 0; };
+}
+
+void RemoveServerHooks(CAppManager* manager) {
+    if (s_pHookedManager != manager) {
+        return;
+    }
+    s_pHookedManager = nullptr;
+    CServerQelAppServices& s = g_cServerQelAppServices;
+    s.GetReentrantServerStats = nullptr;
+    s.DestroyServer = nullptr;
+    s.GetApplicationId = nullptr;
+    s.ClearServerObjectTables = nullptr;
+    s.ResetAchievementsOnLoad = nullptr;
+    s.IsGameModded = nullptr;
 }
 }  // namespace
 
@@ -35,12 +66,14 @@ CAppManager::CAppManager()
     m_pObjectTableManagers[0] = new CObjectTableManager();
     m_pObjectTableManagers[1] = new CObjectTableManager();
     AllocLargeTempBuffer();
+    InstallServerHooks(this);
 }
 
 CAppManager::~CAppManager() {
     delete m_pClient;
     m_pClient = nullptr;
     DestroyServer();
+    RemoveServerHooks(this);
     for (CObjectTableManager*& manager : m_pObjectTableManagers) {
         delete manager;
         manager = nullptr;

@@ -2,8 +2,10 @@
 // The one owner of the two halves of the game: the client application,
 // alive for the whole run, and the server application, alive only while a
 // game is played. WinMain creates it after the base object and deletes it
-// at shut-down; everything else reaches it through g_pAppManager. Game
-// thread only.
+// at shut-down; everything else reaches it through g_pAppManager. While it
+// lives it answers the world server's shell hooks (stall-event record,
+// server destruction, application id, object tables, achievements, mods).
+// Game thread only.
 #include <cstdint>
 
 #include "CQelString.h"
@@ -38,6 +40,7 @@ public:
     CClientQelApp* m_pClient;
     CServerQelApp* m_pServer;
     CObjectTableManager* m_pObjectTableManagers[2];
+    // The stall-event record the server and the client share.
     CQVReentrantServerStats* m_pServerStats;
     uint32_t m_nCreationTime;
     // The server's pause state of kind 2 when the render window lost focus.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "CAchievements.h"
 #include "CAppManager.h"
 #include "CObjectTableManager.h"
+#include "CQVReentrantServerStats.h"
 #include "CServerQelApp.h"
+#include "CServerQelAppServices.h"
 #include "WinMain.h"
 #include "test_WinMainFakes.h"
 
@@ -68,6 +71,37 @@ TEST_F(AppManagerTest, DeletingTheManagerDestroysServerAndClient) {
     delete g_pAppManager;
     g_pAppManager = nullptr;
     EXPECT_EQ(gServer.live, 0);
+}
+
+// The server reaches the manager through its shell hooks while the manager
+// lives.
+TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
+    CAppManager& manager = *g_pAppManager;
+    const CServerQelAppServices& hooks = g_cServerQelAppServices;
+    ASSERT_NE(hooks.GetReentrantServerStats, nullptr);
+    EXPECT_EQ(hooks.ResetAchievementsOnLoad, &Achievements::ResetOnLoad);
+    EXPECT_NE(hooks.IsGameModded, nullptr);
+    manager.CreateServer(0);
+    CServerQelApp* server = manager.m_pServer;
+    EXPECT_EQ(server->GetApplicationId(), manager.m_nCreationTime);
+    manager.m_pServerStats->m_bActive = 1;
+    EXPECT_EQ(server->ContinueMessageProcessing(), 1) << "the server reads the manager's stall record";
+    manager.m_pServerStats->m_bActive = 0;
+    EXPECT_EQ(server->ContinueMessageProcessing(), 0);
+
+    CObjectTableManager& tables = *manager.GetObjectTableManager(1);
+    tables.m_pTables[3] = new CObjectTable{new uint32_t[2], 2};
+    tables.m_nSlots = 4;
+    hooks.DestroyServer();
+    EXPECT_EQ(manager.m_pServer, nullptr);
+    EXPECT_EQ(gServer.live, 0);
+    EXPECT_EQ(tables.m_pTables[3], nullptr) << "a destroyed server empties its object tables";
+
+    delete g_pAppManager;
+    g_pAppManager = nullptr;
+    EXPECT_EQ(hooks.GetReentrantServerStats, nullptr);
+    EXPECT_EQ(hooks.DestroyServer, nullptr);
+    EXPECT_EQ(hooks.ClearServerObjectTables, nullptr);
 }
 
 // Losing focus pauses a running server for reason 2; regaining it restores
