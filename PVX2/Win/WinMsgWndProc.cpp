@@ -54,6 +54,27 @@ WORD SignExtendedByte(char byte) {
 const PVX::StrConv kAnsiToWide = PVX::MakeStrConv(PVX::kStrEncWindowsANSI, PVX::kStrEncUTF32LE);
 const PVX::StrConv kWideToAnsi = PVX::MakeStrConv(PVX::kStrEncUTF32LE, PVX::kStrEncWindowsANSI);
 
+// Calls proc with the creation record at lParam in the other encoding: the
+// same fields, with the window and class names that are text converted (the
+// copies live until proc returns); null and atom names stay as they are.
+template <class From, class To, class Text>
+LRESULT CallWithCreateRecord(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                             const PVX::StrConv& conversion) {
+    const From* from = reinterpret_cast<const From*>(lParam);
+    To to;
+    std::memcpy(&to, from, sizeof to);
+    Text name, className;
+    if (IsText(from->lpszName)) {
+        PVX::StrCopy(name, from->lpszName, conversion);
+        to.lpszName = name.c_str();
+    }
+    if (IsText(from->lpszClass)) {
+        PVX::StrCopy(className, from->lpszClass, conversion);
+        to.lpszClass = className.c_str();
+    }
+    return proc(window, message, wParam, reinterpret_cast<LPARAM>(&to));
+}
+
 // The ANSI byte (WM_IME_CHAR: up to two bytes) of a character message as
 // one wide character in the low 16 bits.
 WPARAM ConvertWPARAM_AtoW(UINT message, WPARAM wParam) {
@@ -152,21 +173,9 @@ WPARAM ConvertWPARAM_WtoA(UINT message, WPARAM wParam, bool* converted) {
 LRESULT PVXCallWindowProcAtoW(WNDPROC wideProc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MDICREATE)
         return 0;
-    if ((message == WM_CREATE || message == WM_NCCREATE) && lParam != 0) {
-        const CREATESTRUCTA* ansi = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        CREATESTRUCTW wide;
-        std::memcpy(&wide, ansi, sizeof wide);
-        std::wstring name, className;
-        if (IsText(ansi->lpszName)) {
-            PVX::StrCopy(name, ansi->lpszName, kAnsiToWide);
-            wide.lpszName = name.c_str();
-        }
-        if (IsText(ansi->lpszClass)) {
-            PVX::StrCopy(className, ansi->lpszClass, kAnsiToWide);
-            wide.lpszClass = className.c_str();
-        }
-        return wideProc(window, message, wParam, reinterpret_cast<LPARAM>(&wide));
-    }
+    if ((message == WM_CREATE || message == WM_NCCREATE) && lParam != 0)
+        return CallWithCreateRecord<CREATESTRUCTA, CREATESTRUCTW, std::wstring>(wideProc, window, message,
+                                                                                wParam, lParam, kAnsiToWide);
     if (IsCharMessage(message))
         wParam = ConvertWPARAM_AtoW(message, wParam);
     return wideProc(window, message, wParam, lParam);
@@ -175,21 +184,9 @@ LRESULT PVXCallWindowProcAtoW(WNDPROC wideProc, HWND window, UINT message, WPARA
 LRESULT PVXCallWindowProcWtoA(WNDPROC ansiProc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MDICREATE)
         return 0;
-    if ((message == WM_CREATE || message == WM_NCCREATE) && lParam != 0) {
-        const CREATESTRUCTW* wide = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        CREATESTRUCTA ansi;
-        std::memcpy(&ansi, wide, sizeof ansi);
-        std::string name, className;
-        if (IsText(wide->lpszName)) {
-            PVX::StrCopy(name, wide->lpszName, kWideToAnsi);
-            ansi.lpszName = name.c_str();
-        }
-        if (IsText(wide->lpszClass)) {
-            PVX::StrCopy(className, wide->lpszClass, kWideToAnsi);
-            ansi.lpszClass = className.c_str();
-        }
-        return ansiProc(window, message, wParam, reinterpret_cast<LPARAM>(&ansi));
-    }
+    if ((message == WM_CREATE || message == WM_NCCREATE) && lParam != 0)
+        return CallWithCreateRecord<CREATESTRUCTW, CREATESTRUCTA, std::string>(ansiProc, window, message,
+                                                                               wParam, lParam, kWideToAnsi);
     wParam = ConvertWPARAM_WtoA(message, wParam, nullptr);
     return ansiProc(window, message, wParam, lParam);
 }
