@@ -181,18 +181,10 @@ void ApplyOneShotSettings(CQelSoundSourceInternal* source, uint8_t volume, float
     }
 }
 
-}  // namespace
-
-uint32_t CQelSoundInternal::PlayOneShotSound(const CResRef& name, uint8_t group, uint32_t delay,
-                                             uint8_t volume, float fixedVariance, float pitchVariance) {
-    if (!name.IsValid()) {
-        return 0;
-    }
-    CQelSoundSourceInternal* source = new CQelSoundSourceInternal(this);
-    source->m_bEngineOwned = 1;
-    source->SetResRef(name, 0);
-    source->SetPriorityGroup(group);
-    ApplyOneShotSettings(source, volume, fixedVariance, pitchVariance);
+// Plays an engine-owned one-shot now, or after delay ms; a source that no
+// list took, or that is done at once, is freed here. The play's result, 0
+// for a delayed one.
+uint32_t StartOneShot(CQelSoundSourceInternal* source, uint32_t delay) {
     if (delay != 0) {
         source->SetOneShotDelay(delay);
         if (source->m_nListState == CQelSoundSourceInternal::kNoList) {
@@ -205,6 +197,21 @@ uint32_t CQelSoundInternal::PlayOneShotSound(const CResRef& name, uint8_t group,
         delete source;
     }
     return length;
+}
+
+}  // namespace
+
+uint32_t CQelSoundInternal::PlayOneShotSound(const CResRef& name, uint8_t group, uint32_t delay,
+                                             uint8_t volume, float fixedVariance, float pitchVariance) {
+    if (!name.IsValid()) {
+        return 0;
+    }
+    CQelSoundSourceInternal* source = new CQelSoundSourceInternal(this);
+    source->m_bEngineOwned = 1;
+    source->SetResRef(name, 0);
+    source->SetPriorityGroup(group);
+    ApplyOneShotSettings(source, volume, fixedVariance, pitchVariance);
+    return StartOneShot(source, delay);
 }
 
 uint32_t CQelSoundInternal::Play3DOneShotSound(const CResRef& name, const Vector& position,
@@ -239,18 +246,7 @@ uint32_t CQelSoundInternal::Play3DOneShotSound(const CResRef& name, const Vector
     source->SetPriorityGroup(group);
     source->SetPosition(at);
     ApplyOneShotSettings(source, volume, fixedVariance, pitchVariance);
-    if (delay != 0) {
-        source->SetOneShotDelay(delay);
-        if (source->m_nListState == CQelSoundSourceInternal::kNoList) {
-            delete source;
-        }
-        return 0;
-    }
-    uint32_t length = source->Play(0, 0);
-    if (source->m_bDeleteMark) {
-        delete source;
-    }
-    return length;
+    return StartOneShot(source, delay);
 }
 
 void CQelSoundInternal::StopAllOneShots() {

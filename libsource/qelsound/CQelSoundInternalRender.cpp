@@ -17,6 +17,20 @@ float FadeFraction(uint32_t now, uint32_t start, uint32_t length) {
     return m < 0.0f ? 0.0f : (m > 1.0f ? 1.0f : m);
 }
 
+// Occlusion of a playing 3D source or stream: a recent result near its
+// position is reused, else it is measured from the listener now.
+template <class Source>
+void UpdateOcclusion(CQelSoundInternal& engine, Source* s, uint32_t now) {
+    if (!engine.GetClosestRecentSound(s->m_vPosition, engine.m_vListenerPosition, now,
+                                      &s->m_vOcclusionListener, &s->m_nOcclusionTime,
+                                      &s->m_fOcclusionFactor)) {
+        s->m_fOcclusionFactor = engine.GetObstructionFactor(s->m_vPosition, engine.m_vListenerPosition);
+        s->m_vOcclusionListener = engine.m_vListenerPosition;
+        s->m_nOcclusionTime = now;
+    }
+    s->DoObstructionWork();
+}
+
 }  // namespace
 
 void CQelSoundInternal::Render() {
@@ -244,26 +258,14 @@ int CQelSoundInternal::OcclusionVisit(CQelLinkedListNode* node, int list) {
         if (!s->IsPlaying() || !s->m_b3D || s->m_bEngineOwned) {
             return 0;
         }
-        if (!GetClosestRecentSound(s->m_vPosition, m_vListenerPosition, now, &s->m_vOcclusionListener,
-                                   &s->m_nOcclusionTime, &s->m_fOcclusionFactor)) {
-            s->m_fOcclusionFactor = GetObstructionFactor(s->m_vPosition, m_vListenerPosition);
-            s->m_vOcclusionListener = m_vListenerPosition;
-            s->m_nOcclusionTime = now;
-        }
-        s->DoObstructionWork();
+        UpdateOcclusion(*this, s, now);
         return 1;
     }
     CQelStreamingSoundSourceInternal* s = static_cast<CQelStreamingSoundSourceInternal*>(node->m_pData);
     if (!s->IsPlaying() || !s->m_b3D) {
         return 0;
     }
-    if (!GetClosestRecentSound(s->m_vPosition, m_vListenerPosition, now, &s->m_vOcclusionListener,
-                               &s->m_nOcclusionTime, &s->m_fOcclusionFactor)) {
-        s->m_fOcclusionFactor = GetObstructionFactor(s->m_vPosition, m_vListenerPosition);
-        s->m_vOcclusionListener = m_vListenerPosition;
-        s->m_nOcclusionTime = now;
-    }
-    s->DoObstructionWork();
+    UpdateOcclusion(*this, s, now);
     return 1;
 }
 
