@@ -13,30 +13,14 @@
 #include "WinMsgWndProc.h"
 #include "WinWindows.h"
 
-// After the Windows types, which define APIENTRY unguarded.
-#include <SDL2/SDL_opengl.h>
+// After the Windows headers.
+#include "GlWindowTest.h"
 
 namespace {
 
-template <class T>
-T Gl(const char* name) {
-    return reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
-}
-
-// Needs a display (Xvfb): a real window and an OpenGL context.
-class DeviceContextGlTest : public ::testing::Test {
+class DeviceContextGlTest : public GlWindowTest {
 protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no display";
-        unsetenv("SDL_VIDEODRIVER");
-        PVX::SDL::Init();
-        SDL_GL_LoadLibrary(nullptr);  // held, as SDL stays up for the run
-        WNDCLASSEXA cls{};
-        cls.lpfnWndProc = DefWindowProcA;
-        cls.lpszClassName = "DeviceContextWindowClass";
-        RegisterClassExA(&cls);
-    }
+    DeviceContextGlTest() : GlWindowTest("DeviceContextWindowClass") {}
 };
 
 TEST_F(DeviceContextGlTest, PixelFormatThenContextThenSwap) {
