@@ -12,6 +12,7 @@
 #include "CStore.h"
 #include "PVXPathCase.h"
 #include "TempDir.h"
+#include "WorkingFolder.h"
 
 namespace {
 
@@ -49,23 +50,20 @@ std::string Upper(std::string text) {
 class BaseTest : public testing::Test {
 protected:
     void SetUp() override {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        m_oldCwd = cwd;
-        ASSERT_EQ(chdir(Root().Path().c_str()), 0);
+        ASSERT_TRUE(m_cwd.Enter(Root().Path()));
         PVXPathCase::Clear();
     }
     void TearDown() override {
         g_useSteamCloud = 0;
         CStore::Shutdown();
         unsetenv("PVX_STORE");
-        EXPECT_EQ(chdir(m_oldCwd.c_str()), 0);
+        EXPECT_TRUE(m_cwd.Leave());
         PVXPathCase::Clear();
     }
     const qeltest::TempDir& Root() const { return m_env.Root(); }
 
     qeltest::IsolatedEnvironment m_env;
-    std::string m_oldCwd;
+    qeltest::WorkingFolder m_cwd;
     CQelBase m_base;
 };
 

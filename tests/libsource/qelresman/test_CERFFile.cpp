@@ -26,12 +26,6 @@ uint32_t Get32(const std::string& bytes, size_t at) {
     return v;
 }
 
-void Set32(std::string& bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    }
-}
-
 struct Entry {
     const char* name;
     unsigned short type;
@@ -242,14 +236,7 @@ TEST_F(ERFTest, DamagedArchivesServeOnlyWhatLiesInside) {
         WriteArchive("ERFSAVE:good", "MOD V1.0", 2, {{"a", kTypeTGA, "alpha"}, {"b", kTypeTGA, "beta"}}));
     const std::string good = Root().ReadFile("saves/good.sav");
     const uint32_t res0 = 160 + 48;
-    const struct {
-        const char* what;
-        size_t at;  // field to patch; SIZE_MAX: cut the file to value bytes
-        uint32_t value;
-        int built;
-        const char* a;
-        const char* b;
-    } kCases[] = {
+    const qeltest::DamagedFile kCases[] = {
         {"truncated header", SIZE_MAX, 100, 0, "<none>", "<none>"},
         {"key count past end", 16, 0x10000000, 0, "<none>", "<none>"},
         {"key list past end", 24, 0xFFFFFFF0, 0, "<none>", "<none>"},
@@ -262,12 +249,7 @@ TEST_F(ERFTest, DamagedArchivesServeOnlyWhatLiesInside) {
     };
     int row = 0;
     for (const auto& c : kCases) {
-        std::string bytes = good;
-        if (c.at == SIZE_MAX) {
-            bytes.resize(c.value);
-        } else {
-            Set32(bytes, c.at, c.value);
-        }
+        const std::string bytes = qeltest::Damaged(good, c);
         std::string name = "d" + std::to_string(row++);
         Write("saves/" + name + ".sav", bytes);
         EXPECT_EQ(m_man->AddEncapsulatedResourceFile(("ERFSAVE:" + name).c_str(), 1), c.built) << c.what;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "CQelAliasList.h"
@@ -10,6 +12,7 @@
 #include "CRes.h"
 #include "PVXPathCase.h"
 #include "TempDir.h"
+#include "WorkingFolder.h"
 
 namespace qeltest {
 
@@ -18,10 +21,7 @@ namespace qeltest {
 class ResManTest : public testing::Test {
 protected:
     void SetUp() override {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        m_oldCwd = cwd;
-        ASSERT_EQ(chdir(Root().Path().c_str()), 0);
+        ASSERT_TRUE(m_cwd.Enter(Root().Path()));
         PVXPathCase::Clear();
         g_pQelBase = &m_base;
         m_base.LoadAliases(CQelString("qvMirel2.ini"));
@@ -32,7 +32,7 @@ protected:
         delete m_man;
         g_pQelResMan = nullptr;
         g_pQelBase = nullptr;
-        EXPECT_EQ(chdir(m_oldCwd.c_str()), 0);
+        EXPECT_TRUE(m_cwd.Leave());
         PVXPathCase::Clear();
     }
     const TempDir& Root() const { return m_env.Root(); }
@@ -45,10 +45,33 @@ protected:
     }
 
     IsolatedEnvironment m_env;
-    std::string m_oldCwd;
+    WorkingFolder m_cwd;
     CQelBase m_base;
     CQelResMan* m_man = nullptr;
 };
+
+// One row of a table of damaged files: what is broken, whether the source
+// still builds and what the names "a" and "b" serve then.
+struct DamagedFile {
+    const char* what;
+    size_t at;  // little-endian 32-bit field to patch; SIZE_MAX: cut the file to value bytes
+    uint32_t value;
+    int built;
+    const char* a;
+    const char* b;
+};
+
+// good with the row's damage done.
+inline std::string Damaged(std::string good, const DamagedFile& row) {
+    if (row.at == SIZE_MAX) {
+        good.resize(row.value);
+        return good;
+    }
+    for (int i = 0; i < 4; ++i) {
+        good[row.at + i] = static_cast<char>((row.value >> (8 * i)) & 0xFF);
+    }
+    return good;
+}
 
 // A resource that records its hooks and can refuse its data.
 class TestRes : public CRes {

@@ -12,12 +12,6 @@ namespace {
 
 const unsigned short kType = 2002;
 
-void Set32(std::string& bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    }
-}
-
 class ResourceImageTest : public qeltest::ResManTest {
 protected:
     void SetUp() override {
@@ -106,14 +100,7 @@ TEST_F(ResourceImageTest, FirstDuplicateWinsAndIdPicksTheEntry) {
 TEST_F(ResourceImageTest, DamagedImagesAreRefusedOrServeOnlyWhatLiesInside) {
     const std::string good = qeltest::WriteRimFile({{"a", kType, "alpha"}, {"b", kType, "beta"}});
     const size_t entry0 = 120;
-    const struct {
-        const char* what;
-        size_t at;  // field to patch; SIZE_MAX: cut the file to value bytes
-        uint32_t value;
-        int built;
-        const char* a;
-        const char* b;
-    } kCases[] = {
+    const qeltest::DamagedFile kCases[] = {
         {"shorter than its header", SIZE_MAX, 10, 0, "<none>", "<none>"},
         {"no entries", 12, 0, 0, "<none>", "<none>"},
         {"entry table past end", 16, 0xFFFFFFF0, 0, "<none>", "<none>"},
@@ -124,12 +111,7 @@ TEST_F(ResourceImageTest, DamagedImagesAreRefusedOrServeOnlyWhatLiesInside) {
     };
     int row = 0;
     for (const auto& c : kCases) {
-        std::string bytes = good;
-        if (c.at == SIZE_MAX) {
-            bytes.resize(c.value);
-        } else {
-            Set32(bytes, c.at, c.value);
-        }
+        const std::string bytes = qeltest::Damaged(good, c);
         std::string name = "d" + std::to_string(row++);
         Write("rims/" + name + ".rim", bytes);
         EXPECT_EQ(m_man->AddResourceImageFile(("IMGTEST:" + name).c_str()), c.built) << c.what;
