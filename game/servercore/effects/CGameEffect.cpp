@@ -4,6 +4,10 @@
 
 namespace {
 const uint64_t kInvalidId = 0x7F000000;
+// Entries read from each saved parameter list. Effects use a handful of
+// each kind; a file may point many effects at one struct, so an unbounded
+// list would be read (and held) once per effect.
+const uint32_t kMaxLoadedParameters = 64;
 
 template <typename T>
 void Grow(CQelArrayList<T>& list, int index, T fill) {
@@ -129,7 +133,7 @@ int CGameEffect::SaveGameEffect(CResGFF* gff, CResStruct* s) {
 }
 
 namespace {
-// Calls read(element) for each element of the list.
+// Calls read(element) for each element of the list, at most kMaxLoadedParameters.
 template <typename Read>
 void ReadList(CResGFF* gff, CResStruct* s, const char* label, Read read) {
     CResList list;
@@ -137,11 +141,15 @@ void ReadList(CResGFF* gff, CResStruct* s, const char* label, Read read) {
         return;
     }
     uint32_t count = gff->GetListCount(&list);
+    if (count > kMaxLoadedParameters) {
+        count = kMaxLoadedParameters;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         CResStruct element;
-        if (gff->GetListElement(&element, &list, i)) {
-            read(&element);
+        if (!gff->GetListElement(&element, &list, i)) {
+            break;
         }
+        read(&element);
     }
 }
 }  // namespace

@@ -67,6 +67,7 @@ public:
     CQelArrayList<CQelString> m_sParamString;
     CQelArrayList<uint64_t> m_oidParamObjectID;
 
-private:
+    // The id the next effect made with a fresh id gets; saved and restored
+    // with the module.
     static uint64_t s_nNextID;
 };

@@ -126,8 +126,9 @@ int CQVSObject::LoadActionQueue(CResGFF* gff, CResStruct* s) {
     uint32_t count = gff->GetListCount(&actions);
     for (uint32_t n = 0; n < count; ++n) {
         CResStruct element;
+        // The count comes from the file; an element past the list's data ends it.
         if (!gff->GetListElement(&element, &actions, n)) {
-            continue;
+            break;
         }
         int found = 0;
         uint32_t actionId = gff->ReadFieldDWORD(&element, "ActionId", found);

@@ -348,8 +348,9 @@ int CQVSObject::LoadEffectList(CResGFF* gff, CResStruct* s) {
     uint32_t count = gff->GetListCount(&list);
     for (uint32_t i = 0; i < count; ++i) {
         CResStruct element;
+        // The count comes from the file; an element past the list's data ends it.
         if (!gff->GetListElement(&element, &list, i)) {
-            continue;
+            break;
         }
         CGameEffect* effect = new CGameEffect(0);
         effect->LoadGameEffect(gff, &element);

@@ -137,6 +137,60 @@ TEST_F(SavedState, EffectListDropsSkippedAndEquipped) {
     EXPECT_EQ(back->GetString(1), CQelString("tag"));
 }
 
+TEST_F(SavedState, HostileEffectLists) {
+    struct Case {
+        const char* name;
+        uint32_t patchedCount;  // the first list's count as the file states it; 0 keeps it
+        int integers;           // integers of the saved effect
+        int maxEffects;         // the words after the list read as more elements until the block ends
+        int expectIntegers;
+    };
+    const Case cases[] = {
+        {"count far past the list's data", 0x7FFFFFFF, 2, 16, 2},
+        {"a long parameter list is cut", 0, 100, 1, 64},
+    };
+    for (const Case& c : cases) {
+        FakeObject saved(CGameObject::OBJECT_TYPE_PLACEABLE);
+        CGameEffect* effect = MakeEffect(20);
+        for (int i = 0; i < c.integers; ++i) {
+            effect->SetInteger(i, i);
+        }
+        saved.ApplyEffect(effect, 0, 0);
+        CResGFF writer;
+        CResStruct top;
+        ASSERT_EQ(writer.CreateGFFFile(&top, "TST ", "V2.0"), 1);
+        saved.SaveEffectList(&writer, &top);
+        std::vector<uint8_t> bytes;
+        uint32_t size = 0;
+        ASSERT_EQ(writer.WriteGFFData(bytes, size), 1);
+        if (c.patchedCount != 0) {
+            // The list indices block starts at the offset in header bytes 48-51;
+            // its first entry is the count of "EffectList".
+            uint32_t at = bytes[48] | bytes[49] << 8 | bytes[50] << 16 | uint32_t(bytes[51]) << 24;
+            ASSERT_LE(at + 4, bytes.size());
+            for (int i = 0; i < 4; ++i) {
+                bytes[at + i] = uint8_t(c.patchedCount >> (8 * i));
+            }
+        }
+        CResGFF reader;
+        ASSERT_EQ(reader.LoadGFFFromMemory("TST ", bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+        CResStruct readTop;
+        ASSERT_EQ(reader.GetTopLevelStruct(&readTop), 1);
+        FakeObject loaded(CGameObject::OBJECT_TYPE_PLACEABLE);
+        loaded.LoadEffectList(&reader, &readTop);
+        ASSERT_GE(loaded.m_appliedEffects.m_nCount, 1) << c.name;
+        EXPECT_LE(loaded.m_appliedEffects.m_nCount, c.maxEffects) << c.name;
+        bool found = false;
+        for (int i = 0; i < loaded.m_appliedEffects.m_nCount; ++i) {
+            if (loaded.m_appliedEffects[i]->m_nID == effect->m_nID) {
+                found = true;
+                EXPECT_EQ(loaded.m_appliedEffects[i]->m_nParamInteger.m_nCount, c.expectIntegers) << c.name;
+            }
+        }
+        EXPECT_TRUE(found) << c.name;
+    }
+}
+
 TEST_F(SavedState, TalentAndLocation) {
     CScriptTalent fresh;
     CScriptTalent empty;
