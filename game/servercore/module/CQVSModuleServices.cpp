@@ -1,0 +1,3 @@
+#include "CQVSModuleServices.h"
+
+CQVSModuleServices g_cQVSModuleServices;
