@@ -10,6 +10,7 @@ std::vector<uint32_t> g_ran;
 std::set<uint64_t> g_refuseRemoval;
 std::set<uint16_t> g_dropOnApply;
 int g_removalsAsked = 0;
+std::vector<uint16_t> g_appliedTypes;
 std::set<uint16_t> g_feats;
 
 namespace {
@@ -28,6 +29,7 @@ int RunHandler(CQVSObject* object, CQVSObjectActionNode* node) {
 }
 
 int Applied(CQVSObject*, CGameEffect* effect, int) {
+    g_appliedTypes.push_back(effect->m_nType);
     return g_dropOnApply.count(effect->m_nType) ? 1 : 0;
 }
 
@@ -45,6 +47,7 @@ void ObjectsWorld::SetUp() {
     g_refuseRemoval.clear();
     g_dropOnApply.clear();
     g_removalsAsked = 0;
+    g_appliedTypes.clear();
     g_feats.clear();
     g_table = &m_cTable;
     g_timer = &m_cTimer;

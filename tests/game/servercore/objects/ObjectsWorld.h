@@ -70,6 +70,8 @@ extern std::vector<uint32_t> g_ran;
 extern std::set<uint64_t> g_refuseRemoval;
 extern std::set<uint16_t> g_dropOnApply;
 extern int g_removalsAsked;
+// Types of the effects the handlers were asked to apply.
+extern std::vector<uint16_t> g_appliedTypes;
 // Feats the creatures have.
 extern std::set<uint16_t> g_feats;
 
