@@ -82,7 +82,7 @@ CQVSObject* CServerAIMaster::GetServerObject(uint64_t id) {
     if (object == nullptr || object->m_nObjectType <= kTypeArea) {
         return nullptr;
     }
-    return dynamic_cast<CQVSObject*>(object);
+    return object->AsQVSObject();
 }
 
 int CServerAIMaster::AddObject(CQVSObject* object, int level) {
@@ -215,7 +215,7 @@ void CServerAIMaster::DeliverEvent(CServerAIEventNode& event) {
     CGameObject* target = GetGameObject(event.m_oidObject);
     uint8_t type = target != nullptr ? target->m_nObjectType : 0;
     if (type > kTypeArea) {
-        if (CQVSObject* object = dynamic_cast<CQVSObject*>(target)) {
+        if (CQVSObject* object = target->AsQVSObject()) {
             object->EventHandler(event.m_nEventId, event.m_oidCaller, event.m_pEventData, event.m_nDay,
                                  event.m_nTime);
             return;

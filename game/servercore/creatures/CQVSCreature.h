@@ -10,15 +10,15 @@ public:
     static const uint8_t kObjectType = 5;
 
     explicit CQVSCreature(uint64_t id = 0x7F000000);
-    virtual ~CQVSCreature();
+    ~CQVSCreature() override;
 
-    virtual CQVSCreature* AsQVSCreature() { return this; }
+    CQVSCreature* AsQVSCreature() override { return this; }
 
     // Nothing yet.
-    virtual void AIUpdate();
+    void AIUpdate() override;
     // Frees the event's data; no event has an effect yet.
-    virtual void EventHandler(uint32_t eventType, uint64_t callerId, void* eventData, uint32_t day,
-                              uint32_t time);
+    void EventHandler(uint32_t eventType, uint64_t callerId, void* eventData, uint32_t day,
+                      uint32_t time) override;
     // Advances a walk by the time since the last call; an action result
     // (ACTION_COMPLETE when the walk ended). ACTION_IN_PROGRESS until walking exists.
     virtual int WalkUpdateLocation_QuickWalk(int flag);
