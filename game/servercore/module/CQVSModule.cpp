@@ -130,11 +130,9 @@ CQVSModule::CQVSModule(const CQelString& name, int fromSavedGame, uint64_t id)
       m_pAreaMap(nullptr),
       m_oidAreaCache(kNoObject),
       m_pAreaCache(nullptr) {
-    if (g_pQelResMan != nullptr) {
-        SetResRef(CResRef("MODULE"), 0);
-    }
     m_sResourcePath = CQelString("CURRENTGAME:") + name;
     AddModuleResources(m_sResourcePath);
+    BindModuleInformation();
     m_pAreaMap = new CQVSAreaMap();
     if (CWorldTimer* timer = WorldTimer()) {
         unsigned day = 0;
@@ -171,6 +169,16 @@ CQVSModule::~CQVSModule() {
         server->ClearLastModuleFound();
     }
     ClearAreaCache();
+}
+
+// The resource object attaches to the key entry of a source that holds
+// "MODULE", so it is bound once the module's sources are in place.
+void CQVSModule::BindModuleInformation() {
+    if (g_pQelResMan == nullptr || (m_pRes != nullptr && m_pRes->m_pKeyEntry != nullptr)) {
+        return;
+    }
+    SetResRef(CResRef());
+    SetResRef(CResRef("MODULE"), 0);
 }
 
 void CQVSModule::ReleaseModuleInformation() {

@@ -107,10 +107,10 @@ public:
         SCRIPT_COUNT
     };
     // Load errors of the staged load.
-    static const int LOAD_ERROR_NO_MODULE_INFORMATION = 1;
-    static const int LOAD_ERROR_AREA = 4;
-    static const int MAX_TAG_LENGTH = 39;
-    static const uint64_t HEARTBEAT_INTERVAL = 6000;  // ms
+    static constexpr int LOAD_ERROR_NO_MODULE_INFORMATION = 1;
+    static constexpr int LOAD_ERROR_AREA = 4;
+    static constexpr int MAX_TAG_LENGTH = 39;
+    static constexpr uint64_t HEARTBEAT_INTERVAL = 6000;  // ms
 
     // fromSavedGame: the module comes from a saved game (resource type 2057
     // or 3009). Adds the module's resource sources at once.
@@ -275,6 +275,7 @@ private:
     void ReadPlayerList(CResGFF* gff, CResStruct* top);
     void ApplyCalendar();
     void LoadFactions();
+    void BindModuleInformation();
     void ReleaseModuleInformation();
     void RunModuleScript(int script);
     void HandleScriptEvent(CScriptEvent* event, uint64_t callerId, uint32_t day, uint32_t time);

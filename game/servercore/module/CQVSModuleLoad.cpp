@@ -59,6 +59,23 @@ CResRef ReadResRef(CResGFF* gff, CResStruct* s, const char* label) {
     return gff->ReadFieldCResRef(s, label, found, CResRef());
 }
 
+// 1 when the creature holds its id in the object table. An id that another
+// object already holds is refused: the table keeps the first holder.
+int RegisterCreature(CGameObjectArray* table, CQVSCreature* creature) {
+    if (table == nullptr) {
+        return 0;
+    }
+    CGameObject* holder = nullptr;
+    if (table->GetGameObject(creature->m_idSelf, holder) == CGameObjectArray::SUCCESS) {
+        return holder == creature;
+    }
+    uint64_t id = creature->m_idSelf;
+    if (id == kNoObject) {
+        return table->AddInternalObject(id, creature, 0) == CGameObjectArray::SUCCESS;
+    }
+    return table->AddObjectAtPos(id, creature) == CGameObjectArray::SUCCESS;
+}
+
 }  // namespace
 
 int CQVSModule::LoadModuleStart(const CQelString& name, int loadingFromSavedGame) {
@@ -74,6 +91,7 @@ int CQVSModule::LoadModuleStart(const CQelString& name, int loadingFromSavedGame
         m_sResourcePath = path;
         AddModuleResources(m_sResourcePath);
     }
+    BindModuleInformation();
     if (m_pRes == nullptr || m_pRes->Demand() == nullptr) {
         return LOAD_ERROR_NO_MODULE_INFORMATION;
     }
@@ -362,14 +380,14 @@ int CQVSModule::LoadLimboCreatures(CResGFF* gff, CResStruct* s, int restore) {
         int found = 0;
         uint64_t id = gff->ReadFieldDWORD(&element, "ObjectId", found, static_cast<uint32_t>(kNoObject));
         auto* creature = new CQVSCreature(id);
-        // A creature whose id another object already holds is dropped: the
-        // table keeps the first holder.
-        CGameObject* entry = nullptr;
-        bool registered = table != nullptr &&
-                          table->GetGameObject(creature->m_idSelf, entry) == CGameObjectArray::SUCCESS &&
-                          entry == creature;
+        int registered = RegisterCreature(table, creature);
         if (!registered || g_cQVSModuleServices.LoadCreature == nullptr ||
             !g_cQVSModuleServices.LoadCreature(creature, gff, &element, restore)) {
+            CGameObject* holder = nullptr;
+            if (registered && table->GetGameObject(creature->m_idSelf, holder) == CGameObjectArray::SUCCESS &&
+                holder == creature) {
+                table->Delete(creature->m_idSelf);
+            }
             delete creature;
             continue;
         }

@@ -1,0 +1,171 @@
+#include "ModuleWorld.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CQVSModule.h"
+#include "CQVSModuleServices.h"
+#include "CQelAliasList.h"
+#include "CQelModuleLoader.h"
+#include "CServerQelAppServices.h"
+#include "PVXPathCase.h"
+#include "PVXPaths.h"
+#include "PVXPerformanceCounter.h"
+#include "PVXRuntime.h"
+
+namespace moduletest {
+
+Record gRecord;
+uint64_t ModuleTest::s_nNow = 0;
+
+namespace {
+
+CQVReentrantServerStats* s_pStats = nullptr;
+CQVSArea* (*s_pfnSavedNewArea)(const CResRef&, uint64_t) = nullptr;
+
+void Put32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    }
+}
+
+void InstallRecorders() {
+    CQVSModuleServices& s = g_cQVSModuleServices;
+    s = CQVSModuleServices{};
+    s.SetLoadBarProgress = [](int value, int) { gRecord.loadBar.push_back(value); };
+    s.GetLoadStep = [](int index) { return index == 0 ? 10 : 60; };
+    s.SendLoadBarUpdateStallEvent = [](uint32_t p, uint32_t t) { gRecord.stallUpdates.emplace_back(p, t); };
+    s.SendLoadBarStartStallEvent = [](int kind) { gRecord.stallStarts.push_back(kind); };
+    s.SendSaveLoadStatus = [](CQVSPlayer*, int a, int b) { gRecord.statuses.emplace_back(a, b); };
+    s.SendModuleUpdateTime = [](CQVSPlayer*, uint32_t flags, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t,
+                                uint32_t) { gRecord.timeFlags.push_back(flags); };
+    s.RunScript = [](const CQelString& name, uint64_t) { gRecord.scripts.emplace_back(name.CStr()); };
+    s.StorePlayerCharacters = [] { return gRecord.storeResult; };
+    s.DoPCAutosave = [](const CQelString&, C2DA*) { ++gRecord.autosaves; };
+    s.GetAutoSaveOption = [] { return gRecord.autoSaveOption; };
+    s.GetFreeDiskSpace = [](const CQelString&, unsigned long long* bytes) {
+        *bytes = gRecord.freeSpace != 0 ? gRecord.freeSpace : 1ull << 40;
+        return 1;
+    };
+}
+
+}  // namespace
+
+std::string WriteErf(const std::vector<ErfEntry>& entries) {
+    const uint32_t kHeader = 160;
+    const uint32_t count = static_cast<uint32_t>(entries.size());
+    const uint32_t resources = kHeader + 24 * count;
+    std::string out = "MOD V1.0";
+    for (uint32_t v : {0u, 0u, count, kHeader, kHeader, resources, 0u, 0u, 0u}) {
+        Put32(out, v);
+    }
+    out.resize(kHeader, '\0');
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string key = entries[i].name;
+        key.resize(16, '\0');
+        out += key;
+        Put32(out, i);
+        out += std::string{static_cast<char>(entries[i].type & 0xFF), static_cast<char>(entries[i].type >> 8),
+                           0, 0};
+    }
+    uint32_t offset = resources + 8 * count;
+    for (const ErfEntry& entry : entries) {
+        Put32(out, offset);
+        Put32(out, static_cast<uint32_t>(entry.bytes.size()));
+        offset += static_cast<uint32_t>(entry.bytes.size());
+    }
+    for (const ErfEntry& entry : entries) {
+        out += entry.bytes;
+    }
+    return out;
+}
+
+std::string WriteIfo(const std::function<void(CResGFF&, CResStruct&)>& fill) {
+    CResGFF gff;
+    CResStruct top;
+    EXPECT_TRUE(gff.CreateGFFFile(&top, "IFO ", "V2.0"));
+    fill(gff, top);
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0;
+    EXPECT_TRUE(gff.WriteGFFData(bytes, size));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void AddAreaList(CResGFF& gff, CResStruct& top, int count, const char* area, uint32_t objectId) {
+    CResList list;
+    gff.AddList(&list, &top, "Mod_Area_list");
+    for (int i = 0; i < count; ++i) {
+        CResStruct element;
+        gff.AddListElement(&element, &list, 6);
+        gff.WriteFieldCResRef(&element, CResRef(area), "Area_Name");
+        gff.WriteFieldDWORD(&element, objectId, "ObjectId");
+    }
+}
+
+void ModuleTest::SetUp() {
+    gRecord = Record{};
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    m_oldCwd = cwd;
+    ASSERT_EQ(chdir(m_env.Root().Path().c_str()), 0);
+    PVXPathCase::Clear();
+    g_pQelBase = &m_base;
+    m_base.LoadAliases(CQelString("qvMirel2.ini"));
+    PVX::Internal::SetInitialized(true);
+    m_pMan = new CQelResMan();
+    g_pQelResMan = m_pMan;
+    s_nNow = 1000000;
+    PVX::SetPerformanceCounterSource([] { return s_nNow; }, 1000000);
+    s_pStats = &m_stats;
+    g_cServerQelAppServices = CServerQelAppServices{};
+    g_cServerQelAppServices.GetReentrantServerStats = [] { return s_pStats; };
+    InstallRecorders();
+    s_pfnSavedNewArea = CQVSModule::s_pfnNewArea;
+    m_pServer = new CServerQelApp();
+    m_pServer->StartServices();
+    ASSERT_EQ(m_pServer->Initialize(), 1);
+}
+
+void ModuleTest::TearDown() {
+    if (m_pServer != nullptr) {
+        m_pServer->Uninitialize();
+        m_pServer->StopServices();
+        delete m_pServer;
+    }
+    CQVSModule::s_pfnNewArea = s_pfnSavedNewArea;
+    g_cServerQelAppServices = CServerQelAppServices{};
+    g_cQVSModuleServices = CQVSModuleServices{};
+    g_pfnQelGetOverridePath = nullptr;
+    delete m_pMan;
+    g_pQelResMan = nullptr;
+    PVX::Internal::SetInitialized(false);
+    PVX::SetPerformanceCounterSource(nullptr, 0);
+    g_pQelBase = nullptr;
+    EXPECT_EQ(chdir(m_oldCwd.c_str()), 0);
+    PVXPathCase::Clear();
+}
+
+void ModuleTest::Write(const std::string& relative, const std::string& bytes) {
+    ASSERT_TRUE(m_env.Root().WriteFile(relative, bytes));
+    PVXPathCase::Clear();
+}
+
+void ModuleTest::WriteInAlias(const char* alias, const std::string& file, const std::string& bytes) {
+    std::string folder;
+    ASSERT_TRUE(
+        PVX::TranslatePathText(m_base.m_pcAliasList->GetAliasPath(CQelString(alias), 0).CStr(), folder));
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder + "/" + file, std::ios::binary);
+    out << bytes;
+    ASSERT_TRUE(out.good());
+    PVXPathCase::Clear();
+}
+
+void ModuleTest::Frame() {
+    s_nNow += 33000;
+    m_pServer->MainLoop();
+}
+
+}  // namespace moduletest
