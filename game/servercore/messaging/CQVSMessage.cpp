@@ -16,6 +16,10 @@ int CQVSMessage::SendServerToPlayerShutDownServer(uint32_t, uint32_t) {
     return 0;
 }
 
+int CQVSMessage::SendServerToPlayerModule_SetPauseState(uint8_t, int) {
+    return 0;
+}
+
 int CQVSMessage::SendServerToPlayerLoadBar_EndStallEvent(int, int) {
     return 0;
 }

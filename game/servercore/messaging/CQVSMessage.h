@@ -19,6 +19,8 @@ public:
 
     // Each returns 1 when sent; 0 here.
     virtual int SendServerToPlayerShutDownServer(uint32_t playerId, uint32_t seconds);
+    // Every player learns the module's new pause bits and whether they were set.
+    virtual int SendServerToPlayerModule_SetPauseState(uint8_t bits, int on);
     virtual int SendServerToPlayerLoadBar_EndStallEvent(int kind, int errorCode);
     // playerId may be CNetLayer::PLAYERID_ALL_PLAYERS.
     virtual int SendServerToPlayerServerStatus(uint32_t playerId);

@@ -262,8 +262,14 @@ int CQVSObject::UpdateOneEffect(int index, uint32_t day, uint32_t time) {
         if (sinceStart > static_cast<uint32_t>(effect->GetInteger(5)) * 1000u) {
             if (CServerAIMaster* master =
                     s_cServerCalls.GetServerAIMaster ? s_cServerCalls.GetServerAIMaster() : nullptr) {
+                // The queue owns (and may free) what an event carries, while the
+                // effect stays on this list until the event removes it by id: the
+                // event carries a record of the id alone.
+                CGameEffect* token = new CGameEffect();
+                token->m_nID = effect->m_nID;
+                token->m_nType = effect->m_nType;
                 master->AddEventDeltaTime(0, 0, m_idSelf, m_idSelf, CServerAIMaster::EVENT_REMOVE_EFFECT,
-                                          effect);
+                                          token);
             }
         } else if (sinceTick > static_cast<uint32_t>(effect->GetInteger(6)) * 1000u) {
             if (s_cServerCalls.GetGlobalDialogState && s_cServerCalls.GetGlobalDialogState()) {

@@ -38,6 +38,30 @@ void CServerQelApp::SetPauseState(unsigned char bits, int on) {
     m_pcInternal->SetPauseState(bits, on);
 }
 
+int CServerQelApp::GetActivePauseState() {
+    return m_pcInternal->GetActivePauseState();
+}
+
+void CServerQelApp::TogglePauseState(unsigned char bits) {
+    m_pcInternal->TogglePauseState(bits);
+}
+
+void CServerQelApp::AddToExclusionList(uint64_t id, unsigned char bits) {
+    m_pcInternal->AddToExclusionList(id, bits);
+}
+
+void CServerQelApp::RemoveFromExclusionList(uint64_t id, unsigned char bits) {
+    m_pcInternal->RemoveFromExclusionList(id, bits);
+}
+
+CQelLinkedList<uint64_t>* CServerQelApp::GetActiveExclusionList() {
+    return m_pcInternal->GetActiveExclusionList();
+}
+
+CWorldTimer* CServerQelApp::GetActiveTimer(uint64_t id) {
+    return m_pcInternal->GetActiveTimer(id);
+}
+
 // Players join and leave with the players' own operations.
 void CServerQelApp::PlayerListChange(uint32_t, int) {}
 

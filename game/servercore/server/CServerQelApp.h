@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "CBaseQelApp.h"
+#include "CQelLinkedList.h"
 #include "CQelString.h"
 #include "Vector.h"
 
@@ -54,6 +55,12 @@ public:
     // 1 when any of the bits is set.
     virtual int GetPauseState(unsigned char bits);
     virtual void SetPauseState(unsigned char bits, int on);
+    virtual int GetActivePauseState();
+    virtual void TogglePauseState(unsigned char bits);
+    virtual void AddToExclusionList(uint64_t id, unsigned char bits);
+    virtual void RemoveFromExclusionList(uint64_t id, unsigned char bits);
+    virtual CQelLinkedList<uint64_t>* GetActiveExclusionList();
+    virtual CWorldTimer* GetActiveTimer(uint64_t id);
 
     // CBaseQelApp.
     void PlayerListChange(uint32_t playerId, int joined) override;

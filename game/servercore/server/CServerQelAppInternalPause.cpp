@@ -1,6 +1,7 @@
 #include "CServerQelAppInternal.h"
 
 #include "CGameObject.h"
+#include "CQVSMessage.h"
 #include "CQVSObject.h"
 #include "CWorldTimer.h"
 
@@ -83,8 +84,9 @@ void CServerQelAppInternal::SetPauseState(uint8_t bits, int on) {
             EndPause();
         }
     }
-    // The players learn of the new state through the module's set-pause-state
-    // message once the message writer sends it.
+    if (m_pQVSMessage != nullptr) {
+        m_pQVSMessage->SendServerToPlayerModule_SetPauseState(bits, on);
+    }
 }
 
 void CServerQelAppInternal::EndTimeStop() {

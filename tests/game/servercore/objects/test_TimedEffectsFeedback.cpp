@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <string>
 
+#include "CServerAIMaster.h"
+#include "CWorldTimer.h"
 #include "ObjectsWorld.h"
 
 namespace objtest {
@@ -86,6 +88,44 @@ TEST_F(TimedEffectsFeedback, PoisonTicksOrWaitsForTheConversation) {
     EXPECT_EQ(poison->GetInteger(5), 66);
     EXPECT_EQ(poison->GetInteger(3), 10);
     EXPECT_EQ(poison->GetInteger(4), 13002);
+}
+
+CServerAIMaster* g_pMaster = nullptr;
+CWorldTimer* g_pClock = nullptr;
+
+// The expired poison stays listed until the event removes it by id, while the
+// queue owns what the event carries: the two must be separate records, or an
+// undelivered event frees the listed effect a second time.
+TEST_F(TimedEffectsFeedback, ExpiredPoisonPostsARecordOfItsIdOwnedByTheQueue) {
+    InstallRecorders();
+    CWorldTimer clock;
+    CServerAIMaster master;
+    g_pMaster = &master;
+    g_pClock = &clock;
+    CServerAIMaster::ServerCalls ai{};
+    ai.GetWorldTimer = [](CServerQelAppInternal*) { return g_pClock; };
+    master.SetServerCalls(ai);
+    CQVSObject::ServerCalls server = CQVSObject::GetServerCalls();
+    server.GetServerAIMaster = [] { return g_pMaster; };
+    CQVSObject::SetServerCalls(server);
+    {
+        FakeObject creature(CGameObject::OBJECT_TYPE_CREATURE, 51);
+        CGameEffect* poison = MakeEffect(35);
+        for (int32_t v : {3, 10, 1000, 10, 1000, 5, 60, 0}) {
+            poison->m_nParamInteger.Add(v);
+        }
+        creature.ApplyEffect(poison, 0, 0);
+        creature.UpdateEffectList(10, 7001);  // 6001 ms since the start of a 5 s poison
+        ASSERT_EQ(master.m_lEventQueue.Count(), 1);
+        CServerAIEventNode* node = master.m_lEventQueue.GetAtPos(master.m_lEventQueue.GetHeadPos());
+        auto* carried = static_cast<CGameEffect*>(node->m_pEventData);
+        ASSERT_NE(carried, nullptr);
+        EXPECT_NE(carried, poison);
+        EXPECT_EQ(carried->m_nID, poison->m_nID);
+    }
+    master.ClearEventQueue();  // the creature is gone; the record is freed once
+    server.GetServerAIMaster = nullptr;
+    CQVSObject::SetServerCalls(server);
 }
 
 TEST_F(TimedEffectsFeedback, DamageFeedbackGoesToTheAttackOrBothParties) {

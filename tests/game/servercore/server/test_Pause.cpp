@@ -3,6 +3,7 @@
 
 #include "CGameObject.h"
 #include "CGameObjectArray.h"
+#include "CQVSMessage.h"
 #include "CQVSObject.h"
 #include "CWorldTimer.h"
 #include "ServerFixture.h"
@@ -45,6 +46,30 @@ protected:
         return ids;
     }
 };
+
+// Records the set-pause-state messages sent to the players.
+class PauseMessages : public CQVSMessage {
+public:
+    int SendServerToPlayerModule_SetPauseState(uint8_t bits, int on) override {
+        sent.push_back(std::to_string(bits) + (on ? "+" : "-"));
+        return 1;
+    }
+    std::vector<std::string> sent;
+};
+
+TEST_F(PauseTest, EveryChangeIsSentAndNothingElse) {
+    CServerQelAppInternal* app = Internal();
+    auto* messages = new PauseMessages();
+    delete app->m_pQVSMessage;
+    app->m_pQVSMessage = messages;
+    const std::vector<PauseStep> steps = {
+        {'S', 2, 1}, {'S', 2, 1}, {'S', 1, 1}, {'T', 2, 0}, {'S', 1, 0}, {'S', 1, 0}, {'T', 1, 0},
+    };
+    for (const PauseStep& step : steps) {
+        Apply(step);
+    }
+    EXPECT_EQ(messages->sent, (std::vector<std::string>{"2+", "1+", "2-", "1-", "1+"}));
+}
 
 // Id 100 is on the pause list, 101 on the time-stop list, 102 on neither.
 TEST_F(PauseTest, SequencesFreezeTimersAndPickTheActiveTimer) {
