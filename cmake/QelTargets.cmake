@@ -58,7 +58,8 @@ function(qel_fuzz target)
     add_test(NAME ${target}_seed COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
   endif()
   set_tests_properties(${target}_seed PROPERTIES LABELS fuzz FIXTURES_SETUP ${target}_corpus)
-  add_test(NAME ${target} COMMAND ${target} -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 ${corpus})
+  add_test(NAME ${target} COMMAND ${target} -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=2048
+    -print_final_stats=0 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${corpus})
   set_tests_properties(${target} PROPERTIES LABELS fuzz FIXTURES_REQUIRED ${target}_corpus)
 endfunction()
 
