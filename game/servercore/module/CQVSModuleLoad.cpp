@@ -127,7 +127,7 @@ int CQVSModule::ReadModuleInformation(CResGFF* gff, CResStruct* top, int loading
     m_nXPScale = gff->ReadFieldBYTE(top, "Mod_XPScale", found, 10);
     ReadLists(gff, top);
     for (int i = 0; i < SCRIPT_COUNT; ++i) {
-        m_sScripts[i] = CQelString(ReadResRef(gff, top, kScriptLabels[i]).GetResRef());
+        ReadResRef(gff, top, kScriptLabels[i]).CopyToString(m_sScripts[i]);
     }
     // The module has exactly one area; a list of any other length would load
     // no area or the same one several times.

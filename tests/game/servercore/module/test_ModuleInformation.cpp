@@ -146,6 +146,18 @@ TEST_F(ModuleInformationTest, ReservedTokensAreNotRestored) {
     EXPECT_EQ(ids, "10 12 ");
 }
 
+TEST_F(ModuleInformationTest, FullLengthResourceNames) {
+    ASSERT_EQ(Read(
+                  [](CResGFF& gff, CResStruct& top) {
+                      gff.WriteFieldCResRef(&top, CResRef("abcdefghijklmnop"), "Mod_OnModLoad");
+                      AddAreaList(gff, top, 1, "area_name_sixtee");
+                  },
+                  0),
+              1);
+    EXPECT_STREQ(m_pModule->m_sScripts[CQVSModule::SCRIPT_MODULE_LOAD].CStr(), "abcdefghijklmnop");
+    EXPECT_TRUE(m_pModule->m_cAreaName == "area_name_sixtee");
+}
+
 TEST_F(ModuleInformationTest, OnlyOneAreaIsAccepted) {
     for (int count : {0, 1, 2, 5}) {
         EXPECT_EQ(Read([&](CResGFF& gff, CResStruct& top) { AddAreaList(gff, top, count); }, 0), count == 1)
