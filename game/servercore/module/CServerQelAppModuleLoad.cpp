@@ -341,7 +341,13 @@ int CServerQelAppModuleLoad::UnloadModule(CServerQelAppInternal& app) {
         }
         CQVSObject* controlled = player->GetGameObject();
         if (CQVSCreature* creature = controlled != nullptr ? controlled->AsQVSCreature() : nullptr) {
-            // The creature leaves the object table with its destruction.
+            CGameObject* holder = nullptr;
+            if (app.m_pGameObjectArray != nullptr &&
+                app.m_pGameObjectArray->GetGameObject(creature->m_idSelf, holder) ==
+                    CGameObjectArray::SUCCESS &&
+                holder == creature) {
+                app.m_pGameObjectArray->Delete(creature->m_idSelf);
+            }
             delete creature;
             player->m_oidNWSObject = kNoObject;
         }
