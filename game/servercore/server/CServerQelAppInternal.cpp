@@ -19,6 +19,7 @@
 #include "CServerAIMaster.h"
 #include "CServerInfo.h"
 #include "CServerQelApp.h"
+#include "CServerQelAppModuleLoad.h"
 #include "CServerQelAppServices.h"
 #include "CTlkTable.h"
 #include "CVirtualMachine.h"
@@ -414,8 +415,13 @@ int CServerQelAppInternal::StartStagedModule(CQVReentrantServerStats& stats) {
     const int kErrorCopyFailed = 5;
     const uint16_t kSavedModuleType = 2057;
     const uint16_t kSavedModuleImageType = 3009;
-    // The module's copy into the current game comes with module moves; until
-    // then the module is read where it lies.
+    // A load armed by a module move names the file to copy into the current
+    // game; one armed without a source reads the module where it lies.
+    if (stats.m_sSourcePath.CStr()[0] != '\0' &&
+        !CServerQelAppModuleLoad::CopyModuleToCurrentGame(stats.m_sSourcePath, stats.m_sDestinationPath,
+                                                          stats.m_nResourceType)) {
+        return kErrorCopyFailed;
+    }
     if (g_cServerQelAppServices.ClearFadeUntilScript != nullptr) {
         g_cServerQelAppServices.ClearFadeUntilScript();
     }
@@ -505,7 +511,8 @@ void CServerQelAppInternal::RunModuleMove() {
     m_pWorldTimer->GetWorldTime(&day, &time);
     m_nMoveToPausedTimeOfDay = time;
     m_nMoveToPausedCalendarDay = day;
-    // Saving the party members and starting the new module come with module moves.
+    // Saving the party members waits for the party table's own issue.
+    CServerQelAppModuleLoad::StartNewModule(*this, m_sMoveToModuleName);
     m_bMoveToModulePending = 0;
 }
 

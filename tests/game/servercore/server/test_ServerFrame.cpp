@@ -79,6 +79,18 @@ TEST_F(ServerFrameTest, StagedLoadStartsThenOneAreaPerFrameThenFinishes) {
     EXPECT_NE(server->GetModule(), nullptr);
 }
 
+TEST_F(ServerFrameTest, AModuleThatCannotBeCopiedStopsWithError5) {
+    FakeModule::areas = 1;
+    ArmLoad(CQVReentrantServerStats::KIND_MODULE_LOAD);
+    stats.m_sSourcePath = "MODULES:missing";
+    stats.m_sDestinationPath = "GAMEINPROGRESS:missing";
+    stats.m_nResourceType = 2011;
+    Frame(16);
+    EXPECT_TRUE(StepsOnly().empty());
+    EXPECT_EQ(stats.m_nErrorCode, 5);
+    EXPECT_EQ(gRecord.Count("end stall 1 5"), 1);
+}
+
 TEST_F(ServerFrameTest, AnErrorCodeStopsTheSteps) {
     struct Case {
         const char* failStep;
