@@ -47,3 +47,32 @@ int CQVSMessage::SendServerToPlayerGameObjUpdate_ObjControl(CQVSPlayer*, uint64_
 int CQVSMessage::SendServerToPlayerLogin_NeedCharacter(CQVSPlayer*) {
     return 0;
 }
+
+int CQVSMessage::SendServerToServerAdminPlayerList(uint32_t) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerPlayerList_Delete(uint32_t) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerLogin_Confirm(CQVSPlayer*) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerModule_Info(CQVSPlayer*) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerLogin_CharacterQuery(CQVSPlayer*, uint8_t, const int32_t*, const uint8_t*,
+                                                        uint32_t) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerExportReply(CQVSPlayer*) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerPlayModuleCharacterListResponse(uint32_t, uint64_t, int) {
+    return 0;
+}

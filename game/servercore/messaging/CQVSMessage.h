@@ -30,4 +30,18 @@ public:
     virtual int SendServerToPlayerGameObjUpdate(CQVSPlayer* player);
     virtual int SendServerToPlayerGameObjUpdate_ObjControl(CQVSPlayer* player, uint64_t objectId);
     virtual int SendServerToPlayerLogin_NeedCharacter(CQVSPlayer* player);
+    // Logins and the player lists.
+    // playerId may be CNetLayer::PLAYERID_ALL_SERVERADMINS.
+    virtual int SendServerToServerAdminPlayerList(uint32_t playerId);
+    // Every player learns that the player of that id left.
+    virtual int SendServerToPlayerPlayerList_Delete(uint32_t leavingPlayerId);
+    virtual int SendServerToPlayerLogin_Confirm(CQVSPlayer* player);
+    virtual int SendServerToPlayerModule_Info(CQVSPlayer* player);
+    // classes and classLevels hold classCount (at most 2) entries.
+    virtual int SendServerToPlayerLogin_CharacterQuery(CQVSPlayer* player, uint8_t classCount,
+                                                       const int32_t* classes, const uint8_t* classLevels,
+                                                       uint32_t experience);
+    virtual int SendServerToPlayerExportReply(CQVSPlayer* player);
+    virtual int SendServerToPlayerPlayModuleCharacterListResponse(uint32_t playerId, uint64_t creatureId,
+                                                                  int flag);
 };

@@ -19,6 +19,7 @@ class CGameObject;
 class CGameObjectArray;
 class CNetLayer;
 class CQelLocString;
+class CResRef;
 class CQVReentrantServerStats;
 class CQVSArea;
 class CQVSAreaOfEffectObject;
@@ -109,6 +110,30 @@ public:
     // Restarts the update clocks of the listed objects (kind 2 the pause
     // list, any other the time-stop list) at their active timer's world time.
     void ReprocessExclusionListActions(int kind);
+
+    // Players and logins. change 1: the connection joined, 0: it left; the
+    // flag is not used.
+    void PlayerListChange(uint32_t playerId, int change, int flag);
+    // Gives the player a character by request kind (2 server vault, 14 the
+    // module's saved player list, 15 the last module move, 17 the player's
+    // vault folder, else the bytes the client sent); 0 when those bytes
+    // cannot be stored, else 1.
+    int LoadCharacterStart(uint8_t kind, CQVSPlayer* player, const CResRef& file, const void* data,
+                           uint32_t size);
+    int SendCharacterQuery(CQVSPlayer* player);
+    // Queues the enter event (and the death event of a dead creature) for
+    // the module; 1.
+    int LoadCharacterFinish(CQVSPlayer* player, int restore);
+    int ValidatePlayerLogin(CQVSPlayer* player);
+    // 0 when the module's saved player list has no primary player.
+    int LoadPrimaryPlayer(CQVSPlayer* player);
+    int ExportAllPlayers();
+    // Answered when a staged module load finishes; an id is listed once.
+    void AddCharListRequest(uint32_t playerId);
+    // The first player whose creature's first name in the player's language
+    // is the name; 0x7F000000 when none.
+    uint32_t ResolvePlayerByFirstName(const CQelString& name);
+    CQelString GetPlayerListString();
 
     // Lookups by object id.
     CGameObject* GetGameObject(uint64_t id);
