@@ -1,10 +1,178 @@
 #include "CQVSArea.h"
 
+#include <cassert>
+
+#include "CGameObjectArray.h"
+#include "CQVSAreaServices.h"
+#include "CQVSCreature.h"
+#include "CQVSDoor.h"
+#include "CQVSModule.h"
+#include "CQVSObject.h"
+#include "CQVSPlaceable.h"
+#include "CQVSRoom.h"
+#include "CScriptEvent.h"
 #include "CServerAIMaster.h"
+#include "CServerQelAppInternal.h"
+#include "CWorldTimer.h"
 
-CQVSArea::CQVSArea(uint64_t id) : CGameObject(OBJECT_TYPE_AREA, id), m_oidLastExited(INVALID_OBJECT_ID) {}
+namespace {
 
-CQVSArea::~CQVSArea() = default;
+CServerQelAppInternal* Server() {
+    return CServerQelAppInternal::s_pInternal;
+}
+
+void AreaUpdatePosition(CQVSArea* area, CQVSObject* object) {
+    area->UpdatePositionInObjectsArray(object);
+}
+
+}  // namespace
+
+CQVSArea::CQVSArea(uint64_t id) : CGameObject(OBJECT_TYPE_AREA, id) {
+    SetDefaults();
+}
+
+CQVSArea::CQVSArea(const CResRef& name, int request, uint64_t id) : CGameObject(OBJECT_TYPE_AREA, id) {
+    SetDefaults();
+    if (g_pQelResMan != nullptr) {
+        SetResRef(name, request);
+    }
+    CServerQelAppInternal* server = Server();
+    if (server != nullptr && server->m_pGameObjectArray != nullptr) {
+        if (id == INVALID_OBJECT_ID) {
+            uint64_t fresh = id;
+            if (server->m_pGameObjectArray->AddInternalObject(fresh, this, 0) == CGameObjectArray::SUCCESS) {
+                m_idSelf = fresh;
+            }
+        } else {
+            server->m_pGameObjectArray->AddObjectAtPos(id, this);
+        }
+        if (CWorldTimer* timer = server->m_pWorldTimer) {
+            timer->GetWorldTime(&m_nLastUpdateDay, &m_nLastUpdateTime);
+        }
+    }
+}
+
+void CQVSArea::SetDefaults() {
+    InstallObjectCalls();
+    m_nObjectIterator = 0;
+    m_nPlayersInArea = 0;
+    m_oidLastEntered = INVALID_OBJECT_ID;
+    m_oidLastExited = INVALID_OBJECT_ID;
+    m_nLastUserDefinedEvent = 0;
+    m_nRouteVisited = 0;
+    m_nLastHeartbeatDay = 0;
+    m_nLastHeartbeatTime = 0;
+    m_pHeader = nullptr;
+    m_nFlags = 0;
+    m_nCameraStyle = 0;
+    m_bUnescapable = 0;
+    m_bDisableTransit = 0;
+    m_nRestrictMode = 0;
+    m_nChanceRain = m_nChanceSnow = m_nChanceLightning = m_nWindPower = 0;
+    m_nChanceFog = 0;
+    m_nMoonAmbientColor = m_nMoonDiffuseColor = m_nMoonFogColor = 0;
+    m_fMoonFogNear = m_fMoonFogFar = 10000.0f;
+    m_bMoonFogOn = m_bMoonShadows = 0;
+    m_nSunAmbientColor = m_nSunDiffuseColor = m_nSunFogColor = 0;
+    m_fSunFogNear = m_fSunFogFar = 10000.0f;
+    m_bSunFogOn = m_bSunShadows = m_bDayNightCycle = m_bIsNight = 0;
+    m_nDynAmbientColor = 0;
+    m_bNoRest = 0;
+    m_nShadowOpacity = 50;
+    m_nLightingScheme = 0;
+    m_nModSpotCheck = m_nModListenCheck = 0;
+    m_bMiniGame = 0;
+    m_nLoadScreenId = 0;
+    m_nGrassDiffuse = m_nGrassAmbient = m_nGrassEmissive = 0;
+    m_fGrassDensity = m_fGrassQuadSize = 0.0f;
+    for (float& p : m_fGrassProb) {
+        p = 0.0f;
+    }
+    m_fAlphaTest = 0.2f;
+    m_nStealthXPMax = m_nStealthXPCurrent = m_nStealthXPLoss = 0;
+    m_bStealthXPEnabled = 0;
+    m_bTransPending = 0;
+    m_nTransPendNextID = m_nTransPendCurrID = 0;
+    for (int i = 0; i < 3; ++i) {
+        m_nDirtyARGB[i] = 0;
+        m_nDirtySize[i] = 16;
+        m_nDirtyFormula[i] = 0;
+        m_nDirtyFunc[i] = 0;
+    }
+    m_nGridWidth = kGridWidth;
+    m_nGridHeight = kGridHeight;
+    m_nWeatherKind = 0;
+    m_bWeatherStarted = 0;
+    m_nWeatherTimer = 0;
+    m_nLastUpdateDay = m_nLastUpdateTime = 0;
+    m_nWeatherOverride = 255;
+    m_nLastWeatherSent = 0;
+    m_nRoomCount = 0;
+    m_pRooms = nullptr;
+    m_nAreRoomCount = 0;
+    m_pAreRoomNames = nullptr;
+    m_pAreRoomEnvAudio = nullptr;
+    m_pAreRoomAmbientScale = nullptr;
+    m_pAreRoomPsiRating = nullptr;
+    m_pAreRoomDisableWeather = nullptr;
+    m_pLayoutToAreRoom = nullptr;
+    m_nPartSoundCount = 0;
+    m_nPathPointCount = 0;
+    m_pPathPoints = nullptr;
+    m_nConnectionCount = 0;
+    m_pConnections = nullptr;
+    m_pClientArea = nullptr;
+}
+
+// Every move of a server object reorders the list of the area it is in.
+void CQVSArea::InstallObjectCalls() {
+    CQVSObject::ServerCalls calls = CQVSObject::GetServerCalls();
+    if (calls.AreaUpdatePosition != AreaUpdatePosition) {
+        calls.AreaUpdatePosition = AreaUpdatePosition;
+        CQVSObject::SetServerCalls(calls);
+    }
+}
+
+CQVSArea::~CQVSArea() {
+    UnloadArea();
+    CServerQelAppInternal* server = Server();
+    if (server != nullptr && server->m_pGameObjectArray != nullptr) {
+        CGameObject* entry = nullptr;
+        if (server->m_pGameObjectArray->GetGameObject(m_idSelf, entry) == CGameObjectArray::SUCCESS &&
+            entry == this) {
+            server->m_pGameObjectArray->Delete(m_idSelf);
+        }
+    }
+    FreePathPoints();
+    FreeRoomAudioParams();
+    if (m_pClientArea != nullptr && g_cQVSAreaServices.DetachClientArea) {
+        g_cQVSAreaServices.DetachClientArea(m_pClientArea);
+    }
+    m_pClientArea = nullptr;
+    if (server != nullptr) {
+        if (CQVSModule* module = server->GetModule()) {
+            module->ClearAreaCache();
+        }
+        server->ClearAreaCache();
+    }
+}
+
+void CQVSArea::UnloadArea() {
+    while (m_lExpansionList.Count() > 0) {
+        delete m_lExpansionList.RemoveHead();
+    }
+    delete m_pHeader;
+    m_pHeader = nullptr;
+    CServerQelAppInternal* server = Server();
+    CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
+    if (module != nullptr && m_sTag != "") {
+        module->RemoveObjectFromLookupTable(m_sTag, m_idSelf);
+    }
+    delete[] m_pRooms;
+    m_pRooms = nullptr;
+    m_nRoomCount = 0;
+    FreePartSounds();
+}
 
 void CQVSArea::EventHandler(uint32_t kind, uint64_t, void* eventData, uint32_t, uint32_t) {
     CServerAIMaster::DeleteEventData(kind, eventData);
@@ -14,18 +182,299 @@ int CQVSArea::ComputeSafeLocation(const Vector&, float, uint64_t, int, Vector*) 
     return 0;
 }
 
-int CQVSArea::LoadArea(int) {
-    return 1;
-}
-
-void CQVSArea::ClearObjects() {
-    m_aGameObjects.SetSize(0);
-}
-
 int CQVSArea::AIUpdate() {
     return 0;
 }
 
 void CQVSArea::RunOnExitScript(uint64_t exitingId) {
     m_oidLastExited = exitingId;
+}
+
+void CQVSArea::ClearObjects() {
+    CServerQelAppInternal* server = Server();
+    CGameObjectArray* table = server != nullptr ? server->m_pGameObjectArray : nullptr;
+    while (m_aGameObjects.m_nCount > 0) {
+        uint64_t id = m_aGameObjects[m_aGameObjects.m_nCount - 1];
+        m_aGameObjects.DelIndex(m_aGameObjects.m_nCount - 1);
+        CGameObject* object = LookUp(id);
+        CQVSObject* serverObject = object != nullptr ? object->AsQVSObject() : nullptr;
+        if (serverObject == nullptr) {
+            continue;
+        }
+        CGameObject* entry = nullptr;
+        if (table != nullptr && table->GetGameObject(id, entry) == CGameObjectArray::SUCCESS &&
+            entry == object) {
+            table->Delete(id);
+        }
+        delete serverObject;
+    }
+    m_aGameObjects.SetSize(0);
+}
+
+CGameObject* CQVSArea::LookUp(uint64_t id) const {
+    CServerQelAppInternal* server = Server();
+    return server != nullptr ? server->GetGameObject(id) : nullptr;
+}
+
+int CQVSArea::GetObjectX(uint64_t id, float* x) const {
+    CGameObject* object = LookUp(id);
+    CQVSObject* serverObject = object != nullptr ? object->AsQVSObject() : nullptr;
+    if (serverObject == nullptr) {
+        return 0;
+    }
+    *x = serverObject->m_vPosition.x;
+    return 1;
+}
+
+int CQVSArea::IsPlayerControlled(uint64_t id) const {
+    CServerQelAppInternal* server = Server();
+    return server != nullptr && server->GetClientObjectByObjectId(id) != nullptr;
+}
+
+int CQVSArea::GetFirstObjectIndiceByX(int* index, float x) {
+    for (;;) {
+        int low = 0;
+        int high = m_aGameObjects.m_nCount;
+        int purged = 0;
+        while (low < high) {
+            int mid = low + (high - low) / 2;
+            float midX = 0.0f;
+            if (!GetObjectX(m_aGameObjects[mid], &midX)) {
+                // A destroyed object left its id behind: drop it and search again.
+                m_aGameObjects.DelIndex(mid);
+                purged = 1;
+                break;
+            }
+            if (midX < x) {
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        if (purged) {
+            continue;
+        }
+        if (low >= m_aGameObjects.m_nCount) {
+            return 0;
+        }
+        *index = low;
+        return 1;
+    }
+}
+
+int CQVSArea::AddObjectToArea(uint64_t id, int fireEnterEvent) {
+    CGameObject* object = LookUp(id);
+    CQVSObject* serverObject = object != nullptr ? object->AsQVSObject() : nullptr;
+    if (serverObject == nullptr) {
+        return 0;
+    }
+    if (m_aGameObjects.Contains(id) != 0) {
+        RemoveObjectFromArea(id);
+    }
+    int index = 0;
+    if (GetFirstObjectIndiceByX(&index, serverObject->m_vPosition.x)) {
+        m_aGameObjects.Insert(id, index);
+    } else {
+        m_aGameObjects.Add(id);
+    }
+    assert(IsObjectListOrdered());
+    if (object->AsQVSCreature() == nullptr) {
+        return 1;
+    }
+    if (IsPlayerControlled(id)) {
+        if (m_nPlayersInArea == 0) {
+            IncreaseAILevelPriority();
+        }
+        IncrementPlayersInArea();
+    }
+    if (fireEnterEvent == 1) {
+        PostScriptEvent(12, id);
+    }
+    return 1;
+}
+
+int CQVSArea::RemoveObjectFromArea(uint64_t id) {
+    m_aGameObjects.Remove(id);
+    CGameObject* object = LookUp(id);
+    if (object == nullptr) {
+        return 1;
+    }
+    CQVSObject* serverObject = object->AsQVSObject();
+    // A dead creature leaving keeps its place in the player count.
+    if (object->m_nObjectType > OBJECT_TYPE_AREA && serverObject != nullptr && serverObject->GetDead()) {
+        return 1;
+    }
+    if (object->AsQVSCreature() == nullptr) {
+        return 1;
+    }
+    if (IsPlayerControlled(id)) {
+        DecrementPlayersInArea();
+        if (m_nPlayersInArea == 0) {
+            DecreaseAILevelPriority();
+        }
+    }
+    PostScriptEvent(13, id);
+    return 1;
+}
+
+void CQVSArea::PostScriptEvent(uint16_t type, uint64_t creatureId) {
+    CServerQelAppInternal* server = Server();
+    CServerAIMaster* master = server != nullptr ? server->m_pServerAIMaster : nullptr;
+    if (master == nullptr) {
+        return;
+    }
+    CScriptEvent* event = new CScriptEvent();
+    event->m_nType = type;
+    if (type == 12 && g_cQVSAreaServices.SetEventInteger) {
+        g_cQVSAreaServices.SetEventInteger(event, 0, server->m_bLoadFromSaveGame);
+    }
+    master->AddEventDeltaTime(0, 0, creatureId, m_idSelf, CServerAIMaster::EVENT_SIGNAL_EVENT, event);
+}
+
+void CQVSArea::UpdatePositionInObjectsArray(CQVSObject* object) {
+    if (object == nullptr) {
+        return;
+    }
+    int index = -1;
+    for (int i = 0; i < m_aGameObjects.m_nCount; ++i) {
+        if (m_aGameObjects[i] == object->m_idSelf) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        return;
+    }
+    const float x = object->m_vPosition.x;
+    float other = 0.0f;
+    // Ids whose objects are gone are dropped as the walk meets them.
+    while (index + 1 < m_aGameObjects.m_nCount) {
+        if (!GetObjectX(m_aGameObjects[index + 1], &other)) {
+            m_aGameObjects.DelIndex(index + 1);
+            continue;
+        }
+        if (!(other < x)) {
+            break;
+        }
+        m_aGameObjects[index] = m_aGameObjects[index + 1];
+        m_aGameObjects[index + 1] = object->m_idSelf;
+        ++index;
+    }
+    while (index > 0) {
+        if (!GetObjectX(m_aGameObjects[index - 1], &other)) {
+            m_aGameObjects.DelIndex(index - 1);
+            --index;
+            continue;
+        }
+        if (!(other > x)) {
+            break;
+        }
+        m_aGameObjects[index] = m_aGameObjects[index - 1];
+        m_aGameObjects[index - 1] = object->m_idSelf;
+        --index;
+    }
+    assert(IsObjectListOrdered());
+}
+
+int CQVSArea::IsObjectListOrdered() {
+    float last = 0.0f;
+    int haveLast = 0;
+    for (int i = 0; i < m_aGameObjects.m_nCount; ++i) {
+        float x = 0.0f;
+        if (!GetObjectX(m_aGameObjects[i], &x)) {
+            continue;
+        }
+        if (haveLast && x < last) {
+            return 0;
+        }
+        last = x;
+        haveLast = 1;
+    }
+    return 1;
+}
+
+int CQVSArea::GetFirstObjectInArea(uint64_t* id) {
+    m_nObjectIterator = 0;
+    if (m_aGameObjects.m_nCount <= 0) {
+        return 0;
+    }
+    *id = m_aGameObjects[0];
+    return 1;
+}
+
+int CQVSArea::GetNextObjectInArea(uint64_t* id) {
+    ++m_nObjectIterator;
+    if (m_nObjectIterator >= m_aGameObjects.m_nCount) {
+        return 0;
+    }
+    *id = m_aGameObjects[m_nObjectIterator];
+    return 1;
+}
+
+int CQVSArea::IncrementPlayersInArea() {
+    return ++m_nPlayersInArea;
+}
+
+void CQVSArea::DecrementPlayersInArea() {
+    --m_nPlayersInArea;
+}
+
+void CQVSArea::IncreaseAILevelPriority() {
+    CServerQelAppInternal* server = Server();
+    CServerAIMaster* master = server != nullptr ? server->m_pServerAIMaster : nullptr;
+    if (master == nullptr) {
+        return;
+    }
+    for (int i = 0; i < m_aGameObjects.m_nCount; ++i) {
+        CGameObject* object = LookUp(m_aGameObjects[i]);
+        CQVSObject* serverObject = object != nullptr ? object->AsQVSObject() : nullptr;
+        if (serverObject == nullptr || object->m_nObjectType <= OBJECT_TYPE_AREA ||
+            serverObject->m_nAILevel != 0) {
+            continue;
+        }
+        int raise = 0;
+        switch (object->m_nObjectType) {
+            case OBJECT_TYPE_CREATURE:
+            case OBJECT_TYPE_AREA_OF_EFFECT:
+            case OBJECT_TYPE_TRIGGER:
+                raise = 1;
+                break;
+            case OBJECT_TYPE_DOOR:
+                raise = object->AsQVSDoor() != nullptr && g_cQVSAreaServices.DoorRunsHeartbeat &&
+                        g_cQVSAreaServices.DoorRunsHeartbeat(object->AsQVSDoor());
+                break;
+            case OBJECT_TYPE_PLACEABLE:
+                raise = object->AsQVSPlaceable() != nullptr &&
+                        !(g_cQVSAreaServices.PlaceableIsStatic &&
+                          g_cQVSAreaServices.PlaceableIsStatic(object->AsQVSPlaceable()));
+                break;
+            default:
+                break;
+        }
+        if (raise) {
+            master->SetAILevel(serverObject, 1);
+        }
+    }
+}
+
+void CQVSArea::DecreaseAILevelPriority() {
+    CServerQelAppInternal* server = Server();
+    CServerAIMaster* master = server != nullptr ? server->m_pServerAIMaster : nullptr;
+    if (master == nullptr) {
+        return;
+    }
+    for (int i = 0; i < m_aGameObjects.m_nCount; ++i) {
+        CGameObject* object = LookUp(m_aGameObjects[i]);
+        CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
+        if (creature != nullptr && creature->m_nAILevel == 1) {
+            master->SetAILevel(creature, 0);
+        }
+    }
+}
+
+CQVCArea* CQVSArea::GetClientArea() {
+    if (m_pClientArea == nullptr && g_cQVSAreaServices.FindClientArea) {
+        m_pClientArea = g_cQVSAreaServices.FindClientArea(this);
+    }
+    return m_pClientArea;
 }

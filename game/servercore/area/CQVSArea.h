@@ -2,37 +2,282 @@
 #include <cstdint>
 
 #include "CGameObject.h"
+#include "CQVSScriptVarTable.h"
+#include "CQVVarTable.h"
 #include "CQelArrayList.h"
+#include "CQelLinkedList.h"
+#include "CQelLocString.h"
+#include "CQelString.h"
+#include "CResARE.h"
+#include "CResHelper.h"
+#include "CResRef.h"
 #include "Vector.h"
 
-// A server area (object type 4). Only what the server application and the
-// module ask of it is here: its object list, its events, its update and its
-// load. Loading reads nothing and succeeds with an empty area; safe-location
-// searches and walkmesh queries come with the area's spatial queries and
-// find nothing yet. Game thread only.
-class CQVSArea : public CGameObject {
+class CLYT;
+class CQVCArea;
+class CQVSObject;
+class CQVSRoom;
+class CResGFF;
+struct CResList;
+struct CResStruct;
+
+struct VQAreaExpansion_st {
+    CQelLocString m_lsName;
+    int32_t m_nId = 0;
+};
+
+// The ARE header values "ID", "Creator_ID" and "Version", held as read.
+struct CQVSAreaHeader {
+    int32_t m_nId = 0;
+    int32_t m_nCreatorId = 0;
+    uint32_t m_nVersion = 0;
+};
+
+// A path point: its place and its run of entries in the connection array.
+struct CQVSPathPoint {
+    float m_fX = 0.0f;
+    float m_fY = 0.0f;
+    uint32_t m_nConnections = 0;
+    uint32_t m_nFirstConnection = 0;
+};
+
+// One playable area of the module on the server (object type 4): its placed
+// objects, kept in a list of ids sorted by ascending x, its layout rooms with
+// their walkmeshes, path points, weather and header values. The module makes
+// and destroys it; objects register when they enter and leave. Owns its rooms,
+// path points, ARE room table, header record and expansion list; the client
+// twin is not owned. Game thread only.
+class CQVSArea : public CGameObject, public CResHelper<CResARE, CResARE::RESOURCE_TYPE> {
 public:
+    static const int kScriptHeartbeat = 0;
+    static const int kScriptUserDefined = 1;
+    static const int kScriptEnter = 2;
+    static const int kScriptExit = 3;
+    static const uint8_t kNoAreRoom = 0xFF;
+    static const int kGridWidth = 40;
+    static const int kGridHeight = 40;
+    static const int kMaxPlaceableCameras = 70;
+
+    // An area without a resource name that the caller enters into the
+    // object table itself; it loads as an empty area.
     explicit CQVSArea(uint64_t id = INVALID_OBJECT_ID);
+    // Binds the name and enters the area into the server's object table:
+    // the invalid id takes a new id from the table's internal range, any
+    // other id is entered as given (a saved game).
+    CQVSArea(const CResRef& name, int request, uint64_t id);
     ~CQVSArea() override;
+    CQVSArea(const CQVSArea&) = delete;
+    CQVSArea& operator=(const CQVSArea&) = delete;
 
     CQVSArea* AsQVSArea() override { return this; }
 
     // Owns eventData from the call on; it is freed here.
     virtual void EventHandler(uint32_t kind, uint64_t callerId, void* eventData, uint32_t day, uint32_t time);
     // A walkable point within radius of position, written to out; 0 when
-    // there is none (out is left alone).
+    // there is none (out is left alone). Finds nothing yet.
     virtual int ComputeSafeLocation(const Vector& position, float radius, uint64_t creatureId, int flag,
                                     Vector* out);
-    // 1 when the area loaded (savedGame: from a saved game's object list).
+    // 1 when the area loaded (savedGame: from a saved game's object list);
+    // 0 when the area description cannot be had.
     virtual int LoadArea(int savedGame);
-    // Takes every object out of the area before it is destroyed.
+    // Destroys every object in the list, last first, and empties it.
     virtual void ClearObjects();
     // The area's share of an AI pass; its result.
     virtual int AIUpdate();
     // Records the exiting object and runs the area's on-exit script.
     virtual void RunOnExitScript(uint64_t exitingId);
+    void UnloadArea();
 
-    // Ids of the objects in the area, kept in ascending x order.
+    // Object list. 0 when the id is not a server object.
+    int AddObjectToArea(uint64_t id, int fireEnterEvent);
+    int RemoveObjectFromArea(uint64_t id);
+    void UpdatePositionInObjectsArray(CQVSObject* object);
+    // The first index whose object's x is at least x; 0 when there is none.
+    // Ids no longer in the object table are dropped from the list on the way.
+    int GetFirstObjectIndiceByX(int* index, float x);
+    int GetFirstObjectInArea(uint64_t* id);
+    int GetNextObjectInArea(uint64_t* id);
+    // 1 when every object found in the table lies at or right of the one before.
+    int IsObjectListOrdered();
+
+    // Players and AI priority.
+    int IncrementPlayersInArea();
+    void DecrementPlayersInArea();
+    void IncreaseAILevelPriority();
+    void DecreaseAILevelPriority();
+    void SetPlayerRestrictMode(int32_t mode) { m_nRestrictMode = mode; }
+
+    // Client twin.
+    CQVCArea* GetClientArea();
+    void AttachmentFromClientArea(CQVCArea* area) { m_pClientArea = area; }
+    void DetachFromClientArea() { m_pClientArea = nullptr; }
+
+    // Loading.
+    int LoadAreaHeader(CResGFF* gff, CResStruct* top);
+    void LoadRoomInfo();
+    // Owned by the caller; null for no rooms.
+    CQVSRoom* LoadRooms(CLYT* layout);
+    void InitializeRoomAudioParams(int count);
+    int LoadGIT(int savedGame);
+    int LoadPathPoints();
+    int LoadCreatures(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
+    int LoadDoors(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
+    int LoadTriggers(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
+    int LoadEncounters(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
+    int LoadWaypoints(CResGFF* gff, CResStruct* top, int savedGame);
+    int LoadPlaceables(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
+    int LoadStores(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
+    int LoadProperties(CResGFF* gff, CResStruct* top);
+    int LoadMaps(CResGFF* gff, CResStruct* top);
+    int LoadPlaceableCameras(CResGFF* gff, CResStruct* top);
+
+    // The room whose walkable triangles a vertical segment through p meets
+    // (the hinted room first); null with triangle -1 when none.
+    CQVSRoom* GetRoom(const Vector& p, int* triangle, int* roomIndex);
+    // Ground height under p; 0.0 without a room. flag 1: the found triangle's
+    // plane, 0: the room's own height query.
+    float ComputeHeight(const Vector& p, int flag);
+
+    // Iteration and object list.
     CQelArrayList<uint64_t> m_aGameObjects;
+    int32_t m_nObjectIterator;
+    // Triggers, area-of-effect objects, encounters and doors in the area.
+    CQelArrayList<uint64_t> m_aSubAreas;
+    CQelArrayList<uint64_t> m_aTrapObjects;
+    int32_t m_nPlayersInArea;
+    uint64_t m_oidLastEntered;
     uint64_t m_oidLastExited;
+    uint32_t m_nLastUserDefinedEvent;
+    int32_t m_nRouteVisited;
+    uint32_t m_nLastHeartbeatDay;
+    uint32_t m_nLastHeartbeatTime;
+    CQVSScriptVarTable m_ScriptVars;
+    CQVVarTable m_LocalVars;
+
+    // Header values.
+    CQelLinkedList<VQAreaExpansion_st> m_lExpansionList;  // owned
+    CQelString m_sComments;
+    CQelLocString m_lsName;
+    CQelString m_sTag;          // lower case
+    CQVSAreaHeader* m_pHeader;  // owned
+    CQelString m_sScripts[4];
+    uint32_t m_nFlags;  // bit 0: interior
+    int32_t m_nCameraStyle;
+    CResRef m_cDefaultEnvMap;
+    int32_t m_bUnescapable;
+    int32_t m_bDisableTransit;
+    int32_t m_nRestrictMode;
+    uint8_t m_nChanceRain;
+    uint8_t m_nChanceSnow;
+    int32_t m_nChanceFog;
+    uint8_t m_nChanceLightning;
+    uint8_t m_nWindPower;
+    uint32_t m_nMoonAmbientColor;
+    uint32_t m_nMoonDiffuseColor;
+    uint32_t m_nMoonFogColor;
+    float m_fMoonFogNear;
+    float m_fMoonFogFar;
+    uint8_t m_bMoonFogOn;
+    uint8_t m_bMoonShadows;
+    uint32_t m_nSunAmbientColor;
+    uint32_t m_nSunDiffuseColor;
+    uint32_t m_nSunFogColor;
+    float m_fSunFogNear;
+    float m_fSunFogFar;
+    uint8_t m_bSunFogOn;
+    uint8_t m_bSunShadows;
+    uint8_t m_bDayNightCycle;
+    uint8_t m_bIsNight;
+    uint32_t m_nDynAmbientColor;
+    uint8_t m_bNoRest;
+    uint8_t m_nShadowOpacity;
+    uint8_t m_nLightingScheme;
+    int32_t m_nModSpotCheck;
+    int32_t m_nModListenCheck;
+    int32_t m_bMiniGame;
+    uint16_t m_nLoadScreenId;
+    uint32_t m_nGrassDiffuse;
+    uint32_t m_nGrassAmbient;
+    uint32_t m_nGrassEmissive;
+    float m_fGrassDensity;
+    float m_fGrassQuadSize;
+    CResRef m_cGrassTexture;
+    float m_fGrassProb[4];  // LL, LR, UL, UR
+    float m_fAlphaTest;
+    uint32_t m_nStealthXPMax;
+    uint32_t m_nStealthXPCurrent;  // never above the maximum
+    uint32_t m_nStealthXPLoss;
+    int32_t m_bStealthXPEnabled;
+    int32_t m_bTransPending;
+    uint8_t m_nTransPendNextID;
+    uint8_t m_nTransPendCurrID;
+    // Dirt layers One, Two, Three; the formula stored with 0 and 1 swapped.
+    int32_t m_nDirtyARGB[3];
+    int32_t m_nDirtySize[3];
+    int32_t m_nDirtyFormula[3];
+    int32_t m_nDirtyFunc[3];
+    int32_t m_nGridWidth;
+    int32_t m_nGridHeight;
+
+    // Weather.
+    uint8_t m_nWeatherKind;  // 1 rain, 2 snow, 0 and 255 none
+    int32_t m_bWeatherStarted;
+    uint32_t m_nWeatherTimer;  // ms until the next roll
+    uint32_t m_nLastUpdateDay;
+    uint32_t m_nLastUpdateTime;
+    uint8_t m_nWeatherOverride;  // 255: none
+    uint8_t m_nLastWeatherSent;
+
+    // Layout rooms (owned).
+    int32_t m_nRoomCount;
+    CQVSRoom* m_pRooms;
+    // ARE rooms (owned arrays of m_nAreRoomCount) and, per layout room, the
+    // index of the ARE room of its name (kNoAreRoom for none).
+    int32_t m_nAreRoomCount;
+    CQelString* m_pAreRoomNames;
+    int32_t* m_pAreRoomEnvAudio;
+    float* m_pAreRoomAmbientScale;
+    int32_t* m_pAreRoomPsiRating;
+    uint8_t* m_pAreRoomDisableWeather;
+    uint8_t* m_pLayoutToAreRoom;
+    // Part sounds of every ARE room, in order.
+    int32_t m_nPartSoundCount;
+    CQelArrayList<CQelString*> m_aPartSoundRoom;  // owned
+    CQelArrayList<int32_t> m_aPartSoundLooping;
+    CQelArrayList<CQelString*> m_aPartSoundModelPart;  // owned
+    CQelArrayList<CQelString*> m_aPartSoundOmenEvent;  // owned
+    CQelArrayList<CResRef*> m_aPartSoundSound;         // owned
+
+    // Path points (owned); every connection is below the point count.
+    uint32_t m_nPathPointCount;
+    CQVSPathPoint* m_pPathPoints;
+    uint32_t m_nConnectionCount;
+    uint32_t* m_pConnections;
+
+    CQVCArea* m_pClientArea;  // not owned
+
+    // The elements a list really holds within its file (never more than its
+    // stored count).
+    static uint32_t ListCount(CResGFF* gff, CResList* list);
+
+private:
+    void SetDefaults();
+    void InstallObjectCalls();
+    CGameObject* LookUp(uint64_t id) const;
+    // The object's x, or 0 when the id is no server object.
+    int GetObjectX(uint64_t id, float* x) const;
+    int IsPlayerControlled(uint64_t id) const;
+    void PostScriptEvent(uint16_t type, uint64_t creatureId);
+    void FreeRoomAudioParams();
+    void FreePartSounds();
+    void FreePathPoints();
+    void ReadAreRooms(CResGFF* gff, CResStruct* top);
+    void ReadMap(CResGFF* gff, CResStruct* top);
+    void ReadDirt(CResGFF* gff, CResStruct* top);
+    void ReadFog(CResGFF* gff, CResStruct* top);
+    void ReadGrass(CResGFF* gff, CResStruct* top);
+    void ReadStealth(CResGFF* gff, CResStruct* top);
+    int ReadPathConnections(CResGFF* gff, CResStruct* top);
+    void PlaceObject(CQVSObject* object, const Vector& position, int fireEnterEvent);
+    void AddTrapped(CQVSObject* object);
 };

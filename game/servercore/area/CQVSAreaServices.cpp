@@ -1,0 +1,3 @@
+#include "CQVSAreaServices.h"
+
+CQVSAreaServices g_cQVSAreaServices;
