@@ -289,25 +289,30 @@ int CQVSPlayer::GetCharacterInfoFromIFO(uint8_t& classCount, int32_t* classes, u
     if (!file.OpenModule(m_nPlayerListIndex)) {
         return 0;
     }
+    ReadCharacterInfo(file.gff, &file.element, classCount, classes, classLevels, experience);
+    return 1;
+}
+
+void CQVSPlayer::ReadCharacterInfo(const CResGFF* gff, const CResStruct* element, uint8_t& classCount,
+                                   int32_t* classes, uint8_t* classLevels, uint32_t& experience) {
     int found = 0;
-    experience = file.gff->ReadFieldDWORD(&file.element, "Experience", found, 0);
+    experience = gff->ReadFieldDWORD(element, "Experience", found, 0);
     classCount = 0;
     CResList list;
-    if (file.gff->GetList(&list, &file.element, "ClassList")) {
-        uint32_t count = file.gff->GetListCount(&list);
-        // A creature has two classes at most.
-        for (uint32_t i = 0; i < count && classCount < 2; ++i) {
-            CResStruct entry;
-            if (!file.gff->GetListElement(&entry, &list, i)) {
-                break;
-            }
-            classes[classCount] = file.gff->ReadFieldINT(&entry, "Class", found, -1);
-            classLevels[classCount] =
-                static_cast<uint8_t>(file.gff->ReadFieldSHORT(&entry, "ClassLevel", found, 0));
-            ++classCount;
-        }
+    if (!gff->GetList(&list, element, "ClassList")) {
+        return;
     }
-    return 1;
+    uint32_t count = gff->GetListCount(&list);
+    // A creature has two classes at most.
+    for (uint32_t i = 0; i < count && classCount < 2; ++i) {
+        CResStruct entry;
+        if (!gff->GetListElement(&entry, &list, i)) {
+            break;
+        }
+        classes[classCount] = gff->ReadFieldINT(&entry, "Class", found, -1);
+        classLevels[classCount] = static_cast<uint8_t>(gff->ReadFieldSHORT(&entry, "ClassLevel", found, 0));
+        ++classCount;
+    }
 }
 
 int CQVSPlayer::SaveServerCharacter() {

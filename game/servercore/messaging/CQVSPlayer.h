@@ -74,6 +74,9 @@ public:
     // player-list element at m_nPlayerListIndex; 1 when it exists.
     int GetCharacterInfoFromIFO(uint8_t& classCount, int32_t* classes, uint8_t* classLevels,
                                 uint32_t& experience);
+    // The same from one player-list element.
+    static void ReadCharacterInfo(const CResGFF* gff, const CResStruct* element, uint8_t& classCount,
+                                  int32_t* classes, uint8_t* classLevels, uint32_t& experience);
     // Writes the character into the server vault (kinds 3 and 4 only); 1.
     int SaveServerCharacter();
 

@@ -241,6 +241,51 @@ TEST_F(PlayersTest, ModuleMoveLoadsTheStoredCharacterWithANewId) {
     CQVSPlayer::DestroyCharacterObject(creature);
 }
 
+TEST(PlayerCharacterInfo, ClassesAndExperienceOfAListElement) {
+    struct Case {
+        const char* label;
+        int classes;  // entries in "ClassList"; -1: no list
+        bool experience;
+        uint8_t count;
+        uint32_t xp;
+    } cases[] = {
+        {"two classes", 2, true, 2, 900},
+        {"three entries keep two", 3, true, 2, 900},
+        {"no list, no experience", -1, false, 0, 0},
+        {"empty list", 0, true, 0, 900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CResGFF gff;
+        CResStruct top;
+        ASSERT_TRUE(gff.CreateGFFFile(&top, "IFO ", "V2.0"));
+        if (c.experience) {
+            gff.WriteFieldDWORD(&top, 900, "Experience");
+        }
+        if (c.classes >= 0) {
+            CResList list;
+            gff.AddList(&list, &top, "ClassList");
+            for (int i = 0; i < c.classes; ++i) {
+                CResStruct entry;
+                gff.AddListElement(&entry, &list, 2);
+                gff.WriteFieldINT(&entry, 10 + i, "Class");
+                gff.WriteFieldSHORT(&entry, static_cast<int16_t>(i + 1), "ClassLevel");
+            }
+        }
+        uint8_t count = 9;
+        int32_t classes[2] = {-1, -1};
+        uint8_t levels[2] = {0, 0};
+        uint32_t xp = 1;
+        CQVSPlayer::ReadCharacterInfo(&gff, &top, count, classes, levels, xp);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(xp, c.xp);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(classes[i], 10 + i);
+            EXPECT_EQ(levels[i], i + 1);
+        }
+    }
+}
+
 TEST_F(PlayersTest, AFakePlayerJoinsAndItsModuleRunsTheEnterScript) {
     InstallRunningModule();
     const std::vector<uint8_t> bytes = CharacterBytes();
