@@ -134,6 +134,9 @@ public:
     // is the name; 0x7F000000 when none.
     uint32_t ResolvePlayerByFirstName(const CQelString& name);
     CQelString GetPlayerListString();
+    // Lets a saved game's module load the primary player and create the
+    // party through this server; called once the server's services exist.
+    static void InstallPlayerCalls();
 
     // Lookups by object id.
     CGameObject* GetGameObject(uint64_t id);
@@ -261,6 +264,8 @@ private:
     void NotifyShutdown(uint64_t remaining);
     void EndTimeStop();
     void EndPause();
+    void RemoveSysAdmin(uint32_t playerId);
+    void RemovePlayer(uint32_t playerId);
     // Server objects ask this server which timer they run on.
     static void InstallActiveTimerCall();
 

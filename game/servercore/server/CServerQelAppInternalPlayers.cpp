@@ -7,6 +7,7 @@
 #include "CQVSCreature.h"
 #include "CQVSMessage.h"
 #include "CQVSModule.h"
+#include "CQVSModuleServices.h"
 #include "CQVSPlayer.h"
 #include "CQVSSysAdmin.h"
 #include "CQelAliasList.h"
@@ -121,52 +122,25 @@ void EmptyTemp() {
 }  // namespace
 
 void CServerQelAppInternal::PlayerListChange(uint32_t playerId, int change, int) {
+    // A connection the net layer no longer knows is neither kind.
     CNetLayerPlayerInfo* info = m_pNetLayer != nullptr ? m_pNetLayer->GetPlayerInfo(playerId) : nullptr;
-    if (info == nullptr) {
-        return;
-    }
+    int admin = info != nullptr && info->m_bSysAdmin;
+    int player = info != nullptr && info->m_bPlayer;
     if (change == 1) {
-        if (info->m_bSysAdmin) {
+        if (admin) {
             m_lSysAdminList.AddHead(new CQVSSysAdmin(playerId));
         }
-        if (info->m_bPlayer) {
+        if (player) {
             m_lPlayerList.AddHead(new CQVSPlayer(playerId));
         }
         m_pQVSMessage->SendServerToServerAdminPlayerList(
             static_cast<uint32_t>(CNetLayer::PLAYERID_ALL_SERVERADMINS));
     } else if (change == 0) {
-        if (info->m_bSysAdmin) {
-            if (auto* admin = static_cast<CQVSSysAdmin*>(GetClientObjectByPlayerId(playerId, 2))) {
-                for (CQelLinkedListNode* pos = m_lSysAdminList.GetHeadPos(); pos != nullptr;
-                     pos = pos->m_pNext) {
-                    if (m_lSysAdminList.GetAtPos(pos) == admin) {
-                        delete m_lSysAdminList.Remove(pos);
-                        break;
-                    }
-                }
-            }
+        if (admin) {
+            RemoveSysAdmin(playerId);
         }
-        if (info->m_bPlayer) {
-            for (CQelLinkedListNode* pos = m_lPlayerList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
-                CQVSPlayer* player = m_lPlayerList.GetAtPos(pos);
-                if (player->m_nPlayerID != playerId) {
-                    continue;
-                }
-                if (m_pPlayerIterator == pos) {
-                    m_pPlayerIterator = pos->m_pNext;
-                }
-                m_lPlayerList.Remove(pos);
-                m_pQVSMessage->SendServerToPlayerPlayerList_Delete(playerId);
-                int allowedToSave = player->m_bAllowedToSave;
-                delete player;
-                if (CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables != nullptr) {
-                    CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables(playerId);
-                }
-                if (allowedToSave) {
-                    Shutdown(1, 0);
-                }
-                break;
-            }
+        if (player) {
+            RemovePlayer(playerId);
         }
     }
     if (m_aShutdownNotices.Contains(playerId)) {
@@ -175,6 +149,47 @@ void CServerQelAppInternal::PlayerListChange(uint32_t playerId, int change, int)
             m_nShutdownWait = 1;
         }
     }
+}
+
+void CServerQelAppInternal::RemoveSysAdmin(uint32_t playerId) {
+    for (CQelLinkedListNode* pos = m_lSysAdminList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        if (m_lSysAdminList.GetAtPos(pos)->m_nPlayerID == playerId) {
+            delete m_lSysAdminList.Remove(pos);
+            return;
+        }
+    }
+}
+
+void CServerQelAppInternal::RemovePlayer(uint32_t playerId) {
+    for (CQelLinkedListNode* pos = m_lPlayerList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        CQVSPlayer* player = m_lPlayerList.GetAtPos(pos);
+        if (player->m_nPlayerID != playerId) {
+            continue;
+        }
+        if (m_pPlayerIterator == pos) {
+            m_pPlayerIterator = pos->m_pNext;
+        }
+        m_lPlayerList.Remove(pos);
+        m_pQVSMessage->SendServerToPlayerPlayerList_Delete(playerId);
+        int allowedToSave = player->GetIsAllowedToSave();
+        delete player;
+        if (CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables != nullptr) {
+            CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables(playerId);
+        }
+        if (allowedToSave) {
+            Shutdown(1, 0);
+        }
+        return;
+    }
+}
+
+void CServerQelAppInternal::InstallPlayerCalls() {
+    g_cQVSModuleServices.LoadPrimaryPlayerAndCreateParty = [](CQVSPlayer* player) {
+        if (s_pInternal != nullptr) {
+            s_pInternal->LoadPrimaryPlayer(player);
+        }
+        CreateParty();
+    };
 }
 
 int CServerQelAppInternal::LoadCharacterStart(uint8_t kind, CQVSPlayer* player, const CResRef& file,

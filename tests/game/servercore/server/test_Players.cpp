@@ -411,6 +411,14 @@ TEST_F(PlayersTest, PrimaryPlayerComesFromTheSavedPlayerList) {
     EXPECT_EQ(Internal()->LoadPrimaryPlayer(player), 1);
     EXPECT_EQ(player->m_nPlayerListIndex, 1);
     EXPECT_EQ(DrainEvents().size(), 1u);
+    // A saved game's module reaches the same through its service call.
+    CServerQelAppInternal::InstallPlayerCalls();
+    gRecord = Record{};
+    player->m_nPlayerListIndex = -1;
+    g_cQVSModuleServices.LoadPrimaryPlayerAndCreateParty(player);
+    EXPECT_EQ(player->m_nPlayerListIndex, 1);
+    EXPECT_EQ(gRecord.Count("create party"), 1);
+    EXPECT_EQ(DrainEvents().size(), 1u);
 }
 
 }  // namespace
