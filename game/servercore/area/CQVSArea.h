@@ -49,14 +49,14 @@ struct CQVSPathPoint {
 // twin is not owned. Game thread only.
 class CQVSArea : public CGameObject, public CResHelper<CResARE, CResARE::RESOURCE_TYPE> {
 public:
-    static const int kScriptHeartbeat = 0;
-    static const int kScriptUserDefined = 1;
-    static const int kScriptEnter = 2;
-    static const int kScriptExit = 3;
-    static const uint8_t kNoAreRoom = 0xFF;
-    static const int kGridWidth = 40;
-    static const int kGridHeight = 40;
-    static const int kMaxPlaceableCameras = 70;
+    static constexpr int kScriptHeartbeat = 0;
+    static constexpr int kScriptUserDefined = 1;
+    static constexpr int kScriptEnter = 2;
+    static constexpr int kScriptExit = 3;
+    static constexpr uint8_t kNoAreRoom = 0xFF;
+    static constexpr int kGridWidth = 40;
+    static constexpr int kGridHeight = 40;
+    static constexpr int kMaxPlaceableCameras = 70;
 
     // An area without a resource name that the caller enters into the
     // object table itself; it loads as an empty area.
