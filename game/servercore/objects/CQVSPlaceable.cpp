@@ -1,13 +1,397 @@
 #include "CQVSPlaceable.h"
 
+#include <cmath>
+
+#include "C2DA.h"
+#include "CQVRules.h"
+#include "CQVSArea.h"
+#include "CQVSTrigger.h"
+#include "CQelTimers.h"
+#include "CScriptEvent.h"
 #include "CServerAIMaster.h"
+#include "CTwoDimArrays.h"
+#include "CWorldTimer.h"
 
-CQVSPlaceable::CQVSPlaceable(uint64_t id) : CQVSObject(OBJECT_TYPE_PLACEABLE, id), m_nFactionId(0) {}
+CQVSPlaceable::Calls CQVSPlaceable::s_cCalls = {};
 
-CQVSPlaceable::~CQVSPlaceable() = default;
+namespace {
 
-void CQVSPlaceable::AIUpdate() {}
+const uint32_t kHeartbeatMs = 5999;
 
-void CQVSPlaceable::EventHandler(uint32_t eventType, uint64_t, void* eventData, uint32_t, uint32_t) {
-    CServerAIMaster::DeleteEventData(eventType, eventData);
+CServerAIMaster* AIMaster() {
+    const CQVSObject::ServerCalls& calls = CQVSObject::GetServerCalls();
+    return calls.GetServerAIMaster ? calls.GetServerAIMaster() : nullptr;
+}
+
+int Difficulty() {
+    return CQVSPlaceable::GetCalls().GetDifficulty ? CQVSPlaceable::GetCalls().GetDifficulty() : 1;
+}
+
+uint8_t TrapDC(uint8_t stored) {
+    int g = Difficulty();
+    int dc = stored + (g == 0 ? -5 : g == 2 ? 5 : 0);
+    return dc <= 0 ? 1 : static_cast<uint8_t>(dc & 0xFF);
+}
+
+C2DA* PlaceablesTable() {
+    CTwoDimArrays* tables = g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
+    return tables != nullptr ? tables->m_pPlaceablesTable : nullptr;
+}
+
+}  // namespace
+
+CQVSPlaceable::CQVSPlaceable(uint64_t id)
+    : CQVSObject(OBJECT_TYPE_PLACEABLE, id),
+      m_nAppearance(0),
+      m_nFactionId(0),
+      m_bGroundPile(0),
+      m_nHardness(0),
+      m_fBearing(0.0f),
+      m_bLocked(0),
+      m_bKeyRequired(0),
+      m_bAutoRemoveKey(0),
+      m_nOpenLockDC(0),
+      m_nCloseLockDC(0),
+      m_nOpenLockDiff(1),
+      m_nOpenLockDiffMod(0),
+      m_nOwnerDemolitionsSkill(0),
+      m_bUseTweakColor(0),
+      m_nTweakColor(0),
+      m_nTrapDetectDC(0),
+      m_nDisarmDC(0),
+      m_bTrapFlag(0),
+      m_bTrapDisarmable(1),
+      m_bTrapDetectable(1),
+      m_bTrapOneShot(1),
+      m_bTrapRevealed(0),
+      m_nTrapType(255),
+      m_nFortSave(0),
+      m_nWillSave(0),
+      m_nReflexSave(0),
+      m_bHasInventory(0),
+      m_bUseable(0),
+      m_bLockable(0),
+      m_bDieWhenEmpty(0),
+      m_bOpen(0),
+      m_bPreciseUse(0),
+      m_bHostile(0),
+      m_nStaticBoundingBoxIndex(-1),
+      m_nLastHeartbeatDay(0),
+      m_nLastHeartbeatTime(0),
+      m_oidLastOpener(INVALID_OBJECT_ID),
+      m_oidLastCloser(INVALID_OBJECT_ID),
+      m_oidLastUser(INVALID_OBJECT_ID),
+      m_oidLastTrapUser(INVALID_OBJECT_ID),
+      m_oidLastDisarmer(INVALID_OBJECT_ID),
+      m_oidLastLocker(INVALID_OBJECT_ID),
+      m_oidLastUnlocker(INVALID_OBJECT_ID),
+      m_bLightIsOn(1),
+      m_bLightStateChanged(0),
+      m_nLightColor(0),
+      m_nBodyBag(0),
+      m_bStatic(0),
+      m_bCreatedAtRunTime(id == INVALID_OBJECT_ID),
+      m_bIsBodyBag(0),
+      m_bIsBodyBagVisible(1),
+      m_oidCorpse(INVALID_OBJECT_ID),
+      m_bIsCorpse(0),
+      m_bShownOpen(0),
+      m_pTrapTrigger(nullptr),
+      m_nEffectSpellId(0xFFFFFFFF),
+      m_nUserDefinedEvent(0) {
+    if (CServerAIMaster* master = AIMaster()) {
+        master->AddObject(this, 0);
+    }
+}
+
+CQVSPlaceable::~CQVSPlaceable() {
+    for (int i = 0; i < m_lItems.m_nCount; ++i) {
+        if (s_cCalls.DestroyItem) {
+            s_cCalls.DestroyItem(m_lItems[i]);
+        }
+    }
+    m_lItems.SetSize(0);
+    if (m_oidArea != INVALID_OBJECT_ID) {
+        RemoveFromArea();
+    }
+    if (CServerAIMaster* master = AIMaster()) {
+        master->RemoveObject(this);
+    }
+    if (s_cCalls.RemoveObjectFromLookupTable) {
+        s_cCalls.RemoveObjectFromLookupTable(m_sTag, m_idSelf);
+    }
+    delete m_pTrapTrigger;
+}
+
+int CQVSPlaceable::GetDead() {
+    return m_bPlotObject ? 0 : CQVSObject::GetDead();
+}
+
+void CQVSPlaceable::DoDamage(int32_t amount) {
+    if (!m_bPlotObject) {
+        CQVSObject::DoDamage(amount);
+    }
+}
+
+void CQVSPlaceable::RunPlaceableScript(int slot) {
+    if (slot >= 0 && slot < NUM_SCRIPTS && s_cCalls.RunScript) {
+        s_cCalls.RunScript(m_sScripts[slot], m_idSelf);
+    }
+}
+
+void CQVSPlaceable::PostEvent(uint32_t delayMs, uint64_t callerId, uint32_t kind, void* data) {
+    if (CServerAIMaster* master = AIMaster()) {
+        master->AddEventDeltaTime(0, delayMs, callerId, m_idSelf, kind, data);
+    } else {
+        CServerAIMaster::DeleteEventData(kind, data);
+    }
+}
+
+void CQVSPlaceable::AddToArea(CQVSArea* area, const Vector& position, int) {
+    if (m_oidArea != INVALID_OBJECT_ID) {
+        RemoveFromArea();
+    }
+    SetArea(area);
+    SetPosition(position, 0, 1, 0);
+    if (area == nullptr) {
+        return;
+    }
+    C2DA* table = PlaceablesTable();
+    CQelString model;
+    if (table != nullptr) {
+        int value = 0;
+        m_bPreciseUse =
+            table->GetINTEntry(static_cast<int>(m_nAppearance), CQelString("PreciseUse"), &value) &&
+            value == 1;
+        m_bHostile =
+            table->GetINTEntry(static_cast<int>(m_nAppearance), CQelString("Hostile"), &value) && value == 1;
+        table->GetCQelStringEntry(static_cast<int>(m_nAppearance), CQelString("ModelName"), &model);
+    }
+    if (!(model == "")) {
+        m_cWalkMesh.m_cMeshName = CResRef(model);
+        if (m_cWalkMesh.LoadMesh(0) && m_cWalkMesh.GetTriangleCount() > 0) {
+            float yaw = std::atan2(m_vOrientation.y, m_vOrientation.x);
+            m_cWalkMesh.m_qOrientation = Quaternion(std::cos(yaw / 2.0f), 0.0f, 0.0f, std::sin(yaw / 2.0f));
+            m_cWalkMesh.m_vPosition = position;
+            Vector min, max;
+            if (m_cWalkMesh.GetMeshBoundingBox(min, max) && s_cCalls.AreaAddStaticBoundingBox) {
+                m_nStaticBoundingBoxIndex = s_cCalls.AreaAddStaticBoundingBox(area, min, max);
+            }
+        }
+    }
+    if (s_cCalls.AreaAddObject) {
+        s_cCalls.AreaAddObject(area, m_idSelf, 1);
+    }
+}
+
+void CQVSPlaceable::RemoveFromArea() {
+    CQVSArea* area = GetArea();
+    if (area != nullptr) {
+        if (m_nStaticBoundingBoxIndex >= 0 && s_cCalls.AreaRemoveStaticBoundingBox) {
+            s_cCalls.AreaRemoveStaticBoundingBox(area, m_nStaticBoundingBoxIndex);
+        }
+        if (s_cCalls.AreaRemoveObject) {
+            s_cCalls.AreaRemoveObject(area, m_idSelf);
+        }
+    }
+    m_nStaticBoundingBoxIndex = -1;
+    SetArea(nullptr);
+    SetPosition(Vector(0.0f, 0.0f, 0.0f), 0, 1, 0);
+}
+
+void CQVSPlaceable::OpenInventory(uint64_t openerId, int playAnimation) {
+    if (m_bOpen || !m_bHasInventory) {
+        return;
+    }
+    const ServerCalls& server = GetServerCalls();
+    int conversation = server.GetGlobalDialogState && server.GetGlobalDialogState();
+    if (!conversation && s_cCalls.IsPlayerCreature && s_cCalls.IsPlayerCreature(openerId)) {
+        if (s_cCalls.SendContainerOpen) {
+            s_cCalls.SendContainerOpen(openerId, m_idSelf, m_lItems.m_nCount > 0);
+        }
+        PostEvent(0, openerId, CServerAIMaster::EVENT_SIGNAL_EVENT,
+                  s_cCalls.MakeScriptEvent ? s_cCalls.MakeScriptEvent(22, openerId, nullptr, 0) : nullptr);
+        if (playAnimation) {
+            SetAnimation(ANIMATION_OPEN);
+        }
+        m_bOpen = 1;
+        return;
+    }
+    SetAnimation(ANIMATION_CLOSED);
+}
+
+void CQVSPlaceable::TakeItem(uint64_t itemId, uint64_t creatureId) {
+    if (s_cCalls.GiveItemToCreature) {
+        s_cCalls.GiveItemToCreature(itemId, creatureId);
+    }
+    if (s_cCalls.SetItemPossessor) {
+        s_cCalls.SetItemPossessor(itemId, creatureId);
+    }
+    int32_t type = s_cCalls.GetItemType ? s_cCalls.GetItemType(itemId) : -1;
+    if (type != ITEM_TYPE_DATAPAD) {
+        return;
+    }
+    int shown = s_cCalls.GetItemLocalBoolean && s_cCalls.GetItemLocalBoolean(itemId, ITEM_SHOWN_BOOLEAN);
+    if (s_cCalls.SetItemLocalBoolean) {
+        s_cCalls.SetItemLocalBoolean(itemId, ITEM_SHOWN_BOOLEAN, 1);
+    }
+    if (shown || m_sTag.CompareNoCase("lockertsfinv")) {
+        return;
+    }
+    // The item's text goes to the box as plain text; it is never a format.
+    if (s_cCalls.ShowMessageBox && s_cCalls.GetItemDescription) {
+        s_cCalls.ShowMessageBox(s_cCalls.GetItemDescription(itemId));
+    }
+    if (s_cCalls.AutoPause) {
+        s_cCalls.AutoPause(12);
+    }
+}
+
+void CQVSPlaceable::CloseInventory(uint64_t creatureId, int takeAll) {
+    if (!m_bOpen) {
+        return;
+    }
+    if (takeAll && s_cCalls.IsPlayerCreature && s_cCalls.IsPlayerCreature(creatureId)) {
+        while (m_lItems.m_nCount > 0) {
+            uint64_t itemId = m_lItems[m_lItems.m_nCount - 1];
+            m_lItems.DelIndex(m_lItems.m_nCount - 1);
+            TakeItem(itemId, creatureId);
+        }
+    }
+    PostEvent(0, creatureId, CServerAIMaster::EVENT_SIGNAL_EVENT,
+              s_cCalls.MakeScriptEvent ? s_cCalls.MakeScriptEvent(23, creatureId, nullptr, 0) : nullptr);
+    SetAnimation(ANIMATION_CLOSED);
+    m_bOpen = 0;
+    if (m_bHasInventory && m_bDieWhenEmpty && m_lItems.m_nCount == 0) {
+        m_bUseable = 0;
+        PostEvent(0, m_idSelf, CServerAIMaster::EVENT_DESTROY_OBJECT, nullptr);
+    }
+}
+
+void CQVSPlaceable::ClosePlaceableForAllPlayers() {
+    if (!s_cCalls.GetContainerViewers) {
+        return;
+    }
+    uint64_t viewers[16];
+    int count = s_cCalls.GetContainerViewers(m_idSelf, viewers, 16);
+    for (int i = 0; i < count && i < 16; ++i) {
+        CloseInventory(viewers[i], 1);
+    }
+}
+
+int CQVSPlaceable::AcquireItem(uint64_t itemId, uint64_t fromId, int) {
+    if (m_lItems.Contains(itemId)) {
+        return 1;
+    }
+    if (fromId != INVALID_OBJECT_ID) {
+        CQVSObject* source = LookUpServerObject(fromId);
+        if (source != nullptr && source->AsQVSPlaceable() != nullptr) {
+            source->AsQVSPlaceable()->RemoveItem(itemId);
+        }
+    }
+    m_lItems.Add(itemId);
+    if (s_cCalls.SetItemPossessor) {
+        s_cCalls.SetItemPossessor(itemId, m_idSelf);
+    }
+    return 1;
+}
+
+int CQVSPlaceable::RemoveItem(uint64_t itemId) {
+    if (!m_lItems.Contains(itemId)) {
+        return 0;
+    }
+    m_lItems.Remove(itemId);
+    if (s_cCalls.SetItemPossessor) {
+        s_cCalls.SetItemPossessor(itemId, INVALID_OBJECT_ID);
+    }
+    return 1;
+}
+
+int CQVSPlaceable::GetItemCount(int) {
+    return m_bHasInventory ? m_lItems.m_nCount : 0;
+}
+
+void CQVSPlaceable::SetLightIsOn(int on) {
+    if (on == m_bLightIsOn) {
+        return;
+    }
+    C2DA* table = PlaceablesTable();
+    int colour = 0;
+    if (table != nullptr &&
+        table->GetINTEntry(static_cast<int>(m_nAppearance), CQelString("LightColor"), &colour)) {
+        m_nLightColor = static_cast<uint32_t>(colour);
+        m_bLightIsOn = on;
+        m_bLightStateChanged = 1;
+    }
+}
+
+int CQVSPlaceable::GetLightIsOn() {
+    C2DA* table = PlaceablesTable();
+    int colour = 0;
+    if (table != nullptr &&
+        table->GetINTEntry(static_cast<int>(m_nAppearance), CQelString("LightColor"), &colour)) {
+        return m_bLightIsOn;
+    }
+    return 0;
+}
+
+uint8_t CQVSPlaceable::GetOpenLockDC() {
+    int g = Difficulty();
+    if (m_nOpenLockDiff == 4) {
+        int dc = m_nOpenLockDC + (g == 0 ? -5 : g == 2 ? 5 : 0);
+        return dc <= 0 ? 0 : static_cast<uint8_t>(dc & 0xFF);
+    }
+    int dc = (g == 0 ? 16 : g == 2 ? 26 : 21) + m_nOpenLockDiffMod;
+    if (m_nOpenLockDiff == 3) {
+        dc += m_nPCLevelAtSpawn + 7;
+    }
+    return static_cast<uint8_t>(dc & 0xFF);
+}
+
+uint8_t CQVSPlaceable::GetDisarmDC() {
+    return TrapDC(m_nDisarmDC);
+}
+
+uint8_t CQVSPlaceable::GetDetectDC() {
+    return TrapDC(m_nTrapDetectDC);
+}
+
+void CQVSPlaceable::SetOrientation(const Quaternion& q) {
+    m_qOrientation = q;
+    Vector f(2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z), 0.0f);
+    float length = std::sqrt(f.x * f.x + f.y * f.y);
+    SetOrientation(length > 0.0f ? Vector(f.x / length, f.y / length, 0.0f) : Vector(0.0f, 1.0f, 0.0f));
+}
+
+void CQVSPlaceable::AIUpdate() {
+    static CQelTimers s_timers;
+    uint64_t updateStart = s_timers.GetHighResolutionTimer();
+    uint32_t day = 0;
+    uint32_t time = 0;
+    WorldTime(m_idSelf, &day, &time);
+    const ServerCalls& server = GetServerCalls();
+    CWorldTimer* timer = server.GetActiveTimer ? server.GetActiveTimer(m_idSelf) : nullptr;
+    unsigned diffDay = 0;
+    unsigned diffMs = 0;
+    if (timer != nullptr) {
+        timer->SubtractWorldTimes(day, time, m_nLastHeartbeatDay, m_nLastHeartbeatTime, &diffDay, &diffMs);
+    }
+    if (diffMs > kHeartbeatMs) {
+        if (m_nLastHeartbeatTime != 0 && !GetDead()) {
+            int32_t level = 0;
+            if (m_nPCLevelAtSpawn == 0 && s_cCalls.GetGlobalNumber &&
+                s_cCalls.GetGlobalNumber("G_PC_LEVEL", &level)) {
+                m_nPCLevelAtSpawn = static_cast<uint8_t>(level);
+            }
+            RunPlaceableScript(SCRIPT_ON_HEARTBEAT);
+        }
+        m_nLastHeartbeatDay = day;
+        m_nLastHeartbeatTime = time;
+    } else if (m_nLastHeartbeatTime == 0 && !GetDead()) {
+        // The first pass beats at once; the next pass beats again.
+        RunPlaceableScript(SCRIPT_ON_HEARTBEAT);
+        m_nLastHeartbeatTime = 1;
+    }
+    UpdateEffectList(day, time);
+    RunActions(day, time, updateStart);
 }

@@ -1,22 +1,231 @@
 #pragma once
 #include <cstdint>
 
+#include "CQVPlaceableSurfaceMesh.h"
 #include "CQVSObject.h"
+#include "CQelArrayList.h"
+#include "CQelLocString.h"
+#include "CQelString.h"
+#include "CResRef.h"
+#include "Quaternion.h"
+#include "Vector.h"
 
-// A placeable (object type 9). Only its faction is here yet; its template,
-// update and events come with the placed objects. Game thread only.
+class CQVSTrigger;
+class CResGFF;
+class CScriptEvent;
+struct CResStruct;
+
+// A placed object (object type 9): containers, consoles, furniture, corpses
+// and body bags. It has an appearance row of the placeables table, an
+// inventory of items it owns (kept as item ids), an open state, a lock and an
+// optional trap with difficulty-scaled DCs, a light, a walkmesh and
+// seventeen scripts. Events reach it through the AI master's timed event
+// queue. Game thread only.
 class CQVSPlaceable : public CQVSObject {
 public:
+    enum ScriptSlot {
+        SCRIPT_ON_CLOSED,
+        SCRIPT_ON_DAMAGED,
+        SCRIPT_ON_DEATH,
+        SCRIPT_ON_DISARM,
+        SCRIPT_ON_HEARTBEAT,
+        SCRIPT_ON_INV_DISTURBED,
+        SCRIPT_ON_LOCK,
+        SCRIPT_ON_MELEE_ATTACKED,
+        SCRIPT_ON_OPEN,
+        SCRIPT_ON_SPELL_CAST_AT,
+        SCRIPT_ON_TRAP_TRIGGERED,
+        SCRIPT_ON_UNLOCK,
+        SCRIPT_ON_USED,
+        SCRIPT_ON_USER_DEFINED,
+        SCRIPT_ON_DIALOG,
+        SCRIPT_ON_END_DIALOGUE,
+        SCRIPT_ON_FAIL_TO_OPEN,
+        NUM_SCRIPTS
+    };
+    static const int32_t ANIMATION_DEFAULT = 10000;
+    static const int32_t ANIMATION_DEAD = 10072;
+    static const int32_t ANIMATION_STATE4 = 10073;
+    static const int32_t ANIMATION_STATE5 = 10074;
+    static const int32_t ANIMATION_OPEN = 10075;
+    static const int32_t ANIMATION_CLOSED = 10076;
+    // Item type of the base items whose text is shown when first taken.
+    static const int32_t ITEM_TYPE_DATAPAD = 24;
+    static const int ITEM_SHOWN_BOOLEAN = 94;
+
+    // What a placeable reaches outside the object base: the options, the
+    // script machine, script-event parameters, global numbers, the module's
+    // tag table, players and their container screen, items, the area and the
+    // in-game GUI. The owners install them; a null call acts as absent
+    // (difficulty 1, no script runs, parameters read 0, events carry their
+    // type only, no player, no item loads, nothing shown, reputation 50, no
+    // immunity, rank 0, no static box).
+    struct Calls {
+        int (*GetDifficulty)();
+        void (*RunScript)(const CQelString& name, uint64_t callerId);
+        // Takes the deferred script situation over.
+        void (*RunScriptSituation)(void* situation, uint64_t callerId);
+        int32_t (*GetEventInteger)(CScriptEvent* event, int index);
+        uint64_t (*GetEventObject)(CScriptEvent* event, int index);
+        CScriptEvent* (*MakeScriptEvent)(uint16_t type, uint64_t object0, const int32_t* ints, int count);
+        int (*GetGlobalNumber)(const char* name, int32_t* out);
+        void (*AddObjectToLookupTable)(const CQelString& tag, uint64_t id);
+        void (*RemoveObjectFromLookupTable)(const CQelString& tag, uint64_t id);
+        // 1 when a player controls the creature.
+        int (*IsPlayerCreature)(uint64_t id);
+        void (*SendContainerOpen)(uint64_t creatureId, uint64_t placeableId, int hasItems);
+        // The creatures of the players whose open container is the placeable.
+        int (*GetContainerViewers)(uint64_t placeableId, uint64_t* out, int max);
+        // An item made with the id (the invalid id asks for a fresh one) from
+        // the struct, or from the template named in it; the item's id, or the
+        // invalid id when it failed (the failed item is gone).
+        uint64_t (*LoadItem)(CResGFF* gff, CResStruct* s, uint64_t id, int useTemplate);
+        int (*SaveItem)(uint64_t itemId, CResGFF* gff, CResStruct* s);
+        void (*DestroyItem)(uint64_t itemId);
+        void (*SetItemPossessor)(uint64_t itemId, uint64_t possessorId);
+        // Puts the item into the creature's item repository.
+        void (*GiveItemToCreature)(uint64_t itemId, uint64_t creatureId);
+        // The base item's "ItemType" of the item.
+        int32_t (*GetItemType)(uint64_t itemId);
+        int (*GetItemLocalBoolean)(uint64_t itemId, int index);
+        void (*SetItemLocalBoolean)(uint64_t itemId, int index, int value);
+        CQelString (*GetItemDescription)(uint64_t itemId);
+        // A modal message box with the text shown as given.
+        void (*ShowMessageBox)(const CQelString& text);
+        void (*AutoPause)(int reason);
+        int (*GetDemolitionsRank)(CQVSObject* creature);
+        int (*GetReputation)(CQVSObject* object, uint64_t towardId);
+        int (*GetEffectImmunity)(CQVSObject* creature, int immunityType);
+        int (*AreaAddObject)(CQVSArea* area, uint64_t id, int fireEnterEvent);
+        int (*AreaRemoveObject)(CQVSArea* area, uint64_t id);
+        int (*AreaAddStaticBoundingBox)(CQVSArea* area, const Vector& min, const Vector& max);
+        void (*AreaRemoveStaticBoundingBox)(CQVSArea* area, int index);
+        void (*AreaRemoveTrapObject)(CQVSArea* area, uint64_t id);
+    };
+    static void SetCalls(const Calls& calls) { s_cCalls = calls; }
+    static const Calls& GetCalls() { return s_cCalls; }
+
+    // The invalid id asks for a fresh one, and such a placeable counts as
+    // created at run time.
     explicit CQVSPlaceable(uint64_t id = INVALID_OBJECT_ID);
     ~CQVSPlaceable() override;
 
     CQVSPlaceable* AsQVSPlaceable() override { return this; }
-
-    // Nothing yet.
     void AIUpdate() override;
-    // Frees the event's data; no event has an effect yet.
     void EventHandler(uint32_t eventType, uint64_t callerId, void* eventData, uint32_t day,
                       uint32_t time) override;
+    CResRef GetDialogResref() override { return m_cConversation; }
+    CQelLocString GetFirstName() override { return m_sLocName; }
+    int GetDead() override;
+    void DoDamage(int32_t amount) override;
+    uint32_t GetEffectSpellId() override { return m_nEffectSpellId; }
+    void SetEffectSpellId(uint32_t id) override { m_nEffectSpellId = id; }
 
+    int LoadFromTemplate(const CResRef& resref, int useTemplate);
+    int LoadPlaceable(CResGFF* gff, CResStruct* s, int useTemplate);
+    int SavePlaceable(CResGFF* gff, CResStruct* s);
+
+    void AddToArea(CQVSArea* area, const Vector& position, int fromSavedGame);
+    void RemoveFromArea();
+
+    void OpenInventory(uint64_t openerId, int playAnimation);
+    void CloseInventory(uint64_t creatureId, int takeAll);
+    void ClosePlaceableForAllPlayers();
+    int AcquireItem(uint64_t itemId, uint64_t fromId, int flag);
+    int RemoveItem(uint64_t itemId);
+    int GetItemCount(int droppableOnly);
+
+    void SetLightIsOn(int on);
+    int GetLightIsOn();
+    uint8_t GetOpenLockDC();
+    uint8_t GetDisarmDC();
+    uint8_t GetDetectDC();
+
+    using CQVSObject::SetOrientation;
+    void SetOrientation(const Quaternion& q);
+
+    void RunPlaceableScript(int slot);
+    void PostEvent(uint32_t delayMs, uint64_t callerId, uint32_t kind, void* data);
+
+    CQelLocString m_sLocName;
+    uint32_t m_nAppearance;
+    CQelLocString m_sDescription;
     int32_t m_nFactionId;
+    CResRef m_cConversation;
+    int32_t m_bGroundPile;
+    uint8_t m_nHardness;
+    float m_fBearing;
+    int32_t m_bLocked;
+    CQelString m_sKeyName;
+    int32_t m_bKeyRequired;
+    int32_t m_bAutoRemoveKey;
+    uint8_t m_nOpenLockDC;
+    uint8_t m_nCloseLockDC;
+    uint8_t m_nOpenLockDiff;
+    int8_t m_nOpenLockDiffMod;
+    int32_t m_nOwnerDemolitionsSkill;
+    uint8_t m_bUseTweakColor;
+    uint32_t m_nTweakColor;
+    uint8_t m_nTrapDetectDC;
+    uint8_t m_nDisarmDC;
+    int32_t m_bTrapFlag;
+    int32_t m_bTrapDisarmable;
+    int32_t m_bTrapDetectable;
+    int32_t m_bTrapOneShot;
+    int32_t m_bTrapRevealed;
+    uint8_t m_nTrapType;
+    CQelString m_sScripts[NUM_SCRIPTS];
+    uint8_t m_nFortSave;
+    uint8_t m_nWillSave;
+    uint8_t m_nReflexSave;
+    CQelArrayList<uint64_t> m_lTrapDetectedBy;
+    int32_t m_bHasInventory;
+    int32_t m_bUseable;
+    int32_t m_bLockable;
+    int32_t m_bDieWhenEmpty;
+    int32_t m_bOpen;
+    int32_t m_bPreciseUse;
+    int32_t m_bHostile;
+    int32_t m_nStaticBoundingBoxIndex;
+    uint32_t m_nLastHeartbeatDay;
+    uint32_t m_nLastHeartbeatTime;
+    uint64_t m_oidLastOpener;
+    uint64_t m_oidLastCloser;
+    uint64_t m_oidLastUser;
+    uint64_t m_oidLastTrapUser;
+    uint64_t m_oidLastDisarmer;
+    uint64_t m_oidLastLocker;
+    uint64_t m_oidLastUnlocker;
+    // Ids of the items held, in order; the placeable owns them.
+    CQelArrayList<uint64_t> m_lItems;
+    CResRef m_cTemplateResRef;
+    int32_t m_bLightIsOn;
+    int32_t m_bLightStateChanged;
+    uint32_t m_nLightColor;
+    uint8_t m_nBodyBag;
+    int32_t m_bStatic;
+    int32_t m_bCreatedAtRunTime;
+    CQVPlaceableSurfaceMesh m_cWalkMesh;
+    Quaternion m_qOrientation;
+    int32_t m_bIsBodyBag;
+    int32_t m_bIsBodyBagVisible;
+    uint64_t m_oidCorpse;
+    int32_t m_bIsCorpse;
+    int32_t m_bShownOpen;
+    CQVSTrigger* m_pTrapTrigger;  // owned once set
+    uint32_t m_nEffectSpellId;
+    int32_t m_nUserDefinedEvent;
+
+private:
+    void ReadFields(CResGFF* gff, CResStruct* s);
+    void ReadScriptsAndAnimation(CResGFF* gff, CResStruct* s);
+    void ReadItems(CResGFF* gff, CResStruct* s, int useTemplate);
+    void PostProcess();
+    void HandleScriptEvent(uint64_t callerId, CScriptEvent* event);
+    void HandleTrap(uint64_t callerId, CScriptEvent* event);
+    void DropTrapTrigger();
+    void Destroy();
+    void TakeItem(uint64_t itemId, uint64_t creatureId);
+
+    static Calls s_cCalls;
 };

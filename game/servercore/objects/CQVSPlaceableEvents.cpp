@@ -1,0 +1,241 @@
+// Timed events and script events delivered to a placeable.
+#include "CGameEffect.h"
+#include "CQVSPlaceable.h"
+#include "CQVSTrigger.h"
+#include "CScriptEvent.h"
+#include "CServerAIEventNode.h"
+#include "CServerAIMaster.h"
+
+namespace {
+
+const int kMineImmunity = 5;
+
+int32_t EventInteger(CScriptEvent* event, int index) {
+    const CQVSPlaceable::Calls& calls = CQVSPlaceable::GetCalls();
+    return calls.GetEventInteger ? calls.GetEventInteger(event, index) : 0;
+}
+
+uint64_t EventObject(CScriptEvent* event, int index) {
+    const CQVSPlaceable::Calls& calls = CQVSPlaceable::GetCalls();
+    return calls.GetEventObject ? calls.GetEventObject(event, index) : CGameObject::INVALID_OBJECT_ID;
+}
+
+void SendFeedback(CQVSObject* creature, int type) {
+    const CQVSObject::CreatureCalls& calls = CQVSObject::GetCreatureCalls();
+    if (creature != nullptr && creature->AsQVSCreature() != nullptr && calls.SendFeedbackMessage) {
+        calls.SendFeedbackMessage(creature, type, CQVSObject::Feedback());
+    }
+}
+
+}  // namespace
+
+void CQVSPlaceable::EventHandler(uint32_t eventType, uint64_t callerId, void* eventData, uint32_t, uint32_t) {
+    switch (eventType) {
+        case CServerAIMaster::EVENT_TIMED_EVENT:
+            if (s_cCalls.RunScriptSituation) {
+                s_cCalls.RunScriptSituation(eventData, m_idSelf);
+                return;
+            }
+            break;
+        case CServerAIMaster::EVENT_APPLY_EFFECT:
+            if (eventData != nullptr) {
+                ApplyEffect(static_cast<CGameEffect*>(eventData), 0, 0);
+            }
+            return;
+        case CServerAIMaster::EVENT_REMOVE_EFFECT:
+            RemoveEffectById(CServerAIEventNode::DataToNumber(eventData));
+            return;
+        case CServerAIMaster::EVENT_REMOVE_FROM_AREA:
+            RemoveFromArea();
+            break;
+        case CServerAIMaster::EVENT_OPEN_OBJECT:
+            OpenInventory(CServerAIEventNode::DataToNumber(eventData), 0);
+            break;
+        case CServerAIMaster::EVENT_PLAY_ANIMATION:
+            if (!GetDead()) {
+                SetAnimation(static_cast<int32_t>(CServerAIEventNode::DataToNumber(eventData)));
+            }
+            return;
+        case CServerAIMaster::EVENT_ON_MELEE_ATTACKED: {
+            m_oidLastAttacker = callerId;
+            SetLastHostileActor(callerId, 0);
+            RunPlaceableScript(SCRIPT_ON_MELEE_ATTACKED);
+            CQVSObject* attacker = LookUpServerObject(callerId);
+            if (m_bTrapFlag == 1 && attacker != nullptr) {
+                Vector d = attacker->m_vPosition - m_vPosition;
+                if (d.x * d.x + d.y * d.y + d.z * d.z <= 16.0f) {
+                    PostEvent(0, callerId, CServerAIMaster::EVENT_SIGNAL_EVENT,
+                              s_cCalls.MakeScriptEvent ? s_cCalls.MakeScriptEvent(26, callerId, nullptr, 0)
+                                                       : nullptr);
+                }
+            }
+            break;
+        }
+        case CServerAIMaster::EVENT_ACQUIRE_ITEM:
+            AcquireItem(callerId, INVALID_OBJECT_ID, 1);
+            break;
+        case CServerAIMaster::EVENT_DESTROY_OBJECT:
+            CServerAIMaster::DeleteEventData(eventType, eventData);
+            Destroy();
+            return;
+        case CServerAIMaster::EVENT_SIGNAL_EVENT:
+            if (eventData != nullptr) {
+                HandleScriptEvent(callerId, static_cast<CScriptEvent*>(eventData));
+            }
+            break;
+        default:
+            break;
+    }
+    // Data that no case kept is freed here, whatever the event did with it.
+    CServerAIMaster::DeleteEventData(eventType, eventData);
+}
+
+void CQVSPlaceable::Destroy() {
+    ClosePlaceableForAllPlayers();
+    RemoveFromArea();
+    delete this;
+}
+
+void CQVSPlaceable::HandleScriptEvent(uint64_t callerId, CScriptEvent* event) {
+    switch (event->m_nType) {
+        case 0:
+            RunPlaceableScript(SCRIPT_ON_HEARTBEAT);
+            break;
+        case 4:
+            m_oidLastDamager = callerId;
+            SetLastHostileActor(callerId, 0);
+            RunPlaceableScript(SCRIPT_ON_DAMAGED);
+            break;
+        case 7: {
+            m_oidLastSpeaker = callerId;
+            CQelString& dialog = m_sScripts[SCRIPT_ON_DIALOG];
+            if (dialog == "" || dialog == "default") {
+                dialog = "k_hen_dialogue01";
+            }
+            RunPlaceableScript(SCRIPT_ON_DIALOG);
+            break;
+        }
+        case 10:
+            SetAnimation(ANIMATION_DEAD);
+            m_oidLastKiller = callerId;
+            RunPlaceableScript(SCRIPT_ON_DEATH);
+            break;
+        case 11:
+            m_nUserDefinedEvent = EventInteger(event, 0);
+            RunPlaceableScript(SCRIPT_ON_USER_DEFINED);
+            break;
+        case 22:
+            m_oidLastOpener = callerId;
+            RunPlaceableScript(SCRIPT_ON_OPEN);
+            break;
+        case 23:
+            m_oidLastCloser = callerId;
+            RunPlaceableScript(SCRIPT_ON_CLOSED);
+            break;
+        case 24:
+            if (m_bTrapFlag) {
+                m_bTrapFlag = 0;
+                m_oidLastDisarmer = callerId;
+                RunPlaceableScript(SCRIPT_ON_DISARM);
+            }
+            m_lTrapDetectedBy.SetSize(0);
+            break;
+        case 25:
+            if (m_bUseable) {
+                m_oidLastUser = callerId;
+                RunPlaceableScript(SCRIPT_ON_USED);
+            }
+            break;
+        case 26:
+            HandleTrap(callerId, event);
+            break;
+        case 27:
+            m_oidLastDisturber = callerId;
+            m_nLastDisturbType = EventInteger(event, 0);
+            m_oidLastDisturbedItem = EventObject(event, 0);
+            RunPlaceableScript(SCRIPT_ON_INV_DISTURBED);
+            break;
+        case 28:
+            m_oidLastLocker = callerId;
+            RunPlaceableScript(SCRIPT_ON_LOCK);
+            break;
+        case 29:
+            m_oidLastUnlocker = callerId;
+            RunPlaceableScript(SCRIPT_ON_UNLOCK);
+            break;
+        case 34:
+            m_oidLastTrapUser = callerId;
+            RunPlaceableScript(SCRIPT_ON_FAIL_TO_OPEN);
+            break;
+        default:
+            break;
+    }
+}
+
+void CQVSPlaceable::DropTrapTrigger() {
+    if (m_pTrapTrigger == nullptr) {
+        return;
+    }
+    if (m_pTrapTrigger->m_nTrapType >= 3 && m_pTrapTrigger->m_nTrapType <= 5) {
+        Vector lowered = m_pTrapTrigger->m_vPosition;
+        lowered.z -= 2.0f;
+        m_pTrapTrigger->SetPosition(lowered, 0, 1, 0);
+    }
+    m_pTrapTrigger->SetFadeOutTime(1);
+    m_pTrapTrigger->RemoveFromArea();
+    delete m_pTrapTrigger;
+    m_pTrapTrigger = nullptr;
+}
+
+void CQVSPlaceable::HandleTrap(uint64_t callerId, CScriptEvent* event) {
+    CQVSObject* caller = LookUpServerObject(callerId);
+    CQVSArea* area = GetArea();
+    if (EventInteger(event, 2) != 0 && EventInteger(event, 1) == 0) {
+        // A charge set on the placeable goes off.
+        if (!m_bTrapFlag) {
+            return;
+        }
+        int rank = caller != nullptr && s_cCalls.GetDemolitionsRank ? s_cCalls.GetDemolitionsRank(caller) : 0;
+        if (20 + rank / 20 + EventInteger(event, 3) >= GetOpenLockDC()) {
+            m_bLocked = 0;
+            PostEvent(
+                0, callerId, CServerAIMaster::EVENT_SIGNAL_EVENT,
+                s_cCalls.MakeScriptEvent ? s_cCalls.MakeScriptEvent(29, callerId, nullptr, 0) : nullptr);
+        }
+        SendFeedback(caller, CQVSTrigger::FEEDBACK_MINE_TRIGGERED);
+        m_oidLastTrapUser = callerId;
+        m_bTrapFlag = 0;
+        if (area != nullptr && s_cCalls.AreaRemoveTrapObject) {
+            s_cCalls.AreaRemoveTrapObject(area, m_idSelf);
+        }
+        m_lTrapDetectedBy.SetSize(0);
+        DropTrapTrigger();
+        return;
+    }
+    if (caller != nullptr && s_cCalls.GetEffectImmunity &&
+        s_cCalls.GetEffectImmunity(caller, kMineImmunity)) {
+        return;
+    }
+    if (EventInteger(event, 0) == 0 && caller != nullptr) {
+        int reputation = s_cCalls.GetReputation ? s_cCalls.GetReputation(this, callerId) : 50;
+        const CreatureCalls& calls = GetCreatureCalls();
+        int faction = calls.GetFactionId ? calls.GetFactionId(caller) : -1;
+        if (reputation > 89 || faction == m_nFactionId) {
+            return;
+        }
+    }
+    if (!m_bTrapFlag) {
+        return;
+    }
+    SendFeedback(caller, CQVSTrigger::FEEDBACK_MINE_TRIGGERED);
+    m_oidLastTrapUser = callerId;
+    RunPlaceableScript(SCRIPT_ON_TRAP_TRIGGERED);
+    if (m_bTrapOneShot) {
+        m_bTrapFlag = 0;
+        if (area != nullptr && s_cCalls.AreaRemoveTrapObject) {
+            s_cCalls.AreaRemoveTrapObject(area, m_idSelf);
+        }
+        DropTrapTrigger();
+    }
+    m_lTrapDetectedBy.SetSize(0);
+}
