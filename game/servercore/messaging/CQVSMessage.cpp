@@ -76,3 +76,37 @@ int CQVSMessage::SendServerToPlayerExportReply(CQVSPlayer*) {
 int CQVSMessage::SendServerToPlayerPlayModuleCharacterListResponse(uint32_t, uint64_t, int) {
     return 0;
 }
+
+int CQVSMessage::SendServerToPlayerAmbientMusicPlay(uint32_t, int) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerAmbientMusicSetDelay(uint32_t, int) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerAmbientMusicChangeTrack(uint32_t, int, int, int) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerAmbientBattleMusicPlay(uint32_t, int) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerAmbientBattleMusicChange(uint32_t, int) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerAmbientSoundLoopPlay(uint32_t, int) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerAmbientSoundLoopChange(uint32_t, int, int) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerAmbientSoundVolumeChange(uint32_t, int, int) {
+    return 0;
+}
+
+void CQVSMessage::WriteVOIDPtr(const void*, uint32_t) {}

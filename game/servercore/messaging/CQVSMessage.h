@@ -44,4 +44,15 @@ public:
     virtual int SendServerToPlayerExportReply(CQVSPlayer* player);
     virtual int SendServerToPlayerPlayModuleCharacterListResponse(uint32_t playerId, uint64_t creatureId,
                                                                   int flag);
+    // Area music and ambient sound; day is 1 for the day track, 0 for the night.
+    virtual int SendServerToPlayerAmbientMusicPlay(uint32_t playerId, int on);
+    virtual int SendServerToPlayerAmbientMusicSetDelay(uint32_t playerId, int milliseconds);
+    virtual int SendServerToPlayerAmbientMusicChangeTrack(uint32_t playerId, int day, int track, int flag);
+    virtual int SendServerToPlayerAmbientBattleMusicPlay(uint32_t playerId, int on);
+    virtual int SendServerToPlayerAmbientBattleMusicChange(uint32_t playerId, int track);
+    virtual int SendServerToPlayerAmbientSoundLoopPlay(uint32_t playerId, int on);
+    virtual int SendServerToPlayerAmbientSoundLoopChange(uint32_t playerId, int day, int track);
+    virtual int SendServerToPlayerAmbientSoundVolumeChange(uint32_t playerId, int day, int volume);
+    // Appends size raw bytes to the message being written; dropped here.
+    virtual void WriteVOIDPtr(const void* data, uint32_t size);
 };

@@ -6,6 +6,7 @@
 #include "CLoopingVisualEffect.h"
 #include "CQVRules.h"
 #include "CQVSDialog.h"
+#include "CQVSExpression.h"
 #include "CQelTimers.h"
 #include "CResGFF.h"
 #include "CServerAIMaster.h"
@@ -128,6 +129,9 @@ CQVSObject::~CQVSObject() {
     delete m_pDialog;
     m_pDialog = nullptr;
     ClearMatchedExpressionStrings();
+    for (int i = 0; i < m_lstListenExpressions.m_nCount; ++i) {
+        delete m_lstListenExpressions[i];
+    }
     if (CGameObjectArray* table = s_cServerCalls.GetObjectArray ? s_cServerCalls.GetObjectArray() : nullptr) {
         CGameObject* entry = nullptr;
         // Only this object's own entry goes; a clashing id given to another

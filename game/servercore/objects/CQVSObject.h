@@ -19,6 +19,7 @@ class CLoopingVisualEffect;
 class CQVCObject;
 class CQVSArea;
 class CQVSDialog;
+class CQVSExpression;
 class CResGFF;
 class CServerAIMaster;
 class CWorldTimer;
@@ -206,6 +207,11 @@ public:
     int SaveObjectState(CResGFF* gff, CResStruct* s);
     int LoadObjectState(CResGFF* gff, CResStruct* s);
     void ClearMatchedExpressionStrings();
+    // Parses the text into the pattern of that id, appended when new; the
+    // parse result.
+    int SetListenExpression(const CQelString& text, int32_t id);
+    int SaveListenData(CResGFF* gff, CResStruct* s);
+    int LoadListenData(CResGFF* gff, CResStruct* s);
 
     static int AnimationStationary(int32_t animation);
     static int AnimationWalking(int32_t animation);
@@ -315,6 +321,7 @@ public:
     uint64_t m_oidLastDisturbedItem;
     int32_t m_nLastDisturbType;
     uint64_t m_oidLastSpeaker;
+    CQelArrayList<CQVSExpression*> m_lstListenExpressions;  // owned
     int32_t m_bListening;
     CQelArrayList<CQelString*> m_lstMatchedStrings;  // owned
     int8_t m_nDamageImmunity[NUM_DAMAGE_TYPES];      // percent
