@@ -2,21 +2,208 @@
 #include <cstdint>
 
 #include "CQVSObject.h"
+#include "CQelArrayList.h"
+#include "CQelLocString.h"
+#include "CQelString.h"
+#include "CResRef.h"
+#include "Quaternion.h"
+#include "Vector.h"
 
-// A door (object type 10). Only its faction is here yet; its template,
-// update and events come with the placed objects. Game thread only.
+class CResGFF;
+class CScriptEvent;
+struct CResStruct;
+
+// A door (object type 10): open state swinging to either side, a lock with
+// difficulty-scaled DCs, an optional trap, fifteen scripts and an optional
+// transition link to another module. Events reach it through the AI master's
+// timed event queue. Game thread only.
 class CQVSDoor : public CQVSObject {
 public:
+    enum DoorState : uint8_t {
+        DOOR_STATE_CLOSED = 0,
+        DOOR_STATE_OPEN1 = 1,
+        DOOR_STATE_OPEN2 = 2,
+        DOOR_STATE_DESTROYED = 3
+    };
+    enum ScriptSlot {
+        SCRIPT_ON_OPEN,
+        SCRIPT_ON_CLOSED,
+        SCRIPT_ON_DAMAGED,
+        SCRIPT_ON_DEATH,
+        SCRIPT_ON_DISARM,
+        SCRIPT_ON_HEARTBEAT,
+        SCRIPT_ON_LOCK,
+        SCRIPT_ON_MELEE_ATTACKED,
+        SCRIPT_ON_SPELL_CAST_AT,
+        SCRIPT_ON_TRAP_TRIGGERED,
+        SCRIPT_ON_UNLOCK,
+        SCRIPT_ON_USER_DEFINED,
+        SCRIPT_ON_CLICK,
+        SCRIPT_ON_DIALOG,
+        SCRIPT_ON_FAIL_TO_OPEN,
+        NUM_SCRIPTS
+    };
+    static constexpr int32_t ANIMATION_CLOSED = 10022;
+    static constexpr int32_t ANIMATION_OPEN1 = 10050;
+    static constexpr int32_t ANIMATION_OPEN2 = 10051;
+    static constexpr int32_t ANIMATION_DESTROYED = 10072;
+    static constexpr int32_t ANIMATION_BUSTED = 10153;
+
+    // What a door reaches outside the object base: the options, the module's
+    // tag table, the script machine, script-event parameters, the area's
+    // pending transition, the party, the in-game GUI and the server
+    // application. The owners install them; a null call acts as absent
+    // (difficulty 1, no object found, no script runs, parameters read 0,
+    // events carry their type only, no transition pending, party healthy,
+    // nobody leads, nothing shown, no move).
+    struct Calls {
+        int (*GetDifficulty)();
+        uint64_t (*GetObjectByTag)(const CQelString& tag, int ordinal);
+        void (*RunScript)(const CQelString& name, uint64_t callerId);
+        int32_t (*GetEventInteger)(CScriptEvent* event, int index);
+        uint64_t (*GetEventObject)(CScriptEvent* event, int index);
+        // A new event of the type with object 0 and the integers given.
+        CScriptEvent* (*MakeScriptEvent)(uint16_t type, uint64_t object0, const int32_t* ints, int count);
+        uint32_t (*GetNextTransitionPendingID)(CQVSArea* area);
+        // 1 with the id written while the area has a transition pending.
+        int (*GetTransitionPending)(CQVSArea* area, uint32_t* id);
+        void (*SetTransitionPending)(CQVSArea* area, int pending, uint32_t id);
+        int (*IsPartyHealthy)();
+        int (*IsPartyLeader)(uint64_t id);
+        int (*IsPlayerCharacter)(CQVSObject* creature);
+        void (*StartGlobalFade)(int kind, float time1, float time2, const Vector& colour);
+        void (*StopGlobalFade)();
+        void (*SetPauseState)(uint8_t bits, int on);
+        void (*MoveToModule)(const CQelString& module, const CQelString& waypoint);
+        // 1 with the value written when the global number exists.
+        int (*GetGlobalNumber)(const char* name, int32_t* out);
+        // The area-transition picture of the player controlling the creature.
+        void (*SetAreaTransitionBMP)(CQVSObject* creature, int mode, const CQelString& name);
+        // Enters the object under its tag in the module's lookup table.
+        void (*AddObjectToLookupTable)(const CQelString& tag, uint64_t id);
+        // The area's x-sorted object list.
+        void (*AddObjectToArea)(CQVSArea* area, CQVSObject* object, int flag);
+        void (*RemoveObjectFromArea)(CQVSArea* area, uint64_t id);
+    };
+    static void SetCalls(const Calls& calls) { s_cCalls = calls; }
+    static const Calls& GetCalls() { return s_cCalls; }
+
     explicit CQVSDoor(uint64_t id = INVALID_OBJECT_ID);
     ~CQVSDoor() override;
 
     CQVSDoor* AsQVSDoor() override { return this; }
-
-    // Nothing yet.
     void AIUpdate() override;
-    // Frees the event's data; no event has an effect yet.
     void EventHandler(uint32_t eventType, uint64_t callerId, void* eventData, uint32_t day,
                       uint32_t time) override;
+    CResRef GetDialogResref() override { return m_cConversation; }
+    CQelLocString GetFirstName() override { return m_sLocName; }
+    int GetDead() override;
+    void DoDamage(int32_t amount) override;
 
+    // 1 or 0; see the door list of an area's object list.
+    int LoadDoorExternal(CResGFF* gff, CResStruct* s, int useTemplate);
+    int LoadFromTemplate(const CResRef& resref);
+    int LoadDoor(CResGFF* gff, CResStruct* s, int fromTemplate);
+    int SaveDoor(CResGFF* gff, CResStruct* s);
+
+    void OpenDoor(uint64_t openerId);
+    void SetOpenState(uint8_t state, int fromPlay);
+    // The animation of the client twin ended: the settled state follows.
+    uint8_t MoveToNextOpenState();
+    uint8_t GetOpenState() const { return m_nOpenState; }
+    uint8_t GetTargetState() const { return m_nTargetState; }
+
+    uint8_t GetOpenLockDC();
+    uint8_t GetDisarmDC();
+    uint8_t GetDetectDC();
+    int GetIsLinked() const { return m_nLinkedToFlags == 1 || m_nLinkedToFlags == 2; }
+    CQVSObject* GetLinkedObject();
+
+    // Leaves any area first; a null area only leaves.
+    void AddToArea(CQVSArea* area, float x, float y, float z, int flag);
+    void RemoveFromArea();
+
+    using CQVSObject::SetOrientation;
+    void SetOrientation(const Quaternion& q);
+
+    // The script of a slot runs with the door as the caller.
+    void RunDoorScript(int slot);
+    // Posts to this door's own queue; the data is owned by the queue.
+    void PostEvent(uint32_t delayMs, uint64_t callerId, uint64_t targetId, uint32_t kind, void* data);
+    static CScriptEvent* MakeScriptEvent(uint16_t type, uint64_t object0, const int32_t* ints, int count);
+
+    CQelString m_sScripts[NUM_SCRIPTS];
+    uint8_t m_nAppearance;
+    uint8_t m_nGenericType;
+    CResRef m_cConversation;
+    float m_fBearing;
     int32_t m_nFactionId;
+    uint8_t m_nFortSave;
+    uint8_t m_nReflexSave;
+    uint8_t m_nWillSave;
+    uint8_t m_nOpenLockDC;
+    uint8_t m_nCloseLockDC;
+    uint8_t m_nSecretDoorDC;
+    uint8_t m_nHardness;
+    int32_t m_bLocked;
+    int32_t m_bLockable;
+    uint8_t m_nOpenLockDiff;
+    int8_t m_nOpenLockDiffMod;
+    int32_t m_nOwnerDemolitionsSkill;
+    uint8_t m_bUseTweakColor;
+    uint32_t m_nTweakColor;
+    uint8_t m_nOpenState;
+    uint8_t m_nTargetState;
+    CQelString m_sKeyName;
+    int32_t m_bKeyRequired;
+    CQelArrayList<uint64_t> m_lTrapDetectedBy;
+    int32_t m_bTrapFlag;
+    uint8_t m_nDisarmDC;
+    uint8_t m_nTrapDetectDC;
+    int32_t m_bAutoRemoveKey;
+    uint8_t m_bTrapRevealed;
+    uint8_t m_nTrapType;
+    int32_t m_bTrapDisarmable;
+    int32_t m_bTrapDetectable;
+    int32_t m_bTrapOneShot;
+    int32_t m_nVisibleModel;
+    uint32_t m_nLastHeartbeatDay;
+    uint32_t m_nLastHeartbeatTime;
+    uint64_t m_oidLastLocker;
+    uint64_t m_oidLastUnlocker;
+    uint64_t m_oidLastOpener;
+    uint64_t m_oidLastCloser;
+    uint64_t m_oidLastUser;
+    uint64_t m_oidLastDisarmer;
+    uint8_t m_nLinkedToFlags;
+    CQelString m_sLinkedTo;
+    CQelString m_sLinkedToModule;
+    uint64_t m_oidLinkedObject;
+    CQelLocString m_sLocName;
+    CQelLocString m_sDescription;
+    uint16_t m_nLoadScreenID;
+    Quaternion m_qOrientation;
+    int32_t m_bStatic;
+    int32_t m_bPreciseUse;
+    CQelLocString m_sTransitionDestination;
+    CQelString m_sModelName;
+
+private:
+    void ReadModel();
+    void ReadLocks(CResGFF* gff, CResStruct* s);
+    void ReadPortrait(CResGFF* gff, CResStruct* s);
+    void ReadTrap(CResGFF* gff, CResStruct* s);
+    void PostProcess();
+    void HandleScriptEvent(uint64_t callerId, CScriptEvent* event, uint32_t day, uint32_t time);
+    void HandleClick(CScriptEvent* event);
+    void StartTransition(CQVSArea* area, CQVSObject* clicker);
+    void FinishTransition(CQVSArea* area, CQVSObject* clicker);
+    void HandleTrap(uint64_t callerId, CScriptEvent* event);
+    void ClearTrap();
+    void HandleFailToOpen(uint64_t callerId, CScriptEvent* event);
+    void HandleMeleeAttack(uint64_t attackerId);
+    void HandleDestroy();
+    CQVSObject* FindObject(uint64_t id);
+
+    static Calls s_cCalls;
 };

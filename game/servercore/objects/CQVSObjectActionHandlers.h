@@ -1,0 +1,135 @@
+#pragma once
+#include <cstdint>
+
+#include "CQVSObject.h"
+#include "Vector.h"
+
+// The action handlers every server object has (animations, waiting, items,
+// conversation pauses, script commands) and its door, lock and use handlers,
+// with the builders that queue them. Install() enters them in the object
+// base's action table. Game thread only.
+class CQVSObjectActionHandlers {
+public:
+    // Skill data a creature broadcasts to its party: two object ids and
+    // seven integers.
+    struct SkillData {
+        uint64_t m_oidObjects[2] = {CGameObject::INVALID_OBJECT_ID, CGameObject::INVALID_OBJECT_ID};
+        int32_t m_nInts[7] = {0, 0, 0, 0, 0, 0, 0};
+    };
+
+    // What the handlers reach of creatures, items, the client twin, sound
+    // and the party. The owners install them; a null call acts as absent: no
+    // twin, no sound, never in use range, no use point, no walking, every lock
+    // needs a key, no skill, not in combat, no item, reputation 50.
+    struct Calls {
+        // ms of the animation on the object's client twin; -1 without a twin.
+        int (*GetAnimationLength)(CQVSObject* object, int32_t animation, int* fireAndForget);
+        void (*PlayOneShotSound)(const char* resref, int priorityGroup);
+        int (*IsPlayerCreature)(CQVSObject* object);
+        int (*GetIsInUseRange)(CQVSObject* creature, uint64_t targetId, int wide);
+        // 1 with the use point and range of the target written.
+        int (*GetUseRange)(CQVSObject* creature, uint64_t targetId, Vector* point, float* range);
+        void (*AddMoveToPointActionToFront)(CQVSObject* creature, uint16_t groupId, const Vector& point,
+                                            uint64_t areaId, uint64_t targetId, int run, float range);
+        // The same at the back of the queue.
+        void (*AddMoveToPointAction)(CQVSObject* creature, uint16_t groupId, const Vector& point,
+                                     uint64_t areaId, uint64_t targetId, int run, float range);
+        void (*ActivityManager)(CQVSObject* creature, int event);
+        void (*SetActivity)(CQVSObject* creature, int activity);
+        int (*EvaluateLock)(CQVSObject* creature, CQVSObject* target, int forLocking);
+        int (*GetCanUseSkill)(CQVSObject* creature, int skill);
+        int (*GetSkillRank)(CQVSObject* creature, int skill);
+        int (*GetInCombat)(CQVSObject* creature);
+        void (*SetCombatState)(CQVSObject* creature, int inCombat, int kind);
+        void (*BroadcastVoiceChat)(CQVSObject* creature, int id);
+        void (*BroadcastSkillData)(CQVSObject* creature, const SkillData& data);
+        void (*StartGuiTimingBar)(CQVSObject* creature, int ms, int kind);
+        void (*StopGuiTimingBar)(CQVSObject* creature);
+        void (*DistributeExperience)(int xp);
+        int (*GetPlayerLevel)();
+        int (*IsPartyLeader)(CQVSObject* creature);
+        // Items: stack size (0 when there is no such item), base item type,
+        // possessor, the bonus of a tool's active property, the item split
+        // off, handing over, and removal from the owner with the player told.
+        int (*GetStackSize)(uint64_t item);
+        void (*SetStackSize)(uint64_t item, int size);
+        int (*GetBaseItemType)(uint64_t item);
+        uint64_t (*GetPossessor)(uint64_t item);
+        int (*GetToolBonus)(uint64_t tool, int propertyIndex);
+        uint64_t (*SplitItem)(uint64_t item, int count);
+        int (*AcquireItem)(CQVSObject* recipient, uint64_t item, uint64_t fromId, int flag);
+        void (*RemoveGold)(CQVSObject* creature, int amount);
+        void (*DestroyItem)(CQVSObject* owner, uint64_t item);
+        void (*RunScriptSituation)(void* situation, uint64_t callerId);
+        void (*DeleteScriptSituation)(void* situation);
+        // Chat lines and sounds to the players (talk volume, speaker).
+        void (*SendChatMessage)(int volume, uint64_t speakerId, const CQelString& text);
+        void (*SendChatStrRefMessage)(int volume, uint64_t speakerId, uint32_t stringRef);
+        void (*SendPlaySound)(CQVSObject* playerCreature, uint64_t objectId, const CQelString& sound);
+        // Factions: the faction id of an object (-1 none), whether a faction
+        // manager exists, NPC factions and their standing, a creature's
+        // reputation toward another object.
+        int (*GetFactionOfObject)(uint64_t id);
+        int (*HasFactionManager)();
+        int (*IsNPCFaction)(int faction);
+        int (*GetNPCFactionReputation)(int fromFaction, int toFaction);
+        int (*GetCreatureReputation)(CQVSObject* creature, uint64_t otherId, int otherFaction);
+    };
+
+    static void SetCalls(const Calls& calls) { s_cCalls = calls; }
+    static const Calls& GetCalls() { return s_cCalls; }
+    // Enters the handlers below in the object base's action table.
+    static void Install();
+
+    static int AIActionPlayAnimation(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionWait(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionPauseDialog(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionResumeDialog(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionGiveItem(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionTakeItem(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionDoCommand(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionSetCommandable(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionSpeak(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionSpeakStrRef(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionPlaySound(CQVSObject* object, CQVSObjectActionNode* node);
+
+    static int AIActionOpenDoor(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionCloseDoor(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionUnlockObject(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionLockObject(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionDoorBlade(CQVSObject* object, CQVSObjectActionNode* node);
+
+    static int AddGiveItemActions(CQVSObject* object, uint64_t item, uint64_t recipient, int count,
+                                  int feedback);
+    static int AddTakeItemActions(CQVSObject* object, uint64_t item, uint64_t owner, int feedback);
+    static int AddDoCommandAction(CQVSObject* object, void* situation);
+    static int AddOpenDoorAction(CQVSObject* object, uint64_t door, int run);
+    static int AddCloseDoorAction(CQVSObject* object, uint64_t door, int run);
+    static int AddUnlockObjectAction(CQVSObject* object, uint64_t target, uint64_t tool, int propertyIndex);
+    static int AddLockObjectAction(CQVSObject* object, uint64_t target);
+    static int AddDoorBladeAction(CQVSObject* object, uint64_t door);
+
+    // How the object stands toward another, 0 to 100; -1 in
+    // s_nOverrideReputation uses the factions.
+    static int GetReputation(CQVSObject* object, uint64_t otherId, int flag);
+    // 1 friendly, 2 hostile, 0 neutral: the other object's view of this one.
+    static int GetAIStateReputation(CQVSObject* object, uint64_t otherId);
+    static int32_t s_nOverrideReputation;
+
+    // 1 when the object may act: not dead, and not a party member without hit points.
+    static int LivingActor(CQVSObject* object);
+    // The per-actor flags the door and lock handlers keep between runs.
+    enum ActorFlag : uint8_t {
+        FLAG_DOOR_APPROACH = 1,
+        FLAG_APPROACHED = 2,
+        FLAG_UNLOCK_PHASE = 4,
+        FLAG_LOCK_PHASE = 8,
+        FLAG_CUTTING_PHASE = 16
+    };
+    static int GetActorFlag(uint64_t id, uint8_t flag);
+    static void SetActorFlag(uint64_t id, uint8_t flag, int on);
+    static void ForgetActor(uint64_t id);
+
+private:
+    static Calls s_cCalls;
+};

@@ -1,0 +1,144 @@
+// Animation timing, long loops, and giving an item from afar.
+#include <cstring>
+
+#include "DoorsWorld.h"
+
+namespace doortest {
+namespace {
+
+class ActionHandlers : public DoorsWorld {
+protected:
+    void QueueAnimation(CQVSObject& object, int32_t animation, float speed, float duration) {
+        int32_t values[4];
+        std::memcpy(&values[0], &animation, 4);
+        std::memcpy(&values[1], &speed, 4);
+        std::memcpy(&values[2], &duration, 4);
+        values[3] = 1;
+        const uint32_t types[6] = {1, 2, 2, 1, 1, 1};
+        int32_t zero = 0;
+        void* pointers[6] = {&values[0], &values[1], &values[2], &values[3], &zero, &zero};
+        object.AddAction(6, 0xFFFF, types, pointers, 6);
+    }
+};
+
+struct AnimationCase {
+    float speed;
+    float duration;
+    int fireAndForget;
+    uint32_t expectedMs;
+};
+
+TEST_F(ActionHandlers, PlayAnimationRunsForTheScaledLength) {
+    const AnimationCase cases[] = {
+        {2.0f, 0.0f, 0, 1500},   // the twin's 3000 ms at double speed
+        {2.0f, 5.0f, 0, 5000},   // a duration replaces the length
+        {2.0f, 5.0f, 1, 1500},   // unless the animation is fire-and-forget
+        {-2.0f, 0.0f, 0, 1500},  // the speed's absolute value
+    };
+    for (const AnimationCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << " " << c.duration << " " << c.fireAndForget);
+        g_fakes.animationLength = 3000;
+        g_fakes.fireAndForget = c.fireAndForget;
+        Creature creature;
+        QueueAnimation(creature, 10100, c.speed, c.duration);
+        SetTime(1000);
+        EXPECT_EQ(RunHead(creature), kInProgress);
+        EXPECT_EQ(creature.m_nAnimation, 10100);
+        SetTime(1000 + c.expectedMs - 1);
+        EXPECT_EQ(RunHead(creature), kInProgress);
+        SetTime(1000 + c.expectedMs);
+        EXPECT_EQ(RunHead(creature), kComplete);
+        EXPECT_EQ(creature.m_nAnimation, 10001);
+    }
+}
+
+TEST_F(ActionHandlers, LongLoopsOfOneAnimationCollapse) {
+    Creature creature;
+    QueueAnimation(creature, 10100, 1.0f, 30.0f);
+    QueueAnimation(creature, 10100, 1.0f, 30.0f);
+    QueueAnimation(creature, 10100, 1.0f, 30.0f);
+    QueueAnimation(creature, 10100, 0.5f, 30.0f);
+    EXPECT_EQ(RunHead(creature), kInProgress);
+    // The running node and the one of another speed are left.
+    EXPECT_EQ(QueuedTypes(creature), (std::vector<uint32_t>{6, 6}));
+}
+
+TEST_F(ActionHandlers, WorkAnimationPlaysItsSoundAfterTheDelay) {
+    Creature creature;
+    QueueAnimation(creature, 10128, 1.0f, 1.5f);
+    RunHead(creature);
+    EXPECT_TRUE(g_fakes.sounds.empty());
+    SetTime(1250);
+    RunHead(creature);
+    EXPECT_EQ(g_fakes.sounds, (std::vector<std::string>{"gui_lockpick"}));
+}
+
+TEST_F(ActionHandlers, GiveItemFromAfarWalksFirstThenHandsOver) {
+    Creature giver;
+    Creature recipient;
+    recipient.m_vPosition = Vector(8.0f, 0.0f, 0.0f);
+    const uint64_t item = 0x100;
+    g_fakes.stacks[item] = 1;
+    g_fakes.possessors[item] = giver.m_idSelf;
+    g_fakes.inUseRange = 0;
+    ASSERT_EQ(CQVSObjectActionHandlers::AddGiveItemActions(&giver, item, recipient.m_idSelf, -1, 0), 1);
+    EXPECT_EQ(RunHead(giver), kComplete);
+    // Move, check radius, face, give: they run in the reverse of how they were put.
+    ASSERT_EQ(QueuedTypes(giver), (std::vector<uint32_t>{1, 17, 49, 34}));
+    uint16_t group = giver.m_lQueuedActions.GetAtPos(giver.m_lQueuedActions.GetHeadPos())->m_nGroupActionId;
+    for (CQelLinkedListNode* pos = giver.m_lQueuedActions.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        EXPECT_EQ(giver.m_lQueuedActions.GetAtPos(pos)->m_nGroupActionId, group);
+    }
+    g_fakes.inUseRange = 1;
+    while (giver.m_lQueuedActions.Count() > 0) {
+        RunHead(giver);
+    }
+    EXPECT_EQ(g_fakes.possessors[item], recipient.m_idSelf);
+}
+
+TEST_F(ActionHandlers, WaitEndsOnTheFirstUpdateAfterItsTime) {
+    Creature creature;
+    const uint32_t types[1] = {2};
+    float seconds = 0.5f;
+    void* values[1] = {&seconds};
+    creature.AddAction(30, 0xFFFF, types, values, 1);
+    creature.m_nActionStartDay = 10;
+    creature.m_nActionStartTime = 1000;
+    SetTime(1499);
+    EXPECT_EQ(RunHead(creature), kInProgress);
+    SetTime(1500);
+    EXPECT_EQ(RunHead(creature), kComplete);
+}
+
+TEST_F(ActionHandlers, ReputationAndAIState) {
+    const struct {
+        const char* name;
+        int32_t override;
+        int factionManager;
+        bool towardItself;
+        int npcReputation;
+        int expected;
+        int aiState;
+    } cases[] = {
+        {"override", 30, 1, false, 95, 30, 0},        {"no faction manager", -1, 0, false, 95, 50, 0},
+        {"itself", -1, 1, true, 0, 100, 1},           {"friendly", -1, 1, false, 95, 95, 1},
+        {"hostile, clamped", -1, 1, false, -5, 0, 2}, {"above 100", -1, 1, false, 120, 100, 1},
+        {"neutral", -1, 1, false, 50, 50, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQVSObjectActionHandlers::s_nOverrideReputation = c.override;
+        g_fakes.factionManager = c.factionManager;
+        g_fakes.npcReputation = c.npcReputation;
+        CQVSDoor door;
+        CQVSDoor other;
+        uint64_t toward = c.towardItself ? door.m_idSelf : other.m_idSelf;
+        EXPECT_EQ(CQVSObjectActionHandlers::GetReputation(&door, toward, 0), c.expected);
+        EXPECT_EQ(
+            CQVSObjectActionHandlers::GetAIStateReputation(c.towardItself ? &door : &other, door.m_idSelf),
+            c.towardItself ? 1 : c.aiState);
+    }
+}
+
+}  // namespace
+}  // namespace doortest
