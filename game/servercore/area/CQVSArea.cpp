@@ -196,6 +196,7 @@ void CQVSArea::ClearObjects() {
     while (m_aGameObjects.m_nCount > 0) {
         uint64_t id = m_aGameObjects[m_aGameObjects.m_nCount - 1];
         m_aGameObjects.DelIndex(m_aGameObjects.m_nCount - 1);
+        m_mIndexHints.erase(id);
         CGameObject* object = LookUp(id);
         CQVSObject* serverObject = object != nullptr ? object->AsQVSObject() : nullptr;
         if (serverObject == nullptr) {
@@ -295,6 +296,7 @@ int CQVSArea::AddObjectToArea(uint64_t id, int fireEnterEvent) {
 
 int CQVSArea::RemoveObjectFromArea(uint64_t id) {
     m_aGameObjects.Remove(id);
+    m_mIndexHints.erase(id);
     CGameObject* object = LookUp(id);
     if (object == nullptr) {
         return 1;
@@ -335,13 +337,7 @@ void CQVSArea::UpdatePositionInObjectsArray(CQVSObject* object) {
     if (object == nullptr) {
         return;
     }
-    int index = -1;
-    for (int i = 0; i < m_aGameObjects.m_nCount; ++i) {
-        if (m_aGameObjects[i] == object->m_idSelf) {
-            index = i;
-            break;
-        }
-    }
+    int index = FindObjectIndex(object->m_idSelf);
     if (index < 0) {
         return;
     }
@@ -373,7 +369,33 @@ void CQVSArea::UpdatePositionInObjectsArray(CQVSObject* object) {
         m_aGameObjects[index - 1] = object->m_idSelf;
         --index;
     }
+    m_mIndexHints[object->m_idSelf] = index;
     assert(IsObjectListOrdered());
+}
+
+// The index of id, found from the index it had after its last move: that is
+// usually where it still is or a few places off, as other objects came and
+// went; otherwise the whole list is scanned.
+int CQVSArea::FindObjectIndex(uint64_t id) {
+    const int count = m_aGameObjects.m_nCount;
+    auto hint = m_mIndexHints.find(id);
+    if (hint != m_mIndexHints.end()) {
+        const int near = hint->second;
+        for (int d = 0; d <= kHintReach; ++d) {
+            if (near - d >= 0 && near - d < count && m_aGameObjects[near - d] == id) {
+                return near - d;
+            }
+            if (near + d < count && near + d >= 0 && m_aGameObjects[near + d] == id) {
+                return near + d;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (m_aGameObjects[i] == id) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 int CQVSArea::IsObjectListOrdered() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 
 #include "CGameObject.h"
 #include "CQVSScriptVarTable.h"
@@ -261,12 +262,20 @@ public:
     static uint32_t ListCount(CResGFF* gff, CResList* list);
 
 private:
+    // How far from its last index a moving object's entry is looked for
+    // before the whole list is scanned.
+    static constexpr int kHintReach = 8;
+    // Object id to its index after its last move; may be stale.
+    std::unordered_map<uint64_t, int32_t> m_mIndexHints;
+
     void SetDefaults();
     void InstallObjectCalls();
     CGameObject* LookUp(uint64_t id) const;
     // The object's x, or 0 when the id is no server object.
     int GetObjectX(uint64_t id, float* x) const;
     int IsPlayerControlled(uint64_t id) const;
+    // The index of id, -1 when absent.
+    int FindObjectIndex(uint64_t id);
     void PostScriptEvent(uint16_t type, uint64_t creatureId);
     void FreeRoomAudioParams();
     void FreePartSounds();
