@@ -1,0 +1,34 @@
+#pragma once
+// Save folders under "SAVES:": their names, and the two-step write that
+// leaves the old save in place until the new one is complete. A save is
+// written into a hidden sibling folder ".partial-<name>" that replaces the
+// save folder only once every write succeeded.
+#include <cstdint>
+#include <string>
+
+#include "CQelString.h"
+
+class CSaveGameFolder {
+public:
+    static const uint32_t kNumberAsName = 0xFFFFFFFF;
+
+    // The name without path separators, drive colons, ".." and control
+    // characters, so that the folder stays a direct child of "SAVES:".
+    static CQelString SanitizeName(const CQelString& name);
+    // "%06d - %s" with the cleaned name; with kNumberAsName the name itself,
+    // which must already be clean and in that form, else 0.
+    static int FolderName(uint32_t number, const CQelString& name, CQelString* out);
+    // The real path of an alias path; 0 when it has none.
+    static int RealPath(const CQelString& aliasPath, std::string* out);
+
+    // Starts a save of folder name into a fresh ".partial-" sibling;
+    // 1 with the sibling's alias path in partial.
+    static int Begin(const CQelString& folderName, CQelString* partial);
+    // Puts the partial folder in place of the save folder (the old one is
+    // removed only then); 0 leaves the old save as it was.
+    static int Commit(const CQelString& folderName);
+    // Forgets a partial folder.
+    static void Abandon(const CQelString& folderName);
+    // Free bytes where "SAVES:" lies; 0 when they cannot be read.
+    static int FreeSpace(unsigned long long* bytes);
+};

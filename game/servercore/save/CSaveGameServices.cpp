@@ -1,0 +1,3 @@
+#include "CSaveGameServices.h"
+
+CSaveGameServices g_cSaveGameServices;
