@@ -2,6 +2,7 @@
 #include "CQVSDoor.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSObjectActionHandlersCommon.h"
+#include "CQVSPlaceable.h"
 #include "CScriptEvent.h"
 #include "WinRuntimeExtras.h"
 
@@ -26,6 +27,38 @@ const uint16_t kScriptEventTrap = 26;
 const uint16_t kScriptEventLocked = 28;
 const uint16_t kScriptEventUnlocked = 29;
 const uint16_t kScriptEventFailedToOpen = 34;
+
+// The lock of a door or a placeable.
+struct LockView {
+    CQVSObject* object = nullptr;
+    CQVSDoor* door = nullptr;
+    CQVSPlaceable* placeable = nullptr;
+    int32_t* locked = nullptr;
+    int keyRequired = 0;
+    int trapped = 0;
+    int faction = -1;
+    uint8_t closeDC = 0;
+    explicit LockView(CQVSObject* target) : object(target) {
+        if (target == nullptr) {
+            return;
+        }
+        if ((door = target->AsQVSDoor()) != nullptr) {
+            locked = &door->m_bLocked;
+            keyRequired = door->m_bKeyRequired;
+            trapped = door->m_bTrapFlag;
+            faction = door->m_nFactionId;
+            closeDC = door->m_nCloseLockDC;
+        } else if ((placeable = target->AsQVSPlaceable()) != nullptr) {
+            locked = &placeable->m_bLocked;
+            keyRequired = placeable->m_bKeyRequired;
+            trapped = placeable->m_bTrapFlag;
+            faction = placeable->m_nFactionId;
+            closeDC = placeable->m_nCloseLockDC;
+        }
+    }
+    bool HasLock() const { return locked != nullptr; }
+    uint8_t OpenDC() const { return door != nullptr ? door->GetOpenLockDC() : placeable->GetOpenLockDC(); }
+};
 
 uint64_t IdParam(CQVSObjectActionNode* node, int index) {
     return static_cast<uint32_t>(node->GetInteger(index));
@@ -109,14 +142,14 @@ void WalkToTarget(CQVSObject* object, CQVSObjectActionNode* node, CQVSObject* ta
 // Refuses (with script event 26 to the target) a creature's action on a
 // trapped door of a faction that is not friendly to it.
 int TrapRefuses(CQVSObject* actor, CQVSObject* target) {
-    CQVSDoor* door = target->AsQVSDoor();
-    if (!IsCreature(actor) || door == nullptr || !door->m_bTrapFlag) {
+    LockView lock(target);
+    if (!IsCreature(actor) || !lock.HasLock() || !lock.trapped) {
         return 0;
     }
-    int reputation = CQVSObjectActionHandlers::GetReputation(door, actor->m_idSelf, 0);
+    int reputation = CQVSObjectActionHandlers::GetReputation(target, actor->m_idSelf, 0);
     const CQVSObject::CreatureCalls& creature = CQVSObject::GetCreatureCalls();
     int faction = creature.GetFactionId ? creature.GetFactionId(actor) : -1;
-    if (reputation > 89 || door->m_nFactionId == faction) {
+    if (reputation > 89 || lock.faction == faction) {
         return 0;
     }
     Signal(actor, target->m_idSelf, kScriptEventTrap);
@@ -180,18 +213,32 @@ int ExperienceFor(int dc) {
     return dc < level + 20 ? 5 * level : 10 * level;
 }
 
-void UnlockSucceeded(CQVSObject* actor, CQVSDoor* door, int dc) {
-    door->m_bLocked = 0;
-    door->OpenDoor(actor->m_idSelf);
-    Post(0, actor->m_idSelf, door->m_idSelf, CServerAIMaster::EVENT_UNLOCK_OBJECT, nullptr);
-    Signal(actor, door->m_idSelf, kScriptEventUnlocked);
+void UseFirst(CQVSObject* actor, uint64_t target) {
+    Params p;
+    p.Object(target);
+    Front(actor, ACTION_USE_OBJECT, kCurrentGroup, p);
+}
+
+int IsLeader(CQVSObject* actor) {
+    return Handlers::GetCalls().IsPartyLeader && Handlers::GetCalls().IsPartyLeader(actor);
+}
+
+void UnlockSucceeded(CQVSObject* actor, LockView& lock, int dc) {
+    *lock.locked = 0;
+    if (lock.door != nullptr) {
+        lock.door->OpenDoor(actor->m_idSelf);
+    } else if (IsLeader(actor)) {
+        UseFirst(actor, lock.object->m_idSelf);
+    }
+    Post(0, actor->m_idSelf, lock.object->m_idSelf, CServerAIMaster::EVENT_UNLOCK_OBJECT, nullptr);
+    Signal(actor, lock.object->m_idSelf, kScriptEventUnlocked);
     VoiceChat(actor, kVoiceSuccess, 20);
     if (IsPartyMember(actor) && Handlers::GetCalls().DistributeExperience) {
         Handlers::GetCalls().DistributeExperience(ExperienceFor(dc));
     }
 }
 
-void UnlockFailed(CQVSObject* actor, CQVSDoor* door) {
+void UnlockFailed(CQVSObject* actor, CQVSObject* target) {
     VoiceChat(actor, kVoiceFailure, 100);
     const CQVSObject::ServerCalls& server = CQVSObject::GetServerCalls();
     CServerAIMaster* master = server.GetServerAIMaster ? server.GetServerAIMaster() : nullptr;
@@ -199,7 +246,7 @@ void UnlockFailed(CQVSObject* actor, CQVSDoor* door) {
     CScriptEvent* event =
         CQVSDoor::MakeScriptEvent(kScriptEventFailedToOpen, CGameObject::INVALID_OBJECT_ID, &one, 1);
     if (master != nullptr) {
-        master->AddEventAbsoluteTime(0, 0, actor->m_idSelf, door->m_idSelf,
+        master->AddEventAbsoluteTime(0, 0, actor->m_idSelf, target->m_idSelf,
                                      CServerAIMaster::EVENT_SIGNAL_EVENT, event);
     } else {
         CServerAIMaster::DeleteEventData(CServerAIMaster::EVENT_SIGNAL_EVENT, event);
@@ -218,21 +265,18 @@ int UnlockResult(int success, int take20, int dc) {
     return 0;
 }
 
-// The roll against the door's lock, with everything that follows it.
-void TryUnlock(CQVSObject* actor, CQVSDoor* door, CQVSObjectActionNode* node) {
+// The roll against the lock, with everything that follows it.
+void TryUnlock(CQVSObject* actor, LockView& lock, CQVSObjectActionNode* node) {
     int creature = IsCreature(actor);
     int take20 = 0;
     int roll = 0;
     int skill = 0;
-    int dc = door->GetOpenLockDC();
+    int dc = lock.OpenDC();
     if (dc == 0) {
         dc = 1;
     }
     int success = 1;
-    if (door == actor) {
-        door->m_bLocked = 0;
-        door->OpenDoor(actor->m_idSelf);
-    } else if (creature) {
+    if (lock.object != actor && creature) {
         const Handlers::Calls& calls = Handlers::GetCalls();
         roll = Roll(actor, &take20);
         skill = calls.GetSkillRank ? calls.GetSkillRank(actor, kSkillSecurity) : 0;
@@ -244,11 +288,11 @@ void TryUnlock(CQVSObject* actor, CQVSDoor* door, CQVSObjectActionNode* node) {
         success = roll + skill >= dc;
     }
     if (success) {
-        UnlockSucceeded(actor, door, dc);
+        UnlockSucceeded(actor, lock, dc);
     } else {
-        UnlockFailed(actor, door);
+        UnlockFailed(actor, lock.object);
     }
-    SendSkillData(actor, door->m_idSelf, roll, skill, dc, take20, UnlockResult(success, take20, dc));
+    SendSkillData(actor, lock.object->m_idSelf, roll, skill, dc, take20, UnlockResult(success, take20, dc));
     if (node->m_nNumParams > 1) {
         UseUpTool(actor, IdParam(node, 1));
     }
@@ -401,26 +445,27 @@ int CQVSObjectActionHandlers::AIActionUnlockObject(CQVSObject* object, CQVSObjec
         ClearPhase(object);
         return CQVSObject::ACTION_FAILED;
     }
+    LockView lock(target);
     if (creature && s_cCalls.EvaluateLock && s_cCalls.EvaluateLock(object, target, 0)) {
-        if (CQVSDoor* door = target->AsQVSDoor()) {
-            door->OpenDoor(object->m_idSelf);
+        if (lock.door != nullptr) {
+            lock.door->OpenDoor(object->m_idSelf);
+        } else if (lock.placeable != nullptr) {
+            UseFirst(object, target->m_idSelf);
         }
         return EndLockAction(object, CQVSObject::ACTION_COMPLETE);
     }
-    // Placeable locks are kept by the placeable; only doors are unlocked here.
-    CQVSDoor* door = target->AsQVSDoor();
-    if (door == nullptr || !door->m_bLocked) {
+    if (!lock.HasLock() || !*lock.locked) {
         Feedback(object, kFeedbackNotLocked, CGameObject::INVALID_OBJECT_ID);
         return EndLockAction(object, CQVSObject::ACTION_FAILED);
     }
-    if (door->m_bKeyRequired) {
-        Signal(object, door->m_idSelf, kScriptEventFailedToOpen);
+    if (lock.keyRequired) {
+        Signal(object, target->m_idSelf, kScriptEventFailedToOpen);
         Feedback(object, kFeedbackKeyRequired, CGameObject::INVALID_OBJECT_ID);
-        SendSkillData(object, door->m_idSelf, 0, 0, 0, 0, 5);
+        SendSkillData(object, target->m_idSelf, 0, 0, 0, 0, 5);
         VoiceChat(object, kVoiceFailure, 100);
         return EndLockAction(object, CQVSObject::ACTION_FAILED);
     }
-    TryUnlock(object, door, node);
+    TryUnlock(object, lock, node);
     return EndLockAction(object, CQVSObject::ACTION_COMPLETE);
 }
 
@@ -440,30 +485,30 @@ int CQVSObjectActionHandlers::AIActionLockObject(CQVSObject* object, CQVSObjectA
     if (creature && s_cCalls.EvaluateLock && s_cCalls.EvaluateLock(object, target, 1)) {
         return EndLockAction(object, CQVSObject::ACTION_COMPLETE);
     }
-    CQVSDoor* door = target->AsQVSDoor();
-    if (door == nullptr) {
+    LockView lock(target);
+    if (!lock.HasLock()) {
         return EndLockAction(object, CQVSObject::ACTION_FAILED);
     }
-    if (door->m_bLocked) {
-        Feedback(object, kFeedbackLocked, door->m_idSelf);
+    if (*lock.locked) {
+        Feedback(object, kFeedbackLocked, target->m_idSelf);
         return EndLockAction(object, CQVSObject::ACTION_FAILED);
     }
-    if (door->m_bKeyRequired) {
-        Signal(object, door->m_idSelf, kScriptEventFailedToOpen);
+    if (lock.keyRequired) {
+        Signal(object, target->m_idSelf, kScriptEventFailedToOpen);
         Feedback(object, kFeedbackKeyRequired, CGameObject::INVALID_OBJECT_ID);
         return EndLockAction(object, CQVSObject::ACTION_FAILED);
     }
     int take20 = 0;
     int roll = creature ? Roll(object, &take20) : 0;
     int skill = creature && s_cCalls.GetSkillRank ? s_cCalls.GetSkillRank(object, kSkillSecurity) : 0;
-    int dc = door->m_nCloseLockDC != 0 ? door->m_nCloseLockDC : 1;
-    int success = !creature || door == object || roll + skill >= dc;
+    int dc = lock.closeDC != 0 ? lock.closeDC : 1;
+    int success = !creature || target == object || roll + skill >= dc;
     if (success) {
-        door->m_bLocked = 1;
-        Post(0, object->m_idSelf, door->m_idSelf, CServerAIMaster::EVENT_LOCK_OBJECT, nullptr);
-        Signal(object, door->m_idSelf, kScriptEventLocked);
+        *lock.locked = 1;
+        Post(0, object->m_idSelf, target->m_idSelf, CServerAIMaster::EVENT_LOCK_OBJECT, nullptr);
+        Signal(object, target->m_idSelf, kScriptEventLocked);
     }
-    SendSkillData(object, door->m_idSelf, roll, skill, dc, take20, success ? 1 : take20 ? 3 : 0);
+    SendSkillData(object, target->m_idSelf, roll, skill, dc, take20, success ? 1 : take20 ? 3 : 0);
     return EndLockAction(object, CQVSObject::ACTION_COMPLETE);
 }
 

@@ -113,6 +113,7 @@ void InstallHandlerCalls() {
         g_fakes.possessors[item] = recipient->m_idSelf;
         return 1;
     };
+    calls.IsPartyLeader = [](CQVSObject*) { return 1; };
     calls.HasFactionManager = [] { return g_fakes.factionManager; };
     calls.GetFactionOfObject = [](uint64_t id) {
         auto it = g_fakes.factions.find(id);

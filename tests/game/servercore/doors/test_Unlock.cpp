@@ -1,4 +1,5 @@
 // Opening, unlocking and cutting through doors as actions.
+#include "CQVSPlaceable.h"
 #include "DoorsWorld.h"
 #include "WinRuntimeExtras.h"
 
@@ -113,6 +114,47 @@ TEST_F(Unlocking, KeyRequiredAndUnlockedDoorsFail) {
         QueueUnlock(actor, door, 0x7F000000);
         EXPECT_EQ(RunHead(actor), kFailed);
         EXPECT_EQ(g_fakes.feedback, std::vector<int>{c.feedback});
+        TakeEvents();
+    }
+}
+
+TEST_F(Unlocking, UnlockedPlaceableIsUsedByTheLeader) {
+    CQVSPlaceable chest;
+    chest.m_bLocked = 1;
+    chest.m_nOpenLockDiff = 4;
+    chest.m_nOpenLockDC = 10;
+    Creature actor;
+    g_fakes.skillRank = 5;
+    CQVSObjectActionHandlers::SetActorFlag(
+        actor.m_idSelf,
+        CQVSObjectActionHandlers::FLAG_APPROACHED | CQVSObjectActionHandlers::FLAG_UNLOCK_PHASE, 1);
+    const uint32_t types[1] = {3};
+    int32_t target = static_cast<int32_t>(chest.m_idSelf);
+    void* values[1] = {&target};
+    actor.AddAction(38, 0xFFFF, types, values, 1);
+    EXPECT_EQ(RunHead(actor), kComplete);
+    EXPECT_EQ(chest.m_bLocked, 0);
+    EXPECT_EQ(QueuedTypes(actor), std::vector<uint32_t>{40});
+}
+
+TEST_F(Unlocking, LockingNeedsAnUnlockedDoor) {
+    const struct {
+        int locked;
+        int feedback;  // -1: none
+        int lockedAfter;
+    } cases[] = {{0, -1, 1}, {1, 13, 1}};
+    for (const auto& c : cases) {
+        g_fakes.feedback.clear();
+        CQVSDoor door;
+        door.m_bLocked = c.locked;
+        Creature actor;
+        CQVSObjectActionHandlers::SetActorFlag(
+            actor.m_idSelf,
+            CQVSObjectActionHandlers::FLAG_APPROACHED | CQVSObjectActionHandlers::FLAG_LOCK_PHASE, 1);
+        QueueOnDoor(actor, 39, door);
+        EXPECT_EQ(RunHead(actor), c.feedback < 0 ? kComplete : kFailed);
+        EXPECT_EQ(g_fakes.feedback, c.feedback < 0 ? std::vector<int>{} : std::vector<int>{c.feedback});
+        EXPECT_EQ(door.m_bLocked, c.lockedAfter);
         TakeEvents();
     }
 }
