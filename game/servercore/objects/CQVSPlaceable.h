@@ -43,15 +43,15 @@ public:
         SCRIPT_ON_FAIL_TO_OPEN,
         NUM_SCRIPTS
     };
-    static const int32_t ANIMATION_DEFAULT = 10000;
-    static const int32_t ANIMATION_DEAD = 10072;
-    static const int32_t ANIMATION_STATE4 = 10073;
-    static const int32_t ANIMATION_STATE5 = 10074;
-    static const int32_t ANIMATION_OPEN = 10075;
-    static const int32_t ANIMATION_CLOSED = 10076;
+    static constexpr int32_t ANIMATION_DEFAULT = 10000;
+    static constexpr int32_t ANIMATION_DEAD = 10072;
+    static constexpr int32_t ANIMATION_STATE4 = 10073;
+    static constexpr int32_t ANIMATION_STATE5 = 10074;
+    static constexpr int32_t ANIMATION_OPEN = 10075;
+    static constexpr int32_t ANIMATION_CLOSED = 10076;
     // Item type of the base items whose text is shown when first taken.
-    static const int32_t ITEM_TYPE_DATAPAD = 24;
-    static const int ITEM_SHOWN_BOOLEAN = 94;
+    static constexpr int32_t ITEM_TYPE_DATAPAD = 24;
+    static constexpr int ITEM_SHOWN_BOOLEAN = 94;
 
     // What a placeable reaches outside the object base: the options, the
     // script machine, script-event parameters, global numbers, the module's

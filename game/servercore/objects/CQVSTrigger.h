@@ -31,11 +31,11 @@ public:
         SCRIPT_ON_CLICK,
         NUM_SCRIPTS
     };
-    static const int32_t ANIMATION_TRAP_HIDDEN = 10143;
-    static const int32_t ANIMATION_TRAP_SHOWN = 10144;
-    static const uint16_t FEAT_MINE_IMMUNITY = 238;
-    static const uint16_t FEAT_PARTY_MINE_IMMUNITY = 239;
-    static const int FEEDBACK_MINE_TRIGGERED = 82;
+    static constexpr int32_t ANIMATION_TRAP_HIDDEN = 10143;
+    static constexpr int32_t ANIMATION_TRAP_SHOWN = 10144;
+    static constexpr uint16_t FEAT_MINE_IMMUNITY = 238;
+    static constexpr uint16_t FEAT_PARTY_MINE_IMMUNITY = 239;
+    static constexpr int FEEDBACK_MINE_TRIGGERED = 82;
 
     // What a trigger reaches outside the object base: the options, the
     // script machine, script-event parameters, the area's pending

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include "CQVCCMessageData.h"
+#include "CQVSPlaceable.h"
+#include "CResGFF.h"
+#include "CResStruct.h"
+#include "CScriptEvent.h"
+#include "PlaceablesWorld.h"
+
+namespace plctest {
+namespace {
+
+const uint64_t kHero = 0x10;
+const uint64_t kId = 0x30;
+
+class Placeables : public PlaceablesWorld {
+protected:
+    CQVSPlaceable* Container(std::vector<std::string> items) {
+        CQVSPlaceable* placeable = new CQVSPlaceable(kId);
+        placeable->m_bHasInventory = 1;
+        for (const std::string& name : items) {
+            uint64_t id = m_world.nextItemId++;
+            m_world.items[id] = name;
+            placeable->AcquireItem(id, CGameObject::INVALID_OBJECT_ID, 1);
+        }
+        return placeable;
+    }
+};
+
+template <typename W, typename R>
+void RoundTrip(W write, R read) {
+    CResGFF writer;
+    CResStruct top;
+    ASSERT_EQ(writer.CreateGFFFile(&top, "UTP ", "V2.0"), 1);
+    write(writer, top);
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0;
+    ASSERT_EQ(writer.WriteGFFData(bytes, size), 1);
+    CResGFF reader;
+    ASSERT_EQ(reader.LoadGFFFromMemory("UTP ", bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+    CResStruct readTop;
+    ASSERT_EQ(reader.GetTopLevelStruct(&readTop), 1);
+    read(reader, readTop);
+}
+
+TEST_F(Placeables, StaticWithoutTheFieldExactlyWhenNotUseable) {
+    struct Case {
+        int hasStatic;  // -1: field absent
+        uint8_t useable;
+        bool runTime;
+        int isStatic;
+        int plot;
+    } cases[] = {{-1, 1, false, 0, 0}, {-1, 0, false, 1, 1}, {-1, 2, false, 1, 1},
+                 {0, 0, false, 0, 0},  {1, 1, false, 1, 1},  {-1, 0, true, 0, 0}};
+    for (const Case& c : cases) {
+        RoundTrip(
+            [&](CResGFF& gff, CResStruct& top) {
+                gff.WriteFieldBYTE(&top, c.useable, "Useable");
+                if (c.hasStatic >= 0) {
+                    gff.WriteFieldBYTE(&top, static_cast<uint8_t>(c.hasStatic), "Static");
+                }
+            },
+            [&](CResGFF& gff, CResStruct& top) {
+                CQVSPlaceable placeable(c.runTime ? CGameObject::INVALID_OBJECT_ID : kId);
+                ASSERT_EQ(placeable.LoadPlaceable(&gff, &top, 0), 1);
+                EXPECT_EQ(placeable.m_bStatic, c.isStatic) << int(c.useable) << " " << c.hasStatic;
+                EXPECT_EQ(placeable.m_bPlotObject, c.plot);
+                EXPECT_EQ(placeable.m_bGroundPile, 1);
+            });
+    }
+}
+
+TEST_F(Placeables, OpeningDuringAConversationStaysClosed) {
+    struct Case {
+        int dialog;
+        int open;
+        int32_t animation;
+    } cases[] = {{1, 0, CQVSPlaceable::ANIMATION_CLOSED}, {0, 1, CQVSPlaceable::ANIMATION_OPEN}};
+    Creature(kHero);
+    m_world.players.insert(kHero);
+    for (const Case& c : cases) {
+        m_world.dialogState = c.dialog;
+        m_world.containerOpens.clear();
+        CQVSPlaceable* placeable = Container({"a"});
+        placeable->OpenInventory(kHero, 1);
+        EXPECT_EQ(placeable->m_bOpen, c.open);
+        EXPECT_EQ(placeable->m_nAnimation, c.animation);
+        EXPECT_EQ(m_world.containerOpens.size(), c.open ? 1u : 0u);
+        std::vector<Queued> queued = Drain();
+        EXPECT_EQ(queued.size(), c.open ? 1u : 0u);
+        if (c.open) {
+            EXPECT_EQ(queued[0].scriptType, 22);
+        }
+        delete placeable;
+    }
+}
+
+TEST_F(Placeables, ClosingAnEmptiedDieWhenEmptyContainerDestroysIt) {
+    Creature(kHero);
+    m_world.players.insert(kHero);
+    CQVSPlaceable* placeable = Container({"a", "b"});
+    placeable->m_bDieWhenEmpty = 1;
+    placeable->m_bUseable = 1;
+    placeable->OpenInventory(kHero, 1);
+    Drain();
+    placeable->CloseInventory(kHero, 1);
+    EXPECT_EQ(m_world.givenItems, (std::vector<uint64_t>{0x101, 0x100})) << "last item first";
+    EXPECT_EQ(placeable->m_bUseable, 0);
+    EXPECT_EQ(placeable->m_nAnimation, CQVSPlaceable::ANIMATION_CLOSED);
+    std::vector<Queued> queued = Drain();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].scriptType, 23);
+    EXPECT_EQ(queued[1].kind, CServerAIMaster::EVENT_DESTROY_OBJECT);
+    EXPECT_EQ(queued[1].object, kId);
+    placeable->EventHandler(CServerAIMaster::EVENT_DESTROY_OBJECT, kId, nullptr, 0, 0);
+    CGameObject* gone = nullptr;
+    EXPECT_NE(m_cTable.GetGameObject(kId, gone), CGameObjectArray::SUCCESS);
+}
+
+TEST_F(Placeables, ItemTextIsShownAsPlainTextOnce) {
+    Creature(kHero);
+    m_world.players.insert(kHero);
+    CQVSPlaceable* placeable = Container({"datapad"});
+    placeable->OpenInventory(kHero, 1);
+    placeable->CloseInventory(kHero, 1);
+    ASSERT_EQ(m_world.messageBoxes.size(), 1u);
+    EXPECT_EQ(m_world.messageBoxes[0], "100%s of %n credits");
+    delete placeable;
+}
+
+TEST_F(Placeables, FirstPassRunsTheHeartbeat) {
+    CQVSPlaceable* placeable = new CQVSPlaceable(kId);
+    placeable->m_sScripts[CQVSPlaceable::SCRIPT_ON_HEARTBEAT] = "beat";
+    placeable->AIUpdate();
+    EXPECT_EQ(Scripts(), "beat@48");
+    EXPECT_EQ(placeable->m_nLastHeartbeatTime, 1u);
+    placeable->AIUpdate();
+    EXPECT_EQ(Scripts(), "beat@48") << "the stamp of 1 ms waits for six seconds";
+    m_cTimer.SetWorldTime(10, 7001, 0);
+    placeable->AIUpdate();
+    EXPECT_EQ(Scripts(), "beat@48 beat@48");
+    delete placeable;
+}
+
+TEST_F(Placeables, ChargeRollAddsOneForEveryTwentyDemolitionRanks) {
+    struct Case {
+        int rank;
+        int locked;
+    } cases[] = {{19, 1}, {20, 0}, {39, 0}};
+    Creature(kHero);
+    for (const Case& c : cases) {
+        m_world.demolitionsRank = c.rank;
+        CQVSPlaceable* placeable = new CQVSPlaceable(kId);
+        placeable->m_bLocked = 1;
+        placeable->m_bTrapFlag = 1;
+        placeable->m_nOpenLockDiff = 4;
+        placeable->m_nOpenLockDC = 21;
+        placeable->EventHandler(CServerAIMaster::EVENT_SIGNAL_EVENT, kHero, Event(26, kHero, {0, 0, 1, 0}), 0,
+                                0);
+        EXPECT_EQ(placeable->m_bLocked, c.locked) << c.rank;
+        EXPECT_EQ(placeable->m_bTrapFlag, 0);
+        std::vector<Queued> queued = Drain();
+        EXPECT_EQ(queued.size(), c.locked ? 0u : 1u);
+        delete placeable;
+    }
+}
+
+TEST_F(Placeables, DCsFollowDifficulty) {
+    struct Case {
+        int difficulty;
+        uint8_t diff;
+        int8_t mod;
+        uint8_t lockDC;
+        uint8_t trapDC;
+        uint8_t openLock;
+        uint8_t trap;
+    } cases[] = {
+        {0, 1, 2, 0, 3, 18, 1}, {2, 1, 0, 0, 3, 26, 8}, {0, 4, 0, 4, 10, 0, 5}, {1, 3, 0, 0, 0, 33, 1}};
+    CQVSPlaceable placeable(kId);
+    placeable.m_nPCLevelAtSpawn = 5;
+    for (const Case& c : cases) {
+        m_world.difficulty = c.difficulty;
+        placeable.m_nOpenLockDiff = c.diff;
+        placeable.m_nOpenLockDiffMod = c.mod;
+        placeable.m_nOpenLockDC = c.lockDC;
+        placeable.m_nTrapDetectDC = c.trapDC;
+        EXPECT_EQ(placeable.GetOpenLockDC(), c.openLock);
+        EXPECT_EQ(placeable.GetDetectDC(), c.trap);
+    }
+}
+
+TEST_F(Placeables, IgnoredEventDataIsFreed) {
+    CQVSPlaceable* placeable = new CQVSPlaceable(kId);
+    placeable->EventHandler(CServerAIMaster::EVENT_SIGNAL_EVENT, kHero, Event(99, kHero), 0, 0);
+    placeable->EventHandler(CServerAIMaster::EVENT_FEEDBACK_MESSAGE, kHero, new CQVCCMessageData, 0, 0);
+    placeable->EventHandler(CServerAIMaster::EVENT_SPELL_IMPACT, kHero, nullptr, 0, 0);
+    delete placeable;
+}
+
+TEST_F(Placeables, SavedPlaceableReadsBackItemsAndBearing) {
+    CQVSPlaceable* saved = Container({"rifle", "medpac"});
+    saved->SetOrientation(Vector(0.0f, 1.0f, 0.0f));
+    saved->m_sTag = "crate01";
+    saved->m_nAppearance = 1;
+    saved->m_bUseable = 1;
+    saved->m_nHardness = 0;
+    RoundTrip([&](CResGFF& gff, CResStruct& top) { saved->SavePlaceable(&gff, &top); },
+              [&](CResGFF& gff, CResStruct& top) {
+                  int found = 0;
+                  EXPECT_NEAR(gff.ReadFieldFLOAT(&top, "Bearing", found, 0.0f), 1.5707964f, 1e-5f);
+                  m_world.items.clear();
+                  CQVSPlaceable loaded(0x31);
+                  ASSERT_EQ(loaded.LoadPlaceable(&gff, &top, 0), 1);
+                  EXPECT_STREQ(loaded.m_sTag.CStr(), "crate01");
+                  EXPECT_EQ(loaded.m_nAppearance, 1u);
+                  EXPECT_EQ(loaded.m_bHasInventory, 1);
+                  ASSERT_EQ(loaded.m_lItems.m_nCount, 2);
+                  EXPECT_EQ(m_world.items[loaded.m_lItems[0]], "rifle");
+                  EXPECT_EQ(m_world.items[loaded.m_lItems[1]], "medpac");
+              });
+    delete saved;
+}
+
+TEST_F(Placeables, LightNeedsALightColour) {
+    CQVSPlaceable placeable(kId);
+    placeable.m_nAppearance = 0;
+    placeable.SetLightIsOn(0);
+    EXPECT_EQ(placeable.m_bLightStateChanged, 0);
+    EXPECT_EQ(placeable.GetLightIsOn(), 0);
+    placeable.m_nAppearance = 1;
+    placeable.SetLightIsOn(0);
+    EXPECT_EQ(placeable.m_bLightStateChanged, 1);
+    EXPECT_EQ(placeable.m_nLightColor, 7u);
+}
+
+}  // namespace
+}  // namespace plctest
