@@ -71,6 +71,12 @@ CQelString WithoutAlias(const CQelString& name) {
     return CQelString(colon != nullptr ? colon + 1 : text);
 }
 
+// The current module's name without its alias; "" without a module.
+CQelString ModuleName(CServerQelAppInternal& app) {
+    CQVSModule* module = app.GetModule();
+    return module != nullptr ? WithoutAlias(module->m_sModuleName) : CQelString("");
+}
+
 int WriteWith(int (*write)(const CQelString&), const CQelString& folder) {
     return write == nullptr || write(folder);
 }
@@ -119,7 +125,7 @@ int WriteManualInfo(CServerQelAppInternal& app, const CQelString& folder) {
     if (player != nullptr && g_cSaveGameServices.GetPlayerAreaName != nullptr) {
         info.m_sAreaName = g_cSaveGameServices.GetPlayerAreaName(player);
     }
-    info.m_sLastModule = WithoutAlias(app.GetModuleName());
+    info.m_sLastModule = ModuleName(app);
     FillCommonInfo(app, &info);
     info.m_sSaveGameName = app.m_sSaveGameName;
     for (int i = 0; i < CSaveGameInfo::kLiveCount; ++i) {
@@ -320,7 +326,7 @@ int CServerQelAppSave::StallEventSaveGame(CServerQelAppInternal& app) {
         return 0;
     }
     if (g_cSaveGameServices.ShowLoadScreen != nullptr) {
-        g_cSaveGameServices.ShowLoadScreen(WithoutAlias(app.GetModuleName()));
+        g_cSaveGameServices.ShowLoadScreen(ModuleName(app));
     }
     LoadBar(0);
     const CQelString folderName = WithoutAlias(stats->m_sModuleName);
@@ -350,7 +356,7 @@ int CServerQelAppSave::StoreCurrentModule(CServerQelAppInternal& app) {
     if (module == nullptr) {
         return 1;
     }
-    CQelString name = WithoutAlias(app.GetModuleName());
+    CQelString name = ModuleName(app);
     if (!CServerQelAppModuleLoad::IncludeModuleInSave(name)) {
         return 1;
     }
