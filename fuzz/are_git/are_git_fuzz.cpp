@@ -1,0 +1,114 @@
+// Loads an area from the input: an "ARE " input is the area description, a
+// "GIT " input its object list and a "PTH " input its path points (each
+// beside a small fixed description), with every object reader accepting.
+// The area then walks its objects and goes away.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "../common/FuzzSeeds.h"
+#include "CQVReentrantServerStats.h"
+#include "CQVSArea.h"
+#include "CQVSAreaServices.h"
+#include "CQVSObject.h"
+#include "CQelAliasList.h"
+#include "CQelBase.h"
+#include "CQelResMan.h"
+#include "CResGFF.h"
+#include "CServerQelApp.h"
+#include "CServerQelAppInternal.h"
+#include "CServerQelAppServices.h"
+
+namespace {
+
+class Marker : public CQVSObject {
+public:
+    explicit Marker(uint64_t id) : CQVSObject(OBJECT_TYPE_WAYPOINT, id) {}
+    void AIUpdate() override {}
+    void EventHandler(uint32_t, uint64_t, void*, uint32_t, uint32_t) override {}
+};
+
+CQVReentrantServerStats g_stats;
+CServerQelApp* g_server = nullptr;
+std::string g_description;
+
+int Accept() {
+    return 1;
+}
+
+void SetUp() {
+    const std::filesystem::path& folder = qelfuzz::ScratchFolder("fuzz_are_git");
+    g_pQelBase = new CQelBase();
+    g_pQelBase->m_pcAliasList->Add("FUZZAREA", folder.c_str());
+    g_pQelResMan = new CQelResMan();
+    g_pQelResMan->AddResourceDirectory("FUZZAREA:");
+    g_cServerQelAppServices.GetReentrantServerStats = [] { return &g_stats; };
+    g_server = new CServerQelApp();
+    g_server->StartServices();
+    g_server->Initialize();
+    CQVSAreaServices& s = g_cQVSAreaServices;
+    s.CreatureLoadFromTemplate = [](CQVSCreature*, const CResRef&) { return Accept(); };
+    s.CreatureLoad = [](CQVSCreature*, CResGFF*, CResStruct*, int) { return Accept(); };
+    s.DoorLoadExternal = [](CQVSDoor*, CResGFF*, CResStruct*, int) { return Accept(); };
+    s.TriggerLoadFromTemplate = [](CQVSTrigger*, const CResRef&) { return Accept(); };
+    s.TriggerLoad = [](CQVSTrigger*, CResGFF*, CResStruct*) { return Accept(); };
+    s.EncounterLoadFromTemplate = [](CQVSEncounter*, const CResRef&) { return Accept(); };
+    s.EncounterLoad = [](CQVSEncounter*, CResGFF*, CResStruct*) { return Accept(); };
+    s.PlaceableLoadFromTemplate = [](CQVSPlaceable*, const CResRef&) { return Accept(); };
+    s.PlaceableLoad = [](CQVSPlaceable*, CResGFF*, CResStruct*) { return Accept(); };
+    s.NewWaypoint = [](uint64_t id) -> CQVSObject* { return new Marker(id); };
+    s.GetTrapFlag = [](CQVSObject*) { return Accept(); };
+    CResGFF gff;
+    CResStruct top;
+    gff.CreateGFFFile(&top, "ARE ", "V3.2");
+    gff.WriteFieldCQelString(&top, CQelString("fuzz"), "Tag");
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0;
+    gff.WriteGFFData(bytes, size);
+    g_description.assign(bytes.begin(), bytes.end());
+}
+
+void Write(const char* name, const void* data, size_t size) {
+    qelfuzz::WriteBytes(qelfuzz::ScratchFolder("fuzz_are_git") / name, data, size);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4 || size > (1u << 16)) {
+        return 0;
+    }
+    if (g_server == nullptr) {
+        SetUp();
+    }
+    const std::filesystem::path& folder = qelfuzz::ScratchFolder("fuzz_are_git");
+    std::error_code ignored;
+    for (const char* name : {"fz.are", "fz.git", "fz.pth"}) {
+        std::filesystem::remove(folder / name, ignored);
+    }
+    int savedGame = 0;
+    if (std::memcmp(data, "ARE ", 4) == 0) {
+        Write("fz.are", data, size);
+    } else if (std::memcmp(data, "GIT ", 4) == 0 || std::memcmp(data, "PTH ", 4) == 0) {
+        Write("fz.are", g_description.data(), g_description.size());
+        Write(data[0] == 'G' ? "fz.git" : "fz.pth", data, size);
+        savedGame = size % 2;
+    } else {
+        return 0;
+    }
+    g_pQelResMan->UpdateResourceDirectory("FUZZAREA:");
+    CQVSArea* area = new CQVSArea(CResRef("fz"), 0, 0x7F000000);
+    area->LoadArea(savedGame);
+    uint64_t id = 0;
+    for (int more = area->GetFirstObjectInArea(&id); more; more = area->GetNextObjectInArea(&id)) {
+    }
+    for (uint32_t i = 0; i < area->m_nPathPointCount; ++i) {
+        const CQVSPathPoint& point = area->m_pPathPoints[i];
+        for (uint32_t c = 0; c < point.m_nConnections; ++c) {
+            (void)area->m_pPathPoints[area->m_pConnections[point.m_nFirstConnection + c]].m_fX;
+        }
+    }
+    area->ClearObjects();
+    delete area;
+    return 0;
+}
