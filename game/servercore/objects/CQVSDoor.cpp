@@ -80,7 +80,10 @@ CQVSDoor::CQVSDoor(uint64_t id)
       m_oidLinkedObject(INVALID_OBJECT_ID),
       m_nLoadScreenID(0),
       m_bStatic(0),
-      m_bPreciseUse(0) {
+      m_bPreciseUse(0),
+      m_pWalkMeshes{nullptr, nullptr, nullptr},
+      m_nFootprintCount(0),
+      m_bStaticBoundingBox(0) {
     for (CQelString& script : m_sScripts) {
         script = "default";
     }
@@ -92,6 +95,7 @@ CQVSDoor::CQVSDoor(uint64_t id)
 
 CQVSDoor::~CQVSDoor() {
     RemoveFromArea();
+    FreeWalkMeshes();
     if (CServerAIMaster* master = AIMaster()) {
         master->RemoveObject(this);
     }
@@ -169,9 +173,14 @@ void CQVSDoor::OpenDoor(uint64_t openerId) {
 }
 
 uint8_t CQVSDoor::MoveToNextOpenState() {
-    // The area's budging of creatures inside the door's box comes with the
-    // area's spatial queries; the settled state is all that changes here.
+    uint8_t before = m_nOpenState;
     m_nOpenState = m_nTargetState;
+    CQVSArea* area = GetArea();
+    if (m_nOpenState != before && m_nOpenState != DOOR_STATE_DESTROYED && area != nullptr &&
+        s_cCalls.BudgeCreatures) {
+        s_cCalls.BudgeCreatures(area, m_vPosition, m_vBoundingBoxMin, m_vBoundingBoxMax, m_idSelf,
+                                m_nOpenState == DOOR_STATE_CLOSED);
+    }
     return m_nOpenState;
 }
 
@@ -282,6 +291,18 @@ void CQVSDoor::AddToArea(CQVSArea* area, float x, float y, float z, int flag) {
     if (s_cCalls.AddObjectToArea) {
         s_cCalls.AddObjectToArea(area, this, flag);
     }
+    if (!GetMeshBoundingBox(m_vPosition, m_qOrientation, m_vBoundingBoxMin, m_vBoundingBoxMax)) {
+        return;
+    }
+    if (s_cCalls.AreaAddStaticBoundingBox) {
+        s_cCalls.AreaAddStaticBoundingBox(area, m_idSelf, m_vBoundingBoxMin, m_vBoundingBoxMax);
+        m_bStaticBoundingBox = 1;
+    }
+    if (CQVDoorSurfaceMesh* closed = PlacedMesh(DOOR_STATE_CLOSED)) {
+        if (closed->GetMeshOutline(m_vFootprint[0], m_vFootprint[1], m_vFootprint[2], m_vFootprint[3])) {
+            m_nFootprintCount = 4;
+        }
+    }
 }
 
 void CQVSDoor::RemoveFromArea() {
@@ -292,6 +313,13 @@ void CQVSDoor::RemoveFromArea() {
     if (s_cCalls.RemoveObjectFromArea) {
         s_cCalls.RemoveObjectFromArea(area, m_idSelf);
     }
+    if (s_cCalls.AreaRemoveTrapObject) {
+        s_cCalls.AreaRemoveTrapObject(area, m_idSelf);
+    }
+    if (m_bStaticBoundingBox && s_cCalls.AreaRemoveStaticBoundingBox) {
+        s_cCalls.AreaRemoveStaticBoundingBox(area, m_idSelf);
+    }
+    m_bStaticBoundingBox = 0;
     SetArea(nullptr);
     SetPosition(Vector(0.0f, 0.0f, 0.0f), 0, 0, 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "CQVDoorSurfaceMesh.h"
 #include "CQVSObject.h"
 #include "CQelArrayList.h"
 #include "CQelLocString.h"
@@ -11,6 +12,7 @@
 
 class CResGFF;
 class CScriptEvent;
+class CWalkHitInfo;
 struct CResStruct;
 
 // A door (object type 10): open state swinging to either side, a lock with
@@ -84,6 +86,14 @@ public:
         // The area's x-sorted object list.
         void (*AddObjectToArea)(CQVSArea* area, CQVSObject* object, int flag);
         void (*RemoveObjectFromArea)(CQVSArea* area, uint64_t id);
+        // The shared area's static boxes: the box's index, and its removal.
+        int (*AreaAddStaticBoundingBox)(CQVSArea* area, uint64_t id, const Vector& min, const Vector& max);
+        void (*AreaRemoveStaticBoundingBox)(CQVSArea* area, uint64_t id);
+        void (*AreaRemoveTrapObject)(CQVSArea* area, uint64_t id);
+        // Moves the creatures inside the box out of the door's way.
+        void (*BudgeCreatures)(CQVSArea* area, const Vector& position, const Vector& min, const Vector& max,
+                               uint64_t doorId, int closing);
+        int (*PositionWalkable)(CQVSArea* area, const Vector& point);
     };
     static void SetCalls(const Calls& calls) { s_cCalls = calls; }
     static const Calls& GetCalls() { return s_cCalls; }
@@ -122,6 +132,17 @@ public:
     // Leaves any area first; a null area only leaves.
     void AddToArea(CQVSArea* area, float x, float y, float z, int flag);
     void RemoveFromArea();
+
+    // World points from which a creature uses the door.
+    Vector GetActionPoint(int32_t animation, int index);
+    // The nearest walkable use point; (0, 0, 0) at squared distance 1000 when none.
+    Vector GetNearestActionPoint(const Vector& position, int closedOnly, float* distanceSquared = nullptr);
+    // The union of the three walkmeshes placed at position; 1 only when all three have one.
+    int GetMeshBoundingBox(const Vector& position, const Quaternion& orientation, Vector& min, Vector& max);
+    int InDoor(const Vector& point) const;
+    // The settled state's walkmesh test; 0 without a walkmesh for that state.
+    int NoNonWalkPolysInDoor(const Vector& from, const Vector& to, float lowestZ, float highestZ,
+                             float radius, CWalkHitInfo* hit);
 
     using CQVSObject::SetOrientation;
     void SetOrientation(const Quaternion& q);
@@ -187,9 +208,18 @@ public:
     int32_t m_bPreciseUse;
     CQelLocString m_sTransitionDestination;
     CQelString m_sModelName;
+    CQVDoorSurfaceMesh* m_pWalkMeshes[3];  // owned, by door state
+    Vector m_vBoundingBoxMin;
+    Vector m_vBoundingBoxMax;
+    Vector m_vFootprint[4];
+    int m_nFootprintCount;
+    int m_bStaticBoundingBox;
 
 private:
     void ReadModel();
+    void BuildWalkMeshes();
+    void FreeWalkMeshes();
+    CQVDoorSurfaceMesh* PlacedMesh(int state);
     void ReadLocks(CResGFF* gff, CResStruct* s);
     void ReadPortrait(CResGFF* gff, CResStruct* s);
     void ReadTrap(CResGFF* gff, CResStruct* s);

@@ -101,7 +101,12 @@ void CQVSDoor::HandleDestroy() {
         return;
     }
     if (GetIsLinked()) {
-        // A transition stays in place, shown destroyed.
+        // A transition stays in place, shown destroyed, and no longer blocks.
+        CQVSArea* area = GetArea();
+        if (area != nullptr && m_bStaticBoundingBox && s_cCalls.AreaRemoveStaticBoundingBox) {
+            s_cCalls.AreaRemoveStaticBoundingBox(area, m_idSelf);
+        }
+        m_bStaticBoundingBox = 0;
         SetOpenState(DOOR_STATE_DESTROYED, 0);
         return;
     }

@@ -165,6 +165,7 @@ int CQVSDoor::LoadDoor(CResGFF* gff, CResStruct* s, int fromTemplate) {
     }
     m_nLoadScreenID = gff->ReadFieldWORD(s, "LoadScreenID", found, 0);
     ReadModel();
+    BuildWalkMeshes();
     PostProcess();
     CTwoDimArrays* tables = Tables();
     if (m_bStatic && tables != nullptr && tables->m_pGenericDoorsTable != nullptr) {

@@ -1,6 +1,7 @@
 // Opening sides and linked doors, lock and trap DCs, the saved form, destruction.
 #include <vector>
 
+#include "CQVDoorSurfaceMesh.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
 #include "DoorsWorld.h"
@@ -189,6 +190,47 @@ TEST_F(Doors, FirstHeartbeatOnlyArmsTheTimer) {
     SetTime(13001);
     door.AIUpdate();
     EXPECT_EQ(g_fakes.scripts, (std::vector<std::string>{"door_hb"}));
+}
+
+TEST_F(Doors, WalkmeshesGiveTheBoxFootprintAndUsePoints) {
+    CQVSDoor door;
+    door.m_nAnimation = CQVSDoor::ANIMATION_CLOSED;
+    // Closed: a thin slab across x; open states swing toward +y and -y.
+    const float spans[3][4] = {
+        {-1.0f, 1.0f, -0.1f, 0.1f}, {-1.0f, -0.8f, 0.0f, 2.0f}, {-1.0f, -0.8f, -2.0f, 0.0f}};
+    for (int state = 0; state < 3; ++state) {
+        CQVDoorSurfaceMesh* mesh = new CQVDoorSurfaceMesh;
+        mesh->SetDoorType(state);
+        const float* s = spans[state];
+        mesh->m_lVertices = {Vector(s[0], s[2], 0.0f), Vector(s[1], s[2], 0.0f), Vector(s[1], s[3], 0.0f),
+                             Vector(s[0], s[3], 2.0f)};
+        mesh->m_vUsePosition1 = Vector(0.0f, 1.0f, 0.0f);
+        mesh->m_vUsePosition2 = Vector(0.0f, -1.0f, 0.0f);
+        door.m_pWalkMeshes[state] = mesh;
+    }
+    door.AddToArea(MakeArea(), 10.0f, 10.0f, 0.0f, 0);
+
+    EXPECT_FLOAT_EQ(door.m_vBoundingBoxMin.x, 9.0f);
+    EXPECT_FLOAT_EQ(door.m_vBoundingBoxMin.y, 8.0f);
+    EXPECT_FLOAT_EQ(door.m_vBoundingBoxMax.x, 11.0f);
+    EXPECT_FLOAT_EQ(door.m_vBoundingBoxMax.y, 12.0f);
+    EXPECT_FLOAT_EQ(door.m_vBoundingBoxMax.z, 2.0f);
+    const struct {
+        Vector point;
+        int inside;
+    } points[] = {{Vector(10.0f, 10.0f, 0.0f), 1},
+                  {Vector(10.9f, 10.05f, 0.0f), 1},
+                  {Vector(10.0f, 10.5f, 0.0f), 0},
+                  {Vector(11.5f, 10.0f, 0.0f), 0}};
+    for (const auto& p : points) {
+        EXPECT_EQ(door.InDoor(p.point), p.inside) << p.point.x << " " << p.point.y;
+    }
+    Vector front = door.GetActionPoint(CQVSDoor::ANIMATION_CLOSED, 0);
+    EXPECT_FLOAT_EQ(front.y, 11.0f);
+    Vector none = door.GetActionPoint(CQVSDoor::ANIMATION_DESTROYED, 0);
+    EXPECT_FLOAT_EQ(none.x, -9999999.0f);
+    door.SetOpenState(CQVSDoor::DOOR_STATE_DESTROYED, 0);
+    EXPECT_EQ(door.NoNonWalkPolysInDoor(Vector(9, 9, 0), Vector(11, 11, 0), -1.0f, 3.0f, 0.5f, nullptr), 0);
 }
 
 }  // namespace
