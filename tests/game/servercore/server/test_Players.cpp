@@ -377,7 +377,14 @@ TEST_F(PlayersTest, PlayerListStringAndLeaving) {
         Internal()->GetPlayerListString().CStr(),
         "ServerAdmins: 2\nBob [ServerAdmin]\nRoot [ServerAdmin]\nPlayers: 2\nAlice [Player]\nBob [Player]"
         "\nTotal: 4");
+    // The player iteration stands on Alice, the head; it moves on when she leaves.
+    Internal()->GetFirstPCObject();
+    CQelLinkedListNode* next = Internal()->m_pPlayerIterator->m_pNext;
+    Internal()->PlayerListChange(3, 0, 0);
+    EXPECT_EQ(Internal()->m_pPlayerIterator, next);
+    Join(3, "Alice");
     gRecord = Record{};
+    Internal()->m_nShutdownWait = 0;
     Internal()->PlayerListChange(2, 0, 0);
     EXPECT_EQ(gRecord.Count("delete 2"), 1);
     EXPECT_STREQ(Internal()->GetPlayerListString().CStr(),
