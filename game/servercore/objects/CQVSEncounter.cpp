@@ -12,6 +12,7 @@
 #include "CServerAIMaster.h"
 #include "CTwoDimArrays.h"
 #include "CWorldTimer.h"
+#include "Intersect.h"
 #include "WinRuntimeExtras.h"
 
 CQVSEncounter::Calls CQVSEncounter::s_cCalls = {};
@@ -26,6 +27,9 @@ const uint16_t kEventExited = 13;
 const uint16_t kEventExhausted = 21;
 const float kSafeLocationRadius = 20.0f;
 const float kNonVisibleRange = 40.0f;
+// Creature counts come from templates and saves; a spawn list longer than
+// this is a damaged file, not a design, and is cut rather than allocated.
+const int kMaxSpawnListSize = 256;
 
 CServerAIMaster* AIMaster() {
     const CQVSObject::ServerCalls& calls = CQVSObject::GetServerCalls();
@@ -245,16 +249,9 @@ int CQVSEncounter::LineSegmentIntersectActivateArea(const Vector& from, const Ve
         return 0;
     }
     int n = m_aVertices.m_nCount;
+    Vector crossing;
     for (int i = 0; i < n; ++i) {
-        const Vector& a = m_aVertices[i];
-        const Vector& b = m_aVertices[(i + 1) % n];
-        float d = (to.x - from.x) * (b.y - a.y) - (to.y - from.y) * (b.x - a.x);
-        if (d == 0.0f) {
-            continue;
-        }
-        float t = ((a.x - from.x) * (b.y - a.y) - (a.y - from.y) * (b.x - a.x)) / d;
-        float u = ((a.x - from.x) * (to.y - from.y) - (a.y - from.y) * (to.x - from.x)) / d;
-        if (t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f) {
+        if (IntersectLineSegments2d(from, to, m_aVertices[i], m_aVertices[(i + 1) % n], crossing)) {
             return 1;
         }
     }
@@ -269,11 +266,12 @@ void CQVSEncounter::ClearSpawnList() {
 }
 
 int CQVSEncounter::BuildInitialSpawnList(CEncounterListEntry** entries, int count) {
-    int n = m_nRecCreatures;
+    int64_t n = m_nRecCreatures;
     // A template whose maximum is below its recommended count spawns the
     // recommended count rather than dividing by zero or a negative span.
     if (m_nMaxCreatures >= m_nRecCreatures) {
-        n += rand_wincompatible() % (m_nMaxCreatures - m_nRecCreatures + 1);
+        int64_t span = static_cast<int64_t>(m_nMaxCreatures) - m_nRecCreatures + 1;
+        n += rand_wincompatible() % span;
     }
     if (n > count) {
         n = count;
@@ -309,6 +307,9 @@ int CQVSEncounter::BuildInitialSpawnList(CEncounterListEntry** entries, int coun
 
 void CQVSEncounter::BuildSpawnList() {
     int capacity = m_nMaxCreatures > m_nRecCreatures ? m_nMaxCreatures : m_nRecCreatures;
+    if (capacity > kMaxSpawnListSize) {
+        capacity = kMaxSpawnListSize;
+    }
     if (capacity < 1) {
         return;
     }

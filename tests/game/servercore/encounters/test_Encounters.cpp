@@ -90,6 +90,12 @@ TEST_F(EncounterTest, SpawnListBuildFollowsCountsAndSingleSpawns) {
         {"max below rec gives rec", 3, 1, {{"orc", 1, 0, 0}}, {"orc", "orc", "orc"}, 3},
         {"empty creature list", 2, 4, {}, {}, 0},
         {"rec 0 max 0", 0, 0, {{"orc", 1, 0, 0}}, {}, 0},
+        {"damaged counts are cut",
+         100000,
+         2147483647,
+         {{"orc", 1, 0, 0}},
+         std::vector<std::string>(256, "orc"),
+         256},
     };
     for (const BuildCase& c : cases) {
         for (unsigned seed : {1u, 7u, 12345u}) {
@@ -319,6 +325,19 @@ TEST_F(EncounterTest, SavedEncounterReadsBack) {
     ASSERT_EQ(copy.m_aActivateAreaList.m_nCount, 5);
     EXPECT_EQ(copy.m_aActivateAreaList[4], 105u);
     EXPECT_GE(copy.m_nAreaListMaxSize, 5);
+}
+
+TEST_F(EncounterTest, SegmentCrossesThePolygonEdges) {
+    auto encounter = MakeEncounter(1, 1, {});
+    const struct {
+        Vector from, to;
+        int crosses;
+    } cases[] = {{Vector(5, 15, 0), Vector(15, 15, 0), 1},
+                 {Vector(12, 12, 0), Vector(18, 18, 0), 0},
+                 {Vector(0, 0, 0), Vector(5, 30, 0), 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(encounter->LineSegmentIntersectActivateArea(c.from, c.to), c.crosses);
+    }
 }
 
 TEST_F(EncounterTest, EmptyGeometryFailsTheRead) {
