@@ -51,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     {
+        CQVSEncounter encounter;
+        encounter.LoadEncounterInstance(&gff, &top);
+    }
+    {
         CQVSAreaOfEffectObject zone;
         zone.LoadEffect(&gff, &top);
         zone.InAreaOfEffect(Vector(1.0f, 1.0f, 0.0f));

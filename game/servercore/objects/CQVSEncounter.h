@@ -86,7 +86,13 @@ public:
                       uint32_t time) override;
     CQelLocString GetFirstName() override { return m_sLocalizedName; }
 
+    // Puts this kind's readers behind the area's object-list loader.
+    static void InstallAreaLoaders();
+
     int LoadFromTemplate(const CResRef& resref, int flag, const Vector* position);
+    // The instance fields of a templated object-list struct: position,
+    // "Geometry" (an empty list fails) and "SpawnPointList".
+    int LoadEncounterInstance(CResGFF* gff, CResStruct* s);
     int LoadEncounter(CResGFF* gff, CResStruct* s);
     int ReadEncounterFromGff(CResGFF* gff, CResStruct* s);
     int ReadEncounterScriptsFromGff(CResGFF* gff, CResStruct* s);

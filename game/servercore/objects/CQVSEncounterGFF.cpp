@@ -2,6 +2,7 @@
 // writing it back.
 #include "C2DA.h"
 #include "CQVRules.h"
+#include "CQVSAreaServices.h"
 #include "CQVSEncounter.h"
 #include "CResGFF.h"
 #include "CResList.h"
@@ -39,6 +40,35 @@ int CQVSEncounter::LoadFromTemplate(const CResRef& resref, int, const Vector*) {
     // deletes an encounter whose instance geometry is empty.
     ReadEncounterFromGff(&gff, &top);
     ReadEncounterScriptsFromGff(&gff, &top);
+    return 1;
+}
+
+void CQVSEncounter::InstallAreaLoaders() {
+    g_cQVSAreaServices.EncounterLoadFromTemplate = [](CQVSEncounter* encounter, const CResRef& name) {
+        return encounter->LoadFromTemplate(name, 0, nullptr);
+    };
+    g_cQVSAreaServices.EncounterLoad = [](CQVSEncounter* encounter, CResGFF* gff, CResStruct* s) {
+        return encounter->LoadEncounter(gff, s);
+    };
+    g_cQVSAreaServices.EncounterLoadInstance = [](CQVSEncounter* encounter, CResGFF* gff, CResStruct* s) {
+        return encounter->LoadEncounterInstance(gff, s);
+    };
+}
+
+int CQVSEncounter::LoadEncounterInstance(CResGFF* gff, CResStruct* s) {
+    int found = 0;
+    Vector position = m_vPosition;
+    position.x = gff->ReadFieldFLOAT(s, "XPosition", found, position.x);
+    position.y = gff->ReadFieldFLOAT(s, "YPosition", found, position.y);
+    position.z = gff->ReadFieldFLOAT(s, "ZPosition", found, position.z);
+    SetPosition(position, 0, 1, 0);
+    CResList list;
+    if (gff->GetList(&list, s, "Geometry") && !LoadEncounterGeometry(gff, &list)) {
+        return 0;
+    }
+    if (gff->GetList(&list, s, "SpawnPointList")) {
+        LoadEncounterSpawnPoints(gff, &list);
+    }
     return 1;
 }
 

@@ -340,6 +340,37 @@ TEST_F(EncounterTest, SegmentCrossesThePolygonEdges) {
     }
 }
 
+TEST_F(EncounterTest, InstanceGeometryIsPlacedAroundThePosition) {
+    CResGFF writer;
+    CResStruct top;
+    ASSERT_EQ(writer.CreateGFFFile(&top, "GIT ", "V2.0"), 1);
+    writer.WriteFieldFLOAT(&top, 5.0f, "XPosition");
+    writer.WriteFieldFLOAT(&top, 6.0f, "YPosition");
+    CResList list;
+    writer.AddList(&list, &top, "Geometry");
+    for (Vector v : {Vector(0, 0, 0), Vector(2, 0, 0), Vector(0, 3, 0)}) {
+        CResStruct element;
+        writer.AddListElement(&element, &list, 0);
+        writer.WriteFieldFLOAT(&element, v.x, "X");
+        writer.WriteFieldFLOAT(&element, v.y, "Y");
+        writer.WriteFieldFLOAT(&element, v.z, "Z");
+    }
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0;
+    ASSERT_EQ(writer.WriteGFFData(bytes, size), 1);
+    CResGFF reader;
+    ASSERT_EQ(reader.LoadGFFFromMemory("GIT ", bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+    CResStruct readTop;
+    ASSERT_EQ(reader.GetTopLevelStruct(&readTop), 1);
+    CQVSEncounter encounter;
+    ASSERT_EQ(encounter.LoadEncounterInstance(&reader, &readTop), 1);
+    EXPECT_EQ(encounter.m_fMinX, 5.0f);
+    EXPECT_EQ(encounter.m_fMaxX, 7.0f);
+    EXPECT_EQ(encounter.m_fMaxY, 9.0f);
+    EXPECT_EQ(encounter.GetInActivateArea(Vector(5.5f, 6.5f, 0)), 1);
+    EXPECT_EQ(encounter.GetInActivateArea(Vector(6.9f, 8.9f, 0)), 0);
+}
+
 TEST_F(EncounterTest, EmptyGeometryFailsTheRead) {
     CResGFF writer;
     CResStruct top;
