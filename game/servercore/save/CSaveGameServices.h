@@ -73,8 +73,6 @@ struct CSaveGameServices {
     // The portrait of a party slot: the client twin's, else the server
     // creature's; the empty name.
     CResRef (*GetPortrait)(int slot, CQVSCreature* creature) = nullptr;
-    // The autosave's load-screen picture for the module; "".
-    CQelString (*GetLoadScreenPicture)(const CQelString& module) = nullptr;
     // Load music, movies, start waypoint and status summary; nothing.
     void (*FillAutosaveParams)(const CQelString& module, MIREL_AUTOSAVE_PARAMS* params) = nullptr;
     // Puts the game camera in its screenshot position and writes the

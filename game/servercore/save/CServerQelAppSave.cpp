@@ -168,9 +168,7 @@ int WriteAutosaveInfo(CServerQelAppInternal& app, const CQelString& folder, cons
     }
     info.m_sLastModule = module;
     FillCommonInfo(app, &info);
-    if (g_cSaveGameServices.GetLoadScreenPicture != nullptr) {
-        info.m_sScreenshot = g_cSaveGameServices.GetLoadScreenPicture(module);
-    }
+    info.m_sScreenshot = CServerQelAppSave::LoadScreenPicture(module);
     MIREL_AUTOSAVE_PARAMS& params = info.m_cAutosaveParams;
     if (g_cSaveGameServices.FillAutosaveParams != nullptr) {
         g_cSaveGameServices.FillAutosaveParams(module, &params);
@@ -254,6 +252,28 @@ void CServerQelAppSave::InstallModuleServices() {
             DoPCAutosave(*app, name, table);
         }
     };
+}
+
+CQelString CServerQelAppSave::LoadScreenPicture(const CQelString& module) {
+    const uint16_t kTypeTga = 3;
+    const uint16_t kTypeTpc = 3007;
+    C2DA table;
+    table.SetResRef(CResRef("loadscreens"));
+    int haveTable = g_pQelResMan != nullptr && table.Load2DArray();
+    CQelString picture;
+    if (haveTable && table.GetCQelStringEntry(module, CQelString("BMPResRef"), &picture)) {
+        return picture;
+    }
+    CResRef own(CQelString("load_") + module);
+    unsigned kind = 0;
+    if (g_pQelResMan != nullptr && std::strlen((CQelString("load_") + module).CStr()) <= 16 &&
+        (g_pQelResMan->Exists(own, kTypeTga, &kind) || g_pQelResMan->Exists(own, kTypeTpc, &kind))) {
+        return CQelString("load_") + module;
+    }
+    if (haveTable && table.GetCQelStringEntry(CQelString("DEFAULT"), CQelString("BMPResRef"), &picture)) {
+        return picture;
+    }
+    return CQelString("");
 }
 
 int CServerQelAppSave::UpdateLoadScreen(int done, int total, int base, int span) {

@@ -41,6 +41,10 @@ public:
     // save folder's.
     static int LoadGame(CServerQelAppInternal& app, uint32_t number, const CQelString& saveName,
                         const CQelString& module, CQVSPlayer* player);
+    // The autosave's load-screen picture for a module: its row of
+    // "Loadscreens", else "load_<module>" when that picture exists, else the
+    // row "DEFAULT"; "" without any.
+    static CQelString LoadScreenPicture(const CQelString& module);
     // Progress of capsule packing; 0.
     static int UpdateLoadScreen(int done, int total, int base, int span);
 };

@@ -27,6 +27,7 @@ Record gRecord;
 namespace {
 
 CQVReentrantServerStats* s_pStats = nullptr;
+uint64_t s_nNow = 0;
 
 void InstallRecorders() {
     CQVSModuleServices& m = g_cQVSModuleServices;
@@ -105,7 +106,8 @@ void SaveTest::SetUp() {
     PVX::Internal::SetInitialized(true);
     m_pMan = new CQelResMan();
     g_pQelResMan = m_pMan;
-    PVX::SetPerformanceCounterSource([] { return uint64_t{1000000}; }, 1000000);
+    s_nNow = 1000000;
+    PVX::SetPerformanceCounterSource([] { return s_nNow; }, 1000000);
     s_pStats = &m_stats;
     g_cServerQelAppServices = CServerQelAppServices{};
     InstallRecorders();
@@ -134,6 +136,11 @@ void SaveTest::TearDown() {
     g_pQelBase = nullptr;
     EXPECT_EQ(chdir(m_oldCwd.c_str()), 0);
     PVXPathCase::Clear();
+}
+
+void SaveTest::Frame() {
+    s_nNow += 33000;
+    m_pServer->MainLoop();
 }
 
 std::string SaveTest::RealFolder(const char* alias) {

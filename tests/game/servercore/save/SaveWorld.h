@@ -46,6 +46,8 @@ protected:
     // A loaded module named name (included in saves) with a creature in limbo.
     CQVSModule* AddModule(const char* name);
     CQVSCreature* AddCreature();
+    // Runs one server frame.
+    void Frame();
     // The bytes of a file below the real folder of an alias.
     std::string ReadInAlias(const char* alias, const std::string& file);
 

@@ -230,5 +230,36 @@ TEST_F(AutosaveTest, LoadGameRefusesForeignFolderNames) {
     }
 }
 
+class FailingArea : public CQVSArea {
+public:
+    using CQVSArea::CQVSArea;
+    int LoadArea(int) override { return 0; }
+};
+
+TEST_F(ModuleSaveTest, LoadingASavedModuleWhoseAreaFails) {
+    CQVSModule* module = AddModule("mod1");
+    module->m_cAreaName = CResRef("area01");
+    module->m_oidArea = (new CQVSArea(CResRef("area01"), 0, 0x7F000000))->m_idSelf;
+    ASSERT_EQ(Save::StoreCurrentModule(*App()), 1);
+    uint64_t id = App()->m_oidModule;
+    App()->m_pGameObjectArray->Delete(id);
+    delete module;
+    App()->m_oidModule = 0x7F000000;
+    fs::create_directories(RealFolder("SAVES") + "/000003 - fine");
+
+    CQVSArea* (*saved)(const CResRef&, uint64_t) = CQVSModule::s_pfnNewArea;
+    CQVSModule::s_pfnNewArea = [](const CResRef&, uint64_t areaId) -> CQVSArea* {
+        return new FailingArea(areaId);
+    };
+    ASSERT_EQ(Save::LoadGame(*App(), 3, CQelString("fine"), CQelString("mod1"), nullptr), 1);
+    for (int i = 0; i < 10 && !m_stats.m_bFinished; ++i) {
+        Frame();
+    }
+    CQVSModule::s_pfnNewArea = saved;
+    EXPECT_EQ(m_stats.m_nErrorCode, 4);
+    EXPECT_EQ(App()->GetModule(), nullptr);
+    EXPECT_EQ(App()->m_nServerMode, 0);
+}
+
 }  // namespace
 }  // namespace savetest

@@ -18,6 +18,7 @@
 #include "CServerQelAppSave.h"
 #include "PVXPathCase.h"
 #include "SaveWorld.h"
+#include "TwoDAWriter.h"
 
 namespace savetest {
 namespace {
@@ -221,6 +222,23 @@ TEST_F(SaveGameTest, DiskTestAndEstimate) {
     EXPECT_EQ(App()->m_nEstimatedSaveSize, 908u * 10 / 9);
     CServerQelAppModuleLoad::SetEstimatedSaveSize(*App(), 2011);
     EXPECT_EQ(App()->m_nEstimatedSaveSize, (908u + 2500000u) * 10 / 9);
+}
+
+TEST_F(SaveGameTest, AutosavePicture) {
+    qeltest::TwoDATable table;
+    table.columns = {"BMPResRef"};
+    table.rowLabels = {"listed", "DEFAULT"};
+    table.cells = {{"pic_listed"}, {"pic_default"}};
+    WriteInAlias("SAVES", "data/loadscreens.2da", qeltest::WriteTwoDAText(table));
+    WriteInAlias("SAVES", "data/load_own.tga", "tga");
+    ASSERT_TRUE(m_pMan->AddResourceDirectory(CQelString("SAVES:data")));
+    struct Case {
+        const char* module;
+        const char* picture;
+    } cases[] = {{"listed", "pic_listed"}, {"own", "load_own"}, {"other", "pic_default"}};
+    for (const Case& c : cases) {
+        EXPECT_STREQ(Save::LoadScreenPicture(CQelString(c.module)).CStr(), c.picture) << c.module;
+    }
 }
 
 }  // namespace
