@@ -236,6 +236,7 @@ void CQVSObjectActionHandlers::Install() {
         {ACTION_DOOR_BLADE, &AIActionDoorBlade},
         {14, &AIActionSpeak},
         {23, &AIActionPlaySound},
+        {ACTION_USE_OBJECT, &AIActionUseObject},
         {33, &AIActionSpeakStrRef},
     };
     for (const Entry& entry : kTable) {

@@ -74,6 +74,13 @@ public:
         int (*IsNPCFaction)(int faction);
         int (*GetNPCFactionReputation)(int fromFaction, int toFaction);
         int (*GetCreatureReputation)(CQVSObject* creature, uint64_t otherId, int otherFaction);
+        // Container items: whether the item's base item is a container, and
+        // the player's container screen (closed when it shows the item, else opened).
+        int (*IsContainerItem)(uint64_t item);
+        void (*ToggleContainerItem)(CQVSObject* actor, uint64_t item);
+        // The placeable's "Opened" sound, and a positional one-shot sound: its length in ms.
+        CQelString (*GetOpenedSound)(CQVSObject* placeable);
+        int (*Play3DOneShotSound)(const CQelString& sound, const Vector& position, int priorityGroup);
     };
 
     static void SetCalls(const Calls& calls) { s_cCalls = calls; }
@@ -98,6 +105,7 @@ public:
     static int AIActionUnlockObject(CQVSObject* object, CQVSObjectActionNode* node);
     static int AIActionLockObject(CQVSObject* object, CQVSObjectActionNode* node);
     static int AIActionDoorBlade(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionUseObject(CQVSObject* object, CQVSObjectActionNode* node);
 
     static int AddGiveItemActions(CQVSObject* object, uint64_t item, uint64_t recipient, int count,
                                   int feedback);
@@ -108,6 +116,7 @@ public:
     static int AddUnlockObjectAction(CQVSObject* object, uint64_t target, uint64_t tool, int propertyIndex);
     static int AddLockObjectAction(CQVSObject* object, uint64_t target);
     static int AddDoorBladeAction(CQVSObject* object, uint64_t door);
+    static int AddUseObjectAction(CQVSObject* object, uint64_t target);
 
     // How the object stands toward another, 0 to 100; -1 in
     // s_nOverrideReputation uses the factions.

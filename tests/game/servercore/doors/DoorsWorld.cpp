@@ -218,7 +218,7 @@ int DoorsWorld::RunHead(CQVSObject& object) {
     static const std::map<uint32_t, CQVSObject::ActionHandler> kHandlers = {
         {6, &H::AIActionPlayAnimation}, {20, &H::AIActionOpenDoor},  {21, &H::AIActionCloseDoor},
         {30, &H::AIActionWait},         {34, &H::AIActionGiveItem},  {38, &H::AIActionUnlockObject},
-        {39, &H::AIActionLockObject},   {67, &H::AIActionDoorBlade},
+        {39, &H::AIActionLockObject},   {67, &H::AIActionDoorBlade}, {40, &H::AIActionUseObject},
     };
     CQVSObjectActionNode* node = object.m_lQueuedActions.RemoveHead();
     if (node == nullptr) {

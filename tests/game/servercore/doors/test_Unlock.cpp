@@ -159,6 +159,60 @@ TEST_F(Unlocking, LockingNeedsAnUnlockedDoor) {
     }
 }
 
+TEST_F(Unlocking, UsingAContainerShowsItOpenThenOpensItsInventory) {
+    CQVSPlaceable chest;
+    chest.m_bUseable = 1;
+    chest.m_bPlotObject = 1;
+    chest.m_bHasInventory = 1;
+    Creature actor;
+    const uint32_t types[1] = {3};
+    int32_t target = static_cast<int32_t>(chest.m_idSelf);
+    void* values[1] = {&target};
+    actor.AddAction(40, 0xFFFF, types, values, 1);
+    EXPECT_EQ(RunHead(actor), kComplete);
+    EXPECT_EQ(QueuedTypes(actor), (std::vector<uint32_t>{30, 40}));
+    EXPECT_EQ(chest.m_nAnimation, 10075);
+    EXPECT_EQ(chest.m_bShownOpen, 1);
+    EXPECT_TRUE(TakeEvents().empty());
+    delete actor.m_lQueuedActions.RemoveHead();
+    EXPECT_EQ(RunHead(actor), kComplete);
+    EXPECT_EQ(chest.m_bShownOpen, 0);
+    std::vector<Posted> events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].scriptType, 25);
+}
+
+TEST_F(Unlocking, UseRefusals) {
+    const struct {
+        const char* name;
+        int useable;
+        int trapped;
+        int result;
+        std::vector<int> scriptEvents;
+    } cases[] = {
+        {"not useable", 0, 0, kFailed, {}},
+        {"trapped and hostile", 1, 1, kFailed, {26}},
+        {"no inventory", 1, 0, kComplete, {25}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_fakes.npcReputation = 10;
+        CQVSPlaceable console;
+        console.m_bUseable = c.useable;
+        console.m_bPlotObject = 1;
+        console.m_bTrapFlag = c.trapped;
+        console.m_nFactionId = 5;
+        Creature actor;
+        EXPECT_EQ(CQVSObjectActionHandlers::AddUseObjectAction(&actor, console.m_idSelf), 1);
+        EXPECT_EQ(RunHead(actor), c.result);
+        std::vector<int> types;
+        for (const Posted& p : TakeEvents()) {
+            types.push_back(p.scriptType);
+        }
+        EXPECT_EQ(types, c.scriptEvents);
+    }
+}
+
 TEST_F(Unlocking, DoorUnlocksItselfWithoutARoll) {
     CQVSDoor door;
     door.m_bLocked = 1;
