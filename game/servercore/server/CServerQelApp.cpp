@@ -63,7 +63,9 @@ CWorldTimer* CServerQelApp::GetActiveTimer(uint64_t id) {
 }
 
 // Players join and leave with the players' own operations.
-void CServerQelApp::PlayerListChange(uint32_t, int) {}
+void CServerQelApp::PlayerListChange(uint32_t playerId, int joined) {
+    m_pcInternal->PlayerListChange(playerId, joined, 0);
+}
 
 uint32_t CServerQelApp::GetApplicationId() {
     return g_cServerQelAppServices.GetApplicationId != nullptr ? g_cServerQelAppServices.GetApplicationId()

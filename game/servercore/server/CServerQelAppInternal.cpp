@@ -177,6 +177,7 @@ void CServerQelAppInternal::StartServices() {
     m_pServerAIMaster->SetQelAppInternal(this);
     InstallAIServerCalls();
     InstallActiveTimerCall();
+    InstallPlayerCalls();
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->RemoveFile("HD0:TEMP", kTempFileResourceType);
         g_pQelResMan->CreateDirectory2("TEMP:");
@@ -345,7 +346,7 @@ int CServerQelAppInternal::MainLoop() {
         }
         RunPendingAutoSave();
         if (m_bExportAllCharactersPending) {
-            // Characters are exported with the players' own operations.
+            ExportAllPlayers();
             m_bExportAllCharactersPending = 0;
         }
         if (m_bNeedCharacterPending) {
