@@ -149,7 +149,7 @@ void CQVSPlaceable::ReadItems(CResGFF* gff, CResStruct* s, int useTemplate) {
     for (uint32_t i = 0; i < count; ++i) {
         CResStruct element;
         if (!gff->GetListElement(&element, &list, i) || !s_cCalls.LoadItem) {
-            continue;
+            break;
         }
         int found = 0;
         uint64_t id = gff->ReadFieldDWORD(&element, "ObjectId", found, INVALID_OBJECT_ID);

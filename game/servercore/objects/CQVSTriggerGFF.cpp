@@ -174,7 +174,11 @@ int CQVSTrigger::LoadTriggerGeometry(CResGFF* gff, CResList* list) {
     points.reserve(count < 4096 ? count : 4096);
     for (uint32_t i = 0; i < count; ++i) {
         CResStruct element;
-        if (!gff->GetListElement(&element, list, i) || gff->GetElementType(&element) != kGeometryStructType) {
+        if (!gff->GetListElement(&element, list, i)) {
+            // The list's data ends here, whatever its count says.
+            break;
+        }
+        if (gff->GetElementType(&element) != kGeometryStructType) {
             continue;
         }
         int found = 0;

@@ -269,6 +269,41 @@ TEST_F(Triggers, GeometrySkipsForeignElementsAndCompacts) {
         });
 }
 
+TEST_F(Triggers, GeometryStopsWhereTheListDataEnds) {
+    struct Case {
+        uint32_t count;
+        int points;
+    } cases[] = {{2, 2}, {1, 1}, {0xFFFFFFF0u, 2}};
+    for (const Case& c : cases) {
+        CResGFF writer;
+        CResStruct top;
+        ASSERT_EQ(writer.CreateGFFFile(&top, "UTT ", "V2.0"), 1);
+        CResList list;
+        writer.AddList(&list, &top, "Geometry");
+        for (int i = 0; i < 2; ++i) {
+            CResStruct element;
+            writer.AddListElement(&element, &list, 3);
+            writer.WriteFieldFLOAT(&element, 1.0f, "PointX");
+        }
+        std::vector<uint8_t> bytes;
+        uint32_t size = 0;
+        ASSERT_EQ(writer.WriteGFFData(bytes, size), 1);
+        // The count word leads the list-index block, whose offset is header word 12.
+        uint32_t at = bytes[48] | bytes[49] << 8 | bytes[50] << 16 | uint32_t(bytes[51]) << 24;
+        ASSERT_LE(at + 4, bytes.size());
+        for (int b = 0; b < 4; ++b) {
+            bytes[at + b] = static_cast<uint8_t>(c.count >> (8 * b));
+        }
+        CResGFF reader;
+        ASSERT_EQ(reader.LoadGFFFromMemory("UTT ", bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+        CResStruct readTop;
+        ASSERT_EQ(reader.GetTopLevelStruct(&readTop), 1);
+        CQVSTrigger trigger(0x21);
+        trigger.LoadTrigger(&reader, &readTop);
+        EXPECT_EQ(trigger.m_nNumPoints, c.points) << c.count;
+    }
+}
+
 TEST_F(Triggers, TypeDecidesKindAndCursor) {
     struct Case {
         bool hasType;
