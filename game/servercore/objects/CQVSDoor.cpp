@@ -81,6 +81,12 @@ CQVSDoor::CQVSDoor(uint64_t id)
       m_nLoadScreenID(0),
       m_bStatic(0),
       m_bPreciseUse(0),
+      m_oidLastSpellCaster(INVALID_OBJECT_ID),
+      m_nLastSpellCastAt(-1),
+      m_bLastSpellHarmful(0),
+      m_nListenPatternNumber(0),
+      m_nDialogInteger(0),
+      m_nUserDefinedEventNumber(0),
       m_pWalkMeshes{nullptr, nullptr, nullptr},
       m_nFootprintCount(0),
       m_bStaticBoundingBox(0) {

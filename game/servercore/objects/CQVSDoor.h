@@ -63,6 +63,13 @@ public:
         uint64_t (*GetObjectByTag)(const CQelString& tag, int ordinal);
         void (*RunScript)(const CQelString& name, uint64_t callerId);
         int32_t (*GetEventInteger)(CScriptEvent* event, int index);
+        CQelString (*GetEventString)(CScriptEvent* event, int index);
+        // The server's last conversation text, with its action-conversation
+        // flag set and its ignore-start-range flag as given.
+        void (*SetServerConversation)(const CQelString& text, int ignoreStartRange);
+        // A creature that casts a harmful power at the door: combat state
+        // broadcast, excited state 2, combat invisibility lost.
+        void (*OnHostileCast)(CQVSObject* creature);
         uint64_t (*GetEventObject)(CScriptEvent* event, int index);
         // A new event of the type with object 0 and the integers given.
         CScriptEvent* (*MakeScriptEvent)(uint16_t type, uint64_t object0, const int32_t* ints, int count);
@@ -208,6 +215,12 @@ public:
     int32_t m_bPreciseUse;
     CQelLocString m_sTransitionDestination;
     CQelString m_sModelName;
+    uint64_t m_oidLastSpellCaster;
+    int32_t m_nLastSpellCastAt;
+    int32_t m_bLastSpellHarmful;
+    int32_t m_nListenPatternNumber;
+    int32_t m_nDialogInteger;
+    int32_t m_nUserDefinedEventNumber;
     CQVDoorSurfaceMesh* m_pWalkMeshes[3];  // owned, by door state
     Vector m_vBoundingBoxMin;
     Vector m_vBoundingBoxMax;
@@ -226,6 +239,8 @@ private:
     void PostProcess();
     void HandleScriptEvent(uint64_t callerId, CScriptEvent* event, uint32_t day, uint32_t time);
     void HandleClick(CScriptEvent* event);
+    void HandleSpellCastAt(CScriptEvent* event);
+    void HandleConversation(uint64_t callerId, CScriptEvent* event);
     void StartTransition(CQVSArea* area, CQVSObject* clicker);
     void FinishTransition(CQVSArea* area, CQVSObject* clicker);
     void HandleTrap(uint64_t callerId, CScriptEvent* event);

@@ -9,7 +9,9 @@ namespace {
 
 enum ScriptEventType : uint16_t {
     SCRIPT_EVENT_HEARTBEAT = 0,
+    SCRIPT_EVENT_SPELL_CAST_AT = 2,
     SCRIPT_EVENT_DAMAGED = 4,
+    SCRIPT_EVENT_CONVERSATION = 7,
     SCRIPT_EVENT_DEATH = 10,
     SCRIPT_EVENT_USER_DEFINED = 11,
     SCRIPT_EVENT_DISARMED = 24,
@@ -135,6 +137,12 @@ void CQVSDoor::HandleScriptEvent(uint64_t callerId, CScriptEvent* event, uint32_
             m_nLastHeartbeatTime = time;
             RunDoorScript(SCRIPT_ON_HEARTBEAT);
             break;
+        case SCRIPT_EVENT_SPELL_CAST_AT:
+            HandleSpellCastAt(event);
+            break;
+        case SCRIPT_EVENT_CONVERSATION:
+            HandleConversation(callerId, event);
+            break;
         case SCRIPT_EVENT_DAMAGED:
             m_oidLastDamager = callerId;
             SetLastHostileActor(callerId, 1);
@@ -145,6 +153,7 @@ void CQVSDoor::HandleScriptEvent(uint64_t callerId, CScriptEvent* event, uint32_
             RunDoorScript(SCRIPT_ON_DEATH);
             break;
         case SCRIPT_EVENT_USER_DEFINED:
+            m_nUserDefinedEventNumber = EventInteger(event, 0);
             RunDoorScript(SCRIPT_ON_USER_DEFINED);
             break;
         case SCRIPT_EVENT_DISARMED:
@@ -175,6 +184,39 @@ void CQVSDoor::HandleScriptEvent(uint64_t callerId, CScriptEvent* event, uint32_
         default:
             break;
     }
+}
+
+void CQVSDoor::HandleSpellCastAt(CScriptEvent* event) {
+    m_oidLastSpellCaster = EventObject(event, 0);
+    m_nLastSpellCastAt = EventInteger(event, 0);
+    m_bLastSpellHarmful = EventInteger(event, 1);
+    if (m_bLastSpellHarmful) {
+        SetLastHostileActor(m_oidLastSpellCaster, 1);
+        CQVSObject* caster = FindObject(m_oidLastSpellCaster);
+        if (caster != nullptr && caster->AsQVSCreature() != nullptr && s_cCalls.OnHostileCast) {
+            s_cCalls.OnHostileCast(caster);
+        }
+    }
+    RunDoorScript(SCRIPT_ON_SPELL_CAST_AT);
+}
+
+void CQVSDoor::HandleConversation(uint64_t callerId, CScriptEvent* event) {
+    m_oidLastSpeaker = callerId;
+    m_nListenPatternNumber = EventInteger(event, 1);
+    CQelString text = s_cCalls.GetEventString ? s_cCalls.GetEventString(event, 0) : CQelString();
+    m_nDialogInteger = EventInteger(event, 2);
+    if (s_cCalls.SetServerConversation) {
+        s_cCalls.SetServerConversation(text, EventInteger(event, 3));
+    }
+    ClearMatchedExpressionStrings();
+    int count = EventInteger(event, 0);
+    for (int i = 1; i < count && s_cCalls.GetEventString; ++i) {
+        m_lstMatchedStrings.Add(new CQelString(s_cCalls.GetEventString(event, i)));
+    }
+    if (m_sScripts[SCRIPT_ON_DIALOG] == "default") {
+        m_sScripts[SCRIPT_ON_DIALOG] = "k_hen_dialogue01";
+    }
+    RunDoorScript(SCRIPT_ON_DIALOG);
 }
 
 void CQVSDoor::HandleFailToOpen(uint64_t callerId, CScriptEvent* event) {

@@ -192,6 +192,38 @@ TEST_F(Doors, FirstHeartbeatOnlyArmsTheTimer) {
     EXPECT_EQ(g_fakes.scripts, (std::vector<std::string>{"door_hb"}));
 }
 
+TEST_F(Doors, ScriptEventsRunTheirScripts) {
+    const struct {
+        uint16_t type;
+        int32_t int0;
+        const char* script;
+    } cases[] = {
+        {2, 0, "on_spell"},    {4, 0, "on_damaged"}, {7, 0, "k_hen_dialogue01"}, {10, 0, "on_death"},
+        {11, 1005, "on_user"}, {28, 0, "on_lock"},   {29, 0, "on_unlock"},       {34, 0, "on_failopen"},
+    };
+    for (const auto& c : cases) {
+        g_fakes.scripts.clear();
+        CQVSDoor door;
+        door.m_sScripts[CQVSDoor::SCRIPT_ON_SPELL_CAST_AT] = "on_spell";
+        door.m_sScripts[CQVSDoor::SCRIPT_ON_DAMAGED] = "on_damaged";
+        door.m_sScripts[CQVSDoor::SCRIPT_ON_DEATH] = "on_death";
+        door.m_sScripts[CQVSDoor::SCRIPT_ON_USER_DEFINED] = "on_user";
+        door.m_sScripts[CQVSDoor::SCRIPT_ON_LOCK] = "on_lock";
+        door.m_sScripts[CQVSDoor::SCRIPT_ON_UNLOCK] = "on_unlock";
+        door.m_sScripts[CQVSDoor::SCRIPT_ON_FAIL_TO_OPEN] = "on_failopen";
+        Creature caller;
+        door.EventHandler(CServerAIMaster::EVENT_SIGNAL_EVENT, caller.m_idSelf,
+                          CQVSDoor::MakeScriptEvent(c.type, caller.m_idSelf, &c.int0, 1), 10, 1000);
+        EXPECT_EQ(g_fakes.scripts, std::vector<std::string>{c.script}) << c.type;
+        if (c.type == 11) {
+            EXPECT_EQ(door.m_nUserDefinedEventNumber, 1005);
+        }
+        if (c.type == 28) {
+            EXPECT_EQ(door.m_oidLastLocker, caller.m_idSelf);
+        }
+    }
+}
+
 TEST_F(Doors, WalkmeshesGiveTheBoxFootprintAndUsePoints) {
     CQVSDoor door;
     door.m_nAnimation = CQVSDoor::ANIMATION_CLOSED;
