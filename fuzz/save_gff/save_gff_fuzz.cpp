@@ -64,9 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         CQVSModule reread(CQelString("fuzz"), 1);
         reread.m_bIsSaveGame = 1;
-        if (!reread.ReadModuleInformation(&out, &outTop, 1) ||
-            reread.m_nCurrentHour != module.m_nCurrentHour % 256 ||
-            reread.m_cAreaName != module.m_cAreaName) {
+        char areaBefore[17];
+        char areaAfter[17];
+        module.m_cAreaName.CopyToString(areaBefore);
+        if (!reread.ReadModuleInformation(&out, &outTop, 1)) {
+            std::abort();
+        }
+        reread.m_cAreaName.CopyToString(areaAfter);
+        if (reread.m_nCurrentHour != module.m_nCurrentHour || std::strcmp(areaBefore, areaAfter) != 0) {
             std::abort();
         }
     }
