@@ -87,6 +87,7 @@ CQVSDoor::CQVSDoor(uint64_t id)
       m_nListenPatternNumber(0),
       m_nDialogInteger(0),
       m_nUserDefinedEventNumber(0),
+      m_pTrapTrigger(nullptr),
       m_pWalkMeshes{nullptr, nullptr, nullptr},
       m_nFootprintCount(0),
       m_bStaticBoundingBox(0) {
@@ -102,6 +103,7 @@ CQVSDoor::CQVSDoor(uint64_t id)
 CQVSDoor::~CQVSDoor() {
     RemoveFromArea();
     FreeWalkMeshes();
+    ClearTrap();
     if (CServerAIMaster* master = AIMaster()) {
         master->RemoveObject(this);
     }

@@ -11,6 +11,7 @@
 #include "Vector.h"
 
 class CResGFF;
+class CQVSTrigger;
 class CScriptEvent;
 class CWalkHitInfo;
 struct CResStruct;
@@ -70,6 +71,10 @@ public:
         // A creature that casts a harmful power at the door: combat state
         // broadcast, excited state 2, combat invisibility lost.
         void (*OnHostileCast)(CQVSObject* creature);
+        // 1 when an effect makes the creature immune to mines.
+        int (*IsImmuneToMines)(CQVSObject* creature);
+        // A line for the in-game message buffer.
+        void (*AppendToMsgBuffer)(const CQelString& text);
         uint64_t (*GetEventObject)(CScriptEvent* event, int index);
         // A new event of the type with object 0 and the integers given.
         CScriptEvent* (*MakeScriptEvent)(uint16_t type, uint64_t object0, const int32_t* ints, int count);
@@ -221,6 +226,7 @@ public:
     int32_t m_nListenPatternNumber;
     int32_t m_nDialogInteger;
     int32_t m_nUserDefinedEventNumber;
+    CQVSTrigger* m_pTrapTrigger;           // owned once set
     CQVDoorSurfaceMesh* m_pWalkMeshes[3];  // owned, by door state
     Vector m_vBoundingBoxMin;
     Vector m_vBoundingBoxMax;
@@ -245,6 +251,8 @@ private:
     void FinishTransition(CQVSArea* area, CQVSObject* clicker);
     void HandleTrap(uint64_t callerId, CScriptEvent* event);
     void ClearTrap();
+    void LeaveTrapList();
+    void ReportCharge(int success, int roll, int rank, int bonus);
     void HandleFailToOpen(uint64_t callerId, CScriptEvent* event);
     void HandleMeleeAttack(uint64_t attackerId);
     void HandleDestroy();

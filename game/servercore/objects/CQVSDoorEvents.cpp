@@ -2,7 +2,9 @@
 #include "CQVSArea.h"
 #include "CQVSDoor.h"
 #include "CQVSObjectActionHandlers.h"
+#include "CQVSTrigger.h"
 #include "CScriptEvent.h"
+#include "CTlkTable.h"
 #include "CServerAIMaster.h"
 
 namespace {
@@ -238,6 +240,40 @@ void CQVSDoor::HandleFailToOpen(uint64_t callerId, CScriptEvent* event) {
 
 void CQVSDoor::ClearTrap() {
     m_lTrapDetectedBy.m_nCount = 0;
+    if (m_pTrapTrigger != nullptr) {
+        m_pTrapTrigger->SetFadeOutTime(1);
+        m_pTrapTrigger->RemoveFromArea();
+        delete m_pTrapTrigger;
+        m_pTrapTrigger = nullptr;
+    }
+}
+
+void CQVSDoor::LeaveTrapList() {
+    CQVSArea* area = GetArea();
+    if (area != nullptr && s_cCalls.AreaRemoveTrapObject) {
+        s_cCalls.AreaRemoveTrapObject(area, m_idSelf);
+    }
+}
+
+void CQVSDoor::ReportCharge(int success, int roll, int rank, int bonus) {
+    if (g_pTlkTable == nullptr || !s_cCalls.AppendToMsgBuffer) {
+        return;
+    }
+    const uint32_t kChargeSucceeded = 128534;
+    const uint32_t kChargeFailed = 128533;
+    const uint32_t kChargeLine = 128535;
+    g_pTlkTable->SetCustomToken(1, g_pTlkTable->GetSimpleString(success ? kChargeSucceeded : kChargeFailed));
+    CQelString number;
+    number.Format("%d", roll);
+    g_pTlkTable->SetCustomToken(2, number);
+    g_pTlkTable->SetCustomToken(3, CQelString("20"));
+    number.Format("%d", rank);
+    g_pTlkTable->SetCustomToken(4, number);
+    number.Format("%d", bonus);
+    g_pTlkTable->SetCustomToken(5, number);
+    number.Format("%d", GetOpenLockDC());
+    g_pTlkTable->SetCustomToken(6, number);
+    s_cCalls.AppendToMsgBuffer(g_pTlkTable->GetSimpleString(kChargeLine));
 }
 
 void CQVSDoor::HandleTrap(uint64_t callerId, CScriptEvent* event) {
@@ -254,16 +290,23 @@ void CQVSDoor::HandleTrap(uint64_t callerId, CScriptEvent* event) {
         const CQVSObjectActionHandlers::Calls& calls = CQVSObjectActionHandlers::GetCalls();
         int rank = caller != nullptr && calls.GetSkillRank ? calls.GetSkillRank(caller, 1) : 0;
         int roll = 20 + rank / 2 + EventInteger(event, 3);
-        if (roll >= GetOpenLockDC()) {
+        int success = roll >= GetOpenLockDC();
+        if (success) {
             int32_t four[5] = {0, 0, 0, 0, 1};
             PostEvent(1000, callerId, m_idSelf, CServerAIMaster::EVENT_SIGNAL_EVENT,
                       MakeScriptEvent(SCRIPT_EVENT_TRAP, INVALID_OBJECT_ID, four, 5));
             PostEvent(0, callerId, m_idSelf, CServerAIMaster::EVENT_SIGNAL_EVENT,
                       MakeScriptEvent(SCRIPT_EVENT_UNLOCKED, INVALID_OBJECT_ID, nullptr, 0));
         }
+        ReportCharge(success, roll, rank, EventInteger(event, 3));
         m_oidLastUser = callerId;
         m_bTrapFlag = 0;
+        LeaveTrapList();
         ClearTrap();
+        return;
+    }
+    if (caller != nullptr && caller->AsQVSCreature() != nullptr && s_cCalls.IsImmuneToMines &&
+        s_cCalls.IsImmuneToMines(caller)) {
         return;
     }
     if (!m_bTrapFlag) {
@@ -282,6 +325,7 @@ void CQVSDoor::HandleTrap(uint64_t callerId, CScriptEvent* event) {
     RunDoorScript(SCRIPT_ON_TRAP_TRIGGERED);
     if (m_bTrapOneShot) {
         m_bTrapFlag = 0;
+        LeaveTrapList();
     }
     ClearTrap();
 }

@@ -224,6 +224,40 @@ TEST_F(Doors, ScriptEventsRunTheirScripts) {
     }
 }
 
+TEST_F(Doors, TrapGoesOffForHostileCallersOnly) {
+    const struct {
+        const char* name;
+        int reputation;
+        int skipReputation;
+        int oneShot;
+        bool fires;
+    } cases[] = {
+        {"hostile", 10, 0, 1, true},
+        {"friendly", 95, 0, 1, false},
+        {"friendly, test skipped", 95, 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_fakes.scripts.clear();
+        g_fakes.feedback.clear();
+        g_fakes.npcReputation = c.reputation;
+        CQVSDoor door;
+        door.m_bTrapFlag = 1;
+        door.m_bTrapOneShot = c.oneShot;
+        door.m_nFactionId = 5;
+        door.m_sScripts[CQVSDoor::SCRIPT_ON_TRAP_TRIGGERED] = "trap_fire";
+        door.m_lTrapDetectedBy.Add(77);
+        Creature caller;
+        int32_t skip = c.skipReputation;
+        door.EventHandler(CServerAIMaster::EVENT_SIGNAL_EVENT, caller.m_idSelf,
+                          CQVSDoor::MakeScriptEvent(26, caller.m_idSelf, &skip, 1), 10, 1000);
+        EXPECT_EQ(g_fakes.scripts.size(), c.fires ? 1u : 0u);
+        EXPECT_EQ(g_fakes.feedback, c.fires ? std::vector<int>{82} : std::vector<int>{});
+        EXPECT_EQ(door.m_bTrapFlag, c.fires && c.oneShot ? 0 : 1);
+        EXPECT_EQ(door.m_lTrapDetectedBy.m_nCount, c.fires ? 0 : 1);
+    }
+}
+
 TEST_F(Doors, WalkmeshesGiveTheBoxFootprintAndUsePoints) {
     CQVSDoor door;
     door.m_nAnimation = CQVSDoor::ANIMATION_CLOSED;
