@@ -283,6 +283,17 @@ int CQVSPlaceable::AcquireItem(uint64_t itemId, uint64_t fromId, int) {
     if (m_lItems.Contains(itemId)) {
         return 1;
     }
+    uint64_t holder = s_cCalls.GetItemPossessor ? s_cCalls.GetItemPossessor(itemId) : fromId;
+    if (holder != fromId) {
+        const CreatureCalls& calls = GetCreatureCalls();
+        CQVSObject* a = LookUpServerObject(holder);
+        CQVSObject* b = LookUpServerObject(fromId);
+        bool party = calls.IsPartyMember && a != nullptr && b != nullptr && a->AsQVSCreature() != nullptr &&
+                     b->AsQVSCreature() != nullptr && calls.IsPartyMember(a) && calls.IsPartyMember(b);
+        if (!party) {
+            return 0;
+        }
+    }
     if (fromId != INVALID_OBJECT_ID) {
         CQVSObject* source = LookUpServerObject(fromId);
         if (source != nullptr && source->AsQVSPlaceable() != nullptr) {

@@ -11,6 +11,7 @@
 #include "Vector.h"
 
 class CQVSTrigger;
+class CWalkHitInfo;
 class CResGFF;
 class CScriptEvent;
 struct CResStruct;
@@ -83,6 +84,8 @@ public:
         int (*SaveItem)(uint64_t itemId, CResGFF* gff, CResStruct* s);
         void (*DestroyItem)(uint64_t itemId);
         void (*SetItemPossessor)(uint64_t itemId, uint64_t possessorId);
+        // The invalid id for an item nobody holds.
+        uint64_t (*GetItemPossessor)(uint64_t itemId);
         // Puts the item into the creature's item repository.
         void (*GiveItemToCreature)(uint64_t itemId, uint64_t creatureId);
         // The base item's "ItemType" of the item.
@@ -94,6 +97,10 @@ public:
         void (*ShowMessageBox)(const CQelString& text);
         void (*AutoPause)(int reason);
         int (*GetDemolitionsRank)(CQVSObject* creature);
+        // The items a creature gives up (equipment slots first, then what it
+        // carries), its gold made into a credits item last; the count written.
+        int (*CollectCreatureItems)(CQVSObject* creature, int droppableOnly, uint64_t* out, int max);
+        int (*GetItemDroppable)(uint64_t itemId);
         int (*GetReputation)(CQVSObject* object, uint64_t towardId);
         int (*GetEffectImmunity)(CQVSObject* creature, int immunityType);
         int (*AreaAddObject)(CQVSArea* area, uint64_t id, int fireEnterEvent);
@@ -131,9 +138,25 @@ public:
     void OpenInventory(uint64_t openerId, int playAnimation);
     void CloseInventory(uint64_t creatureId, int takeAll);
     void ClosePlaceableForAllPlayers();
+    // 0 when the item's holder is not fromId, unless both are party creatures.
     int AcquireItem(uint64_t itemId, uint64_t fromId, int flag);
     int RemoveItem(uint64_t itemId);
     int GetItemCount(int droppableOnly);
+
+    // Takes every item (droppable ones only when asked) of a placeable, or of
+    // a creature through the creature's own collection; the number taken.
+    int AcquireItemsFromObject(uint64_t objectId, int droppableOnly);
+
+    int LoadBodyBag(uint16_t appearanceRow);
+    int GetBodyBagAppearance();
+    Vector GetNearestActionPoint(const Vector& position);
+    int NoNonWalkPolys(const Vector& from, const Vector& to, float lowestZ, float highestZ, float radius,
+                       CWalkHitInfo* hit);
+    void OnEndDialog(uint64_t speakerId);
+    // Queues the power action (type 15) in a new interruptable group; 0 when
+    // a target is named that is not in the placeable's area.
+    int AddCastSpellActions(uint32_t powerId, int32_t auxiliary, const Vector& location, uint64_t targetId,
+                            int projectile, uint8_t extra);
 
     void SetLightIsOn(int on);
     int GetLightIsOn();

@@ -136,10 +136,16 @@ void InstallPlaceableCalls() {
         }
         uint64_t item = id != CGameObject::INVALID_OBJECT_ID ? id : g_world->nextItemId++;
         g_world->items[item] = name.CStr();
+        g_world->possessors.erase(item);
         return item;
     };
     calls.SaveItem = [](uint64_t item, CResGFF* gff, CResStruct* s) {
         return gff->WriteFieldCQelString(s, CQelString(g_world->items[item].c_str()), "Name");
+    };
+    calls.SetItemPossessor = [](uint64_t item, uint64_t holder) { g_world->possessors[item] = holder; };
+    calls.GetItemPossessor = [](uint64_t item) {
+        auto it = g_world->possessors.find(item);
+        return it == g_world->possessors.end() ? CGameObject::INVALID_OBJECT_ID : it->second;
     };
     calls.DestroyItem = [](uint64_t item) { g_world->items.erase(item); };
     calls.GiveItemToCreature = [](uint64_t item, uint64_t) { g_world->givenItems.push_back(item); };

@@ -61,6 +61,7 @@ struct World {
     std::vector<uint64_t> containerOpens;
     std::map<uint64_t, std::string> items;  // id -> template-free name
     std::vector<uint64_t> givenItems;
+    std::map<uint64_t, uint64_t> possessors;
     uint64_t nextItemId = 0x100;
 };
 extern World* g_world;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CQVCCMessageData.h"
+#include "CQVSObjectActionNode.h"
 #include "CQVSPlaceable.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
@@ -231,6 +232,78 @@ TEST_F(Placeables, LightNeedsALightColour) {
     placeable.SetLightIsOn(0);
     EXPECT_EQ(placeable.m_bLightStateChanged, 1);
     EXPECT_EQ(placeable.m_nLightColor, 7u);
+}
+
+}  // namespace
+}  // namespace plctest
+
+namespace plctest {
+namespace {
+
+TEST_F(Placeables, BodyBags) {
+    struct Case {
+        uint16_t row;
+        uint8_t hardness;
+    } cases[] = {{217, 1}, {3, 5}};
+    for (const Case& c : cases) {
+        CQVSPlaceable bag(kId);
+        bag.m_sScripts[CQVSPlaceable::SCRIPT_ON_FAIL_TO_OPEN] = "kept";
+        bag.m_sScripts[CQVSPlaceable::SCRIPT_ON_USED] = "dropped";
+        ASSERT_EQ(bag.LoadBodyBag(c.row), 1);
+        EXPECT_EQ(bag.m_nHardness, c.hardness);
+        EXPECT_STREQ(bag.m_sTag.CStr(), "body bag");
+        EXPECT_EQ(bag.m_bHasInventory, 1);
+        EXPECT_EQ(bag.m_nOpenLockDC, 18);
+        EXPECT_STREQ(bag.m_sScripts[CQVSPlaceable::SCRIPT_ON_FAIL_TO_OPEN].CStr(), "kept");
+        EXPECT_STREQ(bag.m_sScripts[CQVSPlaceable::SCRIPT_ON_USED].CStr(), "");
+        EXPECT_EQ(bag.m_appliedEffects.m_nCount, 1) << "hardness becomes damage resistance";
+        EXPECT_EQ(bag.GetBodyBagAppearance(), 3) << "neither table has an entry";
+    }
+}
+
+TEST_F(Placeables, TakesEverythingFromAnotherContainer) {
+    CQVSPlaceable* from = Container({"a", "b", "c"});
+    CQVSPlaceable* to = new CQVSPlaceable(0x31);
+    to->m_bHasInventory = 1;
+    EXPECT_EQ(to->AcquireItemsFromObject(kId, 0), 3);
+    EXPECT_EQ(from->m_lItems.m_nCount, 0);
+    EXPECT_EQ(to->GetItemCount(0), 3);
+    EXPECT_EQ(to->RemoveItem(0x100), 1);
+    EXPECT_EQ(to->RemoveItem(0x100), 0);
+    delete from;
+    delete to;
+}
+
+TEST_F(Placeables, ItemsComeOnlyFromTheirHolder) {
+    struct Case {
+        bool party;
+        int taken;
+    } cases[] = {{false, 0}, {true, 1}};
+    Creature(kHero);
+    Creature(0x11);
+    for (const Case& c : cases) {
+        m_world.partyMembers = c.party ? std::set<uint64_t>{kHero, 0x11} : std::set<uint64_t>{};
+        m_world.possessors[0x200] = 0x11;
+        CQVSPlaceable placeable(kId);
+        EXPECT_EQ(placeable.AcquireItem(0x200, kHero, 1), c.taken);
+        EXPECT_EQ(placeable.m_lItems.m_nCount, c.taken);
+        placeable.m_lItems.SetSize(0);
+    }
+}
+
+TEST_F(Placeables, PowerActionNeedsATargetInTheSameArea) {
+    CQVSObject* hero = Creature(kHero);
+    CQVSPlaceable placeable(kId);
+    placeable.SetArea(m_pArea);
+    EXPECT_EQ(placeable.AddCastSpellActions(7, 0, Vector(1, 2, 3), kHero, 1, 4), 0);
+    hero->SetArea(m_pArea);
+    EXPECT_EQ(placeable.AddCastSpellActions(7, 0, Vector(1, 2, 3), kHero, 1, 4), 1);
+    ASSERT_EQ(placeable.m_lQueuedActions.Count(), 1);
+    CQVSObjectActionNode* node = placeable.m_lQueuedActions.GetAtPos(placeable.m_lQueuedActions.GetHeadPos());
+    EXPECT_EQ(node->m_nActionId, 15u);
+    EXPECT_EQ(static_cast<uint32_t>(node->GetInteger(6)), 0x80000004u);
+    hero->SetArea(nullptr);
+    placeable.SetArea(nullptr);
 }
 
 }  // namespace
