@@ -14,6 +14,8 @@
 #include "CQVSPlayer.h"
 #include "CResGFF.h"
 #include "CSaveGameServices.h"
+#include "CServerAIEventNode.h"
+#include "CServerAIMaster.h"
 #include "CServerQelAppSave.h"
 #include "CTlkTable.h"
 #include "CWorldTimer.h"
@@ -86,8 +88,13 @@ TEST_F(ModuleSaveTest, CapsuleAndModuleInformationRoundTrip) {
     tlk.SetCustomToken(9, CQelString("reserved"));
     tlk.SetCustomToken(10, CQelString("kept"));
 
+    CServerAIMaster* ai = App()->m_pServerAIMaster;
+    ai->AddEventAbsoluteTime(1, 500, 0x7F000000, 42, 25, nullptr);
+    ai->AddEventAbsoluteTime(1, 100, 0x7F000000, 43, 16, nullptr);
+    ai->AddEventAbsoluteTime(1, 100, 0x7F000000, 44, 23, nullptr);
     ASSERT_EQ(Save::StoreCurrentModule(*App()), 1);
     g_pTlkTable = savedTlk;
+    ai->ClearEventQueue();
     EXPECT_FALSE(ReadInAlias("GAMEINPROGRESS", "REPUTE.fac").empty());
 
     std::vector<std::pair<std::string, uint16_t>> keys;
@@ -136,6 +143,12 @@ TEST_F(ModuleSaveTest, CapsuleAndModuleInformationRoundTrip) {
     EXPECT_EQ(reread.m_cStartMovie, CResRef("intro"));
     EXPECT_STREQ(reread.m_sScripts[CQVSModule::SCRIPT_EQUIP_ITEM].CStr(), "k_equip");
     EXPECT_EQ(reread.m_cAreaName, CResRef("area01"));
+    std::vector<std::pair<uint32_t, uint32_t>> events;  // (time, kind) in queue order
+    for (CQelLinkedListNode* pos = ai->m_lEventQueue.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        events.emplace_back(ai->m_lEventQueue.GetAtPos(pos)->m_nTime,
+                            ai->m_lEventQueue.GetAtPos(pos)->m_nEventId);
+    }
+    EXPECT_EQ(events, (std::vector<std::pair<uint32_t, uint32_t>>{{100, 16}, {100, 23}, {500, 25}}));
 }
 
 TEST_F(ModuleSaveTest, FailedWritesFailTheStore) {
