@@ -65,6 +65,7 @@ public:
         void (*RunScript)(const CQelString& name, uint64_t callerId);
         int32_t (*GetEventInteger)(CScriptEvent* event, int index);
         CQelString (*GetEventString)(CScriptEvent* event, int index);
+        void (*SetEventString)(CScriptEvent* event, int index, const CQelString& text);
         // The server's last conversation text, with its action-conversation
         // flag set and its ignore-start-range flag as given.
         void (*SetServerConversation)(const CQelString& text, int ignoreStartRange);

@@ -235,6 +235,8 @@ void CQVSObjectActionHandlers::Install() {
         {47, &AIActionSetCommandable},
         {ACTION_DOOR_BLADE, &AIActionDoorBlade},
         {14, &AIActionSpeak},
+        {62, &AIActionBarkString},
+        {ACTION_DIALOG_OBJECT, &AIActionDialogObject},
         {23, &AIActionPlaySound},
         {ACTION_USE_OBJECT, &AIActionUseObject},
         {33, &AIActionSpeakStrRef},

@@ -81,6 +81,14 @@ public:
         // The placeable's "Opened" sound, and a positional one-shot sound: its length in ms.
         CQelString (*GetOpenedSound)(CQVSObject* placeable);
         int (*Play3DOneShotSound)(const CQelString& sound, const Vector& position, int priorityGroup);
+        // Conversations: every member of the client party helpless; the
+        // client's area not ready or the game paused by combat or
+        // automatically; a party member's place kept for the end of a conversation.
+        int (*AllPartyHelpless)();
+        int (*DialogMustWait)();
+        void (*RememberDialogPosition)(CQVSObject* creature);
+        // A bark bubble over the object's client twin with the string's text and sound.
+        void (*BarkString)(CQVSObject* object, uint32_t stringRef);
     };
 
     static void SetCalls(const Calls& calls) { s_cCalls = calls; }
@@ -99,6 +107,8 @@ public:
     static int AIActionSpeak(CQVSObject* object, CQVSObjectActionNode* node);
     static int AIActionSpeakStrRef(CQVSObject* object, CQVSObjectActionNode* node);
     static int AIActionPlaySound(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionBarkString(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionDialogObject(CQVSObject* object, CQVSObjectActionNode* node);
 
     static int AIActionOpenDoor(CQVSObject* object, CQVSObjectActionNode* node);
     static int AIActionCloseDoor(CQVSObject* object, CQVSObjectActionNode* node);

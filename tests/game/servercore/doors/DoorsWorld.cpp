@@ -141,6 +141,8 @@ void DoorsWorld::SetUp() {
     server.GetActiveTimer = [](uint64_t) { return g_timer; };
     server.GetServerAIMaster = [] { return g_master; };
     server.GetGlobalDialogState = [] { return g_fakes.dialogState; };
+    server.SetGlobalDialogState = [](int state) { g_fakes.dialogState = state; };
+    server.ClientHasPlayerCreature = [] { return g_fakes.hasPlayer; };
     CQVSObject::SetServerCalls(server);
     CQVSObject::CreatureCalls creature = {};
     creature.IsPartyMember = [](CQVSObject*) { return 1; };
@@ -219,6 +221,7 @@ int DoorsWorld::RunHead(CQVSObject& object) {
         {6, &H::AIActionPlayAnimation}, {20, &H::AIActionOpenDoor},  {21, &H::AIActionCloseDoor},
         {30, &H::AIActionWait},         {34, &H::AIActionGiveItem},  {38, &H::AIActionUnlockObject},
         {39, &H::AIActionLockObject},   {67, &H::AIActionDoorBlade}, {40, &H::AIActionUseObject},
+        {24, &H::AIActionDialogObject},
     };
     CQVSObjectActionNode* node = object.m_lQueuedActions.RemoveHead();
     if (node == nullptr) {

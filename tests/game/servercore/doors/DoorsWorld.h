@@ -60,6 +60,7 @@ struct Fakes {
     int partyHealthy = 1;
     std::vector<std::string> gui;  // "fade", "stopfade", "pause:2:0", "move:<module>:<waypoint>"
     int dialogState = 0;
+    int hasPlayer = 1;
     // Factions: with a manager, every object in faction 2 (an NPC faction)
     // unless listed; NPC standing as given.
     int factionManager = 1;

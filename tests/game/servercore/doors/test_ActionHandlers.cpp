@@ -110,6 +110,55 @@ TEST_F(ActionHandlers, WaitEndsOnTheFirstUpdateAfterItsTime) {
     EXPECT_EQ(RunHead(creature), kComplete);
 }
 
+TEST_F(ActionHandlers, StartingAConversation) {
+    const struct {
+        const char* name;
+        bool speakerDead;
+        bool partnerExists;
+        int hasPlayer;
+        float distance;
+        int result;
+        std::vector<uint32_t> queued;
+        bool posted;
+        int dialogState;
+    } cases[] = {
+        {"dead speaker", true, true, 1, 2.0f, kFailed, {}, false, 0},
+        {"missing partner", false, false, 1, 2.0f, kFailed, {}, false, 0},
+        {"no player creature yet", false, true, 0, 2.0f, kInProgress, {24}, false, 5},
+        {"far away", false, true, 1, 20.0f, kComplete, {1, 24}, false, 1},
+        {"close by", false, true, 1, 2.0f, kComplete, {}, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_fakes.dialogState = 5;
+        g_fakes.hasPlayer = c.hasPlayer;
+        Creature speaker;
+        Creature partner;
+        partner.m_vPosition = Vector(c.distance, 0.0f, 0.0f);
+        if (c.speakerDead) {
+            speaker.m_nCurrentHitPoints = 0;
+        }
+        const uint32_t types[6] = {3, 4, 1, 1, 1, 3};
+        int32_t partnerId = static_cast<int32_t>(c.partnerExists ? partner.m_idSelf : 0x7F0000FF);
+        CQelString resource("smith_talk");
+        int32_t privateFlag = 1;
+        int32_t zero = 0;
+        int32_t none = static_cast<int32_t>(CGameObject::INVALID_OBJECT_ID);
+        void* values[6] = {&partnerId, &resource, &privateFlag, &zero, &zero, &none};
+        speaker.AddAction(24, 0xFFFF, types, values, 6);
+        EXPECT_EQ(RunHead(speaker), c.result);
+        EXPECT_EQ(QueuedTypes(speaker), c.queued);
+        std::vector<Posted> events = TakeEvents();
+        ASSERT_EQ(events.size(), c.posted ? 1u : 0u);
+        if (c.posted) {
+            EXPECT_EQ(events[0].scriptType, 7);
+            EXPECT_EQ(events[0].target, partner.m_idSelf);
+            EXPECT_EQ(events[0].ints, (std::vector<int32_t>{-1, -1, 1, 0}));
+        }
+        EXPECT_EQ(g_fakes.dialogState, c.dialogState);
+    }
+}
+
 TEST_F(ActionHandlers, ReputationAndAIState) {
     const struct {
         const char* name;
