@@ -101,6 +101,16 @@ public:
         // carries), its gold made into a credits item last; the count written.
         int (*CollectCreatureItems)(CQVSObject* creature, int droppableOnly, uint64_t* out, int max);
         int (*GetItemDroppable)(uint64_t itemId);
+        // Leaves a body bag with what the placeable still holds.
+        void (*SpawnBodyBag)(CQVSObject* self);
+        // 1 when the power table has the power.
+        int (*PowerExists)(int32_t powerId);
+        // Casts and applies the power at once, or sends a safe projectile
+        // from the placeable to the target (or the location).
+        void (*SpellCastAndImpact)(CQVSObject* self, int32_t powerId, const Vector& location,
+                                   uint64_t targetId);
+        void (*BroadcastSafeProjectile)(CQVSObject* self, int32_t powerId, const Vector& location,
+                                        uint64_t targetId);
         int (*GetReputation)(CQVSObject* object, uint64_t towardId);
         int (*GetEffectImmunity)(CQVSObject* creature, int immunityType);
         int (*AreaAddObject)(CQVSArea* area, uint64_t id, int fireEnterEvent);
@@ -157,6 +167,10 @@ public:
     // a target is named that is not in the placeable's area.
     int AddCastSpellActions(uint32_t powerId, int32_t auxiliary, const Vector& location, uint64_t targetId,
                             int projectile, uint8_t extra);
+
+    // The handler of action 15 for placeables (install it with
+    // CQVSObject::SetPlaceableCastSpellHandler).
+    static int AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* node);
 
     void SetLightIsOn(int on);
     int GetLightIsOn();

@@ -183,3 +183,27 @@ int CQVSPlaceable::AddCastSpellActions(uint32_t powerId, int32_t auxiliary, cons
     SetGroupInterruptable(m_nCurrentGroupActionId, 1);
     return 1;
 }
+
+int CQVSPlaceable::AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* node) {
+    CQVSPlaceable* self = object != nullptr ? object->AsQVSPlaceable() : nullptr;
+    if (self == nullptr || node == nullptr || self->GetDead()) {
+        return ACTION_FAILED;
+    }
+    int32_t power = node->GetInteger(0);
+    if (!s_cCalls.PowerExists || !s_cCalls.PowerExists(power)) {
+        return ACTION_FAILED;
+    }
+    uint64_t target = static_cast<uint32_t>(node->GetInteger(2));
+    Vector location(node->GetFloat(3), node->GetFloat(4), node->GetFloat(5));
+    self->m_nLastSpellId = power;
+    self->m_oidLastSpellTarget = target;
+    self->m_vLastSpellTarget = location;
+    if ((static_cast<uint32_t>(node->GetInteger(6)) & 0x80000000u) == 0) {
+        if (s_cCalls.SpellCastAndImpact) {
+            s_cCalls.SpellCastAndImpact(self, power, location, target);
+        }
+    } else if (s_cCalls.BroadcastSafeProjectile) {
+        s_cCalls.BroadcastSafeProjectile(self, power, location, target);
+    }
+    return ACTION_COMPLETE;
+}

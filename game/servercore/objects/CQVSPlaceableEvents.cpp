@@ -92,6 +92,9 @@ void CQVSPlaceable::EventHandler(uint32_t eventType, uint64_t callerId, void* ev
 
 void CQVSPlaceable::Destroy() {
     ClosePlaceableForAllPlayers();
+    if (s_cCalls.SpawnBodyBag) {
+        s_cCalls.SpawnBodyBag(this);
+    }
     RemoveFromArea();
     delete this;
 }

@@ -302,6 +302,17 @@ TEST_F(Placeables, PowerActionNeedsATargetInTheSameArea) {
     CQVSObjectActionNode* node = placeable.m_lQueuedActions.GetAtPos(placeable.m_lQueuedActions.GetHeadPos());
     EXPECT_EQ(node->m_nActionId, 15u);
     EXPECT_EQ(static_cast<uint32_t>(node->GetInteger(6)), 0x80000004u);
+    EXPECT_EQ(CQVSPlaceable::AIActionCastSpell(&placeable, node), int(CQVSObject::ACTION_FAILED))
+        << "unknown power";
+    CQVSPlaceable::Calls calls = CQVSPlaceable::GetCalls();
+    calls.PowerExists = [](int32_t power) { return int(power == 7); };
+    calls.BroadcastSafeProjectile = [](CQVSObject*, int32_t power, const Vector&, uint64_t target) {
+        g_world->scripts.push_back("projectile " + std::to_string(power) + "@" + std::to_string(target));
+    };
+    CQVSPlaceable::SetCalls(calls);
+    EXPECT_EQ(CQVSPlaceable::AIActionCastSpell(&placeable, node), int(CQVSObject::ACTION_COMPLETE));
+    EXPECT_EQ(Scripts(), "projectile 7@16");
+    EXPECT_EQ(placeable.m_nLastSpellId, 7);
     hero->SetArea(nullptr);
     placeable.SetArea(nullptr);
 }
