@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -240,6 +241,38 @@ TEST_F(AutosaveTest, LoadGameRefusesForeignFolderNames) {
         EXPECT_EQ(Save::LoadGame(*App(), c.number, CQelString(c.name), CQelString(c.module), nullptr),
                   c.result)
             << c.name;
+    }
+}
+
+TEST_F(ModuleSaveTest, AreaDescriptionsAreCopiedUnlessCompiled) {
+    auto gffBytes = [](const char* type) {
+        CResGFF gff;
+        CResStruct top;
+        gff.CreateGFFFile(&top, type, "V3.2");
+        gff.WriteFieldCQelString(&top, CQelString(type), "Kind");
+        std::vector<uint8_t> bytes;
+        uint32_t size = 0;
+        gff.WriteGFFData(bytes, size);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string are = gffBytes("ARE ");
+    WriteInAlias("SAVES", "mod/module.ifo", gffBytes("IFO "));
+    WriteInAlias("SAVES", "mod/area01.are", are);
+    ASSERT_TRUE(m_pMan->AddResourceDirectory(CQelString("SAVES:mod")));
+    CResGFF bound(2014, "IFO ", CResRef("Module"));
+    for (int compiled : {0, 1}) {
+        CQVSModule* module = AddModule(compiled ? "comp" : "plain");
+        module->m_bIsVQMFile = compiled;
+        ASSERT_EQ(Save::StoreCurrentModule(*App()), 1) << compiled;
+        std::vector<std::pair<std::string, uint16_t>> keys;
+        std::string unused;
+        ReadCapsule(compiled ? "comp" : "plain", &keys, &unused);
+        bool copied = std::find(keys.begin(), keys.end(), std::pair<std::string, uint16_t>{"area01", 2012}) !=
+                      keys.end();
+        EXPECT_EQ(copied, !compiled) << compiled;
+        if (!compiled) {
+            EXPECT_EQ(ReadInAlias("TEMP", "out/area01.are"), are);
+        }
     }
 }
 
