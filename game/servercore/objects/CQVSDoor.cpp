@@ -102,6 +102,9 @@ CQVSDoor::CQVSDoor(uint64_t id)
 
 CQVSDoor::~CQVSDoor() {
     RemoveFromArea();
+    if (s_cCalls.RemoveObjectFromLookupTable) {
+        s_cCalls.RemoveObjectFromLookupTable(m_sTag, m_idSelf);
+    }
     FreeWalkMeshes();
     ClearTrap();
     if (CServerAIMaster* master = AIMaster()) {

@@ -96,6 +96,7 @@ public:
         void (*SetAreaTransitionBMP)(CQVSObject* creature, int mode, const CQelString& name);
         // Enters the object under its tag in the module's lookup table.
         void (*AddObjectToLookupTable)(const CQelString& tag, uint64_t id);
+        void (*RemoveObjectFromLookupTable)(const CQelString& tag, uint64_t id);
         // The area's x-sorted object list.
         void (*AddObjectToArea)(CQVSArea* area, CQVSObject* object, int flag);
         void (*RemoveObjectFromArea)(CQVSArea* area, uint64_t id);

@@ -235,6 +235,7 @@ void CQVSObjectActionHandlers::Install() {
         {47, &AIActionSetCommandable},
         {ACTION_DOOR_BLADE, &AIActionDoorBlade},
         {14, &AIActionSpeak},
+        {71, &AIActionSwitchWeapons},
         {62, &AIActionBarkString},
         {ACTION_DIALOG_OBJECT, &AIActionDialogObject},
         {23, &AIActionPlaySound},

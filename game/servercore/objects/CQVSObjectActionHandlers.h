@@ -89,6 +89,21 @@ public:
         void (*RememberDialogPosition)(CQVSObject* creature);
         // A bark bubble over the object's client twin with the string's text and sound.
         void (*BarkString)(CQVSObject* object, uint32_t stringRef);
+        // Weapons and combat: the item in an equipment slot, unequipping and
+        // equipping, whether the player is giving movement input, the combat
+        // round (its actions, attack target, pending actions, weapon switch)
+        // and queuing attacks.
+        uint64_t (*GetItemInSlot)(CQVSObject* creature, uint32_t slot);
+        void (*UnequipItem)(CQVSObject* creature, uint64_t item, int instant);
+        void (*EquipItem)(CQVSObject* creature, uint64_t item, uint32_t slot);
+        int (*PlayerGivesMovementInput)();
+        void (*ClearCombatRoundActions)(CQVSObject* creature);
+        // The combat-state kind (1 real, 2 set by scripts) while in combat, else 0.
+        int (*GetCombatStateKind)(CQVSObject* creature);
+        uint64_t (*GetCombatRoundTarget)(CQVSObject* creature);
+        int (*GetCombatRoundActionPending)(CQVSObject* creature);
+        void (*RecordWeaponSwitch)(CQVSObject* creature);
+        void (*AddAttackActions)(CQVSObject* creature, uint64_t target, int32_t animation, int ms);
     };
 
     static void SetCalls(const Calls& calls) { s_cCalls = calls; }
@@ -108,6 +123,7 @@ public:
     static int AIActionSpeakStrRef(CQVSObject* object, CQVSObjectActionNode* node);
     static int AIActionPlaySound(CQVSObject* object, CQVSObjectActionNode* node);
     static int AIActionBarkString(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionSwitchWeapons(CQVSObject* object, CQVSObjectActionNode* node);
     static int AIActionDialogObject(CQVSObject* object, CQVSObjectActionNode* node);
 
     static int AIActionOpenDoor(CQVSObject* object, CQVSObjectActionNode* node);
@@ -121,6 +137,7 @@ public:
                                   int feedback);
     static int AddTakeItemActions(CQVSObject* object, uint64_t item, uint64_t owner, int feedback);
     static int AddDoCommandAction(CQVSObject* object, void* situation);
+    static int AddSwitchWeaponsAction(CQVSObject* object, int instant);
     static int AddOpenDoorAction(CQVSObject* object, uint64_t door, int run);
     static int AddCloseDoorAction(CQVSObject* object, uint64_t door, int run);
     static int AddUnlockObjectAction(CQVSObject* object, uint64_t target, uint64_t tool, int propertyIndex);

@@ -159,6 +159,36 @@ TEST_F(ActionHandlers, StartingAConversation) {
     }
 }
 
+TEST_F(ActionHandlers, SwitchingWeaponsSwapsTheSets) {
+    static std::vector<std::string> s_log;
+    s_log.clear();
+    CQVSObjectActionHandlers::Calls calls = CQVSObjectActionHandlers::GetCalls();
+    calls.GetItemInSlot = [](CQVSObject*, uint32_t slot) -> uint64_t {
+        switch (slot) {
+            case 0x10:
+                return 1;  // main hand
+            case 0x40000:
+                return 3;  // alternate main hand
+            default:
+                return CGameObject::INVALID_OBJECT_ID;
+        }
+    };
+    calls.UnequipItem = [](CQVSObject*, uint64_t item, int instant) {
+        s_log.push_back("off:" + std::to_string(item) + (instant ? "!" : ""));
+    };
+    calls.EquipItem = [](CQVSObject*, uint64_t item, uint32_t slot) {
+        s_log.push_back("on:" + std::to_string(item) + "@" + std::to_string(slot));
+    };
+    CQVSObjectActionHandlers::SetCalls(calls);
+    Creature creature;
+    ASSERT_EQ(CQVSObjectActionHandlers::AddSwitchWeaponsAction(&creature, 1), 1);
+    EXPECT_EQ(QueuedTypes(creature), std::vector<uint32_t>{71});
+    CQVSObjectActionNode* node = creature.m_lQueuedActions.RemoveHead();
+    EXPECT_EQ(CQVSObjectActionHandlers::AIActionSwitchWeapons(&creature, node), kComplete);
+    delete node;
+    EXPECT_EQ(s_log, (std::vector<std::string>{"off:3!", "off:1!", "on:3@16", "on:1@262144"}));
+}
+
 TEST_F(ActionHandlers, ReputationAndAIState) {
     const struct {
         const char* name;
