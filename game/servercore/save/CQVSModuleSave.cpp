@@ -22,8 +22,6 @@
 
 namespace {
 
-const uint64_t kNoObject = 0x7F000000;
-
 // In the order they are written; the last two are read by the loader too.
 const struct {
     const char* label;
@@ -298,6 +296,9 @@ int CQVSModuleSave::SaveStatic(CERFFile* capsule, const char* fileType, uint16_t
     }
     CRes* module = g_pQelResMan->GetResObject(CResRef("Module"), kTypeIfo);
     CQelStringList* names = module != nullptr ? g_pQelResMan->GetResOfType(resourceType, module) : nullptr;
+    if (module != nullptr) {
+        g_pQelResMan->ReleaseResObject(module);
+    }
     if (names == nullptr) {
         return 1;
     }
@@ -323,6 +324,8 @@ int CQVSModuleSave::SaveStatic(CERFFile* capsule, const char* fileType, uint16_t
         }
         if (created) {
             delete res;
+        } else {
+            g_pQelResMan->ReleaseResObject(res);
         }
     }
     delete names;

@@ -14,6 +14,7 @@
 #include "CQVSModule.h"
 #include "CQVSPlayer.h"
 #include "CResGFF.h"
+#include "CResIFO.h"
 #include "CSaveGameServices.h"
 #include "CServerAIEventNode.h"
 #include "CServerAIMaster.h"
@@ -259,7 +260,9 @@ TEST_F(ModuleSaveTest, AreaDescriptionsAreCopiedUnlessCompiled) {
     WriteInAlias("SAVES", "mod/module.ifo", gffBytes("IFO "));
     WriteInAlias("SAVES", "mod/area01.are", are);
     ASSERT_TRUE(m_pMan->AddResourceDirectory(CQelString("SAVES:mod")));
-    CResGFF bound(2014, "IFO ", CResRef("Module"));
+    // The module's own binding of its information, as a staged load leaves it.
+    CResIFO bound;
+    m_pMan->SetResObject(CResRef("Module"), CResIFO::RESOURCE_TYPE, &bound);
     for (int compiled : {0, 1}) {
         CQVSModule* module = AddModule(compiled ? "comp" : "plain");
         module->m_bIsVQMFile = compiled;
@@ -273,6 +276,10 @@ TEST_F(ModuleSaveTest, AreaDescriptionsAreCopiedUnlessCompiled) {
         if (!compiled) {
             EXPECT_EQ(ReadInAlias("TEMP", "out/area01.are"), are);
         }
+        // The module holds the binding; it goes before the binding does.
+        App()->m_pGameObjectArray->Delete(module->m_idSelf);
+        delete module;
+        App()->m_oidModule = 0x7F000000;
     }
 }
 
