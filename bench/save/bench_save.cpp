@@ -43,7 +43,8 @@ int SaveCreature(CQVSCreature* creature, CResGFF* gff, CResStruct* s) {
     char label[16];
     for (int i = 0; i < 40; ++i) {
         std::snprintf(label, sizeof(label), "Field%d", i);
-        ok &= gff->WriteFieldDWORD(s, static_cast<uint32_t>(creature->m_idSelf) + static_cast<uint32_t>(i), label);
+        ok &= gff->WriteFieldDWORD(s, static_cast<uint32_t>(creature->m_idSelf) + static_cast<uint32_t>(i),
+                                   label);
     }
     return ok;
 }
