@@ -104,6 +104,15 @@ public:
         int (*GetCombatRoundActionPending)(CQVSObject* creature);
         void (*RecordWeaponSwitch)(CQVSObject* creature);
         void (*AddAttackActions)(CQVSObject* creature, uint64_t target, int32_t animation, int ms);
+        // Items of a base item that is a powered item, switched on on the client.
+        int (*IsPoweredItem)(uint64_t item);
+        void (*PowerItem)(uint64_t item);
+        // The card game's counts lose a card given away.
+        void (*RemoveCard)(CQVSObject* creature, uint64_t item);
+        // The in-game GUI: an item received (its name listed, status 7) or
+        // taken (status 8) by a party member.
+        void (*ReportItemReceived)(uint64_t item);
+        void (*ReportItemTaken)(uint64_t item);
     };
 
     static void SetCalls(const Calls& calls) { s_cCalls = calls; }

@@ -524,6 +524,15 @@ int CQVSObjectActionHandlers::AIActionDoorBlade(CQVSObject* object, CQVSObjectAc
         return CQVSObject::ACTION_FAILED;
     }
     uint64_t id = object->m_idSelf;
+    const uint32_t kHands[2] = {0x10, 0x20};
+    for (uint32_t slot : kHands) {
+        uint64_t item =
+            s_cCalls.GetItemInSlot ? s_cCalls.GetItemInSlot(object, slot) : CGameObject::INVALID_OBJECT_ID;
+        if (item != CGameObject::INVALID_OBJECT_ID && s_cCalls.IsPoweredItem &&
+            s_cCalls.IsPoweredItem(item) && s_cCalls.PowerItem) {
+            s_cCalls.PowerItem(item);
+        }
+    }
     if (s_cCalls.SetCombatState) {
         s_cCalls.SetCombatState(object, 1, 2);
     }

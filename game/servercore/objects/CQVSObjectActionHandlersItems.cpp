@@ -7,6 +7,7 @@ using namespace objactions;
 namespace {
 
 const int kBaseItemGold = 23;
+const int kBaseItemCard = 42;
 // Squared distance beyond which a creature runs to a use point.
 const float kRunDistanceSquared = 25.0f;
 
@@ -84,11 +85,17 @@ int CQVSObjectActionHandlers::AIActionGiveItem(CQVSObject* object, CQVSObjectAct
     if (baseItem == kBaseItemGold && creature && s_cCalls.RemoveGold) {
         s_cCalls.RemoveGold(object, stack);
     }
+    if (baseItem == kBaseItemCard && creature && s_cCalls.RemoveCard) {
+        s_cCalls.RemoveCard(object, itemId);
+    }
     int count = node->GetInteger(2);
     if (node->m_nNumParams > 2 && count != -1 && s_cCalls.SplitItem) {
         itemId = s_cCalls.SplitItem(itemId, count);
     }
-    HandOver(recipient, itemId);
+    if (HandOver(recipient, itemId) && node->GetInteger(3) && IsPartyMember(recipient) &&
+        s_cCalls.ReportItemReceived) {
+        s_cCalls.ReportItemReceived(itemId);
+    }
     return CQVSObject::ACTION_COMPLETE;
 }
 
@@ -99,8 +106,12 @@ int CQVSObjectActionHandlers::AIActionTakeItem(CQVSObject* object, CQVSObjectAct
     }
     uint64_t owner = IdParam(node, 1);
     if (s_cCalls.AcquireItem) {
-        int flag = object->m_nObjectType == CGameObject::OBJECT_TYPE_PLACEABLE ? 1 : node->GetInteger(2);
-        s_cCalls.AcquireItem(object, itemId, owner, flag);
+        int placeable = object->m_nObjectType == CGameObject::OBJECT_TYPE_PLACEABLE;
+        int feedback = node->GetInteger(2);
+        if (s_cCalls.AcquireItem(object, itemId, owner, placeable ? 1 : feedback) && !placeable && feedback &&
+            IsPartyMember(FindServerObject(owner)) && s_cCalls.ReportItemTaken) {
+            s_cCalls.ReportItemTaken(itemId);
+        }
     }
     return CQVSObject::ACTION_COMPLETE;
 }
