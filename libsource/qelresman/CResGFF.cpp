@@ -376,7 +376,14 @@ const CResGFFField* CResGFF::FindListField(const CResList* list, uint32_t& remai
 uint32_t CResGFF::GetListCount(const CResList* list) const {
     uint32_t remaining = 0;
     const uint8_t* entry = nullptr;
-    return FindListField(list, remaining, entry) != nullptr ? GffGet32(entry) : 0;
+    if (FindListField(list, remaining, entry) == nullptr) {
+        return 0;
+    }
+    // A count from the file is never more than the entries its block holds,
+    // so a reader looping up to it ends.
+    uint32_t fits = remaining >= 4 ? (remaining - 4) / 4 : 0;
+    uint32_t count = GffGet32(entry);
+    return count < fits ? count : fits;
 }
 
 int CResGFF::GetListElement(CResStruct* out, const CResList* list, uint32_t index) const {

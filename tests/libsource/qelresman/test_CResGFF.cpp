@@ -377,7 +377,8 @@ TEST(CResGFF, HostileFilesAreRefusedOrReadAsAbsent) {
          [&](const CResGFF& r) {
              CResList list;
              CResStruct element;
-             return r.GetList(&list, &top, "Items") == 1 && r.GetListElement(&element, &list, 5) == 0;
+             return r.GetList(&list, &top, "Items") == 1 && r.GetListElement(&element, &list, 5) == 0 &&
+                    r.GetListCount(&list) < 1000;
          }},
         {"list element struct index out of range",
          [&](Bytes& b) { Put32(b, Get32(b, 48) + Get32(b, fieldRecord(b, "Items") + 8) + 4, 999); }, 1,
