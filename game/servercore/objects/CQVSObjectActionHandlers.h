@@ -89,6 +89,19 @@ public:
         void (*RememberDialogPosition)(CQVSObject* creature);
         // A bark bubble over the object's client twin with the string's text and sound.
         void (*BarkString)(CQVSObject* object, uint32_t stringRef);
+        // Handing a conversation to the character the player controls: whether
+        // the object's twin is a client party member, the controlled
+        // character (null: the leader), the client side of the handover
+        // (actions cleared, stragglers placed, a 0.75 s fade, input off), a
+        // running global fade, the swap of places with the leader (positions,
+        // twins, character change, the replaced leader recorded, input on),
+        // and the client's character change alone.
+        int (*IsClientPartyMember)(CQVSObject* object);
+        CQVSObject* (*GetControlledCharacter)();
+        void (*PrepareHandover)(CQVSObject* controlled);
+        int (*IsGlobalFading)();
+        void (*SwapWithLeader)(CQVSObject* object, CQVSObject* leader, CQVSObject* partner);
+        void (*ChangeCharacter)();
         // Weapons and combat: the item in an equipment slot, unequipping and
         // equipping, whether the player is giving movement input, the combat
         // round (its actions, attack target, pending actions, weapon switch)

@@ -1,4 +1,5 @@
 // Starting a conversation, and bark bubbles.
+#include "CGameEffect.h"
 #include "CQVSDoor.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSObjectActionHandlersCommon.h"
@@ -10,6 +11,7 @@ using Handlers = CQVSObjectActionHandlers;
 namespace {
 
 const uint16_t kScriptEventConversation = 7;
+const uint16_t kEffectResurrection = 4;
 // Farther than this (squared metres) the speaker walks up first.
 const float kMaxStartConversationDistanceSquared = 10.0f * 10.0f;
 
@@ -49,6 +51,49 @@ void PostConversation(CQVSObject* object, CQVSObjectActionNode* node, uint64_t p
         CQVSDoor::GetCalls().SetEventString(event, 0, CQelString(resource != nullptr ? resource : ""));
     }
     Post(0, object->m_idSelf, partnerId, CServerAIMaster::EVENT_SIGNAL_EVENT, event);
+}
+
+// 1 when the conversation goes to the character the player controls
+// instead (this object's action then fails).
+int HandOver(CQVSObject* object, CQVSObjectActionNode* node, CQVSObject* partner) {
+    const Handlers::Calls& calls = Handlers::GetCalls();
+    if (!calls.IsClientPartyMember || !calls.IsClientPartyMember(object) || !calls.GetControlledCharacter) {
+        return 0;
+    }
+    CQVSObject* controlled = calls.GetControlledCharacter();
+    if (controlled == nullptr || controlled == object || partner->m_bPartyInteract ||
+        !partner->GetDialogResref().IsValid()) {
+        return 0;
+    }
+    if (controlled == partner) {
+        if (calls.ChangeCharacter) {
+            calls.ChangeCharacter();
+        }
+        return 0;
+    }
+    const CQVSObject::ServerCalls& server = CQVSObject::GetServerCalls();
+    // A dead character cannot take the conversation; a helpless party member
+    // is raised to take it.
+    if (controlled->GetDead() == 1) {
+        if (server.SetGlobalDialogState) {
+            server.SetGlobalDialogState(0);
+        }
+        return 1;
+    }
+    if (calls.PrepareHandover) {
+        calls.PrepareHandover(controlled);
+    }
+    if (IsPartyMember(controlled) && controlled->GetCurrentHitPoints(0) < 1) {
+        CGameEffect* raise = new CGameEffect(1);
+        raise->m_nType = kEffectResurrection;
+        raise->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
+        controlled->ApplyEffect(raise, 0, 0);
+        controlled->m_bRaiseable = 1;
+    }
+    FrontAgain(controlled, node, kNewGroup);
+    SetInt(controlled->m_lQueuedActions.GetAtPos(controlled->m_lQueuedActions.GetHeadPos()), 5,
+           static_cast<int32_t>(object->m_idSelf));
+    return 1;
 }
 
 }  // namespace
@@ -94,11 +139,24 @@ int CQVSObjectActionHandlers::AIActionDialogObject(CQVSObject* object, CQVSObjec
                 }
             }
         }
+        if (HandOver(object, node, partner)) {
+            return CQVSObject::ACTION_FAILED;
+        }
         if (IsPartyMember(partner) && s_cCalls.RememberDialogPosition) {
             s_cCalls.RememberDialogPosition(partner);
         }
-    } else if (partner == nullptr) {
-        return Fail(object);
+    } else {
+        if (partner == nullptr) {
+            return Fail(object);
+        }
+        if (s_cCalls.IsGlobalFading && s_cCalls.IsGlobalFading()) {
+            FrontAgain(object, node, node->m_nGroupActionId);
+            return CQVSObject::ACTION_FAILED;
+        }
+        CQVSObject* leader = FindServerObject(handedFrom);
+        if (leader != nullptr && s_cCalls.SwapWithLeader) {
+            s_cCalls.SwapWithLeader(object, leader, partner);
+        }
     }
     PostConversation(object, node, partnerId);
     return CQVSObject::ACTION_COMPLETE;

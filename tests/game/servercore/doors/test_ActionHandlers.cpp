@@ -159,6 +159,45 @@ TEST_F(ActionHandlers, StartingAConversation) {
     }
 }
 
+TEST_F(ActionHandlers, ConversationGoesToTheControlledCharacter) {
+    static CQVSObject* s_controlled = nullptr;
+    static std::vector<std::string> s_log;
+    s_log.clear();
+    CQVSObjectActionHandlers::Calls calls = CQVSObjectActionHandlers::GetCalls();
+    calls.IsClientPartyMember = [](CQVSObject*) { return 1; };
+    calls.GetControlledCharacter = [] { return s_controlled; };
+    calls.PrepareHandover = [](CQVSObject*) { s_log.push_back("prepare"); };
+    calls.SwapWithLeader = [](CQVSObject*, CQVSObject*, CQVSObject*) { s_log.push_back("swap"); };
+    CQVSObjectActionHandlers::SetCalls(calls);
+    Creature leader;
+    Creature controlled;
+    s_controlled = &controlled;
+    CQVSDoor partner;
+    partner.m_bPlotObject = 1;
+    partner.m_cConversation = CResRef("door_talk");
+    const uint32_t types[6] = {3, 4, 1, 1, 1, 3};
+    int32_t partnerId = static_cast<int32_t>(partner.m_idSelf);
+    CQelString resource("door_talk");
+    int32_t zero = 0;
+    int32_t none = static_cast<int32_t>(CGameObject::INVALID_OBJECT_ID);
+    void* values[6] = {&partnerId, &resource, &zero, &zero, &zero, &none};
+    leader.AddAction(24, 0xFFFF, types, values, 6);
+    EXPECT_EQ(RunHead(leader), kFailed);
+    EXPECT_EQ(s_log, std::vector<std::string>{"prepare"});
+    ASSERT_EQ(QueuedTypes(controlled), std::vector<uint32_t>{24});
+    CQVSObjectActionNode* handed =
+        controlled.m_lQueuedActions.GetAtPos(controlled.m_lQueuedActions.GetHeadPos());
+    EXPECT_EQ(static_cast<uint32_t>(handed->GetInteger(5)), leader.m_idSelf);
+    EXPECT_STREQ(handed->GetString(1), "door_talk");
+
+    EXPECT_EQ(RunHead(controlled), kComplete);
+    EXPECT_EQ(s_log, (std::vector<std::string>{"prepare", "swap"}));
+    std::vector<Posted> events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].scriptType, 7);
+    EXPECT_EQ(events[0].caller, controlled.m_idSelf);
+}
+
 TEST_F(ActionHandlers, SwitchingWeaponsSwapsTheSets) {
     static std::vector<std::string> s_log;
     s_log.clear();
