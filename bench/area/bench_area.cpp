@@ -30,13 +30,6 @@
 
 namespace {
 
-class Marker : public CQVSObject {
-public:
-    explicit Marker(uint64_t id) : CQVSObject(OBJECT_TYPE_WAYPOINT, id) {}
-    void AIUpdate() override {}
-    void EventHandler(uint32_t, uint64_t, void*, uint32_t, uint32_t) override {}
-};
-
 CQVReentrantServerStats g_stats;
 CServerQelApp* g_server = nullptr;
 
@@ -109,6 +102,9 @@ struct World {
         data.WriteFile("bencharea.lyt", qeltest::WriteLayout(layout));
         data.WriteFile("bencharea.are", Gff("ARE ", [](CResGFF&, CResStruct&) {}));
         data.WriteFile("bencharea.git", Gff("GIT ", Objects));
+        data.WriteFile("tmpl.utp", Gff("UTP ", [](CResGFF& g, CResStruct& top) {
+                           g.WriteFieldCQelString(&top, CQelString("crate"), "Tag");
+                       }));
         resman.reset(new CQelResMan());
         g_pQelResMan = resman.get();
         g_pQelResMan->AddResourceDirectory("AREABENCH:");
@@ -122,8 +118,6 @@ struct World {
         calls.GetObjectArray = [] { return g_server->m_pcInternal->m_pGameObjectArray; };
         CQVSObject::SetServerCalls(calls);
         g_cQVSAreaServices.CreatureLoadFromTemplate = [](CQVSCreature*, const CResRef&) { return 1; };
-        g_cQVSAreaServices.PlaceableLoadFromTemplate = [](CQVSPlaceable*, const CResRef&) { return 1; };
-        g_cQVSAreaServices.NewWaypoint = [](uint64_t id) -> CQVSObject* { return new Marker(id); };
     }
     ~World() {
         CQVSObject::SetServerCalls(CQVSObject::ServerCalls{});

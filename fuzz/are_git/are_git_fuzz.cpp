@@ -1,7 +1,8 @@
 // Loads an area from the input: an "ARE " input is the area description, a
 // "GIT " input its object list and a "PTH " input its path points (each
-// beside a small fixed description), with every object reader accepting.
-// The area then walks its objects and goes away.
+// beside a small fixed description); creatures load from any record, the
+// other kinds through their own readers. The area then walks its objects and
+// path points and goes away.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,13 +21,6 @@
 #include "CServerQelAppServices.h"
 
 namespace {
-
-class Marker : public CQVSObject {
-public:
-    explicit Marker(uint64_t id) : CQVSObject(OBJECT_TYPE_WAYPOINT, id) {}
-    void AIUpdate() override {}
-    void EventHandler(uint32_t, uint64_t, void*, uint32_t, uint32_t) override {}
-};
 
 CQVReentrantServerStats g_stats;
 CServerQelApp* g_server = nullptr;
@@ -49,15 +43,6 @@ void SetUp() {
     CQVSAreaServices& s = g_cQVSAreaServices;
     s.CreatureLoadFromTemplate = [](CQVSCreature*, const CResRef&) { return Accept(); };
     s.CreatureLoad = [](CQVSCreature*, CResGFF*, CResStruct*, int) { return Accept(); };
-    s.DoorLoadExternal = [](CQVSDoor*, CResGFF*, CResStruct*, int) { return Accept(); };
-    s.TriggerLoadFromTemplate = [](CQVSTrigger*, const CResRef&) { return Accept(); };
-    s.TriggerLoad = [](CQVSTrigger*, CResGFF*, CResStruct*) { return Accept(); };
-    s.EncounterLoadFromTemplate = [](CQVSEncounter*, const CResRef&) { return Accept(); };
-    s.EncounterLoad = [](CQVSEncounter*, CResGFF*, CResStruct*) { return Accept(); };
-    s.PlaceableLoadFromTemplate = [](CQVSPlaceable*, const CResRef&) { return Accept(); };
-    s.PlaceableLoad = [](CQVSPlaceable*, CResGFF*, CResStruct*) { return Accept(); };
-    s.NewWaypoint = [](uint64_t id) -> CQVSObject* { return new Marker(id); };
-    s.GetTrapFlag = [](CQVSObject*) { return Accept(); };
     CResGFF gff;
     CResStruct top;
     gff.CreateGFFFile(&top, "ARE ", "V3.2");

@@ -3,6 +3,8 @@
 #include <cassert>
 
 #include "CGameObjectArray.h"
+#include "CQVSAmbientSound.h"
+#include "CQVSAreaMap.h"
 #include "CQVSAreaServices.h"
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
@@ -10,6 +12,7 @@
 #include "CQVSObject.h"
 #include "CQVSPlaceable.h"
 #include "CQVSRoom.h"
+#include "CQVSTrigger.h"
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
@@ -29,6 +32,7 @@ void AreaUpdatePosition(CQVSArea* area, CQVSObject* object) {
 
 CQVSArea::CQVSArea(uint64_t id) : CGameObject(OBJECT_TYPE_AREA, id) {
     SetDefaults();
+    m_pAmbientSound = new CQVSAmbientSound(m_idSelf);
 }
 
 CQVSArea::CQVSArea(const CResRef& name, int request, uint64_t id) : CGameObject(OBJECT_TYPE_AREA, id) {
@@ -50,6 +54,7 @@ CQVSArea::CQVSArea(const CResRef& name, int request, uint64_t id) : CGameObject(
             timer->GetWorldTime(&m_nLastUpdateDay, &m_nLastUpdateTime);
         }
     }
+    m_pAmbientSound = new CQVSAmbientSound(m_idSelf);
 }
 
 void CQVSArea::SetDefaults() {
@@ -63,6 +68,7 @@ void CQVSArea::SetDefaults() {
     m_nLastHeartbeatDay = 0;
     m_nLastHeartbeatTime = 0;
     m_pHeader = nullptr;
+    m_pAmbientSound = nullptr;
     m_nFlags = 0;
     m_nCameraStyle = 0;
     m_bUnescapable = 0;
@@ -124,12 +130,45 @@ void CQVSArea::SetDefaults() {
     m_pClientArea = nullptr;
 }
 
-// Every move of a server object reorders the list of the area it is in.
+// The kinds of object reach their area's object list, trap list and
+// sub-area list through calls of their own; the area fills those left empty
+// (a call already set, such as a test's, is kept).
 void CQVSArea::InstallObjectCalls() {
     CQVSObject::ServerCalls calls = CQVSObject::GetServerCalls();
-    if (calls.AreaUpdatePosition != AreaUpdatePosition) {
+    if (!calls.AreaUpdatePosition) {
         calls.AreaUpdatePosition = AreaUpdatePosition;
         CQVSObject::SetServerCalls(calls);
+    }
+    CQVSDoor::Calls door = CQVSDoor::GetCalls();
+    if (!door.AddObjectToArea) {
+        door.AddObjectToArea = [](CQVSArea* area, CQVSObject* object, int flag) {
+            area->AddObjectToArea(object->m_idSelf, flag);
+        };
+        door.RemoveObjectFromArea = [](CQVSArea* area, uint64_t id) { area->RemoveObjectFromArea(id); };
+        door.AreaRemoveTrapObject = [](CQVSArea* area, uint64_t id) { area->m_aTrapObjects.Remove(id); };
+        CQVSDoor::SetCalls(door);
+    }
+    CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
+    if (!placeable.AreaAddObject) {
+        placeable.AreaAddObject = [](CQVSArea* area, uint64_t id, int fire) {
+            return area->AddObjectToArea(id, fire);
+        };
+        placeable.AreaRemoveObject = [](CQVSArea* area, uint64_t id) {
+            return area->RemoveObjectFromArea(id);
+        };
+        placeable.AreaRemoveTrapObject = [](CQVSArea* area, uint64_t id) { area->m_aTrapObjects.Remove(id); };
+        CQVSPlaceable::SetCalls(placeable);
+    }
+    CQVSTrigger::Calls trigger = CQVSTrigger::GetCalls();
+    if (!trigger.AreaAddObject) {
+        trigger.AreaAddObject = [](CQVSArea* area, uint64_t id, int fire) {
+            return area->AddObjectToArea(id, fire);
+        };
+        trigger.AreaRemoveObject = [](CQVSArea* area, uint64_t id) { return area->RemoveObjectFromArea(id); };
+        trigger.AreaAddSubArea = [](CQVSArea* area, uint64_t id) { area->m_aSubAreas.AddUnique(id); };
+        trigger.AreaRemoveSubArea = [](CQVSArea* area, uint64_t id) { area->m_aSubAreas.Remove(id); };
+        trigger.AreaComputeHeight = [](CQVSArea* area, const Vector& p) { return area->ComputeHeight(p, 1); };
+        CQVSTrigger::SetCalls(trigger);
     }
 }
 
@@ -143,6 +182,8 @@ CQVSArea::~CQVSArea() {
             server->m_pGameObjectArray->Delete(m_idSelf);
         }
     }
+    delete m_pAmbientSound;
+    m_pAmbientSound = nullptr;
     FreePathPoints();
     FreeRoomAudioParams();
     if (m_pClientArea != nullptr && g_cQVSAreaServices.DetachClientArea) {
@@ -210,6 +251,12 @@ void CQVSArea::ClearObjects() {
         delete serverObject;
     }
     m_aGameObjects.SetSize(0);
+}
+
+CQVSAreaMap* CQVSArea::ModuleAreaMap() const {
+    CServerQelAppInternal* server = Server();
+    CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
+    return module != nullptr ? module->GetAreaMap() : nullptr;
 }
 
 CGameObject* CQVSArea::LookUp(uint64_t id) const {
@@ -462,13 +509,14 @@ void CQVSArea::IncreaseAILevelPriority() {
                 raise = 1;
                 break;
             case OBJECT_TYPE_DOOR:
-                raise = object->AsQVSDoor() != nullptr && g_cQVSAreaServices.DoorRunsHeartbeat &&
-                        g_cQVSAreaServices.DoorRunsHeartbeat(object->AsQVSDoor());
+                if (CQVSDoor* door = object->AsQVSDoor()) {
+                    raise = !door->m_bStatic && door->m_sScripts[CQVSDoor::SCRIPT_ON_HEARTBEAT] != "";
+                }
                 break;
             case OBJECT_TYPE_PLACEABLE:
-                raise = object->AsQVSPlaceable() != nullptr &&
-                        !(g_cQVSAreaServices.PlaceableIsStatic &&
-                          g_cQVSAreaServices.PlaceableIsStatic(object->AsQVSPlaceable()));
+                if (CQVSPlaceable* placeable = object->AsQVSPlaceable()) {
+                    raise = !placeable->m_bStatic;
+                }
                 break;
             default:
                 break;

@@ -16,6 +16,8 @@
 
 class CLYT;
 class CQVCArea;
+class CQVSAmbientSound;
+class CQVSAreaMap;
 class CQVSObject;
 class CQVSRoom;
 class CResGFF;
@@ -126,8 +128,10 @@ public:
     int LoadTriggers(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
     int LoadEncounters(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
     int LoadWaypoints(CResGFF* gff, CResStruct* top, int savedGame);
+    int LoadSounds(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
     int LoadPlaceables(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
     int LoadStores(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
+    int LoadAreaEffects(CResGFF* gff, CResStruct* top, int savedGame);
     int LoadProperties(CResGFF* gff, CResStruct* top);
     int LoadMaps(CResGFF* gff, CResStruct* top);
     int LoadPlaceableCameras(CResGFF* gff, CResStruct* top);
@@ -152,6 +156,7 @@ public:
     int32_t m_nRouteVisited;
     uint32_t m_nLastHeartbeatDay;
     uint32_t m_nLastHeartbeatTime;
+    CQVSAmbientSound* m_pAmbientSound;  // owned
     CQVSScriptVarTable m_ScriptVars;
     CQVVarTable m_LocalVars;
 
@@ -282,11 +287,14 @@ private:
     void FreePathPoints();
     void ReadAreRooms(CResGFF* gff, CResStruct* top);
     void ReadMap(CResGFF* gff, CResStruct* top);
+    void InitializeMap(int present, int32_t resolution, int32_t northAxis, const int32_t points[4],
+                       const float world[4], int32_t zoom);
     void ReadDirt(CResGFF* gff, CResStruct* top);
     void ReadFog(CResGFF* gff, CResStruct* top);
     void ReadGrass(CResGFF* gff, CResStruct* top);
     void ReadStealth(CResGFF* gff, CResStruct* top);
     int ReadPathConnections(CResGFF* gff, CResStruct* top);
     void PlaceObject(CQVSObject* object, const Vector& position, int fireEnterEvent);
-    void AddTrapped(CQVSObject* object);
+    // The module's explored-area map; null without a module.
+    CQVSAreaMap* ModuleAreaMap() const;
 };

@@ -11,6 +11,12 @@
 #include "CQVSPlaceable.h"
 #include "CQVSStore.h"
 #include "CQVSTrigger.h"
+#include "CQVSWaypoint.h"
+#include "CQVSSoundObject.h"
+#include "CQVSAreaOfEffectObject.h"
+#include "CQVSAmbientSound.h"
+#include "CQVSAreaMap.h"
+#include "CQVSModule.h"
 #include "CQelResMan.h"
 #include "CResGFF.h"
 #include "CResList.h"
@@ -110,15 +116,13 @@ int ReadTemplate(CResGFF* gff, CResStruct* s, const char* label, CResRef* name) 
     return found;
 }
 
-// A door's or placeable's bearing, held by the object and turned into its
-// facing about the vertical axis.
-void ApplyBearing(CQVSObject* object, CResGFF* gff, CResStruct* s) {
+// A door's or placeable's bearing; the object faces along it about the
+// vertical axis.
+float ReadBearing(CQVSObject* object, CResGFF* gff, CResStruct* s) {
     int found = 0;
     float bearing = gff->ReadFieldFLOAT(s, "Bearing", found, 0.0f);
-    if (g_cQVSAreaServices.SetBearing) {
-        g_cQVSAreaServices.SetBearing(object, bearing);
-    }
     object->SetOrientation(Vector(std::cos(bearing), std::sin(bearing), 0.0f));
+    return bearing;
 }
 
 }  // namespace
@@ -127,12 +131,6 @@ void CQVSArea::PlaceObject(CQVSObject* object, const Vector& position, int fireE
     object->SetAreaId(m_idSelf);
     object->SetPosition(position, 0, 0, 0);
     AddObjectToArea(object->m_idSelf, fireEnterEvent);
-}
-
-void CQVSArea::AddTrapped(CQVSObject* object) {
-    if (g_cQVSAreaServices.GetTrapFlag && g_cQVSAreaServices.GetTrapFlag(object)) {
-        m_aTrapObjects.AddUnique(object->m_idSelf);
-    }
 }
 
 int CQVSArea::LoadGIT(int savedGame) {
@@ -157,14 +155,16 @@ int CQVSArea::LoadGIT(int savedGame) {
         }
     }
     int useTemplates = gff.ReadFieldBYTE(&top, "UseTemplates", found, 0);
-    // Items, sound objects and area-of-effect objects join once their kinds exist.
+    // Items join once the item kind exists.
     LoadCreatures(&gff, &top, savedGame, useTemplates);
     LoadDoors(&gff, &top, savedGame, useTemplates);
     LoadTriggers(&gff, &top, savedGame, useTemplates);
     LoadEncounters(&gff, &top, savedGame, useTemplates);
     LoadWaypoints(&gff, &top, savedGame);
+    LoadSounds(&gff, &top, savedGame, useTemplates);
     LoadPlaceables(&gff, &top, savedGame, useTemplates);
     LoadStores(&gff, &top, savedGame, useTemplates);
+    LoadAreaEffects(&gff, &top, savedGame);
     LoadProperties(&gff, &top);
     LoadMaps(&gff, &top);
     LoadPlaceableCameras(&gff, &top);
@@ -201,36 +201,51 @@ int CQVSArea::LoadCreatures(CResGFF* gff, CResStruct* top, int savedGame, int us
 int CQVSArea::LoadDoors(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates) {
     ForEachElement(gff, top, "Door List", 8, [&](CResStruct* element) {
         CQVSDoor* door = new CQVSDoor(ReadObjectId(gff, element));
-        if (!Register(door) || !g_cQVSAreaServices.DoorLoadExternal ||
-            !g_cQVSAreaServices.DoorLoadExternal(door, gff, element, useTemplates)) {
+        if (!Register(door) || !door->LoadDoorExternal(gff, element, useTemplates)) {
             DropObject(door);
             return;
         }
-        ApplyBearing(door, gff, element);
+        door->m_fBearing = ReadBearing(door, gff, element);
         if (savedGame) {
             door->LoadObjectState(gff, element);
         }
-        PlaceObject(door, ReadVector(gff, element, "X", "Y", "Z"), !savedGame);
-        AddTrapped(door);
+        Vector position = ReadVector(gff, element, "X", "Y", "Z");
+        door->AddToArea(this, position.x, position.y, position.z, !savedGame);
+        if (door->m_bTrapFlag) {
+            m_aTrapObjects.AddUnique(door->m_idSelf);
+        }
     });
     return 1;
 }
 
+// The instance fields a templated trigger takes from the object list.
+static void LoadTriggerInstance(CQVSTrigger* trigger, CResGFF* gff, CResStruct* s) {
+    int found = 0;
+    trigger->m_sLinkedToModule.Format(
+        "%s", gff->ReadFieldCResRef(s, "LinkedToModule", found, CResRef()).GetResRefStr());
+    trigger->m_sTransitionDestination =
+        gff->ReadFieldCQelLocString(s, "TransitionDestination", found, trigger->m_sTransitionDestination);
+    trigger->m_sLinkedTo = gff->ReadFieldCQelString(s, "LinkedTo", found);
+    trigger->m_nLinkedToFlags = gff->ReadFieldBYTE(s, "LinkedToFlags", found, 0);
+    trigger->SetPosition(ReadPosition(gff, s), 1, 1, 0);
+    CResList geometry;
+    if (gff->GetList(&geometry, s, "Geometry")) {
+        trigger->LoadTriggerGeometry(gff, &geometry);
+    }
+}
+
 int CQVSArea::LoadTriggers(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates) {
-    const CQVSAreaServices& services = g_cQVSAreaServices;
     ForEachElement(gff, top, "TriggerList", 1, [&](CResStruct* element) {
         CQVSTrigger* trigger = new CQVSTrigger(ReadObjectId(gff, element));
         int loaded = Register(trigger);
+        CResRef name;
         if (loaded && useTemplates) {
-            CResRef name;
-            loaded = ReadTemplate(gff, element, "TemplateResRef", &name) &&
-                     services.TriggerLoadFromTemplate && services.TriggerLoadFromTemplate(trigger, name);
+            loaded = ReadTemplate(gff, element, "TemplateResRef", &name) && trigger->LoadFromTemplate(name);
             if (loaded) {
-                trigger->SetPosition(ReadPosition(gff, element), 1, 1, 0);
-                loaded = !services.TriggerLoadInstance || services.TriggerLoadInstance(trigger, gff, element);
+                LoadTriggerInstance(trigger, gff, element);
             }
         } else if (loaded) {
-            loaded = services.TriggerLoad && services.TriggerLoad(trigger, gff, element);
+            loaded = trigger->LoadTrigger(gff, element);
         }
         if (!loaded) {
             DropObject(trigger);
@@ -239,29 +254,30 @@ int CQVSArea::LoadTriggers(CResGFF* gff, CResStruct* top, int savedGame, int use
         if (savedGame) {
             trigger->LoadObjectState(gff, element);
         }
-        PlaceObject(trigger, ReadPosition(gff, element), !savedGame);
-        AddTrapped(trigger);
+        Vector position = ReadPosition(gff, element);
+        trigger->AddToArea(this, position.x, position.y, position.z, !savedGame);
+        if (trigger->m_bTrap) {
+            m_aTrapObjects.AddUnique(trigger->m_idSelf);
+        }
     });
     return 1;
 }
 
 int CQVSArea::LoadEncounters(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates) {
-    const CQVSAreaServices& services = g_cQVSAreaServices;
     ForEachElement(gff, top, "Encounter List", 7, [&](CResStruct* element) {
         CQVSEncounter* encounter = new CQVSEncounter(ReadObjectId(gff, element));
         int loaded = Register(encounter);
+        CResRef name;
+        const CQVSAreaServices& services = g_cQVSAreaServices;
         if (loaded && useTemplates) {
-            CResRef name;
             loaded = ReadTemplate(gff, element, "TemplateResRef", &name) &&
-                     services.EncounterLoadFromTemplate &&
-                     services.EncounterLoadFromTemplate(encounter, name);
-            if (loaded) {
-                encounter->SetPosition(ReadPosition(gff, element), 1, 1, 0);
-                loaded = !services.EncounterLoadInstance ||
-                         services.EncounterLoadInstance(encounter, gff, element);
-            }
+                     (services.EncounterLoadFromTemplate ? services.EncounterLoadFromTemplate(encounter, name)
+                                                         : encounter->LoadFromTemplate(name, 0, nullptr)) &&
+                     (services.EncounterLoadInstance ? services.EncounterLoadInstance(encounter, gff, element)
+                                                     : encounter->LoadEncounterInstance(gff, element));
         } else if (loaded) {
-            loaded = services.EncounterLoad && services.EncounterLoad(encounter, gff, element);
+            loaded = services.EncounterLoad ? services.EncounterLoad(encounter, gff, element)
+                                            : encounter->LoadEncounter(gff, element);
         }
         if (!loaded) {
             DropObject(encounter);
@@ -270,23 +286,16 @@ int CQVSArea::LoadEncounters(CResGFF* gff, CResStruct* top, int savedGame, int u
         if (savedGame) {
             encounter->LoadObjectState(gff, element);
         }
-        PlaceObject(encounter, encounter->m_vPosition, !savedGame);
+        Vector position = encounter->m_vPosition;
+        encounter->AddToArea(this, position.x, position.y, position.z, !savedGame);
     });
     return 1;
 }
 
 int CQVSArea::LoadWaypoints(CResGFF* gff, CResStruct* top, int savedGame) {
-    const CQVSAreaServices& services = g_cQVSAreaServices;
-    if (!services.NewWaypoint) {
-        return 1;
-    }
     ForEachElement(gff, top, "WaypointList", 5, [&](CResStruct* element) {
-        CQVSObject* waypoint = services.NewWaypoint(ReadObjectId(gff, element));
-        if (waypoint == nullptr) {
-            return;
-        }
-        if (!Register(waypoint) ||
-            (services.WaypointLoad && !services.WaypointLoad(waypoint, gff, element))) {
+        CQVSWaypoint* waypoint = new CQVSWaypoint(ReadObjectId(gff, element));
+        if (!Register(waypoint) || !waypoint->LoadWaypoint(gff, element)) {
             DropObject(waypoint);
             return;
         }
@@ -294,42 +303,65 @@ int CQVSArea::LoadWaypoints(CResGFF* gff, CResStruct* top, int savedGame) {
             waypoint->LoadObjectState(gff, element);
         }
         Vector position = ReadPosition(gff, element);
-        PlaceObject(waypoint, position, !savedGame);
+        waypoint->AddToArea(this, position.x, position.y, position.z, !savedGame);
         position.z = ComputeHeight(position, 1);
         waypoint->SetPosition(position, 1, 1, 0);
     });
     return 1;
 }
 
+int CQVSArea::LoadSounds(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates) {
+    ForEachElement(gff, top, "SoundList", 6, [&](CResStruct* element) {
+        CQVSSoundObject* sound = new CQVSSoundObject(ReadObjectId(gff, element));
+        int loaded = Register(sound);
+        CResRef name;
+        if (loaded && useTemplates) {
+            loaded = ReadTemplate(gff, element, "TemplateResRef", &name) && sound->LoadFromTemplate(name);
+            if (loaded) {
+                int found = 0;
+                sound->m_nGeneratedType = gff->ReadFieldDWORD(element, "GeneratedType", found, 0);
+                sound->SetPosition(ReadPosition(gff, element), 1, 1, 0);
+            }
+        } else if (loaded) {
+            loaded = sound->Load(gff, element);
+        }
+        if (!loaded) {
+            DropObject(sound);
+            return;
+        }
+        sound->AddToArea(this, !savedGame);
+    });
+    return 1;
+}
+
 int CQVSArea::LoadPlaceables(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates) {
-    const CQVSAreaServices& services = g_cQVSAreaServices;
     ForEachElement(gff, top, "Placeable List", 9, [&](CResStruct* element) {
         CQVSPlaceable* placeable = new CQVSPlaceable(ReadObjectId(gff, element));
         int loaded = Register(placeable);
+        CResRef name;
         if (loaded && useTemplates) {
-            CResRef name;
-            loaded = ReadTemplate(gff, element, "TemplateResRef", &name) &&
-                     services.PlaceableLoadFromTemplate &&
-                     services.PlaceableLoadFromTemplate(placeable, name);
-            if (loaded && services.PlaceableSetTweakColor) {
+            loaded =
+                ReadTemplate(gff, element, "TemplateResRef", &name) && placeable->LoadFromTemplate(name, 1);
+            if (loaded) {
                 int found = 0;
-                uint8_t use = gff->ReadFieldBYTE(element, "UseTweakColor", found, 0);
-                services.PlaceableSetTweakColor(placeable, use,
-                                                gff->ReadFieldDWORD(element, "TweakColor", found, 0));
+                placeable->m_bUseTweakColor = gff->ReadFieldBYTE(element, "UseTweakColor", found, 0);
+                placeable->m_nTweakColor = gff->ReadFieldDWORD(element, "TweakColor", found, 0);
             }
         } else if (loaded) {
-            loaded = services.PlaceableLoad && services.PlaceableLoad(placeable, gff, element);
+            loaded = placeable->LoadPlaceable(gff, element, 0);
         }
         if (!loaded) {
             DropObject(placeable);
             return;
         }
-        ApplyBearing(placeable, gff, element);
+        placeable->m_fBearing = ReadBearing(placeable, gff, element);
         if (savedGame) {
             placeable->LoadObjectState(gff, element);
         }
-        PlaceObject(placeable, ReadVector(gff, element, "X", "Y", "Z"), !savedGame);
-        AddTrapped(placeable);
+        placeable->AddToArea(this, ReadVector(gff, element, "X", "Y", "Z"), savedGame);
+        if (placeable->m_bTrapFlag) {
+            m_aTrapObjects.AddUnique(placeable->m_idSelf);
+        }
     });
     return 1;
 }
@@ -338,8 +370,8 @@ int CQVSArea::LoadStores(CResGFF* gff, CResStruct* top, int savedGame, int useTe
     ForEachElement(gff, top, "StoreList", 11, [&](CResStruct* element) {
         CQVSStore* store = new CQVSStore(ReadObjectId(gff, element));
         int loaded = Register(store);
+        CResRef name;
         if (loaded && useTemplates) {
-            CResRef name;
             loaded = ReadTemplate(gff, element, "ResRef", &name) && store->LoadFromTemplate(name, 1);
         } else if (loaded) {
             loaded = store->LoadStore(gff, element, 0);
@@ -354,6 +386,24 @@ int CQVSArea::LoadStores(CResGFF* gff, CResStruct* top, int savedGame, int useTe
             store->LoadObjectState(gff, element);
         }
         PlaceObject(store, ReadPosition(gff, element), !savedGame);
+    });
+    return 1;
+}
+
+int CQVSArea::LoadAreaEffects(CResGFF* gff, CResStruct* top, int savedGame) {
+    ForEachElement(gff, top, "AreaEffectList", 13, [&](CResStruct* element) {
+        CQVSAreaOfEffectObject* effect = new CQVSAreaOfEffectObject(ReadObjectId(gff, element));
+        if (!Register(effect) || !effect->LoadEffect(gff, element)) {
+            DropObject(effect);
+            return;
+        }
+        effect->SetOrientation(
+            ReadFacing(gff, element, "OrientationX", "OrientationY", "OrientationZ", 1e-4f));
+        if (savedGame) {
+            effect->LoadObjectState(gff, element);
+        }
+        Vector position = ReadVector(gff, element, "PositionX", "PositionY", "PositionZ");
+        effect->AddToArea(this, position.x, position.y, position.z, !savedGame);
     });
     return 1;
 }
@@ -374,8 +424,7 @@ int CQVSArea::LoadProperties(CResGFF* gff, CResStruct* top) {
     m_nTransPendNextID = gff->ReadFieldBYTE(&properties, "TransPendNextID", found, m_nTransPendNextID);
     m_nTransPendCurrID = gff->ReadFieldBYTE(&properties, "TransPendCurrID", found, m_nTransPendCurrID);
     m_nSunFogColor = gff->ReadFieldDWORD(&properties, "SunFogColor", found, m_nSunFogColor);
-    return g_cQVSAreaServices.LoadAmbientSound ? g_cQVSAreaServices.LoadAmbientSound(this, gff, &properties)
-                                               : 0;
+    return m_pAmbientSound != nullptr ? m_pAmbientSound->Load(gff, &properties) : 0;
 }
 
 // "AreaMapData" is handed on only as far as the field really reaches: the
@@ -410,6 +459,8 @@ int CQVSArea::LoadMaps(CResGFF* gff, CResStruct* top) {
     }
     if (g_cQVSAreaServices.LoadSavedAreaMapData) {
         g_cQVSAreaServices.LoadSavedAreaMapData(words.data(), wordCount, resolutionX, resolutionY);
+    } else if (CQVSAreaMap* areaMap = ModuleAreaMap()) {
+        areaMap->LoadSavedAreaMapData(words.data(), wordCount, resolutionX, resolutionY);
     }
     return 1;
 }

@@ -4,6 +4,7 @@
 
 #include "CLYT.h"
 #include "CQVSArea.h"
+#include "CQVSAreaMap.h"
 #include "CQVSAreaServices.h"
 #include "CQVSModule.h"
 #include "CQVSRoom.h"
@@ -262,16 +263,23 @@ void CQVSArea::ReadMap(CResGFF* gff, CResStruct* top) {
             world[i] = gff->ReadFieldFLOAT(&map, worldLabels[i], found, 0.0f);
         }
         if (resolution != 0) {
-            if (g_cQVSAreaServices.InitializeAreaMap) {
-                g_cQVSAreaServices.InitializeAreaMap(1, resolution, northAxis, points[0], points[1],
-                                                     points[2], points[3], world[0], world[1], world[2],
-                                                     world[3], zoom);
-            }
+            InitializeMap(1, resolution, northAxis, points, world, zoom);
             return;
         }
     }
+    const int32_t none[4] = {0, 0, 0, 0};
+    const float nowhere[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    InitializeMap(0, 88, 0, none, nowhere, 1);
+}
+
+void CQVSArea::InitializeMap(int present, int32_t resolution, int32_t northAxis, const int32_t points[4],
+                             const float world[4], int32_t zoom) {
     if (g_cQVSAreaServices.InitializeAreaMap) {
-        g_cQVSAreaServices.InitializeAreaMap(0, 88, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 1);
+        g_cQVSAreaServices.InitializeAreaMap(present, resolution, northAxis, points[0], points[1], points[2],
+                                             points[3], world[0], world[1], world[2], world[3], zoom);
+    } else if (CQVSAreaMap* areaMap = ModuleAreaMap()) {
+        areaMap->Initialize(present, resolution, static_cast<uint32_t>(northAxis), points[0], points[1],
+                            world[0], world[1], world[2], world[3], points[2], points[3], zoom);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "AreaWorld.h"
 #include "CGameObjectArray.h"
-#include "CQVSAreaServices.h"
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
 #include "CQVSPlaceable.h"
@@ -148,8 +147,6 @@ TEST_F(ObjectListTest, IterationWalksTheListInOrder) {
 }
 
 TEST_F(ObjectListTest, TheFirstPlayerInRaisesAILevelsAndTheLastOutLowersOnlyCreatures) {
-    g_cQVSAreaServices.DoorRunsHeartbeat = [](CQVSDoor* door) { return int(door->m_nFactionId == 1); };
-    g_cQVSAreaServices.PlaceableIsStatic = [](CQVSPlaceable* p) { return int(p->m_nFactionId == 1); };
     CServerAIMaster* master = Internal()->m_pServerAIMaster;
     CQVSArea* area = NewArea("ailevels");
     struct Kind {
@@ -159,13 +156,23 @@ TEST_F(ObjectListTest, TheFirstPlayerInRaisesAILevelsAndTheLastOutLowersOnlyCrea
         int loweredAgain;
     };
     CQVSDoor* beatingDoor = new CQVSDoor();
-    beatingDoor->m_nFactionId = 1;
+    beatingDoor->m_sScripts[CQVSDoor::SCRIPT_ON_HEARTBEAT] = "door_hb";
+    beatingDoor->m_bStatic = 0;
+    CQVSDoor* staticDoor = new CQVSDoor();
+    staticDoor->m_sScripts[CQVSDoor::SCRIPT_ON_HEARTBEAT] = "door_hb";
+    staticDoor->m_bStatic = 1;
+    CQVSDoor* quietDoor = new CQVSDoor();
+    quietDoor->m_sScripts[CQVSDoor::SCRIPT_ON_HEARTBEAT] = "";
+    quietDoor->m_bStatic = 0;
+    CQVSPlaceable* placeable = new CQVSPlaceable();
+    placeable->m_bStatic = 0;
     CQVSPlaceable* staticPlaceable = new CQVSPlaceable();
-    staticPlaceable->m_nFactionId = 1;
+    staticPlaceable->m_bStatic = 1;
     Kind kinds[] = {
-        {"creature", new CQVSCreature(), 1, 1},     {"trigger", new CQVSTrigger(), 1, 0},
-        {"door with heartbeat", beatingDoor, 1, 0}, {"door without heartbeat", new CQVSDoor(), 0, 0},
-        {"placeable", new CQVSPlaceable(), 1, 0},   {"static placeable", staticPlaceable, 0, 0},
+        {"creature", new CQVSCreature(), 1, 1},           {"trigger", new CQVSTrigger(), 1, 0},
+        {"door with heartbeat", beatingDoor, 1, 0},       {"door without heartbeat", quietDoor, 0, 0},
+        {"static door with heartbeat", staticDoor, 0, 0}, {"placeable", placeable, 1, 0},
+        {"static placeable", staticPlaceable, 0, 0},
     };
     for (Kind& k : kinds) {
         area->AddObjectToArea(Put(k.object, 1.0f), 0);

@@ -14,13 +14,6 @@ namespace {
 
 using Fill = std::function<void(CResGFF&, CResStruct&)>;
 
-class TestWaypoint : public CQVSObject {
-public:
-    explicit TestWaypoint(uint64_t id) : CQVSObject(OBJECT_TYPE_WAYPOINT, id) {}
-    void AIUpdate() override {}
-    void EventHandler(uint32_t, uint64_t, void*, uint32_t, uint32_t) override {}
-};
-
 struct CameraLog {
     int initialized = -1;
     int set = 0;
@@ -46,13 +39,6 @@ protected:
             return int(std::strcmp(name.GetResRefStr(), "broken") != 0);
         };
         s.CreatureLoad = [](CQVSCreature*, CResGFF*, CResStruct*, int) { return 1; };
-        s.DoorLoadExternal = [](CQVSDoor* door, CResGFF* gff, CResStruct* st, int) {
-            int found = 0;
-            door->m_sTag = gff->ReadFieldCQelString(st, "Tag", found);
-            return int(!(door->m_sTag == "bad"));
-        };
-        s.GetTrapFlag = [](CQVSObject* object) { return int(object->m_sTag == "trapped"); };
-        s.NewWaypoint = [](uint64_t id) -> CQVSObject* { return new TestWaypoint(id); };
         s.InitializePlaceableCameras = [](int count) { gCameras.initialized = count; };
         s.SetPlaceableCamera = [](int, int32_t, const Vector&, const Quaternion&, float, float, float fov,
                                   float) {
@@ -176,24 +162,31 @@ TEST_F(ObjectsTest, AWaypointEndsOnTheWalkmeshHeight) {
 }
 
 TEST_F(ObjectsTest, DoorsLoadAloneJoinTheTrapListAndFaceTheirBearing) {
+    WriteData("plaindoor.utd", WriteGff("UTD ", [](CResGFF& g, CResStruct& t) {
+                  g.WriteFieldCQelString(&t, CQelString("plain"), "Tag");
+              }));
+    WriteData("trapdoor.utd", WriteGff("UTD ", [](CResGFF& g, CResStruct& t) {
+                  g.WriteFieldCQelString(&t, CQelString("trapped"), "Tag");
+                  g.WriteFieldBYTE(&t, 1, "TrapFlag");
+              }));
     CQVSArea* area = Load("doors", NoFields, [](CResGFF& g, CResStruct& t) {
+        g.WriteFieldBYTE(&t, 1, "UseTemplates");
         CResList list;
         g.AddList(&list, &t, "Door List");
-        for (const char* tag : {"plain", "bad", "trapped"}) {
-            Element(g, list, 8, [tag](CResGFF& g, CResStruct& s) {
-                g.WriteFieldCQelString(&s, CQelString(tag), "Tag");
+        for (const char* name : {"plaindoor", "nosuchdoor", "trapdoor"}) {
+            Element(g, list, 8, [name](CResGFF& g, CResStruct& s) {
+                g.WriteFieldCResRef(&s, CResRef(name), "TemplateResRef");
                 g.WriteFieldFLOAT(&s, 1.5707964f, "Bearing");
                 g.WriteFieldFLOAT(&s, 4.0f, "X");
             });
         }
     });
     std::vector<CQVSDoor*> doors = ObjectsOf<CQVSDoor>(area, CGameObject::OBJECT_TYPE_DOOR);
-    ASSERT_EQ(doors.size(), 2u);
+    ASSERT_EQ(doors.size(), 2u) << "a door whose template is missing is dropped alone";
     EXPECT_EQ(doors[0]->m_vPosition.x, 4.0f);
     EXPECT_NEAR(doors[0]->m_vOrientation.y, 1.0f, 1e-6);
+    EXPECT_FLOAT_EQ(doors[0]->m_fBearing, 1.5707964f);
     ASSERT_EQ(area->m_aTrapObjects.m_nCount, 1);
-    EXPECT_TRUE(area->m_aTrapObjects[0] == doors[0]->m_idSelf ||
-                area->m_aTrapObjects[0] == doors[1]->m_idSelf);
     EXPECT_TRUE(server->GetGameObject(area->m_aTrapObjects[0])->AsQVSObject()->m_sTag == "trapped");
 }
 
