@@ -1,5 +1,7 @@
 #include "CServerQelApp.h"
 
+#include "CServerQelAppSave.h"
+
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppServices.h"
 
@@ -60,6 +62,15 @@ CQelLinkedList<uint64_t>* CServerQelApp::GetActiveExclusionList() {
 
 CWorldTimer* CServerQelApp::GetActiveTimer(uint64_t id) {
     return m_pcInternal->GetActiveTimer(id);
+}
+
+int CServerQelApp::SaveGame(uint32_t number, const CQelString& name, CQVSPlayer* player, int flag) {
+    return CServerQelAppSave::SaveGame(*m_pcInternal, number, name, player, flag);
+}
+
+int CServerQelApp::LoadGame(uint32_t number, const CQelString& saveName, const CQelString& module,
+                            CQVSPlayer* player) {
+    return CServerQelAppSave::LoadGame(*m_pcInternal, number, saveName, module, player);
 }
 
 // Players join and leave with the players' own operations.

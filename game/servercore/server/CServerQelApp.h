@@ -61,6 +61,10 @@ public:
     virtual void RemoveFromExclusionList(uint64_t id, unsigned char bits);
     virtual CQelLinkedList<uint64_t>* GetActiveExclusionList();
     virtual CWorldTimer* GetActiveTimer(uint64_t id);
+    // Arms a save of the game in progress; it runs in the next server frame.
+    virtual int SaveGame(uint32_t number, const CQelString& name, CQVSPlayer* player, int flag);
+    virtual int LoadGame(uint32_t number, const CQelString& saveName, const CQelString& module,
+                         CQVSPlayer* player);
 
     // CBaseQelApp.
     void PlayerListChange(uint32_t playerId, int joined) override;

@@ -20,6 +20,7 @@
 #include "CServerInfo.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppModuleLoad.h"
+#include "CServerQelAppSave.h"
 #include "CServerQelAppServices.h"
 #include "CTlkTable.h"
 #include "CVirtualMachine.h"
@@ -385,7 +386,8 @@ void CServerQelAppInternal::RunStallStep(CQVReentrantServerStats& stats) {
             StallModuleLoad(stats);
             break;
         case CQVReentrantServerStats::KIND_SAVE_GAME:
-            // The whole save runs in this frame once saving exists.
+            // The whole save runs in this one frame.
+            CServerQelAppSave::StallEventSaveGame(*this);
             break;
         default:
             break;
