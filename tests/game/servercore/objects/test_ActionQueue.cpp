@@ -108,6 +108,7 @@ TEST_F(ActionQueue, WhatRunsInOneUpdate) {
         {"a failed move still ends the update", placeable, 1, complete, {}, {30}},
         {"base type on a placeable runs", placeable, 6, complete, {6, 30}, {}},
         {"take item on a door fails", CGameObject::OBJECT_TYPE_DOOR, 35, complete, {30}, {}},
+        {"take item on a placeable runs", placeable, 35, complete, {35, 30}, {}},
         {"cast spell on a placeable runs its own", placeable, 15, complete, {15, 30}, {}},
     };
     for (const Case& c : cases) {
