@@ -8,8 +8,11 @@
 #include "CQVSArea.h"
 #include "CQVSAreaMap.h"
 #include "CQVSCreature.h"
+#include "CQVSEncounter.h"
 #include "CQVSMessage.h"
 #include "CQVSModule.h"
+#include "CQVSObjectActionHandlers.h"
+#include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
 #include "CQVSSysAdmin.h"
 #include "CQVVirtualMachineCommands.h"
@@ -179,6 +182,10 @@ void CServerQelAppInternal::StartServices() {
     InstallAIServerCalls();
     InstallActiveTimerCall();
     InstallPlayerCalls();
+    // The objects' own action handlers and the object kinds' area loaders.
+    CQVSObjectActionHandlers::Install();
+    CQVSObject::SetPlaceableCastSpellHandler(&CQVSPlaceable::AIActionCastSpell);
+    CQVSEncounter::InstallAreaLoaders();
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->RemoveFile("HD0:TEMP", kTempFileResourceType);
         g_pQelResMan->CreateDirectory2("TEMP:");
