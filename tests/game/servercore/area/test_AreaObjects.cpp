@@ -190,6 +190,74 @@ TEST_F(ObjectsTest, DoorsLoadAloneJoinTheTrapListAndFaceTheirBearing) {
     EXPECT_TRUE(server->GetGameObject(area->m_aTrapObjects[0])->AsQVSObject()->m_sTag == "trapped");
 }
 
+TEST_F(ObjectsTest, EachKindLoadsThroughItsOwnReader) {
+    struct Case {
+        const char* list;
+        uint32_t structId;
+        const char* templateFile;  // null: no template
+        const char* templateType;
+        Fill templateFill;
+        Fill elementFill;
+        uint8_t objectType;
+        float x;
+    };
+    const Case cases[] = {
+        {"TriggerList", 1, "trig.utt", "UTT ", NoFields,
+         [](CResGFF& g, CResStruct& s) {
+             g.WriteFieldCResRef(&s, CResRef("trig"), "TemplateResRef");
+             At(g, s, 6, 1, 0);
+         },
+         CGameObject::OBJECT_TYPE_TRIGGER, 6},
+        {"Encounter List", 7, "enc.ute", "UTE ", NoFields,
+         [](CResGFF& g, CResStruct& s) {
+             g.WriteFieldCResRef(&s, CResRef("enc"), "TemplateResRef");
+             At(g, s, 7, 1, 0);
+             CResList geometry;
+             g.AddList(&geometry, &s, "Geometry");
+             for (float x : {0.0f, 2.0f, 2.0f}) {
+                 Element(g, geometry, 1, [x](CResGFF& g, CResStruct& v) {
+                     g.WriteFieldFLOAT(&v, x, "X");
+                     g.WriteFieldFLOAT(&v, x == 2.0f ? 1.0f : 0.0f, "Y");
+                 });
+             }
+         },
+         CGameObject::OBJECT_TYPE_ENCOUNTER, 7},
+        {"SoundList", 6, "snd.uts", "UTS ",
+         [](CResGFF& g, CResStruct& t) { g.WriteFieldFLOAT(&t, 0.0f, "ZPosition"); },
+         [](CResGFF& g, CResStruct& s) {
+             g.WriteFieldCResRef(&s, CResRef("snd"), "TemplateResRef");
+             At(g, s, 8, 1, 0);
+         },
+         CGameObject::OBJECT_TYPE_SOUND, 8},
+        {"Placeable List", 9, "crate.utp", "UTP ", NoFields,
+         [](CResGFF& g, CResStruct& s) {
+             g.WriteFieldCResRef(&s, CResRef("crate"), "TemplateResRef");
+             g.WriteFieldFLOAT(&s, 9.0f, "X");
+         },
+         CGameObject::OBJECT_TYPE_PLACEABLE, 9},
+        {"AreaEffectList", 13, nullptr, nullptr, NoFields,
+         [](CResGFF& g, CResStruct& s) { g.WriteFieldFLOAT(&s, 3.0f, "PositionX"); },
+         CGameObject::OBJECT_TYPE_AREA_OF_EFFECT, 3},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        if (c.templateFile != nullptr) {
+            WriteData(c.templateFile, WriteGff(c.templateType, c.templateFill));
+        }
+        CQVSArea* area = Load("kinds" + std::to_string(n++), NoFields, [&](CResGFF& g, CResStruct& t) {
+            g.WriteFieldBYTE(&t, 1, "UseTemplates");
+            CResList list;
+            g.AddList(&list, &t, c.list);
+            Element(g, list, c.structId, c.elementFill);
+        });
+        std::vector<CQVSObject*> objects = ObjectsOf<CQVSObject>(area, c.objectType);
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_FLOAT_EQ(objects[0]->m_vPosition.x, c.x);
+        EXPECT_EQ(objects[0]->GetAreaId(), area->m_idSelf);
+    }
+}
+
 TEST_F(ObjectsTest, ASavedInteriorHasNoWeatherAndItsObjectsKeepTheirIds) {
     CQVSArea* area = Load(
         "saved", [](CResGFF& g, CResStruct& t) { g.WriteFieldDWORD(&t, 1, "Flags"); },
