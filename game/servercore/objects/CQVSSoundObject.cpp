@@ -103,8 +103,9 @@ int CQVSSoundObject::Load(CResGFF* gff, CResStruct* s) {
         for (uint32_t i = 0; i < count; ++i) {
             CResStruct element;
             found = 0;
+            // An element that cannot be read ends a damaged list.
             if (!gff->GetListElement(&element, &list, i)) {
-                continue;
+                break;
             }
             CResRef sound = gff->ReadFieldCResRef(&element, "Sound", found, CResRef());
             if (found) {
