@@ -40,7 +40,8 @@ void InstallServices() {
     s.SendSoundObjectStop = [](uint64_t p, uint64_t) { gRecord.sent.push_back("stop " + Id(p)); };
     s.SendCCMessage = [](uint64_t p, int type, const CQVSCastMessageData& d) {
         gRecord.sent.push_back("cc " + Id(p) + " " + std::to_string(type) + " paid " +
-                               std::to_string(d.m_nInts[2]) + " hp " + std::to_string(d.m_nInts[4]));
+                               std::to_string(d.m_nInts[2]) + " hp " + std::to_string(d.m_nInts[4]) +
+                               " psi " + std::to_string(d.m_nInts[3]));
     };
     s.SendSafeProjectileSpell = [](uint64_t p, uint64_t, uint64_t, const Vector&, const Vector&,
                                    uint32_t time, uint8_t kind, int32_t, uint32_t, uint32_t, uint32_t,

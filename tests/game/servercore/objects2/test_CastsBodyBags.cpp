@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "CGameEffect.h"
 #include "CQVSObjectCast.h"
 #include "Objects2World.h"
 #include "WinRuntimeExtras.h"
@@ -74,7 +75,7 @@ TEST_F(Casts, CastSendsAndSchedulesOnceUntilTheFlagIsCleared) {
                                            CGameObject::INVALID_OBJECT_ID, 0, 0, 0, 0);
     }
     ASSERT_EQ(gRecord.sent.size(), 2u);
-    EXPECT_EQ(gRecord.sent[0].rfind("cc 16 8", 0), 0u) << gRecord.sent[0];
+    EXPECT_EQ(gRecord.sent[0], "cc 16 8 paid 0 hp 0 psi 0");
     EXPECT_EQ(gRecord.sent[1], "proj 16 1820 6 255");
     auto events = Events();
     ASSERT_EQ(events.size(), 1u);
@@ -82,6 +83,50 @@ TEST_F(Casts, CastSendsAndSchedulesOnceUntilTheFlagIsCleared) {
     EXPECT_EQ(events[0].delayMs, 1820u);
     EXPECT_EQ(events[0].target, 0x20u);
     EXPECT_EQ(caster.m_bSpellImpactDone, 1);
+}
+
+TEST_F(Casts, CastMessageSplitsThePsiBodyCostAndReachesOnlyANearPlayer) {
+    struct Case {
+        int32_t psiBody;  // integer 0 of a psi-body effect; -2: no effect
+        float playerDistance;
+        bool withItem;
+        const char* message;  // "" for none
+    } cases[] = {
+        {-2, 10, false, "cc 16 8 paid 20 hp 0 psi 0"}, {-1, 10, false, "cc 16 8 paid 20 hp 0 psi 0"},
+        {0, 10, false, "cc 16 8 paid 10 hp 10 psi 0"}, {1, 10, false, "cc 16 8 paid 8 hp 8 psi 0"},
+        {2, 10, false, "cc 16 8 paid 6 hp 6 psi 0"},   {3, 10, false, "cc 16 8 paid 0 hp 0 psi 0"},
+        {-2, 30, true, "cc 16 8 paid 20 hp 0 psi 44"}, {-2, 31, false, ""},
+    };
+    g_cQVSObjectCastServices.GetItemBaseItem = [](uint64_t id, int32_t* base) {
+        *base = 44;
+        return id == 0x30 ? 1 : 0;
+    };
+    for (const Case& c : cases) {
+        CQVSpell* power = AddSpell(5, 1, 1);
+        power->m_nPsiPoints = 20;
+        FakeObject caster(CGameObject::OBJECT_TYPE_CREATURE, 0x20);
+        FakeObject hero(CGameObject::OBJECT_TYPE_CREATURE, 0x10);
+        Place(caster, Vector(0, 0, 0));
+        Place(hero, Vector(c.playerDistance, 0, 0));
+        gFirstPC = 0x10;
+        if (c.psiBody != -2) {
+            CGameEffect* effect = new CGameEffect(1);
+            effect->m_nType = CQVSObjectCast::EFFECT_PSI_BODY;
+            effect->SetInteger(0, c.psiBody);
+            caster.ApplyEffect(effect, 1, 0);
+        }
+        gRecord.sent.clear();
+        CQVSObjectCast::SpellCastAndImpact(&caster, 5, Vector(5, 0, 0), kNone, 0, c.withItem ? 0x30 : kNone,
+                                           0, 0, 0, 0);
+        std::vector<std::string> expected;
+        if (*c.message) {
+            expected.push_back(c.message);
+        }
+        EXPECT_EQ(gRecord.sent, expected) << c.psiBody << " " << c.playerDistance;
+        Events();
+        delete gSpells[5];
+        gSpells.clear();
+    }
 }
 
 TEST_F(Casts, ProjectileReachesPlayersNearEitherEndOfTheShot) {
