@@ -171,6 +171,10 @@ public:
     // The handler of action 15 for placeables (install it with
     // CQVSObject::SetPlaceableCastSpellHandler).
     static int AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* node);
+    // Fills the body-bag entries of the cast services that placeables answer
+    // (loading a bag, moving items into it, its fields, a placeable's item
+    // count, bag appearance and row); entries already set are kept.
+    static void InstallCastServices();
 
     void SetLightIsOn(int on);
     int GetLightIsOn();

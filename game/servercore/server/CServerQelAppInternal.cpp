@@ -185,6 +185,7 @@ void CServerQelAppInternal::StartServices() {
     // The objects' own action handlers and the object kinds' area loaders.
     CQVSObjectActionHandlers::Install();
     CQVSObject::SetPlaceableCastSpellHandler(&CQVSPlaceable::AIActionCastSpell);
+    CQVSPlaceable::InstallCastServices();
     CQVSEncounter::InstallAreaLoaders();
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->RemoveFile("HD0:TEMP", kTempFileResourceType);
