@@ -1,0 +1,5 @@
+#include "CAvoidCreatureServices.h"
+
+CAvoidCreatureServices* g_pAvoidCreatureServices = nullptr;
+
+CAvoidCreatureServices::~CAvoidCreatureServices() = default;
