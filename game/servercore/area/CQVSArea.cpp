@@ -215,15 +215,7 @@ void CQVSArea::UnloadArea() {
     FreePartSounds();
 }
 
-void CQVSArea::EventHandler(uint32_t kind, uint64_t, void* eventData, uint32_t, uint32_t) {
-    CServerAIMaster::DeleteEventData(kind, eventData);
-}
-
 int CQVSArea::ComputeSafeLocation(const Vector&, float, uint64_t, int, Vector*) {
-    return 0;
-}
-
-int CQVSArea::AIUpdate() {
     return 0;
 }
 

@@ -20,6 +20,10 @@ class CQVSAmbientSound;
 class CQVSAreaMap;
 class CQVSObject;
 class CQVSRoom;
+class CGameEffect;
+class CQVSCreature;
+class CScriptEvent;
+class CServerAIBodyBagInfo;
 class CResGFF;
 struct CResList;
 struct CResStruct;
@@ -108,7 +112,7 @@ public:
     void DecrementPlayersInArea();
     void IncreaseAILevelPriority();
     void DecreaseAILevelPriority();
-    void SetPlayerRestrictMode(int32_t mode) { m_nRestrictMode = mode; }
+    void SetPlayerRestrictMode(int32_t mode);
 
     // Client twin.
     CQVCArea* GetClientArea();
@@ -297,4 +301,46 @@ private:
     void PlaceObject(CQVSObject* object, const Vector& position, int fireEnterEvent);
     // The module's explored-area map; null without a module.
     CQVSAreaMap* ModuleAreaMap() const;
+
+    // ---- Run time: weather, events, transitions, stealth experience, mines,
+    // fog, head cloning, effects at a location, visual effects and budging
+    // (CQVSAreaUpdate*.cpp). ----
+public:
+    static constexpr uint32_t kWeatherRollInterval = 300000;  // ms
+    static constexpr uint32_t kHeartbeatInterval = 6000;      // ms
+    static constexpr uint32_t kTransitionDelay = 500;         // ms
+    static constexpr int kMaxMinesByParty = 15;
+    static constexpr float kVisualEffectReach = 250.0f;
+    static constexpr uint8_t kWeatherNone = 255;
+
+    // kind 1 rain, 2 snow, 255 none (the current weather ends).
+    void SetCurrentWeather(uint8_t kind, int started);
+    void SetTransitionPending(int pending, uint8_t id);
+    // Advances the transition id: 255 wraps to 1, never 0.
+    uint8_t GetNextTransitionPendingID();
+    void SetMaxStealthXP(uint32_t x);
+    void SetCurrentStealthXP(uint32_t x);
+    void AwardStealthXP(uint64_t creatureId);
+    uint8_t GetNumMinesSetByPlayerParty();
+    int GetPlayerCanSetMines();
+    // Components 0.0 to 1.0; packed as 0x00BBGGRR.
+    void SetFogColor(const Vector& colour);
+    void EnforceNoPCHeadCloning(int head);
+    // Owns the effect from the call on, unless a creature takes it over.
+    void ApplyEffect(CGameEffect* effect, const Vector& position, const Vector& orientation);
+    void PlayVisualEffect(int row, const Vector& position);
+    void BudgeCreatures(const Vector& centre, const Vector& boxMin, const Vector& boxMax, uint64_t objectId,
+                        int useActionPoint);
+
+private:
+    void RollWeather(uint32_t elapsed);
+    void RunAreaScript(int slot);
+    void SendWeatherToPlayers(uint8_t kind, int started);
+    void HandleSignalEvent(CScriptEvent* event, uint64_t callerId, uint32_t day, uint32_t time);
+    void HandleAreaTransition(CScriptEvent* event);
+    void SpawnBodyBag(CServerAIBodyBagInfo* info);
+    void ApplyAreaOfEffect(CGameEffect* effect, const Vector& position, const Vector& orientation);
+    int BudgeTarget(CQVSCreature* creature, const Vector& centre, uint64_t objectId, int useActionPoint,
+                    Vector* target);
+    // ---- end of run time ----
 };

@@ -110,3 +110,11 @@ int CQVSMessage::SendServerToPlayerAmbientSoundVolumeChange(uint32_t, int, int) 
 }
 
 void CQVSMessage::WriteVOIDPtr(const void*, uint32_t) {}
+
+int CQVSMessage::SendServerToPlayerArea_Weather(CQVSPlayer*, uint8_t, int, uint8_t) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerArea_VisualEffect(CQVSPlayer*, int, const Vector&) {
+    return 0;
+}

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class CQVSPlayer;
+class Vector;
 
 // The server's reader of client frames and its senders. Neither reads nor
 // sends anything yet: the frame formats come with server messaging. Game
@@ -55,4 +56,8 @@ public:
     virtual int SendServerToPlayerAmbientSoundVolumeChange(uint32_t playerId, int day, int volume);
     // Appends size raw bytes to the message being written; dropped here.
     virtual void WriteVOIDPtr(const void* data, uint32_t size);
+    // Area weather (kind 1 rain, 2 snow, 255 none) and a visual effect at a
+    // point, to that player.
+    virtual int SendServerToPlayerArea_Weather(CQVSPlayer* player, uint8_t kind, int started, uint8_t chanceRain);
+    virtual int SendServerToPlayerArea_VisualEffect(CQVSPlayer* player, int row, const Vector& position);
 };

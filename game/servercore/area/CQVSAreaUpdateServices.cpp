@@ -1,0 +1,3 @@
+#include "CQVSAreaUpdateServices.h"
+
+CQVSAreaUpdateServices g_cQVSAreaUpdateServices;
