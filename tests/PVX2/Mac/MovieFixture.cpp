@@ -93,7 +93,7 @@ void AddAudio(Writer& w, const MovieSpec& spec) {
     par->bits_per_coded_sample = 16;
 }
 
-// Picture i: the spec's colour with a moving bright bar, so encoded frames differ.
+// Picture i: the described colour with a moving bright bar, so encoded frames differ.
 void FillPicture(AVFrame* f, const MovieSpec& spec, int i) {
     for (int y = 0; y < spec.height; ++y)
         for (int x = 0; x < spec.width; ++x)
