@@ -2,6 +2,7 @@
 // the two-stage transition, stealth experience, mines, fog colour and the
 // reach of visual effects.
 #include <map>
+#include <string>
 #include <vector>
 
 #include "AreaWorld.h"
@@ -47,6 +48,7 @@ struct Recorder {
     std::map<const CScriptEvent*, int32_t> integers;
     std::vector<int> input;  // 1 on, 0 off
     std::vector<uint32_t> experience;
+    std::vector<std::string> scripts;
     float radius = 0.0f;
 };
 Recorder* gRec = nullptr;
@@ -65,6 +67,7 @@ public:
         calls.SetEventInteger = [](CScriptEvent* e, int, int32_t v) { gRec->integers[e] = v; };
         calls.SetInputActive = [](int active, int) { gRec->input.push_back(active); };
         calls.DistributeExperience = [](uint32_t value, int) { gRec->experience.push_back(value); };
+        calls.RunScript = [](const CQelString& name, uint64_t) { gRec->scripts.push_back(name.CStr()); };
         calls.GetVisualEffectRadius = [](int) { return gRec->radius; };
         g_cQVSAreaUpdateServices = calls;
         area = NewArea("runtime");
@@ -196,6 +199,21 @@ TEST_F(AreaUpdateTest, EndingWeatherSendsThePairForWhatWasLastSent) {
         EXPECT_EQ(message->weather, c.sent) << "case " << i;
         EXPECT_EQ(area->m_nWeatherKind, c.kindAfter) << "case " << i;
         EXPECT_EQ(area->m_nLastWeatherSent, c.lastAfter) << "case " << i;
+    }
+}
+
+TEST_F(AreaUpdateTest, HeartbeatRunsEverySixSecondsButNotOnTheFirstDueUpdate) {
+    area->m_sScripts[CQVSArea::kScriptHeartbeat] = "area_hb";
+    area->m_nFlags = 1;  // no weather
+    struct Step {
+        unsigned ms;
+        int due;
+        size_t scripts;
+    } steps[] = {{7000, 1, 0}, {12999, 0, 0}, {13000, 1, 1}, {18999, 0, 1}, {19000, 1, 2}};
+    for (const Step& s : steps) {
+        SetWorldTime(2, s.ms);
+        EXPECT_EQ(area->AIUpdate(), s.due) << s.ms;
+        EXPECT_EQ(rec.scripts.size(), s.scripts) << s.ms;
     }
 }
 
