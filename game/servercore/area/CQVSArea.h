@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "CGameObject.h"
 #include "CQVSScriptVarTable.h"
@@ -12,12 +13,16 @@
 #include "CResARE.h"
 #include "CResHelper.h"
 #include "CResRef.h"
+#include "Quaternion.h"
 #include "Vector.h"
 
 class CLYT;
 class CQVCArea;
 class CQVSAmbientSound;
 class CQVSAreaMap;
+class CQVSPlayer;
+class CQVSStore;
+class CERFFile;
 class CQVSObject;
 class CQVSRoom;
 class CGameEffect;
@@ -269,6 +274,63 @@ public:
     // The elements a list really holds within its file (never more than its
     // stored count).
     static uint32_t ListCount(CResGFF* gff, CResList* list);
+
+    // ---- Saving and the client-area message ----
+    // One placeable camera of the in-game GUI as it is saved.
+    struct SavedCamera {
+        int32_t m_nId = -1;
+        Vector m_vPosition;
+        Quaternion m_qOrientation;
+        float m_fPitch = 0.0f;
+        float m_fHeight = 0.0f;
+        float m_fFieldOfView = 55.0f;
+        float m_fMicRange = 0.0f;
+    };
+    // What saving and the area message ask of parts not offered here yet.
+    // A null call acts as absent, with the neutral answer given beside it.
+    struct SaveCalls {
+        // The creature's statistics mark it as a player character; 0.
+        int (*IsPlayerCharacter)(CQVSCreature* creature) = nullptr;
+        // The record of an item lying in the area or of a store; 1 (nothing written).
+        int (*SaveItem)(CQVSObject* item, CResGFF* gff, CResStruct* s) = nullptr;
+        int (*SaveStore)(CQVSStore* store, CResGFF* gff, CResStruct* s) = nullptr;
+        // In-game GUI cameras: the count (0), then each slot (0 for an empty one).
+        int (*GetPlaceableCameraCount)() = nullptr;
+        int (*GetPlaceableCamera)(int index, SavedCamera* out) = nullptr;
+        // The creature's local variables of that name: 0, "", the invalid id, 0.0.
+        int32_t (*GetLocalInt)(CQVSObject* object, const CQelString& name) = nullptr;
+        CQelString (*GetLocalString)(CQVSObject* object, const CQelString& name) = nullptr;
+        uint64_t (*GetLocalObject)(CQVSObject* object, const CQelString& name) = nullptr;
+        float (*GetLocalFloat)(CQVSObject* object, const CQelString& name) = nullptr;
+    };
+    static SaveCalls s_cSaveCalls;
+    // Hands the object list writer to the save code unless one is installed.
+    static void InstallSaveHooks();
+
+    // Writes the object list as "GIT " under the area's own name (whatever
+    // name says) and adds the ids of its player characters to playerIds.
+    // 1 when written.
+    int SaveGIT(CERFFile* capsule, const CQelString& name, CQelArrayList<uint64_t>* playerIds);
+    int SaveCreatures(CResGFF* gff, CResStruct* top, CQelArrayList<uint64_t>& ids);
+    int SaveItems(CResGFF* gff, CResStruct* top, CQelArrayList<uint64_t>& ids);
+    int SaveDoors(CResGFF* gff, CResStruct* top, CQelArrayList<uint64_t>& ids);
+    int SaveTriggers(CResGFF* gff, CResStruct* top, CQelArrayList<uint64_t>& ids);
+    int SaveEncounters(CResGFF* gff, CResStruct* top, CQelArrayList<uint64_t>& ids);
+    int SaveWaypoints(CResGFF* gff, CResStruct* top, CQelArrayList<uint64_t>& ids);
+    int SaveSounds(CResGFF* gff, CResStruct* top, CQelArrayList<uint64_t>& ids);
+    int SavePlaceables(CResGFF* gff, CResStruct* top, CQelArrayList<uint64_t>& ids);
+    int SaveStores(CResGFF* gff, CResStruct* top, CQelArrayList<uint64_t>& ids);
+    int SaveAreaEffects(CResGFF* gff, CResStruct* top, CQelArrayList<uint64_t>& ids);
+    int SaveProperties(CResGFF* gff, CResStruct* top);
+    int SaveMaps(CResGFF* gff, CResStruct* top);
+    int SavePlaceableCameras(CResGFF* gff, CResStruct* top);
+    // Writes the client-area body into the server's message; 0 when the
+    // server has no message object.
+    int PackAreaIntoMessage(float entryX, float entryY, float entryZ, CQVSPlayer* player);
+    // The body before and after the ambient sound block.
+    void PackAreaHead(float entryX, float entryY, float entryZ, std::vector<uint8_t>& out);
+    void PackAreaTail(CQVSPlayer* player, std::vector<uint8_t>& out);
+    // ---- end of saving and the client-area message ----
 
 private:
     // How far from its last index a moving object's entry is looked for
