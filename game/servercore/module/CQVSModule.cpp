@@ -56,8 +56,8 @@ uint64_t MillisecondsSince(const CWorldTimer* timer, uint32_t day, uint32_t time
     return static_cast<uint64_t>(days) * timer->m_nDayLengthMs + ms;
 }
 
-CQVSArea* NewArea(const CResRef&, uint64_t id) {
-    return new CQVSArea(id);
+CQVSArea* NewArea(const CResRef& name, uint64_t id) {
+    return new CQVSArea(name, 0, id);
 }
 
 template <typename T>

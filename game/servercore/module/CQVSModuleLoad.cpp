@@ -408,11 +408,12 @@ int CQVSModule::LoadModuleInProgress(int step) {
     CGameObjectArray* table = server != nullptr ? server->m_pGameObjectArray : nullptr;
     uint64_t id = m_bIsSaveGame ? m_oidArea : kNoObject;
     CQVSArea* area = s_pfnNewArea(m_cAreaName, id);
+    // The area enters itself into the object table; a saved area id already
+    // held by another object leaves it out, and it is refused.
     int registered = 0;
     if (table != nullptr && area != nullptr) {
-        // A saved area id already held by another object is refused.
-        registered = id != kNoObject ? table->AddObjectAtPos(id, area) == CGameObjectArray::SUCCESS
-                                     : table->AddInternalObject(id, area, 0) == CGameObjectArray::SUCCESS;
+        CGameObject* entry = nullptr;
+        registered = table->GetGameObject(area->m_idSelf, entry) == CGameObjectArray::SUCCESS && entry == area;
     }
     if (!registered || !area->LoadArea(m_bIsSaveGame)) {
         ReleaseModuleInformation();

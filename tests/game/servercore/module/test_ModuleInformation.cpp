@@ -64,8 +64,19 @@ protected:
         return m_pModule->ReadModuleInformation(&m_cGff, &top, fromSave);
     }
     // Puts a module archive "ifotest" holding the file into "MODULES:".
+    // The archive also holds an empty description of the listed area "area01".
     void Install(const Fill& fill) {
-        Write("modules/ifotest.mod", WriteErf({{"module", 2014, WriteIfo(fill)}}));
+        Write("modules/ifotest.mod",
+              WriteErf({{"module", 2014, WriteIfo(fill)}, {"area01", 2012, EmptyAre()}}));
+    }
+    static std::string EmptyAre() {
+        CResGFF gff;
+        CResStruct top;
+        EXPECT_TRUE(gff.CreateGFFFile(&top, "ARE ", "V3.2"));
+        std::vector<uint8_t> bytes;
+        uint32_t size = 0;
+        EXPECT_TRUE(gff.WriteGFFData(bytes, size));
+        return std::string(bytes.begin(), bytes.end());
     }
     int ModuleInformationKnown() { return m_pMan->Exists(CResRef("module"), 2014, nullptr); }
 
