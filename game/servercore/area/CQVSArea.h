@@ -304,7 +304,8 @@ public:
         float (*GetLocalFloat)(CQVSObject* object, const CQelString& name) = nullptr;
     };
     static SaveCalls s_cSaveCalls;
-    // Hands the object list writer to the save code unless one is installed.
+    // Hands the object list writer and the player's area name to the save
+    // code unless they are installed.
     static void InstallSaveHooks();
 
     // Writes the object list as "GIT " under the area's own name (whatever

@@ -9,6 +9,7 @@
 #include "CQVSEncounter.h"
 #include "CQVSModule.h"
 #include "CQVSPlaceable.h"
+#include "CQVSPlayer.h"
 #include "CQVSSoundObject.h"
 #include "CQVSStore.h"
 #include "CQVSTrigger.h"
@@ -53,6 +54,17 @@ CGameObject* Find(uint64_t id) {
 int SaveGITHook(CQVSArea* area, CERFFile* capsule, const CQelString& name,
                 CQelArrayList<uint64_t>* playerIds) {
     return area != nullptr && area->SaveGIT(capsule, name, playerIds);
+}
+
+// The name of the area of the player's creature in the player's language.
+CQelString PlayerAreaNameHook(CQVSPlayer* player) {
+    CQVSObject* creature = player != nullptr ? player->GetGameObject() : nullptr;
+    CQVSArea* area = creature != nullptr ? creature->GetArea() : nullptr;
+    CQelString name;
+    if (area != nullptr) {
+        static_cast<const CQelLocString&>(area->m_lsName).GetString(player->m_nLanguage, &name);
+    }
+    return name;
 }
 
 // The bucket of the first cast that succeeds; -1 for none.
@@ -118,6 +130,9 @@ int SaveList(CResGFF* gff, CResStruct* top, const char* label, uint32_t structId
 void CQVSArea::InstallSaveHooks() {
     if (g_cSaveGameServices.SaveGIT == nullptr) {
         g_cSaveGameServices.SaveGIT = SaveGITHook;
+    }
+    if (g_cSaveGameServices.GetPlayerAreaName == nullptr) {
+        g_cSaveGameServices.GetPlayerAreaName = PlayerAreaNameHook;
     }
 }
 

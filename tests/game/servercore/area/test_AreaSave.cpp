@@ -230,6 +230,18 @@ TEST_F(AreaSaveTest, SavedObjectsLoadBackWithTheirIdsAndPlaces) {
     }
 }
 
+TEST_F(AreaSaveTest, TheSaveCodeLearnsThePlayersAreaName) {
+    CQVSArea* area = Area("named");
+    area->m_lsName.AddString(0, CQelString("Docks"));
+    CQVSPlayer player(1);
+    player.m_nLanguage = 0;
+    EXPECT_STREQ(g_cSaveGameServices.GetPlayerAreaName(&player).CStr(), "") << "no creature";
+    CQVSCreature* creature = new CQVSCreature();
+    Add(area, creature, 1.0f);
+    player.SetGameObject(creature);
+    EXPECT_STREQ(g_cSaveGameServices.GetPlayerAreaName(&player).CStr(), "Docks");
+}
+
 TEST_F(AreaSaveTest, MessageWithoutAWriterSendsNothing) {
     CQVSArea* area = Area("nomsg");
     Internal()->m_pQVSMessage = nullptr;
