@@ -70,10 +70,11 @@ protected:
             return float(std::atof(Local(n).c_str()));
         };
         g_cQVSAreaServices.CreatureLoad = [](CQVSCreature*, CResGFF*, CResStruct*, int) { return 1; };
+        ownMessage = Internal()->m_pQVSMessage;
         Internal()->m_pQVSMessage = &message;
     }
     void TearDown() override {
-        Internal()->m_pQVSMessage = nullptr;
+        Internal()->m_pQVSMessage = ownMessage;
         if (module != nullptr) {
             Internal()->m_pGameObjectArray->Delete(module->m_idSelf);
             Internal()->m_oidModule = CGameObject::INVALID_OBJECT_ID;
@@ -123,6 +124,7 @@ protected:
     }
 
     RecordingMessage message;
+    CQVSMessage* ownMessage = nullptr;
     CQVSModule* module = nullptr;
     CQVSObject::CreatureCalls savedCreatureCalls{};
 };
