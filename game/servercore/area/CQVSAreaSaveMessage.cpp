@@ -116,19 +116,21 @@ void PutMapPins(Bytes& out, CQVSObject* creature, uint64_t areaId) {
     int32_t total = creature != nullptr && calls.GetLocalInt
                         ? calls.GetLocalInt(creature, CQelString("VQ_TOTAL_MAP_PINS"))
                         : -1;
-    for (int32_t i = 0; i <= total && calls.GetLocalString && calls.GetLocalObject; ++i) {
-        CQelString text = calls.GetLocalString(creature, PinName("VQ_MAP_PIN_NTRY_%i", i));
+    // 64-bit so that a total of INT32_MAX still ends.
+    for (int64_t i = 0; i <= total && calls.GetLocalString && calls.GetLocalObject; ++i) {
+        const int n = static_cast<int>(i);
+        CQelString text = calls.GetLocalString(creature, PinName("VQ_MAP_PIN_NTRY_%i", n));
         if (text.CStr()[0] == '\0' ||
-            calls.GetLocalObject(creature, PinName("VQ_MAP_PIN_AREA_%i", i)) != areaId) {
+            calls.GetLocalObject(creature, PinName("VQ_MAP_PIN_AREA_%i", n)) != areaId) {
             continue;
         }
         Vector position;
         if (calls.GetLocalFloat) {
-            position = Vector(calls.GetLocalFloat(creature, PinName("VQ_MAP_PIN_XPOS_%i", i)),
-                              calls.GetLocalFloat(creature, PinName("VQ_MAP_PIN_YPOS_%i", i)),
-                              calls.GetLocalFloat(creature, PinName("VQ_MAP_PIN_ZPOS_%i", i)));
+            position = Vector(calls.GetLocalFloat(creature, PinName("VQ_MAP_PIN_XPOS_%i", n)),
+                              calls.GetLocalFloat(creature, PinName("VQ_MAP_PIN_YPOS_%i", n)),
+                              calls.GetLocalFloat(creature, PinName("VQ_MAP_PIN_ZPOS_%i", n)));
         }
-        pins.push_back(Pin{i, text, position});
+        pins.push_back(Pin{n, text, position});
     }
     PutInt(out, static_cast<int32_t>(pins.size()));
     for (const Pin& pin : pins) {
