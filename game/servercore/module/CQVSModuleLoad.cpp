@@ -413,7 +413,8 @@ int CQVSModule::LoadModuleInProgress(int step) {
     int registered = 0;
     if (table != nullptr && area != nullptr) {
         CGameObject* entry = nullptr;
-        registered = table->GetGameObject(area->m_idSelf, entry) == CGameObjectArray::SUCCESS && entry == area;
+        registered =
+            table->GetGameObject(area->m_idSelf, entry) == CGameObjectArray::SUCCESS && entry == area;
     }
     if (!registered || !area->LoadArea(m_bIsSaveGame)) {
         ReleaseModuleInformation();
