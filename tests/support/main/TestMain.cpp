@@ -4,6 +4,13 @@
 
 #include <cstdlib>
 
+// LeakSanitizer reads this in sanitizer builds: GoogleTest keeps SCOPED_TRACE
+// records in a per-thread value freed by the thread's key destructor, and a
+// worker thread still unwinding when the program exits looks like a leak.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:testing::internal::ThreadLocal\nleak:testing::internal::TraceInfo\n";
+}
+
 int main(int argc, char** argv) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
