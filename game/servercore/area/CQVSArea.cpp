@@ -216,10 +216,6 @@ void CQVSArea::UnloadArea() {
     FreePartSounds();
 }
 
-int CQVSArea::ComputeSafeLocation(const Vector&, float, uint64_t, int, Vector*) {
-    return 0;
-}
-
 void CQVSArea::RunOnExitScript(uint64_t exitingId) {
     m_oidLastExited = exitingId;
 }

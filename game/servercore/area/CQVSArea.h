@@ -27,6 +27,8 @@ class CQVSObject;
 class CQVSRoom;
 class CGameEffect;
 class CQVSCreature;
+class CQVSDoor;
+class CWalkHitInfo;
 class CScriptEvent;
 class CServerAIBodyBagInfo;
 class CResGFF;
@@ -86,7 +88,8 @@ public:
     // Owns eventData from the call on; it is freed here.
     virtual void EventHandler(uint32_t kind, uint64_t callerId, void* eventData, uint32_t day, uint32_t time);
     // A walkable point within radius of position, written to out; 0 when
-    // there is none (out is left alone). Finds nothing yet.
+    // there is none. Reads the creature's radii through
+    // s_cSightCalls.GetSearchState; 0 without them.
     virtual int ComputeSafeLocation(const Vector& position, float radius, uint64_t creatureId, int flag,
                                     Vector* out);
     // 1 when the area loaded (savedGame: from a saved game's object list);
@@ -406,4 +409,101 @@ private:
     int BudgeTarget(CQVSCreature* creature, const Vector& centre, uint64_t objectId, int useActionPoint,
                     Vector* target);
     // ---- end of run time ----
+
+    // ---- Sight, walk tests, obstruction and spatial queries
+    // (CQVSAreaSight*.cpp, CQVSAreaQueries*.cpp) ----
+public:
+    static constexpr uint64_t kNoObject = 0x7F000000;
+    static constexpr int kMaxDirectLineRooms = 100;
+    static constexpr int kMaxObstructionHops = 16;
+    static constexpr float kObstructionTimeMs = 100.0f;
+
+    // The radii and ids a search reads, copied from the walker's path-search
+    // state by the caller.
+    struct SearchState {
+        float m_fPersonalSpace = 0.5f;
+        float m_fCreatureSpace = 0.5f;
+        float m_fCameraSpace = 0.5f;
+        float m_fHeight = 1.8f;
+        uint64_t m_oidOwner = kNoObject;
+        uint64_t m_oidTarget = kNoObject;
+        uint64_t m_oidIgnoreStatic = kNoObject;
+        uint64_t m_oidIgnored[2] = {kNoObject, kNoObject};
+        int32_t m_bIgnoreCreatures = 0;
+    };
+    // A door or placeable walkmesh's world box, in registration order.
+    struct StaticBox {
+        uint64_t m_oid;
+        Vector m_vMin;
+        Vector m_vMax;
+    };
+    // What the queries ask of creatures, doors and the world that has no
+    // field here yet. A null call gives the neutral answer beside it.
+    struct SightCalls {
+        float (*GetCreatureSpace)(CQVSCreature* c) = nullptr;       // 0.0
+        float (*GetPersonalSpace)(CQVSCreature* c) = nullptr;       // 0.0
+        float (*GetCameraSpace)(CQVSCreature* c) = nullptr;         // 0.0
+        int (*CollidesWithOthers)(CQVSCreature* c) = nullptr;       // 1
+        int (*IsDying)(CQVSCreature* c) = nullptr;                  // 0
+        int (*MayBump)(uint64_t owner, CQVSCreature* c) = nullptr;  // 0
+        int (*DoorBlocksSight)(CQVSDoor* door) = nullptr;           // 1
+        // The segment test of a door's or placeable's walkmesh; null runs
+        // the object's own test. 1 clear.
+        int (*StaticObjectTest)(CQVSArea* area, uint64_t id, const Vector& from, const Vector& to, float lowZ,
+                                float highZ, float radius, CWalkHitInfo* hit) = nullptr;
+        // The current area of the running game, null without one.
+        CQVSArea* (*CurrentArea)() = nullptr;
+        // Milliseconds of the high-resolution timer.
+        double (*NowMs)() = nullptr;
+        // The creature's radii and ids for a search; 0 when it has none.
+        int (*GetSearchState)(uint64_t creatureId, SearchState* out) = nullptr;
+    };
+    static SightCalls s_cSightCalls;
+
+    void AddStaticBoundingBox(uint64_t id, const Vector& boxMin, const Vector& boxMax);
+    void RemoveStaticBoundingBox(uint64_t id);
+    static int GetIsIDInExcludeList(uint64_t id, const CQelArrayList<CGameObject*>* list);
+    int NoNonWalkPolysDetailed(const Vector& from, const Vector& to, float lowZ, float highZ, float radius,
+                               uint64_t* blockingId, CQelArrayList<CGameObject*>* exclude,
+                               int handleTransparent, CWalkHitInfo* hit, int closedDoorsOnly);
+    int NoNonWalkPolys(const Vector& from, const Vector& to, float lowZ, float highZ, float radius,
+                       CWalkHitInfo* hit, int closedDoorsOnly);
+    int NoNonWalkPolysInDoors(const Vector& from, const Vector& to, float lowZ, float highZ, float radius,
+                              uint64_t* blockingId, CQelArrayList<CGameObject*>* exclude,
+                              int handleTransparent);
+    virtual int HandleTransparentDoors(const Vector& from, const Vector& to, float lowZ, float highZ,
+                                       float radius, uint64_t* blockingId,
+                                       CQelArrayList<CGameObject*>* exclude);
+    int ClearLineOfSight(const Vector& from, const Vector& to, Vector* hitPoint, uint64_t* blockingId,
+                         uint64_t excluded1, uint64_t excluded2, int handleTransparent, int alwaysTestRooms);
+    int GetSurfaceMaterial(const Vector& p);
+    int PositionWalkable(const Vector& p);
+    // 0 clear to 1 fully obstructed.
+    float ComputeObstructionFactor(const Vector& first, const Vector& second);
+    int NoNoneWalkPolysInStaticObject(uint64_t id, const Vector& from, const Vector& to, float lowZ,
+                                      float highZ, float radius, CWalkHitInfo* hit);
+
+    // 1 clear, 0 left the rooms, -1 not walkable, -2 door or placeable, -3 creature.
+    int TestDirectLine(const Vector& from, const Vector& to, float radius, float height, CWalkHitInfo* hit);
+    int TestSafeLocationPoint(const Vector& p, SearchState* state);
+    int NoCreaturesOnLine(const Vector& from, const Vector& to, SearchState* state, int bump,
+                          uint64_t* blocker, int targetOverlap, CWalkHitInfo* hit);
+    int ComputeSafeLocation(const Vector& p, float radius, SearchState* state, int doorCheck, Vector* out);
+    Vector ComputeAwayVector(const Vector& from, const Vector& away, float distance, SearchState* state);
+    int ShrinkLineByCreatures(const Vector& from, const Vector& to, Vector* end);
+    // The state the line tests read; not owned.
+    SearchState* m_pCurrentSearchState = nullptr;
+    std::vector<StaticBox> m_aStaticBoxes;
+
+private:
+    int CreatureBlocks(CQVSCreature* c, const Vector& from, const Vector& to, float r, SearchState* state,
+                       int targetOverlap);
+    int SafeCandidate(const Vector& p, const Vector& c, SearchState* state, int doorCheck);
+    int DoorCheckHolds(const Vector& p, SearchState* state);
+    CQVSCreature* CreatureAt(int index);
+    // ---- end of sight, walk tests and spatial queries ----
 };
+
+// How much lies between a sound and the listener in the current area: 0
+// clear to 1 fully obstructed; 0 for a second point at the origin.
+float GetObstructionFactor(const Vector& first, const Vector& second);
