@@ -88,6 +88,9 @@ int CQVSArea::NoNonWalkPolysDetailed(const Vector& from, const Vector& to, float
                                      float radius, uint64_t* blockingId, CQelArrayList<CGameObject*>* exclude,
                                      int handleTransparent, CWalkHitInfo* hit, int closedDoorsOnly) {
     int result = 1;
+    // The nearest blocker is the one reported, so that a search stepping
+    // past it meets the next one.
+    float nearest = -1.0f;
     for (size_t i = 0; i < m_aStaticBoxes.size(); ++i) {
         const StaticBox box = m_aStaticBoxes[i];
         if (closedDoorsOnly) {
@@ -100,14 +103,22 @@ int CQVSArea::NoNonWalkPolysDetailed(const Vector& from, const Vector& to, float
         if (!BoxOverlaps(box, from, to, lowZ, highZ, radius) || GetIsIDInExcludeList(box.m_oid, exclude)) {
             continue;
         }
-        if (NoNoneWalkPolysInStaticObject(box.m_oid, from, to, lowZ, highZ, radius, hit)) {
+        CWalkHitInfo local;
+        local.m_vStopPosition = from;
+        if (NoNoneWalkPolysInStaticObject(box.m_oid, from, to, lowZ, highZ, radius, &local)) {
             continue;
         }
-        if (blockingId != nullptr) {
-            *blockingId = box.m_oid;
-        }
-        if (hit != nullptr) {
-            hit->m_oidObject = box.m_oid;
+        Vector d = local.m_vStopPosition - from;
+        float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (nearest < 0.0f || distance < nearest) {
+            nearest = distance;
+            local.m_oidObject = box.m_oid;
+            if (blockingId != nullptr) {
+                *blockingId = box.m_oid;
+            }
+            if (hit != nullptr) {
+                *hit = local;
+            }
         }
         if (handleTransparent) {
             uint64_t id = box.m_oid;

@@ -99,3 +99,92 @@ TEST_F(CreatureLineTest, WhoBlocksALine) {
 
 }  // namespace
 }  // namespace areatest
+
+namespace areatest {
+namespace {
+
+class ObstructionTest : public SightTest {
+public:
+    CQVSArea* Floor() {
+        WriteData("floora.wok", FloorRoomText("floora", 10.0f, 0.0f));
+        CQVSArea* area = LoadRooms("sight", {{"floora", 0, 0}, {"floora", 10, 0}});
+        sArea = area;
+        CQVSArea::s_cSightCalls.CurrentArea = [] { return sArea; };
+        CQVSArea::s_cSightCalls.NowMs = [] { return 0.0; };
+        return area;
+    }
+    // A thin wall of the object across the line y = 5 at x.
+    uint64_t Across(CQVSArea* area, CQVSObject* object, float x) {
+        return AddStatic(area, object, Vector(x, 0, -1), Vector(x + 0.05f, 10, 3));
+    }
+    static CQVSArea* sArea;
+};
+CQVSArea* ObstructionTest::sArea = nullptr;
+
+TEST_F(ObstructionTest, GlassDoorsNeedAnExclusionList) {
+    CQVSArea* area = Floor();
+    uint64_t glass = Across(area, new CQVSDoor(), 5);
+    sGlass.insert(glass);
+    const Vector from(1, 5, 1), to(9, 5, 1);
+    Vector hitPoint;
+    uint64_t blocking = 0;
+    EXPECT_EQ(area->ClearLineOfSight(from, to, &hitPoint, &blocking, CQVSArea::kNoObject, CQVSArea::kNoObject,
+                                     1, 0),
+              1);
+    EXPECT_EQ(area->NoNonWalkPolysDetailed(from, to, 0, 2, 0.001f, &blocking, nullptr, 1, nullptr, 0), 0)
+        << "no exclusion list";
+    EXPECT_EQ(blocking, glass);
+    EXPECT_EQ(area->ClearLineOfSight(from, to, &hitPoint, &blocking, CQVSArea::kNoObject, CQVSArea::kNoObject,
+                                     0, 0),
+              0)
+        << "transparent doors not handled";
+    sGlass.clear();
+    EXPECT_EQ(area->ClearLineOfSight(from, to, &hitPoint, &blocking, CQVSArea::kNoObject, CQVSArea::kNoObject,
+                                     1, 0),
+              0)
+        << "a door that blocks sight";
+    EXPECT_NEAR(hitPoint.x, 5.0f, 0.01f);
+}
+
+TEST_F(ObstructionTest, FactorsAddUpPerObstacle) {
+    struct Case {
+        std::vector<int> kinds;  // 1 door, 2 placeable, 3 other object
+        Vector second;
+        float expected;
+        const char* what;
+    } cases[] = {
+        {{}, {9, 5, 1}, 0.0f, "clear"},
+        {{2}, {9, 5, 1}, 0.4f, "one placeable"},
+        {{1}, {9, 5, 1}, 0.55f, "one door"},
+        {{1, 1}, {9, 5, 1}, 1.0f, "two doors"},
+        {{1, 1}, {0, 0, 0}, 0.0f, "second point at the origin"},
+        {std::vector<int>(20, 3), {19, 5, 1}, 0.0f, "other objects add nothing"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CQVSArea* area = Floor();
+        area->m_aStaticBoxes.clear();
+        float x = 2.0f;
+        for (int kind : c.kinds) {
+            CQVSObject* object = kind == 1   ? static_cast<CQVSObject*>(new CQVSDoor())
+                                 : kind == 2 ? static_cast<CQVSObject*>(new CQVSPlaceable())
+                                             : static_cast<CQVSObject*>(new CQVSCreature());
+            Across(area, object, x);
+            x += 0.8f;
+        }
+        EXPECT_FLOAT_EQ(GetObstructionFactor(Vector(1, 5, 1), c.second), c.expected) << c.what << " " << n++;
+    }
+}
+
+TEST_F(ObstructionTest, TheSearchStopsAfterSixteenHops) {
+    CQVSArea* area = Floor();
+    for (int i = 0; i < 20; ++i) {
+        Across(area, new CQVSCreature(), 1.5f + 0.5f * i);
+    }
+    Across(area, new CQVSPlaceable(), 12.0f);
+    EXPECT_FLOAT_EQ(GetObstructionFactor(Vector(1, 5, 1), Vector(19, 5, 1)), 0.0f)
+        << "the placeable behind twenty objects is never reached";
+}
+
+}  // namespace
+}  // namespace areatest
