@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "AreaSightWorld.h"
+#include "CQVSPlaceable.h"
+#include "CWalkHitInfo.h"
+#include "Intersect.h"
+
+namespace areatest {
+namespace {
+
+std::vector<Vector> gProbed;
+
+// Every static box blocks; the points whose fit is asked are recorded.
+int RecordingTest(CQVSArea*, uint64_t, const Vector& from, const Vector& to, float, float, float,
+                  CWalkHitInfo*) {
+    if (std::fabs(to.x - from.x) < 0.05f && std::fabs(to.y - from.y) < 0.05f) {
+        gProbed.push_back((from + to) * 0.5f);
+    }
+    return 0;
+}
+
+class SafeLocationTest : public SightTest {
+public:
+    CQVSArea* Floor(bool wall) {
+        WriteData("floora.wok", FloorRoomText("floora", 10.0f, 0.0f));
+        WriteData("walled.wok", FanRoomText("walled", true));
+        return LoadRooms("safe", {{wall ? "walled" : "floora", 0, 0}});
+    }
+};
+
+TEST_F(SafeLocationTest, RingsGrowByThePersonalSpaceRowsFirst) {
+    CQVSArea* area = Floor(false);
+    AddStatic(area, new CQVSPlaceable(), Vector(0, 0, -5), Vector(10, 10, 5));
+    CQVSArea::s_cSightCalls.StaticObjectTest = RecordingTest;
+    gProbed.clear();
+    Vector out;
+    EXPECT_EQ(area->ComputeSafeLocation(Vector(5, 5, 0), -2.0f, &state, 0, &out), 0);
+    ASSERT_EQ(gProbed.size(), 1u + 8u + 16u + 24u) << "the start, then rings 0.6, 1.2 and 1.8";
+    const float firstRing[8][2] = {{-0.6f, -0.6f}, {-0.6f, 0.6f}, {0, -0.6f}, {0, 0.6f},
+                                   {0.6f, -0.6f},  {0.6f, 0.6f},  {-0.6f, 0}, {0.6f, 0}};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(gProbed[1 + i].x - 5, firstRing[i][0], 1e-3) << i;
+        EXPECT_NEAR(gProbed[1 + i].y - 5, firstRing[i][1], 1e-3) << i;
+    }
+    EXPECT_NEAR(gProbed.back().x - 5, 1.8f, 1e-3);
+    EXPECT_NEAR(gProbed.back().y - 5, 1.2f, 1e-3);
+}
+
+TEST_F(SafeLocationTest, WithTheDoorCheckNothingIsPlacedBehindAWall) {
+    CQVSArea* area = Floor(true);
+    // Blocks the start, the first ring and all of the second but its
+    // right-hand column, which lies behind the wall at x = 7.
+    const Vector boxes[][2] = {{{5.8f, 4.3f, -5}, {7.2f, 5.7f, 5}},
+                               {{5, 3.7f, -5}, {8, 3.9f, 5}},
+                               {{5, 6.1f, -5}, {8, 6.3f, 5}},
+                               {{5.2f, 4.3f, -5}, {5.4f, 5.7f, 5}}};
+    for (const auto& b : boxes) {
+        AddStatic(area, new CQVSPlaceable(), b[0], b[1]);
+    }
+    const Vector start(6.5f, 5, 0);
+    Vector out;
+    ASSERT_EQ(area->ComputeSafeLocation(start, -1.2f, &state, 0, &out), 1);
+    EXPECT_GT(out.x, 7.0f) << "without the door check the far side is taken";
+    int found = area->ComputeSafeLocation(start, -1.2f, &state, 1, &out);
+    EXPECT_TRUE(found == 0 || out.x < 7.0f) << out.x;
+}
+
+TEST_F(SafeLocationTest, AwayVectorPrefersStraightAway) {
+    CQVSArea* area = Floor(false);
+    Vector to = area->ComputeAwayVector(Vector(5, 5, 0), Vector(4, 5, 0), 2.0f, &state);
+    EXPECT_NEAR(to.x, 7.0f, 1e-3);
+    EXPECT_NEAR(to.y, 5.0f, 1e-3);
+    EXPECT_EQ(area->ComputeAwayVector(Vector(5, 5, 0), Vector(4, 5, 0), 2.0f, nullptr), Vector(5, 5, 0));
+}
+
+TEST_F(SafeLocationTest, ShrinkingStopsShortOfACreature) {
+    CQVSArea* area = Floor(false);
+    AddCreature(area, 6, 5);
+    Vector end;
+    EXPECT_EQ(area->ShrinkLineByCreatures(Vector(1, 5, 0), Vector(6.2f, 5, 2), &end), 1)
+        << "an end inside a creature is pulled back";
+    EXPECT_NEAR(end.x, 5.5f - 0.001f, 1e-3);
+    EXPECT_LT(end.z, 2.0f);
+    EXPECT_EQ(area->ShrinkLineByCreatures(Vector(6, 5, 0), Vector(6, 5, 0), &end), 0)
+        << "a line of no length is left alone";
+}
+
+}  // namespace
+}  // namespace areatest
