@@ -10,7 +10,6 @@
 namespace {
 
 const float kCreatureMargin = 6.0f;
-const float kCameraMargin = 3.0f;
 
 float Dist2d(const Vector& a, const Vector& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
