@@ -491,6 +491,23 @@ public:
     int ComputeSafeLocation(const Vector& p, float radius, SearchState* state, int doorCheck, Vector* out);
     Vector ComputeAwayVector(const Vector& from, const Vector& away, float distance, SearchState* state);
     int ShrinkLineByCreatures(const Vector& from, const Vector& to, Vector* end);
+    int ComputeSafeLocationInDirection(const Vector& p, const Vector& direction, float distance,
+                                       SearchState* state, int doorCheck, Vector* out);
+    // 1 when a point seen by no creature was found; out holds the least seen.
+    int ComputeNonVisibleLocation(const Vector& p, SearchState* state, int unused, Vector* out,
+                                  float unusedF);
+    int CountVisibleToPlayers(const Vector& p, int maximum);
+    CQVSRoom* GetRoom(int index);
+    int GetRoomIndex(const Vector& p, int allTriangles);
+    // 0 for a point in no room or an area without room entries.
+    int32_t GetRoomPsiRating(const Vector& p);
+    uint8_t GetRoomDisableWeather(const Vector& p);
+    // The first door whose plane the segment crosses; kNoObject for none.
+    uint64_t GetDoorCrossed(const Vector& from, const Vector& to);
+    int IntersectingLineSegment(const Vector& from, const Vector& to, CQelArrayList<uint64_t>* ids);
+    int InSubAreas(const Vector& p, CQelArrayList<uint64_t>* ids);
+    // A sound always has a path.
+    int PlotSoundPath(SearchState*) { return 1; }
     // The state the line tests read; not owned.
     SearchState* m_pCurrentSearchState = nullptr;
     std::vector<StaticBox> m_aStaticBoxes;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "AreaSightWorld.h"
+#include "CQVSDoor.h"
 #include "CQVSPlaceable.h"
 #include "CWalkHitInfo.h"
 #include "Intersect.h"
@@ -85,6 +86,36 @@ TEST_F(SafeLocationTest, ShrinkingStopsShortOfACreature) {
     EXPECT_LT(end.z, 2.0f);
     EXPECT_EQ(area->ShrinkLineByCreatures(Vector(6, 5, 0), Vector(6, 5, 0), &end), 0)
         << "a line of no length is left alone";
+}
+
+TEST_F(SafeLocationTest, NonVisibleLocationReturnsAtOnceWhenTheStartIsUnseen) {
+    CQVSArea* area = Floor(false);
+    Vector out;
+    EXPECT_EQ(area->ComputeNonVisibleLocation(Vector(5, 5, 3), &state, 0, &out, 0.0f), 1);
+    EXPECT_EQ(out, Vector(5, 5, 0));
+    EXPECT_EQ(area->ComputeNonVisibleLocation(Vector(5, 5, 3), nullptr, 0, &out, 0.0f), 0);
+    EXPECT_EQ(out, Vector(-1, -1, -1));
+}
+
+TEST_F(SafeLocationTest, DoorCrossedOnlyWhenTheSidesDiffer) {
+    CQVSArea* area = Floor(false);
+    CQVSDoor* door = new CQVSDoor();
+    uint64_t id = AddStatic(area, door, Vector(4.8f, 3, -1), Vector(5.2f, 7, 3));
+    door->m_vPosition = Vector(5, 5, 0);
+    door->m_vOrientation = Vector(1, 0, 0);
+    struct Case {
+        Vector from, to;
+        uint64_t expected;
+    } cases[] = {
+        {{2, 5, 0}, {8, 5, 0}, id},
+        {{8, 5, 0}, {2, 5, 0}, id},
+        {{2, 5, 0}, {4.9f, 5, 0}, CQVSArea::kNoObject},
+        {{2, 1, 0}, {8, 1, 0}, CQVSArea::kNoObject},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(area->GetDoorCrossed(c.from, c.to), c.expected)
+            << c.from.x << " " << c.to.x << " " << c.from.y;
+    }
 }
 
 }  // namespace
