@@ -59,6 +59,7 @@ CQVSArea::CQVSArea(const CResRef& name, int request, uint64_t id) : CGameObject(
 
 void CQVSArea::SetDefaults() {
     InstallObjectCalls();
+    InstallSightHooks();
     InstallSaveHooks();
     m_nObjectIterator = 0;
     m_nPlayersInArea = 0;

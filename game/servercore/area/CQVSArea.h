@@ -460,6 +460,8 @@ public:
     };
     static SightCalls s_cSightCalls;
 
+    // Lets doors register their boxes with their area, unless installed.
+    static void InstallSightHooks();
     void AddStaticBoundingBox(uint64_t id, const Vector& boxMin, const Vector& boxMax);
     void RemoveStaticBoundingBox(uint64_t id);
     static int GetIsIDInExcludeList(uint64_t id, const CQelArrayList<CGameObject*>* list);
@@ -517,7 +519,6 @@ private:
                        int targetOverlap);
     int SafeCandidate(const Vector& p, const Vector& c, SearchState* state, int doorCheck);
     int DoorCheckHolds(const Vector& p, SearchState* state);
-    CQVSCreature* CreatureAt(int index);
     // ---- end of sight, walk tests and spatial queries ----
 };
 

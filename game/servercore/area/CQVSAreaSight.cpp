@@ -38,9 +38,20 @@ bool BoxOverlaps(const CQVSArea::StaticBox& b, const Vector& from, const Vector&
 
 }  // namespace
 
-CQVSCreature* CQVSArea::CreatureAt(int index) {
-    CGameObject* object = LookUp(m_aGameObjects.m_pData[index]);
-    return object != nullptr ? object->AsQVSCreature() : nullptr;
+void CQVSArea::InstallSightHooks() {
+    CQVSDoor::Calls door = CQVSDoor::GetCalls();
+    if (!door.AreaAddStaticBoundingBox) {
+        door.AreaAddStaticBoundingBox = [](CQVSArea* area, uint64_t id, const Vector& boxMin,
+                                           const Vector& boxMax) {
+            area->AddStaticBoundingBox(id, boxMin, boxMax);
+            return static_cast<int>(area->m_aStaticBoxes.size()) - 1;
+        };
+        door.AreaRemoveStaticBoundingBox = [](CQVSArea* area, uint64_t id) {
+            area->RemoveStaticBoundingBox(id);
+        };
+        door.PositionWalkable = [](CQVSArea* area, const Vector& p) { return area->PositionWalkable(p); };
+        CQVSDoor::SetCalls(door);
+    }
 }
 
 void CQVSArea::AddStaticBoundingBox(uint64_t id, const Vector& boxMin, const Vector& boxMax) {
