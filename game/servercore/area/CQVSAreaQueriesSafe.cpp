@@ -21,7 +21,11 @@ int CQVSArea::ComputeSafeLocation(const Vector& position, float radius, uint64_t
         return 0;
     }
     Vector found;
-    if (!ComputeSafeLocation(position, radius, &state, flag, &found)) {
+    SearchState* previous = m_pCurrentSearchState;
+    int result = ComputeSafeLocation(position, radius, &state, flag, &found);
+    // The local state must not outlive this call as the current one.
+    m_pCurrentSearchState = previous;
+    if (!result) {
         return 0;
     }
     *out = found;
