@@ -118,5 +118,19 @@ TEST_F(SafeLocationTest, DoorCrossedOnlyWhenTheSidesDiffer) {
     }
 }
 
+TEST_F(SafeLocationTest, ACreatureSearchNeedsItsRadii) {
+    CQVSArea* area = Floor(false);
+    Vector out(9, 9, 9);
+    EXPECT_EQ(area->ComputeSafeLocation(Vector(5, 5, 2), 5.0f, uint64_t(1), 0, &out), 0);
+    EXPECT_EQ(out, Vector(9, 9, 9)) << "left alone without the creature's radii";
+    CQVSArea::s_cSightCalls.GetSearchState = [](uint64_t, CQVSArea::SearchState* s) {
+        s->m_fPersonalSpace = 0.6f;
+        return 1;
+    };
+    EXPECT_EQ(area->ComputeSafeLocation(Vector(5, 5, 2), 5.0f, uint64_t(1), 0, &out), 1);
+    EXPECT_EQ(out, Vector(5, 5, 0));
+    EXPECT_EQ(area->m_pCurrentSearchState, &state);
+}
+
 }  // namespace
 }  // namespace areatest
