@@ -520,6 +520,45 @@ private:
     int SafeCandidate(const Vector& p, const Vector& c, SearchState* state, int doorCheck);
     int DoorCheckHolds(const Vector& p, SearchState* state);
     // ---- end of sight, walk tests and spatial queries ----
+
+    // ---- Path-point search (CQVSAreaPathPoints*.cpp) ----
+public:
+    // One successor of an expanded path point.
+    struct CQVSPathPointSuccessors {
+        uint32_t m_nPathPoint;
+        float m_fCost;
+        float m_fDistanceToEnd;
+    };
+    static constexpr int kPathPointTableEntries = 512;
+    static constexpr int kPathPointMaxDepth = 51;
+    static constexpr int kPathPointMaxExpansions = 4096;
+    static constexpr int kPathPointRings = 50;
+    static constexpr float kPathPointRingStep = 10.0f;
+    static constexpr float kPathPointEmptyCost = 3.4028235e37f;
+
+    // Found flag; index 0 and found when the area has no path points or no
+    // current search state, -1 and 0 when no point within 50 rings is seen.
+    int ClosestPathPoint(const Vector& p, int32_t* index);
+    // 1 when end was reached below point; the chain is left in
+    // m_aPathPointChain.
+    int PathPointDFSearch(int depth, float g, float c, uint32_t point, uint32_t end);
+    // The successors of point, nearest to end first; caller frees *out.
+    int PathPointDFSGenerateSuccessors(uint32_t point, uint32_t end, CQVSPathPointSuccessors** out);
+    void PathPointDFSTransTableInitialize();
+    int PathPointDFSTransTableGet(float x, float y, float* g, float* c);
+    void PathPointDFSTransTablePut(float x, float y, float g, float c);
+    // Puts the path points in ascending x and renumbers their connections.
+    void SortPathPoints();
+
+    // Four floats per entry: x, y, g, c; empty until first initialized.
+    std::vector<float> m_aPathPointTable;
+    int32_t m_nPathPointExpansions = 0;
+    int32_t m_bPathPointAbort = 0;
+    std::vector<int32_t> m_aPathPointChain;
+
+private:
+    static int PathPointBucket(float x, float y);
+    // ---- end of path-point search ----
 };
 
 // How much lies between a sound and the listener in the current area: 0
