@@ -549,6 +549,12 @@ public:
     void PathPointDFSTransTablePut(float x, float y, float g, float c);
     // Puts the path points in ascending x and renumbers their connections.
     void SortPathPoints();
+    // The transitions of the object list into areas whose route mark is
+    // clear, less the excluded ids. With out (room for capacity ids) they are
+    // listed and their target areas marked.
+    int CountAreaTransitionTriggers(uint64_t* out, int capacity, int excludedCount, const uint64_t* excluded);
+    // The area a trigger or linked door leads to; null for anything else.
+    CQVSArea* TransitionTargetArea(uint64_t id);
 
     // Four floats per entry: x, y, g, c; empty until first initialized.
     std::vector<float> m_aPathPointTable;
