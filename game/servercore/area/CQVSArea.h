@@ -29,6 +29,7 @@ class CGameEffect;
 class CQVSCreature;
 class CQVSDoor;
 class CWalkHitInfo;
+class CPathfindInformation;
 class CScriptEvent;
 class CServerAIBodyBagInfo;
 class CResGFF;
@@ -555,6 +556,13 @@ public:
     int CountAreaTransitionTriggers(uint64_t* out, int capacity, int excludedCount, const uint64_t* excluded);
     // The area a trigger or linked door leads to; null for anything else.
     CQVSArea* TransitionTargetArea(uint64_t id);
+    // The first stages of a path-point search, reading the radii from
+    // m_pCurrentSearchState; entryMs is when the search call began. Each
+    // returns 1 in progress, 3 failed, or 0 to go on with the next stage in
+    // the same call. Start: safe start and end and their nearest path points.
+    int PathPointStartStage(CPathfindInformation* state, int32_t slice, double entryMs);
+    // Chain: deepening searches until a chain is found or the slice is used.
+    int PathPointChainStage(CPathfindInformation* state, int32_t slice, double entryMs);
 
     // Four floats per entry: x, y, g, c; empty until first initialized.
     std::vector<float> m_aPathPointTable;
@@ -564,6 +572,9 @@ public:
 
 private:
     static int PathPointBucket(float x, float y);
+    static int PathPointSliceUsed(double entryMs, int32_t slice);
+    void PathPointForgetSavedSearch(CPathfindInformation* state);
+    void PathPointTakeChain(CPathfindInformation* state);
     // ---- end of path-point search ----
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AreaSightWorld.h"
+#include "CPathfindInformation.h"
 #include "CQVSDoor.h"
 #include "CQVSPlaceable.h"
 #include "CQVSTrigger.h"
@@ -167,6 +168,69 @@ TEST_F(PathPointTest, ChainSearch) {
     }
 }
 
+TEST_F(PathPointTest, StartStagePicksTheNearestPoints) {
+    CQVSArea* area = Floor(false);
+    Build(area, {{1, 1}, {5, 1}, {9, 9}}, {{1}, {0, 2}, {1}});
+    const struct {
+        Vector start, end;
+        int result, stage;
+        int32_t startPoint, endPoint;
+    } cases[] = {
+        {Vector(2, 2, 0), Vector(8, 8, 0), 1, 4, 0, 2},
+        {Vector(4, 2, 0), Vector(6, 1, 0), 1, 4, 1, 1},
+        {Vector(2, 2, 0), Vector(40, 40, 0), 3, 1, -1, -1},  // no point is seen from the end
+    };
+    for (const auto& k : cases) {
+        CPathfindInformation state;
+        state.m_vStart = k.start;
+        state.m_vEnd = k.end;
+        EXPECT_EQ(area->PathPointStartStage(&state, 1000, 0.0), k.result) << k.end.x;
+        EXPECT_EQ(state.m_nPathPointStage, k.stage);
+        EXPECT_EQ(state.m_nStartPathPoint, k.startPoint);
+        EXPECT_EQ(state.m_nEndPathPoint, k.endPoint);
+    }
+}
+
+TEST_F(PathPointTest, ChainStageResumesItsSearch) {
+    CQVSArea* area = Floor(false);
+    // Without a clock each call runs one deepening iteration.
+    Build(area, {{1, 1}, {5, 1}, {9, 1}, {9, 9}, {1, 9}}, {{1}, {0, 2}, {1, 3}, {2}, {}});
+    CPathfindInformation state;
+    state.m_vStart = Vector(1, 1, 0);
+    state.m_vEnd = Vector(9, 9, 0);
+    const float step = 0.25f * std::sqrt(128.0f);
+    state.m_nStartPathPoint = 0;
+    state.m_nEndPathPoint = 3;
+    state.m_nPathPointStage = 4;
+    EXPECT_EQ(area->PathPointChainStage(&state, 1000, 0.0), 1);
+    EXPECT_EQ(state.m_nPathPointStage, 4) << "the 16 m way is longer than the first bound";
+    EXPECT_NEAR(state.m_fPathPointSavedBound, 10.0f + 2 * step, 1e-3);
+    ASSERT_NE(state.m_pPathPointSavedTable, nullptr);
+    EXPECT_EQ(area->PathPointChainStage(&state, 1000, 0.0), 1);
+    EXPECT_EQ(state.m_nPathPointStage, 2);
+    ASSERT_EQ(state.m_nPathPointChain, 4);
+    EXPECT_EQ(state.m_pnPathPointChain[3], 3);
+    EXPECT_EQ(state.m_pPathPointSavedTable, nullptr);
+
+    // Unconnected: each call widens the bound until the start moves.
+    state.m_nEndPathPoint = 4;
+    state.m_vEnd = Vector(1, 9, 0);
+    const float step2 = 0.25f * 8.0f;
+    const struct {
+        float moveX;
+        float bound;
+    } calls[] = {{0, 10 + 2 * step2}, {0, 10 + 4 * step2}, {0.005f, 10 + 6 * step2}, {0.02f, 10 + 2 * step2}};
+    for (const auto& k : calls) {
+        state.m_vStart.x += k.moveX;
+        EXPECT_EQ(area->PathPointChainStage(&state, 1000, 0.0), 1);
+        EXPECT_NEAR(state.m_fPathPointSavedBound, k.bound, 1e-2) << k.moveX;
+    }
+    state.m_nStartPathPoint = state.m_nEndPathPoint = 1;
+    EXPECT_EQ(area->PathPointChainStage(&state, 1000, 0.0), 0) << "a shared point goes on at once";
+    EXPECT_EQ(state.m_nPathPointStage, 2);
+    EXPECT_EQ(state.m_nPathPointChain, 1);
+}
+
 TEST_F(PathPointTest, DeepChainsAbort) {
     CQVSArea* area = Floor(false);
     // A 60-point zigzag reaches depth 51 before its end.
@@ -179,6 +243,15 @@ TEST_F(PathPointTest, DeepChainsAbort) {
     Build(area, xy, links);
     EXPECT_EQ(Search(area, 0, 59, 1000.0f), 0);
     EXPECT_EQ(area->m_bPathPointAbort, 1);
+    CPathfindInformation state;
+    state.m_vStart = Vector(1, 1, 0);
+    state.m_vEnd = Vector(200, 1, 0);  // a bound well past the zigzag
+    state.m_nStartPathPoint = 0;
+    state.m_nEndPathPoint = 59;
+    state.m_nPathPointStage = 4;
+    EXPECT_EQ(area->PathPointChainStage(&state, 1000, 0.0), 3);
+    EXPECT_EQ(state.m_nPathPointStage, 1);
+    EXPECT_EQ(state.m_pPathPointSavedTable, nullptr);
 }
 
 }  // namespace
