@@ -411,6 +411,68 @@ private:
                     Vector* target);
     // ---- end of run time ----
 
+    // ---- In-area grid search and path smoothing (CQVSAreaPlanner*.cpp) ----
+public:
+    // One successor of a grid cell.
+    struct CQVSAreaGridSuccessors {
+        int32_t m_nCost;
+        int32_t m_nX;
+        int32_t m_nY;
+        int32_t m_nZ;
+    };
+    static constexpr int kGridTableEntries = 512;
+    static constexpr int kGridTableBytes = kGridTableEntries * 16;
+    static constexpr int kGridMaxExpansions = 64;
+    static constexpr int kGridExtraCells = 38;
+    static constexpr int kGridMaxSuccessors = 9;
+    // What the planner asks of the world and the clock; null uses the area's
+    // own direct-line test and the steady clock.
+    struct PlannerCalls {
+        int (*LineTest)(CQVSArea* area, const Vector& from, const Vector& to, float radius,
+                        float height) = nullptr;
+        double (*NowUs)() = nullptr;
+    };
+    static PlannerCalls s_cPlannerCalls;
+    // Microseconds per planning call and per restartable smoothing call.
+    static int32_t s_nAiTimeSlice;
+    static int32_t s_nSmoothTime;
+
+    // 1 in progress, 2 way points ready, 3 failed.
+    int PlotGridPath(CPathfindInformation* state, int32_t timeSlice);
+    int GridDFSearch(int depth, int g, int c, int x, int y, int z);
+    int GridDFSGenerateSuccessors(int g, int c, int x, int y, int z, CQVSAreaGridSuccessors** out);
+    void GridDFSTransTableInitialize();
+    int GridDFSTransTableGet(int x, int y, int* g, int* c);
+    void GridDFSTransTablePut(int x, int y, int g, int c);
+
+    int SmoothPointsOnPath();
+    // 1 unfinished (call again), 0 way points ready.
+    int SmoothPointsOnPathRestartable();
+    void SmoothSelection(int32_t count, const float* in, int32_t* outCount, float** out);
+    int SmoothSelectionRestartable(int32_t count, const float* in, int32_t* outCount, float** out);
+    void SmoothSelectNodes(int32_t count, const float* in, int32_t* outCount, float** out, int subdivide,
+                           int select);
+    int SmoothSelectNodesRestartable(int32_t count, const float* in, int32_t* outCount, float** out,
+                                     int subdivide, int select, float threshold);
+    void SmoothCornerOptimize(int32_t count, const float* in, int32_t* outCount, float** out);
+    int ComputeBestCorner(const Vector& a, const Vector& b, const Vector& c, float radius, float height,
+                          Vector* p1, Vector* p2);
+    static float ComputePathDistance(int32_t count, const float* in);
+
+    // The planner's state for the running call; not owned.
+    CPathfindInformation* m_pPlannerState = nullptr;
+    uint8_t* m_pGridTable = nullptr;  // in use by the running grid search
+    int32_t m_bGridAbort = 0;
+    int32_t m_nGridExpansions = 0;
+
+private:
+    int PlannerLineClear(const Vector& from, const Vector& to, float radius);
+    Vector GridCellPosition(int x, int y) const;
+    int SelectNodesCore(int32_t count, const float* in, std::vector<float>& out, int subdivide, int select,
+                        float threshold, float radius, int32_t& f, std::vector<float>& pending,
+                        double deadline);
+    // ---- end of in-area grid search and path smoothing ----
+
     // ---- Sight, walk tests, obstruction and spatial queries
     // (CQVSAreaSight*.cpp, CQVSAreaQueries*.cpp) ----
 public:
