@@ -169,6 +169,15 @@ void CQVSObject::WorldTime(uint64_t id, uint32_t* day, uint32_t* time) {
     }
 }
 
+uint32_t CQVSObject::MsSince(uint64_t id, uint32_t day, uint32_t time, uint32_t sinceDay, uint32_t sinceTime) {
+    unsigned diffDay = 0;
+    unsigned diffMs = 0;
+    if (CWorldTimer* timer = s_cServerCalls.GetActiveTimer ? s_cServerCalls.GetActiveTimer(id) : nullptr) {
+        timer->SubtractWorldTimes(day, time, sinceDay, sinceTime, &diffDay, &diffMs);
+    }
+    return diffMs;
+}
+
 CGameObject* CQVSObject::LookUp(uint64_t id) {
     CGameObjectArray* table = s_cServerCalls.GetObjectArray ? s_cServerCalls.GetObjectArray() : nullptr;
     CGameObject* object = nullptr;

@@ -354,6 +354,9 @@ public:
 
 protected:
     static void WorldTime(uint64_t id, uint32_t* day, uint32_t* time);
+    // Milliseconds part of (day, time) − (sinceDay, sinceTime) on the
+    // object's active timer; 0 without one.
+    static uint32_t MsSince(uint64_t id, uint32_t day, uint32_t time, uint32_t sinceDay, uint32_t sinceTime);
     CGameObject* LookUp(uint64_t id);
     CQVSObject* LookUpServerObject(uint64_t id);
 

@@ -380,13 +380,7 @@ void CQVSPlaceable::AIUpdate() {
     uint32_t day = 0;
     uint32_t time = 0;
     WorldTime(m_idSelf, &day, &time);
-    const ServerCalls& server = GetServerCalls();
-    CWorldTimer* timer = server.GetActiveTimer ? server.GetActiveTimer(m_idSelf) : nullptr;
-    unsigned diffDay = 0;
-    unsigned diffMs = 0;
-    if (timer != nullptr) {
-        timer->SubtractWorldTimes(day, time, m_nLastHeartbeatDay, m_nLastHeartbeatTime, &diffDay, &diffMs);
-    }
+    uint32_t diffMs = MsSince(m_idSelf, day, time, m_nLastHeartbeatDay, m_nLastHeartbeatTime);
     if (diffMs > kHeartbeatMs) {
         if (m_nLastHeartbeatTime != 0 && !GetDead()) {
             int32_t level = 0;
