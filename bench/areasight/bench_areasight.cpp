@@ -45,22 +45,6 @@ std::string Gff(const char* type, void (*fill)(CResGFF&, CResStruct&)) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string Floor(const std::string& name) {
-    using namespace qeltest;
-    WalkmeshNode node;
-    node.header = "aabb " + name + "_wok";
-    node.hasPosition = true;
-    node.verts = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
-    node.faces = {{0, 1, 2, 1}, {0, 2, 3, 1}};
-    node.aabb = BuildAabbTree(node.verts, node.faces);
-    WalkmeshNode root;
-    root.header = "dummy " + name;
-    WalkmeshText text;
-    text.model = name;
-    text.nodes = {root, node};
-    return WriteWalkmeshText(text);
-}
-
 // A game-data folder, the rules' surface materials and a running server.
 struct World {
     qeltest::IsolatedEnvironment env;
@@ -80,7 +64,7 @@ struct World {
         for (int i = 0; i < 4; ++i) {
             std::string name = "sightroom" + std::to_string(i);
             layout.rooms.push_back({name, float(10 * i), 0, 0});
-            data.WriteFile(name + ".wok", Floor(name));
+            data.WriteFile(name + ".wok", qeltest::WriteFlatFloorWalkmesh(name, 10.0f));
         }
         data.WriteFile("sightarea.lyt", qeltest::WriteLayout(layout));
         data.WriteFile("sightarea.are", Gff("ARE ", [](CResGFF&, CResStruct&) {}));

@@ -130,4 +130,19 @@ std::vector<WalkmeshAabbLine> BuildAabbTree(const std::vector<WalkmeshVertex>& v
     return out;
 }
 
+std::string WriteFlatFloorWalkmesh(const std::string& name, float size) {
+    WalkmeshNode node;
+    node.header = "aabb " + name + "_wok";
+    node.hasPosition = true;
+    node.verts = {{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}};
+    node.faces = {{0, 1, 2, 1}, {0, 2, 3, 1}};
+    node.aabb = BuildAabbTree(node.verts, node.faces);
+    WalkmeshNode root;
+    root.header = "dummy " + name;
+    WalkmeshText text;
+    text.model = name;
+    text.nodes = {root, node};
+    return WriteWalkmeshText(text);
+}
+
 }  // namespace qeltest

@@ -56,4 +56,8 @@ std::string WriteWalkmeshText(const WalkmeshText& text);
 std::vector<WalkmeshAabbLine> BuildAabbTree(const std::vector<WalkmeshVertex>& verts,
                                             const std::vector<WalkmeshFace>& faces);
 
+// A model named `name` whose one walkmesh is a flat, walkable square floor
+// from (0, 0) to (size, size) at height 0.
+std::string WriteFlatFloorWalkmesh(const std::string& name, float size);
+
 }  // namespace qeltest
