@@ -433,6 +433,8 @@ public:
         double (*NowUs)() = nullptr;
     };
     static PlannerCalls s_cPlannerCalls;
+    // Microseconds of the planner's clock.
+    static double PlannerNowUs();
     // Microseconds per planning call and per restartable smoothing call.
     static int32_t s_nAiTimeSlice;
     static int32_t s_nSmoothTime;
@@ -465,8 +467,12 @@ public:
     int32_t m_bGridAbort = 0;
     int32_t m_nGridExpansions = 0;
 
-private:
+    // The direct-line test from the planner's state, z 0 at both ends:
+    // the raw result, or whether it was 1.
+    int PlannerLineTest(const Vector& from, const Vector& to, float radius);
     int PlannerLineClear(const Vector& from, const Vector& to, float radius);
+
+private:
     Vector GridCellPosition(int x, int y) const;
     int SelectNodesCore(int32_t count, const float* in, std::vector<float>& out, int subdivide, int select,
                         float threshold, float radius, int32_t& f, std::vector<float>& pending,
@@ -494,6 +500,8 @@ public:
         uint64_t m_oidIgnored[2] = {kNoObject, kNoObject};
         int32_t m_bIgnoreCreatures = 0;
     };
+    // The radii and ids of a path-search state as the spatial queries read them.
+    static SearchState SearchStateFor(const CPathfindInformation* state);
     // A door or placeable walkmesh's world box, in registration order.
     struct StaticBox {
         uint64_t m_oid;
@@ -625,6 +633,8 @@ public:
     int PathPointStartStage(CPathfindInformation* state, int32_t slice, double entryMs);
     // Chain: deepening searches until a chain is found or the slice is used.
     int PathPointChainStage(CPathfindInformation* state, int32_t slice, double entryMs);
+    // The whole staged search: 1 in progress, 2 way points ready, 3 failed.
+    int PlotPathPointPath(CPathfindInformation* state, int32_t timeSlice);
 
     // Four floats per entry: x, y, g, c; empty until first initialized.
     std::vector<float> m_aPathPointTable;

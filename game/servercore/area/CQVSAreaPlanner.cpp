@@ -30,29 +30,46 @@ void WriteEntry(uint8_t* table, int index, int32_t x, int32_t y, int32_t g, int3
 
 }  // namespace
 
-int CQVSArea::PlannerLineClear(const Vector& from, const Vector& to, float radius) {
-    const float height = m_pPlannerState != nullptr ? m_pPlannerState->m_fHeight : 0.0f;
-    Vector a(from.x, from.y, 0.0f);
-    Vector b(to.x, to.y, 0.0f);
-    if (s_cPlannerCalls.LineTest != nullptr) {
-        return s_cPlannerCalls.LineTest(this, a, b, radius, height) == 1;
+double CQVSArea::PlannerNowUs() {
+    if (s_cPlannerCalls.NowUs != nullptr) {
+        return s_cPlannerCalls.NowUs();
     }
+    using namespace std::chrono;
+    return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+CQVSArea::SearchState CQVSArea::SearchStateFor(const CPathfindInformation* state) {
     SearchState search;
-    if (m_pPlannerState != nullptr) {
-        search.m_fPersonalSpace = m_pPlannerState->m_fPersonalSpace;
-        search.m_fCreatureSpace = m_pPlannerState->m_fCreaturePersonalSpace;
-        search.m_fCameraSpace = m_pPlannerState->m_fCameraSpace;
-        search.m_fHeight = m_pPlannerState->m_fHeight;
-        search.m_oidOwner = m_pPlannerState->m_oidOwner;
-        search.m_oidTarget = m_pPlannerState->m_oidTarget;
-        search.m_oidIgnoreStatic = m_pPlannerState->m_oidIgnoreStatic;
-        search.m_bIgnoreCreatures = m_pPlannerState->m_bIgnoreCreatures;
+    if (state != nullptr) {
+        search.m_fPersonalSpace = state->m_fPersonalSpace;
+        search.m_fCreatureSpace = state->m_fCreaturePersonalSpace;
+        search.m_fCameraSpace = state->m_fCameraSpace;
+        search.m_fHeight = state->m_fHeight;
+        search.m_oidOwner = state->m_oidOwner;
+        search.m_oidTarget = state->m_oidTarget;
+        search.m_oidIgnoreStatic = state->m_oidIgnoreStatic;
+        search.m_bIgnoreCreatures = state->m_bIgnoreCreatures;
     }
+    return search;
+}
+
+int CQVSArea::PlannerLineTest(const Vector& from, const Vector& to, float radius) {
+    const float height = m_pPlannerState != nullptr ? m_pPlannerState->m_fHeight : 0.0f;
+    const Vector a(from.x, from.y, 0.0f);
+    const Vector b(to.x, to.y, 0.0f);
+    if (s_cPlannerCalls.LineTest != nullptr) {
+        return s_cPlannerCalls.LineTest(this, a, b, radius, height);
+    }
+    SearchState search = SearchStateFor(m_pPlannerState);
     SearchState* saved = m_pCurrentSearchState;
     m_pCurrentSearchState = &search;
     const int result = TestDirectLine(a, b, radius, height, nullptr);
     m_pCurrentSearchState = saved;
-    return result == 1;
+    return result;
+}
+
+int CQVSArea::PlannerLineClear(const Vector& from, const Vector& to, float radius) {
+    return PlannerLineTest(from, to, radius) == 1;
 }
 
 Vector CQVSArea::GridCellPosition(int x, int y) const {

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -7,14 +6,6 @@
 #include "CQVSArea.h"
 
 namespace {
-
-double GridNowUs() {
-    if (CQVSArea::s_cPlannerCalls.NowUs != nullptr) {
-        return CQVSArea::s_cPlannerCalls.NowUs();
-    }
-    using namespace std::chrono;
-    return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 int CellDistance(const CQVSArea::CQVSAreaGridSuccessors& r) {
     return std::abs(r.m_nX) + std::abs(r.m_nY);
@@ -114,8 +105,8 @@ bool Near(const Vector& a, const Vector& b) {
 }  // namespace
 
 int CQVSArea::PlotGridPath(CPathfindInformation* state, int32_t timeSlice) {
-    const double entry = GridNowUs();
-    auto elapsed = [&]() { return GridNowUs() - entry; };
+    const double entry = PlannerNowUs();
+    auto elapsed = [&]() { return PlannerNowUs() - entry; };
     m_pPlannerState = state;
     const int previousB = state->m_nGridStartDistance;
     BuildGridFrame(state);

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,14 +9,6 @@
 namespace {
 
 constexpr double kNoDeadline = -1.0;
-
-double SmoothNowUs() {
-    if (CQVSArea::s_cPlannerCalls.NowUs != nullptr) {
-        return CQVSArea::s_cPlannerCalls.NowUs();
-    }
-    using namespace std::chrono;
-    return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 float* ToArray(const std::vector<float>& v, int32_t* count) {
     *count = static_cast<int32_t>(v.size());
@@ -103,7 +94,7 @@ int CQVSArea::SelectNodesCore(int32_t count, const float* in, std::vector<float>
         }
         out.push_back(px);
         out.push_back(py);
-        if (deadline >= 0.0 && SmoothNowUs() > deadline) {
+        if (deadline >= 0.0 && CQVSArea::PlannerNowUs() > deadline) {
             return 1;
         }
     }
@@ -237,7 +228,7 @@ int CQVSArea::SmoothPointsOnPath() {
 int CQVSArea::SmoothSelectNodesRestartable(int32_t count, const float* in, int32_t* outCount, float** out,
                                            int subdivide, int select, float threshold) {
     CPathfindInformation* s = m_pPlannerState;
-    const double deadline = SmoothNowUs() + s_nSmoothTime;
+    const double deadline = CQVSArea::PlannerNowUs() + s_nSmoothTime;
     std::vector<float> result;
     if (*out != nullptr) {
         result.assign(*out, *out + *outCount);
