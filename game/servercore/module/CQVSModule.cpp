@@ -441,6 +441,10 @@ CQVSArea* CQVSModule::GetArea() {
     return m_pAreaCache;
 }
 
+CGameObject* CQVSModule::LookUpObject(uint64_t id) {
+    return LookUp(id);
+}
+
 void CQVSModule::ClearAreaCache() {
     m_oidAreaCache = kNoObject;
     m_pAreaCache = nullptr;

@@ -18,6 +18,7 @@
 void AddModuleOverrideResourceDirectories();
 void RemoveModuleOverrideResourceDirectories();
 
+class CPathfindInformation;
 class CQVSArea;
 class CQVSAreaMap;
 class CQVSPlayer;
@@ -145,6 +146,24 @@ public:
 
     CQVSArea* GetArea();
     void ClearAreaCache();
+    // The server object with this id, null when there is none.
+    static CGameObject* LookUpObject(uint64_t id);
+
+    // Path planning for a walker's search state, one call per AI update
+    // within timeSlice microseconds: 1 in progress, 2 way points ready,
+    // 3 failed.
+    int PlotPath(CPathfindInformation* state, int32_t timeSlice);
+    int PlotInterAreaPath(CPathfindInformation* state, int32_t timeSlice);
+    int PlotPathInArea(CPathfindInformation* state, int32_t timeSlice);
+    // 1 when a route of areas to the end area was found and the first leg's
+    // goal set.
+    int ComputeInterAreaPath(CPathfindInformation* state);
+    int InterAreaDFS(int depth, int limit, CPathfindInformation* state);
+    // The transitions out of route area [depth]; the caller frees *out.
+    int GenerateInterAreaDFSSuccessors(int depth, CPathfindInformation* state, uint64_t** out);
+    // Points the end at the route's first transition, parking the final
+    // destination.
+    void SetIntraAreaGoal(CPathfindInformation* state);
     virtual CQVSAreaMap* GetAreaMap() { return m_pAreaMap; }
 
     // Tags: the tag text is cut to MAX_TAG_LENGTH characters wherever it is
@@ -267,6 +286,10 @@ public:
     CQVSArea* m_pAreaCache;
 
 private:
+    // Areas whose route mark the running route search set.
+    CQelArrayList<uint64_t> m_aRouteMarkedAreas;
+    void ClearRouteMarks();
+
     void ReadIdentity(CResGFF* gff, CResStruct* top);
     void ReadCalendar(CResGFF* gff, CResStruct* top, int loadingFromSavedGame);
     void ReadLists(CResGFF* gff, CResStruct* top);

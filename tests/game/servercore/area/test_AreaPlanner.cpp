@@ -5,66 +5,24 @@
 
 #include "CPathfindInformation.h"
 #include "CQVSArea.h"
+#include "FakeLineWorld.h"
 
+namespace areatest {
 namespace {
 
-struct Wall {
-    float ax, ay, bx, by;
-};
-
-std::vector<Wall> g_walls;
-double g_nowUs = 0.0;
-double g_usPerTest = 0.0;
-int g_tests = 0;
-float g_blockBelowY = -1e9f;
-
-float Cross(float ax, float ay, float bx, float by) {
-    return ax * by - ay * bx;
-}
-
-bool Crosses(const Vector& p, const Vector& q, const Wall& w) {
-    const float d1 = Cross(q.x - p.x, q.y - p.y, w.ax - p.x, w.ay - p.y);
-    const float d2 = Cross(q.x - p.x, q.y - p.y, w.bx - p.x, w.by - p.y);
-    const float d3 = Cross(w.bx - w.ax, w.by - w.ay, p.x - w.ax, p.y - w.ay);
-    const float d4 = Cross(w.bx - w.ax, w.by - w.ay, q.x - w.ax, q.y - w.ay);
-    return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
-}
-
-int FakeLine(CQVSArea*, const Vector& from, const Vector& to, float, float) {
-    ++g_tests;
-    g_nowUs += g_usPerTest;
-    if (to.y < g_blockBelowY) {
-        return -1;
-    }
-    for (const Wall& w : g_walls) {
-        if (Crosses(from, to, w)) {
-            return -1;
-        }
-    }
-    return 1;
-}
-
-double FakeNow() {
-    return g_nowUs;
-}
+using W = FakeLineWorld;
 
 class AreaPlannerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_walls.clear();
-        g_nowUs = 0.0;
-        g_usPerTest = 0.0;
-        g_tests = 0;
-        g_blockBelowY = -1e9f;
-        CQVSArea::s_cPlannerCalls.LineTest = FakeLine;
-        CQVSArea::s_cPlannerCalls.NowUs = FakeNow;
+        W::Install();
         info.m_fPersonalSpace = 0.5f;
         info.m_fHeight = 1.8f;
         info.m_nStepTolerance = 0;
         area.m_pPlannerState = &info;
     }
     void TearDown() override {
-        CQVSArea::s_cPlannerCalls = CQVSArea::PlannerCalls();
+        W::Uninstall();
         area.m_pPlannerState = nullptr;
     }
     void SetRaw(const std::vector<float>& raw) {
@@ -158,7 +116,7 @@ TEST_F(AreaPlannerTest, CornersAreCutOnlyAtSharpTurns) {
                   k.found);
     }
     // A wall across the inside of the corner leaves the corner point.
-    g_walls = {{3.99f, 0.01f, 2, 2}};
+    W::walls = {{3.99f, 0.01f, 2, 2}};
     const float path[] = {0, 0, 4, 0, 4, 4};
     int32_t n = 0;
     float* out = nullptr;
@@ -237,8 +195,8 @@ TEST_F(AreaPlannerTest, GridSearchOutcomes) {
 
 TEST_F(AreaPlannerTest, GridSearchFindsAWayAroundAWall) {
     // A U-shaped wall open away from the goal, around the start.
-    g_walls = {{1.1f, -1.3f, 1.1f, 1.3f}, {-0.6f, 1.1f, 1.3f, 1.1f}, {-0.6f, -1.1f, 1.3f, -1.1f}};
-    g_usPerTest = 3.0;
+    W::walls = {{1.1f, -1.3f, 1.1f, 1.3f}, {-0.6f, 1.1f, 1.3f, 1.1f}, {-0.6f, -1.1f, 1.3f, -1.1f}};
+    W::usPerTest = 3.0;
     Request(0, 0, 5, 0);
     int result = 1;
     int calls = 0;
@@ -257,16 +215,16 @@ TEST_F(AreaPlannerTest, GridSearchFindsAWayAroundAWall) {
     ASSERT_GE(w.size(), 6u);
     for (size_t i = 2; i < w.size(); i += 2) {
         Vector a(w[i - 2], w[i - 1], 0), b(w[i], w[i + 1], 0);
-        for (const Wall& wall : g_walls) {
-            EXPECT_FALSE(Crosses(a, b, wall)) << "leg " << i / 2;
+        for (const Wall& wall : W::walls) {
+            EXPECT_FALSE(W::Crosses(a, b, wall)) << "leg " << i / 2;
         }
     }
     EXPECT_NEAR(w[w.size() - 2], 5.0f, 1e-3f);
 }
 
 TEST_F(AreaPlannerTest, MovedStartRestartsTheSearch) {
-    g_walls = {{3, -2.5f, 3, 2.5f}, {-1, 2, 3.5f, 2}, {-1, -2, 3.5f, -2}};
-    g_usPerTest = 5.0;
+    W::walls = {{3, -2.5f, 3, 2.5f}, {-1, 2, 3.5f, 2}, {-1, -2, 3.5f, -2}};
+    W::usPerTest = 5.0;
     struct Case {
         float moveBy;
         bool resumed;
@@ -283,7 +241,7 @@ TEST_F(AreaPlannerTest, MovedStartRestartsTheSearch) {
 }
 
 TEST_F(AreaPlannerTest, IterationStopsAfterSixtyFourExpansions) {
-    g_blockBelowY = 2.0f;  // the goal side of the grid is closed off
+    W::blockBelowY = 2.0f;  // the goal side of the grid is closed off
     Request(0, 20, 0, 0);
     info.m_nGridStartDistance = 40;
     info.m_vGridOrigin = Vector(0, 0, 0);
@@ -302,3 +260,4 @@ TEST_F(AreaPlannerTest, IterationStopsAfterSixtyFourExpansions) {
 }
 
 }  // namespace
+}  // namespace areatest
