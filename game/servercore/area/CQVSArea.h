@@ -627,13 +627,17 @@ public:
     // The area a trigger or linked door leads to; null for anything else.
     CQVSArea* TransitionTargetArea(uint64_t id);
     // The first stages of a path-point search, reading the radii from
-    // m_pCurrentSearchState; entryMs is when the search call began. Each
-    // returns 1 in progress, 3 failed, or 0 to go on with the next stage in
-    // the same call. Start: safe start and end and their nearest path points.
-    int PathPointStartStage(CPathfindInformation* state, int32_t slice, double entryMs);
+    // m_pCurrentSearchState; entryUs is when the search call began on the
+    // planner clock. Each returns 1 in progress, 3 failed, or 0 to go on with
+    // the next stage in the same call. Start: safe start and end and their
+    // nearest path points.
+    int PathPointStartStage(CPathfindInformation* state, int32_t slice, double entryUs);
     // Chain: deepening searches until a chain is found or the slice is used.
-    int PathPointChainStage(CPathfindInformation* state, int32_t slice, double entryMs);
+    int PathPointChainStage(CPathfindInformation* state, int32_t slice, double entryUs);
     // The whole staged search: 1 in progress, 2 way points ready, 3 failed.
+    // Resumes at the stage parked in state. The slice (microseconds) is
+    // checked after each stage and between deepening iterations; joining and
+    // smoothing have s_nSmoothTime instead.
     int PlotPathPointPath(CPathfindInformation* state, int32_t timeSlice);
 
     // Four floats per entry: x, y, g, c; empty until first initialized.
@@ -644,9 +648,27 @@ public:
 
 private:
     static int PathPointBucket(float x, float y);
-    static int PathPointSliceUsed(double entryMs, int32_t slice);
+    static int PathPointSliceUsed(double entryUs, int32_t slice);
     void PathPointForgetSavedSearch(CPathfindInformation* state);
     void PathPointTakeChain(CPathfindInformation* state);
+    // Runs the stages from the parked one until one returns 1, 2 or 3.
+    int PathPointRunStages(CPathfindInformation* state, int32_t slice, double entryUs);
+    // The legs from the start to the chain's first point and from its last
+    // point to the end; the same results as the start and chain stages.
+    int PathPointFirstLegStage(CPathfindInformation* state, int32_t slice, double entryUs);
+    int PathPointLastLegStage(CPathfindInformation* state, int32_t slice, double entryUs);
+    // Joins the legs and the chain into the raw path and smooths it: 1
+    // unfinished, 2 way points ready, 3 failed.
+    int PathPointJoinStage(CPathfindInformation* state, double entryUs);
+    // Grid search of one leg from start to end with the request's own start
+    // and end parked; on 2 the raw path moves into *leg (owned, floats).
+    int PathPointGridLeg(CPathfindInformation* state, const Vector& start, const Vector& end, int32_t slice,
+                         float** leg, int32_t* count);
+    // The position (z 0) of chain entry i; 0 when the entry names no point.
+    int PathPointChainPosition(const CPathfindInformation* state, int32_t i, Vector* out) const;
+    // Sets the state's ignore-creatures flag and the search state read by the
+    // line tests with it.
+    void PathPointIgnoreCreatures(CPathfindInformation* state, int32_t flag);
     // ---- end of path-point search ----
 };
 

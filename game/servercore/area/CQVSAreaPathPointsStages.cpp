@@ -20,15 +20,11 @@ float SquaredDistance2D(const Vector& a, const Vector& b) {
 
 }  // namespace
 
-int CQVSArea::PathPointSliceUsed(double entryMs, int32_t slice) {
-    // Without a clock every stage counts as having used its slice.
-    if (s_cSightCalls.NowMs == nullptr) {
-        return 1;
-    }
-    return (s_cSightCalls.NowMs() - entryMs) * 1000.0 >= static_cast<double>(slice);
+int CQVSArea::PathPointSliceUsed(double entryUs, int32_t slice) {
+    return PlannerNowUs() - entryUs >= static_cast<double>(slice);
 }
 
-int CQVSArea::PathPointStartStage(CPathfindInformation* state, int32_t slice, double entryMs) {
+int CQVSArea::PathPointStartStage(CPathfindInformation* state, int32_t slice, double entryUs) {
     SearchState* search = m_pCurrentSearchState;
     Vector safe;
     if (search != nullptr && !TestSafeLocationPoint(state->m_vStart, search) &&
@@ -55,7 +51,7 @@ int CQVSArea::PathPointStartStage(CPathfindInformation* state, int32_t slice, do
     state->m_nStartPathPoint = start;
     state->m_nEndPathPoint = end;
     state->m_nPathPointStage = 4;
-    return PathPointSliceUsed(entryMs, slice) ? 1 : 0;
+    return PathPointSliceUsed(entryUs, slice) ? 1 : 0;
 }
 
 void CQVSArea::PathPointForgetSavedSearch(CPathfindInformation* state) {
@@ -77,7 +73,7 @@ void CQVSArea::PathPointTakeChain(CPathfindInformation* state) {
     }
 }
 
-int CQVSArea::PathPointChainStage(CPathfindInformation* state, int32_t slice, double entryMs) {
+int CQVSArea::PathPointChainStage(CPathfindInformation* state, int32_t slice, double entryUs) {
     const int32_t start = state->m_nStartPathPoint;
     const int32_t end = state->m_nEndPathPoint;
     if (start < 0 || end < 0 || static_cast<uint32_t>(start) >= m_nPathPointCount ||
@@ -118,7 +114,7 @@ int CQVSArea::PathPointChainStage(CPathfindInformation* state, int32_t slice, do
             state->m_nPathPointStage = 1;
             return 3;
         }
-    } while (!found && !PathPointSliceUsed(entryMs, slice));
+    } while (!found && !PathPointSliceUsed(entryUs, slice));
     if (found) {
         PathPointTakeChain(state);
         PathPointForgetSavedSearch(state);
