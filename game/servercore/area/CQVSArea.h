@@ -466,6 +466,8 @@ public:
     uint8_t* m_pGridTable = nullptr;  // in use by the running grid search
     int32_t m_bGridAbort = 0;
     int32_t m_nGridExpansions = 0;
+    // When the running restartable smoothing call must yield; -1 outside one.
+    double m_dSmoothDeadlineUs = -1.0;
 
     // The direct-line test from the planner's state, z 0 at both ends:
     // the raw result, or whether it was 1.
@@ -474,6 +476,7 @@ public:
 
 private:
     Vector GridCellPosition(int x, int y) const;
+    int SmoothRestartableStep();
     int SelectNodesCore(int32_t count, const float* in, std::vector<float>& out, int subdivide, int select,
                         float threshold, float radius, int32_t& f, std::vector<float>& pending,
                         double deadline);

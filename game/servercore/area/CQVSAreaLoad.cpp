@@ -457,6 +457,9 @@ int CQVSArea::LoadPathPoints() {
         }
     }
     allFound &= ReadPathConnections(&gff, &top);
+    // The nearest-point search walks the points in ascending x; files need
+    // not list them that way.
+    SortPathPoints();
     return allFound;
 }
 

@@ -228,7 +228,8 @@ int CQVSArea::SmoothPointsOnPath() {
 int CQVSArea::SmoothSelectNodesRestartable(int32_t count, const float* in, int32_t* outCount, float** out,
                                            int subdivide, int select, float threshold) {
     CPathfindInformation* s = m_pPlannerState;
-    const double deadline = CQVSArea::PlannerNowUs() + s_nSmoothTime;
+    const double deadline =
+        m_dSmoothDeadlineUs >= 0.0 ? m_dSmoothDeadlineUs : CQVSArea::PlannerNowUs() + s_nSmoothTime;
     std::vector<float> result;
     if (*out != nullptr) {
         result.assign(*out, *out + *outCount);
@@ -290,6 +291,14 @@ int CQVSArea::SmoothSelectionRestartable(int32_t count, const float* in, int32_t
 }
 
 int CQVSArea::SmoothPointsOnPathRestartable() {
+    // One budget for every pass this call runs.
+    m_dSmoothDeadlineUs = PlannerNowUs() + s_nSmoothTime;
+    const int unfinished = SmoothRestartableStep();
+    m_dSmoothDeadlineUs = -1.0;
+    return unfinished;
+}
+
+int CQVSArea::SmoothRestartableStep() {
     CPathfindInformation* s = m_pPlannerState;
     if (s->m_nRawPath < 2 || s->m_pfRawPath == nullptr) {
         FreeFloats(s->m_pfWayPoints, s->m_nWayPoints);

@@ -9,6 +9,7 @@ double FakeLineWorld::nowUs = 0.0;
 double FakeLineWorld::usPerTest = 0.0;
 int FakeLineWorld::tests = 0;
 float FakeLineWorld::blockBelowY = -1e9f;
+float FakeLineWorld::maxClear = 1e9f;
 
 namespace {
 
@@ -19,7 +20,9 @@ float Cross(float ax, float ay, float bx, float by) {
 int LineTest(CQVSArea*, const Vector& from, const Vector& to, float, float) {
     ++FakeLineWorld::tests;
     FakeLineWorld::nowUs += FakeLineWorld::usPerTest;
-    if (to.y < FakeLineWorld::blockBelowY) {
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    if (to.y < FakeLineWorld::blockBelowY || dx * dx + dy * dy > FakeLineWorld::maxClear * FakeLineWorld::maxClear) {
         return -1;
     }
     for (const Wall& w : FakeLineWorld::walls) {
@@ -62,6 +65,7 @@ void FakeLineWorld::Install() {
     usPerTest = 0.0;
     tests = 0;
     blockBelowY = -1e9f;
+    maxClear = 1e9f;
     CQVSArea::s_cPlannerCalls.LineTest = LineTest;
     CQVSArea::s_cPlannerCalls.NowUs = Now;
 }

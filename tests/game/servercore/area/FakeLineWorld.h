@@ -25,6 +25,7 @@ struct FakeLineWorld {
     static double usPerTest;
     static int tests;
     static float blockBelowY;  // points below this y are not walkable
+    static float maxClear;     // longer lines are blocked
 };
 
 }  // namespace areatest

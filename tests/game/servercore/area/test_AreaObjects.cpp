@@ -391,8 +391,9 @@ TEST_F(ObjectsTest, PathPointsLoadOnlyWhenEveryConnectionStaysInside) {
         EXPECT_EQ(area->m_nPathPointCount, c.pointCount);
         EXPECT_EQ(area->m_nConnectionCount, c.connectionCount);
         if (c.pointCount == 2) {
-            EXPECT_EQ(area->m_pPathPoints[1].m_fX, 0.0f);
-            EXPECT_EQ(area->m_pPathPoints[1].m_nConnections, 0u);
+            // The zeroed point sorts first by x.
+            EXPECT_EQ(area->m_pPathPoints[0].m_fX, 0.0f);
+            EXPECT_EQ(area->m_pPathPoints[0].m_nConnections, 0u);
         }
     }
     EXPECT_EQ(NewArea("nopaths")->LoadPathPoints(), 1) << "no path file: nothing to load";

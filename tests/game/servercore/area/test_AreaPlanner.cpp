@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -72,6 +73,40 @@ TEST_F(AreaPlannerTest, SmoothingKeepsEndsOfClearPaths) {
         while (area.SmoothPointsOnPathRestartable() == 1) {
         }
         ExpectPoints(WayPoints(), c.want);
+    }
+}
+
+TEST_F(AreaPlannerTest, RestartableSmoothingKeepsToItsBudgetAcrossPasses) {
+    // Long straight paths where only short lines are clear: every kept point
+    // costs a jump search, and passes end at different points of a call.
+    W::maxClear = 3.5f;
+    W::usPerTest = 400.0;
+    for (int length = 30; length <= 80; length += 5) {
+        SCOPED_TRACE(length);
+        std::vector<float> raw;
+        for (int i = 0; i <= length; ++i) {
+            raw.push_back(static_cast<float>(i));
+            raw.push_back(0.0f);
+        }
+        SetRaw(raw);
+        info.m_nSmoothStage = 1;
+        int calls = 0;
+        double longest = 0.0;
+        int unfinished = 1;
+        while (unfinished == 1 && calls < 100) {
+            const double before = W::nowUs;
+            unfinished = area.SmoothPointsOnPathRestartable();
+            longest = std::max(longest, W::nowUs - before);
+            ++calls;
+        }
+        EXPECT_EQ(unfinished, 0);
+        EXPECT_GT(calls, 1);
+        // One point's jump search at most past the budget.
+        EXPECT_LE(longest, CQVSArea::s_nSmoothTime + 10 * W::usPerTest);
+        const std::vector<float> way = WayPoints();
+        ASSERT_GE(way.size(), 4u);
+        EXPECT_EQ(way[0], 0.0f);
+        EXPECT_EQ(way[way.size() - 2], static_cast<float>(length));
     }
 }
 
