@@ -145,4 +145,43 @@ std::string WriteFlatFloorWalkmesh(const std::string& name, float size) {
     return WriteWalkmeshText(text);
 }
 
+std::string WriteGridWalkmesh(const std::string& name, const std::vector<std::string>& rows,
+                              int floorMaterial, int wallMaterial) {
+    const int height = static_cast<int>(rows.size());
+    size_t width = 0;
+    for (const std::string& row : rows) {
+        width = std::max(width, row.size());
+    }
+    const int w = static_cast<int>(width);
+    WalkmeshNode node;
+    node.header = "aabb " + name + "_wok";
+    node.hasPosition = true;
+    // Neighbouring cells share their corner vertices, so the floor cells form
+    // one connected walkable surface.
+    for (int y = 0; y <= height; ++y) {
+        for (int x = 0; x <= w; ++x) {
+            node.verts.push_back({float(x), float(y), 0.0f});
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        const std::string& row = rows[height - 1 - y];
+        for (int x = 0; x < w; ++x) {
+            const int material = x < int(row.size()) && row[x] == '#' ? wallMaterial : floorMaterial;
+            const int a = y * (w + 1) + x;
+            const int b = a + 1;
+            const int c = a + w + 2;
+            const int d = a + w + 1;
+            node.faces.push_back({a, b, c, material});
+            node.faces.push_back({a, c, d, material});
+        }
+    }
+    node.aabb = BuildAabbTree(node.verts, node.faces);
+    WalkmeshNode root;
+    root.header = "dummy " + name;
+    WalkmeshText text;
+    text.model = name;
+    text.nodes = {root, node};
+    return WriteWalkmeshText(text);
+}
+
 }  // namespace qeltest

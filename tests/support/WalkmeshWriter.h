@@ -60,4 +60,11 @@ std::vector<WalkmeshAabbLine> BuildAabbTree(const std::vector<WalkmeshVertex>& v
 // from (0, 0) to (size, size) at height 0.
 std::string WriteFlatFloorWalkmesh(const std::string& name, float size);
 
+// A model named `name` whose one walkmesh is a flat floor of 1 x 1 cells at
+// height 0, drawn by rows: rows[0] is the northern row (the highest y), a
+// '#' is a cell of wallMaterial and any other character one of
+// floorMaterial. Cell (x, y) spans x .. x + 1, y .. y + 1.
+std::string WriteGridWalkmesh(const std::string& name, const std::vector<std::string>& rows,
+                              int floorMaterial, int wallMaterial);
+
 }  // namespace qeltest
