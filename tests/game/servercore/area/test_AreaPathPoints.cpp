@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "AreaSightWorld.h"
 #include "CPathfindInformation.h"
-#include "CQVSDoor.h"
 #include "CQVSPlaceable.h"
-#include "CQVSTrigger.h"
 #include "WalkmeshWriter.h"
 
 namespace areatest {
@@ -521,89 +518,6 @@ TEST_F(PathPointTest, LegsConnectTheChainToBothEnds) {
         if (blocker != nullptr) {
             area->RemoveObjectFromArea(blocker->m_idSelf);
         }
-    }
-}
-
-}  // namespace
-}  // namespace areatest
-
-namespace areatest {
-namespace {
-
-std::map<std::string, uint64_t> gWaypointAreas;
-
-uint64_t WaypointArea(const CQelString& tag) {
-    auto it = gWaypointAreas.find(tag.CStr());
-    return it != gWaypointAreas.end() ? it->second : CGameObject::INVALID_OBJECT_ID;
-}
-
-class TransitionTest : public AreaTest {
-public:
-    void SetUp() override {
-        AreaTest::SetUp();
-        saved = CQVSTrigger::GetCalls();
-        CQVSTrigger::Calls calls = saved;
-        calls.GetWaypointArea = WaypointArea;
-        CQVSTrigger::SetCalls(calls);
-        gWaypointAreas.clear();
-    }
-    void TearDown() override {
-        CQVSTrigger::SetCalls(saved);
-        AreaTest::TearDown();
-    }
-    uint64_t Trigger(CQVSArea* area, float x, int flag, const char* target) {
-        CQVSTrigger* t = new CQVSTrigger();
-        t->m_bAreaTransition = flag;
-        t->m_sLinkedTo = target;
-        uint64_t id = Put(t, x);
-        area->AddObjectToArea(id, 0);
-        return id;
-    }
-    uint64_t Door(CQVSArea* area, float x, uint8_t linkFlags, uint64_t linked) {
-        CQVSDoor* d = new CQVSDoor();
-        d->m_nLinkedToFlags = linkFlags;
-        d->m_oidLinkedObject = linked;
-        uint64_t id = Put(d, x);
-        area->AddObjectToArea(id, 0);
-        d->SetAreaId(area->m_idSelf);
-        return id;
-    }
-    CQVSTrigger::Calls saved{};
-};
-
-TEST_F(TransitionTest, ListsEachReachableAreaOnce) {
-    CQVSArea* a = NewArea("froma");
-    CQVSArea* b = NewArea("tob");
-    CQVSArea* c = NewArea("toc");
-    CQVSArea* e = NewArea("toe");
-    gWaypointAreas = {{"wpb", b->m_idSelf}, {"wpe", e->m_idSelf}};
-    const uint64_t farDoor = Door(c, 1, 0, CGameObject::INVALID_OBJECT_ID);
-    const uint64_t t1 = Trigger(a, 1, 1, "wpb");
-    const uint64_t t2 = Trigger(a, 2, 1, "wpb");  // the same area again
-    Trigger(a, 3, 0, "wpe");                      // not a transition
-    Trigger(a, 4, 1, "nowhere");
-    Door(a, 5, 0, farDoor);  // not linked
-    const uint64_t d2 = Door(a, 6, 1, farDoor);
-    const uint64_t t4 = Trigger(a, 7, 1, "wpe");
-    struct Case {
-        std::vector<uint64_t> excluded;
-        int counted;
-        std::vector<uint64_t> listed;
-    };
-    const Case table[] = {
-        {{}, 4, {t1, d2, t4}},  // the second trigger into b is counted, not listed
-        {{t4, t1}, 2, {t2, d2}},
-    };
-    for (const Case& k : table) {
-        for (CQVSArea* area : {a, b, c, e}) {
-            area->m_nRouteVisited = 0;
-        }
-        const int n = static_cast<int>(k.excluded.size());
-        EXPECT_EQ(a->CountAreaTransitionTriggers(nullptr, 0, n, k.excluded.data()), k.counted);
-        std::vector<uint64_t> out(k.counted);
-        const int listed = a->CountAreaTransitionTriggers(out.data(), k.counted, n, k.excluded.data());
-        out.resize(listed);
-        EXPECT_EQ(out, k.listed);
     }
 }
 

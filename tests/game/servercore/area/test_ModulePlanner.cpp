@@ -76,9 +76,9 @@ public:
         area->AddObjectToArea(id, 0);
         return id;
     }
-    uint64_t Door(CQVSArea* area, float x, uint64_t linked) {
+    uint64_t Door(CQVSArea* area, float x, uint64_t linked, uint8_t linkFlags = 1) {
         CQVSDoor* d = new CQVSDoor();
-        d->m_nLinkedToFlags = linked != CGameObject::INVALID_OBJECT_ID ? 1 : 0;
+        d->m_nLinkedToFlags = linkFlags;
         d->m_oidLinkedObject = linked;
         const uint64_t id = Put(d, x);
         area->AddObjectToArea(id, 0);
@@ -230,7 +230,7 @@ TEST_F(PlannerTest, RoutesThroughOtherAreas) {
     ASSERT_EQ(static_cast<CQVSTrigger*>(server->GetGameObject(toB))->GetClosestPointWithinTrigger(Vector(1, 1, 0),
                                                                                                    inside),
               1);
-    const uint64_t farDoor = Door(c, 1, CGameObject::INVALID_OBJECT_ID);
+    const uint64_t farDoor = Door(c, 1, CGameObject::INVALID_OBJECT_ID, 0);
     const uint64_t bToC = Door(b, 2, farDoor);
     (void)flagless;
     Request(Vector(1, 1, 0), Vector(4, 4, 0), c->m_idSelf);
@@ -295,6 +295,42 @@ TEST_F(PlannerTest, FailedLegIsExcludedAndRerouted) {
             EXPECT_EQ(state.m_nExcludedTransitions, 2);
             EXPECT_EQ(state.m_bRouteFound, 0);
         }
+    }
+}
+
+TEST_F(PlannerTest, TransitionsListEachReachableAreaOnce) {
+    CQVSArea* a = NewArea("froma");
+    CQVSArea* b = NewArea("tob");
+    CQVSArea* c = NewArea("toc");
+    CQVSArea* e = NewArea("toe");
+    gWaypointAreas = {{"wpb", b->m_idSelf}, {"wpe", e->m_idSelf}};
+    const uint64_t farDoor = Door(c, 1, CGameObject::INVALID_OBJECT_ID, 0);
+    const uint64_t t1 = Trigger(a, 1, 0, "wpb");
+    const uint64_t t2 = Trigger(a, 2, 0, "wpb");  // the same area again
+    Trigger(a, 3, 0, "wpe", 0);                   // not a transition
+    Trigger(a, 4, 0, "nowhere");
+    Door(a, 5, farDoor, 0);  // not linked
+    const uint64_t d2 = Door(a, 6, farDoor);
+    const uint64_t t4 = Trigger(a, 7, 0, "wpe");
+    struct Case {
+        std::vector<uint64_t> excluded;
+        int counted;
+        std::vector<uint64_t> listed;
+    };
+    const Case table[] = {
+        {{}, 4, {t1, d2, t4}},  // the second trigger into b is counted, not listed
+        {{t4, t1}, 2, {t2, d2}},
+    };
+    for (const Case& k : table) {
+        for (CQVSArea* area : {a, b, c, e}) {
+            area->m_nRouteVisited = 0;
+        }
+        const int n = static_cast<int>(k.excluded.size());
+        EXPECT_EQ(a->CountAreaTransitionTriggers(nullptr, 0, n, k.excluded.data()), k.counted);
+        std::vector<uint64_t> out(k.counted);
+        const int listed = a->CountAreaTransitionTriggers(out.data(), k.counted, n, k.excluded.data());
+        out.resize(listed);
+        EXPECT_EQ(out, k.listed);
     }
 }
 
