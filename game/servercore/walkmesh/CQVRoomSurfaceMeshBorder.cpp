@@ -21,6 +21,21 @@ float Distance2(const Vector& a, const Vector& b) {
     return dot(d, d);
 }
 
+// Whether p lies on the segment from a to b in the horizontal plane.
+bool OnSegment2d(const Vector& p, const Vector& a, const Vector& b) {
+    const float ex = b.x - a.x, ey = b.y - a.y;
+    const float length2 = ex * ex + ey * ey;
+    if (length2 <= 0.0f) {
+        return false;
+    }
+    const float t = ((p.x - a.x) * ex + (p.y - a.y) * ey) / length2;
+    if (t < 0.0f || t > 1.0f) {
+        return false;
+    }
+    const float dx = a.x + ex * t - p.x, dy = a.y + ey * t - p.y;
+    return dx * dx + dy * dy <= 1e-8f;
+}
+
 }  // namespace
 
 int CQVRoomSurfaceMesh::EdgeStartIndex(int edge) const {
@@ -192,11 +207,23 @@ int CQVRoomSurfaceMesh::ClippedLineSegmentWalkable(const Vector& start, Vector e
         int crossed = -1;
         Vector crossing;
         for (int k : kTryOrder) {
-            if (!inside[k] && IntersectLineSegments2d(current, end, *v[k], *v[(k + 1) % 3], crossing)) {
+            if (inside[k]) {
+                continue;
+            }
+            const Vector& a = *v[k];
+            const Vector& b = *v[(k + 1) % 3];
+            if (IntersectLineSegments2d(current, end, a, b, crossing)) {
                 crossed = k;
                 break;
             }
-            if (!inside[k] && insideCount == 2) {
+            // A walk that starts on this edge leaves through it at once; the
+            // intersection of segments that touch at an end is lost to rounding.
+            if (OnSegment2d(current, a, b)) {
+                crossing = current;
+                crossed = k;
+                break;
+            }
+            if (insideCount == 2) {
                 break;
             }
         }

@@ -109,6 +109,27 @@ TEST(WalkmeshQueries, ClippedSegmentsFollowTheFloor) {
     }
 }
 
+TEST(WalkmeshQueries, SegmentsFromAnInnerEdgeCrossIt) {
+    WalkmeshWorld world;
+    // Flat and ramped squares split along the diagonal from (0, 0) to (10, 10).
+    for (float rise : {0.0f, 4.0f}) {
+        CQVRoomSurfaceMesh mesh;
+        LoadRoom(mesh, {{0, 0, 0}, {10, 0, rise}, {10, 10, rise}, {0, 10, 0}}, {{0, 1, 2, F}, {0, 2, 3, F}});
+        const Vector cases[][2] = {{Vector(1, 1, 0), Vector(5, 2, 0)},
+                                   {Vector(2, 2, 0), Vector(5, 3, 0)},
+                                   {Vector(2, 2, 0), Vector(3, 6, 0)},
+                                   {Vector(2, 2, 0), Vector(7, 1, 0)}};
+        for (const auto& c : cases) {
+            Vector from, to;
+            float low = -1, high = -1;
+            int edge = -1;
+            EXPECT_EQ(mesh.ClippedLineSegmentWalkable(c[0], c[1], from, to, low, high, edge), 1)
+                << "rise " << rise << " from " << c[0].x << " to " << c[1].x << "," << c[1].y;
+            EXPECT_NEAR(to.z, c[1].x * rise / 10.0f, 1e-3);
+        }
+    }
+}
+
 TEST(WalkmeshQueries, RoomsWeldAndLinkOnlyNearAndOpposite) {
     struct Case {
         float gap;
