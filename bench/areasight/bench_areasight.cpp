@@ -2,97 +2,29 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "CGameObjectArray.h"
-#include "CQVRules.h"
 #include "CQVSArea.h"
 #include "CQVSAreaServices.h"
 #include "CQVSCreature.h"
 #include "CQVSPlaceable.h"
 #include "CWalkHitInfo.h"
 #include "Intersect.h"
-#include "CQVReentrantServerStats.h"
-#include "CQelAliasList.h"
-#include "CQelBase.h"
-#include "CQelResMan.h"
-#include "CResGFF.h"
-#include "CResList.h"
-#include "CServerQelApp.h"
-#include "CServerQelAppInternal.h"
-#include "CServerQelAppServices.h"
-#include "CTwoDimArrays.h"
-#include "LipLytWriter.h"
-#include "TempDir.h"
-#include "TwoDAWriter.h"
-#include "WalkmeshWriter.h"
+#include "ServerWorld.h"
 
 namespace {
 
-CQVReentrantServerStats g_stats;
-CServerQelApp* g_server = nullptr;
-
-std::string Gff(const char* type, void (*fill)(CResGFF&, CResStruct&)) {
-    CResGFF gff;
-    CResStruct top;
-    gff.CreateGFFFile(&top, type, "V3.2");
-    fill(gff, top);
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    gff.WriteGFFData(bytes, size);
-    return std::string(bytes.begin(), bytes.end());
+// Four 10 m rooms in a row.
+void WriteSightData(const qeltest::TempDir& data) {
+    qeltest::WriteRoomRowArea(data, "sightarea", "sightroom", 4);
 }
 
-// A game-data folder, the rules' surface materials and a running server.
+// A running server over that data; creatures load from any template.
 struct World {
-    qeltest::IsolatedEnvironment env;
-    qeltest::TempDir data;
-    std::unique_ptr<CQelBase> base{new CQelBase()};
-    std::unique_ptr<CQelResMan> resman;
+    qeltest::ServerWorld server{"SIGHTBENCH", qeltest::FloorMaterials(), WriteSightData};
 
     World() {
-        g_pQelBase = base.get();
-        base->m_pcAliasList->Add("SIGHTBENCH", data.Path().c_str());
-        qeltest::TwoDATable table;
-        table.columns = {"Label", "Walk", "WalkCheck", "LineOfSight"};
-        table.rowLabels = {"0", "1"};
-        table.cells = {{"Nothing", "0", "0", "0"}, {"Floor", "1", "1", "0"}};
-        data.WriteFile("surfacemat.2da", qeltest::WriteTwoDAText(table));
-        qeltest::LytLayout layout;
-        for (int i = 0; i < 4; ++i) {
-            std::string name = "sightroom" + std::to_string(i);
-            layout.rooms.push_back({name, float(10 * i), 0, 0});
-            data.WriteFile(name + ".wok", qeltest::WriteFlatFloorWalkmesh(name, 10.0f));
-        }
-        data.WriteFile("sightarea.lyt", qeltest::WriteLayout(layout));
-        data.WriteFile("sightarea.are", Gff("ARE ", [](CResGFF&, CResStruct&) {}));
-        resman.reset(new CQelResMan());
-        g_pQelResMan = resman.get();
-        g_pQelResMan->AddResourceDirectory("SIGHTBENCH:");
-        g_pRules = new CQVRules();
-        g_pRules->m_p2DArrays->Load2DArrays_SurfaceMaterial();
-        g_cServerQelAppServices.GetReentrantServerStats = [] { return &g_stats; };
-        g_server = new CServerQelApp();
-        g_server->StartServices();
-        g_server->Initialize();
-        CQVSObject::ServerCalls calls = CQVSObject::GetServerCalls();
-        calls.GetObjectArray = [] { return g_server->m_pcInternal->m_pGameObjectArray; };
-        CQVSObject::SetServerCalls(calls);
         g_cQVSAreaServices.CreatureLoadFromTemplate = [](CQVSCreature*, const CResRef&) { return 1; };
-    }
-    ~World() {
-        CQVSObject::SetServerCalls(CQVSObject::ServerCalls{});
-        g_server->Uninitialize();
-        g_server->StopServices();
-        delete g_server;
-        delete g_pRules;
-        g_pRules = nullptr;
-        resman.reset();
-        g_pQelResMan = nullptr;
-        base.reset();
-        g_pQelBase = nullptr;
     }
 };
 

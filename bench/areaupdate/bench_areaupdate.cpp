@@ -2,48 +2,20 @@
 // point, in an area holding 200 creatures (one of them the player's).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#include "CQVRules.h"
-#include "CQVReentrantServerStats.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSPlayer.h"
-#include "CQelAliasList.h"
-#include "CQelBase.h"
-#include "CQelResMan.h"
-#include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
-#include "CServerQelAppServices.h"
-#include "TempDir.h"
+#include "ServerWorld.h"
 
 namespace {
 
-CQVReentrantServerStats g_stats;
-CServerQelApp* g_server = nullptr;
-
 // A running server with an area of 200 creatures spread over 100 m by 20 m.
 struct World {
-    qeltest::IsolatedEnvironment env;
-    qeltest::TempDir data;
-    std::unique_ptr<CQelBase> base{new CQelBase()};
-    std::unique_ptr<CQelResMan> resman;
+    qeltest::ServerWorld server{"AREAUPDBENCH", {}};
     CQVSArea* area = nullptr;
 
     World() {
-        g_pQelBase = base.get();
-        base->m_pcAliasList->Add("AREAUPDBENCH", data.Path().c_str());
-        resman.reset(new CQelResMan());
-        g_pQelResMan = resman.get();
-        g_pQelResMan->AddResourceDirectory("AREAUPDBENCH:");
-        g_pRules = new CQVRules();
-        g_cServerQelAppServices.GetReentrantServerStats = [] { return &g_stats; };
-        g_server = new CServerQelApp();
-        g_server->StartServices();
-        g_server->Initialize();
-        CQVSObject::ServerCalls calls = CQVSObject::GetServerCalls();
-        calls.GetObjectArray = [] { return g_server->m_pcInternal->m_pGameObjectArray; };
-        CQVSObject::SetServerCalls(calls);
         area = new CQVSArea(CResRef("budge"), 0, 0x7F000000);
         for (int i = 0; i < 200; ++i) {
             CQVSCreature* creature = new CQVSCreature();
@@ -53,23 +25,13 @@ struct World {
             if (i == 0) {
                 CQVSPlayer* player = new CQVSPlayer(1);
                 player->m_oidNWSObject = creature->m_idSelf;
-                g_server->m_pcInternal->m_lPlayerList.AddTail(player);
+                server.Internal()->m_lPlayerList.AddTail(player);
             }
         }
     }
     ~World() {
         area->ClearObjects();
         delete area;
-        CQVSObject::SetServerCalls(CQVSObject::ServerCalls{});
-        g_server->Uninitialize();
-        g_server->StopServices();
-        delete g_server;
-        delete g_pRules;
-        g_pRules = nullptr;
-        resman.reset();
-        g_pQelResMan = nullptr;
-        base.reset();
-        g_pQelBase = nullptr;
     }
 };
 

@@ -105,6 +105,17 @@ void Build(const std::vector<WalkmeshVertex>& verts, const std::vector<WalkmeshF
     Build(verts, faces, std::vector<int>(ids.begin() + half, ids.end()), out);
 }
 
+// The model `name`: its root dummy and the walkmesh node with its tree.
+std::string OneWalkmeshModel(const std::string& name, WalkmeshNode& node) {
+    node.aabb = BuildAabbTree(node.verts, node.faces);
+    WalkmeshNode root;
+    root.header = "dummy " + name;
+    WalkmeshText text;
+    text.model = name;
+    text.nodes = {root, node};
+    return WriteWalkmeshText(text);
+}
+
 }  // namespace
 
 std::string WriteWalkmeshText(const WalkmeshText& text) {
@@ -130,19 +141,25 @@ std::vector<WalkmeshAabbLine> BuildAabbTree(const std::vector<WalkmeshVertex>& v
     return out;
 }
 
+std::string WriteRoomWalkmesh(const std::string& name, const std::vector<WalkmeshVertex>& verts,
+                              const std::vector<WalkmeshFace>& faces) {
+    WalkmeshNode node;
+    node.header = "aabb " + name + "_wok";
+    node.lines = {"parent " + name};
+    node.hasPosition = true;
+    node.hasOrientation = true;
+    node.verts = verts;
+    node.faces = faces;
+    return OneWalkmeshModel(name, node);
+}
+
 std::string WriteFlatFloorWalkmesh(const std::string& name, float size) {
     WalkmeshNode node;
     node.header = "aabb " + name + "_wok";
     node.hasPosition = true;
     node.verts = {{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}};
     node.faces = {{0, 1, 2, 1}, {0, 2, 3, 1}};
-    node.aabb = BuildAabbTree(node.verts, node.faces);
-    WalkmeshNode root;
-    root.header = "dummy " + name;
-    WalkmeshText text;
-    text.model = name;
-    text.nodes = {root, node};
-    return WriteWalkmeshText(text);
+    return OneWalkmeshModel(name, node);
 }
 
 std::string WriteGridWalkmesh(const std::string& name, const std::vector<std::string>& rows,
@@ -175,13 +192,7 @@ std::string WriteGridWalkmesh(const std::string& name, const std::vector<std::st
             node.faces.push_back({a, c, d, material});
         }
     }
-    node.aabb = BuildAabbTree(node.verts, node.faces);
-    WalkmeshNode root;
-    root.header = "dummy " + name;
-    WalkmeshText text;
-    text.model = name;
-    text.nodes = {root, node};
-    return WriteWalkmeshText(text);
+    return OneWalkmeshModel(name, node);
 }
 
 }  // namespace qeltest

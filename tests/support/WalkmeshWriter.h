@@ -56,6 +56,12 @@ std::string WriteWalkmeshText(const WalkmeshText& text);
 std::vector<WalkmeshAabbLine> BuildAabbTree(const std::vector<WalkmeshVertex>& verts,
                                             const std::vector<WalkmeshFace>& faces);
 
+// A room's model text: a model named `name` whose one walkmesh node, parented
+// to the model's root dummy at the origin with no turn, holds the faces over
+// verts and their bounding-box tree.
+std::string WriteRoomWalkmesh(const std::string& name, const std::vector<WalkmeshVertex>& verts,
+                              const std::vector<WalkmeshFace>& faces);
+
 // A model named `name` whose one walkmesh is a flat, walkable square floor
 // from (0, 0) to (size, size) at height 0.
 std::string WriteFlatFloorWalkmesh(const std::string& name, float size);

@@ -3,7 +3,7 @@
 #include "CQVRules.h"
 #include "CQVSDoor.h"
 #include "CTwoDimArrays.h"
-#include "TwoDAWriter.h"
+#include "ServerWorld.h"
 #include "CWalkHitInfo.h"
 #include "Intersect.h"
 #include "LipLytWriter.h"
@@ -38,11 +38,7 @@ int BoxTest(CQVSArea* area, uint64_t id, const Vector& from, const Vector& to, f
 void SightTest::SetUp() {
     AreaTest::SetUp();
     // Row 2: a wall that walk tests and sight must respect.
-    qeltest::TwoDATable table;
-    table.columns = {"Label", "Walk", "WalkCheck", "LineOfSight"};
-    table.rowLabels = {"0", "1", "2"};
-    table.cells = {{"Nothing", "0", "0", "0"}, {"Floor", "1", "1", "0"}, {"Wall", "0", "1", "1"}};
-    WriteData("surfacemat.2da", qeltest::WriteTwoDAText(table));
+    WriteData("surfacemat.2da", qeltest::SurfaceMaterialText(qeltest::FloorAndWallMaterials()));
     g_pRules->m_p2DArrays->Load2DArrays_SurfaceMaterial();
     sDying.clear();
     sNoCollide.clear();
@@ -68,26 +64,12 @@ void SightTest::TearDown() {
 }
 
 std::string SightTest::FanRoomText(const std::string& name, bool wall) {
-    using namespace qeltest;
-    WalkmeshNode node;
-    node.header = "aabb " + name + "_wok";
-    node.lines = {"parent " + name};
-    node.hasPosition = true;
-    node.position = {0, 0, 0};
-    node.hasOrientation = true;
-    node.orientation = {0, 0, 0, 0};
-    node.verts = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {7, 0, 0}, {7, 10, 0}, {7, 5, 3}};
-    node.faces = {{0, 1, 2, 1}, {0, 2, 3, 1}};
+    std::vector<qeltest::WalkmeshFace> faces = {{0, 1, 2, 1}, {0, 2, 3, 1}};
     if (wall) {
-        node.faces.push_back({4, 5, 6, 2});
+        faces.push_back({4, 5, 6, 2});
     }
-    node.aabb = BuildAabbTree(node.verts, node.faces);
-    WalkmeshNode root;
-    root.header = "dummy " + name;
-    WalkmeshText text;
-    text.model = name;
-    text.nodes = {root, node};
-    return WriteWalkmeshText(text);
+    return qeltest::WriteRoomWalkmesh(
+        name, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {7, 0, 0}, {7, 10, 0}, {7, 5, 3}}, faces);
 }
 
 CQVSArea* SightTest::LoadRooms(const std::string& areaName, const std::vector<LaidRoom>& rooms) {

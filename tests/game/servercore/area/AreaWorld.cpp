@@ -15,7 +15,8 @@
 #include "CServerQelAppServices.h"
 #include "CTwoDimArrays.h"
 #include "PVXPerformanceCounter.h"
-#include "TwoDAWriter.h"
+#include "GffWriter.h"
+#include "ServerWorld.h"
 #include "WalkmeshWriter.h"
 
 namespace areatest {
@@ -23,34 +24,14 @@ namespace areatest {
 AreaTest* AreaTest::sCurrent = nullptr;
 
 std::string WriteGff(const char* fileType, const std::function<void(CResGFF&, CResStruct&)>& fill) {
-    CResGFF gff;
-    CResStruct top;
-    EXPECT_TRUE(gff.CreateGFFFile(&top, fileType, "V3.2"));
-    fill(gff, top);
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    EXPECT_TRUE(gff.WriteGFFData(bytes, size));
-    return std::string(bytes.begin(), bytes.end());
+    const std::string bytes = qeltest::WriteGffBytes(fileType, fill);
+    EXPECT_FALSE(bytes.empty()) << fileType;
+    return bytes;
 }
 
 std::string FloorRoomText(const std::string& name, float size, float z) {
-    using namespace qeltest;
-    WalkmeshNode node;
-    node.header = "aabb " + name + "_wok";
-    node.lines = {"parent " + name};
-    node.hasPosition = true;
-    node.position = {0, 0, 0};
-    node.hasOrientation = true;
-    node.orientation = {0, 0, 0, 0};
-    node.verts = {{0, 0, z}, {size, 0, z}, {size, size, z}, {0, size, z}};
-    node.faces = {{0, 1, 2, 1}, {0, 2, 3, 1}};
-    node.aabb = BuildAabbTree(node.verts, node.faces);
-    WalkmeshNode root;
-    root.header = "dummy " + name;
-    WalkmeshText text;
-    text.model = name;
-    text.nodes = {root, node};
-    return WriteWalkmeshText(text);
+    return qeltest::WriteRoomWalkmesh(name, {{0, 0, z}, {size, 0, z}, {size, size, z}, {0, size, z}},
+                                      {{0, 1, 2, 1}, {0, 2, 3, 1}});
 }
 
 void AreaTest::SetUp() {
@@ -58,11 +39,7 @@ void AreaTest::SetUp() {
     base.reset(new CQelBase());
     g_pQelBase = base.get();
     base->m_pcAliasList->Add("AREATEST", data.Path().c_str());
-    qeltest::TwoDATable table;
-    table.columns = {"Label", "Walk", "WalkCheck", "LineOfSight"};
-    table.rowLabels = {"0", "1"};
-    table.cells = {{"Nothing", "0", "0", "0"}, {"Floor", "1", "1", "0"}};
-    data.WriteFile("surfacemat.2da", qeltest::WriteTwoDAText(table));
+    data.WriteFile("surfacemat.2da", qeltest::SurfaceMaterialText(qeltest::FloorMaterials()));
     resman.reset(new CQelResMan());
     g_pQelResMan = resman.get();
     g_pQelResMan->AddResourceDirectory("AREATEST:");

@@ -309,23 +309,9 @@ int PlotUntilDone(CQVSArea* area, CPathfindInformation* info, int* calls) {
 // A 10 x 10 floor with a wall standing at x = 5 from y = 0 to y = 7: the
 // way from the lower left to the lower right goes over its top.
 std::string PartWallRoomText(const std::string& name) {
-    using namespace qeltest;
-    WalkmeshNode node;
-    node.header = "aabb " + name + "_wok";
-    node.lines = {"parent " + name};
-    node.hasPosition = true;
-    node.position = {0, 0, 0};
-    node.hasOrientation = true;
-    node.orientation = {0, 0, 0, 0};
-    node.verts = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, 0, 0}, {5, 7, 0}, {5, 3.5f, 3}};
-    node.faces = {{0, 1, 2, 1}, {0, 2, 3, 1}, {4, 5, 6, 2}};
-    node.aabb = BuildAabbTree(node.verts, node.faces);
-    WalkmeshNode root;
-    root.header = "dummy " + name;
-    WalkmeshText text;
-    text.model = name;
-    text.nodes = {root, node};
-    return WriteWalkmeshText(text);
+    return qeltest::WriteRoomWalkmesh(
+        name, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, 0, 0}, {5, 7, 0}, {5, 3.5f, 3}},
+        {{0, 1, 2, 1}, {0, 2, 3, 1}, {4, 5, 6, 2}});
 }
 
 TEST_F(PathPointTest, WholeSearchLeadsAroundAWallOverSeveralCalls) {

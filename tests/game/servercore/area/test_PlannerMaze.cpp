@@ -8,98 +8,14 @@
 #include "CPathfindInformation.h"
 #include "CQVRules.h"
 #include "CQVSModule.h"
-#include "CResList.h"
 #include "CTwoDimArrays.h"
 #include "LipLytWriter.h"
-#include "TwoDAWriter.h"
+#include "MazeWorld.h"
+#include "ServerWorld.h"
 #include "WalkmeshWriter.h"
 
 namespace areatest {
 namespace {
-
-// 10 x 10 rooms of 2 x 2 cells between walls one cell thick; rows[0] is the
-// north edge (y 29). The same maze is timed by the planner benchmark.
-const std::vector<std::string> kMaze = {
-    "##############################", ".............................#", ".............................#",
-    "..##########..#############..#", ".....#.....#.....#.....#.....#", ".....#.....#.....#.....#.....#",
-    "###..#..#..####..#..#..#..####", ".....#..#.....#..#..#..#..#..#", ".....#..#.....#..#..#..#..#..#",
-    "..####..####..#..#..#..#..#..#", "..#.....#.....#..#..#..#..#..#", "..#.....#.....#..#..#..#..#..#",
-    "..#..####..####..#..####..#..#", "..#..#..#.....#..#...........#", "..#..#..#.....#..#...........#",
-    "..#..#..####..#..#############", ".....#..#.....#..............#", ".....#..#.....#..............#",
-    "######..#..################..#", ".......................#.....#", ".......................#.....#",
-    "..######################..#..#", "..#..#..............#.....#..#", "..#..#..............#.....#..#",
-    "..#..#..##########..#..####..#", ".....#..#...........#.....#..#", ".....#..#...........#.....#..#",
-    "######..#..#############..#..#", "........#.................#..#", "........#.................#..#",
-};
-constexpr int kRooms = 10;
-
-bool MazeOpen(int x, int y) {
-    return x >= 0 && y >= 0 && x < 30 && y < 30 && kMaze[29 - y][x] != '#';
-}
-
-// Room (i, j) spans cells 3i .. 3i + 1, 3j .. 3j + 1; its centre is
-// (3i + 1, 3j + 1). Direction k: east, north, west, south.
-const int kDi[4] = {1, 0, -1, 0};
-const int kDj[4] = {0, 1, 0, -1};
-
-bool RoomOpen(int i, int j, int k) {
-    static const int dx[4] = {2, 0, -1, 0};
-    static const int dy[4] = {0, 2, 0, -1};
-    const int ni = i + kDi[k];
-    const int nj = j + kDj[k];
-    return ni >= 0 && nj >= 0 && ni < kRooms && nj < kRooms && MazeOpen(3 * i + dx[k], 3 * j + dy[k]);
-}
-
-bool Straight(int i, int j) {
-    const bool e = RoomOpen(i, j, 0), n = RoomOpen(i, j, 1), w = RoomOpen(i, j, 2), s = RoomOpen(i, j, 3);
-    return (e && w && !n && !s) || (n && s && !e && !w);
-}
-
-// The path points as a designer would place them: one in every room that is
-// not a straight corridor, linked to the next one down each open corridor.
-void PathPoints(CResGFF& g, CResStruct& top) {
-    std::vector<int> index(kRooms * kRooms, -1);
-    CResList list;
-    g.AddList(&list, &top, "Path_Points");
-    std::vector<CResStruct> points;
-    for (int j = 0; j < kRooms; ++j) {
-        for (int i = 0; i < kRooms; ++i) {
-            if (!Straight(i, j)) {
-                index[j * kRooms + i] = static_cast<int>(points.size());
-                points.emplace_back();
-                g.AddListElement(&points.back(), &list, 2);
-                g.WriteFieldFLOAT(&points.back(), float(3 * i + 1), "X");
-                g.WriteFieldFLOAT(&points.back(), float(3 * j + 1), "Y");
-            }
-        }
-    }
-    std::vector<uint32_t> links;
-    for (int room = 0; room < kRooms * kRooms; ++room) {
-        if (index[room] < 0) {
-            continue;
-        }
-        const uint32_t first = static_cast<uint32_t>(links.size());
-        for (int k = 0; k < 4; ++k) {
-            for (int a = room % kRooms, b = room / kRooms; RoomOpen(a, b, k);) {
-                a += kDi[k];
-                b += kDj[k];
-                if (index[b * kRooms + a] >= 0) {
-                    links.push_back(static_cast<uint32_t>(index[b * kRooms + a]));
-                    break;
-                }
-            }
-        }
-        g.WriteFieldDWORD(&points[index[room]], static_cast<uint32_t>(links.size()) - first, "Conections");
-        g.WriteFieldDWORD(&points[index[room]], first, "First_Conection");
-    }
-    CResList connections;
-    g.AddList(&connections, &top, "Path_Conections");
-    for (uint32_t to : links) {
-        CResStruct s;
-        g.AddListElement(&s, &connections, 3);
-        g.WriteFieldDWORD(&s, to, "Destination");
-    }
-}
 
 // The planner's clock advances by a fixed cost per direct-line test, each
 // test being the area's real one. The planner benchmark measured 3.2 µs
@@ -129,22 +45,18 @@ class PlannerMazeTest : public AreaTest {
 public:
     void SetUp() override {
         AreaTest::SetUp();
-        qeltest::TwoDATable table;
-        table.columns = {"Label", "Walk", "WalkCheck", "LineOfSight"};
-        table.rowLabels = {"0", "1", "2"};
-        table.cells = {{"Nothing", "0", "0", "0"}, {"Floor", "1", "1", "0"}, {"Wall", "0", "1", "1"}};
-        WriteData("surfacemat.2da", qeltest::WriteTwoDAText(table));
+        WriteData("surfacemat.2da", qeltest::SurfaceMaterialText(qeltest::FloorAndWallMaterials()));
         g_pRules->m_p2DArrays->Load2DArrays_SurfaceMaterial();
         qeltest::LytLayout layout;
         layout.rooms.push_back({"mazeroom", 0, 0, 0});
         WriteData("maze.lyt", qeltest::WriteLayout(layout));
         WriteData("maze.are", WriteGff("ARE ", [](CResGFF&, CResStruct&) {}));
-        WriteData("maze.pth", WriteGff("PTH ", PathPoints));
-        WriteData("mazeroom.wok", qeltest::WriteGridWalkmesh("mazeroom", kMaze, 1, 2));
+        WriteData("maze.pth", qeltest::WriteMazePathPointBytes());
+        WriteData("mazeroom.wok", qeltest::WriteGridWalkmesh("mazeroom", qeltest::MazeRows(), 1, 2));
         maze = NewArea("maze");
         ASSERT_EQ(maze->LoadArea(0), 1);
         ASSERT_EQ(maze->m_nRoomCount, 1);
-        ASSERT_EQ(maze->m_nPathPointCount, 57u);
+        ASSERT_EQ(maze->m_nPathPointCount, qeltest::kMazePathPointCount);
         module.reset(new CQVSModule("mazemod", 0));
         module->m_oidArea = maze->m_idSelf;
         Clock::nowUs = 0.0;
@@ -167,19 +79,9 @@ public:
 };
 
 TEST_F(PlannerMazeTest, CornerToCornerWithinTwentyCalls) {
-    const Vector start(1.2f, 0.9f, 0.0f);
-    const Vector end(27.7f, 28.3f, 0.0f);
-    state.m_vStart = start;
-    state.m_vEnd = end;
-    state.m_oidStartArea = state.m_oidEndArea = maze->m_idSelf;
-    state.m_oidOwner = CGameObject::INVALID_OBJECT_ID;
-    state.m_fPersonalSpace = 0.5f;
-    state.m_fCreaturePersonalSpace = 0.5f;
-    state.m_fHeight = 1.8f;
-    state.m_fEndTolerance = 0.0f;
-    state.m_bNoPartialPath = 1;
-    state.ComputeStepTolerance();
-    state.m_bNewSearch = 1;
+    const Vector start = qeltest::kMazeStart;
+    const Vector end = qeltest::kMazeEnd;
+    qeltest::StartPlannerRequest(state, maze->m_idSelf, start, end);
 
     // A chain deepening iteration tests no walls, so on this clock a search
     // call may pass its slice by one leg test at most; a call that reaches
