@@ -24,6 +24,11 @@ CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
 }
 
+CServerAIMaster* AIMaster() {
+    CServerQelAppInternal* server = Server();
+    return server != nullptr ? server->m_pServerAIMaster : nullptr;
+}
+
 void AreaUpdatePosition(CQVSArea* area, CQVSObject* object) {
     area->UpdatePositionInObjectsArray(object);
 }
@@ -357,15 +362,14 @@ int CQVSArea::RemoveObjectFromArea(uint64_t id) {
 }
 
 void CQVSArea::PostScriptEvent(uint16_t type, uint64_t creatureId) {
-    CServerQelAppInternal* server = Server();
-    CServerAIMaster* master = server != nullptr ? server->m_pServerAIMaster : nullptr;
+    CServerAIMaster* master = AIMaster();
     if (master == nullptr) {
         return;
     }
     CScriptEvent* event = new CScriptEvent();
     event->m_nType = type;
     if (type == 12 && g_cQVSAreaServices.SetEventInteger) {
-        g_cQVSAreaServices.SetEventInteger(event, 0, server->m_bLoadFromSaveGame);
+        g_cQVSAreaServices.SetEventInteger(event, 0, Server()->m_bLoadFromSaveGame);
     }
     master->AddEventDeltaTime(0, 0, creatureId, m_idSelf, CServerAIMaster::EVENT_SIGNAL_EVENT, event);
 }
@@ -479,8 +483,7 @@ void CQVSArea::DecrementPlayersInArea() {
 }
 
 void CQVSArea::IncreaseAILevelPriority() {
-    CServerQelAppInternal* server = Server();
-    CServerAIMaster* master = server != nullptr ? server->m_pServerAIMaster : nullptr;
+    CServerAIMaster* master = AIMaster();
     if (master == nullptr) {
         return;
     }
@@ -518,8 +521,7 @@ void CQVSArea::IncreaseAILevelPriority() {
 }
 
 void CQVSArea::DecreaseAILevelPriority() {
-    CServerQelAppInternal* server = Server();
-    CServerAIMaster* master = server != nullptr ? server->m_pServerAIMaster : nullptr;
+    CServerAIMaster* master = AIMaster();
     if (master == nullptr) {
         return;
     }

@@ -354,6 +354,7 @@ private:
     int FindObjectIndex(uint64_t id);
     void PostScriptEvent(uint16_t type, uint64_t creatureId);
     void FreeRoomAudioParams();
+    void FreeAreRoomArrays();
     void FreePartSounds();
     void FreePathPoints();
     void ReadAreRooms(CResGFF* gff, CResStruct* top);

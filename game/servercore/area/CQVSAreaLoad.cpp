@@ -308,22 +308,13 @@ void CQVSArea::ReadDirt(CResGFF* gff, CResStruct* top) {
 }
 
 void CQVSArea::FreeRoomAudioParams() {
-    delete[] m_pAreRoomNames;
-    delete[] m_pAreRoomEnvAudio;
-    delete[] m_pAreRoomAmbientScale;
-    delete[] m_pAreRoomPsiRating;
-    delete[] m_pAreRoomDisableWeather;
-    m_pAreRoomNames = nullptr;
-    m_pAreRoomEnvAudio = nullptr;
-    m_pAreRoomAmbientScale = nullptr;
-    m_pAreRoomPsiRating = nullptr;
-    m_pAreRoomDisableWeather = nullptr;
+    FreeAreRoomArrays();
     m_nAreRoomCount = 0;
     delete[] m_pLayoutToAreRoom;
     m_pLayoutToAreRoom = nullptr;
 }
 
-void CQVSArea::InitializeRoomAudioParams(int count) {
+void CQVSArea::FreeAreRoomArrays() {
     delete[] m_pAreRoomNames;
     delete[] m_pAreRoomEnvAudio;
     delete[] m_pAreRoomAmbientScale;
@@ -334,6 +325,10 @@ void CQVSArea::InitializeRoomAudioParams(int count) {
     m_pAreRoomAmbientScale = nullptr;
     m_pAreRoomPsiRating = nullptr;
     m_pAreRoomDisableWeather = nullptr;
+}
+
+void CQVSArea::InitializeRoomAudioParams(int count) {
+    FreeAreRoomArrays();
     m_nAreRoomCount = count > 0 ? count : 0;
     if (m_nAreRoomCount == 0) {
         return;
