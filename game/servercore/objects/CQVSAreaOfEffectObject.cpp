@@ -17,11 +17,6 @@ CQVSAreaOfEffectObject::Calls CQVSAreaOfEffectObject::s_cCalls = {};
 
 namespace {
 
-CServerAIMaster* AIMaster() {
-    const CQVSObject::ServerCalls& calls = CQVSObject::GetServerCalls();
-    return calls.GetServerAIMaster ? calls.GetServerAIMaster() : nullptr;
-}
-
 CQelArrayList<uint64_t>* StandsIn(CQVSObject* creature) {
     const CQVSAreaOfEffectObject::Calls& calls = CQVSAreaOfEffectObject::GetCalls();
     return creature != nullptr && calls.GetStandsInList ? calls.GetStandsInList(creature) : nullptr;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "CGameEffect.h"
 #include "CQVSArea.h"
+#include "CQVSLockTrapRules.h"
 #include "CQelTimers.h"
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
@@ -13,24 +13,14 @@ CQVSDoor::Calls CQVSDoor::s_cCalls = {};
 
 namespace {
 
-const uint16_t kEffectDamageResistance = 2;
-// Every damage type bit.
-const int32_t kDamageFlagAll = 0xFFFF;
 const uint32_t kHeartbeatMs = 5999;
-
-CServerAIMaster* AIMaster() {
-    const CQVSObject::ServerCalls& calls = CQVSObject::GetServerCalls();
-    return calls.GetServerAIMaster ? calls.GetServerAIMaster() : nullptr;
-}
 
 int Difficulty() {
     return CQVSDoor::GetCalls().GetDifficulty ? CQVSDoor::GetCalls().GetDifficulty() : 1;
 }
 
 uint8_t TrapDC(uint8_t stored) {
-    int g = Difficulty();
-    int dc = stored + (g == 0 ? -5 : g == 2 ? 5 : 0);
-    return dc <= 0 ? 1 : static_cast<uint8_t>(dc & 0xFF);
+    return static_cast<uint8_t>(ScaledTrapDC(Difficulty(), stored) & 0xFF);
 }
 
 }  // namespace
@@ -196,16 +186,8 @@ uint8_t CQVSDoor::MoveToNextOpenState() {
 }
 
 uint8_t CQVSDoor::GetOpenLockDC() {
-    int g = Difficulty();
-    if (m_nOpenLockDiff == 4) {
-        int dc = m_nOpenLockDC + (g == 0 ? -5 : g == 2 ? 5 : 0);
-        return dc <= 0 ? 0 : static_cast<uint8_t>(dc & 0xFF);
-    }
-    int dc = (g == 0 ? 16 : g == 2 ? 26 : 21) + m_nOpenLockDiffMod;
-    if (m_nOpenLockDiff == 3) {
-        dc += m_nPCLevelAtSpawn + 7;
-    }
-    return static_cast<uint8_t>(dc & 0xFF);
+    return ScaledOpenLockDC(Difficulty(), m_nOpenLockDC, m_nOpenLockDiff, m_nOpenLockDiffMod,
+                            m_nPCLevelAtSpawn);
 }
 
 uint8_t CQVSDoor::GetDisarmDC() {
@@ -271,14 +253,7 @@ void CQVSDoor::AIUpdate() {
 
 void CQVSDoor::PostProcess() {
     if (m_nHardness != 0) {
-        CGameEffect* effect = new CGameEffect(1);
-        effect->m_nType = kEffectDamageResistance;
-        effect->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
-        effect->SetInteger(0, kDamageFlagAll);
-        effect->SetInteger(1, m_nHardness);
-        m_bSkipOnLoadMarker = 1;
-        ApplyEffect(effect, 0, 0);
-        m_bSkipOnLoadMarker = 0;
+        ApplyHardness(m_nHardness);
     }
     if (m_nVisibleModel == 0) {
         SetOpenState(DOOR_STATE_DESTROYED, 0);

@@ -2,6 +2,7 @@
 #include "C2DA.h"
 #include "CQVRules.h"
 #include "CQVSDoor.h"
+#include "CQVSLockTrapRules.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
 #include "CTwoDimArrays.h"
@@ -98,11 +99,7 @@ void CQVSDoor::ReadPortrait(CResGFF* gff, CResStruct* s) {
 void CQVSDoor::ReadTrap(CResGFF* gff, CResStruct* s) {
     int found = 0;
     m_nTrapType = gff->ReadFieldBYTE(s, "TrapType", found, m_nTrapType);
-    CQelString& onTrap = m_sScripts[SCRIPT_ON_TRAP_TRIGGERED];
-    CTwoDimArrays* tables = Tables();
-    if ((onTrap == "" || onTrap == "default") && tables != nullptr && tables->m_pTrapsTable != nullptr) {
-        tables->m_pTrapsTable->GetCQelStringEntry(m_nTrapType, CQelString("MineScript"), &onTrap);
-    }
+    DefaultTrapScript(m_sScripts[SCRIPT_ON_TRAP_TRIGGERED], m_nTrapType, "MineScript");
     m_bTrapDisarmable =
         gff->ReadFieldBYTE(s, "TrapDisarmable", found, static_cast<uint8_t>(m_bTrapDisarmable));
     m_bTrapDetectable =

@@ -31,11 +31,6 @@ const float kNonVisibleRange = 40.0f;
 // this is a damaged file, not a design, and is cut rather than allocated.
 const int kMaxSpawnListSize = 256;
 
-CServerAIMaster* AIMaster() {
-    const CQVSObject::ServerCalls& calls = CQVSObject::GetServerCalls();
-    return calls.GetServerAIMaster ? calls.GetServerAIMaster() : nullptr;
-}
-
 CWorldTimer* Timer(uint64_t id) {
     const CQVSObject::ServerCalls& calls = CQVSObject::GetServerCalls();
     return calls.GetActiveTimer ? calls.GetActiveTimer(id) : nullptr;

@@ -157,6 +157,10 @@ CQVSObject::~CQVSObject() {
     m_pClientObject = nullptr;
 }
 
+CServerAIMaster* CQVSObject::AIMaster() {
+    return s_cServerCalls.GetServerAIMaster ? s_cServerCalls.GetServerAIMaster() : nullptr;
+}
+
 void CQVSObject::WorldTime(uint64_t id, uint32_t* day, uint32_t* time) {
     *day = 0;
     *time = 0;
@@ -169,7 +173,8 @@ void CQVSObject::WorldTime(uint64_t id, uint32_t* day, uint32_t* time) {
     }
 }
 
-uint32_t CQVSObject::MsSince(uint64_t id, uint32_t day, uint32_t time, uint32_t sinceDay, uint32_t sinceTime) {
+uint32_t CQVSObject::MsSince(uint64_t id, uint32_t day, uint32_t time, uint32_t sinceDay,
+                             uint32_t sinceTime) {
     unsigned diffDay = 0;
     unsigned diffMs = 0;
     if (CWorldTimer* timer = s_cServerCalls.GetActiveTimer ? s_cServerCalls.GetActiveTimer(id) : nullptr) {
@@ -204,8 +209,7 @@ void CQVSObject::ReportOverflow(int code, int count, int limit, int) {
     data.SetObject(1, m_idSelf);
     data.SetString(1, m_sTag);
     if (code == 163) {
-        if (CServerAIMaster* master =
-                s_cServerCalls.GetServerAIMaster ? s_cServerCalls.GetServerAIMaster() : nullptr) {
+        if (CServerAIMaster* master = AIMaster()) {
             const int32_t* flags = master->m_anUpdateDiagnosticFlags;
             data.SetString(2, master->m_sUpdateDiagnosticText);
             data.SetInt(2, master->m_nUpdateDiagnosticActionType);

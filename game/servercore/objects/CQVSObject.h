@@ -127,6 +127,8 @@ public:
     static void SetServerCalls(const ServerCalls& calls) { s_cServerCalls = calls; }
     static void SetCreatureCalls(const CreatureCalls& calls) { s_cCreatureCalls = calls; }
     static const ServerCalls& GetServerCalls() { return s_cServerCalls; }
+    // The server's AI master; null while none is installed.
+    static CServerAIMaster* AIMaster();
     static const CreatureCalls& GetCreatureCalls() { return s_cCreatureCalls; }
 
     // The invalid id asks the id table for a fresh one (counting down from
@@ -359,6 +361,9 @@ protected:
     static uint32_t MsSince(uint64_t id, uint32_t day, uint32_t time, uint32_t sinceDay, uint32_t sinceTime);
     CGameObject* LookUp(uint64_t id);
     CQVSObject* LookUpServerObject(uint64_t id);
+    // A door's or placeable's hardness: a permanent resistance of that amount
+    // against every damage type, applied with the on-load marker skipped.
+    void ApplyHardness(int32_t hardness);
 
 private:
     CQVSObjectActionNode* MakeNode(uint32_t actionId, uint16_t groupId, const uint32_t* types,

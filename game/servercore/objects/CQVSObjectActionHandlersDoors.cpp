@@ -240,8 +240,7 @@ void UnlockSucceeded(CQVSObject* actor, LockView& lock, int dc) {
 
 void UnlockFailed(CQVSObject* actor, CQVSObject* target) {
     VoiceChat(actor, kVoiceFailure, 100);
-    const CQVSObject::ServerCalls& server = CQVSObject::GetServerCalls();
-    CServerAIMaster* master = server.GetServerAIMaster ? server.GetServerAIMaster() : nullptr;
+    CServerAIMaster* master = CQVSObject::AIMaster();
     int32_t one = 1;
     CScriptEvent* event =
         CQVSDoor::MakeScriptEvent(kScriptEventFailedToOpen, CGameObject::INVALID_OBJECT_ID, &one, 1);
@@ -338,6 +337,46 @@ int EndLockAction(CQVSObject* object, int result) {
     return result;
 }
 
+// The start shared by unlocking and locking: a living actor, the target the
+// action names and, for a creature, the approach and work phases. The target
+// to go on with, or null with *result set when the handler is done.
+CQVSObject* BeginLockAction(CQVSObject* object, CQVSObjectActionNode* node, uint8_t phaseFlag, int barKind,
+                            int* result) {
+    *result = CQVSObject::ACTION_FAILED;
+    if (!Handlers::LivingActor(object)) {
+        return nullptr;
+    }
+    Activity(object);
+    CQVSObject* target = FindServerObject(IdParam(node, 0));
+    if (target == nullptr) {
+        return nullptr;
+    }
+    if (IsCreature(object) && LockPrelude(object, node, target, phaseFlag, barKind)) {
+        *result = CQVSObject::ACTION_COMPLETE;
+        return nullptr;
+    }
+    return target;
+}
+
+// A lock that needs its key: the target hears of the failed opening and the
+// actor is told a key is required.
+void KeyRequired(CQVSObject* actor, CQVSObject* target) {
+    Signal(actor, target->m_idSelf, kScriptEventFailedToOpen);
+    Feedback(actor, kFeedbackKeyRequired, CGameObject::INVALID_OBJECT_ID);
+}
+
+// Queues an action on the door with the run flag at the back of the queue.
+int AddDoorAction(CQVSObject* object, uint32_t action, uint64_t door, int run) {
+    if (!object->m_bCommandable) {
+        return 0;
+    }
+    Params p;
+    p.Object(door);
+    p.Int(run);
+    Back(object, action, kNewGroup, p);
+    return 1;
+}
+
 }  // namespace
 
 int CQVSObjectActionHandlers::AIActionOpenDoor(CQVSObject* object, CQVSObjectActionNode* node) {
@@ -429,18 +468,12 @@ int CQVSObjectActionHandlers::AIActionCloseDoor(CQVSObject* object, CQVSObjectAc
 }
 
 int CQVSObjectActionHandlers::AIActionUnlockObject(CQVSObject* object, CQVSObjectActionNode* node) {
-    if (!LivingActor(object)) {
-        return CQVSObject::ACTION_FAILED;
-    }
-    Activity(object);
-    CQVSObject* target = FindServerObject(IdParam(node, 0));
+    int result = 0;
+    CQVSObject* target = BeginLockAction(object, node, FLAG_UNLOCK_PHASE, 7, &result);
     if (target == nullptr) {
-        return CQVSObject::ACTION_FAILED;
+        return result;
     }
     int creature = IsCreature(object);
-    if (creature && LockPrelude(object, node, target, FLAG_UNLOCK_PHASE, 7)) {
-        return CQVSObject::ACTION_COMPLETE;
-    }
     if (TrapRefuses(object, target)) {
         ClearPhase(object);
         return CQVSObject::ACTION_FAILED;
@@ -459,8 +492,7 @@ int CQVSObjectActionHandlers::AIActionUnlockObject(CQVSObject* object, CQVSObjec
         return EndLockAction(object, CQVSObject::ACTION_FAILED);
     }
     if (lock.keyRequired) {
-        Signal(object, target->m_idSelf, kScriptEventFailedToOpen);
-        Feedback(object, kFeedbackKeyRequired, CGameObject::INVALID_OBJECT_ID);
+        KeyRequired(object, target);
         SendSkillData(object, target->m_idSelf, 0, 0, 0, 0, 5);
         VoiceChat(object, kVoiceFailure, 100);
         return EndLockAction(object, CQVSObject::ACTION_FAILED);
@@ -470,18 +502,12 @@ int CQVSObjectActionHandlers::AIActionUnlockObject(CQVSObject* object, CQVSObjec
 }
 
 int CQVSObjectActionHandlers::AIActionLockObject(CQVSObject* object, CQVSObjectActionNode* node) {
-    if (!LivingActor(object)) {
-        return CQVSObject::ACTION_FAILED;
-    }
-    Activity(object);
-    CQVSObject* target = FindServerObject(IdParam(node, 0));
+    int result = 0;
+    CQVSObject* target = BeginLockAction(object, node, FLAG_LOCK_PHASE, 8, &result);
     if (target == nullptr) {
-        return CQVSObject::ACTION_FAILED;
+        return result;
     }
     int creature = IsCreature(object);
-    if (creature && LockPrelude(object, node, target, FLAG_LOCK_PHASE, 8)) {
-        return CQVSObject::ACTION_COMPLETE;
-    }
     if (creature && s_cCalls.EvaluateLock && s_cCalls.EvaluateLock(object, target, 1)) {
         return EndLockAction(object, CQVSObject::ACTION_COMPLETE);
     }
@@ -494,8 +520,7 @@ int CQVSObjectActionHandlers::AIActionLockObject(CQVSObject* object, CQVSObjectA
         return EndLockAction(object, CQVSObject::ACTION_FAILED);
     }
     if (lock.keyRequired) {
-        Signal(object, target->m_idSelf, kScriptEventFailedToOpen);
-        Feedback(object, kFeedbackKeyRequired, CGameObject::INVALID_OBJECT_ID);
+        KeyRequired(object, target);
         return EndLockAction(object, CQVSObject::ACTION_FAILED);
     }
     int take20 = 0;
@@ -577,25 +602,11 @@ int CQVSObjectActionHandlers::AIActionDoorBlade(CQVSObject* object, CQVSObjectAc
 }
 
 int CQVSObjectActionHandlers::AddOpenDoorAction(CQVSObject* object, uint64_t door, int run) {
-    if (!object->m_bCommandable) {
-        return 0;
-    }
-    Params p;
-    p.Object(door);
-    p.Int(run);
-    Back(object, ACTION_OPEN_DOOR, kNewGroup, p);
-    return 1;
+    return AddDoorAction(object, ACTION_OPEN_DOOR, door, run);
 }
 
 int CQVSObjectActionHandlers::AddCloseDoorAction(CQVSObject* object, uint64_t door, int run) {
-    if (!object->m_bCommandable) {
-        return 0;
-    }
-    Params p;
-    p.Object(door);
-    p.Int(run);
-    Back(object, ACTION_CLOSE_DOOR, kNewGroup, p);
-    return 1;
+    return AddDoorAction(object, ACTION_CLOSE_DOOR, door, run);
 }
 
 int CQVSObjectActionHandlers::AddUnlockObjectAction(CQVSObject* object, uint64_t target, uint64_t tool,

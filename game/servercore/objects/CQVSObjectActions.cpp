@@ -196,8 +196,7 @@ int CQVSObject::RunOneAction(CQVSObjectActionNode* node, uint32_t day, uint32_t 
     m_nCurrentAction = static_cast<uint16_t>(type);
     int result = DispatchAction(node);
     m_pCurrentActionNode = nullptr;
-    if (CServerAIMaster* master =
-            s_cServerCalls.GetServerAIMaster ? s_cServerCalls.GetServerAIMaster() : nullptr) {
+    if (CServerAIMaster* master = AIMaster()) {
         master->m_nUpdateDiagnosticActionType = static_cast<int32_t>(type);
     }
     m_nCurrentAction = 0xFFFF;

@@ -36,11 +36,6 @@ CQVSpell* Spell(int32_t id) {
     return g_pRules->m_pSpellArray->GetSpell(id);
 }
 
-CServerAIMaster* AIMaster() {
-    const CQVSObject::ServerCalls& calls = CQVSObject::GetServerCalls();
-    return calls.GetServerAIMaster ? calls.GetServerAIMaster() : nullptr;
-}
-
 CQVSObject* ServerObject(uint64_t id) {
     const CQVSObject::ServerCalls& calls = CQVSObject::GetServerCalls();
     CGameObjectArray* table = calls.GetObjectArray ? calls.GetObjectArray() : nullptr;
@@ -165,7 +160,7 @@ void CQVSObjectCast::SpellCastAndImpact(CQVSObject* self, int32_t powerId, const
     impact->m_sScript = power->m_sImpactScript;
     impact->m_oidArea = self->GetArea() != nullptr ? self->m_oidArea : kInvalid;
     impact->m_nFinalPsiCost = paid;
-    if (CServerAIMaster* master = AIMaster()) {
+    if (CServerAIMaster* master = CQVSObject::AIMaster()) {
         master->AddEventDeltaTime(0, time, self->m_idSelf, self->m_idSelf,
                                   CServerAIMaster::EVENT_SPELL_IMPACT, impact);
     } else {
@@ -412,7 +407,7 @@ uint64_t CQVSObjectCast::SpawnBodyBag(CQVSObject* self) {
     info->m_fPositionX = self->m_vPosition.x;
     info->m_fPositionY = self->m_vPosition.y;
     info->m_fPositionZ = self->m_vPosition.z;
-    if (CServerAIMaster* master = AIMaster()) {
+    if (CServerAIMaster* master = CQVSObject::AIMaster()) {
         master->AddEventDeltaTime(0, 500, self->m_idSelf, self->m_oidArea,
                                   CServerAIMaster::EVENT_SPAWN_BODY_BAG, info);
     } else {

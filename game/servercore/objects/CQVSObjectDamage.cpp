@@ -9,6 +9,8 @@ namespace {
 const uint16_t kEffectDamageResistance = 2;
 const uint16_t kEffectDamageReduction = 12;
 const uint16_t kEffectSpellImmunity = 50;
+// Every damage type bit.
+const int32_t kDamageFlagAll = 0xFFFF;
 
 const int kFeedbackImmunity = 62;
 const int kFeedbackResistance = 63;
@@ -285,4 +287,15 @@ int CQVSObject::DoSpellImmunity(CQVSObject* caster) {
 
 int CQVSObject::DoSpellLevelAbsorption(CQVSObject*) {
     return -1;
+}
+
+void CQVSObject::ApplyHardness(int32_t hardness) {
+    CGameEffect* effect = new CGameEffect(1);
+    effect->m_nType = kEffectDamageResistance;
+    effect->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
+    effect->SetInteger(0, kDamageFlagAll);
+    effect->SetInteger(1, hardness);
+    m_bSkipOnLoadMarker = 1;
+    ApplyEffect(effect, 0, 0);
+    m_bSkipOnLoadMarker = 0;
 }

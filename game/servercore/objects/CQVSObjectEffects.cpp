@@ -260,8 +260,7 @@ int CQVSObject::UpdateOneEffect(int index, uint32_t day, uint32_t time) {
         uint32_t sinceStart = ElapsedMs(timer, day, time, effect->GetInteger(1), effect->GetInteger(2));
         uint32_t sinceTick = ElapsedMs(timer, day, time, effect->GetInteger(3), effect->GetInteger(4));
         if (sinceStart > static_cast<uint32_t>(effect->GetInteger(5)) * 1000u) {
-            if (CServerAIMaster* master =
-                    s_cServerCalls.GetServerAIMaster ? s_cServerCalls.GetServerAIMaster() : nullptr) {
+            if (CServerAIMaster* master = AIMaster()) {
                 // The queue owns (and may free) what an event carries, while the
                 // effect stays on this list until the event removes it by id: the
                 // event carries a record of the id alone.

@@ -5,6 +5,7 @@
 #include "C2DA.h"
 #include "CQVRules.h"
 #include "CQVSArea.h"
+#include "CQVSLockTrapRules.h"
 #include "CQVSTrigger.h"
 #include "CQelTimers.h"
 #include "CScriptEvent.h"
@@ -18,19 +19,12 @@ namespace {
 
 const uint32_t kHeartbeatMs = 5999;
 
-CServerAIMaster* AIMaster() {
-    const CQVSObject::ServerCalls& calls = CQVSObject::GetServerCalls();
-    return calls.GetServerAIMaster ? calls.GetServerAIMaster() : nullptr;
-}
-
 int Difficulty() {
     return CQVSPlaceable::GetCalls().GetDifficulty ? CQVSPlaceable::GetCalls().GetDifficulty() : 1;
 }
 
 uint8_t TrapDC(uint8_t stored) {
-    int g = Difficulty();
-    int dc = stored + (g == 0 ? -5 : g == 2 ? 5 : 0);
-    return dc <= 0 ? 1 : static_cast<uint8_t>(dc & 0xFF);
+    return static_cast<uint8_t>(ScaledTrapDC(Difficulty(), stored) & 0xFF);
 }
 
 C2DA* PlaceablesTable() {
@@ -347,16 +341,8 @@ int CQVSPlaceable::GetLightIsOn() {
 }
 
 uint8_t CQVSPlaceable::GetOpenLockDC() {
-    int g = Difficulty();
-    if (m_nOpenLockDiff == 4) {
-        int dc = m_nOpenLockDC + (g == 0 ? -5 : g == 2 ? 5 : 0);
-        return dc <= 0 ? 0 : static_cast<uint8_t>(dc & 0xFF);
-    }
-    int dc = (g == 0 ? 16 : g == 2 ? 26 : 21) + m_nOpenLockDiffMod;
-    if (m_nOpenLockDiff == 3) {
-        dc += m_nPCLevelAtSpawn + 7;
-    }
-    return static_cast<uint8_t>(dc & 0xFF);
+    return ScaledOpenLockDC(Difficulty(), m_nOpenLockDC, m_nOpenLockDiff, m_nOpenLockDiffMod,
+                            m_nPCLevelAtSpawn);
 }
 
 uint8_t CQVSPlaceable::GetDisarmDC() {

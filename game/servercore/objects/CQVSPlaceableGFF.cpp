@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "C2DA.h"
-#include "CGameEffect.h"
 #include "CQVRules.h"
 #include "CQVSPlaceable.h"
+#include "CQVSLockTrapRules.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
 #include "CTwoDimArrays.h"
@@ -12,8 +12,6 @@
 namespace {
 
 const uint16_t kResTypeUTP = 2044;
-const uint16_t kEffectDamageResistance = 2;
-const int32_t kDamageFlagAll = 0xFFFF;
 const float kDegreesToRadians = 0.017453292f;
 
 const char* const kScriptLabels[CQVSPlaceable::NUM_SCRIPTS] = {
@@ -24,11 +22,6 @@ const char* const kScriptLabels[CQVSPlaceable::NUM_SCRIPTS] = {
 const int kScriptWriteOrder[CQVSPlaceable::NUM_SCRIPTS] = {0, 1,  2,  3,  4,  5,  6,  7, 8,
                                                            9, 11, 12, 13, 14, 15, 10, 16};
 const int32_t kAnimationStates[6] = {10000, 10075, 10076, 10072, 10073, 10074};
-
-C2DA* TrapsTable() {
-    CTwoDimArrays* tables = g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
-    return tables != nullptr ? tables->m_pTrapsTable : nullptr;
-}
 
 CQelString StringOf(const CResRef& ref) {
     CQelString out;
@@ -117,10 +110,7 @@ void CQVSPlaceable::ReadScriptsAndAnimation(CResGFF* gff, CResStruct* s) {
     for (int i = 0; i < NUM_SCRIPTS; ++i) {
         m_sScripts[i] = StringOf(gff->ReadFieldCResRef(s, kScriptLabels[i], found, CResRef()));
     }
-    CQelString& onTrap = m_sScripts[SCRIPT_ON_TRAP_TRIGGERED];
-    if ((onTrap == "" || onTrap == "default") && TrapsTable() != nullptr) {
-        TrapsTable()->GetCQelStringEntry(m_nTrapType, CQelString("MineScript"), &onTrap);
-    }
+    DefaultTrapScript(m_sScripts[SCRIPT_ON_TRAP_TRIGGERED], m_nTrapType, "MineScript");
     m_bIsBodyBag = Byte(gff, s, "IsBodyBag", m_bIsBodyBag);
     m_bIsCorpse = Byte(gff, s, "IsCorpse", m_bIsCorpse);
     m_nPCLevelAtSpawn = Byte(gff, s, "PCLevelAtSpawn", m_nPCLevelAtSpawn);
@@ -175,14 +165,7 @@ void CQVSPlaceable::PostProcess() {
     if (m_nHardness == 0) {
         return;
     }
-    CGameEffect* effect = new CGameEffect(1);
-    effect->m_nType = kEffectDamageResistance;
-    effect->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
-    effect->SetInteger(0, kDamageFlagAll);
-    effect->SetInteger(1, m_nHardness);
-    m_bSkipOnLoadMarker = 1;
-    ApplyEffect(effect, 0, 0);
-    m_bSkipOnLoadMarker = 0;
+    ApplyHardness(m_nHardness);
 }
 
 int CQVSPlaceable::SavePlaceable(CResGFF* gff, CResStruct* s) {

@@ -5,6 +5,7 @@
 #include "C2DA.h"
 #include "CQVRules.h"
 #include "CQVSArea.h"
+#include "CQVSLockTrapRules.h"
 #include "CQelTimers.h"
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
@@ -19,11 +20,6 @@ namespace {
 const uint32_t kHeartbeatMs = 5999;
 const int kMineImmunity = 5;
 const int kTrapRangeRow = 17;
-
-CServerAIMaster* AIMaster() {
-    const CQVSObject::ServerCalls& calls = CQVSObject::GetServerCalls();
-    return calls.GetServerAIMaster ? calls.GetServerAIMaster() : nullptr;
-}
 
 int Difficulty() {
     return CQVSTrigger::GetCalls().GetDifficulty ? CQVSTrigger::GetCalls().GetDifficulty() : 1;
@@ -353,15 +349,11 @@ uint64_t CQVSTrigger::GetTargetArea() {
 }
 
 int CQVSTrigger::GetDetectDC() {
-    int g = Difficulty();
-    int dc = m_nDetectDCMod + (g == 0 ? -5 : g == 2 ? 5 : 0);
-    return dc <= 0 ? 1 : dc;
+    return ScaledTrapDC(Difficulty(), m_nDetectDCMod);
 }
 
 int CQVSTrigger::GetDisarmDC() {
-    int g = Difficulty();
-    int dc = m_nDisarmDCMod + (g == 0 ? -5 : g == 2 ? 5 : 0);
-    return dc <= 0 ? 1 : dc;
+    return ScaledTrapDC(Difficulty(), m_nDisarmDCMod);
 }
 
 void CQVSTrigger::SetCreator(uint64_t id) {

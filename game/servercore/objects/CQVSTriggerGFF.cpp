@@ -5,6 +5,7 @@
 #include "C2DA.h"
 #include "CQVRules.h"
 #include "CQVSTrigger.h"
+#include "CQVSLockTrapRules.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
 #include "CTwoDimArrays.h"
@@ -17,11 +18,6 @@ const uint32_t kGeometryStructType = 3;
 const char* const kScriptLabels[CQVSTrigger::NUM_SCRIPTS] = {
     "ScriptHeartbeat", "ScriptOnEnter", "ScriptOnExit", "ScriptUserDefine",
     "OnTrapTriggered", "OnDisarm",      "OnClick"};
-
-C2DA* TrapsTable() {
-    CTwoDimArrays* tables = g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
-    return tables != nullptr ? tables->m_pTrapsTable : nullptr;
-}
 
 CQelString StringOf(const CResRef& ref) {
     CQelString out;
@@ -72,10 +68,7 @@ int CQVSTrigger::LoadTrigger(CResGFF* gff, CResStruct* s) {
         m_sScripts[i] = StringOf(gff->ReadFieldCResRef(s, kScriptLabels[i], found, CResRef(m_sScripts[i])));
     }
     m_nTrapType = gff->ReadFieldBYTE(s, "TrapType", found, m_nTrapType);
-    CQelString& onTrap = m_sScripts[SCRIPT_TRAP_TRIGGERED];
-    if ((onTrap == "" || onTrap == "default") && TrapsTable() != nullptr) {
-        TrapsTable()->GetCQelStringEntry(m_nTrapType, CQelString("TrapScript"), &onTrap);
-    }
+    DefaultTrapScript(m_sScripts[SCRIPT_TRAP_TRIGGERED], m_nTrapType, "TrapScript");
     m_bTrapOneShot = gff->ReadFieldBYTE(s, "TrapOneShot", found, static_cast<uint8_t>(m_bTrapOneShot));
     CQelString linkedTo = gff->ReadFieldCQelString(s, "LinkedTo", found);
     if (found) {
