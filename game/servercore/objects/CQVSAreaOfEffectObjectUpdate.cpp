@@ -3,7 +3,6 @@
 
 #include "CQVSArea.h"
 #include "CQVSAreaOfEffectObject.h"
-#include "CQelTimers.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
 #include "CScriptEvent.h"
@@ -130,11 +129,9 @@ void CQVSAreaOfEffectObject::RemoveFromSubAreas(int immediate) {
 }
 
 void CQVSAreaOfEffectObject::AIUpdate() {
-    static CQelTimers s_timers;
-    uint64_t updateStart = s_timers.GetHighResolutionTimer();
     uint32_t day = 0;
     uint32_t time = 0;
-    WorldTime(m_idSelf, &day, &time);
+    uint64_t updateStart = BeginUpdate(&day, &time);
     unsigned dd = 0;
     unsigned elapsed = 0;
     unsigned sinceHeartbeat = 0;

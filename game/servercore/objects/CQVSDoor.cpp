@@ -4,7 +4,6 @@
 
 #include "CQVSArea.h"
 #include "CQVSLockTrapRules.h"
-#include "CQelTimers.h"
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
 #include "CWorldTimer.h"
@@ -228,20 +227,14 @@ void CQVSDoor::SetOrientation(const Quaternion& q) {
 }
 
 void CQVSDoor::AIUpdate() {
-    static CQelTimers s_timers;
-    uint64_t updateStart = s_timers.GetHighResolutionTimer();
     uint32_t day = 0;
     uint32_t time = 0;
-    WorldTime(m_idSelf, &day, &time);
+    uint64_t updateStart = BeginUpdate(&day, &time);
     uint32_t diffMs = MsSince(m_idSelf, day, time, m_nLastHeartbeatDay, m_nLastHeartbeatTime);
     if (diffMs > kHeartbeatMs) {
         // The first pass after construction only arms the timer.
         if (m_nLastHeartbeatTime != 0 && !GetDead()) {
-            int32_t level = 0;
-            if (m_nPCLevelAtSpawn == 0 && s_cCalls.GetGlobalNumber &&
-                s_cCalls.GetGlobalNumber("G_PC_LEVEL", &level)) {
-                m_nPCLevelAtSpawn = static_cast<uint8_t>(level);
-            }
+            ReadPCLevelAtSpawn(s_cCalls.GetGlobalNumber);
             RunDoorScript(SCRIPT_ON_HEARTBEAT);
         }
         m_nLastHeartbeatDay = day;

@@ -7,7 +7,6 @@
 #include "CQVSArea.h"
 #include "CQVSAreaServices.h"
 #include "CQVSCreature.h"
-#include "CQelTimers.h"
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
 #include "CTwoDimArrays.h"
@@ -453,11 +452,9 @@ void CQVSEncounter::CheckRespawn(uint32_t day, uint32_t time) {
 
 void CQVSEncounter::AIUpdate() {
     SpawnCreatureFromSpawnList();
-    static CQelTimers s_timers;
-    uint64_t updateStart = s_timers.GetHighResolutionTimer();
     uint32_t day = 0;
     uint32_t time = 0;
-    WorldTime(m_idSelf, &day, &time);
+    uint64_t updateStart = BeginUpdate(&day, &time);
     m_nLastActionDay = day;
     m_nLastActionTime = time;
     CheckRespawn(day, time);

@@ -157,6 +157,13 @@ CQVSObject::~CQVSObject() {
     m_pClientObject = nullptr;
 }
 
+void CQVSObject::ReadPCLevelAtSpawn(int (*getGlobalNumber)(const char* name, int32_t* out)) {
+    int32_t level = 0;
+    if (m_nPCLevelAtSpawn == 0 && getGlobalNumber && getGlobalNumber("G_PC_LEVEL", &level)) {
+        m_nPCLevelAtSpawn = static_cast<uint8_t>(level);
+    }
+}
+
 CServerAIMaster* CQVSObject::AIMaster() {
     return s_cServerCalls.GetServerAIMaster ? s_cServerCalls.GetServerAIMaster() : nullptr;
 }

@@ -359,6 +359,12 @@ protected:
     // Milliseconds part of (day, time) − (sinceDay, sinceTime) on the
     // object's active timer; 0 without one.
     static uint32_t MsSince(uint64_t id, uint32_t day, uint32_t time, uint32_t sinceDay, uint32_t sinceTime);
+    // The start of an object's update: the high-resolution time it starts at,
+    // with the world time on the object's timer written.
+    uint64_t BeginUpdate(uint32_t* day, uint32_t* time);
+    // The player's level at spawn from the global number G_PC_LEVEL, read
+    // while it is still 0 and the global exists.
+    void ReadPCLevelAtSpawn(int (*getGlobalNumber)(const char* name, int32_t* out));
     CGameObject* LookUp(uint64_t id);
     CQVSObject* LookUpServerObject(uint64_t id);
     // A door's or placeable's hardness: a permanent resistance of that amount

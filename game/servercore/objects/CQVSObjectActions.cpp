@@ -66,6 +66,12 @@ bool EndsUpdate(uint32_t type) {
 
 }  // namespace
 
+uint64_t CQVSObject::BeginUpdate(uint32_t* day, uint32_t* time) {
+    uint64_t start = HighResolutionNow();
+    WorldTime(m_idSelf, day, time);
+    return start;
+}
+
 void CQVSObject::SetActionHandler(uint32_t actionId, ActionHandler handler) {
     if (actionId >= 1 && actionId <= static_cast<uint32_t>(MAX_ACTION_TYPE)) {
         s_pfnActionHandlers[actionId] = handler;

@@ -6,7 +6,6 @@
 #include "CQVRules.h"
 #include "CQVSArea.h"
 #include "CQVSLockTrapRules.h"
-#include "CQelTimers.h"
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
 #include "CTwoDimArrays.h"
@@ -449,11 +448,9 @@ void CQVSTrigger::UpdateTrapAnimation() {
 }
 
 void CQVSTrigger::AIUpdate() {
-    static CQelTimers s_timers;
-    uint64_t updateStart = s_timers.GetHighResolutionTimer();
     uint32_t day = 0;
     uint32_t time = 0;
-    WorldTime(m_idSelf, &day, &time);
+    uint64_t updateStart = BeginUpdate(&day, &time);
     uint32_t diffMs = MsSince(m_idSelf, day, time, m_nLastHeartbeatDay, m_nLastHeartbeatTime);
     if (diffMs > kHeartbeatMs) {
         RunTriggerScript(SCRIPT_HEARTBEAT);
