@@ -1,8 +1,5 @@
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "CQelInputEventDescDetailed.h"
@@ -150,19 +147,6 @@ TEST_F(InputTest, PollInputScalesByControl) {
         mInput->ClearAllInputEventDescriptions();
         ++id;
     }
-}
-
-std::string ReadAllFilesBelow(const std::string& root) {
-    std::string all;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        all += text.str();
-    }
-    return all;
 }
 
 TEST_F(InputTest, InvalidClassWarnsAndReportsNothing) {

@@ -6,7 +6,11 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,7 +30,7 @@ typedef std::vector<std::pair<int, int>> Events;  // event id, value
 // An SDL virtual pad that SDL treats as a game controller, triggers at rest.
 class VirtualPad {
 public:
-    VirtualPad() {
+    explicit VirtualPad(const char* name = "Virtual Pad") {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -34,7 +38,7 @@ public:
         desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
         desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
         desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-        desc.name = "Virtual Pad";
+        desc.name = name;
         mJoystick = SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
         EXPECT_NE(mJoystick, nullptr) << SDL_GetError();
         SetAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
@@ -61,7 +65,23 @@ private:
     SDL_Joystick* mJoystick = nullptr;
 };
 
-class InputTest : public ::testing::Test {
+// The text of every file below root, one after another.
+inline std::string ReadAllFilesBelow(const std::string& root) {
+    std::string all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        all += text.str();
+    }
+    return all;
+}
+
+// SDL over its offscreen video driver for the suite, the scan maps built,
+// the application not suspended and an isolated environment per test.
+class SdlInputTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -69,10 +89,24 @@ protected:
         PVX::KeyMap::BuildScanMaps();
     }
     static void TearDownTestSuite() { SDL_Quit(); }
+    void SetUp() override { PVX::Internal::mAppSuspended = false; }
+
+    static void Key(SDL_Scancode scancode, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = scancode;
+        DInputMac_ProcessEvent(e);
+    }
+
+    qeltest::IsolatedEnvironment mEnvironment;
+};
+
+class InputTest : public SdlInputTest {
+protected:
     static uint64_t Clock() { return sNowUs; }
 
     void SetUp() override {
-        PVX::Internal::mAppSuspended = false;
+        SdlInputTest::SetUp();
         sNowUs = 1000000;
         PVX::SetPerformanceCounterSource(Clock, 1000000);
     }
@@ -92,12 +126,6 @@ protected:
     }
     CQelInputInternal* Internal() { return mInput->m_pInternal; }
 
-    static void Key(SDL_Scancode scancode, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = scancode;
-        DInputMac_ProcessEvent(e);
-    }
     // A mouse window message as the render window's handler passes it.
     int Mouse(UINT message, int x, int y, int wheel = 0) {
         MSG msg{};
@@ -124,7 +152,6 @@ protected:
     }
 
     static inline uint64_t sNowUs = 0;
-    qeltest::IsolatedEnvironment mEnvironment;
     std::vector<std::unique_ptr<VirtualPad>> mPads;
     std::unique_ptr<CQelInput> mInput;
 };

@@ -2,21 +2,15 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CQelRawInputInternal.h"
 #include "DInput_MacJoystick.h"
-#include "KeyMap.h"
-#include "TempDir.h"
-#include "WinEventTranslation.h"
+#include "test_CQelInputFixture.h"
 
 namespace {
 
@@ -29,41 +23,7 @@ Records Take(const CQelDeviceBuffer& buffer) {
     return out;
 }
 
-// An SDL virtual pad that SDL treats as a game controller; triggers at rest.
-class VirtualPad {
-public:
-    explicit VirtualPad(const char* name) {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-        desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-        desc.name = name;
-        mIndex = SDL_JoystickAttachVirtualEx(&desc);
-        mJoystick = SDL_JoystickOpen(mIndex);
-        EXPECT_NE(mJoystick, nullptr) << SDL_GetError();
-        SetAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
-        SetAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
-    }
-    ~VirtualPad() {
-        SDL_JoystickClose(mJoystick);
-        SDL_JoystickDetachVirtual(mIndex);
-    }
-    void SetAxis(SDL_GameControllerAxis axis, Sint16 value) {
-        SDL_JoystickSetVirtualAxis(mJoystick, axis, value);
-        SDL_JoystickUpdate();
-    }
-    void SetButton(SDL_GameControllerButton button, bool down) {
-        SDL_JoystickSetVirtualButton(mJoystick, button, down ? 1 : 0);
-        SDL_JoystickUpdate();
-    }
-
-private:
-    int mIndex = -1;
-    SDL_Joystick* mJoystick = nullptr;
-};
+using qelinputtest::VirtualPad;
 
 // A pad whose state the test writes, hats included (SDL pads report none).
 class ScriptedPad : public IDirectInputDeviceA_MacJoystick {
@@ -79,16 +39,8 @@ public:
     HRESULT mResult = DI_OK;
 };
 
-class RawInputTest : public ::testing::Test {
+class RawInputTest : public qelinputtest::SdlInputTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        PVX::KeyMap::BuildScanMaps();
-    }
-    static void TearDownTestSuite() { SDL_Quit(); }
-    void SetUp() override { PVX::Internal::mAppSuspended = false; }
-
     // The raw layer over one SDL pad (pad 0).
     void Start() {
         mPad = std::make_unique<VirtualPad>("Test Pad");
@@ -108,14 +60,7 @@ protected:
         EXPECT_EQ(mRaw->GetJoystickBuffer(0, buffer), expectedResult);
         return Take(buffer);
     }
-    static void Key(SDL_Scancode scancode, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = scancode;
-        DInputMac_ProcessEvent(e);
-    }
 
-    qeltest::IsolatedEnvironment mEnvironment;
     std::unique_ptr<VirtualPad> mPad;
     std::unique_ptr<CQelRawInputInternal> mRaw;
 };
@@ -267,18 +212,7 @@ TEST_F(RawInputTest, KeyNames) {
     EXPECT_STREQ(mRaw->GetDisplayCharacterDirectInputValue(0x1E).CStr(), "N/A");
 }
 
-std::string ReadAllFilesBelow(const std::string& root) {
-    std::string all;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        all += text.str();
-    }
-    return all;
-}
+using qelinputtest::ReadAllFilesBelow;
 
 TEST_F(RawInputTest, PlayStationPadsAndTheLog) {
     VirtualPad first("My PS3 Pad");

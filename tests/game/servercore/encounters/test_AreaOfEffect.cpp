@@ -4,6 +4,7 @@
 #include "CResGFF.h"
 #include "CResStruct.h"
 #include "CServerAIMaster.h"
+#include "GffRoundTrip.h"
 #include "ZoneWorld.h"
 
 namespace zonetest {
@@ -174,21 +175,18 @@ TEST_F(ZoneObjectTest, SavedZoneKeepsScriptsAndTag) {
     zone->m_sScripts[CQVSAreaOfEffectObject::SCRIPT_USER_DEFINED] = "user";
     zone->m_nSpellSaveDC = 17;
     zone->SetDuration(CQVSAreaOfEffectObject::DURATION_TYPE_TEMPORARY, 12.0f);
-    CResGFF writer;
-    CResStruct top;
-    ASSERT_EQ(writer.CreateGFFFile(&top, "GIT ", "V2.0"), 1);
-    ASSERT_EQ(zone->SaveEffect(&writer, &top), 1);
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    ASSERT_EQ(writer.WriteGFFData(bytes, size), 1);
-    delete zone;
-    EXPECT_EQ(gRecord.tags.count("vfx_zone"), 0u);
-    CResGFF reader;
-    ASSERT_EQ(reader.LoadGFFFromMemory("GIT ", bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
-    CResStruct readTop;
-    ASSERT_EQ(reader.GetTopLevelStruct(&readTop), 1);
     CQVSAreaOfEffectObject copy;
-    ASSERT_EQ(copy.LoadEffect(&reader, &readTop), 1);
+    qeltest::RoundTripGff(
+        "GIT ", [&](CResGFF& writer, CResStruct& top) { ASSERT_EQ(zone->SaveEffect(&writer, &top), 1); },
+        [&](CResGFF& reader, CResStruct& top) {
+            // The saved zone is gone before its copy is read.
+            delete zone;
+            zone = nullptr;
+            EXPECT_EQ(gRecord.tags.count("vfx_zone"), 0u);
+            ASSERT_EQ(copy.LoadEffect(&reader, &top), 1);
+        });
+    delete zone;
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(copy.m_nShape, 1);
     EXPECT_EQ(copy.m_fWidth, 4.0f);
     EXPECT_EQ(copy.m_fLength, 6.0f);

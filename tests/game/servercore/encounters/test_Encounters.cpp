@@ -7,6 +7,7 @@
 #include "CResList.h"
 #include "CResStruct.h"
 #include "CServerAIMaster.h"
+#include "GffRoundTrip.h"
 #include "WinRuntimeExtras.h"
 #include "ZoneWorld.h"
 
@@ -296,19 +297,12 @@ TEST_F(EncounterTest, SavedEncounterReadsBack) {
     point.m_fOrientation = 0.5f;
     encounter->m_aSpawnPoints.Add(point);
     encounter->BuildSpawnList();
-    CResGFF writer;
-    CResStruct top;
-    ASSERT_EQ(writer.CreateGFFFile(&top, "GIT ", "V2.0"), 1);
-    ASSERT_EQ(encounter->SaveEncounter(&writer, &top), 1);
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    ASSERT_EQ(writer.WriteGFFData(bytes, size), 1);
-    CResGFF reader;
-    ASSERT_EQ(reader.LoadGFFFromMemory("GIT ", bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
-    CResStruct readTop;
-    ASSERT_EQ(reader.GetTopLevelStruct(&readTop), 1);
     CQVSEncounter copy;
-    ASSERT_EQ(copy.LoadEncounter(&reader, &readTop), 1);
+    qeltest::RoundTripGff(
+        "GIT ",
+        [&](CResGFF& writer, CResStruct& top) { ASSERT_EQ(encounter->SaveEncounter(&writer, &top), 1); },
+        [&](CResGFF& reader, CResStruct& top) { ASSERT_EQ(copy.LoadEncounter(&reader, &top), 1); });
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(copy.m_nRecCreatures, 3);
     EXPECT_EQ(copy.m_nMaxCreatures, 6);
     EXPECT_EQ(copy.m_vPosition.x, 15.0f);
@@ -341,29 +335,26 @@ TEST_F(EncounterTest, SegmentCrossesThePolygonEdges) {
 }
 
 TEST_F(EncounterTest, InstanceGeometryIsPlacedAroundThePosition) {
-    CResGFF writer;
-    CResStruct top;
-    ASSERT_EQ(writer.CreateGFFFile(&top, "GIT ", "V2.0"), 1);
-    writer.WriteFieldFLOAT(&top, 5.0f, "XPosition");
-    writer.WriteFieldFLOAT(&top, 6.0f, "YPosition");
-    CResList list;
-    writer.AddList(&list, &top, "Geometry");
-    for (Vector v : {Vector(0, 0, 0), Vector(2, 0, 0), Vector(0, 3, 0)}) {
-        CResStruct element;
-        writer.AddListElement(&element, &list, 0);
-        writer.WriteFieldFLOAT(&element, v.x, "X");
-        writer.WriteFieldFLOAT(&element, v.y, "Y");
-        writer.WriteFieldFLOAT(&element, v.z, "Z");
-    }
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    ASSERT_EQ(writer.WriteGFFData(bytes, size), 1);
-    CResGFF reader;
-    ASSERT_EQ(reader.LoadGFFFromMemory("GIT ", bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
-    CResStruct readTop;
-    ASSERT_EQ(reader.GetTopLevelStruct(&readTop), 1);
     CQVSEncounter encounter;
-    ASSERT_EQ(encounter.LoadEncounterInstance(&reader, &readTop), 1);
+    qeltest::RoundTripGff(
+        "GIT ",
+        [](CResGFF& writer, CResStruct& top) {
+            writer.WriteFieldFLOAT(&top, 5.0f, "XPosition");
+            writer.WriteFieldFLOAT(&top, 6.0f, "YPosition");
+            CResList list;
+            writer.AddList(&list, &top, "Geometry");
+            for (Vector v : {Vector(0, 0, 0), Vector(2, 0, 0), Vector(0, 3, 0)}) {
+                CResStruct element;
+                writer.AddListElement(&element, &list, 0);
+                writer.WriteFieldFLOAT(&element, v.x, "X");
+                writer.WriteFieldFLOAT(&element, v.y, "Y");
+                writer.WriteFieldFLOAT(&element, v.z, "Z");
+            }
+        },
+        [&](CResGFF& reader, CResStruct& top) {
+            ASSERT_EQ(encounter.LoadEncounterInstance(&reader, &top), 1);
+        });
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(encounter.m_fMinX, 5.0f);
     EXPECT_EQ(encounter.m_fMaxX, 7.0f);
     EXPECT_EQ(encounter.m_fMaxY, 9.0f);
@@ -372,20 +363,18 @@ TEST_F(EncounterTest, InstanceGeometryIsPlacedAroundThePosition) {
 }
 
 TEST_F(EncounterTest, EmptyGeometryFailsTheRead) {
-    CResGFF writer;
-    CResStruct top;
-    ASSERT_EQ(writer.CreateGFFFile(&top, "UTE ", "V2.0"), 1);
-    CResList list;
-    writer.AddList(&list, &top, "Geometry");
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    ASSERT_EQ(writer.WriteGFFData(bytes, size), 1);
-    CResGFF reader;
-    ASSERT_EQ(reader.LoadGFFFromMemory("UTE ", bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
-    CResStruct readTop;
-    ASSERT_EQ(reader.GetTopLevelStruct(&readTop), 1);
-    CQVSEncounter encounter;
-    EXPECT_EQ(encounter.LoadEncounter(&reader, &readTop), 0);
+    int loaded = -1;
+    qeltest::RoundTripGff(
+        "UTE ",
+        [](CResGFF& writer, CResStruct& top) {
+            CResList list;
+            writer.AddList(&list, &top, "Geometry");
+        },
+        [&](CResGFF& reader, CResStruct& top) {
+            CQVSEncounter encounter;
+            loaded = encounter.LoadEncounter(&reader, &top);
+        });
+    EXPECT_EQ(loaded, 0);
 }
 
 }  // namespace

@@ -110,20 +110,4 @@ void ObjectsWorld::Queue(CQVSObject& object, uint32_t type, uint16_t group) {
     object.AddAction(type, group, nullptr, nullptr, 0);
 }
 
-void RoundTrip(const std::function<void(CResGFF&, CResStruct&)>& write,
-               const std::function<void(CResGFF&, CResStruct&)>& read) {
-    CResGFF writer;
-    CResStruct top;
-    ASSERT_EQ(writer.CreateGFFFile(&top, "TST ", "V2.0"), 1);
-    write(writer, top);
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    ASSERT_EQ(writer.WriteGFFData(bytes, size), 1);
-    CResGFF reader;
-    ASSERT_EQ(reader.LoadGFFFromMemory("TST ", bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
-    CResStruct readTop;
-    ASSERT_EQ(reader.GetTopLevelStruct(&readTop), 1);
-    read(reader, readTop);
-}
-
 }  // namespace objtest

@@ -14,7 +14,7 @@
 #include "CGameEffect.h"
 #include "CGameObjectArray.h"
 #include "CQVSObject.h"
-#include "CResGFF.h"
+#include "GffRoundTrip.h"
 #include "CWorldTimer.h"
 
 namespace objtest {
@@ -74,9 +74,5 @@ extern int g_removalsAsked;
 extern std::vector<uint16_t> g_appliedTypes;
 // Feats the creatures have.
 extern std::set<uint16_t> g_feats;
-
-// Writes a GFF through write(gff, top), reads it back and hands the reader to read(gff, top).
-void RoundTrip(const std::function<void(CResGFF&, CResStruct&)>& write,
-               const std::function<void(CResGFF&, CResStruct&)>& read);
 
 }  // namespace objtest

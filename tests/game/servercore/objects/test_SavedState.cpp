@@ -23,17 +23,18 @@ TEST_F(SavedState, ActionListRoundTrip) {
     saved.m_bCommandable = 0;
 
     FakeObject loaded(CGameObject::OBJECT_TYPE_PLACEABLE);
-    RoundTrip([&](CResGFF& gff, CResStruct& top) { saved.SaveObjectState(&gff, &top); },
-              [&](CResGFF& gff, CResStruct& top) {
-                  // The parameter list keeps its saved spelling.
-                  CResList actions;
-                  CResList parameters;
-                  CResStruct first;
-                  ASSERT_EQ(gff.GetList(&actions, &top, "ActionList"), 1);
-                  ASSERT_EQ(gff.GetListElement(&first, &actions, 0), 1);
-                  EXPECT_EQ(gff.GetList(&parameters, &first, "Paramaters"), 1);
-                  loaded.LoadObjectState(&gff, &top);
-              });
+    qeltest::RoundTripGff(
+        "TST ", [&](CResGFF& gff, CResStruct& top) { saved.SaveObjectState(&gff, &top); },
+        [&](CResGFF& gff, CResStruct& top) {
+            // The parameter list keeps its saved spelling.
+            CResList actions;
+            CResList parameters;
+            CResStruct first;
+            ASSERT_EQ(gff.GetList(&actions, &top, "ActionList"), 1);
+            ASSERT_EQ(gff.GetListElement(&first, &actions, 0), 1);
+            EXPECT_EQ(gff.GetList(&parameters, &first, "Paramaters"), 1);
+            loaded.LoadObjectState(&gff, &top);
+        });
     ASSERT_EQ(QueuedTypes(loaded), std::vector<uint32_t>({37, 30}));
     CQVSObjectActionNode* node = loaded.m_lQueuedActions.GetAtPos(loaded.m_lQueuedActions.GetHeadPos());
     // The stored 0xFFFF asks for a fresh group, as when it was queued.
@@ -55,8 +56,9 @@ TEST_F(SavedState, ScriptSituationIsHandedToTheScriptMachine) {
     void* const values[] = {nullptr};
     saved.AddAction(37, 0xFFFF, types, values, 1);
     FakeObject loaded(CGameObject::OBJECT_TYPE_PLACEABLE);
-    RoundTrip([&](CResGFF& gff, CResStruct& top) { saved.SaveActionQueue(&gff, &top); },
-              [&](CResGFF& gff, CResStruct& top) { loaded.LoadActionQueue(&gff, &top); });
+    qeltest::RoundTripGff(
+        "TST ", [&](CResGFF& gff, CResStruct& top) { saved.SaveActionQueue(&gff, &top); },
+        [&](CResGFF& gff, CResStruct& top) { loaded.LoadActionQueue(&gff, &top); });
     g_pVirtualMachine = nullptr;
     ASSERT_EQ(loaded.m_lQueuedActions.Count(), 1);
     CQVSObjectActionNode* node = loaded.m_lQueuedActions.GetAtPos(loaded.m_lQueuedActions.GetHeadPos());
@@ -80,7 +82,8 @@ TEST_F(SavedState, HostileActionLists) {
     };
     for (const Case& c : cases) {
         FakeObject loaded(CGameObject::OBJECT_TYPE_PLACEABLE);
-        RoundTrip(
+        qeltest::RoundTripGff(
+            "TST ",
             [&](CResGFF& gff, CResStruct& top) {
                 CResList actions;
                 CResStruct action;
@@ -126,8 +129,9 @@ TEST_F(SavedState, EffectListDropsSkippedAndEquipped) {
 
     FakeObject loaded(CGameObject::OBJECT_TYPE_PLACEABLE);
     m_cTimer.SetWorldTime(20, 0, 0);  // loading keeps the saved expiry, whatever the time now
-    RoundTrip([&](CResGFF& gff, CResStruct& top) { saved.SaveEffectList(&gff, &top); },
-              [&](CResGFF& gff, CResStruct& top) { loaded.LoadEffectList(&gff, &top); });
+    qeltest::RoundTripGff(
+        "TST ", [&](CResGFF& gff, CResStruct& top) { saved.SaveEffectList(&gff, &top); },
+        [&](CResGFF& gff, CResStruct& top) { loaded.LoadEffectList(&gff, &top); });
     ASSERT_EQ(Types(loaded), std::vector<uint16_t>({20}));
     CGameEffect* back = loaded.m_appliedEffects[0];
     EXPECT_EQ(back->m_nID, temporary->m_nID);
@@ -194,16 +198,18 @@ TEST_F(SavedState, HostileEffectLists) {
 TEST_F(SavedState, TalentAndLocation) {
     CScriptTalent fresh;
     CScriptTalent empty;
-    RoundTrip([](CResGFF&, CResStruct&) {},
-              [&](CResGFF& gff, CResStruct& top) { empty.LoadTalent(&gff, &top); });
+    qeltest::RoundTripGff(
+        "TST ", [](CResGFF&, CResStruct&) {},
+        [&](CResGFF& gff, CResStruct& top) { empty.LoadTalent(&gff, &top); });
     EXPECT_EQ(fresh.Equals(&empty), 0);
     EXPECT_EQ(empty.m_nType, 0);
     EXPECT_EQ(empty.m_oidItem, 0u);
 
     CScriptTalent back;
     fresh.m_nId = 77;
-    RoundTrip([&](CResGFF& gff, CResStruct& top) { fresh.SaveTalent(&gff, &top); },
-              [&](CResGFF& gff, CResStruct& top) { back.LoadTalent(&gff, &top); });
+    qeltest::RoundTripGff(
+        "TST ", [&](CResGFF& gff, CResStruct& top) { fresh.SaveTalent(&gff, &top); },
+        [&](CResGFF& gff, CResStruct& top) { back.LoadTalent(&gff, &top); });
     EXPECT_EQ(back.Equals(&fresh), 1);
     EXPECT_EQ(back.m_oidItem, 0x7F000000u);
 
@@ -213,8 +219,9 @@ TEST_F(SavedState, TalentAndLocation) {
     EXPECT_EQ(location.m_vPosition, Vector(1, 2, 3));
     CScriptLocation loaded;
     location.m_vOrientation = Vector(0, 1, 0);
-    RoundTrip([&](CResGFF& gff, CResStruct& top) { location.SaveLocation(&gff, &top); },
-              [&](CResGFF& gff, CResStruct& top) { loaded.LoadLocation(&gff, &top); });
+    qeltest::RoundTripGff(
+        "TST ", [&](CResGFF& gff, CResStruct& top) { location.SaveLocation(&gff, &top); },
+        [&](CResGFF& gff, CResStruct& top) { loaded.LoadLocation(&gff, &top); });
     EXPECT_EQ(loaded.m_vPosition, Vector(1, 2, 3));
     EXPECT_EQ(loaded.m_vOrientation, Vector(0, 1, 0));
 }

@@ -169,20 +169,4 @@ void Objects2World::Place(CQVSObject& object, const Vector& position) {
     object.SetPosition(position, 0, 1, 0);
 }
 
-void RoundTrip(const std::function<void(CResGFF&, CResStruct&)>& write,
-               const std::function<void(CResGFF&, CResStruct&)>& read) {
-    CResGFF writer;
-    CResStruct top;
-    ASSERT_EQ(writer.CreateGFFFile(&top, "TST ", "V2.0"), 1);
-    write(writer, top);
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    ASSERT_EQ(writer.WriteGFFData(bytes, size), 1);
-    CResGFF reader;
-    ASSERT_EQ(reader.LoadGFFFromMemory("TST ", bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
-    CResStruct readTop;
-    ASSERT_EQ(reader.GetTopLevelStruct(&readTop), 1);
-    read(reader, readTop);
-}
-
 }  // namespace obj2test

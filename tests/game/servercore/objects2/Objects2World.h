@@ -18,7 +18,7 @@
 #include "CQVSObject.h"
 #include "CQVSObjectCastServices.h"
 #include "CQVSpell.h"
-#include "CResGFF.h"
+#include "GffRoundTrip.h"
 #include "CServerAIMaster.h"
 #include "CWorldTimer.h"
 
@@ -80,9 +80,5 @@ protected:
     std::string m_sBodyBagBytes;
     std::string m_sAppearanceBytes;
 };
-
-// Writes a GFF through write(gff, top), reads it back and hands the reader to read(gff, top).
-void RoundTrip(const std::function<void(CResGFF&, CResStruct&)>& write,
-               const std::function<void(CResGFF&, CResStruct&)>& read);
 
 }  // namespace obj2test

@@ -38,8 +38,9 @@ TEST_F(Waypoints, FacingIsNormalisedUnlessItsLengthIsOne) {
     };
     for (const Case& c : cases) {
         CQVSWaypoint w(0x300);
-        RoundTrip([&](CResGFF& g, CResStruct& t) { WriteFacing(g, t, c.in); },
-                  [&](CResGFF& g, CResStruct& t) { EXPECT_EQ(w.LoadWaypoint(&g, &t), 1); });
+        qeltest::RoundTripGff(
+            "TST ", [&](CResGFF& g, CResStruct& t) { WriteFacing(g, t, c.in); },
+            [&](CResGFF& g, CResStruct& t) { EXPECT_EQ(w.LoadWaypoint(&g, &t), 1); });
         EXPECT_NEAR(w.m_vOrientation.x, c.out.x, 1e-6f) << c.in.x << "," << c.in.y;
         EXPECT_NEAR(w.m_vOrientation.y, c.out.y, 1e-6f) << c.in.x << "," << c.in.y;
     }
@@ -53,7 +54,8 @@ TEST_F(Waypoints, MapNoteNeedsItsFlagAndItsText) {
     } cases[] = {{1, true, 1}, {1, false, 0}, {0, true, 0}, {-1, true, 0}};
     for (const Case& c : cases) {
         CQVSWaypoint w(0x300);
-        RoundTrip(
+        qeltest::RoundTripGff(
+            "TST ",
             [&](CResGFF& g, CResStruct& t) {
                 if (c.hasNote >= 0) {
                     g.WriteFieldBYTE(&t, uint8_t(c.hasNote), "HasMapNote");
@@ -76,22 +78,24 @@ TEST_F(Waypoints, SaveWritesTheNoteOnlyWhenThereIsOne) {
         w.m_bHasMapNote = has;
         w.m_bMapNoteEnabled = 1;
         w.m_sMapNote = Text("note");
-        RoundTrip([&](CResGFF& g, CResStruct& t) { w.SaveWaypoint(&g, &t); },
-                  [&](CResGFF& g, CResStruct& t) {
-                      int found = 0;
-                      g.ReadFieldBYTE(&t, "MapNoteEnabled", found);
-                      EXPECT_EQ(found, has);
-                      g.ReadFieldCQelLocString(&t, "MapNote", found, CQelLocString());
-                      EXPECT_EQ(found, has);
-                      EXPECT_STREQ(g.ReadFieldCQelString(&t, "Tag", found).CStr(), "wp_a");
-                  });
+        qeltest::RoundTripGff(
+            "TST ", [&](CResGFF& g, CResStruct& t) { w.SaveWaypoint(&g, &t); },
+            [&](CResGFF& g, CResStruct& t) {
+                int found = 0;
+                g.ReadFieldBYTE(&t, "MapNoteEnabled", found);
+                EXPECT_EQ(found, has);
+                g.ReadFieldCQelLocString(&t, "MapNote", found, CQelLocString());
+                EXPECT_EQ(found, has);
+                EXPECT_STREQ(g.ReadFieldCQelString(&t, "Tag", found).CStr(), "wp_a");
+            });
     }
 }
 
 TEST_F(Waypoints, LoadRegistersTheLowerCasedTagAndDestructionRemovesIt) {
     {
         CQVSWaypoint w(0x300);
-        RoundTrip(
+        qeltest::RoundTripGff(
+            "TST ",
             [](CResGFF& g, CResStruct& t) { g.WriteFieldCQelString(&t, CQelString("WP_Start"), "Tag"); },
             [&](CResGFF& g, CResStruct& t) { w.LoadWaypoint(&g, &t); });
         EXPECT_EQ(TagEntries("wp_start"), 1);
@@ -158,7 +162,8 @@ TEST_F(Sounds, LoadReportsWhetherTheLastFieldReadWasPresent) {
     for (const Case& c : cases) {
         CQVSSoundObject s(0x400);
         int result = -1;
-        RoundTrip(
+        qeltest::RoundTripGff(
+            "TST ",
             [&](CResGFF& g, CResStruct& t) {
                 if (c.withPosition) {
                     g.WriteFieldFLOAT(&t, 1.0f, "XPosition");
@@ -200,8 +205,9 @@ TEST_F(Sounds, SaveAndLoadKeepEverySetting) {
     a.m_aSounds.Add(CResRef("as_water"));
     a.SetPosition(Vector(7, 8, 9), 1, 1, 0);
     CQVSSoundObject b(0x401);
-    RoundTrip([&](CResGFF& g, CResStruct& t) { a.Save(&g, &t); },
-              [&](CResGFF& g, CResStruct& t) { EXPECT_EQ(b.Load(&g, &t), 1); });
+    qeltest::RoundTripGff(
+        "TST ", [&](CResGFF& g, CResStruct& t) { a.Save(&g, &t); },
+        [&](CResGFF& g, CResStruct& t) { EXPECT_EQ(b.Load(&g, &t), 1); });
     EXPECT_STREQ(b.m_sTag.CStr(), "brook");
     EXPECT_EQ(b.m_bLooping, 1);
     EXPECT_EQ(b.m_nVolume, 90);
