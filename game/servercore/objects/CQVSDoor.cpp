@@ -122,11 +122,7 @@ void CQVSDoor::RunDoorScript(int slot) {
 }
 
 void CQVSDoor::PostEvent(uint32_t delayMs, uint64_t callerId, uint64_t targetId, uint32_t kind, void* data) {
-    if (CServerAIMaster* master = AIMaster()) {
-        master->AddEventDeltaTime(0, delayMs, callerId, targetId, kind, data);
-    } else {
-        CServerAIMaster::DeleteEventData(kind, data);
-    }
+    PostAIEvent(delayMs, callerId, targetId, kind, data);
 }
 
 CScriptEvent* CQVSDoor::MakeScriptEvent(uint16_t type, uint64_t object0, const int32_t* ints, int count) {

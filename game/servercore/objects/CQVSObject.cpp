@@ -168,6 +168,15 @@ CServerAIMaster* CQVSObject::AIMaster() {
     return s_cServerCalls.GetServerAIMaster ? s_cServerCalls.GetServerAIMaster() : nullptr;
 }
 
+void CQVSObject::PostAIEvent(uint32_t delayMs, uint64_t callerId, uint64_t targetId, uint32_t kind,
+                             void* data) {
+    if (CServerAIMaster* master = AIMaster()) {
+        master->AddEventDeltaTime(0, delayMs, callerId, targetId, kind, data);
+    } else {
+        CServerAIMaster::DeleteEventData(kind, data);
+    }
+}
+
 void CQVSObject::WorldTime(uint64_t id, uint32_t* day, uint32_t* time) {
     *day = 0;
     *time = 0;

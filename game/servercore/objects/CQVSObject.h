@@ -129,6 +129,10 @@ public:
     static const ServerCalls& GetServerCalls() { return s_cServerCalls; }
     // The server's AI master; null while none is installed.
     static CServerAIMaster* AIMaster();
+    // Queues the event on the AI master after the delay; without a master the
+    // event's data is freed.
+    static void PostAIEvent(uint32_t delayMs, uint64_t callerId, uint64_t targetId, uint32_t kind,
+                            void* data);
     static const CreatureCalls& GetCreatureCalls() { return s_cCreatureCalls; }
 
     // The invalid id asks the id table for a fresh one (counting down from

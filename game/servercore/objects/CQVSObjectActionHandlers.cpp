@@ -113,11 +113,7 @@ void SetInt(CQVSObjectActionNode* node, int index, int32_t value) {
 }
 
 void Post(uint32_t delayMs, uint64_t caller, uint64_t target, uint32_t kind, void* data) {
-    if (CServerAIMaster* master = CQVSObject::AIMaster()) {
-        master->AddEventDeltaTime(0, delayMs, caller, target, kind, data);
-    } else {
-        CServerAIMaster::DeleteEventData(kind, data);
-    }
+    CQVSObject::PostAIEvent(delayMs, caller, target, kind, data);
 }
 
 int IsCreature(CQVSObject* object) {

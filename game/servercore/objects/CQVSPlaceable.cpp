@@ -133,11 +133,7 @@ void CQVSPlaceable::RunPlaceableScript(int slot) {
 }
 
 void CQVSPlaceable::PostEvent(uint32_t delayMs, uint64_t callerId, uint32_t kind, void* data) {
-    if (CServerAIMaster* master = AIMaster()) {
-        master->AddEventDeltaTime(0, delayMs, callerId, m_idSelf, kind, data);
-    } else {
-        CServerAIMaster::DeleteEventData(kind, data);
-    }
+    PostAIEvent(delayMs, callerId, m_idSelf, kind, data);
 }
 
 void CQVSPlaceable::AddToArea(CQVSArea* area, const Vector& position, int) {

@@ -154,11 +154,7 @@ void CQVSTrigger::RunTriggerScript(int slot) {
 }
 
 void CQVSTrigger::PostSelf(uint32_t delayMs, uint32_t kind, void* data) {
-    if (CServerAIMaster* master = AIMaster()) {
-        master->AddEventDeltaTime(0, delayMs, m_idSelf, m_idSelf, kind, data);
-    } else {
-        CServerAIMaster::DeleteEventData(kind, data);
-    }
+    PostAIEvent(delayMs, m_idSelf, m_idSelf, kind, data);
 }
 
 void CQVSTrigger::AddToArea(CQVSArea* area, float x, float y, float z, int flag) {
