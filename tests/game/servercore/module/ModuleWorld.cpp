@@ -1,28 +1,16 @@
 #include "ModuleWorld.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include "CQVSModule.h"
 #include "CQVSModuleServices.h"
-#include "CQelAliasList.h"
 #include "CQelModuleLoader.h"
-#include "CServerQelAppServices.h"
 #include "PVXPathCase.h"
-#include "PVXPaths.h"
-#include "PVXPerformanceCounter.h"
-#include "PVXRuntime.h"
 
 namespace moduletest {
 
 Record gRecord;
-uint64_t ModuleTest::s_nNow = 0;
 
 namespace {
 
-CQVReentrantServerStats* s_pStats = nullptr;
 CQVSArea* (*s_pfnSavedNewArea)(const CResRef&, uint64_t) = nullptr;
 
 void Put32(std::string& out, uint32_t v) {
@@ -106,66 +94,19 @@ void AddAreaList(CResGFF& gff, CResStruct& top, int count, const char* area, uin
 
 void ModuleTest::SetUp() {
     gRecord = Record{};
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    m_oldCwd = cwd;
-    ASSERT_EQ(chdir(m_env.Root().Path().c_str()), 0);
-    PVXPathCase::Clear();
-    g_pQelBase = &m_base;
-    m_base.LoadAliases(CQelString("qvMirel2.ini"));
-    PVX::Internal::SetInitialized(true);
-    m_pMan = new CQelResMan();
-    g_pQelResMan = m_pMan;
-    s_nNow = 1000000;
-    PVX::SetPerformanceCounterSource([] { return s_nNow; }, 1000000);
-    s_pStats = &m_stats;
-    g_cServerQelAppServices = CServerQelAppServices{};
-    g_cServerQelAppServices.GetReentrantServerStats = [] { return s_pStats; };
-    InstallRecorders();
     s_pfnSavedNewArea = CQVSModule::s_pfnNewArea;
-    m_pServer = new CServerQelApp();
-    m_pServer->StartServices();
-    ASSERT_EQ(m_pServer->Initialize(), 1);
+    ASSERT_NO_FATAL_FAILURE(StartServer(&InstallRecorders));
 }
 
 void ModuleTest::TearDown() {
-    if (m_pServer != nullptr) {
-        m_pServer->Uninitialize();
-        m_pServer->StopServices();
-        delete m_pServer;
-    }
+    StopServer();
     CQVSModule::s_pfnNewArea = s_pfnSavedNewArea;
-    g_cServerQelAppServices = CServerQelAppServices{};
-    g_cQVSModuleServices = CQVSModuleServices{};
     g_pfnQelGetOverridePath = nullptr;
-    delete m_pMan;
-    g_pQelResMan = nullptr;
-    PVX::Internal::SetInitialized(false);
-    PVX::SetPerformanceCounterSource(nullptr, 0);
-    g_pQelBase = nullptr;
-    EXPECT_EQ(chdir(m_oldCwd.c_str()), 0);
-    PVXPathCase::Clear();
 }
 
 void ModuleTest::Write(const std::string& relative, const std::string& bytes) {
     ASSERT_TRUE(m_env.Root().WriteFile(relative, bytes));
     PVXPathCase::Clear();
-}
-
-void ModuleTest::WriteInAlias(const char* alias, const std::string& file, const std::string& bytes) {
-    std::string folder;
-    ASSERT_TRUE(
-        PVX::TranslatePathText(m_base.m_pcAliasList->GetAliasPath(CQelString(alias), 0).CStr(), folder));
-    std::filesystem::create_directories(folder);
-    std::ofstream out(folder + "/" + file, std::ios::binary);
-    out << bytes;
-    ASSERT_TRUE(out.good());
-    PVXPathCase::Clear();
-}
-
-void ModuleTest::Frame() {
-    s_nNow += 33000;
-    m_pServer->MainLoop();
 }
 
 }  // namespace moduletest

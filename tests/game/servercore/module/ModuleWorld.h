@@ -9,13 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CQVReentrantServerStats.h"
-#include "CQelBase.h"
-#include "CQelResMan.h"
 #include "CResGFF.h"
-#include "CServerQelApp.h"
-#include "CServerQelAppInternal.h"
-#include "TempDir.h"
+#include "FolderServerTest.h"
 
 namespace moduletest {
 
@@ -49,25 +44,12 @@ std::string WriteIfo(const std::function<void(CResGFF&, CResStruct&)>& fill);
 void AddAreaList(CResGFF& gff, CResStruct& top, int count, const char* area = "area01",
                  uint32_t objectId = 0x7F000000);
 
-class ModuleTest : public ::testing::Test {
+class ModuleTest : public qeltest::FolderServerTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    CServerQelAppInternal* App() { return m_pServer->m_pcInternal; }
     void Write(const std::string& relative, const std::string& bytes);
-    // Writes a file into the folder of an alias ("GAMEINPROGRESS").
-    void WriteInAlias(const char* alias, const std::string& file, const std::string& bytes);
-    // Runs one server frame.
-    void Frame();
-
-    qeltest::IsolatedEnvironment m_env;
-    std::string m_oldCwd;
-    CQelBase m_base;
-    CQelResMan* m_pMan = nullptr;
-    CServerQelApp* m_pServer = nullptr;
-    CQVReentrantServerStats m_stats;
-    static uint64_t s_nNow;
 };
 
 }  // namespace moduletest

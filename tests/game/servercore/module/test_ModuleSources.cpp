@@ -12,7 +12,6 @@
 #include "CQelModuleLoader.h"
 #include "CServerQelAppModuleLoad.h"
 #include "ModuleWorld.h"
-#include "PVXPaths.h"
 #include "TwoDAWriter.h"
 
 namespace moduletest {
@@ -40,12 +39,6 @@ protected:
         m_pMan->RemoveResourceDirectory("HD0:tables");
         Write("tables/modulesave.2da", qeltest::WriteTwoDAText(table));
         m_pMan->AddResourceDirectory("HD0:tables");
-    }
-    std::string RealFolder(const char* alias) {
-        std::string folder;
-        EXPECT_TRUE(
-            PVX::TranslatePathText(m_base.m_pcAliasList->GetAliasPath(CQelString(alias), 0).CStr(), folder));
-        return folder;
     }
     // A module of the current game, so that a move has one to leave.
     void LoadCurrentModule() {

@@ -1,7 +1,5 @@
 #include "SaveWorld.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,24 +8,17 @@
 #include "CQVSCreature.h"
 #include "CQVSModule.h"
 #include "CQVSModuleServices.h"
-#include "CQelAliasList.h"
 #include "CQelFile.h"
 #include "CSaveGameServices.h"
 #include "CServerQelAppSave.h"
 #include "CServerQelAppServices.h"
 #include "PVXPathCase.h"
-#include "PVXPaths.h"
-#include "PVXPerformanceCounter.h"
-#include "PVXRuntime.h"
 
 namespace savetest {
 
 Record gRecord;
 
 namespace {
-
-CQVReentrantServerStats* s_pStats = nullptr;
-uint64_t s_nNow = 0;
 
 void InstallRecorders() {
     CQVSModuleServices& m = g_cQVSModuleServices;
@@ -73,7 +64,6 @@ void InstallRecorders() {
         return out.good() ? 1 : 0;
     };
     CServerQelAppServices& a = g_cServerQelAppServices;
-    a.GetReentrantServerStats = [] { return s_pStats; };
     a.IsGameModded = [] { return gRecord.modded; };
     a.GetPartySlotCount = [] { return static_cast<int>(gRecord.slots.size()); };
     a.GetPartySlot = [](int slot, CServerPartySlot* out) {
@@ -96,24 +86,7 @@ std::vector<uint32_t> FieldPositions(const CResGFF& gff, const CResStruct& s,
 
 void SaveTest::SetUp() {
     gRecord = Record{};
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    m_oldCwd = cwd;
-    ASSERT_EQ(chdir(m_env.Root().Path().c_str()), 0);
-    PVXPathCase::Clear();
-    g_pQelBase = &m_base;
-    m_base.LoadAliases(CQelString("qvMirel2.ini"));
-    PVX::Internal::SetInitialized(true);
-    m_pMan = new CQelResMan();
-    g_pQelResMan = m_pMan;
-    s_nNow = 1000000;
-    PVX::SetPerformanceCounterSource([] { return s_nNow; }, 1000000);
-    s_pStats = &m_stats;
-    g_cServerQelAppServices = CServerQelAppServices{};
-    InstallRecorders();
-    m_pServer = new CServerQelApp();
-    m_pServer->StartServices();
-    ASSERT_EQ(m_pServer->Initialize(), 1);
+    ASSERT_NO_FATAL_FAILURE(StartServer(&InstallRecorders));
     for (const char* alias : {"SAVES", "GAMEINPROGRESS", "TEMP"}) {
         std::filesystem::create_directories(RealFolder(alias));
     }
@@ -121,42 +94,8 @@ void SaveTest::SetUp() {
 }
 
 void SaveTest::TearDown() {
-    if (m_pServer != nullptr) {
-        m_pServer->Uninitialize();
-        m_pServer->StopServices();
-        delete m_pServer;
-    }
-    g_cServerQelAppServices = CServerQelAppServices{};
-    g_cQVSModuleServices = CQVSModuleServices{};
+    StopServer();
     g_cSaveGameServices = CSaveGameServices{};
-    delete m_pMan;
-    g_pQelResMan = nullptr;
-    PVX::Internal::SetInitialized(false);
-    PVX::SetPerformanceCounterSource(nullptr, 0);
-    g_pQelBase = nullptr;
-    EXPECT_EQ(chdir(m_oldCwd.c_str()), 0);
-    PVXPathCase::Clear();
-}
-
-void SaveTest::Frame() {
-    s_nNow += 33000;
-    m_pServer->MainLoop();
-}
-
-std::string SaveTest::RealFolder(const char* alias) {
-    std::string folder;
-    EXPECT_TRUE(
-        PVX::TranslatePathText(m_base.m_pcAliasList->GetAliasPath(CQelString(alias), 0).CStr(), folder));
-    return folder;
-}
-
-void SaveTest::WriteInAlias(const char* alias, const std::string& file, const std::string& bytes) {
-    std::string path = RealFolder(alias) + "/" + file;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    ASSERT_TRUE(out.good());
-    PVXPathCase::Clear();
 }
 
 std::string SaveTest::ReadInAlias(const char* alias, const std::string& file) {

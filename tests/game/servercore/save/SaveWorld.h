@@ -7,13 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "CQVReentrantServerStats.h"
-#include "CQelBase.h"
-#include "CQelResMan.h"
 #include "CResGFF.h"
-#include "CServerQelApp.h"
-#include "CServerQelAppInternal.h"
-#include "TempDir.h"
+#include "FolderServerTest.h"
 
 class CQVSCreature;
 class CQVSModule;
@@ -34,29 +29,16 @@ struct Record {
 };
 extern Record gRecord;
 
-class SaveTest : public ::testing::Test {
+class SaveTest : public qeltest::FolderServerTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    CServerQelAppInternal* App() { return m_pServer->m_pcInternal; }
-    // The real folder of an alias ("SAVES").
-    std::string RealFolder(const char* alias);
-    void WriteInAlias(const char* alias, const std::string& file, const std::string& bytes);
     // A loaded module named name (included in saves) with a creature in limbo.
     CQVSModule* AddModule(const char* name);
     CQVSCreature* AddCreature();
-    // Runs one server frame.
-    void Frame();
     // The bytes of a file below the real folder of an alias.
     std::string ReadInAlias(const char* alias, const std::string& file);
-
-    qeltest::IsolatedEnvironment m_env;
-    std::string m_oldCwd;
-    CQelBase m_base;
-    CQelResMan* m_pMan = nullptr;
-    CServerQelApp* m_pServer = nullptr;
-    CQVReentrantServerStats m_stats;
 };
 
 // Position of each label in the struct, 0xFFFFFFFF when absent.
