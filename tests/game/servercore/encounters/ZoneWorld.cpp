@@ -43,6 +43,16 @@ void RemoveTag(const CQelString& tag, uint64_t) {
     gRecord.tags.erase(tag.CStr());
 }
 
+// The script, event and tag calls the encounter and the zone share.
+template <class Calls>
+void SetScriptCalls(Calls& calls) {
+    calls.RunScript = &RunScript;
+    calls.GetEventObject = &EventObject;
+    calls.MakeScriptEvent = &MakeEvent;
+    calls.AddObjectToLookupTable = &AddTag;
+    calls.RemoveObjectFromLookupTable = &RemoveTag;
+}
+
 void InstallCalls() {
     CQVSObject::ServerCalls server = CQVSObject::GetServerCalls();
     server.GetObjectArray = [] { return s_pApp != nullptr ? s_pApp->m_pGameObjectArray : nullptr; };
@@ -50,11 +60,7 @@ void InstallCalls() {
     CQVSObject::SetServerCalls(server);
 
     CQVSEncounter::Calls encounter = {};
-    encounter.RunScript = &RunScript;
-    encounter.GetEventObject = &EventObject;
-    encounter.MakeScriptEvent = &MakeEvent;
-    encounter.AddObjectToLookupTable = &AddTag;
-    encounter.RemoveObjectFromLookupTable = &RemoveTag;
+    SetScriptCalls(encounter);
     encounter.GetAIStateReputation = [](CQVSObject* creature, uint64_t) {
         auto found = gRecord.reputation.find(creature->m_idSelf);
         return found != gRecord.reputation.end() ? found->second : 2;
@@ -66,11 +72,7 @@ void InstallCalls() {
     CQVSEncounter::SetCalls(encounter);
 
     CQVSAreaOfEffectObject::Calls zone = {};
-    zone.RunScript = &RunScript;
-    zone.GetEventObject = &EventObject;
-    zone.MakeScriptEvent = &MakeEvent;
-    zone.AddObjectToLookupTable = &AddTag;
-    zone.RemoveObjectFromLookupTable = &RemoveTag;
+    SetScriptCalls(zone);
     zone.GetStandsInList = [](CQVSObject* c) { return &gRecord.standsIn[c->m_idSelf]; };
     zone.GetAttachedList = [](CQVSObject* c) { return &gRecord.attached[c->m_idSelf]; };
     CQVSAreaOfEffectObject::SetCalls(zone);
