@@ -1,50 +1,24 @@
 // Writes seed files for the action-list and effect-list fuzz target: a
 // saved object with queued actions of every parameter type and a few effects.
-#include <cstdio>
 #include <string>
-#include <vector>
 
+#include "../common/FuzzServerObjects.h"
 #include "CGameEffect.h"
-#include "CQVSObject.h"
-#include "CResGFF.h"
+#include "GffWriter.h"
+#include "SeedCorpus.h"
 
 namespace {
 
-class SeedObject : public CQVSObject {
-public:
-    SeedObject() : CQVSObject(OBJECT_TYPE_PLACEABLE, 1) {}
-    void AIUpdate() override {}
-    void EventHandler(uint32_t, uint64_t, void*, uint32_t, uint32_t) override {}
-};
-
-bool Write(const std::string& path, SeedObject& object) {
-    CResGFF gff;
-    CResStruct top;
-    gff.CreateGFFFile(&top, "TST ", "V2.0");
-    object.SaveObjectState(&gff, &top);
-    std::vector<uint8_t> bytes;
-    uint32_t total = 0;
-    if (!gff.WriteGFFData(bytes, total)) {
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
+std::string StateBytes(qelfuzz::PlainObject& object) {
+    return qeltest::WriteGffBytes("TST ",
+                                  [&](CResGFF& gff, CResStruct& top) { object.SaveObjectState(&gff, &top); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s corpus-folder\n", argv[0]);
-        return 2;
-    }
-    std::string folder = argv[1];
-    SeedObject empty;
-    SeedObject full;
+    qelfuzz::PlainObject empty;
+    qelfuzz::PlainObject full;
     int32_t number = 42;
     float real = 1.5f;
     int32_t id = 0x7F000000;
@@ -63,6 +37,6 @@ int main(int argc, char** argv) {
         effect->SetObjectID(0, 5);
         full.ApplyEffect(effect, 1, 0);
     }
-    bool ok = Write(folder + "/empty.gff", empty) && Write(folder + "/object.gff", full);
-    return ok ? 0 : 1;
+    return qeltest::WriteSeedCorpus(argc, argv,
+                                    {{"empty.gff", StateBytes(empty)}, {"object.gff", StateBytes(full)}});
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "../common/FuzzSeeds.h"
+#include "../common/FuzzScratch.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVSArea.h"
 #include "CQVSAreaServices.h"
@@ -19,6 +19,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppServices.h"
+#include "GffWriter.h"
 
 namespace {
 
@@ -43,14 +44,9 @@ void SetUp() {
     CQVSAreaServices& s = g_cQVSAreaServices;
     s.CreatureLoadFromTemplate = [](CQVSCreature*, const CResRef&) { return Accept(); };
     s.CreatureLoad = [](CQVSCreature*, CResGFF*, CResStruct*, int) { return Accept(); };
-    CResGFF gff;
-    CResStruct top;
-    gff.CreateGFFFile(&top, "ARE ", "V3.2");
-    gff.WriteFieldCQelString(&top, CQelString("fuzz"), "Tag");
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    gff.WriteGFFData(bytes, size);
-    g_description.assign(bytes.begin(), bytes.end());
+    g_description = qeltest::WriteGffBytes("ARE ", [](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldCQelString(&top, CQelString("fuzz"), "Tag");
+    });
 }
 
 void Write(const char* name, const void* data, size_t size) {

@@ -3,24 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "../common/FuzzSeeds.h"
-#include "CResGFF.h"
 #include "CResList.h"
-#include "CResStruct.h"
+#include "GffWriter.h"
+#include "SeedCorpus.h"
 
 namespace {
 
-std::string Bytes(CResGFF& gff) {
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    gff.WriteGFFData(bytes, size);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::string Description() {
-    CResGFF g;
-    CResStruct top;
-    g.CreateGFFFile(&top, "ARE ", "V3.2");
+void Description(CResGFF& g, CResStruct& top) {
     g.WriteFieldDWORD(&top, 1, "Flags");
     g.WriteFieldINT(&top, 50, "ChanceRain");
     g.WriteFieldFLOAT(&top, -5.0f, "MoonFogNear");
@@ -43,13 +32,9 @@ std::string Description() {
     g.WriteFieldINT(&map, 10, "MapResX");
     g.WriteFieldFLOAT(&map, 0.5f, "MapPt1X");
     g.WriteFieldDWORD(&top, 10, "StealthXPMax");
-    return Bytes(g);
 }
 
-std::string Objects(int useTemplates) {
-    CResGFF g;
-    CResStruct top;
-    g.CreateGFFFile(&top, "GIT ", "V3.2");
+void Objects(CResGFF& g, CResStruct& top, int useTemplates) {
     g.WriteFieldBYTE(&top, static_cast<uint8_t>(useTemplates), "UseTemplates");
     g.WriteFieldBYTE(&top, 1, "CurrentWeather");
     struct Kind {
@@ -90,13 +75,9 @@ std::string Objects(int useTemplates) {
     CResStruct properties;
     g.AddStructToStruct(&properties, &top, "AreaProperties", 0);
     g.WriteFieldDWORD(&properties, 5, "StealthXPMax");
-    return Bytes(g);
 }
 
-std::string PathPoints() {
-    CResGFF g;
-    CResStruct top;
-    g.CreateGFFFile(&top, "PTH ", "V3.2");
+void PathPoints(CResGFF& g, CResStruct& top) {
     CResList points;
     g.AddList(&points, &top, "Path_Points");
     const uint32_t counts[3] = {2, 1, 0};
@@ -116,15 +97,17 @@ std::string PathPoints() {
         g.AddListElement(&connection, &connections, 3);
         g.WriteFieldDWORD(&connection, destination, "Destination");
     }
-    return Bytes(g);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        return 1;
-    }
-    const std::string seeds[] = {Description(), Objects(1), Objects(0), PathPoints()};
-    return qelfuzz::WriteSeeds(argv[1], seeds);
+    return qeltest::WriteSeedCorpus(
+        argc, argv,
+        qeltest::NumberedSeeds({
+            qeltest::WriteGffBytes("ARE ", Description),
+            qeltest::WriteGffBytes("GIT ", [](CResGFF& g, CResStruct& top) { Objects(g, top, 1); }),
+            qeltest::WriteGffBytes("GIT ", [](CResGFF& g, CResStruct& top) { Objects(g, top, 0); }),
+            qeltest::WriteGffBytes("PTH ", PathPoints),
+        }));
 }

@@ -2,12 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "../common/FuzzSeeds.h"
 #include "CurWriter.h"
+#include "SeedCorpus.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return 1;
     const std::string small = qeltest::WriteCur({{8, 8, 1, 2, 16}});
     const std::string pair = qeltest::WriteCur({{4, 4, 0, 0, 2}, {8, 8, 3, 3, 0}});
     const std::vector<std::string> seeds = {
@@ -18,5 +16,5 @@ int main(int argc, char** argv) {
                          qeltest::AniChunk("junk", "abc") +
                              qeltest::AniList("LIST", "fram", qeltest::AniChunk("icon", small))),
     };
-    return qelfuzz::WriteSeeds(argv[1], seeds);
+    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds(seeds));
 }

@@ -1,28 +1,16 @@
 // Loads the input as a door template and reads it into a door the way the
 // template and the area's object list do, then writes it back.
 #include <cstdint>
-#include <vector>
 
-#include "CGameObjectArray.h"
+#include "../common/FuzzServerObjects.h"
 #include "CQVSDoor.h"
-#include "CResGFF.h"
-#include "CResStruct.h"
-
-namespace {
-
-CGameObjectArray* g_table = nullptr;
-
-}  // namespace
+#include "GffWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CGameObjectArray table(1);
     if (size > (1u << 16)) {
         return 0;
     }
-    g_table = &table;
-    CQVSObject::ServerCalls calls = {};
-    calls.GetObjectArray = [] { return g_table; };
-    CQVSObject::SetServerCalls(calls);
+    qelfuzz::UseObjectTable();
     CResGFF gff;
     if (!gff.LoadGFFFromMemory("UTD ", data, uint32_t(size))) {
         return 0;
@@ -35,13 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         door.GetOpenLockDC();
         door.GetDisarmDC();
         door.GetLinkedObject();
-        CResGFF out;
-        CResStruct outTop;
-        out.CreateGFFFile(&outTop, "UTD ", "V2.0");
-        door.SaveDoor(&out, &outTop);
-        std::vector<uint8_t> bytes;
-        uint32_t total = 0;
-        out.WriteGFFData(bytes, total);
+        qeltest::WriteGffBytes("UTD ",
+                               [&](CResGFF& out, CResStruct& outTop) { door.SaveDoor(&out, &outTop); });
     }
     return 0;
 }

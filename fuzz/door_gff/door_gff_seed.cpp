@@ -1,50 +1,22 @@
 // Writes door files into the corpus folder given as the argument: a plain
 // closed door and a locked, trapped transition door.
-#include <cstdio>
 #include <string>
-#include <vector>
 
-#include "CGameObjectArray.h"
+#include "../common/FuzzServerObjects.h"
 #include "CQVSDoor.h"
-#include "CResGFF.h"
-#include "CResStruct.h"
+#include "SeedCorpus.h"
 
 namespace {
 
-CGameObjectArray* g_table = nullptr;
-
-bool WriteDoor(const std::string& path, CQVSDoor& door) {
-    CResGFF gff;
-    CResStruct top;
-    if (!gff.CreateGFFFile(&top, "UTD ", "V2.0") || !door.SaveDoor(&gff, &top)) {
-        return false;
-    }
-    std::vector<uint8_t> bytes;
-    uint32_t total = 0;
-    if (!gff.WriteGFFData(bytes, total)) {
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
+std::string DoorBytes(CQVSDoor& door) {
+    return qelfuzz::SavedGffBytes("UTD ",
+                                  [&](CResGFF* gff, CResStruct* top) { return door.SaveDoor(gff, top); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: door_gff_seed <corpus folder>\n");
-        return 2;
-    }
-    CGameObjectArray table(1);
-    g_table = &table;
-    CQVSObject::ServerCalls calls = {};
-    calls.GetObjectArray = [] { return g_table; };
-    CQVSObject::SetServerCalls(calls);
-    std::string folder = argv[1];
+    qelfuzz::UseObjectTable();
     CQVSDoor plain;
     plain.m_sTag = "plain_door";
     CQVSDoor transition;
@@ -61,6 +33,6 @@ int main(int argc, char** argv) {
     transition.m_sLinkedTo = "wp_arrive";
     transition.m_sLinkedToModule = "harbour";
     transition.m_sScripts[CQVSDoor::SCRIPT_ON_OPEN] = "gate_open";
-    bool ok = WriteDoor(folder + "/plain.utd", plain) && WriteDoor(folder + "/transition.utd", transition);
-    return ok ? 0 : 1;
+    return qeltest::WriteSeedCorpus(
+        argc, argv, {{"plain.utd", DoorBytes(plain)}, {"transition.utd", DoorBytes(transition)}});
 }

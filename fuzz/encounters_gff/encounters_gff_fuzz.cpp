@@ -1,39 +1,25 @@
 // Loads the input as an encounter (template or object-list struct) and as an
 // area-of-effect struct, exercises the loaded shapes and writes both back.
 #include <cstdint>
-#include <vector>
 
-#include "CGameObjectArray.h"
+#include "../common/FuzzServerObjects.h"
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSEncounter.h"
-#include "CResGFF.h"
-#include "CResStruct.h"
+#include "GffWriter.h"
 
 namespace {
 
-CGameObjectArray* g_table = nullptr;
-
 void WriteBack(int (*save)(void*, CResGFF*, CResStruct*), void* object) {
-    CResGFF out;
-    CResStruct top;
-    out.CreateGFFFile(&top, "GIT ", "V2.0");
-    save(object, &out, &top);
-    std::vector<uint8_t> bytes;
-    uint32_t total = 0;
-    out.WriteGFFData(bytes, total);
+    qeltest::WriteGffBytes("GIT ", [&](CResGFF& out, CResStruct& top) { save(object, &out, &top); });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CGameObjectArray table(1);
     if (size > (1u << 16)) {
         return 0;
     }
-    g_table = &table;
-    CQVSObject::ServerCalls calls = {};
-    calls.GetObjectArray = [] { return g_table; };
-    CQVSObject::SetServerCalls(calls);
+    qelfuzz::UseObjectTable();
     CResGFF gff;
     if (!gff.LoadGFFFromMemory("UTE ", data, uint32_t(size))) {
         return 0;

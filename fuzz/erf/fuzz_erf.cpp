@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "../common/FuzzSeeds.h"
+#include "../common/FuzzScratch.h"
 #include "CERFFile.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"

@@ -2,11 +2,11 @@
 // queue, saves the queue into a new file, and lets a frame deliver the due
 // events to targets that do not exist, which frees their data.
 #include <cstdint>
-#include <vector>
 
-#include "CResGFF.h"
+#include "../common/FuzzServerObjects.h"
 #include "CServerAIMaster.h"
 #include "CWorldTimer.h"
+#include "GffWriter.h"
 
 namespace {
 
@@ -19,12 +19,9 @@ CWorldTimer* Timer(CServerQelAppInternal*) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4 || size > (1u << 16)) {
-        return 0;
-    }
-    char fileType[5] = {char(data[0]), char(data[1]), char(data[2]), char(data[3]), 0};
     CResGFF gff;
-    if (!gff.LoadGFFFromMemory(fileType, data, uint32_t(size))) {
+    CResStruct top;
+    if (!qelfuzz::LoadGffInput(data, size, gff, top)) {
         return 0;
     }
     CWorldTimer timer;
@@ -35,18 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     calls.GetWorldTimer = &Timer;
     master.SetServerCalls(calls);
 
-    CResStruct top;
-    gff.GetTopLevelStruct(&top);
     master.LoadEventQueue(&gff, &top);
     master.AddEventAbsoluteTime(2, 0, 1, 2, CServerAIMaster::EVENT_OPEN_OBJECT, nullptr);
 
-    CResGFF out;
-    CResStruct outTop;
-    out.CreateGFFFile(&outTop, "GIT ", "V3.2");
-    master.SaveEventQueue(&out, &outTop);
-    std::vector<uint8_t> bytes;
-    uint32_t total = 0;
-    out.WriteGFFData(bytes, total);
+    qeltest::WriteGffBytes("GIT ",
+                           [&](CResGFF& out, CResStruct& outTop) { master.SaveEventQueue(&out, &outTop); });
 
     master.UpdateState();
     return 0;

@@ -1,19 +1,21 @@
 // Writes the seed corpus of the GFF reader into the folder named by argv[1].
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../common/FuzzSeeds.h"
 #include "CResGFF.h"
+#include "SeedCorpus.h"
 
 namespace {
 
-void Save(CResGFF& gff, const std::string& path) {
+// The packed file's bytes; empty when the writer fails.
+std::string Bytes(CResGFF& gff) {
     std::vector<uint8_t> bytes;
     uint32_t total = 0;
     gff.Pack(0, 0);
-    gff.WriteGFFData(bytes, total);
-    qelfuzz::WriteBytes(path, bytes.data(), bytes.size());
+    if (!gff.WriteGFFData(bytes, total)) {
+        return std::string();
+    }
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void EveryType(CResGFF& gff) {
@@ -55,21 +57,15 @@ void EveryType(CResGFF& gff) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        return 1;
-    }
-    std::filesystem::create_directories(argv[1]);
-    std::string dir = std::string(argv[1]) + "/";
     CResGFF every;
     EveryType(every);
-    Save(every, dir + "every_type.gff");
     CResGFF one;
     CResStruct top;
     one.CreateGFFFile(&top, "GVT ", "V3.2");
     one.WriteFieldINT(&top, 1, "Only");
-    Save(one, dir + "one_field.gff");
     CResGFF empty;
     empty.CreateGFFFile(&top, "IFO ", "V3.2");
-    Save(empty, dir + "empty.gff");
-    return 0;
+    return qeltest::WriteSeedCorpus(
+        argc, argv,
+        {{"every_type.gff", Bytes(every)}, {"one_field.gff", Bytes(one)}, {"empty.gff", Bytes(empty)}});
 }

@@ -1,26 +1,11 @@
 // Writes module information files into the corpus folder given as the
 // argument: a fresh module and a saved one with every list filled.
-#include <cstdio>
 #include <string>
-#include <vector>
 
-#include "CResGFF.h"
+#include "GffWriter.h"
+#include "SeedCorpus.h"
 
 namespace {
-
-bool WriteFile(const std::string& path, CResGFF& gff) {
-    std::vector<uint8_t> bytes;
-    uint32_t total = 0;
-    if (!gff.WriteGFFData(bytes, total)) {
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
 
 void Element(CResGFF& gff, CResStruct& top, const char* list, uint32_t id,
              void (*fill)(CResGFF&, CResStruct&)) {
@@ -69,18 +54,10 @@ void Fill(CResGFF& gff, CResStruct& top, bool saved) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        return 1;
-    }
-    for (bool saved : {false, true}) {
-        CResGFF gff;
-        CResStruct top;
-        gff.CreateGFFFile(&top, "IFO ", "V2.0");
-        Fill(gff, top, saved);
-        std::string path = std::string(argv[1]) + (saved ? "/saved.ifo" : "/fresh.ifo");
-        if (!WriteFile(path, gff)) {
-            return 1;
-        }
-    }
-    return 0;
+    return qeltest::WriteSeedCorpus(
+        argc, argv,
+        {{"fresh.ifo",
+          qeltest::WriteGffBytes("IFO ", [](CResGFF& gff, CResStruct& top) { Fill(gff, top, false); })},
+         {"saved.ifo",
+          qeltest::WriteGffBytes("IFO ", [](CResGFF& gff, CResStruct& top) { Fill(gff, top, true); })}});
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "../common/FuzzSeeds.h"
+#include "../common/FuzzScratch.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CQelIni.h"

@@ -1,18 +1,16 @@
 // Writes a small seed corpus of lip-sync resources into the folder given as
 // the only argument.
 #include <string>
+#include <vector>
 
-#include "../common/FuzzSeeds.h"
 #include "LipLytWriter.h"
+#include "SeedCorpus.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        return 2;
-    }
-    const std::string seeds[] = {
+    const std::vector<std::string> seeds = {
         qeltest::WriteLip(0.0f, {}),
         qeltest::WriteLip(2.5f, {{0.0f, 1}, {0.5f, 7}, {2.0f, 15}}),
         qeltest::WriteLip(1.0f, {{0.1f, 3}}, 9),
     };
-    return qelfuzz::WriteSeeds(argv[1], seeds);
+    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds(seeds));
 }

@@ -1,9 +1,8 @@
 // Writes a few small wave files into the corpus folder given as argument.
+#include "SeedCorpus.h"
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "../common/FuzzSeeds.h"
 
 namespace {
 
@@ -29,9 +28,6 @@ std::string Riff(const std::vector<std::pair<std::string, std::string>>& chunks)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        return 1;
-    }
     const std::string fmt =
         std::string("\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00", 16);
     const std::vector<std::string> seeds = {
@@ -39,5 +35,5 @@ int main(int argc, char** argv) {
         Riff({{"LIST", "INFOabc"}, {"fmt ", fmt}, {"data", "xyz"}}),
         Riff({{"fmt ", fmt}, {"fact", DWord(4)}, {"data", std::string(4, '\0')}}),
     };
-    return qelfuzz::WriteSeeds(argv[1], seeds, ".wav");
+    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds(seeds, ".wav"));
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../common/FuzzSeeds.h"
+#include "../common/FuzzScratch.h"
 #include "CMovieDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

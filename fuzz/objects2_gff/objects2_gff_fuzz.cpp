@@ -4,21 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "../common/FuzzServerObjects.h"
 #include "CQVSSoundObject.h"
 #include "CQVSWaypoint.h"
-#include "CResGFF.h"
+#include "GffWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4 || size > (1u << 16)) {
-        return 0;
-    }
     CResGFF gff;
-    char fileType[5] = {char(data[0]), char(data[1]), char(data[2]), char(data[3]), 0};
-    if (!gff.LoadGFFFromMemory(fileType, data, static_cast<uint32_t>(size))) {
-        return 0;
-    }
     CResStruct top;
-    if (!gff.GetTopLevelStruct(&top)) {
+    if (!qelfuzz::LoadGffInput(data, size, gff, top)) {
         return 0;
     }
     CQVSWaypoint waypoint(1);
@@ -27,14 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sound.Load(&gff, &top);
     std::vector<uint8_t> body;
     sound.PackIntoMessage(body);
-
-    CResGFF out;
-    CResStruct outTop;
-    out.CreateGFFFile(&outTop, "TST ", "V2.0");
-    waypoint.SaveWaypoint(&out, &outTop);
-    sound.Save(&out, &outTop);
-    std::vector<uint8_t> bytes;
-    uint32_t total = 0;
-    out.WriteGFFData(bytes, total);
+    qeltest::WriteGffBytes("TST ", [&](CResGFF& out, CResStruct& outTop) {
+        waypoint.SaveWaypoint(&out, &outTop);
+        sound.Save(&out, &outTop);
+    });
     return 0;
 }

@@ -2,12 +2,11 @@
 // geometry) and as a placeable (with its item list); then saves both again.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "../common/FuzzServerObjects.h"
 #include "CQVSPlaceable.h"
 #include "CQVSTrigger.h"
-#include "CResGFF.h"
-#include "CResStruct.h"
+#include "GffWriter.h"
 
 namespace {
 
@@ -19,29 +18,18 @@ uint64_t ReadItem(CResGFF* gff, CResStruct* s, uint64_t, int) {
 }
 
 void Save(CQVSTrigger& trigger, CQVSPlaceable& placeable) {
-    CResGFF out;
-    CResStruct top;
-    out.CreateGFFFile(&top, "GIT ", "V2.0");
-    trigger.SaveTrigger(&out, &top);
-    placeable.SavePlaceable(&out, &top);
-    std::vector<uint8_t> bytes;
-    uint32_t total = 0;
-    out.WriteGFFData(bytes, total);
+    qeltest::WriteGffBytes("GIT ", [&](CResGFF& out, CResStruct& top) {
+        trigger.SaveTrigger(&out, &top);
+        placeable.SavePlaceable(&out, &top);
+    });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4 || size > (1u << 16)) {
-        return 0;
-    }
     CResGFF gff;
-    char fileType[5] = {char(data[0]), char(data[1]), char(data[2]), char(data[3]), 0};
-    if (!gff.LoadGFFFromMemory(fileType, data, static_cast<uint32_t>(size))) {
-        return 0;
-    }
     CResStruct top;
-    if (!gff.GetTopLevelStruct(&top)) {
+    if (!qelfuzz::LoadGffInput(data, size, gff, top)) {
         return 0;
     }
     CQVSPlaceable::Calls calls = {};

@@ -1,38 +1,20 @@
 // Writes a character file and a stored player list with two characters into
 // the corpus folder given as the argument.
-#include <string>
-#include <vector>
+#include <cstdint>
 
-#include "../common/FuzzSeeds.h"
-#include "CResGFF.h"
-#include "CResStruct.h"
+#include "GffWriter.h"
+#include "SeedCorpus.h"
 
 namespace {
 
-std::string Bytes(CResGFF& gff) {
-    std::vector<uint8_t> bytes;
-    uint32_t total = 0;
-    if (!gff.WriteGFFData(bytes, total)) {
-        return std::string();
-    }
-    return std::string(bytes.begin(), bytes.begin() + total);
-}
-
-std::string Character() {
-    CResGFF gff;
-    CResStruct top;
-    gff.CreateGFFFile(&top, "QIC ", "V2.0");
+void Character(CResGFF& gff, CResStruct& top) {
     gff.WriteFieldCQelString(&top, CQelString("Revan"), "FirstName");
     gff.WriteFieldBYTE(&top, 1, "StealthMode");
     gff.WriteFieldINT(&top, 3, "CreatureSize");
-    return Bytes(gff);
 }
 
-std::string PlayerList() {
-    CResGFF gff;
-    CResStruct top;
+void PlayerList(CResGFF& gff, CResStruct& top) {
     CResList players;
-    gff.CreateGFFFile(&top, "IFO ", "V2.0");
     gff.AddList(&players, &top, "Mod_PlayerList");
     for (int p = 0; p < 2; ++p) {
         CResStruct element;
@@ -49,15 +31,12 @@ std::string PlayerList() {
             gff.WriteFieldSHORT(&entry, static_cast<int16_t>(c + 4), "ClassLevel");
         }
     }
-    return Bytes(gff);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        return 1;
-    }
-    const std::string seeds[] = {Character(), PlayerList()};
-    return qelfuzz::WriteSeeds(argv[1], seeds);
+    return qeltest::WriteSeedCorpus(argc, argv,
+                                    qeltest::NumberedSeeds({qeltest::WriteGffBytes("QIC ", Character),
+                                                            qeltest::WriteGffBytes("IFO ", PlayerList)}));
 }

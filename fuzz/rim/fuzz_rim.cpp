@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "../common/FuzzSeeds.h"
+#include "../common/FuzzScratch.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CQelKeyTable.h"

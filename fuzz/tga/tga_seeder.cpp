@@ -1,9 +1,10 @@
 // Writes a small seed corpus of TGA images into the folder given as the only
 // argument.
 #include <string>
+#include <vector>
 
-#include "../common/FuzzSeeds.h"
 #include "ImageWriter.h"
+#include "SeedCorpus.h"
 
 namespace {
 
@@ -21,14 +22,11 @@ qeltest::TgaImage Image(uint8_t type, uint16_t width, uint16_t height, uint8_t d
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        return 2;
-    }
     qeltest::TgaImage mapped = Image(1, 2, 2, 8, "\x01\x02\x03\x04");
     mapped.id = "seed";
     mapped.mapLength = 4;
     mapped.mapBits = 24;
-    const std::string seeds[] = {
+    const std::vector<std::string> seeds = {
         qeltest::WriteTga(Image(2, 2, 1, 24, "\x01\x02\x03\x04\x05\x06")),
         qeltest::WriteTga(Image(2, 1, 1, 32, "\x01\x02\x03\x04")),
         qeltest::WriteTga(Image(3, 2, 2, 8, "abcd")),
@@ -37,5 +35,5 @@ int main(int argc, char** argv) {
         qeltest::WriteTga(Image(10, 2, 1, 32, std::string("\x01\x01\x02\x03\x04\x05\x06\x07\x08", 9))),
         qeltest::WriteTga(Image(9, 5, 1, 8, std::string("\x83\x07\x00\x09", 4))),
     };
-    return qelfuzz::WriteSeeds(argv[1], seeds);
+    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds(seeds));
 }

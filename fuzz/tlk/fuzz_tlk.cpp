@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../common/FuzzSeeds.h"
+#include "../common/FuzzScratch.h"
 #include "CTlkTable.h"
 
 namespace {

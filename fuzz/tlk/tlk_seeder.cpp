@@ -1,14 +1,12 @@
 // Writes a small seed corpus of talk-table files into the folder given as
 // the only argument.
 #include <string>
+#include <vector>
 
-#include "../common/FuzzSeeds.h"
 #include "TlkWriter.h"
+#include "SeedCorpus.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        return 2;
-    }
     qeltest::TlkFile current;
     current.entries = {{"Hello <CUSTOM0> and <<you>>"},
                        {"voice", "vo_line", 2.5f},
@@ -17,6 +15,6 @@ int main(int argc, char** argv) {
                        {"{comment}<open"}};
     qeltest::TlkFile old = current;
     old.version = "V2.0";
-    const std::string seeds[] = {qeltest::WriteTlk(current), qeltest::WriteTlk(old)};
-    return qelfuzz::WriteSeeds(argv[1], seeds);
+    const std::vector<std::string> seeds = {qeltest::WriteTlk(current), qeltest::WriteTlk(old)};
+    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds(seeds));
 }

@@ -1,9 +1,10 @@
 // Writes a small seed corpus of TPC textures into the folder given as the
 // only argument.
 #include <string>
+#include <vector>
 
-#include "../common/FuzzSeeds.h"
 #include "ImageWriter.h"
+#include "SeedCorpus.h"
 
 namespace {
 
@@ -24,14 +25,11 @@ std::string Texture(uint32_t dataSize, uint16_t width, uint16_t height, uint8_t 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        return 2;
-    }
-    const std::string seeds[] = {
+    const std::vector<std::string> seeds = {
         Texture(0, 4, 4, 4, 3, 84),
         Texture(0, 8, 2, 1, 2, 20),
         Texture(64, 8, 8, 4, 3, 96),
         Texture(8, 4, 24, 2, 2, 6 * 8 + 6 * 8),
     };
-    return qelfuzz::WriteSeeds(argv[1], seeds);
+    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds(seeds));
 }

@@ -1,9 +1,8 @@
 // Writes a small seed corpus of text walkmeshes (room, door, placeable) into
 // the folder given as the only argument.
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "SeedCorpus.h"
 #include "WalkmeshWriter.h"
 
 namespace {
@@ -32,11 +31,6 @@ qeltest::WalkmeshNode Dummy(const std::string& name, const qeltest::WalkmeshVert
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        return 2;
-    }
-    std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
     qeltest::WalkmeshText room;
     room.nodes = {Mesh("aabb room_wok")};
     qeltest::WalkmeshText door;
@@ -47,15 +41,8 @@ int main(int argc, char** argv) {
     placeable.lineEnd = "\r\n";
     placeable.nodes = {Mesh("trimesh plc_pwk"), Dummy("plc_pwk_use01", {1, 2, 3}),
                        Dummy("plc_pwk_dp_use_02", {3, 2, 1})};
-    const std::string seeds[] = {qeltest::WriteWalkmeshText(room), qeltest::WriteWalkmeshText(door),
-                                 qeltest::WriteWalkmeshText(placeable)};
-    int n = 0;
-    for (const std::string& seed : seeds) {
-        std::ofstream out(folder / ("seed" + std::to_string(n++)), std::ios::binary);
-        out.write(seed.data(), static_cast<std::streamsize>(seed.size()));
-        if (!out) {
-            return 1;
-        }
-    }
-    return 0;
+    return qeltest::WriteSeedCorpus(
+        argc, argv,
+        qeltest::NumberedSeeds({qeltest::WriteWalkmeshText(room), qeltest::WriteWalkmeshText(door),
+                                qeltest::WriteWalkmeshText(placeable)}));
 }

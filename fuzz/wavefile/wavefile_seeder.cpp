@@ -2,14 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "../common/FuzzSeeds.h"
 #include "WaveWriter.h"
+#include "SeedCorpus.h"
 
 using namespace qeltest;
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return 1;
     const std::string adpcm = WaveFormat(17, 1, 22050, 4, LE16(2) + LE16(505));
     const std::vector<std::string> seeds = {
         WritePcmWave(8000, 1, 8, 5),
@@ -18,5 +16,5 @@ int main(int argc, char** argv) {
         WriteRiffWave(
             {{"LIST", "INFOabc"}, {"fmt ", adpcm}, {"fact", LE32(505)}, {"data", std::string(256, 0)}}),
     };
-    return qelfuzz::WriteSeeds(argv[1], seeds, ".wav");
+    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds(seeds, ".wav"));
 }

@@ -1,5 +1,5 @@
-// Shared by the fuzz programs: seeders that write a corpus folder, and
-// harnesses that hand their input to a reader through a file.
+// Shared by the fuzz harnesses that hand their input to a reader through a
+// file. Seeders write their corpus with qeltest::WriteSeedCorpus.
 #pragma once
 
 #include <stdlib.h>
@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <string_view>
 
 namespace qelfuzz {
 
@@ -19,22 +18,6 @@ inline bool WriteBytes(const std::filesystem::path& path, const void* data, size
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     out.close();
     return !out.fail();
-}
-
-// Creates `folder` and writes each seed into it as "seed<N><extension>".
-// Returns the seeder's exit code: 0, or 1 when a file could not be written.
-template <class Seeds>
-int WriteSeeds(const char* folder, const Seeds& seeds, const char* extension = "") {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    int n = 0;
-    for (std::string_view seed : seeds) {
-        const std::string name = "seed" + std::to_string(n++) + extension;
-        if (!WriteBytes(std::filesystem::path(folder) / name, seed.data(), seed.size())) {
-            return 1;
-        }
-    }
-    return 0;
 }
 
 namespace detail {
