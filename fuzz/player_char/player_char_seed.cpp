@@ -8,7 +8,7 @@
 namespace {
 
 void Character(CResGFF& gff, CResStruct& top) {
-    gff.WriteFieldCQelString(&top, CQelString("Revan"), "FirstName");
+    gff.WriteFieldCQelString(&top, CQelString("Tamsin"), "FirstName");
     gff.WriteFieldBYTE(&top, 1, "StealthMode");
     gff.WriteFieldINT(&top, 3, "CreatureSize");
 }

@@ -46,7 +46,7 @@ std::vector<uint8_t> CharacterBytes(const char* fileType = "QIC ") {
     CResGFF gff;
     CResStruct top;
     EXPECT_TRUE(gff.CreateGFFFile(&top, fileType, "V2.0"));
-    gff.WriteFieldCQelString(&top, CQelString("Revan"), "FirstName");
+    gff.WriteFieldCQelString(&top, CQelString("Tamsin"), "FirstName");
     std::vector<uint8_t> bytes;
     uint32_t size = 0;
     EXPECT_TRUE(gff.WriteGFFData(bytes, size));
