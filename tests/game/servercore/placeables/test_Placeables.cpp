@@ -5,6 +5,7 @@
 #include "CQVSPlaceable.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
+#include "GffRoundTrip.h"
 #include "CScriptEvent.h"
 #include "PlaceablesWorld.h"
 
@@ -28,22 +29,6 @@ protected:
     }
 };
 
-template <typename W, typename R>
-void RoundTrip(W write, R read) {
-    CResGFF writer;
-    CResStruct top;
-    ASSERT_EQ(writer.CreateGFFFile(&top, "UTP ", "V2.0"), 1);
-    write(writer, top);
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    ASSERT_EQ(writer.WriteGFFData(bytes, size), 1);
-    CResGFF reader;
-    ASSERT_EQ(reader.LoadGFFFromMemory("UTP ", bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
-    CResStruct readTop;
-    ASSERT_EQ(reader.GetTopLevelStruct(&readTop), 1);
-    read(reader, readTop);
-}
-
 TEST_F(Placeables, StaticWithoutTheFieldExactlyWhenNotUseable) {
     struct Case {
         int hasStatic;  // -1: field absent
@@ -54,7 +39,8 @@ TEST_F(Placeables, StaticWithoutTheFieldExactlyWhenNotUseable) {
     } cases[] = {{-1, 1, false, 0, 0}, {-1, 0, false, 1, 1}, {-1, 2, false, 1, 1},
                  {0, 0, false, 0, 0},  {1, 1, false, 1, 1},  {-1, 0, true, 0, 0}};
     for (const Case& c : cases) {
-        RoundTrip(
+        qeltest::RoundTripGff(
+            "UTP ",
             [&](CResGFF& gff, CResStruct& top) {
                 gff.WriteFieldBYTE(&top, c.useable, "Useable");
                 if (c.hasStatic >= 0) {
@@ -205,20 +191,21 @@ TEST_F(Placeables, SavedPlaceableReadsBackItemsAndBearing) {
     saved->m_nAppearance = 1;
     saved->m_bUseable = 1;
     saved->m_nHardness = 0;
-    RoundTrip([&](CResGFF& gff, CResStruct& top) { saved->SavePlaceable(&gff, &top); },
-              [&](CResGFF& gff, CResStruct& top) {
-                  int found = 0;
-                  EXPECT_NEAR(gff.ReadFieldFLOAT(&top, "Bearing", found, 0.0f), 1.5707964f, 1e-5f);
-                  m_world.items.clear();
-                  CQVSPlaceable loaded(0x31);
-                  ASSERT_EQ(loaded.LoadPlaceable(&gff, &top, 0), 1);
-                  EXPECT_STREQ(loaded.m_sTag.CStr(), "crate01");
-                  EXPECT_EQ(loaded.m_nAppearance, 1u);
-                  EXPECT_EQ(loaded.m_bHasInventory, 1);
-                  ASSERT_EQ(loaded.m_lItems.m_nCount, 2);
-                  EXPECT_EQ(m_world.items[loaded.m_lItems[0]], "rifle");
-                  EXPECT_EQ(m_world.items[loaded.m_lItems[1]], "medpac");
-              });
+    qeltest::RoundTripGff(
+        "UTP ", [&](CResGFF& gff, CResStruct& top) { saved->SavePlaceable(&gff, &top); },
+        [&](CResGFF& gff, CResStruct& top) {
+            int found = 0;
+            EXPECT_NEAR(gff.ReadFieldFLOAT(&top, "Bearing", found, 0.0f), 1.5707964f, 1e-5f);
+            m_world.items.clear();
+            CQVSPlaceable loaded(0x31);
+            ASSERT_EQ(loaded.LoadPlaceable(&gff, &top, 0), 1);
+            EXPECT_STREQ(loaded.m_sTag.CStr(), "crate01");
+            EXPECT_EQ(loaded.m_nAppearance, 1u);
+            EXPECT_EQ(loaded.m_bHasInventory, 1);
+            ASSERT_EQ(loaded.m_lItems.m_nCount, 2);
+            EXPECT_EQ(m_world.items[loaded.m_lItems[0]], "rifle");
+            EXPECT_EQ(m_world.items[loaded.m_lItems[1]], "medpac");
+        });
     delete saved;
 }
 

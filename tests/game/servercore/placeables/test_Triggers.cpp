@@ -4,6 +4,7 @@
 #include "CQVSTrigger.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
+#include "GffRoundTrip.h"
 #include "CScriptEvent.h"
 #include "PlaceablesWorld.h"
 
@@ -224,25 +225,9 @@ TEST_F(Triggers, IgnoredEventDataIsFreed) {
     delete trigger;
 }
 
-// Writes a GFF through write and hands a reader of the bytes to read.
-template <typename W, typename R>
-void RoundTrip(W write, R read) {
-    CResGFF writer;
-    CResStruct top;
-    ASSERT_EQ(writer.CreateGFFFile(&top, "UTT ", "V2.0"), 1);
-    write(writer, top);
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    ASSERT_EQ(writer.WriteGFFData(bytes, size), 1);
-    CResGFF reader;
-    ASSERT_EQ(reader.LoadGFFFromMemory("UTT ", bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
-    CResStruct readTop;
-    ASSERT_EQ(reader.GetTopLevelStruct(&readTop), 1);
-    read(reader, readTop);
-}
-
 TEST_F(Triggers, GeometrySkipsForeignElementsAndCompacts) {
-    RoundTrip(
+    qeltest::RoundTripGff(
+        "UTT ",
         [](CResGFF& gff, CResStruct& top) {
             gff.WriteFieldFLOAT(&top, 100.0f, "XPosition");
             gff.WriteFieldFLOAT(&top, 0.0f, "YPosition");
@@ -313,7 +298,8 @@ TEST_F(Triggers, TypeDecidesKindAndCursor) {
         uint8_t wantCursor;
     } cases[] = {{false, 0, 1, 0, 0, 1}, {true, 1, 0, 1, 0, 1}, {true, 2, 1, 0, 1, 0}, {true, 0, 3, 0, 0, 3}};
     for (const Case& c : cases) {
-        RoundTrip(
+        qeltest::RoundTripGff(
+            "UTT ",
             [&](CResGFF& gff, CResStruct& top) {
                 gff.WriteFieldBYTE(&top, c.cursor, "Cursor");
                 if (c.hasType) {
@@ -340,27 +326,28 @@ TEST_F(Triggers, SavedTriggerReadsBackTheSame) {
     saved->m_nLoadScreenID = 12;
     saved->m_bSetByPlayerParty = 1;
     saved->m_fHighlightHeight = 0.5f;
-    RoundTrip([&](CResGFF& gff, CResStruct& top) { saved->SaveTrigger(&gff, &top); },
-              [&](CResGFF& gff, CResStruct& top) {
-                  CQVSTrigger loaded(0x22);
-                  ASSERT_EQ(loaded.LoadTrigger(&gff, &top), 1);
-                  EXPECT_EQ(loaded.m_bTrap, 1);
-                  EXPECT_EQ(loaded.m_nTrapType, 1);
-                  EXPECT_STREQ(loaded.m_sTag.CStr(), "mine01");
-                  EXPECT_STREQ(loaded.m_sLinkedTo.CStr(), "wp_x");
-                  EXPECT_STREQ(loaded.m_sLinkedToModule.CStr(), "mod_c");
-                  EXPECT_EQ(loaded.m_nLoadScreenID, 12);
-                  EXPECT_EQ(loaded.m_bSetByPlayerParty, 1);
-                  EXPECT_FLOAT_EQ(loaded.m_fHighlightHeight, 0.5f);
-                  // Modifiers come back from the traps table.
-                  EXPECT_EQ(loaded.m_nDetectDCMod, 9);
-                  EXPECT_EQ(loaded.m_nDisarmDCMod, 20);
-                  ASSERT_EQ(loaded.m_nNumPoints, 4);
-                  for (int i = 0; i < 4; ++i) {
-                      EXPECT_FLOAT_EQ(loaded.m_pvVertices[i].x, saved->m_pvVertices[i].x);
-                      EXPECT_FLOAT_EQ(loaded.m_pvVertices[i].y, saved->m_pvVertices[i].y);
-                  }
-              });
+    qeltest::RoundTripGff(
+        "UTT ", [&](CResGFF& gff, CResStruct& top) { saved->SaveTrigger(&gff, &top); },
+        [&](CResGFF& gff, CResStruct& top) {
+            CQVSTrigger loaded(0x22);
+            ASSERT_EQ(loaded.LoadTrigger(&gff, &top), 1);
+            EXPECT_EQ(loaded.m_bTrap, 1);
+            EXPECT_EQ(loaded.m_nTrapType, 1);
+            EXPECT_STREQ(loaded.m_sTag.CStr(), "mine01");
+            EXPECT_STREQ(loaded.m_sLinkedTo.CStr(), "wp_x");
+            EXPECT_STREQ(loaded.m_sLinkedToModule.CStr(), "mod_c");
+            EXPECT_EQ(loaded.m_nLoadScreenID, 12);
+            EXPECT_EQ(loaded.m_bSetByPlayerParty, 1);
+            EXPECT_FLOAT_EQ(loaded.m_fHighlightHeight, 0.5f);
+            // Modifiers come back from the traps table.
+            EXPECT_EQ(loaded.m_nDetectDCMod, 9);
+            EXPECT_EQ(loaded.m_nDisarmDCMod, 20);
+            ASSERT_EQ(loaded.m_nNumPoints, 4);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_FLOAT_EQ(loaded.m_pvVertices[i].x, saved->m_pvVertices[i].x);
+                EXPECT_FLOAT_EQ(loaded.m_pvVertices[i].y, saved->m_pvVertices[i].y);
+            }
+        });
     delete saved;
 }
 
