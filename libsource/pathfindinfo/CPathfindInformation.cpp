@@ -220,4 +220,17 @@ void CPathfindInformation::ComputeStepTolerance() {
     m_nStepTolerance = TruncateToInt(steps);
 }
 
+float* CPathfindInformation::CopyFloats(const float* values, int32_t count) {
+    float* copy = new float[count > 0 ? count : 1];
+    for (int32_t i = 0; i < count; ++i) {
+        copy[i] = values[i];
+    }
+    return copy;
+}
+
+void CPathfindInformation::FreeFloats(float*& array, int32_t& count) {
+    FreeArray(array);
+    count = 0;
+}
+
 void CPathfindInformation::HandlePathfindError(int /*severity*/, const char* /*message*/) {}

@@ -40,6 +40,11 @@ public:
     // severity 0 or 2; diagnostics are dropped.
     void HandlePathfindError(int severity, const char* message);
 
+    // The owned float arrays (way points, raw path, legs, smoothing passes):
+    // a new copy of count floats, never null; and a release that empties.
+    static float* CopyFloats(const float* values, int32_t count);
+    static void FreeFloats(float*& array, int32_t& count);
+
     // Request and radii
     int32_t m_bNoPartialPath;
     float m_fPersonalSpace;

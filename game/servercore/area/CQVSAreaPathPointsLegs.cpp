@@ -11,20 +11,9 @@ namespace {
 
 // Replaces an owned float array by a copy of values.
 void SetFloats(float** array, int32_t* count, const std::vector<float>& values) {
-    delete[] * array;
-    *array = nullptr;
-    *count = 0;
-    if (!values.empty()) {
-        *array = new float[values.size()];
-        std::memcpy(*array, values.data(), values.size() * sizeof(float));
-        *count = static_cast<int32_t>(values.size());
-    }
-}
-
-void FreeFloats(float** array, int32_t* count) {
-    delete[] * array;
-    *array = nullptr;
-    *count = 0;
+    CPathfindInformation::FreeFloats(*array, *count);
+    *count = static_cast<int32_t>(values.size());
+    *array = CPathfindInformation::CopyFloats(values.data(), *count);
 }
 
 }  // namespace
@@ -209,8 +198,8 @@ int CQVSArea::PathPointJoinStage(CPathfindInformation* state, double entryUs) {
             joined.push_back(state->m_pfLastLeg[i]);
         }
         SetFloats(&state->m_pfRawPath, &state->m_nRawPath, joined);
-        FreeFloats(&state->m_pfFirstLeg, &state->m_nFirstLeg);
-        FreeFloats(&state->m_pfLastLeg, &state->m_nLastLeg);
+        CPathfindInformation::FreeFloats(state->m_pfFirstLeg, state->m_nFirstLeg);
+        CPathfindInformation::FreeFloats(state->m_pfLastLeg, state->m_nLastLeg);
         delete[] state->m_pnPathPointChain;
         state->m_pnPathPointChain = nullptr;
         state->m_nPathPointChain = 0;

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "CPathfindInformation.h"
@@ -12,17 +11,7 @@ constexpr double kNoDeadline = -1.0;
 
 float* ToArray(const std::vector<float>& v, int32_t* count) {
     *count = static_cast<int32_t>(v.size());
-    float* a = new float[v.size() > 0 ? v.size() : 1];
-    if (!v.empty()) {
-        std::memcpy(a, v.data(), v.size() * sizeof(float));
-    }
-    return a;
-}
-
-void FreeFloats(float*& p, int32_t& n) {
-    delete[] p;
-    p = nullptr;
-    n = 0;
+    return CPathfindInformation::CopyFloats(v.data(), *count);
 }
 
 }  // namespace
@@ -208,7 +197,7 @@ void CQVSArea::SmoothCornerOptimize(int32_t count, const float* in, int32_t* out
 
 int CQVSArea::SmoothPointsOnPath() {
     CPathfindInformation* s = m_pPlannerState;
-    FreeFloats(s->m_pfWayPoints, s->m_nWayPoints);
+    CPathfindInformation::FreeFloats(s->m_pfWayPoints, s->m_nWayPoints);
     if (s->m_nRawPath < 2 || s->m_pfRawPath == nullptr) {
         return 1;
     }
@@ -285,8 +274,8 @@ int CQVSArea::SmoothSelectionRestartable(int32_t count, const float* in, int32_t
         s->m_nRestartIndex = 0;
         s->m_nPending = -1;
     }
-    FreeFloats(s->m_pfPass[0], s->m_nPass[0]);
-    FreeFloats(s->m_pfPass[1], s->m_nPass[1]);
+    CPathfindInformation::FreeFloats(s->m_pfPass[0], s->m_nPass[0]);
+    CPathfindInformation::FreeFloats(s->m_pfPass[1], s->m_nPass[1]);
     return 0;
 }
 
@@ -301,11 +290,11 @@ int CQVSArea::SmoothPointsOnPathRestartable() {
 int CQVSArea::SmoothRestartableStep() {
     CPathfindInformation* s = m_pPlannerState;
     if (s->m_nRawPath < 2 || s->m_pfRawPath == nullptr) {
-        FreeFloats(s->m_pfWayPoints, s->m_nWayPoints);
+        CPathfindInformation::FreeFloats(s->m_pfWayPoints, s->m_nWayPoints);
         return 0;
     }
     if (s->m_nSmoothStage <= 1) {
-        FreeFloats(s->m_pfWayPoints, s->m_nWayPoints);
+        CPathfindInformation::FreeFloats(s->m_pfWayPoints, s->m_nWayPoints);
         if (s->m_bGridLeg) {
             std::vector<float> copy(s->m_pfRawPath, s->m_pfRawPath + s->m_nRawPath);
             s->m_pfWayPoints = ToArray(copy, &s->m_nWayPoints);
@@ -317,14 +306,14 @@ int CQVSArea::SmoothRestartableStep() {
         s->m_pfPending = nullptr;
         s->m_nSmoothStage = 2;
         for (int k = 0; k < 3; ++k) {
-            FreeFloats(s->m_pfPass[k], s->m_nPass[k]);
+            CPathfindInformation::FreeFloats(s->m_pfPass[k], s->m_nPass[k]);
         }
     }
     if (SmoothSelectionRestartable(s->m_nRawPath, s->m_pfRawPath, &s->m_nPass[2], &s->m_pfPass[2])) {
         return 1;
     }
-    FreeFloats(s->m_pfWayPoints, s->m_nWayPoints);
+    CPathfindInformation::FreeFloats(s->m_pfWayPoints, s->m_nWayPoints);
     SmoothCornerOptimize(s->m_nPass[2], s->m_pfPass[2], &s->m_nWayPoints, &s->m_pfWayPoints);
-    FreeFloats(s->m_pfPass[2], s->m_nPass[2]);
+    CPathfindInformation::FreeFloats(s->m_pfPass[2], s->m_nPass[2]);
     return 0;
 }
