@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "../common/FuzzScratch.h"
@@ -59,13 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeepLogsInScratch();
     EchoApp clientApp;
     EchoApp serverApp;
-    auto client = std::make_unique<CNetLayer>();
-    auto server = std::make_unique<CNetLayer>();
+    // The two 128 KiB layers live for the whole run; each input starts them
+    // afresh as an application's service start does.
+    static CNetLayer* const client = new CNetLayer();
+    static CNetLayer* const server = new CNetLayer();
     client->Initialize(&clientApp);
     server->Initialize(&serverApp);
     server->StartServerMode("Server", 16);
-    clientApp.layer = client.get();
-    serverApp.layer = server.get();
+    clientApp.layer = client;
+    serverApp.layer = server;
     size_t at = 0;
     while (at + 3 <= size) {
         const uint8_t op = data[at];
@@ -76,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         std::vector<uint8_t> payload(data + at, data + at + length);
         at += length;
-        CNetLayer* sender = (op & 3) == kServerSends ? server.get() : client.get();
-        CNetLayer* receiver = sender == client.get() ? server.get() : client.get();
+        CNetLayer* sender = (op & 3) == kServerSends ? server : client;
+        CNetLayer* receiver = sender == client ? server : client;
         if (op & kConnecting) {
             client->m_bConnecting = 1;
         }
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     server->ProcessReceivedFrames(1);
     client->ProcessReceivedFrames(1);
-    server.reset();
-    client.reset();
+    server->ShutDown();
+    client->ShutDown();
     return 0;
 }
