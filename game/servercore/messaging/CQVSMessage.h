@@ -61,7 +61,7 @@ public:
     void CreateWriteMessage(uint32_t sizeHint, uint32_t playerId, int flag);
     // 1 with the buffer and its length (header included) when anything was
     // written, else 0 with a null buffer; ends the write message. The
-    // buffer stays valid until the next CreateWriteMessage.
+    // buffer stays valid until the next write or CreateWriteMessage.
     int GetWriteMessage(uint8_t** data, uint32_t* length);
     uint32_t PeekAtWriteMessageSize() const { return static_cast<uint32_t>(m_aWriteBuffer.size()); }
     void WriteBYTE(uint8_t value);
