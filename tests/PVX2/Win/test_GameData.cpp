@@ -77,7 +77,8 @@ TEST(GameDataDeathTest, ReportEndsTheProgram) {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     qeltest::IsolatedEnvironment env;
     setenv("PVX_MSGBOX", "auto", 1);
-    const std::string key = env.Root().Join("data/chitin.key");
+    // The threadsafe style runs the test again in the child: no temporary name.
+    const std::string key = "/no/such/folder/chitin.key";
     EXPECT_EXIT(PVX::ReportGameDataFailure(GameDataFailure::kKeyFileMissing, key), testing::ExitedWithCode(1),
                 "Cannot start the game: The key file \"" + key + "\" is missing");
     unsetenv("PVX_MSGBOX");

@@ -5,6 +5,7 @@
 # error and in the warnings log. A last run with a read-only settings file
 # leaves that file as it is, with one warning.
 # -DQVGAME= -DDEMODATA= -DWORK=
+cmake_policy(SET CMP0007 NEW)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${DEMODATA} ${WORK}/demo RESULT_VARIABLE result)
@@ -24,7 +25,7 @@ set(ENV{SDL_VIDEODRIVER} dummy)
 # Runs the game in fresh user folders below ${WORK}/<name>; sets out_code,
 # out_err and out_user (the application-support folder's parent).
 function(run_game name gamedata)
-  set(user ${WORK}/${name})
+  set(user ${WORK}/user_${name})
   foreach(dir data config state cache run tmp)
     file(MAKE_DIRECTORY ${user}/${dir})
   endforeach()
