@@ -63,7 +63,8 @@ void GameDataFailureTexts(GameDataFailure failure, const std::string& path, int 
             return;
         case GameDataFailure::kKeyFileUnreadable:
             text = "The key file " + quoted + " cannot be loaded" +
-                   (error != 0 ? reason : std::string(": it is damaged or not a key file")) + "." + kFileAdvice;
+                   (error != 0 ? reason : std::string(": it is damaged or not a key file")) + "." +
+                   kFileAdvice;
             return;
     }
     text.clear();

@@ -119,7 +119,8 @@ bool IsReadOnlyFile(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
-    return (st.st_mode & 0222) == 0 || (::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS));
+    return (st.st_mode & 0222) == 0 ||
+           (::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS));
 }
 
 // Copies the bytes of path to "<path>.bak", replacing an older copy; true
@@ -256,7 +257,8 @@ bool CQelIniInternal::HoldIfReadOnly(const char* section, const char* key, const
     const std::string file = m_sCachedFile.CStr();
     bool replaced = false;
     for (HeldChange& held : m_aHeld) {
-        if (m_sCachedFile.CompareNoCase(held.file.c_str()) != 0 && held.section == section && held.key == key) {
+        if (m_sCachedFile.CompareNoCase(held.file.c_str()) != 0 && held.section == section &&
+            held.key == key) {
             held.line = line;
             replaced = true;
         }
@@ -270,8 +272,9 @@ bool CQelIniInternal::HoldIfReadOnly(const char* section, const char* key, const
     }
     if (std::find(m_aWarned.begin(), m_aWarned.end(), lower) == m_aWarned.end()) {
         m_aWarned.push_back(lower);
-        std::string message = "the settings file " + target +
-                              " is read-only; it is left as it is and this session's changes are kept in memory";
+        std::string message =
+            "the settings file " + target +
+            " is read-only; it is left as it is and this session's changes are kept in memory";
         std::fprintf(stderr, "%s\n", message.c_str());
         CQelDebug::Warning(__LINE__, __FILE__, message.c_str());
     }
@@ -323,5 +326,9 @@ int CQelIniInternal::Save() {
     SyncFolder(target);
     PVXPathCase::ForgetParent(target);
     m_bNotSettings = false;
+    // Written at last (the user made it writable again): nothing is held.
+    std::erase_if(m_aHeld, [this](const HeldChange& held) {
+        return m_sCachedFile.CompareNoCase(held.file.c_str()) != 0;
+    });
     return 1;
 }

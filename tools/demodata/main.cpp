@@ -124,8 +124,8 @@ Stamp ReadStamp(const fs::path& path) {
 // ours.
 bool ReadOwnedCandidate(const fs::path& path, std::string& bytes) {
     std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(path, error)) || fs::file_size(path, error) > kMaxOwnedBytes ||
-        error) {
+    if (!fs::is_regular_file(fs::symlink_status(path, error)) ||
+        fs::file_size(path, error) > kMaxOwnedBytes || error) {
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -188,8 +188,11 @@ int main(int argc, char** argv) {
         }
     }
     const DemoFile files[] = {
-        {"qvMirel2.ini", kAliasIni},   {"chitin.key", EmptyKeyFile()}, {"devicedefaults.ini", kDeviceDefaults},
-        {"config.txt", ""},           {"startup.txt", ""},
+        {"qvMirel2.ini", kAliasIni},
+        {"chitin.key", EmptyKeyFile()},
+        {"devicedefaults.ini", kDeviceDefaults},
+        {"config.txt", ""},
+        {"startup.txt", ""},
     };
     std::map<std::string, uint64_t> owned;
     bool ok = true;
@@ -201,8 +204,9 @@ int main(int argc, char** argv) {
         if (exists) {
             const bool candidate = ReadOwnedCandidate(path, current);
             const auto listed = old.files.find(file.name);
-            const bool untouched = candidate && ((listed != old.files.end() && listed->second == Checksum(current)) ||
-                                                 Checksum(current) == sum);
+            const bool untouched =
+                candidate && ((listed != old.files.end() && listed->second == Checksum(current)) ||
+                              Checksum(current) == sum);
             if (!untouched) {
                 std::fprintf(stderr, "demodata: keeping %s: it was changed after demodata wrote it\n",
                              path.c_str());

@@ -209,6 +209,11 @@ TEST_F(IniTest, ReadOnlyFileIsLeftAsItIs) {
     }
     EXPECT_EQ(count, 1u) << log;
     EXPECT_FALSE(std::filesystem::exists(Path("ro.ini.bak")));
+
+    // Made writable again, the next write saves the session's changes.
+    ASSERT_EQ(chmod(Path("ro.ini").c_str(), 0644), 0);
+    EXPECT_EQ(Set("ro.ini", "Sound Options", "Volume", "40"), 1);
+    EXPECT_EQ(Read("ro.ini"), "[Sound Options]\nDisable Sound=0\nVolume=40\n");
 }
 
 // Before a file that is not settings text is rewritten, its bytes go to
