@@ -47,6 +47,12 @@ public:
     // up only when they are resource names (1 to 16 of [a-z0-9_]). The resource is released before returning.
     int ReadScriptCode(const CQelString& name, uint8_t** code, int* size);
 
+    // Runs code from *position until it returns through the end marker
+    // (0) or an error stops it (a negative code); *position follows. The
+    // code is untrusted: every instruction is checked to lie whole inside
+    // it before its operands are read.
+    int ExecuteCode(int* position, const uint8_t* code, int codeSize);
+
     CVirtualMachineCmdImplementer* GetCommandImplementer() const { return m_pCmdImplementer; }
 
     int m_nReturnValueParameterType;

@@ -193,10 +193,10 @@ private:
 bool Assembler::Target(const std::string& text, long long* offset) {
     long long raw = 0;
     if (ParseInteger(text, &raw)) {
-        if (raw < INT32_MIN || raw > INT32_MAX) {
+        if (raw < INT32_MIN || raw > UINT32_MAX) {
             return Fail("offset out of range");
         }
-        *offset = raw;
+        *offset = static_cast<int32_t>(static_cast<uint32_t>(raw));
         return true;
     }
     std::string name = text;
