@@ -262,11 +262,16 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
         return (target < -1 || target > INT32_MAX) ? -2 : static_cast<int>(target);
     };
 
+    // The budget counter lives in a register; it goes back to the machine
+    // around commands (which may run nested scripts on the same budget) and
+    // on the way out.
+    int executed = m_nInstructionsExecuted;
+
     while (pos != -1) {
         if (pos < 0 || codeSize < 2 || pos > codeSize - 2) {
             VM_FAIL(VMERR_OUTSIDE_CODE);
         }
-        if (m_nInstructionsExecuted++ > kInstructionBudget - 1) {
+        if (executed++ > kInstructionBudget - 1) {
             VM_FAIL(VMERR_BUDGET);
         }
         const uint8_t opcode = code[pos];
@@ -299,7 +304,14 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
                     VM_FAIL(VMERR_STACK);
                 }
                 for (int i = 0; i < n; ++i) {
-                    s.AssignLocationToLocation(sp - n + i, static_cast<int>(location) + i);
+                    const int from = sp - n + i;
+                    const int to = static_cast<int>(location) + i;
+                    if (Stack::IsPlainType(s.m_pchStackTypes[from]) && Stack::IsPlainType(s.m_pchStackTypes[to])) {
+                        s.m_pchStackTypes[to] = s.m_pchStackTypes[from];
+                        s.m_pStackNodes[to] = s.m_pStackNodes[from];
+                    } else {
+                        s.AssignLocationToLocation(from, to);
+                    }
                 }
                 break;
             }
@@ -313,7 +325,7 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
                 for (int i = 0; i < n; ++i) {
                     const int from = static_cast<int>(location) + i;
                     const uint8_t cellType = s.m_pchStackTypes[from];
-                    if (cellType == Stack::TYPE_STRING || Stack::IsStructureType(cellType)) {
+                    if (!Stack::IsPlainType(cellType)) {
                         if (!s.AssignLocationToLocation(from, s.m_nStackPointer)) {
                             VM_FAIL(VMERR_NO_ROOM);
                         }
@@ -389,7 +401,9 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
                     VM_FAIL(VMERR_NO_IMPLEMENTER);
                 }
                 const int command = static_cast<uint16_t>(Read16(operand));
+                m_nInstructionsExecuted = executed;
                 const int returned = m_pCmdImplementer->ExecuteCommand(command, operand[2]);
+                executed = m_nInstructionsExecuted;
                 if (returned < 0) {
                     VM_FAIL(returned);
                 }
@@ -644,6 +658,7 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
     }
 done:
 #undef VM_FAIL
+    m_nInstructionsExecuted = executed;
     *position = pos;
     return result;
 }

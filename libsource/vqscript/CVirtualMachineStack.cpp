@@ -65,16 +65,6 @@ int CVirtualMachineStack::Grow() {
     return Allocate(capacity);
 }
 
-int CVirtualMachineStack::PushValue(uint8_t type, uint64_t value) {
-    if (m_nStackPointer >= m_nTotalSize && !Grow()) {
-        return 0;
-    }
-    m_pchStackTypes[m_nStackPointer] = type;
-    m_pStackNodes[m_nStackPointer] = value;
-    ++m_nStackPointer;
-    return 1;
-}
-
 int CVirtualMachineStack::AddToTopOfStack(int type) {
     switch (type) {
         case TYPE_INT:
@@ -103,16 +93,6 @@ void CVirtualMachineStack::ReleaseCell(int i) {
         }
     }
     m_pStackNodes[i] = 0;
-}
-
-void CVirtualMachineStack::SetStackPointer(int n) {
-    if (n < 0 || n >= m_nStackPointer) {
-        return;
-    }
-    for (int i = m_nStackPointer - 1; i >= n; --i) {
-        ReleaseCell(i);
-    }
-    m_nStackPointer = n;
 }
 
 void CVirtualMachineStack::ClearStack() {

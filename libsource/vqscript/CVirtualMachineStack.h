@@ -43,7 +43,17 @@ public:
     int AddToTopOfStack(int type);
     // Releases the cells from the top down to index n; nothing when n is
     // negative or not below the stack pointer.
-    void SetStackPointer(int n);
+    void SetStackPointer(int n) {
+        if (n < 0 || n >= m_nStackPointer) {
+            return;
+        }
+        for (int i = m_nStackPointer - 1; i >= n; --i) {
+            if (!IsPlainType(m_pchStackTypes[i])) {
+                ReleaseCell(i);
+            }
+        }
+        m_nStackPointer = n;
+    }
     int GetStackPointer() const { return m_nStackPointer; }
     // Releases every cell and frees the arrays.
     void ClearStack();
@@ -77,7 +87,17 @@ public:
     // Pushes a plain cell (int, float bits or object) / takes ownership of a
     // string or structure; 0 when the stack cannot grow (the string or
     // structure is then the caller's again).
-    int PushValue(uint8_t type, uint64_t value);
+    int PushValue(uint8_t type, uint64_t value) {
+        if (m_nStackPointer >= m_nTotalSize && !Grow()) {
+            return 0;
+        }
+        m_pchStackTypes[m_nStackPointer] = type;
+        m_pStackNodes[m_nStackPointer] = value;
+        ++m_nStackPointer;
+        return 1;
+    }
+    // True when releasing or copying the cell involves no owned object.
+    static bool IsPlainType(int type) { return type != TYPE_STRING && !IsStructureType(type); }
     static uint64_t FromPointer(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
 
     int m_nStackPointer;
