@@ -10,22 +10,13 @@
 #include "CVirtualMachineInternal.h"
 #include "CVirtualMachineStack.h"
 #include "FakeCommands.h"
+#include "GffWriter.h"
 #include "SeedCorpus.h"
 
 namespace {
 
 std::string Save(CVirtualMachineStack& stack) {
-    CResGFF gff;
-    CResStruct top;
-    if (!gff.CreateGFFFile(&top, "SAV ", "V3.2") || !stack.SaveStack(&gff, &top)) {
-        return std::string();
-    }
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    if (!gff.WriteGFFData(bytes, size)) {
-        return std::string();
-    }
-    return std::string(bytes.begin(), bytes.end());
+    return qeltest::WriteGffBytes("SAV ", [&](CResGFF& gff, CResStruct& top) { stack.SaveStack(&gff, &top); });
 }
 
 }  // namespace

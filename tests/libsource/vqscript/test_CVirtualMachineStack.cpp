@@ -10,6 +10,7 @@
 #include "CVirtualMachineInternal.h"
 #include "CVirtualMachineStack.h"
 #include "FakeCommands.h"
+#include "GffWriter.h"
 #include "StackTestUtil.h"
 
 using qeltest::CountedStructure;
@@ -191,7 +192,7 @@ TEST_F(StackTest, SavesAndLoadsEveryCellType) {
     PushStructure(stack, 2, 99);
     ASSERT_TRUE(stack.AddToTopOfStack(20));  // structure 4: none
     stack.m_nBasePointer = 3;
-    const std::string bytes = vqtest::GffBytes([&](CResGFF& gff, CResStruct& top) { ASSERT_EQ(stack.SaveStack(&gff, &top), 1); });
+    const std::string bytes = qeltest::WriteGffBytes("SAV ", [&](CResGFF& gff, CResStruct& top) { ASSERT_EQ(stack.SaveStack(&gff, &top), 1); });
     ASSERT_FALSE(bytes.empty());
 
     CResGFF gff;
@@ -228,7 +229,7 @@ TEST_F(StackTest, SavesAndLoadsEveryCellType) {
 }
 
 TEST_F(StackTest, CapacityZeroWritesNoListAndLoadsEmpty) {
-    const std::string bytes = vqtest::GffBytes([&](CResGFF& gff, CResStruct& top) { stack.SaveStack(&gff, &top); });
+    const std::string bytes = qeltest::WriteGffBytes("SAV ", [&](CResGFF& gff, CResStruct& top) { stack.SaveStack(&gff, &top); });
     CResGFF gff;
     CResStruct top;
     ASSERT_TRUE(vqtest::LoadGff(bytes, gff, top));
@@ -264,7 +265,7 @@ TEST_F(StackTest, LoadRefusesHostileStacks) {
     };
     other.m_pVMachine = &machine;
     for (const Case& c : cases) {
-        const std::string bytes = vqtest::GffBytes([&](CResGFF& gff, CResStruct& top) {
+        const std::string bytes = qeltest::WriteGffBytes("SAV ", [&](CResGFF& gff, CResStruct& top) {
             gff.WriteFieldINT(&top, c.base, "BasePointer");
             gff.WriteFieldINT(&top, c.pointer, "StackPointer");
             gff.WriteFieldINT(&top, c.total, "TotalSize");
@@ -285,7 +286,7 @@ TEST_F(StackTest, LoadRefusesHostileStacks) {
         EXPECT_EQ(other.m_nTotalSize, 0) << c.what;
     }
     // The largest capacity a situation can have still loads.
-    const std::string largest = vqtest::GffBytes([&](CResGFF& gff, CResStruct& top) {
+    const std::string largest = qeltest::WriteGffBytes("SAV ", [&](CResGFF& gff, CResStruct& top) {
         gff.WriteFieldINT(&top, CVirtualMachineStack::kMaxCapacity, "TotalSize");
     });
     CResGFF gff;
@@ -295,7 +296,7 @@ TEST_F(StackTest, LoadRefusesHostileStacks) {
     // A structure cell on a stack without a machine cannot be had.
     CVirtualMachineStack lone;
     PushStructure(stack, 3, 1);
-    const std::string withStructure = vqtest::GffBytes([&](CResGFF& g, CResStruct& t) { stack.SaveStack(&g, &t); });
+    const std::string withStructure = qeltest::WriteGffBytes("SAV ", [&](CResGFF& g, CResStruct& t) { stack.SaveStack(&g, &t); });
     CResGFF gff2;
     ASSERT_TRUE(vqtest::LoadGff(withStructure, gff2, top));
     EXPECT_EQ(lone.LoadStack(&gff2, &top), 0);
