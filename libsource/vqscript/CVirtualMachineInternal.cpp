@@ -1,5 +1,7 @@
 #include "CVirtualMachineInternal.h"
 
+#include "QelNames.h"
+
 #include <cstring>
 
 #include "CQelString.h"
@@ -25,26 +27,10 @@ CVirtualMachineInternal::~CVirtualMachineInternal() {
     m_cRunTimeStack.ClearStack();
 }
 
-namespace {
-
-int IsResourceName(const char* text) {
-    int length = 0;
-    for (; text[length] != 0; ++length) {
-        const char c = text[length];
-        if (length >= CResRef::kLength ||
-            !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
-            return 0;
-        }
-    }
-    return length > 0;
-}
-
-}  // namespace
-
 int CVirtualMachineInternal::ReadScriptCode(const CQelString& name, uint8_t** code, int* size) {
     *code = nullptr;
     *size = 0;
-    if (!IsResourceName(name.CStr())) {
+    if (!QelIsResourceName(name)) {
         return VMERR_NO_SCRIPT;
     }
     SetResRef(CResRef(name.CStr()), 0);

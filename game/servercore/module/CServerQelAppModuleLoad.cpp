@@ -20,6 +20,7 @@
 #include "CQelBase.h"
 #include "CQelFile.h"
 #include "CQelModuleLoader.h"
+#include "QelNames.h"
 #include "CQelResMan.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
@@ -40,7 +41,6 @@ const uint16_t kTypeSav = 2057;
 const uint16_t kTypeVqm = 2062;
 const uint16_t kTypeRim = 3002;
 const uint16_t kTypeRsv = 3009;
-const int kMaxResourceName = 16;
 // Save-load status codes sent to the player.
 const int kStatusLoad = 1;
 const int kStatusNoDiskSpace = 1;
@@ -114,18 +114,10 @@ int LoadModuleSave(C2DA& table) {
 }  // namespace
 
 int CServerQelAppModuleLoad::ValidModuleName(const CQelString& name, CQelString* out) {
-    CQelString lower = name.LowerCase();
-    int length = TextLength(lower);
-    if (length < 1 || length > kMaxResourceName) {
+    if (!QelIsResourceName(name)) {
         return 0;
     }
-    for (int i = 0; i < length; ++i) {
-        char c = lower[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) {
-            return 0;
-        }
-    }
-    *out = lower;
+    *out = name.LowerCase();
     return 1;
 }
 

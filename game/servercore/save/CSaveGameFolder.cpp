@@ -9,6 +9,7 @@
 #include "CQelBase.h"
 #include "PVXPathCase.h"
 #include "PVXPaths.h"
+#include "QelNames.h"
 
 namespace {
 
@@ -27,19 +28,7 @@ bool IsDigit(char c) {
 }  // namespace
 
 CQelString CSaveGameFolder::SanitizeName(const CQelString& name) {
-    std::string kept;
-    for (const char* p = name.CStr(); *p != '\0'; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') {
-            continue;
-        }
-        kept.push_back(static_cast<char>(c));
-    }
-    // Removing one ".." can join two dots into another.
-    for (size_t at = kept.find(".."); at != std::string::npos; at = kept.find("..")) {
-        kept.erase(at, 2);
-    }
-    return CQelString(kept.c_str());
+    return QelSanitizeName(name);
 }
 
 int CSaveGameFolder::FolderName(uint32_t number, const CQelString& name, CQelString* out) {

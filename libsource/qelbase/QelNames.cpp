@@ -1,0 +1,33 @@
+#include "QelNames.h"
+
+#include <string>
+
+int QelIsResourceName(const char* text) {
+    if (text == nullptr) {
+        return 0;
+    }
+    int length = 0;
+    for (; text[length] != '\0'; ++length) {
+        const char c = text[length];
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (length >= kQelMaxResourceName || !allowed) {
+            return 0;
+        }
+    }
+    return length > 0;
+}
+
+CQelString QelSanitizeName(const CQelString& name) {
+    std::string kept;
+    for (const char* p = name.CStr(); p != nullptr && *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') {
+            continue;
+        }
+        kept.push_back(static_cast<char>(c));
+    }
+    for (size_t at = kept.find(".."); at != std::string::npos; at = kept.find("..")) {
+        kept.erase(at, 2);
+    }
+    return CQelString(kept.c_str());
+}
