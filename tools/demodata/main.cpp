@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         }
     }
     const bool ok = WriteFile(root / "qvMirel2.ini", kAliasIni) &&
-                    WriteFile(root / "chitin.key", EmptyKeyFile()) &&
+                    WriteFile(root / "mainkey.key", EmptyKeyFile()) &&
                     WriteFile(root / "devicedefaults.ini", kDeviceDefaults) &&
                     WriteFile(root / "config.txt", "") && WriteFile(root / "startup.txt", "");
     return ok ? 0 : 1;
