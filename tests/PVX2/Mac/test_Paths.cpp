@@ -8,6 +8,7 @@
 #include "PVXRuntime.h"
 #include "TempDir.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -99,9 +99,12 @@ TEST_F(StringsTest, ChainSearchesNewestFirstAndNeverLeaksMarker) {
         const char* expected;
     };
     const Case cases[] = {
-        {"chainBoth", "", "from newer"},     {"chainOlderOnly", "", "older"},
-        {"chainMarked", "", "older marked"}, {"chainNever", "", ""},
-        {"chainMissing", "", ""},            {"chainMissing", "fallback", "fallback"},
+        {"chainBoth", "", "from newer"},
+        {"chainOlderOnly", "", "older"},
+        {"chainMarked", "", "older marked"},
+        {"chainNever", "", ""},
+        {"chainMissing", "", ""},
+        {"chainMissing", "fallback", "fallback"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PVX::GetResString(c.key, c.def), c.expected) << c.key;

@@ -339,8 +339,9 @@ TEST_F(ERFTest, UnpackingWritesOnlyPlainNamesAndFollowsNoLink) {
 // Unpacking into an alias whose folder does not exist yet creates it; a
 // target that cannot be written is reported and the rest still unpack.
 TEST_F(ERFTest, UnpackingCreatesTheFolderAndReportsAFailedWrite) {
-    ASSERT_TRUE(WriteArchive("ERFSAVE:game", "MOD V1.0", 3,
-                             {{"first", kTypeUTC, "one"}, {"blocked", kTypeUTC, "two"}, {"last", kTypeUTC, "three"}}));
+    ASSERT_TRUE(WriteArchive(
+        "ERFSAVE:game", "MOD V1.0", 3,
+        {{"first", kTypeUTC, "one"}, {"blocked", kTypeUTC, "two"}, {"last", kTypeUTC, "three"}}));
     Alias("ERFNEW", Root().Join("new/game").c_str());
     CERFFile erf;
     ASSERT_EQ(erf.Read("ERFSAVE:game"), 1);
