@@ -37,6 +37,17 @@ function(qel_test target)
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
   endif()
+  qel_test_whole(${target} ${ARG_LABEL} "${ARG_ENV}")
+endfunction()
+
+# The program once more as one test, every case in one process, so that a
+# case leaning on what an earlier one left behind fails here.
+function(qel_test_whole target label env)
+  add_test(NAME ${target}_whole COMMAND ${target})
+  set_tests_properties(${target}_whole PROPERTIES LABELS ${label})
+  if(env)
+    set_tests_properties(${target}_whole PROPERTIES ENVIRONMENT "${env}")
+  endif()
 endfunction()
 
 # qel_fuzz(<target> SOURCES files... LIBS deps... [SEEDER <exe target>] [SECONDS n])

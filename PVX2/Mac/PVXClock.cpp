@@ -2,6 +2,8 @@
 
 #include "PVXPerformanceCounter.h"
 
+#include <SDL.h>
+
 #include <atomic>
 
 namespace {
@@ -9,6 +11,8 @@ std::atomic<PVX::WallClockSource> g_wallClock{nullptr};
 }
 
 DWORD GetTickCount() {
+    if (!PVX::HasPerformanceCounterSource())
+        return SDL_GetTicks();
     LARGE_INTEGER count;
     LARGE_INTEGER frequency;
     QueryPerformanceCounter(&count);

@@ -1,12 +1,14 @@
 #pragma once
-// The millisecond and calendar clocks. The millisecond clock follows the
-// high-resolution counter (PVXPerformanceCounter.h), so a test that drives
-// that counter drives these too; the calendar clock has its own seam.
+// The millisecond and calendar clocks. The millisecond clock is SDL's tick
+// count (milliseconds since start-up); while a test drives the
+// high-resolution counter (PVXPerformanceCounter.h) it follows that counter
+// instead. The calendar clock has its own seam.
 #include <ctime>
 
 #include "PVXWinTypes.h"
 
-// Milliseconds of the high-resolution counter, unsigned 32-bit (wraps).
+// Milliseconds since start-up (SDL_GetTicks), unsigned 32-bit (wraps); the
+// test counter's milliseconds while one is set.
 DWORD GetTickCount();
 DWORD timeGetTime();
 

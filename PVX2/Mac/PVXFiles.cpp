@@ -5,6 +5,7 @@
 #include "PVXPaths.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -94,6 +95,20 @@ FILE* PVX_fopen(const char* path, const char* mode) {
     if (f && writing)
         PVXPathCase::ForgetParent(native);
     return f;
+}
+
+int PVX_open(const char* path, int flags, mode_t mode) {
+    std::string native;
+    if (!Native(path, native))
+        return -1;
+    int fd = open(native.c_str(), flags, mode);
+    if (fd < 0 && errno == ENOENT && (flags & O_CREAT) != 0) {
+        CreateParents(native);
+        fd = open(native.c_str(), flags, mode);
+    }
+    if (fd >= 0 && (flags & O_CREAT) != 0)
+        PVXPathCase::ForgetParent(native);
+    return fd;
 }
 
 int PVX_remove(const char* path) {

@@ -2,9 +2,9 @@
 // File services over translated paths (see PVXPaths.h).
 //
 // Naming: the C library's file functions keep their names in libc, so their
-// path-translating forms are named PVX_<function> (PVX_fopen, PVX_remove,
-// PVX_unlink, PVX_chdir, PVX_rename, PVX_stat, PVX_chmod, PVX_mkdir,
-// PVX_fgets) and take the same arguments with Windows-style paths; they
+// path-translating forms are named PVX_<function> (PVX_fopen, PVX_open,
+// PVX_remove, PVX_unlink, PVX_chdir, PVX_rename, PVX_stat, PVX_chmod,
+// PVX_mkdir, PVX_fgets) and take the same arguments with Windows-style paths; they
 // return what the C function returns. A path whose translation is refused
 // (too long) fails with errno ENAMETOOLONG. Windows functions keep their
 // Windows names.
@@ -28,6 +28,10 @@ int PVX_rename(const char* from, const char* to);
 int PVX_stat(const char* path, struct stat* info);
 int PVX_chmod(const char* path, mode_t mode);
 int PVX_mkdir(const char* path, mode_t mode);
+// open(2) over a translated path. With O_CREAT, a path whose folder is
+// missing gets its parent folders created (as PVX_fopen does for writing)
+// and is opened once more; the flags, O_NOFOLLOW included, apply unchanged.
+int PVX_open(const char* path, int flags, mode_t mode);
 
 // One line of any ending: CR, LF and CR LF each end a line and are stored as
 // a single '\n'. At most size - 1 bytes, then a terminator. Null at end of

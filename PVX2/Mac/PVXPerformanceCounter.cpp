@@ -33,4 +33,8 @@ void SetPerformanceCounterSource(PerformanceCounterSource source, uint64_t frequ
     g_source.store(source);
 }
 
+bool HasPerformanceCounterSource() {
+    return g_source.load() != nullptr;
+}
+
 }  // namespace PVX

@@ -17,5 +17,7 @@ namespace PVX {
 // tests, set before the threads that read the counter start.
 typedef uint64_t (*PerformanceCounterSource)();
 void SetPerformanceCounterSource(PerformanceCounterSource source, uint64_t frequency);
+// Whether a test source is set.
+bool HasPerformanceCounterSource();
 
 }  // namespace PVX

@@ -64,9 +64,9 @@ struct World {
             key.keys.push_back({"key_" + std::to_string(i), kTga, qeltest::KeyId(0, 0)});
             keyNames.emplace_back(("key_" + std::to_string(i)).c_str());
         }
-        env.Root().WriteFile("chitin.key", qeltest::WriteKeyFile(key));
+        env.Root().WriteFile("mainkey.key", qeltest::WriteKeyFile(key));
         env.Root().WriteFile("data/a.qif", qeltest::WriteQiffFile({{"bytes", kTga}}));
-        man.AddFixedKeyTableFile(CQelString("HD0:chitin"));
+        man.AddFixedKeyTableFile(CQelString("HD0:MAINKEY"));
         for (int d = 0; d < kDirectories; ++d) {
             std::string alias = "DIR" + std::to_string(d);
             base.m_pcAliasList->Add(CQelString(alias.c_str()),

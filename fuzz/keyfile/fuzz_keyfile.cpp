@@ -67,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t keySize = fuzzKey ? size - 1 : sizeof(kValidKey) - 1;
     const uint8_t* qiff = fuzzKey ? reinterpret_cast<const uint8_t*>(kValidQiff) : data + 1;
     size_t qiffSize = fuzzKey ? sizeof(kValidQiff) - 1 : size - 1;
-    qelfuzz::WriteBytes(g_folder / "chitin.key", key, keySize);
+    qelfuzz::WriteBytes(g_folder / "mainkey.key", key, keySize);
     qelfuzz::WriteBytes(g_folder / "data" / "x.qif", qiff, qiffSize);
     CQelKeyTable table;
-    if (table.BuildNewTable(kQelSourceKeyFile, "HD0:chitin", 1, 0)) {
+    if (table.BuildNewTable(kQelSourceKeyFile, "HD0:MAINKEY", 1, 0)) {
         ReadEveryKey(table);
     }
     return 0;

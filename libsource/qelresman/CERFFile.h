@@ -86,9 +86,10 @@ public:
     int ReadHeaderVariance(const CQelString& path);
     // Writes every entry read into folder + the key's name with its type's
     // extension; the callback gets (i, count, a, b) after entry i and
-    // (count, count, a, b) at the end. An entry whose name is not a plain file
-    // name, whose data lies outside the archive, or whose target is a
-    // symbolic link is skipped.
+    // (count, count, a, b) at the end. A missing folder is created. An entry
+    // whose name is not a plain file name, whose data lies outside the
+    // archive, or whose target is a symbolic link is skipped; a target that
+    // cannot be written is reported to the warnings log.
     void ExportFilesFromERF(const CQelString& path, const CQelString& folder, void* unused,
                             ERFProgressCallback callback, int a, int b);
     void Reset();

@@ -10,7 +10,9 @@
 #include "CERFFile.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
+#include "CQelDebug.h"
 #include "CQelFile.h"
+#include "PVXFiles.h"
 #include "PVXPaths.h"
 
 namespace {
@@ -29,16 +31,21 @@ std::unique_ptr<CQelFile> OpenArchive(const CQelString& path) {
     return file;
 }
 
-// The real path of an alias path with the extension of type.
-bool NativePath(const CQelString& aliasPath, unsigned short type, std::string& out) {
-    CQelString resolved;
+// An alias path resolved to a file path with the extension of type; empty
+// when it names no file.
+CQelString ResolvedPath(const CQelString& aliasPath, unsigned short type) {
     if (g_pQelBase != nullptr && g_pQelBase->m_pcAliasList != nullptr) {
-        resolved = g_pQelBase->m_pcAliasList->ResolveFileName(aliasPath, type);
-    } else {
-        CQelAliasList noAliases;
-        resolved = noAliases.ResolveFileName(aliasPath, type);
+        return g_pQelBase->m_pcAliasList->ResolveFileName(aliasPath, type);
     }
-    return resolved.CStr()[0] != 0 && PVX::TranslatePath(resolved.CStr(), out);
+    CQelAliasList noAliases;
+    return noAliases.ResolveFileName(aliasPath, type);
+}
+
+// A failed write goes to the warnings log; the unpacking goes on.
+void ReportFailedExport(const CQelString& target) {
+    CQelString text;
+    text.Format("Unpacking could not write %s", target.CStr());
+    CQelDebug::Warning(__LINE__, __FILE__, text.CStr());
 }
 
 bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
@@ -132,19 +139,24 @@ int CERFFile::ReadHeaderVariance(const CQelString& path) {
 
 // The key's name must be a plain file name: the archive may come from
 // elsewhere (a shared save), and its names must not lead out of folder. The
-// target is opened without following a symbolic link.
+// target is opened through the path translation, which creates the folder
+// when it is missing (the name being one plain component, only the folder
+// the alias path names and its parents), without following a symbolic link.
 int CERFFile::ExportEntry(CQelFile& archive, const CERFKey& key, const CERFRes& res,
                           const CQelString& folder) {
     char name[17] = {};
     std::memcpy(name, key.m_aName, 16);
-    std::string native;
     if (!IsSafePathComponent(name) || uint64_t{res.m_nOffset} + res.m_nSize > m_nFileSize ||
-        res.m_nOffset > 0x7FFFFFFF || !NativePath(folder + name, key.m_nType, native) ||
-        !archive.Seek(static_cast<int>(res.m_nOffset), SEEK_SET)) {
+        res.m_nOffset > 0x7FFFFFFF || !archive.Seek(static_cast<int>(res.m_nOffset), SEEK_SET)) {
         return 0;
     }
-    int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    CQelString target = ResolvedPath(folder + name, key.m_nType);
+    if (target.CStr()[0] == 0) {
+        return 0;
+    }
+    int fd = PVX_open(target.CStr(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
+        ReportFailedExport(target);
         return 0;
     }
     unsigned char* buffer = GetLargeTempBuffer();
@@ -157,6 +169,9 @@ int CERFFile::ExportEntry(CQelFile& archive, const CERFKey& key, const CERFRes& 
         copied += n;
     }
     ok = close(fd) == 0 && ok;
+    if (!ok) {
+        ReportFailedExport(target);
+    }
     return ok ? 1 : 0;
 }
 

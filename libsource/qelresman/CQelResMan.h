@@ -46,7 +46,7 @@ public:
     CQelResMan(const CQelResMan&) = delete;
     CQelResMan& operator=(const CQelResMan&) = delete;
 
-    // Sources. Names are alias paths without extension ("HD0:CHITIN").
+    // Sources. Names are alias paths without extension ("HD0:MAINKEY").
     int AddKeyTable(const CQelString& name, unsigned kind, unsigned priority);
     int AddFixedKeyTableFile(const CQelString& name) { return AddKeyTable(name, kQelSourceKeyFile, 0); }
     int AddResourceDirectory(const CQelString& name) { return AddKeyTable(name, kQelSourceDirectory, 0); }

@@ -38,8 +38,9 @@ bool ScanText(const char* s, uint32_t n, Literal onLiteral, Token onToken) {
         const char close = c == '<' ? '>' : '}';
         const char* end = static_cast<const char*>(std::memchr(s + i + 1, close, n - i - 1));
         uint32_t stop = end != nullptr ? static_cast<uint32_t>(end - s) : n;
+        // A token with no '>' after it names nothing, whatever it holds.
         if (c == '<') {
-            onToken(s + i + 1, stop - i - 1);
+            onToken(s + i + 1, end != nullptr ? stop - i - 1 : 0);
         }
         i = end != nullptr ? stop + 1 : n;
     }

@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     }
     const DemoFile files[] = {
         {"qvMirel2.ini", kAliasIni},
-        {"chitin.key", EmptyKeyFile()},
+        {"mainkey.key", EmptyKeyFile()},
         {"devicedefaults.ini", kDeviceDefaults},
         {"config.txt", ""},
         {"startup.txt", ""},

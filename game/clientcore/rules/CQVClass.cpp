@@ -246,10 +246,10 @@ int CQVClass::GetRecommendedSkill(int n) const {
     });
 }
 
-int CQVClass::GetRecommendedSpell(int lightSide, int n) const {
-    return RecommendedWalk(m_pClassSpells, m_nNumClassSpells, n, 0, [lightSide](const CQVClassSpell& e) {
+int CQVClass::GetRecommendedSpell(int lightPath, int n) const {
+    return RecommendedWalk(m_pClassSpells, m_nNumClassSpells, n, 0, [lightPath](const CQVClassSpell& e) {
         return std::pair<bool, int>(e.m_nUserType == 1 || e.m_nUserType == 5,
-                                    lightSide ? e.m_nLightRecommended : e.m_nDarkRecommended);
+                                    lightPath ? e.m_nLightRecommended : e.m_nDarkRecommended);
     });
 }
 

@@ -26,8 +26,8 @@ struct CQVClassFeat {
 
 struct CQVClassSpell {
     uint16_t m_nSpell;
-    int32_t m_nLightRecommended;
-    int32_t m_nDarkRecommended;
+    int32_t m_nLightRecommended;  // rank on the light path; 0 = not recommended
+    int32_t m_nDarkRecommended;   // rank on the dark path
     uint8_t m_nUserType;
 };
 
@@ -63,7 +63,9 @@ public:
 
     int GetRecommendedFeat(int n) const;
     int GetRecommendedSkill(int n) const;
-    int GetRecommendedSpell(int lightSide, int n) const;
+    // Powers of user type 1 or 5 by their light-path recommendation when
+    // lightPath is non-zero, else by their dark-path one.
+    int GetRecommendedSpell(int lightPath, int n) const;
 
     static int IsTarn(int classId);
 

@@ -28,6 +28,6 @@ public:
     uint8_t m_nLightShift = 0;
     uint8_t m_nDarkShift = 0;
     // Credits, XP, stealth XP, suppressed, influence gained and lost, maximum
-    // force points gained and lost.
+    // Psi points gained and lost.
     int32_t m_nValues[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 };

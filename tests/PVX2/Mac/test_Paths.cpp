@@ -8,6 +8,7 @@
 #include "PVXRuntime.h"
 #include "TempDir.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -411,6 +412,14 @@ TEST(PathsClock, TicksFollowCounterAndLocalTimeFollowsWallClock) {
     g_counter = 0x100000000ull + 7;  // 32-bit wrap
     EXPECT_EQ(timeGetTime(), 7u);
     PVX::SetPerformanceCounterSource(nullptr, 0);
+    // Without a test counter the ticks are SDL's milliseconds since start-up.
+    const Uint32 before = SDL_GetTicks();
+    const DWORD ticks = GetTickCount();
+    const DWORD time = timeGetTime();
+    const Uint32 after = SDL_GetTicks();
+    EXPECT_LE(before, ticks);
+    EXPECT_LE(ticks, time);
+    EXPECT_LE(time, after);
 
     const char* oldTz = std::getenv("TZ");
     std::string saved = oldTz ? oldTz : "";

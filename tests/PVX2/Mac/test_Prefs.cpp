@@ -67,17 +67,11 @@ class StringsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("PVX_LANGUAGE", "en", 1);
-        m_res.WriteFile(
-            "en/Localizable.strings",
-            "\"Both\" = \"from Localizable\";\n\"LocOnly\" = \"loc\";\n\"Marked\" = \"loc marked\";\n"
-            "\"kErrTest_err\" = \"<<<kGameName>>> stopped\";\n"
-            "\"kErrTest_explain\" = \"%s (code %d) in <<<kGameName>>>%n\";\n");
-        m_res.WriteFile("en/PVXCore.strings",
-                        "\"Both\" = \"from PVXCore\";\n\"Marked\" = \"@@%%**%%@@\";\n"
-                        "\"Never\" = \"@@%%**%%@@\";\n");
+        m_res.WriteFile("en/Localizable.strings",
+                        "\"kErrTest_err\" = \"<<<kGameName>>> stopped\";\n"
+                        "\"kErrTest_explain\" = \"%s (code %d) in <<<kGameName>>>%n\";\n");
         PVX::SetResourcesFolder(m_res.Path());
         PVX::RegisterStringFile("Localizable");
-        PVX::RegisterStringFile("PVXCore");
     }
     void TearDown() override {
         PVX::SetResourcesFolder("");
@@ -86,16 +80,31 @@ protected:
     qeltest::TempDir m_res;
 };
 
+// The chain is process-wide and never emptied, so the tables here have names
+// no other test registers, and their keys are in no other table: the result
+// does not depend on what ran before.
 TEST_F(StringsTest, ChainSearchesNewestFirstAndNeverLeaksMarker) {
+    m_res.WriteFile("en/ChainOlder.strings",
+                    "\"chainBoth\" = \"from older\";\n\"chainOlderOnly\" = \"older\";\n"
+                    "\"chainMarked\" = \"older marked\";\n");
+    m_res.WriteFile("en/ChainNewer.strings",
+                    "\"chainBoth\" = \"from newer\";\n\"chainMarked\" = \"@@%%**%%@@\";\n"
+                    "\"chainNever\" = \"@@%%**%%@@\";\n");
+    PVX::RegisterStringFile("ChainOlder");
+    PVX::RegisterStringFile("ChainNewer");
+    PVX::RegisterStringFile("ChainOlder");  // already in the chain: stays behind
     struct Case {
         const char* key;
         const char* def;
         const char* expected;
     };
     const Case cases[] = {
-        {"Both", "", "from PVXCore"}, {"LocOnly", "", "loc"},
-        {"Marked", "", "loc marked"}, {"Never", "", ""},
-        {"Missing", "", ""},          {"Missing", "fallback", "fallback"},
+        {"chainBoth", "", "from newer"},
+        {"chainOlderOnly", "", "older"},
+        {"chainMarked", "", "older marked"},
+        {"chainNever", "", ""},
+        {"chainMissing", "", ""},
+        {"chainMissing", "fallback", "fallback"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PVX::GetResString(c.key, c.def), c.expected) << c.key;

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -187,9 +188,11 @@ TEST_F(MsgQueueTest, PostingDispatchAndPurge) {
         HWND second = windows.Create(self, AnsiEchoProc);
         HWND hidden = windows.Create(self, AnsiEchoProc, false, false);
 
+        const Uint32 before = SDL_GetTicks();
         EXPECT_EQ(PostMessageA(nullptr, WM_USER, 1, 0), 1);  // goes nowhere
         EXPECT_EQ(PostMessageA(HWND_BROADCAST, WM_USER, 2, 0), 1);
         EXPECT_EQ(PostMessageA(hidden, WM_USER, 3, 0), 1);
+        const Uint32 after = SDL_GetTicks();
         std::vector<MSG> got;
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -198,6 +201,10 @@ TEST_F(MsgQueueTest, PostingDispatchAndPurge) {
         EXPECT_EQ(got[0].hwnd, first);
         EXPECT_EQ(got[1].hwnd, second);
         EXPECT_EQ(got[2].hwnd, hidden);
+        for (const MSG& m : got) {  // stamped with SDL's milliseconds since start-up
+            EXPECT_GE(m.time, before);
+            EXPECT_LE(m.time, after);
+        }
 
         EXPECT_EQ(DispatchMessageA(nullptr), 0);
         EXPECT_EQ(DispatchMessageA(&got[2]), 1003);

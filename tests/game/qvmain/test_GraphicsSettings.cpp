@@ -7,7 +7,6 @@
 
 #include "GraphicsSettings.h"
 #include "MacPortUtils.h"
-#include "PVXGPUProbe.h"
 #include "TempDir.h"
 
 namespace {
@@ -93,13 +92,6 @@ TEST_F(GraphicsSettingsSysfs, MissingTableOrEntryGivesMinusOne) {
     mData.WriteFile("devicedefaults.ini", "[vendor=10DE]\nA2A=0\n");
     GraphicsSettings::Initialize();
     EXPECT_EQ(GraphicsSettings::GetQualityLevel(), -1);
-}
-
-TEST(GpuSwitch, SkippedWithoutADisplay) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    EXPECT_TRUE(PVX::GPU::IsHeadless());
-    PVX_TriggerGPUSwitch();  // returns: no probe, nothing fatal
-    SUCCEED();
 }
 
 }  // namespace

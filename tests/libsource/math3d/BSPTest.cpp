@@ -239,12 +239,22 @@ TEST(Math3dBSP, HitCheckCallbackShortensAndStops) {
 }
 
 TEST(Math3dBSP, NullTreesAreEmpty) {
+    Tree t;  // names the nodes; no traversal below may reach one
+    Visits v{&t, {}, {}};
+    g_sphereVisits = &v;
     List<Plane> planes;
-    BSPTraverse(nullptr, Record, nullptr);
-    BSPTraverse(nullptr, Vector(), RecordWithPlanes, nullptr);
-    BSPTraverse(nullptr, Vector(), 1.0f, RecordSphere);
-    BSPTraverseVolumeApprox(nullptr, Vector(), planes, RecordWithPlanes, nullptr);
-    EXPECT_EQ(BSPHitCheck(nullptr, Vector(), Vector(1, 1, 1), nullptr, nullptr), 0);
+    BSPTraverse(nullptr, Record, &v);
+    BSPTraverse(nullptr, Vector(), RecordWithPlanes, &v);
+    BSPTraverse(nullptr, Vector(), 4.0f, RecordSphere);
+    BSPTraverseVolumeApprox(nullptr, Vector(), planes, RecordWithPlanes, &v);
+    EXPECT_EQ(v.order, "");
+    EXPECT_TRUE(v.planeCounts.empty());
+    g_hitTree = &t;
+    g_hitOrder.clear();
+    Vector hit(7, 7, 7);
+    EXPECT_EQ(BSPHitCheck(nullptr, Vector(), Vector(1, 1, 1), &hit, HitLeafC), 0);
+    EXPECT_EQ(hit, Vector(7, 7, 7));
+    EXPECT_EQ(g_hitOrder, "");
 }
 
 TEST(Math3dBSP, FaceSplitClassification) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -183,16 +185,27 @@ TEST(CQelFileThread, EndsWhetherNeverStartedOrAsleep) {
     qeltest::TempDir dir;
     ASSERT_TRUE(dir.WriteFile("s.bin", "abcd"));
     for (bool used : {false, true}) {
+        SCOPED_TRACE(used ? "asleep after a read" : "never started");
         g_QelFileThread = new CQelFileThread;
         if (used) {
             CQelFile file(Named(dir, "s.bin"), kNoExtension, "rb");
-            char buffer[4];
+            char buffer[4] = {};
             file.ReadAsync(buffer, 4, 1);
             while (!file.ReadAsyncComplete()) {
                 std::this_thread::yield();
             }
+            EXPECT_EQ(std::string(buffer, 4), "abcd");
         }
-        delete g_QelFileThread;  // must return: the worker needs no request to end
+        // The worker needs no request to end. A destructor that hung would
+        // keep this test from finishing: it is left behind and reported.
+        auto ended = std::make_shared<std::promise<void>>();
+        std::future<void> done = ended->get_future();
+        CQelFileThread* worker = g_QelFileThread;
+        std::thread([worker, ended] {
+            delete worker;
+            ended->set_value();
+        }).detach();
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         g_QelFileThread = nullptr;
     }
     PVX::Internal::SetInitialized(false);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "CQelLinkedList.h"
-#include "PVXFiles.h"
 #include "TempDir.h"
+#include "WarningsLog.h"
 
 namespace {
 
@@ -58,18 +58,6 @@ TEST(CQelLinkedList, LinksStayConsistent) {
     EXPECT_EQ(pos, nullptr);
 }
 
-std::string ReadWarningsLog() {
-    std::string text;
-    if (FILE* f = PVX_fopen("{kApplicationSupportFolderType}\\Logs\\qvcWarnings.txt", "rb")) {
-        char buffer[512];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0;) {
-            text.append(buffer, n);
-        }
-        std::fclose(f);
-    }
-    return text;
-}
-
 size_t Occurrences(const std::string& text, const std::string& needle) {
     size_t found = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
@@ -109,7 +97,7 @@ TEST(CQelLinkedList, MisuseWarnsOnceAndReturnsNull) {
         qeltest::IsolatedEnvironment env;
         CQelLinkedListInternal list;
         void* result = c.misuse(list);
-        std::string warnings = ReadWarningsLog();
+        std::string warnings = qeltest::ReadWarningsLog();
         EXPECT_EQ(result, nullptr) << c.message;
         EXPECT_EQ(Occurrences(warnings, c.message), 1u) << warnings;
         EXPECT_NE(warnings.find("qellinkedlistinternal"), std::string::npos);

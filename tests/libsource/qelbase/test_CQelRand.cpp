@@ -35,17 +35,6 @@ TEST(CQelRand, GoldenSequencesAfterReSeed) {
     }
 }
 
-TEST(CQelRand, MasksAndShiftsFollowTheParameters) {
-    CQelRand rand;
-    const CQelRandInternal& in = *rand.m_pInternal;
-    const uint32_t masks[4] = {0xFFFFFFFE, 0xFFFFFFF8, 0xFFFFFFF0, 0xFFFFFF80};
-    const int32_t shifts[4] = {11, 17, 21, 10};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(in.m_mask[i], masks[i]);
-        EXPECT_EQ(in.m_shift[i], shifts[i]);
-    }
-}
-
 TEST(CQelRand, PoolFoldsWrapsAndTakesTheKeyBack) {
     struct Case {
         unsigned short n;

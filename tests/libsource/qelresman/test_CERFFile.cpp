@@ -11,6 +11,7 @@
 #include "CQelKeyTable.h"
 #include "CResGFF.h"
 #include "PVXClock.h"
+#include "WarningsLog.h"
 #include "test_CQelResManFixture.h"
 
 namespace {
@@ -333,6 +334,32 @@ TEST_F(ERFTest, UnpackingWritesOnlyPlainNamesAndFollowsNoLink) {
     EXPECT_EQ(Root().ReadFile("outside.utc"), "keep");
     EXPECT_NE(access(Root().Join("up.utc").c_str(), F_OK), 0);
     EXPECT_NE(access(Root().Join("out/..utc").c_str(), F_OK), 0);
+}
+
+// Unpacking into an alias whose folder does not exist yet creates it; a
+// target that cannot be written is reported and the rest still unpack.
+TEST_F(ERFTest, UnpackingCreatesTheFolderAndReportsAFailedWrite) {
+    ASSERT_TRUE(WriteArchive(
+        "ERFSAVE:game", "MOD V1.0", 3,
+        {{"first", kTypeUTC, "one"}, {"blocked", kTypeUTC, "two"}, {"last", kTypeUTC, "three"}}));
+    Alias("ERFNEW", Root().Join("new/game").c_str());
+    CERFFile erf;
+    ASSERT_EQ(erf.Read("ERFSAVE:game"), 1);
+    ASSERT_EQ(erf.ReadHeaderVariance("ERFSAVE:game"), 1);
+    erf.ExportFilesFromERF("ERFSAVE:game", "ERFNEW:", nullptr, nullptr, 0, 0);
+    EXPECT_EQ(Root().ReadFile("new/game/first.utc"), "one");
+    EXPECT_EQ(Root().ReadFile("new/game/blocked.utc"), "two");
+    EXPECT_EQ(Root().ReadFile("new/game/last.utc"), "three");
+    EXPECT_EQ(qeltest::ReadWarningsLog(), "");
+
+    // A folder standing where a file should go cannot be written over.
+    ASSERT_EQ(mkdir(Root().Join("out/blocked.utc").c_str(), 0755), 0);
+    erf.ExportFilesFromERF("ERFSAVE:game", "ERFOUT:", nullptr, nullptr, 0, 0);
+    EXPECT_EQ(Root().ReadFile("out/first.utc"), "one");
+    EXPECT_EQ(Root().ReadFile("out/last.utc"), "three");
+    const std::string log = qeltest::ReadWarningsLog();
+    EXPECT_NE(log.find("blocked.utc"), std::string::npos) << log;
+    EXPECT_EQ(log.find("first.utc"), std::string::npos) << log;
 }
 
 }  // namespace

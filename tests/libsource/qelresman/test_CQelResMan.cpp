@@ -19,7 +19,7 @@ const unsigned short k2da = 2017;
 
 class CQelResManTest : public qeltest::ResManTest {
 protected:
-    // A key file "HD0:chitin" with two data archives:
+    // A key file "HD0:MAINKEY" with two data archives:
     // one.qif: shared.tga; two.qif: only.2da, UPPER.tga (upper case in the key file).
     void WriteKeyFile() {
         qeltest::KeyFileContents key;
@@ -27,7 +27,7 @@ protected:
         key.keys = {{"shared", kTga, qeltest::KeyId(0, 0)},
                     {"only", k2da, qeltest::KeyId(1, 0)},
                     {"UPPER", kTga, qeltest::KeyId(1, 1)}};
-        Write("chitin.key", qeltest::WriteKeyFile(key));
+        Write("mainkey.key", qeltest::WriteKeyFile(key));
         Write("data/one.qif", qeltest::WriteQiffFile({{"key shared", kTga}}));
         Write("data/two.qif", qeltest::WriteQiffFile({{"key only", k2da}, {"key upper", kTga}}));
     }
@@ -96,13 +96,13 @@ TEST_F(CQelResManTest, OverrideBytesWinOverTheKeyFile) {
     Write("override/sub/a.tga", "sub a");
     Write("override/sub/deep.tga", "in subfolder");
     Write("dir1/sub/hidden.tga", "not keyed");
-    ASSERT_EQ(m_man->AddFixedKeyTableFile(CQelString("HD0:chitin")), 1);
+    ASSERT_EQ(m_man->AddFixedKeyTableFile(CQelString("HD0:MAINKEY")), 1);
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("DIR1:")), 1);
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("DIR2:")), 1);
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
     EXPECT_EQ(m_man->AddResourceDirectory(CQelString("NOALIAS")), 1);  // an empty folder still builds
     EXPECT_EQ(m_man->AddFixedKeyTableFile(CQelString("HD0:missing")), 0);
-    EXPECT_EQ(m_man->AddKeyTable(CQelString("HD0:chitin"), 9, 0), 0);
+    EXPECT_EQ(m_man->AddKeyTable(CQelString("HD0:MAINKEY"), 9, 0), 0);
     struct Case {
         const char* name;
         unsigned short type;
@@ -138,8 +138,8 @@ TEST_F(CQelResManTest, OverrideBytesWinOverTheKeyFile) {
     EXPECT_EQ(m_man->GetResOfType(4, 0), nullptr);
     EXPECT_EQ(m_man->GetResOfType(kTga, 1), nullptr);
 
-    for (const char* dir : {"HD0:chitin", "DIR1:", "DIR2:", "OVERRIDE:", "NOALIAS"}) {
-        unsigned kind = std::string(dir) == "HD0:chitin" ? kQelSourceKeyFile : kQelSourceDirectory;
+    for (const char* dir : {"HD0:MAINKEY", "DIR1:", "DIR2:", "OVERRIDE:", "NOALIAS"}) {
+        unsigned kind = std::string(dir) == "HD0:MAINKEY" ? kQelSourceKeyFile : kQelSourceDirectory;
         EXPECT_EQ(m_man->RemoveKeyTable(CQelString(dir), kind), 1) << dir;
     }
     EXPECT_EQ(m_man->RemoveResourceDirectory(CQelString("OVERRIDE:")), 0);
@@ -149,7 +149,7 @@ TEST_F(CQelResManTest, UpdateServesOneQueuedReadPerFrame) {
     WriteKeyFile();
     Write("override/d.tga", "dir bytes");
     Write("override/e.tga", "e bytes");
-    ASSERT_EQ(m_man->AddFixedKeyTableFile(CQelString("HD0:chitin")), 1);
+    ASSERT_EQ(m_man->AddFixedKeyTableFile(CQelString("HD0:MAINKEY")), 1);
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
     for (int threaded = 0; threaded < 2; ++threaded) {
         if (threaded) {
@@ -205,14 +205,14 @@ TEST_F(CQelResManTest, UpdateServesOneQueuedReadPerFrame) {
         g_QelFileThread = nullptr;
     }
     EXPECT_EQ(m_man->m_nMemoryLeft, m_man->m_nTotalMemory);
-    m_man->RemoveFixedKeyTableFile(CQelString("HD0:chitin"));
+    m_man->RemoveFixedKeyTableFile(CQelString("HD0:MAINKEY"));
     m_man->RemoveResourceDirectory(CQelString("OVERRIDE:"));
 }
 
 TEST_F(CQelResManTest, RebuildAndDestroyMoveAttachedObjects) {
     WriteKeyFile();
     Write("override/keep.tga", "keep");
-    ASSERT_EQ(m_man->AddFixedKeyTableFile(CQelString("HD0:chitin")), 1);
+    ASSERT_EQ(m_man->AddFixedKeyTableFile(CQelString("HD0:MAINKEY")), 1);
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
     TestRes* keep = Attach("keep", kTga);
     TestRes* shared = Attach("shared", kTga);
@@ -258,7 +258,7 @@ TEST_F(CQelResManTest, RebuildAndDestroyMoveAttachedObjects) {
     shared->Release();
     delete keep;
     delete shared;
-    m_man->RemoveFixedKeyTableFile(CQelString("HD0:chitin"));
+    m_man->RemoveFixedKeyTableFile(CQelString("HD0:MAINKEY"));
 }
 
 TEST_F(CQelResManTest, NamesAndTypesFromFileNames) {

@@ -188,6 +188,8 @@ TEST_F(CTlkTableTest, ParseStrExpandsTokensAndDropsComments) {
         {"<IIWUCOUP>", "<UNRECOGNIZED TOKEN>"},  // same hash, other name
         {"<>", "<UNRECOGNIZED TOKEN>"},
         {"end<open", "end<UNRECOGNIZED TOKEN>"},
+        {"x<CUSTOM12", "x<UNRECOGNIZED TOKEN>"},  // unclosed: names nothing
+        {"x<FirstName", "x<UNRECOGNIZED TOKEN>"},
         {"end{open", "end"},
         {"<", "<UNRECOGNIZED TOKEN>"},
         {"", ""},

@@ -41,8 +41,8 @@ protected:
     }
 
     int Build(CQelKeyTable& table, const std::string& keyFile) {
-        m_hd0.WriteFile("chitin.key", keyFile);
-        return table.BuildNewTable(kQelSourceKeyFile, "HD0:chitin", 3, 0);
+        m_hd0.WriteFile("mainkey.key", keyFile);
+        return table.BuildNewTable(kQelSourceKeyFile, "HD0:MAINKEY", 3, 0);
     }
 
     qeltest::IsolatedEnvironment m_env;
@@ -131,9 +131,9 @@ TEST_F(KeyFileTest, ArchiveFallsBackToCd0UnlessPinned) {
         }
         qeltest::KeyFileContents contents = OneArchive();
         contents.archives[0].location = c.location;
-        folder.WriteFile("chitin.key", qeltest::WriteKeyFile(contents));
+        folder.WriteFile("mainkey.key", qeltest::WriteKeyFile(contents));
         CQelKeyTable table;
-        ASSERT_EQ(table.BuildNewTable(kQelSourceKeyFile, CQelString(c.alias) + ":chitin", 3, 0), 1)
+        ASSERT_EQ(table.BuildNewTable(kQelSourceKeyFile, CQelString(c.alias) + ":MAINKEY", 3, 0), 1)
             << c.alias;
         EXPECT_STREQ(table.m_ppArchives[0]->m_sName.CStr(), c.expected) << c.alias;
         EXPECT_EQ(table.m_ppArchives[0]->m_bHeaderLoaded, c.location != 1 || c.beside ? 1 : 0) << c.alias;
@@ -173,10 +173,10 @@ TEST_F(KeyFileTest, HostileKeyFilesFailCleanly) {
         EXPECT_EQ(table.m_nArchiveCount, 0u) << c.what;
     }
     CQelKeyTable table;
-    m_hd0.WriteFile("chitin.key", good);
+    m_hd0.WriteFile("mainkey.key", good);
     EXPECT_EQ(table.BuildNewTable(kQelSourceKeyFile, "", 3, 0), 0);
     EXPECT_EQ(table.BuildNewTable(kQelSourceKeyFile, "HD0:missing", 3, 0), 0);
-    EXPECT_EQ(table.BuildNewTable(9, "HD0:chitin", 3, 0), 0);
+    EXPECT_EQ(table.BuildNewTable(9, "HD0:MAINKEY", 3, 0), 0);
     EXPECT_EQ(Build(table, good), 1);
 }
 
@@ -250,10 +250,10 @@ TEST_F(KeyFileTest, DemandServesTheWinningSourcesBytes) {
     contents.keys = {{"A", kTypeTGA, qeltest::KeyId(0, 0)},
                      {"c", kTypeMDL, qeltest::KeyId(0, 1)},
                      {"b", kTypeTGA, qeltest::KeyId(1, 0)}};
-    m_hd0.WriteFile("chitin.key", qeltest::WriteKeyFile(contents));
+    m_hd0.WriteFile("mainkey.key", qeltest::WriteKeyFile(contents));
     CQelResMan resman;
     g_pQelResMan = &resman;
-    ASSERT_EQ(resman.AddKeyTable("HD0:chitin", kQelSourceKeyFile, 0), 1);
+    ASSERT_EQ(resman.AddKeyTable("HD0:MAINKEY", kQelSourceKeyFile, 0), 1);
     ASSERT_EQ(resman.AddResourceDirectory("HD0:override"), 1);
     const struct {
         const char* name;
@@ -289,17 +289,17 @@ TEST_F(KeyFileTest, DemandServesTheWinningSourcesBytes) {
     EXPECT_EQ(std::string(static_cast<const char*>(queued.GetData()), queued.GetSize()), "key b");
     resman.ReleaseResObject(&queued);
     EXPECT_EQ(resman.RemoveResourceDirectory("HD0:override"), 1);
-    EXPECT_EQ(resman.RemoveFixedKeyTableFile("HD0:chitin"), 1);
+    EXPECT_EQ(resman.RemoveFixedKeyTableFile("HD0:MAINKEY"), 1);
 }
 
 TEST_F(KeyFileTest, RebuildingTheKeyFileMovesOrLetsGoOfItsObjects) {
     m_hd0.WriteFile("data/x.qif", TwoResources());
     qeltest::KeyFileContents before = OneArchive();  // door01 as TGA and MDL
     before.keys.push_back({"gone", kTypeTGA, qeltest::KeyId(0, 0)});
-    m_hd0.WriteFile("chitin.key", qeltest::WriteKeyFile(before));
+    m_hd0.WriteFile("mainkey.key", qeltest::WriteKeyFile(before));
     CQelResMan resman;
     g_pQelResMan = &resman;
-    ASSERT_EQ(resman.AddFixedKeyTableFile("HD0:chitin"), 1);
+    ASSERT_EQ(resman.AddFixedKeyTableFile("HD0:MAINKEY"), 1);
     CRes kept;
     CRes gone;
     CRes reading;
@@ -312,8 +312,8 @@ TEST_F(KeyFileTest, RebuildingTheKeyFileMovesOrLetsGoOfItsObjects) {
     resman.Update();
     ASSERT_TRUE(reading.m_nStatus & CRes::kReading);
 
-    m_hd0.WriteFile("chitin.key", qeltest::WriteKeyFile(OneArchive()));
-    ASSERT_EQ(resman.AddFixedKeyTableFile("HD0:chitin"), 1);
+    m_hd0.WriteFile("mainkey.key", qeltest::WriteKeyFile(OneArchive()));
+    ASSERT_EQ(resman.AddFixedKeyTableFile("HD0:MAINKEY"), 1);
     CQelKeyTable* table = resman.GetTable(&kept);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(kept.m_pKeyEntry, table->FindKey(CResRef("door01"), kTypeTGA));
@@ -335,5 +335,5 @@ TEST_F(KeyFileTest, RebuildingTheKeyFileMovesOrLetsGoOfItsObjects) {
     for (CRes* res : {&kept, &gone, &reading}) {
         resman.ReleaseResObject(res);
     }
-    EXPECT_EQ(resman.RemoveFixedKeyTableFile("HD0:chitin"), 1);
+    EXPECT_EQ(resman.RemoveFixedKeyTableFile("HD0:MAINKEY"), 1);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "CQelModuleLoader.h"
 #include "PVXRuntime.h"
@@ -80,12 +81,29 @@ TEST_F(ResManThreadsTest, GameThreadLooksUpWhileAModuleLoads) {
     delete hello;
 }
 
-// The manager waits for a load in flight before it takes its sources down.
+// The manager waits for a load in flight before it takes its sources down
+// (under AddressSanitizer a loader still running afterwards shows as a use
+// after free), and the cut-short load leaves nothing behind: a new manager
+// loads the same module whole.
 TEST_F(ResManThreadsTest, DestroyedWhileALoadRuns) {
     m_man->AddResourceImageFilesAsync(CQelString("m01"), 1, 0);
     delete m_man;
+    EXPECT_EQ(g_pQelResMan, nullptr);
     m_man = new CQelResMan();
     g_pQelResMan = m_man;
+    ASSERT_NE(m_man->m_cModuleLoader.m_hThread, nullptr);
+    ASSERT_EQ(m_man->AddResourceDirectory(CQelString("RIMS:")), 1);
+    m_man->AddResourceImageFilesAsync(CQelString("m01"), 1, 0);
+    while (m_man->m_nAsyncLoadState.load() == Loader::kStateLoading) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(m_man->m_nAsyncLoadState.load(), Loader::kStateDoneWithStaticImage);
+    EXPECT_EQ(m_man->m_nAsyncLoadFound.load(), Loader::kFoundArea | Loader::kFoundStatic);
+    unsigned kind = 0;
+    EXPECT_EQ(m_man->Exists(CResRef("area"), kTxt, &kind), 1);
+    EXPECT_EQ(kind, kQelSourceImage);
+    EXPECT_EQ(m_man->Exists(CResRef("static"), kTxt, kQelSourceImage), 1);
+    EXPECT_EQ(m_man->Exists(CResRef("m01_s"), 3002, kQelSourceDirectory), 0);
 }
 
 }  // namespace

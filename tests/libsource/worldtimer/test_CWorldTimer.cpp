@@ -219,10 +219,12 @@ TEST_F(CWorldTimerTest, AdvanceToTimeMovesToTheNextMatchingMoment) {
     } cases[] = {
         {1340, 3, 10, 7, 6, 0, 1340, 3, 11, 6 * H},
         {1340, 3, 10, 5, 6, 0, 1340, 3, 10, 6 * H},
-        {1340, 3, 10, 6, 6, 0, 1340, 3, 10, 6 * H},  // equal time: the date stays
-        {1340, 12, 28, 7, 6, 0, 1341, 1, 1, 6 * H},  // across 28/12 into the next year
-        {1340, 5, 28, 7, 6, 0, 1340, 6, 1, 6 * H},   // across a month end
-        {1340, 5, 28, 1, 54, 0, 1340, 6, 2, 6 * H},  // 54 hours carry two days
+        {1340, 3, 10, 6, 6, 0, 1340, 3, 10, 6 * H},    // equal time: the date stays
+        {1340, 12, 28, 7, 6, 0, 1341, 1, 1, 6 * H},    // across 28/12 into the next year
+        {1340, 5, 28, 7, 6, 0, 1340, 6, 1, 6 * H},     // across a month end
+        {1340, 5, 28, 1, 54, 0, 1340, 6, 2, 6 * H},    // 54 hours carry two days
+        {1340, 5, 26, 1, 123, 0, 1340, 6, 3, 3 * H},   // five days across a 28-day month's end
+        {1340, 12, 27, 1, 102, 0, 1341, 1, 3, 6 * H},  // four days into the next year
         {1340, 12, 27, 1, 6, 90, 1340, 12, 27, 7 * H + 30 * 60000},
         {32000, 12, 28, 7, 6, 0, 32000, 12, 28, 7 * H},  // past the last year: unchanged
     };

@@ -169,12 +169,12 @@ TEST(CQVClass, FeatListsAndRecommendations) {
         {x.GetRecommendedFeat(2), 2, "feat 2"},
         {x.GetRecommendedFeat(3), 6, "feat 3"},
         {x.GetRecommendedFeat(9), 6, "feat 9"},
-        {x.GetRecommendedSpell(1, 0), 0, "light 0"},
-        {x.GetRecommendedSpell(1, 1), 0, "light 1"},
-        {x.GetRecommendedSpell(1, 2), 2, "light 2"},
-        {x.GetRecommendedSpell(1, 3), 3, "light 3"},
-        {x.GetRecommendedSpell(0, 1), 2, "dark 1"},
-        {x.GetRecommendedSpell(0, 2), 3, "dark 2"},
+        {x.GetRecommendedSpell(1, 0), 0, "light path 0"},
+        {x.GetRecommendedSpell(1, 1), 0, "light path 1"},
+        {x.GetRecommendedSpell(1, 2), 2, "light path 2"},
+        {x.GetRecommendedSpell(1, 3), 3, "light path 3"},
+        {x.GetRecommendedSpell(0, 1), 2, "dark path 1"},
+        {x.GetRecommendedSpell(0, 2), 3, "dark path 2"},
         {w.rules->m_lstClasses[1].GetRecommendedFeat(0), -1, "none"},
     };
     for (const Walk& walk : walks) {
