@@ -1,8 +1,25 @@
 #include "CQVSMessage.h"
 
+#include <cstring>
+
+#include "CGameObjectArray.h"
+
 CQVSMessage::CQVSMessage() = default;
 
 CQVSMessage::~CQVSMessage() = default;
+
+void CQVSMessage::WriteOBJECTIDServer(uint64_t id) {
+    uint64_t wire = id == CGameObjectArray::INVALIDOBJID ? id : id | CGameObjectArray::LISTTYPE_MASK;
+    WriteVOIDPtr(&wire, sizeof(wire));
+}
+
+uint64_t CQVSMessage::ReadOBJECTIDServer() {
+    uint64_t id = 0;
+    if (const uint8_t* at = ReadVOIDPtr(sizeof(id))) {
+        std::memcpy(&id, at, sizeof(id));
+    }
+    return id & 0x7FFFFFFF;
+}
 
 int CQVSMessage::HandlePlayerToServerMessage(uint32_t, uint8_t*, uint32_t) {
     return 0;
@@ -108,8 +125,6 @@ int CQVSMessage::SendServerToPlayerAmbientSoundLoopChange(uint32_t, int, int) {
 int CQVSMessage::SendServerToPlayerAmbientSoundVolumeChange(uint32_t, int, int) {
     return 0;
 }
-
-void CQVSMessage::WriteVOIDPtr(const void*, uint32_t) {}
 
 int CQVSMessage::SendServerToPlayerArea_Weather(CQVSPlayer*, uint8_t, int, uint8_t) {
     return 0;

@@ -1,18 +1,23 @@
 #pragma once
 #include <cstdint>
 
-class CQVSPlayer;
-class Vector;
+#include "CQVMessage.h"
 
-// The server's reader of client frames and its senders. Neither reads nor
-// sends anything yet: the frame formats come with server messaging. Game
-// thread only.
-class CQVSMessage {
+class CQVSPlayer;
+
+// The server's reader of client frames and its senders, over the shared body
+// codec. The handlers and senders neither read nor send anything yet: the
+// frame formats come with server messaging. Game thread only.
+class CQVSMessage : public CQVMessage {
 public:
     CQVSMessage();
-    virtual ~CQVSMessage();
-    CQVSMessage(const CQVSMessage&) = delete;
-    CQVSMessage& operator=(const CQVSMessage&) = delete;
+    ~CQVSMessage() override;
+
+    // An object id on the wire is 8 bytes; the server sends its ids with bit
+    // 31 set (the client's form), all but the invalid id, and reads an id
+    // back by keeping bits 0 to 30.
+    void WriteOBJECTIDServer(uint64_t id);
+    uint64_t ReadOBJECTIDServer();
 
     // A 'p' or 's' frame of that player; 1 when it was read. 0 here.
     virtual int HandlePlayerToServerMessage(uint32_t playerId, uint8_t* frame, uint32_t size);
@@ -54,8 +59,6 @@ public:
     virtual int SendServerToPlayerAmbientSoundLoopPlay(uint32_t playerId, int on);
     virtual int SendServerToPlayerAmbientSoundLoopChange(uint32_t playerId, int day, int track);
     virtual int SendServerToPlayerAmbientSoundVolumeChange(uint32_t playerId, int day, int volume);
-    // Appends size raw bytes to the message being written; dropped here.
-    virtual void WriteVOIDPtr(const void* data, uint32_t size);
     // Area weather (kind 1 rain, 2 snow, 255 none) and a visual effect at a
     // point, to that player.
     virtual int SendServerToPlayerArea_Weather(CQVSPlayer* player, uint8_t kind, int started, uint8_t chanceRain);
