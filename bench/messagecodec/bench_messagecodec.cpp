@@ -25,6 +25,8 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// The replaced operator new takes its memory from malloc.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
     std::free(p);
 }

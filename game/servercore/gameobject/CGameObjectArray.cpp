@@ -172,3 +172,20 @@ int CGameObjectArray::Delete(uint64_t id) {
     CGameObject* dropped = nullptr;
     return Delete(id, dropped);
 }
+
+int CGameObjectArray::DeleteObject(uint64_t id, const CGameObject* object) {
+    Node** head = Bucket(HalfOf(id), id);
+    if (head == nullptr) {
+        return NOT_FOUND;
+    }
+    uint32_t c = IdProper(id);
+    for (Node** link = FindLink(head, c); *link != nullptr && (*link)->m_nId == c; link = &(*link)->m_pNext) {
+        if ((*link)->m_pObject == object) {
+            Node* node = *link;
+            *link = node->m_pNext;
+            delete node;
+            return SUCCESS;
+        }
+    }
+    return NOT_FOUND;
+}

@@ -50,6 +50,11 @@ public:
     // NOT_FOUND leaves out as it was.
     int Delete(uint64_t id, CGameObject*& out);
     int Delete(uint64_t id);
+    // Forgets the entry of id that holds object, also when a newer entry of
+    // the same id stands in front of it (see AddObjectAtPos); NOT_FOUND when
+    // there is none. For destructors, so that a shadowed entry never
+    // outlives its object.
+    int DeleteObject(uint64_t id, const CGameObject* object);
 
     // 1 when the id, bit 31 and bits 32 to 63 ignored, lies in either range.
     static int IsValidId(uint64_t id);

@@ -55,7 +55,7 @@ protected:
         qeltest::TlkFile female;
         female.entries = {{"zero F"}, {"The door is locked (F).", "vo_door_f", 2.0f}};
         Write("dialogf.tlk", qeltest::WriteTlk(female));
-        ASSERT_EQ(m_table.OpenFile(CQelString("HD0:dialog")), 1);
+        ASSERT_EQ(m_table.AddFile(CQelString("HD0:dialog"), 0), 1);
         g_pTlkTable = &m_table;
     }
     void TearDown() override {

@@ -193,3 +193,23 @@ TEST(GameObjectArray, SelfDeletingObjectsAreDestroyedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameObjectArray, AShadowedEntryLeavesWithItsObject) {
+    CGameObjectArray table(1);
+    CGameObject* older = new CGameObject(5, 42);
+    CGameObject* newer = new CGameObject(5, 42);
+    table.AddObjectAtPos(42, older);
+    table.AddObjectAtPos(42, newer);
+    EXPECT_EQ(table.DeleteObject(42, older), CGameObjectArray::SUCCESS);
+    delete older;
+    EXPECT_EQ(table.DeleteObject(42, older), CGameObjectArray::NOT_FOUND);
+    CGameObject* found = nullptr;
+    ASSERT_EQ(table.GetGameObject(42, found), CGameObjectArray::SUCCESS);
+    EXPECT_EQ(found, newer);
+    EXPECT_EQ(table.DeleteObject(42 | CGameObjectArray::LISTTYPE_MASK, newer), CGameObjectArray::NOT_FOUND);
+    // The table destroys what is left: newer, once.
+}
+
+}  // namespace
