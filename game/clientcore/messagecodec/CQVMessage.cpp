@@ -50,7 +50,7 @@ void CQVMessage::CreateWriteMessage(uint32_t expectedSize, uint32_t playerId, in
     }
 }
 
-uint8_t* CQVMessage::Reserve(uint32_t w) {
+uint8_t* CQVMessage::ReserveGrowing(uint32_t w) {
     if (m_bWriteTooLong || w > kMaxMessageSize - m_nWriteLength) {
         m_bWriteTooLong = 1;
         return nullptr;
@@ -61,45 +61,6 @@ uint8_t* CQVMessage::Reserve(uint32_t w) {
     uint8_t* at = m_pWriteBuffer + m_nWriteLength;
     m_nWriteLength += w;
     return at;
-}
-
-template <typename T>
-void CQVMessage::WriteFixed(T value) {
-    if (uint8_t* at = Reserve(sizeof(T))) {
-        std::memcpy(at, &value, sizeof(T));
-    }
-}
-
-void CQVMessage::WriteBYTE(uint8_t value, int) {
-    WriteFixed(value);
-}
-
-void CQVMessage::WriteCHAR(int8_t value, int) {
-    WriteFixed(value);
-}
-
-void CQVMessage::WriteWORD(uint16_t value, int) {
-    WriteFixed(value);
-}
-
-void CQVMessage::WriteSHORT(int16_t value, int) {
-    WriteFixed(value);
-}
-
-void CQVMessage::WriteDWORD(uint32_t value, int) {
-    WriteFixed(value);
-}
-
-void CQVMessage::WriteINT(int32_t value, int) {
-    WriteFixed(value);
-}
-
-void CQVMessage::WriteBOOL(uint32_t value) {
-    WriteFixed(value);
-}
-
-void CQVMessage::WriteFLOAT(float value, float, int) {
-    WriteFixed(value);
 }
 
 void CQVMessage::WriteVector(const Vector& value) {
@@ -161,59 +122,6 @@ void CQVMessage::SetReadMessage(const uint8_t* body, uint32_t size, uint32_t pla
     }
 }
 
-const uint8_t* CQVMessage::Take(uint32_t w) {
-    // The position never passes size + 1, and size - position cannot wrap
-    // while position <= size.
-    if (m_nReadPosition > m_nReadSize || w > m_nReadSize - m_nReadPosition) {
-        m_nReadPosition = m_nReadSize + 1;
-        return nullptr;
-    }
-    const uint8_t* at = m_pReadBuffer + m_nReadPosition;
-    m_nReadPosition += w;
-    return at;
-}
-
-template <typename T>
-T CQVMessage::ReadFixed() {
-    T value{};
-    if (const uint8_t* at = Take(sizeof(T))) {
-        std::memcpy(&value, at, sizeof(T));
-    }
-    return value;
-}
-
-uint8_t CQVMessage::ReadBYTE(int) {
-    return ReadFixed<uint8_t>();
-}
-
-int8_t CQVMessage::ReadCHAR(int) {
-    return ReadFixed<int8_t>();
-}
-
-uint16_t CQVMessage::ReadWORD(int) {
-    return ReadFixed<uint16_t>();
-}
-
-int16_t CQVMessage::ReadSHORT(int) {
-    return ReadFixed<int16_t>();
-}
-
-uint32_t CQVMessage::ReadDWORD(int) {
-    return ReadFixed<uint32_t>();
-}
-
-int32_t CQVMessage::ReadINT(int) {
-    return ReadFixed<int32_t>();
-}
-
-int CQVMessage::ReadBOOL() {
-    return static_cast<int>(ReadFixed<uint32_t>() & 0xFF);
-}
-
-float CQVMessage::ReadFLOAT(float, int) {
-    return ReadFixed<float>();
-}
-
 Vector CQVMessage::ReadVector() {
     Vector v;
     v.x = ReadFLOAT();
@@ -245,8 +153,4 @@ CQelString CQVMessage::ReadCQelString(int) {
         return CQelString();
     }
     return CQelString(reinterpret_cast<const char*>(at), length);
-}
-
-const uint8_t* CQVMessage::ReadVOIDPtr(uint32_t n) {
-    return Take(n);
 }

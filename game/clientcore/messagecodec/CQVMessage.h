@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "CQelString.h"
 #include "CResRef.h"
@@ -39,14 +40,14 @@ public:
     // Starts a message: the write length is the header's 3 bytes, and room
     // is made for the header and the expected body size (a hint only).
     void CreateWriteMessage(uint32_t expectedSize, uint32_t playerId, int flag);
-    void WriteBYTE(uint8_t value, int bits = 8);
-    void WriteCHAR(int8_t value, int bits = 8);
-    void WriteWORD(uint16_t value, int bits = 16);
-    void WriteSHORT(int16_t value, int bits = 16);
-    void WriteDWORD(uint32_t value, int bits = 32);
-    void WriteINT(int32_t value, int bits = 32);
-    void WriteBOOL(uint32_t value);
-    void WriteFLOAT(float value, float scale = 1.0f, int bits = 32);
+    void WriteBYTE(uint8_t value, int = 8) { WriteFixed(value); }
+    void WriteCHAR(int8_t value, int = 8) { WriteFixed(value); }
+    void WriteWORD(uint16_t value, int = 16) { WriteFixed(value); }
+    void WriteSHORT(int16_t value, int = 16) { WriteFixed(value); }
+    void WriteDWORD(uint32_t value, int = 32) { WriteFixed(value); }
+    void WriteINT(int32_t value, int = 32) { WriteFixed(value); }
+    void WriteBOOL(uint32_t value) { WriteFixed(value); }
+    void WriteFLOAT(float value, float = 1.0f, int = 32) { WriteFixed(value); }
     void WriteVector(const Vector& value);
     // The first n (at most 16) bytes of the name's buffer.
     void WriteCResRef(const CResRef& name, int n = kResRefBytes);
@@ -66,21 +67,21 @@ public:
     void SetReadMessage(const uint8_t* body, uint32_t size, uint32_t playerId, int flag);
     // The rest of the body counts as read.
     void ClearReadMessage() { m_nReadPosition = m_nReadSize; }
-    uint8_t ReadBYTE(int bits = 8);
-    int8_t ReadCHAR(int bits = 8);
-    uint16_t ReadWORD(int bits = 16);
-    int16_t ReadSHORT(int bits = 16);
-    uint32_t ReadDWORD(int bits = 32);
-    int32_t ReadINT(int bits = 32);
+    uint8_t ReadBYTE(int = 8) { return ReadFixed<uint8_t>(); }
+    int8_t ReadCHAR(int = 8) { return ReadFixed<int8_t>(); }
+    uint16_t ReadWORD(int = 16) { return ReadFixed<uint16_t>(); }
+    int16_t ReadSHORT(int = 16) { return ReadFixed<int16_t>(); }
+    uint32_t ReadDWORD(int = 32) { return ReadFixed<uint32_t>(); }
+    int32_t ReadINT(int = 32) { return ReadFixed<int32_t>(); }
     // 0 to 255: the lowest byte of the 4.
-    int ReadBOOL();
-    float ReadFLOAT(float scale = 1.0f, int bits = 32);
+    int ReadBOOL() { return static_cast<int>(ReadFixed<uint32_t>() & 0xFF); }
+    float ReadFLOAT(float = 1.0f, int = 32) { return ReadFixed<float>(); }
     Vector ReadVector();
     // n bytes (at most 16), lower-cased as every name; the rest zero.
     CResRef ReadCResRef(int n = kResRefBytes);
     CQelString ReadCQelString(int bits = 32);
     // Points into the body and skips n bytes; null past the end.
-    const uint8_t* ReadVOIDPtr(uint32_t n);
+    const uint8_t* ReadVOIDPtr(uint32_t n) { return Take(n); }
     // 1 when some read ran past the end.
     int MessageReadOverflow(int = 0) const { return m_nReadPosition > m_nReadSize; }
     // 1 while unread bytes remain.
@@ -104,12 +105,42 @@ public:
 private:
     // Room for w more bytes at the write length, which moves on by w; null
     // (and the message marked too long) past kMaxMessageSize.
-    uint8_t* Reserve(uint32_t w);
+    uint8_t* Reserve(uint32_t w) {
+        // The write length never passes the capacity nor kMaxMessageSize.
+        if (m_bWriteTooLong == 0 && w <= m_nWriteCapacity - m_nWriteLength &&
+            w <= kMaxMessageSize - m_nWriteLength) {
+            uint8_t* at = m_pWriteBuffer + m_nWriteLength;
+            m_nWriteLength += w;
+            return at;
+        }
+        return ReserveGrowing(w);
+    }
+    uint8_t* ReserveGrowing(uint32_t w);
     // The next w body bytes, the position moving on by w; null, with the
-    // position parked at size + 1, when fewer remain.
-    const uint8_t* Take(uint32_t w);
+    // position parked at size + 1, when fewer remain. The position never
+    // passes size + 1, and size - position cannot wrap while it is at most
+    // size.
+    const uint8_t* Take(uint32_t w) {
+        if (m_nReadPosition > m_nReadSize || w > m_nReadSize - m_nReadPosition) {
+            m_nReadPosition = m_nReadSize + 1;
+            return nullptr;
+        }
+        const uint8_t* at = m_pReadBuffer + m_nReadPosition;
+        m_nReadPosition += w;
+        return at;
+    }
     template <typename T>
-    void WriteFixed(T value);
+    void WriteFixed(T value) {
+        if (uint8_t* at = Reserve(sizeof(T))) {
+            std::memcpy(at, &value, sizeof(T));
+        }
+    }
     template <typename T>
-    T ReadFixed();
+    T ReadFixed() {
+        T value{};
+        if (const uint8_t* at = Take(sizeof(T))) {
+            std::memcpy(&value, at, sizeof(T));
+        }
+        return value;
+    }
 };
