@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long sum = 0;
     for (int i = -1; i <= payload.m_aStrings.m_nCount; ++i) {
         sum += payload.GetInteger(i) + static_cast<long>(payload.GetObjectID(i)) + payload.GetString(i).CStr()[0];
-        sum += static_cast<long>(payload.GetFloat(i));
+        sum += payload.GetFloat(i) != 0.0f ? 1 : 0;
     }
     CQVCCMessageData copy;
     payload.CopyTo(&copy);

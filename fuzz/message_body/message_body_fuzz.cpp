@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool failedBefore = in.MessageReadOverflow() != 0;
         bool value = Step(in, program[i]);
         Check(in.m_nReadPosition <= in.m_nReadSize + 1);
-        if (failedBefore) {
+        // Clearing marks the rest as read, which also ends an overflow.
+        if (failedBefore && (program[i] & 0x0F) != qelfuzz::STEP_CLEAR) {
             Check(!value);
             Check(in.MessageReadOverflow() == 1);
         }
