@@ -183,11 +183,7 @@ CQVSArea::~CQVSArea() {
     UnloadArea();
     CServerQelAppInternal* server = Server();
     if (server != nullptr && server->m_pGameObjectArray != nullptr) {
-        CGameObject* entry = nullptr;
-        if (server->m_pGameObjectArray->GetGameObject(m_idSelf, entry) == CGameObjectArray::SUCCESS &&
-            entry == this) {
-            server->m_pGameObjectArray->Delete(m_idSelf);
-        }
+        server->m_pGameObjectArray->DeleteObject(m_idSelf, this);
     }
     delete m_pAmbientSound;
     m_pAmbientSound = nullptr;
@@ -238,10 +234,8 @@ void CQVSArea::ClearObjects() {
         if (serverObject == nullptr) {
             continue;
         }
-        CGameObject* entry = nullptr;
-        if (table != nullptr && table->GetGameObject(id, entry) == CGameObjectArray::SUCCESS &&
-            entry == object) {
-            table->Delete(id);
+        if (table != nullptr) {
+            table->DeleteObject(id, object);
         }
         delete serverObject;
     }

@@ -74,10 +74,8 @@ int Register(CQVSObject* object) {
 
 void DropObject(CQVSObject* object) {
     CGameObjectArray* table = Table();
-    CGameObject* entry = nullptr;
-    if (table != nullptr && table->GetGameObject(object->m_idSelf, entry) == CGameObjectArray::SUCCESS &&
-        entry == object) {
-        table->Delete(object->m_idSelf);
+    if (table != nullptr) {
+        table->DeleteObject(object->m_idSelf, object);
     }
     delete object;
 }

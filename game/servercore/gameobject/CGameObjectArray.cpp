@@ -1,113 +1,191 @@
 #include "CGameObjectArray.h"
 
 #include "CGameObject.h"
+#include "CQelDebug.h"
 
 namespace {
-const uint64_t kIdMask = 0xFFFFFFFFu;  // ids use 32 bits
-const uint32_t kSecondRangeTop = 0x7FFFFFFF;
+
+const uint32_t kIdBits = 0x7FFFFFFF;      // the id proper, bit 31 cleared
+const uint32_t kHighRangeBits = 0x7F000000;  // bits 24 to 30
+
+int HalfOf(uint64_t id) {
+    return static_cast<int>((id >> 31) & 1u);
+}
+
+uint32_t IdProper(uint64_t id) {
+    return static_cast<uint32_t>(id) & kIdBits;
+}
+
 }  // namespace
 
-CGameObjectArray::CGameObjectArray(int server)
-    : m_bServer(server), m_nNextObjectArrayID{0, kSecondRangeTop}, m_nNextCharArrayID{0, kSecondRangeTop} {
-    for (auto& set : m_pBuckets) {
-        for (Node*& head : set) {
-            head = nullptr;
-        }
-    }
-}
+CGameObjectArray::CGameObjectArray(int bothHalves)
+    : m_nNextObjectArrayID{0, 0},
+      m_nNextCharArrayID{static_cast<uint32_t>(MAXCHAROBJID), static_cast<uint32_t>(MAXCHAROBJID)},
+      m_bBothHalves(bothHalves),
+      m_pBuckets(new Node*[bothHalves ? 2 * kHalfBuckets : kHalfBuckets]()) {}
 
 CGameObjectArray::~CGameObjectArray() {
-    Clear();
-}
-
-CGameObjectArray::Node** CGameObjectArray::Bucket(uint64_t id) {
-    return &m_pBuckets[(id >> 31) & 1u][id & (kBuckets - 1)];
-}
-
-CGameObjectArray::Node* const* CGameObjectArray::Bucket(uint64_t id) const {
-    return &m_pBuckets[(id >> 31) & 1u][id & (kBuckets - 1)];
-}
-
-int CGameObjectArray::AddObjectAtPos(uint64_t id, CGameObject* object) {
-    id &= kIdMask;
-    if (object == nullptr || id == CGameObject::INVALID_OBJECT_ID) {
-        return INVALID_ID;
+    int buckets = m_bBothHalves ? 2 * kHalfBuckets : kHalfBuckets;
+    for (int b = 0; b < buckets; ++b) {
+        Node** head = &m_pBuckets[b];
+        while (*head != nullptr) {
+            Node* node = *head;
+            // The destructor may delete this entry or others (through
+            // Delete), wherever they sit; the head is read again after it.
+            delete node->m_pObject;
+            if (*head == node) {
+                *head = node->m_pNext;
+                delete node;
+            }
+        }
     }
-    Node** link = Bucket(id);
-    while (*link != nullptr && (*link)->m_id > id) {
+    delete[] m_pBuckets;
+}
+
+int CGameObjectArray::IsValidId(uint64_t id) {
+    uint32_t c = IdProper(id);
+    return (c & kHighRangeBits) == 0 || c > kHighRangeBits;
+}
+
+CGameObjectArray::Node** CGameObjectArray::Bucket(int half, uint64_t id) const {
+    if (half != 0 && !m_bBothHalves) {
+        return nullptr;
+    }
+    return &m_pBuckets[half * kHalfBuckets + static_cast<int>(id & (kHalfBuckets - 1))];
+}
+
+CGameObjectArray::Node** CGameObjectArray::FindLink(Node** head, uint32_t c) {
+    Node** link = head;
+    while (*link != nullptr && (*link)->m_nId > c) {
         link = &(*link)->m_pNext;
     }
-    if (*link != nullptr && (*link)->m_id == id) {
-        return ID_IN_USE;
+    return link;
+}
+
+void CGameObjectArray::Insert(Node** head, uint32_t c, CGameObject* object) {
+    Node** link = FindLink(head, c);
+    *link = new Node{c, object, *link};
+}
+
+void CGameObjectArray::MovePast(int half, uint32_t c) {
+    if ((c & kHighRangeBits) != 0) {
+        if (m_nNextCharArrayID[half] >= c) {
+            m_nNextCharArrayID[half] = c - 1;
+        }
+    } else if (m_nNextObjectArrayID[half] <= c) {
+        m_nNextObjectArrayID[half] = c + 1;
     }
-    *link = new Node{id, object, *link};
+}
+
+int CGameObjectArray::AddInternalObject(uint64_t& id, CGameObject* object, int high) {
+    if (object == nullptr) {
+        return NULL_OBJECT;
+    }
+    uint32_t& next = high ? m_nNextCharArrayID[0] : m_nNextObjectArrayID[0];
+    uint32_t c = 0;
+    Node** link = nullptr;
+    // Counters restored from a saved game may point at ids that are taken;
+    // those are passed over so that no id names two objects.
+    do {
+        c = next & kIdBits;
+        next = high ? next - 1 : next + 1;
+        link = FindLink(Bucket(0, c), c);
+    } while (*link != nullptr && (*link)->m_nId == c);
+    *link = new Node{c, object, *link};
+    id = c;
+    object->m_idSelf = c;
     return SUCCESS;
 }
 
-int CGameObjectArray::AddInternalObject(uint64_t& id, CGameObject* object, int secondRange) {
+int CGameObjectArray::AddObjectAtPos(uint64_t id, CGameObject* object) {
     if (object == nullptr) {
-        return INVALID_ID;
+        return NULL_OBJECT;
     }
-    uint32_t& next = m_nNextObjectArrayID[secondRange ? 1 : 0];
-    // Skips ids that are taken (or reserved); gives up after a full lap.
-    for (uint64_t tries = 0; tries <= kSecondRangeTop; ++tries) {
-        uint32_t candidate = next;
-        next = secondRange ? (next == 0 ? kSecondRangeTop : next - 1) : (next + 1) & kSecondRangeTop;
-        if (AddObjectAtPos(candidate, object) == SUCCESS) {
-            id = candidate;
-            object->m_idSelf = candidate;
+    int half = HalfOf(id);
+    uint32_t c = IdProper(id);
+    Node** head = Bucket(half, id);
+    if (!IsValidId(id) || head == nullptr) {
+        return NOT_FOUND;
+    }
+    MovePast(half, c);
+    Node** link = FindLink(head, c);
+    for (Node* same = *link; same != nullptr && same->m_nId == c; same = same->m_pNext) {
+        if (same->m_pObject == object) {
             return SUCCESS;
         }
     }
-    return TABLE_FULL;
+    if (*link != nullptr && (*link)->m_nId == c) {
+        CQelDebug::Warning(__LINE__, __FILE__, "AddObjectAtPos: id already names another object; the new one is found");
+    }
+    *link = new Node{c, object, *link};
+    return SUCCESS;
 }
 
-int CGameObjectArray::Delete(uint64_t id) {
-    id &= kIdMask;
-    Node** link = Bucket(id);
-    while (*link != nullptr && (*link)->m_id > id) {
-        link = &(*link)->m_pNext;
+int CGameObjectArray::AddExternalObject(uint64_t& id, CGameObject* object, int) {
+    if (object == nullptr) {
+        return NULL_OBJECT;
     }
-    if (*link == nullptr || (*link)->m_id != id) {
+    uint32_t c = IdProper(id);
+    Node** head = Bucket(1, id);
+    if (!IsValidId(id) || head == nullptr) {
         return NOT_FOUND;
     }
-    Node* gone = *link;
-    *link = gone->m_pNext;
-    delete gone;
+    MovePast(1, c);
+    Insert(head, c, object);
+    id |= LISTTYPE_MASK;
     return SUCCESS;
 }
 
 int CGameObjectArray::GetGameObject(uint64_t id, CGameObject*& out) const {
-    id &= kIdMask;
-    const Node* node = *Bucket(id);
-    while (node != nullptr && node->m_id > id) {
-        node = node->m_pNext;
+    out = nullptr;
+    Node** head = Bucket(HalfOf(id), id);
+    if (head == nullptr) {
+        return NOT_FOUND;
     }
-    if (node == nullptr || node->m_id != id) {
+    uint32_t c = IdProper(id);
+    Node* node = *FindLink(head, c);
+    if (node == nullptr || node->m_nId != c) {
         return NOT_FOUND;
     }
     out = node->m_pObject;
     return SUCCESS;
 }
 
-void CGameObjectArray::Clear() {
-    // Every chain is unhooked before any object is deleted, so a destructor
-    // that looks itself up or deletes its id finds an empty table.
-    Node* all = nullptr;
-    for (auto& set : m_pBuckets) {
-        for (Node*& head : set) {
-            while (head != nullptr) {
-                Node* node = head;
-                head = node->m_pNext;
-                node->m_pNext = all;
-                all = node;
-            }
+int CGameObjectArray::Delete(uint64_t id, CGameObject*& out) {
+    Node** head = Bucket(HalfOf(id), id);
+    if (head == nullptr) {
+        return NOT_FOUND;
+    }
+    uint32_t c = IdProper(id);
+    Node** link = FindLink(head, c);
+    Node* node = *link;
+    if (node == nullptr || node->m_nId != c) {
+        return NOT_FOUND;
+    }
+    out = node->m_pObject;
+    *link = node->m_pNext;
+    delete node;
+    return SUCCESS;
+}
+
+int CGameObjectArray::Delete(uint64_t id) {
+    CGameObject* dropped = nullptr;
+    return Delete(id, dropped);
+}
+
+int CGameObjectArray::DeleteObject(uint64_t id, const CGameObject* object) {
+    Node** head = Bucket(HalfOf(id), id);
+    if (head == nullptr) {
+        return NOT_FOUND;
+    }
+    uint32_t c = IdProper(id);
+    for (Node** link = FindLink(head, c); *link != nullptr && (*link)->m_nId == c; link = &(*link)->m_pNext) {
+        if ((*link)->m_pObject == object) {
+            Node* node = *link;
+            *link = node->m_pNext;
+            delete node;
+            return SUCCESS;
         }
     }
-    while (all != nullptr) {
-        Node* node = all;
-        all = node->m_pNext;
-        delete node->m_pObject;
-        delete node;
-    }
+    return NOT_FOUND;
 }

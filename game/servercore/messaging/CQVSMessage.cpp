@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CGameObjectArray.h"
 #include "CNetLayer.h"
 #include "CQelLocString.h"
 #include "CQelString.h"
@@ -31,9 +32,22 @@ bool SelectOwnText(const CQelLocString& text, int language, int moduleLanguage, 
 
 }  // namespace
 
-CQVSMessage::CQVSMessage() : m_nWritePlayerId(0xFFFFFFFFu), m_pReadBuffer(nullptr), m_nReadSize(0), m_nReadPosition(0) {}
+CQVSMessage::CQVSMessage() = default;
 
 CQVSMessage::~CQVSMessage() = default;
+
+void CQVSMessage::WriteOBJECTIDServer(uint64_t id) {
+    uint64_t wire = id == CGameObjectArray::INVALIDOBJID ? id : id | CGameObjectArray::LISTTYPE_MASK;
+    WriteVOIDPtr(&wire, sizeof(wire));
+}
+
+uint64_t CQVSMessage::ReadOBJECTIDServer() {
+    uint64_t id = 0;
+    if (const uint8_t* at = ReadVOIDPtr(sizeof(id))) {
+        std::memcpy(&id, at, sizeof(id));
+    }
+    return id & 0x7FFFFFFF;
+}
 
 int CQVSMessage::SendServerToPlayerMessage(uint32_t playerId, uint8_t major, uint8_t minor, uint8_t* frame,
                                            uint32_t length) {
@@ -57,31 +71,12 @@ int CQVSMessage::SendServerToPlayerMessage(uint32_t playerId, uint8_t major, uin
     return net->SendMessageToPlayer(playerId, frame, length, 0);
 }
 
-void CQVSMessage::WriteOBJECTIDServer(uint64_t id) {
-    const uint64_t wire = id == kInvalidObjectId ? id : (id | kServerIdBit);
-    WriteDWORD(static_cast<uint32_t>(wire));
-    WriteDWORD(static_cast<uint32_t>(wire >> 32));
-}
-
-uint64_t CQVSMessage::ReadOBJECTIDServer() {
-    if (m_nReadPosition > m_nReadSize || m_nReadSize - m_nReadPosition < 8) {
-        m_nReadPosition = m_nReadSize + 1;
-        return 0;
-    }
-    uint64_t value = 0;
-    for (int b = 0; b < 8; ++b) {
-        value |= static_cast<uint64_t>(m_pReadBuffer[m_nReadPosition + b]) << (8 * b);
-    }
-    m_nReadPosition += 8;
-    return value & 0x7FFFFFFFu;
-}
-
 void CQVSMessage::WriteCQelLocStringServer(CQelLocString& text, uint8_t gender) {
     CServerQelAppInternal* server = Server();
     if (server == nullptr) {
         return;
     }
-    const int language = server->GetPlayerLanguage(m_nWritePlayerId);
+    const int language = server->GetPlayerLanguage(m_nPlayerId);
     CQelString own;
     if (SelectOwnText(text, language, server->GetModuleLanguage(), gender, &own)) {
         WriteBOOL(0);
@@ -136,58 +131,6 @@ int CQVSMessage::GetLocStringServerTime(uint32_t playerId, CQelLocString& text, 
         }
     }
     return 1;
-}
-
-void CQVSMessage::CreateWriteMessage(uint32_t sizeHint, uint32_t playerId, int) {
-    m_aWriteBuffer.clear();
-    m_aWriteBuffer.reserve(static_cast<size_t>(sizeHint) + kHeaderSize);
-    m_aWriteBuffer.resize(kHeaderSize, 0);
-    m_nWritePlayerId = playerId;
-}
-
-int CQVSMessage::GetWriteMessage(uint8_t** data, uint32_t* length) {
-    const bool written = !m_aWriteBuffer.empty();
-    if (data != nullptr) {
-        *data = written ? m_aWriteBuffer.data() : nullptr;
-    }
-    if (length != nullptr) {
-        *length = static_cast<uint32_t>(m_aWriteBuffer.size());
-    }
-    return written ? 1 : 0;
-}
-
-void CQVSMessage::WriteBYTE(uint8_t value) {
-    m_aWriteBuffer.push_back(value);
-}
-
-void CQVSMessage::WriteDWORD(uint32_t value) {
-    for (int b = 0; b < 4; ++b) {
-        m_aWriteBuffer.push_back(static_cast<uint8_t>(value >> (8 * b)));
-    }
-}
-
-void CQVSMessage::WriteBOOL(int value) {
-    WriteDWORD(static_cast<uint32_t>(value));
-}
-
-void CQVSMessage::WriteCQelString(const CQelString& text) {
-    const uint32_t length = static_cast<uint32_t>(std::strlen(text.CStr()));
-    WriteDWORD(length);
-    WriteVOIDPtr(text.CStr(), length);
-}
-
-void CQVSMessage::SetReadMessage(const uint8_t* data, uint32_t length, uint32_t, int) {
-    m_pReadBuffer = data;
-    m_nReadSize = data != nullptr ? length : 0;
-    m_nReadPosition = 0;
-}
-
-void CQVSMessage::WriteVOIDPtr(const void* data, uint32_t size) {
-    if (data == nullptr || size == 0) {
-        return;
-    }
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    m_aWriteBuffer.insert(m_aWriteBuffer.end(), bytes, bytes + size);
 }
 
 int CQVSMessage::HandlePlayerToServerMessage(uint32_t, uint8_t*, uint32_t) {

@@ -383,10 +383,8 @@ int CQVSModule::LoadLimboCreatures(CResGFF* gff, CResStruct* s, int restore) {
         int registered = RegisterCreature(table, creature);
         if (!registered || g_cQVSModuleServices.LoadCreature == nullptr ||
             !g_cQVSModuleServices.LoadCreature(creature, gff, &element, restore)) {
-            CGameObject* holder = nullptr;
-            if (registered && table->GetGameObject(creature->m_idSelf, holder) == CGameObjectArray::SUCCESS &&
-                holder == creature) {
-                table->Delete(creature->m_idSelf);
+            if (registered) {
+                table->DeleteObject(creature->m_idSelf, creature);
             }
             delete creature;
             continue;
@@ -407,9 +405,12 @@ int CQVSModule::LoadModuleInProgress(int step) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     CGameObjectArray* table = server != nullptr ? server->m_pGameObjectArray : nullptr;
     uint64_t id = m_bIsSaveGame ? m_oidArea : kNoObject;
-    CQVSArea* area = s_pfnNewArea(m_cAreaName, id);
-    // The area enters itself into the object table; a saved area id already
-    // held by another object leaves it out, and it is refused.
+    // The area enters itself into the object table. A saved area id already
+    // held by another object is refused before the area is made, as the
+    // table would let the area stand in front of that object.
+    CGameObject* holder = nullptr;
+    int taken = m_bIsSaveGame && table != nullptr && table->GetGameObject(id, holder) == CGameObjectArray::SUCCESS;
+    CQVSArea* area = taken ? nullptr : s_pfnNewArea(m_cAreaName, id);
     int registered = 0;
     if (table != nullptr && area != nullptr) {
         CGameObject* entry = nullptr;

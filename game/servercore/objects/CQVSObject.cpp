@@ -133,12 +133,9 @@ CQVSObject::~CQVSObject() {
         delete m_lstListenExpressions[i];
     }
     if (CGameObjectArray* table = s_cServerCalls.GetObjectArray ? s_cServerCalls.GetObjectArray() : nullptr) {
-        CGameObject* entry = nullptr;
         // Only this object's own entry goes; a clashing id given to another
         // object stays with that object.
-        if (table->GetGameObject(m_idSelf, entry) == CGameObjectArray::SUCCESS && entry == this) {
-            table->Delete(m_idSelf);
-        }
+        table->DeleteObject(m_idSelf, this);
     }
     for (int i = m_appliedEffects.m_nCount - 1; i >= 0; --i) {
         delete m_appliedEffects[i];

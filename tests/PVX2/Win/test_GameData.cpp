@@ -17,7 +17,7 @@ using PVX::GameDataFailure;
 
 TEST(GameData, FolderCheck) {
     qeltest::TempDir dir;
-    ASSERT_TRUE(dir.WriteFile("data/chitin.key", "KEY V1  "));
+    ASSERT_TRUE(dir.WriteFile("data/mainkey.key", "KEY V1  "));
     ASSERT_TRUE(dir.WriteFile("file", "not a folder"));
     std::filesystem::create_directory(dir.Join("empty"));
     std::filesystem::create_directory_symlink(dir.Join("data"), dir.Join("link"));
@@ -78,7 +78,7 @@ TEST(GameDataDeathTest, ReportEndsTheProgram) {
     qeltest::IsolatedEnvironment env;
     setenv("PVX_MSGBOX", "auto", 1);
     // The threadsafe style runs the test again in the child: no temporary name.
-    const std::string key = "/no/such/folder/chitin.key";
+    const std::string key = "/no/such/folder/mainkey.key";
     EXPECT_EXIT(PVX::ReportGameDataFailure(GameDataFailure::kKeyFileMissing, key), testing::ExitedWithCode(1),
                 "Cannot start the game: The key file \"" + key + "\" is missing");
     unsetenv("PVX_MSGBOX");

@@ -53,7 +53,7 @@ wait "$game" || fail "play on PVX_GAMEDATA exited with $?: $(cat "$work/play1.lo
 
 # 2. Without PVX_GAMEDATA: demo data is written, stamped, and played.
 "$play" >"$work/play2.log" 2>&1 || fail "first play exited with $?: $(cat "$work/play2.log")"
-[[ -f $demo/qvMirel2.ini && -f $demo/chitin.key ]] || fail "no demo data in $demo"
+[[ -f $demo/qvMirel2.ini && -f $demo/mainkey.key ]] || fail "no demo data in $demo"
 grep -q '^demodata version [0-9]' "$demo/demodata.stamp" || fail "no stamp in $demo"
 
 # 3. A second play keeps the user's edit to the demo data.
@@ -79,6 +79,6 @@ if grep -q 'qvMirel2.ini' "$demo/demodata.stamp"; then fail "the user's file is 
 # 5. A folder without a stamp: files that equal the demo data are adopted.
 rm "$demo/demodata.stamp"
 "$play" >"$work/play5.log" 2>&1 || fail "play on unstamped demo data exited with $?"
-grep -q ' chitin.key$' "$demo/demodata.stamp" || fail "the unchanged key file was not adopted"
+grep -q ' mainkey.key$' "$demo/demodata.stamp" || fail "the unchanged key file was not adopted"
 [[ $(cat "$demo/qvMirel2.ini") == "$edited" ]] || fail "an unstamped folder lost the edit to qvMirel2.ini"
 echo "test_Play: all passed"

@@ -41,13 +41,10 @@ public:
     int SendServerToPlayerAmbientSoundVolumeChange(uint32_t p, int day, int volume) override {
         return Log("Volume", p, {day, volume});
     }
-    void WriteVOIDPtr(const void* data, uint32_t size) override {
-        const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        written.insert(written.end(), bytes, bytes + size);
-    }
+    // The bytes written so far (no message was started, so no header).
+    std::vector<uint8_t> Written() const { return {m_pWriteBuffer, m_pWriteBuffer + m_nWriteLength}; }
 
     std::vector<std::string> sent;
-    std::vector<uint8_t> written;
 
 private:
     int Log(const char* name, uint32_t player, std::vector<int> args) {
@@ -198,7 +195,7 @@ TEST_F(AmbientSound, SaveAndLoadRoundTripWithoutTheFlags) {
     sound.m_bMusicPlaying = 1;
     sound.PackIntoMessage(&a);
     loaded.PackIntoMessage(&b);
-    EXPECT_EQ(a.written, b.written);
+    EXPECT_EQ(a.Written(), b.Written());
 }
 
 TEST_F(AmbientSound, PackIntoMessageWritesTheBlock) {
@@ -215,7 +212,7 @@ TEST_F(AmbientSound, PackIntoMessageWritesTheBlock) {
         1,   0, 0, 0, 2, 0, 0, 0,              // ambient day, night
         100, 7,                                // volumes
     };
-    EXPECT_EQ(out.written, golden);
+    EXPECT_EQ(out.Written(), golden);
 }
 
 }  // namespace

@@ -27,13 +27,10 @@ uint64_t gPlayerCharacter = 0;
 uint64_t gPartyMember = 0;
 std::map<std::string, std::string> gLocals;  // name -> value, as text
 
+// The bytes written so far (no message was started, so no header).
 class RecordingMessage : public CQVSMessage {
 public:
-    void WriteVOIDPtr(const void* data, uint32_t size) override {
-        const uint8_t* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
-    }
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> Bytes() const { return {m_pWriteBuffer, m_pWriteBuffer + m_nWriteLength}; }
 };
 
 std::string Local(const CQelString& name) {
@@ -250,7 +247,7 @@ TEST_F(AreaSaveTest, MessageWithoutAWriterSendsNothing) {
     EXPECT_EQ(area->PackAreaIntoMessage(0, 0, 0, nullptr), 0);
     Internal()->m_pQVSMessage = &message;
     EXPECT_EQ(area->PackAreaIntoMessage(0, 0, 0, nullptr), 1);
-    EXPECT_FALSE(message.bytes.empty());
+    EXPECT_FALSE(message.Bytes().empty());
 }
 
 TEST_F(AreaSaveTest, MessageHeadGoldenBytes) {

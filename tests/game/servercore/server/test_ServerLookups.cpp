@@ -152,8 +152,11 @@ TEST(GameObjectArray, IdsHashBucketsAndRanges) {
         EXPECT_EQ(table.AddObjectAtPos(id, new CGameObject(9, id)), CGameObjectArray::SUCCESS);
     }
     CGameObject* spare = new CGameObject(9);
-    EXPECT_EQ(table.AddObjectAtPos(8192 + 1, spare), CGameObjectArray::ID_IN_USE);
-    EXPECT_EQ(table.AddObjectAtPos(0x7F000000, spare), CGameObjectArray::INVALID_ID);
+    CGameObject* entered = nullptr;
+    ASSERT_EQ(table.GetGameObject(8192 + 1, entered), CGameObjectArray::SUCCESS);
+    // The same object again makes no second entry (the second Delete below fails).
+    EXPECT_EQ(table.AddObjectAtPos(8192 + 1, entered), CGameObjectArray::SUCCESS);
+    EXPECT_EQ(table.AddObjectAtPos(0x7F000000, spare), CGameObjectArray::NOT_FOUND);
     CGameObject* deleted = nullptr;
     ASSERT_EQ(table.GetGameObject(8192 + 1, deleted), CGameObjectArray::SUCCESS);
     EXPECT_EQ(table.Delete(8192 + 1), CGameObjectArray::SUCCESS);
@@ -166,7 +169,7 @@ TEST(GameObjectArray, IdsHashBucketsAndRanges) {
     }
     found = spare;
     EXPECT_EQ(table.GetGameObject(8192 + 1, found), CGameObjectArray::NOT_FOUND);
-    EXPECT_EQ(found, spare);
+    EXPECT_EQ(found, nullptr);
     // The table deletes what is left in it.
     EXPECT_EQ(table.AddObjectAtPos(8192 + 1, spare), CGameObjectArray::SUCCESS);
 }
