@@ -1,12 +1,15 @@
 // demodata <folder>: writes a small game-data folder the game starts on: the
 // alias ini with the default settings, an empty key file, the GPU quality
-// table, empty console scripts and the standard content folders. Existing
-// files of the same names are replaced; nothing else in the folder changes.
+// table, empty console scripts, the standard content folders and the demo
+// module (DemoModule.h). Existing files of the same names are replaced;
+// nothing else in the folder changes.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "DemoModule.h"
 
 namespace {
 
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
     const bool ok = WriteFile(root / "qvMirel2.ini", kAliasIni) &&
                     WriteFile(root / "chitin.key", EmptyKeyFile()) &&
                     WriteFile(root / "devicedefaults.ini", kDeviceDefaults) &&
-                    WriteFile(root / "config.txt", "") && WriteFile(root / "startup.txt", "");
+                    WriteFile(root / "config.txt", "") && WriteFile(root / "startup.txt", "") &&
+                    demodata::WriteDemoModule(root.string());
     return ok ? 0 : 1;
 }

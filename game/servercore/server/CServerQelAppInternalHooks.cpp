@@ -1,0 +1,289 @@
+#include "CServerQelAppInternal.h"
+
+#include "CGameObject.h"
+#include "CGameObjectArray.h"
+#include "CQVSArea.h"
+#include "CQVSAreaOfEffectObject.h"
+#include "CQVSDoor.h"
+#include "CQVSEncounter.h"
+#include "CQVSModule.h"
+#include "CQVSModuleServices.h"
+#include "CQVSObjectCastServices.h"
+#include "CQVSPlaceable.h"
+#include "CQVSPlayer.h"
+#include "CQVSTrigger.h"
+#include "CQVSWaypoint.h"
+#include "CServerAIMaster.h"
+#include "CServerQelAppSave.h"
+#include "Intersect.h"
+
+// The calls below reach the one live server through s_pInternal, so that they
+// stay safe to make while no server runs (they then answer as absent).
+namespace {
+
+CServerQelAppInternal* App() {
+    return CServerQelAppInternal::s_pInternal;
+}
+
+CQVSModule* Module() {
+    CServerQelAppInternal* app = App();
+    return app != nullptr ? app->GetModule() : nullptr;
+}
+
+void AddToLookupTable(const CQelString& tag, uint64_t id) {
+    if (CQVSModule* module = Module()) {
+        module->AddObjectToLookupTable(tag, id);
+    }
+}
+
+void RemoveFromLookupTable(const CQelString& tag, uint64_t id) {
+    if (CQVSModule* module = Module()) {
+        module->RemoveObjectFromLookupTable(tag, id);
+    }
+}
+
+uint64_t ObjectByTag(const CQelString& tag, int ordinal) {
+    CQVSModule* module = Module();
+    return module != nullptr ? module->FindObjectByTagOrdinal(tag, ordinal) : CGameObject::INVALID_OBJECT_ID;
+}
+
+int IsPlayerCreature(uint64_t id) {
+    CServerQelAppInternal* app = App();
+    return app != nullptr && app->GetClientObjectByObjectId(id) != nullptr ? 1 : 0;
+}
+
+void SetPauseState(uint8_t bits, int on) {
+    if (CServerQelAppInternal* app = App()) {
+        app->SetPauseState(bits, on);
+    }
+}
+
+// A door's or trigger's link into another module: the server frame starts
+// the move once nothing holds it back.
+void MoveToModule(const CQelString& module, const CQelString& waypoint) {
+    if (CServerQelAppInternal* app = App()) {
+        app->m_sMoveToModuleName = module;
+        app->m_sMoveToModuleStartWaypoint = waypoint;
+        app->m_bMoveToModulePending = 1;
+    }
+}
+
+uint32_t NextTransitionPendingID(CQVSArea* area) {
+    return area->GetNextTransitionPendingID();
+}
+
+int GetTransitionPending(CQVSArea* area, uint32_t* id) {
+    *id = area->m_nTransPendCurrID;
+    return area->m_bTransPending;
+}
+
+void SetTransitionPending(CQVSArea* area, int pending, uint32_t id) {
+    area->SetTransitionPending(pending, static_cast<uint8_t>(id));
+}
+
+int GetGlobalNumber(const char* name, int32_t* out) {
+    CServerQelAppInternal* app = App();
+    char value = 0;
+    if (app == nullptr || !app->m_cGlobalVariableTable.GetValueNumber(CQelString(name), value)) {
+        return 0;
+    }
+    *out = static_cast<signed char>(value);
+    return 1;
+}
+
+int AreaAddObject(CQVSArea* area, uint64_t id, int fireEnterEvent) {
+    return area->AddObjectToArea(id, fireEnterEvent);
+}
+
+int AreaRemoveObject(CQVSArea* area, uint64_t id) {
+    return area->RemoveObjectFromArea(id);
+}
+
+int AreaAddStaticBox(CQVSArea* area, uint64_t id, const Vector& boxMin, const Vector& boxMax) {
+    area->AddStaticBoundingBox(id, boxMin, boxMax);
+    return static_cast<int>(area->m_aStaticBoxes.size()) - 1;
+}
+
+void AreaRemoveStaticBox(CQVSArea* area, uint64_t id) {
+    area->RemoveStaticBoundingBox(id);
+}
+
+void AreaRemoveTrapObject(CQVSArea* area, uint64_t id) {
+    area->m_aTrapObjects.Remove(id);
+}
+
+void InstallObjectServerCalls() {
+    CQVSObject::ServerCalls calls = CQVSObject::GetServerCalls();
+    calls.GetObjectArray = [] {
+        CServerQelAppInternal* app = App();
+        return app != nullptr ? app->m_pGameObjectArray : nullptr;
+    };
+    calls.GetServerAIMaster = [] {
+        CServerQelAppInternal* app = App();
+        return app != nullptr ? app->m_pServerAIMaster : nullptr;
+    };
+    calls.GetDebugMode = [] {
+        CServerQelAppInternal* app = App();
+        return app != nullptr ? static_cast<int>(app->m_nDebugMode) : 0;
+    };
+    calls.OnEffectApplied = [](CQVSObject* object, CGameEffect* effect, int loading) {
+        CServerQelAppInternal* app = App();
+        CServerAIMaster* master = app != nullptr ? app->m_pServerAIMaster : nullptr;
+        return master != nullptr ? master->OnEffectApplied(object, effect, loading) : 0;
+    };
+    calls.OnEffectRemoved = [](CQVSObject* object, CGameEffect* effect) {
+        CServerQelAppInternal* app = App();
+        CServerAIMaster* master = app != nullptr ? app->m_pServerAIMaster : nullptr;
+        return master != nullptr ? master->OnEffectRemoved(object, effect) : 1;
+    };
+    calls.GetPlayerCreatures = [](CQVSObject** out, int max) {
+        CServerQelAppInternal* app = App();
+        int count = 0;
+        if (app == nullptr) {
+            return 0;
+        }
+        for (CQelLinkedListNode* pos = app->m_lPlayerList.GetHeadPos(); pos != nullptr && count < max;
+             pos = pos->m_pNext) {
+            CQVSObject* object = app->m_lPlayerList.GetAtPos(pos)->GetGameObject();
+            if (object != nullptr && object->AsQVSCreature() != nullptr) {
+                out[count++] = object;
+            }
+        }
+        return count;
+    };
+    CQVSObject::SetServerCalls(calls);
+}
+
+void InstallDoorCalls() {
+    CQVSDoor::Calls calls = CQVSDoor::GetCalls();
+    calls.GetObjectByTag = ObjectByTag;
+    calls.SetServerConversation = [](const CQelString& text, int ignoreStartRange) {
+        if (CServerQelAppInternal* app = App()) {
+            app->m_sLastConversation = text;
+            app->m_bActionConversation = 1;
+            app->m_bIgnoreConversationStartRange = ignoreStartRange;
+        }
+    };
+    calls.GetNextTransitionPendingID = NextTransitionPendingID;
+    calls.GetTransitionPending = GetTransitionPending;
+    calls.SetTransitionPending = SetTransitionPending;
+    calls.SetPauseState = SetPauseState;
+    calls.MoveToModule = MoveToModule;
+    calls.GetGlobalNumber = GetGlobalNumber;
+    calls.AddObjectToLookupTable = AddToLookupTable;
+    calls.RemoveObjectFromLookupTable = RemoveFromLookupTable;
+    calls.AddObjectToArea = [](CQVSArea* area, CQVSObject* object, int flag) {
+        area->AddObjectToArea(object->m_idSelf, flag);
+    };
+    calls.RemoveObjectFromArea = [](CQVSArea* area, uint64_t id) { area->RemoveObjectFromArea(id); };
+    calls.AreaAddStaticBoundingBox = AreaAddStaticBox;
+    calls.AreaRemoveStaticBoundingBox = AreaRemoveStaticBox;
+    calls.AreaRemoveTrapObject = AreaRemoveTrapObject;
+    calls.BudgeCreatures = [](CQVSArea* area, const Vector& position, const Vector& boxMin, const Vector& boxMax,
+                              uint64_t doorId, int closing) {
+        area->BudgeCreatures(position, boxMin, boxMax, doorId, closing);
+    };
+    calls.PositionWalkable = [](CQVSArea* area, const Vector& p) { return area->PositionWalkable(p); };
+    CQVSDoor::SetCalls(calls);
+}
+
+void InstallTriggerCalls() {
+    CQVSTrigger::Calls calls = CQVSTrigger::GetCalls();
+    calls.GetNextTransitionPendingID = NextTransitionPendingID;
+    calls.GetTransitionPending = GetTransitionPending;
+    calls.SetTransitionPending = SetTransitionPending;
+    calls.IsPlayerCreature = IsPlayerCreature;
+    calls.SetPauseState = SetPauseState;
+    calls.MoveToModule = MoveToModule;
+    calls.AddObjectToLookupTable = AddToLookupTable;
+    calls.RemoveObjectFromLookupTable = RemoveFromLookupTable;
+    calls.GetWaypointArea = [](const CQelString& tag) {
+        CQVSModule* module = Module();
+        uint64_t id = module != nullptr ? module->FindObjectByTagTypeOrdinal(tag, CGameObject::OBJECT_TYPE_WAYPOINT, 0)
+                                        : CGameObject::INVALID_OBJECT_ID;
+        CServerQelAppInternal* app = App();
+        CQVSWaypoint* waypoint = app != nullptr ? app->GetWaypointByGameObjectID(id) : nullptr;
+        return waypoint != nullptr ? waypoint->GetAreaId() : CGameObject::INVALID_OBJECT_ID;
+    };
+    calls.AreaAddObject = AreaAddObject;
+    calls.AreaRemoveObject = AreaRemoveObject;
+    calls.AreaAddSubArea = [](CQVSArea* area, uint64_t id) { area->m_aSubAreas.AddUnique(id); };
+    calls.AreaRemoveSubArea = [](CQVSArea* area, uint64_t id) { area->m_aSubAreas.Remove(id); };
+    calls.AreaComputeHeight = [](CQVSArea* area, const Vector& p) { return area->ComputeHeight(p, 1); };
+    calls.IntersectLineSegments = [](CQVSArea*, const Vector& a, const Vector& b, const Vector& c,
+                                     const Vector& d) {
+        Vector hit;
+        return IntersectLineSegments2d(a, b, c, d, hit);
+    };
+    CQVSTrigger::SetCalls(calls);
+}
+
+void InstallPlaceableCalls() {
+    CQVSPlaceable::Calls calls = CQVSPlaceable::GetCalls();
+    calls.GetGlobalNumber = GetGlobalNumber;
+    calls.AddObjectToLookupTable = AddToLookupTable;
+    calls.RemoveObjectFromLookupTable = RemoveFromLookupTable;
+    calls.IsPlayerCreature = IsPlayerCreature;
+    calls.AreaAddObject = AreaAddObject;
+    calls.AreaRemoveObject = AreaRemoveObject;
+    calls.AreaAddStaticBoundingBox = AreaAddStaticBox;
+    calls.AreaRemoveStaticBoundingBox = AreaRemoveStaticBox;
+    calls.AreaRemoveTrapObject = AreaRemoveTrapObject;
+    CQVSPlaceable::SetCalls(calls);
+}
+
+void InstallEncounterCalls() {
+    CQVSEncounter::Calls calls = CQVSEncounter::GetCalls();
+    calls.AddObjectToLookupTable = AddToLookupTable;
+    calls.RemoveObjectFromLookupTable = RemoveFromLookupTable;
+    calls.ComputeNonVisibleLocation = [](CQVSArea* area, const Vector& position, CQVSObject* creature,
+                                         float range, Vector* out) {
+        CQVSArea::SearchState state;
+        if (creature != nullptr) {
+            state.m_oidOwner = creature->m_idSelf;
+            if (CQVSArea::s_cSightCalls.GetSearchState != nullptr) {
+                CQVSArea::s_cSightCalls.GetSearchState(creature->m_idSelf, &state);
+            }
+        }
+        return area->ComputeNonVisibleLocation(position, &state, 0, out, range);
+    };
+    CQVSEncounter::SetCalls(calls);
+}
+
+void InstallAreaOfEffectCalls() {
+    CQVSAreaOfEffectObject::Calls calls = CQVSAreaOfEffectObject::GetCalls();
+    calls.AddObjectToLookupTable = AddToLookupTable;
+    calls.RemoveObjectFromLookupTable = RemoveFromLookupTable;
+    CQVSAreaOfEffectObject::SetCalls(calls);
+}
+
+void InstallCastServices() {
+    CQVSObjectCastServices& calls = g_cQVSObjectCastServices;
+    calls.GetModule = Module;
+    calls.GetFirstPCObject = [] {
+        CServerQelAppInternal* app = App();
+        return app != nullptr ? app->GetFirstPCObject() : CGameObject::INVALID_OBJECT_ID;
+    };
+    calls.GetRoomPsiRating = [](uint64_t areaId, const Vector& position) {
+        CServerQelAppInternal* app = App();
+        CQVSArea* area = app != nullptr ? app->GetAreaByGameObjectID(areaId) : nullptr;
+        return area != nullptr ? static_cast<int>(area->GetRoomPsiRating(position)) : 0;
+    };
+}
+
+}  // namespace
+
+void CServerQelAppInternal::InstallServerHooks() {
+    InstallActiveTimerCall();
+    InstallPlayerCalls();
+    CQVSArea::InstallObjectCalls();
+    InstallObjectServerCalls();
+    CServerQelAppSave::InstallModuleServices();
+    CQVSArea::InstallSaveHooks();
+    InstallDoorCalls();
+    InstallTriggerCalls();
+    InstallPlaceableCalls();
+    InstallEncounterCalls();
+    InstallAreaOfEffectCalls();
+    InstallCastServices();
+}
