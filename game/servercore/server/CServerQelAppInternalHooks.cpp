@@ -4,6 +4,7 @@
 #include "CGameObjectArray.h"
 #include "CQVSArea.h"
 #include "CQVSAreaOfEffectObject.h"
+#include "CQVSCreature.h"
 #include "CQVSDoor.h"
 #include "CQVSEncounter.h"
 #include "CQVSModule.h"
@@ -14,6 +15,7 @@
 #include "CQVSTrigger.h"
 #include "CQVSWaypoint.h"
 #include "CServerAIMaster.h"
+#include "CSaveGameServices.h"
 #include "CServerQelAppSave.h"
 #include "Intersect.h"
 
@@ -257,6 +259,13 @@ void InstallAreaOfEffectCalls() {
     CQVSAreaOfEffectObject::SetCalls(calls);
 }
 
+void InstallSaveAndPlayerCalls() {
+    g_cSaveGameServices.ClearAllActions = [](CQVSCreature* creature) { creature->ClearAllActions(1); };
+    CQVSPlayer::s_cCalls.EnforceNoPCHeadCloning = [](CQVSArea* area, int head) {
+        area->EnforceNoPCHeadCloning(head);
+    };
+}
+
 void InstallCastServices() {
     CQVSObjectCastServices& calls = g_cQVSObjectCastServices;
     calls.GetModule = Module;
@@ -286,4 +295,5 @@ void CServerQelAppInternal::InstallServerHooks() {
     InstallEncounterCalls();
     InstallAreaOfEffectCalls();
     InstallCastServices();
+    InstallSaveAndPlayerCalls();
 }
