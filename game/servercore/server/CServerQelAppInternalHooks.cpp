@@ -1,15 +1,20 @@
 #include "CServerQelAppInternal.h"
 
+#include "C2DA.h"
 #include "CGameObject.h"
 #include "CGameObjectArray.h"
 #include "CQVSArea.h"
 #include "CQVSAreaOfEffectObject.h"
+#include "CQVSAreaUpdateServices.h"
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
 #include "CQVSEncounter.h"
 #include "CQVSModule.h"
 #include "CQVSModuleServices.h"
+#include "CQVRules.h"
+#include "CQVSObjectCast.h"
 #include "CQVSObjectCastServices.h"
+#include "CQVSpellArray.h"
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
 #include "CQVSTrigger.h"
@@ -17,6 +22,7 @@
 #include "CServerAIMaster.h"
 #include "CSaveGameServices.h"
 #include "CServerQelAppSave.h"
+#include "CTwoDimArrays.h"
 #include "Intersect.h"
 
 // The calls below reach the one live server through s_pInternal, so that they
@@ -231,6 +237,29 @@ void InstallPlaceableCalls() {
     calls.AreaAddStaticBoundingBox = AreaAddStaticBox;
     calls.AreaRemoveStaticBoundingBox = AreaRemoveStaticBox;
     calls.AreaRemoveTrapObject = AreaRemoveTrapObject;
+    calls.SpawnBodyBag = [](CQVSObject* self) { CQVSObjectCast::SpawnBodyBag(self); };
+    calls.PowerExists = [](int32_t powerId) {
+        return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr &&
+                       g_pRules->m_pSpellArray->GetSpell(powerId) != nullptr
+                   ? 1
+                   : 0;
+    };
+    calls.SpellCastAndImpact = [](CQVSObject* self, int32_t powerId, const Vector& location, uint64_t targetId) {
+        CQVSObjectCast::SpellCastAndImpact(self, powerId, location, targetId, 0, CGameObject::INVALID_OBJECT_ID, 0,
+                                           0, 0, 0);
+    };
+    // A projectile flies from the placeable to the target, or to the
+    // location without one.
+    calls.BroadcastSafeProjectile = [](CQVSObject* self, int32_t powerId, const Vector& location,
+                                       uint64_t targetId) {
+        CServerQelAppInternal* app = App();
+        CGameObject* target = app != nullptr ? app->GetGameObject(targetId) : nullptr;
+        CQVSObject* aim = target != nullptr ? target->AsQVSObject() : nullptr;
+        const Vector end = aim != nullptr ? aim->m_vPosition : location;
+        CQVSObjectCast::BroadcastSafeProjectile(self, self->m_idSelf, targetId, self->m_vPosition, end,
+                                                static_cast<uint32_t>(self->m_nLastSpellProjectileTime), 7,
+                                                powerId, 0, 1, 0, 0);
+    };
     CQVSPlaceable::SetCalls(calls);
 }
 
@@ -257,6 +286,18 @@ void InstallAreaOfEffectCalls() {
     calls.AddObjectToLookupTable = AddToLookupTable;
     calls.RemoveObjectFromLookupTable = RemoveFromLookupTable;
     CQVSAreaOfEffectObject::SetCalls(calls);
+}
+
+void InstallAreaUpdateCalls() {
+    g_cQVSAreaUpdateServices.GetVisualEffectRadius = [](int row) {
+        CTwoDimArrays* tables = g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
+        C2DA* table = tables != nullptr ? tables->m_pVisualEffectTable : nullptr;
+        float radius = 0.0f;
+        if (table != nullptr) {
+            table->GetFLOATEntry(row, CQelString("RADIUS"), &radius);
+        }
+        return radius;
+    };
 }
 
 void InstallSaveAndPlayerCalls() {
@@ -296,4 +337,5 @@ void CServerQelAppInternal::InstallServerHooks() {
     InstallAreaOfEffectCalls();
     InstallCastServices();
     InstallSaveAndPlayerCalls();
+    InstallAreaUpdateCalls();
 }
