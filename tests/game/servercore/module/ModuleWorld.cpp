@@ -25,13 +25,19 @@ void InstallRecorders() {
     s.SendModuleUpdateTime = [](CQVSPlayer*, uint32_t flags, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t,
                                 uint32_t) { gRecord.timeFlags.push_back(flags); };
     s.RunScript = [](const CQelString& name, uint64_t) { gRecord.scripts.emplace_back(name.CStr()); };
-    s.StorePlayerCharacters = [] { return gRecord.storeResult; };
-    s.DoPCAutosave = [](const CQelString&, C2DA*) { ++gRecord.autosaves; };
     s.GetAutoSaveOption = [] { return gRecord.autoSaveOption; };
     s.GetFreeDiskSpace = [](const CQelString&, unsigned long long* bytes) {
         *bytes = gRecord.freeSpace != 0 ? gRecord.freeSpace : 1ull << 40;
         return 1;
     };
+}
+
+// The server's start installs the real store and autosave; these record
+// the calls instead.
+void InstallSaveRecorders() {
+    CQVSModuleServices& s = g_cQVSModuleServices;
+    s.StorePlayerCharacters = [] { return gRecord.storeResult; };
+    s.DoPCAutosave = [](const CQelString&, C2DA*) { ++gRecord.autosaves; };
 }
 
 }  // namespace
@@ -70,6 +76,7 @@ void ModuleTest::SetUp() {
     gRecord = Record{};
     s_pfnSavedNewArea = CQVSModule::s_pfnNewArea;
     ASSERT_NO_FATAL_FAILURE(StartServer(&InstallRecorders));
+    InstallSaveRecorders();
 }
 
 void ModuleTest::TearDown() {
