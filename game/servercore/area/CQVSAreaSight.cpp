@@ -52,6 +52,18 @@ void CQVSArea::InstallSightHooks() {
         door.PositionWalkable = [](CQVSArea* area, const Vector& p) { return area->PositionWalkable(p); };
         CQVSDoor::SetCalls(door);
     }
+    CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
+    if (!placeable.AreaAddStaticBoundingBox) {
+        placeable.AreaAddStaticBoundingBox = [](CQVSArea* area, uint64_t id, const Vector& boxMin,
+                                                const Vector& boxMax) {
+            area->AddStaticBoundingBox(id, boxMin, boxMax);
+            return static_cast<int>(area->m_aStaticBoxes.size()) - 1;
+        };
+        placeable.AreaRemoveStaticBoundingBox = [](CQVSArea* area, uint64_t id) {
+            area->RemoveStaticBoundingBox(id);
+        };
+        CQVSPlaceable::SetCalls(placeable);
+    }
 }
 
 void CQVSArea::AddStaticBoundingBox(uint64_t id, const Vector& boxMin, const Vector& boxMax) {

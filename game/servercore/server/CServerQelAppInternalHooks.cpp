@@ -23,7 +23,6 @@
 #include "CSaveGameServices.h"
 #include "CServerQelAppSave.h"
 #include "CTwoDimArrays.h"
-#include "Intersect.h"
 
 // The calls below reach the one live server through s_pInternal, so that they
 // stay safe to make while no server runs (they then answer as absent).
@@ -99,27 +98,6 @@ int GetGlobalNumber(const char* name, int32_t* out) {
     return 1;
 }
 
-int AreaAddObject(CQVSArea* area, uint64_t id, int fireEnterEvent) {
-    return area->AddObjectToArea(id, fireEnterEvent);
-}
-
-int AreaRemoveObject(CQVSArea* area, uint64_t id) {
-    return area->RemoveObjectFromArea(id);
-}
-
-int AreaAddStaticBox(CQVSArea* area, uint64_t id, const Vector& boxMin, const Vector& boxMax) {
-    area->AddStaticBoundingBox(id, boxMin, boxMax);
-    return static_cast<int>(area->m_aStaticBoxes.size()) - 1;
-}
-
-void AreaRemoveStaticBox(CQVSArea* area, uint64_t id) {
-    area->RemoveStaticBoundingBox(id);
-}
-
-void AreaRemoveTrapObject(CQVSArea* area, uint64_t id) {
-    area->m_aTrapObjects.Remove(id);
-}
-
 void InstallObjectServerCalls() {
     CQVSObject::ServerCalls calls = CQVSObject::GetServerCalls();
     calls.GetObjectArray = [] {
@@ -180,18 +158,6 @@ void InstallDoorCalls() {
     calls.GetGlobalNumber = GetGlobalNumber;
     calls.AddObjectToLookupTable = AddToLookupTable;
     calls.RemoveObjectFromLookupTable = RemoveFromLookupTable;
-    calls.AddObjectToArea = [](CQVSArea* area, CQVSObject* object, int flag) {
-        area->AddObjectToArea(object->m_idSelf, flag);
-    };
-    calls.RemoveObjectFromArea = [](CQVSArea* area, uint64_t id) { area->RemoveObjectFromArea(id); };
-    calls.AreaAddStaticBoundingBox = AreaAddStaticBox;
-    calls.AreaRemoveStaticBoundingBox = AreaRemoveStaticBox;
-    calls.AreaRemoveTrapObject = AreaRemoveTrapObject;
-    calls.BudgeCreatures = [](CQVSArea* area, const Vector& position, const Vector& boxMin, const Vector& boxMax,
-                              uint64_t doorId, int closing) {
-        area->BudgeCreatures(position, boxMin, boxMax, doorId, closing);
-    };
-    calls.PositionWalkable = [](CQVSArea* area, const Vector& p) { return area->PositionWalkable(p); };
     CQVSDoor::SetCalls(calls);
 }
 
@@ -213,16 +179,6 @@ void InstallTriggerCalls() {
         CQVSWaypoint* waypoint = app != nullptr ? app->GetWaypointByGameObjectID(id) : nullptr;
         return waypoint != nullptr ? waypoint->GetAreaId() : CGameObject::INVALID_OBJECT_ID;
     };
-    calls.AreaAddObject = AreaAddObject;
-    calls.AreaRemoveObject = AreaRemoveObject;
-    calls.AreaAddSubArea = [](CQVSArea* area, uint64_t id) { area->m_aSubAreas.AddUnique(id); };
-    calls.AreaRemoveSubArea = [](CQVSArea* area, uint64_t id) { area->m_aSubAreas.Remove(id); };
-    calls.AreaComputeHeight = [](CQVSArea* area, const Vector& p) { return area->ComputeHeight(p, 1); };
-    calls.IntersectLineSegments = [](CQVSArea*, const Vector& a, const Vector& b, const Vector& c,
-                                     const Vector& d) {
-        Vector hit;
-        return IntersectLineSegments2d(a, b, c, d, hit);
-    };
     CQVSTrigger::SetCalls(calls);
 }
 
@@ -232,11 +188,6 @@ void InstallPlaceableCalls() {
     calls.AddObjectToLookupTable = AddToLookupTable;
     calls.RemoveObjectFromLookupTable = RemoveFromLookupTable;
     calls.IsPlayerCreature = IsPlayerCreature;
-    calls.AreaAddObject = AreaAddObject;
-    calls.AreaRemoveObject = AreaRemoveObject;
-    calls.AreaAddStaticBoundingBox = AreaAddStaticBox;
-    calls.AreaRemoveStaticBoundingBox = AreaRemoveStaticBox;
-    calls.AreaRemoveTrapObject = AreaRemoveTrapObject;
     calls.SpawnBodyBag = [](CQVSObject* self) { CQVSObjectCast::SpawnBodyBag(self); };
     calls.PowerExists = [](int32_t powerId) {
         return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr &&
@@ -326,7 +277,10 @@ void InstallCastServices() {
 void CServerQelAppInternal::InstallServerHooks() {
     InstallActiveTimerCall();
     InstallPlayerCalls();
+    // The area's own calls: object lists, sub-areas, traps, heights, static
+    // boxes and walk tests of the kinds of object.
     CQVSArea::InstallObjectCalls();
+    CQVSArea::InstallSightHooks();
     InstallObjectServerCalls();
     CServerQelAppSave::InstallModuleServices();
     CQVSArea::InstallSaveHooks();
