@@ -311,8 +311,9 @@ public:
     // Hands the object list writer and the player's area name to the save
     // code unless they are installed.
     static void InstallSaveHooks();
-    // Lets the kinds of object keep their place in the area's x-sorted list,
-    // unless installed.
+    // Gives the kinds of object what they ask of their area (its x-sorted
+    // object list, trap list, sub-areas, heights, budging, segment crossings),
+    // unless installed. The server's start calls it.
     static void InstallObjectCalls();
 
     // Writes the object list as "GIT " under the area's own name (whatever
@@ -539,7 +540,8 @@ public:
     };
     static SightCalls s_cSightCalls;
 
-    // Lets doors register their boxes with their area, unless installed.
+    // Lets doors and placeables register their boxes with their area and
+    // doors test walkable points, unless installed. The server's start calls it.
     static void InstallSightHooks();
     void AddStaticBoundingBox(uint64_t id, const Vector& boxMin, const Vector& boxMax);
     void RemoveStaticBoundingBox(uint64_t id);

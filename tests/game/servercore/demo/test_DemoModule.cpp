@@ -12,6 +12,7 @@
 #include "CQVSPlayer.h"
 #include "CQVSWaypoint.h"
 #include "CServerAIMaster.h"
+#include "CServerQelApp.h"
 #include "CWorldTimer.h"
 #include "DemoServerTest.h"
 
@@ -83,6 +84,31 @@ TEST_F(DemoModuleTest, SoundsAreObstructedByTheClosedDoorAndTheChest) {
     for (const Case& c : cases) {
         EXPECT_NEAR(GetObstructionFactor(c.from, c.to), c.expected, 1e-5) << c.what;
     }
+}
+
+// The facade answers walk heights and rooms from the current area, and moves
+// the creature a client id names.
+TEST_F(DemoModuleTest, FacadeAsksTheCurrentAreaAndTheCreature) {
+    CServerQelApp* server = m_pServer;
+    const CQelString anyArea("unused");
+    struct Case {
+        Vector point;
+        int room;
+    } cases[] = {{Vector(5, 5, 0), 0}, {Vector(15, 5, 0), 1}, {Vector(30, 5, 0), -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(server->GetRoomIndex(anyArea, c.point, 0), c.room) << c.point.x;
+    }
+    EXPECT_FLOAT_EQ(server->ComputeHeight(anyArea, Vector(5, 5, 3), 1), 0.0f);
+    CQVSCreature* creature = new CQVSCreature();
+    server->UpDatePlayerPosition(creature->m_idSelf | 0x80000000u, Vector(4, 6, 0), Vector(0, 1, 0));
+    EXPECT_EQ(creature->m_vPosition, Vector(4, 6, 0));
+    EXPECT_EQ(creature->m_vOrientation, Vector(0, 1, 0));
+    creature->AddAction(30, 1, nullptr, nullptr, 0);
+    EXPECT_EQ(server->IsActionsPending(creature->m_idSelf), 1);
+    server->ClearAllActions(creature->m_idSelf);
+    EXPECT_EQ(server->IsActionsPending(creature->m_idSelf), 0);
+    App()->m_pGameObjectArray->Delete(creature->m_idSelf);
+    delete creature;
 }
 
 TEST_F(DemoModuleTest, AnExpiredPoisonIsRemovedOnTheNextFrame) {
