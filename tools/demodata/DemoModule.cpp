@@ -26,8 +26,8 @@ const uint16_t kTypeGit = 2023;
 const uint16_t kTypeDwk = 2052;
 const uint16_t kTypePwk = 2053;
 const uint16_t kTypeLyt = 3000;
-// Surface materials of the demo walkmeshes: 1 floor, 2 wall.
-const int kFloor = 1;
+// The surface material of door and placeable walkmeshes: row 2 of the
+// demo's "SURFACEMAT", a wall (the room floors are row 1).
 const int kWall = 2;
 
 void Put32(std::string& out, uint32_t value) {
