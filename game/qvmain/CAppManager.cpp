@@ -4,6 +4,9 @@
 #include "CClientQelApp.h"
 #include "CObjectTableManager.h"
 #include "CQVReentrantServerStats.h"
+#include "CQVSArea.h"
+#include "CQVSPlayer.h"
+#include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
 #include "CWorkshop.h"
@@ -32,6 +35,11 @@ void InstallServerHooks(CAppManager* manager) {
     s.ClearServerObjectTables = [] { s_pHookedManager->GetObjectTableManager(1)->ClearAll(); };
     s.ResetAchievementsOnLoad = Achievements::ResetOnLoad;
     s.IsGameModded = [] { return IsGameModded() ? 1 : 0; };
+    CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = [](uint32_t playerId) {
+        s_pHookedManager->GetObjectTableManager(1)->RemovePlayer(playerId);
+    };
+    // The sound engine asks the running server's current area.
+    g_pfnQelGetObstructionFactor = GetObstructionFactor;
 }
 
 void RemoveServerHooks(CAppManager* manager) {
@@ -46,6 +54,8 @@ void RemoveServerHooks(CAppManager* manager) {
     s.ClearServerObjectTables = nullptr;
     s.ResetAchievementsOnLoad = nullptr;
     s.IsGameModded = nullptr;
+    CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
+    g_pfnQelGetObstructionFactor = nullptr;
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // demodata <folder>: writes a small game-data folder the game starts on: the
 // alias ini with the default settings, an empty key file, the GPU quality
-// table, empty console scripts and the standard content folders.
+// table, empty console scripts, the standard content folders and the demo
+// module (DemoModule.h).
 //
 // The stamp file "demodata.stamp" records the version of the demo data and a
 // checksum of each file written. A folder already stamped with this version
@@ -17,6 +18,9 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "DemoModule.h"
 
 namespace {
 
@@ -77,7 +81,7 @@ const char kStampTag[] = "demodata version";
 const std::uintmax_t kMaxOwnedBytes = 1 << 20;
 
 struct DemoFile {
-    const char* name;
+    std::string name;
     std::string bytes;
 };
 
@@ -187,13 +191,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const DemoFile files[] = {
+    std::vector<DemoFile> files = {
         {"qvMirel2.ini", kAliasIni},
         {"mainkey.key", EmptyKeyFile()},
         {"devicedefaults.ini", kDeviceDefaults},
         {"config.txt", ""},
         {"startup.txt", ""},
     };
+    for (demodata::DemoModuleFile& file : demodata::DemoModuleFiles()) {
+        files.push_back({std::move(file.path), std::move(file.bytes)});
+    }
     std::map<std::string, uint64_t> owned;
     bool ok = true;
     for (const DemoFile& file : files) {

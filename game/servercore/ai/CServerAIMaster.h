@@ -97,6 +97,7 @@ public:
 
     void SetQelAppInternal(CServerQelAppInternal* app) { m_pServerQelAppInternal = app; }
     void SetServerCalls(const ServerCalls& calls) { m_cServerCalls = calls; }
+    const ServerCalls& GetServerCalls() const { return m_cServerCalls; }
 
     // 0 for a null object or a level outside 0 to 4; else moves the object to
     // the end of that level's list (unless it is there already) and returns 1.

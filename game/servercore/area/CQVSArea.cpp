@@ -1,5 +1,7 @@
 #include "CQVSArea.h"
 
+#include "Intersect.h"
+
 #include <cassert>
 
 #include "CGameObjectArray.h"
@@ -16,6 +18,7 @@
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
+#include "Intersect.h"
 #include "CWorldTimer.h"
 
 namespace {
@@ -153,6 +156,10 @@ void CQVSArea::InstallObjectCalls() {
         };
         door.RemoveObjectFromArea = [](CQVSArea* area, uint64_t id) { area->RemoveObjectFromArea(id); };
         door.AreaRemoveTrapObject = [](CQVSArea* area, uint64_t id) { area->m_aTrapObjects.Remove(id); };
+        door.BudgeCreatures = [](CQVSArea* area, const Vector& position, const Vector& boxMin,
+                                 const Vector& boxMax, uint64_t doorId, int closing) {
+            area->BudgeCreatures(position, boxMin, boxMax, doorId, closing);
+        };
         CQVSDoor::SetCalls(door);
     }
     CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
@@ -175,6 +182,11 @@ void CQVSArea::InstallObjectCalls() {
         trigger.AreaAddSubArea = [](CQVSArea* area, uint64_t id) { area->m_aSubAreas.AddUnique(id); };
         trigger.AreaRemoveSubArea = [](CQVSArea* area, uint64_t id) { area->m_aSubAreas.Remove(id); };
         trigger.AreaComputeHeight = [](CQVSArea* area, const Vector& p) { return area->ComputeHeight(p, 1); };
+        trigger.IntersectLineSegments = [](CQVSArea*, const Vector& a, const Vector& b, const Vector& c,
+                                           const Vector& d) {
+            Vector hit;
+            return IntersectLineSegments2d(a, b, c, d, hit);
+        };
         CQVSTrigger::SetCalls(trigger);
     }
 }

@@ -311,6 +311,10 @@ public:
     // Hands the object list writer and the player's area name to the save
     // code unless they are installed.
     static void InstallSaveHooks();
+    // Gives the kinds of object what they ask of their area (its x-sorted
+    // object list, trap list, sub-areas, heights, budging, segment crossings),
+    // unless installed. The server's start calls it.
+    static void InstallObjectCalls();
 
     // Writes the object list as "GIT " under the area's own name (whatever
     // name says) and adds the ids of its player characters to playerIds.
@@ -345,7 +349,6 @@ private:
     std::unordered_map<uint64_t, int32_t> m_mIndexHints;
 
     void SetDefaults();
-    void InstallObjectCalls();
     CGameObject* LookUp(uint64_t id) const;
     // The object's x, or 0 when the id is no server object.
     int GetObjectX(uint64_t id, float* x) const;
@@ -521,12 +524,14 @@ public:
         int (*CollidesWithOthers)(CQVSCreature* c) = nullptr;       // 1
         int (*IsDying)(CQVSCreature* c) = nullptr;                  // 0
         int (*MayBump)(uint64_t owner, CQVSCreature* c) = nullptr;  // 0
-        int (*DoorBlocksSight)(CQVSDoor* door) = nullptr;           // 1
+        // The door's "BlockSight"; null reads the door's own table row.
+        int (*DoorBlocksSight)(CQVSDoor* door) = nullptr;
         // The segment test of a door's or placeable's walkmesh; null runs
         // the object's own test. 1 clear.
         int (*StaticObjectTest)(CQVSArea* area, uint64_t id, const Vector& from, const Vector& to, float lowZ,
                                 float highZ, float radius, CWalkHitInfo* hit) = nullptr;
-        // The current area of the running game, null without one.
+        // The current area of the running game, null without one; null asks
+        // the running server for its module's area.
         CQVSArea* (*CurrentArea)() = nullptr;
         // Milliseconds of the high-resolution timer.
         double (*NowMs)() = nullptr;
@@ -535,7 +540,8 @@ public:
     };
     static SightCalls s_cSightCalls;
 
-    // Lets doors register their boxes with their area, unless installed.
+    // Lets doors and placeables register their boxes with their area and
+    // doors test walkable points, unless installed. The server's start calls it.
     static void InstallSightHooks();
     void AddStaticBoundingBox(uint64_t id, const Vector& boxMin, const Vector& boxMax);
     void RemoveStaticBoundingBox(uint64_t id);

@@ -58,10 +58,8 @@ uint32_t CQVSArea::ListCount(CResGFF* gff, CResList* list) {
 }
 
 int CQVSArea::LoadArea(int savedGame) {
-    if (!m_cResRef.IsValid()) {
-        return 1;
-    }
-    if (m_pRes == nullptr || m_pRes->Demand() == nullptr) {
+    // An area without a name has no header to read.
+    if (!m_cResRef.IsValid() || m_pRes == nullptr || m_pRes->Demand() == nullptr) {
         return 0;
     }
     CResStruct top;

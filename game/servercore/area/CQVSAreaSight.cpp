@@ -52,6 +52,18 @@ void CQVSArea::InstallSightHooks() {
         door.PositionWalkable = [](CQVSArea* area, const Vector& p) { return area->PositionWalkable(p); };
         CQVSDoor::SetCalls(door);
     }
+    CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
+    if (!placeable.AreaAddStaticBoundingBox) {
+        placeable.AreaAddStaticBoundingBox = [](CQVSArea* area, uint64_t id, const Vector& boxMin,
+                                                const Vector& boxMax) {
+            area->AddStaticBoundingBox(id, boxMin, boxMax);
+            return static_cast<int>(area->m_aStaticBoxes.size()) - 1;
+        };
+        placeable.AreaRemoveStaticBoundingBox = [](CQVSArea* area, uint64_t id) {
+            area->RemoveStaticBoundingBox(id);
+        };
+        CQVSPlaceable::SetCalls(placeable);
+    }
 }
 
 void CQVSArea::AddStaticBoundingBox(uint64_t id, const Vector& boxMin, const Vector& boxMax) {
@@ -157,7 +169,8 @@ int CQVSArea::HandleTransparentDoors(const Vector& from, const Vector& to, float
     if (door == nullptr || exclude == nullptr) {
         return 0;
     }
-    int blocksSight = s_cSightCalls.DoorBlocksSight != nullptr ? s_cSightCalls.DoorBlocksSight(door) : 1;
+    int blocksSight =
+        s_cSightCalls.DoorBlocksSight != nullptr ? s_cSightCalls.DoorBlocksSight(door) : door->GetBlockSight();
     if (blocksSight != 0) {
         return 0;
     }
@@ -284,9 +297,14 @@ float CQVSArea::ComputeObstructionFactor(const Vector& first, const Vector& seco
 }
 
 float GetObstructionFactor(const Vector& first, const Vector& second) {
-    if (second == Vector(0.0f, 0.0f, 0.0f) || CQVSArea::s_cSightCalls.CurrentArea == nullptr) {
+    if (second == Vector(0.0f, 0.0f, 0.0f)) {
         return 0.0f;
     }
-    CQVSArea* area = CQVSArea::s_cSightCalls.CurrentArea();
+    CQVSArea* area = nullptr;
+    if (CQVSArea::s_cSightCalls.CurrentArea != nullptr) {
+        area = CQVSArea::s_cSightCalls.CurrentArea();
+    } else if (CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal) {
+        area = server->GetCurrentArea();
+    }
     return area != nullptr ? area->ComputeObstructionFactor(first, second) : 0.0f;
 }

@@ -379,6 +379,12 @@ int CQVSModule::LoadLimboCreatures(CResGFF* gff, CResStruct* s, int restore) {
         }
         int found = 0;
         uint64_t id = gff->ReadFieldDWORD(&element, "ObjectId", found, static_cast<uint32_t>(kNoObject));
+        // A saved id another object holds is refused before the creature is
+        // made: a new object registers itself and would shadow the holder.
+        CGameObject* holder = nullptr;
+        if (id != kNoObject && table != nullptr && table->GetGameObject(id, holder) == CGameObjectArray::SUCCESS) {
+            continue;
+        }
         auto* creature = new CQVSCreature(id);
         int registered = RegisterCreature(table, creature);
         if (!registered || g_cQVSModuleServices.LoadCreature == nullptr ||

@@ -138,6 +138,10 @@ public:
     uint8_t GetTargetState() const { return m_nTargetState; }
 
     uint8_t GetOpenLockDC();
+    // "BlockSight" of the door's row: "DoorTypes" by its appearance, or
+    // "GenericDoors" by its generic type for appearance 0; 1 (blocks) when
+    // the cell cannot be read.
+    int GetBlockSight();
     uint8_t GetDisarmDC();
     uint8_t GetDetectDC();
     int GetIsLinked() const { return m_nLinkedToFlags == 1 || m_nLinkedToFlags == 2; }

@@ -197,6 +197,21 @@ void CQVSDoor::ReadModel() {
     }
 }
 
+int CQVSDoor::GetBlockSight() {
+    CTwoDimArrays* tables = Tables();
+    C2DA* table = nullptr;
+    int row = 0;
+    if (tables != nullptr) {
+        table = m_nAppearance != 0 ? tables->m_pDoorTypesTable : tables->m_pGenericDoorsTable;
+        row = m_nAppearance != 0 ? m_nAppearance : m_nGenericType;
+    }
+    int blocks = 1;
+    if (table != nullptr) {
+        table->GetINTEntry(row, CQelString("BlockSight"), &blocks);
+    }
+    return blocks;
+}
+
 int CQVSDoor::SaveDoor(CResGFF* gff, CResStruct* s) {
     gff->WriteFieldDWORD(s, m_nAppearance, "Appearance");
     gff->WriteFieldBYTE(s, m_nGenericType, "GenericType");

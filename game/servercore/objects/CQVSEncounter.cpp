@@ -361,12 +361,14 @@ void CQVSEncounter::SpawnCreatureFromSpawnList() {
         if (m_nCurrentSpawnPoint >= points) {
             m_nCurrentSpawnPoint = 0;
         }
+        // Without a creature that entered last, the safe-location search
+        // still runs, around (0, 0, 0).
         if (CreatureOf(m_oidLastEntered) != nullptr) {
             const CEncounterSpawnPoint& point = m_aSpawnPoints[m_nCurrentSpawnPoint];
             target = point.m_vPosition;
             facing = normalize(Vector(std::sin(point.m_fOrientation), std::cos(point.m_fOrientation), 0.0f));
-            hasTarget = 1;
         }
+        hasTarget = 1;
         ++m_nSpawnsAtPoint;
     }
     CEncounterSpawnEntry* head = m_aSpawnList[0];

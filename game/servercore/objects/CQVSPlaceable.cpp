@@ -164,7 +164,7 @@ void CQVSPlaceable::AddToArea(CQVSArea* area, const Vector& position, int) {
             m_cWalkMesh.m_vPosition = position;
             Vector min, max;
             if (m_cWalkMesh.GetMeshBoundingBox(min, max) && s_cCalls.AreaAddStaticBoundingBox) {
-                m_nStaticBoundingBoxIndex = s_cCalls.AreaAddStaticBoundingBox(area, min, max);
+                m_nStaticBoundingBoxIndex = s_cCalls.AreaAddStaticBoundingBox(area, m_idSelf, min, max);
             }
         }
     }
@@ -177,7 +177,7 @@ void CQVSPlaceable::RemoveFromArea() {
     CQVSArea* area = GetArea();
     if (area != nullptr) {
         if (m_nStaticBoundingBoxIndex >= 0 && s_cCalls.AreaRemoveStaticBoundingBox) {
-            s_cCalls.AreaRemoveStaticBoundingBox(area, m_nStaticBoundingBoxIndex);
+            s_cCalls.AreaRemoveStaticBoundingBox(area, m_idSelf);
         }
         if (s_cCalls.AreaRemoveObject) {
             s_cCalls.AreaRemoveObject(area, m_idSelf);

@@ -115,8 +115,10 @@ public:
         int (*GetEffectImmunity)(CQVSObject* creature, int immunityType);
         int (*AreaAddObject)(CQVSArea* area, uint64_t id, int fireEnterEvent);
         int (*AreaRemoveObject)(CQVSArea* area, uint64_t id);
-        int (*AreaAddStaticBoundingBox)(CQVSArea* area, const Vector& min, const Vector& max);
-        void (*AreaRemoveStaticBoundingBox)(CQVSArea* area, int index);
+        // The area's static boxes, kept under the placeable's id: the box's
+        // index, and its removal.
+        int (*AreaAddStaticBoundingBox)(CQVSArea* area, uint64_t id, const Vector& min, const Vector& max);
+        void (*AreaRemoveStaticBoundingBox)(CQVSArea* area, uint64_t id);
         void (*AreaRemoveTrapObject)(CQVSArea* area, uint64_t id);
     };
     static void SetCalls(const Calls& calls) { s_cCalls = calls; }

@@ -43,8 +43,12 @@ void CQVSPlaceable::EventHandler(uint32_t eventType, uint64_t callerId, void* ev
             }
             return;
         case CServerAIMaster::EVENT_REMOVE_EFFECT:
-            RemoveEffectById(CServerAIEventNode::DataToNumber(eventData));
-            return;
+            // The event carries a record of the effect's id; the record is
+            // freed below.
+            if (eventData != nullptr) {
+                RemoveEffectById(static_cast<CGameEffect*>(eventData)->m_nID);
+            }
+            break;
         case CServerAIMaster::EVENT_REMOVE_FROM_AREA:
             RemoveFromArea();
             break;

@@ -1,8 +1,12 @@
 #include "CServerQelApp.h"
 
-#include "CServerQelAppSave.h"
-
+#include "CQVRules.h"
+#include "CQVSArea.h"
+#include "CQVSCreature.h"
+#include "CQVSObjectActionHandlers.h"
+#include "CServerInfo.h"
 #include "CServerQelAppInternal.h"
+#include "CServerQelAppSave.h"
 #include "CServerQelAppServices.h"
 
 CServerQelApp::CServerQelApp() : m_pcInternal(new CServerQelAppInternal(this)) {}
@@ -186,6 +190,47 @@ int CServerQelApp::IsActionsPending(uint64_t id) {
 int CServerQelApp::ComputeSafeLocation(const Vector& position, float radius, uint64_t creatureId, int flag,
                                        Vector* out) {
     return m_pcInternal->ComputeSafeLocation(position, radius, creatureId, flag, out);
+}
+
+float CServerQelApp::ComputeHeight(const CQelString&, const Vector& point, int flag) {
+    CQVSArea* area = m_pcInternal->GetCurrentArea();
+    return area != nullptr ? area->ComputeHeight(point, flag) : 0.0f;
+}
+
+int CServerQelApp::GetRoomIndex(const CQelString&, const Vector& point, int flag) {
+    CQVSArea* area = m_pcInternal->GetCurrentArea();
+    return area != nullptr ? area->GetRoomIndex(point, flag) : -1;
+}
+
+int CServerQelApp::GetDifficultyOption(int option) {
+    CServerInfo* info = m_pcInternal->m_pServerInfo;
+    if (g_pRules == nullptr || info == nullptr) {
+        return 0;
+    }
+    return g_pRules->GetDifficultyOption(option, info->m_nDifficultyLevel);
+}
+
+void CServerQelApp::UpDatePlayerPosition(uint64_t clientId, const Vector& position, const Vector& orientation) {
+    CQVSCreature* creature =
+        m_pcInternal->GetCreatureByGameObjectID(CServerQelAppInternal::ClientToServerObjectId(clientId));
+    if (creature != nullptr) {
+        creature->SetPosition(position, 1, 1, 0);
+        creature->SetOrientation(orientation);
+    }
+}
+
+void CServerQelApp::ClearAllActions(uint64_t id) {
+    if (CQVSCreature* creature = m_pcInternal->GetCreatureByGameObjectID(id)) {
+        creature->ClearAllActions(1);
+    }
+}
+
+void CServerQelApp::ClearAllQueuedCombatActions(uint64_t id) {
+    CQVSCreature* creature = m_pcInternal->GetCreatureByGameObjectID(id);
+    const CQVSObjectActionHandlers::Calls& calls = CQVSObjectActionHandlers::GetCalls();
+    if (creature != nullptr && calls.ClearCombatRoundActions != nullptr) {
+        calls.ClearCombatRoundActions(creature);
+    }
 }
 
 uint64_t CServerQelApp::GetSystemTimeAsDWORD64() {

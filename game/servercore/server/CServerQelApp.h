@@ -112,6 +112,21 @@ public:
     int ComputeSafeLocation(const Vector& position, float radius, uint64_t creatureId, int flag, Vector* out);
     uint64_t GetSystemTimeAsDWORD64();
     void UpdateClientGameObjects(int updateNow);
+    // The walk height and the room under the point in the current module's
+    // current area (the area name is not used); 0.0 and -1 without one.
+    float ComputeHeight(const CQelString& area, const Vector& point, int flag);
+    int GetRoomIndex(const CQelString& area, const Vector& point, int flag);
+    // The rules' difficulty setting of the option for the server options'
+    // difficulty level; 0 without rules.
+    int GetDifficultyOption(int option);
+    // The creature of the client id moves there (keeping its area's object
+    // order) and then faces the orientation; nothing without the creature.
+    void UpDatePlayerPosition(uint64_t clientId, const Vector& position, const Vector& orientation);
+    // Clears the creature's action queue and, through the creature's own
+    // part, its combat state and targets; nothing for other objects.
+    void ClearAllActions(uint64_t id);
+    // Clears the queued actions of the creature's combat round.
+    void ClearAllQueuedCombatActions(uint64_t id);
 
     // Owned services.
     CServerInfo* GetServerInfo();

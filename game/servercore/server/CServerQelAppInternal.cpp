@@ -180,8 +180,7 @@ void CServerQelAppInternal::StartServices() {
     m_pServerAIMaster = new CServerAIMaster();
     m_pServerAIMaster->SetQelAppInternal(this);
     InstallAIServerCalls();
-    InstallActiveTimerCall();
-    InstallPlayerCalls();
+    InstallServerHooks();
     // The objects' own action handlers and the object kinds' area loaders.
     CQVSObjectActionHandlers::Install();
     CQVSObject::SetPlaceableCastSpellHandler(&CQVSPlaceable::AIActionCastSpell);

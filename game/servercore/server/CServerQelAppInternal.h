@@ -137,6 +137,10 @@ public:
     // Lets a saved game's module load the primary player and create the
     // party through this server; called once the server's services exist.
     static void InstallPlayerCalls();
+    // Every call through which the server's objects, module, area and saves
+    // reach this server, installed once its services exist. Fields whose
+    // provider is not built yet stay as they are.
+    static void InstallServerHooks();
 
     // Lookups by object id.
     CGameObject* GetGameObject(uint64_t id);

@@ -6,6 +6,9 @@
 #include "CNetLayer.h"
 #include "CObjectTableManager.h"
 #include "CQVReentrantServerStats.h"
+#include "CQVSArea.h"
+#include "CQVSPlayer.h"
+#include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
 #include "WinMain.h"
@@ -83,6 +86,8 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     ASSERT_NE(hooks.GetReentrantServerStats, nullptr);
     EXPECT_EQ(hooks.ResetAchievementsOnLoad, &Achievements::ResetOnLoad);
     EXPECT_NE(hooks.IsGameModded, nullptr);
+    EXPECT_EQ(g_pfnQelGetObstructionFactor, &GetObstructionFactor);
+    EXPECT_NE(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);
     manager.CreateServer(0);
     CServerQelApp* server = manager.m_pServer;
     EXPECT_EQ(server->GetApplicationId(), manager.m_nCreationTime);
@@ -104,6 +109,8 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     EXPECT_EQ(hooks.GetReentrantServerStats, nullptr);
     EXPECT_EQ(hooks.DestroyServer, nullptr);
     EXPECT_EQ(hooks.ClearServerObjectTables, nullptr);
+    EXPECT_EQ(g_pfnQelGetObstructionFactor, nullptr);
+    EXPECT_EQ(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);
 }
 
 // Losing focus pauses a running server for reason 2; regaining it restores

@@ -69,14 +69,9 @@ ServerWorld::ServerWorld(const std::string& alias, const SurfaceMaterialRows& ma
     server = new CServerQelApp();
     server->StartServices();
     server->Initialize();
-    m_savedCalls = CQVSObject::GetServerCalls();
-    CQVSObject::ServerCalls calls = m_savedCalls;
-    calls.GetObjectArray = [] { return s_pCurrent->ObjectArray(); };
-    CQVSObject::SetServerCalls(calls);
 }
 
 ServerWorld::~ServerWorld() {
-    CQVSObject::SetServerCalls(m_savedCalls);
     server->Uninitialize();
     server->StopServices();
     delete server;

@@ -34,7 +34,8 @@ void WriteRoomRowArea(const TempDir& data, const std::string& area, const std::s
 
 // An isolated environment, a game-data folder served under an alias by a
 // resource manager, the rules (with the surface materials, when given) and
-// a started server whose object table the objects look themselves up in.
+// a server started the way the application manager starts it, whose object
+// table the objects enter themselves in.
 // The globals point at it while it lives; one at a time.
 class ServerWorld {
 public:
@@ -57,7 +58,6 @@ public:
     CQVReentrantServerStats stats;
 
 private:
-    CQVSObject::ServerCalls m_savedCalls{};
     static ServerWorld* s_pCurrent;
 };
 

@@ -215,7 +215,7 @@ TEST_F(DescriptionTest, HeaderValuesLoadAsTheAreaKeepsThem) {
 TEST_F(DescriptionTest, WithoutItsDescriptionAnAreaDoesNotLoad) {
     EXPECT_EQ(NewArea("nothere")->LoadArea(0), 0);
     CQVSArea unnamed;
-    EXPECT_EQ(unnamed.LoadArea(0), 1) << "an area without a name loads empty";
+    EXPECT_EQ(unnamed.LoadArea(0), 0) << "an area without a name has no description to read";
 }
 
 TEST_F(DescriptionTest, LayoutRoomsLoadTheirWalkmeshesAndFindTheirAreRooms) {

@@ -166,7 +166,10 @@ TEST_F(AreaPlannerTest, StepToleranceCountsAsArrival) {
         int x, y, budget;
         int want;
     };
-    const Case cases[] = {{2, 1, 1, 0, 1}, {1, 1, 1, 0, 0}, {0, 1, 1, 0, 0}, {0, 0, 0, 0, 1}};
+    // With a budget of -1 the search gives up at once unless the cell counts
+    // as arrived: a distance exactly at the tolerance does.
+    const Case cases[] = {{2, 1, 1, 0, 1},  {1, 1, 1, 0, 0},  {0, 1, 1, 0, 0},
+                          {0, 0, 0, 0, 1},  {2, 2, 0, -1, 1}, {2, 2, 1, -1, 0}};
     for (const Case& c : cases) {
         info.m_nStepTolerance = c.tolerance;
         info.m_nGridStartDistance = 4;
@@ -178,6 +181,51 @@ TEST_F(AreaPlannerTest, StepToleranceCountsAsArrival) {
         info.m_pnCellPath = nullptr;
         delete[] info.m_pnBestPartial;
         info.m_pnBestPartial = nullptr;
+    }
+    delete[] area.m_pGridTable;
+    area.m_pGridTable = nullptr;
+}
+
+// The jump toward the goal is tried with a budget of 4, and with a larger
+// budget every sixth step (g mod 6 = 4); other steps take the neighbours.
+TEST_F(AreaPlannerTest, JumpTowardTheGoalComesEverySixthStep) {
+    struct Case {
+        int g, c;
+        int successors;
+    };
+    const Case cases[] = {{0, 4, 1},  {4, 5, 1}, {10, 9, 1}, {16, 40, 1}, {3, 5, 8},
+                          {5, 9, 8},  {6, 9, 8}, {9, 9, 8},  {0, 3, 8},   {4, 3, 8}};
+    for (const Case& c : cases) {
+        CQVSArea::CQVSAreaGridSuccessors* list = nullptr;
+        const int n = area.GridDFSGenerateSuccessors(c.g, c.c, 3, 2, 0, &list);
+        EXPECT_EQ(n, c.successors) << "g " << c.g << " c " << c.c;
+        if (n == 1) {
+            EXPECT_EQ(list[0].m_nX, 0);
+            EXPECT_EQ(list[0].m_nY, 0);
+            EXPECT_EQ(list[0].m_nCost, 5);
+        }
+        delete[] list;
+    }
+}
+
+// A bucket's first slot keeps its key unless the new entry costs no more
+// (lower g, or equal g with a larger budget); otherwise the new key goes to
+// the second slot. Cells (0, 0) and (23, -17) share a bucket.
+TEST_F(AreaPlannerTest, TableSecondSlotTakesTheCostlierKey) {
+    struct Case {
+        int g, c;
+        int firstKept;
+    };
+    const Case cases[] = {{6, 1, 1}, {5, 7, 1}, {5, 5, 1}, {5, 4, 0}, {4, 9, 0}};
+    for (const Case& k : cases) {
+        area.GridDFSTransTableInitialize();
+        area.GridDFSTransTablePut(0, 0, 5, 5);
+        area.GridDFSTransTablePut(23, -17, k.g, k.c);
+        int g = 0, c = 0;
+        EXPECT_EQ(area.GridDFSTransTableGet(23, -17, &g, &c), 1);
+        EXPECT_EQ(g, k.g);
+        area.GridDFSTransTableGet(0, 0, &g, &c);
+        EXPECT_EQ(g == 5 && c == 5, k.firstKept == 1) << "g " << k.g << " c " << k.c;
     }
     delete[] area.m_pGridTable;
     area.m_pGridTable = nullptr;

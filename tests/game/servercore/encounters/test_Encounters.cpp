@@ -157,6 +157,35 @@ TEST_F(EncounterTest, FourSpawnPointsAndEightEntriesPlaceTwoAtEachPoint) {
     EXPECT_EQ(encounter->m_aSpawnList.m_nCount, 0);
 }
 
+// With spawn points but nothing that entered last, the safe-location search
+// still places the creature: around (0, 0, 0), facing along x.
+TEST_F(EncounterTest, SpawnPointsWithoutAnIntruderStillSearchASafePlace) {
+    srand_wincompatible(3);
+    auto encounter = MakeEncounter(1, 1, {{"orc", 1, 0, 0}});
+    CEncounterSpawnPoint point;
+    point.m_vPosition = Vector(11.0f, 12.0f, 0.0f);
+    point.m_fOrientation = 1.5707964f;
+    encounter->m_aSpawnPoints.Add(point);
+    encounter->m_oidLastEntered = CGameObject::INVALID_OBJECT_ID;
+    encounter->BuildSpawnList();
+    ASSERT_EQ(encounter->m_aSpawnList.m_nCount, 1);
+    CQelArrayList<uint64_t> before = m_pArea->m_aGameObjects;
+    encounter->AIUpdate();
+    ASSERT_EQ(encounter->m_nNumberSpawned, 1);
+    int spawned = 0;
+    for (int i = 0; i < m_pArea->m_aGameObjects.m_nCount; ++i) {
+        uint64_t id = m_pArea->m_aGameObjects[i];
+        if (before.Contains(id) || id == encounter->m_idSelf) {
+            continue;
+        }
+        CQVSObject* creature = App()->GetGameObject(id)->AsQVSObject();
+        EXPECT_EQ(creature->m_vPosition, Vector(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(creature->m_vOrientation, Vector(1.0f, 0.0f, 0.0f));
+        ++spawned;
+    }
+    EXPECT_EQ(spawned, 1);
+}
+
 TEST_F(EncounterTest, FailedTemplateLeavesTheHeadForTheNextPass) {
     auto encounter = MakeEncounter(1, 1, {{"orc", 1, 0, 0}});
     encounter->BuildSpawnList();

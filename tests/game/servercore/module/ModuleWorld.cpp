@@ -1,6 +1,7 @@
 #include "ModuleWorld.h"
 
 #include "CQVSModule.h"
+#include "DemoModule.h"
 #include "CQVSModuleServices.h"
 #include "CQelModuleLoader.h"
 #include "PVXPathCase.h"
@@ -13,12 +14,6 @@ namespace {
 
 CQVSArea* (*s_pfnSavedNewArea)(const CResRef&, uint64_t) = nullptr;
 
-void Put32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    }
-}
-
 void InstallRecorders() {
     CQVSModuleServices& s = g_cQVSModuleServices;
     s = CQVSModuleServices{};
@@ -30,8 +25,6 @@ void InstallRecorders() {
     s.SendModuleUpdateTime = [](CQVSPlayer*, uint32_t flags, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t,
                                 uint32_t) { gRecord.timeFlags.push_back(flags); };
     s.RunScript = [](const CQelString& name, uint64_t) { gRecord.scripts.emplace_back(name.CStr()); };
-    s.StorePlayerCharacters = [] { return gRecord.storeResult; };
-    s.DoPCAutosave = [](const CQelString&, C2DA*) { ++gRecord.autosaves; };
     s.GetAutoSaveOption = [] { return gRecord.autoSaveOption; };
     s.GetFreeDiskSpace = [](const CQelString&, unsigned long long* bytes) {
         *bytes = gRecord.freeSpace != 0 ? gRecord.freeSpace : 1ull << 40;
@@ -39,35 +32,22 @@ void InstallRecorders() {
     };
 }
 
+// The server's start installs the real store and autosave; these record
+// the calls instead.
+void InstallSaveRecorders() {
+    CQVSModuleServices& s = g_cQVSModuleServices;
+    s.StorePlayerCharacters = [] { return gRecord.storeResult; };
+    s.DoPCAutosave = [](const CQelString&, C2DA*) { ++gRecord.autosaves; };
+}
+
 }  // namespace
 
 std::string WriteErf(const std::vector<ErfEntry>& entries) {
-    const uint32_t kHeader = 160;
-    const uint32_t count = static_cast<uint32_t>(entries.size());
-    const uint32_t resources = kHeader + 24 * count;
-    std::string out = "MOD V1.0";
-    for (uint32_t v : {0u, 0u, count, kHeader, kHeader, resources, 0u, 0u, 0u}) {
-        Put32(out, v);
-    }
-    out.resize(kHeader, '\0');
-    for (uint32_t i = 0; i < count; ++i) {
-        std::string key = entries[i].name;
-        key.resize(16, '\0');
-        out += key;
-        Put32(out, i);
-        out += std::string{static_cast<char>(entries[i].type & 0xFF), static_cast<char>(entries[i].type >> 8),
-                           0, 0};
-    }
-    uint32_t offset = resources + 8 * count;
+    std::vector<demodata::CapsuleEntry> capsule;
     for (const ErfEntry& entry : entries) {
-        Put32(out, offset);
-        Put32(out, static_cast<uint32_t>(entry.bytes.size()));
-        offset += static_cast<uint32_t>(entry.bytes.size());
+        capsule.push_back({entry.name, entry.type, entry.bytes});
     }
-    for (const ErfEntry& entry : entries) {
-        out += entry.bytes;
-    }
-    return out;
+    return demodata::WriteModuleCapsule(capsule);
 }
 
 std::string WriteIfo(const std::function<void(CResGFF&, CResStruct&)>& fill) {
@@ -96,6 +76,7 @@ void ModuleTest::SetUp() {
     gRecord = Record{};
     s_pfnSavedNewArea = CQVSModule::s_pfnNewArea;
     ASSERT_NO_FATAL_FAILURE(StartServer(&InstallRecorders));
+    InstallSaveRecorders();
 }
 
 void ModuleTest::TearDown() {

@@ -198,6 +198,21 @@ TEST_F(ModuleInformationTest, FailedAreaRemovesTheResources) {
     EXPECT_EQ(m_pModule->m_oidArea, 0x7F000000u);
 }
 
+// An area element without "Area_Name" names no area description to read.
+TEST_F(ModuleInformationTest, AreaWithoutNameFailsItsStep) {
+    Install([](CResGFF& gff, CResStruct& top) {
+        CResList list;
+        CResStruct element;
+        gff.AddList(&list, &top, "Mod_Area_list");
+        gff.AddListElement(&element, &list, 6);
+        gff.WriteFieldDWORD(&element, 0x7F000000, "ObjectId");
+    });
+    m_pModule = new CQVSModule(CQelString("ifotest"), 0);
+    ASSERT_EQ(m_pModule->LoadModuleStart(CQelString("ifotest"), 0), 0);
+    EXPECT_EQ(m_pModule->LoadModuleInProgress(0), CQVSModule::LOAD_ERROR_AREA);
+    EXPECT_EQ(m_pModule->m_oidArea, 0x7F000000u);
+}
+
 TEST_F(ModuleInformationTest, SavedIdsAlreadyTakenAreRefused) {
     const uint32_t kTaken = 77;
     ASSERT_EQ(

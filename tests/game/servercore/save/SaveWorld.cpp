@@ -115,10 +115,9 @@ CQVSModule* SaveTest::AddModule(const char* name) {
 }
 
 CQVSCreature* SaveTest::AddCreature() {
+    // A new server object enters the running server's table itself.
     auto* creature = new CQVSCreature();
-    uint64_t id = 0x7F000000;
-    EXPECT_EQ(App()->m_pGameObjectArray->AddInternalObject(id, creature, 0), CGameObjectArray::SUCCESS);
-    creature->m_idSelf = id;
+    EXPECT_EQ(App()->GetGameObject(creature->m_idSelf), creature);
     return creature;
 }
 

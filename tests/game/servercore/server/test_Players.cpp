@@ -131,11 +131,9 @@ protected:
     }
 
     CQVSCreature* GiveCreature(CQVSPlayer* player) {
+        // A new server object enters the running server's table itself.
         auto* creature = new CQVSCreature();
-        uint64_t id = 0;
-        EXPECT_EQ(Internal()->m_pGameObjectArray->AddInternalObject(id, creature, 0),
-                  CGameObjectArray::SUCCESS);
-        creature->m_idSelf = id;
+        EXPECT_EQ(Internal()->GetGameObject(creature->m_idSelf), creature);
         player->SetGameObject(creature);
         player->m_oidPCObject = creature->m_idSelf;
         return creature;

@@ -32,7 +32,12 @@ public:
 
 class LookupTest : public ServerTest {
 protected:
+    // Server objects and areas enter the table themselves; other game
+    // objects are entered here.
     uint64_t Add(CGameObject* object) {
+        if (Internal()->GetGameObject(object->m_idSelf) == object) {
+            return object->m_idSelf;
+        }
         uint64_t id = 0;
         EXPECT_EQ(Internal()->m_pGameObjectArray->AddInternalObject(id, object, 0),
                   CGameObjectArray::SUCCESS);

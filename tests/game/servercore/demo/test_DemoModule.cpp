@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "CGameEffect.h"
+#include "CGameObjectArray.h"
+#include "CQVSArea.h"
+#include "CQVSCreature.h"
+#include "CQVSDoor.h"
+#include "CQVSModule.h"
+#include "CQVSPlayer.h"
+#include "CQVSWaypoint.h"
+#include "CServerAIMaster.h"
+#include "CServerQelApp.h"
+#include "CWorldTimer.h"
+#include "DemoServerTest.h"
+
+namespace {
+
+using qeltest::DemoServerTest;
+
+class DemoModuleTest : public DemoServerTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartDemoServer());
+        ASSERT_EQ(LoadDemoModule(), 1);
+        Frame();
+    }
+};
+
+TEST_F(DemoModuleTest, PlacedObjectsHaveFreshIdsAndAreFoundByIdAndTag) {
+    struct Case {
+        const char* tag;
+        uint8_t type;
+    } cases[] = {{"demoarea", 4}, {"door01", 10}, {"door02", 10}, {"chest01", 9}, {"trig01", 7},
+                 {"enc01", 13},   {"wp_start", 12}, {"wp_east", 12}, {"snd01", 16}};
+    std::set<uint64_t> ids;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        uint64_t id = Module()->FindObjectByTagTypeOrdinal(CQelString(c.tag), c.type, 0);
+        ASSERT_NE(id, +CGameObject::INVALID_OBJECT_ID);
+        CGameObject* object = App()->GetGameObject(id);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->m_nObjectType, c.type);
+        EXPECT_EQ(object->m_idSelf, id);
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), std::size(cases));
+    // An object made at run time enters the table under a fresh id too.
+    CQVSWaypoint* waypoint = new CQVSWaypoint();
+    EXPECT_NE(waypoint->m_idSelf, +CGameObject::INVALID_OBJECT_ID);
+    EXPECT_EQ(ids.count(waypoint->m_idSelf), 0u);
+    EXPECT_EQ(App()->GetWaypointByGameObjectID(waypoint->m_idSelf), waypoint);
+    App()->m_pGameObjectArray->Delete(waypoint->m_idSelf);
+    delete waypoint;
+}
+
+TEST_F(DemoModuleTest, OpeningADoorRunsOnTheNextFrameAndOpensItsPair) {
+    CQVSDoor* door = ByTag("door01")->AsQVSDoor();
+    CQVSDoor* pair = ByTag("door02")->AsQVSDoor();
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(pair, nullptr);
+    ASSERT_EQ(door->m_nTargetState, CQVSDoor::DOOR_STATE_CLOSED);
+    CQVSObject::PostAIEvent(0, pair->m_idSelf, door->m_idSelf, CServerAIMaster::EVENT_OPEN_OBJECT, nullptr);
+    EXPECT_EQ(App()->m_pServerAIMaster->m_lEventQueue.Count(), 1);
+    EXPECT_EQ(door->m_nTargetState, CQVSDoor::DOOR_STATE_CLOSED) << "nothing happens before the frame";
+    Frame();
+    EXPECT_NE(door->m_nTargetState, CQVSDoor::DOOR_STATE_CLOSED);
+    EXPECT_EQ(pair->m_nTargetState, door->m_nTargetState);
+}
+
+TEST_F(DemoModuleTest, SoundsAreObstructedByTheClosedDoorAndTheChest) {
+    struct Case {
+        const char* what;
+        Vector from, to;
+        float expected;
+    } cases[] = {
+        {"open floor", Vector(2, 5, 1), Vector(8, 5, 1), 0.0f},
+        {"through the closed door", Vector(8, 5, 1), Vector(12, 5, 1), 0.55f},
+        {"through the chest", Vector(13, 3, 1), Vector(17, 3, 1), 0.4f},
+        {"listener at the origin", Vector(8, 5, 1), Vector(0, 0, 0), 0.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(GetObstructionFactor(c.from, c.to), c.expected, 1e-5) << c.what;
+    }
+}
+
+// The facade answers walk heights and rooms from the current area, and moves
+// the creature a client id names.
+TEST_F(DemoModuleTest, FacadeAsksTheCurrentAreaAndTheCreature) {
+    CServerQelApp* server = m_pServer;
+    const CQelString anyArea("unused");
+    struct Case {
+        Vector point;
+        int room;
+    } cases[] = {{Vector(5, 5, 0), 0}, {Vector(15, 5, 0), 1}, {Vector(30, 5, 0), -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(server->GetRoomIndex(anyArea, c.point, 0), c.room) << c.point.x;
+    }
+    EXPECT_FLOAT_EQ(server->ComputeHeight(anyArea, Vector(5, 5, 3), 1), 0.0f);
+    CQVSCreature* creature = new CQVSCreature();
+    server->UpDatePlayerPosition(creature->m_idSelf | 0x80000000u, Vector(4, 6, 0), Vector(0, 1, 0));
+    EXPECT_EQ(creature->m_vPosition, Vector(4, 6, 0));
+    EXPECT_EQ(creature->m_vOrientation, Vector(0, 1, 0));
+    creature->AddAction(30, 1, nullptr, nullptr, 0);
+    EXPECT_EQ(server->IsActionsPending(creature->m_idSelf), 1);
+    server->ClearAllActions(creature->m_idSelf);
+    EXPECT_EQ(server->IsActionsPending(creature->m_idSelf), 0);
+    App()->m_pGameObjectArray->Delete(creature->m_idSelf);
+    delete creature;
+}
+
+TEST_F(DemoModuleTest, AnExpiredPoisonIsRemovedOnTheNextFrame) {
+    CQVSObject* chest = ByTag("chest01");
+    ASSERT_NE(chest, nullptr);
+    uint32_t day = 0;
+    uint32_t time = 0;
+    App()->m_pWorldTimer->GetWorldTime(&day, &time);
+    CGameEffect* poison = new CGameEffect(1);
+    poison->m_nType = 35;
+    poison->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
+    // Strength, start, last tick, 5 s long, a tick each 60 s.
+    for (int32_t v : {3, int32_t(day), int32_t(time), int32_t(day), int32_t(time), 5, 60, 0}) {
+        poison->m_nParamInteger.Add(v);
+    }
+    chest->ApplyEffect(poison, 0, 0);
+    ASSERT_EQ(chest->m_appliedEffects.m_nCount, 1);
+    chest->UpdateEffectList(day, time + 6000);
+    EXPECT_EQ(chest->m_appliedEffects.m_nCount, 1) << "removed by its event, not at once";
+    Frame();
+    EXPECT_EQ(chest->m_appliedEffects.m_nCount, 0);
+}
+
+TEST_F(DemoModuleTest, AModuleMoveStoresTheModuleLeftAndWritesTheAutosave) {
+    CQVSPlayer* player = new CQVSPlayer(1);
+    App()->m_lPlayerList.AddTail(player);
+    CQVSCreature* creature = new CQVSCreature();
+    player->SetGameObject(creature);
+    player->m_oidPCObject = creature->m_idSelf;
+    App()->m_sMoveToModuleName = CQelString("demo");
+    App()->m_bMoveToModulePending = 1;
+    Frame();
+    EXPECT_EQ(App()->m_bMoveToModulePending, 0);
+    EXPECT_TRUE(std::filesystem::exists(RealFolder("GAMEINPROGRESS") + "/demo.sav"));
+    EXPECT_EQ(m_stats.m_bActive, 1) << "the move loads the module again";
+    const std::string autosave = RealFolder("SAVES") + "/000001 - AUTOSAVE/";
+    for (const char* file : {"savenfo.res", "SAVEGAME.sav", "pifo.ifo"}) {
+        EXPECT_TRUE(std::filesystem::exists(autosave + file)) << file;
+    }
+}
+
+// The game's start up to its first running frame on the demo module; the
+// best of three starts.
+TEST_F(DemoServerTest, StartUpToTheFirstFrameTakesLessThanTwoHundredMilliseconds) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const auto begin = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(StartDemoServer());
+        ASSERT_EQ(LoadDemoModule(), 1);
+        Frame();
+        const auto end = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::milli>(end - begin).count());
+        StopDemoServer();
+    }
+    RecordProperty("start_ms", std::to_string(best));
+    std::printf("production start on the demo module: %.1f ms\n", best);
+    EXPECT_LT(best, 200.0);
+}
+
+}  // namespace

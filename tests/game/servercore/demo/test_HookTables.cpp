@@ -1,0 +1,900 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CQVSArea.h"
+#include "CQVSAreaOfEffectObject.h"
+#include "CQVSAreaServices.h"
+#include "CQVSAreaUpdateServices.h"
+#include "CQVSDoor.h"
+#include "CQVSEncounter.h"
+#include "CQVSModuleServices.h"
+#include "CQVSObjectActionHandlers.h"
+#include "CQVSObjectCastServices.h"
+#include "CQVSPlaceable.h"
+#include "CQVSPlayer.h"
+#include "CQVSTrigger.h"
+#include "CSaveGameServices.h"
+#include "CServerAIMaster.h"
+#include "DemoServerTest.h"
+
+namespace {
+
+struct Row {
+    std::string name;  // "table::field"
+    bool installed;
+};
+
+#define ROW(table, field) Row{#field, (table).field != nullptr}
+
+// Appends the table's rows and checks that they name every field: a field
+// added to a table without a row here fails the size test.
+void Table(std::vector<Row>& rows, const char* table, size_t size, std::vector<Row> fields) {
+    EXPECT_EQ(fields.size() * sizeof(void (*)()), size) << table << ": a field has no row";
+    for (Row& row : fields) {
+        row.name = std::string(table) + "::" + row.name;
+        rows.push_back(row);
+    }
+}
+
+class HookTableTest : public qeltest::DemoServerTest {
+protected:
+    std::vector<Row> AllRows() {
+        std::vector<Row> rows;
+        {
+            const auto& t = App()->m_pServerAIMaster->GetServerCalls();
+            Table(rows, "CServerAIMaster::ServerCalls", sizeof(t), {
+                ROW(t, GetGameObject),
+                ROW(t, GetWorldTimer),
+                ROW(t, AreaEventHandler),
+                ROW(t, ModuleEventHandler),
+                ROW(t, ModuleDoUpdate),
+                ROW(t, ClientServerSyncHandler_Animation),
+                ROW(t, ClientServerSyncHandler_Position),
+                ROW(t, ClientServerSyncHandler_Orientation),
+            });
+        }
+        {
+            const auto& t = CQVSObject::GetServerCalls();
+            Table(rows, "CQVSObject::ServerCalls", sizeof(t), {
+                ROW(t, GetObjectArray),
+                ROW(t, GetActiveTimer),
+                ROW(t, GetServerAIMaster),
+                ROW(t, GetDebugMode),
+                ROW(t, OnEffectApplied),
+                ROW(t, OnEffectRemoved),
+                ROW(t, GetPlayerCreatures),
+                ROW(t, SetPlayerUpdateRecordField),
+                ROW(t, AreaUpdatePosition),
+                ROW(t, AttachClientObject),
+                ROW(t, DetachClientObject),
+                ROW(t, OnLeaderRunsActions),
+                ROW(t, ClientHasPlayerCreature),
+                ROW(t, GetGlobalDialogState),
+                ROW(t, SetGlobalDialogState),
+            });
+        }
+        {
+            const auto& t = CQVSObject::GetCreatureCalls();
+            Table(rows, "CQVSObject::CreatureCalls", sizeof(t), {
+                ROW(t, ResetTargets),
+                ROW(t, ClearCastTargets),
+                ROW(t, ClearActionState),
+                ROW(t, IsPartyMember),
+                ROW(t, IsPuppet),
+                ROW(t, GetFactionId),
+                ROW(t, GetAreaOfEffectCreator),
+                ROW(t, HasFeat),
+                ROW(t, GetPsiPoints),
+                ROW(t, ApplyPoisonDamage),
+                ROW(t, ApplyDiseasePayload),
+                ROW(t, SendFeedbackMessage),
+                ROW(t, GetCurrentAttackType),
+                ROW(t, AddAttackFeedback),
+                ROW(t, RecordFeatCut),
+            });
+        }
+        {
+            const auto& t = CQVSArea::s_cSaveCalls;
+            Table(rows, "CQVSArea::SaveCalls", sizeof(t), {
+                ROW(t, IsPlayerCharacter),
+                ROW(t, SaveItem),
+                ROW(t, SaveStore),
+                ROW(t, GetPlaceableCameraCount),
+                ROW(t, GetPlaceableCamera),
+                ROW(t, GetLocalInt),
+                ROW(t, GetLocalString),
+                ROW(t, GetLocalObject),
+                ROW(t, GetLocalFloat),
+            });
+        }
+        {
+            const auto& t = CQVSArea::s_cPlannerCalls;
+            Table(rows, "CQVSArea::PlannerCalls", sizeof(t), {
+                ROW(t, LineTest),
+                ROW(t, NowUs),
+            });
+        }
+        {
+            const auto& t = CQVSArea::s_cSightCalls;
+            Table(rows, "CQVSArea::SightCalls", sizeof(t), {
+                ROW(t, GetCreatureSpace),
+                ROW(t, GetPersonalSpace),
+                ROW(t, GetCameraSpace),
+                ROW(t, CollidesWithOthers),
+                ROW(t, IsDying),
+                ROW(t, MayBump),
+                ROW(t, DoorBlocksSight),
+                ROW(t, StaticObjectTest),
+                ROW(t, CurrentArea),
+                ROW(t, NowMs),
+                ROW(t, GetSearchState),
+            });
+        }
+        {
+            const auto& t = g_cQVSAreaServices;
+            Table(rows, "CQVSAreaServices", sizeof(t), {
+                ROW(t, CreatureLoadFromTemplate),
+                ROW(t, CreatureLoad),
+                ROW(t, EncounterLoadFromTemplate),
+                ROW(t, EncounterLoadInstance),
+                ROW(t, EncounterLoad),
+                ROW(t, InitializeAreaMap),
+                ROW(t, LoadSavedAreaMapData),
+                ROW(t, InitializePlaceableCameras),
+                ROW(t, SetPlaceableCamera),
+                ROW(t, FindClientArea),
+                ROW(t, DetachClientArea),
+                ROW(t, GetPartyFollowState),
+                ROW(t, SetPartyFollowState),
+                ROW(t, SetEventInteger),
+            });
+        }
+        {
+            const auto& t = g_cQVSAreaUpdateServices;
+            Table(rows, "CQVSAreaUpdateServices", sizeof(t), {
+                ROW(t, RunScript),
+                ROW(t, RunScriptSituation),
+                ROW(t, GetEventInteger),
+                ROW(t, SetEventInteger),
+                ROW(t, GetEventString),
+                ROW(t, SetEventString),
+                ROW(t, SetInputActive),
+                ROW(t, StartGlobalFade),
+                ROW(t, AddMoveToModuleMovie),
+                ROW(t, DistributeExperience),
+                ROW(t, UnstealthParty),
+                ROW(t, UpdateStatus),
+                ROW(t, GetVisualEffectRadius),
+                ROW(t, TestSafeLocationPoint),
+                ROW(t, GetCreatureNormalHead),
+                ROW(t, SetNoHeadCloning),
+                ROW(t, AddAreaOfEffectToCreator),
+            });
+        }
+        {
+            const auto& t = g_cQVSModuleServices;
+            Table(rows, "CQVSModuleServices", sizeof(t), {
+                ROW(t, GetLoadStep),
+                ROW(t, SetLoadBarProgress),
+                ROW(t, UpdateScreen),
+                ROW(t, SetModuleResourceLoaded),
+                ROW(t, ResetModuleResourcesLoaded),
+                ROW(t, PrepareClientForModule),
+                ROW(t, PrepareClientForLoad),
+                ROW(t, RestoreSoundModeAfterCombat),
+                ROW(t, ClearClientParty),
+                ROW(t, GetAutoSaveOption),
+                ROW(t, UnpauseRumble),
+                ROW(t, SendLoadBarStartStallEvent),
+                ROW(t, SendLoadBarUpdateStallEvent),
+                ROW(t, SendSaveLoadStatus),
+                ROW(t, SendModuleUpdateTime),
+                ROW(t, SendJournalAddWorld),
+                ROW(t, SendJournalAddWorldStrref),
+                ROW(t, SendJournalDeleteWorld),
+                ROW(t, SendJournalDeleteWorldStrref),
+                ROW(t, SendJournalDeleteWorldAll),
+                ROW(t, SendStartStartNewModule),
+                ROW(t, SendEndStartNewModule),
+                ROW(t, SendModuleDumpPlayer),
+                ROW(t, RunScript),
+                ROW(t, RunScriptSituation),
+                ROW(t, GetEventInteger),
+                ROW(t, GetEventObjectID),
+                ROW(t, GetEventFloat),
+                ROW(t, LoadFactionsFromSaveGame),
+                ROW(t, LoadReputationsFromSaveGame),
+                ROW(t, LoadFactions),
+                ROW(t, LoadReputations),
+                ROW(t, CreateDefaultFactions),
+                ROW(t, AddGameInProgress),
+                ROW(t, RemoveGameInProgress),
+                ROW(t, LoadPrimaryPlayerAndCreateParty),
+                ROW(t, MovePlayerToArea),
+                ROW(t, ClearPlayerOnDestroyGame),
+                ROW(t, LoadCreature),
+                ROW(t, SetSpawnedIn),
+                ROW(t, StorePlayerCharacters),
+                ROW(t, StoreCurrentModule),
+                ROW(t, DoPCAutosave),
+                ROW(t, GetFreeDiskSpace),
+            });
+        }
+        {
+            const auto& t = g_cSaveGameServices;
+            Table(rows, "CSaveGameServices", sizeof(t), {
+                ROW(t, SaveGIT),
+                ROW(t, SaveCreature),
+                ROW(t, ClearAllActions),
+                ROW(t, DumpToLog),
+                ROW(t, GetCreatureNames),
+                ROW(t, SaveFactions),
+                ROW(t, SaveReputations),
+                ROW(t, SavePartyTable),
+                ROW(t, SavePartyTableInfo),
+                ROW(t, LoadPartyTableInfo),
+                ROW(t, SaveGlobalVariables),
+                ROW(t, LoadGlobalVariables),
+                ROW(t, UpdatePartyMembersAndInventory),
+                ROW(t, SetKeepPartyPlacement),
+                ROW(t, GetTimePlayed),
+                ROW(t, GetCheatUsed),
+                ROW(t, GetSaveNumber),
+                ROW(t, SendSaveGameStatus),
+                ROW(t, SaveServerCharacter),
+                ROW(t, GetPlayerAreaName),
+                ROW(t, GetGameplayHint),
+                ROW(t, GetStoryHint),
+                ROW(t, GetLiveContentName),
+                ROW(t, GetPortrait),
+                ROW(t, FillAutosaveParams),
+                ROW(t, WriteScreenshot),
+                ROW(t, SetSoundMode),
+                ROW(t, ResetDriveAcceleration),
+                ROW(t, ShowLoadScreen),
+                ROW(t, HideLoadScreen),
+                ROW(t, StopRumble),
+                ROW(t, DrawGui),
+                ROW(t, SetLoadStep),
+            });
+        }
+        {
+            const auto& t = g_cQVSObjectCastServices;
+            Table(rows, "CQVSObjectCastServices", sizeof(t), {
+                ROW(t, GetModule),
+                ROW(t, SoundTwinFadeAndStop),
+                ROW(t, SoundTwinChangeVolume),
+                ROW(t, SoundTwinChangePitchVariation),
+                ROW(t, SoundTwinChangeFixedVariance),
+                ROW(t, SendSoundObjectPlay),
+                ROW(t, SendSoundObjectStop),
+                ROW(t, SendSoundObjectChangePosition),
+                ROW(t, SendCCMessage),
+                ROW(t, SendSafeProjectileProjectile),
+                ROW(t, SendSafeProjectileSpell),
+                ROW(t, SendStripEquippedItems),
+                ROW(t, GetSpell),
+                ROW(t, GetTable),
+                ROW(t, GetFirstPCObject),
+                ROW(t, GetItemBaseItem),
+                ROW(t, GetCastCostInputs),
+                ROW(t, GetPsiPointsTotal),
+                ROW(t, GetMainHandBaseItem),
+                ROW(t, GetAppearanceType),
+                ROW(t, GetRoomPsiRating),
+                ROW(t, GetBodyBagAppearance),
+                ROW(t, GetBodyBagRow),
+                ROW(t, GetItemCount),
+                ROW(t, GetGold),
+                ROW(t, LoadBodyBag),
+                ROW(t, AcquireItemsFromObject),
+                ROW(t, SetBodyBagFields),
+            });
+        }
+        {
+            const auto& t = CQVSDoor::GetCalls();
+            Table(rows, "CQVSDoor::Calls", sizeof(t), {
+                ROW(t, GetDifficulty),
+                ROW(t, GetObjectByTag),
+                ROW(t, RunScript),
+                ROW(t, GetEventInteger),
+                ROW(t, GetEventString),
+                ROW(t, SetEventString),
+                ROW(t, SetServerConversation),
+                ROW(t, OnHostileCast),
+                ROW(t, IsImmuneToMines),
+                ROW(t, AppendToMsgBuffer),
+                ROW(t, GetEventObject),
+                ROW(t, MakeScriptEvent),
+                ROW(t, GetNextTransitionPendingID),
+                ROW(t, GetTransitionPending),
+                ROW(t, SetTransitionPending),
+                ROW(t, IsPartyHealthy),
+                ROW(t, IsPartyLeader),
+                ROW(t, IsPlayerCharacter),
+                ROW(t, StartGlobalFade),
+                ROW(t, StopGlobalFade),
+                ROW(t, SetPauseState),
+                ROW(t, MoveToModule),
+                ROW(t, GetGlobalNumber),
+                ROW(t, SetAreaTransitionBMP),
+                ROW(t, AddObjectToLookupTable),
+                ROW(t, RemoveObjectFromLookupTable),
+                ROW(t, AddObjectToArea),
+                ROW(t, RemoveObjectFromArea),
+                ROW(t, AreaAddStaticBoundingBox),
+                ROW(t, AreaRemoveStaticBoundingBox),
+                ROW(t, AreaRemoveTrapObject),
+                ROW(t, BudgeCreatures),
+                ROW(t, PositionWalkable),
+            });
+        }
+        {
+            const auto& t = CQVSTrigger::GetCalls();
+            Table(rows, "CQVSTrigger::Calls", sizeof(t), {
+                ROW(t, GetDifficulty),
+                ROW(t, RunScript),
+                ROW(t, RunScriptSituation),
+                ROW(t, GetEventInteger),
+                ROW(t, GetEventObject),
+                ROW(t, MakeScriptEvent),
+                ROW(t, GetNextTransitionPendingID),
+                ROW(t, GetTransitionPending),
+                ROW(t, SetTransitionPending),
+                ROW(t, IsPartyHealthy),
+                ROW(t, IsPartyLeader),
+                ROW(t, GetPartyLeader),
+                ROW(t, IsPlayerCharacter),
+                ROW(t, IsPlayerCreature),
+                ROW(t, GetReputation),
+                ROW(t, GetEffectImmunity),
+                ROW(t, TakeKey),
+                ROW(t, StartGlobalFade),
+                ROW(t, StopGlobalFade),
+                ROW(t, SetPauseState),
+                ROW(t, MoveToModule),
+                ROW(t, SetAreaTransitionBMP),
+                ROW(t, AddObjectToLookupTable),
+                ROW(t, RemoveObjectFromLookupTable),
+                ROW(t, GetWaypointArea),
+                ROW(t, AreaAddObject),
+                ROW(t, AreaRemoveObject),
+                ROW(t, AreaAddSubArea),
+                ROW(t, AreaRemoveSubArea),
+                ROW(t, AreaComputeHeight),
+                ROW(t, IntersectLineSegments),
+            });
+        }
+        {
+            const auto& t = CQVSPlaceable::GetCalls();
+            Table(rows, "CQVSPlaceable::Calls", sizeof(t), {
+                ROW(t, GetDifficulty),
+                ROW(t, RunScript),
+                ROW(t, RunScriptSituation),
+                ROW(t, GetEventInteger),
+                ROW(t, GetEventObject),
+                ROW(t, MakeScriptEvent),
+                ROW(t, GetGlobalNumber),
+                ROW(t, AddObjectToLookupTable),
+                ROW(t, RemoveObjectFromLookupTable),
+                ROW(t, IsPlayerCreature),
+                ROW(t, SendContainerOpen),
+                ROW(t, GetContainerViewers),
+                ROW(t, LoadItem),
+                ROW(t, SaveItem),
+                ROW(t, DestroyItem),
+                ROW(t, SetItemPossessor),
+                ROW(t, GetItemPossessor),
+                ROW(t, GiveItemToCreature),
+                ROW(t, GetItemType),
+                ROW(t, GetItemLocalBoolean),
+                ROW(t, SetItemLocalBoolean),
+                ROW(t, GetItemDescription),
+                ROW(t, ShowMessageBox),
+                ROW(t, AutoPause),
+                ROW(t, GetDemolitionsRank),
+                ROW(t, CollectCreatureItems),
+                ROW(t, GetItemDroppable),
+                ROW(t, SpawnBodyBag),
+                ROW(t, PowerExists),
+                ROW(t, SpellCastAndImpact),
+                ROW(t, BroadcastSafeProjectile),
+                ROW(t, GetReputation),
+                ROW(t, GetEffectImmunity),
+                ROW(t, AreaAddObject),
+                ROW(t, AreaRemoveObject),
+                ROW(t, AreaAddStaticBoundingBox),
+                ROW(t, AreaRemoveStaticBoundingBox),
+                ROW(t, AreaRemoveTrapObject),
+            });
+        }
+        {
+            const auto& t = CQVSEncounter::GetCalls();
+            Table(rows, "CQVSEncounter::Calls", sizeof(t), {
+                ROW(t, RunScript),
+                ROW(t, GetEventInteger),
+                ROW(t, GetEventObject),
+                ROW(t, MakeScriptEvent),
+                ROW(t, AddObjectToLookupTable),
+                ROW(t, RemoveObjectFromLookupTable),
+                ROW(t, GetAIStateReputation),
+                ROW(t, IsPlayerCharacter),
+                ROW(t, SetCreatureEncounter),
+                ROW(t, ComputeNonVisibleLocation),
+                ROW(t, CreatureAddToArea),
+            });
+        }
+        {
+            const auto& t = CQVSAreaOfEffectObject::GetCalls();
+            Table(rows, "CQVSAreaOfEffectObject::Calls", sizeof(t), {
+                ROW(t, RunScript),
+                ROW(t, RunScriptSituation),
+                ROW(t, GetEventObject),
+                ROW(t, MakeScriptEvent),
+                ROW(t, AddObjectToLookupTable),
+                ROW(t, RemoveObjectFromLookupTable),
+                ROW(t, GetStandsInList),
+                ROW(t, GetAttachedList),
+                ROW(t, CalculateSpellSaveDC),
+                ROW(t, GetSpellLevel),
+            });
+        }
+        {
+            const auto& t = CQVSObjectActionHandlers::GetCalls();
+            Table(rows, "CQVSObjectActionHandlers::Calls", sizeof(t), {
+                ROW(t, GetAnimationLength),
+                ROW(t, PlayOneShotSound),
+                ROW(t, IsPlayerCreature),
+                ROW(t, GetIsInUseRange),
+                ROW(t, GetUseRange),
+                ROW(t, AddMoveToPointActionToFront),
+                ROW(t, AddMoveToPointAction),
+                ROW(t, ActivityManager),
+                ROW(t, SetActivity),
+                ROW(t, EvaluateLock),
+                ROW(t, GetCanUseSkill),
+                ROW(t, GetSkillRank),
+                ROW(t, GetInCombat),
+                ROW(t, SetCombatState),
+                ROW(t, BroadcastVoiceChat),
+                ROW(t, BroadcastSkillData),
+                ROW(t, StartGuiTimingBar),
+                ROW(t, StopGuiTimingBar),
+                ROW(t, DistributeExperience),
+                ROW(t, GetPlayerLevel),
+                ROW(t, IsPartyLeader),
+                ROW(t, GetStackSize),
+                ROW(t, SetStackSize),
+                ROW(t, GetBaseItemType),
+                ROW(t, GetPossessor),
+                ROW(t, GetToolBonus),
+                ROW(t, SplitItem),
+                ROW(t, AcquireItem),
+                ROW(t, RemoveGold),
+                ROW(t, DestroyItem),
+                ROW(t, RunScriptSituation),
+                ROW(t, DeleteScriptSituation),
+                ROW(t, SendChatMessage),
+                ROW(t, SendChatStrRefMessage),
+                ROW(t, SendPlaySound),
+                ROW(t, GetFactionOfObject),
+                ROW(t, HasFactionManager),
+                ROW(t, IsNPCFaction),
+                ROW(t, GetNPCFactionReputation),
+                ROW(t, GetCreatureReputation),
+                ROW(t, IsContainerItem),
+                ROW(t, ToggleContainerItem),
+                ROW(t, GetOpenedSound),
+                ROW(t, Play3DOneShotSound),
+                ROW(t, AllPartyHelpless),
+                ROW(t, DialogMustWait),
+                ROW(t, RememberDialogPosition),
+                ROW(t, BarkString),
+                ROW(t, IsClientPartyMember),
+                ROW(t, GetControlledCharacter),
+                ROW(t, PrepareHandover),
+                ROW(t, IsGlobalFading),
+                ROW(t, SwapWithLeader),
+                ROW(t, ChangeCharacter),
+                ROW(t, GetItemInSlot),
+                ROW(t, UnequipItem),
+                ROW(t, EquipItem),
+                ROW(t, PlayerGivesMovementInput),
+                ROW(t, ClearCombatRoundActions),
+                ROW(t, GetCombatStateKind),
+                ROW(t, GetCombatRoundTarget),
+                ROW(t, GetCombatRoundActionPending),
+                ROW(t, RecordWeaponSwitch),
+                ROW(t, AddAttackActions),
+                ROW(t, IsPoweredItem),
+                ROW(t, PowerItem),
+                ROW(t, RemoveCard),
+                ROW(t, ReportItemReceived),
+                ROW(t, ReportItemTaken),
+            });
+        }
+        {
+            const auto& t = CQVSPlayer::s_cCalls;
+            Table(rows, "CQVSPlayer::Calls", sizeof(t), {
+                ROW(t, CreateParty),
+                ROW(t, RemovePlayerFromObjectTables),
+                ROW(t, EnforceNoPCHeadCloning),
+                ROW(t, SaveCreature),
+                ROW(t, AddToParty),
+                ROW(t, GetAppearanceType),
+            });
+        }
+        return rows;
+    }
+};
+
+// The fields a server started the game's way leaves null, each with who will
+// fill it. "own default" marks a seam whose null is the production path (the
+// code then does its own work); every other entry waits for a later
+// subsystem. When a subsystem installs its calls, its entries leave this list.
+const std::map<std::string, const char*>& Waiting() {
+    static const char* const kCreatures = "creatures";
+    static const char* const kCombat = "statistics, combat, effects and factions";
+    static const char* const kItems = "items";
+    static const char* const kStory = "conversations and story state";
+    static const char* const kScript = "script machine";
+    static const char* const kMessages = "messages";
+    static const char* const kClient = "client";
+    static const char* const kShell = "application shell (CAppManager installs it)";
+    static const char* const kOwn = "own default";
+    static const std::map<std::string, const char*> waiting = {
+        {"CServerAIMaster::ServerCalls::ClientServerSyncHandler_Animation", kClient},
+        {"CServerAIMaster::ServerCalls::ClientServerSyncHandler_Position", kClient},
+        {"CServerAIMaster::ServerCalls::ClientServerSyncHandler_Orientation", kClient},
+
+        {"CQVSObject::ServerCalls::SetPlayerUpdateRecordField", kMessages},
+        {"CQVSObject::ServerCalls::AttachClientObject", kClient},
+        {"CQVSObject::ServerCalls::DetachClientObject", kClient},
+        {"CQVSObject::ServerCalls::OnLeaderRunsActions", kClient},
+        {"CQVSObject::ServerCalls::ClientHasPlayerCreature", kClient},
+        {"CQVSObject::ServerCalls::GetGlobalDialogState", kStory},
+        {"CQVSObject::ServerCalls::SetGlobalDialogState", kStory},
+
+        {"CQVSObject::CreatureCalls::ResetTargets", kCreatures},
+        {"CQVSObject::CreatureCalls::ClearCastTargets", kCreatures},
+        {"CQVSObject::CreatureCalls::ClearActionState", kCreatures},
+        {"CQVSObject::CreatureCalls::IsPartyMember", kCreatures},
+        {"CQVSObject::CreatureCalls::IsPuppet", kCreatures},
+        {"CQVSObject::CreatureCalls::GetFactionId", kCreatures},
+        {"CQVSObject::CreatureCalls::GetAreaOfEffectCreator", kCreatures},
+        {"CQVSObject::CreatureCalls::HasFeat", kCreatures},
+        {"CQVSObject::CreatureCalls::GetPsiPoints", kCreatures},
+        {"CQVSObject::CreatureCalls::ApplyPoisonDamage", kCombat},
+        {"CQVSObject::CreatureCalls::ApplyDiseasePayload", kCombat},
+        {"CQVSObject::CreatureCalls::SendFeedbackMessage", kCreatures},
+        {"CQVSObject::CreatureCalls::GetCurrentAttackType", kCombat},
+        {"CQVSObject::CreatureCalls::AddAttackFeedback", kCombat},
+        {"CQVSObject::CreatureCalls::RecordFeatCut", kCombat},
+
+        {"CQVSArea::SaveCalls::IsPlayerCharacter", kCreatures},
+        {"CQVSArea::SaveCalls::SaveItem", kItems},
+        {"CQVSArea::SaveCalls::SaveStore", kItems},
+        {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kClient},
+        {"CQVSArea::SaveCalls::GetPlaceableCamera", kClient},
+        {"CQVSArea::SaveCalls::GetLocalInt", kCreatures},
+        {"CQVSArea::SaveCalls::GetLocalString", kCreatures},
+        {"CQVSArea::SaveCalls::GetLocalObject", kCreatures},
+        {"CQVSArea::SaveCalls::GetLocalFloat", kCreatures},
+
+        {"CQVSArea::PlannerCalls::LineTest", kOwn},
+        {"CQVSArea::PlannerCalls::NowUs", kOwn},
+
+        {"CQVSArea::SightCalls::GetCreatureSpace", kCreatures},
+        {"CQVSArea::SightCalls::GetPersonalSpace", kCreatures},
+        {"CQVSArea::SightCalls::GetCameraSpace", kCreatures},
+        {"CQVSArea::SightCalls::CollidesWithOthers", kCreatures},
+        {"CQVSArea::SightCalls::IsDying", kCreatures},
+        {"CQVSArea::SightCalls::MayBump", kCreatures},
+        {"CQVSArea::SightCalls::GetSearchState", kCreatures},
+        {"CQVSArea::SightCalls::DoorBlocksSight", kOwn},
+        {"CQVSArea::SightCalls::StaticObjectTest", kOwn},
+        {"CQVSArea::SightCalls::CurrentArea", kOwn},
+        {"CQVSArea::SightCalls::NowMs", kOwn},
+
+        {"CQVSAreaServices::CreatureLoadFromTemplate", kCreatures},
+        {"CQVSAreaServices::CreatureLoad", kCreatures},
+        {"CQVSAreaServices::InitializeAreaMap", kOwn},
+        {"CQVSAreaServices::LoadSavedAreaMapData", kOwn},
+        {"CQVSAreaServices::InitializePlaceableCameras", kClient},
+        {"CQVSAreaServices::SetPlaceableCamera", kClient},
+        {"CQVSAreaServices::FindClientArea", kClient},
+        {"CQVSAreaServices::DetachClientArea", kClient},
+        {"CQVSAreaServices::GetPartyFollowState", kStory},
+        {"CQVSAreaServices::SetPartyFollowState", kStory},
+        {"CQVSAreaServices::SetEventInteger", kScript},
+
+        {"CQVSAreaUpdateServices::RunScript", kScript},
+        {"CQVSAreaUpdateServices::RunScriptSituation", kScript},
+        {"CQVSAreaUpdateServices::GetEventInteger", kScript},
+        {"CQVSAreaUpdateServices::SetEventInteger", kScript},
+        {"CQVSAreaUpdateServices::GetEventString", kScript},
+        {"CQVSAreaUpdateServices::SetEventString", kScript},
+        {"CQVSAreaUpdateServices::SetInputActive", kClient},
+        {"CQVSAreaUpdateServices::StartGlobalFade", kClient},
+        {"CQVSAreaUpdateServices::AddMoveToModuleMovie", kClient},
+        {"CQVSAreaUpdateServices::DistributeExperience", kStory},
+        {"CQVSAreaUpdateServices::UnstealthParty", kStory},
+        {"CQVSAreaUpdateServices::UpdateStatus", kClient},
+        {"CQVSAreaUpdateServices::TestSafeLocationPoint", kCreatures},
+        {"CQVSAreaUpdateServices::GetCreatureNormalHead", kCreatures},
+        {"CQVSAreaUpdateServices::SetNoHeadCloning", kCreatures},
+        {"CQVSAreaUpdateServices::AddAreaOfEffectToCreator", kCreatures},
+
+        {"CQVSModuleServices::GetLoadStep", kClient},
+        {"CQVSModuleServices::SetLoadBarProgress", kClient},
+        {"CQVSModuleServices::UpdateScreen", kClient},
+        {"CQVSModuleServices::SetModuleResourceLoaded", kClient},
+        {"CQVSModuleServices::ResetModuleResourcesLoaded", kClient},
+        {"CQVSModuleServices::PrepareClientForModule", kClient},
+        {"CQVSModuleServices::PrepareClientForLoad", kClient},
+        {"CQVSModuleServices::RestoreSoundModeAfterCombat", kClient},
+        {"CQVSModuleServices::ClearClientParty", kClient},
+        {"CQVSModuleServices::GetAutoSaveOption", kClient},
+        {"CQVSModuleServices::UnpauseRumble", kClient},
+        {"CQVSModuleServices::SendLoadBarStartStallEvent", kMessages},
+        {"CQVSModuleServices::SendLoadBarUpdateStallEvent", kMessages},
+        {"CQVSModuleServices::SendSaveLoadStatus", kMessages},
+        {"CQVSModuleServices::SendModuleUpdateTime", kMessages},
+        {"CQVSModuleServices::SendJournalAddWorld", kMessages},
+        {"CQVSModuleServices::SendJournalAddWorldStrref", kMessages},
+        {"CQVSModuleServices::SendJournalDeleteWorld", kMessages},
+        {"CQVSModuleServices::SendJournalDeleteWorldStrref", kMessages},
+        {"CQVSModuleServices::SendJournalDeleteWorldAll", kMessages},
+        {"CQVSModuleServices::SendStartStartNewModule", kMessages},
+        {"CQVSModuleServices::SendEndStartNewModule", kMessages},
+        {"CQVSModuleServices::SendModuleDumpPlayer", kMessages},
+        {"CQVSModuleServices::RunScript", kScript},
+        {"CQVSModuleServices::RunScriptSituation", kScript},
+        {"CQVSModuleServices::GetEventInteger", kScript},
+        {"CQVSModuleServices::GetEventObjectID", kScript},
+        {"CQVSModuleServices::GetEventFloat", kScript},
+        {"CQVSModuleServices::LoadFactionsFromSaveGame", kCombat},
+        {"CQVSModuleServices::LoadReputationsFromSaveGame", kCombat},
+        {"CQVSModuleServices::LoadFactions", kCombat},
+        {"CQVSModuleServices::LoadReputations", kCombat},
+        {"CQVSModuleServices::CreateDefaultFactions", kCombat},
+        {"CQVSModuleServices::AddGameInProgress", kStory},
+        {"CQVSModuleServices::RemoveGameInProgress", kStory},
+        {"CQVSModuleServices::MovePlayerToArea", kCreatures},
+        {"CQVSModuleServices::ClearPlayerOnDestroyGame", kMessages},
+        {"CQVSModuleServices::LoadCreature", kCreatures},
+        {"CQVSModuleServices::SetSpawnedIn", kCreatures},
+        {"CQVSModuleServices::GetFreeDiskSpace", kOwn},
+
+        {"CSaveGameServices::SaveCreature", kCreatures},
+        {"CSaveGameServices::DumpToLog", kCreatures},
+        {"CSaveGameServices::GetCreatureNames", kCreatures},
+        {"CSaveGameServices::SaveFactions", kCombat},
+        {"CSaveGameServices::SaveReputations", kCombat},
+        {"CSaveGameServices::SavePartyTable", kStory},
+        {"CSaveGameServices::SavePartyTableInfo", kStory},
+        {"CSaveGameServices::LoadPartyTableInfo", kStory},
+        {"CSaveGameServices::SaveGlobalVariables", kStory},
+        {"CSaveGameServices::LoadGlobalVariables", kStory},
+        {"CSaveGameServices::UpdatePartyMembersAndInventory", kStory},
+        {"CSaveGameServices::SetKeepPartyPlacement", kStory},
+        {"CSaveGameServices::GetTimePlayed", kStory},
+        {"CSaveGameServices::GetCheatUsed", kStory},
+        {"CSaveGameServices::GetSaveNumber", kStory},
+        {"CSaveGameServices::SendSaveGameStatus", kMessages},
+        {"CSaveGameServices::SaveServerCharacter", kMessages},
+        {"CSaveGameServices::GetGameplayHint", kClient},
+        {"CSaveGameServices::GetStoryHint", kClient},
+        {"CSaveGameServices::GetLiveContentName", kClient},
+        {"CSaveGameServices::GetPortrait", kClient},
+        {"CSaveGameServices::FillAutosaveParams", kClient},
+        {"CSaveGameServices::WriteScreenshot", kClient},
+        {"CSaveGameServices::SetSoundMode", kClient},
+        {"CSaveGameServices::ResetDriveAcceleration", kClient},
+        {"CSaveGameServices::ShowLoadScreen", kClient},
+        {"CSaveGameServices::HideLoadScreen", kClient},
+        {"CSaveGameServices::StopRumble", kClient},
+        {"CSaveGameServices::DrawGui", kClient},
+        {"CSaveGameServices::SetLoadStep", kClient},
+
+        {"CQVSObjectCastServices::SoundTwinFadeAndStop", kClient},
+        {"CQVSObjectCastServices::SoundTwinChangeVolume", kClient},
+        {"CQVSObjectCastServices::SoundTwinChangePitchVariation", kClient},
+        {"CQVSObjectCastServices::SoundTwinChangeFixedVariance", kClient},
+        {"CQVSObjectCastServices::SendSoundObjectPlay", kMessages},
+        {"CQVSObjectCastServices::SendSoundObjectStop", kMessages},
+        {"CQVSObjectCastServices::SendSoundObjectChangePosition", kMessages},
+        {"CQVSObjectCastServices::SendCCMessage", kMessages},
+        {"CQVSObjectCastServices::SendSafeProjectileProjectile", kMessages},
+        {"CQVSObjectCastServices::SendSafeProjectileSpell", kMessages},
+        {"CQVSObjectCastServices::SendStripEquippedItems", kMessages},
+        {"CQVSObjectCastServices::GetSpell", kOwn},
+        {"CQVSObjectCastServices::GetTable", kOwn},
+        {"CQVSObjectCastServices::GetItemBaseItem", kItems},
+        {"CQVSObjectCastServices::GetCastCostInputs", kCreatures},
+        {"CQVSObjectCastServices::GetPsiPointsTotal", kCreatures},
+        {"CQVSObjectCastServices::GetMainHandBaseItem", kCreatures},
+        {"CQVSObjectCastServices::GetAppearanceType", kCreatures},
+        {"CQVSObjectCastServices::GetGold", kCreatures},
+
+        {"CQVSDoor::Calls::GetDifficulty", kClient},
+        {"CQVSDoor::Calls::RunScript", kScript},
+        {"CQVSDoor::Calls::GetEventInteger", kScript},
+        {"CQVSDoor::Calls::GetEventString", kScript},
+        {"CQVSDoor::Calls::SetEventString", kScript},
+        {"CQVSDoor::Calls::GetEventObject", kScript},
+        {"CQVSDoor::Calls::MakeScriptEvent", kScript},
+        {"CQVSDoor::Calls::OnHostileCast", kCreatures},
+        {"CQVSDoor::Calls::IsImmuneToMines", kCombat},
+        {"CQVSDoor::Calls::AppendToMsgBuffer", kClient},
+        {"CQVSDoor::Calls::IsPartyHealthy", kCreatures},
+        {"CQVSDoor::Calls::IsPartyLeader", kCreatures},
+        {"CQVSDoor::Calls::IsPlayerCharacter", kCreatures},
+        {"CQVSDoor::Calls::StartGlobalFade", kClient},
+        {"CQVSDoor::Calls::StopGlobalFade", kClient},
+        {"CQVSDoor::Calls::SetAreaTransitionBMP", kMessages},
+
+        {"CQVSTrigger::Calls::GetDifficulty", kClient},
+        {"CQVSTrigger::Calls::RunScript", kScript},
+        {"CQVSTrigger::Calls::RunScriptSituation", kScript},
+        {"CQVSTrigger::Calls::GetEventInteger", kScript},
+        {"CQVSTrigger::Calls::GetEventObject", kScript},
+        {"CQVSTrigger::Calls::MakeScriptEvent", kScript},
+        {"CQVSTrigger::Calls::IsPartyHealthy", kCreatures},
+        {"CQVSTrigger::Calls::IsPartyLeader", kCreatures},
+        {"CQVSTrigger::Calls::GetPartyLeader", kCreatures},
+        {"CQVSTrigger::Calls::IsPlayerCharacter", kCreatures},
+        {"CQVSTrigger::Calls::GetReputation", kCombat},
+        {"CQVSTrigger::Calls::GetEffectImmunity", kCombat},
+        {"CQVSTrigger::Calls::TakeKey", kItems},
+        {"CQVSTrigger::Calls::StartGlobalFade", kClient},
+        {"CQVSTrigger::Calls::StopGlobalFade", kClient},
+        {"CQVSTrigger::Calls::SetAreaTransitionBMP", kMessages},
+
+        {"CQVSPlaceable::Calls::GetDifficulty", kClient},
+        {"CQVSPlaceable::Calls::RunScript", kScript},
+        {"CQVSPlaceable::Calls::RunScriptSituation", kScript},
+        {"CQVSPlaceable::Calls::GetEventInteger", kScript},
+        {"CQVSPlaceable::Calls::GetEventObject", kScript},
+        {"CQVSPlaceable::Calls::MakeScriptEvent", kScript},
+        {"CQVSPlaceable::Calls::SendContainerOpen", kMessages},
+        {"CQVSPlaceable::Calls::GetContainerViewers", kMessages},
+        {"CQVSPlaceable::Calls::LoadItem", kItems},
+        {"CQVSPlaceable::Calls::SaveItem", kItems},
+        {"CQVSPlaceable::Calls::DestroyItem", kItems},
+        {"CQVSPlaceable::Calls::SetItemPossessor", kItems},
+        {"CQVSPlaceable::Calls::GetItemPossessor", kItems},
+        {"CQVSPlaceable::Calls::GiveItemToCreature", kItems},
+        {"CQVSPlaceable::Calls::GetItemType", kItems},
+        {"CQVSPlaceable::Calls::GetItemLocalBoolean", kItems},
+        {"CQVSPlaceable::Calls::SetItemLocalBoolean", kItems},
+        {"CQVSPlaceable::Calls::GetItemDescription", kItems},
+        {"CQVSPlaceable::Calls::GetItemDroppable", kItems},
+        {"CQVSPlaceable::Calls::ShowMessageBox", kClient},
+        {"CQVSPlaceable::Calls::AutoPause", kClient},
+        {"CQVSPlaceable::Calls::GetDemolitionsRank", kCreatures},
+        {"CQVSPlaceable::Calls::CollectCreatureItems", kCreatures},
+        {"CQVSPlaceable::Calls::GetReputation", kCombat},
+        {"CQVSPlaceable::Calls::GetEffectImmunity", kCombat},
+
+        {"CQVSEncounter::Calls::RunScript", kScript},
+        {"CQVSEncounter::Calls::GetEventInteger", kScript},
+        {"CQVSEncounter::Calls::GetEventObject", kScript},
+        {"CQVSEncounter::Calls::MakeScriptEvent", kScript},
+        {"CQVSEncounter::Calls::GetAIStateReputation", kCombat},
+        {"CQVSEncounter::Calls::IsPlayerCharacter", kCreatures},
+        {"CQVSEncounter::Calls::SetCreatureEncounter", kCreatures},
+        {"CQVSEncounter::Calls::CreatureAddToArea", kCreatures},
+
+        {"CQVSAreaOfEffectObject::Calls::RunScript", kScript},
+        {"CQVSAreaOfEffectObject::Calls::RunScriptSituation", kScript},
+        {"CQVSAreaOfEffectObject::Calls::GetEventObject", kScript},
+        {"CQVSAreaOfEffectObject::Calls::MakeScriptEvent", kScript},
+        {"CQVSAreaOfEffectObject::Calls::GetStandsInList", kCreatures},
+        {"CQVSAreaOfEffectObject::Calls::GetAttachedList", kCreatures},
+        {"CQVSAreaOfEffectObject::Calls::CalculateSpellSaveDC", kCreatures},
+        {"CQVSAreaOfEffectObject::Calls::GetSpellLevel", kCreatures},
+
+        {"CQVSPlayer::Calls::CreateParty", kStory},
+        {"CQVSPlayer::Calls::RemovePlayerFromObjectTables", kShell},
+        {"CQVSPlayer::Calls::SaveCreature", kCreatures},
+        {"CQVSPlayer::Calls::AddToParty", kStory},
+        {"CQVSPlayer::Calls::GetAppearanceType", kCreatures},
+
+        {"CQVSObjectActionHandlers::Calls::GetAnimationLength", kClient},
+        {"CQVSObjectActionHandlers::Calls::PlayOneShotSound", kClient},
+        {"CQVSObjectActionHandlers::Calls::IsPlayerCreature", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::GetIsInUseRange", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::GetUseRange", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::AddMoveToPointActionToFront", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::AddMoveToPointAction", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::ActivityManager", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::SetActivity", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::EvaluateLock", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::GetCanUseSkill", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::GetSkillRank", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::GetInCombat", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::SetCombatState", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::BroadcastVoiceChat", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::BroadcastSkillData", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::StartGuiTimingBar", kClient},
+        {"CQVSObjectActionHandlers::Calls::StopGuiTimingBar", kClient},
+        {"CQVSObjectActionHandlers::Calls::DistributeExperience", kStory},
+        {"CQVSObjectActionHandlers::Calls::GetPlayerLevel", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::IsPartyLeader", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::GetStackSize", kItems},
+        {"CQVSObjectActionHandlers::Calls::SetStackSize", kItems},
+        {"CQVSObjectActionHandlers::Calls::GetBaseItemType", kItems},
+        {"CQVSObjectActionHandlers::Calls::GetPossessor", kItems},
+        {"CQVSObjectActionHandlers::Calls::GetToolBonus", kItems},
+        {"CQVSObjectActionHandlers::Calls::SplitItem", kItems},
+        {"CQVSObjectActionHandlers::Calls::AcquireItem", kItems},
+        {"CQVSObjectActionHandlers::Calls::RemoveGold", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::DestroyItem", kItems},
+        {"CQVSObjectActionHandlers::Calls::RunScriptSituation", kScript},
+        {"CQVSObjectActionHandlers::Calls::DeleteScriptSituation", kScript},
+        {"CQVSObjectActionHandlers::Calls::SendChatMessage", kMessages},
+        {"CQVSObjectActionHandlers::Calls::SendChatStrRefMessage", kMessages},
+        {"CQVSObjectActionHandlers::Calls::SendPlaySound", kMessages},
+        {"CQVSObjectActionHandlers::Calls::GetFactionOfObject", kCombat},
+        {"CQVSObjectActionHandlers::Calls::HasFactionManager", kCombat},
+        {"CQVSObjectActionHandlers::Calls::IsNPCFaction", kCombat},
+        {"CQVSObjectActionHandlers::Calls::GetNPCFactionReputation", kCombat},
+        {"CQVSObjectActionHandlers::Calls::GetCreatureReputation", kCombat},
+        {"CQVSObjectActionHandlers::Calls::IsContainerItem", kItems},
+        {"CQVSObjectActionHandlers::Calls::ToggleContainerItem", kItems},
+        {"CQVSObjectActionHandlers::Calls::GetOpenedSound", kClient},
+        {"CQVSObjectActionHandlers::Calls::Play3DOneShotSound", kClient},
+        {"CQVSObjectActionHandlers::Calls::AllPartyHelpless", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::DialogMustWait", kClient},
+        {"CQVSObjectActionHandlers::Calls::RememberDialogPosition", kCreatures},
+        {"CQVSObjectActionHandlers::Calls::BarkString", kClient},
+        {"CQVSObjectActionHandlers::Calls::IsClientPartyMember", kClient},
+        {"CQVSObjectActionHandlers::Calls::GetControlledCharacter", kClient},
+        {"CQVSObjectActionHandlers::Calls::PrepareHandover", kClient},
+        {"CQVSObjectActionHandlers::Calls::IsGlobalFading", kClient},
+        {"CQVSObjectActionHandlers::Calls::SwapWithLeader", kClient},
+        {"CQVSObjectActionHandlers::Calls::ChangeCharacter", kClient},
+        {"CQVSObjectActionHandlers::Calls::GetItemInSlot", kItems},
+        {"CQVSObjectActionHandlers::Calls::UnequipItem", kItems},
+        {"CQVSObjectActionHandlers::Calls::EquipItem", kItems},
+        {"CQVSObjectActionHandlers::Calls::PlayerGivesMovementInput", kClient},
+        {"CQVSObjectActionHandlers::Calls::ClearCombatRoundActions", kCombat},
+        {"CQVSObjectActionHandlers::Calls::GetCombatStateKind", kCombat},
+        {"CQVSObjectActionHandlers::Calls::GetCombatRoundTarget", kCombat},
+        {"CQVSObjectActionHandlers::Calls::GetCombatRoundActionPending", kCombat},
+        {"CQVSObjectActionHandlers::Calls::RecordWeaponSwitch", kCombat},
+        {"CQVSObjectActionHandlers::Calls::AddAttackActions", kCombat},
+        {"CQVSObjectActionHandlers::Calls::IsPoweredItem", kItems},
+        {"CQVSObjectActionHandlers::Calls::PowerItem", kItems},
+        {"CQVSObjectActionHandlers::Calls::RemoveCard", kClient},
+        {"CQVSObjectActionHandlers::Calls::ReportItemReceived", kClient},
+        {"CQVSObjectActionHandlers::Calls::ReportItemTaken", kClient},
+    };
+    return waiting;
+}
+
+// After the game's start, every field whose provider exists in the world
+// server is installed, and the fields left null are exactly those the list
+// names.
+TEST_F(HookTableTest, ServerStartInstallsEveryHookItsProvidersOffer) {
+    ASSERT_NO_FATAL_FAILURE(StartDemoServer());
+    const std::vector<Row> rows = AllRows();
+    size_t matched = 0;
+    for (const Row& row : rows) {
+        auto found = Waiting().find(row.name);
+        if (found == Waiting().end()) {
+            EXPECT_TRUE(row.installed) << row.name << " is left null";
+        } else {
+            ++matched;
+            EXPECT_FALSE(row.installed) << row.name << " is installed: take it off the list (" << found->second
+                                        << ")";
+        }
+    }
+    EXPECT_EQ(matched, Waiting().size()) << "the list names a field no table has";
+}
+
+}  // namespace

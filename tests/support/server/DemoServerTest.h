@@ -1,0 +1,34 @@
+#pragma once
+// The server as the game starts it, on the demo module that tools/demodata
+// writes: the application manager's start (a new server application, its
+// services, its initialisation) in an isolated game-data folder holding the
+// demo data, with the rules the client loads at its own start; then the
+// module's staged load run frame by frame and the module run.
+#include <cstdint>
+
+#include "FolderServerTest.h"
+
+class CQVSArea;
+class CQVSModule;
+class CQVSObject;
+
+namespace qeltest {
+
+class DemoServerTest : public FolderServerTest {
+protected:
+    void TearDown() override;
+
+    // Writes the demo data and starts the server; no module yet.
+    void StartDemoServer();
+    // Stops the server and drops the rules; a new start may follow.
+    void StopDemoServer();
+    // Loads the demo module over server frames, ends the stall event as the
+    // client does and runs the module; 1 when it runs.
+    int LoadDemoModule();
+    CQVSModule* Module();
+    CQVSArea* Area();
+    // The object of the module's tag table with that tag; null when none.
+    CQVSObject* ByTag(const char* tag);
+};
+
+}  // namespace qeltest

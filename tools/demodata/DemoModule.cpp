@@ -1,0 +1,358 @@
+#include "DemoModule.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "CQelLocString.h"
+#include "CResGFF.h"
+#include "CResList.h"
+#include "CResStruct.h"
+#include "LipLytWriter.h"
+#include "TwoDAWriter.h"
+#include "WalkmeshWriter.h"
+
+namespace demodata {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Fill = std::function<void(CResGFF&, CResStruct&)>;
+
+const uint16_t kTypeWok = 2016;
+const uint16_t kTypeAre = 2012;
+const uint16_t kTypeIfo = 2014;
+const uint16_t kTypeGit = 2023;
+const uint16_t kTypeDwk = 2052;
+const uint16_t kTypePwk = 2053;
+const uint16_t kTypeLyt = 3000;
+// The surface material of door and placeable walkmeshes: row 2 of the
+// demo's "SURFACEMAT", a wall (the room floors are row 1).
+const int kWall = 2;
+
+void Put32(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+std::string Gff(const char* type, const char* version, const Fill& fill) {
+    CResGFF gff;
+    CResStruct top;
+    if (!gff.CreateGFFFile(&top, type, version)) {
+        return std::string();
+    }
+    fill(gff, top);
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0;
+    if (!gff.WriteGFFData(bytes, size)) {
+        return std::string();
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void Position(CResGFF& gff, CResStruct& s, const char* x, const char* y, const char* z, float vx, float vy) {
+    gff.WriteFieldFLOAT(&s, vx, x);
+    gff.WriteFieldFLOAT(&s, vy, y);
+    gff.WriteFieldFLOAT(&s, 0.0f, z);
+}
+
+void Name(CResGFF& gff, CResStruct& s, const char* label, const char* text) {
+    CQelLocString name;
+    name.AddString(0, CQelString(text));
+    gff.WriteFieldCQelLocString(&s, name, label);
+}
+
+std::string ModuleInformation() {
+    return Gff("IFO ", "V2.0", [](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldCQelString(&top, CQelString("demo"), "Mod_Tag");
+        Name(gff, top, "Mod_Name", "Demo");
+        gff.WriteFieldCResRef(&top, CResRef("demoarea"), "Mod_Entry_Area");
+        Position(gff, top, "Mod_Entry_X", "Mod_Entry_Y", "Mod_Entry_Z", 5.0f, 5.0f);
+        gff.WriteFieldFLOAT(&top, 1.0f, "Mod_Entry_Dir_X");
+        gff.WriteFieldFLOAT(&top, 0.0f, "Mod_Entry_Dir_Y");
+        gff.WriteFieldBYTE(&top, 2, "Mod_MinPerHour");
+        gff.WriteFieldDWORD(&top, 1400, "Mod_StartYear");
+        gff.WriteFieldBYTE(&top, 1, "Mod_StartMonth");
+        gff.WriteFieldBYTE(&top, 1, "Mod_StartDay");
+        gff.WriteFieldBYTE(&top, 12, "Mod_StartHour");
+        CResList areas;
+        CResStruct area;
+        gff.AddList(&areas, &top, "Mod_Area_list");
+        gff.AddListElement(&area, &areas, 6);
+        gff.WriteFieldCResRef(&area, CResRef("demoarea"), "Area_Name");
+    });
+}
+
+std::string AreaDescription() {
+    return Gff("ARE ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldCQelString(&top, CQelString("demoarea"), "Tag");
+        Name(gff, top, "Name", "Demo area");
+        gff.WriteFieldDWORD(&top, 1, "Flags");
+    });
+}
+
+void AddDoor(CResGFF& gff, CResList& list, const char* tag, const char* linkedTo, float x, float y) {
+    CResStruct door;
+    gff.AddListElement(&door, &list, 8);
+    gff.WriteFieldCQelString(&door, CQelString(tag), "Tag");
+    gff.WriteFieldCQelString(&door, CQelString(linkedTo), "LinkedTo");
+    gff.WriteFieldBYTE(&door, 1, "LinkedToFlags");
+    gff.WriteFieldDWORD(&door, 0, "Appearance");
+    gff.WriteFieldBYTE(&door, 0, "GenericType");
+    gff.WriteFieldBYTE(&door, 0, "OpenState");
+    gff.WriteFieldSHORT(&door, 10, "HP");
+    gff.WriteFieldSHORT(&door, 10, "CurrentHP");
+    gff.WriteFieldFLOAT(&door, 0.0f, "Bearing");
+    Position(gff, door, "X", "Y", "Z", x, y);
+}
+
+void AddPlaceable(CResGFF& gff, CResList& list) {
+    CResStruct placeable;
+    gff.AddListElement(&placeable, &list, 9);
+    gff.WriteFieldCQelString(&placeable, CQelString("chest01"), "Tag");
+    gff.WriteFieldDWORD(&placeable, 0, "Appearance");
+    gff.WriteFieldSHORT(&placeable, 5, "HP");
+    gff.WriteFieldSHORT(&placeable, 5, "CurrentHP");
+    gff.WriteFieldBYTE(&placeable, 1, "Static");
+    gff.WriteFieldFLOAT(&placeable, 0.0f, "Bearing");
+    Position(gff, placeable, "X", "Y", "Z", 15.0f, 3.0f);
+}
+
+void AddTrigger(CResGFF& gff, CResList& list) {
+    CResStruct trigger;
+    gff.AddListElement(&trigger, &list, 1);
+    gff.WriteFieldCQelString(&trigger, CQelString("trig01"), "Tag");
+    gff.WriteFieldINT(&trigger, 1, "Type");
+    gff.WriteFieldCQelString(&trigger, CQelString("wp_east"), "LinkedTo");
+    gff.WriteFieldBYTE(&trigger, 2, "LinkedToFlags");
+    Position(gff, trigger, "XPosition", "YPosition", "ZPosition", 2.0f, 2.0f);
+    CResList geometry;
+    gff.AddList(&geometry, &trigger, "Geometry");
+    const float corners[4][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    for (const auto& c : corners) {
+        CResStruct point;
+        gff.AddListElement(&point, &geometry, 3);
+        Position(gff, point, "PointX", "PointY", "PointZ", c[0], c[1]);
+    }
+}
+
+void AddEncounter(CResGFF& gff, CResList& list) {
+    CResStruct encounter;
+    gff.AddListElement(&encounter, &list, 7);
+    gff.WriteFieldCQelString(&encounter, CQelString("enc01"), "Tag");
+    gff.WriteFieldBYTE(&encounter, 1, "Active");
+    gff.WriteFieldINT(&encounter, 2, "MaxCreatures");
+    gff.WriteFieldINT(&encounter, 1, "RecCreatures");
+    Position(gff, encounter, "XPosition", "YPosition", "ZPosition", 6.0f, 1.0f);
+    CResList geometry;
+    gff.AddList(&geometry, &encounter, "Geometry");
+    const float corners[4][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
+    for (const auto& c : corners) {
+        CResStruct point;
+        gff.AddListElement(&point, &geometry, 1);
+        Position(gff, point, "X", "Y", "Z", c[0], c[1]);
+    }
+    CResList spawns;
+    gff.AddList(&spawns, &encounter, "SpawnPointList");
+    for (float x : {7.0f, 8.0f}) {
+        CResStruct point;
+        gff.AddListElement(&point, &spawns, 2);
+        Position(gff, point, "X", "Y", "Z", x, 2.0f);
+        gff.WriteFieldFLOAT(&point, 0.0f, "Orientation");
+    }
+    CResList creatures;
+    gff.AddList(&creatures, &encounter, "CreatureList");
+    CResStruct creature;
+    gff.AddListElement(&creature, &creatures, 0);
+    gff.WriteFieldCResRef(&creature, CResRef("demo_rat"), "ResRef");
+    gff.WriteFieldFLOAT(&creature, 1.0f, "CR");
+}
+
+void AddWaypoint(CResGFF& gff, CResList& list, const char* tag, float x, float y) {
+    CResStruct waypoint;
+    gff.AddListElement(&waypoint, &list, 5);
+    gff.WriteFieldCQelString(&waypoint, CQelString(tag), "Tag");
+    Position(gff, waypoint, "XPosition", "YPosition", "ZPosition", x, y);
+    gff.WriteFieldFLOAT(&waypoint, 1.0f, "XOrientation");
+    gff.WriteFieldFLOAT(&waypoint, 0.0f, "YOrientation");
+    gff.WriteFieldFLOAT(&waypoint, 0.0f, "ZOrientation");
+}
+
+void AddSound(CResGFF& gff, CResList& list) {
+    CResStruct sound;
+    gff.AddListElement(&sound, &list, 6);
+    gff.WriteFieldCQelString(&sound, CQelString("snd01"), "Tag");
+    gff.WriteFieldBYTE(&sound, 1, "Active");
+    gff.WriteFieldBYTE(&sound, 1, "Positional");
+    gff.WriteFieldBYTE(&sound, 1, "Looping");
+    gff.WriteFieldBYTE(&sound, 100, "Volume");
+    gff.WriteFieldFLOAT(&sound, 1.0f, "MinDistance");
+    gff.WriteFieldFLOAT(&sound, 10.0f, "MaxDistance");
+    Position(gff, sound, "XPosition", "YPosition", "ZPosition", 12.0f, 7.0f);
+    CResList sounds;
+    gff.AddList(&sounds, &sound, "Sounds");
+    CResStruct entry;
+    gff.AddListElement(&entry, &sounds, 0);
+    gff.WriteFieldCResRef(&entry, CResRef("demo_hum"), "Sound");
+}
+
+std::string ObjectList() {
+    return Gff("GIT ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        CResList list;
+        gff.AddList(&list, &top, "Door List");
+        AddDoor(gff, list, "door01", "door02", 10.0f, 5.0f);
+        AddDoor(gff, list, "door02", "door01", 3.0f, 9.0f);
+        gff.AddList(&list, &top, "Placeable List");
+        AddPlaceable(gff, list);
+        gff.AddList(&list, &top, "TriggerList");
+        AddTrigger(gff, list);
+        gff.AddList(&list, &top, "Encounter List");
+        AddEncounter(gff, list);
+        gff.AddList(&list, &top, "WaypointList");
+        AddWaypoint(gff, list, "wp_start", 5.0f, 5.0f);
+        AddWaypoint(gff, list, "wp_east", 18.0f, 8.0f);
+        gff.AddList(&list, &top, "SoundList");
+        AddSound(gff, list);
+    });
+}
+
+qeltest::WalkmeshNode Panel(const std::string& name, const std::vector<qeltest::WalkmeshVertex>& verts) {
+    qeltest::WalkmeshNode mesh;
+    mesh.header = "trimesh " + name;
+    mesh.hasPosition = true;
+    mesh.vertsKeyword = "vertices";
+    mesh.verts = verts;
+    mesh.faces = {{0, 1, 2, kWall}, {0, 2, 3, kWall}};
+    return mesh;
+}
+
+std::string ModelText(const std::string& model, std::vector<qeltest::WalkmeshNode> nodes) {
+    qeltest::WalkmeshText text;
+    text.model = model;
+    text.indent = "\t";
+    text.nodes = std::move(nodes);
+    return qeltest::WriteWalkmeshText(text);
+}
+
+// A wall 2 m wide across y and 2 m high, centred on the placeable.
+std::string ChestWalkmesh() {
+    return ModelText("demochest", {Panel("demochest_pwk", {{0, -1, 0}, {0, 1, 0}, {0, 1, 2}, {0, -1, 2}})});
+}
+
+// One file per door state, each holding all three states: closed, a 2 m
+// leaf across y; open, the leaf swung along x to either side.
+std::string DoorWalkmesh() {
+    return ModelText("demodoor", {Panel("dd_DWK_wg_closed", {{0, -1, 0}, {0, 1, 0}, {0, 1, 2.5f}, {0, -1, 2.5f}}),
+                                  Panel("dd_DWK_wg_open1", {{0, 1, 0}, {2, 1, 0}, {2, 1, 2.5f}, {0, 1, 2.5f}}),
+                                  Panel("dd_DWK_wg_open2", {{0, 1, 0}, {-2, 1, 0}, {-2, 1, 2.5f}, {0, 1, 2.5f}})});
+}
+
+std::vector<CapsuleEntry> ModuleResources() {
+    qeltest::LytLayout layout;
+    layout.rooms = {{"demoroom0", 0, 0, 0}, {"demoroom1", 10, 0, 0}};
+    std::vector<CapsuleEntry> entries = {
+        {"module", kTypeIfo, ModuleInformation()},
+        {"demoarea", kTypeAre, AreaDescription()},
+        {"demoarea", kTypeGit, ObjectList()},
+        {"demoarea", kTypeLyt, qeltest::WriteLayout(layout)},
+        {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
+        {"demoroom1", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom1", 10.0f)},
+        {"demochest", kTypePwk, ChestWalkmesh()},
+    };
+    for (const char* state : {"demodoor0", "demodoor1", "demodoor2"}) {
+        entries.push_back({state, kTypeDwk, DoorWalkmesh()});
+    }
+    return entries;
+}
+
+qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
+    qeltest::TwoDATable table;
+    table.columns = std::move(columns);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        table.rowLabels.push_back(std::to_string(i));
+    }
+    table.cells = std::move(rows);
+    return table;
+}
+
+bool WriteFile(const fs::path& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "demodata: cannot write %s\n", path.c_str());
+        return false;
+    }
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok && !bytes.empty();
+}
+
+}  // namespace
+
+std::string WriteModuleCapsule(const std::vector<CapsuleEntry>& entries) {
+    const uint32_t kHeader = 160;
+    const uint32_t count = static_cast<uint32_t>(entries.size());
+    const uint32_t resources = kHeader + 24 * count;
+    std::string out = "MOD V1.0";
+    for (uint32_t v : {0u, 0u, count, kHeader, kHeader, resources, 0u, 0u, 0u}) {
+        Put32(out, v);
+    }
+    out.resize(kHeader, '\0');
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string key = entries[i].name;
+        key.resize(16, '\0');
+        out += key;
+        Put32(out, i);
+        out += std::string{static_cast<char>(entries[i].type & 0xFF), static_cast<char>(entries[i].type >> 8),
+                           0, 0};
+    }
+    uint32_t offset = resources + 8 * count;
+    for (const CapsuleEntry& entry : entries) {
+        Put32(out, offset);
+        Put32(out, static_cast<uint32_t>(entry.bytes.size()));
+        offset += static_cast<uint32_t>(entry.bytes.size());
+    }
+    for (const CapsuleEntry& entry : entries) {
+        out += entry.bytes;
+    }
+    return out;
+}
+
+std::vector<DemoModuleFile> DemoModuleFiles() {
+    const auto surfaces = Table({"Label", "Walk", "WalkCheck", "LineOfSight"},
+                                {{"Nothing", "0", "0", "0"}, {"Floor", "1", "1", "0"}, {"Wall", "0", "1", "1"}});
+    const auto genericDoors = Table({"Label", "ModelName", "BlockSight", "PreciseUse", "SoundAppType"},
+                                    {{"Wooden", "demodoor", "1", "0", "0"}, {"Glass", "demodoor", "0", "0", "0"}});
+    const auto doorTypes = Table({"Label", "Model", "BlockSight", "VisibleModel", "SoundAppType"},
+                                 {{"None", "****", "1", "1", "0"}});
+    const auto placeables = Table({"Label", "ModelName", "Hostile", "SoundAppType", "StrRef"},
+                                  {{"Chest", "demochest", "0", "0", "0"}});
+    std::vector<DemoModuleFile> files;
+    // The rules read their tables in a fixed order and stop at the first
+    // one missing: the tables before the door and placeable ones are there,
+    // with one placeholder row.
+    const auto placeholder = Table({"Label"}, {{"None"}});
+    for (const char* name : {"appearance", "gender", "visualeffects", "vfx_persistent", "creaturespeed"}) {
+        files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
+    }
+    files.push_back({"override/surfacemat.2da", qeltest::WriteTwoDAText(surfaces)});
+    files.push_back({"override/genericdoors.2da", qeltest::WriteTwoDAText(genericDoors)});
+    files.push_back({"override/doortypes.2da", qeltest::WriteTwoDAText(doorTypes)});
+    files.push_back({"override/placeables.2da", qeltest::WriteTwoDAText(placeables)});
+    files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
+    return files;
+}
+
+bool WriteDemoModule(const std::string& root) {
+    std::error_code error;
+    const fs::path base(root);
+    for (const DemoModuleFile& file : DemoModuleFiles()) {
+        const fs::path path = base / file.path;
+        fs::create_directories(path.parent_path(), error);
+        if (!WriteFile(path, file.bytes)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace demodata

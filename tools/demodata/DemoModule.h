@@ -1,0 +1,43 @@
+#pragma once
+// The demo module the game and the server tests start on: module "demo" in
+// "modules/demo.mod" with one area "demoarea" of two 10 m rooms side by side,
+// and the rule tables its objects read in "override/". What the area holds
+// (positions in metres; the rooms span x 0 to 20, y 0 to 10):
+// - doors "door01" at (10, 5) between the rooms and "door02" at (3, 9),
+//   linked to each other, both closed; generic door row 0 blocks sight;
+// - placeable "chest01", a wall 2 m wide across y at (15, 3);
+// - trigger "trig01", a transition to waypoint "wp_east", a 2 m square at
+//   (2, 2);
+// - encounter "enc01" over (6..9, 1..4) with two spawn points;
+// - waypoints "wp_start" (5, 5) and "wp_east" (18, 8);
+// - sound object "snd01" at (12, 7).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace demodata {
+
+// One resource of a module capsule ("MOD V1.0").
+struct CapsuleEntry {
+    std::string name;
+    uint16_t type;
+    std::string bytes;
+};
+
+// The bytes of a module capsule holding the entries in order.
+std::string WriteModuleCapsule(const std::vector<CapsuleEntry>& entries);
+
+// One file of the demo module, its path relative to the game-data folder.
+struct DemoModuleFile {
+    std::string path;
+    std::string bytes;
+};
+
+// The demo module and the rule tables it reads, in the order they are written.
+std::vector<DemoModuleFile> DemoModuleFiles();
+
+// Writes the demo module and its tables below root (the game-data folder);
+// false when a file could not be written.
+bool WriteDemoModule(const std::string& root);
+
+}  // namespace demodata
