@@ -1,9 +1,61 @@
-# qel_library(<target> [PUBLIC deps...] [PRIVATE deps...])
+# Build-speed settings every qel_* target takes unless it opts out.
+#   Precompiled headers (QEL_PCH, on): the libraries share one of the standard
+#   headers, the test programs one of GoogleTest and the standard headers. A
+#   target whose sources cannot take them passes NO_PCH. Compiling the shared
+#   headers once more than halves the compile time of a typical source.
+#   Unity builds (QEL_UNITY, off): a target's sources are compiled
+#   QEL_UNITY_BATCH at a time as one combined source. With the precompiled
+#   headers this saves only about a sixth more, and names with internal
+#   linkage (file statics, anonymous namespaces) would have to be unique
+#   within each target, which many sources are not yet; a target that cannot
+#   be combined passes NO_UNITY, a single file sets SKIP_UNITY_BUILD_INCLUSION.
+option(QEL_PCH "Precompile the standard headers and GoogleTest" ON)
+option(QEL_UNITY "Compile the libraries, tests and benchmarks as unity builds" OFF)
+set(QEL_UNITY_BATCH 8 CACHE STRING "Sources combined into one unity source")
+set(QEL_FUZZ_SECONDS 5 CACHE STRING "Seconds CTest runs each libFuzzer target")
+
+# The standard headers nearly every source includes, precompiled once.
+set(QEL_PCH_HEADERS
+  <algorithm> <atomic> <chrono> <cmath> <condition_variable> <cstddef> <cstdint> <cstdio> <cstdlib>
+  <cstring> <functional> <map> <memory> <mutex> <string> <string_view> <unordered_map> <utility> <vector>)
+
+# qel_shared_pch() — called once from the top-level CMakeLists, after the
+#   packages are found: the targets that own the shared precompiled headers.
+#   Their compiles bypass ccache: a precompiled header refers to the files it
+#   was built from by absolute path, so one cached in another folder's build
+#   would point at files that may no longer exist.
+function(qel_shared_pch)
+  if(NOT QEL_PCH)
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/qel_pch_stub.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// Owns the shared precompiled headers.\n")
+  endif()
+  add_library(qel_pch_lib STATIC ${stub})
+  target_precompile_headers(qel_pch_lib PRIVATE ${QEL_PCH_HEADERS})
+  add_library(qel_pch_test STATIC ${stub})
+  target_link_libraries(qel_pch_test PRIVATE GTest::gtest)
+  target_precompile_headers(qel_pch_test PRIVATE <gtest/gtest.h> ${QEL_PCH_HEADERS})
+  set_target_properties(qel_pch_lib qel_pch_test PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
+endfunction()
+
+# _qel_speedups(<target> <pch owner> <NO_UNITY> <NO_PCH>)
+function(_qel_speedups target owner no_unity no_pch)
+  if(QEL_UNITY AND NOT no_unity)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QEL_UNITY_BATCH})
+  endif()
+  if(QEL_PCH AND NOT no_pch AND TARGET ${owner})
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  endif()
+endfunction()
+
+# qel_library(<target> [PUBLIC deps...] [PRIVATE deps...] [SUBDIRS dirs...] [NO_UNITY] [NO_PCH])
 #   One static library from every .cpp/.c in the calling folder (and the
 #   subfolders named by SUBDIRS). The folder and those subfolders are the
 #   library's public include directories.
 function(qel_library target)
-  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;NO_PCH" "" "PUBLIC;PRIVATE;SUBDIRS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(sub IN LISTS ARG_SUBDIRS)
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.c)
@@ -15,13 +67,14 @@ function(qel_library target)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
   endforeach()
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  _qel_speedups(${target} qel_pch_lib "${ARG_NO_UNITY}" "${ARG_NO_PCH}")
 endfunction()
 
-# qel_test(<target> [LABEL unit|gl] [LIBS deps...] [SOURCES files...] [ENV k=v])
+# qel_test(<target> [LABEL unit|gl] [LIBS deps...] [SOURCES files...] [ENV k=v] [NO_UNITY] [NO_PCH])
 #   A GoogleTest program, each test registered with CTest under LABEL.
 #   Without SOURCES it takes every .cpp in the calling folder.
 function(qel_test target)
-  cmake_parse_arguments(ARG "" "LABEL" "LIBS;SOURCES;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;NO_PCH" "LABEL" "LIBS;SOURCES;ENV" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -29,7 +82,8 @@ function(qel_test target)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} qel_test_support qel_test_main GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} qel_test_support qel_test_main GTest::gtest)
+  _qel_speedups(${target} qel_pch_test "${ARG_NO_UNITY}" "${ARG_NO_PCH}")
   include(GoogleTest)
   # The test main sets the device-free defaults; ENV adds one variable more.
   if(ARG_ENV)
@@ -50,13 +104,14 @@ function(qel_test_whole target label env)
   endif()
 endfunction()
 
-# qel_fuzz(<target> SOURCES files... LIBS deps... [SEEDER <exe target>] [SECONDS n])
-#   A libFuzzer target; CTest runs it for a few seconds under the label fuzz,
-#   on a corpus the SEEDER program (if any) writes first.
+# qel_fuzz(<target> SOURCES files... LIBS deps... [SEEDER <exe target>])
+#   A libFuzzer target; CTest runs it for QEL_FUZZ_SECONDS under the label
+#   fuzz, on a corpus the SEEDER program (if any) writes first. Every target
+#   runs for the same time, so that one number sets the length of the run.
 function(qel_fuzz target)
   cmake_parse_arguments(ARG "" "SEEDER;SECONDS" "SOURCES;LIBS" ${ARGN})
-  if(NOT ARG_SECONDS)
-    set(ARG_SECONDS 5)
+  if(ARG_SECONDS)
+    message(AUTHOR_WARNING "qel_fuzz(${target}): SECONDS is ignored; QEL_FUZZ_SECONDS sets every target's time")
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
@@ -69,17 +124,21 @@ function(qel_fuzz target)
     add_test(NAME ${target}_seed COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
   endif()
   set_tests_properties(${target}_seed PROPERTIES LABELS fuzz FIXTURES_SETUP ${target}_corpus)
-  add_test(NAME ${target} COMMAND ${target} -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=2048
+  add_test(NAME ${target} COMMAND ${target} -max_total_time=${QEL_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
     -print_final_stats=0 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${corpus})
   set_tests_properties(${target} PROPERTIES LABELS fuzz FIXTURES_REQUIRED ${target}_corpus)
 endfunction()
 
-# qel_bench(<target> SOURCES files... LIBS deps...)
+# qel_bench(<target> SOURCES files... LIBS deps... [NO_UNITY])
 #   A Google Benchmark program; CTest runs it briefly under the label bench.
+#   QEL_BENCH_ARGS (a cache list) replaces the run's arguments: scripts/test
+#   only checks that every benchmark starts and finishes a first iteration.
+set(QEL_BENCH_ARGS --benchmark_min_time=0.05 CACHE STRING "Arguments CTest passes to every benchmark program")
 function(qel_bench target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
-  add_test(NAME ${target} COMMAND ${target} --benchmark_min_time=0.05)
+  _qel_speedups(${target} "" "${ARG_NO_UNITY}" ON)
+  add_test(NAME ${target} COMMAND ${target} ${QEL_BENCH_ARGS})
   set_tests_properties(${target} PROPERTIES LABELS bench)
 endfunction()

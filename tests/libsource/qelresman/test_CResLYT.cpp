@@ -61,7 +61,7 @@ TEST(CLYTParse, SectionsAndDamagedText) {
     LytLayout full = TwoRooms();
     full.tracks = {{"track1", 1, 2, 3}};
     full.obstacles = {{"obst1", 4, 5, 6}, {"obst2", 7, 8, 9}};
-    full.doorHooks = {{"m01aa_01a", "door_01", 0, 1, 2, 3, 0.5f, 0.5f, 0.5f, 0.5f}};
+    full.doorHooks = {{"m01aa_01a", "door_01", 0, 1, 2, 3, {0.5f, 0.5f, 0.5f, 0.5f}}};
     LytLayout preamble = TwoRooms();
     preamble.preamble = {"# made by hand", "filedependancy x.max"};
     LytLayout bareLf = full;
@@ -114,7 +114,7 @@ TEST(CLYTParse, DoorHooksAndLongWords) {
     l.tracks = {{"t", 0, 0, 0}};
     l.obstacles = {{"o", 0, 0, 0}};
     const std::string longWord(40, 'w');
-    l.doorHooks = {{"room", longWord, -7, 1, 2, 3, 0.1f, 0.2f, 0.3f, 0.4f}};
+    l.doorHooks = {{"room", longWord, -7, 1, 2, 3, {0.1f, 0.2f, 0.3f, 0.4f}}};
     std::string text = WriteLayout(l) + "  short only\r\n";
     // A second, short door-hook line keeps the identity orientation.
     text.replace(text.find("doorhookcount 1"), 15, "doorhookcount 2");

@@ -13,17 +13,22 @@ namespace {
 TEST(CQelSoundOpenAL, PlaysSoundsAndStreamsOnTheNullOutput) {
     qeltest::SoundWorld world;
     g_cQelSoundAPI = CQelSoundAPI::Real();
-    world.AddFile("streamsounds/amb.wav", qeltest::WritePcmWave(22050, 1, 16, 2000));
-    world.AddFile("streammusic/theme.wav", qeltest::WritePcmWave(22050, 2, 16, 2000));
+    // Every sound lasts far longer than the whole sequence takes even on a
+    // slow, loaded machine, so none can end before the checks that expect it
+    // to play.
+    const uint32_t kLongMs = 60000;
+    world.AddFile("hold.wav", qeltest::WritePcmWave(22050, 1, 16, kLongMs));
+    world.AddFile("streamsounds/amb.wav", qeltest::WritePcmWave(22050, 1, 16, kLongMs));
+    world.AddFile("streammusic/theme.wav", qeltest::WritePcmWave(22050, 2, 16, kLongMs));
     world.Start(24, 16);
     CQelSoundInternal* e = world.Engine();
     ASSERT_EQ(e->m_bInitialized, 1);
     EXPECT_EQ(g_pQelSound->GetNumber2DVoices(), 24);
     EXPECT_EQ(g_totalStreamingHandlesAvailable, 12);
 
-    CQelSoundSource source(CResRef("beep2"));
+    CQelSoundSource source(CResRef("hold"));
     source.SetPriorityGroup(5);
-    EXPECT_EQ(source.Play(), 200u);
+    EXPECT_EQ(source.Play(), kLongMs);
     EXPECT_EQ(source.IsHardwarePlayingSoundPleaseDontUseThis(), 1);
     EXPECT_EQ(g_pQelSound->Play3DOneShotSound(CResRef("beep"), Vector(1, 2, 0), 0.0f, 5, 0, 0, 0, 0), 100u);
     CQelStreamingSoundSource ambient(0);
