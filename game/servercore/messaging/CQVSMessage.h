@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class CQVSArea;
 class CQVSPlayer;
 class Vector;
 
@@ -60,4 +61,8 @@ public:
     // point, to that player.
     virtual int SendServerToPlayerArea_Weather(CQVSPlayer* player, uint8_t kind, int started, uint8_t chanceRain);
     virtual int SendServerToPlayerArea_VisualEffect(CQVSPlayer* player, int row, const Vector& position);
+    // The area the player's creature is to enter, with its entry point and
+    // facing; the client loads it and reports back.
+    virtual int SendServerToPlayerArea_ClientArea(CQVSPlayer* player, CQVSArea* area, float x, float y, float z,
+                                                  const Vector& orientation, int flag);
 };
