@@ -244,7 +244,12 @@ CQVSPlayer* CQVSCreature::GetControllingPlayer() {
 }
 
 uint32_t CQVSCreature::ElapsedMs(uint32_t day, uint32_t time, uint32_t sinceDay, uint32_t sinceTime) {
-    return MsSince(m_idSelf, day, time, sinceDay, sinceTime);
+    CWorldTimer* timer = GetServerCalls().GetActiveTimer ? GetServerCalls().GetActiveTimer(m_idSelf) : nullptr;
+    if (timer == nullptr) {
+        return 0;
+    }
+    const uint64_t ms = timer->GetTotalMsDifference(day, time, sinceDay, sinceTime);
+    return ms > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(ms);
 }
 
 void CQVSCreature::SetId(uint64_t id) {

@@ -191,12 +191,12 @@ void CQVSObject::WorldTime(uint64_t id, uint32_t* day, uint32_t* time) {
 
 uint32_t CQVSObject::MsSince(uint64_t id, uint32_t day, uint32_t time, uint32_t sinceDay,
                              uint32_t sinceTime) {
-    CWorldTimer* timer = s_cServerCalls.GetActiveTimer ? s_cServerCalls.GetActiveTimer(id) : nullptr;
-    if (timer == nullptr) {
-        return 0;
+    unsigned diffDay = 0;
+    unsigned diffMs = 0;
+    if (CWorldTimer* timer = s_cServerCalls.GetActiveTimer ? s_cServerCalls.GetActiveTimer(id) : nullptr) {
+        timer->SubtractWorldTimes(day, time, sinceDay, sinceTime, &diffDay, &diffMs);
     }
-    const uint64_t ms = timer->GetTotalMsDifference(day, time, sinceDay, sinceTime);
-    return ms > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(ms);
+    return diffMs;
 }
 
 CGameObject* CQVSObject::LookUp(uint64_t id) {

@@ -360,8 +360,8 @@ public:
 
 protected:
     static void WorldTime(uint64_t id, uint32_t* day, uint32_t* time);
-    // Milliseconds of (day, time) − (sinceDay, sinceTime) on the object's
-    // active timer, whole days counted; 0 without one or for an earlier time.
+    // Milliseconds part of (day, time) − (sinceDay, sinceTime) on the
+    // object's active timer; 0 without one.
     static uint32_t MsSince(uint64_t id, uint32_t day, uint32_t time, uint32_t sinceDay, uint32_t sinceTime);
     // The start of an object's update: the high-resolution time it starts at,
     // with the world time on the object's timer written.
