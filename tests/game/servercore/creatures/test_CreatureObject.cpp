@@ -316,3 +316,34 @@ TEST_F(CreatureObjectTest, SandboxBlockersAndScriptedAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CreatureAppearance, ReadsTheAppearanceRow) {
+    qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
+    rules.appearance.columns = {"haslegs", "hasarms", "DisableInjuredAnim", "SIZECATEGORY", "MODELTYPE",
+                                "weaponscale", "PREFATCKDIST"};
+    rules.appearance.rowLabels = {"0", "1"};
+    rules.appearance.cells = {{"1", "1", "0", "3", "P", "0.8", "1.2"}, {"0", "1", "1", "4", "F", "****", "2.5"}};
+    CreatureSandbox sandbox(rules);
+    CQVSCreature* c = sandbox.NewCreature();
+    c->m_nAppearance = 1;
+    c->m_bUpdateCombatInformation = 0;
+    c->UpdateAppearanceDependantInfo(1);
+    EXPECT_EQ(c->m_bHasLegs, 0);
+    EXPECT_EQ(c->m_bHasArms, 1);
+    EXPECT_EQ(c->m_bDisableInjuredAnim, 1);
+    EXPECT_EQ(c->m_nCreatureSize, 4);
+    EXPECT_STREQ(c->m_sModelType.CStr(), "F");
+    EXPECT_FLOAT_EQ(c->m_fWeaponScale, 1.0f) << "an empty cell";
+    EXPECT_FLOAT_EQ(c->m_fPreferredAttackDistance, 2.5f);
+    EXPECT_EQ(c->m_pStats->m_nMovementRate, 7);
+    EXPECT_EQ(c->m_bUpdateCombatInformation, 1);
+    c->m_nAppearance = 0;
+    c->m_pStats->m_nMovementRate = 2;
+    c->UpdateAppearanceDependantInfo(0);
+    EXPECT_FLOAT_EQ(c->m_fWeaponScale, 0.8f);
+    EXPECT_EQ(c->m_pStats->m_nMovementRate, 2);
+}
+
+}  // namespace
