@@ -110,9 +110,13 @@ bool AlertWithArgs(bool isError, bool yesNo, bool defaultYes, const std::string&
 
 void ErrorDieWithArgs(const std::string& key, const std::vector<FormatArg>& args) {
     AlertWithArgs(true, false, false, key, args);
+    FatalExit(1);
+}
+
+void FatalExit(int exitCode) {
     if (auto handler = g_fatalExit.load())
-        handler(1);
-    std::exit(1);
+        handler(exitCode);
+    std::exit(exitCode);
 }
 
 void SetAlertParentProvider(SDL_Window* (*provider)()) {

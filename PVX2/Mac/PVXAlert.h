@@ -47,6 +47,10 @@ void FormatAlertTexts(const std::string& key, const std::vector<FormatArg>& args
 // main emulated window), or null. Called on the UI thread.
 void SetAlertParentProvider(SDL_Window* (*provider)());
 
+// Ends the program with exitCode through the fatal-exit handler (or
+// std::exit when none is installed).
+[[noreturn]] void FatalExit(int exitCode);
+
 // Installed by the runtime so a fatal error shuts it down in order (it must
 // not return); by default the process exits with the code.
 void SetFatalExitHandler(void (*handler)(int exitCode));

@@ -55,6 +55,10 @@ bool MakeFolder(const std::string& path) {
 
 }  // namespace
 
+namespace PVX {
+const char kWarningsLogPath[] = "{kApplicationSupportFolderType}\\Logs\\qvcWarnings.txt";
+}  // namespace PVX
+
 FILE* PVX_fopen(const char* path, const char* mode) {
     if (!path || !mode) {
         errno = EINVAL;

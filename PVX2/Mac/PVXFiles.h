@@ -14,6 +14,12 @@
 
 #include "PVXWinTypes.h"
 
+namespace PVX {
+// The warnings log in the user's application-support folder (a translated
+// path): the base library's warnings and start-up failures are appended.
+extern const char kWarningsLogPath[];
+}  // namespace PVX
+
 FILE* PVX_fopen(const char* path, const char* mode);
 int PVX_remove(const char* path);
 int PVX_unlink(const char* path);

@@ -8,6 +8,7 @@
 #include "MacUtils.h"
 #include "PVXAlert.h"
 #include "PVXCommandLine.h"
+#include "PVXGameData.h"
 #include "PVXRuntime.h"
 #include "PVXStartupSeams.h"
 #include "PVXThreadAPI.h"
@@ -59,8 +60,9 @@ void Init() {
     Internal::mPreProcessEventHook = PreProcessEvent;
     SetFatalExitHandler([](int code) { Exit(code, false); });
     SetCharacterLocale();
-    if (!record.mGameDataPath.empty() && chdir(record.mGameDataPath.c_str()) != 0)
-        std::fprintf(stderr, "cannot enter the game-data folder %s\n", record.mGameDataPath.c_str());
+    // Before any window: a game-data folder that cannot be used ends the start.
+    if (!record.mGameDataPath.empty())
+        EnterGameDataFolder(record.mGameDataPath);
 }
 
 void Main(int argc, char** argv, AppHooks& hooks, WinMainFunction winMain) {

@@ -7,12 +7,6 @@
 #include "CQelString.h"
 #include "PVXFiles.h"
 
-namespace {
-
-const char kWarningsLog[] = "{kApplicationSupportFolderType}\\Logs\\qvcWarnings.txt";
-
-}  // namespace
-
 CQelDebug::CQelDebug() : m_pInternal(new CQelDebugInternal), m_bEnableReleaseLogging(0) {}
 
 CQelDebug::~CQelDebug() {
@@ -25,7 +19,7 @@ void CQelDebug::Warning(int line, const char* file, const char* message) {
     }
     // Opening creates the Logs folder when it is missing; a log that cannot
     // be opened loses the warning.
-    FILE* log = PVX_fopen(kWarningsLog, "at");
+    FILE* log = PVX_fopen(PVX::kWarningsLogPath, "at");
     if (log == nullptr) {
         return;
     }

@@ -85,24 +85,9 @@ int CQelIni::WriteIniEntry(const CQelString& value, const CQelString& file, cons
     }
     CQelString line;
     line.Format("%s=%s\n", key.CStr(), value.CStr());
-    CFileSection* found = m_pcInternal->FindSection(section.CStr());
-    if (found == nullptr) {
-        // A blank line ahead of the new header, kept with whatever precedes it.
-        CFileKey* blank = new CFileKey{CQelString("\n")};
-        if (m_pcInternal->m_lSections.Count() > 0) {
-            m_pcInternal->m_lSections.GetAtPos(m_pcInternal->m_lSections.GetTailPos())
-                ->m_lKeys.AddTail(blank);
-        } else {
-            m_pcInternal->m_lPreamble.AddTail(blank);
-        }
-        found = new CFileSection;
-        found->m_sHeader.Format("[%s]\n", section.CStr());
-        m_pcInternal->m_lSections.AddTail(found);
-        found->m_lKeys.AddTail(new CFileKey{line});
-    } else if (CQelLinkedListNode* pos = m_pcInternal->FindKey(found, key.CStr())) {
-        found->m_lKeys.GetAtPos(pos)->m_sLine = line;
-    } else {
-        found->m_lKeys.AddHead(new CFileKey{line});
+    m_pcInternal->SetInCache(section.CStr(), key.CStr(), line);
+    if (m_pcInternal->HoldIfReadOnly(section.CStr(), key.CStr(), line)) {
+        return 0;
     }
     return m_pcInternal->Save();
 }

@@ -33,8 +33,13 @@ public:
     // file that replaces it only once completely written. 1 on success; 0
     // when the names break the limits or could not be read back (a line
     // break anywhere, ']' in section, '=' in key or a key starting with
-    // '['), when an existing file cannot be read, or when the file cannot be written (the cache
-    // then keeps the change).
+    // '['), when an existing file cannot be read, or when the file cannot be
+    // written (the cache then keeps the change). A read-only file is left as
+    // it is (0, one warning): its changes are kept in memory for the session
+    // and seen by later reads. Before a file that did not read as settings
+    // text (zero or control bytes, cut lines, or text ahead of the first
+    // section that is no comment) is rewritten, its old bytes are kept in
+    // "<file>.bak".
     int WriteIniEntry(const CQelString& value, const CQelString& file, const CQelString& section,
                       const CQelString& key);
 

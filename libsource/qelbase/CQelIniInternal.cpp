@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "CQelDebug.h"
 #include "CQelIni.h"
 #include "PVXFiles.h"
 #include "PVXPathCase.h"
@@ -19,8 +22,9 @@ namespace {
 
 // Reads one line of any ending (LF, CR or CR LF) into buf as its text and a
 // single '\n'. Text past kMaxLineBytes - 1 bytes is dropped up to the line
-// end, and so are zero bytes. The length stored, or -1 at end of file.
-int ReadIniLine(FILE* f, char (&buf)[CQelIni::kMaxLineBytes + 1]) {
+// end, and so are zero bytes; either, or another control byte than a tab,
+// clears *text. The length stored, or -1 at end of file.
+int ReadIniLine(FILE* f, char (&buf)[CQelIni::kMaxLineBytes + 1], bool* text) {
     int length = 0;
     bool any = false;
     int c;
@@ -36,6 +40,9 @@ int ReadIniLine(FILE* f, char (&buf)[CQelIni::kMaxLineBytes + 1]) {
             }
             break;
         }
+        if ((c < 0x20 && c != '\t') || c == 0x7F || length >= CQelIni::kMaxLineBytes - 1) {
+            *text = false;
+        }
         if (c != 0 && length < CQelIni::kMaxLineBytes - 1) {
             buf[length++] = static_cast<char>(c);
         }
@@ -46,6 +53,13 @@ int ReadIniLine(FILE* f, char (&buf)[CQelIni::kMaxLineBytes + 1]) {
     buf[length++] = '\n';
     buf[length] = 0;
     return length;
+}
+
+// Lines before the first header that settings text may hold: blank lines
+// and comments.
+bool IsBlankOrComment(const char* line) {
+    line += std::strspn(line, " \t");
+    return line[0] == '\n' || line[0] == ';' || line[0] == '#';
 }
 
 // True when header names section: the text after the header's first '['
@@ -97,6 +111,41 @@ void SyncFolder(const std::string& path) {
     }
 }
 
+// A file the user made read-only: no write permission bit, or a file system
+// that refuses writes. (Checked by the bits as well, since the superuser's
+// access check always allows writing.)
+bool IsReadOnlyFile(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    return (st.st_mode & 0222) == 0 ||
+           (::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS));
+}
+
+// Copies the bytes of path to "<path>.bak", replacing an older copy; true
+// when the copy is complete on disk, or when path is gone.
+bool KeepOldBytes(const std::string& path) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        return errno == ENOENT;
+    }
+    const std::string copy = path + ".bak";
+    FILE* out = std::fopen(copy.c_str(), "wb");
+    bool ok = out != nullptr;
+    char buffer[8192];
+    size_t n;
+    while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        ok = std::fwrite(buffer, 1, n, out) == n;
+    }
+    ok = ok && !std::ferror(in) && std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
+    std::fclose(in);
+    if (out != nullptr) {
+        ok = std::fclose(out) == 0 && ok;
+    }
+    return ok;
+}
+
 }  // namespace
 
 CQelIniInternal::CQelIniInternal() {}
@@ -124,19 +173,29 @@ CQelIniInternal::LoadResult CQelIniInternal::Load(const CQelString& file) {
     }
     Destroy();
     m_sCachedFile = file;
+    m_bNotSettings = false;
     FILE* f = PVX_fopen(file.CStr(), "r");
     if (f == nullptr) {
         return (errno == ENOENT || errno == ENOTDIR) ? kLoadMissing : kLoadFailed;
     }
     ReadLines(f);
     std::fclose(f);
+    for (const HeldChange& held : m_aHeld) {
+        if (m_sCachedFile.CompareNoCase(held.file.c_str()) != 0) {
+            SetInCache(held.section.c_str(), held.key.c_str(), held.line);
+        }
+    }
     return kLoaded;
 }
 
 void CQelIniInternal::ReadLines(FILE* f) {
     char buf[CQelIni::kMaxLineBytes + 1];
     CFileSection* current = nullptr;
-    while (ReadIniLine(f, buf) >= 0) {
+    bool text = true;
+    while (ReadIniLine(f, buf, &text) >= 0) {
+        if (current == nullptr && buf[0] != '[' && !IsBlankOrComment(buf)) {
+            text = false;
+        }
         if (buf[0] == '[') {
             current = new CFileSection;
             current->m_sHeader = buf;
@@ -147,6 +206,7 @@ void CQelIniInternal::ReadLines(FILE* f) {
             m_lPreamble.AddTail(new CFileKey{CQelString(buf)});
         }
     }
+    m_bNotSettings = !text;
 }
 
 CFileSection* CQelIniInternal::FindSection(const char* section) {
@@ -168,9 +228,65 @@ CQelLinkedListNode* CQelIniInternal::FindKey(CFileSection* section, const char* 
     return nullptr;
 }
 
+void CQelIniInternal::SetInCache(const char* section, const char* key, const CQelString& line) {
+    CFileSection* found = FindSection(section);
+    if (found == nullptr) {
+        // A blank line ahead of the new header, kept with whatever precedes it.
+        CFileKey* blank = new CFileKey{CQelString("\n")};
+        if (m_lSections.Count() > 0) {
+            m_lSections.GetAtPos(m_lSections.GetTailPos())->m_lKeys.AddTail(blank);
+        } else {
+            m_lPreamble.AddTail(blank);
+        }
+        found = new CFileSection;
+        found->m_sHeader.Format("[%s]\n", section);
+        m_lSections.AddTail(found);
+        found->m_lKeys.AddTail(new CFileKey{line});
+    } else if (CQelLinkedListNode* pos = FindKey(found, key)) {
+        found->m_lKeys.GetAtPos(pos)->m_sLine = line;
+    } else {
+        found->m_lKeys.AddHead(new CFileKey{line});
+    }
+}
+
+bool CQelIniInternal::HoldIfReadOnly(const char* section, const char* key, const CQelString& line) {
+    std::string target;
+    if (!PVX::TranslatePath(m_sCachedFile.CStr(), target) || !IsReadOnlyFile(target)) {
+        return false;
+    }
+    const std::string file = m_sCachedFile.CStr();
+    bool replaced = false;
+    for (HeldChange& held : m_aHeld) {
+        if (m_sCachedFile.CompareNoCase(held.file.c_str()) != 0 && held.section == section &&
+            held.key == key) {
+            held.line = line;
+            replaced = true;
+        }
+    }
+    if (!replaced) {
+        m_aHeld.push_back(HeldChange{file, section, key, line});
+    }
+    std::string lower = file;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (std::find(m_aWarned.begin(), m_aWarned.end(), lower) == m_aWarned.end()) {
+        m_aWarned.push_back(lower);
+        std::string message =
+            "the settings file " + target +
+            " is read-only; it is left as it is and this session's changes are kept in memory";
+        std::fprintf(stderr, "%s\n", message.c_str());
+        CQelDebug::Warning(__LINE__, __FILE__, message.c_str());
+    }
+    return true;
+}
+
 int CQelIniInternal::Save() {
     std::string target;
     if (!PVX::TranslatePath(m_sCachedFile.CStr(), target) || target.empty() || target.back() == '/') {
+        return 0;
+    }
+    if (m_bNotSettings && !KeepOldBytes(target)) {
         return 0;
     }
     size_t slash = target.find_last_of('/');
@@ -209,5 +325,10 @@ int CQelIniInternal::Save() {
     }
     SyncFolder(target);
     PVXPathCase::ForgetParent(target);
+    m_bNotSettings = false;
+    // Written at last (the user made it writable again): nothing is held.
+    std::erase_if(m_aHeld, [this](const HeldChange& held) {
+        return m_sCachedFile.CompareNoCase(held.file.c_str()) != 0;
+    });
     return 1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "CQelLinkedList.h"
 #include "CQelString.h"
@@ -29,23 +31,50 @@ public:
     void Destroy();
 
     // Makes the cache hold file, reading it unless it is already cached
-    // with at least one section. kLoadMissing when the file does not exist,
-    // kLoadFailed when it exists but cannot be opened.
+    // with at least one section, then puts back the changes held for it.
+    // kLoadMissing when the file does not exist, kLoadFailed when it exists
+    // but cannot be opened.
     LoadResult Load(const CQelString& file);
-    // Reads the lines of an opened file into the (empty) cache.
+    // Reads the lines of an opened file into the (empty) cache and tells
+    // whether the file read as settings text (m_bNotSettings).
     void ReadLines(FILE* f);
+
+    // Sets key of section to the line "key=value\n" in the cache: in place,
+    // as the first line of the section, or in a new section at the end.
+    void SetInCache(const char* section, const char* key, const CQelString& line);
 
     // The first section whose header names section; null when none does.
     CFileSection* FindSection(const char* section);
     // The first line of that section whose key is key; null when none is.
     CQelLinkedListNode* FindKey(CFileSection* section, const char* key);
 
+    // True when the cached file exists and the user made it read-only: it
+    // is left as it is, and the change (section, key, line) is held in
+    // memory for the rest of the session. Warns once per file.
+    bool HoldIfReadOnly(const char* section, const char* key, const CQelString& line);
+
     // Writes the cache to the cached file: a temporary file beside it is
-    // written, flushed to disk and renamed over it. 1 on success.
+    // written, flushed to disk and renamed over it. 1 on success. A file
+    // that did not read as settings first has its old bytes copied to
+    // "<file>.bak"; when that copy fails the file is not rewritten (0).
     int Save();
 
     CQelLinkedList<CFileSection> m_lSections;
     // Lines before the first header; written back ahead of the sections.
     CQelLinkedList<CFileKey> m_lPreamble;
     CQelString m_sCachedFile;
+    // The cached file held bytes the reader drops or that settings text does
+    // not hold, so rewriting it would lose them.
+    bool m_bNotSettings = false;
+
+    // A change to a read-only file, put back whenever that file is loaded.
+    struct HeldChange {
+        std::string file;
+        std::string section;
+        std::string key;
+        CQelString line;
+    };
+    std::vector<HeldChange> m_aHeld;
+    // Read-only files already warned about (lower case).
+    std::vector<std::string> m_aWarned;
 };

@@ -1,10 +1,20 @@
 // demodata <folder>: writes a small game-data folder the game starts on: the
 // alias ini with the default settings, an empty key file, the GPU quality
-// table, empty console scripts and the standard content folders. Existing
-// files of the same names are replaced; nothing else in the folder changes.
+// table, empty console scripts and the standard content folders.
+//
+// The stamp file "demodata.stamp" records the version of the demo data and a
+// checksum of each file written. A folder already stamped with this version
+// (or a later one) is left alone. In a folder written by an older version, or
+// one without a stamp, only files that are missing, still as that version
+// wrote them, or already the same as this version's are written; any other
+// file is the user's and is kept. Nothing else in the folder changes.
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -59,6 +69,72 @@ std::string EmptyKeyFile() {
     return out;
 }
 
+// Bump whenever a file's contents or the set of files changes.
+const int kVersion = 1;
+const char kStampName[] = "demodata.stamp";
+const char kStampTag[] = "demodata version";
+// Files larger than this are no demo data file as written: never ours.
+const std::uintmax_t kMaxOwnedBytes = 1 << 20;
+
+struct DemoFile {
+    const char* name;
+    std::string bytes;
+};
+
+// FNV-1a, 64 bits: enough to tell a file from the one demodata wrote.
+uint64_t Checksum(const std::string& bytes) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : bytes) {
+        hash = (hash ^ c) * 0x100000001b3ull;
+    }
+    return hash;
+}
+
+struct Stamp {
+    int version = -1;  // -1: no stamp
+    std::map<std::string, uint64_t> files;
+};
+
+// "demodata version N" then one "<hex checksum> <name>" line per file. An
+// unreadable or malformed stamp reads as no stamp.
+Stamp ReadStamp(const fs::path& path) {
+    Stamp stamp;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line) || line.rfind(kStampTag, 0) != 0) {
+        return stamp;
+    }
+    std::istringstream head(line.substr(sizeof(kStampTag) - 1));
+    int version = -1;
+    if (!(head >> version) || version < 0) {
+        return stamp;
+    }
+    stamp.version = version;
+    while (std::getline(in, line)) {
+        const size_t space = line.find(' ');
+        if (space == std::string::npos) {
+            continue;
+        }
+        stamp.files[line.substr(space + 1)] = std::strtoull(line.substr(0, space).c_str(), nullptr, 16);
+    }
+    return stamp;
+}
+
+// The file's bytes when it is a regular file (not a link) small enough to be
+// ours.
+bool ReadOwnedCandidate(const fs::path& path, std::string& bytes) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(path, error)) ||
+        fs::file_size(path, error) > kMaxOwnedBytes || error) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    bytes = all.str();
+    return static_cast<bool>(in);
+}
+
 bool WriteFile(const fs::path& path, const std::string& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -69,6 +145,23 @@ bool WriteFile(const fs::path& path, const std::string& bytes) {
     return std::fclose(file) == 0 && ok;
 }
 
+// Writes the stamp through a temporary file renamed over the old one.
+bool WriteStamp(const fs::path& root, const std::map<std::string, uint64_t>& files) {
+    std::string text = std::string(kStampTag) + " " + std::to_string(kVersion) + "\n";
+    for (const auto& [name, sum] : files) {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016" PRIx64, sum);
+        text += std::string(hex) + " " + name + "\n";
+    }
+    const fs::path temp = root / (std::string(kStampName) + ".new");
+    std::error_code error;
+    if (!WriteFile(temp, text)) {
+        return false;
+    }
+    fs::rename(temp, root / kStampName, error);
+    return !error;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +170,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root(argv[1]);
+    const Stamp old = ReadStamp(root / kStampName);
+    if (old.version >= kVersion) {
+        return 0;
+    }
     std::error_code error;
     fs::create_directories(root, error);
     if (error || !fs::is_directory(root)) {
@@ -90,9 +187,39 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const bool ok = WriteFile(root / "qvMirel2.ini", kAliasIni) &&
-                    WriteFile(root / "chitin.key", EmptyKeyFile()) &&
-                    WriteFile(root / "devicedefaults.ini", kDeviceDefaults) &&
-                    WriteFile(root / "config.txt", "") && WriteFile(root / "startup.txt", "");
-    return ok ? 0 : 1;
+    const DemoFile files[] = {
+        {"qvMirel2.ini", kAliasIni},
+        {"chitin.key", EmptyKeyFile()},
+        {"devicedefaults.ini", kDeviceDefaults},
+        {"config.txt", ""},
+        {"startup.txt", ""},
+    };
+    std::map<std::string, uint64_t> owned;
+    bool ok = true;
+    for (const DemoFile& file : files) {
+        const fs::path path = root / file.name;
+        const uint64_t sum = Checksum(file.bytes);
+        std::string current;
+        const bool exists = fs::exists(fs::symlink_status(path, error));
+        if (exists) {
+            const bool candidate = ReadOwnedCandidate(path, current);
+            const auto listed = old.files.find(file.name);
+            const bool untouched =
+                candidate && ((listed != old.files.end() && listed->second == Checksum(current)) ||
+                              Checksum(current) == sum);
+            if (!untouched) {
+                std::fprintf(stderr, "demodata: keeping %s: it was changed after demodata wrote it\n",
+                             path.c_str());
+                continue;
+            }
+        }
+        if (!exists || current != file.bytes) {
+            if (!WriteFile(path, file.bytes)) {
+                ok = false;
+                continue;
+            }
+        }
+        owned[file.name] = sum;
+    }
+    return ok && WriteStamp(root, owned) ? 0 : 1;
 }

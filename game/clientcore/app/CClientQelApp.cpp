@@ -1,6 +1,7 @@
 #include "CClientQelApp.h"
 
 #include "CClientQelAppInternal.h"
+#include "CNetLayer.h"
 #include "COzmara.h"
 #include "CQVGuiManager.h"
 #include "OzmGlobals.h"
@@ -26,6 +27,10 @@ int CClientQelApp::StartServices(int, const CQelString&, const CQelString&, cons
         g_pOzmara->Initialize(nullptr, g_hRenderWnd, g_nScreenWidth, g_nScreenHeight, g_nBitsPerPixel,
                               g_nDesiredFullScreenRefreshRate, 0, g_nBitsPerPixel, g_nBitsPerPixel);
     }
+    if (m_pcInternal->m_pNetLayer == nullptr) {
+        m_pcInternal->m_pNetLayer = new CNetLayer();
+        m_pcInternal->m_pNetLayer->Initialize(this);
+    }
     if (m_pcInternal->m_pGuiManager == nullptr)
         m_pcInternal->m_pGuiManager = new CQVGuiManager();
     return 0;
@@ -42,6 +47,11 @@ void CClientQelApp::Uninitialize() {
 void CClientQelApp::StopServices() {
     delete m_pcInternal->m_pGuiManager;
     m_pcInternal->m_pGuiManager = nullptr;
+    if (m_pcInternal->m_pNetLayer != nullptr) {
+        m_pcInternal->m_pNetLayer->ShutDown();
+        delete m_pcInternal->m_pNetLayer;
+        m_pcInternal->m_pNetLayer = nullptr;
+    }
     if (g_pOzmara != nullptr) {
         DestroyCOzmara();
         g_pOzmara = nullptr;
@@ -49,6 +59,11 @@ void CClientQelApp::StopServices() {
 }
 
 int CClientQelApp::MainLoop() {
+    CNetLayer* net = m_pcInternal->m_pNetLayer;
+    if (net != nullptr && !GetCaptureEventPlayBack()) {
+        net->ProcessReceivedFrames(1);
+        net->UpdateStatusLoop(CNetLayer::APPLICATION_CLIENT);
+    }
     return 0;
 }
 
@@ -124,5 +139,35 @@ CQVGuiManager* CClientQelApp::GetQVGuiManager() {
 }
 
 CNetLayer* CClientQelApp::GetNetLayer() {
+    return m_pcInternal->m_pNetLayer;
+}
+
+void CClientQelApp::PlayerListChange(uint32_t, int, int) {}
+
+int CClientQelApp::HandleMessage(uint32_t, uint8_t*, uint32_t, int) {
+    return 1;
+}
+
+float CClientQelApp::GetFPS() {
+    return 0.0f;
+}
+
+int CClientQelApp::ContinueMessageProcessing() {
+    return 0;
+}
+
+void CClientQelApp::ShutDownToMainMenu() {}
+
+void* CClientQelApp::GetConnectionLib() {
     return nullptr;
 }
+
+CQelLocString* CClientQelApp::GetModuleDescription() {
+    return nullptr;
+}
+
+uint32_t CClientQelApp::GetApplicationId() {
+    return 0;
+}
+
+void CClientQelApp::SetApplicationIdsMatch(int) {}

@@ -4,11 +4,14 @@
 // implementation object it owns.
 //
 // The client's services come with the client application itself. Until
-// then StartServices starts only the renderer device on the render window
-// and the GUI manager, a client frame does nothing, no movie ever plays, and
-// a close request is confirmed at once (there is no dialog to ask with);
-// events are neither captured nor played back.
+// then StartServices starts only the renderer device on the render window,
+// the client's end of the net layer and the GUI manager; a client frame
+// only drains the net layer, whose frames are dropped until the client's
+// message readers exist; no movie ever plays, and a close request is
+// confirmed at once (there is no dialog to ask with); events are neither
+// captured nor played back.
 // Game thread only.
+#include "CBaseQelApp.h"
 #include "CQelString.h"
 
 class CClientOptions;
@@ -18,7 +21,7 @@ class CQVGuiManager;
 class CQelFile;
 class CWorldTimer;
 
-class CClientQelApp {
+class CClientQelApp : public CBaseQelApp {
 public:
     CClientQelApp();
     virtual ~CClientQelApp();
@@ -65,8 +68,24 @@ public:
 
     virtual CClientOptions* GetClientOptions();
     virtual CQVGuiManager* GetQVGuiManager();
-    // The client's end of the net layer; null while there is none.
-    virtual CNetLayer* GetNetLayer();
+    // The client's end of the net layer; null while there is none. Made and
+    // initialised by StartServices, before any server's, so every server's
+    // layer pairs with it.
+    CNetLayer* GetNetLayer() override;
+
+    // What the net layer sees of the client.
+    void PlayerListChange(uint32_t playerId, int change, int flag) override;
+    // 1; a frame with a non-zero flag is not read. 'P' frames go to the
+    // server-to-player reader and 'S' frames to the administrator-reply
+    // reader once client messaging provides them; until then they are dropped.
+    int HandleMessage(uint32_t playerId, uint8_t* frame, uint32_t size, int flag) override;
+    float GetFPS() override;
+    int ContinueMessageProcessing() override;
+    void ShutDownToMainMenu() override;
+    void* GetConnectionLib() override;
+    CQelLocString* GetModuleDescription() override;
+    uint32_t GetApplicationId() override;
+    void SetApplicationIdsMatch(int match) override;
 
     CClientQelAppInternal* m_pcInternal;
 };

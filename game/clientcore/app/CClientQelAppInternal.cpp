@@ -1,5 +1,6 @@
 #include "CClientQelAppInternal.h"
 
+#include "CNetLayer.h"
 #include "CQVGuiManager.h"
 
 CClientQelAppInternal::CClientQelAppInternal()
@@ -8,8 +9,10 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_bInputActive(0),
       m_nMouseHideReasons(0),
       m_aLoadStepShares{0, 0, 0, 0, 0},
-      m_pGuiManager(nullptr) {}
+      m_pGuiManager(nullptr),
+      m_pNetLayer(nullptr) {}
 
 CClientQelAppInternal::~CClientQelAppInternal() {
     delete m_pGuiManager;
+    delete m_pNetLayer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "CClientOptions.h"
 
+class CNetLayer;
 class CQVGuiManager;
 
 // The client application's implementation object, owned by the facade.
@@ -22,4 +23,5 @@ public:
     unsigned char m_aLoadStepShares[5];
     CClientOptions m_cOptions;
     CQVGuiManager* m_pGuiManager;
+    CNetLayer* m_pNetLayer;
 };

@@ -74,8 +74,8 @@ int CServerQelApp::LoadGame(uint32_t number, const CQelString& saveName, const C
 }
 
 // Players join and leave with the players' own operations.
-void CServerQelApp::PlayerListChange(uint32_t playerId, int joined) {
-    m_pcInternal->PlayerListChange(playerId, joined, 0);
+void CServerQelApp::PlayerListChange(uint32_t playerId, int change, int flag) {
+    m_pcInternal->PlayerListChange(playerId, change, flag);
 }
 
 uint32_t CServerQelApp::GetApplicationId() {

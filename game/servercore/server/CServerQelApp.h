@@ -67,7 +67,7 @@ public:
                          CQVSPlayer* player);
 
     // CBaseQelApp.
-    void PlayerListChange(uint32_t playerId, int joined) override;
+    void PlayerListChange(uint32_t playerId, int change, int flag) override;
     int HandleMessage(uint32_t playerId, uint8_t* frame, uint32_t size, int flag) override;
     // Always 100.
     float GetFPS() override { return 100.0f; }

@@ -2,6 +2,8 @@
 
 #include "CAchievements.h"
 #include "CAppManager.h"
+#include "CClientQelApp.h"
+#include "CNetLayer.h"
 #include "CObjectTableManager.h"
 #include "CQVReentrantServerStats.h"
 #include "CServerQelApp.h"
@@ -128,6 +130,39 @@ TEST_F(AppManagerTest, FocusPauseStateOfKindTwoIsRestored) {
         EXPECT_EQ(gClient.inputActive, 1);
         EXPECT_EQ(g_bRenderWindowActive, 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The client's layer, made by its service start, is the one every server's
+// layer pairs with; the client's frame drains it.
+TEST_F(AppManagerTest, EveryServerPairsWithTheClientsNetLayer) {
+    CClientQelApp client;
+    ASSERT_EQ(client.StartServices(0, "", "", "", 0), 0);
+    CNetLayer* clientNet = client.GetNetLayer();
+    ASSERT_NE(clientNet, nullptr);
+    EXPECT_EQ(g_pcTmpNetLayer, clientNet);
+    for (int game = 0; game < 2; ++game) {
+        SCOPED_TRACE(game);
+        g_pAppManager->CreateServer(0);
+        CNetLayer* serverNet = g_pAppManager->m_pServer->GetNetLayer();
+        ASSERT_EQ(clientNet->m_pPeer, serverNet);
+        ASSERT_EQ(clientNet->StartConnectToSession(CNetLayer::PLAYERID_SERVER, "Ada", "", 10, 16), 1);
+        serverNet->ProcessReceivedFrames(1);
+        EXPECT_EQ(serverNet->GetPlayerInfo(0)->m_bPlayer, 1);
+        uint8_t frame[3] = {'P', 5, 1};
+        ASSERT_EQ(serverNet->SendMessageToPlayer(0, frame, 3, 0), 1);
+        client.MainLoop();
+        EXPECT_EQ(clientNet->GetUndrainedBytes(), 0u);
+        EXPECT_EQ(clientNet->m_bConnecting, 0) << "the accepted connect returns to idle";
+        g_pAppManager->DestroyServer();
+        EXPECT_EQ(clientNet->m_pPeer, nullptr);
+    }
+    client.StopServices();
+    EXPECT_EQ(client.GetNetLayer(), nullptr);
+    EXPECT_EQ(g_pcTmpNetLayer, nullptr);
 }
 
 }  // namespace

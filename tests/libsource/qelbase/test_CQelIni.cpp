@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "CQelIni.h"
+#include "PVXPaths.h"
 #include "TempDir.h"
 
 namespace {
@@ -173,6 +175,100 @@ TEST_F(IniTest, UnwritableFileKeepsTheChangeInMemory) {
     Write("blocker", "a file, not a folder");
     EXPECT_EQ(Set("blocker/s.ini", "S", "A", "5"), 0);
     EXPECT_EQ(Get("blocker/s.ini", "S", "A"), std::make_pair(1, std::string("5")));
+}
+
+// A settings file the user made read-only keeps its bytes; the session's
+// changes stay readable, also after another file took the cache, and the
+// warnings log gets one line however often the game writes.
+TEST_F(IniTest, ReadOnlyFileIsLeftAsItIs) {
+    const std::string before = "[Sound Options]\nVolume=80\n";
+    Write("ro.ini", before);
+    ASSERT_EQ(chmod(Path("ro.ini").c_str(), 0444), 0);
+    EXPECT_EQ(Set("ro.ini", "Sound Options", "Disable Sound", "0"), 0);
+    EXPECT_EQ(Set("ro.ini", "Sound Options", "Volume", "20"), 0);
+    EXPECT_EQ(Get("ro.ini", "Sound Options", "Volume"), std::make_pair(1, std::string("20")));
+    Write("other.ini", "[S]\nA=1\n");
+    EXPECT_EQ(Get("other.ini", "S", "A"), std::make_pair(1, std::string("1")));
+    EXPECT_EQ(Get("ro.ini", "Sound Options", "Disable Sound"), std::make_pair(1, std::string("0")));
+    EXPECT_EQ(Get("ro.ini", "Sound Options", "Volume"), std::make_pair(1, std::string("20")));
+    EXPECT_EQ(Set("ro.ini", "Sound Options", "Volume", "30"), 0);
+    EXPECT_EQ(Get("ro.ini", "Sound Options", "Volume"), std::make_pair(1, std::string("30")));
+
+    EXPECT_EQ(Read("ro.ini"), before);
+    struct stat st {};
+    ASSERT_EQ(stat(Path("ro.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    std::string logPath;
+    ASSERT_TRUE(PVX::TranslatePath("{kApplicationSupportFolderType}\\Logs\\qvcWarnings.txt", logPath));
+    const std::string& root = m_env.Root().Path();
+    ASSERT_EQ(logPath.compare(0, root.size() + 1, root + "/"), 0) << logPath;
+    const std::string log = m_env.Root().ReadFile(logPath.substr(root.size() + 1));
+    size_t count = 0;
+    for (size_t pos = log.find("read-only"); pos != std::string::npos; pos = log.find("read-only", pos + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 1u) << log;
+    EXPECT_FALSE(std::filesystem::exists(Path("ro.ini.bak")));
+
+    // Made writable again, the next write saves the session's changes.
+    ASSERT_EQ(chmod(Path("ro.ini").c_str(), 0644), 0);
+    EXPECT_EQ(Set("ro.ini", "Sound Options", "Volume", "40"), 1);
+    EXPECT_EQ(Read("ro.ini"), "[Sound Options]\nDisable Sound=0\nVolume=40\n");
+}
+
+// Before a file that is not settings text is rewritten, its bytes go to
+// "<file>.bak"; a settings file, with comments or Windows line ends, gets no
+// copy.
+TEST_F(IniTest, FileThatIsNotSettingsIsKeptBeside) {
+    std::string random;
+    for (int i = 0; i < 256; ++i) {
+        random.push_back(static_cast<char>((i * 167 + 13) & 0xFF));
+    }
+    struct Case {
+        const char* label;
+        std::string before;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"random bytes", random, true},
+        {"zero byte", std::string("[S]\nA=1\0\n", 9), true},
+        {"control byte", "[S]\nA=\x01\n", true},
+        {"cut line", "[S]\nA=" + std::string(600, 'x') + "\n", true},
+        {"text before the first section", "hello\n[S]\nA=1\n", true},
+        {"settings", "; mine\r\n\r\n# also mine\r\n[S]\r\nA=1\r\n", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(Path("n.ini.bak"));
+        Write("n.ini", c.before);
+        CQelIni ini;
+        std::string path = Path("n.ini");
+        EXPECT_EQ(ini.WriteIniEntry(CQelString("0"), CQelString(path.c_str()), CQelString("Sound Options"),
+                                    CQelString("Disable Sound")),
+                  1);
+        EXPECT_EQ(std::filesystem::exists(Path("n.ini.bak")), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(Read("n.ini.bak"), c.before);
+        }
+        EXPECT_NE(Read("n.ini").find("[Sound Options]\nDisable Sound=0\n"), std::string::npos);
+        // Once rewritten the file is settings text: the next write keeps no copy.
+        std::filesystem::remove(Path("n.ini.bak"));
+        EXPECT_EQ(ini.WriteIniEntry(CQelString("1"), CQelString(path.c_str()), CQelString("Sound Options"),
+                                    CQelString("Disable Sound")),
+                  1);
+        EXPECT_FALSE(std::filesystem::exists(Path("n.ini.bak")));
+    }
+}
+
+// When the old bytes cannot be kept, the file is not rewritten.
+TEST_F(IniTest, FileThatIsNotSettingsStaysWhenNoCopyCanBeMade) {
+    const std::string before("\x01\x02garbage\n", 10);
+    Write("g.ini", before);
+    std::filesystem::create_directory(Path("g.ini.bak"));  // a folder where the copy would go
+    EXPECT_EQ(Set("g.ini", "S", "A", "5"), 0);
+    EXPECT_EQ(Read("g.ini"), before);
+    EXPECT_EQ(Get("g.ini", "S", "A"), std::make_pair(1, std::string("5")));
 }
 
 }  // namespace

@@ -47,17 +47,17 @@ int FakeMessage::SendServerToPlayerServerStatus(uint32_t) {
     return 1;
 }
 
-int FakeNetLayer::ProcessReceivedFrames(int) {
+void FakeNetLayer::ProcessReceivedFrames(int) {
     for (auto& [player, text] : frames) {
         m_pApplication->HandleMessage(player, reinterpret_cast<uint8_t*>(text.data()),
                                       static_cast<uint32_t>(text.size() + 1), 0);
     }
     frames.clear();
-    return 1;
 }
 
-void FakeNetLayer::UpdateStatusLoop(unsigned) {
+int FakeNetLayer::UpdateStatusLoop(unsigned) {
     gRecord.calls.push_back("net status");
+    return 1;
 }
 
 CNetLayerPlayerInfo* FakeNetLayer::GetPlayerInfo(uint32_t playerId) {

@@ -35,8 +35,8 @@ public:
 // Knows the players of infos and hands the queued frames to the application.
 class FakeNetLayer : public CNetLayer {
 public:
-    int ProcessReceivedFrames(int flags) override;
-    void UpdateStatusLoop(unsigned application) override;
+    void ProcessReceivedFrames(int process) override;
+    int UpdateStatusLoop(unsigned application) override;
     CNetLayerPlayerInfo* GetPlayerInfo(uint32_t playerId) override;
 
     std::map<uint32_t, CNetLayerPlayerInfo> infos;

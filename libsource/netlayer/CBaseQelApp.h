@@ -8,8 +8,10 @@ class CQelLocString;
 // server application. Deleted only through the concrete application.
 class CBaseQelApp {
 public:
-    virtual void PlayerListChange(uint32_t playerId, int joined) = 0;
-    // 1 when the frame was taken.
+    // change 1: the net layer accepted a connection; 0: one left.
+    virtual void PlayerListChange(uint32_t playerId, int change, int flag) = 0;
+    // 1 when the frame was taken. The frame lies in the net layer's receive
+    // area and is valid only during the call.
     virtual int HandleMessage(uint32_t playerId, uint8_t* frame, uint32_t size, int flag) = 0;
     virtual float GetFPS() = 0;
     // 1 while received frames must wait.

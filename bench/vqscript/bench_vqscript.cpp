@@ -1,0 +1,227 @@
+// The script machine against Lua 5.4. Each pair runs the same loop for the
+// same N in one benchmark binary under one timer:
+//   a  integer loop summing 0..N-1        b  float accumulator loop
+//   c  string concatenation loop          d  call/return loop
+//   e  Random(100) through the command dispatch against a Lua C function
+//      using the same generator
+//   f  reading and running a tiny cached script against lua_pcall
+// Counters: ns_per_iter (per loop iteration), ns_per_instr (machine only),
+// allocs_per_iter. FullBudget runs one script until its 131,071-instruction
+// budget is spent.
+#include <benchmark/benchmark.h>
+
+#include <lua5.4/lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "CQelRand.h"
+#include "CVirtualMachineInternal.h"
+#include "CodeRunner.h"
+#include "FakeCommands.h"
+#include "JcsAssembler.h"
+#include "ScriptSource.h"
+
+namespace {
+
+CQelRand& Generator() {
+    static CQelRand rand;
+    return rand;
+}
+
+std::vector<uint8_t> Code(const std::string& source) {
+    const std::string bytes = jcsasm::AssembleOrEmpty(source);
+    return std::vector<uint8_t>(bytes.begin() + (bytes.size() >= 13 ? 13 : bytes.size()), bytes.end());
+}
+
+std::string Loop(const char* setup, const char* body, const char* teardown, int n) {
+    return std::string(setup) + "loop: COPYTOPSP -4 4\nCONST.I " + std::to_string(n) + "\nLT\nJZ end\n" + body +
+           "INCSP -4\nJMP loop\nend: " + teardown + "RETN\nf: RETN\n";
+}
+
+// Stack [accumulator, i] for a, b and c; [i] for d and e.
+std::string MachineSource(char which, int n) {
+    switch (which) {
+        case 'a':
+            return Loop("CONST.I 0\nCONST.I 0\n", "COPYTOPSP -8 8\nADD\nCOPYDOWNSP -12 4\nMOVSP -4\n", "MOVSP -8\n", n);
+        case 'b':
+            return Loop("CONST.F 0\nCONST.I 0\n", "COPYTOPSP -8 4\nCONST.F 0.5\nADD.FF\nCOPYDOWNSP -12 4\nMOVSP -4\n",
+                        "MOVSP -8\n", n);
+        case 'c':
+            return Loop("CONST.S \"\"\nCONST.I 0\n",
+                        "COPYTOPSP -8 4\nCONST.S \"x\"\nADD.SS\nCOPYDOWNSP -12 4\nMOVSP -4\n", "MOVSP -8\n", n);
+        case 'd':
+            return Loop("CONST.I 0\n", "CALL f\n", "MOVSP -4\n", n);
+        default:  // 'e'
+            return Loop("CONST.I 0\n", "CONST.I 100\nCMD 0 1\nMOVSP -4\n", "MOVSP -4\n", n);
+    }
+}
+
+const char* LuaSource(char which) {
+    switch (which) {
+        case 'a': return "local n = ...; local s = 0; for i = 0, n - 1 do s = s + i end; return s";
+        case 'b': return "local n = ...; local f = 0.0; for i = 0, n - 1 do f = f + 0.5 end; return f";
+        case 'c': return "local n = ...; local s = ''; for i = 0, n - 1 do s = s .. 'x' end; return s";
+        case 'd': return "local n = ...; local function g() end; for i = 0, n - 1 do g() end";
+        default: return "local n = ...; local r = rnd; for i = 0, n - 1 do r(100) end";
+    }
+}
+
+int LuaRandom(lua_State* L) {
+    const lua_Integer n = luaL_checkinteger(L, 1);
+    lua_pushinteger(L, n > 0 ? static_cast<lua_Integer>(Generator().Rand() % static_cast<uint32_t>(n)) : 0);
+    return 1;
+}
+
+int IterationCount(char which) {
+    return which == 'c' ? 1000 : 10000;
+}
+
+void Report(benchmark::State& state, int n, double instructions, size_t allocations) {
+    const double loops = static_cast<double>(n);
+    state.counters["ns_per_iter"] =
+        benchmark::Counter(loops, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (instructions > 0) {
+        state.counters["ns_per_instr"] = benchmark::Counter(
+            instructions, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
+    state.counters["allocs_per_iter"] =
+        static_cast<double>(allocations) / (loops * static_cast<double>(state.iterations()));
+}
+
+void MachineLoop(benchmark::State& state, char which) {
+    const int n = IterationCount(which);
+    const std::vector<uint8_t> code = Code(MachineSource(which, n));
+    CVirtualMachineInternal machine;
+    qeltest::FakeCommands commands(&machine);
+    machine.m_pCmdImplementer = &commands;
+    qeltest::RunCode(machine, code.data(), int(code.size()));  // grows the stack once
+    const int instructions = machine.m_nInstructionsExecuted;
+    const size_t before = qeltest::AllocationCount();
+    for (auto _ : state) {
+        const int result = qeltest::RunCode(machine, code.data(), int(code.size()));
+        if (result != 0) {
+            state.SkipWithError("the script failed");
+            break;
+        }
+    }
+    Report(state, n, instructions, qeltest::AllocationCount() - before);
+}
+
+void LuaLoop(benchmark::State& state, char which) {
+    const int n = IterationCount(which);
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_register(L, "rnd", LuaRandom);
+    if (luaL_loadstring(L, LuaSource(which)) != LUA_OK) {
+        state.SkipWithError(lua_tostring(L, -1));
+        lua_close(L);
+        return;
+    }
+    const int function = luaL_ref(L, LUA_REGISTRYINDEX);
+    const size_t before = qeltest::AllocationCount();
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+        lua_pushinteger(L, n);
+        if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
+            state.SkipWithError("the Lua chunk failed");
+            break;
+        }
+        lua_pop(L, 1);
+    }
+    // Lua allocates through its own allocator (malloc), not operator new.
+    Report(state, n, 0, qeltest::AllocationCount() - before);
+    lua_close(L);
+}
+
+void BM_Machine_a_IntLoop(benchmark::State& s) { MachineLoop(s, 'a'); }
+void BM_Lua_a_IntLoop(benchmark::State& s) { LuaLoop(s, 'a'); }
+void BM_Machine_b_FloatLoop(benchmark::State& s) { MachineLoop(s, 'b'); }
+void BM_Lua_b_FloatLoop(benchmark::State& s) { LuaLoop(s, 'b'); }
+void BM_Machine_c_StringConcat(benchmark::State& s) { MachineLoop(s, 'c'); }
+void BM_Lua_c_StringConcat(benchmark::State& s) { LuaLoop(s, 'c'); }
+void BM_Machine_d_CallReturn(benchmark::State& s) { MachineLoop(s, 'd'); }
+void BM_Lua_d_CallReturn(benchmark::State& s) { LuaLoop(s, 'd'); }
+void BM_Machine_e_RandomCommand(benchmark::State& s) { MachineLoop(s, 'e'); }
+void BM_Lua_e_RandomCFunction(benchmark::State& s) { LuaLoop(s, 'e'); }
+
+// f: a tiny script found by name in the loaded resources, its header
+// checked and its code copied, then run; against calling a loaded chunk.
+void BM_Machine_f_TinyCachedScript(benchmark::State& state) {
+    qeltest::ScriptSource source;
+    source.PutSource("tiny", "CONST.I 42\nRETN\n");
+    CVirtualMachineInternal machine;
+    CRes* pinned = nullptr;
+    {
+        // Keep the resource's data loaded, as a cache would.
+        machine.SetResRef(CResRef("tiny"), 0);
+        pinned = machine.m_pRes;
+        pinned->Demand();
+    }
+    CVirtualMachineInternal runner;
+    const size_t before = qeltest::AllocationCount();
+    for (auto _ : state) {
+        uint8_t* code = nullptr;
+        int size = 0;
+        if (runner.ReadScriptCode("tiny", &code, &size) != 0 || qeltest::RunCode(runner, code, size) != 0) {
+            state.SkipWithError("the script failed");
+            delete[] code;
+            break;
+        }
+        runner.m_cRunTimeStack.SetStackPointer(0);
+        delete[] code;
+    }
+    Report(state, 1, 2, qeltest::AllocationCount() - before);
+    pinned->Release();
+    machine.SetResRef(CResRef(), 0);
+}
+
+void BM_Lua_f_TinyChunkPcall(benchmark::State& state) {
+    lua_State* L = luaL_newstate();
+    luaL_loadstring(L, "return 42");
+    const int function = luaL_ref(L, LUA_REGISTRYINDEX);
+    const size_t before = qeltest::AllocationCount();
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+        if (lua_pcall(L, 0, 1, 0) != LUA_OK) {
+            state.SkipWithError("the Lua chunk failed");
+            break;
+        }
+        lua_pop(L, 1);
+    }
+    Report(state, 1, 0, qeltest::AllocationCount() - before);
+    lua_close(L);
+}
+
+// One run to the end of its budget: loop a with an N it never reaches.
+void BM_Machine_FullBudget(benchmark::State& state) {
+    const std::vector<uint8_t> code = Code(MachineSource('a', 100000000));
+    CVirtualMachineInternal machine;
+    for (auto _ : state) {
+        machine.m_cRunTimeStack.SetStackPointer(0);
+        if (qeltest::RunCode(machine, code.data(), int(code.size())) != CVirtualMachineInternal::VMERR_BUDGET) {
+            state.SkipWithError("the budget was not spent");
+            break;
+        }
+    }
+    state.counters["instructions"] = machine.m_nInstructionsExecuted - 1;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Machine_a_IntLoop);
+BENCHMARK(BM_Lua_a_IntLoop);
+BENCHMARK(BM_Machine_b_FloatLoop);
+BENCHMARK(BM_Lua_b_FloatLoop);
+BENCHMARK(BM_Machine_c_StringConcat);
+BENCHMARK(BM_Lua_c_StringConcat);
+BENCHMARK(BM_Machine_d_CallReturn);
+BENCHMARK(BM_Lua_d_CallReturn);
+BENCHMARK(BM_Machine_e_RandomCommand);
+BENCHMARK(BM_Lua_e_RandomCFunction);
+BENCHMARK(BM_Machine_f_TinyCachedScript);
+BENCHMARK(BM_Lua_f_TinyChunkPcall);
+BENCHMARK(BM_Machine_FullBudget)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,69 @@
+#include "CVirtualMachineInternal.h"
+
+#include <cstring>
+
+#include "CQelString.h"
+#include "CResRef.h"
+
+CVirtualMachineInternal::CVirtualMachineInternal()
+    : m_nReturnValueParameterType(0),
+      m_nReturnValue(0),
+      m_nInstructionsExecuted(0),
+      m_nRecursionLevel(-1),
+      m_bValidObjectRunScript{},
+      m_oidObjectRunScript{},
+      m_nInstructPtrLevel(0),
+      m_pnRunTimeInstructPtr{},
+      m_nResumeInstructPtr(0),
+      m_nStackSizeToSave(0),
+      m_nBaseStackSizeToSave(0),
+      m_pCmdImplementer(nullptr) {
+    m_cRunTimeStack.m_pVMachine = this;
+}
+
+CVirtualMachineInternal::~CVirtualMachineInternal() {
+    m_cRunTimeStack.ClearStack();
+}
+
+namespace {
+
+int IsResourceName(const char* text) {
+    int length = 0;
+    for (; text[length] != 0; ++length) {
+        const char c = text[length];
+        if (length >= CResRef::kLength ||
+            !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
+            return 0;
+        }
+    }
+    return length > 0;
+}
+
+}  // namespace
+
+int CVirtualMachineInternal::ReadScriptCode(const CQelString& name, uint8_t** code, int* size) {
+    *code = nullptr;
+    *size = 0;
+    if (!IsResourceName(name.CStr())) {
+        return VMERR_NO_SCRIPT;
+    }
+    SetResRef(CResRef(name.CStr()), 0);
+    if (m_pRes == nullptr || m_pRes->Demand() == nullptr) {
+        SetResRef(CResRef(), 0);
+        return VMERR_NO_SCRIPT;
+    }
+    const uint8_t* data = static_cast<const uint8_t*>(m_pRes->GetJCSDataPtr());
+    const uint32_t total = m_pRes->GetJCSSize();
+    int result = 0;
+    if (!CResJCS::CheckHeader(data, total)) {
+        result = VMERR_BAD_HEADER;
+    } else if (total > CResJCS::kHeaderSize) {
+        const uint32_t length = total - CResJCS::kHeaderSize;
+        *code = new uint8_t[length];
+        std::memcpy(*code, data + CResJCS::kHeaderSize, length);
+        *size = static_cast<int>(length);
+    }
+    m_pRes->Release();
+    SetResRef(CResRef(), 0);
+    return result;
+}

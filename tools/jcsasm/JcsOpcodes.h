@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// What the assembler and disassembler know of each opcode. The interpreter
+// has its own decoding; golden hex in the tests keeps the two honest.
+namespace jcsasm {
+
+enum OperandKind {
+    kNone,        // opcode and type byte only
+    kOffsetSize,  // 32-bit offset, 16-bit size
+    kConstant,    // by type: 32-bit value, or 16-bit length and text
+    kCommand,     // 16-bit id, 8-bit argument count
+    kEquality,    // a 16-bit size for type 0x24 only
+    kOffset,      // 32-bit offset (a number)
+    kJump,        // 32-bit relative target
+    kStateAll,    // the type byte is the resume target
+    kDestruct,    // three 16-bit values
+    kState,       // the type byte is the resume target; two 32-bit sizes
+};
+
+struct OpcodeInfo {
+    const char* name;
+    OperandKind kind;
+    int defaultType;  // the type byte written without a suffix
+};
+
+// Indexed by opcode 1 to 44; entry 0 is empty.
+const OpcodeInfo& GetOpcodeInfo(int opcode);
+int FindOpcode(const std::string& name);
+
+// Type suffix text for a type byte ("II", "E3", ...) or empty.
+std::string TypeSuffixName(int type);
+// The type byte a suffix names ("I", "#32", "#0x20"); -1 when unknown.
+int TypeFromSuffix(const std::string& suffix);
+
+}  // namespace jcsasm
