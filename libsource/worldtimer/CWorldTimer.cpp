@@ -209,6 +209,15 @@ int CWorldTimer::SubtractWorldTimes(unsigned d1, unsigned t1, unsigned d2, unsig
     return 0;
 }
 
+uint64_t CWorldTimer::GetTotalMsDifference(unsigned d1, unsigned t1, unsigned d2, unsigned t2) const {
+    unsigned days = 0;
+    unsigned ms = 0;
+    if (SubtractWorldTimes(d1, t1, d2, t2, &days, &ms) != 0) {
+        return 0;
+    }
+    return static_cast<uint64_t>(days) * m_nDayLengthMs + ms;
+}
+
 int CWorldTimer::CompareWorldTimes(unsigned d1, unsigned t1, unsigned d2, unsigned t2) const {
     if (t1 >= m_nDayLengthMs || t2 >= m_nDayLengthMs) {
         return -2;

@@ -41,6 +41,10 @@ public:
     // -2 when (d1, t1) is earlier than (d2, t2), else 0.
     int SubtractWorldTimes(unsigned d1, unsigned t1, unsigned d2, unsigned t2, unsigned* d,
                            unsigned* t) const;
+    // Milliseconds from (d2, t2) to (d1, t1) with the whole days counted in;
+    // 0 when (d1, t1) is the earlier time. Elapsed times read this, never the
+    // millisecond part of SubtractWorldTimes alone.
+    uint64_t GetTotalMsDifference(unsigned d1, unsigned t1, unsigned d2, unsigned t2) const;
     // 1 later, -1 earlier, 0 equal; -2 for a time not below the day length.
     int CompareWorldTimes(unsigned d1, unsigned t1, unsigned d2, unsigned t2) const;
     // Milliseconds of now minus the given time, whole days left out; 0 when

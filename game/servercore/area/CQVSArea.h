@@ -557,8 +557,9 @@ public:
     virtual int HandleTransparentDoors(const Vector& from, const Vector& to, float lowZ, float highZ,
                                        float radius, uint64_t* blockingId,
                                        CQelArrayList<CGameObject*>* exclude);
-    int ClearLineOfSight(const Vector& from, const Vector& to, Vector* hitPoint, uint64_t* blockingId,
-                         uint64_t excluded1, uint64_t excluded2, int handleTransparent, int alwaysTestRooms);
+    virtual int ClearLineOfSight(const Vector& from, const Vector& to, Vector* hitPoint, uint64_t* blockingId,
+                                 uint64_t excluded1, uint64_t excluded2, int handleTransparent,
+                                 int alwaysTestRooms);
     int GetSurfaceMaterial(const Vector& p);
     int PositionWalkable(const Vector& p);
     // 0 clear to 1 fully obstructed.

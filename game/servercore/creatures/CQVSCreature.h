@@ -2,27 +2,317 @@
 #include <cstdint>
 
 #include "CQVSObject.h"
+#include "CQelArrayList.h"
+#include "CQelString.h"
+#include "Vector.h"
 
-// The server creature (object type 5). Only what the AI pass uses is here
-// yet; its update, events and walking come with the creature subsystem.
+class CItemRepository;
+class CPathfindInformation;
+class CQVCCreature;
+class CQVInventory;
+class CQVPartyTable;
+class CQVSArea;
+class CQVSCombatRound;
+class CQVSCreaturePartyFollowInfo;
+class CQVSCreatureStats;
+class CQVSJournal;
+class CQVSPlayer;
+class CQVVisibilityNode;
+class CServerQelAppInternal;
+class CWorldTimer;
+
+// One entry of the action-queue summary the player's GUI shows.
+struct CQVSActionQueueEntry {
+    int16_t m_nGroupId = -1;
+    int16_t m_nDisplayActionId = -1;
+    int16_t m_nSpare = -1;
+    int32_t m_nPowerId = -1;
+    uint32_t m_nTargetLocation[3] = {0, 0, 0};  // float bits of x, y, z
+    uint64_t m_oidTarget = 0x7F000000;
+};
+
+// The server creature (object type 5): every character, companion, monster
+// and robot in an area. Owns its statistics, path-search state, combat
+// round, equipment, carried items, party-follow state, journal, visible list
+// and id lists. Runs its per-frame update at the AI level the AI master
+// gives it. Game thread only.
 class CQVSCreature : public CQVSObject {
 public:
     static const uint8_t kObjectType = 5;
+    static const int kNumScripts = 14;
+    static const int kActionQueueEntries = 10;
+    static const uint32_t kSummaryInterval = 300;   // ms between action-queue summaries
+    static const int32_t kEndRoundInterval = 3000;  // ms between end-of-round scripts
 
-    explicit CQVSCreature(uint64_t id = 0x7F000000);
+    enum Script {
+        SCRIPT_HEARTBEAT,
+        SCRIPT_ON_NOTICE,
+        SCRIPT_SPELL_AT,
+        SCRIPT_ATTACKED,
+        SCRIPT_DAMAGED,
+        SCRIPT_DISTURBED,
+        SCRIPT_END_ROUND,
+        SCRIPT_DIALOGUE,
+        SCRIPT_SPAWN,
+        SCRIPT_RESTED,
+        SCRIPT_DEATH,
+        SCRIPT_USER_DEFINE,
+        SCRIPT_ON_BLOCKED,
+        SCRIPT_END_DIALOGUE
+    };
+
+    // The invalid id asks the object table for a fresh one.
+    explicit CQVSCreature(uint64_t id = INVALID_OBJECT_ID, int useSecondRange = 0);
     ~CQVSCreature() override;
 
     CQVSCreature* AsQVSCreature() override { return this; }
 
-    // Nothing yet.
+    // Hands the creature's answers to the object base, the area queries and
+    // the server application; called when the server starts its services.
+    static void InstallServices();
+
+    // ---- Object (CQVSCreature.cpp) ----
+    void SetId(uint64_t id);
+    void AddToArea(CQVSArea* area, float x, float y, float z, int readd, int updateSubAreas);
+    void RemoveFromArea(int quiet);
+
+    CResRef GetDialogResref() override;
+    int GetDialogInterruptable() override;
+    int GetGender() override;
+    CQelLocString GetFirstName() override;
+    CQelLocString GetLastName() override;
+    int GetDead() override;
+    uint32_t GetEffectSpellId() override { return m_nEffectSpellId; }
+    void SetEffectSpellId(uint32_t id) override { m_nEffectSpellId = id; }
+    void SetLockOrientationToObject(uint64_t id) override { m_oidLockOrientationToObject = id; }
+    uint64_t GetLockOrientationToObject() override { return m_oidLockOrientationToObject; }
+    CResRef GetPortrait() override;
+    void SetPortrait(const CResRef& portrait) override;
+    // 10000 and 10001 become the ambient animation of the ambient state, or
+    // ready / combat ready; a dead creature keeps to its dead poses.
+    void SetAnimation(int32_t animation) override;
+
+    CQVCCreature* GetClientCreature();
+    int GetDetectMode();
+    int GetUseMonkAbilities() { return 0; }
+    void SetAttemptedAttackTarget(uint64_t id) { m_oidAttemptedAttackTarget = id; }
+    void UpdateAppearanceDependantInfo(int resetMovementRate);
+    // A party member at 0 hit points or less.
+    int IsDyingPartyMember();
+
+    // Visible list: one node per object, kept once.
+    void AddToVisibleList(uint64_t id, uint8_t flags);
+    void RemoveFromVisibleList(uint64_t id);
+    CQVVisibilityNode* GetVisibleListElement(uint64_t id);
+
+    // ---- Activities and AI state (CQVSCreatureActivities.cpp) ----
+    void SetActivity(int bits, int on, int arg);
+    void ClearActivities(int bits);
+    void ActivityManager(uint32_t kind);
+    int GetActivity(int bits) const { return (m_nActivityFlags & bits) != 0; }
+    void ComputeAIState();
+    void ComputeAIStateOnAction(int actionType, uint64_t target);
+    void ActionManager(uint32_t kind);
+    // In or out of combat; out of combat resets the fighting state.
+    void SetCombatState(int state, uint8_t kind, int hold);
+    // Stealth and detect modes of the activities; the perception rules that
+    // read them come with perception.
+    void SetStealthMode(uint8_t mode, int arg);
+    void SetDetectMode(uint8_t mode);
+
+    // ---- AI update (CQVSCreatureAI.cpp) ----
     void AIUpdate() override;
-    // Frees the event's data; no event has an effect yet.
     void EventHandler(uint32_t eventType, uint64_t callerId, void* eventData, uint32_t day,
                       uint32_t time) override;
+    void ResetUpdateTimes(uint32_t day, uint32_t time);
+    void ResetHeartbeatTimer();
+    void UpdateCombatRoundTimer();
+    void UpdateExcitedStateTimer();
+    void HandleHPRegeneration();
+    void HandleFPRegeneration();
+    void UpdateActionQueue();
+    int16_t GetMaxPsiPoints();
+    void HandleAlignmentInfluence();
+    void HandleAutoBalancing();
     // Advances a walk by the time since the last call; an action result
     // (ACTION_COMPLETE when the walk ended). ACTION_IN_PROGRESS until walking exists.
     virtual int WalkUpdateLocation_QuickWalk(int flag);
+    // Steps of the update that other parts of the creature fill in: the
+    // heartbeat and perception passes, the mine check, the end of a combat
+    // animation and the damage of a landed hit. Nothing happens yet.
+    virtual void SpawnInHeartbeatPerception(int heartbeat);
+    virtual void UpdateMineCheck();
+    virtual int ResetCombatAnimations(int32_t elapsed);
+    virtual void SignalDamage();
+    // The alignment-bound powers after an alignment change; nothing yet.
+    virtual void UpdatePureGoodEvilPowers();
+    // 1 while a glowblade is wielded; 0 until the equipment rules exist.
+    virtual int IsWieldingGlowblade();
+    // The power of an item's active property; -1 until item properties exist.
+    virtual int32_t GetItemPowerId(uint64_t itemId, int propertyIndex);
 
-    // 1, 2, 4, 5 or 6; 4 to 6 are walking states the quick walk advances.
+    // ---- Server services ----
+    // The running server; null without one.
+    static CServerQelAppInternal* Server();
+    // The story's global number of that name; 0 without it.
+    static int GetGlobalNumber(const char* name);
+    static CQVPartyTable* PartyTable();
+    // The player who steers this creature; null for most creatures.
+    CQVSPlayer* GetControllingPlayer();
+    // Milliseconds from (sinceDay, sinceTime) to (day, time) on the
+    // creature's active timer, whole days counted; 0 without a timer.
+    uint32_t ElapsedMs(uint32_t day, uint32_t time, uint32_t sinceDay, uint32_t sinceTime);
+
+    // ---- Fields ----
+    // Owned records.
+    CQVSCreatureStats* m_pStats;
+    CPathfindInformation* m_pcPathfindInformation;
+    CQVSCombatRound* m_pcCombatRound;
+    CQVInventory* m_pInventory;
+    CItemRepository* m_pcItemRepository;
+    CQVSCreaturePartyFollowInfo* m_pPartyFollowInfo;  // null outside the party
+    CQVSJournal* m_pJournal;                          // null unless loaded
+    CQelArrayList<uint64_t>* m_pAttackerList;         // null until the first attacker
+    CQelArrayList<CQVVisibilityNode*> m_lstVisibleList;
+    CQelArrayList<uint64_t> m_lstAttachedAreaOfEffects;
+    CQelArrayList<uint64_t> m_lstSubAreas;
+    CQelString m_sModelType;
+    CQelString m_sScripts[kNumScripts];
+
+    // Party.
+    int32_t m_bPartyMember;
+    int32_t m_bPlayerControlled;
+    int32_t m_bPlayerCreated;
+    int32_t m_nAssignedPup;
+    int32_t m_bIsPuppet;
+    int32_t m_nJoiningXP;
+    int32_t m_bInvitedToParty;
+    uint32_t m_nInvitedDay;
+    uint32_t m_nInvitedTime;
+    uint64_t m_oidInvitingObject;
+
+    // Combat.
+    int32_t m_bCombatState;
+    int32_t m_nCombatTimer;  // ms
+    int32_t m_bCombatTimerHold;
+    uint8_t m_nCombatKind;
+    int32_t m_bInitiative;
+    int32_t m_nEndRoundTimer;  // ms
+    uint64_t m_oidAttemptedMoveTarget;
+    uint64_t m_oidAttemptedAttackTarget;
+    uint64_t m_oidAttemptedSpellTarget;
+    uint64_t m_oidSpellTarget;
+    uint64_t m_oidLastHostileTarget;
+    uint64_t m_oidCounterSpellTarget;
+    int32_t m_nCurrentAttackAction;
+    int32_t m_nLastAttackAction;
+    int32_t m_nCurrentPowerId;
+    int32_t m_nLastPowerId;
+    int32_t m_nCurrentCombatFeat;
+    int32_t m_nLastCombatFeat;
+    int32_t m_nCurrentForm;
+    uint8_t m_nStance;  // 255: none
+    int32_t m_nPsiPowerSuccessful;
+    uint64_t m_oidHealTarget;
+
+    // Timers.
+    uint32_t m_nLastUpdateDay;
+    uint32_t m_nLastUpdateTime;
+    uint32_t m_nFrameDelta;  // ms of the running update
+    uint32_t m_nHeartbeatDay;
+    uint32_t m_nHeartbeatTime;
+    uint32_t m_nPerceptionHeartbeatDay;
+    uint32_t m_nPerceptionHeartbeatTime;
+    uint32_t m_nHeartbeatSpread;   // ms
+    uint32_t m_nPerceptionSpread;  // ms
+    uint32_t m_nPerceptionRolls[2];
+    uint32_t m_nExcitedStateTimer;    // ms
+    uint32_t m_nInstantUseTimer;      // ms
+    uint32_t m_nStealthXPCountdown;   // ms; 0xFFFFFFFF ends it at once
+    uint32_t m_nLastSummaryDay;       // pause timer
+    uint32_t m_nLastSummaryTime;
+
+    // Perception.
+    uint8_t m_nPerceptionDice[4];  // hide, move silently, spot, listen
+    uint8_t m_nDetectMode;
+    uint8_t m_nStealthMode;
+    uint8_t m_nCombatMode;
+    uint8_t m_nVisionFlags;
+
+    // Animation.
+    uint8_t m_nAmbientAnimState;
+
+    // AI.
+    uint8_t m_nAIActionState;
+    uint64_t m_oidAIActionTarget;
+    uint16_t m_nAIStateMask;
+    uint32_t m_nActivityFlags;
+    uint32_t m_nLockedActivityFlags;
+
+    // Appearance.
+    uint16_t m_nAppearance;
+    int32_t m_bIsDisguised;
+    uint16_t m_nDisguiseAppearance;
+    uint64_t m_oidAppearanceItems[4];
+    int32_t m_bHasArms;
+    int32_t m_bHasLegs;
+    int32_t m_nCreatureSize;
+    float m_fWeaponScale;
+    float m_fPreferredAttackDistance;
+    int32_t m_bDisableInjuredAnim;
+    uint16_t m_nSoundSetFile;
+    uint8_t m_nBodyBag;
+
+    // Movement. m_nMovementState is the quick-walk state: -1 none, 0
+    // running, 1 stopped, 2 pending, 3 following the leader, 4 pushed, 5 and
+    // 6 Psi jump.
+    float m_fMovementRateFactor;
     int32_t m_nMovementState;
+    int32_t m_nRoomIndex;
+    uint64_t m_oidPendingClientArea;
+    Vector m_vPendingClientPosition;
+    int32_t m_bAreaLoaded;
+    float m_fHeightOffset;  // added to the ground height while pushed or Psi jumping
+    int32_t m_nDriveValue;
+
+    // Items.
+    int32_t m_nComponents;
+    int32_t m_nChemicals;
+    int32_t m_nLastInstantEquipSlot;
+    uint64_t m_oidLastInstantEquipItem;
+    float m_fGlowBladeThrowRate;
+
+    // Per-action progress (pick-up, drop, unlock, lock, heal, mines, pick
+    // pocket, door cutting, total defence).
+    int32_t m_nActionProgress[9];
+    CQVSActionQueueEntry m_pActionQueue[kActionQueueEntries];
+
+    // Encounter, effects, scripts, statistics, power, misc.
+    uint64_t m_oidEncounter;
+    int32_t m_bRemovedFromEncounter;
+    uint32_t m_nEffectSpellId;
+    int32_t m_bSpawnScriptFired;
+    int32_t m_nUserDefinedEventNumber;
+    int32_t m_bUpdateCombatInformation;
+    int32_t m_nBonusPsiPoints;
+    uint64_t m_oidLockOrientationToObject;
+    int32_t m_bDisarmable;
+    int32_t m_bDialogReturn;
+    Vector m_vDialogReturnPosition;
+    Vector m_vDialogReturnOrientation;
+
+private:
+    void PostPerceptionLoss(CQVSCreature* other, CQVVisibilityNode* node);
+    void ApplyShipHoldVisual(CQVSArea* area);
+    void AdjustAILevelForArea(CQVSArea* area);
+    void DeleteObject(uint64_t id);
+    // The ground height, room index and safe place of a party member off the
+    // walkmesh (step 9 of the update).
+    void UpdatePositionOnWalkmesh(CQVSArea* area);
+    void UpdateStealthExperience(CQVSArea* area);
+    float RegenerationValue(const char* row);
+    // The player-created member of the client party, else the player's
+    // creature; null without either.
+    CQVSCreature* FindInfluencer();
+    int CountEffectsOfType(uint16_t type);
 };

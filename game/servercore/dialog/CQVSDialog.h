@@ -6,4 +6,7 @@ class CQVSDialog {
 public:
     CQVSDialog();
     virtual ~CQVSDialog();
+
+    // Ends the running conversation; nothing runs yet.
+    virtual void StopDialog() {}
 };

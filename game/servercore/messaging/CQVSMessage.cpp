@@ -245,3 +245,8 @@ int CQVSMessage::SendServerToPlayerArea_Weather(CQVSPlayer*, uint8_t, int, uint8
 int CQVSMessage::SendServerToPlayerArea_VisualEffect(CQVSPlayer*, int, const Vector&) {
     return 0;
 }
+
+int CQVSMessage::SendServerToPlayerArea_ClientArea(CQVSPlayer*, CQVSArea*, float, float, float, const Vector&,
+                                                   int) {
+    return 0;
+}

@@ -3,6 +3,7 @@
 
 #include "CQVMessage.h"
 
+class CQVSArea;
 class CQVSPlayer;
 class CQelLocString;
 
@@ -91,4 +92,8 @@ public:
     // point, to that player.
     virtual int SendServerToPlayerArea_Weather(CQVSPlayer* player, uint8_t kind, int started, uint8_t chanceRain);
     virtual int SendServerToPlayerArea_VisualEffect(CQVSPlayer* player, int row, const Vector& position);
+    // The area the player's creature is to enter, with its entry point and
+    // facing; the client loads it and reports back.
+    virtual int SendServerToPlayerArea_ClientArea(CQVSPlayer* player, CQVSArea* area, float x, float y, float z,
+                                                  const Vector& orientation, int flag);
 };

@@ -8,6 +8,10 @@ CVirtualMachine::CVirtualMachine() = default;
 
 CVirtualMachine::~CVirtualMachine() = default;
 
+int CVirtualMachine::RunScript(const CQelString&, uint64_t, int) {
+    return -1;
+}
+
 void CVirtualMachine::DeleteScriptSituation(CVirtualMachineScript* script) {
     delete script;
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 
+class CQelString;
 class CResGFF;
 class CVirtualMachineScript;
 struct CResStruct;
@@ -9,7 +11,12 @@ struct CResStruct;
 class CVirtualMachine {
 public:
     CVirtualMachine();
-    ~CVirtualMachine();
+    virtual ~CVirtualMachine();
+
+    // Runs the compiled script with the object as caller; the script's
+    // result, or a negative error code. -1 (nothing runs) until the
+    // interpreter exists.
+    virtual int RunScript(const CQelString& name, uint64_t callerId, int flag);
 
     // Frees the situation; null is ignored.
     void DeleteScriptSituation(CVirtualMachineScript* script);

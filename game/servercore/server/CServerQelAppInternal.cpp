@@ -186,6 +186,7 @@ void CServerQelAppInternal::StartServices() {
     CQVSObject::SetPlaceableCastSpellHandler(&CQVSPlaceable::AIActionCastSpell);
     CQVSPlaceable::InstallCastServices();
     CQVSEncounter::InstallAreaLoaders();
+    CQVSCreature::InstallServices();
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->RemoveFile("HD0:TEMP", kTempFileResourceType);
         g_pQelResMan->CreateDirectory2("TEMP:");

@@ -188,6 +188,15 @@ TEST_F(CWorldTimerTest, TimeDifferenceLeavesWholeDaysOut) {
     EXPECT_EQ(timer.GetTimeDifferenceFromWorldTime(20, 6000), 0u);
 }
 
+TEST_F(CWorldTimerTest, TotalDifferenceCountsWholeDays) {
+    CWorldTimer timer;  // 7,200,000 ms a day
+    EXPECT_EQ(timer.GetTotalMsDifference(20, 5000, 18, 1000), 2 * 7200000ull + 4000);
+    EXPECT_EQ(timer.GetTotalMsDifference(20, 5000, 19, 6000), 7199000ull);
+    EXPECT_EQ(timer.GetTotalMsDifference(20, 5000, 20, 5000), 0ull);
+    EXPECT_EQ(timer.GetTotalMsDifference(20, 5000, 20, 6000), 0ull) << "an earlier time gives 0";
+    EXPECT_EQ(timer.GetTotalMsDifference(0xFFFFFFFF, 0, 0, 0), 0xFFFFFFFFull * 7200000ull);
+}
+
 TEST_F(CWorldTimerTest, SecondsToCalendar) {
     CWorldTimer timer;  // 7,200 s a day
     const struct {

@@ -48,7 +48,9 @@ TEST_F(ActionHandlers, PlayAnimationRunsForTheScaledLength) {
         EXPECT_EQ(RunHead(creature), kInProgress);
         SetTime(1000 + c.expectedMs);
         EXPECT_EQ(RunHead(creature), kComplete);
-        EXPECT_EQ(creature.m_nAnimation, 10001);
+        // The handler asks for combat ready, which a creature out of combat
+        // plays as ready.
+        EXPECT_EQ(creature.m_nAnimation, 10000);
     }
 }
 

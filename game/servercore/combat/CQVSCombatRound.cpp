@@ -1,0 +1,76 @@
+#include "CQVSCombatRound.h"
+
+CQVSCombatRound::CQVSCombatRound(CQVSCreature* owner)
+    : m_nAttackID(0),
+      m_bRoundStarted(0),
+      m_bSpellCastRound(0),
+      m_bSpellCastQuiet(0),
+      m_bCutsceneRound(0),
+      m_nTimer(0),
+      m_nRoundLength(0),
+      m_nOverlapAmount(0),
+      m_nBleedTimer(0),
+      m_bRoundPaused(0),
+      m_oidRoundPausedBy(kNoObject),
+      m_nPauseTimer(0),
+      m_bInfinitePause(0),
+      m_nActionsStarted(0),
+      m_nCurrentAttack(0),
+      m_bOffHandAttack(0),
+      m_nAttackGroup(255),
+      m_bDeflectArrow(0),
+      m_bWeaponSucks(0),
+      m_nParryIndex(0),
+      m_nNumAOOs(1),
+      m_nNumCleaves(1),
+      m_oidNewAttackTarget(kNoObject),
+      m_nOnHandAttacks(0),
+      m_nOffHandAttacks(0),
+      m_nOffHandTaken(0),
+      m_nExtraTaken(0),
+      m_nAdditAttacks(0),
+      m_nEffectAttacks(0),
+      m_nParryActions(0),
+      m_oidDodgeTarget(kNoObject),
+      m_pBaseCreature(owner),
+      m_bEngaged(0),
+      m_bMaster(0),
+      m_oidMaster(kNoObject),
+      m_oidSlave(kNoObject),
+      m_pCurrentAction(nullptr),
+      m_nCurrentActionKindCopy(0),
+      m_oidRoundTarget(kNoObject),
+      m_nCurrentActionKind(0) {}
+
+CQVSCombatRound::~CQVSCombatRound() {
+    for (CQVSCombatRoundAction* action : m_lstScheduledActions) {
+        delete action;
+    }
+    delete m_pCurrentAction;
+}
+
+void CQVSCombatRound::IncrementTimer(int32_t delta) {
+    m_nTimer += delta;
+}
+
+void CQVSCombatRound::DecrementPauseTimer(int32_t delta) {
+    m_nPauseTimer -= delta;
+}
+
+CQVSCombatAttackData* CQVSCombatRound::GetCurrentAttack() {
+    return &m_pcAttackData[m_nCurrentAttack < kNumAttacks ? m_nCurrentAttack : 0];
+}
+
+void CQVSCombatRound::EndCombatRound(int) {
+    m_bRoundStarted = 0;
+    m_bRoundPaused = 0;
+    m_oidRoundPausedBy = kNoObject;
+    m_nPauseTimer = 0;
+    m_bInfinitePause = 0;
+    m_nTimer = 0;
+    m_nActionsStarted = 0;
+    m_nNumAOOs = 1;
+    m_nNumCleaves = 1;
+    m_nAdditAttacks = 0;
+    m_oidDodgeTarget = kNoObject;
+}

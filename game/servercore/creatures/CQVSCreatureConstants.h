@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+
+// Numbers, tags and names the creature code compares against: races,
+// classes, feats, forms, effect types, skills, animations, activity bits,
+// the module and companion tags and the companion slots they map to. Tags
+// are compared ignoring case.
+namespace CreatureConstants {
+
+// Races (rows of the race table).
+constexpr uint16_t kRaceAutomech = 5;
+constexpr uint16_t kRaceHuman = 6;
+
+// Classes that matter to the Psi-point maximum.
+constexpr uint8_t kClassTarnConsular = 4;
+constexpr uint8_t kClassTarnMaster = 12;
+constexpr uint8_t kClassVornLord = 15;
+constexpr uint8_t kNoClass = 255;
+
+// Feats.
+constexpr uint16_t kFeatPsiPointBonus = 116;     // +40 maximum Psi points
+constexpr uint16_t kFeatPsiRegeneration = 143;   // +0.25 Psi regeneration base
+constexpr uint16_t kFeatDarkInfluence = 149;     // lord-class influence factor
+constexpr uint16_t kFeatLightInfluence = 167;    // master-class influence factor
+constexpr uint16_t kFeatHitPointRegeneration = 196;  // +0.5 hit-point regeneration base
+
+// Combat forms.
+constexpr int32_t kFormGlowbladeDefence = 263;
+constexpr int32_t kFormMeditation = 265;
+constexpr int32_t kFormFocus = 267;
+
+// Effect types.
+constexpr uint16_t kEffectPureEvilPowers = 109;
+constexpr uint16_t kEffectFPRegenModifier = 112;
+constexpr uint16_t kEffectVPRegenModifier = 113;
+constexpr uint16_t kEffectVisualEffect = 30;
+
+// Skills used by regeneration.
+constexpr uint8_t kSkillRepair = 5;
+constexpr uint8_t kSkillTreatInjury = 7;
+
+// Animations.
+constexpr int32_t kAnimationReady = 10000;
+constexpr int32_t kAnimationCombatReady = 10001;
+
+// Activity bits and their exclusive groups.
+constexpr int kActivityStealth = 0x1;
+constexpr int kActivityDetect = 0x2;
+constexpr int kActivityConversation = 0x4;
+constexpr int kActivityResting = 0x8;
+constexpr int kActivityGroupExclusive = 0xF8;
+constexpr int kActivityGroupCombatModes = 0x3F00;
+
+// The module whose creatures carry the ship-hold visual, and the visual.
+constexpr const char* kModuleShipHold = "261ost";
+constexpr uint16_t kVisualShipHold = 7003;
+
+// Companions: tags of the twelve companion slots, in slot order.
+constexpr int kCompanionSlots = 12;
+constexpr const char* kCompanionTags[kCompanionSlots] = {"brask", "tavik",    "ruhl",  "k4r4",
+                                                         "sentrine", "zr52",  "sorell", "lessa",
+                                                         "q5r2",  "ondrevel", "grumbor", "novitar"};
+// The companion whose alignment is fixed by its base alignment.
+constexpr const char* kCompanionFixedAlignment = "sorell";
+
+// Global numbers.
+constexpr const char* kGlobalPCLevel = "G_PC_LEVEL";
+constexpr const char* kGlobalPCAlignment = "G_PC_Align_Val";
+
+// Script names after construction.
+constexpr const char* kDefaultScript = "default";
+
+}  // namespace CreatureConstants

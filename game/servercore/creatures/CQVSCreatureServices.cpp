@@ -1,0 +1,120 @@
+// What the creature answers to the object base, the area queries and the
+// server application.
+#include "CPathfindInformation.h"
+#include "CQVSArea.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CServerQelAppInternal.h"
+#include "CServerQelAppServices.h"
+
+namespace {
+
+CQVSCreature* CreatureOf(CQVSObject* object) {
+    return object != nullptr ? object->AsQVSCreature() : nullptr;
+}
+
+CQVSCreature* CreatureById(uint64_t id) {
+    CServerQelAppInternal* server = CQVSCreature::Server();
+    CGameObject* object = server != nullptr ? server->GetGameObject(id) : nullptr;
+    return object != nullptr ? object->AsQVSCreature() : nullptr;
+}
+
+int IsPartyMember(CQVSObject* object) {
+    CQVSCreature* creature = CreatureOf(object);
+    return creature != nullptr && creature->m_bPartyMember;
+}
+
+int IsPuppet(CQVSObject* object) {
+    CQVSCreature* creature = CreatureOf(object);
+    return creature != nullptr && creature->m_bIsPuppet;
+}
+
+int GetFactionId(CQVSObject* object) {
+    CQVSCreature* creature = CreatureOf(object);
+    return creature != nullptr && creature->m_pStats != nullptr ? creature->m_pStats->m_nFactionId : -1;
+}
+
+int HasFeat(CQVSObject* object, uint16_t feat) {
+    CQVSCreature* creature = CreatureOf(object);
+    return creature != nullptr && creature->m_pStats != nullptr && creature->m_pStats->HasFeat(feat);
+}
+
+int GetPsiPoints(CQVSObject* object, int32_t* current, int32_t* maximum) {
+    CQVSCreature* creature = CreatureOf(object);
+    if (creature == nullptr || creature->m_pStats == nullptr) {
+        return 0;
+    }
+    *current = creature->m_pStats->m_nCurrentPsiPoints;
+    *maximum = creature->GetMaxPsiPoints();
+    return 1;
+}
+
+int GetSearchState(uint64_t creatureId, CQVSArea::SearchState* out) {
+    CQVSCreature* creature = CreatureById(creatureId);
+    if (creature == nullptr || creature->m_pcPathfindInformation == nullptr) {
+        return 0;
+    }
+    *out = CQVSArea::SearchStateFor(creature->m_pcPathfindInformation);
+    return 1;
+}
+
+int GetIsInParty(CQVSCreature* creature) {
+    return creature->m_bPartyMember;
+}
+
+int CurrentHitPoints(CQVSCreature* creature) {
+    return creature->GetCurrentHitPoints(0);
+}
+
+int GetCreatureFaction(CQVSCreature* creature, int32_t* faction) {
+    if (creature->m_pStats == nullptr) {
+        return 0;
+    }
+    *faction = creature->m_pStats->m_nFactionId;
+    return 1;
+}
+
+uint64_t GetPendingAreaId(CQVSCreature* creature) {
+    return creature->m_oidPendingClientArea;
+}
+
+void ResetObjectUpdateTimes(CGameObject* object, uint32_t day, uint32_t time) {
+    if (CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr) {
+        creature->ResetUpdateTimes(day, time);
+    }
+}
+
+CServerAIMaster* RunningAIMaster() {
+    CServerQelAppInternal* server = CQVSCreature::Server();
+    return server != nullptr ? server->m_pServerAIMaster : nullptr;
+}
+
+}  // namespace
+
+void CQVSCreature::InstallServices() {
+    // Creatures enter the AI lists and post their events from construction
+    // on, so the object base must reach the AI master.
+    ServerCalls server = GetServerCalls();
+    if (server.GetServerAIMaster == nullptr) {
+        server.GetServerAIMaster = RunningAIMaster;
+        SetServerCalls(server);
+    }
+
+    CreatureCalls calls = GetCreatureCalls();
+    calls.IsPartyMember = IsPartyMember;
+    calls.IsPuppet = IsPuppet;
+    calls.GetFactionId = GetFactionId;
+    calls.HasFeat = HasFeat;
+    calls.GetPsiPoints = GetPsiPoints;
+    SetCreatureCalls(calls);
+
+    CQVSArea::s_cSightCalls.GetSearchState = GetSearchState;
+
+    CServerQelAppServices& services = g_cServerQelAppServices;
+    services.GetIsInParty = GetIsInParty;
+    services.GetCurrentHitPoints = CurrentHitPoints;
+    services.GetCreatureFaction = GetCreatureFaction;
+    services.GetPendingAreaId = GetPendingAreaId;
+
+    CServerQelAppInternal::s_pfnResetUpdateTimes = ResetObjectUpdateTimes;
+}

@@ -1,0 +1,178 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "CQelLocString.h"
+#include "CQelString.h"
+#include "CResRef.h"
+
+class CQVLevelStats;
+class CQVSCreature;
+
+// One class slot of a creature: known powers, powers per day and the
+// class's id, level and negative levels.
+struct CQVSCreatureStats_ClassInfo {
+    std::vector<int32_t> m_lstKnownPowers[2];  // list 0 known powers; list 1 unused
+    int16_t m_nSpare = 0;
+    uint8_t m_nPowersPerDayLeft = 0;
+    uint8_t m_nPowersPerDay = 0;
+    uint8_t m_nClass = 255;  // 255: empty slot
+    uint8_t m_nLevel = 0;
+    uint8_t m_nNegativeLevels = 0;
+    uint8_t m_nSpareBytes[2] = {0, 0};
+    uint8_t m_nStartsAtOne = 1;
+    int32_t m_nSpareInt = 0;
+};
+
+// A feat with limited uses per day and the uses left.
+struct CQVSCreatureStats_FeatUses {
+    uint16_t m_nFeat = 0;
+    uint8_t m_nUsesLeft = 0;
+};
+
+// A special ability: power id, flags (bit 0 ready) and caster level.
+struct CQVSCreatureStats_SpecialAbility {
+    int32_t m_nPower = 0;
+    uint8_t m_nFlags = 0;
+    uint8_t m_nCasterLevel = 0;
+};
+
+// The rules state of one server creature: names, race, abilities with their
+// cached modifiers, up to two classes, level history, feats, skill ranks,
+// armour-class parts, Psi points, alignment, appearance and movement rate.
+// Owned by its creature, whose back pointer it keeps. The values here are
+// those a new creature starts with; the maths over them comes with the
+// statistics and combat code.
+class CQVSCreatureStats {
+public:
+    static const uint8_t kMaxClasses = 2;
+
+    explicit CQVSCreatureStats(CQVSCreature* owner);
+    ~CQVSCreatureStats();
+    CQVSCreatureStats(const CQVSCreatureStats&) = delete;
+    CQVSCreatureStats& operator=(const CQVSCreatureStats&) = delete;
+
+    // Classes and levels. Slots at or past the class count read as class
+    // 255, level 0.
+    uint8_t GetClass(uint8_t slot) const;
+    uint8_t GetClassLevel(uint8_t slot, int lessNegative) const;
+    void SetClassLevel(uint8_t slot, uint8_t level);
+    // The sum of the class levels, raised for an autobalanced creature by
+    // its row of the "AutoBalance" table against the player's level.
+    uint8_t GetLevel(int lessNegative) const;
+    // 1 when a used slot holds a Psi-using class.
+    int GetIsTarn() const;
+    // The level-history record at index for a player character; else null.
+    CQVLevelStats* GetLevelStats(int index) const;
+
+    // Feats.
+    int HasFeat(uint16_t feat) const;
+    // Nothing for a feat the rules do not know; a feat is listed once.
+    void AddFeat(uint16_t feat);
+    void ClearFeats();
+
+    // Abilities: the base scores with their cached modifiers
+    // (floor((score - 10) / 2)).
+    static int8_t CalcStatModifier(uint8_t score);
+    void SetSTRBase(uint8_t v);
+    void SetDEXBase(uint8_t v);
+    void SetCONBase(uint8_t v);
+    void SetINTBase(uint8_t v);
+    void SetWISBase(uint8_t v);
+    void SetCHABase(uint8_t v);
+
+    // Skills: the base rank; 0 for a skill outside the rules' table.
+    int8_t GetSkillRank(uint8_t skill) const;
+    void SetSkillRank(uint8_t skill, int8_t rank);
+
+    // Adds a fraction of hit points or Psi points to its accumulator and
+    // returns the whole points to apply now. Hit points round down (also
+    // below 0); Psi points round toward zero.
+    int16_t AdjustHPAccumulatorBy(float amount);
+    int16_t AdjustFPAccumulatorBy(float amount);
+
+    // Rebuilds the combat summary; the summary comes with the combat maths.
+    void UpdateCombatInformation();
+
+    std::vector<uint16_t> m_lstFeats;
+    std::vector<CQVSCreatureStats_FeatUses> m_lstFeatUses;
+    std::vector<uint16_t> m_lstBonusFeats;
+    CQVSCreature* m_pBaseCreature;  // not owned
+    std::vector<CQVLevelStats*> m_lstLevelStats;  // owned, index 0 = first level
+    CQelLocString m_lsFirstName;
+    CQelLocString m_lsLastName;
+    CResRef m_cConversation;
+    int32_t m_bInterruptable;
+    CQelLocString m_lsDescription;
+    int32_t m_nAge;
+    uint8_t m_nGender;
+    uint32_t m_nExperience;
+    int32_t m_bIsPC;
+    int32_t m_nUnused[2];
+    int32_t m_nFactionId;  // -1: none
+    float m_fBlindSpot;    // degrees
+    float m_fChallengeRating;
+    uint8_t m_nStartingPackage;
+    uint8_t m_nNumMultiClasses;  // 1 or 2
+    CQVSCreatureStats_ClassInfo m_ClassInfo[kMaxClasses];
+    uint16_t m_nRace;
+    CQelString m_sSubRace;
+    uint8_t m_nSubRaceIndex;
+    uint8_t m_nStrengthBase;
+    int8_t m_nStrengthModifier;
+    uint8_t m_nDexterityBase;
+    int8_t m_nDexterityModifier;
+    uint8_t m_nConstitutionBase;
+    int8_t m_nConstitutionModifier;
+    uint8_t m_nIntelligenceBase;
+    int8_t m_nIntelligenceModifier;
+    uint8_t m_nWisdomBase;
+    int8_t m_nWisdomModifier;
+    uint8_t m_nCharismaBase;
+    int8_t m_nCharismaModifier;
+    int8_t m_nNaturalBaseAC;
+    int8_t m_nArmourBaseAC;
+    int8_t m_nShieldBaseAC;
+    // {bonus, penalty} of armour enhancement, deflection, shield, natural, dodge.
+    int8_t m_nACModifiers[5][2];
+    uint8_t m_nBaseAttackBonusOverride;
+    int8_t m_nEnemyAttackBonus;
+    int32_t m_nUnusedValues[3];  // 0, 20, 0
+    uint8_t m_nUnusedByte;
+    int8_t m_nFuryDamageBonus;  // -1: none
+    int8_t m_nPsiResistance;
+    int8_t m_nPsiResistancePenalty;
+    int16_t m_nBasePsiPoints;       // PsiPoints
+    int16_t m_nCurrentPsiPoints;    // the current pool
+    int16_t m_nTemporaryPsiPoints;  // a pool of its own
+    std::vector<CQVSCreatureStats_SpecialAbility> m_lstSpecialAbilities;
+    // Positions of the first effect of 26 effect types in the owner's list.
+    uint16_t m_nEffectPositions[26];
+    uint16_t m_nAIState;
+    uint16_t m_nSkillPoints;
+    std::vector<int8_t> m_lstSkillRanks;  // one per skill of the rules
+    int8_t m_nArmourCheckPenalty[2];
+    CResRef m_cPortrait;
+    int16_t m_nGoodEvil;                // 0 evil .. 100 good
+    int16_t m_nBaseCompanionAlignment;  // BaseCNPCAlignment: 0..100 or -1
+    uint8_t m_nColourSkin;
+    uint8_t m_nColourHair;
+    uint8_t m_nColourTattoo1;
+    uint8_t m_nColourTattoo2;
+    uint16_t m_nAppearanceType;
+    uint8_t m_nPhenotype;
+    uint8_t m_nAppearanceHead;
+    uint8_t m_nDuplicatingHead;  // 255: none
+    int32_t m_bUseBackupHead;
+    uint8_t m_nTail;
+    uint8_t m_nWings;
+    int32_t m_nMovementRate;  // row of the creature-speed table
+    float m_fRunRate;
+    float m_fWalkRate;
+    int8_t m_nFortSaveAdjustment;
+    int8_t m_nWillSaveAdjustment;
+    int8_t m_nReflexSaveAdjustment;
+    CQelString m_sDeity;
+    float m_fHPAccumulator;
+    float m_fFPAccumulator;
+};

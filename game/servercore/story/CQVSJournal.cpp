@@ -1,0 +1,5 @@
+#include "CQVSJournal.h"
+
+CQVSJournal::CQVSJournal() = default;
+
+CQVSJournal::~CQVSJournal() = default;
