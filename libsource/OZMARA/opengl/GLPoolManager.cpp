@@ -1,5 +1,7 @@
 #include "GLPoolManager.h"
 
+#include <cstddef>
+
 namespace {
 
 // Largest pool the memory manager makes (a model's vertex data fits).
