@@ -10,12 +10,12 @@
 
 namespace {
 
-template <typename Kind>
-Kind* IfBits(MdlNode* node, uint16_t bits) {
-    return (node->m_nTypeFlags & bits) == bits ? static_cast<Kind*>(node) : nullptr;
-}
-
 }  // namespace
+
+template <typename Kind>
+Kind* MdlNode::IfBits(uint16_t bits) {
+    return HasKindBits(bits) && (m_nBuiltKind & bits) == bits ? static_cast<Kind*>(this) : nullptr;
+}
 
 MdlNode::MdlNode() : MdlNode(MDLNODE_BASE_ID) {}
 
@@ -36,34 +36,34 @@ void MdlNode::ReleaseOnce() {
 }
 
 MdlNodeLight* MdlNode::AsMdlNodeLight() {
-    return IfBits<MdlNodeLight>(this, MDLNODE_LIGHT_ID);
+    return IfBits<MdlNodeLight>(MDLNODE_LIGHT_ID);
 }
 MdlNodeCamera* MdlNode::AsMdlNodeCamera() {
-    return IfBits<MdlNodeCamera>(this, MDLNODE_CAMERA_ID);
+    return IfBits<MdlNodeCamera>(MDLNODE_CAMERA_ID);
 }
 MdlNodeEmitter* MdlNode::AsMdlNodeEmitter() {
-    return IfBits<MdlNodeEmitter>(this, MDLNODE_EMITTER_ID);
+    return IfBits<MdlNodeEmitter>(MDLNODE_EMITTER_ID);
 }
 MdlNodeReference* MdlNode::AsMdlNodeReference() {
-    return IfBits<MdlNodeReference>(this, MDLNODE_REFERENCE_ID);
+    return IfBits<MdlNodeReference>(MDLNODE_REFERENCE_ID);
 }
 MdlNodeTriMesh* MdlNode::AsMdlNodeTriMesh() {
-    return IfBits<MdlNodeTriMesh>(this, MDLNODE_TRIMESH_ID);
+    return IfBits<MdlNodeTriMesh>(MDLNODE_TRIMESH_ID);
 }
 MdlNodeSkin* MdlNode::AsMdlNodeSkin() {
-    return IfBits<MdlNodeSkin>(this, MDLNODE_SKIN_ID);
+    return IfBits<MdlNodeSkin>(MDLNODE_SKIN_ID);
 }
 MdlNodeAnimMesh* MdlNode::AsMdlNodeAnimMesh() {
-    return IfBits<MdlNodeAnimMesh>(this, MDLNODE_ANIM_ID);
+    return IfBits<MdlNodeAnimMesh>(MDLNODE_ANIM_ID);
 }
 MdlNodeDanglyMesh* MdlNode::AsMdlNodeDanglyMesh() {
-    return IfBits<MdlNodeDanglyMesh>(this, MDLNODE_DANGLY_ID);
+    return IfBits<MdlNodeDanglyMesh>(MDLNODE_DANGLY_ID);
 }
 MdlNodeAABB* MdlNode::AsMdlNodeAABB() {
-    return IfBits<MdlNodeAABB>(this, MDLNODE_AABB_ID);
+    return IfBits<MdlNodeAABB>(MDLNODE_AABB_ID);
 }
 MdlNodeGlowblade* MdlNode::AsMdlNodeGlowblade() {
-    return IfBits<MdlNodeGlowblade>(this, MDLNODE_GLOWBLADE_ID);
+    return IfBits<MdlNodeGlowblade>(MDLNODE_GLOWBLADE_ID);
 }
 
 void MdlNode::ControlDispatch(Part* part, float fromTime, float time, float weight) {

@@ -2,8 +2,9 @@
 // The nodes of a model definition. The type-flag word names the kind: bit
 // 0x01 is set in every kind, 0x20 in every mesh kind. The kind tests look at
 // the bits (a skin is also a mesh); the dispatchers select on the exact
-// value, and act only on a node built as that kind, so that a word changed
-// to another value leaves the node inert. Game thread only.
+// value. A node is handed out as a kind, or dispatched, only when it was
+// built as that kind, so that a word changed to another value can never
+// make a node be used as a kind it is not. Game thread only.
 #include <cstdint>
 
 #include "List.h"
@@ -45,6 +46,10 @@ public:
     MdlNode(const MdlNode&) = delete;
     MdlNode& operator=(const MdlNode&) = delete;
 
+    // The kind test on the type word: all bits of the kind's value are set.
+    bool HasKindBits(uint16_t kind) const { return (m_nTypeFlags & kind) == kind; }
+    // The node as a kind when its word passes the kind test and it was built
+    // as that kind (or one derived from it); else null.
     MdlNodeLight* AsMdlNodeLight();
     MdlNodeCamera* AsMdlNodeCamera();
     MdlNodeEmitter* AsMdlNodeEmitter();
@@ -102,6 +107,9 @@ protected:
     void ReleaseOnce();
 
 private:
+    template <typename Kind>
+    Kind* IfBits(uint16_t bits);
+
     uint16_t m_nBuiltKind;
 };
 

@@ -135,8 +135,11 @@ TEST(ModelNodes, UnknownAndMixedWordsAreCarriedButInert) {
         MdlNode node;
         node.m_nTypeFlags = word;
         if (word == 0x023) {
-            EXPECT_NE(node.AsMdlNodeLight(), nullptr);
-            EXPECT_NE(node.AsMdlNodeTriMesh(), nullptr);
+            EXPECT_TRUE(node.HasKindBits(MdlNode::MDLNODE_LIGHT_ID));
+            EXPECT_TRUE(node.HasKindBits(MdlNode::MDLNODE_TRIMESH_ID));
+            // Built as a plain node, it is never handed out as either kind.
+            EXPECT_EQ(node.AsMdlNodeLight(), nullptr);
+            EXPECT_EQ(node.AsMdlNodeTriMesh(), nullptr);
         }
         EXPECT_EQ(node.CreateInstanceDispatch(nullptr), nullptr);
         EXPECT_EQ(node.ConJoinDispatch(), nullptr);
@@ -150,6 +153,13 @@ TEST(ModelNodes, UnknownAndMixedWordsAreCarriedButInert) {
     MdlNode plain;
     plain.m_nTypeFlags = MdlNode::MDLNODE_LIGHT_ID;
     EXPECT_EQ(plain.CreateInstanceDispatch(nullptr), nullptr);
+    EXPECT_EQ(plain.AsMdlNodeLight(), nullptr);
+    MdlNodeSkin skin;
+    skin.m_nTypeFlags = MdlNode::MDLNODE_ANIM_ID;
+    EXPECT_EQ(skin.AsMdlNodeAnimMesh(), nullptr);
+    EXPECT_NE(skin.AsMdlNodeTriMesh(), nullptr);
+    EXPECT_EQ(skin.ConJoinDispatch(), nullptr);
+    skin.m_nTypeFlags = MdlNode::MDLNODE_SKIN_ID;
     MdlNodeTrigger trigger;
     char line[] = "anything at all";
     EXPECT_EQ(trigger.ParseFieldDispatch(line), 1);
