@@ -1,7 +1,6 @@
 #include "ConsoleFunc.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +26,6 @@ void funcholder<void (*)(char*)>::Engage(char* text) {
 void funcholder<void (*)(int)>::Engage(char* text) {
     long value = 0;
     if (text != nullptr) {
-        errno = 0;
         value = std::strtol(text, nullptr, 10);
         if (value > INT_MAX)
             value = INT_MAX;

@@ -114,6 +114,20 @@ bool Substitute(char* work) {
     return true;
 }
 
+// Copies the command name at text (up to a NUL, space or '=', cut to fit
+// name) and returns the argument text after the spaces and '=' that follow.
+char* SplitCommand(char* text, char (&name)[kNameBytes]) {
+    size_t length = std::strcspn(text, " =");
+    char* rest = text + length;
+    if (length >= sizeof(name))
+        length = sizeof(name) - 1;
+    std::memcpy(name, text, length);
+    name[length] = '\0';
+    while (*rest == ' ' || *rest == '=')
+        ++rest;
+    return rest;
+}
+
 }  // namespace
 
 char* FuncInterp(char* line) {
@@ -133,16 +147,8 @@ char* FuncInterp(char* line) {
         CopyCut(returnvalue, kMissingBracket, sizeof(returnvalue));
         return returnvalue;
     }
-    char* cursor = SkipBlanks(work);
     char name[kNameBytes];
-    size_t length = std::strcspn(cursor, " =");
-    char* rest = cursor + length;
-    if (length >= sizeof(name))
-        length = sizeof(name) - 1;
-    std::memcpy(name, cursor, length);
-    name[length] = '\0';
-    while (*rest == ' ' || *rest == '=')
-        ++rest;
+    char* rest = SplitCommand(SkipBlanks(work), name);
     funcholderbase* holder = FindConCallBack(name);
     if (holder == nullptr) {
         std::snprintf(returnvalue, sizeof(returnvalue), "Function %s not found", name);
@@ -160,14 +166,7 @@ char* FuncPreInterp(char* line) {
     char work[kConsoleLineBytes];
     CopyCut(work, line, sizeof(work));
     char name[kNameBytes];
-    size_t length = std::strcspn(work, " =");
-    char* rest = work + length;
-    if (length >= sizeof(name))
-        length = sizeof(name) - 1;
-    std::memcpy(name, work, length);
-    name[length] = '\0';
-    while (*rest == ' ' || *rest == '=')
-        ++rest;
+    char* rest = SplitCommand(work, name);
     if (funcholderbase* holder = FindConCallBack(name))
         holder->PreEngage(rest);
     returnvalue[0] = '\0';

@@ -85,8 +85,10 @@ OpenResource* OzmResGet(const char* name, const char* extension, int* size, bool
         if (noDisk)
             return nullptr;
     }
+    // Without an extension the name is the file name (Windows drops the
+    // trailing dot of "name.", the host does not).
     std::string path = name;
-    if (ext.empty() || ext[0] != '.')
+    if (!ext.empty() && ext[0] != '.')
         path += ".";
     path += ext;
     if (!StaysInFolder(path))

@@ -111,3 +111,17 @@ PartGlowblade::~PartGlowblade() {
     m_nHead = 0;
     m_nCount = 0;
 }
+
+Part* CreateInstanceTreeR(MdlNode* node, Gob* gob) {
+    if (node == nullptr)
+        return nullptr;
+    Part* part = node->CreateInstanceDispatch(gob);
+    if (part == nullptr)
+        return nullptr;
+    part->m_pGob = gob;
+    node->ControlDispatch(part, -1.0f, -1.0f, 1.0f);
+    for (int i = 0; i < node->m_pChildren.count; ++i)
+        part->AddChild(CreateInstanceTreeR(node->m_pChildren[i], gob));
+    part->m_nNodeNumber = node->m_nNodeNumber;
+    return part;
+}

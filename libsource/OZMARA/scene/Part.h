@@ -133,3 +133,8 @@ public:
     uint16_t m_nHead = 0;
     uint16_t m_nCount = 0;
 };
+
+// The part of node with the parts of its subtree below it (children in
+// order; a node that makes no part is left out with its subtree), each bound
+// to the object, given its node number and posed once by its controllers.
+Part* CreateInstanceTreeR(MdlNode* node, Gob* gob);

@@ -418,3 +418,38 @@ TEST(ModelNodes, NewNodesAndTreesHaveTheirDefaults) {
     EXPECT_STREQ(node.TranslateNodeName(), "");
     MaxTree::foobar(model);
 }
+
+TEST(ModelNodes, PartTreesFollowTheNodeTree) {
+    MdlNode root;
+    root.m_nNodeNumber = 1;
+    MdlNodeLight* light = new MdlNodeLight;
+    light->m_nNodeNumber = 2;
+    light->m_nDynamicType = 0;
+    MdlNodeTrigger* trigger = new MdlNodeTrigger;
+    trigger->m_pChildren.Add(new MdlNode);
+    MdlNodeTriMesh* mesh = new MdlNodeTriMesh;
+    mesh->m_nNodeNumber = 4;
+    MdlNodeSkin* skin = new MdlNodeSkin;
+    skin->m_nNodeNumber = 5;
+    mesh->m_pChildren.Add(skin);
+    for (MdlNode* child : std::initializer_list<MdlNode*>{light, trigger, mesh})
+        root.m_pChildren.Add(child);
+
+    Gob gob("tree");
+    gob.m_pRootPart = CreateInstanceTreeR(&root, &gob);
+    Part* top = gob.m_pRootPart;
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->m_nNodeNumber, 1);
+    ASSERT_EQ(top->m_pChildren.count, 2);
+    EXPECT_EQ(PartKind(top->m_pChildren[0]), "light");
+    EXPECT_EQ(top->m_pChildren[0]->m_nNodeNumber, 2);
+    EXPECT_EQ(gob.m_pLights.count, 1);
+    Part* meshPart = top->m_pChildren[1];
+    EXPECT_EQ(PartKind(meshPart), "mesh");
+    EXPECT_EQ(meshPart->m_pParent, top);
+    ASSERT_EQ(meshPart->m_pChildren.count, 1);
+    EXPECT_EQ(PartKind(meshPart->m_pChildren[0]), "skin");
+    EXPECT_EQ(meshPart->m_pChildren[0]->m_nNodeNumber, 5);
+    EXPECT_EQ(meshPart->m_pChildren[0]->m_pGob, &gob);
+    EXPECT_EQ(CreateInstanceTreeR(trigger, &gob), nullptr);
+}

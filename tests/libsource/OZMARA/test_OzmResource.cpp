@@ -207,6 +207,11 @@ TEST_F(StreamTest, DofileRunsEachCommandLineOnce) {
 
     char missing[] = "startup.txt";
     EXPECT_STREQ(dofile(missing), "ERROR:  file 'startup.txt' doesn't exist");
+    ASSERT_TRUE(dir.WriteFile("plain", "say plain\n"));
+    char plain[] = "plain";
+    gRan.clear();
+    EXPECT_STREQ(dofile(plain), "Done executing file 'plain'");
+    EXPECT_EQ(gRan, (std::vector<std::string>{"plain"}));
     char escaping[] = "../config.txt";
     EXPECT_STREQ(dofile(escaping), "ERROR:  file '../config.txt' doesn't exist");
 
