@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuncPreInterp(copy.data());
     copy = line;
     List<char*> matches;
-    gSink = gSink + std::string(CommandCompletion(copy.data(), matches)).size() + static_cast<size_t>(matches.count);
+    gSink = gSink + std::string(CommandCompletion(copy.data(), matches)).size() +
+            static_cast<size_t>(matches.count);
     // Keep the history from growing without bound across runs.
     List<char*>& history = ConsoleHistory();
     for (int i = 0; i < history.count; ++i)

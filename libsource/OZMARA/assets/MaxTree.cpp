@@ -10,9 +10,6 @@
 
 namespace {
 
-const int kPoolVertexData = 0;
-const int kPoolModelUsage = 2;
-
 void CopyName(char* to, const char* from) {
     std::snprintf(to, MaxTree::kNameBytes, "%s", from != nullptr ? from : "");
 }
@@ -100,7 +97,7 @@ Model::Model(const char* name) : MaxTree(name) {
     m_pParseField = ModelParseField;
     std::memset(m_szSupermodelName, 0, sizeof(m_szSupermodelName));
     InsertModel(this);
-    GLRender::RequestPool(kPoolVertexData, 1, kPoolModelUsage, 0, &m_nVertexPool);
+    GLRender::RequestPool(GLRender::kPoolVertexData, 1, GLRender::kPoolModelUsage, 0, &m_nVertexPool);
 }
 
 Model::~Model() {

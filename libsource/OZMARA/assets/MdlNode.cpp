@@ -8,9 +8,7 @@
 #include "MdlNodeMeshKinds.h"
 #include "Part.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 template <typename Kind>
 Kind* MdlNode::IfBits(uint16_t bits) {

@@ -4,8 +4,6 @@
 
 namespace {
 
-const int kPoolVertexData = 0;
-const int kPoolModelUsage = 2;
 const int kBladePoolBytes[2] = {256, 1600};
 
 }  // namespace
@@ -49,7 +47,8 @@ void MdlNodeDanglyMesh::InternalPostProcess() {
 
 MdlNodeGlowblade::MdlNodeGlowblade() : MdlNodeTriMesh(MDLNODE_GLOWBLADE_ID) {
     for (int i = 0; i < 2; ++i)
-        GLRender::RequestPool(kPoolVertexData, kBladePoolBytes[i], kPoolModelUsage, 0, &m_nPools[i]);
+        GLRender::RequestPool(GLRender::kPoolVertexData, kBladePoolBytes[i], GLRender::kPoolModelUsage, 0,
+                              &m_nPools[i]);
 }
 MdlNodeGlowblade::~MdlNodeGlowblade() {
     ReleaseOnce();

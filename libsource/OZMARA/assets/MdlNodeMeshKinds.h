@@ -72,8 +72,8 @@ public:
     // Deletes the two pools, then the plain node's resources.
     void InternalDestructor();
 
-    float* m_pBladePositions = nullptr;   // three floats per vertex
-    float* m_pBladeTexCoords = nullptr;   // two floats per vertex
-    float* m_pBladeNormals = nullptr;     // three floats per vertex
+    float* m_pBladePositions = nullptr;  // three floats per vertex
+    float* m_pBladeTexCoords = nullptr;  // two floats per vertex
+    float* m_pBladeNormals = nullptr;    // three floats per vertex
     int m_nPools[2] = {-1, -1};
 };

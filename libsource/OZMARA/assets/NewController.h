@@ -22,7 +22,12 @@ struct NewController {
 static_assert(sizeof(NewController) == 16, "a controller record is 16 bytes");
 
 // Node kinds as the controller code tables group them.
-enum ControllerTable { kControllerTableCommon = 1, kControllerTableLight, kControllerTableMesh, kControllerTableEmitter };
+enum ControllerTable {
+    kControllerTableCommon = 1,
+    kControllerTableLight,
+    kControllerTableMesh,
+    kControllerTableEmitter
+};
 
 // The part property a controller code drives on a node of the type word
 // kind: (table << 16) | code, or kDrivesNothing when the kind does not take

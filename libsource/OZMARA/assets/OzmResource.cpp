@@ -25,7 +25,8 @@ OpenResource* NewStream(FILE* file, const void* data, int remaining) {
     stream->m_pLineBuffer = nullptr;
     stream->m_pCursor = static_cast<const unsigned char*>(data);
     stream->m_nRemaining = remaining;
-    stream->m_nLineBufferSize = file != nullptr ? OpenResource::kDiskLineBytes : OpenResource::kMemoryLineBytes;
+    stream->m_nLineBufferSize =
+        file != nullptr ? OpenResource::kDiskLineBytes : OpenResource::kMemoryLineBytes;
     stream->m_pResourceData = const_cast<void*>(data);
     Resources().Add(stream);
     return stream;

@@ -24,7 +24,8 @@ void* GLMemoryPoolManager::LockPool(int pool, int offset, int size, int) {
     if (it == m_cPools.end() || offset < 0 || size < 0)
         return nullptr;
     const size_t total = it->second.bytes.size();
-    if (static_cast<size_t>(offset) > total || static_cast<size_t>(size) > total - static_cast<size_t>(offset))
+    if (static_cast<size_t>(offset) > total ||
+        static_cast<size_t>(size) > total - static_cast<size_t>(offset))
         return nullptr;
     return it->second.bytes.data() + offset;
 }

@@ -6,6 +6,13 @@
 
 class GLRender {
 public:
+    // Pool types, the usage of model data, and lock modes.
+    static constexpr int kPoolVertexData = 0;
+    static constexpr int kPoolIndexData = 1;
+    static constexpr int kPoolModelUsage = 2;
+    static constexpr int kLockWrite = 1;
+    static constexpr int kLockRead = 8;
+
     // The gamma-correction pass over the finished frame. Draws nothing until
     // the frame-buffer effects exist (the exponent is kept in
     // g_fGammaExponent).

@@ -11,11 +11,6 @@ int PartTriMesh::m_nNextPartID = 0;
 
 namespace {
 
-const int kPoolVertexData = 0;
-const int kPoolModelUsage = 2;
-const int kLockRead = 8;
-const int kLockWrite = 1;
-
 MdlNodeTriMesh* MeshOf(MdlNode* node) {
     return node != nullptr ? node->AsMdlNodeTriMesh() : nullptr;
 }
@@ -33,8 +28,8 @@ float* CopyBaseTexCoords(MdlNodeTriMesh* mesh) {
     const long long span = static_cast<long long>(count - 1) * stride + 2 * sizeof(float);
     if (first + span > 0x7FFFFFFF)
         return nullptr;
-    const unsigned char* bytes = static_cast<const unsigned char*>(
-        GLRender::LockPool(model->m_nVertexPool, static_cast<int>(first), static_cast<int>(span), kLockRead));
+    const unsigned char* bytes = static_cast<const unsigned char*>(GLRender::LockPool(
+        model->m_nVertexPool, static_cast<int>(first), static_cast<int>(span), GLRender::kLockRead));
     if (bytes == nullptr)
         return nullptr;
     float* copy = new float[static_cast<size_t>(count) * 2];
@@ -94,8 +89,8 @@ PartDanglyMesh::PartDanglyMesh(MdlNode* node) : PartTriMesh(node) {
     m_pCurrentPositions = new float[floats];
     std::memcpy(m_pCurrentPositions, m_pRestPositions, floats * sizeof(float));
     const int bytes = static_cast<int>(floats * sizeof(float));
-    GLRender::RequestPool(kPoolVertexData, bytes, kPoolModelUsage, 0, &m_nDanglyPool);
-    if (void* pool = GLRender::LockPool(m_nDanglyPool, 0, bytes, kLockWrite)) {
+    GLRender::RequestPool(GLRender::kPoolVertexData, bytes, GLRender::kPoolModelUsage, 0, &m_nDanglyPool);
+    if (void* pool = GLRender::LockPool(m_nDanglyPool, 0, bytes, GLRender::kLockWrite)) {
         std::memcpy(pool, m_pRestPositions, static_cast<size_t>(bytes));
         GLRender::UnlockPool(m_nDanglyPool);
     }

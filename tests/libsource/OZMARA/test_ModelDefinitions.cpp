@@ -106,7 +106,7 @@ std::string PartKind(Part* part) {
 
 TEST(ModelNodes, EveryKindPassesItsKindTestsAndDispatches) {
     const char* parts[] = {"part", "light", "emitter", "camera", "reference", "mesh",
-                           "skin", "anim", "dangly", "aabb", "none", "blade"};
+                           "skin", "anim",  "dangly",  "aabb",   "none",      "blade"};
     const int poolsBefore = LivePools();
     for (size_t i = 0; i < Kinds().size(); ++i) {
         const KindCase& kind = Kinds()[i];
@@ -201,7 +201,8 @@ TEST(ModelNodes, MeshPartsTakeFogIdsTextureCoordinatesAndRestPositions) {
     // Four vertices of 20 bytes: position (12) then texture coordinates.
     const int stride = 20;
     ASSERT_EQ(GLRender::ResizePool(model->m_nVertexPool, 8 + 4 * stride), 1);
-    unsigned char* bytes = static_cast<unsigned char*>(GLRender::LockPool(model->m_nVertexPool, 0, 8 + 4 * stride, 1));
+    unsigned char* bytes =
+        static_cast<unsigned char*>(GLRender::LockPool(model->m_nVertexPool, 0, 8 + 4 * stride, 1));
     ASSERT_NE(bytes, nullptr);
     for (int v = 0; v < 4; ++v) {
         const float uv[2] = {static_cast<float>(v), 0.5f * static_cast<float>(v)};

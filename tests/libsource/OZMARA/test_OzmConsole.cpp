@@ -124,7 +124,8 @@ TEST_F(ConsoleTest, LinesRunTheirCommandWithTheArgumentText) {
 TEST_F(ConsoleTest, BracketNestingIsCappedAndRunsNothingPastTheCap) {
     ConsoleFunc none("none", RecordNone);
     auto nested = [](int depth) {
-        return std::string(static_cast<size_t>(depth), '[') + "none" + std::string(static_cast<size_t>(depth), ']');
+        return std::string(static_cast<size_t>(depth), '[') + "none" +
+               std::string(static_cast<size_t>(depth), ']');
     };
     EXPECT_EQ(Interp("none " + nested(kConsoleMaxBracketDepth)), "");
     EXPECT_EQ(gCalls.size(), 2u);

@@ -120,7 +120,8 @@ TEST_F(StreamTest, FreeingANestedStreamRestoresThePreviousOne) {
     OzmResRemove(outer);
     EXPECT_EQ(GetResource(nullptr), nullptr);
     // A removed stream is still readable through its pointer.
-    EXPECT_EQ(OzmResGetDataBytes(0, outer), reinterpret_cast<unsigned char*>(gServed["outer.txt"].bytes.data()) + 6);
+    EXPECT_EQ(OzmResGetDataBytes(0, outer),
+              reinterpret_cast<unsigned char*>(gServed["outer.txt"].bytes.data()) + 6);
     EXPECT_EQ(OzmResGetDataBytes(1, outer), nullptr);
     OzmResFree(outer, 0);
 }
@@ -200,7 +201,8 @@ TEST_F(StreamTest, NamesThatLeaveTheFolderOpenNothing) {
 
 TEST_F(StreamTest, DofileRunsEachCommandLineOnce) {
     ConsoleFunc say("say", Record);
-    ASSERT_TRUE(dir.WriteFile("config.txt", "\n   \t\n  # say no\nsay one  \r\n\tsay two\nsay [say inner]three"));
+    ASSERT_TRUE(
+        dir.WriteFile("config.txt", "\n   \t\n  # say no\nsay one  \r\n\tsay two\nsay [say inner]three"));
     char name[] = "config.txt";
     EXPECT_STREQ(dofile(name), "Done executing file 'config.txt'");
     EXPECT_EQ(gRan, (std::vector<std::string>{"one", "two", "inner", "three"}));
