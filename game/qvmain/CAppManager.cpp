@@ -10,7 +10,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
 #include "CWorkshop.h"
-#include "OzmConsole.h"
+#include "OzmSnapshot.h"
 #include "PVXClock.h"
 
 CAppManager* g_pAppManager = nullptr;

@@ -15,11 +15,11 @@
 #include "CQelString.h"
 #include "CWorldTimer.h"
 #include "ConsoleServices.h"
+#include "OzmConsole.h"
 #include "WinMain.h"
 
 CConsole g_cConsole{};
 int g_bGoToKeyboardModeOff = 0;
-int g_nHistoryPosition = 0;
 
 namespace {
 

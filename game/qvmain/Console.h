@@ -23,7 +23,8 @@ struct CConsole {
 extern CConsole g_cConsole;
 // Opening the console switched keyboard mode on; closing switches it off.
 extern int g_bGoToKeyboardModeOff;
-// History recall position: 0 to the history's count (past the newest).
+// History recall position: 0 to the history's count (past the newest);
+// kept by the interpreter (OzmConsole.h), which sets it after each kept line.
 extern int g_nHistoryPosition;
 
 // 1 only for F10, which the window procedure then swallows.

@@ -8,22 +8,29 @@
 
 namespace {
 
-// The interpreter offers no completion, function text or history yet.
-const char* NoPreInterp(const char*) {
-    return nullptr;
+// The interpreter works on its own copy of the line.
+const char* PreInterp(const char* line) {
+    std::string copy(line != nullptr ? line : "");
+    return FuncPreInterp(copy.data());
 }
 
-const char* NoCompletion(const char*, std::vector<const char*>& candidates) {
+const char* Completion(const char* line, std::vector<const char*>& candidates) {
     candidates.clear();
-    return nullptr;
+    std::string copy(line != nullptr ? line : "");
+    List<char*> matches;
+    const char* completed = CommandCompletion(copy.data(), matches);
+    for (int i = 0; i < matches.count; ++i)
+        candidates.push_back(matches[i]);
+    return completed;
 }
 
-int NoHistoryCount() {
-    return 0;
+int HistoryCount() {
+    return ConsoleHistory().count;
 }
 
-const char* NoHistoryEntry(int) {
-    return nullptr;
+const char* HistoryEntry(int index) {
+    List<char*>& history = ConsoleHistory();
+    return index >= 0 && index < history.count ? history[index] : nullptr;
 }
 
 void PostString(const char* text, int column, int row, float seconds) {
@@ -55,10 +62,10 @@ void ClearInputEvents() {
 ConsoleServices DefaultConsoleServices() {
     ConsoleServices services{};
     services.Interp = FuncInterp;
-    services.PreInterp = NoPreInterp;
-    services.Completion = NoCompletion;
-    services.HistoryCount = NoHistoryCount;
-    services.HistoryEntry = NoHistoryEntry;
+    services.PreInterp = PreInterp;
+    services.Completion = Completion;
+    services.HistoryCount = HistoryCount;
+    services.HistoryEntry = HistoryEntry;
     services.PostString = PostString;
     services.GetKeyboardMode = GetKeyboardMode;
     services.KeyboardModeOn = KeyboardModeOn;

@@ -1,0 +1,7 @@
+#include "COzmTexture.h"
+
+COzmTexture* OzmTextureGetReference(const char*, const char*) {
+    return nullptr;
+}
+
+void OzmTextureRelease(COzmTexture*) {}

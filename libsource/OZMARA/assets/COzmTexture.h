@@ -1,0 +1,15 @@
+#pragma once
+// Texture handles. The texture cache that fills them comes with the
+// renderer's texture issue; until then no name yields a texture and a
+// release has nothing to give back.
+
+class COzmTexture {
+public:
+    virtual ~COzmTexture() {}
+};
+
+// The cached texture of the image file name, counting one more user; null
+// when there is none.
+COzmTexture* OzmTextureGetReference(const char* name, const char* palette);
+// One user less; the texture goes with its last user. Null does nothing.
+void OzmTextureRelease(COzmTexture* texture);

@@ -1,0 +1,79 @@
+#pragma once
+// The mesh kinds beyond the plain mesh: skinned, vertex-animated, dangly and
+// energy-blade meshes.
+#include "MdlNodeTriMesh.h"
+
+struct SkinVertexWeight {
+    char m_szBones[4][32];
+    float m_fWeights[4];
+    int m_nCount;
+};
+
+class MdlNodeSkin : public MdlNodeTriMesh {
+public:
+    MdlNodeSkin();
+    ~MdlNodeSkin() override;
+    int InternalParseField(char* line);
+    void InternalPostProcess();
+
+    List<SkinVertexWeight> m_pWeights;
+    int m_nOffsetBoneWeights = -1;
+    int m_nOffsetBoneIndices = -1;
+    List<int> m_pBoneMap;
+    List<Quaternion> m_pInverseRotations;
+    List<Vector> m_pInverseTranslations;
+    List<int> m_pBoneConstantIndices;
+    uint16_t m_nBoneNodeNumbers[16] = {};
+    uint16_t m_nBoneValue = 0;
+};
+
+class MdlNodeAnimMesh : public MdlNodeTriMesh {
+public:
+    MdlNodeAnimMesh();
+    ~MdlNodeAnimMesh() override;
+    void InternalControl(Part* part, float fromTime, float time, float weight);
+    int InternalParseField(char* line);
+    void InternalPostProcess();
+
+    float m_fSamplePeriod = 0.0f;
+    List<Vector> m_pAnimVerts;
+    List<Vector> m_pAnimTexCoords;
+    List<Vector> m_pAnimNormals;
+    List<int> m_pVertexMap;
+    List<int> m_pTexCoordMap;
+};
+
+class MdlNodeDanglyMesh : public MdlNodeTriMesh {
+public:
+    MdlNodeDanglyMesh();
+    ~MdlNodeDanglyMesh() override;
+    int InternalParseField(char* line);
+    void InternalPostProcess();
+
+    List<float> m_pConstraints;
+    float m_fDisplacement = 0.0f;
+    float m_fTightness = 0.0f;
+    float m_fPeriod = 0.0f;
+    // Three floats per vertex.
+    float* m_pRestPositions = nullptr;
+};
+
+class MdlNodeGlowblade : public MdlNodeTriMesh {
+public:
+    static constexpr int NUM_FRONT_SEGMENTS = 20;
+    static constexpr int NUM_BACK_SEGMENTS = 20;
+    static constexpr int NUM_PIECE_VERTS = 8;
+    static constexpr int NUM_SEGMENT_VERTS = 4;
+
+    // Requests the blade's two vertex pools (256 and 1600 bytes).
+    MdlNodeGlowblade();
+    ~MdlNodeGlowblade() override;
+    void InternalPostProcess();
+    // Deletes the two pools, then the plain node's resources.
+    void InternalDestructor();
+
+    float* m_pBladePositions = nullptr;  // three floats per vertex
+    float* m_pBladeTexCoords = nullptr;  // two floats per vertex
+    float* m_pBladeNormals = nullptr;    // three floats per vertex
+    int m_nPools[2] = {-1, -1};
+};

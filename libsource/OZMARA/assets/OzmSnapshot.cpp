@@ -1,0 +1,3 @@
+#include "OzmSnapshot.h"
+
+void OzmSaveGameSnapshot(char*, int, bool) {}
