@@ -152,6 +152,9 @@ TEST(UITasksTest, TasksFromAnotherThreadRunInOrderOnTheUIThread) {
 }
 
 TEST(UITasksTest, TaskPostedDuringTheWaitEndsTheWait) {
+    // A wake request an earlier test left behind would end the wait below
+    // before the task is posted; take it first.
+    PVX::Internal::RunUITasks(0);
     bool ran = false;
     std::thread poster([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -5,13 +5,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "BuildKind.h"
+
 // Sanitizer runtimes bring their own operator new; counting stays off there.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QEL_NO_COUNTING 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef QEL_TEST_SANITIZED
 #define QEL_NO_COUNTING 1
 #endif
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BuildKind.h"
 #include "MovieFixture.h"
 #include "PVXMovie.h"
 #include "PVXSDL.h"
@@ -168,20 +169,11 @@ INSTANTIATE_TEST_SUITE_P(Profiles, MovieGlTest, ::testing::Values(false, true),
                          });
 
 // A 1280 x 720 MPEG-4 movie at 30 frames per second keeps time while drawn.
-#if defined(__SANITIZE_ADDRESS__)
-#define QEL_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QEL_TEST_SANITIZED 1
-#endif
-#endif
-
 TEST(MovieGlTiming, HighDefinitionShowsNoLateFrames) {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
-#ifdef QEL_TEST_SANITIZED
-    GTEST_SKIP() << "real-time decoding is measured in optimised builds only";
-#endif
+    if (!qeltest::kTimedBuild)
+        GTEST_SKIP() << "real-time decoding is measured in optimised builds only";
     qeltest::TempDir dir;
     qeltest::MovieSpec spec;
     spec.width = 1280;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "BuildKind.h"
 #include "CGameEffect.h"
 #include "CGameObjectArray.h"
 #include "CQVSArea.h"
@@ -165,7 +166,9 @@ TEST_F(DemoServerTest, StartUpToTheFirstFrameTakesLessThanTwoHundredMilliseconds
     }
     RecordProperty("start_ms", std::to_string(best));
     std::printf("production start on the demo module: %.1f ms\n", best);
-    EXPECT_LT(best, 200.0);
+    if (qeltest::kTimedBuild) {
+        EXPECT_LT(best, 200.0);
+    }
 }
 
 }  // namespace
