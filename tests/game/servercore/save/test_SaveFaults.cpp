@@ -170,6 +170,8 @@ TEST_F(SaveFaultTest, EveryWriteFaultKeepsTheOldSaveOrCompletesTheNew) {
             ExpectSaveLoads(what);
         }
     }
+    RecordProperty("kept", kept);
+    RecordProperty("completed", completed);
     // The table must exercise both outcomes.
     EXPECT_GT(kept, 10);
     EXPECT_GT(completed, 0);
