@@ -1,7 +1,13 @@
 #include "CQelFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "CQelAliasList.h"
@@ -9,6 +15,7 @@
 #include "CQelFileInternal.h"
 #include "CQelFileThread.h"
 #include "PVXFiles.h"
+#include "PVXPaths.h"
 
 namespace {
 
@@ -26,6 +33,20 @@ CQelString ResolveName(const CQelString& name, unsigned short type) {
 // far as the file really holds bytes.
 const unsigned kTextChunk = 65536;
 
+// Only a plain file, or none, is replaced by renaming: a device, a link or
+// anything else of the name is written in place.
+bool IsReplaceable(const CQelString& resolved) {
+    std::string real;
+    struct stat info;
+    if (!PVX::TranslatePath(resolved.CStr(), real)) {
+        return false;
+    }
+    if (lstat(real.c_str(), &info) != 0) {
+        return errno == ENOENT;
+    }
+    return S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 CQelFile::CQelFile(const CQelString& name, unsigned short type, const CQelString& mode)
@@ -34,11 +55,71 @@ CQelFile::CQelFile(const CQelString& name, unsigned short type, const CQelString
     m_pInternal->m_pStream = PVX_fopen(m_pInternal->m_sResolvedName.CStr(), mode.CStr());
 }
 
+CQelFile::CQelFile(const CQelString& name, unsigned short type, const CQelString& mode, int replacing)
+    : m_pInternal(new CQelFileInternal) {
+    m_pInternal->m_sResolvedName = ResolveName(name, type);
+    if (m_pInternal->m_sResolvedName.CStr()[0] == '\0') {
+        return;
+    }
+    if (!replacing || !IsReplaceable(m_pInternal->m_sResolvedName)) {
+        m_pInternal->m_pStream = PVX_fopen(m_pInternal->m_sResolvedName.CStr(), mode.CStr());
+        return;
+    }
+    m_pInternal->m_bReplacing = 1;
+    m_pInternal->m_sTempName = m_pInternal->m_sResolvedName + CQelString(".writing");
+    m_pInternal->m_pStream = PVX_fopen(m_pInternal->m_sTempName.CStr(), mode.CStr());
+}
+
 CQelFile::~CQelFile() {
     if (m_pInternal->m_pStream != nullptr) {
         std::fclose(m_pInternal->m_pStream);
+        if (m_pInternal->m_bReplacing) {
+            PVX_unlink(m_pInternal->m_sTempName.CStr());
+        }
     }
     delete m_pInternal;
+}
+
+int CQelFile::Close() {
+    CQelFileInternal& in = *m_pInternal;
+    FILE* f = in.m_pStream;
+    if (f == nullptr) {
+        return 0;
+    }
+    in.m_pStream = nullptr;
+    int ok = !in.m_bWriteFailed && std::fflush(f) == 0 && !std::ferror(f);
+    if (ok && in.m_bReplacing) {
+        ok = fsync(fileno(f)) == 0;
+    }
+    ok = std::fclose(f) == 0 && ok;
+    if (!in.m_bReplacing) {
+        return ok;
+    }
+    std::string real;
+    ok = ok && PVX_rename(in.m_sTempName.CStr(), in.m_sResolvedName.CStr()) == 0;
+    if (!ok) {
+        PVX_unlink(in.m_sTempName.CStr());
+        return 0;
+    }
+    return PVX::TranslatePathText(in.m_sResolvedName.CStr(), real) && QelSyncFolderOf(real.c_str());
+}
+
+int QelSyncPath(const char* realPath) {
+    int fd = open(realPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    int ok = fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
+int QelSyncFolderOf(const char* realPath) {
+    std::string folder(realPath);
+    size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? std::string(".")
+             : slash == 0               ? std::string("/")
+                                        : folder.substr(0, slash);
+    return QelSyncPath(folder.c_str());
 }
 
 int CQelFile::FileOpened() {
@@ -112,7 +193,11 @@ unsigned CQelFile::Write(const void* data, unsigned size, unsigned count) {
     if (f == nullptr || data == nullptr) {
         return 0;
     }
-    return size * static_cast<unsigned>(std::fwrite(data, size, count, f));
+    size_t written = std::fwrite(data, size, count, f);
+    if (written != count) {
+        m_pInternal->m_bWriteFailed = 1;
+    }
+    return size * static_cast<unsigned>(written);
 }
 
 unsigned CQelFile::Write(const CQelString& text) {
@@ -121,7 +206,12 @@ unsigned CQelFile::Write(const CQelString& text) {
         return 0;
     }
     const char* bytes = text.CStr();
-    return static_cast<unsigned>(std::fwrite(bytes, 1, std::strlen(bytes), f));
+    size_t length = std::strlen(bytes);
+    size_t written = std::fwrite(bytes, 1, length, f);
+    if (written != length) {
+        m_pInternal->m_bWriteFailed = 1;
+    }
+    return static_cast<unsigned>(written);
 }
 
 int CQelFile::Seek(int offset, int whence) {

@@ -10,11 +10,20 @@ class CQelFileInternal;
 class CQelFile {
 public:
     CQelFile(const CQelString& name, unsigned short type, const CQelString& mode);
+    // With replacing set the file is written to a hidden sibling and takes
+    // the name's place only when Close succeeds; destroying it unclosed, or
+    // a failed Close, leaves any file of that name as it was. A name held by
+    // anything but a plain file (a device, a link) is written in place.
+    CQelFile(const CQelString& name, unsigned short type, const CQelString& mode, int replacing);
     ~CQelFile();
     CQelFile(const CQelFile&) = delete;
     CQelFile& operator=(const CQelFile&) = delete;
 
     int FileOpened();
+    // Flushes and closes; 1 only when every write, the flush and the close
+    // succeeded. A replacing file is also synced to the disk, renamed into
+    // place and its folder synced. Further operations fail.
+    int Close();
     int Flush();
     unsigned GetOffset();
     // Seeks to the end and back; the position is unchanged.
@@ -39,3 +48,9 @@ public:
 
     CQelFileInternal* m_pInternal;
 };
+
+// Makes the renames and new entries of the folder holding the real path
+// durable; 1 on success.
+int QelSyncFolderOf(const char* realPath);
+// Syncs the real path's file or folder contents to the disk; 1 on success.
+int QelSyncPath(const char* realPath);

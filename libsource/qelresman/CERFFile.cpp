@@ -90,7 +90,7 @@ void CERFFile::SetHeaderField(unsigned offset, uint32_t value) {
 
 int CERFFile::Create(const CQelString& path) {
     delete m_pOutFile;
-    m_pOutFile = new CQelFile(path, kResTypeSav, "wb");
+    m_pOutFile = new CQelFile(path, kResTypeSav, "wb", 1);
     if (!m_pOutFile->FileOpened()) {
         delete m_pOutFile;
         m_pOutFile = nullptr;
@@ -268,7 +268,7 @@ int CERFFile::Finish() {
     if (m_pOutFile == nullptr) {
         return 0;
     }
-    int ok = m_pOutFile->Flush();
+    int ok = m_pOutFile->Close();
     delete m_pOutFile;
     m_pOutFile = nullptr;
     return ok;

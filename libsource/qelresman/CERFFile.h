@@ -48,7 +48,8 @@ public:
     static const uint32_t kLargeTempBufferSize = 256 * 1024;
 
     CERFFile();
-    // Closes the output file when one is still open.
+    // An output file not finished is dropped: a file of its name stays as
+    // it was.
     ~CERFFile();
     CERFFile(const CERFFile&) = delete;
     CERFFile& operator=(const CERFFile&) = delete;
@@ -73,6 +74,8 @@ public:
     // key is its name and the type of its extension. 0 (nothing recorded)
     // when the file does not open or its name or extension cannot be keyed.
     int WriteResource(const CQelString& path, void* unused);
+    // Flushes, syncs and closes the archive and only then puts it in place
+    // of any file of its name; 0 when any write failed (nothing replaced).
     int Finish();
     // Stores every file of an alias folder; the callback gets (i, count, a, b)
     // after file i.

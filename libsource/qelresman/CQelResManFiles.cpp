@@ -101,7 +101,8 @@ int CQelResMan::RemoveFile(const CQelString& path, unsigned short type) {
     return unlink(real.c_str()) == 0 ? 1 : 0;
 }
 
-// A short read or write fails the copy and removes the partial target.
+// A short read or write fails the copy; a file already at the target
+// stays as it was.
 int CQelResMan::FileCopy(const CQelString& from, const CQelString& to, unsigned short fromType,
                          unsigned short toType) {
     if (from == to) {
@@ -114,7 +115,7 @@ int CQelResMan::FileCopy(const CQelString& from, const CQelString& to, unsigned 
     }
     int ok = 1;
     {
-        CQelFile target(to, targetType, "wb");
+        CQelFile target(to, targetType, "wb", 1);
         if (!target.FileOpened()) {
             return 0;
         }
@@ -127,10 +128,8 @@ int CQelResMan::FileCopy(const CQelString& from, const CQelString& to, unsigned 
             left -= n;
         }
         delete[] buffer;
-        ok = ok && target.Flush();
-    }
-    if (!ok) {
-        RemoveFile(to, targetType);
+        // The target takes its name only once complete.
+        ok = ok && target.Close();
     }
     return ok;
 }

@@ -182,11 +182,11 @@ int CResGFF::WriteGFFData(std::vector<uint8_t>& out, uint32_t& totalSize) {
 }
 
 int CResGFF::WriteGFFFile(const CQelString& path, uint16_t resourceType) {
-    CQelFile file(path, resourceType, "wb");
+    CQelFile file(path, resourceType, "wb", 1);
     if (!file.FileOpened()) {
         return 0;
     }
     Pack(0, 0);
     uint32_t totalSize = 0;
-    return WriteGFFData(&file, totalSize);
+    return WriteGFFData(&file, totalSize) && file.Close();
 }

@@ -97,10 +97,11 @@ struct CQVSModuleServices {
     void (*SetSpawnedIn)(CQVSCreature* creature) = nullptr;
 
     // Saving: 1 when a character was stored (null: nothing to store, which
-    // is no failure). The module store and the autosave; nothing.
+    // is no failure). The module store and the autosave: 1 when written,
+    // 0 when a write failed (what was there before is kept).
     int (*StorePlayerCharacters)() = nullptr;
-    void (*StoreCurrentModule)() = nullptr;
-    void (*DoPCAutosave)(const CQelString& name, C2DA* table) = nullptr;
+    int (*StoreCurrentModule)() = nullptr;
+    int (*DoPCAutosave)(const CQelString& name, C2DA* table) = nullptr;
 
     // Free bytes of the folder an alias path names; 1 when they could be read.
     // Null: the folder's file system is asked.

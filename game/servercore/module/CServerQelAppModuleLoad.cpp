@@ -254,8 +254,12 @@ int CServerQelAppModuleLoad::StartNewModule(CServerQelAppInternal& app, const CQ
         app.m_bLoadingModule = 0;
         return 0;
     }
-    if (services.StoreCurrentModule != nullptr) {
-        services.StoreCurrentModule();
+    // A module or autosave that could not be written stops the move: the
+    // game in progress and the last autosave stay as they were.
+    if (services.StoreCurrentModule != nullptr && !services.StoreCurrentModule()) {
+        app.m_bDoingStartNewModule = 0;
+        app.m_bLoadingModule = 0;
+        return 0;
     }
     C2DA table;
     int haveTable = LoadModuleSave(table);
@@ -263,8 +267,10 @@ int CServerQelAppModuleLoad::StartNewModule(CServerQelAppInternal& app, const CQ
         DoModuleEnterSaveCleanup(name, table);
     }
     if (app.m_oidModule != kNoObject && (!haveTable || AutoSaveOnEnteringModule(app, name, table)) &&
-        services.DoPCAutosave != nullptr) {
-        services.DoPCAutosave(name, haveTable ? &table : nullptr);
+        services.DoPCAutosave != nullptr && !services.DoPCAutosave(name, haveTable ? &table : nullptr)) {
+        app.m_bDoingStartNewModule = 0;
+        app.m_bLoadingModule = 0;
+        return 0;
     }
     int result = ExecuteLoadModule(app, name);
     if (!result) {

@@ -83,6 +83,8 @@ int CQVSModuleSave::SaveModuleStart(const CQelString& /*alias*/, const CQelStrin
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->RemoveFile(capsuleName, kTypeRsv);
     }
+    // The capsule of the game in progress is replaced only once the new one
+    // is complete.
     m_pCapsule = new CERFFile();
     if (!m_pCapsule->Create(capsuleName)) {
         m_bOk = 0;
@@ -99,7 +101,6 @@ int CQVSModuleSave::SaveModuleStart(const CQelString& /*alias*/, const CQelStrin
         return 0;
     }
     m_bOk &= SaveModuleIFOStart(m_pIFO, &m_cTop);
-    m_bOk &= SaveModuleFAC();
     return m_bOk;
 }
 
@@ -285,7 +286,9 @@ int CQVSModuleSave::SaveModuleFinish(const CQelString& alias, const CQelString& 
         m_bOk &= SaveStatic(m_pCapsule, "ARE ", kTypeAre, 1);
     }
     m_bOk &= SaveModuleIFOFinish(m_pIFO, &m_cTop, m_pCapsule, alias, m_pPlayerIds);
-    m_bOk &= m_pCapsule->Finish();
+    // The factions are replaced only once the capsule is written out, and
+    // the capsule only once the factions are.
+    m_bOk = m_bOk && SaveModuleFAC() && m_pCapsule->Finish();
     Discard();
     return 1;
 }

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "CQVSModuleServices.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
+#include "CQelFile.h"
 #include "PVXPathCase.h"
 #include "PVXPaths.h"
 #include "QelNames.h"
@@ -23,6 +25,29 @@ int SavesChild(const char* prefix, const CQelString& name, std::string* out) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// Every file of the folder, then the folder itself, on the disk.
+bool SyncFolderContents(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code kind;
+        if (entry.is_regular_file(kind) && !QelSyncPath(entry.path().c_str())) {
+            return false;
+        }
+    }
+    return !error && QelSyncPath(folder.c_str());
+}
+
+// A rename made durable: the folder holding both names is synced after it.
+bool DurableRename(const std::string& from, const std::string& to) {
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    return !error && QelSyncFolderOf(to.c_str());
 }
 
 }  // namespace
@@ -66,6 +91,9 @@ int CSaveGameFolder::Begin(const CQelString& folderName, CQelString* partial) {
     if (!SavesChild(kPartialPrefix, folderName, &real)) {
         return 0;
     }
+    // A save left only under its ".replaced-" name is put back before its
+    // folder could be written again.
+    Recover();
     std::error_code error;
     std::filesystem::remove_all(real, error);
     if (!std::filesystem::create_directories(real, error) || error) {
@@ -84,15 +112,15 @@ int CSaveGameFolder::Commit(const CQelString& folderName) {
     }
     std::error_code error;
     std::filesystem::remove_all(old, error);
-    bool hadOld = std::filesystem::exists(target, error);
-    if (hadOld) {
-        std::filesystem::rename(target, old, error);
-        if (error) {
-            return 0;
-        }
+    // Nothing is renamed before the new save is on the disk.
+    if (!SyncFolderContents(partial)) {
+        return 0;
     }
-    std::filesystem::rename(partial, target, error);
-    if (error) {
+    bool hadOld = std::filesystem::exists(target, error);
+    if (hadOld && !DurableRename(target, old)) {
+        return 0;
+    }
+    if (!DurableRename(partial, target)) {
         std::error_code ignored;
         if (hadOld) {
             std::filesystem::rename(old, target, ignored);
@@ -112,6 +140,42 @@ void CSaveGameFolder::Abandon(const CQelString& folderName) {
         std::filesystem::remove_all(partial, error);
         PVXPathCase::Clear();
     }
+}
+
+int CSaveGameFolder::Recover() {
+    std::string saves;
+    if (!RealPath(CQelString(kSaves), &saves)) {
+        return 0;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(saves, error)) {
+        return 1;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(saves, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    if (error) {
+        return 0;
+    }
+    int ok = 1;
+    for (const std::string& name : names) {
+        const std::string path = saves + "/" + name;
+        std::error_code step;
+        if (StartsWith(name, kPartialPrefix)) {
+            std::filesystem::remove_all(path, step);
+        } else if (StartsWith(name, kOldPrefix)) {
+            const std::string target = saves + "/" + name.substr(std::strlen(kOldPrefix));
+            if (!std::filesystem::exists(target, step) && !step) {
+                ok &= DurableRename(path, target) ? 1 : 0;
+            } else {
+                std::filesystem::remove_all(path, step);
+            }
+        }
+        ok &= step ? 0 : 1;
+    }
+    PVXPathCase::Clear();
+    return ok;
 }
 
 int CSaveGameFolder::FreeSpace(unsigned long long* bytes) {

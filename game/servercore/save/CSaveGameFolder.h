@@ -21,14 +21,19 @@ public:
     // The real path of an alias path; 0 when it has none.
     static int RealPath(const CQelString& aliasPath, std::string* out);
 
-    // Starts a save of folder name into a fresh ".partial-" sibling;
-    // 1 with the sibling's alias path in partial.
+    // Starts a save of folder name into a fresh ".partial-" sibling, after
+    // Recover; 1 with the sibling's alias path in partial.
     static int Begin(const CQelString& folderName, CQelString* partial);
     // Puts the partial folder in place of the save folder (the old one is
     // removed only then); 0 leaves the old save as it was.
     static int Commit(const CQelString& folderName);
     // Forgets a partial folder.
     static void Abandon(const CQelString& folderName);
+    // Mends what an interrupted Commit left under "SAVES:": a save found only
+    // under ".replaced-<name>" is put back, other ".replaced-" and every
+    // ".partial-" folder removed. Run at start-up and before saves are listed;
+    // 1 when the folder could be read (or does not exist).
+    static int Recover();
     // Free bytes where "SAVES:" lies; 0 when they cannot be read.
     static int FreeSpace(unsigned long long* bytes);
 };

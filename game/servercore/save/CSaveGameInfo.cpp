@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "CQelAliasList.h"
 #include "CQelBase.h"
+#include "CQelFile.h"
 #include "CResGFF.h"
 
 uint64_t CSaveGameInfo::FileTimeNow() {
@@ -74,4 +76,17 @@ int CSaveGameInfo::Write(const CQelString& folder) const {
     CResStruct top;
     return gff.CreateGFFFile(&top, "NFO ", "V2.0") && SaveToGFF(&gff, &top) &&
            gff.WriteGFFFile(folder + CQelString("savenfo"), kResourceType);
+}
+
+int CSaveGameInfo::ReadBack(const CQelString& folder) {
+    CQelFile file(folder + CQelString("savenfo"), kResourceType, "rb");
+    unsigned size = file.GetSize();
+    if (!file.FileOpened() || size == 0 || size == 0xFFFFFFFFu) {
+        return 0;
+    }
+    std::vector<uint8_t> bytes(size);
+    CResGFF gff;
+    CResStruct top;
+    return file.Read(bytes.data(), 1, size) == size && gff.LoadGFFFromMemory("NFO ", bytes.data(), size) &&
+           gff.GetTopLevelStruct(&top);
 }

@@ -29,6 +29,8 @@ public:
     int SaveToGFF(CResGFF* gff, CResStruct* top) const;
     // Writes folder + "savenfo"; folder is an alias path ending in a separator.
     int Write(const CQelString& folder) const;
+    // 1 when folder + "savenfo" reads back as a save description.
+    static int ReadBack(const CQelString& folder);
 
     int32_t m_bAutosave = 0;
     CQelString m_sAreaName;

@@ -188,8 +188,9 @@ bool GameInProgressIsEmpty() {
            std::filesystem::is_empty(real, error) && !error;
 }
 
-// The capsule "SAVEGAME" of every file of the game in progress.
-int PackGameInProgress(const CQelString& capsulePath, int base, int span, int readBack) {
+// The capsule "SAVEGAME" of every file of the game in progress, read back
+// (header, keys and entry list) once written.
+int PackGameInProgress(const CQelString& capsulePath, int base, int span) {
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->CreateDirectory2(CQelString(kGameInProgress));
     }
@@ -207,8 +208,9 @@ int PackGameInProgress(const CQelString& capsulePath, int base, int span, int re
         ok = ok && capsule.ImportFiles(CQelString(kGameInProgress), nullptr,
                                        &CServerQelAppSave::UpdateLoadScreen, base, span);
     }
-    ok = capsule.Finish() && ok;
-    return ok && (!readBack || capsule.Read(capsulePath));
+    ok = ok && capsule.Finish();
+    CERFFile written;
+    return ok && written.Read(capsulePath) && written.ReadHeaderVariance(capsulePath);
 }
 
 void EndSave(CQVReentrantServerStats* stats, int ok) {
@@ -235,6 +237,16 @@ void EndSave(CQVReentrantServerStats* stats, int ok) {
     }
 }
 
+// A failed store of a module move leaves the write error in the stall
+// record, where the load that follows reports it.
+int ReportWriteFailure(int ok) {
+    CQVReentrantServerStats* stats = StallRecord();
+    if (!ok && stats != nullptr) {
+        stats->m_nErrorCode = CServerQelAppSave::SAVE_ERROR_WRITE;
+    }
+    return ok ? 1 : 0;
+}
+
 }  // namespace
 
 void CServerQelAppSave::InstallModuleServices() {
@@ -243,14 +255,12 @@ void CServerQelAppSave::InstallModuleServices() {
         return app != nullptr ? StorePlayerCharacters(*app) : 0;
     };
     g_cQVSModuleServices.StoreCurrentModule = [] {
-        if (CServerQelAppInternal* app = CServerQelAppInternal::s_pInternal) {
-            StoreCurrentModule(*app);
-        }
+        CServerQelAppInternal* app = CServerQelAppInternal::s_pInternal;
+        return ReportWriteFailure(app == nullptr || StoreCurrentModule(*app));
     };
     g_cQVSModuleServices.DoPCAutosave = [](const CQelString& name, C2DA* table) {
-        if (CServerQelAppInternal* app = CServerQelAppInternal::s_pInternal) {
-            DoPCAutosave(*app, name, table);
-        }
+        CServerQelAppInternal* app = CServerQelAppInternal::s_pInternal;
+        return ReportWriteFailure(app == nullptr || DoPCAutosave(*app, name, table));
     };
 }
 
@@ -361,9 +371,10 @@ int CServerQelAppSave::StallEventSaveGame(CServerQelAppInternal& app) {
     LoadBar(20);
     ok = ok && WriteManualInfo(app, partial);
     LoadBar(25);
-    ok = ok && PackGameInProgress(stats->m_sSourcePath, 30, 60, 1);
+    ok = ok && PackGameInProgress(stats->m_sSourcePath, 30, 60);
     LoadBar(100);
-    ok = ok && !s_bScreenshotFailed && CSaveGameFolder::Commit(folderName);
+    ok =
+        ok && !s_bScreenshotFailed && CSaveGameInfo::ReadBack(partial) && CSaveGameFolder::Commit(folderName);
     if (!ok) {
         CSaveGameFolder::Abandon(folderName);
     }
@@ -453,11 +464,11 @@ int CServerQelAppSave::DoPCAutosave(CServerQelAppInternal& app, const CQelString
     ok = ok && WriteWith(s.SaveGlobalVariables, folder);
     LoadBar(step * 15 / 100);
     ok = ok && WriteAutosaveInfo(app, folder, module, table, step);
-    ok = ok && PackGameInProgress(folder + CQelString("SAVEGAME"), step * 30 / 100, step * 60 / 100, 0);
+    ok = ok && PackGameInProgress(folder + CQelString("SAVEGAME"), step * 30 / 100, step * 60 / 100);
     ok = ok &&
          g_pQelResMan->FileCopy(CQelString("TEMP:pifo"), folder + CQelString("pifo"), kTypeIfo, kTypeIfo);
     LoadBar(step);
-    ok = ok && CSaveGameFolder::Commit(folderName);
+    ok = ok && CSaveGameInfo::ReadBack(folder) && CSaveGameFolder::Commit(folderName);
     if (!ok) {
         CSaveGameFolder::Abandon(folderName);
     }

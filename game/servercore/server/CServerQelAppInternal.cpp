@@ -19,6 +19,7 @@
 #include "CQelBase.h"
 #include "CQelDebug.h"
 #include "CQelResMan.h"
+#include "CSaveGameFolder.h"
 #include "CServerAIMaster.h"
 #include "CServerInfo.h"
 #include "CServerQelApp.h"
@@ -191,6 +192,8 @@ void CServerQelAppInternal::StartServices() {
         g_pQelResMan->RemoveFile("HD0:TEMP", kTempFileResourceType);
         g_pQelResMan->CreateDirectory2("TEMP:");
         g_pQelResMan->CreateDirectory2("GAMEINPROGRESS:");
+        // A save interrupted between its renames is put back.
+        CSaveGameFolder::Recover();
     }
     if (g_pTlkTable == nullptr) {
         g_pTlkTable = new CTlkTable();

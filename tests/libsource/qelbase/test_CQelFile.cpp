@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -109,6 +113,75 @@ TEST(CQelFile, WritesReadBack) {
         EXPECT_EQ(file.GetSize(), 9u);
     }
     EXPECT_EQ(dir.ReadFile("sub/w.bin"), std::string("\1\0\2\0\3\0xyz", 9));
+}
+
+// A full disk, as a file size limit: writes past it fail (EFBIG) instead
+// of raising SIGXFSZ. The limit is lifted before each assertion.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_original);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = m_original;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { Lift(); }
+    void Lift() {
+        setrlimit(RLIMIT_FSIZE, &m_original);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    struct rlimit m_original;
+    void (*m_oldHandler)(int);
+};
+
+TEST(CQelFile, CloseReportsEveryFailedWriteAndAReplacingFileKeepsTheOldOne) {
+    qeltest::TempDir dir;
+    const std::string old = Bytes(40);
+    const std::string fresh = Bytes(3000);
+    // Small writes succeed inside the stream's buffer: only Close can tell.
+    for (rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{39}, rlim_t{512}, rlim_t{2999}}) {
+        ASSERT_TRUE(dir.WriteFile("r.bin", old));
+        int closed = 1;
+        {
+            CQelFile file(Named(dir, "r.bin"), kNoExtension, "wb", 1);
+            ASSERT_EQ(file.FileOpened(), 1);
+            FileSizeLimit full(limit);
+            for (size_t at = 0; at < fresh.size(); at += 100) {
+                file.Write(fresh.data() + at, 1, 100);
+            }
+            closed = file.Close();
+            full.Lift();
+        }
+        EXPECT_EQ(closed, 0) << limit;
+        EXPECT_EQ(dir.ReadFile("r.bin"), old) << limit;
+        EXPECT_FALSE(std::filesystem::exists(dir.Join("r.bin.writing"))) << limit;
+
+        int plainClosed = 1;
+        {
+            CQelFile plain(Named(dir, "p.bin"), kNoExtension, "wb");
+            FileSizeLimit full(limit);
+            plain.Write(fresh.data(), 1, 3000);
+            plainClosed = plain.Close();
+        }
+        EXPECT_EQ(plainClosed, 0) << limit;
+    }
+    {
+        CQelFile file(Named(dir, "r.bin"), kNoExtension, "wb", 1);
+        EXPECT_EQ(file.Write(fresh.data(), 1, 3000), 3000u);
+        EXPECT_EQ(dir.ReadFile("r.bin"), old) << "in place only once closed";
+        EXPECT_EQ(file.Close(), 1);
+        EXPECT_EQ(file.Close(), 0);
+    }
+    EXPECT_EQ(dir.ReadFile("r.bin"), fresh);
+    {
+        CQelFile dropped(Named(dir, "r.bin"), kNoExtension, "wb", 1);
+        dropped.Write(old.data(), 1, 40);
+    }
+    EXPECT_EQ(dir.ReadFile("r.bin"), fresh) << "a file destroyed unclosed replaces nothing";
+    EXPECT_FALSE(std::filesystem::exists(dir.Join("r.bin.writing")));
 }
 
 TEST(CQelFile, AFileThatDidNotOpenDoesNothing) {

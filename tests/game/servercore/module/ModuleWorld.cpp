@@ -37,7 +37,11 @@ void InstallRecorders() {
 void InstallSaveRecorders() {
     CQVSModuleServices& s = g_cQVSModuleServices;
     s.StorePlayerCharacters = [] { return gRecord.storeResult; };
-    s.DoPCAutosave = [](const CQelString&, C2DA*) { ++gRecord.autosaves; };
+    s.StoreCurrentModule = [] { return gRecord.moduleStoreResult; };
+    s.DoPCAutosave = [](const CQelString&, C2DA*) {
+        ++gRecord.autosaves;
+        return gRecord.autosaveResult;
+    };
 }
 
 }  // namespace

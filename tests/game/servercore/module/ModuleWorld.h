@@ -24,6 +24,8 @@ struct Record {
     std::vector<std::string> scripts;
     int autosaves = 0;
     int storeResult = 1;
+    int moduleStoreResult = 1;
+    int autosaveResult = 1;
     int autoSaveOption = 0;
     // 0: the folder's real free space.
     unsigned long long freeSpace = 0;

@@ -117,10 +117,22 @@ TEST_F(ModuleSourceTest, RefusalsClearTheLoadingFlag) {
 
 TEST_F(ModuleSourceTest, FailedStoreClearsBothFlags) {
     Write("modules/next.mod", "m");
-    gRecord.storeResult = 0;
-    EXPECT_EQ(Loader::StartNewModule(*App(), CQelString("next")), 0);
-    EXPECT_EQ(App()->m_bLoadingModule, 0);
-    EXPECT_EQ(App()->m_bDoingStartNewModule, 0);
+    // Characters, the module left and the autosave: any that is not written
+    // stops the move.
+    struct Case {
+        int characters, module, autosave;
+    } cases[] = {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}};
+    LoadCurrentModule();
+    for (const Case& c : cases) {
+        gRecord.storeResult = c.characters;
+        gRecord.moduleStoreResult = c.module;
+        gRecord.autosaveResult = c.autosave;
+        gRecord.autosaves = 0;
+        EXPECT_EQ(Loader::StartNewModule(*App(), CQelString("next")), 0) << c.characters << c.module;
+        EXPECT_EQ(App()->m_bLoadingModule, 0);
+        EXPECT_EQ(App()->m_bDoingStartNewModule, 0);
+        EXPECT_EQ(gRecord.autosaves, c.characters && c.module ? 1 : 0);
+    }
     EXPECT_EQ(Loader::StartNewModule(*App(), CQelString("nowhere")), 0);
     EXPECT_EQ(App()->m_bLoadingModule, 0);
 }

@@ -38,8 +38,9 @@ void InstallRecorders() {
         if (!gRecord.writeResult) {
             return 0;
         }
-        CQelFile file(folder + CQelString(name), 0, "wb");
-        return file.FileOpened() && file.Write("x", 1, 1) == 1 ? 1 : 0;
+        // Written as the game's own writers write: checked to the close.
+        CQelFile file(folder + CQelString(name), 0, "wb", 1);
+        return file.FileOpened() && file.Write("x", 1, 1) == 1 && file.Close() ? 1 : 0;
     };
     static decltype(writeMarker) s_write = writeMarker;
     s.SavePartyTable = [](const CQelString& folder) { return s_write(folder, "PARTYTABLE"); };
