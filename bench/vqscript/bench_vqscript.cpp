@@ -17,6 +17,7 @@
 
 #include "AllocationCounter.h"
 #include "CQelRand.h"
+#include "CVirtualMachine.h"
 #include "CVirtualMachineInternal.h"
 #include "CodeRunner.h"
 #include "FakeCommands.h"
@@ -194,6 +195,34 @@ void BM_Lua_f_TinyChunkPcall(benchmark::State& state) {
     lua_close(L);
 }
 
+// g: the whole per-run overhead of a run by name through the machine facade:
+// the resource demand, the header check, the code copy and the run callback,
+// with the resource kept loaded as the game keeps it; against f's bare read
+// and run, which is its baseline.
+void BM_Machine_g_RunScriptByName(benchmark::State& state) {
+    qeltest::ScriptSource source;
+    source.PutSource("tiny", "CONST.I 42\nRETN\n");
+    CVirtualMachine vm;
+    qeltest::FakeCommands commands(vm.GetInternal());
+    vm.SetCommandImplementer(&commands);
+    CVirtualMachineInternal holder;
+    holder.SetResRef(CResRef("tiny"), 0);
+    CRes* pinned = holder.m_pRes;
+    pinned->Demand();
+    const CQelString name("tiny");
+    const size_t before = qeltest::AllocationCount();
+    for (auto _ : state) {
+        if (!vm.RunScript(name, 1, 1)) {
+            state.SkipWithError("the script failed");
+            break;
+        }
+        commands.m_lScriptsRun.clear();
+    }
+    Report(state, 1, 2, qeltest::AllocationCount() - before);
+    pinned->Release();
+    holder.SetResRef(CResRef(), 0);
+}
+
 // One run to the end of its budget: loop a with an N it never reaches.
 void BM_Machine_FullBudget(benchmark::State& state) {
     const std::vector<uint8_t> code = Code(MachineSource('a', 100000000));
@@ -222,6 +251,7 @@ BENCHMARK(BM_Machine_e_RandomCommand);
 BENCHMARK(BM_Lua_e_RandomCFunction);
 BENCHMARK(BM_Machine_f_TinyCachedScript);
 BENCHMARK(BM_Lua_f_TinyChunkPcall);
+BENCHMARK(BM_Machine_g_RunScriptByName);
 BENCHMARK(BM_Machine_FullBudget)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -72,8 +72,9 @@ public:
     Vector ReadFieldVector(const CResStruct* s, const char* label, int& found,
                            const Vector& def = Vector()) const;
     // Copies min(stored length, bufferSize) bytes and returns buffer; def when not found.
+    // *storedLength, when given, receives the stored length (0 when not found).
     void* ReadFieldVOID(const CResStruct* s, void* buffer, uint32_t bufferSize, const char* label, int& found,
-                        void* def = nullptr) const;
+                        void* def = nullptr, uint32_t* storedLength = nullptr) const;
 
     // The version argument is not used: every file is written as VERSION.
     int CreateGFFFile(CResStruct* out, const char* fileType, const char* version);

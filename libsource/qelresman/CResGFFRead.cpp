@@ -147,7 +147,10 @@ Vector CResGFF::ReadFieldVector(const CResStruct* s, const char* label, int& fou
 }
 
 void* CResGFF::ReadFieldVOID(const CResStruct* s, void* buffer, uint32_t bufferSize, const char* label,
-                             int& found, void* def) const {
+                             int& found, void* def, uint32_t* storedLength) const {
+    if (storedLength != nullptr) {
+        *storedLength = 0;
+    }
     uint32_t remaining = 0;
     const uint8_t* data = buffer != nullptr ? FindData(s, label, CRESGFF_FIELD_VOID, 4, remaining) : nullptr;
     found = data != nullptr && GffGet32(data) <= remaining - 4;
@@ -155,6 +158,9 @@ void* CResGFF::ReadFieldVOID(const CResStruct* s, void* buffer, uint32_t bufferS
         return def;
     }
     uint32_t length = GffGet32(data);
+    if (storedLength != nullptr) {
+        *storedLength = length;
+    }
     std::memcpy(buffer, data + 4, length < bufferSize ? length : bufferSize);
     return buffer;
 }

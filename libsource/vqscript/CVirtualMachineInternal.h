@@ -3,10 +3,13 @@
 
 #include "CResHelper.h"
 #include "CResJCS.h"
+#include "CVirtualMachineScript.h"
 #include "CVirtualMachineStack.h"
 
 class CQelString;
+class CResGFF;
 class CVirtualMachineCmdImplementer;
+struct CResStruct;
 
 // The machine proper: the value stack, the return-address stack, the
 // instruction budget and the store-state registers that the interpreter
@@ -54,12 +57,44 @@ public:
     int ExecuteCode(int* position, const uint8_t* code, int codeSize);
 
     CVirtualMachineCmdImplementer* GetCommandImplementer() const { return m_pCmdImplementer; }
+    void SetCommandImplementer(CVirtualMachineCmdImplementer* implementer) { m_pCmdImplementer = implementer; }
+
+    // Opens a frame for the named script; 0, -94, -95 or -96.
+    int ReadScriptFile(const CQelString& name);
+    // Runs a script from its start for the caller. 1 when it ran to its end
+    // and left at most one value (an int left is the run's return value);
+    // 0 otherwise, and at once for an empty name.
+    int RunScript(const CQelString& name, uint32_t caller, int callerValid);
+    // Runs the current frame's code from position; 0 or an error code.
+    int RunScriptFile(int position);
+    // 1 with type 3 and the int when the last run left an int; else 0.
+    int GetRunScriptReturnValue(int* type, intptr_t* value) const;
+    // A new situation from the last store-state instruction; the caller
+    // owns it.
+    CVirtualMachineScript* StackPopCommand();
+    // Resumes a situation for the caller and frees it; 1 when its code ran
+    // to its end. Refused (0, the situation freed) while a script runs: the
+    // resume replaces the value stack that the running script works on.
+    int RunScriptSituation(CVirtualMachineScript* situation, uint32_t caller, int callerValid);
+    // Opens a frame for a situation, taking over its code; 0, -94, -95, -96.
+    int SetUpScriptSituation(CVirtualMachineScript* situation);
+    // Both 1. A situation without code is saved with the script's code as
+    // it is now; *situation gets a new situation that carries its code.
+    int SaveScriptSituation(CVirtualMachineScript* situation, CResGFF* gff, CResStruct* s);
+    int LoadScriptSituation(CVirtualMachineScript** situation, CResGFF* gff, CResStruct* s);
+    // Null is ignored.
+    void DeleteScriptSituation(CVirtualMachineScript* situation) { delete situation; }
+    void DeleteScript(CVirtualMachineScript* frame) { frame->Clear(); }
+
+    // The largest code a saved situation may bring.
+    static constexpr int kMaxSavedCode = 16 * 1024 * 1024;
 
     int m_nReturnValueParameterType;
     uint64_t m_nReturnValue;
     int m_nInstructionsExecuted;
     // -1 while no script runs, else the current frame 0 to 7.
     int m_nRecursionLevel;
+    CVirtualMachineScript m_pVirtualMachineScript[kMaxFrames];
     int m_bValidObjectRunScript[kMaxFrames];
     uint32_t m_oidObjectRunScript[kMaxFrames];
     CVirtualMachineStack m_cRunTimeStack;
@@ -71,4 +106,14 @@ public:
     int m_nStackSizeToSave;
     int m_nBaseStackSizeToSave;
     CVirtualMachineCmdImplementer* m_pCmdImplementer;
+
+private:
+    // Empties the value stack for a top-level run.
+    void ResetRunTimeStack();
+    // Sets the stack pointer to height: cells above are released; cells a
+    // run removed below it come back as plain ints of 0, so that nothing
+    // refers to a released string or structure.
+    void RestoreStackHeight(int height);
+    // Tells the command implementer whom the current frame runs for.
+    void PublishCaller();
 };

@@ -3,3 +3,7 @@
 CQVVirtualMachineCommands::CQVVirtualMachineCommands() = default;
 
 CQVVirtualMachineCommands::~CQVVirtualMachineCommands() = default;
+
+int CQVVirtualMachineCommands::ExecuteCommand(int, int) {
+    return -2002;
+}

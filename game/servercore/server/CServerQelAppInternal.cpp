@@ -28,6 +28,7 @@
 #include "CServerQelAppServices.h"
 #include "CTlkTable.h"
 #include "CVirtualMachine.h"
+#include "CVirtualMachineInternal.h"
 #include "CWorldTimer.h"
 
 CServerQelAppServices g_cServerQelAppServices;
@@ -154,6 +155,10 @@ CServerQelAppInternal::~CServerQelAppInternal() {
     // Services StopServices did not release (a server destroyed without it).
     delete m_pGameObjectArray;
     delete m_pServerAIMaster;
+    if (g_pVirtualMachine != nullptr && m_pVirtualMachineCommands != nullptr &&
+        g_pVirtualMachine->GetInternal()->GetCommandImplementer() == m_pVirtualMachineCommands) {
+        g_pVirtualMachine->SetCommandImplementer(nullptr);
+    }
     delete m_pVirtualMachineCommands;
     delete m_pQVSMessage;
     delete m_pServerInfo;
@@ -203,6 +208,7 @@ void CServerQelAppInternal::StartServices() {
         g_pVirtualMachine = new CVirtualMachine();
     }
     m_pVirtualMachineCommands = new CQVVirtualMachineCommands();
+    g_pVirtualMachine->SetCommandImplementer(m_pVirtualMachineCommands);
     if (g_pQelBase != nullptr && g_pQelBase->m_pcDebug != nullptr) {
         g_pQelBase->m_pcDebug->OpenLogFiles("qvserver");
     }
@@ -258,6 +264,9 @@ void CServerQelAppInternal::StopServices() {
     ClearLastModuleFound();
     delete m_pServerAIMaster;
     m_pServerAIMaster = nullptr;
+    if (g_pVirtualMachine != nullptr) {
+        g_pVirtualMachine->SetCommandImplementer(nullptr);
+    }
     delete m_pVirtualMachineCommands;
     m_pVirtualMachineCommands = nullptr;
     delete m_pQVSMessage;

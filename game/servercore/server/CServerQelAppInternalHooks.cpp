@@ -13,6 +13,7 @@
 #include "CQVSModuleServices.h"
 #include "CQVRules.h"
 #include "CQVSObjectCast.h"
+#include "CQVSObjectActionHandlers.h"
 #include "CQVSObjectCastServices.h"
 #include "CQVSpellArray.h"
 #include "CQVSPlaceable.h"
@@ -23,6 +24,8 @@
 #include "CSaveGameServices.h"
 #include "CServerQelAppSave.h"
 #include "CTwoDimArrays.h"
+#include "CVirtualMachine.h"
+#include "CVirtualMachineScript.h"
 
 // The calls below reach the one live server through s_pInternal, so that they
 // stay safe to make while no server runs (they then answer as absent).
@@ -272,6 +275,59 @@ void InstallCastServices() {
     };
 }
 
+// Scripts run on the one machine for the object, as its own object.
+void RunScriptFor(const CQelString& name, uint64_t callerId) {
+    if (g_pVirtualMachine != nullptr) {
+        g_pVirtualMachine->RunScript(name, static_cast<uint32_t>(callerId), 1);
+    }
+}
+
+void DeleteSituation(void* situation) {
+    if (g_pVirtualMachine != nullptr) {
+        g_pVirtualMachine->DeleteScriptSituation(static_cast<CVirtualMachineScript*>(situation));
+    } else {
+        delete static_cast<CVirtualMachineScript*>(situation);
+    }
+}
+
+// Resumes a stored situation for the object; the situation is freed either way.
+void RunSituationFor(void* situation, uint64_t callerId) {
+    if (g_pVirtualMachine != nullptr) {
+        g_pVirtualMachine->RunScriptSituation(situation, static_cast<uint32_t>(callerId), 1);
+    } else {
+        DeleteSituation(situation);
+    }
+}
+
+void InstallScriptCalls() {
+    g_cQVSAreaUpdateServices.RunScript = RunScriptFor;
+    g_cQVSAreaUpdateServices.RunScriptSituation = RunSituationFor;
+    g_cQVSModuleServices.RunScript = RunScriptFor;
+    g_cQVSModuleServices.RunScriptSituation = RunSituationFor;
+    CQVSDoor::Calls door = CQVSDoor::GetCalls();
+    door.RunScript = RunScriptFor;
+    CQVSDoor::SetCalls(door);
+    CQVSTrigger::Calls trigger = CQVSTrigger::GetCalls();
+    trigger.RunScript = RunScriptFor;
+    trigger.RunScriptSituation = RunSituationFor;
+    CQVSTrigger::SetCalls(trigger);
+    CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
+    placeable.RunScript = RunScriptFor;
+    placeable.RunScriptSituation = RunSituationFor;
+    CQVSPlaceable::SetCalls(placeable);
+    CQVSEncounter::Calls encounter = CQVSEncounter::GetCalls();
+    encounter.RunScript = RunScriptFor;
+    CQVSEncounter::SetCalls(encounter);
+    CQVSAreaOfEffectObject::Calls effectObject = CQVSAreaOfEffectObject::GetCalls();
+    effectObject.RunScript = RunScriptFor;
+    effectObject.RunScriptSituation = RunSituationFor;
+    CQVSAreaOfEffectObject::SetCalls(effectObject);
+    CQVSObjectActionHandlers::Calls actions = CQVSObjectActionHandlers::GetCalls();
+    actions.RunScriptSituation = RunSituationFor;
+    actions.DeleteScriptSituation = DeleteSituation;
+    CQVSObjectActionHandlers::SetCalls(actions);
+}
+
 }  // namespace
 
 void CServerQelAppInternal::InstallServerHooks() {
@@ -292,4 +348,5 @@ void CServerQelAppInternal::InstallServerHooks() {
     InstallCastServices();
     InstallSaveAndPlayerCalls();
     InstallAreaUpdateCalls();
+    InstallScriptCalls();
 }

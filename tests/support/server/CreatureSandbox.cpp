@@ -82,7 +82,7 @@ int RecordingMessage::SendServerToPlayerArea_ClientArea(CQVSPlayer* player, CQVS
     return 1;
 }
 
-int RecordingVirtualMachine::RunScript(const CQelString& name, uint64_t callerId, int flag) {
+int RecordingVirtualMachine::RunScript(const CQelString& name, uint32_t callerId, int flag) {
     m_lRuns.push_back({name.CStr(), callerId, flag});
     return 0;
 }

@@ -81,7 +81,7 @@ public:
         uint64_t caller;
         int flag;
     };
-    int RunScript(const CQelString& name, uint64_t callerId, int flag) override;
+    int RunScript(const CQelString& name, uint32_t callerId, int flag) override;
     std::vector<Run> m_lRuns;
 };
 

@@ -611,8 +611,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSAreaServices::SetPartyFollowState", kStory},
         {"CQVSAreaServices::SetEventInteger", kScript},
 
-        {"CQVSAreaUpdateServices::RunScript", kScript},
-        {"CQVSAreaUpdateServices::RunScriptSituation", kScript},
         {"CQVSAreaUpdateServices::GetEventInteger", kScript},
         {"CQVSAreaUpdateServices::SetEventInteger", kScript},
         {"CQVSAreaUpdateServices::GetEventString", kScript},
@@ -651,8 +649,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSModuleServices::SendStartStartNewModule", kMessages},
         {"CQVSModuleServices::SendEndStartNewModule", kMessages},
         {"CQVSModuleServices::SendModuleDumpPlayer", kMessages},
-        {"CQVSModuleServices::RunScript", kScript},
-        {"CQVSModuleServices::RunScriptSituation", kScript},
         {"CQVSModuleServices::GetEventInteger", kScript},
         {"CQVSModuleServices::GetEventObjectID", kScript},
         {"CQVSModuleServices::GetEventFloat", kScript},
@@ -721,7 +717,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectCastServices::GetGold", kCreatures},
 
         {"CQVSDoor::Calls::GetDifficulty", kClient},
-        {"CQVSDoor::Calls::RunScript", kScript},
         {"CQVSDoor::Calls::GetEventInteger", kScript},
         {"CQVSDoor::Calls::GetEventString", kScript},
         {"CQVSDoor::Calls::SetEventString", kScript},
@@ -738,8 +733,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSDoor::Calls::SetAreaTransitionBMP", kMessages},
 
         {"CQVSTrigger::Calls::GetDifficulty", kClient},
-        {"CQVSTrigger::Calls::RunScript", kScript},
-        {"CQVSTrigger::Calls::RunScriptSituation", kScript},
         {"CQVSTrigger::Calls::GetEventInteger", kScript},
         {"CQVSTrigger::Calls::GetEventObject", kScript},
         {"CQVSTrigger::Calls::MakeScriptEvent", kScript},
@@ -755,8 +748,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSTrigger::Calls::SetAreaTransitionBMP", kMessages},
 
         {"CQVSPlaceable::Calls::GetDifficulty", kClient},
-        {"CQVSPlaceable::Calls::RunScript", kScript},
-        {"CQVSPlaceable::Calls::RunScriptSituation", kScript},
         {"CQVSPlaceable::Calls::GetEventInteger", kScript},
         {"CQVSPlaceable::Calls::GetEventObject", kScript},
         {"CQVSPlaceable::Calls::MakeScriptEvent", kScript},
@@ -780,7 +771,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSPlaceable::Calls::GetReputation", kCombat},
         {"CQVSPlaceable::Calls::GetEffectImmunity", kCombat},
 
-        {"CQVSEncounter::Calls::RunScript", kScript},
         {"CQVSEncounter::Calls::GetEventInteger", kScript},
         {"CQVSEncounter::Calls::GetEventObject", kScript},
         {"CQVSEncounter::Calls::MakeScriptEvent", kScript},
@@ -789,8 +779,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSEncounter::Calls::SetCreatureEncounter", kCreatures},
         {"CQVSEncounter::Calls::CreatureAddToArea", kCreatures},
 
-        {"CQVSAreaOfEffectObject::Calls::RunScript", kScript},
-        {"CQVSAreaOfEffectObject::Calls::RunScriptSituation", kScript},
         {"CQVSAreaOfEffectObject::Calls::GetEventObject", kScript},
         {"CQVSAreaOfEffectObject::Calls::MakeScriptEvent", kScript},
         {"CQVSAreaOfEffectObject::Calls::GetStandsInList", kCreatures},
@@ -834,8 +822,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectActionHandlers::Calls::AcquireItem", kItems},
         {"CQVSObjectActionHandlers::Calls::RemoveGold", kCreatures},
         {"CQVSObjectActionHandlers::Calls::DestroyItem", kItems},
-        {"CQVSObjectActionHandlers::Calls::RunScriptSituation", kScript},
-        {"CQVSObjectActionHandlers::Calls::DeleteScriptSituation", kScript},
         {"CQVSObjectActionHandlers::Calls::SendChatMessage", kMessages},
         {"CQVSObjectActionHandlers::Calls::SendChatStrRefMessage", kMessages},
         {"CQVSObjectActionHandlers::Calls::SendPlaySound", kMessages},

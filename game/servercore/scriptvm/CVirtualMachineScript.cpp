@@ -1,5 +1,0 @@
-#include "CVirtualMachineScript.h"
-
-CVirtualMachineScript::CVirtualMachineScript() = default;
-
-CVirtualMachineScript::~CVirtualMachineScript() = default;

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+
+#include "CQelString.h"
+
+class CVirtualMachineStack;
+
+// One running script (a frame of the machine) or one stored script
+// situation: the code of a script, a position inside it and, for a
+// situation, the slice of the value stack the code there needs.
+class CVirtualMachineScript {
+public:
+    CVirtualMachineScript();
+    // Frees the stack and the code.
+    ~CVirtualMachineScript();
+    CVirtualMachineScript(const CVirtualMachineScript&) = delete;
+    CVirtualMachineScript& operator=(const CVirtualMachineScript&) = delete;
+
+    // Frees the stack and the code and zeroes the numbers; the name stays.
+    void Clear();
+
+    // A situation's slice of values; none in a frame.
+    CVirtualMachineStack* m_pStack;
+    // The machine's stack pointer when the situation was taken.
+    int m_nStackSize;
+    // Where a situation resumes.
+    int m_nInstructPtr;
+    int m_nSecondaryInstructPtr;
+    uint8_t* m_pCode;
+    int m_nCodeSize;
+    CQelString m_sScriptName;
+    // 1 when the code travels with the situation instead of being read
+    // again from the script resource.
+    int m_bCodeCarried;
+    // 0 in everything the machine makes; a situation with another value is
+    // never run.
+    uint32_t m_nCRC;
+};
