@@ -1,10 +1,12 @@
-// Reading a 20,000-field file in full: load from bytes, walk a list of 1,000
-// structs and read each one's 20 fields by label.
+// Reading a file in full: load from bytes, walk a list of structs and read
+// each one's 20 fields by label. 1,000 structs make 20,000 fields.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "../PairTimer.h"
 #include "CResGFF.h"
 
 namespace {
@@ -14,7 +16,7 @@ constexpr int kFieldsPerElement = 20;
 
 char g_labels[kFieldsPerElement][16];
 
-std::vector<uint8_t> MakeFile() {
+std::vector<uint8_t> MakeFile(int elements = kElements) {
     for (int f = 0; f < kFieldsPerElement; ++f) {
         std::snprintf(g_labels[f], sizeof(g_labels[f]), "Field%02d", f);
     }
@@ -23,7 +25,7 @@ std::vector<uint8_t> MakeFile() {
     gff.CreateGFFFile(&top, "GIT ", "V3.2");
     CResList list;
     gff.AddList(&list, &top, "Creatures");
-    for (int e = 0; e < kElements; ++e) {
+    for (int e = 0; e < elements; ++e) {
         CResStruct element;
         gff.AddListElement(&element, &list, 4);
         for (int f = 0; f < kFieldsPerElement; ++f) {
@@ -86,6 +88,74 @@ void BM_ReadTwentyThousandFields(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kElements * kFieldsPerElement);
 }
 BENCHMARK(BM_ReadTwentyThousandFields)->Unit(benchmark::kMillisecond);
+
+// Load and walk as above, texts only looked at in place; against a copy of
+// the same bytes and a checksum of every byte.
+float LoadAndWalk(const std::vector<uint8_t>& file) {
+    CResGFF gff;
+    gff.LoadGFFFromMemory("GIT ", file.data(), static_cast<uint32_t>(file.size()));
+    CResStruct top{0};
+    CResList list;
+    gff.GetList(&list, &top, "Creatures");
+    uint32_t count = gff.GetListCount(&list);
+    int found = 0;
+    float sum = 0;
+    for (uint32_t e = 0; e < count; ++e) {
+        CResStruct element;
+        gff.GetListElement(&element, &list, e);
+        for (int f = 0; f < kFieldsPerElement; ++f) {
+            switch (f % 4) {
+                case 0:
+                    sum += static_cast<float>(gff.ReadFieldINT(&element, g_labels[f], found));
+                    break;
+                case 1:
+                    sum += gff.ReadFieldFLOAT(&element, g_labels[f], found);
+                    break;
+                case 2:
+                    sum += static_cast<float>(gff.ReadFieldStringView(&element, g_labels[f], found).size());
+                    break;
+                default:
+                    sum += gff.ReadFieldVector(&element, g_labels[f], found).z;
+                    break;
+            }
+        }
+    }
+    return sum;
+}
+
+// Every byte summed, eight at a time.
+uint64_t Checksum(const std::vector<uint8_t>& bytes) {
+    uint64_t sum = 0;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        sum += (word & 0x00FF00FF00FF00FFull) + ((word >> 8) & 0x00FF00FF00FF00FFull);
+    }
+    for (; i < bytes.size(); ++i) {
+        sum += bytes[i];
+    }
+    return sum;
+}
+
+void BM_PairLoadWalkVsCopyChecksum(benchmark::State& state) {
+    std::vector<uint8_t> file = MakeFile(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> copy(file.size());
+    qelbench::PairTimer timer;
+    for (auto _ : state) {
+        double ours = timer.Ours([&] { benchmark::DoNotOptimize(LoadAndWalk(file)); });
+        timer.Baseline([&] {
+            std::memcpy(copy.data(), file.data(), file.size());
+            benchmark::ClobberMemory();
+            benchmark::DoNotOptimize(Checksum(copy));
+        });
+        state.SetIterationTime(ours);
+    }
+    timer.Report(state);
+    state.counters["fields"] = static_cast<double>(state.range(0) * kFieldsPerElement);
+    state.counters["bytes"] = static_cast<double>(file.size());
+}
+BENCHMARK(BM_PairLoadWalkVsCopyChecksum)->Arg(250)->Arg(1000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

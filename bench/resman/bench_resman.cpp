@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "../PairTimer.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CQelResMan.h"
@@ -107,6 +109,59 @@ void BM_Lookup1M(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
 BENCHMARK(BM_Lookup1M)->Unit(benchmark::kMillisecond);
+
+// The same mix over a working set of range(0) key-file names, against a
+// std::unordered_map<std::string, int> holding every name of the sources,
+// asked for the same names in the same order.
+void BM_PairLookupVsUnorderedMap(benchmark::State& state) {
+    World& w = TheWorld();
+    const int working = static_cast<int>(state.range(0));
+    const int lookups = 1000000;
+    std::unordered_map<std::string, int> map;
+    for (const CResRef& name : w.keyNames) {
+        map.emplace(name.GetResRefStr(), 1);
+    }
+    for (const CResRef& name : w.dirNames) {
+        map.emplace(name.GetResRefStr(), 2);
+    }
+    std::vector<const CResRef*> names;
+    std::vector<std::string> texts;
+    const CResRef missing("missing");
+    for (int i = 0; i < lookups; ++i) {
+        const CResRef& name = (i % 10 == 0)   ? w.dirNames[i % w.dirNames.size()]
+                              : (i % 10 == 1) ? missing
+                                              : w.keyNames[(i * 7919) % working];
+        names.push_back(&name);
+        texts.emplace_back(name.GetResRefStr());
+    }
+    qelbench::PairTimer timer;
+    for (auto _ : state) {
+        double ours = timer.Ours([&] {
+            long found = 0;
+            for (const CResRef* name : names) {
+                CQelKeyTable* table = nullptr;
+                CKeyTableEntry* entry = nullptr;
+                found += w.man.GetKeyEntry(*name, kTga, &table, &entry);
+            }
+            benchmark::DoNotOptimize(found);
+        });
+        timer.Baseline([&] {
+            long found = 0;
+            for (const std::string& text : texts) {
+                found += map.find(text) != map.end();
+            }
+            benchmark::DoNotOptimize(found);
+        });
+        state.SetIterationTime(ours);
+    }
+    timer.Report(state);
+}
+BENCHMARK(BM_PairLookupVsUnorderedMap)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Demand and release of a loaded resource: no allocation on the way.
 void BM_DemandLoaded(benchmark::State& state) {

@@ -1,7 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "../PairTimer.h"
 #include "C2DA.h"
 #include "TwoDAWriter.h"
 
@@ -53,6 +57,81 @@ void BM_ParseText2000x60(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_ParseText2000x60)->Unit(benchmark::kMillisecond);
+
+uint64_t Checksum(const std::vector<char>& bytes) {
+    uint64_t sum = 0;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        sum += (word & 0x00FF00FF00FF00FFull) + ((word >> 8) & 0x00FF00FF00FF00FFull);
+    }
+    for (; i < bytes.size(); ++i) {
+        sum += static_cast<uint8_t>(bytes[i]);
+    }
+    return sum;
+}
+
+// Every whitespace-separated word of every line, each its own string.
+size_t NaiveParse(const std::string& bytes) {
+    std::istringstream in(bytes.substr(8));
+    std::vector<std::string> cells;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word) {
+            cells.push_back(word);
+        }
+    }
+    return cells.size();
+}
+
+// A fresh table per load, as a game start loads each rule table once.
+int LoadFresh(const std::string& bytes) {
+    C2DA table;
+    return table.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+void BM_PairParseVsCopyChecksum(benchmark::State& state) {
+    const std::string bytes = MakeTable(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<char> copy(bytes.size());
+    qelbench::PairTimer timer;
+    for (auto _ : state) {
+        double ours = timer.Ours([&] { benchmark::DoNotOptimize(LoadFresh(bytes)); });
+        timer.Baseline([&] {
+            std::memcpy(copy.data(), bytes.data(), bytes.size());
+            benchmark::ClobberMemory();
+            benchmark::DoNotOptimize(Checksum(copy));
+        });
+        state.SetIterationTime(ours);
+    }
+    timer.Report(state);
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_PairParseVsCopyChecksum)
+    ->Args({200, 24})
+    ->Args({2000, 60})
+    ->Args({8000, 60})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PairParseVsNaiveStrings(benchmark::State& state) {
+    const std::string bytes = MakeTable(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    qelbench::PairTimer timer;
+    for (auto _ : state) {
+        double ours = timer.Ours([&] { benchmark::DoNotOptimize(LoadFresh(bytes)); });
+        timer.Baseline([&] { benchmark::DoNotOptimize(NaiveParse(bytes)); });
+        state.SetIterationTime(ours);
+    }
+    timer.Report(state);
+}
+BENCHMARK(BM_PairParseVsNaiveStrings)
+    ->Args({200, 24})
+    ->Args({2000, 60})
+    ->Args({8000, 60})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

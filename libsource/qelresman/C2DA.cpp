@@ -7,17 +7,34 @@
 
 namespace {
 
-// A text table allocates one string per cell; past this many cells a table
-// is refused rather than letting a few hostile lines ask for gigabytes.
+// A text table keeps an offset per cell; past this many cells a table is
+// refused rather than letting a few hostile lines ask for gigabytes.
 constexpr uint64_t kMaxTextCells = 1u << 24;
 // Binary label offsets are 16-bit, counted from the first column label.
 constexpr uint32_t kMaxLabelOffset = 0xFFFF;
 
+// Character classes of the text form, one table lookup per byte.
+enum : uint8_t { kBlank = 1, kBreak = 2, kZero = 4 };
+struct CharClasses {
+    uint8_t of[256] = {};
+    constexpr CharClasses() {
+        of[static_cast<uint8_t>(' ')] = kBlank;
+        of[static_cast<uint8_t>('\t')] = kBlank;
+        of[static_cast<uint8_t>('\r')] = kBreak;
+        of[static_cast<uint8_t>('\n')] = kBreak;
+        of[0] = kZero;
+    }
+};
+constexpr CharClasses kClasses;
+
+uint8_t ClassOf(char c) {
+    return kClasses.of[static_cast<uint8_t>(c)];
+}
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return ClassOf(c) == kBlank;
 }
 bool IsBreak(char c) {
-    return c == '\r' || c == '\n';
+    return ClassOf(c) == kBreak;
 }
 char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
@@ -34,7 +51,7 @@ struct Token {
 };
 
 void SkipBlankLines(Cursor& c) {
-    while (c.p < c.end && (IsBlank(*c.p) || IsBreak(*c.p))) {
+    while (c.p < c.end && (ClassOf(*c.p) & (kBlank | kBreak)) != 0) {
         ++c.p;
     }
 }
@@ -70,7 +87,7 @@ bool NextToken(Cursor& c, Token* token) {
         return true;
     }
     const char* start = c.p;
-    while (c.p < c.end && !IsBlank(*c.p) && !IsBreak(*c.p) && *c.p != 0) {
+    while (c.p < c.end && ClassOf(*c.p) == 0) {
         ++c.p;
     }
     *token = {start, static_cast<uint32_t>(c.p - start)};
@@ -89,14 +106,6 @@ bool TokenEqualsNoCase(const Token& token, const char* text) {
 
 CQelString TokenString(const char* text, uint32_t length) {
     return CQelString(text, static_cast<int>(length));
-}
-
-CQelString LowerTokenString(const Token& token) {
-    CQelString s = TokenString(token.text, token.length);
-    for (uint32_t i = 0; i < token.length; ++i) {
-        s.m_pText[i] = AsciiLower(s.m_pText[i]);
-    }
-    return s;
 }
 
 // The optional first line "DEFAULT: v", "DEFAULT :v", "DEFAULT : v" or
@@ -130,38 +139,6 @@ void ReadDefaultLine(Cursor& c, CQelString* value) {
         return;
     }
     SkipRestOfLine(c);
-}
-
-// Walks one non-blank row line: its label, then one token per column. With
-// null outputs it only moves the cursor, so counting and parsing agree.
-void WalkRow(Cursor& c, int columns, CQelString* label, CQelString* cells, const CQelString& fill) {
-    Token token;
-    bool more = NextToken(c, &token);
-    if (more && label != nullptr) {
-        *label = LowerTokenString(token);
-    }
-    for (int i = 0; i < columns; ++i) {
-        more = more && NextToken(c, &token);
-        if (cells == nullptr) {
-            continue;
-        }
-        if (!more) {
-            cells[i] = fill;
-        } else if (!(token.length == 4 && std::memcmp(token.text, "****", 4) == 0)) {
-            cells[i] = TokenString(token.text, token.length);
-        }
-    }
-    SkipRestOfLine(c);
-}
-
-int CountRows(Cursor c, int columns) {
-    int rows = 0;
-    CQelString none;
-    for (SkipBlankLines(c); c.p < c.end; SkipBlankLines(c)) {
-        WalkRow(c, columns, nullptr, nullptr, none);
-        ++rows;
-    }
-    return rows;
 }
 
 // Walks binary row labels (each up to a tab or zero byte, the terminator
@@ -203,9 +180,6 @@ C2DA::C2DA(const CResRef& name, int request)
       m_bLoaded(0),
       m_bBinary(0),
       m_bHoldsDemand(0),
-      m_pRowLabel(nullptr),
-      m_pColumnLabel(nullptr),
-      m_pArrayData(nullptr),
       m_pBinaryLabels(nullptr),
       m_nBinaryLabelsSize(0),
       m_pRowLabelOffsets(nullptr),
@@ -273,6 +247,40 @@ int C2DA::Parse2DArray(const char* body, uint32_t size, int binary) {
     return 1;
 }
 
+// The token's text in the copy of the body, ended there by a terminator
+// over the byte after it, which belongs to no other token.
+uint32_t C2DA::EndToken(const char* body, const char* text, uint32_t length, int lower) {
+    uint32_t offset = static_cast<uint32_t>(text - body);
+    char* copy = m_aText.data() + offset;
+    if (lower) {
+        for (uint32_t i = 0; i < length; ++i) {
+            copy[i] = AsciiLower(copy[i]);
+        }
+    }
+    copy[length] = 0;
+    return offset;
+}
+
+void C2DA::ParseTextRow(const char* body, const char** cursor, const char* end, uint32_t empty,
+                        uint32_t fill) {
+    Cursor c{*cursor, end};
+    Token token;
+    bool more = NextToken(c, &token);
+    m_aRowLabel.push_back(more ? EndToken(body, token.text, token.length, 1) : empty);
+    for (int i = 0; i < m_nNumColumns; ++i) {
+        more = more && NextToken(c, &token);
+        if (!more) {
+            m_aCell.push_back(fill);
+        } else if (token.length == 4 && std::memcmp(token.text, "****", 4) == 0) {
+            m_aCell.push_back(empty);
+        } else {
+            m_aCell.push_back(EndToken(body, token.text, token.length, 0));
+        }
+    }
+    SkipRestOfLine(c);
+    *cursor = c.p;
+}
+
 int C2DA::ParseText(const char* p, const char* end) {
     Cursor c{p, end};
     Cursor header = c;
@@ -284,25 +292,39 @@ int C2DA::ParseText(const char* p, const char* end) {
     if (columns == 0) {
         return 0;
     }
-    m_pColumnLabel = new CQelString[columns];
+    // The texts stay where they lie in one copy of the body, followed by an
+    // empty text and the default value.
+    uint32_t bytes = static_cast<uint32_t>(end - p);
+    uint32_t defaultLength = static_cast<uint32_t>(std::strlen(m_sDefault.CStr()));
+    m_aText.resize(static_cast<size_t>(bytes) + 2 + defaultLength);
+    std::memcpy(m_aText.data(), p, bytes);
+    uint32_t empty = bytes;
+    uint32_t fill = bytes + 1;
+    m_aText[empty] = 0;
+    std::memcpy(m_aText.data() + fill, m_sDefault.CStr(), defaultLength + 1);
+    m_aColumnLabel.resize(columns);
     for (int i = 0; i < columns; ++i) {
         NextToken(c, &token);
-        m_pColumnLabel[i] = LowerTokenString(token);
+        m_aColumnLabel[i] = EndToken(p, token.text, token.length, 1);
     }
     m_nNumColumns = columns;
     SkipRestOfLine(c);
-    int rows = CountRows(c, columns);
-    if (static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) > kMaxTextCells) {
-        return 0;
+    uint64_t lines = 1;
+    for (const char* q = c.p; (q = static_cast<const char*>(std::memchr(q, '\n', end - q))) != nullptr; ++q) {
+        ++lines;
     }
-    m_pRowLabel = new CQelString[rows > 0 ? rows : 1];
-    m_pArrayData = new CQelString*[rows > 0 ? rows : 1]();
-    m_nNumRows = rows;
-    for (int r = 0; r < rows; ++r) {
-        SkipBlankLines(c);
-        m_pArrayData[r] = new CQelString[columns];
-        WalkRow(c, columns, &m_pRowLabel[r], m_pArrayData[r], m_sDefault);
+    uint64_t cells = lines * static_cast<uint64_t>(columns);
+    m_aCell.reserve(cells < bytes ? cells : bytes);
+    m_aRowLabel.reserve(lines < bytes ? lines : bytes);
+    uint64_t rows = 0;
+    for (SkipBlankLines(c); c.p < c.end; SkipBlankLines(c)) {
+        if ((rows + 1) * static_cast<uint64_t>(columns) > kMaxTextCells) {
+            return 0;
+        }
+        ParseTextRow(p, &c.p, c.end, empty, fill);
+        ++rows;
     }
+    m_nNumRows = static_cast<int32_t>(rows);
     return 1;
 }
 
@@ -372,19 +394,12 @@ void C2DA::Unload2DArray() {
         m_pRes->Release();
     }
     m_bHoldsDemand = 0;
-    if (m_pArrayData != nullptr) {
-        for (int r = 0; r < m_nNumRows; ++r) {
-            delete[] m_pArrayData[r];
-        }
-    }
-    delete[] m_pArrayData;
-    delete[] m_pRowLabel;
-    delete[] m_pColumnLabel;
+    std::vector<char>().swap(m_aText);
+    std::vector<uint32_t>().swap(m_aRowLabel);
+    std::vector<uint32_t>().swap(m_aColumnLabel);
+    std::vector<uint32_t>().swap(m_aCell);
     delete[] m_pRowLabelOffsets;
     delete[] m_pColumnLabelOffsets;
-    m_pArrayData = nullptr;
-    m_pRowLabel = nullptr;
-    m_pColumnLabel = nullptr;
     m_pRowLabelOffsets = nullptr;
     m_pColumnLabelOffsets = nullptr;
     m_pBinaryLabels = nullptr;
@@ -400,8 +415,7 @@ void C2DA::Unload2DArray() {
 
 int C2DA::LabelEquals(int index, int rows, const char* text) const {
     if (!m_bBinary) {
-        const CQelString& label = rows ? m_pRowLabel[index] : m_pColumnLabel[index];
-        const char* s = label.CStr();
+        const char* s = m_aText.data() + (rows ? m_aRowLabel[index] : m_aColumnLabel[index]);
         return EqualsNoCase(s, static_cast<uint32_t>(std::strlen(s)), text);
     }
     uint32_t offset = rows ? m_pRowLabelOffsets[index] : m_pColumnLabelOffsets[index];
@@ -435,7 +449,7 @@ const char* C2DA::CellText(int row, int column, uint32_t* length) const {
         return nullptr;
     }
     if (!m_bBinary) {
-        const char* text = m_pArrayData[row][column].CStr();
+        const char* text = m_aText.data() + m_aCell[static_cast<uint64_t>(row) * m_nNumColumns + column];
         *length = static_cast<uint32_t>(std::strlen(text));
         return text;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CQelString.h"
 #include "CRes2DA.h"
@@ -69,10 +70,13 @@ protected:
     // Set while a loaded binary table keeps its demand on the resource.
     int m_bHoldsDemand;
 
-    // Text form, owned: labels lower-cased; one column-count array per row.
-    CQelString* m_pRowLabel;
-    CQelString* m_pColumnLabel;
-    CQelString** m_pArrayData;
+    // Text form, owned: a copy of the body in which every label (lower-cased)
+    // and cell is ended in place, then an empty text and the default value;
+    // and the offset in it of every label and of every cell, row by row.
+    std::vector<char> m_aText;
+    std::vector<uint32_t> m_aRowLabel;
+    std::vector<uint32_t> m_aColumnLabel;
+    std::vector<uint32_t> m_aCell;
 
     // Binary form: the label part and cell data lie in the resource bytes;
     // label offsets count from the first column label. The sizes bound
@@ -87,6 +91,10 @@ protected:
 
 private:
     int ParseText(const char* p, const char* end);
+    // Walks one non-blank row line at *cursor: its label, then one token per
+    // column; a missing cell reads the default value.
+    void ParseTextRow(const char* body, const char** cursor, const char* end, uint32_t empty, uint32_t fill);
+    uint32_t EndToken(const char* body, const char* text, uint32_t length, int lower);
     int ParseBinary(const char* p, const char* end);
     int FindLabel(const CQelString& label, int count, int rows) const;
     int LabelEquals(int index, int rows, const char* text) const;

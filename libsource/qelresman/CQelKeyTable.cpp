@@ -58,6 +58,8 @@ CQelKeyTable::CQelKeyTable()
       m_nArchiveCount(0),
       m_ppArchives(nullptr) {}
 
+std::atomic<uint32_t> CQelKeyTable::s_nChanges{0};
+
 CQelKeyTable::~CQelKeyTable() {
     FreeArchives();
     FreeSlots();
@@ -76,6 +78,7 @@ void CQelKeyTable::FreeArchives() {
 }
 
 void CQelKeyTable::FreeSlots() {
+    Changed();
     delete[] m_pTable;
     m_pTable = nullptr;
     m_nTableSize = 0;
@@ -107,6 +110,7 @@ CKeyTableEntry* CQelKeyTable::AddKey(const CResRef& name, unsigned short type, u
     do {
         CKeyTableEntry& e = m_pTable[i];
         if (IsFree(e)) {
+            Changed();
             e.m_nID = QelResId::WithTableIndex(id, m_nTableId & 0x0FFFFFFF);
             e.m_cResRef = name;
             e.m_nType = type;
@@ -192,6 +196,7 @@ int CQelKeyTable::AllocateTable(unsigned count) {
         return 0;
     }
     m_nTableSize = count;
+    Changed();
     return 1;
 }
 
@@ -337,6 +342,7 @@ void CQelKeyTable::HandOver(CKeyTableEntry& from, int lookElsewhere) {
 
 void CQelKeyTable::DestroyTable() {
     m_bDisabled = 1;
+    Changed();
     for (unsigned i = 0; i < m_nTableSize; ++i) {
         CKeyTableEntry& e = m_pTable[i];
         if (e.m_pRes != nullptr) {
@@ -365,6 +371,7 @@ int CQelKeyTable::RebuildTable() {
     m_ppArchives = nullptr;
     m_nArchiveCount = 0;
     m_bDisabled = 1;
+    Changed();
     int built = BuildNewTable(m_nKind, m_sName, m_nTableId, 0);
     m_bDisabled = 1;
     MoveOldObjects(oldSlots, oldSize);
@@ -378,6 +385,7 @@ int CQelKeyTable::RebuildTable() {
     delete[] oldArchives;
     AttachFromOlderSources();
     m_bDisabled = 0;
+    Changed();
     return built;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "CQelResSource.h"
@@ -92,6 +93,11 @@ public:
     // The standard reflected CRC-32 table (polynomial 0xEDB88320), fixed at
     // compile time so that no thread ever writes it.
     static constexpr std::array<uint32_t, 256> m_nCRC32 = QelMakeCRC32Table();
+
+    // Counts every change to any table's keys or state that a lookup could
+    // see; the manager's answers of earlier lookups hold while it stays.
+    static std::atomic<uint32_t> s_nChanges;
+    static void Changed() { s_nChanges.fetch_add(1, std::memory_order_release); }
 
 private:
     int AddArchives(CQelKeyFile& keyFile, const CQelString& alias);

@@ -183,6 +183,7 @@ int CQelResMan::RemoveKeyTable(const CQelString& name, unsigned kind) {
                         name.CStr());
             CQelDebug::Warning(__LINE__, __FILE__, text.CStr());
             table->m_bDisabled = 1;
+            CQelKeyTable::Changed();
             m_lPendingRemoval.AddTail(table);
             return 1;
         }
@@ -231,12 +232,12 @@ int CQelResMan::GetKeyEntryFromTable(CQelLinkedList<CQelKeyTable>* list, const C
                                      unsigned short type, CQelKeyTable** table, CKeyTableEntry** entry,
                                      unsigned priority) {
     CQelResManLock lock(m_cCriticalSection);
-    return FindInTables(list, name, type, table, entry, priority);
+    return FindInTables(list, name, type, table, entry, priority, CQelKeyTable::NameHash(name, type));
 }
 
 int CQelResMan::FindInTables(CQelLinkedList<CQelKeyTable>* list, const CResRef& name, unsigned short type,
-                             CQelKeyTable** table, CKeyTableEntry** entry, unsigned priority) {
-    const uint32_t nameHash = CQelKeyTable::NameHash(name, type);
+                             CQelKeyTable** table, CKeyTableEntry** entry, unsigned priority,
+                             uint32_t nameHash) {
     for (CQelLinkedListNode* pos = list->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
         CQelKeyTable* t = static_cast<CQelKeyTable*>(pos->m_pData);
         if (t->m_bDisabled != 0 || (priority != 0 && t->m_nPriority != priority)) {
@@ -257,23 +258,49 @@ int CQelResMan::FindInTables(CQelLinkedList<CQelKeyTable>* list, const CResRef& 
 int CQelResMan::GetKeyEntry(const CResRef& name, unsigned short type, CQelKeyTable** table,
                             CKeyTableEntry** entry) {
     CQelResManLock lock(m_cCriticalSection);
-    return FindKeyEntry(name, type, table, entry);
+    return FindKeyEntryCached(name, type, table, entry);
 }
 
 int CQelResMan::FindKeyEntry(const CResRef& name, unsigned short type, CQelKeyTable** table,
                              CKeyTableEntry** entry) {
-    return FindInTables(&m_lDirectories, name, type, table, entry, 0) ||
-           FindInTables(&m_lEncapsulated, name, type, table, entry, 1) ||
-           FindInTables(&m_lResourceImages, name, type, table, entry, 0) ||
-           FindInTables(&m_lEncapsulated, name, type, table, entry, 2) ||
-           FindInTables(&m_lKeyTables, name, type, table, entry, 0);
+    const uint32_t nameHash = CQelKeyTable::NameHash(name, type);
+    return FindInTables(&m_lDirectories, name, type, table, entry, 0, nameHash) ||
+           FindInTables(&m_lEncapsulated, name, type, table, entry, 1, nameHash) ||
+           FindInTables(&m_lResourceImages, name, type, table, entry, 0, nameHash) ||
+           FindInTables(&m_lEncapsulated, name, type, table, entry, 2, nameHash) ||
+           FindInTables(&m_lKeyTables, name, type, table, entry, 0, nameHash);
+}
+
+// The sources' state is named by the tables' change count and each list's
+// size and first node: a table added, removed, rebuilt, disabled or given a
+// key changes one of them.
+int CQelResMan::FindKeyEntryCached(const CResRef& name, unsigned short type, CQelKeyTable** table,
+                                   CKeyTableEntry** entry) {
+    CQelResLookupCache::Stamp stamp;
+    stamp.word[0] = CQelKeyTable::s_nChanges.load(std::memory_order_acquire);
+    const CQelLinkedList<CQelKeyTable>* lists[4] = {&m_lDirectories, &m_lEncapsulated, &m_lResourceImages,
+                                                    &m_lKeyTables};
+    for (int i = 0; i < 4; ++i) {
+        stamp.word[1 + 2 * i] = static_cast<uintptr_t>(lists[i]->Count());
+        stamp.word[2 + 2 * i] = reinterpret_cast<uintptr_t>(lists[i]->GetHeadPos());
+    }
+    m_cLookupCache.Validate(stamp);
+    CQelResLookupCache::Slot* slot = m_cLookupCache.Find(name, type);
+    if (slot->used) {
+        *table = slot->table;
+        *entry = slot->entry;
+        return slot->table != nullptr;
+    }
+    int found = FindKeyEntry(name, type, table, entry);
+    m_cLookupCache.Store(slot, name, type, *table, *entry);
+    return found;
 }
 
 int CQelResMan::Exists(const CResRef& name, unsigned short type, unsigned* kind) {
     CQelResManLock lock(m_cCriticalSection);
     CQelKeyTable* table = nullptr;
     CKeyTableEntry* entry = nullptr;
-    if (!FindKeyEntry(name, type, &table, &entry)) {
+    if (!FindKeyEntryCached(name, type, &table, &entry)) {
         return 0;
     }
     if (kind != nullptr) {
@@ -287,7 +314,7 @@ int CQelResMan::Exists(const CResRef& name, unsigned short type, unsigned kind) 
     CQelLinkedList<CQelKeyTable>* list = GetList(kind);
     CQelKeyTable* table = nullptr;
     CKeyTableEntry* entry = nullptr;
-    return list != nullptr && FindInTables(list, name, type, &table, &entry, 0);
+    return list != nullptr && FindInTables(list, name, type, &table, &entry, 0, CQelKeyTable::NameHash(name, type));
 }
 
 CQelKeyTable* CQelResMan::GetTable(CRes* res) {
@@ -310,7 +337,7 @@ CRes* CQelResMan::GetResObject(const CResRef& name, unsigned short type) {
     CQelResManLock lock(m_cCriticalSection);
     CQelKeyTable* table = nullptr;
     CKeyTableEntry* entry = nullptr;
-    if (!FindKeyEntry(name, type, &table, &entry) || entry->m_pRes == nullptr) {
+    if (!FindKeyEntryCached(name, type, &table, &entry) || entry->m_pRes == nullptr) {
         return nullptr;
     }
     ++entry->m_pRes->m_nRefs;
@@ -321,7 +348,7 @@ void CQelResMan::SetResObject(const CResRef& name, unsigned short type, CRes* re
     CQelResManLock lock(m_cCriticalSection);
     CQelKeyTable* table = nullptr;
     CKeyTableEntry* entry = nullptr;
-    if (res == nullptr || !FindKeyEntry(name, type, &table, &entry) || entry->m_pRes != nullptr) {
+    if (res == nullptr || !FindKeyEntryCached(name, type, &table, &entry) || entry->m_pRes != nullptr) {
         return;
     }
     entry->m_pRes = res;

@@ -5,6 +5,7 @@
 #include "CQelCriticalSection.h"
 #include "CQelLinkedList.h"
 #include "CQelModuleLoader.h"
+#include "CQelResLookupCache.h"
 #include "CQelResSource.h"
 #include "CQelString.h"
 #include "CResRef.h"
@@ -159,8 +160,11 @@ private:
     CQelLinkedList<CQelKeyTable>* GetList(unsigned kind);
     // Unlocked forms of the lookups; callers hold m_cCriticalSection.
     int FindKeyEntry(const CResRef& name, unsigned short type, CQelKeyTable** table, CKeyTableEntry** entry);
+    // FindKeyEntry answered from m_cLookupCache while no source changed.
+    int FindKeyEntryCached(const CResRef& name, unsigned short type, CQelKeyTable** table,
+                           CKeyTableEntry** entry);
     static int FindInTables(CQelLinkedList<CQelKeyTable>* list, const CResRef& name, unsigned short type,
-                            CQelKeyTable** table, CKeyTableEntry** entry, unsigned priority);
+                            CQelKeyTable** table, CKeyTableEntry** entry, unsigned priority, uint32_t nameHash);
     CQelKeyTable* FindTable(CRes* res);
     unsigned NextTableIndex(unsigned kind);
     void ReleaseListRemove(CRes* res);
@@ -183,6 +187,8 @@ private:
     void DestroyKeyTable(CQelLinkedList<CQelKeyTable>* list, CQelLinkedListNode* pos);
     void RetryPendingRemovals();
     int WipeResolved(int dirFd, int files, int subdirectories, int allLevels, int depth);
+
+    CQelResLookupCache m_cLookupCache;
 };
 
 extern CQelResMan* g_pQelResMan;

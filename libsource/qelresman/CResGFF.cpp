@@ -1,5 +1,6 @@
 #include "CResGFF.h"
 
+#include <bit>
 #include <cstring>
 
 #include "CQelResMan.h"
@@ -74,7 +75,10 @@ CResGFF::CResGFF()
       m_nListIndicesWaste(0),
       m_pExpectedType{},
       m_bResourceMode(0),
-      m_bDemanded(0) {}
+      m_bDemanded(0),
+      m_bRepeatedLabels(0),
+      m_bRecordsInPlace(0),
+      m_nSearchHint(0) {}
 
 void CResGFF::Forget() {
     m_pHeader = nullptr;
@@ -87,13 +91,134 @@ void CResGFF::Forget() {
     m_nStructRoom = m_nFieldRoom = m_nLabelRoom = 0;
     m_nFieldDataRoom = m_nFieldIndicesRoom = m_nListIndicesRoom = 0;
     m_nFieldIndicesWaste = m_nListIndicesWaste = 0;
+    m_aLabelId.clear();
+    m_aLabelSlot.clear();
+    m_bRepeatedLabels = 0;
+    m_bRecordsInPlace = 0;
+}
+
+namespace {
+uint32_t LabelHash(const char key[kLabelSize]) {
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, key, 8);
+    std::memcpy(&b, key + 8, 8);
+    uint64_t h = a ^ (b << 31 | b >> 33);
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= h >> 32;
+    h *= 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    return static_cast<uint32_t>(h);
+}
+}  // namespace
+
+uint32_t CResGFF::FindLabelId(const char key[kLabelSize]) const {
+    if (m_aLabelSlot.empty()) {
+        return kNone;
+    }
+    uint32_t mask = static_cast<uint32_t>(m_aLabelSlot.size()) - 1;
+    for (uint32_t slot = LabelHash(key) & mask;; slot = (slot + 1) & mask) {
+        uint32_t index = m_aLabelSlot[slot];
+        if (index == kNone) {
+            return kNone;
+        }
+        if (std::memcmp(m_pLabel + static_cast<uint64_t>(index) * kLabelSize, key, kLabelSize) == 0) {
+            return index;
+        }
+    }
+}
+
+// Gives the label at index (already in the label block) its id, entering it
+// in the table when its bytes are new. The table stays at most half full.
+void CResGFF::AddLabelId(uint32_t index) {
+    const char* key = reinterpret_cast<const char*>(m_pLabel + static_cast<uint64_t>(index) * kLabelSize);
+    uint32_t id = FindLabelId(key);
+    if (id != kNone) {
+        m_aLabelId.push_back(id);
+        return;
+    }
+    m_aLabelId.push_back(index);
+    if (2 * (m_aLabelId.size() + 1) > m_aLabelSlot.size()) {
+        size_t room = 16;
+        while (room < 4 * m_aLabelId.size()) {
+            room *= 2;
+        }
+        m_aLabelSlot.assign(room, kNone);
+        for (uint32_t i = 0; i < m_aLabelId.size(); ++i) {
+            if (m_aLabelId[i] != i) {
+                continue;
+            }
+            const char* k = reinterpret_cast<const char*>(m_pLabel + static_cast<uint64_t>(i) * kLabelSize);
+            uint32_t slot = LabelHash(k) & static_cast<uint32_t>(room - 1);
+            while (m_aLabelSlot[slot] != kNone) {
+                slot = (slot + 1) & static_cast<uint32_t>(room - 1);
+            }
+            m_aLabelSlot[slot] = i;
+        }
+        return;
+    }
+    uint32_t mask = static_cast<uint32_t>(m_aLabelSlot.size()) - 1;
+    uint32_t slot = LabelHash(key) & mask;
+    while (m_aLabelSlot[slot] != kNone) {
+        slot = (slot + 1) & mask;
+    }
+    m_aLabelSlot[slot] = index;
+}
+
+void CResGFF::BuildLabelIds() {
+    m_aLabelId.clear();
+    m_aLabelSlot.clear();
+    if (m_pHeader == nullptr || m_pLabel == nullptr) {
+        return;
+    }
+    m_aLabelId.reserve(m_pHeader->m_nLabelCount);
+    for (uint32_t i = 0; i < m_pHeader->m_nLabelCount; ++i) {
+        AddLabelId(i);
+    }
+}
+
+uint32_t CResGFF::FieldLabelId(const CResGFFStruct* st, uint32_t position) const {
+    uint32_t fieldIndex = FieldIndexAt(st, position);
+    if (fieldIndex >= m_pHeader->m_nFieldCount) {
+        return kNone;
+    }
+    uint32_t labelIndex = m_pField[fieldIndex].m_nLabelIndex;
+    return labelIndex < m_aLabelId.size() ? m_aLabelId[labelIndex] : kNone;
+}
+
+void CResGFF::CheckRepeatedLabels() {
+    m_bRepeatedLabels = 0;
+    if (m_pHeader == nullptr || m_pField == nullptr || m_aLabelId.empty()) {
+        return;
+    }
+    // The struct that last used each label id.
+    std::vector<uint32_t> seenIn(m_aLabelId.size(), kNone);
+    for (uint32_t s = 0; s < m_pHeader->m_nStructCount; ++s) {
+        const CResGFFStruct* st = &m_pStruct[s];
+        if (st->m_nFieldCount < 2 || !RunInBlock(st)) {
+            continue;
+        }
+        for (uint32_t i = 0; i < st->m_nFieldCount; ++i) {
+            uint32_t id = FieldLabelId(st, i);
+            if (id == kNone) {
+                continue;
+            }
+            if (seenIn[id] == s) {
+                m_bRepeatedLabels = 1;
+                return;
+            }
+            seenIn[id] = s;
+        }
+    }
 }
 
 // Frees what this object owns in its current mode and forgets every pointer.
 void CResGFF::FreeOwned() {
     delete m_pHeader;
-    delete[] m_pStruct;
-    delete[] m_pField;
+    if (!m_bRecordsInPlace) {
+        delete[] m_pStruct;
+        delete[] m_pField;
+    }
     if (!m_bResourceMode) {
         delete[] m_pLabel;
         delete[] m_pFieldData;
@@ -145,6 +270,36 @@ int CResGFF::LoadData(const uint8_t* data, uint32_t size) {
         return 0;
     }
     m_pHeader = new CResGFFHeader(h);
+    // In resource mode the borrowed blocks are never written through.
+    uint8_t* bytes = const_cast<uint8_t*>(data);
+    if (std::endian::native == std::endian::little &&
+        reinterpret_cast<uintptr_t>(bytes + h.m_nStructOffset) % alignof(CResGFFStruct) == 0 &&
+        reinterpret_cast<uintptr_t>(bytes + h.m_nFieldOffset) % alignof(CResGFFField) == 0) {
+        // The records are read where they lie, as stored.
+        m_bRecordsInPlace = 1;
+        m_pStruct = h.m_nStructCount > 0 ? reinterpret_cast<CResGFFStruct*>(bytes + h.m_nStructOffset) : nullptr;
+        m_pField = h.m_nFieldCount > 0 ? reinterpret_cast<CResGFFField*>(bytes + h.m_nFieldOffset) : nullptr;
+    } else {
+        DecodeRecords(data, h);
+    }
+    m_pLabel = h.m_nLabelCount > 0 ? bytes + h.m_nLabelOffset : nullptr;
+    m_pFieldData = h.m_nFieldDataCount > 0 ? bytes + h.m_nFieldDataOffset : nullptr;
+    m_pFieldIndices = h.m_nFieldIndicesCount > 0 ? bytes + h.m_nFieldIndicesOffset : nullptr;
+    m_pListIndices = h.m_nListIndicesCount > 0 ? bytes + h.m_nListIndicesOffset : nullptr;
+    m_nStructRoom = h.m_nStructCount;
+    m_nFieldRoom = h.m_nFieldCount;
+    m_nLabelRoom = h.m_nLabelCount;
+    m_nFieldDataRoom = h.m_nFieldDataCount;
+    m_nFieldIndicesRoom = h.m_nFieldIndicesCount;
+    m_nListIndicesRoom = h.m_nListIndicesCount;
+    BuildLabelIds();
+    CheckRepeatedLabels();
+    m_bLoaded = 1;
+    m_bResourceMode = 1;
+    return 1;
+}
+
+void CResGFF::DecodeRecords(const uint8_t* data, const CResGFFHeader& h) {
     if (h.m_nStructCount > 0) {
         m_pStruct = new CResGFFStruct[h.m_nStructCount];
         const uint8_t* p = data + h.m_nStructOffset;
@@ -159,21 +314,6 @@ int CResGFF::LoadData(const uint8_t* data, uint32_t size) {
             m_pField[i] = {GffGet32(p), GffGet32(p + 4), GffGet32(p + 8)};
         }
     }
-    // In resource mode the borrowed blocks are never written through.
-    uint8_t* bytes = const_cast<uint8_t*>(data);
-    m_pLabel = h.m_nLabelCount > 0 ? bytes + h.m_nLabelOffset : nullptr;
-    m_pFieldData = h.m_nFieldDataCount > 0 ? bytes + h.m_nFieldDataOffset : nullptr;
-    m_pFieldIndices = h.m_nFieldIndicesCount > 0 ? bytes + h.m_nFieldIndicesOffset : nullptr;
-    m_pListIndices = h.m_nListIndicesCount > 0 ? bytes + h.m_nListIndicesOffset : nullptr;
-    m_nStructRoom = h.m_nStructCount;
-    m_nFieldRoom = h.m_nFieldCount;
-    m_nLabelRoom = h.m_nLabelCount;
-    m_nFieldDataRoom = h.m_nFieldDataCount;
-    m_nFieldIndicesRoom = h.m_nFieldIndicesCount;
-    m_nListIndicesRoom = h.m_nListIndicesCount;
-    m_bLoaded = 1;
-    m_bResourceMode = 1;
-    return 1;
 }
 
 CResGFF::CResGFF(uint16_t resourceType, const char* fileType, const CResRef& name) : CResGFF() {
@@ -277,14 +417,26 @@ uint32_t CResGFF::GetFieldByLabel(const CResStruct* s, const char* label) const 
     }
     char key[kLabelSize];
     GffMakeLabel(label, key);
-    for (uint32_t i = 0; i < st->m_nFieldCount; ++i) {
-        uint32_t fieldIndex = FieldIndexAt(st, i);
-        if (fieldIndex >= m_pHeader->m_nFieldCount) {
-            continue;
+    uint32_t id = FindLabelId(key);
+    if (id == kNone) {
+        return kNone;
+    }
+    // With no label twice in a struct the one match is the first, wherever
+    // the search starts.
+    uint32_t count = st->m_nFieldCount;
+    uint32_t start = m_bRepeatedLabels ? 0 : m_nSearchHint.load(std::memory_order_relaxed);
+    if (start >= count) {
+        start = 0;
+    }
+    for (uint32_t i = start; i < count; ++i) {
+        if (FieldLabelId(st, i) == id) {
+            m_nSearchHint.store(i + 1, std::memory_order_relaxed);
+            return i;
         }
-        uint32_t labelIndex = m_pField[fieldIndex].m_nLabelIndex;
-        if (labelIndex < m_pHeader->m_nLabelCount &&
-            std::memcmp(m_pLabel + static_cast<uint64_t>(labelIndex) * kLabelSize, key, kLabelSize) == 0) {
+    }
+    for (uint32_t i = 0; i < start; ++i) {
+        if (FieldLabelId(st, i) == id) {
+            m_nSearchHint.store(i + 1, std::memory_order_relaxed);
             return i;
         }
     }
@@ -434,6 +586,7 @@ int CResGFF::InitializeForWriting() {
     uint8_t* lists = CopyOf(m_pListIndices, h->m_nListIndicesCount, listRoom);
     uint32_t fieldWaste = m_nFieldIndicesWaste;
     uint32_t listWaste = m_nListIndicesWaste;
+    int repeated = m_bRepeatedLabels;
     if (m_bResourceMode) {
         ReleaseResource();
     } else {
@@ -454,6 +607,8 @@ int CResGFF::InitializeForWriting() {
     m_pListIndices = lists;
     m_nListIndicesRoom = listRoom;
     m_nListIndicesWaste = listWaste;
+    BuildLabelIds();
+    m_bRepeatedLabels = repeated;
     return 1;
 }
 
@@ -491,10 +646,15 @@ uint32_t CResGFF::AddLabel(const char* label) {
     }
     char key[kLabelSize];
     GffMakeLabel(label, key);
-    for (uint32_t i = m_pHeader->m_nLabelCount; i-- > 0;) {
-        if (std::memcmp(m_pLabel + static_cast<uint64_t>(i) * kLabelSize, key, kLabelSize) == 0) {
-            return i;
+    uint32_t known = FindLabelId(key);
+    if (known != kNone) {
+        // The last label of these bytes, as a file may hold one twice.
+        for (uint32_t i = m_pHeader->m_nLabelCount; i-- > known + 1;) {
+            if (m_aLabelId[i] == known) {
+                return i;
+            }
         }
+        return known;
     }
     uint32_t index = m_pHeader->m_nLabelCount;
     if (index >= m_nLabelRoom) {
@@ -506,6 +666,7 @@ uint32_t CResGFF::AddLabel(const char* label) {
     }
     std::memcpy(m_pLabel + static_cast<uint64_t>(index) * kLabelSize, key, kLabelSize);
     m_pHeader->m_nLabelCount = index + 1;
+    AddLabelId(index);
     return index;
 }
 
@@ -520,6 +681,9 @@ CResGFFField* CResGFF::AddField(const CResStruct* s, const char* label, uint32_t
     uint32_t newIndex = m_pHeader->m_nFieldCount;
     if (labelIndex == kNone || n >= 0x3FFFFFFFu) {
         return nullptr;
+    }
+    for (uint32_t i = 0; !m_bRepeatedLabels && i < n && RunInBlock(st); ++i) {
+        m_bRepeatedLabels = FieldLabelId(st, i) == m_aLabelId[labelIndex];
     }
     if (n == 1) {
         uint8_t* run = AddDataLayoutField(kNone, 0, 8);

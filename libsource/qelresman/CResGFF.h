@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "CQelLocString.h"
@@ -64,6 +66,10 @@ public:
     uint64_t ReadFieldDWORD64(const CResStruct* s, const char* label, int& found, uint64_t def = 0) const;
     CQelString ReadFieldCQelString(const CResStruct* s, const char* label, int& found,
                                    const CQelString& def = CQelString()) const;
+    // The same text in place, without a copy: valid while the file stays
+    // loaded and unchanged; not terminated. def when not found.
+    std::string_view ReadFieldStringView(const CResStruct* s, const char* label, int& found,
+                                         std::string_view def = std::string_view()) const;
     CResRef ReadFieldCResRef(const CResStruct* s, const char* label, int& found, const CResRef& def) const;
     CQelLocString ReadFieldCQelLocString(const CResStruct* s, const char* label, int& found,
                                          const CQelLocString& def = CQelLocString()) const;
@@ -128,6 +134,8 @@ private:
     int ReadSmall(const CResStruct* s, const char* label, uint32_t type, uint32_t& value) const;
     const CResGFFField* FindListField(const CResList* list, uint32_t& remaining, const uint8_t*& entry) const;
     int LoadData(const uint8_t* data, uint32_t size);
+    // Copies the struct and field records out of the file into owned arrays.
+    void DecodeRecords(const uint8_t* data, const CResGFFHeader& h);
     uint8_t* ReserveBlock(uint8_t*& block, uint32_t& used, uint32_t& room, uint32_t step, uint32_t* waste,
                           uint32_t oldOffset, uint32_t oldLength, uint32_t newLength);
     uint8_t* AddFieldData(const CResStruct* s, const char* label, uint32_t type, uint32_t length);
@@ -144,6 +152,16 @@ private:
     void PrepareWrite();
     void FreeOwned();
     void Forget();
+    // Label ids: every label index maps to the first label index of the same
+    // 16 bytes, and a hash of the label bytes finds that id, so a field is
+    // matched by one integer compare.
+    void BuildLabelIds();
+    void AddLabelId(uint32_t index);
+    uint32_t FindLabelId(const char key[16]) const;
+    uint32_t FieldLabelId(const CResGFFStruct* st, uint32_t position) const;
+    // Whether some struct holds two fields of one label; then a search must
+    // start at the first field to find the first of them.
+    void CheckRepeatedLabels();
 
     // Growth steps, also the room of a new file.
     uint32_t m_nStructStep;
@@ -152,8 +170,8 @@ private:
     uint32_t m_nFieldDataStep;
     uint32_t m_nFieldIndicesStep;
     uint32_t m_nListIndicesStep;
-    // Owned in every state: the header, and the struct and field records,
-    // which a load decodes from the file.
+    // Owned in every state: the header, and, unless read in place, the
+    // struct and field records, which a load decodes from the file.
     CResGFFHeader* m_pHeader;
     CResGFFStruct* m_pStruct;
     uint32_t m_nStructRoom;
@@ -174,4 +192,15 @@ private:
     char m_pExpectedType[4];
     int m_bResourceMode;
     int m_bDemanded;
+
+    std::vector<uint32_t> m_aLabelId;
+    // Open-addressed table of label indices (kNone when empty), a power of two.
+    std::vector<uint32_t> m_aLabelSlot;
+    int m_bRepeatedLabels;
+    // The struct and field records lie in the loaded bytes (a little-endian
+    // host and aligned blocks) rather than in owned arrays.
+    int m_bRecordsInPlace;
+    // Where the next label search starts: one past the last field found.
+    // Readers commonly ask for the fields in their stored order.
+    mutable std::atomic<uint32_t> m_nSearchHint;
 };

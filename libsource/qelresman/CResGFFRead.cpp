@@ -86,6 +86,17 @@ CQelString CResGFF::ReadFieldCQelString(const CResStruct* s, const char* label, 
     return CQelString(reinterpret_cast<const char*>(data + 4), static_cast<int>(GffGet32(data)));
 }
 
+std::string_view CResGFF::ReadFieldStringView(const CResStruct* s, const char* label, int& found,
+                                              std::string_view def) const {
+    uint32_t remaining = 0;
+    const uint8_t* data = FindData(s, label, CRESGFF_FIELD_CQELSTRING, 4, remaining);
+    found = data != nullptr && GffGet32(data) <= remaining - 4;
+    if (!found) {
+        return def;
+    }
+    return std::string_view(reinterpret_cast<const char*>(data + 4), GffGet32(data));
+}
+
 // The substrings must fill the stated total exactly; none is read past it.
 CQelLocString CResGFF::ReadFieldCQelLocString(const CResStruct* s, const char* label, int& found,
                                               const CQelLocString& def) const {

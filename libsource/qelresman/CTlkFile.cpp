@@ -1,5 +1,7 @@
 #include "CTlkFile.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "CQelFile.h"
@@ -33,6 +35,8 @@ CTlkFile::~CTlkFile() {
 
 int CTlkFile::Open(const CQelString& name) {
     delete m_pFile;
+    m_aBlocks.clear();
+    m_aJoined.clear();
     m_pFile = new CQelFile(name, kTalkTableResType, CQelString("rb"));
     if (!m_pFile->FileOpened()) {
         delete m_pFile;
@@ -56,5 +60,49 @@ int CTlkFile::Open(const CQelString& name) {
     if (m_nStringCount > fits) {
         m_nStringCount = fits;
     }
+    m_aBlocks.resize((static_cast<uint64_t>(size) + kBlockSize - 1) >> kBlockShift);
     return 1;
+}
+
+const unsigned char* CTlkFile::Block(uint64_t number) {
+    if (number >= m_aBlocks.size() || m_pFile == nullptr) {
+        return nullptr;
+    }
+    if (m_aBlocks[number] == nullptr) {
+        uint64_t start = number << kBlockShift;
+        uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(kBlockSize, m_nFileSize - start));
+        std::unique_ptr<unsigned char[]> block(new unsigned char[length]);
+        if (!m_pFile->Seek(static_cast<int>(start), SEEK_SET) ||
+            m_pFile->Read(block.get(), 1, length) != length) {
+            return nullptr;
+        }
+        m_aBlocks[number] = std::move(block);
+    }
+    return m_aBlocks[number].get();
+}
+
+const unsigned char* CTlkFile::Bytes(uint64_t offset, uint32_t length) {
+    if (offset + length > m_nFileSize || length == 0) {
+        return length == 0 && offset <= m_nFileSize ? reinterpret_cast<const unsigned char*>("") : nullptr;
+    }
+    uint64_t first = offset >> kBlockShift;
+    uint64_t last = (offset + length - 1) >> kBlockShift;
+    uint32_t within = static_cast<uint32_t>(offset & (kBlockSize - 1));
+    if (first == last) {
+        const unsigned char* block = Block(first);
+        return block != nullptr ? block + within : nullptr;
+    }
+    m_aJoined.resize(length);
+    uint32_t done = 0;
+    for (uint64_t number = first; number <= last; ++number) {
+        const unsigned char* block = Block(number);
+        if (block == nullptr) {
+            return nullptr;
+        }
+        uint32_t from = number == first ? within : 0;
+        uint32_t piece = std::min(kBlockSize - from, length - done);
+        std::memcpy(m_aJoined.data() + done, block + from, piece);
+        done += piece;
+    }
+    return m_aJoined.data();
 }

@@ -1,12 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "CQelString.h"
 
 class CQelFile;
 
 // One open talk-table file: the stream, a copy of its 20-byte header and the
-// file size, against which every entry and text position is checked.
+// file size, against which every entry and text position is checked. The
+// file is read in blocks of 64 KiB as entries ask for them and each block is
+// kept, so that a part of the file once read is served again from memory.
 class CTlkFile {
 public:
     static const char TLK_FILE_VERSION[5];
@@ -20,6 +24,9 @@ public:
     // 1 when the file opened and its header begins "TLK "; 0 when the header
     // is bad; -1 when the file does not open.
     int Open(const CQelString& name);
+    // The length bytes at offset, valid until the next call; null when they
+    // do not all lie within the file or a read fails.
+    const unsigned char* Bytes(uint64_t offset, uint32_t length);
 
     CQelFile* m_pFile;
     char m_sFileType[4];
@@ -31,4 +38,14 @@ public:
     uint32_t m_nFileSize;
     // 40 for "V3.0", else 36 (no sound length).
     uint32_t m_nEntrySize;
+
+private:
+    static constexpr uint32_t kBlockShift = 16;
+    static constexpr uint32_t kBlockSize = 1u << kBlockShift;
+    // The block of that number, read when not yet held; null when it fails.
+    const unsigned char* Block(uint64_t number);
+
+    std::vector<std::unique_ptr<unsigned char[]>> m_aBlocks;
+    // A range across two or more blocks is put together here.
+    std::vector<unsigned char> m_aJoined;
 };

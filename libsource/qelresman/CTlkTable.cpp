@@ -187,10 +187,11 @@ int CTlkTable::FetchFromFile(CTlkFile* file, uint32_t index, STR_RES& result, in
     }
     unsigned char entry[40] = {};
     uint64_t start = CTlkFile::kHeaderSize + static_cast<uint64_t>(index) * file->m_nEntrySize;
-    if (start > kMaxSeek || !file->m_pFile->Seek(static_cast<int>(start), SEEK_SET) ||
-        file->m_pFile->Read(entry, 1, file->m_nEntrySize) != file->m_nEntrySize) {
+    const unsigned char* stored = start > kMaxSeek ? nullptr : file->Bytes(start, file->m_nEntrySize);
+    if (stored == nullptr) {
         return -1;
     }
+    std::memcpy(entry, stored, file->m_nEntrySize);
     uint32_t flags = ReadU32(entry);
     if (flags & kFlagPassOver) {
         return -1;
@@ -211,17 +212,25 @@ int CTlkTable::FetchFromFile(CTlkFile* file, uint32_t index, STR_RES& result, in
         result.sSound = CResRef();
         return 0;
     }
-    if (textStart > kMaxSeek || !file->m_pFile->Seek(static_cast<int>(textStart), SEEK_SET)) {
+    if (textStart > kMaxSeek) {
         result.szText = "";
         result.sSound = CResRef();
         return 0;
     }
-    // A length past the end of the file is cut at the end of the file.
+    // A length past the end of the file is cut at the end of the file; the
+    // text ends at its first zero byte.
     uint32_t textLength = std::min<uint64_t>(ReadU32(entry + 32), file->m_nFileSize - textStart);
     result.szText = "";
-    if (textLength != 0 && file->m_pFile->Read(result.szText, textLength) != textLength) {
-        result.sSound = CResRef();
-        return 0;
+    if (textLength != 0) {
+        const char* text = reinterpret_cast<const char*>(file->Bytes(textStart, textLength));
+        if (text == nullptr) {
+            result.sSound = CResRef();
+            return 0;
+        }
+        size_t length = strnlen(text, textLength);
+        if (length > 0) {
+            result.szText = CQelString(text, static_cast<int>(length));
+        }
     }
     if (expand) {
         ParseStr(result.szText);

@@ -295,6 +295,32 @@ TEST(C2DA, HostileBinaryTables) {
     }
 }
 
+// The text form keeps its own copy: the source bytes may go right after the
+// load, and cells that touch (a quoted cell followed by a word, a last cell
+// with no line end, labels of mixed case) read as their own texts.
+TEST(C2DA, TextCellsOutliveTheSourceBytesAndEndWhereTheyEnd) {
+    std::string bytes = "2DA V2.0\n\nColA COLB\nRow0 \"x y\"tail 12\nROW1 0x1F 3.5";
+    C2DA table;
+    ASSERT_EQ(table.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+    std::fill(bytes.begin(), bytes.end(), '9');
+    EXPECT_EQ(table.GetNumRows(), 2);
+    EXPECT_EQ(table.GetRowIndex("row1"), 1);
+    EXPECT_EQ(table.GetColumnIndex("colb"), 1);
+    CQelString text;
+    EXPECT_EQ(table.GetCQelStringEntry(0, 0, &text), 1);
+    EXPECT_STREQ(text.CStr(), "x y");
+    EXPECT_EQ(table.GetCQelStringEntry(0, 1, &text), 1);
+    EXPECT_STREQ(text.CStr(), "tail");
+    int value = 0;
+    EXPECT_EQ(table.GetINTEntry(1, 0, &value), 1);
+    EXPECT_EQ(value, 31);
+    float f = 0;
+    EXPECT_EQ(table.GetFLOATEntry(1, 1, &f), 1);
+    EXPECT_EQ(f, 3.5f);
+    EXPECT_EQ(table.GetCQelStringEntry(1, 1, &text), 1);
+    EXPECT_STREQ(text.CStr(), "3.5");
+}
+
 TEST(C2DA, TextTableTooLargeForItsBytesIsRefused) {
     std::string bytes = "2DA V2.0\n";
     for (int i = 0; i < 5000; ++i) {

@@ -83,6 +83,54 @@ TEST_F(CQelResManTest, SourcesAreSearchedByKindThenNewestFirst) {
     }
 }
 
+// Answers of earlier lookups never outlive a change of the sources: each
+// step asks again for names already asked for, hits and misses alike.
+TEST_F(CQelResManTest, LookupsFollowSourcesAddedRemovedAndRebuilt) {
+    WriteKeyFile();
+    Alias("DIR1", ".\\dir1");
+    Alias("DIR2", ".\\dir2");
+    Write("dir1/shared.tga", "dir1 shared");
+    Write("dir2/shared.tga", "dir2 shared");
+    ASSERT_EQ(m_man->AddFixedKeyTableFile(CQelString("HD0:chitin")), 1);
+    auto winner = [&](const char* name) -> std::string {
+        CQelKeyTable* table = nullptr;
+        CKeyTableEntry* entry = nullptr;
+        if (!m_man->GetKeyEntry(CResRef(name), kTga, &table, &entry)) {
+            EXPECT_EQ(table, nullptr);
+            EXPECT_EQ(entry, nullptr);
+            return "none";
+        }
+        EXPECT_EQ(entry->m_cResRef, CResRef(name));
+        unsigned kind = 0;
+        EXPECT_EQ(m_man->Exists(CResRef(name), kTga, &kind), 1);
+        EXPECT_EQ(kind, table->m_nKind);
+        return table->m_sName.CStr();
+    };
+    EXPECT_EQ(winner("shared"), "HD0:chitin");
+    EXPECT_EQ(winner("fresh"), "none");
+    ASSERT_EQ(m_man->AddResourceDirectory(CQelString("DIR1:")), 1);
+    EXPECT_EQ(winner("shared"), "DIR1:");
+    ASSERT_EQ(m_man->AddResourceDirectory(CQelString("DIR2:")), 1);
+    EXPECT_EQ(winner("shared"), "DIR2:");
+    EXPECT_EQ(winner("fresh"), "none");
+    Write("dir1/fresh.tga", "new file");
+    EXPECT_EQ(winner("fresh"), "none");  // not listed until the folder is read again
+    ASSERT_EQ(m_man->UpdateResourceDirectory(CQelString("DIR1:")), 1);
+    EXPECT_EQ(winner("fresh"), "DIR1:");
+    EXPECT_EQ(DemandBytes("fresh", kTga), "new file");
+    ASSERT_EQ(m_man->RemoveResourceDirectory(CQelString("DIR2:")), 1);
+    EXPECT_EQ(winner("shared"), "DIR1:");
+    ASSERT_EQ(m_man->RemoveResourceDirectory(CQelString("DIR1:")), 1);
+    EXPECT_EQ(winner("shared"), "HD0:chitin");
+    EXPECT_EQ(winner("fresh"), "none");
+    ASSERT_EQ(m_man->RemoveFixedKeyTableFile(CQelString("HD0:chitin")), 1);
+    EXPECT_EQ(winner("shared"), "none");
+    // A source re-added under the same name answers again.
+    ASSERT_EQ(m_man->AddResourceDirectory(CQelString("DIR2:")), 1);
+    EXPECT_EQ(winner("shared"), "DIR2:");
+    EXPECT_EQ(DemandBytes("shared", kTga), "dir2 shared");
+}
+
 TEST_F(CQelResManTest, OverrideBytesWinOverTheKeyFile) {
     WriteKeyFile();
     Write("override/shared.tga", "override shared");

@@ -512,6 +512,74 @@ TEST(CResGFF, LoadedFileCanBeAmendedAndWrittenAgain) {
     EXPECT_EQ(reader.ReadFieldBYTE(&element, "Index", found), 3);
 }
 
+// Label lookups stay right across the change from loaded to writing mode:
+// new labels, new fields of known labels, and a second field of a label a
+// struct already has (the first still answers, wherever the last search ended).
+TEST(CResGFF, AmendedFileAnswersLabelLookupsForNewFields) {
+    CResGFF writer;
+    CResStruct top;
+    WriteEveryType(writer, top);
+    Bytes file = FileOf(writer);
+    CResGFF gff;
+    ASSERT_EQ(gff.LoadGFFFromMemory("UTC ", file.data(), static_cast<uint32_t>(file.size())), 1);
+    int found = 0;
+    EXPECT_EQ(gff.GetFieldByLabel(&top, "Fresh"), 0xFFFFFFFFu);
+    uint32_t count = gff.GetFieldCount(&top);
+    ASSERT_EQ(gff.WriteFieldINT(&top, 5, "Fresh"), 1);
+    EXPECT_EQ(gff.GetFieldByLabel(&top, "Fresh"), count);
+    EXPECT_EQ(gff.ReadFieldINT(&top, "Fresh", found), 5);
+    EXPECT_EQ(found, 1);
+    CResStruct child;
+    ASSERT_EQ(gff.AddStructToStruct(&child, &top, "Child", 9), 1);
+    ASSERT_EQ(gff.WriteFieldINT(&child, 6, "Fresh"), 1);
+    ASSERT_EQ(gff.WriteFieldCQelString(&child, CQelString("text"), "String"), 1);
+    EXPECT_EQ(gff.ReadFieldINT(&child, "Fresh", found), 6);
+    EXPECT_EQ(gff.ReadFieldStringView(&child, "String", found), "text");
+    EXPECT_EQ(gff.ReadFieldCQelString(&top, "String", found).CStr(), CQelString("Hello"));
+    ASSERT_EQ(gff.WriteFieldINT(&top, 7, "Fresh"), 1);
+    EXPECT_EQ(gff.ReadFieldINT(&top, "Fresh", found), 5);
+    EXPECT_EQ(gff.GetFieldByLabel(&top, "Fresh"), count);
+    Bytes amended = FileOf(gff);
+    CResGFF reader;
+    ASSERT_EQ(reader.LoadGFFFromMemory("UTC ", amended.data(), static_cast<uint32_t>(amended.size())), 1);
+    EXPECT_EQ(reader.ReadFieldINT(&top, "Fresh", found), 5);
+    ASSERT_EQ(reader.GetStructFromStruct(&child, &top, "Child"), 1);
+    EXPECT_EQ(reader.ReadFieldINT(&child, "Fresh", found), 6);
+    EXPECT_EQ(reader.ReadFieldINT(&top, "Fresh", found), 5);
+}
+
+// A loaded file whose struct holds one label twice, and whose label block
+// holds one label's bytes twice, reads the first field of those bytes in any
+// order of reads.
+TEST(CResGFF, RepeatedLabelsInALoadedFileReadTheFirstInAnyOrder) {
+    CResGFF writer;
+    CResStruct top;
+    ASSERT_EQ(writer.CreateGFFFile(&top, "GVT ", "V3.2"), 1);
+    writer.WriteFieldINT(&top, 1, "A");
+    writer.WriteFieldINT(&top, 2, "B");
+    writer.WriteFieldINT(&top, 3, "C");
+    writer.WriteFieldINT(&top, 4, "A");
+    Bytes file = FileOf(writer);
+    int found = 0;
+    {
+        CResGFF gff;
+        ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", file.data(), static_cast<uint32_t>(file.size())), 1);
+        EXPECT_EQ(gff.ReadFieldINT(&top, "C", found), 3);
+        EXPECT_EQ(gff.ReadFieldINT(&top, "A", found), 1);
+        EXPECT_EQ(gff.ReadFieldINT(&top, "B", found), 2);
+        EXPECT_EQ(gff.ReadFieldINT(&top, "A", found), 1);
+    }
+    // Label 2 ("C") rewritten as "A": the third field now also reads as "A".
+    uint32_t labelOffset = Get32(file, 24);
+    std::memcpy(&file[labelOffset + 2 * 16], "A\0\0", 3);
+    CResGFF gff;
+    ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", file.data(), static_cast<uint32_t>(file.size())), 1);
+    EXPECT_EQ(gff.ReadFieldINT(&top, "B", found), 2);
+    EXPECT_EQ(gff.ReadFieldINT(&top, "A", found), 1);
+    EXPECT_EQ(gff.GetFieldByLabel(&top, "C"), 0xFFFFFFFFu);
+    EXPECT_EQ(gff.ReadFieldINT(&top, "A", found), 1);
+}
+
 TEST(CResGFF, FileWrittenToADirectoryLoadsBackThroughTheResourceManager) {
     const unsigned short kTypeUTC = 2027;
     qeltest::IsolatedEnvironment env;

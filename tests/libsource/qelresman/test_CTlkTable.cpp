@@ -110,6 +110,34 @@ TEST_F(CTlkTableTest, FetchWalksSlotsGendersAndBounds) {
     EXPECT_STREQ(m_table.GetSimpleString(7).CStr(), "[7]");
 }
 
+// A table of several 64 KiB blocks: every entry reads its own text, also
+// the texts that run across a block boundary; and entries once read are
+// served from memory, so new bytes written over the open file are not seen.
+TEST_F(CTlkTableTest, LargeTablesReadAcrossBlocksAndServeReadEntriesFromMemory) {
+    TlkFile big;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 4000; ++i) {
+        texts.push_back("Entry " + std::to_string(i) + std::string(static_cast<size_t>(i % 97), 'x') + ".");
+        big.entries.emplace_back(texts.back());
+    }
+    std::string bytes = qeltest::WriteTlk(big);
+    ASSERT_GT(bytes.size(), 4u * 65536u);
+    Write("big.tlk", bytes);
+    ASSERT_EQ(m_table.AddFile(CQelString("HD0:big"), 0), 1);
+    for (uint32_t i = 0; i < texts.size(); ++i) {
+        STR_RES result;
+        ASSERT_EQ(m_table.Fetch(i, result, CTlkTable::GENDER_MALE), 1) << i;
+        ASSERT_EQ(result.szText.CStr(), texts[i]) << i;
+    }
+    for (char& c : bytes) {
+        c = c == 'x' ? 'y' : c;
+    }
+    Write("big.tlk", bytes);
+    STR_RES result;
+    ASSERT_EQ(m_table.Fetch(96, result, CTlkTable::GENDER_MALE), 1);
+    EXPECT_EQ(result.szText.CStr(), texts[96]);
+}
+
 TEST_F(CTlkTableTest, OldVersionsHaveShortEntriesWithoutSoundLengths) {
     TlkFile old;
     old.version = "V2.9";

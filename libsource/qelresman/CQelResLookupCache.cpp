@@ -1,0 +1,83 @@
+#include "CQelResLookupCache.h"
+
+#include <cstring>
+
+namespace {
+// At most this many slots (about 10 MB); a full cache starts again empty.
+constexpr uint32_t kMaxSlots = 1u << 18;
+constexpr uint32_t kFirstSlots = 1024;
+}  // namespace
+
+bool CQelResLookupCache::Stamp::operator==(const Stamp& other) const {
+    return std::memcmp(word, other.word, sizeof(word)) == 0;
+}
+
+uint32_t CQelResLookupCache::Hash(const CResRef& name, uint16_t type) {
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, name.GetResRef(), 8);
+    std::memcpy(&b, name.GetResRef() + 8, 8);
+    uint64_t h = (a ^ (static_cast<uint64_t>(type) << 48)) * 0x9E3779B97F4A7C15ull;
+    h ^= (b + (h >> 29)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h);
+}
+
+void CQelResLookupCache::Validate(const Stamp& stamp) {
+    if (stamp == m_cStamp) {
+        return;
+    }
+    m_cStamp = stamp;
+    if (m_nUsed > 0) {
+        for (Slot& slot : m_aSlot) {
+            slot.used = 0;
+        }
+        m_nUsed = 0;
+    }
+}
+
+CQelResLookupCache::Slot* CQelResLookupCache::Find(const CResRef& name, uint16_t type) {
+    if (m_aSlot.empty()) {
+        m_aSlot.assign(kFirstSlots, Slot{});
+    }
+    uint32_t mask = static_cast<uint32_t>(m_aSlot.size()) - 1;
+    for (uint32_t i = Hash(name, type) & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_aSlot[i];
+        if (!slot.used || (slot.type == type && slot.name == name)) {
+            return &slot;
+        }
+    }
+}
+
+void CQelResLookupCache::Store(Slot* slot, const CResRef& name, uint16_t type, CQelKeyTable* table,
+                               CKeyTableEntry* entry) {
+    if (2 * (m_nUsed + 1) > m_aSlot.size()) {
+        Grow();
+        slot = Find(name, type);
+    }
+    slot->name = name;
+    slot->type = type;
+    slot->table = table;
+    slot->entry = entry;
+    slot->used = 1;
+    ++m_nUsed;
+}
+
+void CQelResLookupCache::Grow() {
+    std::vector<Slot> old;
+    old.swap(m_aSlot);
+    uint32_t size = static_cast<uint32_t>(old.size()) * 2;
+    m_nUsed = 0;
+    if (size > kMaxSlots) {
+        m_aSlot.assign(kMaxSlots, Slot{});
+        return;
+    }
+    m_aSlot.assign(size, Slot{});
+    for (const Slot& slot : old) {
+        if (slot.used) {
+            Slot* fresh = Find(slot.name, slot.type);
+            *fresh = slot;
+            ++m_nUsed;
+        }
+    }
+}
