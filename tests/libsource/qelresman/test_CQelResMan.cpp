@@ -91,7 +91,7 @@ TEST_F(CQelResManTest, LookupsFollowSourcesAddedRemovedAndRebuilt) {
     Alias("DIR2", ".\\dir2");
     Write("dir1/shared.tga", "dir1 shared");
     Write("dir2/shared.tga", "dir2 shared");
-    ASSERT_EQ(m_man->AddFixedKeyTableFile(CQelString("HD0:chitin")), 1);
+    ASSERT_EQ(m_man->AddFixedKeyTableFile(CQelString("HD0:MAINKEY")), 1);
     auto winner = [&](const char* name) -> std::string {
         CQelKeyTable* table = nullptr;
         CKeyTableEntry* entry = nullptr;
@@ -106,7 +106,7 @@ TEST_F(CQelResManTest, LookupsFollowSourcesAddedRemovedAndRebuilt) {
         EXPECT_EQ(kind, table->m_nKind);
         return table->m_sName.CStr();
     };
-    EXPECT_EQ(winner("shared"), "HD0:chitin");
+    EXPECT_EQ(winner("shared"), "HD0:MAINKEY");
     EXPECT_EQ(winner("fresh"), "none");
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("DIR1:")), 1);
     EXPECT_EQ(winner("shared"), "DIR1:");
@@ -121,9 +121,9 @@ TEST_F(CQelResManTest, LookupsFollowSourcesAddedRemovedAndRebuilt) {
     ASSERT_EQ(m_man->RemoveResourceDirectory(CQelString("DIR2:")), 1);
     EXPECT_EQ(winner("shared"), "DIR1:");
     ASSERT_EQ(m_man->RemoveResourceDirectory(CQelString("DIR1:")), 1);
-    EXPECT_EQ(winner("shared"), "HD0:chitin");
+    EXPECT_EQ(winner("shared"), "HD0:MAINKEY");
     EXPECT_EQ(winner("fresh"), "none");
-    ASSERT_EQ(m_man->RemoveFixedKeyTableFile(CQelString("HD0:chitin")), 1);
+    ASSERT_EQ(m_man->RemoveFixedKeyTableFile(CQelString("HD0:MAINKEY")), 1);
     EXPECT_EQ(winner("shared"), "none");
     // A source re-added under the same name answers again.
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("DIR2:")), 1);
