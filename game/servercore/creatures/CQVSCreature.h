@@ -72,7 +72,7 @@ public:
     static void InstallServices();
 
     // ---- Object (CQVSCreature.cpp) ----
-    void SetId(uint64_t id);
+    void SetId(uint64_t id) override;
     void AddToArea(CQVSArea* area, float x, float y, float z, int readd, int updateSubAreas);
     void RemoveFromArea(int quiet);
 
@@ -124,7 +124,7 @@ public:
     void AIUpdate() override;
     void EventHandler(uint32_t eventType, uint64_t callerId, void* eventData, uint32_t day,
                       uint32_t time) override;
-    void ResetUpdateTimes(uint32_t day, uint32_t time);
+    void ResetUpdateTimes(uint32_t day, uint32_t time) override;
     void ResetHeartbeatTimer();
     void UpdateCombatRoundTimer();
     void UpdateExcitedStateTimer();
