@@ -50,7 +50,12 @@ TEST_F(SavedState, ActionListRoundTrip) {
 
 TEST_F(SavedState, ScriptSituationIsHandedToTheScriptMachine) {
     CVirtualMachine machine;
-    g_pVirtualMachine = &machine;
+    // Set until the objects are gone: their action nodes free the loaded
+    // situation through the machine.
+    struct MachineInstalled {
+        explicit MachineInstalled(CVirtualMachine* m) { g_pVirtualMachine = m; }
+        ~MachineInstalled() { g_pVirtualMachine = nullptr; }
+    } installed(&machine);
     FakeObject saved(CGameObject::OBJECT_TYPE_PLACEABLE);
     const uint32_t types[] = {5};
     void* const values[] = {nullptr};
@@ -59,7 +64,6 @@ TEST_F(SavedState, ScriptSituationIsHandedToTheScriptMachine) {
     qeltest::RoundTripGff(
         "TST ", [&](CResGFF& gff, CResStruct& top) { saved.SaveActionQueue(&gff, &top); },
         [&](CResGFF& gff, CResStruct& top) { loaded.LoadActionQueue(&gff, &top); });
-    g_pVirtualMachine = nullptr;
     ASSERT_EQ(loaded.m_lQueuedActions.Count(), 1);
     CQVSObjectActionNode* node = loaded.m_lQueuedActions.GetAtPos(loaded.m_lQueuedActions.GetHeadPos());
     EXPECT_EQ(node->m_nNumParams, 1);
