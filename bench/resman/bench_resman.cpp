@@ -101,7 +101,7 @@ void BM_Lookup1M(benchmark::State& state) {
             CKeyTableEntry* entry = nullptr;
             const CResRef& name = (i % 10 == 0)   ? w.dirNames[i % w.dirNames.size()]
                                   : (i % 10 == 1) ? missing
-                                                  : w.keyNames[(i * 7919) % kKeys];
+                                                  : w.keyNames[(static_cast<size_t>(i) * 7919) % kKeys];
             found += w.man.GetKeyEntry(name, kTga, &table, &entry);
         }
         benchmark::DoNotOptimize(found);
@@ -130,7 +130,7 @@ void BM_PairLookupVsUnorderedMap(benchmark::State& state) {
     for (int i = 0; i < lookups; ++i) {
         const CResRef& name = (i % 10 == 0)   ? w.dirNames[i % w.dirNames.size()]
                               : (i % 10 == 1) ? missing
-                                              : w.keyNames[(i * 7919) % working];
+                                              : w.keyNames[(static_cast<size_t>(i) * 7919) % working];
         names.push_back(&name);
         texts.emplace_back(name.GetResRefStr());
     }
