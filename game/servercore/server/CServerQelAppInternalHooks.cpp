@@ -299,33 +299,37 @@ void RunSituationFor(void* situation, uint64_t callerId) {
     }
 }
 
+// Reads an object kind's call table, lets fill change it and installs it.
+template <class Owner, class Fill>
+void AmendCalls(Fill fill) {
+    typename Owner::Calls calls = Owner::GetCalls();
+    fill(calls);
+    Owner::SetCalls(calls);
+}
+
 void InstallScriptCalls() {
     g_cQVSAreaUpdateServices.RunScript = RunScriptFor;
     g_cQVSAreaUpdateServices.RunScriptSituation = RunSituationFor;
     g_cQVSModuleServices.RunScript = RunScriptFor;
     g_cQVSModuleServices.RunScriptSituation = RunSituationFor;
-    CQVSDoor::Calls door = CQVSDoor::GetCalls();
-    door.RunScript = RunScriptFor;
-    CQVSDoor::SetCalls(door);
-    CQVSTrigger::Calls trigger = CQVSTrigger::GetCalls();
-    trigger.RunScript = RunScriptFor;
-    trigger.RunScriptSituation = RunSituationFor;
-    CQVSTrigger::SetCalls(trigger);
-    CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
-    placeable.RunScript = RunScriptFor;
-    placeable.RunScriptSituation = RunSituationFor;
-    CQVSPlaceable::SetCalls(placeable);
-    CQVSEncounter::Calls encounter = CQVSEncounter::GetCalls();
-    encounter.RunScript = RunScriptFor;
-    CQVSEncounter::SetCalls(encounter);
-    CQVSAreaOfEffectObject::Calls effectObject = CQVSAreaOfEffectObject::GetCalls();
-    effectObject.RunScript = RunScriptFor;
-    effectObject.RunScriptSituation = RunSituationFor;
-    CQVSAreaOfEffectObject::SetCalls(effectObject);
-    CQVSObjectActionHandlers::Calls actions = CQVSObjectActionHandlers::GetCalls();
-    actions.RunScriptSituation = RunSituationFor;
-    actions.DeleteScriptSituation = DeleteSituation;
-    CQVSObjectActionHandlers::SetCalls(actions);
+    AmendCalls<CQVSDoor>([](CQVSDoor::Calls& c) { c.RunScript = RunScriptFor; });
+    AmendCalls<CQVSEncounter>([](CQVSEncounter::Calls& c) { c.RunScript = RunScriptFor; });
+    AmendCalls<CQVSTrigger>([](CQVSTrigger::Calls& c) {
+        c.RunScript = RunScriptFor;
+        c.RunScriptSituation = RunSituationFor;
+    });
+    AmendCalls<CQVSPlaceable>([](CQVSPlaceable::Calls& c) {
+        c.RunScript = RunScriptFor;
+        c.RunScriptSituation = RunSituationFor;
+    });
+    AmendCalls<CQVSAreaOfEffectObject>([](CQVSAreaOfEffectObject::Calls& c) {
+        c.RunScript = RunScriptFor;
+        c.RunScriptSituation = RunSituationFor;
+    });
+    AmendCalls<CQVSObjectActionHandlers>([](CQVSObjectActionHandlers::Calls& c) {
+        c.RunScriptSituation = RunSituationFor;
+        c.DeleteScriptSituation = DeleteSituation;
+    });
 }
 
 }  // namespace
