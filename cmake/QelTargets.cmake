@@ -1,6 +1,8 @@
 # Build-speed settings every qel_* target takes unless it opts out.
 #   Precompiled headers (QEL_PCH, on): the libraries share one of the standard
-#   headers, the test programs one of GoogleTest and the standard headers. A
+#   headers (the fuzz targets and their seeders too), the test programs one of
+#   GoogleTest and the standard headers, the benchmarks one of Google
+#   Benchmark and the standard headers. A
 #   target whose sources cannot take them passes NO_PCH. Compiling the shared
 #   headers once more than halves the compile time of a typical source.
 #   Unity builds (QEL_UNITY, off): a target's sources are compiled
@@ -37,7 +39,14 @@ function(qel_shared_pch)
   add_library(qel_pch_test STATIC ${stub})
   target_link_libraries(qel_pch_test PRIVATE GTest::gtest)
   target_precompile_headers(qel_pch_test PRIVATE <gtest/gtest.h> ${QEL_PCH_HEADERS})
-  set_target_properties(qel_pch_lib qel_pch_test PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
+  set(owners qel_pch_lib qel_pch_test)
+  if(TARGET benchmark::benchmark)
+    add_library(qel_pch_bench STATIC ${stub})
+    target_link_libraries(qel_pch_bench PRIVATE benchmark::benchmark)
+    target_precompile_headers(qel_pch_bench PRIVATE <benchmark/benchmark.h> ${QEL_PCH_HEADERS})
+    list(APPEND owners qel_pch_bench)
+  endif()
+  set_target_properties(${owners} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
 endfunction()
 
 # _qel_speedups(<target> <pch owner> <NO_UNITY> <NO_PCH>)
@@ -116,9 +125,16 @@ function(qel_fuzz target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  _qel_speedups(${target} qel_pch_lib ON OFF)
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${target})
   file(MAKE_DIRECTORY ${corpus})
   if(ARG_SEEDER)
+    if(TARGET ${ARG_SEEDER})
+      get_target_property(reuse ${ARG_SEEDER} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(NOT reuse)
+        _qel_speedups(${ARG_SEEDER} qel_pch_lib ON OFF)
+      endif()
+    endif()
     add_test(NAME ${target}_seed COMMAND $<TARGET_FILE:${ARG_SEEDER}> ${corpus})
   else()
     add_test(NAME ${target}_seed COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
@@ -138,7 +154,7 @@ function(qel_bench target)
   cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
-  _qel_speedups(${target} "" "${ARG_NO_UNITY}" ON)
+  _qel_speedups(${target} qel_pch_bench "${ARG_NO_UNITY}" OFF)
   add_test(NAME ${target} COMMAND ${target} ${QEL_BENCH_ARGS})
   set_tests_properties(${target} PROPERTIES LABELS bench)
 endfunction()
