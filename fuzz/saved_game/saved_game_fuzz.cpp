@@ -1,5 +1,6 @@
 // Input: one selector byte, then the bytes of a file of the game in progress
-// that the server reads back. Selector mod 3:
+// that the server reads back, or of a template it makes objects from.
+// Selector mod 5:
 //   0  the saved module capsule "GAMEINPROGRESS:demo.sav", loaded the way a
 //      saved game is (module information, factions, limbo creatures, the
 //      area with its objects, the finish), then run and unloaded;
@@ -7,13 +8,23 @@
 //      the same way;
 //   2  a character file, read as the local character ("TEMP:temp_char"), as
 //      a character of the server vault and as the stored party table
-//      ("TEMP:pifo") a module move reads its characters from.
+//      ("TEMP:pifo") a module move reads its characters from;
+//   3  an area's object list ("GIT ") whose "AreaMap" the running demo
+//      area reads into the module's explored map (a 88-column grid);
+//   4  a sound-object and a waypoint template in the override folder, each
+//      read by its object's template load.
 // The server is the one the game starts, over the demo data.
 #include <cstdint>
 #include <string>
 
 #include "../common/FuzzDemoServer.h"
+#include "../common/FuzzServerObjects.h"
+#include "CQVSArea.h"
+#include "CQVSAreaMap.h"
+#include "CQVSModule.h"
 #include "CQVSPlayer.h"
+#include "CQVSSoundObject.h"
+#include "CQVSWaypoint.h"
 #include "CResIFO.h"
 #include "CServerQelAppSave.h"
 
@@ -46,6 +57,7 @@ void Start() {
 }
 
 void LoadSavedModule(const uint8_t* capsule, size_t capsuleSize, const uint8_t* repute, size_t reputeSize) {
+    CServerQelAppModuleLoad::UnloadModule(g_server->App());
     qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, capsule, capsuleSize);
     if (repute != nullptr) {
         qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac, repute, reputeSize);
@@ -81,6 +93,50 @@ void LoadCharacters(const uint8_t* data, size_t size) {
     }
 }
 
+// The demo module runs from the stored game, its map drawn over the area.
+CQVSModule* RunningModule() {
+    CQVSModule* module = g_server->App().GetModule();
+    if (module == nullptr) {
+        qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, g_capsule.data(), g_capsule.size());
+        qelfuzz::DemoServer::RemoveAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac);
+        if (!g_server->LoadModule("demo") || (module = g_server->App().GetModule()) == nullptr) {
+            std::abort();
+        }
+        module->GetAreaMap()->Initialize(1, 88, 0, 0, 0, 0.0f, 0.0f, 20.0f, 10.0f, 588, 294, 1);
+    }
+    return module;
+}
+
+void LoadMap(const uint8_t* data, size_t size) {
+    CQVSModule* module = RunningModule();
+    CQVSArea* area = module->GetArea();
+    CResGFF gff;
+    CResStruct top;
+    if (area == nullptr || !qelfuzz::LoadGffInput(data, size, gff, top)) {
+        return;
+    }
+    area->LoadMaps(&gff, &top);
+    CQVSAreaMap* map = module->GetAreaMap();
+    map->IsWorldPointExplored(Vector(5.0f, 5.0f, 0.0f));
+    map->SetWorldPointExplored(Vector(19.0f, 9.0f, 0.0f), 3);
+    uint32_t count = 0;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    map->GetMapData(count, columns, rows);
+}
+
+void LoadTemplates(const uint8_t* data, size_t size) {
+    qelfuzz::DemoServer::WriteAliasFile("OVERRIDE:fuzz", CQVSSoundObject::RESOURCE_TYPE_UTS, data, size);
+    qelfuzz::DemoServer::WriteAliasFile("OVERRIDE:fuzz", CQVSWaypoint::RESOURCE_TYPE_UTW, data, size);
+    g_pQelResMan->UpdateResourceDirectory(CQelString("OVERRIDE:"));
+    {
+        CQVSSoundObject sound;
+        sound.LoadFromTemplate(CResRef("fuzz"));
+    }
+    CQVSWaypoint waypoint;
+    waypoint.LoadFromTemplate(CResRef("fuzz"));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -92,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const uint8_t* body = data + 1;
     const size_t bodySize = size - 1;
-    switch (data[0] % 3) {
+    switch (data[0] % 5) {
         case 0:
             LoadSavedModule(body, bodySize, nullptr, 0);
             break;
@@ -100,8 +156,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             LoadSavedModule(reinterpret_cast<const uint8_t*>(g_capsule.data()), g_capsule.size(), body,
                             bodySize);
             break;
-        default:
+        case 2:
             LoadCharacters(body, bodySize);
+            break;
+        case 3:
+            LoadMap(body, bodySize);
+            break;
+        default:
+            LoadTemplates(body, bodySize);
             break;
     }
     return 0;
