@@ -14,6 +14,7 @@
 #include "CQVSModuleServices.h"
 #include "CQVSPlayer.h"
 #include "CQelBase.h"
+#include "CQelFile.h"
 #include "CQelResMan.h"
 #include "CResGFF.h"
 #include "CSaveGameFolder.h"
@@ -193,6 +194,11 @@ bool GameInProgressIsEmpty() {
 int PackGameInProgress(const CQelString& capsulePath, int base, int span) {
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->CreateDirectory2(CQelString(kGameInProgress));
+    }
+    // Every file of the folder is packed: what a crash left half written
+    // goes first.
+    if (!QelRemoveUnfinishedWrites(CQelString(kGameInProgress))) {
+        return 0;
     }
     CERFFile capsule;
     if (!capsule.Create(capsulePath)) {
