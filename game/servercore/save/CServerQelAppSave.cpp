@@ -190,7 +190,7 @@ bool GameInProgressIsEmpty() {
 }
 
 // The capsule "SAVEGAME" of every file of the game in progress, read back
-// (header, keys and entry list) once written.
+// once written: header, keys, entry list and every entry against its file.
 int PackGameInProgress(const CQelString& capsulePath, int base, int span) {
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->CreateDirectory2(CQelString(kGameInProgress));
@@ -216,7 +216,8 @@ int PackGameInProgress(const CQelString& capsulePath, int base, int span) {
     }
     ok = ok && capsule.Finish();
     CERFFile written;
-    return ok && written.Read(capsulePath) && written.ReadHeaderVariance(capsulePath);
+    return ok && written.Read(capsulePath) && written.ReadHeaderVariance(capsulePath) &&
+           written.MatchesFolder(capsulePath, CQelString(kGameInProgress));
 }
 
 void EndSave(CQVReentrantServerStats* stats, int ok) {
