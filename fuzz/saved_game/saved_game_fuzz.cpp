@@ -3,7 +3,8 @@
 // Selector mod 5:
 //   0  the saved module capsule "GAMEINPROGRESS:demo.sav", loaded the way a
 //      saved game is (module information, factions, limbo creatures, the
-//      area with its objects, the finish), then run and unloaded;
+//      area with its objects, the finish) and run; a player then takes the
+//      first character of its player list, and the module is unloaded;
 //   1  "GAMEINPROGRESS:REPUTE" beside the demo module's own capsule, loaded
 //      the same way;
 //   2  a character file, read as the local character ("TEMP:temp_char"), as
@@ -56,6 +57,12 @@ void Start() {
     CServerQelAppModuleLoad::UnloadModule(g_server->App());
 }
 
+// The character goes from the object table; the player keeps no pointer.
+void Drop(CQVSPlayer& player) {
+    CQVSPlayer::DestroyCharacterObject(player.GetGameObject());
+    player.SetGameObject(nullptr);
+}
+
 void LoadSavedModule(const uint8_t* capsule, size_t capsuleSize, const uint8_t* repute, size_t reputeSize) {
     CServerQelAppModuleLoad::UnloadModule(g_server->App());
     qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, capsule, capsuleSize);
@@ -64,17 +71,21 @@ void LoadSavedModule(const uint8_t* capsule, size_t capsuleSize, const uint8_t* 
     } else {
         qelfuzz::DemoServer::RemoveAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac);
     }
-    g_server->LoadModule("demo");
-    for (int frame = 0; frame < 3; ++frame) {
-        g_server->Frame();
+    if (g_server->LoadModule("demo")) {
+        for (int frame = 0; frame < 3; ++frame) {
+            g_server->Frame();
+        }
+        CQVSPlayer player(2);
+        uint8_t classCount = 0;
+        int32_t classes[2] = {};
+        uint8_t levels[2] = {};
+        uint32_t experience = 0;
+        player.m_nPlayerListIndex = 0;
+        player.GetCharacterInfoFromIFO(classCount, classes, levels, experience);
+        player.LoadCharacterFromIFO(0, 1, 1);
+        Drop(player);
     }
     CServerQelAppModuleLoad::UnloadModule(g_server->App());
-}
-
-// The character goes from the object table; the player keeps no pointer.
-void Drop(CQVSPlayer& player) {
-    CQVSPlayer::DestroyCharacterObject(player.GetGameObject());
-    player.SetGameObject(nullptr);
 }
 
 void LoadCharacters(const uint8_t* data, size_t size) {
