@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ CQelString ResolveName(const CQelString& name, unsigned short type) {
     CQelAliasList noAliases;
     return noAliases.ResolveFileName(name, type);
 }
+
+// The hidden sibling a replacing write goes to: "<name>.writing".
+const char kUnfinishedSuffix[] = ".writing";
 
 // Largest piece read at once by Read(CQelString&): the buffer grows only as
 // far as the file really holds bytes.
@@ -66,7 +70,7 @@ CQelFile::CQelFile(const CQelString& name, unsigned short type, const CQelString
         return;
     }
     m_pInternal->m_bReplacing = 1;
-    m_pInternal->m_sTempName = m_pInternal->m_sResolvedName + CQelString(".writing");
+    m_pInternal->m_sTempName = m_pInternal->m_sResolvedName + CQelString(kUnfinishedSuffix);
     m_pInternal->m_pStream = PVX_fopen(m_pInternal->m_sTempName.CStr(), mode.CStr());
 }
 
@@ -102,6 +106,38 @@ int CQelFile::Close() {
         return 0;
     }
     return PVX::TranslatePathText(in.m_sResolvedName.CStr(), real) && QelSyncFolderOf(real.c_str());
+}
+
+int QelRemoveUnfinishedWrites(const CQelString& folder) {
+    std::string real;
+    if (!PVX::TranslatePathText(ResolveName(folder, 0xFFFF).CStr(), real)) {
+        return 0;
+    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::exists(real, error)) {
+        return !error;
+    }
+    std::vector<fs::path> unfinished;
+    const size_t suffix = std::strlen(kUnfinishedSuffix);
+    for (const auto& entry : fs::directory_iterator(real, error)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code kind;
+        if (name.size() > suffix && name.compare(name.size() - suffix, suffix, kUnfinishedSuffix) == 0 &&
+            entry.is_regular_file(kind)) {
+            unfinished.push_back(entry.path());
+        }
+    }
+    if (error) {
+        return 0;
+    }
+    int ok = 1;
+    for (const fs::path& path : unfinished) {
+        std::error_code step;
+        fs::remove(path, step);
+        ok &= step ? 0 : 1;
+    }
+    return ok;
 }
 
 int QelSyncPath(const char* realPath) {

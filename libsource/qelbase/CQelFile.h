@@ -49,6 +49,12 @@ public:
     CQelFileInternal* m_pInternal;
 };
 
+// Removes the hidden siblings ("<name>.writing") of replacing writes that a
+// crash cut short from the folder of an alias path ("GAMEINPROGRESS:"), not
+// from its subfolders. Only for a folder no file of this process is being
+// written in. 1 when the folder was read (or does not exist) and every such
+// file removed.
+int QelRemoveUnfinishedWrites(const CQelString& folder);
 // Makes the renames and new entries of the folder holding the real path
 // durable; 1 on success.
 int QelSyncFolderOf(const char* realPath);

@@ -87,6 +87,11 @@ public:
     // not open or the counts run past its end.
     int Read(const CQelString& path);
     int ReadHeaderVariance(const CQelString& path);
+    // After ReadHeaderVariance: 1 when every entry's data lies inside the
+    // archive and equals, byte for byte, the file of the entry's name and
+    // type in folder (an alias path ending in ':' or '\\'), as ImportFiles
+    // packed it from there.
+    int MatchesFolder(const CQelString& path, const CQelString& folder);
     // Writes every entry read into folder + the key's name with its type's
     // extension; the callback gets (i, count, a, b) after entry i and
     // (count, count, a, b) at the end. A missing folder is created. An entry

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CERFFile.h"
 #include "CQelAliasList.h"
@@ -192,4 +193,37 @@ void CERFFile::ExportFilesFromERF(const CQelString& path, const CQelString& fold
     if (callback != nullptr) {
         callback(static_cast<int>(count), static_cast<int>(count), a, b);
     }
+}
+
+int CERFFile::MatchesFolder(const CQelString& path, const CQelString& folder) {
+    std::unique_ptr<CQelFile> archive = OpenArchive(path);
+    if (archive == nullptr || m_lKeys.size() != m_lResources.size()) {
+        return 0;
+    }
+    m_nFileSize = archive->GetSize();
+    const uint32_t kChunk = 64 * 1024;
+    std::vector<unsigned char> packed(kChunk);
+    std::vector<unsigned char> source(kChunk);
+    for (size_t i = 0; i < m_lKeys.size(); ++i) {
+        const CERFRes& res = m_lResources[i];
+        char name[17] = {};
+        std::memcpy(name, m_lKeys[i].m_aName, 16);
+        if (!IsSafePathComponent(name) || uint64_t{res.m_nOffset} + res.m_nSize > m_nFileSize ||
+            res.m_nOffset > 0x7FFFFFFF || !archive->Seek(static_cast<int>(res.m_nOffset), SEEK_SET)) {
+            return 0;
+        }
+        CQelFile file(folder + name, m_lKeys[i].m_nType, "rb");
+        if (!file.FileOpened() || file.GetSize() != res.m_nSize) {
+            return 0;
+        }
+        for (uint32_t done = 0; done < res.m_nSize;) {
+            uint32_t n = res.m_nSize - done < kChunk ? res.m_nSize - done : kChunk;
+            if (archive->Read(packed.data(), n, 1) == 0 || file.Read(source.data(), n, 1) == 0 ||
+                std::memcmp(packed.data(), source.data(), n) != 0) {
+                return 0;
+            }
+            done += n;
+        }
+    }
+    return 1;
 }

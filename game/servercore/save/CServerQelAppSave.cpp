@@ -14,6 +14,7 @@
 #include "CQVSModuleServices.h"
 #include "CQVSPlayer.h"
 #include "CQelBase.h"
+#include "CQelFile.h"
 #include "CQelResMan.h"
 #include "CResGFF.h"
 #include "CSaveGameFolder.h"
@@ -189,10 +190,15 @@ bool GameInProgressIsEmpty() {
 }
 
 // The capsule "SAVEGAME" of every file of the game in progress, read back
-// (header, keys and entry list) once written.
+// once written: header, keys, entry list and every entry against its file.
 int PackGameInProgress(const CQelString& capsulePath, int base, int span) {
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->CreateDirectory2(CQelString(kGameInProgress));
+    }
+    // Every file of the folder is packed: what a crash left half written
+    // goes first.
+    if (!QelRemoveUnfinishedWrites(CQelString(kGameInProgress))) {
+        return 0;
     }
     CERFFile capsule;
     if (!capsule.Create(capsulePath)) {
@@ -210,7 +216,8 @@ int PackGameInProgress(const CQelString& capsulePath, int base, int span) {
     }
     ok = ok && capsule.Finish();
     CERFFile written;
-    return ok && written.Read(capsulePath) && written.ReadHeaderVariance(capsulePath);
+    return ok && written.Read(capsulePath) && written.ReadHeaderVariance(capsulePath) &&
+           written.MatchesFolder(capsulePath, CQelString(kGameInProgress));
 }
 
 void EndSave(CQVReentrantServerStats* stats, int ok) {

@@ -18,6 +18,7 @@
 #include "CQVVirtualMachineCommands.h"
 #include "CQelBase.h"
 #include "CQelDebug.h"
+#include "CQelFile.h"
 #include "CQelResMan.h"
 #include "CSaveGameFolder.h"
 #include "CServerAIMaster.h"
@@ -197,8 +198,10 @@ void CServerQelAppInternal::StartServices() {
         g_pQelResMan->RemoveFile("HD0:TEMP", kTempFileResourceType);
         g_pQelResMan->CreateDirectory2("TEMP:");
         g_pQelResMan->CreateDirectory2("GAMEINPROGRESS:");
-        // A save interrupted between its renames is put back.
+        // A save interrupted between its renames is put back, and files a
+        // crash left half written in the game in progress go.
         CSaveGameFolder::Recover();
+        QelRemoveUnfinishedWrites("GAMEINPROGRESS:");
     }
     if (g_pTlkTable == nullptr) {
         g_pTlkTable = new CTlkTable();

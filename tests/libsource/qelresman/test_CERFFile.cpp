@@ -316,6 +316,50 @@ TEST_F(ERFTest, ImportedFolderServesAndUnpacksByteIdentical) {
     EXPECT_EQ(g_progress[50], std::make_pair(50, 50));
 }
 
+// The read-back a save makes before it commits: every entry of the packed
+// archive against the file it was packed from.
+TEST_F(ERFTest, PackedFolderReadsBackAgainstItsFiles) {
+    const std::string big(70 * 1024 + 5, 'b');
+    struct Case {
+        const char* what;
+        const char* file;       // rewritten after packing; null: none
+        std::string bytes;      // its new bytes
+        long cut;               // archive cut to this many bytes; -1: whole
+        int matches;
+    };
+    const Case cases[] = {
+        {"as packed", nullptr, "", -1, 1},
+        {"a byte changed past the first chunk", "big.utc", big.substr(0, big.size() - 1) + "c", -1, 0},
+        {"a file grew", "pc.ifo", "party!", -1, 0},
+        {"a file went", "pc.ifo", "", -1, 0},
+        {"the archive cut inside the data", nullptr, "", 2000, 0},
+    };
+    for (const Case& c : cases) {
+        Write("gip/big.utc", big);
+        Write("gip/pc.ifo", "party");
+        {
+            CERFFile erf;
+            ASSERT_TRUE(erf.Create("ERFSAVE:game"));
+            erf.SetVersion("MOD V1.0");
+            ASSERT_TRUE(erf.WriteHeader() && erf.WriteStringTable());
+            ASSERT_EQ(erf.ImportFiles("ERFGIP:", nullptr, nullptr, 0, 0), 1);
+            ASSERT_TRUE(erf.Finish());
+        }
+        if (c.file != nullptr && c.bytes.empty()) {
+            ASSERT_EQ(unlink(Root().Join(std::string("gip/") + c.file).c_str()), 0);
+        } else if (c.file != nullptr) {
+            Write(std::string("gip/") + c.file, c.bytes);
+        }
+        if (c.cut >= 0) {
+            ASSERT_EQ(truncate(Root().Join("saves/game.sav").c_str(), c.cut), 0);
+        }
+        CERFFile reader;
+        ASSERT_EQ(reader.Read("ERFSAVE:game"), 1) << c.what;
+        ASSERT_EQ(reader.ReadHeaderVariance("ERFSAVE:game"), 1) << c.what;
+        EXPECT_EQ(reader.MatchesFolder("ERFSAVE:game", "ERFGIP:"), c.matches) << c.what;
+    }
+}
+
 TEST_F(ERFTest, UnpackingWritesOnlyPlainNamesAndFollowsNoLink) {
     Write("outside.utc", "keep");
     ASSERT_EQ(symlink(Root().Join("outside.utc").c_str(), Root().Join("out/link.utc").c_str()), 0);

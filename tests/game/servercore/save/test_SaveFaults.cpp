@@ -223,5 +223,25 @@ TEST_F(SaveFaultTest, ACrashBetweenTheRenamesIsMendedAtStartUp) {
     EXPECT_EQ(Take(Saves() + "/000005 - test"), saved);
 }
 
+// Files a crash left half written in the game in progress ("<name>.writing")
+// are removed before a save packs the folder and at start-up: a save packs
+// every file there, and the leftovers would fail every later save.
+TEST_F(SaveFaultTest, HalfWrittenFilesOfACrashDoNotFailLaterSaves) {
+    const char* const kLeftovers[] = {"mod1.sav.writing", "REPUTE.fac.writing", "pifo.ifo.writing"};
+    for (const char* name : kLeftovers) {
+        WriteInAlias("GAMEINPROGRESS", name, "half");
+    }
+    ASSERT_EQ(SaveUnder(Stretch{"", -1, -1}, kNoFault), 1);
+    ExpectSaveLoads("after leftovers");
+    for (const char* name : kLeftovers) {
+        EXPECT_FALSE(fs::exists(InProgress() + "/" + name)) << name;
+    }
+
+    WriteInAlias("GAMEINPROGRESS", kLeftovers[0], "half");
+    StopServer();
+    ASSERT_NO_FATAL_FAILURE(StartServer(nullptr));
+    EXPECT_FALSE(fs::exists(InProgress() + "/" + kLeftovers[0]));
+}
+
 }  // namespace
 }  // namespace savetest

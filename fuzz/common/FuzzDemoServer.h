@@ -1,0 +1,156 @@
+// Shared by the fuzz programs (and their seeders) that need the server as the
+// game starts it: the demo data written into a private game-data folder, the
+// rule tables the client loads at its start, a started server and the demo
+// module's staged load run over server frames.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "CQVReentrantServerStats.h"
+#include "CQVRules.h"
+#include "CQVSModuleServices.h"
+#include "CQelAliasList.h"
+#include "CQelBase.h"
+#include "CQelFile.h"
+#include "CQelResMan.h"
+#include "CServerQelApp.h"
+#include "CServerQelAppInternal.h"
+#include "CServerQelAppModuleLoad.h"
+#include "CServerQelAppServices.h"
+#include "DemoModule.h"
+#include "PVXPathCase.h"
+#include "PVXPaths.h"
+#include "PVXPerformanceCounter.h"
+#include "PVXRuntime.h"
+#include "TempDir.h"
+
+namespace qelfuzz {
+
+class DemoServer {
+public:
+    // Starts once per process; aborts when the start fails. The working
+    // folder is the game-data folder from then on.
+    void Start() {
+        if (m_pServer != nullptr) {
+            return;
+        }
+        const std::string& root = m_env.Root().Path();
+        if (!demodata::WriteDemoModule(root) || chdir(root.c_str()) != 0) {
+            std::abort();
+        }
+        PVXPathCase::Clear();
+        g_pQelBase = &m_base;
+        m_base.LoadAliases(CQelString("qvMirel2.ini"));
+        PVX::Internal::SetInitialized(true);
+        g_pQelResMan = new CQelResMan();
+        s_nNow = 1000000;
+        PVX::SetPerformanceCounterSource([] { return s_nNow; }, 1000000);
+        s_pStats = &m_stats;
+        g_cServerQelAppServices = CServerQelAppServices{};
+        g_cServerQelAppServices.GetReentrantServerStats = [] { return s_pStats; };
+        g_pQelResMan->AddResourceDirectory("OVERRIDE:");
+        g_pRules = new CQVRules();
+        m_pServer = new CServerQelApp();
+        m_pServer->StartServices();
+        if (m_pServer->Initialize() != 1) {
+            std::abort();
+        }
+    }
+
+    // The server goes before the rules, the rules before the resource
+    // manager they hold tables of.
+    void Stop() {
+        if (m_pServer == nullptr) {
+            return;
+        }
+        m_pServer->Uninitialize();
+        m_pServer->StopServices();
+        delete m_pServer;
+        m_pServer = nullptr;
+        delete g_pRules;
+        g_pRules = nullptr;
+        g_cServerQelAppServices = CServerQelAppServices{};
+        g_cQVSModuleServices = CQVSModuleServices{};
+        delete g_pQelResMan;
+        g_pQelResMan = nullptr;
+        s_pStats = nullptr;
+        PVX::Internal::SetInitialized(false);
+        PVX::SetPerformanceCounterSource(nullptr, 0);
+        g_pQelBase = nullptr;
+        PVXPathCase::Clear();
+    }
+
+    ~DemoServer() { Stop(); }
+
+    CServerQelAppInternal& App() { return *m_pServer->m_pcInternal; }
+
+    // Moves the clock on 33 ms and runs one server frame.
+    void Frame() {
+        s_nNow += 33000;
+        m_pServer->MainLoop();
+    }
+
+    // Loads the module over frames the way the client waits for it and runs
+    // it; 1 when it runs. The stall record is cleared for the next load.
+    int LoadModule(const char* name) {
+        m_stats = CQVReentrantServerStats{};
+        if (!CServerQelAppModuleLoad::LoadModule(App(), CQelString(name), nullptr)) {
+            return 0;
+        }
+        for (int frame = 0; frame < 10 && !m_stats.m_bFinished && m_stats.m_nErrorCode == 0; ++frame) {
+            Frame();
+        }
+        int loaded = m_stats.m_bFinished && m_stats.m_nErrorCode == 0;
+        m_stats = CQVReentrantServerStats{};
+        return loaded && CServerQelAppModuleLoad::RunModule(App());
+    }
+
+    // The real path of an alias path of a resource type ("TEMP:pifo", 2014).
+    static std::string RealPath(const char* aliasPath, uint16_t type) {
+        CQelString resolved = g_pQelBase->m_pcAliasList->ResolveFileName(CQelString(aliasPath), type);
+        std::string real;
+        if (!PVX::TranslatePathText(resolved.CStr(), real)) {
+            std::abort();
+        }
+        return real;
+    }
+
+    static std::string ReadAliasFile(const char* aliasPath, uint16_t type) {
+        std::ifstream in(RealPath(aliasPath, type), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Replaces the file through the file layer the game writes with.
+    static void WriteAliasFile(const char* aliasPath, uint16_t type, const void* data, size_t size) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(RealPath(aliasPath, type)).parent_path(), ignored);
+        CQelFile file{CQelString(aliasPath), type, "wb"};
+        if (!file.FileOpened() || file.Write(data, 1, size) != size || !file.Close()) {
+            std::abort();
+        }
+        PVXPathCase::Clear();
+    }
+
+    static void RemoveAliasFile(const char* aliasPath, uint16_t type) {
+        std::error_code ignored;
+        std::filesystem::remove(RealPath(aliasPath, type), ignored);
+        PVXPathCase::Clear();
+    }
+
+private:
+    static inline uint64_t s_nNow = 0;
+    static inline CQVReentrantServerStats* s_pStats = nullptr;
+
+    qeltest::IsolatedEnvironment m_env;
+    CQelBase m_base;
+    CQVReentrantServerStats m_stats;
+    CServerQelApp* m_pServer = nullptr;
+};
+
+}  // namespace qelfuzz

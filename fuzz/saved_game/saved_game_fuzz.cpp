@@ -1,0 +1,181 @@
+// Input: one selector byte, then the bytes of a file of the game in progress
+// that the server reads back, or of a template it makes objects from.
+// Selector mod 5:
+//   0  the saved module capsule "GAMEINPROGRESS:demo.sav", loaded the way a
+//      saved game is (module information, factions, limbo creatures, the
+//      area with its objects, the finish) and run; a player then takes the
+//      first character of its player list, and the module is unloaded;
+//   1  "GAMEINPROGRESS:REPUTE" beside the demo module's own capsule, loaded
+//      the same way;
+//   2  a character file, read as the local character ("TEMP:temp_char"), as
+//      a character of the server vault and as the stored party table
+//      ("TEMP:pifo") a module move reads its characters from;
+//   3  an area's object list ("GIT ") whose "AreaMap" the running demo
+//      area reads into the module's explored map (a 88-column grid);
+//   4  a sound-object and a waypoint template in the override folder, each
+//      read by its object's template load.
+// The server is the one the game starts, over the demo data.
+#include <cstdint>
+#include <string>
+
+#include "../common/FuzzDemoServer.h"
+#include "../common/FuzzServerObjects.h"
+#include "CQVSArea.h"
+#include "CQVSAreaMap.h"
+#include "CQVSModule.h"
+#include "CQVSPlayer.h"
+#include "CQVSSoundObject.h"
+#include "CQVSWaypoint.h"
+#include "CResIFO.h"
+#include "CServerQelAppSave.h"
+
+namespace {
+
+const uint16_t kTypeSav = 2057;
+const uint16_t kTypeFac = 2038;
+
+// Made at the first input and stopped by an exit handler registered after
+// the start, so that it stops before the statics the start made go away.
+qelfuzz::DemoServer* g_server = nullptr;
+std::string g_capsule;  // the demo module stored as a game in progress
+
+void Start() {
+    g_server = new qelfuzz::DemoServer();
+    g_server->Start();
+    std::atexit([] { delete g_server; });
+    if (!g_server->LoadModule("demo") || CServerQelAppSave::StoreCurrentModule(g_server->App()) != 1) {
+        std::abort();
+    }
+    g_capsule = qelfuzz::DemoServer::ReadAliasFile("GAMEINPROGRESS:demo", kTypeSav);
+    CServerQelAppModuleLoad::UnloadModule(g_server->App());
+    // The stored game must load again, or the inputs would not get past the
+    // module's information.
+    qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, g_capsule.data(), g_capsule.size());
+    if (g_capsule.empty() || !g_server->LoadModule("demo")) {
+        std::abort();
+    }
+    CServerQelAppModuleLoad::UnloadModule(g_server->App());
+}
+
+// The character goes from the object table; the player keeps no pointer.
+void Drop(CQVSPlayer& player) {
+    CQVSPlayer::DestroyCharacterObject(player.GetGameObject());
+    player.SetGameObject(nullptr);
+}
+
+void LoadSavedModule(const uint8_t* capsule, size_t capsuleSize, const uint8_t* repute, size_t reputeSize) {
+    CServerQelAppModuleLoad::UnloadModule(g_server->App());
+    qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, capsule, capsuleSize);
+    if (repute != nullptr) {
+        qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac, repute, reputeSize);
+    } else {
+        qelfuzz::DemoServer::RemoveAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac);
+    }
+    if (g_server->LoadModule("demo")) {
+        for (int frame = 0; frame < 3; ++frame) {
+            g_server->Frame();
+        }
+        CQVSPlayer player(2);
+        uint8_t classCount = 0;
+        int32_t classes[2] = {};
+        uint8_t levels[2] = {};
+        uint32_t experience = 0;
+        player.m_nPlayerListIndex = 0;
+        player.GetCharacterInfoFromIFO(classCount, classes, levels, experience);
+        player.LoadCharacterFromIFO(0, 1, 1);
+        Drop(player);
+    }
+    CServerQelAppModuleLoad::UnloadModule(g_server->App());
+}
+
+void LoadCharacters(const uint8_t* data, size_t size) {
+    CQVSPlayer player(1);
+    qelfuzz::DemoServer::WriteAliasFile("TEMP:temp_char", CQVSPlayer::kCharacterResourceType, data, size);
+    player.LoadLocalCharacter();
+    Drop(player);
+    qelfuzz::DemoServer::WriteAliasFile("SERVERVAULT:fuzz", CQVSPlayer::kCharacterResourceType, data, size);
+    player.LoadServerCharacter(CResRef("fuzz"));
+    Drop(player);
+    qelfuzz::DemoServer::WriteAliasFile("TEMP:pifo", CResIFO::RESOURCE_TYPE, data, size);
+    for (int32_t index : {0, 1}) {
+        player.m_nSavedCharacterIndex = index;
+        player.LoadCharacterFromIFO(-1, 1, 1);
+        Drop(player);
+    }
+}
+
+// The demo module runs from the stored game, its map drawn over the area.
+CQVSModule* RunningModule() {
+    CQVSModule* module = g_server->App().GetModule();
+    if (module == nullptr) {
+        qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, g_capsule.data(), g_capsule.size());
+        qelfuzz::DemoServer::RemoveAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac);
+        if (!g_server->LoadModule("demo") || (module = g_server->App().GetModule()) == nullptr) {
+            std::abort();
+        }
+        module->GetAreaMap()->Initialize(1, 88, 0, 0, 0, 0.0f, 0.0f, 20.0f, 10.0f, 588, 294, 1);
+    }
+    return module;
+}
+
+void LoadMap(const uint8_t* data, size_t size) {
+    CQVSModule* module = RunningModule();
+    CQVSArea* area = module->GetArea();
+    CResGFF gff;
+    CResStruct top;
+    if (area == nullptr || !qelfuzz::LoadGffInput(data, size, gff, top)) {
+        return;
+    }
+    area->LoadMaps(&gff, &top);
+    CQVSAreaMap* map = module->GetAreaMap();
+    map->IsWorldPointExplored(Vector(5.0f, 5.0f, 0.0f));
+    map->SetWorldPointExplored(Vector(19.0f, 9.0f, 0.0f), 3);
+    uint32_t count = 0;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    map->GetMapData(count, columns, rows);
+}
+
+void LoadTemplates(const uint8_t* data, size_t size) {
+    qelfuzz::DemoServer::WriteAliasFile("OVERRIDE:fuzz", CQVSSoundObject::RESOURCE_TYPE_UTS, data, size);
+    qelfuzz::DemoServer::WriteAliasFile("OVERRIDE:fuzz", CQVSWaypoint::RESOURCE_TYPE_UTW, data, size);
+    g_pQelResMan->UpdateResourceDirectory(CQelString("OVERRIDE:"));
+    {
+        CQVSSoundObject sound;
+        sound.LoadFromTemplate(CResRef("fuzz"));
+    }
+    CQVSWaypoint waypoint;
+    waypoint.LoadFromTemplate(CResRef("fuzz"));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > (1u << 18)) {
+        return 0;
+    }
+    if (g_capsule.empty()) {
+        Start();
+    }
+    const uint8_t* body = data + 1;
+    const size_t bodySize = size - 1;
+    switch (data[0] % 5) {
+        case 0:
+            LoadSavedModule(body, bodySize, nullptr, 0);
+            break;
+        case 1:
+            LoadSavedModule(reinterpret_cast<const uint8_t*>(g_capsule.data()), g_capsule.size(), body,
+                            bodySize);
+            break;
+        case 2:
+            LoadCharacters(body, bodySize);
+            break;
+        case 3:
+            LoadMap(body, bodySize);
+            break;
+        default:
+            LoadTemplates(body, bodySize);
+            break;
+    }
+    return 0;
+}
