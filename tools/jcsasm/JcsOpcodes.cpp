@@ -115,6 +115,8 @@ int TypeFromSuffix(const std::string& suffix) {
 
 }  // namespace jcsasm
 
+namespace jcsasm {
+
 namespace {
 
 struct CommandName {
@@ -147,3 +149,5 @@ const char* GetCommandName(int id) {
     }
     return nullptr;
 }
+
+}  // namespace jcsasm
