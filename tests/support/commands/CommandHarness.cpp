@@ -112,8 +112,11 @@ int CellsOf(const std::string& type) {
     return base == "void" || base == "action" || base.empty() ? 0 : 1;
 }
 
-CommandHarness::CommandHarness() : m_pOldTlk(g_pTlkTable) {
+CommandHarness::CommandHarness() : m_pOldTlk(nullptr) {
     world.reset(new ServerWorld(kAlias, {}, WriteTalkTable));
+    // The table start-up made (or found) stays the process's; the world's own
+    // stands in for it while the harness lives.
+    m_pOldTlk = g_pTlkTable;
     m_pTlk.reset(new CTlkTable());
     m_pTlk->OpenFile((std::string(kAlias) + ":dialog").c_str());
     g_pTlkTable = m_pTlk.get();
