@@ -277,7 +277,13 @@ bool Assembler::Instruction(const std::string& word, const std::vector<std::stri
             Put16(m_code, static_cast<int>(b));
             return true;
         case kCommand:
-            if (!ParseRange(args[0], 0, 65535, &a, &error) || !ParseRange(args[1], 0, 255, &b, &error)) {
+            // The command is a number or the name of an engine command.
+            if (FindCommand(args[0]) >= 0) {
+                a = FindCommand(args[0]);
+            } else if (!ParseRange(args[0], 0, 65535, &a, &error)) {
+                return Fail(error);
+            }
+            if (!ParseRange(args[1], 0, 255, &b, &error)) {
                 return Fail(error);
             }
             Put16(m_code, static_cast<int>(a));

@@ -11,7 +11,8 @@
 // (`ADD.II`, `CONST.S`, `NEG.#32` for a raw type byte) and its operands.
 // Jumps and calls take a label, `label+n`/`label-n` or a raw relative
 // offset; STATE and STATEALL take the resume label, which becomes the type
-// byte (an error unless it lies 0 to 255 bytes ahead). Directives:
+// byte (an error unless it lies 0 to 255 bytes ahead). CMD (or ACTION) takes
+// the engine command by id or by name, then the argument count. Directives:
 //   .header "text"  the bytes written in place of the 13-byte header
 //   .bytes 01 ff    raw bytes in the code
 //   .size n         cut or zero-pad the code to n bytes

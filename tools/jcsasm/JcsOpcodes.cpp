@@ -74,6 +74,9 @@ const OpcodeInfo& GetOpcodeInfo(int opcode) {
 }
 
 int FindOpcode(const std::string& name) {
+    if (name == "ACTION") {
+        return 5;
+    }
     for (int i = 1; i <= 44; ++i) {
         if (name == kInfo[i].name) {
             return i;
@@ -108,6 +111,43 @@ int TypeFromSuffix(const std::string& suffix) {
         }
     }
     return -1;
+}
+
+}  // namespace jcsasm
+
+namespace jcsasm {
+
+namespace {
+
+struct CommandName {
+    const char* name;
+    int id;
+};
+
+const CommandName kCommands[] = {
+#define QEL_COMMAND(id, name, handler, set, state, arguments, result, popfail) {#name, id},
+#include "CommandTable.inc"
+#undef QEL_COMMAND
+};
+
+}  // namespace
+
+int FindCommand(const std::string& name) {
+    for (const CommandName& c : kCommands) {
+        if (name == c.name) {
+            return c.id;
+        }
+    }
+    return -1;
+}
+
+const char* GetCommandName(int id) {
+    for (const CommandName& c : kCommands) {
+        if (c.id == id) {
+            return c.name;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace jcsasm

@@ -27,7 +27,12 @@ struct OpcodeInfo {
 
 // Indexed by opcode 1 to 44; entry 0 is empty.
 const OpcodeInfo& GetOpcodeInfo(int opcode);
+// ACTION is another name of CMD.
 int FindOpcode(const std::string& name);
+// The id of an engine command by its name; -1 when none has it.
+int FindCommand(const std::string& name);
+// The name of command id; null outside 0 to 876.
+const char* GetCommandName(int id);
 
 // Type suffix text for a type byte ("II", "E3", ...) or empty.
 std::string TypeSuffixName(int type);

@@ -116,6 +116,10 @@ int CServerAIMaster::SetAILevel(CQVSObject* object, int level) {
     return 0;
 }
 
+void CServerAIMaster::AppendToScriptsRun(const CQelString& name) {
+    m_sUpdateDiagnosticText = m_sUpdateDiagnosticText + name + CQelString(",");
+}
+
 void CServerAIMaster::ClearUpdateDiagnostics() {
     m_sUpdateDiagnosticText = "";
     for (int32_t& flag : m_anUpdateDiagnosticFlags) {

@@ -148,6 +148,9 @@ public:
     // A live server object other than the module or an area; else null.
     CQVSObject* GetServerObject(uint64_t id);
     void ClearUpdateDiagnostics();
+    // Adds "name," to the list of scripts run during the current object's
+    // update (the diagnostic text).
+    void AppendToScriptsRun(const CQelString& name);
 
     CServerQelAppInternal* m_pServerQelAppInternal;
     CServerAIList m_lAIObjects[AI_LEVEL_COUNT];

@@ -1,27 +1,98 @@
 #pragma once
+#include <cstdint>
+
 #include "CVirtualMachineCmdImplementer.h"
 
-// The engine commands that scripts call, implemented for the script machine.
-// The command table is not filled yet: every command answers that it does
-// not exist, and no engine structure is made. Game thread only.
+class CServerQelAppInternal;
+
+// The world server's executor of engine commands: a table from each command
+// id 0 to 876 to the handler that carries it out, and the four engine
+// structures scripts hold in stack cells (0 effect, 1 event, 2 location,
+// 3 talent). The command ids, names and handlers come from commands.tsv.
+//
+// Every handler pops its arguments in the order of the script's argument
+// list (the first pop is the first argument), returns -2001 at once when a
+// pop fails, pushes at most one result (-2000 when the push fails) and
+// returns 0. Game thread only.
 class CQVVirtualMachineCommands : public CVirtualMachineCmdImplementer {
 public:
-    CQVVirtualMachineCommands();
+    static constexpr int kCommandCount = 877;
+    static constexpr int kPushFailed = -2000;
+    static constexpr int kPopFailed = -2001;
+    static constexpr int kNoSuchCommand = -2002;
+
+    enum Structure { STRUCTURE_EFFECT = 0, STRUCTURE_EVENT = 1, STRUCTURE_LOCATION = 2, STRUCTURE_TALENT = 3 };
+
+    typedef int (CQVVirtualMachineCommands::*Handler)(int command, int argumentCount);
+
+    // server: the world server whose AI master and clock the commands use;
+    // null for a machine without a world.
+    explicit CQVVirtualMachineCommands(CServerQelAppInternal* server = nullptr);
     ~CQVVirtualMachineCommands() override;
 
-    void InitializeCommands() override {}
-    // -2002: no such command.
+    // Builds the table afresh: the main commands, then the mini-game ones.
+    void InitializeCommands() override;
+    void InitializeQVMGCommands();
+    // -2002 for an id outside 0 to 876 or without a handler; else the
+    // handler's result.
     int ExecuteCommand(int command, int argumentCount) override;
-    void RunScriptCallback(const CQelString&) override {}
+    // Adds a non-empty name to the AI master's list of scripts run.
+    void RunScriptCallback(const CQelString& name) override;
     // Failing scripts stop silently.
     void ReportError(const CQelString&, int) override {}
-    void* CreateGameDefinedStructure(int) override { return nullptr; }
-    void DestroyGameDefinedStructure(int, void*) override {}
-    int GetEqualGameDefinedStructure(int, void*, void*) override { return 0; }
-    void* CopyGameDefinedStructure(int, void*) override { return nullptr; }
-    int SaveGameDefinedStructure(int, void*, CResGFF*, CResStruct*) override { return 0; }
-    int LoadGameDefinedStructure(int, void** out, CResGFF*, CResStruct*) override {
-        *out = nullptr;
-        return 0;
-    }
+
+    void* CreateGameDefinedStructure(int number) override;
+    void DestroyGameDefinedStructure(int number, void* structure) override;
+    int GetEqualGameDefinedStructure(int number, void* a, void* b) override;
+    void* CopyGameDefinedStructure(int number, void* source) override;
+    int SaveGameDefinedStructure(int number, void* structure, CResGFF* gff, CResStruct* s) override;
+    int LoadGameDefinedStructure(int number, void** out, CResGFF* gff, CResStruct* s) override;
+
+    // The handler stored for an id; null when none or out of range.
+    Handler GetHandler(int command) const;
+
+    // Owned, kCommandCount entries; null before InitializeCommands.
+    Handler* m_pCommandTable;
+    CServerQelAppInternal* m_pServerApp;
+
+    // Language commands: arithmetic, random numbers and dice, strings,
+    // conversions, printing, vectors and units.
+    int ExecuteCommandRandom(int command, int argumentCount);
+    int ExecuteCommandPrintString(int command, int argumentCount);
+    int ExecuteCommandPrintFloat(int command, int argumentCount);
+    int ExecuteCommandFloatToString(int command, int argumentCount);
+    int ExecuteCommandPrintInteger(int command, int argumentCount);
+    int ExecuteCommandPrintObject(int command, int argumentCount);
+    int ExecuteCommandGetStringLength(int command, int argumentCount);
+    int ExecuteCommandGetStringUpperCase(int command, int argumentCount);
+    int ExecuteCommandGetStringLowerCase(int command, int argumentCount);
+    int ExecuteCommandGetStringRight(int command, int argumentCount);
+    int ExecuteCommandGetStringLeft(int command, int argumentCount);
+    int ExecuteCommandInsertString(int command, int argumentCount);
+    int ExecuteCommandGetSubString(int command, int argumentCount);
+    int ExecuteCommandFindSubString(int command, int argumentCount);
+    int ExecuteCommandMath(int command, int argumentCount);
+    int ExecuteCommandIntToString(int command, int argumentCount);
+    int ExecuteCommandRollDice(int command, int argumentCount);
+    int ExecuteCommandVectorMagnitude(int command, int argumentCount);
+    int ExecuteCommandTimeConversions(int command, int argumentCount);
+    int ExecuteCommandVectorNormalize(int command, int argumentCount);
+    int ExecuteCommandPrintVector(int command, int argumentCount);
+    int ExecuteCommandVector(int command, int argumentCount);
+    int ExecuteCommandVectorConversions(int command, int argumentCount);
+    int ExecuteCommandTestString(int command, int argumentCount);
+    int ExecuteCommandDistanceConversions(int command, int argumentCount);
+    int ExecuteCommandIntToFloat(int command, int argumentCount);
+    int ExecuteCommandFloatToInt(int command, int argumentCount);
+    int ExecuteCommandStringConversions(int command, int argumentCount);
+    int ExecuteCommandGetStrByStrRef(int command, int argumentCount);
+    int ExecuteCommandRandomName(int command, int argumentCount);
+    int ExecuteCommandObjectToString(int command, int argumentCount);
+    int ExecuteCommandIntToHexString(int command, int argumentCount);
+    int ExecuteCommandPrintLogEntry(int command, int argumentCount);
+    int ExecuteCommandGetStrRefSoundDuration(int command, int argumentCount);
+
+private:
+    // Pops an optional trailing int that the script passed and drops it.
+    int PopIgnoredInteger();
 };

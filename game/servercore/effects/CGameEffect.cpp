@@ -96,6 +96,32 @@ void CGameEffect::GetExpiryTime(uint32_t* day, uint32_t* time) const {
     *time = m_nExpiryTimeOfDay;
 }
 
+void CGameEffect::CopyEffect(const CGameEffect* source, int headerOnly) {
+    if (source == nullptr || source == this) {
+        return;
+    }
+    if (m_nID == 0) {
+        m_nID = source->m_nID;
+    }
+    m_nType = source->m_nType;
+    m_nSubType = source->m_nSubType;
+    m_bExpose = source->m_bExpose;
+    m_fDuration = source->m_fDuration;
+    m_nExpiryCalendarDay = source->m_nExpiryCalendarDay;
+    m_nExpiryTimeOfDay = source->m_nExpiryTimeOfDay;
+    m_oidCreator = source->m_oidCreator;
+    m_nSpellId = source->m_nSpellId;
+    if (headerOnly != 0) {
+        m_nParamInteger.SetSize(0);
+        Grow(m_nParamInteger, source->m_nParamInteger.m_nCount - 1, 0);
+        return;
+    }
+    m_nParamInteger = source->m_nParamInteger;
+    m_fParamFloat = source->m_fParamFloat;
+    m_sParamString = source->m_sParamString;
+    m_oidParamObjectID = source->m_oidParamObjectID;
+}
+
 int CGameEffect::SaveGameEffect(CResGFF* gff, CResStruct* s) {
     gff->WriteFieldDWORD64(s, m_nID, "Id");
     gff->WriteFieldWORD(s, m_nType, "Type");

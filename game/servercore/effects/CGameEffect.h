@@ -48,6 +48,11 @@ public:
     void GetExpiryTime(uint32_t* day, uint32_t* time) const;
 
     // 1.
+    // Copies the source's header (and its id when this effect has none) and,
+    // when headerOnly is 0, its parameters; with headerOnly the integers are
+    // as many zeros as the source holds. Nothing for null.
+    void CopyEffect(const CGameEffect* source, int headerOnly);
+
     int SaveGameEffect(CResGFF* gff, CResStruct* s);
     // Missing fields read as 0, the creator as no object. 1.
     int LoadGameEffect(CResGFF* gff, CResStruct* s);

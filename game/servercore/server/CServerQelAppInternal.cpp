@@ -210,7 +210,7 @@ void CServerQelAppInternal::StartServices() {
     if (g_pVirtualMachine == nullptr) {
         g_pVirtualMachine = new CVirtualMachine();
     }
-    m_pVirtualMachineCommands = new CQVVirtualMachineCommands();
+    m_pVirtualMachineCommands = new CQVVirtualMachineCommands(this);
     g_pVirtualMachine->SetCommandImplementer(m_pVirtualMachineCommands);
     if (g_pQelBase != nullptr && g_pQelBase->m_pcDebug != nullptr) {
         g_pQelBase->m_pcDebug->OpenLogFiles("qvserver");

@@ -1,4 +1,5 @@
 #include "CServerQelAppInternal.h"
+#include "ScriptEventCalls.h"
 
 #include "C2DA.h"
 #include "CGameObject.h"
@@ -353,4 +354,5 @@ void CServerQelAppInternal::InstallServerHooks() {
     InstallSaveAndPlayerCalls();
     InstallAreaUpdateCalls();
     InstallScriptCalls();
+    ScriptEventCalls::Install();
 }

@@ -540,7 +540,6 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kCombat = "statistics, combat, effects and factions";
     static const char* const kItems = "items";
     static const char* const kStory = "conversations and story state";
-    static const char* const kScript = "script machine";
     static const char* const kMessages = "messages";
     static const char* const kClient = "client";
     static const char* const kShell = "application shell (CAppManager installs it)";
@@ -603,12 +602,7 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSAreaServices::DetachClientArea", kClient},
         {"CQVSAreaServices::GetPartyFollowState", kStory},
         {"CQVSAreaServices::SetPartyFollowState", kStory},
-        {"CQVSAreaServices::SetEventInteger", kScript},
 
-        {"CQVSAreaUpdateServices::GetEventInteger", kScript},
-        {"CQVSAreaUpdateServices::SetEventInteger", kScript},
-        {"CQVSAreaUpdateServices::GetEventString", kScript},
-        {"CQVSAreaUpdateServices::SetEventString", kScript},
         {"CQVSAreaUpdateServices::SetInputActive", kClient},
         {"CQVSAreaUpdateServices::StartGlobalFade", kClient},
         {"CQVSAreaUpdateServices::AddMoveToModuleMovie", kClient},
@@ -643,9 +637,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSModuleServices::SendStartStartNewModule", kMessages},
         {"CQVSModuleServices::SendEndStartNewModule", kMessages},
         {"CQVSModuleServices::SendModuleDumpPlayer", kMessages},
-        {"CQVSModuleServices::GetEventInteger", kScript},
-        {"CQVSModuleServices::GetEventObjectID", kScript},
-        {"CQVSModuleServices::GetEventFloat", kScript},
         {"CQVSModuleServices::LoadFactionsFromSaveGame", kCombat},
         {"CQVSModuleServices::LoadReputationsFromSaveGame", kCombat},
         {"CQVSModuleServices::LoadFactions", kCombat},
@@ -711,11 +702,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectCastServices::GetGold", kCreatures},
 
         {"CQVSDoor::Calls::GetDifficulty", kClient},
-        {"CQVSDoor::Calls::GetEventInteger", kScript},
-        {"CQVSDoor::Calls::GetEventString", kScript},
-        {"CQVSDoor::Calls::SetEventString", kScript},
-        {"CQVSDoor::Calls::GetEventObject", kScript},
-        {"CQVSDoor::Calls::MakeScriptEvent", kScript},
         {"CQVSDoor::Calls::OnHostileCast", kCreatures},
         {"CQVSDoor::Calls::IsImmuneToMines", kCombat},
         {"CQVSDoor::Calls::AppendToMsgBuffer", kClient},
@@ -727,9 +713,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSDoor::Calls::SetAreaTransitionBMP", kMessages},
 
         {"CQVSTrigger::Calls::GetDifficulty", kClient},
-        {"CQVSTrigger::Calls::GetEventInteger", kScript},
-        {"CQVSTrigger::Calls::GetEventObject", kScript},
-        {"CQVSTrigger::Calls::MakeScriptEvent", kScript},
         {"CQVSTrigger::Calls::IsPartyHealthy", kCreatures},
         {"CQVSTrigger::Calls::IsPartyLeader", kCreatures},
         {"CQVSTrigger::Calls::GetPartyLeader", kCreatures},
@@ -742,9 +725,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSTrigger::Calls::SetAreaTransitionBMP", kMessages},
 
         {"CQVSPlaceable::Calls::GetDifficulty", kClient},
-        {"CQVSPlaceable::Calls::GetEventInteger", kScript},
-        {"CQVSPlaceable::Calls::GetEventObject", kScript},
-        {"CQVSPlaceable::Calls::MakeScriptEvent", kScript},
         {"CQVSPlaceable::Calls::SendContainerOpen", kMessages},
         {"CQVSPlaceable::Calls::GetContainerViewers", kMessages},
         {"CQVSPlaceable::Calls::LoadItem", kItems},
@@ -765,16 +745,11 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSPlaceable::Calls::GetReputation", kCombat},
         {"CQVSPlaceable::Calls::GetEffectImmunity", kCombat},
 
-        {"CQVSEncounter::Calls::GetEventInteger", kScript},
-        {"CQVSEncounter::Calls::GetEventObject", kScript},
-        {"CQVSEncounter::Calls::MakeScriptEvent", kScript},
         {"CQVSEncounter::Calls::GetAIStateReputation", kCombat},
         {"CQVSEncounter::Calls::IsPlayerCharacter", kCreatures},
         {"CQVSEncounter::Calls::SetCreatureEncounter", kCreatures},
         {"CQVSEncounter::Calls::CreatureAddToArea", kCreatures},
 
-        {"CQVSAreaOfEffectObject::Calls::GetEventObject", kScript},
-        {"CQVSAreaOfEffectObject::Calls::MakeScriptEvent", kScript},
         {"CQVSAreaOfEffectObject::Calls::GetStandsInList", kCreatures},
         {"CQVSAreaOfEffectObject::Calls::GetAttachedList", kCreatures},
         {"CQVSAreaOfEffectObject::Calls::CalculateSpellSaveDC", kCreatures},
