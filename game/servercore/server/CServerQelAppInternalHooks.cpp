@@ -353,4 +353,5 @@ void CServerQelAppInternal::InstallServerHooks() {
     InstallSaveAndPlayerCalls();
     InstallAreaUpdateCalls();
     InstallScriptCalls();
+    CQVSPlayer::InstallCalls();
 }
