@@ -1,7 +1,5 @@
 #include "CQVSPlayer.h"
 
-#include <cstring>
-
 #include "CGameObjectArray.h"
 #include "CLastUpdateObject.h"
 #include "CNetLayer.h"
@@ -14,6 +12,7 @@
 #include "CResStruct.h"
 #include "CServerQelAppInternal.h"
 #include "PVXPaths.h"
+#include "QelNames.h"
 
 CQVSPlayer::Calls CQVSPlayer::s_cCalls;
 
@@ -195,9 +194,11 @@ int CQVSPlayer::IsCharacterFile(const void* data, uint32_t size) {
     return gff.LoadGFFFromMemory("QIC ", data, size) && gff.GetTopLevelStruct(&top);
 }
 
+// The connect name is used as it is, never cleaned: a name the save code's
+// sanitiser would change is refused, so safe names still match exactly.
 int CQVSPlayer::IsSafeFolderName(const CQelString& name) {
     const char* text = name.CStr();
-    return text != nullptr && text[0] != '\0' && text[0] != '.' && strstr(text, "..") == nullptr &&
+    return text != nullptr && text[0] != '\0' && text[0] != '.' && QelSanitizeName(name) == text &&
            IsSafePathComponent(text);
 }
 
