@@ -8,6 +8,7 @@
 #include "CQVSCreature.h"
 #include "CQVSMessage.h"
 #include "CQVSPlayer.h"
+#include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 
 namespace {
@@ -15,8 +16,10 @@ namespace {
 const uint32_t kPlayer = 3;
 
 struct World {
-    World() : app(new CServerQelAppInternal(nullptr)) {
-        app->StartServices();
+    // A server started the way the application manager starts one.
+    World() : server(new CServerQelApp()) {
+        server->StartServices();
+        app = server->m_pcInternal;
         player = new CQVSPlayer(kPlayer);
         app->m_lPlayerList.AddHead(player);
         creature = new CQVSCreature();
@@ -24,6 +27,7 @@ struct World {
         player->m_nCharacterType = CQVSPlayer::CHARACTER_LOCAL;
     }
 
+    CServerQelApp* server;
     CServerQelAppInternal* app;
     CQVSPlayer* player;
     CQVSCreature* creature;
