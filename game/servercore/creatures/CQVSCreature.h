@@ -94,6 +94,9 @@ public:
 
     CQVCCreature* GetClientCreature();
     int GetDetectMode();
+    // Gives gold to the target, or with no target drops it at the position
+    // (CQVSCreatureGold.cpp).
+    virtual void TransferGold(uint64_t targetId, const Vector& position, uint32_t amount);
     int GetUseMonkAbilities() { return 0; }
     void SetAttemptedAttackTarget(uint64_t id) { m_oidAttemptedAttackTarget = id; }
     void UpdateAppearanceDependantInfo(int resetMovementRate);
@@ -300,6 +303,14 @@ public:
     int32_t m_bDialogReturn;
     Vector m_vDialogReturnPosition;
     Vector m_vDialogReturnOrientation;
+
+    // The player's server record: the area and position the creature of a
+    // saved player list is to enter, and how many players' character sheets
+    // show this creature.
+    uint64_t m_oidDesiredArea = 0x7F000000;
+    Vector m_vDesiredAreaLocation;
+    int32_t m_bDesiredAreaUpdateComplete = 0;
+    int32_t m_nNumCharSheetViewers = 0;
 
 private:
     void PostPerceptionLoss(CQVSCreature* other, CQVVisibilityNode* node);

@@ -133,10 +133,6 @@ int CQVSMessage::GetLocStringServerTime(uint32_t playerId, CQelLocString& text, 
     return 1;
 }
 
-int CQVSMessage::HandlePlayerToServerMessage(uint32_t, uint8_t*, uint32_t) {
-    return 0;
-}
-
 int CQVSMessage::HandleServerAdminToServerMessage(uint32_t, uint8_t*, uint32_t) {
     return 0;
 }
@@ -150,10 +146,6 @@ int CQVSMessage::SendServerToPlayerModule_SetPauseState(uint8_t, int) {
 }
 
 int CQVSMessage::SendServerToPlayerLoadBar_EndStallEvent(int, int) {
-    return 0;
-}
-
-int CQVSMessage::SendServerToPlayerServerStatus(uint32_t) {
     return 0;
 }
 

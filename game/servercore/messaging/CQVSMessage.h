@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "CQVMessage.h"
+#include "CQelString.h"
 
 class CQVSArea;
 class CQVSPlayer;
@@ -9,8 +10,8 @@ class CQelLocString;
 
 // The server's message object, over the shared body codec: it stamps and
 // sends every server-to-player frame and writes and reads the server forms of
-// object ids and localized strings. The readers of client frames and most
-// senders are not built yet and report 0. Game thread only.
+// object ids and localized strings, and reads the player's frames. Senders
+// of families not built yet report 0. Game thread only.
 //
 // A server-to-player frame is 'P', a major, a minor and the body; the body
 // is written after the three header bytes CreateWriteMessage reserves.
@@ -48,16 +49,68 @@ public:
     int GetLocStringServerTime(uint32_t playerId, CQelLocString& text, CQelString& out, float& seconds,
                                uint8_t gender);
 
-    // A 'p' or 's' frame of that player; 1 when it was read. 0 here.
+    // A 'p' frame of that player: checked, its sender found and its body
+    // handed to the handler of its major (the second byte); the minor is
+    // the third. 0 when the frame was rejected or its major is not handled.
     virtual int HandlePlayerToServerMessage(uint32_t playerId, uint8_t* frame, uint32_t size);
+    // An 's' frame of an administrator; 0 here.
     virtual int HandleServerAdminToServerMessage(uint32_t playerId, uint8_t* frame, uint32_t size);
+
+    // The readers of the player's frames, one per major. Each reads its
+    // whole body first and acts only when nothing was short and, unless it
+    // says otherwise, nothing was left over; 1 when handled, 0 when refused.
+    int HandlePlayerToServerServerStatusMessage(CQVSPlayer* player, uint8_t minor);
+    int HandlePlayerToServerAreaMessage(CQVSPlayer* player, uint8_t minor);
+    int HandlePlayerToServerGoldMessage(CQVSPlayer* player, uint8_t minor);
+    int HandlePlayerToServerChatMessage(CQVSPlayer* player, uint8_t minor);
+    int HandlePlayerToServerDialogMessage(CQVSPlayer* player, uint8_t minor);
+    int HandlePlayerToServerCharacterSheetMessage(CQVSPlayer* player, uint8_t minor);
+    int HandlePlayerToServerQuickChatMessage(CQVSPlayer* player, uint8_t minor);
+    int HandlePlayerToServerPlayerDeath(CQVSPlayer* player, uint8_t minor);
+    int HandlePlayerToServerCharacterDownload(CQVSPlayer* player, uint8_t minor);
+    int HandlePlayerToServerShutDownServer();
+    int HandlePlayerToServerPlayModuleCharacterList(CQVSPlayer* player, uint8_t minor);
+    // The families of the player's commands, sessions and developer edits;
+    // each 0 (refused) until its reader is built.
+    virtual int HandlePlayerToServerLoginMessage(CQVSPlayer* player, uint8_t minor);
+    virtual int HandlePlayerToServerModuleMessage(CQVSPlayer* player, uint8_t minor);
+    virtual int HandlePlayerToServerGameObjectUpdate(CQVSPlayer* player, uint8_t minor);
+    virtual int HandlePlayerToServerInputMessage(CQVSPlayer* player, uint8_t minor);
+    virtual int HandlePlayerToServerInventoryMessage(CQVSPlayer* player, uint8_t minor);
+    virtual int HandlePlayerToServerGuiInventoryMessage(CQVSPlayer* player, uint8_t minor);
+    virtual int HandlePlayerToServerParty(CQVSPlayer* player, uint8_t minor);
+    virtual int HandlePlayerToServerCheatMessage(CQVSPlayer* player, uint8_t minor);
+    virtual int HandlePlayerToServerCharListMessage(CQVSPlayer* player, uint8_t minor);
+    virtual int HandlePlayerToServerGuiContainerMessage(CQVSPlayer* player, uint8_t minor);
+    virtual int HandlePlayerToServerJournalMessage(CQVSPlayer* player, uint8_t minor);
+    virtual int HandlePlayerToServerLevelUpMessage(CQVSPlayer* player, uint8_t minor);
+    virtual int HandlePlayerToServerMapPinMessage(CQVSPlayer* player, uint8_t minor);
+
+    // Senders the readers answer through; each 1 when sent. The chat,
+    // quick-chat and player-list senders are 0 until chat delivery and the
+    // player list are built.
+    virtual int SendServerToPlayerChatMessage(uint8_t type, uint64_t speakerId, const CQelString& text,
+                                              uint32_t targetPlayerId, const CQelString& firstName);
+    virtual int SendServerToPlayerQuickChatMessage(uint64_t speakerId, uint16_t quickChatId);
+    // To playerId (CNetLayer::PLAYERID_ALL_PLAYERS: everyone) about one player.
+    virtual int SendServerToPlayerPlayerList_Add(uint32_t playerId, CQVSPlayer* about);
+    virtual int SendServerToPlayerPlayerList_All(CQVSPlayer* player);
+    // Major 21 minor 2: the player may not open that creature's sheet.
+    virtual int SendServerToPlayerGUICharacterSheet_NotPermitted(uint32_t playerId, uint64_t creatureId);
+    // Major 43 minor 2: the player's character as a file.
+    virtual int SendServerToPlayerCharacterDownloadReply(CQVSPlayer* player);
+    // Major 43 minor 3: the character saved into the vault, with its file
+    // name and whether it now lives in the player's own folder.
+    virtual int SendServerToPlayerCharacterDownloadFail(CQVSPlayer* player);
 
     // Each returns 1 when sent; 0 here.
     virtual int SendServerToPlayerShutDownServer(uint32_t playerId, uint32_t seconds);
     // Every player learns the module's new pause bits and whether they were set.
     virtual int SendServerToPlayerModule_SetPauseState(uint8_t bits, int on);
     virtual int SendServerToPlayerLoadBar_EndStallEvent(int kind, int errorCode);
-    // playerId may be CNetLayer::PLAYERID_ALL_PLAYERS.
+    // Major 1: the server mode as the minor (mode 0 gives 2, 1 gives 1, 2
+    // gives 3; another mode sends nothing). playerId may be
+    // CNetLayer::PLAYERID_ALL_PLAYERS.
     virtual int SendServerToPlayerServerStatus(uint32_t playerId);
     // playerId may be CNetLayer::PLAYERID_ALL_SERVERADMINS.
     virtual int SendServerToServerAdminServerStatus(uint32_t playerId);

@@ -1,16 +1,18 @@
 #include "CQVSPlayer.h"
 
 #include "CGameObjectArray.h"
+#include "CLastUpdateObject.h"
 #include "CNetLayer.h"
+#include "CQVSArea.h"
 #include "CQVSCreature.h"
-#include "CQVSModule.h"
-#include "CQVSModuleServices.h"
+#include "CQVSCreatureStats.h"
+#include "CQVSPlayerLastUpdateObject.h"
 #include "CQelFile.h"
 #include "CResGFF.h"
-#include "CResIFO.h"
 #include "CResStruct.h"
 #include "CServerQelAppInternal.h"
 #include "PVXPaths.h"
+#include "QelNames.h"
 
 CQVSPlayer::Calls CQVSPlayer::s_cCalls;
 
@@ -22,83 +24,79 @@ CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-// An element of a "Mod_PlayerList": of "TEMP:pifo" read into memory, or of
-// the loaded module's own information resource, demanded while this lives.
-struct PlayerListElement {
-    std::vector<uint8_t> bytes;
-    CResGFF pifo;
-    CResGFF* gff = nullptr;
-    CResIFO* demanded = nullptr;
-    CResStruct element;
-
-    ~PlayerListElement() {
-        if (demanded != nullptr) {
-            demanded->Release();
-        }
-    }
-
-    int OpenPifo(int32_t index) {
-        if (!CQVSPlayer::ReadFileBytes(CQelString("TEMP:pifo"), CResIFO::RESOURCE_TYPE, bytes) ||
-            !pifo.LoadGFFFromMemory("IFO ", bytes.data(), static_cast<uint32_t>(bytes.size()))) {
-            return 0;
-        }
-        gff = &pifo;
-        return Find(index);
-    }
-
-    int OpenModule(int32_t index) {
-        CServerQelAppInternal* server = Server();
-        CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
-        if (module == nullptr || module->m_pRes == nullptr || module->m_pRes->Demand() == nullptr) {
-            return 0;
-        }
-        demanded = module->m_pRes;
-        if (!demanded->m_bLoaded) {
-            return 0;
-        }
-        gff = demanded;
-        return Find(index);
-    }
-
-    int Find(int32_t index) {
-        CResStruct top;
-        CResList list;
-        return index >= 0 && gff->GetTopLevelStruct(&top) && gff->GetList(&list, &top, "Mod_PlayerList") &&
-               gff->GetListElement(&element, &list, static_cast<uint32_t>(index));
-    }
-};
-
 }  // namespace
 
 CQVSPlayer::CQVSPlayer(uint32_t playerId)
     : m_nPlayerID(playerId),
       m_nLanguage(0),
+      m_nAreaTransition(-1),
+      m_bCheatFlag(0),
       m_nLoginState(LOGIN_NONE),
-      m_bModuleReady(0),
       m_oidNWSObject(kNoObject),
-      m_oidPCObject(kNoObject),
-      m_oidLastObjectControlled(kNoObject),
       m_nLastUpdateTime(0),
+      m_oidLastObjectControlled(kNoObject),
+      m_oidPCObject(kNoObject),
       m_bAllowedToSave(1),
-      m_nPlayerListIndex(-1),
       m_bRestoredFromPlayerList(0),
-      m_nSavedCharacterIndex(-1),
+      m_nPlayerListIndex(-1),
+      m_bPlayModuleCharacterListSubscribed(0),
+      m_pJournalState(new CQVSPlayerJournalState()),
+      m_pCharSheetGUI(new CQVSPlayerCharSheetGUI()),
+      m_pInventoryGUI(new CQVSPlayerInventoryGUI()),
+      m_pContainerGUI(new CQVSPlayerContainerGUI()),
+      m_pPlayerLastUpdateObject(nullptr),
       m_nCharacterType(CHARACTER_NONE),
-      m_bPlayModuleCharacterListSubscribed(0) {}
+      m_bModuleReady(0),
+      m_nSavedCharacterIndex(-1) {}
 
-CQVSPlayer::~CQVSPlayer() = default;
+CQVSPlayer::~CQVSPlayer() {
+    DeleteLastUpdateObjects();
+    while (CLastUpdatePartyObject* party = m_lLastUpdatePartyObjects.RemoveHead()) {
+        delete party;
+    }
+    delete m_pJournalState;
+    delete m_pCharSheetGUI;
+    delete m_pInventoryGUI;
+    delete m_pContainerGUI;
+    delete m_pPlayerLastUpdateObject;
+}
+
+void CQVSPlayer::DeleteLastUpdateObjects() {
+    while (CLastUpdateObject* record = m_lLastUpdateObjects.RemoveHead()) {
+        delete record;
+    }
+}
 
 CQVSObject* CQVSPlayer::GetGameObject() {
     CServerQelAppInternal* server = Server();
-    if (server == nullptr) {
+    CGameObject* object = server != nullptr ? server->GetGameObject(m_oidNWSObject) : nullptr;
+    if (object == nullptr || object->m_nObjectType <= CGameObject::OBJECT_TYPE_AREA) {
         return nullptr;
     }
-    CGameObject* object = server->GetGameObject(m_oidNWSObject);
-    return object != nullptr ? object->AsQVSObject() : nullptr;
+    return object->AsQVSObject();
 }
 
 void CQVSPlayer::SetGameObject(CQVSObject* object) {
-    m_oidNWSObject = object != nullptr ? object->m_idSelf : kNoObject;
+    CQVSObject* previous = GetGameObject();
+    CQVSArea* oldArea = previous != nullptr ? previous->GetArea() : nullptr;
+    if (object != nullptr) {
+        if (object->m_idSelf != m_oidNWSObject) {
+            m_pJournalState->m_bFullUpdate = 1;
+            ClearPlayerLastUpdateObject();
+        }
+        m_oidNWSObject = object->m_idSelf;
+    } else {
+        m_oidNWSObject = kNoObject;
+    }
+    CQVSArea* newArea = object != nullptr && Server() != nullptr ? object->GetArea() : nullptr;
+    if (newArea != oldArea) {
+        if (newArea != nullptr) {
+            newArea->IncrementPlayersInArea();
+        }
+        if (oldArea != nullptr) {
+            oldArea->DecrementPlayersInArea();
+        }
+    }
 }
 
 CQelString CQVSPlayer::GetPlayerName() {
@@ -107,6 +105,66 @@ CQelString CQVSPlayer::GetPlayerName() {
                                     ? server->m_pNetLayer->GetPlayerInfo(m_nPlayerID)
                                     : nullptr;
     return info != nullptr ? info->m_sPlayerName : CQelString();
+}
+
+void CQVSPlayer::SetAreaTransitionBMP(int transition, const CQelString& bitmap) {
+    m_nAreaTransition = transition;
+    if (transition == 1) {
+        m_sAreaTransitionBMP = bitmap;
+    }
+}
+
+int CQVSPlayer::PermittedToDisplayCharacterSheet(uint64_t id) {
+    CServerQelAppInternal* server = Server();
+    if (server == nullptr || server->GetCreatureByGameObjectID(id) == nullptr) {
+        return 0;
+    }
+    CQVSObject* own = GetGameObject();
+    return own != nullptr && own->AsQVSCreature() != nullptr && own->m_idSelf == id;
+}
+
+CLastUpdateObject* CQVSPlayer::GetLastUpdateObject(uint64_t id) {
+    for (CQelLinkedListNode* pos = m_lLastUpdateObjects.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        CLastUpdateObject* record = m_lLastUpdateObjects.GetAtPos(pos);
+        if (record->m_nId == id) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+CQVSPlayerLastUpdateObject* CQVSPlayer::CreateNewPlayerLastUpdateObject() {
+    delete m_pPlayerLastUpdateObject;
+    m_pPlayerLastUpdateObject = new CQVSPlayerLastUpdateObject();
+    m_pPlayerLastUpdateObject->ClearKnownPowerUses();
+    return m_pPlayerLastUpdateObject;
+}
+
+void CQVSPlayer::ClearPlayerLastUpdateObject() {
+    if (m_pPlayerLastUpdateObject == nullptr) {
+        return;
+    }
+    m_pPlayerLastUpdateObject->ClearActionQueue();
+    m_pPlayerLastUpdateObject->ClearKnownPowers();
+    m_pPlayerLastUpdateObject->ClearKnownPowerUses();
+    m_pPlayerLastUpdateObject->ClearPowerAddDeleteLists();
+    m_pPlayerLastUpdateObject->ClearFeats();
+}
+
+void CQVSPlayer::ClearPlayerOnDestroyGame() {
+    m_pInventoryGUI->m_pLastInventory->ClearContainer();
+    while (CLastUpdatePartyObject* party = m_lLastUpdatePartyObjects.RemoveHead()) {
+        delete party;
+    }
+    DeleteLastUpdateObjects();
+    delete m_pCharSheetGUI;
+    m_pCharSheetGUI = new CQVSPlayerCharSheetGUI();
+    delete m_pContainerGUI;
+    m_pContainerGUI = new CQVSPlayerContainerGUI();
+    delete m_pJournalState;
+    m_pJournalState = new CQVSPlayerJournalState();
+    delete m_pInventoryGUI;
+    m_pInventoryGUI = new CQVSPlayerInventoryGUI();
 }
 
 int CQVSPlayer::ReadFileBytes(const CQelString& aliasPath, uint16_t type, std::vector<uint8_t>& out) {
@@ -134,6 +192,14 @@ int CQVSPlayer::IsCharacterFile(const void* data, uint32_t size) {
     CResGFF gff;
     CResStruct top;
     return gff.LoadGFFFromMemory("QIC ", data, size) && gff.GetTopLevelStruct(&top);
+}
+
+// The connect name is used as it is, never cleaned: a name the save code's
+// sanitiser would change is refused, so safe names still match exactly.
+int CQVSPlayer::IsSafeFolderName(const CQelString& name) {
+    const char* text = name.CStr();
+    return text != nullptr && text[0] != '\0' && text[0] != '.' && QelSanitizeName(name) == text &&
+           IsSafePathComponent(text);
 }
 
 CQVSCreature* CQVSPlayer::NewCharacterCreature(uint64_t id, uint8_t type) {
@@ -184,153 +250,10 @@ void CQVSPlayer::DropCharacterCreature(CQVSCreature* creature) {
     DestroyCharacterObject(creature);
 }
 
-int CQVSPlayer::LoadCreatureData(const CQelString& aliasPath, const CResRef& file, CQVSCreature* creature) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(aliasPath, kCharacterResourceType, bytes)) {
-        return 0;
-    }
-    m_cCharacterFile = file;
-    CResGFF gff;
-    CResStruct top;
-    if (!gff.LoadGFFFromMemory("QIC ", bytes.data(), static_cast<uint32_t>(bytes.size())) ||
-        !gff.GetTopLevelStruct(&top)) {
-        return 1;
-    }
-    // Without the creature reader the creature stays as created.
-    if (g_cQVSModuleServices.LoadCreature != nullptr &&
-        !g_cQVSModuleServices.LoadCreature(creature, &gff, &top, 0)) {
-        return 1;
-    }
-    return 0;
-}
-
 CQelString CQVSPlayer::CharacterFolder(uint8_t type) {
     CQelString folder("SERVERVAULT:");
     if (type == CHARACTER_PLAYER_FOLDER) {
         folder = folder + GetPlayerName() + "\\";
     }
     return folder;
-}
-
-int CQVSPlayer::LoadLocalCharacter() {
-    CQVSCreature* creature = NewCharacterCreature(kNoObject, CHARACTER_LOCAL);
-    if (creature == nullptr) {
-        return 1;
-    }
-    int result = LoadCreatureData(CQelString("TEMP:temp_char"), CResRef("temp_char"), creature);
-    if (s_cCalls.AddToParty != nullptr) {
-        s_cCalls.AddToParty(creature);
-    }
-    if (result != 0) {
-        DropCharacterCreature(creature);
-    }
-    return result;
-}
-
-int CQVSPlayer::LoadServerCharacter(const CResRef& file, int inPlayerFolder) {
-    CQelString name;
-    file.CopyToString(name);
-    // The file name and the player's folder come from the client.
-    if (!IsSafePathComponent(name.CStr()) ||
-        (inPlayerFolder && !IsSafePathComponent(GetPlayerName().CStr()))) {
-        return 1;
-    }
-    CQVSCreature* creature = NewCharacterCreature(kNoObject, CHARACTER_SERVER_VAULT);
-    if (creature == nullptr) {
-        return 1;
-    }
-    CQelString path =
-        CharacterFolder(inPlayerFolder ? CHARACTER_PLAYER_FOLDER : CHARACTER_SERVER_VAULT) + name;
-    int result = LoadCreatureData(path, file, creature);
-    if (result != 0) {
-        DropCharacterCreature(creature);
-    }
-    return result;
-}
-
-int CQVSPlayer::LoadCharacterFromIFO(int32_t index, int restore, int postProcess) {
-    bool fromPifo = index == -1;
-    PlayerListElement file;
-    if (!(fromPifo ? file.OpenPifo(m_nSavedCharacterIndex) : file.OpenModule(index))) {
-        return 0;
-    }
-    int found = 0;
-    uint64_t id =
-        file.gff->ReadFieldDWORD(&file.element, "ObjectId", found, static_cast<uint32_t>(kNoObject));
-    // A character from "TEMP:pifo" enters the new module with a new id.
-    CQVSCreature* creature = NewCharacterCreature(fromPifo ? kNoObject : id, CHARACTER_NONE);
-    if (creature == nullptr) {
-        return 0;
-    }
-    if (s_cCalls.AddToParty != nullptr) {
-        s_cCalls.AddToParty(creature);
-    }
-    if (g_cQVSModuleServices.LoadCreature != nullptr &&
-        !g_cQVSModuleServices.LoadCreature(creature, file.gff, &file.element, restore && !fromPifo)) {
-        DropCharacterCreature(creature);
-        return 0;
-    }
-    Vector position(file.gff->ReadFieldFLOAT(&file.element, "XPosition", found, 0.0f),
-                    file.gff->ReadFieldFLOAT(&file.element, "YPosition", found, 0.0f),
-                    file.gff->ReadFieldFLOAT(&file.element, "ZPosition", found, 0.0f));
-    Vector orientation(file.gff->ReadFieldFLOAT(&file.element, "XOrientation", found, 1.0f),
-                       file.gff->ReadFieldFLOAT(&file.element, "YOrientation", found, 0.0f),
-                       file.gff->ReadFieldFLOAT(&file.element, "ZOrientation", found, 0.0f));
-    creature->SetPosition(position, 0, 0, 0);
-    creature->SetOrientation(orientation);
-    m_bRestoredFromPlayerList = restore && !fromPifo;
-    (void)postProcess;
-    return 1;
-}
-
-int CQVSPlayer::GetCharacterInfoFromIFO(uint8_t& classCount, int32_t* classes, uint8_t* classLevels,
-                                        uint32_t& experience) {
-    PlayerListElement file;
-    if (!file.OpenModule(m_nPlayerListIndex)) {
-        return 0;
-    }
-    ReadCharacterInfo(file.gff, &file.element, classCount, classes, classLevels, experience);
-    return 1;
-}
-
-void CQVSPlayer::ReadCharacterInfo(const CResGFF* gff, const CResStruct* element, uint8_t& classCount,
-                                   int32_t* classes, uint8_t* classLevels, uint32_t& experience) {
-    int found = 0;
-    experience = gff->ReadFieldDWORD(element, "Experience", found, 0);
-    classCount = 0;
-    CResList list;
-    if (!gff->GetList(&list, element, "ClassList")) {
-        return;
-    }
-    uint32_t count = gff->GetListCount(&list);
-    // A creature has two classes at most.
-    for (uint32_t i = 0; i < count && classCount < 2; ++i) {
-        CResStruct entry;
-        if (!gff->GetListElement(&entry, &list, i)) {
-            break;
-        }
-        classes[classCount] = gff->ReadFieldINT(&entry, "Class", found, -1);
-        classLevels[classCount] = static_cast<uint8_t>(gff->ReadFieldSHORT(&entry, "ClassLevel", found, 0));
-        ++classCount;
-    }
-}
-
-int CQVSPlayer::SaveServerCharacter() {
-    if (m_nCharacterType != CHARACTER_SERVER_VAULT && m_nCharacterType != CHARACTER_PLAYER_FOLDER) {
-        return 0;
-    }
-    CQVSObject* object = GetGameObject();
-    CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
-    CQelString name;
-    m_cCharacterFile.CopyToString(name);
-    if (creature == nullptr || s_cCalls.SaveCreature == nullptr || !IsSafePathComponent(name.CStr()) ||
-        (m_nCharacterType == CHARACTER_PLAYER_FOLDER && !IsSafePathComponent(GetPlayerName().CStr()))) {
-        return 0;
-    }
-    CResGFF gff;
-    CResStruct top;
-    if (!gff.CreateGFFFile(&top, "QIC ", "V2.0") || !s_cCalls.SaveCreature(creature, &gff, &top)) {
-        return 0;
-    }
-    return gff.WriteGFFFile(CharacterFolder(m_nCharacterType) + name, kCharacterResourceType);
 }

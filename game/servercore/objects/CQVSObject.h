@@ -223,6 +223,9 @@ public:
     static int AnimationWalking(int32_t animation);
     void TimeStampCameraAnimation();
     void DeleteDialog();
+    // Hands a player's reply to the object's running conversation; 0 when
+    // none runs.
+    virtual int ReplyDialog(uint32_t playerId, uint32_t reply, int flag, uint32_t value, int arg);
 
     // Action queue.
     // Each value points at the value (for type 5 it is the script situation,

@@ -355,4 +355,5 @@ void CServerQelAppInternal::InstallServerHooks() {
     InstallAreaUpdateCalls();
     InstallScriptCalls();
     ScriptEventCalls::Install();
+    CQVSPlayer::InstallCalls();
 }

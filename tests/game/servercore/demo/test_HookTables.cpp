@@ -525,6 +525,11 @@ protected:
                 ROW(t, SaveCreature),
                 ROW(t, AddToParty),
                 ROW(t, GetAppearanceType),
+                ROW(t, ReadStats),
+                ROW(t, ReadItems),
+                ROW(t, ReadRest),
+                ROW(t, PostProcess),
+                ROW(t, UpdateCombatInformation),
             });
         }
         return rows;
@@ -645,7 +650,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSModuleServices::AddGameInProgress", kStory},
         {"CQVSModuleServices::RemoveGameInProgress", kStory},
         {"CQVSModuleServices::MovePlayerToArea", kCreatures},
-        {"CQVSModuleServices::ClearPlayerOnDestroyGame", kMessages},
         {"CQVSModuleServices::LoadCreature", kCreatures},
         {"CQVSModuleServices::SetSpawnedIn", kCreatures},
         {"CQVSModuleServices::GetFreeDiskSpace", kOwn},
@@ -666,7 +670,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CSaveGameServices::GetCheatUsed", kStory},
         {"CSaveGameServices::GetSaveNumber", kStory},
         {"CSaveGameServices::SendSaveGameStatus", kMessages},
-        {"CSaveGameServices::SaveServerCharacter", kMessages},
         {"CSaveGameServices::GetGameplayHint", kClient},
         {"CSaveGameServices::GetStoryHint", kClient},
         {"CSaveGameServices::GetLiveContentName", kClient},
@@ -710,7 +713,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSDoor::Calls::IsPlayerCharacter", kCreatures},
         {"CQVSDoor::Calls::StartGlobalFade", kClient},
         {"CQVSDoor::Calls::StopGlobalFade", kClient},
-        {"CQVSDoor::Calls::SetAreaTransitionBMP", kMessages},
 
         {"CQVSTrigger::Calls::GetDifficulty", kClient},
         {"CQVSTrigger::Calls::IsPartyHealthy", kCreatures},
@@ -722,11 +724,9 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSTrigger::Calls::TakeKey", kItems},
         {"CQVSTrigger::Calls::StartGlobalFade", kClient},
         {"CQVSTrigger::Calls::StopGlobalFade", kClient},
-        {"CQVSTrigger::Calls::SetAreaTransitionBMP", kMessages},
 
         {"CQVSPlaceable::Calls::GetDifficulty", kClient},
         {"CQVSPlaceable::Calls::SendContainerOpen", kMessages},
-        {"CQVSPlaceable::Calls::GetContainerViewers", kMessages},
         {"CQVSPlaceable::Calls::LoadItem", kItems},
         {"CQVSPlaceable::Calls::SaveItem", kItems},
         {"CQVSPlaceable::Calls::DestroyItem", kItems},
@@ -760,6 +760,11 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSPlayer::Calls::SaveCreature", kCreatures},
         {"CQVSPlayer::Calls::AddToParty", kStory},
         {"CQVSPlayer::Calls::GetAppearanceType", kCreatures},
+        {"CQVSPlayer::Calls::ReadStats", kCombat},
+        {"CQVSPlayer::Calls::ReadItems", kCreatures},
+        {"CQVSPlayer::Calls::ReadRest", kCreatures},
+        {"CQVSPlayer::Calls::PostProcess", kCreatures},
+        {"CQVSPlayer::Calls::UpdateCombatInformation", kCombat},
 
         {"CQVSObjectActionHandlers::Calls::GetAnimationLength", kClient},
         {"CQVSObjectActionHandlers::Calls::PlayOneShotSound", kClient},

@@ -9,6 +9,7 @@
 #include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CQelFile.h"
+#include "CQelResMan.h"
 #include "CResGFF.h"
 #include "CResIFO.h"
 #include "CResStruct.h"
@@ -105,6 +106,10 @@ protected:
     }
     void TearDown() override {
         ServerTest::TearDown();
+        if (man != nullptr) {
+            g_pQelResMan = nullptr;
+            man.reset();
+        }
         g_cQVSModuleServices = CQVSModuleServices{};
         CQVSPlayer::s_cCalls = CQVSPlayer::Calls{};
         g_pQelBase = nullptr;
@@ -158,6 +163,7 @@ protected:
     }
 
     std::unique_ptr<CQelBase> base;
+    std::unique_ptr<CQelResMan> man;
 };
 
 TEST_F(PlayersTest, RequestKindsLoadTheirCharacter) {
@@ -227,6 +233,9 @@ TEST_F(PlayersTest, RequestKindsLoadTheirCharacter) {
 }
 
 TEST_F(PlayersTest, ModuleMoveLoadsTheStoredCharacterWithANewId) {
+    // Stored player characters are read through the resource search.
+    man = std::make_unique<CQelResMan>();
+    g_pQelResMan = man.get();
     WriteAliasFile("TEMP:pifo", CResIFO::RESOURCE_TYPE, PifoBytes());
     CQVSPlayer* player = Join(3, "Bob");
     player->m_nSavedCharacterIndex = 0;

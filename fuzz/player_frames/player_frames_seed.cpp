@@ -1,0 +1,77 @@
+// Writes one well-formed frame of every family the player's reader handles,
+// and a character file, into the corpus folder given as the argument.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GffWriter.h"
+#include "SeedCorpus.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+void Add(Bytes& out, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) {
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+}
+
+void AddText(Bytes& out, const std::string& text) {
+    Add(out, static_cast<uint32_t>(text.size()), 4);
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+// Mode byte, 'p', major, minor, body.
+Bytes Frame(uint8_t mode, uint8_t major, uint8_t minor, const Bytes& body) {
+    Bytes out{mode, 'p', major, minor};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::string Text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> seeds;
+    seeds.push_back(Text(Frame(2, 1, 0, {})));
+    seeds.push_back(Text(Frame(3, 4, 3, {})));
+    Bytes gold;
+    Add(gold, 0x7F000000, 4);
+    Add(gold, 0, 4);
+    Add(gold, 50, 4);
+    Add(gold, 0, 12);
+    seeds.push_back(Text(Frame(2, 8, 1, gold)));
+    Bytes tell;
+    Add(tell, 1, 4);
+    AddText(tell, "Ada");
+    AddText(tell, "hello");
+    seeds.push_back(Text(Frame(2, 9, 4, tell)));
+    Bytes reply;
+    Add(reply, 0x80000001u, 4);
+    Add(reply, 0, 4);
+    Add(reply, 2, 4);
+    reply.push_back(1);
+    Add(reply, 0, 4);
+    seeds.push_back(Text(Frame(2, 20, 3, reply)));
+    Bytes sheet{1};
+    Add(sheet, 0x80000001u, 4);
+    Add(sheet, 0, 4);
+    seeds.push_back(Text(Frame(2, 21, 1, sheet)));
+    seeds.push_back(Text(Frame(2, 22, 0, {7, 0})));
+    seeds.push_back(Text(Frame(2, 37, 1, {})));
+    seeds.push_back(Text(Frame(2, 43, 1, {})));
+    seeds.push_back(Text(Frame(2, 47, 0, {1, 0, 0, 0})));
+    seeds.push_back(Text(Frame(2, 49, 1, {})));
+    const std::string file = qeltest::WriteGffBytes("QIC ", [](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldBYTE(&top, 1, "StealthMode");
+        gff.WriteFieldINT(&top, 2, "CreatureSize");
+        gff.WriteFieldBYTE(&top, 1, "PM_IsDisguised");
+        gff.WriteFieldWORD(&top, 9, "PM_Appearance");
+    });
+    seeds.push_back(std::string(1, '\x80') + file);
+    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds(seeds));
+}

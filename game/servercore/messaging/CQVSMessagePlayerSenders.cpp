@@ -1,0 +1,106 @@
+// Senders the readers of the player's frames answer through: server status,
+// the character-sheet refusal and the character download.
+#include "CGameObjectArray.h"
+#include "CQVSCreature.h"
+#include "CQVSMessage.h"
+#include "CQVSPlayer.h"
+#include "CServerQelAppInternal.h"
+
+namespace {
+
+const uint8_t kMajorServerStatus = 1;
+const uint8_t kMajorGuiCharacterSheet = 21;
+const uint8_t kMinorNotPermitted = 2;
+const uint8_t kMajorCharacterDownload = 43;
+const uint8_t kMinorDownloadReply = 2;
+const uint8_t kMinorDownloadSaved = 3;
+
+CServerQelAppInternal* Server() {
+    return CServerQelAppInternal::s_pInternal;
+}
+
+}  // namespace
+
+int CQVSMessage::SendServerToPlayerServerStatus(uint32_t playerId) {
+    CServerQelAppInternal* server = Server();
+    if (server == nullptr) {
+        return 0;
+    }
+    uint8_t minor = 0;
+    switch (server->m_nServerMode) {
+        case CServerQelAppInternal::SERVER_MODE_NONE:
+            minor = 2;
+            break;
+        case CServerQelAppInternal::SERVER_MODE_LOADED:
+            minor = 1;
+            break;
+        case CServerQelAppInternal::SERVER_MODE_RUNNING:
+            minor = 3;
+            break;
+        default:
+            return 0;
+    }
+    return SendServerToPlayerMessage(playerId, kMajorServerStatus, minor, nullptr, 0);
+}
+
+int CQVSMessage::SendServerToPlayerGUICharacterSheet_NotPermitted(uint32_t playerId, uint64_t creatureId) {
+    CreateWriteMessage(sizeof(uint64_t), playerId, 1);
+    WriteOBJECTIDServer(creatureId);
+    uint8_t* frame = nullptr;
+    uint32_t length = 0;
+    if (!GetWriteMessage(&frame, &length)) {
+        return 0;
+    }
+    return SendServerToPlayerMessage(playerId, kMajorGuiCharacterSheet, kMinorNotPermitted, frame, length);
+}
+
+int CQVSMessage::SendServerToPlayerCharacterDownloadReply(CQVSPlayer* player) {
+    CQVSObject* object = player != nullptr ? player->GetGameObject() : nullptr;
+    if (object == nullptr || object->AsQVSCreature() == nullptr || !player->PackCreatureIntoMessage()) {
+        return 0;
+    }
+    uint8_t* frame = nullptr;
+    uint32_t length = 0;
+    if (!GetWriteMessage(&frame, &length)) {
+        return 0;
+    }
+    return SendServerToPlayerMessage(player->m_nPlayerID, kMajorCharacterDownload, kMinorDownloadReply, frame,
+                                     length);
+}
+
+int CQVSMessage::SendServerToPlayerCharacterDownloadFail(CQVSPlayer* player) {
+    if (player == nullptr || !player->SaveServerCharacter()) {
+        return 0;
+    }
+    CQelString file;
+    player->m_cCharacterFile.CopyToString(file);
+    CreateWriteMessage(64, player->m_nPlayerID, 1);
+    WriteCQelString(file);
+    WriteBOOL(player->m_nCharacterType == CQVSPlayer::CHARACTER_PLAYER_FOLDER);
+    uint8_t* frame = nullptr;
+    uint32_t length = 0;
+    if (!GetWriteMessage(&frame, &length)) {
+        return 0;
+    }
+    return SendServerToPlayerMessage(player->m_nPlayerID, kMajorCharacterDownload, kMinorDownloadSaved, frame,
+                                     length);
+}
+
+// Chat delivery and the player list come with the server-to-player
+// catalogue; until then nothing is sent.
+int CQVSMessage::SendServerToPlayerChatMessage(uint8_t, uint64_t, const CQelString&, uint32_t,
+                                               const CQelString&) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerQuickChatMessage(uint64_t, uint16_t) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerPlayerList_Add(uint32_t, CQVSPlayer*) {
+    return 0;
+}
+
+int CQVSMessage::SendServerToPlayerPlayerList_All(CQVSPlayer*) {
+    return 0;
+}
