@@ -9,6 +9,7 @@ unsigned char g_nBitsPerPixel = 32;
 unsigned g_nDesiredFullScreenRefreshRate = 0;
 HWND g_hRenderWnd = nullptr;
 unsigned char gMac_ShadersNeedInit = 1;
+unsigned char gMac_GammaShaderNeedsInit = 1;
 float g_fGammaExponent = 1.0f;
 
 unsigned enableTranslationTable[OZM_ENABLE_COUNT] = {GL_BLEND,

@@ -15,6 +15,9 @@ extern HWND g_hRenderWnd;
 // 1 after the device made a new GL context: the swap's helper programs must
 // be built again for it.
 extern unsigned char gMac_ShadersNeedInit;
+// 1 after the device made a new GL context: the gamma-correction program
+// must be built again for it.
+extern unsigned char gMac_GammaShaderNeedsInit;
 // Exponent of the gamma-correction pass.
 extern float g_fGammaExponent;
 
