@@ -123,8 +123,32 @@ SDL_GLContext CreateGlContext(SDL_Window* window, int depth, int stencil, int sa
     return SDL_GL_CreateContext(window);
 }
 
+namespace {
+int sWindowSamples = 0;
+}  // namespace
+
+void SetWindowSamples(int samples) {
+    sWindowSamples = samples > 0 ? samples : 0;
+}
+
+int GetWindowSamples() {
+    return sWindowSamples;
+}
+
+SDL_Window* CreateGlWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+    for (int samples = sWindowSamples;; samples /= 2) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples != 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        SDL_Window* window = _CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL);
+        if (window != nullptr || samples == 0)
+            return window;
+    }
+}
+
 SDL_Window* CreateTempHiddenWindow(int display) {
     const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     return _CreateWindow("", centred, centred, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
 

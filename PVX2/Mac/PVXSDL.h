@@ -10,6 +10,8 @@
 // thread changes here.
 #include <SDL2/SDL.h>
 
+#include "PVXGLWindow.h"
+
 namespace PVX {
 namespace SDL {
 
@@ -41,6 +43,10 @@ void SetUseCoreProfile(bool useCoreProfile);
 // Sets depth, stencil, multisampling and sharing, then creates the context
 // for window (which also makes it current on the calling thread).
 SDL_GLContext CreateGlContext(SDL_Window* window, int depth, int stencil, int samples, bool share);
+// An OpenGL window with the samples of SetWindowSamples (PVXGLWindow.h);
+// when SDL refuses that count,
+// the largest count it accepts (halving down to 0).
+SDL_Window* CreateGlWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
 // A hidden 1 by 1 OpenGL window with an empty title, centred on display.
 SDL_Window* CreateTempHiddenWindow(int display);
 // UI thread only.

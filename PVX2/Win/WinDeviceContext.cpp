@@ -36,7 +36,11 @@ HDC_Mac::HDC_Mac(HWND_Mac* window) : mWindow(window) {
     mConstructing = false;
 }
 
+HDC_Mac::DeleteHook HDC_Mac::sDeleteHook = nullptr;
+
 HDC_Mac::~HDC_Mac() {
+    if (sDeleteHook != nullptr)
+        sDeleteHook(ToHDC());
     if (HBITMAP_Mac* bitmap = mSelectedBitmap) {
         bitmap->UnselectObject(this);
         bitmap->Release();
@@ -109,9 +113,9 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
     if (dc == nullptr)
         return 0;
     HDC_Mac* context = HDC_Mac::FromHDC(dc);
-    // Format numbers below 1 name no stored descriptor either: readers of the
-    // selection index the stored formats by it.
-    if (context->GetFormat(format) == nullptr)
+    // Negative numbers name the OpenGL binding's own formats (kept by that
+    // layer), so only 0 and numbers past the stored descriptors are refused.
+    if (format >= 0 && context->GetFormat(format) == nullptr)
         return 0;
     context->SelectFormat(format);
     return 1;

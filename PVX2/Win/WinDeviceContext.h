@@ -77,11 +77,17 @@ public:
     int GetSelectedFormat() const { return mPixelFormat; }
     void SelectFormat(int n) { mPixelFormat = n; }
 
+    // Called as any device context is deleted, so that a layer keeping data
+    // per device context (the OpenGL binding's format lists) forgets it.
+    typedef void (*DeleteHook)(HDC dc);
+    static void SetDeleteHook(DeleteHook hook) { sDeleteHook = hook; }
+
     HBITMAP_Mac* GetSelectedBitmap() const { return mSelectedBitmap; }
     void SetSelectedBitmap(HBITMAP_Mac* bitmap) { mSelectedBitmap = bitmap; }
     bool IsConstructing() const { return mConstructing; }
 
 private:
+    static DeleteHook sDeleteHook;
     std::vector<PIXELFORMATDESCRIPTOR> mFormats;  // format n is entry n - 1
     int mPixelFormat = 0;
     int mRefCount = 1;
@@ -104,7 +110,9 @@ HGDIOBJ GetStockObject(int object);
 // Appends the descriptor as it is: the new number of formats, which is the
 // number of the one appended; 0 for a null context or descriptor.
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format);
-// 0 for a null context or a format outside 1 to the number of formats.
+// 0 for a null context, format 0 or a format past the number of formats.
+// Negative formats are the OpenGL binding's (-n: its list's entry n) and
+// are taken as they are.
 BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* descriptor);
 // The selected format; 0 for a null context or none.
 int GetPixelFormat(HDC dc);

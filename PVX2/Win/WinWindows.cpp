@@ -148,7 +148,7 @@ HWND _CreateWindowEx_Core(bool wide, DWORD exStyle, const void* className, const
     }
     SDL_Window* sdlWindow = nullptr;
     if (!(className == nullptr && exStyle == kDesktopExStyle)) {
-        sdlWindow = PVX::SDL::_CreateWindow(title.c_str(), centred, centred, w, h, SDL_WINDOW_OPENGL);
+        sdlWindow = PVX::SDL::CreateGlWindow(title.c_str(), centred, centred, w, h, SDL_WINDOW_OPENGL);
         if (sdlWindow == nullptr)
             return nullptr;
     }

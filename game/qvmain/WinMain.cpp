@@ -11,10 +11,12 @@
 #include "GraphicsSettings.h"
 #include "ObjBase_Mac.h"
 #include "OverrideDirectories.h"
+#include "OzmAntiAliasing.h"
 #include "OzmBackEnd.h"
 #include "OzmConsole.h"
 #include "OzmGlobals.h"
 #include "OzmScene.h"
+#include "PVXGLWindow.h"
 #include "PVXPrefs.h"
 #include "PVXRuntime.h"
 #include "WinCursors.h"
@@ -97,6 +99,9 @@ int InitOpenGLWindow(HINSTANCE instance, int) {
     cls.lpszMenuName = nullptr;
     cls.lpszClassName = kRenderWindowClass;
     RegisterClassExA(&cls);
+    // The window's visual fixes its multisampling, so the anti-aliasing mode
+    // is asked for as the window is made.
+    PVX::SDL::SetWindowSamples(g_nAliasingMode);
     HWND window = CreateWindowExA(kRenderWindowExStyle, kRenderWindowClass, PVX::GetAppName(),
                                   kRenderWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);

@@ -5,3 +5,11 @@ COzmTexture* OzmTextureGetReference(const char*, const char*) {
 }
 
 void OzmTextureRelease(COzmTexture*) {}
+
+int OzmTextureMakeCurrent() {
+    return 1;
+}
+
+void OzmTextureRefreshAll() {}
+
+void OzmTextureClearAll() {}

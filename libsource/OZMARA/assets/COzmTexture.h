@@ -13,3 +13,14 @@ public:
 COzmTexture* OzmTextureGetReference(const char* name, const char* palette);
 // One user less; the texture goes with its last user. Null does nothing.
 void OzmTextureRelease(COzmTexture* texture);
+
+// The texture cache's steps the renderer device runs. Without the cache
+// they have nothing to do.
+// The per-frame step: builds and uploads the textures queued for refresh;
+// its result is what OzmMakeCurrent hands back (1).
+int OzmTextureMakeCurrent();
+// After the GL render system starts: reloads the debug font and re-applies
+// the texture memory budget.
+void OzmTextureRefreshAll();
+// Does nothing, by design.
+void OzmTextureClearAll();

@@ -1,56 +1,74 @@
 #include "COzmInternalGL.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "COzmTexture.h"
+#include "GLRender.h"
+#include "MacWGL.h"
+#include "OzmAntiAliasing.h"
+#include "OzmBackEnd.h"
+#include "OzmGL.h"
+#include "OzmGLExt.h"
 #include "OzmGlobals.h"
-#include "OzmWGL.h"
+#include "VertexProgram.h"
 #include "WinDeviceContext.h"
 #include "WinMsgPump.h"
 #include "WinMsgWndProc.h"
-
-COzmara* g_pOzmara = nullptr;
-
-COzmInternalGL* COzmInternalGL::OzmaraInstance = nullptr;
-int COzmInternalGL::OzmaraCount = 0;
-unsigned short COzmInternalGL::m_nColorDepth = 0;
-unsigned short COzmInternalGL::m_nDepthBits = 0;
 
 namespace {
 
 const DWORD kStyleFullScreen = 0x82000000u;  // popup, clip children
 const DWORD kStyleWindowed = 0x02CF0000u;    // overlapped window, clip children
+const DWORD kStyleEditorFullScreen = 0x80000000u;  // popup
+const DWORD kStyleEditorWindowed = 0x40000000u;    // child
 const UINT kFrameChangedNoCopyBits = 0x120u;
+const LONG kCdsTest = 2;
 
-bool SameMode(const DEVMODEA& mode, unsigned width, unsigned height, unsigned char bits, unsigned refresh) {
-    return mode.dmPelsWidth == width && mode.dmPelsHeight == height && mode.dmBitsPerPel == bits &&
-           mode.dmDisplayFrequency == refresh;
+HWND InsertAfter(int value) {
+    return reinterpret_cast<HWND>(static_cast<intptr_t>(value));
 }
+
+void* GetProc(const char* name) {
+    return wglGetProcAddress(name);
+}
+
+struct StandardProgram {
+    VertexProgram** program;
+    const char* const* text;
+    bool lit;
+};
+
+// The programs every start builds, in order.
+const StandardProgram kStandardPrograms[] = {
+    {&g_pBumpyShinySkinPass1, &szBumpyShinySkinVPARB, false},
+    {&g_pBumpyShinySkinPass2, &szSkinVPARB, true},
+    {&g_pBumpyShinyPass1, &szStandardVPARB, true},
+    {&g_pBumpyShinyPass2, &szStandardFogVPARB, false},
+    {&g_pBumpyShinyPass3, &szStandardVPARB, true},
+    {&g_pBumpyShinyPass4, &szBumpyShinyVPARB, false},
+    {&g_pBumpyShinyPass5, &szBumpyShinyVPARB, false},
+    {&g_pSkinBumpedOutVP, &szSkinBumpedOutVPARB, false},
+    {&g_pSkinBumpedOutWithTangentVP, &szSkinBumpedOutVPARB, false},
+    {&g_pBumpedOutVP, &szBumpedOutVPARB, false},
+};
+
+VertexProgram** const kProgramGlobals[] = {
+    &g_pBumpyShinySkinPass1, &g_pBumpyShinySkinPass2, &g_pBumpyShinySkinPass2_3bone, &g_pBumpyShinyPass1,
+    &g_pBumpyShinyPass2,     &g_pBumpyShinyPass3,     &g_pBumpyShinyPass4,          &g_pBumpyShinyPass5,
+    &g_pSkinBumpedOutVP,     &g_pSkinBumpedOutWithTangentVP, &g_pBumpedOutVP,
+};
 
 }  // namespace
 
-COzmara* NewCOzmara() {
-    if (COzmInternalGL::OzmaraInstance == nullptr)
-        COzmInternalGL::OzmaraInstance = new COzmInternalGL();
-    ++COzmInternalGL::OzmaraCount;
-    return COzmInternalGL::OzmaraInstance;
-}
-
-void DestroyCOzmara() {
-    if (COzmInternalGL::OzmaraInstance == nullptr)
-        return;
-    if (--COzmInternalGL::OzmaraCount > 0)
-        return;
-    delete COzmInternalGL::OzmaraInstance;
-    COzmInternalGL::OzmaraInstance = nullptr;
-    COzmInternalGL::OzmaraCount = 0;
-}
-
-COzmInternalGL::COzmInternalGL() {
-    std::memset(&m_sSavedMode, 0, sizeof(m_sSavedMode));
-    m_nColorDepth = 0;
-}
+COzmara* g_pOzmara = nullptr;
 
 COzmInternalGL::~COzmInternalGL() {
+    untrace(nullptr);
+    OzmStringsFree();
+    OzmFreeFont();
+    OzmDeleteAllFonts();
     ShutDown(1, 1);
 }
 
@@ -58,19 +76,15 @@ void COzmInternalGL::SwitchDisplayMode(unsigned width, unsigned height, unsigned
                                        int fullScreen) {
     bool full = false;
     if (fullScreen) {
-        DEVMODEA mode;
-        for (DWORD i = 0; std::memset(&mode, 0, sizeof(mode)), EnumDisplaySettingsA(nullptr, i, &mode); ++i) {
-            if (SameMode(mode, width, height, bits, refresh)) {
-                m_sSavedMode = mode;
-                ChangeDisplaySettingsA(&m_sSavedMode, CDS_FULLSCREEN);
-                m_bDisplayModeChanged = 1;
-                full = true;
-                break;
-            }
-        }
-        // An earlier full-screen start that was not shut down keeps its mode.
-        if (!full && m_bDisplayModeChanged)
+        if (FindMode(width, height, bits, refresh)) {
+            SwitchToSavedMode();
+            m_bDisplayModeChanged = 1;
             full = true;
+        } else if (m_bDisplayModeChanged) {
+            // An earlier full-screen start that was not shut down keeps its
+            // mode.
+            full = true;
+        }
     }
     m_bFullScreen = full ? 1 : 0;
 }
@@ -83,10 +97,41 @@ void COzmInternalGL::StyleWindow(HWND window, unsigned width, unsigned height) {
     const int outerWidth = outer.right - outer.left;
     const int outerHeight = outer.bottom - outer.top;
     if (!m_bFullScreen)
-        SetWindowPos(window, reinterpret_cast<HWND>(static_cast<intptr_t>(-2)), 0, 0, outerWidth, outerHeight,
-                     kFrameChangedNoCopyBits);
+        SetWindowPos(window, InsertAfter(-2), 0, 0, outerWidth, outerHeight, kFrameChangedNoCopyBits);
     SendMessageA(window, WM_SIZE, 0, MAKELPARAM(outerWidth, outerHeight));
     ShowWindow_Win32(window, 1);
+}
+
+int COzmInternalGL::ChooseMultisampledFormat(HDC dc, int colorBits, int depthBits) {
+    OzmSetAntiAliasingMode(g_nAliasingMode);
+    const int attributes[] = {WGL_DRAW_TO_WINDOW_ARB,
+                              1,
+                              WGL_ACCELERATION_ARB,
+                              WGL_FULL_ACCELERATION_ARB,
+                              WGL_COLOR_BITS_ARB,
+                              colorBits,
+                              WGL_ALPHA_BITS_ARB,
+                              8,
+                              WGL_DEPTH_BITS_ARB,
+                              std::min(depthBits, 24),
+                              WGL_DOUBLE_BUFFER_ARB,
+                              1,
+                              WGL_SAMPLE_BUFFERS_ARB,
+                              1,
+                              WGL_SAMPLES_ARB,
+                              g_nAliasingMode,
+                              WGL_STENCIL_BITS_ARB,
+                              8,
+                              0,
+                              0};
+    int format = 0;
+    UINT count = 0;
+    if (!wglChoosePixelFormatARB(dc, attributes, nullptr, 1, &format, &count) || count < 1 ||
+        !SetPixelFormat(dc, format, nullptr))
+        return 0;
+    m_nColorDepth = static_cast<unsigned short>(colorBits);
+    m_nDepthBits = 24;
+    return 1;
 }
 
 int COzmInternalGL::ChoosePlainPixelFormat(HDC dc) {
@@ -111,97 +156,193 @@ int COzmInternalGL::ChoosePlainPixelFormat(HDC dc) {
     return 1;
 }
 
+// The multisampled format when anti-aliasing is asked for, else the plain
+// one. The emulated format choice accepts any sample count, so a count the
+// driver cannot make shows only here: the context is then made once more
+// on the plain format, without multisampling.
+HGLRC COzmInternalGL::CreateContext(HDC dc, int colorBits, int depthBits) {
+    m_bMultisampled = 0;
+    if (g_nAliasingMode != 0 && ChooseMultisampledFormat(dc, colorBits, depthBits)) {
+        m_bMultisampled = 1;
+        if (HGLRC context = wglCreateContext(dc))
+            return context;
+        m_bMultisampled = 0;
+    }
+    if (!ChoosePlainPixelFormat(dc))
+        return nullptr;
+    // Without anti-aliasing the multisampling state follows the mode alone.
+    if (g_nAliasingMode == 0)
+        m_bMultisampled = 1;
+    return wglCreateContext(dc);
+}
+
+// A failed start releases the device context and gives the desktop its
+// mode back: the device does not run on a switched display.
+int COzmInternalGL::FailStart(HWND window, HDC dc) {
+    if (dc != nullptr)
+        ReleaseDC(window, dc);
+    if (m_bDisplayModeChanged) {
+        RestoreDesktop();
+        m_bDisplayModeChanged = 0;
+        m_bFullScreen = 0;
+    }
+    return 0;
+}
+
+void COzmInternalGL::StartBackEnd() {
+    OzmInitExtensions();
+    if (OzmVertexProgramsAvailable())
+        TrackMatrices();
+    GLRender::InitRenderSystem();
+    OzmTextureRefreshAll();
+    GLRender::InitializeImageSpaceSoftShadows();
+    GLRender::InitializeFrameBufferModifications();
+}
+
+void COzmInternalGL::BuildVertexPrograms() {
+    if (!OzmVertexProgramsAvailable())
+        return;
+    OzmGlEnable(enableTranslationTable[OZM_VERTEX_PROGRAM]);
+    for (const StandardProgram& standard : kStandardPrograms) {
+        const char* text = usearbvertexprograms ? *standard.text : cStandardVP;
+        *standard.program = new VertexProgram(text != nullptr ? text : "");
+        (*standard.program)->Enable(nullptr, standard.lit);
+    }
+    OzmGlDisable(enableTranslationTable[OZM_VERTEX_PROGRAM]);
+}
+
 int COzmInternalGL::Initialize(HWND, HWND renderWindow, unsigned width, unsigned height,
-                               unsigned char bitsPerPixel, unsigned refresh, int fullScreen, int, int) {
+                               unsigned char bitsPerPixel, unsigned refresh, int fullScreen, int colorBits,
+                               int depthBits) {
+    m_nHeadLightEnabled = -1;
     SwitchDisplayMode(width, height, bitsPerPixel, refresh, fullScreen);
     StyleWindow(renderWindow, width, height);
     HDC dc = GetDC(renderWindow);
     if (dc == nullptr)
-        return 0;
+        return FailStart(renderWindow, nullptr);
     m_nColorDepth = 32;
     m_nDepthBits = 24;
-    if (!ChoosePlainPixelFormat(dc)) {
-        ReleaseDC(renderWindow, dc);
-        return 0;
-    }
-    HGLRC context = wglCreateContext(dc);
-    if (context == nullptr) {
-        ReleaseDC(renderWindow, dc);
-        return 0;
-    }
+    HGLRC context = CreateContext(dc, colorBits, depthBits);
+    if (context == nullptr)
+        return FailStart(renderWindow, dc);
     if (!wglMakeCurrent(dc, context)) {
         wglDeleteContext(context);
-        ReleaseDC(renderWindow, dc);
-        return 0;
+        return FailStart(renderWindow, dc);
     }
-    m_hContext = context;
+    m_hGLContext = context;
     m_hDC = dc;
+    OzmGlLoad(GetProc);
+    StartBackEnd();
+    BuildVertexPrograms();
+    if (g_nAliasingMode > 0 && m_bMultisampled)
+        OzmGlEnable(enableTranslationTable[OZM_MULTISAMPLE]);
+    else if (g_nOldAliasingMode > 0)
+        OzmGlDisable(enableTranslationTable[OZM_MULTISAMPLE]);
+    // Fails where the display offers no swap control (as under Xvfb); the
+    // swaps then simply do not wait.
+    wglSwapIntervalEXT(GLRender::cm_bVSync ? 1 : 0);
     gMac_ShadersNeedInit = 1;
+    gMac_GammaShaderNeedsInit = 1;
     return 1;
 }
 
-bool COzmInternalGL::GetValidMode(unsigned* width, unsigned* height, unsigned char* bitsPerPixel,
-                                  unsigned* refresh, bool adjust) {
-    DEVMODEA best;
-    std::memset(&best, 0, sizeof(best));
-    bool found = false;
-    DEVMODEA mode;
-    for (DWORD i = 0; std::memset(&mode, 0, sizeof(mode)), EnumDisplaySettingsA(nullptr, i, &mode); ++i) {
-        const bool fits = mode.dmPelsWidth <= *width && mode.dmPelsHeight <= *height &&
-                          mode.dmBitsPerPel <= *bitsPerPixel &&
-                          (*refresh == 0 || mode.dmDisplayFrequency <= *refresh);
-        const bool notSmaller = mode.dmPelsWidth >= best.dmPelsWidth &&
-                                mode.dmPelsHeight >= best.dmPelsHeight &&
-                                mode.dmBitsPerPel >= best.dmBitsPerPel;
-        if (!fits || !notSmaller)
-            continue;
-        const bool sameSize = mode.dmPelsWidth == best.dmPelsWidth &&
-                              mode.dmPelsHeight == best.dmPelsHeight &&
-                              mode.dmBitsPerPel == best.dmBitsPerPel;
-        if (found && sameSize && mode.dmDisplayFrequency < best.dmDisplayFrequency)
-            continue;
-        best = mode;
-        found = true;
+int COzmInternalGL::InitEditor(HWND, HWND renderWindow, unsigned width, unsigned height,
+                               unsigned char bitsPerPixel, unsigned refresh, int fullScreen) {
+    ShowWindow_Win32(renderWindow, 0);
+    bool full = false;
+    if (fullScreen) {
+        if (FindMode(width, height, bitsPerPixel, refresh)) {
+            if (DisplayModes().Change(&m_sSavedMode, kCdsTest) != 0)
+                return 0;
+            SwitchToSavedMode();
+            m_bDisplayModeChanged = 1;
+            full = true;
+        } else if (m_bDisplayModeChanged) {
+            full = true;
+        } else {
+            ShowWindow_Win32(renderWindow, 1);
+            return 0;
+        }
     }
-    if (!found)
-        return false;
-    if (adjust) {
-        *width = best.dmPelsWidth;
-        *height = best.dmPelsHeight;
-        *bitsPerPixel = static_cast<unsigned char>(best.dmBitsPerPel);
-        *refresh = best.dmDisplayFrequency;
-        return true;
+    m_bFullScreen = full ? 1 : 0;
+    HDC dc = GetDC(renderWindow);
+    if (dc == nullptr)
+        return 0;
+    ReleaseDC(renderWindow, dc);
+    const DWORD style = full ? kStyleEditorFullScreen : kStyleEditorWindowed;
+    SetWindowLongPtrA(renderWindow, GWL_STYLE, static_cast<LONG_PTR>(style));
+    RECT outer{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    AdjustWindowRect(&outer, style, 0);
+    SetWindowPos(renderWindow, InsertAfter(full ? -1 : -2), 0, 0, outer.right - outer.left,
+                 outer.bottom - outer.top, kFrameChangedNoCopyBits);
+    SetWindowPos(renderWindow, nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
+                 kFrameChangedNoCopyBits);
+    SendMessageA(renderWindow, WM_SIZE, 0, MAKELPARAM(width, height));
+    ShowWindow_Win32(renderWindow, 1);
+    static bool sEditorStarted = false;
+    if (sEditorStarted)
+        return 1;
+    sEditorStarted = true;
+    OzmInitExtensions();
+    if (OzmVertexProgramsAvailable()) {
+        g_pBumpyShinySkinPass1 = new VertexProgram(szBumpyShinySkinVPARB != nullptr ? szBumpyShinySkinVPARB : "");
+        g_pBumpyShinySkinPass1->Enable(nullptr, false);
+        g_pBumpyShinySkinPass2 = new VertexProgram(szSkinVPARB);
+        g_pBumpyShinySkinPass2->Enable(nullptr, true);
+        g_pBumpyShinySkinPass2_3bone = new VertexProgram(cSkin3BoneVP);
+        g_pBumpyShinySkinPass2_3bone->Enable(nullptr, true);
+        g_pBumpyShinyPass1 = new VertexProgram(szStandardVPARB);
+        g_pBumpyShinyPass1->Enable(nullptr, true);
+        g_pBumpyShinyPass2 = new VertexProgram(szStandardVPARB);
+        g_pBumpyShinyPass2->Enable(nullptr, false);
+        g_pBumpyShinyPass3 = new VertexProgram(szStandardVPARB);
+        g_pBumpyShinyPass3->Enable(nullptr, true);
+        g_pBumpyShinyPass4 = new VertexProgram(szBumpyShinyVPARB != nullptr ? szBumpyShinyVPARB : "");
+        g_pBumpyShinyPass4->Enable(nullptr, false);
+        g_pBumpyShinyPass5 = new VertexProgram(szBumpyShinyVPARB != nullptr ? szBumpyShinyVPARB : "");
+        g_pBumpyShinyPass5->Enable(nullptr, false);
     }
-    return SameMode(best, *width, *height, *bitsPerPixel, *refresh);
+    return 1;
 }
 
-void COzmInternalGL::RestoreDesktopDisplayMode() {
-    ResetGammaRamp(1.0f, 1);
-    if (m_bDisplayModeChanged)
-        ChangeDisplaySettingsA(nullptr, 0);
-}
-
-void COzmInternalGL::RestoreOzmaraDisplayMode() {
-    ResetGammaRamp(m_fGamma, 1);
-    if (m_bDisplayModeChanged)
-        ChangeDisplaySettingsA(&m_sSavedMode, CDS_FULLSCREEN);
+void COzmInternalGL::Reshape(int width, int height) {
+    if (m_hGLContext == nullptr)
+        return;
+    m_nWidth = width;
+    m_nHeight = height;
+    g_nScreenWidth = static_cast<unsigned>(width);
+    g_nScreenHeight = static_cast<unsigned>(height);
+    OzmGlViewport(0, 0, width != 0 ? width : 1, height != 0 ? height : 1);
 }
 
 void COzmInternalGL::ShutDown(int full, int restoreDesktop) {
-    if (m_hContext != nullptr) {
+    VertexProgramManager::ResetVertexPrograms();
+    for (VertexProgram** program : kProgramGlobals) {
+        delete *program;
+        *program = nullptr;
+    }
+    if (full)
+        OzmTextureClearAll();
+    GLRender::Shutdown(full);
+    std::free(szBumpyShinyVPARB);
+    szBumpyShinyVPARB = nullptr;
+    std::free(szBumpyShinySkinVPARB);
+    szBumpyShinySkinVPARB = nullptr;
+    if (m_hGLContext != nullptr) {
         wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(m_hContext);
-        m_hContext = nullptr;
+        wglDeleteContext(m_hGLContext);
+        m_hGLContext = nullptr;
+        OzmGlUnload();
     }
     if (m_bDisplayModeChanged) {
         if (restoreDesktop)
-            ChangeDisplaySettingsA(nullptr, 0);
+            RestoreDesktop();
         m_bDisplayModeChanged = 0;
         m_bFullScreen = 0;
     }
     if (full)
         ResetGammaRamp(1.0f, 0);
-    // The context taken in Initialize goes with the window it belongs to.
+    // The device context taken in Initialize goes before its window.
     if (m_hDC != nullptr) {
         ReleaseDC(g_hRenderWnd, m_hDC);
         m_hDC = nullptr;
@@ -210,15 +351,4 @@ void COzmInternalGL::ShutDown(int full, int restoreDesktop) {
         DestroyWindow(g_hRenderWnd);
         g_hRenderWnd = nullptr;
     }
-}
-
-int COzmInternalGL::ResetGammaRamp(float gamma, int temporary) {
-    if (!temporary)
-        m_fGamma = gamma;
-    HDC dc = GetDC(g_hRenderWnd);
-    if (dc == nullptr)
-        return 0;
-    g_fGammaExponent = gamma;
-    ReleaseDC(g_hRenderWnd, dc);
-    return 1;
 }

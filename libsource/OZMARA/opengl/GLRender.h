@@ -13,6 +13,16 @@ public:
     static constexpr int kLockWrite = 1;
     static constexpr int kLockRead = 8;
 
+    // Buffer swaps wait for vertical synchronisation (applied at every
+    // device start).
+    static bool cm_bVSync;
+    // What the renderer device runs after it made a context current, and
+    // at shut-down (full also drops what outlives a mode change).
+    static void InitRenderSystem();
+    static void Shutdown(int full);
+    static void InitializeImageSpaceSoftShadows();
+    static void InitializeFrameBufferModifications();
+
     // The gamma-correction pass over the finished frame. Draws nothing until
     // the frame-buffer effects exist (the exponent is kept in
     // g_fGammaExponent).

@@ -1,5 +1,7 @@
 #include "OzmBackEnd.h"
 
+#include <cstdio>
+
 float g_fOzmPauseOverlayColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 int g_bOzmVertexBuffersWriteOnly = 1;
 
@@ -9,9 +11,17 @@ void OzmRenderStrings() {}
 
 void OzmPrintString(char*, int, int) {}
 
-int OzmMakeCurrent() {
-    return 1;
+char* untrace(char*) {
+    static char text[48];
+    std::snprintf(text, sizeof(text), "deleted %d trace commands", 0);
+    return text;
 }
+
+void OzmStringsFree() {}
+
+void OzmFreeFont() {}
+
+void OzmDeleteAllFonts() {}
 
 void OzmSetPauseOverlayColor(float red, float green, float blue, float alpha) {
     g_fOzmPauseOverlayColor[0] = red;

@@ -9,8 +9,19 @@ void OzmRenderStrings();
 // Draws nothing, by design.
 void OzmPrintString(char* text, int column, int row);
 
-// The per-frame renderer step before drawing; 1.
+// The per-frame renderer step before drawing: samples the free memory into
+// memoryfree and runs the texture cache's step, whose result it returns.
 int OzmMakeCurrent();
+// KiB of free physical memory at the last OzmMakeCurrent.
+extern float memoryfree;
+
+// What the renderer device's destructor drops: the trace entries (all for
+// a null prefix; the text says how many), the posted debug strings, the
+// debug font and the GUI fonts. With no text layer there is nothing yet.
+char* untrace(char* prefix);
+void OzmStringsFree();
+void OzmFreeFont();
+void OzmDeleteAllFonts();
 
 void OzmSetPauseOverlayColor(float red, float green, float blue, float alpha);
 // The pause overlay's colour as last set (red, green, blue, alpha).

@@ -8,7 +8,10 @@ unsigned g_nScreenHeight = 600;
 unsigned char g_nBitsPerPixel = 32;
 unsigned g_nDesiredFullScreenRefreshRate = 0;
 HWND g_hRenderWnd = nullptr;
+float DeltaT = 0.1f;
+unsigned char g_allowPsiSpeedEffect = 1;
 unsigned char gMac_ShadersNeedInit = 1;
+unsigned char gMac_GammaShaderNeedsInit = 1;
 float g_fGammaExponent = 1.0f;
 
 unsigned enableTranslationTable[OZM_ENABLE_COUNT] = {GL_BLEND,

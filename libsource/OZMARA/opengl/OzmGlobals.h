@@ -8,6 +8,12 @@ extern unsigned g_nScreenHeight;
 extern unsigned char g_nBitsPerPixel;
 extern unsigned g_nDesiredFullScreenRefreshRate;
 
+// Written by the client for the renderer: the frame's time step in seconds
+// (0.1 at start), stored before the scene is animated; and the player's
+// option allowing the speed-blur effect (1 by default).
+extern float DeltaT;
+extern unsigned char g_allowPsiSpeedEffect;
+
 // The render window. The shell creates it; the device destroys it when it
 // shuts down.
 extern HWND g_hRenderWnd;
@@ -15,6 +21,9 @@ extern HWND g_hRenderWnd;
 // 1 after the device made a new GL context: the swap's helper programs must
 // be built again for it.
 extern unsigned char gMac_ShadersNeedInit;
+// 1 after the device made a new GL context: the gamma-correction program
+// must be built again for it.
+extern unsigned char gMac_GammaShaderNeedsInit;
 // Exponent of the gamma-correction pass.
 extern float g_fGammaExponent;
 

@@ -41,9 +41,15 @@ TEST_F(DeviceContextTest, PixelFormatsAreStoredInCallOrder) {
     EXPECT_EQ(ChoosePixelFormat(dc, &second), 2);
     EXPECT_EQ(GetPixelFormat(dc), 0);
     EXPECT_TRUE(SetPixelFormat(dc, 1, &first));
-    for (int bad : {3, 0, -1})
+    for (int bad : {3, 0})
         EXPECT_FALSE(SetPixelFormat(dc, bad, &first)) << bad;
     EXPECT_EQ(GetPixelFormat(dc), 1);
+    // The OpenGL binding's formats are negative; nothing here describes them.
+    EXPECT_TRUE(SetPixelFormat(dc, -3, nullptr));
+    EXPECT_EQ(GetPixelFormat(dc), -3);
+    PIXELFORMATDESCRIPTOR none{};
+    EXPECT_EQ(DescribePixelFormat(dc, -3, sizeof(none), &none), 0);
+    EXPECT_TRUE(SetPixelFormat(dc, 1, &first));
 
     PIXELFORMATDESCRIPTOR out{};
     EXPECT_EQ(DescribePixelFormat(dc, 2, sizeof(out), &out), 2);

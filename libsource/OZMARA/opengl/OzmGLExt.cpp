@@ -1,0 +1,7 @@
+#include "OzmGLExt.h"
+
+void OzmInitExtensions() {}
+
+bool OzmVertexProgramsAvailable() {
+    return false;
+}
