@@ -6,10 +6,10 @@
 class CQVCCombatAttackData {
 public:
     // Kinds.
-    static const uint8_t kAttack = 1;
-    static const uint8_t kCast = 4;
-    static const uint8_t kLeadIn = 5;  // a lead-in with its follow-up animation
-    static const uint8_t kTimed = 6;
+    static constexpr uint8_t kAttack = 1;
+    static constexpr uint8_t kCast = 4;
+    static constexpr uint8_t kLeadIn = 5;  // a lead-in with its follow-up animation
+    static constexpr uint8_t kTimed = 6;
 
     CQVCCombatAttackData() = default;
     // Every field, the next pointer included.

@@ -8,7 +8,7 @@ class CQVCCreatureStats;
 // equipment and combat animation come with the creature's own code.
 class CQVCCreature : public CQVCObject {
 public:
-    static const uint8_t kObjectType = 5;
+    static constexpr uint8_t kObjectType = 5;
 
     explicit CQVCCreature(uint64_t id = 0x7F000000);
     ~CQVCCreature() override;

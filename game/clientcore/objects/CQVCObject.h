@@ -35,9 +35,9 @@ public:
         // 0: the record is borrowed (the creature's shared fidget record).
         int32_t m_bOwnsData = 0;
     };
-    static const uint16_t kQueueGrowth = 8;
+    static constexpr uint16_t kQueueGrowth = 8;
     // Inserts beyond this many waiting entries are refused with a warning.
-    static const uint16_t kMaxQueuedAnimations = 256;
+    static constexpr uint16_t kMaxQueuedAnimations = 256;
 
     explicit CQVCObject(uint8_t objectType = 0, uint64_t id = INVALID_OBJECT_ID);
     ~CQVCObject() override;

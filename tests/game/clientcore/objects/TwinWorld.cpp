@@ -81,7 +81,11 @@ int RecordingWrapper::ServerToClientAnimation(uint16_t animation) {
     return found != m_mRows.end() ? found->second : animation;
 }
 
-TwinWorld::TwinWorld() : m_pRules(new CQVRules()) {
+TwinWorld::TwinWorld() : m_pResMan(nullptr), m_pRules(nullptr) {
+    g_pQelBase = &m_cBase;
+    m_pResMan = new CQelResMan();
+    g_pQelResMan = m_pResMan;
+    m_pRules = new CQVRules();
     m_cApp.StartObjectServices();
     g_pRules = m_pRules;
     m_sAnimations = qeltest::WriteTwoDAText(Table({"Name", "Looping", "FireForget", "Stationary", "HideEquippedItems"},
@@ -109,8 +113,13 @@ TwinWorld::TwinWorld() : m_pRules(new CQVRules()) {
 
 TwinWorld::~TwinWorld() {
     m_cApp.StopObjectServices();
+    g_pQelBase = &m_cBase;
+    g_pQelResMan = m_pResMan;
     g_pRules = nullptr;
     delete m_pRules;
+    delete m_pResMan;
+    g_pQelResMan = nullptr;
+    g_pQelBase = nullptr;
 }
 
 void TwinWorld::SetTime(unsigned day, unsigned ms) {

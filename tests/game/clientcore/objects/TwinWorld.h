@@ -16,6 +16,8 @@
 #include "CQVCArea.h"
 #include "CQVCObject.h"
 #include "CQVRules.h"
+#include "CQelBase.h"
+#include "CQelResMan.h"
 
 namespace twintest {
 
@@ -109,6 +111,10 @@ public:
     // set by the table) and hands it a recording wrapper.
     RecordingWrapper* Enter(CQVCObject* twin, uint64_t serverId);
 
+    // The resource manager the rule tables register with; the globals name
+    // it while the world is made and unmade.
+    CQelBase m_cBase;
+    CQelResMan* m_pResMan;
     CClientQelAppInternal m_cApp;
     CQVRules* m_pRules;
     std::string m_sAnimations;

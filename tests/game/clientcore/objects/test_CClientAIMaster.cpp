@@ -121,7 +121,8 @@ TEST_F(ClientUpdater, PassMakesExactlyTheStepsCountedAtItsStart) {
         }
     };
     EXPECT_EQ(Frame(), (Log{"b", "a"}));
-    EXPECT_EQ(Frame(), (Log{"a", "b", "new"}));
+    // The cursor ended on b, the twin after a at the moment a finished.
+    EXPECT_EQ(Frame(), (Log{"new", "a", "b"}));
 }
 
 TEST_F(ClientUpdater, DestroyingTheUpdaterLeavesTheTwinsUnlisted) {

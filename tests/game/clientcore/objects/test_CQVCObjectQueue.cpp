@@ -29,8 +29,8 @@ TEST_F(TwinQueue, NinthInsertGrowsTheQueueAndKeepsStartOrder) {
     const std::vector<std::pair<uint16_t, uint32_t>> inserts = {
         {1, 40}, {2, 10}, {3, 10}, {4, 0}, {5, 40}, {6, 20}, {7, 10}, {8, 0}, {9, 5}};
     for (size_t i = 0; i < inserts.size(); ++i) {
-        EXPECT_EQ(twin->GetFireForgetQueueCapacity(), i < 8 ? 8 : 16);
         ASSERT_EQ(twin->InsertFireForgetAnimation(inserts[i].first, 500, 1.0f, nullptr, inserts[i].second, 0), 1);
+        EXPECT_EQ(twin->GetFireForgetQueueCapacity(), i < 8 ? 8 : 16);
     }
     EXPECT_EQ(twin->GetFireForgetQueueCapacity(), 16);
     ASSERT_EQ(twin->GetFireForgetQueueCount(), 9);
