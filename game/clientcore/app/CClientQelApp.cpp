@@ -1,9 +1,11 @@
 #include "CClientQelApp.h"
 
+#include "CClientAIMaster.h"
 #include "CClientQelAppInternal.h"
 #include "CNetLayer.h"
 #include "COzmara.h"
 #include "CQVGuiManager.h"
+#include "CWorldTimer.h"
 #include "OzmGlobals.h"
 #include "PVXRuntime.h"
 #include "WinMsgPump.h"
@@ -33,6 +35,7 @@ int CClientQelApp::StartServices(int, const CQelString&, const CQelString&, cons
     }
     if (m_pcInternal->m_pGuiManager == nullptr)
         m_pcInternal->m_pGuiManager = new CQVGuiManager();
+    m_pcInternal->StartObjectServices();
     return 0;
 }
 
@@ -45,6 +48,7 @@ void CClientQelApp::Uninitialize() {
 }
 
 void CClientQelApp::StopServices() {
+    m_pcInternal->StopObjectServices();
     delete m_pcInternal->m_pGuiManager;
     m_pcInternal->m_pGuiManager = nullptr;
     if (m_pcInternal->m_pNetLayer != nullptr) {
@@ -63,6 +67,13 @@ int CClientQelApp::MainLoop() {
     if (net != nullptr && !GetCaptureEventPlayBack()) {
         net->ProcessReceivedFrames(1);
         net->UpdateStatusLoop(CNetLayer::APPLICATION_CLIENT);
+    }
+    if (m_pcInternal->m_pWorldTimer != nullptr) {
+        m_pcInternal->m_pWorldTimer->SetSnapshotTime();
+        m_pcInternal->m_pPauseTimer->SetSnapshotTime();
+    }
+    if (m_pcInternal->m_pClientAIMaster != nullptr) {
+        m_pcInternal->m_pClientAIMaster->UpdateState();
     }
     return 0;
 }
@@ -121,7 +132,31 @@ CQelFile* CClientQelApp::GetCaptureEventFile() {
 }
 
 CWorldTimer* CClientQelApp::GetWorldTimer() {
-    return nullptr;
+    return m_pcInternal->m_pWorldTimer;
+}
+
+CWorldTimer* CClientQelApp::GetPauseTimer() {
+    return m_pcInternal->m_pPauseTimer;
+}
+
+CGameObjectArray* CClientQelApp::GetGameObjectArray() {
+    return m_pcInternal->m_pGameObjectArray;
+}
+
+CClientAIMaster* CClientQelApp::GetClientAIMaster() {
+    return m_pcInternal->m_pClientAIMaster;
+}
+
+CGuiInGame* CClientQelApp::GetInGameGui() {
+    return m_pcInternal->m_pInGameGui;
+}
+
+void CClientQelApp::AddObjectToHitcheckIgnoreList(uint64_t id) {
+    m_pcInternal->AddObjectToHitcheckIgnoreList(id);
+}
+
+void CClientQelApp::RemoveObjectFromHitcheckIgnoreList(uint64_t id) {
+    m_pcInternal->RemoveObjectFromHitcheckIgnoreList(id);
 }
 
 int CClientQelApp::GetClientLanguage() {

@@ -5,16 +5,21 @@
 //
 // The client's services come with the client application itself. Until
 // then StartServices starts only the renderer device on the render window,
-// the client's end of the net layer and the GUI manager; a client frame
-// only drains the net layer, whose frames are dropped until the client's
-// message readers exist; no movie ever plays, and a close request is
+// the client's end of the net layer, the GUI manager and the client
+// objects' services (timers, object table, updater, in-game GUI); a client
+// frame drains the net layer, whose frames are dropped until the client's
+// message readers exist, takes the timers' snapshots and runs the object
+// updater; no movie ever plays, and a close request is
 // confirmed at once (there is no dialog to ask with); events are neither
 // captured nor played back.
 // Game thread only.
 #include "CBaseQelApp.h"
 #include "CQelString.h"
 
+class CClientAIMaster;
 class CClientOptions;
+class CGameObjectArray;
+class CGuiInGame;
 class CClientQelAppInternal;
 class CNetLayer;
 class CQVGuiManager;
@@ -62,6 +67,16 @@ public:
     virtual CQelFile* GetCaptureEventFile();
     // The client's world timer; null while there is none.
     virtual CWorldTimer* GetWorldTimer();
+    // The time base of the module's frame time; null while there is none.
+    virtual CWorldTimer* GetPauseTimer();
+    // The client object table, the object updater and the in-game GUI;
+    // each null while the client's services are not started.
+    virtual CGameObjectArray* GetGameObjectArray();
+    virtual CClientAIMaster* GetClientAIMaster();
+    virtual CGuiInGame* GetInGameGui();
+    // The objects the client's hit checks ignore.
+    virtual void AddObjectToHitcheckIgnoreList(uint64_t id);
+    virtual void RemoveObjectFromHitcheckIgnoreList(uint64_t id);
     virtual int GetClientLanguage();
     // Releases held keyboard modes.
     virtual void TurnOffKeyboardModal();

@@ -1,7 +1,19 @@
 #include "CClientQelAppInternal.h"
 
+#include "CClientAIMaster.h"
+#include "CGameObjectArray.h"
+#include "CGuiInGame.h"
 #include "CNetLayer.h"
+#include "CQVCModule.h"
+#include "CQVCObjectServices.h"
 #include "CQVGuiManager.h"
+#include "CWorldTimer.h"
+#include "ClientObjectServerLink.h"
+
+namespace {
+// The client whose objects the installed services answer for.
+CClientQelAppInternal* s_pObjectServicesOwner = nullptr;
+}  // namespace
 
 CClientQelAppInternal::CClientQelAppInternal()
     : m_bEvilEndingHackInProgress(0),
@@ -10,9 +22,83 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_nMouseHideReasons(0),
       m_aLoadStepShares{0, 0, 0, 0, 0},
       m_pGuiManager(nullptr),
-      m_pNetLayer(nullptr) {}
+      m_pNetLayer(nullptr),
+      m_pWorldTimer(nullptr),
+      m_pPauseTimer(nullptr),
+      m_pGameObjectArray(nullptr),
+      m_pClientAIMaster(nullptr),
+      m_pInGameGui(nullptr),
+      m_pModule(nullptr) {}
 
 CClientQelAppInternal::~CClientQelAppInternal() {
+    StopObjectServices();
     delete m_pGuiManager;
     delete m_pNetLayer;
+}
+
+void CClientQelAppInternal::StartObjectServices() {
+    if (m_pWorldTimer == nullptr) {
+        m_pWorldTimer = new CWorldTimer();
+    }
+    if (m_pPauseTimer == nullptr) {
+        m_pPauseTimer = new CWorldTimer();
+    }
+    if (m_pGameObjectArray == nullptr) {
+        m_pGameObjectArray = new CGameObjectArray(1);
+    }
+    if (m_pClientAIMaster == nullptr) {
+        m_pClientAIMaster = new CClientAIMaster();
+        m_pClientAIMaster->SetQelAppInternal(this);
+    }
+    if (m_pInGameGui == nullptr) {
+        m_pInGameGui = new CGuiInGame(m_pGuiManager);
+    }
+    s_pObjectServicesOwner = this;
+    CQVCObjectServices& s = g_cQVCObjectServices;
+    s.GetGameObjectArray = [] { return s_pObjectServicesOwner->m_pGameObjectArray; };
+    s.GetWorldTimer = [] { return s_pObjectServicesOwner->m_pWorldTimer; };
+    s.GetPauseTimer = [] { return s_pObjectServicesOwner->m_pPauseTimer; };
+    s.GetInGameGui = [] { return s_pObjectServicesOwner->m_pInGameGui; };
+    s.GetClientAIMaster = [] { return s_pObjectServicesOwner->m_pClientAIMaster; };
+    s.GetModule = [] { return s_pObjectServicesOwner->m_pModule; };
+    s.RemoveObjectFromHitcheckIgnoreList = [](uint64_t id) {
+        s_pObjectServicesOwner->RemoveObjectFromHitcheckIgnoreList(id);
+    };
+    InstallClientObjectServerLink();
+}
+
+void CClientQelAppInternal::StopObjectServices() {
+    // The objects leave the updater and the table as they go, so both must
+    // still answer while the table destroys them.
+    delete m_pGameObjectArray;
+    m_pGameObjectArray = nullptr;
+    delete m_pClientAIMaster;
+    m_pClientAIMaster = nullptr;
+    delete m_pInGameGui;
+    m_pInGameGui = nullptr;
+    delete m_pModule;
+    m_pModule = nullptr;
+    delete m_pPauseTimer;
+    m_pPauseTimer = nullptr;
+    delete m_pWorldTimer;
+    m_pWorldTimer = nullptr;
+    if (s_pObjectServicesOwner == this) {
+        s_pObjectServicesOwner = nullptr;
+        CQVCObjectServices& s = g_cQVCObjectServices;
+        s.GetGameObjectArray = nullptr;
+        s.GetWorldTimer = nullptr;
+        s.GetPauseTimer = nullptr;
+        s.GetInGameGui = nullptr;
+        s.GetClientAIMaster = nullptr;
+        s.GetModule = nullptr;
+        s.RemoveObjectFromHitcheckIgnoreList = nullptr;
+    }
+}
+
+void CClientQelAppInternal::AddObjectToHitcheckIgnoreList(uint64_t id) {
+    m_aHitcheckIgnoreList.AddUnique(id);
+}
+
+void CClientQelAppInternal::RemoveObjectFromHitcheckIgnoreList(uint64_t id) {
+    m_aHitcheckIgnoreList.Remove(id);
 }

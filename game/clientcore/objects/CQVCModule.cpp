@@ -9,3 +9,5 @@ CQVCModule::CQVCModule()
       m_nDuskHour(0) {}
 
 CQVCModule::~CQVCModule() = default;
+
+void CQVCModule::Update(float) {}

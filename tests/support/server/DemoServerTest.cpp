@@ -5,6 +5,7 @@
 #include "CQVSModule.h"
 #include "CQVSObject.h"
 #include "CServerQelAppModuleLoad.h"
+#include "ClientObjectServerLink.h"
 #include "DemoModule.h"
 
 namespace qeltest {
@@ -12,10 +13,12 @@ namespace qeltest {
 namespace {
 
 // What the client's start provides before any server exists: the override
-// folder as a resource source and the rule tables read from it.
+// folder as a resource source, the rule tables read from it and the link
+// between the client's twins and the server.
 void StartClientSide() {
     g_pQelResMan->AddResourceDirectory("OVERRIDE:");
     g_pRules = new CQVRules();
+    InstallClientObjectServerLink();
 }
 
 }  // namespace

@@ -125,9 +125,19 @@ TEST_F(CQVTlkTableTest, ModuleClockTokens) {
     EXPECT_EQ(Expand("<HOUR>"), "<UNRECOGNIZED TOKEN>");
 }
 
+// A client twin of a kind without statistics.
+class PlainTwin : public CQVCObject {
+public:
+    explicit PlainTwin(uint8_t type) : CQVCObject(type) {}
+    void AIUpdate() override {}
+    int LoadModel(const CResRef&, uint8_t, uint8_t) override { return 0; }
+    void UnloadModel() override {}
+    void UnloadModel(uint8_t) override {}
+};
+
 TEST_F(CQVTlkTableTest, CreatureTokensNeedAClientCreatureWithStatistics) {
     CGameObject serverObject(9);
-    CQVCObject door(10);
+    PlainTwin door(10);
     CQVCCreature bare;
     CQVCCreature creature;
     CQVCCreatureStats stats;

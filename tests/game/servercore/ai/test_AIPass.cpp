@@ -9,6 +9,16 @@
 namespace aitest {
 namespace {
 
+// A client twin that only receives the pushes.
+class PlainTwin : public CQVCObject {
+public:
+    PlainTwin(uint8_t type, uint64_t id) : CQVCObject(type, id) {}
+    void AIUpdate() override {}
+    int LoadModel(const CResRef&, uint8_t, uint8_t) override { return 0; }
+    void UnloadModel() override {}
+    void UnloadModel(uint8_t) override {}
+};
+
 class AIPass : public AIWorld {
 protected:
     // Puts count objects of the given cost at a level; ids are level*100 + i.
@@ -203,7 +213,7 @@ TEST_F(AIPass, DirtyBitsReachVisibleTwinsOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeObject* object = Fill(0, 1, 0)[0];
-        CQVCObject twin(9, 7);
+        PlainTwin twin(9, 7);
         object->m_bVisibleToPlayer = c.visible;
         if (c.twin) {
             object->AttachmentFromClientObject(&twin);

@@ -550,13 +550,7 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kShell = "application shell (CAppManager installs it)";
     static const char* const kOwn = "own default";
     static const std::map<std::string, const char*> waiting = {
-        {"CServerAIMaster::ServerCalls::ClientServerSyncHandler_Animation", kClient},
-        {"CServerAIMaster::ServerCalls::ClientServerSyncHandler_Position", kClient},
-        {"CServerAIMaster::ServerCalls::ClientServerSyncHandler_Orientation", kClient},
-
         {"CQVSObject::ServerCalls::SetPlayerUpdateRecordField", kMessages},
-        {"CQVSObject::ServerCalls::AttachClientObject", kClient},
-        {"CQVSObject::ServerCalls::DetachClientObject", kClient},
         {"CQVSObject::ServerCalls::OnLeaderRunsActions", kClient},
         {"CQVSObject::ServerCalls::ClientHasPlayerCreature", kClient},
         {"CQVSObject::ServerCalls::GetGlobalDialogState", kStory},

@@ -1,0 +1,11 @@
+#pragma once
+// The link between the client twins and the in-process world server: the
+// server's end-of-pass pushes reach the twins' sync handlers, each side
+// finds its partner on demand, and whichever side is destroyed first clears
+// the other's pointer. Installed once at the client's start, before any
+// server exists (the server hands the sync handlers to its AI master when it
+// starts). Game thread only.
+
+// Fills the server half of g_cQVCObjectServices, the twin sync handlers of
+// g_cServerQelAppServices and the client-object calls of CQVSObject.
+void InstallClientObjectServerLink();

@@ -1,0 +1,3 @@
+#include "CQVCObjectServices.h"
+
+CQVCObjectServices g_cQVCObjectServices;

@@ -1,0 +1,51 @@
+#pragma once
+// What the client objects and their updater ask of the parts of the program
+// above them: the client application (its object table, timers, in-game GUI,
+// updater, module and hit-check list) and the in-process world server (the
+// server twin of an object and the creature state the animation rules
+// read). The client application installs the client half when it starts
+// its services (CClientQelAppInternal::StartObjectServices), the server
+// link installs the server half (InstallClientObjectServerLink). A call left
+// null acts as absent, with the neutral answer given beside it. Game thread
+// only.
+#include <cstdint>
+
+class CClientAIMaster;
+class CGameObjectArray;
+class CGuiInGame;
+class CQVCModule;
+class CQVCObject;
+class CQVSObject;
+class CWorldTimer;
+
+struct CQVCObjectServices {
+    // Client application; each null while it has none.
+    CGameObjectArray* (*GetGameObjectArray)() = nullptr;
+    CWorldTimer* (*GetWorldTimer)() = nullptr;
+    CWorldTimer* (*GetPauseTimer)() = nullptr;
+    CGuiInGame* (*GetInGameGui)() = nullptr;
+    CClientAIMaster* (*GetClientAIMaster)() = nullptr;
+    CQVCModule* (*GetModule)() = nullptr;
+    // Nothing.
+    void (*RemoveObjectFromHitcheckIgnoreList)(uint64_t id) = nullptr;
+
+    // World server. 0: no server runs (the main menu).
+    int (*ServerExists)() = nullptr;
+    // Finds the server object of the twin's id and links the two both ways
+    // (an earlier partner of either side is let go first); null when there
+    // is none.
+    CQVSObject* (*AttachServerObject)(CQVCObject* twin) = nullptr;
+    // Undoes the link from the server object's side; nothing.
+    void (*DetachServerObject)(CQVCObject* twin, CQVSObject* object) = nullptr;
+    // 1 when the server creature is dead, or a party member below 1 hit
+    // point; 0.
+    int (*IsCreatureDown)(CQVSObject* object) = nullptr;
+    // 1 for a body-bag placeable not yet made visible; 0.
+    int (*IsInvisibleBodyBag)(CQVSObject* object) = nullptr;
+    // Clear the object's queued actions or queued combat actions (server
+    // id); nothing.
+    void (*ClearAllActions)(uint64_t id) = nullptr;
+    void (*ClearAllQueuedCombatActions)(uint64_t id) = nullptr;
+};
+
+extern CQVCObjectServices g_cQVCObjectServices;

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "CGameObjectArray.h"
+#include "CQVCCreature.h"
+#include "CQVCObjectServices.h"
+#include "CQVSCreature.h"
+#include "CQVSWaypoint.h"
+#include "CServerAIMaster.h"
+#include "CServerQelAppServices.h"
+#include "ClientObjectServerLink.h"
+#include "FolderServerTest.h"
+#include "TwinWorld.h"
+
+namespace twintest {
+namespace {
+
+// The client's object services and a server started after them, the way
+// the game starts both: the server test fixture clears the server services,
+// so the client's link goes in again through the same install function.
+class ServerLink : public qeltest::FolderServerTest {
+protected:
+    void SetUp() override {
+        m_world = std::make_unique<TwinWorld>();
+        ASSERT_NO_FATAL_FAILURE(StartServer(&InstallClientObjectServerLink));
+    }
+    void TearDown() override {
+        StopServer();
+        m_world.reset();
+    }
+
+    // A server waypoint and its twin under the same id.
+    CQVSObject* ServerObject() { return new CQVSWaypoint(); }
+    TestTwin* TwinOf(CQVSObject* object, uint8_t type = CGameObject::OBJECT_TYPE_WAYPOINT) {
+        TestTwin* twin = new TestTwin(type);
+        m_world->Enter(twin, object->m_idSelf);
+        return twin;
+    }
+    void DestroyTwin(CQVCObject* twin) {
+        CGameObject* out = nullptr;
+        m_world->m_cApp.m_pGameObjectArray->Delete(twin->m_idSelf, out);
+        delete twin;
+    }
+
+    std::unique_ptr<TwinWorld> m_world;
+};
+
+TEST_F(ServerLink, ProductionStartInstallsEveryCall) {
+    const CQVCObjectServices& s = g_cQVCObjectServices;
+    for (bool installed : {s.GetGameObjectArray != nullptr, s.GetWorldTimer != nullptr, s.GetPauseTimer != nullptr,
+                           s.GetInGameGui != nullptr, s.GetClientAIMaster != nullptr, s.GetModule != nullptr,
+                           s.RemoveObjectFromHitcheckIgnoreList != nullptr, s.ServerExists != nullptr,
+                           s.AttachServerObject != nullptr, s.DetachServerObject != nullptr,
+                           s.IsCreatureDown != nullptr, s.IsInvisibleBodyBag != nullptr,
+                           s.ClearAllActions != nullptr, s.ClearAllQueuedCombatActions != nullptr}) {
+        EXPECT_TRUE(installed);
+    }
+    const CServerAIMaster::ServerCalls& ai = App()->m_pServerAIMaster->GetServerCalls();
+    EXPECT_NE(ai.ClientServerSyncHandler_Animation, nullptr);
+    EXPECT_NE(ai.ClientServerSyncHandler_Position, nullptr);
+    EXPECT_NE(ai.ClientServerSyncHandler_Orientation, nullptr);
+    EXPECT_NE(CQVSObject::GetServerCalls().AttachClientObject, nullptr);
+    EXPECT_NE(CQVSObject::GetServerCalls().DetachClientObject, nullptr);
+}
+
+TEST_F(ServerLink, GetServerObjectCachesAndAttachesBothWays) {
+    CQVSObject* object = ServerObject();
+    TestTwin* twin = TwinOf(object);
+    EXPECT_EQ(twin->m_idSelf, object->m_idSelf | 0x80000000u);
+    EXPECT_EQ(twin->GetServerObject(), object);
+    EXPECT_EQ(object->m_pClientObject, twin);
+    EXPECT_EQ(twin->GetServerObject(), object) << "cached";
+    // The server finds the twin by itself as well.
+    CQVSObject* other = ServerObject();
+    TestTwin* otherTwin = TwinOf(other);
+    EXPECT_EQ(other->GetClientObject(), otherTwin);
+    EXPECT_EQ(otherTwin->GetServerObjectLink(), other);
+    delete object;
+    delete other;
+}
+
+TEST_F(ServerLink, EitherSideMayGoFirst) {
+    {
+        SCOPED_TRACE("server object first");
+        CQVSObject* object = ServerObject();
+        TestTwin* twin = TwinOf(object);
+        ASSERT_EQ(twin->GetServerObject(), object);
+        delete object;
+        EXPECT_EQ(twin->GetServerObjectLink(), nullptr);
+        EXPECT_EQ(twin->GetServerObject(), nullptr) << "the id is gone from the server";
+        DestroyTwin(twin);
+    }
+    {
+        SCOPED_TRACE("twin first");
+        CQVSObject* object = ServerObject();
+        TestTwin* twin = TwinOf(object);
+        ASSERT_EQ(twin->GetServerObject(), object);
+        DestroyTwin(twin);
+        EXPECT_EQ(object->m_pClientObject, nullptr);
+        EXPECT_EQ(object->GetClientObject(), nullptr);
+        delete object;
+    }
+    {
+        SCOPED_TRACE("a second twin under the same id takes the link over");
+        CQVSObject* object = ServerObject();
+        TestTwin* first = TwinOf(object);
+        ASSERT_EQ(first->GetServerObject(), object);
+        TestTwin* second = TwinOf(object);
+        ASSERT_EQ(second->GetServerObject(), object);
+        EXPECT_EQ(first->GetServerObjectLink(), nullptr);
+        delete object;
+        EXPECT_EQ(second->GetServerObjectLink(), nullptr);
+        DestroyTwin(second);
+        DestroyTwin(first);
+    }
+    {
+        SCOPED_TRACE("the server stops with twins linked");
+        CQVSObject* object = ServerObject();
+        TestTwin* twin = TwinOf(object);
+        ASSERT_EQ(twin->GetServerObject(), object);
+        StopServer();
+        EXPECT_EQ(twin->GetServerObjectLink(), nullptr);
+        EXPECT_EQ(twin->GetServerObject(), nullptr) << "no server";
+    }
+}
+
+TEST_F(ServerLink, ServerPassReachesTheTwinThroughTheSyncHandlers) {
+    CQVSObject* object = ServerObject();
+    TestTwin* twin = TwinOf(object, CGameObject::OBJECT_TYPE_PLACEABLE);
+    RecordingWrapper* wrapper = twin->Wrapper();
+    wrapper->m_mRows[10001] = kPlainRow;
+    wrapper->m_mRows[10010] = kFireForgetRow;
+    const CServerAIMaster::ServerCalls& calls = App()->m_pServerAIMaster->GetServerCalls();
+    calls.ClientServerSyncHandler_Animation(twin, 10001, 1.5f);
+    calls.ClientServerSyncHandler_Animation(twin, 10010, 1.0f);
+    calls.ClientServerSyncHandler_Position(twin, Vector(4, 5, 6), 10001, 1.0f);
+    calls.ClientServerSyncHandler_Orientation(twin, Vector(3, 0, 0));
+    ASSERT_EQ(wrapper->m_vPlayed.size(), 1u);
+    EXPECT_EQ(wrapper->m_vPlayed[0].animation, 10001);
+    EXPECT_FLOAT_EQ(wrapper->m_vPlayed[0].speed, 1.5f);
+    EXPECT_EQ(twin->GetFireForgetQueueCount(), 1);
+    EXPECT_EQ(twin->m_vPosition, Vector(4, 5, 6));
+    EXPECT_EQ(twin->m_vOrientation, Vector(1, 0, 0));
+    delete object;
+}
+
+TEST_F(ServerLink, DownCreatureAcceptsOnlyDeathAnimations) {
+    struct Case {
+        const char* name;
+        int hitPoints;
+        int partyMember;
+        bool accepts;  // whether 10001 plays
+    };
+    const Case cases[] = {
+        {"alive", 10, 0, true},
+        {"dead", 0, 0, false},
+        {"dying party member", 0, 1, false},
+        {"party member", 5, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQVSCreature* server = new CQVSCreature();
+        server->m_nCurrentHitPoints = c.hitPoints;
+        server->m_bPartyMember = c.partyMember;
+        CQVCCreature* creature = new CQVCCreature();
+        RecordingWrapper* wrapper = m_world->Enter(creature, server->m_idSelf);
+        for (uint16_t id : {10001, 10006, 10008, 10156}) {
+            wrapper->m_mRows[id] = kPlainRow;
+        }
+        EXPECT_EQ(creature->SetAnimation(10001, 0, 0), c.accepts ? 1 : 0);
+        for (uint16_t id : {10006, 10008, 10156}) {
+            EXPECT_EQ(creature->SetAnimation(id, 0, 0), 1) << id;
+        }
+        delete server;
+    }
+    // A creature twin whose server creature is missing is refused too.
+    CQVCCreature* orphan = new CQVCCreature();
+    m_world->Enter(orphan, 0x00ABCDEF)->m_mRows[10001] = kPlainRow;
+    EXPECT_EQ(orphan->SetAnimation(10001, 0, 0), 0);
+}
+
+}  // namespace
+}  // namespace twintest
