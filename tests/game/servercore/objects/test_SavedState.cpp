@@ -160,6 +160,7 @@ TEST_F(SavedState, HostileEffectLists) {
     for (const Case& c : cases) {
         FakeObject saved(CGameObject::OBJECT_TYPE_PLACEABLE);
         CGameEffect* effect = MakeEffect(20);
+        effect->SetNumIntegers(c.integers);
         for (int i = 0; i < c.integers; ++i) {
             effect->SetInteger(i, i);
         }
@@ -192,7 +193,7 @@ TEST_F(SavedState, HostileEffectLists) {
         for (int i = 0; i < loaded.m_appliedEffects.m_nCount; ++i) {
             if (loaded.m_appliedEffects[i]->m_nID == effect->m_nID) {
                 found = true;
-                EXPECT_EQ(loaded.m_appliedEffects[i]->m_nParamInteger.m_nCount, c.expectIntegers) << c.name;
+                EXPECT_EQ(loaded.m_appliedEffects[i]->GetNumIntegers(), c.expectIntegers) << c.name;
             }
         }
         EXPECT_TRUE(found) << c.name;
