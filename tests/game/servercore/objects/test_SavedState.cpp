@@ -154,7 +154,9 @@ TEST_F(SavedState, HostileEffectLists) {
         int expectIntegers;
     };
     const Case cases[] = {
-        {"count far past the list's data", 0x7FFFFFFF, 2, 16, 2},
+        // The block holds the effect and, after it, its four parameter lists
+        // (2 + 4 + 6 + 4 entries and four counts): 21 words in all.
+        {"count far past the list's data", 0x7FFFFFFF, 2, 21, 2},
         {"a long parameter list is cut", 0, 100, 1, 64},
     };
     for (const Case& c : cases) {
