@@ -34,6 +34,7 @@ void InstallServerHooks(CAppManager* manager) {
     s.GetApplicationId = [] { return s_pHookedManager->m_nCreationTime; };
     s.ClearServerObjectTables = [] { s_pHookedManager->GetObjectTableManager(1)->ClearAll(); };
     s.ResetAchievementsOnLoad = Achievements::ResetOnLoad;
+    s.UnlockAchievement = [](int id) { Achievements::UnlockAchievement(static_cast<Achievements::AchievementId>(id)); };
     s.IsGameModded = [] { return IsGameModded() ? 1 : 0; };
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = [](uint32_t playerId) {
         s_pHookedManager->GetObjectTableManager(1)->RemovePlayer(playerId);
@@ -53,6 +54,7 @@ void RemoveServerHooks(CAppManager* manager) {
     s.GetApplicationId = nullptr;
     s.ClearServerObjectTables = nullptr;
     s.ResetAchievementsOnLoad = nullptr;
+    s.UnlockAchievement = nullptr;
     s.IsGameModded = nullptr;
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
     g_pfnQelGetObstructionFactor = nullptr;

@@ -136,7 +136,7 @@ void* CQVVirtualMachineCommands::CopyGameDefinedStructure(int number, void* sour
     }
     switch (number) {
         case STRUCTURE_EFFECT:
-            static_cast<CGameEffect*>(copy)->CopyEffect(static_cast<CGameEffect*>(source), 0);
+            static_cast<CGameEffect*>(copy)->CopyEffect(static_cast<const CGameEffect*>(source), 0);
             break;
         case STRUCTURE_EVENT:
             static_cast<CScriptEvent*>(copy)->CopyScriptEvent(static_cast<CScriptEvent*>(source));

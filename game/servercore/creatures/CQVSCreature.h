@@ -154,6 +154,23 @@ public:
     // The power of an item's active property; -1 until item properties exist.
     virtual int32_t GetItemPowerId(uint64_t itemId, int propertyIndex);
 
+    // ---- What the statistics ask of the creature ----
+    // The net bonus of one kind (3 saves, 4 abilities, 5 skills, ...) from
+    // the effect list; 0 until the effect totals are written.
+    virtual int GetTotalEffectBonus(uint8_t /*kind*/, CQVSObject* /*versus*/, int /*diceSpread*/,
+                                    int /*elementalOnly*/, int /*maximize*/, uint8_t /*saveType*/,
+                                    uint8_t /*saveVersus*/, uint8_t /*skill*/, uint8_t /*ability*/,
+                                    int /*offHand*/, int /*powerPart*/) {
+        return 0;
+    }
+    // 1 while helpless; 0 until the attack rules are written.
+    virtual int IsDebilitated(int /*flag*/) { return 0; }
+    // 1 while blind; 0 until perception is written.
+    virtual int GetBlind() { return 0; }
+    // 1 with the Dexterity cap of the worn armour in cap; 0 without armour
+    // (until equipment is written).
+    virtual int GetArmourDexterityCap(int* /*cap*/) { return 0; }
+
     // ---- Server services ----
     // The running server; null without one.
     static CServerQelAppInternal* Server();

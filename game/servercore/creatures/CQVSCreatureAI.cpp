@@ -361,7 +361,7 @@ void CQVSCreature::HandleHPRegeneration() {
                                                       : RegenerationValue("OutOfCombatHPBase");
     base += m_pStats->m_nConstitutionModifier * RegenerationValue("ConModBonus");
     const uint8_t skill = m_pStats->m_nRace == kRaceAutomech ? kSkillRepair : kSkillTreatInjury;
-    base += m_pStats->GetSkillRank(skill) * RegenerationValue("SkillRankBons");
+    base += m_pStats->GetSkillRank(skill, nullptr, 1) * RegenerationValue("SkillRankBons");
     if (m_pStats->HasFeat(kFeatHitPointRegeneration)) {
         base += 0.5f;
     }

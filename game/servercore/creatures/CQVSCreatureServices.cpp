@@ -4,6 +4,7 @@
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
+#include "CQVSObjectActionHandlers.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppServices.h"
 
@@ -74,6 +75,15 @@ int GetCreatureFaction(CQVSCreature* creature, int32_t* faction) {
     return 1;
 }
 
+// The full rank: training, effects, key ability, armour and feats.
+int GetSkillRank(CQVSObject* object, int skill) {
+    CQVSCreature* creature = CreatureOf(object);
+    if (creature == nullptr || creature->m_pStats == nullptr || skill < 0 || skill > 255) {
+        return 0;
+    }
+    return creature->m_pStats->GetSkillRank(static_cast<uint8_t>(skill), nullptr, 0);
+}
+
 uint64_t GetPendingAreaId(CQVSCreature* creature) {
     return creature->m_oidPendingClientArea;
 }
@@ -109,6 +119,10 @@ void CQVSCreature::InstallServices() {
     SetCreatureCalls(calls);
 
     CQVSArea::s_cSightCalls.GetSearchState = GetSearchState;
+
+    CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
+    handlers.GetSkillRank = GetSkillRank;
+    CQVSObjectActionHandlers::SetCalls(handlers);
 
     CServerQelAppServices& services = g_cServerQelAppServices;
     services.GetIsInParty = GetIsInParty;

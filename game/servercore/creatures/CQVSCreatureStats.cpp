@@ -4,7 +4,15 @@
 #include <cmath>
 
 #include "C2DA.h"
+#include "CCombatInformation.h"
 #include "CQVClass.h"
+#include "CQVFeat.h"
+#include "CQVRace.h"
+#include "CQVSpell.h"
+#include "CQVSpellArray.h"
+#include "CQVSMessage.h"
+#include "CServerQelAppInternal.h"
+#include "CServerQelAppServices.h"
 #include "CQVLevelStats.h"
 #include "CQVRules.h"
 #include "CQVSCreature.h"
@@ -12,12 +20,21 @@
 
 namespace {
 
+const int kAchievementLevel30 = 42;
+const int kAchievementLevel = 30;
+
 // Whole points as a 16-bit value; amounts beyond its range are cut to it.
 int16_t ClampToShort(float whole) {
     return static_cast<int16_t>(std::clamp(whole, -32768.0f, 32767.0f));
 }
 
 }  // namespace
+
+void CQVSCreatureStats::UnlockAchievement(int id) {
+    if (g_cServerQelAppServices.UnlockAchievement != nullptr) {
+        g_cServerQelAppServices.UnlockAchievement(id);
+    }
+}
 
 CQVSCreatureStats::CQVSCreatureStats(CQVSCreature* owner)
     : m_pBaseCreature(nullptr),
@@ -54,6 +71,7 @@ CQVSCreatureStats::CQVSCreatureStats(CQVSCreature* owner)
       m_nEnemyAttackBonus(0),
       m_nUnusedValues{0, 20, 0},
       m_nUnusedByte(0),
+      m_pCombatInformation(nullptr),
       m_nFuryDamageBonus(-1),
       m_nPsiResistance(0),
       m_nPsiResistancePenalty(0),
@@ -93,6 +111,7 @@ CQVSCreatureStats::CQVSCreatureStats(CQVSCreature* owner)
     m_ClassInfo[1].m_nClass = 255;
     m_ClassInfo[1].m_nLevel = 0;
     m_pBaseCreature = owner;
+    m_pCombatInformation = new CCombatInformation();
     m_lstSkillRanks.assign(g_pRules != nullptr ? g_pRules->m_nNumSkills : 0, 0);
 }
 
@@ -101,6 +120,7 @@ CQVSCreatureStats::~CQVSCreatureStats() {
     for (size_t i = m_lstLevelStats.size(); i-- > 0;) {
         delete m_lstLevelStats[i];
     }
+    delete m_pCombatInformation;
 }
 
 uint8_t CQVSCreatureStats::GetClass(uint8_t slot) const {
@@ -118,9 +138,17 @@ uint8_t CQVSCreatureStats::GetClassLevel(uint8_t slot, int lessNegative) const {
     return static_cast<uint8_t>(std::max(level, 0));
 }
 
+uint8_t CQVSCreatureStats::GetClassNegativeLevels(uint8_t slot) const {
+    return slot < m_nNumMultiClasses && slot < kMaxClasses ? m_ClassInfo[slot].m_nNegativeLevels : 0;
+}
+
 void CQVSCreatureStats::SetClassLevel(uint8_t slot, uint8_t level) {
-    if (slot < m_nNumMultiClasses && slot < kMaxClasses) {
-        m_ClassInfo[slot].m_nLevel = level;
+    if (slot >= m_nNumMultiClasses || slot >= kMaxClasses) {
+        return;
+    }
+    m_ClassInfo[slot].m_nLevel = level;
+    if (m_pBaseCreature != nullptr && m_pBaseCreature->m_bPlayerCreated && GetLevel(0) >= kAchievementLevel) {
+        UnlockAchievement(kAchievementLevel30);
     }
 }
 
@@ -131,7 +159,7 @@ uint8_t CQVSCreatureStats::GetLevel(int lessNegative) const {
     }
     CQVSCreature* owner = m_pBaseCreature;
     if (owner == nullptr || m_bIsPC || owner->m_bPartyMember || static_cast<int8_t>(owner->m_nMultiplierSet) == 0) {
-        return static_cast<uint8_t>(sum);
+        return static_cast<uint8_t>(std::min(sum, 255));
     }
     float multiplier = 0.0f;
     if (g_pRules != nullptr && g_pRules->m_p2DArrays->m_pAutoBalanceTable != nullptr) {
@@ -146,7 +174,8 @@ uint8_t CQVSCreatureStats::GetLevel(int lessNegative) const {
     if (result < 0) {
         result = 1;
     }
-    return static_cast<uint8_t>(result);
+    // A level past the byte saturates instead of wrapping to a low one.
+    return static_cast<uint8_t>(std::min(result, 255));
 }
 
 int CQVSCreatureStats::GetIsTarn() const {
@@ -170,13 +199,31 @@ int CQVSCreatureStats::HasFeat(uint16_t feat) const {
            std::find(m_lstBonusFeats.begin(), m_lstBonusFeats.end(), feat) != m_lstBonusFeats.end();
 }
 
+uint16_t CQVSCreatureStats::GetFeat(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < m_lstFeats.size() ? m_lstFeats[index] : 0xFFFF;
+}
+
+uint16_t CQVSCreatureStats::GetBonusFeat(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < m_lstBonusFeats.size() ? m_lstBonusFeats[index] : 0xFFFF;
+}
+
 void CQVSCreatureStats::AddFeat(uint16_t feat) {
-    if (g_pRules == nullptr || g_pRules->GetFeat(feat) == nullptr) {
+    CQVFeat* record = g_pRules != nullptr ? g_pRules->GetFeat(feat) : nullptr;
+    if (record == nullptr) {
         return;
     }
     if (std::find(m_lstFeats.begin(), m_lstFeats.end(), feat) == m_lstFeats.end()) {
         m_lstFeats.push_back(feat);
     }
+    if (record->m_nUsesPerDay == 0) {
+        return;
+    }
+    for (const CQVSCreatureStats_FeatUses& uses : m_lstFeatUses) {
+        if (uses.m_nFeat == feat) {
+            return;
+        }
+    }
+    m_lstFeatUses.push_back({feat, 0});
 }
 
 void CQVSCreatureStats::ClearFeats() {
@@ -186,46 +233,6 @@ void CQVSCreatureStats::ClearFeats() {
 
 int8_t CQVSCreatureStats::CalcStatModifier(uint8_t score) {
     return static_cast<int8_t>((score - (score < 10 ? 1 : 0) - 10) / 2);
-}
-
-void CQVSCreatureStats::SetSTRBase(uint8_t v) {
-    m_nStrengthBase = v;
-    m_nStrengthModifier = CalcStatModifier(v);
-}
-
-void CQVSCreatureStats::SetDEXBase(uint8_t v) {
-    m_nDexterityBase = v;
-    m_nDexterityModifier = CalcStatModifier(v);
-}
-
-void CQVSCreatureStats::SetCONBase(uint8_t v) {
-    m_nConstitutionBase = v;
-    m_nConstitutionModifier = CalcStatModifier(v);
-}
-
-void CQVSCreatureStats::SetINTBase(uint8_t v) {
-    m_nIntelligenceBase = v;
-    m_nIntelligenceModifier = CalcStatModifier(v);
-}
-
-void CQVSCreatureStats::SetWISBase(uint8_t v) {
-    m_nWisdomBase = v;
-    m_nWisdomModifier = CalcStatModifier(v);
-}
-
-void CQVSCreatureStats::SetCHABase(uint8_t v) {
-    m_nCharismaBase = v;
-    m_nCharismaModifier = CalcStatModifier(v);
-}
-
-int8_t CQVSCreatureStats::GetSkillRank(uint8_t skill) const {
-    return skill < m_lstSkillRanks.size() ? m_lstSkillRanks[skill] : 0;
-}
-
-void CQVSCreatureStats::SetSkillRank(uint8_t skill, int8_t rank) {
-    if (skill < m_lstSkillRanks.size()) {
-        m_lstSkillRanks[skill] = rank;
-    }
 }
 
 int16_t CQVSCreatureStats::AdjustHPAccumulatorBy(float amount) {
@@ -242,4 +249,3 @@ int16_t CQVSCreatureStats::AdjustFPAccumulatorBy(float amount) {
     return ClampToShort(whole);
 }
 
-void CQVSCreatureStats::UpdateCombatInformation() {}

@@ -6,8 +6,11 @@
 #include "CQelString.h"
 #include "CResRef.h"
 
+class CCombatInformation;
+class CQVClass;
 class CQVLevelStats;
 class CQVSCreature;
+class CQVSObject;
 
 // One class slot of a creature: known powers, powers per day and the
 // class's id, level and negative levels.
@@ -22,6 +25,10 @@ struct CQVSCreatureStats_ClassInfo {
     uint8_t m_nSpareBytes[2] = {0, 0};
     uint8_t m_nStartsAtOne = 1;
     int32_t m_nSpareInt = 0;
+
+    // Only list 0 holds powers; a power is listed once.
+    void AddKnownSpell(int list, int32_t power);
+    void RemoveKnownSpell(int list, int32_t power);
 };
 
 // A feat with limited uses per day and the uses left.
@@ -40,9 +47,9 @@ struct CQVSCreatureStats_SpecialAbility {
 // The rules state of one server creature: names, race, abilities with their
 // cached modifiers, up to two classes, level history, feats, skill ranks,
 // armour-class parts, Psi points, alignment, appearance and movement rate.
-// Owned by its creature, whose back pointer it keeps. The values here are
-// those a new creature starts with; the maths over them comes with the
-// statistics and combat code.
+// Owned by its creature, whose back pointer it keeps and whose fields it
+// reads and writes. Armour class, attack and damage maths, persistence and
+// levelling live with the combat and levelling code.
 class CQVSCreatureStats {
 public:
     static const uint8_t kMaxClasses = 2;
@@ -53,37 +60,94 @@ public:
     CQVSCreatureStats& operator=(const CQVSCreatureStats&) = delete;
 
     // Classes and levels. Slots at or past the class count read as class
-    // 255, level 0.
+    // 255, level 0, no negative levels; writes to them are ignored.
     uint8_t GetClass(uint8_t slot) const;
     uint8_t GetClassLevel(uint8_t slot, int lessNegative) const;
+    uint8_t GetClassNegativeLevels(uint8_t slot) const;
+    // A player-created character reaching level 30 unlocks its achievement.
     void SetClassLevel(uint8_t slot, uint8_t level);
     // The sum of the class levels, raised for an autobalanced creature by
-    // its row of the "AutoBalance" table against the player's level.
+    // its row of the "AutoBalance" table against the player's level; at
+    // most 255.
     uint8_t GetLevel(int lessNegative) const;
     // 1 when a used slot holds a Psi-using class.
     int GetIsTarn() const;
     // The level-history record at index for a player character; else null.
     CQVLevelStats* GetLevelStats(int index) const;
 
-    // Feats.
+    // Names and identity.
+    CQelString GetFullName() const;
+    // Stores the tag, lower-cased, on the owner.
+    void SetTag(const CQelString& tag);
+
+    // Feats. HasFeat also sees the bonus feats; GetFeat and GetBonusFeat
+    // give 0xFFFF outside their lists.
     int HasFeat(uint16_t feat) const;
-    // Nothing for a feat the rules do not know; a feat is listed once.
+    uint16_t GetFeat(int index) const;
+    uint16_t GetBonusFeat(int index) const;
+    // Nothing for a feat the rules do not know; a feat is listed once, with
+    // one uses record when the feat has uses per day.
     void AddFeat(uint16_t feat);
     void ClearFeats();
 
-    // Abilities: the base scores with their cached modifiers
-    // (floor((score - 10) / 2)).
+    // Known powers.
+    void AddKnownSpell(uint8_t slot, int32_t power);
+    // With checkCost, 1 only when the power is known and affordable now.
+    int HasSpell(int list, int32_t power, int checkCost) const;
+    uint8_t GetSpellGainWithBonus(uint8_t slot, uint8_t powerLevel) const;
+    // The uses per day of every Psi-using slot after an ability change.
+    void AdjustSpellUsesPerDay();
+
+    // Abilities. The effective score is base + racial adjustment + effect
+    // bonus, never below 3; the modifier is floor((score - 10) / 2).
     static int8_t CalcStatModifier(uint8_t score);
+    uint8_t GetSTRStat() const;
+    uint8_t GetDEXStat() const;
+    uint8_t GetCONStat() const;
+    uint8_t GetINTStat() const;
+    uint8_t GetWISStat() const;
+    uint8_t GetCHAStat() const;
+    int8_t GetTotalSTRBonus() const;
+    int8_t GetTotalDEXBonus() const;
+    int8_t GetTotalCONBonus() const;
+    int8_t GetTotalINTBonus() const;
+    int8_t GetTotalWISBonus() const;
+    int8_t GetTotalCHABonus() const;
     void SetSTRBase(uint8_t v);
     void SetDEXBase(uint8_t v);
-    void SetCONBase(uint8_t v);
+    // With adjustHitPoints 1 the damage taken stays the same.
+    void SetCONBase(uint8_t v, int adjustHitPoints = 0);
     void SetINTBase(uint8_t v);
     void SetWISBase(uint8_t v);
     void SetCHABase(uint8_t v);
+    // The Dexterity modifier, capped by worn armour when armourLimited is 1
+    // and at most 0 while helpless.
+    int8_t GetDEXMod(int armourLimited) const;
 
-    // Skills: the base rank; 0 for a skill outside the rules' table.
-    int8_t GetSkillRank(uint8_t skill) const;
+    // Saving throws; with noEffects 0 the effect bonuses count.
+    int8_t GetFortSavingThrow(int noEffects) const;
+    int8_t GetWillSavingThrow(int noEffects) const;
+    int8_t GetReflexSavingThrow(int noEffects) const;
+    int8_t GetBaseFortSavingThrow() const;
+    int8_t GetBaseWillSavingThrow() const;
+    int8_t GetBaseReflexSavingThrow() const;
+
+    // Skills: 0 for a skill outside the rules' table. With baseOnly the
+    // stored rank; else rank, effects, key ability, armour penalty and feats,
+    // within -127 .. 127.
+    int8_t GetSkillRank(uint8_t skill, CQVSObject* versus, int baseOnly) const;
     void SetSkillRank(uint8_t skill, int8_t rank);
+
+    // Alignment, experience, movement.
+    void ModifyAlignment(int delta, int noGlobal);
+    // Experience never falls; with applyLevels the level history the new
+    // total allows is replayed and the first level-up is announced.
+    void SetExperience(uint32_t xp, int applyLevels);
+    // 1 when the creature may take a level now.
+    int CanLevelUp() const;
+    // Applies one level from a history record; comes with levelling.
+    void LevelUp(CQVLevelStats* record, int addToHistory);
+    void SetMovementRate(int32_t rate);
 
     // Adds a fraction of hit points or Psi points to its accumulator and
     // returns the whole points to apply now. Hit points round down (also
@@ -93,6 +157,20 @@ public:
 
     // Rebuilds the combat summary; the summary comes with the combat maths.
     void UpdateCombatInformation();
+
+    // The total level a creature can reach.
+    static const int kMaxLevel = 50;
+
+private:
+    static void UnlockAchievement(int id);
+    // The effective score of an ability: base + racial adjustment + effect
+    // bonus, at least 3.
+    uint8_t EffectiveScore(int ability, uint8_t base) const;
+    int8_t AbilityEffectBonus(int ability) const;
+    int8_t BaseSavingThrow(uint8_t (CQVClass::*bonus)(uint8_t) const) const;
+    int8_t SavingThrow(int noEffects, uint8_t saveType, int modifier, int8_t base, int8_t adjustment) const;
+
+public:
 
     std::vector<uint16_t> m_lstFeats;
     std::vector<CQVSCreatureStats_FeatUses> m_lstFeatUses;
@@ -139,6 +217,7 @@ public:
     int8_t m_nEnemyAttackBonus;
     int32_t m_nUnusedValues[3];  // 0, 20, 0
     uint8_t m_nUnusedByte;
+    CCombatInformation* m_pCombatInformation;  // owned
     int8_t m_nFuryDamageBonus;  // -1: none
     int8_t m_nPsiResistance;
     int8_t m_nPsiResistancePenalty;

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 
-#include "CQelArrayList.h"
 #include "CQelString.h"
 
 class CResGFF;
@@ -9,8 +8,9 @@ struct CResStruct;
 
 // One effect instance on an object: its id, type, subtype (bits 0-2 the
 // duration type, bits 3-4 the subtype kind), duration, expiry, creator and
-// power, and its integer, float, string and object parameters. Owned by the
-// object whose effect list holds it, or by whoever holds it before that.
+// power, up to two linked child effects and its integer, float, string and
+// object parameters. Owned by the object whose effect list holds it, or by
+// whoever holds it before that; an effect owns its linked children.
 class CGameEffect {
 public:
     static const uint16_t DURATION_TYPE_INSTANTANEOUS = 0;
@@ -21,8 +21,22 @@ public:
     static const uint16_t DURATION_TYPE_MASK = 0x07;
     static const uint16_t SUBTYPE_MASK = 0x18;
 
-    // 1 gives the effect a fresh id and marks it exposed; 0 leaves both 0.
-    explicit CGameEffect(int newId = 0);
+    static const int kNumFloats = 4;
+    static const int kNumStrings = 6;
+    static const int kNumObjects = 4;
+    static const int kDefaultIntegers = 8;
+    // The most integer parameters an effect holds; larger counts are cut.
+    static const int kMaxIntegers = 64;
+    static const uint16_t kTypeDamage = 38;
+    static const uint16_t kTypeSetState = 8;
+
+    // 1 gives the effect the counter's next id and marks it exposed; 0
+    // leaves the id 0 and the counter alone.
+    explicit CGameEffect(int bExposed = 0);
+    // A derived effect: the source's id, subtype, duration, expiry, creator
+    // and power; type 0 and zeroed integers of the source's count. A null
+    // source gives a fresh unexposed effect (and a log line).
+    explicit CGameEffect(CGameEffect* source);
     ~CGameEffect();
     CGameEffect(const CGameEffect&) = delete;
     CGameEffect& operator=(const CGameEffect&) = delete;
@@ -32,8 +46,14 @@ public:
         m_nSubType = (m_nSubType & ~DURATION_TYPE_MASK) | (type & DURATION_TYPE_MASK);
     }
     uint16_t GetSubType() const { return m_nSubType & SUBTYPE_MASK; }
+    void SetSubType(uint16_t kind) { m_nSubType = (m_nSubType & ~SUBTYPE_MASK) | (kind & SUBTYPE_MASK); }
 
-    // Reads past the end give 0, 0.0 or "", and writes grow the lists.
+    // A new zero-filled array of count integers. A negative count is refused
+    // and logged; counts above kMaxIntegers are cut to it.
+    void SetNumIntegers(int count);
+    int GetNumIntegers() const { return m_nNumIntegers; }
+    // Reads outside the parameters give 0, 0.0, "" or no object; writes
+    // outside them change nothing and are logged.
     int32_t GetInteger(int index) const;
     void SetInteger(int index, int32_t value);
     float GetFloat(int index) const;
@@ -43,19 +63,31 @@ public:
     uint64_t GetObjectID(int index) const;
     void SetObjectID(int index, uint64_t id);
 
-    void SetCreator(uint64_t id) { m_oidCreator = id; }
+    // Sets the creator; when the id names a server object the power id
+    // becomes that object's current effect power, and an area of effect
+    // hands on its own creator.
+    void SetCreator(uint64_t id);
     void SetExpiryTime(uint32_t day, uint32_t time);
     void GetExpiryTime(uint32_t* day, uint32_t* time) const;
 
-    // 1.
-    // Copies the source's header (and its id when this effect has none) and,
-    // when headerOnly is 0, its parameters; with headerOnly the integers are
-    // as many zeros as the source holds. Nothing for null.
+    // Copies the header (the id only when this one has none), deep copies of
+    // the linked effects, and with headerOnly 0 every parameter; with
+    // headerOnly non-zero the integers are zeroed. A null source does nothing.
     void CopyEffect(const CGameEffect* source, int headerOnly);
+    // Takes ownership of both children (either may be null) and stamps them.
+    void SetLinked(CGameEffect* first, CGameEffect* second);
+    // Stamps this effect's subtype kind, creator, duration, expiry, power and
+    // id on the children, deepest first.
+    void UpdateLinked();
+    CGameEffect* GetLinkedEffect(int which) const { return which == 0 ? m_pLinkLeft : m_pLinkRight; }
 
+    // 1.
     int SaveGameEffect(CResGFF* gff, CResStruct* s);
-    // Missing fields read as 0, the creator as no object. 1.
+    // Missing fields read as their defaults. 1.
     int LoadGameEffect(CResGFF* gff, CResStruct* s);
+
+    // The effect type number scripts see; 0 for types scripts do not know.
+    int GetEffectTypeScriptConstant() const;
 
     uint64_t m_nID;
     uint16_t m_nType;
@@ -66,13 +98,20 @@ public:
     uint64_t m_oidCreator;
     int32_t m_nSpellId;  // -1 none
     int32_t m_bExpose;
-    int32_t m_bSkipOnLoad;
-    CQelArrayList<int32_t> m_nParamInteger;
-    CQelArrayList<float> m_fParamFloat;
-    CQelArrayList<CQelString> m_sParamString;
-    CQelArrayList<uint64_t> m_oidParamObjectID;
+    int32_t m_nReserved;  // copied along, read by nothing
+    CGameEffect* m_pLinkLeft;   // owned
+    CGameEffect* m_pLinkRight;  // owned
+    int32_t m_nNumIntegers;
+    int32_t* m_nParamInteger;  // m_nNumIntegers entries, owned
+    float m_fParamFloat[kNumFloats];
+    CQelString m_sParamString[kNumStrings];
+    uint64_t m_oidParamObjectID[kNumObjects];
+    uint8_t m_bSkipOnLoad;
 
-    // The id the next effect made with a fresh id gets; saved and restored
-    // with the module.
-    static uint64_t s_nNextID;
+    // The id the next exposed effect gets; saved and restored with the module.
+    static uint64_t m_nNextID;
+
+private:
+    void Reset(int bExposed);
+    void LoadIntegers(CResGFF* gff, CResStruct* s, int storedCount);
 };

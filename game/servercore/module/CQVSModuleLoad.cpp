@@ -274,7 +274,10 @@ int CQVSModule::ReadAreaList(CResGFF* gff, CResStruct* top, int* count) {
 
 void CQVSModule::ReadSavedGameState(CResGFF* gff, CResStruct* top) {
     int found = 0;
-    CGameEffect::s_nNextID = gff->ReadFieldDWORD64(top, "Mod_Effect_NxtId", found, 0);
+    // A save without the counter keeps the running one: ids stay unique and
+    // never 0, which marks an effect without an id.
+    uint64_t nextEffectId = gff->ReadFieldDWORD64(top, "Mod_Effect_NxtId", found, CGameEffect::m_nNextID);
+    CGameEffect::m_nNextID = nextEffectId != 0 ? nextEffectId : 1;
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     if (CGameObjectArray* table = server != nullptr ? server->m_pGameObjectArray : nullptr) {
         table->m_nNextCharArrayID[0] = gff->ReadFieldDWORD(top, "Mod_NextCharId0", found, 0);

@@ -128,7 +128,7 @@ int CQVSModuleSave::SaveIdentity(CResGFF* gff, CResStruct* top) {
         ok &= gff->WriteFieldCQelString(top, m.m_sVQMResName, "Mod_VQMResName");
     }
     ok &= gff->WriteFieldCQelString(top, CQelString(""), "Mod_Hak");
-    ok &= gff->WriteFieldDWORD64(top, CGameEffect::s_nNextID, "Mod_Effect_NxtId");
+    ok &= gff->WriteFieldDWORD64(top, CGameEffect::m_nNextID, "Mod_Effect_NxtId");
     const CGameObjectArray* table = m_rApp.m_pGameObjectArray;
     ok &= gff->WriteFieldDWORD(top, table != nullptr ? table->m_nNextCharArrayID[0] : 0, "Mod_NextCharId0");
     ok &= gff->WriteFieldDWORD(top, table != nullptr ? table->m_nNextCharArrayID[1] : 0, "Mod_NextCharId1");

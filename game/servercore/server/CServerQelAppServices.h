@@ -45,6 +45,8 @@ struct CServerQelAppServices {
     void (*ResetAchievementsOnLoad)() = nullptr;
     // 1 when mods are in use; 0.
     int (*IsGameModded)() = nullptr;
+    // Unlocks the numbered platform achievement; nothing.
+    void (*UnlockAchievement)(int id) = nullptr;
 
     // Client application.
     int (*GetGameOver)() = nullptr;               // 0

@@ -96,6 +96,9 @@ CreatureSandbox::CreatureSandbox(const SandboxRules& rules, int rooms) : m_pMess
         WriteTable(data, "AutoBalance", rules.autoBalance);
         WriteTable(data, "ExcitedDuration", rules.excitedDuration);
         WriteTable(data, "Appearance", rules.appearance);
+        for (const auto& [name, table] : rules.tables) {
+            WriteTable(data, name, table);
+        }
     }));
     CTwoDimArrays* tables = g_pRules->m_p2DArrays;
     tables->Load2DArrays_Regeneration();

@@ -34,6 +34,9 @@ struct SandboxRules {
     TwoDATable autoBalance;      // "AutoBalance": LevelMult, VPMult, ...
     TwoDATable excitedDuration;  // "ExcitedDuration": DURATION
     TwoDATable appearance;       // "Appearance"
+    // Further tables by resource name ("Feat", "Skills", "RacialTypes",
+    // "EXPTABLE", "removefxondeath", ...), read when the rules are built.
+    std::map<std::string, TwoDATable> tables;
 };
 
 // Regeneration rows that make every term count: 1 hit point a second out

@@ -122,8 +122,9 @@ TEST_F(DemoModuleTest, AnExpiredPoisonIsRemovedOnTheNextFrame) {
     poison->m_nType = 35;
     poison->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
     // Strength, start, last tick, 5 s long, a tick each 60 s.
+    int index = 0;
     for (int32_t v : {3, int32_t(day), int32_t(time), int32_t(day), int32_t(time), 5, 60, 0}) {
-        poison->m_nParamInteger.Add(v);
+        poison->SetInteger(index++, v);
     }
     chest->ApplyEffect(poison, 0, 0);
     ASSERT_EQ(chest->m_appliedEffects.m_nCount, 1);

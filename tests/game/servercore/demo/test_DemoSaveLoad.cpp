@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "CGameEffect.h"
 #include "CQVSDoor.h"
 #include "CQVSEncounter.h"
 #include "CQVSModule.h"
@@ -75,11 +76,14 @@ TEST_F(DemoSaveLoadTest, EveryPlacedObjectComesBackWithItsIdTagPlaceAndState) {
     ByTag("wp_east")->SetPosition(Vector(17.0f, 6.0f, 0.0f), 1, 1, 0);
     const std::map<std::string, Kept> before = Snapshot();
     ASSERT_EQ(before.size(), std::size(kTags));
+    // The effect id counter travels with the module: ids stay unique.
+    CGameEffect::m_nNextID = 5000;
     ASSERT_EQ(CServerQelAppSave::StoreCurrentModule(*App()), 1);
     const std::string saved = RealFolder("GAMEINPROGRESS") + "/demo.sav";
     const std::string kept = m_env.Root().Path() + "/demo.sav.kept";
     ASSERT_TRUE(fs::copy_file(saved, kept, fs::copy_options::overwrite_existing));
     StopDemoServer();
+    CGameEffect::m_nNextID = 1;
 
     ASSERT_NO_FATAL_FAILURE(StartDemoServer());
     fs::create_directories(RealFolder("GAMEINPROGRESS"));
@@ -87,6 +91,7 @@ TEST_F(DemoSaveLoadTest, EveryPlacedObjectComesBackWithItsIdTagPlaceAndState) {
     ASSERT_EQ(LoadDemoModule(), 1);
     EXPECT_EQ(Module()->m_bIsSaveGame, 1);
     EXPECT_EQ(Snapshot(), before);
+    EXPECT_GE(CGameEffect::m_nNextID, 5000u);
 }
 
 }  // namespace

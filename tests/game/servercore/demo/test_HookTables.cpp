@@ -771,7 +771,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectActionHandlers::Calls::SetActivity", kCreatures},
         {"CQVSObjectActionHandlers::Calls::EvaluateLock", kCreatures},
         {"CQVSObjectActionHandlers::Calls::GetCanUseSkill", kCreatures},
-        {"CQVSObjectActionHandlers::Calls::GetSkillRank", kCreatures},
         {"CQVSObjectActionHandlers::Calls::GetInCombat", kCreatures},
         {"CQVSObjectActionHandlers::Calls::SetCombatState", kCreatures},
         {"CQVSObjectActionHandlers::Calls::BroadcastVoiceChat", kCreatures},

@@ -154,12 +154,15 @@ TEST_F(SavedState, HostileEffectLists) {
         int expectIntegers;
     };
     const Case cases[] = {
-        {"count far past the list's data", 0x7FFFFFFF, 2, 16, 2},
+        // The block holds the effect and, after it, its four parameter lists
+        // (2 + 4 + 6 + 4 entries and four counts): 21 words in all.
+        {"count far past the list's data", 0x7FFFFFFF, 2, 21, 2},
         {"a long parameter list is cut", 0, 100, 1, 64},
     };
     for (const Case& c : cases) {
         FakeObject saved(CGameObject::OBJECT_TYPE_PLACEABLE);
         CGameEffect* effect = MakeEffect(20);
+        effect->SetNumIntegers(c.integers);
         for (int i = 0; i < c.integers; ++i) {
             effect->SetInteger(i, i);
         }
@@ -192,7 +195,7 @@ TEST_F(SavedState, HostileEffectLists) {
         for (int i = 0; i < loaded.m_appliedEffects.m_nCount; ++i) {
             if (loaded.m_appliedEffects[i]->m_nID == effect->m_nID) {
                 found = true;
-                EXPECT_EQ(loaded.m_appliedEffects[i]->m_nParamInteger.m_nCount, c.expectIntegers) << c.name;
+                EXPECT_EQ(loaded.m_appliedEffects[i]->GetNumIntegers(), c.expectIntegers) << c.name;
             }
         }
         EXPECT_TRUE(found) << c.name;

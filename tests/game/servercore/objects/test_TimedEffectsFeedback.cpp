@@ -59,8 +59,9 @@ TEST_F(TimedEffectsFeedback, RegenerationHealsOnlyAfterItsInterval) {
         object.m_nBaseHitPoints = 10;
         object.m_nCurrentHitPoints = c.hitPoints;
         CGameEffect* regenerate = MakeEffect(7);
+        int index = 0;
         for (int32_t v : {5, 6000, 10, 1000, 0}) {
-            regenerate->m_nParamInteger.Add(v);
+            regenerate->SetInteger(index++, v);
         }
         object.ApplyEffect(regenerate, 0, 0);
         g_appliedTypes.clear();
@@ -74,8 +75,9 @@ TEST_F(TimedEffectsFeedback, PoisonTicksOrWaitsForTheConversation) {
     InstallRecorders();
     FakeObject creature(CGameObject::OBJECT_TYPE_CREATURE, 50);
     CGameEffect* poison = MakeEffect(35);
+    int index = 0;
     for (int32_t v : {3, 10, 1000, 10, 1000, 60, 6, 0}) {
-        poison->m_nParamInteger.Add(v);
+        poison->SetInteger(index++, v);
     }
     creature.ApplyEffect(poison, 0, 0);
     creature.UpdateEffectList(10, 7000);  // not past the interval yet
@@ -111,8 +113,9 @@ TEST_F(TimedEffectsFeedback, ExpiredPoisonPostsARecordOfItsIdOwnedByTheQueue) {
     {
         FakeObject creature(CGameObject::OBJECT_TYPE_CREATURE, 51);
         CGameEffect* poison = MakeEffect(35);
+        int index = 0;
         for (int32_t v : {3, 10, 1000, 10, 1000, 5, 60, 0}) {
-            poison->m_nParamInteger.Add(v);
+            poison->SetInteger(index++, v);
         }
         creature.ApplyEffect(poison, 0, 0);
         creature.UpdateEffectList(10, 7001);  // 6001 ms since the start of a 5 s poison

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "CGameEffect.h"
+#include "CQVRules.h"
+#include "CQVSCreature.h"
+#include "CQVSEffectListHandler.h"
+#include "CServerAIMaster.h"
+#include "CServerQelAppInternal.h"
+#include "CTwoDimArrays.h"
+#include "CreatureSandbox.h"
+
+namespace {
+
+using H = CQVSEffectListHandler;
+
+struct Reached {
+    int result;
+    std::string handler;  // "" when no handler ran
+};
+
+Reached Apply(H& handlers, uint16_t type) {
+    CGameEffect effect(0);
+    effect.m_nType = type;
+    const char* before = handlers.GetLastStandInHandler();
+    int result = handlers.OnEffectApplied(nullptr, &effect, 0);
+    const char* after = handlers.GetLastStandInHandler();
+    return {result, after != before && after != nullptr ? after : ""};
+}
+
+Reached Remove(H& handlers, uint16_t type) {
+    CGameEffect effect(0);
+    effect.m_nType = type;
+    const char* before = handlers.GetLastStandInHandler();
+    int result = handlers.OnEffectRemoved(nullptr, &effect);
+    const char* after = handlers.GetLastStandInHandler();
+    return {result, after != before && after != nullptr ? after : ""};
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+TEST(EffectHandlerTable, EveryTypeReachesItsOwnSlot) {
+    H handlers;
+    handlers.InitializeEffects();
+    int applies = 0;
+    int removes = 0;
+    for (int type = 1; type < H::MAX_EFFECTS; ++type) {
+        // Alternate with another type so that each call notes a new name.
+        Apply(handlers, type == 2 ? 4 : 2);
+        Reached applied = Apply(handlers, static_cast<uint16_t>(type));
+        if (handlers.GetApplyHandler(type) != nullptr) {
+            ++applies;
+            EXPECT_EQ(applied.result, 0) << type;
+            EXPECT_TRUE(StartsWith(applied.handler, "OnApply")) << type << " " << applied.handler;
+        } else {
+            EXPECT_EQ(applied.result, H::DELETE_EFFECT) << type;
+        }
+        Apply(handlers, type == 2 ? 4 : 2);
+        Reached removed = Remove(handlers, static_cast<uint16_t>(type));
+        EXPECT_EQ(removed.result, H::DELETE_EFFECT) << type;
+        if (handlers.GetRemoveHandler(type) != nullptr) {
+            ++removes;
+            EXPECT_TRUE(StartsWith(removed.handler, "OnRemove")) << type << " " << removed.handler;
+            // Each pair belongs together: the same effect's two halves.
+            EXPECT_EQ(applied.handler.substr(7), removed.handler.substr(8)) << type;
+        } else {
+            EXPECT_EQ(removed.handler, "") << type;
+        }
+    }
+    EXPECT_EQ(applies, 116);
+    EXPECT_EQ(removes, 95);
+
+    const struct {
+        uint16_t type;
+        const char* apply;
+        const char* remove;
+    } named[] = {
+        {1, "OnApplyHasteOrSlow", "OnRemoveHasteOrSlow"},   {3, "OnApplyHasteOrSlow", "OnRemoveHasteOrSlow"},
+        {38, "OnApplyDamage", ""},                          {40, "OnApplyLink", ""},
+        {77, "OnApplyTurnResistance", "OnRemoveTurnResistance"},
+        {88, "OnApplyTurnResistance", "OnRemoveTurnResistance"},
+        {87, "OnApplyDisarm", "OnRemoveDisarm"},            {117, "OnApplyAssassinate", ""},
+    };
+    for (const auto& n : named) {
+        Apply(handlers, 2);
+        EXPECT_EQ(Apply(handlers, n.type).handler, n.apply) << n.type;
+        Apply(handlers, 2);
+        EXPECT_EQ(Remove(handlers, n.type).handler, n.remove) << n.type;
+    }
+    EXPECT_EQ(handlers.GetApplyHandler(77), handlers.GetApplyHandler(88));
+    EXPECT_EQ(handlers.GetRemoveHandler(77), handlers.GetRemoveHandler(88));
+}
+
+TEST(EffectHandlerTable, TypesWithoutHandlersAreDroppedAndMayBeRemoved) {
+    H handlers;
+    handlers.InitializeEffects();
+    for (uint16_t type : {0, 85, 118, 500, 0xFFFF}) {
+        Reached applied = Apply(handlers, type);
+        EXPECT_EQ(applied.result, H::DELETE_EFFECT) << type;
+        EXPECT_EQ(applied.handler, "") << type;
+        EXPECT_EQ(Remove(handlers, type).result, H::DELETE_EFFECT) << type;
+    }
+    EXPECT_EQ(Remove(handlers, 38).result, H::DELETE_EFFECT);
+    EXPECT_EQ(handlers.OnEffectApplied(nullptr, nullptr, 0), H::DELETE_EFFECT);
+}
+
+// The running server's AI master dispatches: an effect without a handler
+// never enters the list, one with a handler is kept.
+TEST(EffectHandlerTable, TheServersObjectsApplyThroughTheTable) {
+    qeltest::CreatureSandbox sandbox;
+    CQVSCreature* creature = sandbox.NewCreature(sandbox.Area(), 5.0f, 5.0f);
+    int before = creature->m_appliedEffects.m_nCount;
+    for (uint16_t type : {85, 118, 0}) {
+        CGameEffect* effect = new CGameEffect(1);
+        effect->m_nType = type;
+        effect->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
+        creature->ApplyEffect(effect, 0, 0);
+    }
+    EXPECT_EQ(creature->m_appliedEffects.m_nCount, before);
+    CGameEffect* kept = new CGameEffect(1);
+    kept->m_nType = H::EFFECT_ABILITY_INCREASE;
+    kept->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
+    creature->ApplyEffect(kept, 0, 0);
+    ASSERT_EQ(creature->m_appliedEffects.m_nCount, before + 1);
+    EXPECT_STREQ(sandbox.Internal()->m_pServerAIMaster->m_pEffectListHandler->GetLastStandInHandler(),
+                 "OnApplyAbilityIncrease");
+}
+
+TEST(EffectHandlerTable, DeathSparesWhatTheTableNamesAndBeamVisuals) {
+    qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
+    qeltest::TwoDATable table;
+    table.columns = {"Label", "EffectType"};
+    table.rowLabels = {"0", "1", "2"};
+    table.cells = {{"beam", "21"}, {"blank", "****"}, {"damimm", "45"}};
+    rules.tables["removefxondeath"] = table;
+    qeltest::CreatureSandbox sandbox(rules);
+    g_pRules->m_p2DArrays->Load2DArrays_RemoveFXOnDeath();
+    H handlers;
+    handlers.InitializeEffects();
+
+    struct Case {
+        uint16_t type;
+        int32_t visual;
+        int expect;
+    };
+    const Case cases[] = {
+        {30, 2026, 1},  // a beam visual
+        {30, 100, 0},   // another visual
+        {17, 0, 1},     // script type 45
+        {36, 0, 0},     // script type 38: not named
+        {0, 0, 0},      // script type 0 is not the blank row
+    };
+    for (const Case& c : cases) {
+        CGameEffect effect(0);
+        effect.m_nType = c.type;
+        effect.SetInteger(0, c.visual);
+        EXPECT_EQ(handlers.IsEffectToIgnoreOnDeath(&effect), c.expect) << c.type << "/" << c.visual;
+    }
+}
+
+}  // namespace
