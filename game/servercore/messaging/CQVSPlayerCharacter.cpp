@@ -191,20 +191,8 @@ public:
 private:
     static CGameEffect* Copy(const CGameEffect& from) {
         auto* to = new CGameEffect(0);
-        to->m_nID = from.m_nID;
-        to->m_nType = from.m_nType;
-        to->m_nSubType = from.m_nSubType;
-        to->m_fDuration = from.m_fDuration;
-        to->m_nExpiryCalendarDay = from.m_nExpiryCalendarDay;
-        to->m_nExpiryTimeOfDay = from.m_nExpiryTimeOfDay;
-        to->m_oidCreator = from.m_oidCreator;
-        to->m_nSpellId = from.m_nSpellId;
-        to->m_bExpose = from.m_bExpose;
+        to->CopyEffect(&from, 0);
         to->m_bSkipOnLoad = from.m_bSkipOnLoad;
-        to->m_nParamInteger = from.m_nParamInteger;
-        to->m_fParamFloat = from.m_fParamFloat;
-        to->m_sParamString = from.m_sParamString;
-        to->m_oidParamObjectID = from.m_oidParamObjectID;
         return to;
     }
 
