@@ -214,7 +214,8 @@ bool NewController::GetFloatValue(float time, const MdlNode* node, float* value)
     if (IsBezier()) {
         const float p0 = FloatAt(node, before);
         const float p3 = FloatAt(node, after);
-        *value = InterpolateBezier(p0, p0 + FloatAt(node, before + 2), p3 + FloatAt(node, after + 1), p3, alpha);
+        // From p0 to p3 with the inner points p1 and p2.
+        *value = InterpolateBezier(p0, p3, p0 + FloatAt(node, before + 2), p3 + FloatAt(node, after + 1), alpha);
     } else {
         *value = (1.0f - alpha) * FloatAt(node, before) + alpha * FloatAt(node, after);
     }
@@ -237,7 +238,7 @@ bool NewController::GetVectorValue(float time, const MdlNode* node, Vector* valu
         const Vector p0 = VectorAt(node, before);
         const Vector p3 = VectorAt(node, after);
         if (IsBezier()) {
-            result = InterpolateBezier(p0, p0 + VectorAt(node, before + 6), p3 + VectorAt(node, after + 3), p3, alpha);
+            result = InterpolateBezier(p0, p3, p0 + VectorAt(node, before + 6), p3 + VectorAt(node, after + 3), alpha);
         } else {
             for (int i = 0; i < 3; ++i)
                 result[i] = (1.0f - alpha) * p0[i] + alpha * p3[i];
