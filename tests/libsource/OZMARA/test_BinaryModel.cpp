@@ -36,12 +36,6 @@ std::vector<uint16_t> PoolShorts(int pool) {
     return shorts;
 }
 
-float Bits(uint32_t word) {
-    float value;
-    std::memcpy(&value, &word, 4);
-    return value;
-}
-
 // One node of every kind the binary form holds, an animation and a node
 // that is both a child and the model's animation root.
 struct Golden {
