@@ -10,7 +10,8 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_nMouseHideReasons(0),
       m_aLoadStepShares{0, 0, 0, 0, 0},
       m_pGuiManager(nullptr),
-      m_pNetLayer(nullptr) {}
+      m_pNetLayer(nullptr),
+      m_nLastPassTime(0) {}
 
 CClientQelAppInternal::~CClientQelAppInternal() {
     delete m_pGuiManager;

@@ -24,4 +24,7 @@ public:
     CClientOptions m_cOptions;
     CQVGuiManager* m_pGuiManager;
     CNetLayer* m_pNetLayer;
+    // When the main loop last ran (milliseconds of the tick clock); 0 before
+    // the first pass.
+    unsigned long m_nLastPassTime;
 };

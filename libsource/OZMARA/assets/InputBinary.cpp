@@ -10,6 +10,7 @@
 #include "MdlNodeMeshKinds.h"
 #include "ModelRegistry.h"
 #include "OzmResource.h"
+#include "QelNames.h"
 
 namespace Input {
 
@@ -845,7 +846,10 @@ Model* InputBinary::Build(OpenResource* modelStream) {
         return nullptr;
     model->m_nKind |= MaxTree::MAXTREE_BINARY_BIT;
     model->m_pResource = modelStream;
-    if (Model* super = FindModel(model->m_szSupermodelName)) {
+    // The supermodel's name comes from the file: only a resource name is
+    // looked up.
+    Model* super = QelIsResourceName(model->m_szSupermodelName) ? FindModel(model->m_szSupermodelName) : nullptr;
+    if (super != nullptr) {
         model->m_pSupermodel = super;
         super->AddRef(model);
     }

@@ -336,6 +336,14 @@ TEST_F(BinaryModelTest, SupermodelsThatLeadBackGiveNoModel) {
     EXPECT_EQ(FindModel("ring_b"), nullptr);
     ExpectNothingLeft();
 
+    // A supermodel name that is not a resource name is not looked up.
+    Put("oddly", ModelWriter("oddly", "../base-body"));
+    Model* oddly = FindModel("oddly");
+    ASSERT_NE(oddly, nullptr);
+    EXPECT_EQ(oddly->m_pSupermodel, nullptr);
+    EXPECT_EQ(Requests()["../base-body.mdl"], 0);
+    Free(oddly);
+
     // A chain that ends is linked and holds one reference.
     Put("base_body", ModelWriter("base_body"));
     Put("armoured", ModelWriter("armoured", "base_body"));
