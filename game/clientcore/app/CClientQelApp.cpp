@@ -6,7 +6,9 @@
 #include "COzmara.h"
 #include "CQVGuiManager.h"
 #include "CWorldTimer.h"
+#include "NewController.h"
 #include "OzmGlobals.h"
+#include "PVXClock.h"
 #include "PVXRuntime.h"
 #include "WinMsgPump.h"
 
@@ -63,6 +65,11 @@ void CClientQelApp::StopServices() {
 }
 
 int CClientQelApp::MainLoop() {
+    // The renderer's animation advances by the time since the last pass.
+    const unsigned long now = timeGetTime();
+    if (m_pcInternal->m_nLastPassTime != 0)
+        DeltaT = static_cast<float>(static_cast<uint32_t>(now - m_pcInternal->m_nLastPassTime)) / 1000.0f;
+    m_pcInternal->m_nLastPassTime = now != 0 ? now : 1;
     CNetLayer* net = m_pcInternal->m_pNetLayer;
     if (net != nullptr && !GetCaptureEventPlayBack()) {
         net->ProcessReceivedFrames(1);

@@ -28,7 +28,8 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_pGameObjectArray(nullptr),
       m_pClientAIMaster(nullptr),
       m_pInGameGui(nullptr),
-      m_pModule(nullptr) {}
+      m_pModule(nullptr),
+      m_nLastPassTime(0) {}
 
 CClientQelAppInternal::~CClientQelAppInternal() {
     StopObjectServices();

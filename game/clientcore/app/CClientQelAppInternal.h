@@ -51,4 +51,7 @@ public:
     // The client module; null until a module loads.
     CQVCModule* m_pModule;
     CQelArrayList<uint64_t> m_aHitcheckIgnoreList;
+    // When the main loop last ran (milliseconds of the tick clock); 0 before
+    // the first pass.
+    unsigned long m_nLastPassTime;
 };

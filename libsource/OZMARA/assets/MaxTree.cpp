@@ -7,6 +7,7 @@
 #include "MdlNodeLight.h"
 #include "ModelRegistry.h"
 #include "OzmResource.h"
+#include "PointerMap.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ void MaxTree::foobar(MaxTree* tree) {
             model->m_pVertexResource = nullptr;
         }
         tree->m_nKind = 0;
+        // The block goes at once; only a model starts one.
+        PointerMap::s_pointerMap.DestroyMemoryBlock(tree);
         return;
     }
     if (tree->m_pDestructor != nullptr)
@@ -98,6 +101,13 @@ Model::Model(const char* name) : MaxTree(name) {
     std::memset(m_szSupermodelName, 0, sizeof(m_szSupermodelName));
     InsertModel(this);
     GLRender::RequestPool(GLRender::kPoolVertexData, 1, GLRender::kPoolModelUsage, 0, &m_nVertexPool);
+}
+
+Model::Model(const char* name, BinaryForm) : MaxTree(name) {
+    m_nKind = MAXTREE_MODEL_ID;
+    m_pDestructor = ModelDestructor;
+    m_pParseField = ModelParseField;
+    std::memset(m_szSupermodelName, 0, sizeof(m_szSupermodelName));
 }
 
 Model::~Model() {

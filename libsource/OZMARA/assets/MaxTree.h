@@ -73,6 +73,10 @@ public:
 
     // Registers the model by name and requests its one-byte vertex pool.
     explicit Model(const char* name);
+    // A model being read from the binary form: the reader registers it and
+    // requests its vertex pool when the read is complete.
+    struct BinaryForm {};
+    Model(const char* name, BinaryForm);
     ~Model() override;
 
     int AddRef(Gob* gob);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "AnimRun.h"
 #include "MaxTree.h"
 #include "MdlNodeEmitter.h"
 #include "MdlNodeLight.h"
@@ -249,10 +250,17 @@ void MdlNode::InternalDestructor() {
         m_pChildren[i]->DestructorDispatch();
 }
 
-// Applying keyed controllers, reading keyword lines and post-processing come
-// with the animation, keyword and mesh issues of the renderer's assets; the
-// plain-node, camera and reference versions take nothing yet.
-void MdlNode::InternalControl(Part*, float, float, float) {}
+void MdlNode::InternalControl(Part* part, float fromTime, float time, float weight) {
+    for (int i = 0; i < m_pControllers.count; ++i) {
+        NewController& controller = m_pControllers[i];
+        controller.Control(part, this, fromTime, time, weight);
+        if (AnimRun::m_pTraceRun != nullptr)
+            ReportKeys(controller, part, this, fromTime < -95.0f ? -100.0f - fromTime : fromTime, time);
+    }
+}
+
+// Reading keyword lines and post-processing come with the keyword and mesh
+// issues of the renderer's assets; the plain node takes nothing yet.
 int MdlNode::InternalParseField(char*) {
     return 0;
 }

@@ -78,6 +78,9 @@ public:
     // The node's name from its model's names list, or "" when it has none.
     const char* TranslateNodeName() const;
     void AddToFreeList();
+    // Joins the seams between the skins of a part tree made from this node
+    // (mesh post-processing fills it in).
+    void ProcessSkinSeams(Part*) {}
     void AddToFreeTokenList(int pool);
 
     // The per-kind routines behind the dispatchers (plain-node versions).

@@ -14,6 +14,8 @@ MdlNodeEmitter::~MdlNodeEmitter() {
 
 void MdlNodeEmitter::InternalControl(Part* part, float fromTime, float time, float weight) {
     MdlNode::InternalControl(part, fromTime, time, weight);
+    if (PartEmitter* emitter = part != nullptr ? part->AsPartEmitter() : nullptr)
+        emitter->CalculateRadius();
 }
 
 int MdlNodeEmitter::InternalParseField(char* line) {

@@ -1,6 +1,9 @@
 #include "MdlNodeMeshKinds.h"
 
+#include <algorithm>
+
 #include "GLRender.h"
+#include "Part.h"
 
 namespace {
 
@@ -23,7 +26,50 @@ MdlNodeAnimMesh::MdlNodeAnimMesh() : MdlNodeTriMesh(MDLNODE_ANIM_ID) {}
 MdlNodeAnimMesh::~MdlNodeAnimMesh() {
     ReleaseOnce();
 }
+namespace {
+
+// Blends the vertex samples at time into a pool of count vertices of
+// components floats each: samples of one vertex stand one after another.
+void ApplyVertexSamples(const List<Vector>& samples, int count, int components, int pool, float time,
+                        float period, float weight) {
+    const int perVertex = count > 0 ? samples.count / count : 0;
+    if (perVertex <= 0)
+        return;
+    const float position = period != 0.0f ? time / period : 0.0f;
+    const bool usable = position >= -1.0e9f && position <= 1.0e9f;  // false for NaN
+    int sample = usable ? static_cast<int>(position) : 0;
+    const bool between = period != 0.0f && sample >= 0 && sample < perVertex - 1;
+    const float share = between ? position - static_cast<float>(sample) : 0.0f;
+    if (!between)
+        sample = std::min(std::max(sample, 0), perVertex - 1);
+    const int bytes = count * components * static_cast<int>(sizeof(float));
+    float* to = static_cast<float*>(GLRender::LockPool(pool, 0, bytes, GLRender::kLockWrite));
+    if (to == nullptr)
+        return;
+    for (int v = 0; v < count; ++v) {
+        const Vector& a = samples[v * perVertex + sample];
+        Vector value = a;
+        if (between) {
+            const Vector& b = samples[v * perVertex + sample + 1];
+            for (int c = 0; c < 3; ++c)
+                value[c] = (1.0f - share) * a[c] + share * b[c];
+        }
+        for (int c = 0; c < components; ++c) {
+            float& field = to[v * components + c];
+            field = weight * value[c] + (1.0f - weight) * field;
+        }
+    }
+    GLRender::UnlockPool(pool);
+}
+
+}  // namespace
+
 void MdlNodeAnimMesh::InternalControl(Part* part, float fromTime, float time, float weight) {
+    if (PartTriMesh* mesh = part != nullptr ? part->AsPartTriMesh() : nullptr) {
+        ApplyVertexSamples(m_pAnimVerts, m_nVertexCount, 3, mesh->m_nPositionPool, time, m_fSamplePeriod, weight);
+        ApplyVertexSamples(m_pAnimTexCoords, m_nVertexCount, 2, mesh->m_nTexCoordPool, time, m_fSamplePeriod,
+                           weight);
+    }
     MdlNodeTriMesh::InternalControl(part, fromTime, time, weight);
 }
 int MdlNodeAnimMesh::InternalParseField(char* line) {

@@ -14,6 +14,7 @@ class Material;
 class PartTriMesh;
 class PartAnimMesh;
 class PartEmitter;
+class PartLight;
 
 class Part {
 public:
@@ -25,7 +26,11 @@ public:
     virtual PartTriMesh* AsPartTriMesh() { return nullptr; }
     virtual PartAnimMesh* AsPartAnimMesh() { return nullptr; }
     virtual PartEmitter* AsPartEmitter() { return nullptr; }
+    virtual PartLight* AsPartLight() { return nullptr; }
     void AddChild(Part* child);
+    // Prepares the part for drawing once its object's tree is whole (the
+    // scene graph fills it in).
+    virtual void PostProcess(Part*) {}
 
     // Base values of a controller: 16 position, 28 orientation, a negative
     // value stays as it is, anything else names none (-1).
@@ -57,16 +62,40 @@ public:
 class PartLight : public Part {
 public:
     explicit PartLight(MdlNode* node) : Part(node) {}
+    PartLight* AsPartLight() override { return this; }
     int m_bCastShadows = 0;
     int m_bAffectDynamic = 0;
     int m_nDynamicType = 0;
     int m_bAmbientOnly = 0;
+    // Fields the light's controllers drive.
+    Vector m_vColor{1.0f, 1.0f, 1.0f};
+    float m_fRadius = 1.0f;
+    float m_fShadowRadius = 0.0f;
+    float m_fVerticalDisplacement = 0.0f;
+    float m_fMultiplier = 1.0f;
 };
 
 class PartEmitter : public Part {
 public:
     explicit PartEmitter(MdlNode* node) : Part(node) {}
     PartEmitter* AsPartEmitter() override { return this; }
+    // The float settings its controllers drive, by code: slot (code - 80) / 4
+    // for the codes 80 to 272.
+    static constexpr int kFirstFloatCode = 80;
+    static constexpr int kLastFloatCode = 272;
+    static constexpr int kFloatSlots = (kLastFloatCode - kFirstFloatCode) / 4 + 1;
+    static float* FloatSlot(PartEmitter* part, int code) {
+        return code >= kFirstFloatCode && code <= kLastFloatCode && code % 4 == 0
+                   ? &part->m_fControls[(code - kFirstFloatCode) / 4]
+                   : nullptr;
+    }
+    // Recomputes the emitter's radius from its settings (the particle
+    // system fills it in).
+    void CalculateRadius() {}
+    float m_fControls[kFloatSlots] = {};
+    Vector m_vColorStart{1.0f, 1.0f, 1.0f};
+    Vector m_vColorMid{1.0f, 1.0f, 1.0f};
+    Vector m_vColorEnd{1.0f, 1.0f, 1.0f};
     unsigned char m_bDetonate = 0;
 };
 
@@ -82,6 +111,7 @@ public:
     static int m_nNextPartID;
 
     float m_fAlpha = 1.0f;
+    Vector m_vSelfIllumColor;
     Material* m_pMaterial;
     int m_nPartID;
     unsigned char m_bFog = 1;

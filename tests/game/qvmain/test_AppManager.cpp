@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "CAchievements.h"
 #include "CAppManager.h"
 #include "CClientQelApp.h"
@@ -11,6 +14,7 @@
 #include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
+#include "NewController.h"
 #include "WinMain.h"
 #include "test_WinMainFakes.h"
 
@@ -170,6 +174,24 @@ TEST_F(AppManagerTest, EveryServerPairsWithTheClientsNetLayer) {
     client.StopServices();
     EXPECT_EQ(client.GetNetLayer(), nullptr);
     EXPECT_EQ(g_pcTmpNetLayer, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Each pass of the client's main loop sets the renderer's frame time step to
+// the time since the previous pass; the first pass keeps the start value.
+TEST(ClientFrameTime, MainLoopWritesTheTimeStep) {
+    CClientQelApp client;
+    DeltaT = 0.1f;
+    client.MainLoop();
+    EXPECT_EQ(DeltaT, 0.1f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    client.MainLoop();
+    EXPECT_GE(DeltaT, 0.025f);
+    EXPECT_LT(DeltaT, 5.0f);
+    DeltaT = 0.1f;
 }
 
 }  // namespace

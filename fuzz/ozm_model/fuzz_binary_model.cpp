@@ -1,0 +1,81 @@
+// A binary model and its vertex data read by name (every other name, a
+// supermodel's too, is served the same bytes), then shown as a scene object
+// and animated at a few times. Input: two bytes giving where the vertex data
+// starts, the model file, the vertex data.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "../common/FuzzScratch.h"
+#include "Gob.h"
+#include "MaxTree.h"
+#include "MdlNode.h"
+#include "ModelRegistry.h"
+#include "NewCOzmObject.h"
+#include "OzmResource.h"
+#include "Part.h"
+
+namespace {
+
+std::string gModel;
+std::string gVertex;
+
+void* Serve(char*, char* extension, int* size) {
+    std::string& bytes = std::string(extension) == ".mdx" ? gVertex : gModel;
+    *size = static_cast<int>(bytes.size());
+    return bytes.data();
+}
+void Release(void*, int) {}
+
+void Animate(Part* part, float time) {
+    if (part == nullptr)
+        return;
+    if (part->m_pNode != nullptr)
+        part->m_pNode->ControlDispatch(part, -1.0f, time, 0.5f);
+    for (int i = 0; i < part->m_pChildren.count; ++i)
+        Animate(part->m_pChildren[i], time);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool entered = chdir(qelfuzz::ScratchFolder("fuzz_binary_model").c_str()) == 0 &&
+                                setenv("XDG_STATE_HOME", qelfuzz::ScratchFolder("fuzz_binary_model").c_str(), 1) == 0;
+    if (!entered || size < 2)
+        return 0;
+    const size_t split = std::min<size_t>(size - 2, static_cast<size_t>(data[0] | (data[1] << 8)));
+    gModel.assign(reinterpret_cast<const char*>(data + 2), split);
+    gVertex.assign(reinterpret_cast<const char*>(data + 2 + split), size - 2 - split);
+    OzmGetResource = Serve;
+    OzmReleaseResource = Release;
+    if (Gob* gob = NewCOzmObject("fz", "", nullptr, nullptr)) {
+        for (float time : {0.0f, 0.5f, 1.0e9f, -200.0f})
+            Animate(gob->m_pRootPart, time);
+        delete gob;
+    }
+    // Models left registered (a supermodel, or a count the file set) go
+    // too, each after every model that names it as supermodel.
+    for (;;) {
+        List<Model*>& models = Models();
+        Model* free = nullptr;
+        for (int i = 0; i < models.count && free == nullptr; ++i) {
+            bool named = false;
+            for (int j = 0; j < models.count; ++j)
+                named = named || models[j]->m_pSupermodel == models[i];
+            if (!named)
+                free = models[i];
+        }
+        if (free == nullptr)
+            break;
+        if (free->m_nKind == 0)
+            RemoveModel(free);
+        else
+            MaxTree::foobar(free);
+    }
+    OzmGetResource = nullptr;
+    OzmReleaseResource = nullptr;
+    return 0;
+}
