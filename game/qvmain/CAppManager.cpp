@@ -1,6 +1,7 @@
 #include "CAppManager.h"
 
 #include "CAchievements.h"
+#include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CObjectTableManager.h"
 #include "CQVReentrantServerStats.h"
@@ -35,6 +36,9 @@ void InstallServerHooks(CAppManager* manager) {
     s.ClearServerObjectTables = [] { s_pHookedManager->GetObjectTableManager(1)->ClearAll(); };
     s.ResetAchievementsOnLoad = Achievements::ResetOnLoad;
     s.IsGameModded = [] { return IsGameModded() ? 1 : 0; };
+    s.GetDifficultyLevel = [] {
+        return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nDifficultyLevel);
+    };
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = [](uint32_t playerId) {
         s_pHookedManager->GetObjectTableManager(1)->RemovePlayer(playerId);
     };
@@ -54,6 +58,7 @@ void RemoveServerHooks(CAppManager* manager) {
     s.ClearServerObjectTables = nullptr;
     s.ResetAchievementsOnLoad = nullptr;
     s.IsGameModded = nullptr;
+    s.GetDifficultyLevel = nullptr;
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
     g_pfnQelGetObstructionFactor = nullptr;
 }
