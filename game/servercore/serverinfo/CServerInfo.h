@@ -12,18 +12,18 @@
 // so a record cannot be copied. Game thread only.
 class CServerInfo {
 public:
-    static const int kNumOptions = 50;
-    static const int kNumJoiningSwitches = 22;
-    static const int kNumPlayOptions = 10;
-    static const int kNumResetOptions = 5;
+    static constexpr int kNumOptions = 50;
+    static constexpr int kNumJoiningSwitches = 22;
+    static constexpr int kNumPlayOptions = 10;
+    static constexpr int kNumResetOptions = 5;
 
     // Status bits.
-    static const uint32_t STATUS_SERVER_REPLY = 0x001;
-    static const uint32_t STATUS_OPTION_SET = 0x002;
-    static const uint32_t STATUS_MODULE_LIST = 0x010;
-    static const uint32_t STATUS_PLAYER_LIST = 0x020;
-    static const uint32_t STATUS_SAVE_GAME_LIST = 0x080;
-    static const uint32_t STATUS_VAULT_LIST = 0x100;
+    static constexpr uint32_t STATUS_SERVER_REPLY = 0x001;
+    static constexpr uint32_t STATUS_OPTION_SET = 0x002;
+    static constexpr uint32_t STATUS_MODULE_LIST = 0x010;
+    static constexpr uint32_t STATUS_PLAYER_LIST = 0x020;
+    static constexpr uint32_t STATUS_SAVE_GAME_LIST = 0x080;
+    static constexpr uint32_t STATUS_VAULT_LIST = 0x100;
 
     // Kinds of option rows.
     enum OptionKind { OPTION_PLACEHOLDER = 0, OPTION_SWITCH = 1, OPTION_NUMBER = 2 };
