@@ -68,3 +68,5 @@ void BM_LoadOptions(benchmark::State& state) {
 BENCHMARK(BM_LoadOptions)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
