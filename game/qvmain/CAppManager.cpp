@@ -1,6 +1,7 @@
 #include "CAppManager.h"
 
 #include "CAchievements.h"
+#include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CObjectTableManager.h"
 #include "CQVReentrantServerStats.h"
@@ -36,6 +37,9 @@ void InstallServerHooks(CAppManager* manager) {
     s.ResetAchievementsOnLoad = Achievements::ResetOnLoad;
     s.UnlockAchievement = [](int id) { Achievements::UnlockAchievement(static_cast<Achievements::AchievementId>(id)); };
     s.IsGameModded = [] { return IsGameModded() ? 1 : 0; };
+    s.GetDifficultyLevel = [] {
+        return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nDifficultyLevel);
+    };
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = [](uint32_t playerId) {
         s_pHookedManager->GetObjectTableManager(1)->RemovePlayer(playerId);
     };
@@ -56,6 +60,7 @@ void RemoveServerHooks(CAppManager* manager) {
     s.ResetAchievementsOnLoad = nullptr;
     s.UnlockAchievement = nullptr;
     s.IsGameModded = nullptr;
+    s.GetDifficultyLevel = nullptr;
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
     g_pfnQelGetObstructionFactor = nullptr;
 }

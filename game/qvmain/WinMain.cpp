@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "CAppManager.h"
+#include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CQelBase.h"
 #include "CQelIni.h"
@@ -28,7 +29,6 @@
 
 HINSTANCE g_hInst = nullptr;
 int g_bExitProgram = 0;
-int g_nReInitializing = 0;
 float displayFPS = 0.0f;
 int g_bRenderWindowActive = 1;
 int g_bKillFocusWorked = 0;
@@ -41,7 +41,7 @@ float g_ClientUpdateTime = 0.0f;
 float g_ServerUpdateTime = 0.0f;
 bool g_bMacShowFPS = false;
 
-const char* const kSettingsIniName = "{kApplicationSupportFolderType}\\qvmirel2.ini";
+const char* const kSettingsIniName = CClientOptions::kSettingsFile;
 
 void (*g_pfnWinMainStartupStep)(int step) = nullptr;
 
@@ -179,6 +179,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int show) {
     g_bMacShowFPS = PVX::GetPrefAsBool("MacShowFPS", false);
     Step(3);
     GraphicsSettings::Initialize();
+    CClientOptions::s_nGpuQualityLevel = GraphicsSettings::GetQualityLevel();
     Step(4);
     CoInitialize(nullptr);
     Step(5);

@@ -24,6 +24,13 @@ public:
     virtual void AddPanel(CQVGuiPanel* panel, int modal, int flags);
 
     CQVGuiPanel* GetTopModalPanel() const { return m_lModalStack.empty() ? nullptr : m_lModalStack.back(); }
+    // Reloads every font at the size the client options ask for. Fonts come
+    // with the GUI text layer; until then this only counts the reloads.
+    virtual void UpdateAllFonts() { ++m_nFontReloads; }
+
+    // Seconds the mouse rests on a control before its tool tip shows.
+    float m_fToolTipDelay = 1.0f;
+    int m_nFontReloads = 0;
 
 protected:
     std::vector<CQVGuiPanel*> m_lPanels;

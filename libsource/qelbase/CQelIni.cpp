@@ -73,21 +73,38 @@ int CQelIni::ReadIniEntry(CQelString& value, const CQelString& file, const CQelS
 
 int CQelIni::WriteIniEntry(const CQelString& value, const CQelString& file, const CQelString& section,
                            const CQelString& key) {
-    if (!NameFits(file) || !NameFits(section) || !NameFits(key) || !Writable(section, key, value)) {
+    const CQelIniEntry entry{section.CStr(), key.CStr(), value};
+    return WriteIniEntries(file, &entry, 1);
+}
+
+int CQelIni::WriteIniEntries(const CQelString& file, const CQelIniEntry* entries, int count) {
+    if (!NameFits(file) || entries == nullptr || count <= 0) {
         return 0;
     }
-    // "key=value" and its line end must fit one line as the reader takes it.
-    if (std::strlen(key.CStr()) + std::strlen(value.CStr()) + 2 > static_cast<size_t>(kMaxLineBytes)) {
-        return 0;
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].m_sSection == nullptr || entries[i].m_sKey == nullptr) {
+            return 0;
+        }
+        const CQelString section(entries[i].m_sSection);
+        const CQelString key(entries[i].m_sKey);
+        const CQelString& value = entries[i].m_sValue;
+        if (!NameFits(section) || !NameFits(key) || !Writable(section, key, value)) {
+            return 0;
+        }
+        // "key=value" and its line end must fit one line as the reader takes it.
+        if (std::strlen(key.CStr()) + std::strlen(value.CStr()) + 2 > static_cast<size_t>(kMaxLineBytes)) {
+            return 0;
+        }
     }
     if (m_pcInternal->Load(file) == CQelIniInternal::kLoadFailed) {
         return 0;
     }
-    CQelString line;
-    line.Format("%s=%s\n", key.CStr(), value.CStr());
-    m_pcInternal->SetInCache(section.CStr(), key.CStr(), line);
-    if (m_pcInternal->HoldIfReadOnly(section.CStr(), key.CStr(), line)) {
-        return 0;
+    bool held = false;
+    for (int i = 0; i < count; ++i) {
+        CQelString line;
+        line.Format("%s=%s\n", entries[i].m_sKey, entries[i].m_sValue.CStr());
+        m_pcInternal->SetInCache(entries[i].m_sSection, entries[i].m_sKey, line);
+        held = m_pcInternal->HoldIfReadOnly(entries[i].m_sSection, entries[i].m_sKey, line) || held;
     }
-    return m_pcInternal->Save();
+    return held ? 0 : m_pcInternal->Save();
 }

@@ -3,6 +3,13 @@
 
 class CQelIniInternal;
 
+// One value of a batch written by CQelIni::WriteIniEntries.
+struct CQelIniEntry {
+    const char* m_sSection;
+    const char* m_sKey;
+    CQelString m_sValue;
+};
+
 // Single values of Windows-style ini files, addressed by file, section and
 // key. One file is cached at a time; every write rewrites the whole file.
 // Game thread only.
@@ -42,6 +49,12 @@ public:
     // "<file>.bak".
     int WriteIniEntry(const CQelString& value, const CQelString& file, const CQelString& section,
                       const CQelString& key);
+
+    // Sets every entry in order, each as WriteIniEntry would, and rewrites
+    // the file once for all of them. 1 on success. 0 without changing
+    // anything when any entry breaks the limits; otherwise 0 as
+    // WriteIniEntry (a read-only file holds every change in memory).
+    int WriteIniEntries(const CQelString& file, const CQelIniEntry* entries, int count);
 
     CQelIniInternal* m_pcInternal;
 };

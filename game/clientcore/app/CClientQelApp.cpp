@@ -1,6 +1,7 @@
 #include "CClientQelApp.h"
 
 #include "CClientAIMaster.h"
+#include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
 #include "CNetLayer.h"
 #include "COzmara.h"
@@ -18,7 +19,11 @@ void EnableMouseCameraRotateToggle(bool on) {
     g_bMouseCameraRotateToggle = on;
 }
 
-CClientQelApp::CClientQelApp() : m_pcInternal(new CClientQelAppInternal()) {}
+CClientQelApp::CClientQelApp() : m_pcInternal(new CClientQelAppInternal()) {
+    // Set once the implementation exists: the options reach the GUI manager
+    // and the texture packs through it.
+    m_pcInternal->m_cOptions.m_pOwner = this;
+}
 
 CClientQelApp::~CClientQelApp() {
     delete m_pcInternal;
@@ -37,6 +42,8 @@ int CClientQelApp::StartServices(int, const CQelString&, const CQelString&, cons
     }
     if (m_pcInternal->m_pGuiManager == nullptr)
         m_pcInternal->m_pGuiManager = new CQVGuiManager();
+    m_pcInternal->m_cOptions.SetDefaultOptions();
+    LoadOptions(0);
     m_pcInternal->StartObjectServices();
     return 0;
 }
@@ -174,6 +181,27 @@ void CClientQelApp::TurnOffKeyboardModal() {}
 
 CClientOptions* CClientQelApp::GetClientOptions() {
     return &m_pcInternal->m_cOptions;
+}
+
+int CClientQelApp::LoadOptions(int fromMainMenu) {
+    CClientOptions& options = m_pcInternal->m_cOptions;
+    if (!options.LoadOptions(fromMainMenu))
+        options.SetDefaultOptions();
+    if (g_pOzmara != nullptr)
+        g_pOzmara->ResetGammaRamp(options.GetGammaSetting(), 0);
+    return 1;
+}
+
+int CClientQelApp::SaveOptions() {
+    return m_pcInternal->m_cOptions.SaveOptions();
+}
+
+void CClientQelApp::SetTexturePack(uint8_t pack) {
+    m_pcInternal->m_nTexturePack = pack;
+}
+
+void CClientQelApp::SetMouseMode(int mode) {
+    m_pcInternal->m_nMouseMode = mode;
 }
 
 CQVGuiManager* CClientQelApp::GetQVGuiManager() {

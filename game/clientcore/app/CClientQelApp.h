@@ -82,6 +82,17 @@ public:
     virtual void TurnOffKeyboardModal();
 
     virtual CClientOptions* GetClientOptions();
+    // Loads the options from the settings file (the defaults when that
+    // fails) and sets the renderer's gamma ramp from them; 1.
+    virtual int LoadOptions(int fromMainMenu);
+    // Saves the options to the settings file; 1.
+    virtual int SaveOptions();
+    // Switches to a texture pack (a row of the "texpacks" table). Texture
+    // packs come with the start-up settings; until then the row is kept.
+    virtual void SetTexturePack(uint8_t pack);
+    // 0 hardware mouse cursor, 1 software. Kept for the input system, which
+    // takes it at its next start.
+    virtual void SetMouseMode(int mode);
     virtual CQVGuiManager* GetQVGuiManager();
     // The client's end of the net layer; null while there is none. Made and
     // initialised by StartServices, before any server's, so every server's

@@ -21,6 +21,8 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_bInputActive(0),
       m_nMouseHideReasons(0),
       m_aLoadStepShares{0, 0, 0, 0, 0},
+      m_nTexturePack(2),
+      m_nMouseMode(0),
       m_pGuiManager(nullptr),
       m_pNetLayer(nullptr),
       m_pWorldTimer(nullptr),

@@ -41,6 +41,10 @@ public:
     unsigned m_nMouseHideReasons;
     unsigned char m_aLoadStepShares[5];
     CClientOptions m_cOptions;
+    // The texture pack row last asked for.
+    uint8_t m_nTexturePack;
+    // 0 hardware mouse cursor, 1 software.
+    int m_nMouseMode;
     CQVGuiManager* m_pGuiManager;
     CNetLayer* m_pNetLayer;
     CWorldTimer* m_pWorldTimer;

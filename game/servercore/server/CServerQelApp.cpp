@@ -207,7 +207,10 @@ int CServerQelApp::GetDifficultyOption(int option) {
     if (g_pRules == nullptr || info == nullptr) {
         return 0;
     }
-    return g_pRules->GetDifficultyOption(option, info->m_nDifficultyLevel);
+    const int level = g_cServerQelAppServices.GetDifficultyLevel != nullptr
+                          ? g_cServerQelAppServices.GetDifficultyLevel()
+                          : info->m_nDifficultyLevel;
+    return g_pRules->GetDifficultyOption(option, level);
 }
 
 void CServerQelApp::UpDatePlayerPosition(uint64_t clientId, const Vector& position, const Vector& orientation) {

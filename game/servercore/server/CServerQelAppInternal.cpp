@@ -243,12 +243,12 @@ void CServerQelAppInternal::InstallAIServerCalls() {
 void CServerQelAppInternal::ApplyFixedServerOptions() {
     m_pNetLayer->StartServerMode("Server", 16);
     m_pServerInfo->m_nMaxPlayers = 16;
-    m_pServerInfo->m_nDifficultyLevel = 2;
+    m_pServerInfo->SetDifficultyLevel(2);
     m_pServerInfo->m_bPauseAndPlay = 1;
     m_pServerInfo->m_bAutoSaveAtIntervals = 0;
     m_pServerInfo->m_nAutoSaveInterval = 0;
     m_pServerInfo->m_bGracefulShutdown = 1;
-    m_pServerInfo->m_bFixedOption = 1;
+    m_pServerInfo->m_bItemLevelRestriction = 1;
     m_nAutoSaveAccumulated = 0;
 }
 

@@ -50,6 +50,9 @@ struct CServerQelAppServices {
 
     // Client application.
     int (*GetGameOver)() = nullptr;               // 0
+    // The difficulty the rules use: the client options' "Difficulty Level";
+    // null: the server information's start value.
+    int (*GetDifficultyLevel)() = nullptr;
     int (*GetAreaNotReadyToDisplay)() = nullptr;  // 0
     int (*GetModalPanelCount)() = nullptr;        // 0
     void (*RunDeathSequence)() = nullptr;         // nothing

@@ -28,6 +28,10 @@ public:
     int32_t GetInfluence(int slot) const;
     void SetInfluence(int slot, int32_t value);
 
+    // Levels up every active party member that can level up. Levelling comes
+    // with the creature statistics; until then no member can.
+    void AutoLevelUpNPCs() {}
+
     CQelString m_sPCName;
     uint64_t m_oidNPCObjects[kNumNPCSlots];
     int32_t m_nInfluence[kNumNPCSlots];

@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 
 unsigned g_nScreenWidth = 800;
+int g_nReInitializing = 0;
 unsigned g_nScreenHeight = 600;
 unsigned char g_nBitsPerPixel = 32;
 unsigned g_nDesiredFullScreenRefreshRate = 0;

@@ -7,6 +7,9 @@ extern unsigned g_nScreenWidth;
 extern unsigned g_nScreenHeight;
 extern unsigned char g_nBitsPerPixel;
 extern unsigned g_nDesiredFullScreenRefreshRate;
+// A requested re-initialisation of the renderer, acted on by the frame loop:
+// 0 none, 1 into a window, 2 into full screen.
+extern int g_nReInitializing;
 
 // Written by the client for the renderer: the frame's time step in seconds
 // (0.1 at start), stored before the scene is animated; and the player's
