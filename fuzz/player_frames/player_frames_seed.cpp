@@ -11,9 +11,10 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
+// n little-endian bytes of v; bytes past the fourth are zero.
 void Add(Bytes& out, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) {
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        out.push_back(i < 4 ? static_cast<uint8_t>(v >> (8 * i)) : 0);
     }
 }
 
