@@ -5,6 +5,8 @@
 // result on the machine's stack.
 #include <benchmark/benchmark.h>
 
+#include <type_traits>
+
 #include "CQVVirtualMachineCommands.h"
 #include "CVirtualMachine.h"
 
@@ -23,49 +25,38 @@ struct Machine {
     CQVVirtualMachineCommands commands;
 };
 
-void BM_Commands_e_DispatchRandom(benchmark::State& state) {
+// Pushes the integer argument, runs one call and pops its result, so the
+// dispatched and the direct form of a command time the same stack work.
+template <typename Result, typename Call>
+void RunCommand(benchmark::State& state, int argument, Call call) {
     Machine m;
-    int value = 0;
+    Result value{};
     for (auto _ : state) {
-        g_pVirtualMachine->StackPushInteger(100);
-        benchmark::DoNotOptimize(m.commands.ExecuteCommand(0, 1));
-        g_pVirtualMachine->StackPopInteger(&value);
+        g_pVirtualMachine->StackPushInteger(argument);
+        benchmark::DoNotOptimize(call(m.commands));
+        if constexpr (std::is_same_v<Result, float>)
+            g_pVirtualMachine->StackPopFloat(&value);
+        else
+            g_pVirtualMachine->StackPopInteger(&value);
         benchmark::DoNotOptimize(value);
     }
 }
 
+void BM_Commands_e_DispatchRandom(benchmark::State& state) {
+    RunCommand<int>(state, 100, [](CQVVirtualMachineCommands& c) { return c.ExecuteCommand(0, 1); });
+}
+
 void BM_Commands_e_HandlerDirect(benchmark::State& state) {
-    Machine m;
-    int value = 0;
-    for (auto _ : state) {
-        g_pVirtualMachine->StackPushInteger(100);
-        benchmark::DoNotOptimize(m.commands.ExecuteCommandRandom(0, 1));
-        g_pVirtualMachine->StackPopInteger(&value);
-        benchmark::DoNotOptimize(value);
-    }
+    RunCommand<int>(state, 100, [](CQVVirtualMachineCommands& c) { return c.ExecuteCommandRandom(0, 1); });
 }
 
 // The shortest handler, for the dispatch's share of a call.
 void BM_Commands_e_DispatchIntToFloat(benchmark::State& state) {
-    Machine m;
-    float value = 0.0f;
-    for (auto _ : state) {
-        g_pVirtualMachine->StackPushInteger(3);
-        benchmark::DoNotOptimize(m.commands.ExecuteCommand(230, 1));
-        g_pVirtualMachine->StackPopFloat(&value);
-        benchmark::DoNotOptimize(value);
-    }
+    RunCommand<float>(state, 3, [](CQVVirtualMachineCommands& c) { return c.ExecuteCommand(230, 1); });
 }
 
 void BM_Commands_e_HandlerDirectIntToFloat(benchmark::State& state) {
-    Machine m;
-    float value = 0.0f;
-    for (auto _ : state) {
-        g_pVirtualMachine->StackPushInteger(3);
-        benchmark::DoNotOptimize(m.commands.ExecuteCommandIntToFloat(230, 1));
-        g_pVirtualMachine->StackPopFloat(&value);
-        benchmark::DoNotOptimize(value);
-    }
+    RunCommand<float>(state, 3, [](CQVVirtualMachineCommands& c) { return c.ExecuteCommandIntToFloat(230, 1); });
 }
 
 }  // namespace

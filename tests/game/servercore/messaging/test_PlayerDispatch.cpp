@@ -10,30 +10,13 @@
 #include "CQVSMessage.h"
 #include "CQVSPlayer.h"
 #include "FolderServerTest.h"
+#include "RecordingClientApp.h"
 
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-// The client's end: records the frames its layer hands it.
-class ClientApp : public CBaseQelApp {
-public:
-    void PlayerListChange(uint32_t, int, int) override {}
-    int HandleMessage(uint32_t, uint8_t* frame, uint32_t size, int) override {
-        frames.emplace_back(frame, frame + size);
-        return 1;
-    }
-    float GetFPS() override { return 0.0f; }
-    int ContinueMessageProcessing() override { return 0; }
-    CNetLayer* GetNetLayer() override { return nullptr; }
-    void ShutDownToMainMenu() override {}
-    void* GetConnectionLib() override { return nullptr; }
-    CQelLocString* GetModuleDescription() override { return nullptr; }
-    uint32_t GetApplicationId() override { return 0; }
-    void SetApplicationIdsMatch(int) override {}
-
-    std::vector<Bytes> frames;
-};
+typedef RecordingClientApp ClientApp;
 
 std::vector<std::string>* gCalls = nullptr;
 
