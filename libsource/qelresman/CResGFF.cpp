@@ -98,12 +98,8 @@ void CResGFF::Forget() {
 }
 
 namespace {
-uint32_t LabelHash(const char key[kLabelSize]) {
-    uint64_t a;
-    uint64_t b;
-    std::memcpy(&a, key, 8);
-    std::memcpy(&b, key + 8, 8);
-    uint64_t h = a ^ (b << 31 | b >> 33);
+uint32_t LabelHash(const GffLabelKey& key) {
+    uint64_t h = key.lo ^ (key.hi << 31 | key.hi >> 33);
     h *= 0x9E3779B97F4A7C15ull;
     h ^= h >> 32;
     h *= 0xC2B2AE3D27D4EB4Full;
@@ -112,7 +108,7 @@ uint32_t LabelHash(const char key[kLabelSize]) {
 }
 }  // namespace
 
-uint32_t CResGFF::FindLabelId(const char key[kLabelSize]) const {
+uint32_t CResGFF::FindLabelId(const GffLabelKey& key) const {
     if (m_aLabelSlot.empty()) {
         return kNone;
     }
@@ -122,7 +118,7 @@ uint32_t CResGFF::FindLabelId(const char key[kLabelSize]) const {
         if (index == kNone) {
             return kNone;
         }
-        if (std::memcmp(m_pLabel + static_cast<uint64_t>(index) * kLabelSize, key, kLabelSize) == 0) {
+        if (GffStoredLabelKey(m_pLabel + static_cast<uint64_t>(index) * kLabelSize) == key) {
             return index;
         }
     }
@@ -131,7 +127,7 @@ uint32_t CResGFF::FindLabelId(const char key[kLabelSize]) const {
 // Gives the label at index (already in the label block) its id, entering it
 // in the table when its bytes are new. The table stays at most half full.
 void CResGFF::AddLabelId(uint32_t index) {
-    const char* key = reinterpret_cast<const char*>(m_pLabel + static_cast<uint64_t>(index) * kLabelSize);
+    const GffLabelKey key = GffStoredLabelKey(m_pLabel + static_cast<uint64_t>(index) * kLabelSize);
     uint32_t id = FindLabelId(key);
     if (id != kNone) {
         m_aLabelId.push_back(id);
@@ -148,7 +144,7 @@ void CResGFF::AddLabelId(uint32_t index) {
             if (m_aLabelId[i] != i) {
                 continue;
             }
-            const char* k = reinterpret_cast<const char*>(m_pLabel + static_cast<uint64_t>(i) * kLabelSize);
+            const GffLabelKey k = GffStoredLabelKey(m_pLabel + static_cast<uint64_t>(i) * kLabelSize);
             uint32_t slot = LabelHash(k) & static_cast<uint32_t>(room - 1);
             while (m_aLabelSlot[slot] != kNone) {
                 slot = (slot + 1) & static_cast<uint32_t>(room - 1);
@@ -415,9 +411,7 @@ uint32_t CResGFF::GetFieldByLabel(const CResStruct* s, const char* label) const 
     if (st == nullptr || label == nullptr || m_pLabel == nullptr || m_pField == nullptr || !RunInBlock(st)) {
         return kNone;
     }
-    char key[kLabelSize];
-    GffMakeLabel(label, key);
-    uint32_t id = FindLabelId(key);
+    uint32_t id = FindLabelId(GffMakeLabelKey(label));
     if (id == kNone) {
         return kNone;
     }
@@ -644,9 +638,7 @@ uint32_t CResGFF::AddLabel(const char* label) {
     if (m_pHeader == nullptr || m_pLabel == nullptr || label == nullptr) {
         return kNone;
     }
-    char key[kLabelSize];
-    GffMakeLabel(label, key);
-    uint32_t known = FindLabelId(key);
+    uint32_t known = FindLabelId(GffMakeLabelKey(label));
     if (known != kNone) {
         // The last label of these bytes, as a file may hold one twice.
         for (uint32_t i = m_pHeader->m_nLabelCount; i-- > known + 1;) {
@@ -664,7 +656,7 @@ uint32_t CResGFF::AddLabel(const char* label) {
         m_pLabel = fresh;
         m_nLabelRoom = newRoom;
     }
-    std::memcpy(m_pLabel + static_cast<uint64_t>(index) * kLabelSize, key, kLabelSize);
+    GffMakeLabel(label, reinterpret_cast<char*>(m_pLabel + static_cast<uint64_t>(index) * kLabelSize));
     m_pHeader->m_nLabelCount = index + 1;
     AddLabelId(index);
     return index;

@@ -13,6 +13,8 @@
 #include "Quaternion.h"
 #include "Vector.h"
 
+struct GffLabelKey;
+
 class CQelFile;
 
 // A generic structured file: a tree of structs whose fields are addressed by
@@ -157,7 +159,7 @@ private:
     // matched by one integer compare.
     void BuildLabelIds();
     void AddLabelId(uint32_t index);
-    uint32_t FindLabelId(const char key[16]) const;
+    uint32_t FindLabelId(const GffLabelKey& key) const;
     uint32_t FieldLabelId(const CResGFFStruct* st, uint32_t position) const;
     // Whether some struct holds two fields of one label; then a search must
     // start at the first field to find the first of them.

@@ -35,3 +35,35 @@ inline void GffMakeLabel(const char* label, char out[16]) {
         out[i] = label[i];
     }
 }
+
+// The 16 label bytes as two little-endian words. Built in registers: a key
+// written byte by byte and read back as words would stall each lookup on
+// the store.
+struct GffLabelKey {
+    uint64_t lo;
+    uint64_t hi;
+    bool operator==(const GffLabelKey& other) const { return lo == other.lo && hi == other.hi; }
+};
+
+inline GffLabelKey GffMakeLabelKey(const char* label) {
+    GffLabelKey key{0, 0};
+    int i = 0;
+    for (; i < 8 && label[i] != 0; ++i) {
+        key.lo |= static_cast<uint64_t>(static_cast<uint8_t>(label[i])) << (8 * i);
+    }
+    if (i == 8) {
+        for (int j = 0; j < 8 && label[8 + j] != 0; ++j) {
+            key.hi |= static_cast<uint64_t>(static_cast<uint8_t>(label[8 + j])) << (8 * j);
+        }
+    }
+    return key;
+}
+
+inline uint64_t GffGet64(const uint8_t* p) {
+    return static_cast<uint64_t>(GffGet32(p)) | static_cast<uint64_t>(GffGet32(p + 4)) << 32;
+}
+
+// The key of 16 stored label bytes.
+inline GffLabelKey GffStoredLabelKey(const uint8_t* stored) {
+    return GffLabelKey{GffGet64(stored), GffGet64(stored + 8)};
+}
