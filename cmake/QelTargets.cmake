@@ -15,6 +15,10 @@ option(QEL_PCH "Precompile the standard headers and GoogleTest" ON)
 option(QEL_UNITY "Compile the libraries, tests and benchmarks as unity builds" OFF)
 set(QEL_UNITY_BATCH 8 CACHE STRING "Sources combined into one unity source")
 set(QEL_FUZZ_SECONDS 5 CACHE STRING "Seconds CTest runs each libFuzzer target")
+# Each test case is a CTest test of its own ("Suite.Case", found by running
+# the program once after it links); off, only the whole programs are
+# registered, which is all scripts/test runs.
+option(QEL_TEST_CASES "Register every test case with CTest" ON)
 
 # The standard headers nearly every source includes, precompiled once.
 set(QEL_PCH_HEADERS
@@ -47,6 +51,22 @@ function(qel_shared_pch)
     list(APPEND owners qel_pch_bench)
   endif()
   set_target_properties(${owners} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
+  _qel_no_fuzz_coverage(qel_pch_test)
+  if(TARGET qel_pch_bench)
+    _qel_no_fuzz_coverage(qel_pch_bench)
+  endif()
+endfunction()
+
+# _qel_no_fuzz_coverage(<target>)
+#   Compiles the target's own sources without libFuzzer's coverage
+#   instrumentation (tests and benchmarks are never fuzzed; it costs them a
+#   third more compile time). The libraries they link keep it.
+function(_qel_no_fuzz_coverage target)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
+    set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
 endfunction()
 
 # _qel_speedups(<target> <pch owner> <NO_UNITY> <NO_PCH>)
@@ -92,13 +112,16 @@ function(qel_test target)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} qel_test_support qel_test_main GTest::gtest)
+  _qel_no_fuzz_coverage(${target})
   _qel_speedups(${target} qel_pch_test "${ARG_NO_UNITY}" "${ARG_NO_PCH}")
   include(GoogleTest)
   # The test main sets the device-free defaults; ENV adds one variable more.
-  if(ARG_ENV)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${ARG_ENV})
-  else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
+  if(QEL_TEST_CASES)
+    set(environment)
+    if(ARG_ENV)
+      set(environment ENVIRONMENT ${ARG_ENV})
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL} ${environment})
   endif()
   qel_test_whole(${target} ${ARG_LABEL} "${ARG_ENV}")
 endfunction()
@@ -113,10 +136,12 @@ function(qel_test_whole target label env)
   endif()
 endfunction()
 
-# qel_fuzz(<target> SOURCES files... LIBS deps... [SEEDER <exe target>])
+# qel_fuzz(<target> SOURCES files... LIBS deps... [SEEDER <object library>])
 #   A libFuzzer target; CTest runs it for QEL_FUZZ_SECONDS under the label
-#   fuzz, on a corpus the SEEDER program (if any) writes first. Every target
-#   runs for the same time, so that one number sets the length of the run.
+#   fuzz, on a corpus its SEEDER (if any) writes first: the seed writer is
+#   linked into the fuzz program, which writes the corpus instead of fuzzing
+#   when QEL_FUZZ_SEED_FOLDER is set. Every target runs for the same time, so
+#   that one number sets the length of the run.
 function(qel_fuzz target)
   cmake_parse_arguments(ARG "" "SEEDER;SECONDS" "SOURCES;LIBS" ${ARGN})
   if(ARG_SECONDS)
@@ -129,13 +154,13 @@ function(qel_fuzz target)
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${target})
   file(MAKE_DIRECTORY ${corpus})
   if(ARG_SEEDER)
-    if(TARGET ${ARG_SEEDER})
-      get_target_property(reuse ${ARG_SEEDER} PRECOMPILE_HEADERS_REUSE_FROM)
-      if(NOT reuse)
-        _qel_speedups(${ARG_SEEDER} qel_pch_lib ON OFF)
-      endif()
+    get_target_property(reuse ${ARG_SEEDER} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(NOT reuse)
+      _qel_speedups(${ARG_SEEDER} qel_pch_lib ON OFF)
     endif()
-    add_test(NAME ${target}_seed COMMAND $<TARGET_FILE:${ARG_SEEDER}> ${corpus})
+    target_link_libraries(${target} PRIVATE ${ARG_SEEDER} qel_fuzz_seeds)
+    add_test(NAME ${target}_seed COMMAND ${target})
+    set_tests_properties(${target}_seed PROPERTIES ENVIRONMENT QEL_FUZZ_SEED_FOLDER=${corpus})
   else()
     add_test(NAME ${target}_seed COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
   endif()
@@ -154,6 +179,7 @@ function(qel_bench target)
   cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  _qel_no_fuzz_coverage(${target})
   _qel_speedups(${target} qel_pch_bench "${ARG_NO_UNITY}" OFF)
   add_test(NAME ${target} COMMAND ${target} ${QEL_BENCH_ARGS})
   set_tests_properties(${target} PROPERTIES LABELS bench)

@@ -16,7 +16,7 @@ std::string StateBytes(qelfuzz::PlainObject& object) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qelfuzz::PlainObject empty;
     qelfuzz::PlainObject full;
     int32_t number = 42;

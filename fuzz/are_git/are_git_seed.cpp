@@ -101,7 +101,7 @@ void PathPoints(CResGFF& g, CResStruct& top) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     return qeltest::WriteSeedCorpus(
         argc, argv,
         qeltest::NumberedSeeds({

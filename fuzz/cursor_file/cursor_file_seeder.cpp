@@ -5,7 +5,7 @@
 #include "CurWriter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::string small = qeltest::WriteCur({{8, 8, 1, 2, 16}});
     const std::string pair = qeltest::WriteCur({{4, 4, 0, 0, 2}, {8, 8, 3, 3, 0}});
     const std::vector<std::string> seeds = {

@@ -1,7 +1,7 @@
 // Writes a few defaults files into the corpus folder given as argument.
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::vector<std::string> seeds = {
         "[Defaults]\nDontMoveCursor=true\nMacShowFPS=0\nATIMagic=0x20\n",
         "; comment\n[Other]\nA=1\n[defaults]\r\n  EnableEMBM = no \r\n",

@@ -15,7 +15,7 @@ std::string DoorBytes(CQVSDoor& door) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qelfuzz::UseObjectTable();
     CQVSDoor plain;
     plain.m_sTag = "plain_door";

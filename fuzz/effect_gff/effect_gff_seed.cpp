@@ -8,7 +8,7 @@
 #include "GffWriter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     CGameEffect plain(1);
     plain.m_nType = 36;
     plain.SetDurationType(CGameEffect::DURATION_TYPE_TEMPORARY);

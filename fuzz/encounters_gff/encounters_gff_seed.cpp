@@ -7,7 +7,7 @@
 #include "CQVSEncounter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qelfuzz::UseObjectTable();
     CQVSEncounter encounter;
     encounter.m_sTag = "camp_ambush";

@@ -39,7 +39,7 @@ void Write(const char* path, const char* version, unsigned capacity, const std::
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     if (argc != 2) {
         return 2;
     }

@@ -18,7 +18,7 @@ std::string Save(CServerAIMaster& master) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     std::vector<qeltest::NamedSeed> seeds;
     CServerAIMaster master;
     for (uint32_t kind = 0; kind <= 28; ++kind) {

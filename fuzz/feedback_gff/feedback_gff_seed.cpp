@@ -12,7 +12,7 @@ std::string Save(CQVCCMessageData& payload) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     CQVCCMessageData empty;
     CQVCCMessageData full;
     full.m_nType = 4;

@@ -56,7 +56,7 @@ void EveryType(CResGFF& gff) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     CResGFF every;
     EveryType(every);
     CResGFF one;

@@ -53,7 +53,7 @@ void Fill(CResGFF& gff, CResStruct& top, bool saved) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     return qeltest::WriteSeedCorpus(
         argc, argv,
         {{"fresh.ifo",

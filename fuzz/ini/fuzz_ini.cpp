@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../common/FuzzScratch.h"
+#include "../common/FuzzSeeds.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CQelIni.h"
@@ -29,7 +30,8 @@ CQelString Piece(const uint8_t* data, size_t size, size_t from, size_t length) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+    qelfuzz::WriteSeedsIfAsked((*argv)[0]);
     g_folder = qelfuzz::ScratchFolder("fuzz_ini").string();
     if (chdir(g_folder.c_str()) != 0) {
         std::abort();

@@ -6,7 +6,7 @@
 #include "KeyFileWriter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qeltest::KeyFileContents keys;
     keys.archives = {{"data\\x.qif", 64, 2}, {"data\\missing.qif", 0, 1}};
     keys.keys = {{"one", 3, qeltest::KeyId(0, 0)},

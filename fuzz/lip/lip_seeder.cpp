@@ -6,7 +6,7 @@
 #include "LipLytWriter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::vector<std::string> seeds = {
         qeltest::WriteLip(0.0f, {}),
         qeltest::WriteLip(2.5f, {{0.0f, 1}, {0.5f, 7}, {2.0f, 15}}),

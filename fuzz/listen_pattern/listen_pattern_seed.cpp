@@ -27,7 +27,7 @@ std::string SavedObject() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     return qeltest::WriteSeedCorpus(argc, argv,
                                     qeltest::NumberedSeeds({
                                         std::string("\0hello\nHello", 12),

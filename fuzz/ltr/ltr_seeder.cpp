@@ -6,7 +6,7 @@
 #include "LtrWriter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::vector<std::string> seeds = {
         qeltest::WriteLtr(qeltest::MakeEvenLtr(4)),
         qeltest::WriteLtr(qeltest::MakeSingleLetterLtr(3, 1)),

@@ -6,7 +6,7 @@
 #include "LipLytWriter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qeltest::LytLayout full;
     full.preamble = {"#MAXLAYOUT ASCII", "filedependancy m01aa.max"};
     full.rooms = {{"m01aa_01a", 1.5f, 2.0f, 0.0f}, {"m01aa_02b", -10.0f, 4.25f, 1.0f}};

@@ -26,7 +26,7 @@ std::string Input(const std::vector<uint8_t>& steps, CQVMessage& body) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     std::vector<qeltest::NamedSeed> seeds;
     CQVMessage body;
 

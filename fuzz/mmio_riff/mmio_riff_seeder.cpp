@@ -27,7 +27,7 @@ std::string Riff(const std::vector<std::pair<std::string, std::string>>& chunks)
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::string fmt =
         std::string("\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00", 16);
     const std::vector<std::string> seeds = {

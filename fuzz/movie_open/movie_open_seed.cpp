@@ -10,7 +10,7 @@
 #include "SeedCorpus.h"
 #include "TempDir.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qeltest::TempDir folder;
     struct Seed {
         const char* name;

@@ -7,7 +7,7 @@
 #include "Mp3Tone.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::vector<std::string> seeds = {
         milestest::EncodeMp3Tone(8000, 1, 100),
         milestest::EncodeMp3Tone(22050, 2, 60),

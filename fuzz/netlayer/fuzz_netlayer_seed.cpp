@@ -8,7 +8,7 @@
 
 using namespace netlayerfuzz;
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::string request = std::string("XQCSU\0\0\x10\x03", 9) + "Ada";
     const std::string reply("XQCRAC\x10U\0\0", 10);
     const std::vector<std::string> seeds = {

@@ -22,7 +22,7 @@ std::string Bytes(CQVSWaypoint* waypoint, CQVSSoundObject* sound) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     CQVSWaypoint waypoint(1);
     waypoint.m_sTag = CQelString("wp_start");
     waypoint.m_sLocalizedName.AddString(0, CQelString("Start"));

@@ -5,7 +5,7 @@
 
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::vector<std::string> seeds = {
         "say hello",
         "  say= [num 12] \"[quoted]\" tail \t\r\n",

@@ -46,7 +46,7 @@ ModelWriter Meshes() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     ModelWriter bare("fz");
     ModelWriter super("fz", "other");
     const std::vector<std::string> seeds = {Seed(bare), Seed(super), Seed(Meshes())};

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::vector<std::string> seeds = {
         std::string("\x00\x00\x14\x10\x00\xff\x00\x20\x4e\xe0\xb1\x00\x00\xff\x7f\x00\x00\x00\x00\x00\x00",
                     21),

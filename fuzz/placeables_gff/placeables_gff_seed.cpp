@@ -33,7 +33,7 @@ std::string PlaceableBytes() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     return qeltest::WriteSeedCorpus(argc, argv,
                                     {{"trap.utt", TriggerBytes(2)},
                                      {"transition.utt", TriggerBytes(1)},

@@ -35,7 +35,7 @@ void PlayerList(CResGFF& gff, CResStruct& top) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     return qeltest::WriteSeedCorpus(argc, argv,
                                     qeltest::NumberedSeeds({qeltest::WriteGffBytes("QIC ", Character),
                                                             qeltest::WriteGffBytes("IFO ", PlayerList)}));

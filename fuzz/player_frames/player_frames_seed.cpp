@@ -36,7 +36,7 @@ std::string Text(const Bytes& bytes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     std::vector<std::string> seeds;
     seeds.push_back(Text(Frame(2, 1, 0, {})));
     seeds.push_back(Text(Frame(3, 4, 3, {})));

@@ -6,7 +6,7 @@
 #include "RimWriter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::vector<std::string> seeds = {
         qeltest::WriteRimFile({{"a", 2002, "alpha"}, {"B", 3, "beta"}}),
         qeltest::WriteRimFile({{"a", 2002, "first"}, {"a", 2002, "second"}, {"c", 3, "c", 0}}, 20),

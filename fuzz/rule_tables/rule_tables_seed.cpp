@@ -4,7 +4,7 @@
 #include "RuleTables.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     std::vector<qeltest::NamedSeed> seeds;
     const auto tables = qelfuzz::RuleTables();
     for (size_t i = 0; i < tables.size(); ++i) {

@@ -10,7 +10,7 @@
 #include "GffWriter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     CServerQelAppInternal app(nullptr);
     CTlkTable tlk;
     g_pTlkTable = &tlk;

@@ -41,7 +41,7 @@ void PartyTable(CResGFF& gff, CResStruct& top) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qelfuzz::DemoServer server;
     server.Start();
     if (!server.LoadModule("demo") || CServerQelAppSave::StoreCurrentModule(server.App()) != 1) {

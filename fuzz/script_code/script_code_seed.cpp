@@ -7,7 +7,7 @@
 #include "JcsAssembler.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const char* sources[] = {
         "CONST.I 0\nCONST.I 0\nloop: COPYTOPSP -4 4\nCONST.I 50\nLT\nJZ end\nCOPYTOPSP -8 8\nADD\n"
         "COPYDOWNSP -12 4\nMOVSP -4\nINCSP -4\nJMP loop\nend: MOVSP -8\nRETN",

@@ -11,7 +11,7 @@
 #include "GffWriter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     std::vector<qeltest::NamedSeed> seeds;
     CScriptEvent full;
     full.m_nType = 7;

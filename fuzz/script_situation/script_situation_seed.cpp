@@ -35,7 +35,7 @@ std::string Situation(const std::string& code, int position) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::string script = jcsasm::AssembleOrEmpty("JMP action\nRETN\naction: CMD 1 1\nRETN\n");
     const std::string code = script.size() > 13 ? script.substr(13) : std::string();
     std::vector<qeltest::NamedSeed> seeds;

@@ -21,7 +21,7 @@ std::string Save(CVirtualMachineStack& stack) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     CVirtualMachineInternal machine;
     qeltest::FakeCommands commands(&machine);
     machine.m_pCmdImplementer = &commands;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../common/FuzzScratch.h"
+#include "../common/FuzzSeeds.h"
 #include "CClientOptions.h"
 #include "CQelBase.h"
 #include "CQelIni.h"
@@ -40,7 +41,8 @@ void ForgetCachedFile() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+    qelfuzz::WriteSeedsIfAsked((*argv)[0]);
     const std::string folder = qelfuzz::ScratchFolder("fuzz_settings_file").string();
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
         setenv(name, folder.c_str(), 1);

@@ -10,7 +10,7 @@
 
 using qeltest::LE16;
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::string pcm = qeltest::WritePcmWave(8000, 1, 16, 20);
     std::string blocks;
     for (int i = 0; i < 512; ++i) {

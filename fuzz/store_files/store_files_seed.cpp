@@ -2,7 +2,7 @@
 // argument: each of the store's files behind its selector byte.
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::vector<qeltest::NamedSeed> seeds = {
         {"store", std::string(1, '\0') + "; the local store\n[Store]\nAccountId = 12\r\nLanguage=german\n"},
         {"achievements", std::string(1, '\1') + "[Achievements]\nfirst_steps=1\n# kept\n[Other]\nx=1\n"},

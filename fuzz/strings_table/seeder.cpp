@@ -1,7 +1,7 @@
 // Writes a few string tables into the corpus folder given as argument.
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::vector<std::string> seeds = {
         "/* alerts */\n\"kErrFatalErrorNotCaught_err\" = \"<<<kGameName>>> has stopped\";\n",
         "\"OK\" = \"OK\"; // buttons\n\"Yes\" = \"Yes\";\n\"No\" = \"No\";\n",

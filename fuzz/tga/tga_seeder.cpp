@@ -21,7 +21,7 @@ qeltest::TgaImage Image(uint8_t type, uint16_t width, uint16_t height, uint8_t d
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qeltest::TgaImage mapped = Image(1, 2, 2, 8, "\x01\x02\x03\x04");
     mapped.id = "seed";
     mapped.mapLength = 4;

@@ -6,7 +6,7 @@
 #include "TlkWriter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qeltest::TlkFile current;
     current.entries = {{"Hello <CUSTOM0> and <<you>>"},
                        {"voice", "vo_line", 2.5f},

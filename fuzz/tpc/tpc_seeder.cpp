@@ -24,7 +24,7 @@ std::string Texture(uint32_t dataSize, uint16_t width, uint16_t height, uint8_t 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::vector<std::string> seeds = {
         Texture(0, 4, 4, 4, 3, 84),
         Texture(0, 8, 2, 1, 2, 20),

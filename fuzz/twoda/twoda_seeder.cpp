@@ -6,7 +6,7 @@
 #include "TwoDAWriter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qeltest::TwoDATable table;
     table.hasDefault = true;
     table.defaultValue = "5";

@@ -21,7 +21,7 @@ qeltest::WalkmeshNode Floor(const std::string& header) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     if (argc != 2) {
         return 2;
     }

@@ -30,7 +30,7 @@ qeltest::WalkmeshNode Dummy(const std::string& name, const qeltest::WalkmeshVert
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qeltest::WalkmeshText room;
     room.nodes = {Mesh("aabb room_wok")};
     qeltest::WalkmeshText door;

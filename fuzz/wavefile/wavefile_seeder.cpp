@@ -7,7 +7,7 @@
 
 using namespace qeltest;
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::string adpcm = WaveFormat(17, 1, 22050, 4, LE16(2) + LE16(505));
     const std::vector<std::string> seeds = {
         WritePcmWave(8000, 1, 8, 5),
