@@ -11,6 +11,7 @@
 #include "../common/FuzzScratch.h"
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
+#include "CQelAliasList.h"
 #include "COzmInternal.h"
 #include "CQelBase.h"
 #include "CQelIni.h"

@@ -3,6 +3,9 @@
 #include "CClientAIMaster.h"
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
+#include "CGuiInGame.h"
+#include "CQVCJournal.h"
+#include "CQelInput.h"
 #include "CNetLayer.h"
 #include "COzmara.h"
 #include "CQVGuiManager.h"
@@ -222,3 +225,72 @@ uint32_t CClientQelApp::GetApplicationId() {
 }
 
 void CClientQelApp::SetApplicationIdsMatch(int) {}
+
+unsigned char CClientQelApp::GetLoadStep(int step) {
+    return step >= 0 && step < 5 ? m_pcInternal->m_aLoadStepShares[step] : 0;
+}
+
+CServerInfo* CClientQelApp::GetServerInfo() {
+    return m_pcInternal->m_pServerInfo;
+}
+
+CQVCMessage* CClientQelApp::GetQVCMessage() {
+    return m_pcInternal->m_pQVCMessage;
+}
+
+CQVMiniGameObjectArray* CClientQelApp::GetMGOArray() {
+    return m_pcInternal->m_pMGOArray;
+}
+
+CSoundSetList* CClientQelApp::GetSoundSetList() {
+    return m_pcInternal->m_pSoundSetList;
+}
+
+CQVCJournal* CClientQelApp::GetQuestJournal() {
+    return m_pcInternal->m_pQuestJournal;
+}
+
+CQVCWorldJournal* CClientQelApp::GetWorldJournal() {
+    return m_pcInternal->m_pWorldJournal;
+}
+
+CQVParty* CClientQelApp::GetQVParty() {
+    return m_pcInternal->m_pParty;
+}
+
+CQelString CClientQelApp::GetClientName() {
+    return m_pcInternal->m_sClientName;
+}
+
+uint32_t CClientQelApp::GetHitCheckMaterialMask() {
+    return m_pcInternal->m_nHitCheckMaterialMask;
+}
+
+CQVGuiPanel* CClientQelApp::GetPlayModulePanel() {
+    return nullptr;
+}
+
+int CClientQelApp::InitializeInGameGUI() {
+    return m_pcInternal->m_pInGameGui != nullptr ? m_pcInternal->m_pInGameGui->Initialize() : 0;
+}
+
+void CClientQelApp::JournalUpdated(int a, int b, const CQelString& text) {
+    if (m_pcInternal->m_pQuestJournal != nullptr)
+        m_pcInternal->m_pQuestJournal->JournalUpdated(a, b, text);
+}
+
+void CClientQelApp::SetDebugMode(int mode) {
+    m_pcInternal->m_nDebugMode = mode;
+}
+
+void CClientQelApp::ExitProgram() {
+    PostQuitMessage(0);
+}
+
+bool IsJoystickConnected() {
+    return g_pQelInput != nullptr && g_pQelInput->GetNumberJoysticks() != 0;
+}
+
+bool IsPsButtonIcons() {
+    return g_pQelInput != nullptr && g_pQelInput->IsPsShowButtonsController();
+}

@@ -27,6 +27,14 @@ class CNetLayer;
 class CQVGuiManager;
 class CQelFile;
 class CWorldTimer;
+class CServerInfo;
+class CQVCMessage;
+class CQVMiniGameObjectArray;
+class CSoundSetList;
+class CQVCJournal;
+class CQVCWorldJournal;
+class CQVParty;
+class CQVGuiPanel;
 
 class CClientQelApp : public CBaseQelApp {
 public:
@@ -119,8 +127,41 @@ public:
     uint32_t GetApplicationId() override;
     void SetApplicationIdsMatch(int match) override;
 
+    // The usual weights of the five module-load stages on the load bar, set
+    // at start-up and before an autosave loads.
+    static constexpr unsigned char kDefaultLoadSteps[5] = {10, 20, 23, 23, 23};
+    // The weight of a load stage; 0 past the fifth.
+    unsigned char GetLoadStep(int step);
+
+    // Service access: each null while the client's services are not started.
+    CServerInfo* GetServerInfo();
+    CQVCMessage* GetQVCMessage();
+    CQVMiniGameObjectArray* GetMGOArray();
+    CSoundSetList* GetSoundSetList();
+    CQVCJournal* GetQuestJournal();
+    CQVCWorldJournal* GetWorldJournal();
+    CQVParty* GetQVParty();
+    // Talk-table string 0, set when the services start.
+    CQelString GetClientName();
+    // Bit r set when surface material r (mod 32) is walkable.
+    uint32_t GetHitCheckMaterialMask();
+    // Always null: the client has no play-module panel.
+    CQVGuiPanel* GetPlayModulePanel();
+    // Initialises the in-game GUI's panels; its result, 0 without one.
+    int InitializeInGameGUI();
+    // Tells the quest journal, when there is one.
+    void JournalUpdated(int a, int b, const CQelString& text);
+    void SetDebugMode(int mode);
+    // Posts the quit message; the frame loop ends when it takes it.
+    void ExitProgram();
+
     CClientQelAppInternal* m_pcInternal;
 };
+
+// A game controller is connected.
+bool IsJoystickConnected();
+// A connected controller shows PlayStation button icons; false without input.
+bool IsPsButtonIcons();
 
 // The mouse camera-rotate toggle.
 extern bool g_bMouseCameraRotateToggle;
