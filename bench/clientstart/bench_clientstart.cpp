@@ -46,6 +46,7 @@ public:
         m_folder.Enter(m_data.Path());
         m_base = std::make_unique<CQelBase>();
         g_pQelBase = m_base.get();
+        m_base->LoadAliases("qvMirel2.ini");
     }
     ~GameData() {
         m_base.reset();
