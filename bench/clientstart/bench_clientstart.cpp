@@ -77,3 +77,4 @@ void BM_StartAndInitialize(benchmark::State& state) {
 BENCHMARK(BM_StartAndInitialize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();
