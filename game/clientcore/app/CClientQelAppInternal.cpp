@@ -6,6 +6,7 @@
 #include "CNetLayer.h"
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
+#include "CQVGuiLoadScreen.h"
 #include "CQVMiniGameObjectArray.h"
 #include "CQVParty.h"
 #include "CQVGuiManager.h"
@@ -70,6 +71,8 @@ CClientQelAppInternal::~CClientQelAppInternal() {
     if (m_bServicesStarted)
         StopServices();
     StopObjectServices();
+    delete m_pLoadScreen;
+    delete m_pLegalScreen;
     delete m_pGuiManager;
     delete m_pNetLayer;
     delete m_pParty;
