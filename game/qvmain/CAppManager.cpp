@@ -7,6 +7,7 @@
 #include "CQVReentrantServerStats.h"
 #include "CQVSArea.h"
 #include "CQVSPlayer.h"
+#include "ClientShellServices.h"
 #include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
@@ -84,6 +85,7 @@ CAppManager::CAppManager()
     m_pObjectTableManagers[1] = new CObjectTableManager();
     AllocLargeTempBuffer();
     InstallServerHooks(this);
+    InstallClientShellServices();
 }
 
 CAppManager::~CAppManager() {
@@ -91,6 +93,7 @@ CAppManager::~CAppManager() {
     m_pClient = nullptr;
     DestroyServer();
     RemoveServerHooks(this);
+    RemoveClientShellServices();
     for (CObjectTableManager*& manager : m_pObjectTableManagers) {
         delete manager;
         manager = nullptr;

@@ -56,7 +56,6 @@ const UINT kSpiSetMouseTrails = 93;
 const UINT kSpiGetMouseTrails = 94;
 const UINT kSpiGetScreenSaveActive = 16;
 const UINT kSpiSetScreenSaveActive = 17;
-const int kLoadStepShares[5] = {10, 20, 23, 23, 23};
 
 HICON sAppIcon = nullptr;
 HBRUSH sBlackBrush = nullptr;
@@ -218,7 +217,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int show) {
     OzmSetPauseOverlayColor(0.0f, 0.0f, 0.0f, 0.0f);
     Step(18);
     for (int step = 0; step < 5; ++step)
-        client->SetLoadStep(step, static_cast<unsigned char>(kLoadStepShares[step]));
+        client->SetLoadStep(step, CClientQelApp::kDefaultLoadSteps[step]);
     Step(19);
     client->BeginIntro();
     client->DisplayMainMenu(1);

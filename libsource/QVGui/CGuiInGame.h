@@ -43,6 +43,27 @@ public:
     // comes with the in-game screens, until then the last one is kept.
     void SetCombatMessage(uint32_t stringRef) { m_nCombatMessage = stringRef; }
     uint32_t GetCombatMessage() const { return m_nCombatMessage; }
+
+    // The client's start and stop of the in-game GUI: the global pop-ups,
+    // the panels, their release and a new layout for a new screen size. The
+    // panels come with the in-game screens; until then these keep the state
+    // only. Initialize gives 1.
+    void InitializeGlobal() { m_bGlobalInitialized = 1; }
+    int Initialize() {
+        m_bInitialized = 1;
+        return 1;
+    }
+    void ShutDown() { m_bInitialized = 0, m_bGlobalInitialized = 0; }
+    void ResetInterfaceForSize() { ++m_nSizeResets; }
+    // 1 raises, 0 lowers the unpauseable count; returns the count.
+    int SetGlobalUnpauseableState(int state) {
+        m_nGlobalUnpauseable += state != 0 ? 1 : (m_nGlobalUnpauseable > 0 ? -1 : 0);
+        return m_nGlobalUnpauseable;
+    }
+    int m_bInitialized = 0;
+    int m_bGlobalInitialized = 0;
+    int m_nSizeResets = 0;
+    int m_nGlobalUnpauseable = 0;
     // Closes every pop-up panel; there are none until the in-game screens exist.
     void RemoveGUIPopUps() {}
 

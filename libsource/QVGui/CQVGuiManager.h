@@ -27,10 +27,31 @@ public:
     // Reloads every font at the size the client options ask for. Fonts come
     // with the GUI text layer; until then this only counts the reloads.
     virtual void UpdateAllFonts() { ++m_nFontReloads; }
+    // The screen size the panels lay out for.
+    void SetSize(int width, int height) {
+        m_nScreenWidth = static_cast<short>(width);
+        m_nScreenHeight = static_cast<short>(height);
+    }
+    // 1 when the panel is in the manager's list.
+    int PanelExists(const CQVGuiPanel* panel) const {
+        for (const CQVGuiPanel* p : m_lPanels)
+            if (p == panel)
+                return 1;
+        return 0;
+    }
+    // The GUI sounds and the software mouse come with the GUI framework;
+    // until then the sounds are only marked loaded and the mouse active.
+    void LoadGuiSounds() { m_bGuiSoundsLoaded = 1; }
+    void ActivateSoftwareMouse() { m_bSoftwareMouse = 1; }
+    void DeactivateSoftwareMouse() { m_bSoftwareMouse = 0; }
 
     // Seconds the mouse rests on a control before its tool tip shows.
     float m_fToolTipDelay = 1.0f;
     int m_nFontReloads = 0;
+    short m_nScreenWidth = 0;
+    short m_nScreenHeight = 0;
+    int m_bGuiSoundsLoaded = 0;
+    int m_bSoftwareMouse = 0;
 
 protected:
     std::vector<CQVGuiPanel*> m_lPanels;

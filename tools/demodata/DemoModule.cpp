@@ -338,6 +338,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/genericdoors.2da", qeltest::WriteTwoDAText(genericDoors)});
     files.push_back({"override/doortypes.2da", qeltest::WriteTwoDAText(doorTypes)});
     files.push_back({"override/placeables.2da", qeltest::WriteTwoDAText(placeables)});
+    // The client's start picks a texture pack row and loads the item drop
+    // sounds.
+    files.push_back({"override/texpacks.2da",
+                     qeltest::WriteTwoDAText(Table({"Texture", "Gui", "DynMemRatio", "Mem"},
+                                                   {{"tpa", "gui_a", "0.3", "16777216"},
+                                                    {"tpb", "gui_b", "0.3", "33554432"},
+                                                    {"tpc", "gui_c", "0.3", "67108864"}}))});
+    files.push_back({"override/inventorysnds.2da",
+                     qeltest::WriteTwoDAText(Table({"InventorySound"}, {{"i_drop_small"}, {"i_drop_large"}}))});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
     return files;
 }

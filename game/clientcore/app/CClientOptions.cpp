@@ -123,7 +123,10 @@ const LoadKey kGraphicsKeys[] = {
     {kGraphics, "Soft Shadows", [](CClientOptions& o, int v) { o.SetSoftShadows(static_cast<unsigned>(v)); }},
     {kGraphics, "Grass", [](CClientOptions& o, int v) { o.SetGrass(v); }},
     {kGraphics, "PsiSpeed", [](CClientOptions&, int v) { g_allowPsiSpeedEffect = v != 0 ? 1 : 0; }},
-    {kGraphics, "Texture Quality", [](CClientOptions& o, int v) { o.SetTexQual(static_cast<uint8_t>(v)); }},
+    // Only rows 0 to 3 are texture packs; anything else (a negative value
+    // would wrap to 255, which unloads the pack) loads as the default.
+    {kGraphics, "Texture Quality",
+     [](CClientOptions& o, int v) { o.SetTexQual(static_cast<uint8_t>(v >= 0 && v <= 3 ? v : 2)); }},
     {kGraphics, "Anti Aliasing", [](CClientOptions& o, int v) { o.SetAntiAlias(static_cast<uint8_t>(v)); }},
     {kGraphics, "Frame Buffer", [](CClientOptions& o, int v) { o.SetFrameBuffer(static_cast<unsigned>(v)); }},
     {kGraphics, "Anisotropy", [](CClientOptions& o, int v) { o.SetAnisotropy(static_cast<unsigned>(v)); }},

@@ -3,6 +3,9 @@
 #include "CClientAIMaster.h"
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
+#include "CGuiInGame.h"
+#include "CQVCJournal.h"
+#include "CQelInput.h"
 #include "CNetLayer.h"
 #include "COzmara.h"
 #include "CQVGuiManager.h"
@@ -31,44 +34,19 @@ CClientQelApp::~CClientQelApp() {
 }
 
 int CClientQelApp::StartServices(int, const CQelString&, const CQelString&, const CQelString&, int) {
-    if (g_pOzmara == nullptr) {
-        g_pOzmara = NewCOzmara();
-        g_pOzmara->Initialize(nullptr, g_hRenderWnd, g_nScreenWidth, g_nScreenHeight, g_nBitsPerPixel,
-                              g_nDesiredFullScreenRefreshRate, 0, g_nBitsPerPixel, g_nBitsPerPixel);
-    }
-    if (m_pcInternal->m_pNetLayer == nullptr) {
-        m_pcInternal->m_pNetLayer = new CNetLayer();
-        m_pcInternal->m_pNetLayer->Initialize(this);
-    }
-    if (m_pcInternal->m_pGuiManager == nullptr)
-        m_pcInternal->m_pGuiManager = new CQVGuiManager();
-    m_pcInternal->m_cOptions.SetDefaultOptions();
-    LoadOptions(0);
-    m_pcInternal->StartObjectServices();
-    return 0;
+    return m_pcInternal->StartServices(this);
 }
 
 void CClientQelApp::Initialize() {
-    m_pcInternal->m_bInitialized = 1;
+    m_pcInternal->Initialize();
 }
 
 void CClientQelApp::Uninitialize() {
-    m_pcInternal->m_bInitialized = 0;
+    m_pcInternal->Uninitialize();
 }
 
 void CClientQelApp::StopServices() {
-    m_pcInternal->StopObjectServices();
-    delete m_pcInternal->m_pGuiManager;
-    m_pcInternal->m_pGuiManager = nullptr;
-    if (m_pcInternal->m_pNetLayer != nullptr) {
-        m_pcInternal->m_pNetLayer->ShutDown();
-        delete m_pcInternal->m_pNetLayer;
-        m_pcInternal->m_pNetLayer = nullptr;
-    }
-    if (g_pOzmara != nullptr) {
-        DestroyCOzmara();
-        g_pOzmara = nullptr;
-    }
+    m_pcInternal->StopServices();
 }
 
 int CClientQelApp::MainLoop() {
@@ -174,7 +152,9 @@ void CClientQelApp::RemoveObjectFromHitcheckIgnoreList(uint64_t id) {
 }
 
 int CClientQelApp::GetClientLanguage() {
-    return PVX::GetLanguage();
+    // The talk table's language once the services started; the platform's
+    // before.
+    return m_pcInternal->m_bServicesStarted ? m_pcInternal->m_nClientLanguage : PVX::GetLanguage();
 }
 
 void CClientQelApp::TurnOffKeyboardModal() {}
@@ -196,8 +176,12 @@ int CClientQelApp::SaveOptions() {
     return m_pcInternal->m_cOptions.SaveOptions();
 }
 
-void CClientQelApp::SetTexturePack(uint8_t pack) {
-    m_pcInternal->m_nTexturePack = pack;
+int CClientQelApp::SetTexturePack(uint8_t pack) {
+    return m_pcInternal->SetTexturePack(pack, 0);
+}
+
+CResRef CClientQelApp::GetItemDropSound(uint8_t category) {
+    return m_pcInternal->GetItemDropSound(category);
 }
 
 void CClientQelApp::SetMouseMode(int mode) {
@@ -214,16 +198,16 @@ CNetLayer* CClientQelApp::GetNetLayer() {
 
 void CClientQelApp::PlayerListChange(uint32_t, int, int) {}
 
-int CClientQelApp::HandleMessage(uint32_t, uint8_t*, uint32_t, int) {
-    return 1;
+int CClientQelApp::HandleMessage(uint32_t playerId, uint8_t* frame, uint32_t size, int flag) {
+    return m_pcInternal->HandleMessage(playerId, frame, size, flag);
 }
 
 float CClientQelApp::GetFPS() {
-    return 0.0f;
+    return 1.0f;
 }
 
 int CClientQelApp::ContinueMessageProcessing() {
-    return 0;
+    return 1;
 }
 
 void CClientQelApp::ShutDownToMainMenu() {}
@@ -241,3 +225,72 @@ uint32_t CClientQelApp::GetApplicationId() {
 }
 
 void CClientQelApp::SetApplicationIdsMatch(int) {}
+
+unsigned char CClientQelApp::GetLoadStep(int step) {
+    return step >= 0 && step < 5 ? m_pcInternal->m_aLoadStepShares[step] : 0;
+}
+
+CServerInfo* CClientQelApp::GetServerInfo() {
+    return m_pcInternal->m_pServerInfo;
+}
+
+CQVCMessage* CClientQelApp::GetQVCMessage() {
+    return m_pcInternal->m_pQVCMessage;
+}
+
+CQVMiniGameObjectArray* CClientQelApp::GetMGOArray() {
+    return m_pcInternal->m_pMGOArray;
+}
+
+CSoundSetList* CClientQelApp::GetSoundSetList() {
+    return m_pcInternal->m_pSoundSetList;
+}
+
+CQVCJournal* CClientQelApp::GetQuestJournal() {
+    return m_pcInternal->m_pQuestJournal;
+}
+
+CQVCWorldJournal* CClientQelApp::GetWorldJournal() {
+    return m_pcInternal->m_pWorldJournal;
+}
+
+CQVParty* CClientQelApp::GetQVParty() {
+    return m_pcInternal->m_pParty;
+}
+
+CQelString CClientQelApp::GetClientName() {
+    return m_pcInternal->m_sClientName;
+}
+
+uint32_t CClientQelApp::GetHitCheckMaterialMask() {
+    return m_pcInternal->m_nHitCheckMaterialMask;
+}
+
+CQVGuiPanel* CClientQelApp::GetPlayModulePanel() {
+    return nullptr;
+}
+
+int CClientQelApp::InitializeInGameGUI() {
+    return m_pcInternal->m_pInGameGui != nullptr ? m_pcInternal->m_pInGameGui->Initialize() : 0;
+}
+
+void CClientQelApp::JournalUpdated(int a, int b, const CQelString& text) {
+    if (m_pcInternal->m_pQuestJournal != nullptr)
+        m_pcInternal->m_pQuestJournal->JournalUpdated(a, b, text);
+}
+
+void CClientQelApp::SetDebugMode(int mode) {
+    m_pcInternal->m_nDebugMode = mode;
+}
+
+void CClientQelApp::ExitProgram() {
+    PostQuitMessage(0);
+}
+
+bool IsJoystickConnected() {
+    return g_pQelInput != nullptr && g_pQelInput->GetNumberJoysticks() != 0;
+}
+
+bool IsPsButtonIcons() {
+    return g_pQelInput != nullptr && g_pQelInput->IsPsShowButtonsController();
+}

@@ -3,18 +3,20 @@
 // whole run (CAppManager creates it). Every operation forwards to the
 // implementation object it owns.
 //
-// The client's services come with the client application itself. Until
-// then StartServices starts only the renderer device on the render window,
-// the client's end of the net layer, the GUI manager and the client
-// objects' services (timers, object table, updater, in-game GUI); a client
-// frame drains the net layer, whose frames are dropped until the client's
-// message readers exist, takes the timers' snapshots and runs the object
-// updater; no movie ever plays, and a close request is
-// confirmed at once (there is no dialog to ask with); events are neither
-// captured nor played back.
+// StartServices starts the client's services in their fixed order (the
+// administrator channel, timers, object table, resource manager, renderer
+// device, net layer, message object, talk table, resource bridge, sound,
+// texture pack, options and display mode, GUI manager, in-game GUI and
+// movie player); Initialize makes the rules object; StopServices releases
+// all of it in order. A client frame drains the net layer, takes the
+// timers' snapshots and runs the object updater. Frame readers, screens,
+// movies and event capture and playback come with their own parts of the
+// client; until then no movie plays and a close request is confirmed at
+// once.
 // Game thread only.
 #include "CBaseQelApp.h"
 #include "CQelString.h"
+#include "CResRef.h"
 
 class CClientAIMaster;
 class CClientOptions;
@@ -25,6 +27,14 @@ class CNetLayer;
 class CQVGuiManager;
 class CQelFile;
 class CWorldTimer;
+class CServerInfo;
+class CQVCMessage;
+class CQVMiniGameObjectArray;
+class CSoundSetList;
+class CQVCJournal;
+class CQVCWorldJournal;
+class CQVParty;
+class CQVGuiPanel;
 
 class CClientQelApp : public CBaseQelApp {
 public:
@@ -33,7 +43,8 @@ public:
     CClientQelApp(const CClientQelApp&) = delete;
     CClientQelApp& operator=(const CClientQelApp&) = delete;
 
-    // 0 on success, non-zero on failure.
+    // Starts the client's services in order; 0 in every case (a missing
+    // setting keeps its default).
     virtual int StartServices(int flags, const CQelString& a, const CQelString& b, const CQelString& c,
                               int d);
     virtual void Initialize();
@@ -87,9 +98,11 @@ public:
     virtual int LoadOptions(int fromMainMenu);
     // Saves the options to the settings file; 1.
     virtual int SaveOptions();
-    // Switches to a texture pack (a row of the "texpacks" table). Texture
-    // packs come with the start-up settings; until then the row is kept.
-    virtual void SetTexturePack(uint8_t pack);
+    // Switches to a texture pack (a row of the "texpacks" table): 1 on
+    // success or when the row is in use; 255 unloads the pack.
+    virtual int SetTexturePack(uint8_t pack);
+    // The drop sound of an item category; empty without a list or past it.
+    CResRef GetItemDropSound(uint8_t category);
     // 0 hardware mouse cursor, 1 software. Kept for the input system, which
     // takes it at its next start.
     virtual void SetMouseMode(int mode);
@@ -101,9 +114,10 @@ public:
 
     // What the net layer sees of the client.
     void PlayerListChange(uint32_t playerId, int change, int flag) override;
-    // 1; a frame with a non-zero flag is not read. 'P' frames go to the
-    // server-to-player reader and 'S' frames to the administrator-reply
-    // reader once client messaging provides them; until then they are dropped.
+    // 1; a frame with a non-zero flag or no bytes is not read. 'P' frames
+    // go to the message object and 'S' frames to the administrator channel;
+    // any other is ignored. While event capture is on, every frame is first
+    // written to the capture file.
     int HandleMessage(uint32_t playerId, uint8_t* frame, uint32_t size, int flag) override;
     float GetFPS() override;
     int ContinueMessageProcessing() override;
@@ -113,8 +127,41 @@ public:
     uint32_t GetApplicationId() override;
     void SetApplicationIdsMatch(int match) override;
 
+    // The usual weights of the five module-load stages on the load bar, set
+    // at start-up and before an autosave loads.
+    static constexpr unsigned char kDefaultLoadSteps[5] = {10, 20, 23, 23, 23};
+    // The weight of a load stage; 0 past the fifth.
+    unsigned char GetLoadStep(int step);
+
+    // Service access: each null while the client's services are not started.
+    CServerInfo* GetServerInfo();
+    CQVCMessage* GetQVCMessage();
+    CQVMiniGameObjectArray* GetMGOArray();
+    CSoundSetList* GetSoundSetList();
+    CQVCJournal* GetQuestJournal();
+    CQVCWorldJournal* GetWorldJournal();
+    CQVParty* GetQVParty();
+    // Talk-table string 0, set when the services start.
+    CQelString GetClientName();
+    // Bit r set when surface material r (mod 32) is walkable.
+    uint32_t GetHitCheckMaterialMask();
+    // Always null: the client has no play-module panel.
+    CQVGuiPanel* GetPlayModulePanel();
+    // Initialises the in-game GUI's panels; its result, 0 without one.
+    int InitializeInGameGUI();
+    // Tells the quest journal, when there is one.
+    void JournalUpdated(int a, int b, const CQelString& text);
+    void SetDebugMode(int mode);
+    // Posts the quit message; the frame loop ends when it takes it.
+    void ExitProgram();
+
     CClientQelAppInternal* m_pcInternal;
 };
+
+// A game controller is connected.
+bool IsJoystickConnected();
+// A connected controller shows PlayStation button icons; false without input.
+bool IsPsButtonIcons();
 
 // The mouse camera-rotate toggle.
 extern bool g_bMouseCameraRotateToggle;

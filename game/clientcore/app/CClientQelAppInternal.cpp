@@ -6,6 +6,9 @@
 #include "CNetLayer.h"
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
+#include "CQVGuiLoadScreen.h"
+#include "CQVMiniGameObjectArray.h"
+#include "CQVParty.h"
 #include "CQVGuiManager.h"
 #include "CWorldTimer.h"
 #include "ClientObjectServerLink.h"
@@ -21,7 +24,7 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_bInputActive(0),
       m_nMouseHideReasons(0),
       m_aLoadStepShares{0, 0, 0, 0, 0},
-      m_nTexturePack(2),
+      m_nTexturePack(255),
       m_nMouseMode(0),
       m_pGuiManager(nullptr),
       m_pNetLayer(nullptr),
@@ -31,12 +34,49 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_pClientAIMaster(nullptr),
       m_pInGameGui(nullptr),
       m_pModule(nullptr),
-      m_nLastPassTime(0) {}
+      m_nLastPassTime(0),
+      m_bServicesStarted(0),
+      m_pSysAdmin(nullptr),
+      m_pLevelOneTimer(nullptr),
+      m_pAnimationTimer(nullptr),
+      m_pServerInfo(nullptr),
+      m_pQVCMessage(nullptr),
+      m_pOzmaraInterface(nullptr),
+      m_pQuestJournal(nullptr),
+      m_pWorldJournal(nullptr),
+      m_pSoundSetList(nullptr),
+      m_pMGOArray(new CQVMiniGameObjectArray()),
+      m_pParty(new CQVParty()),
+      m_pMoviePlayer(nullptr),
+      m_pLoadScreen(nullptr),
+      m_pLegalScreen(nullptr),
+      m_pMainMenuPanel(nullptr),
+      m_pSecondFrontEndPanel(nullptr),
+      m_pItemDropSounds(nullptr),
+      m_nNumItemDropSounds(0),
+      m_nClientLanguage(0),
+      m_bMoviesDisabled(0),
+      m_nVideoMode(0xFFFFFFFFu),
+      m_nHitCheckMaterialMask(0),
+      m_nDebugMode(0),
+      m_nSoundEnvironmentLevel(0),
+      m_bSoundSoftwareForced(0),
+      m_nSoundVoices{0, 0},
+      m_bCaptureEvents(0),
+      m_pCaptureFile(nullptr) {}
 
 CClientQelAppInternal::~CClientQelAppInternal() {
+    // A client whose services were never stopped releases them now; one
+    // that never started them owns none of the globals.
+    if (m_bServicesStarted)
+        StopServices();
     StopObjectServices();
+    delete m_pLoadScreen;
+    delete m_pLegalScreen;
     delete m_pGuiManager;
     delete m_pNetLayer;
+    delete m_pParty;
+    delete m_pMGOArray;
 }
 
 void CClientQelAppInternal::StartObjectServices() {

@@ -46,3 +46,7 @@ CQelString CQVCMessage::ReadCQelLocStringClient() {
     CResRef sound;
     return ReadCQelLocStringClient(sound, nullptr);
 }
+
+int CQVCMessage::HandleServerToPlayerMessage(uint32_t, uint8_t*, uint32_t) {
+    return 1;
+}

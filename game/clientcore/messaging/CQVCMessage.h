@@ -20,4 +20,9 @@ public:
     // a talk-table entry that was found; soundLength may be null.
     CQelString ReadCQelLocStringClient(CResRef& soundName, float* soundLength);
     CQelString ReadCQelLocStringClient();
+
+    // A server-to-player frame (direction byte 'P'). The handlers of the
+    // server's majors come with the client's message readers; until then
+    // the frame is taken and left unread. 1 for every frame.
+    virtual int HandleServerToPlayerMessage(uint32_t playerId, uint8_t* frame, uint32_t size);
 };

@@ -13,3 +13,17 @@ int OzmTextureMakeCurrent() {
 void OzmTextureRefreshAll() {}
 
 void OzmTextureClearAll() {}
+
+float g_fDynamicMemoryRatio = 0.0f;
+int maxtexmem = 0;
+
+void OzmTextureResetAll() {}
+
+void OzmTextureSetDynamicMemoryRatio(float ratio) {
+    g_fDynamicMemoryRatio = ratio;
+}
+
+int OzmTextureSetMem(int bytes) {
+    maxtexmem = bytes;
+    return 1;
+}

@@ -24,3 +24,13 @@ int OzmTextureMakeCurrent();
 void OzmTextureRefreshAll();
 // Does nothing, by design.
 void OzmTextureClearAll();
+
+// The texture memory budget: the share of it kept for dynamic textures
+// (taken at the next OzmTextureSetMem) and the budget in bytes. Without the
+// cache there is nothing to reset or evict, so the budget is always met.
+extern float g_fDynamicMemoryRatio;
+extern int maxtexmem;
+void OzmTextureResetAll();
+void OzmTextureSetDynamicMemoryRatio(float ratio);
+// 1 when the textures in use fit the new budget.
+int OzmTextureSetMem(int bytes);

@@ -7,6 +7,10 @@ extern unsigned g_nScreenWidth;
 extern unsigned g_nScreenHeight;
 extern unsigned char g_nBitsPerPixel;
 extern unsigned g_nDesiredFullScreenRefreshRate;
+// The client's wish for full screen at its next display-mode switch, and
+// whether a window may be used at all.
+extern int g_fullScreenDesired;
+extern int g_bAllowWindowedMode;
 // A requested re-initialisation of the renderer, acted on by the frame loop:
 // 0 none, 1 into a window, 2 into full screen.
 extern int g_nReInitializing;

@@ -48,6 +48,13 @@ list(FIND lines "Disable Sound=0" key)
 if(section EQUAL -1 OR key LESS section)
   message(FATAL_ERROR "settings lack [Sound Options] Disable Sound=0: ${lines}")
 endif()
+# The client's sound start finished and wrote back what it used.
+foreach(line "Sound Init=0" "Number 2D Voices=64" "Number 3D Voices=64" "Force Software=0")
+  list(FIND lines "${line}" key)
+  if(key LESS section)
+    message(FATAL_ERROR "settings lack [Sound Options] ${line}: ${lines}")
+  endif()
+endforeach()
 
 # A clean run reports no internal inconsistency.
 file(GLOB_RECURSE warnings ${WORK}/data/*/qvcWarnings.txt)

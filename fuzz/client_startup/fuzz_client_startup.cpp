@@ -1,0 +1,122 @@
+// Feeds arbitrary bytes to the client's start-up settings: the settings file
+// and the "texpacks" and "inventorysnds" tables, as three parts separated by
+// "\n===\n". The sound start, the display-mode choice, the texture pack, the
+// item drop sounds and the mouse and tool-tip settings read them; every
+// result must stay within its bounds.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../common/FuzzScratch.h"
+#include "CClientOptions.h"
+#include "CClientQelAppInternal.h"
+#include "CQelAliasList.h"
+#include "COzmInternal.h"
+#include "CQelBase.h"
+#include "CQelIni.h"
+#include "CQelIniInternal.h"
+#include "CQelResMan.h"
+#include "CQelSound.h"
+#include "CResRef.h"
+#include "PVXPaths.h"
+
+namespace {
+
+std::string g_settings;
+std::filesystem::path g_override;
+
+BOOL FakeEnum(LPCSTR, DWORD index, DEVMODEA* mode) {
+    static const unsigned kModes[][4] = {{1024, 768, 32, 60}, {1920, 1080, 32, 50}, {2560, 1440, 16, 1}};
+    const unsigned* found = nullptr;
+    if (index == ENUM_CURRENT_SETTINGS)
+        found = kModes[1];
+    else if (index < 3)
+        found = kModes[index];
+    if (found == nullptr)
+        return 0;
+    mode->dmPelsWidth = found[0];
+    mode->dmPelsHeight = found[1];
+    mode->dmBitsPerPel = found[2];
+    mode->dmDisplayFrequency = found[3];
+    return 1;
+}
+
+LONG FakeChange(DEVMODEA*, DWORD) {
+    return 0;
+}
+
+const OzmDisplayModeSource kModes = {FakeEnum, FakeChange};
+
+// The next part of the input, up to the separator or the end.
+std::string NextPart(const char*& cursor, const char* end) {
+    static const char kSeparator[] = "\n===\n";
+    const char* found = std::search(cursor, end, kSeparator, kSeparator + 5);
+    std::string part(cursor, found);
+    cursor = found == end ? end : found + 5;
+    return part;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::filesystem::path folder = qelfuzz::ScratchFolder("fuzz_client_startup");
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        setenv(name, folder.c_str(), 1);
+    }
+    g_bDisableSound = 1;
+    g_pQelBase = new CQelBase();
+    if (!PVX::TranslatePath(CClientOptions::kSettingsFile, g_settings)) {
+        std::abort();
+    }
+    std::filesystem::create_directories(std::filesystem::path(g_settings).parent_path());
+    g_override = folder / "override";
+    std::filesystem::create_directories(g_override);
+    g_pQelBase->m_pcAliasList->Add(CQelString("FUZZOVR"), CQelString(g_override.c_str()));
+    COzmInternal::SetDisplayModeSource(&kModes);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const uint8_t row = data[0];
+    const uint8_t category = data[1];
+    const char* cursor = reinterpret_cast<const char*>(data) + 2;
+    const char* end = reinterpret_cast<const char*>(data) + size;
+    const std::string settings = NextPart(cursor, end);
+    const std::string texpacks = NextPart(cursor, end);
+    const std::string sounds = NextPart(cursor, end);
+    if (!qelfuzz::WriteBytes(g_settings, settings.data(), settings.size()) ||
+        !qelfuzz::WriteBytes(g_override / "texpacks.2da", texpacks.data(), texpacks.size()) ||
+        !qelfuzz::WriteBytes(g_override / "inventorysnds.2da", sounds.data(), sounds.size())) {
+        return 0;
+    }
+    g_pQelBase->m_pcIni->m_pcInternal->Destroy();
+    CQelResMan resman;
+    g_pQelResMan = &resman;
+    resman.AddResourceDirectory(CQelString("FUZZOVR:"));
+    {
+        CClientQelAppInternal client;
+        client.InitializeSoundOptions();
+        unsigned width = 0, height = 0, refresh = 0;
+        uint8_t depth = 0;
+        client.ReadVideoModeSettings(&width, &height, &depth, &refresh);
+        if (depth != 32 || (refresh < 60 && width < 2000)) {
+            std::abort();
+        }
+        client.ReadAndSetVideoMode(0, data[0] & 1);
+        client.SetTexturePack(row, 0);
+        client.LoadItemDropSoundList();
+        if (client.m_nNumItemDropSounds > 256) {
+            std::abort();
+        }
+        (void)client.GetItemDropSound(category);
+        client.InitializeClientOptions();
+        delete g_pQelSound;
+        g_pQelSound = nullptr;
+    }
+    g_pQelResMan = nullptr;
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// What the client's service start asks of the application shell above it,
+// installed by the shell (InstallClientShellServices) when it creates the
+// application manager. A missing service counts as an empty override list
+// and a display mode that needs no renderer re-initialisation.
+struct CClientShellServices {
+    // The n-th override folder (counted from the end when fromEnd), null
+    // past the last.
+    const char* (*GetOverridePath)(int n, bool fromEnd) = nullptr;
+    // Re-initialises the renderer device at the display mode.
+    void (*ReInitOzmara)(unsigned width, unsigned height, unsigned char bitsPerPixel, int fullScreen,
+                         int unused) = nullptr;
+};
+extern CClientShellServices g_cClientShellServices;
+
+// Called with (0, step) before each of the 24 service-start steps and
+// (1, step) before each of the 12 service-stop steps; null in the game.
+// Tests watch the order through it.
+extern void (*g_pfnClientServiceStep)(int phase, int step);
