@@ -124,8 +124,9 @@ public:
     // The creature of the client id moves there (keeping its area's object
     // order) and then faces the orientation; nothing without the creature.
     void UpDatePlayerPosition(uint64_t clientId, const Vector& position, const Vector& orientation);
-    // Clears the creature's action queue and, through the creature's own
-    // part, its combat state and targets; nothing for other objects.
+    // Clears the creature's action queue and its combat round's queued
+    // actions, and forgets the round's target and the attack it attempted;
+    // nothing for other objects.
     void ClearAllActions(uint64_t id);
     // Clears the queued actions of the creature's combat round.
     void ClearAllQueuedCombatActions(uint64_t id);

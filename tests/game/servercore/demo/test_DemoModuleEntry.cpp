@@ -4,6 +4,7 @@
 
 #include "CGameObjectArray.h"
 #include "CPathfindInformation.h"
+#include "CQVSCombatRound.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -224,6 +225,12 @@ TEST_F(DemoModuleEntryTest, FacadeAnswersForTheCreatureOfAClientId) {
         creature->m_bDisableInjuredAnim = h.disabled;
         EXPECT_EQ(m_pServer->IsInjured(client), h.injured) << h.current << "/" << h.maximum << " " << h.disabled;
     }
+
+    creature->SetAttemptedAttackTarget(ByTag("chest01")->m_idSelf);
+    creature->m_pcCombatRound->m_oidRoundTarget = ByTag("chest01")->m_idSelf;
+    m_pServer->ClearAllActions(creature->m_idSelf);
+    EXPECT_EQ(creature->m_oidAttemptedAttackTarget, +CGameObject::INVALID_OBJECT_ID);
+    EXPECT_EQ(creature->m_pcCombatRound->m_oidRoundTarget, +CGameObject::INVALID_OBJECT_ID);
 
     CQVSObject* chest = ByTag("chest01");
     chest->m_pDialog = new CQVSDialog();
