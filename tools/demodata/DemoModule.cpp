@@ -63,12 +63,13 @@ void Name(CResGFF& gff, CResStruct& s, const char* label, const char* text) {
     gff.WriteFieldCQelLocString(&s, name, label);
 }
 
-std::string ModuleInformation() {
-    return Gff("IFO ", "V2.0", [](CResGFF& gff, CResStruct& top) {
-        gff.WriteFieldCQelString(&top, CQelString("demo"), "Mod_Tag");
-        Name(gff, top, "Mod_Name", "Demo");
-        gff.WriteFieldCResRef(&top, CResRef("demoarea"), "Mod_Entry_Area");
-        Position(gff, top, "Mod_Entry_X", "Mod_Entry_Y", "Mod_Entry_Z", 5.0f, 5.0f);
+// Entry into area at (x, y), facing +x.
+std::string ModuleInformation(const char* tag, const char* name, const char* area, float x, float y) {
+    return Gff("IFO ", "V2.0", [=](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldCQelString(&top, CQelString(tag), "Mod_Tag");
+        Name(gff, top, "Mod_Name", name);
+        gff.WriteFieldCResRef(&top, CResRef(area), "Mod_Entry_Area");
+        Position(gff, top, "Mod_Entry_X", "Mod_Entry_Y", "Mod_Entry_Z", x, y);
         gff.WriteFieldFLOAT(&top, 1.0f, "Mod_Entry_Dir_X");
         gff.WriteFieldFLOAT(&top, 0.0f, "Mod_Entry_Dir_Y");
         gff.WriteFieldBYTE(&top, 2, "Mod_MinPerHour");
@@ -77,17 +78,17 @@ std::string ModuleInformation() {
         gff.WriteFieldBYTE(&top, 1, "Mod_StartDay");
         gff.WriteFieldBYTE(&top, 12, "Mod_StartHour");
         CResList areas;
-        CResStruct area;
+        CResStruct entry;
         gff.AddList(&areas, &top, "Mod_Area_list");
-        gff.AddListElement(&area, &areas, 6);
-        gff.WriteFieldCResRef(&area, CResRef("demoarea"), "Area_Name");
+        gff.AddListElement(&entry, &areas, 6);
+        gff.WriteFieldCResRef(&entry, CResRef(area), "Area_Name");
     });
 }
 
-std::string AreaDescription() {
-    return Gff("ARE ", "V3.2", [](CResGFF& gff, CResStruct& top) {
-        gff.WriteFieldCQelString(&top, CQelString("demoarea"), "Tag");
-        Name(gff, top, "Name", "Demo area");
+std::string AreaDescription(const char* tag, const char* name) {
+    return Gff("ARE ", "V3.2", [=](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldCQelString(&top, CQelString(tag), "Tag");
+        Name(gff, top, "Name", name);
         gff.WriteFieldDWORD(&top, 1, "Flags");
     });
 }
@@ -124,7 +125,8 @@ void AddTrigger(CResGFF& gff, CResList& list) {
     gff.AddListElement(&trigger, &list, 1);
     gff.WriteFieldCQelString(&trigger, CQelString("trig01"), "Tag");
     gff.WriteFieldINT(&trigger, 1, "Type");
-    gff.WriteFieldCQelString(&trigger, CQelString("wp_east"), "LinkedTo");
+    gff.WriteFieldCResRef(&trigger, CResRef("demo2"), "LinkedToModule");
+    gff.WriteFieldCQelString(&trigger, CQelString("wp_arrive"), "LinkedTo");
     gff.WriteFieldBYTE(&trigger, 2, "LinkedToFlags");
     Position(gff, trigger, "XPosition", "YPosition", "ZPosition", 2.0f, 2.0f);
     CResList geometry;
@@ -217,6 +219,16 @@ std::string ObjectList() {
     });
 }
 
+// The second module's area: one room and the waypoint the transition
+// arrives at.
+std::string SecondObjectList() {
+    return Gff("GIT ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        CResList list;
+        gff.AddList(&list, &top, "WaypointList");
+        AddWaypoint(gff, list, "wp_arrive", 7.0f, 4.0f);
+    });
+}
+
 qeltest::WalkmeshNode Panel(const std::string& name, const std::vector<qeltest::WalkmeshVertex>& verts) {
     qeltest::WalkmeshNode mesh;
     mesh.header = "trimesh " + name;
@@ -252,8 +264,8 @@ std::vector<CapsuleEntry> ModuleResources() {
     qeltest::LytLayout layout;
     layout.rooms = {{"demoroom0", 0, 0, 0}, {"demoroom1", 10, 0, 0}};
     std::vector<CapsuleEntry> entries = {
-        {"module", kTypeIfo, ModuleInformation()},
-        {"demoarea", kTypeAre, AreaDescription()},
+        {"module", kTypeIfo, ModuleInformation("demo", "Demo", "demoarea", 5.0f, 5.0f)},
+        {"demoarea", kTypeAre, AreaDescription("demoarea", "Demo area")},
         {"demoarea", kTypeGit, ObjectList()},
         {"demoarea", kTypeLyt, qeltest::WriteLayout(layout)},
         {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
@@ -264,6 +276,18 @@ std::vector<CapsuleEntry> ModuleResources() {
         entries.push_back({state, kTypeDwk, DoorWalkmesh()});
     }
     return entries;
+}
+
+std::vector<CapsuleEntry> SecondModuleResources() {
+    qeltest::LytLayout layout;
+    layout.rooms = {{"demoroom0", 0, 0, 0}};
+    return {
+        {"module", kTypeIfo, ModuleInformation("demo2", "Demo two", "demoarea2", 3.0f, 3.0f)},
+        {"demoarea2", kTypeAre, AreaDescription("demoarea2", "Demo area two")},
+        {"demoarea2", kTypeGit, SecondObjectList()},
+        {"demoarea2", kTypeLyt, qeltest::WriteLayout(layout)},
+        {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
+    };
 }
 
 qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
@@ -348,6 +372,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/inventorysnds.2da",
                      qeltest::WriteTwoDAText(Table({"InventorySound"}, {{"i_drop_small"}, {"i_drop_large"}}))});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
+    files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});
     return files;
 }
 

@@ -6,11 +6,13 @@
 // - doors "door01" at (10, 5) between the rooms and "door02" at (3, 9),
 //   linked to each other, both closed; generic door row 0 blocks sight;
 // - placeable "chest01", a wall 2 m wide across y at (15, 3);
-// - trigger "trig01", a transition to waypoint "wp_east", a 2 m square at
-//   (2, 2);
+// - trigger "trig01", a transition to waypoint "wp_arrive" of module
+//   "demo2", a 2 m square at (2, 2);
 // - encounter "enc01" over (6..9, 1..4) with two spawn points;
 // - waypoints "wp_start" (5, 5) and "wp_east" (18, 8);
 // - sound object "snd01" at (12, 7).
+// Module "demo2" in "modules/demo2.mod": area "demoarea2", one 10 m room,
+// entry at (3, 3), waypoint "wp_arrive" at (7, 4).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -441,6 +441,19 @@ int CQVSCreature::IsDyingPartyMember() {
     return m_bPartyMember && GetCurrentHitPoints(0) <= 0;
 }
 
+int CQVSCreature::IsInjured() {
+    const float kInjuredLevel = 0.2f;
+    if (m_bDisableInjuredAnim) {
+        return 0;
+    }
+    const float maximum = GetMaxHitPoints(1);
+    // Without a maximum there is no fraction to be below.
+    if (maximum <= 0.0f) {
+        return 0;
+    }
+    return static_cast<float>(GetCurrentHitPoints(0)) / maximum < kInjuredLevel ? 1 : 0;
+}
+
 CResRef CQVSCreature::GetPortrait() {
     return m_pStats != nullptr ? m_pStats->m_cPortrait : CResRef();
 }

@@ -102,6 +102,9 @@ public:
     void UpdateAppearanceDependantInfo(int resetMovementRate);
     // A party member at 0 hit points or less.
     int IsDyingPartyMember();
+    // Below a fifth of its maximum hit points, unless its appearance shows
+    // no injured poses.
+    int IsInjured();
 
     // Visible list: one node per object, kept once.
     void AddToVisibleList(uint64_t id, uint8_t flags);

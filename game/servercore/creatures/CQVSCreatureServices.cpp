@@ -4,6 +4,9 @@
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
+#include "CQVSDoor.h"
+#include "CQVSEncounter.h"
+#include "CQVSTrigger.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppServices.h"
@@ -84,6 +87,28 @@ int GetSkillRank(CQVSObject* object, int skill) {
     return creature->m_pStats->GetSkillRank(static_cast<uint8_t>(skill), nullptr, 0);
 }
 
+// The player's own characters carry the player-character mark of their
+// statistics.
+int IsPlayerCharacter(CQVSObject* object) {
+    CQVSCreature* creature = CreatureOf(object);
+    return creature != nullptr && creature->m_pStats != nullptr && creature->m_pStats->m_bIsPC ? 1 : 0;
+}
+
+// Doors, triggers, encounters and the area's save ask who is a player
+// character.
+void InstallPlayerCharacterTests() {
+    CQVSDoor::Calls door = CQVSDoor::GetCalls();
+    door.IsPlayerCharacter = IsPlayerCharacter;
+    CQVSDoor::SetCalls(door);
+    CQVSTrigger::Calls trigger = CQVSTrigger::GetCalls();
+    trigger.IsPlayerCharacter = IsPlayerCharacter;
+    CQVSTrigger::SetCalls(trigger);
+    CQVSEncounter::Calls encounter = CQVSEncounter::GetCalls();
+    encounter.IsPlayerCharacter = IsPlayerCharacter;
+    CQVSEncounter::SetCalls(encounter);
+    CQVSArea::s_cSaveCalls.IsPlayerCharacter = [](CQVSCreature* creature) { return IsPlayerCharacter(creature); };
+}
+
 uint64_t GetPendingAreaId(CQVSCreature* creature) {
     return creature->m_oidPendingClientArea;
 }
@@ -131,4 +156,5 @@ void CQVSCreature::InstallServices() {
     services.GetPendingAreaId = GetPendingAreaId;
 
     CServerQelAppInternal::s_pfnResetUpdateTimes = ResetObjectUpdateTimes;
+    InstallPlayerCharacterTests();
 }

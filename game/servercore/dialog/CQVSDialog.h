@@ -14,4 +14,8 @@ public:
     virtual int HandleReply(uint32_t /*playerId*/, uint32_t /*reply*/, int /*flag*/, uint32_t /*value*/) {
         return 0;
     }
+
+    // Set when the player skips the line on screen; the running
+    // conversation moves past it.
+    int32_t m_bSkipLine = 0;
 };

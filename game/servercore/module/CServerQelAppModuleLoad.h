@@ -48,6 +48,15 @@ public:
     static void DoModuleEnterSaveCleanup(const CQelString& name, C2DA& table);
     static int AutoSaveOnEnteringModule(CServerQelAppInternal& app, const CQelString& name, C2DA& table);
     static void SetEstimatedSaveSize(CServerQelAppInternal& app, uint16_t type);
+    // Announces the module's area to the player's client: the player gets a
+    // creature when it has none, the creature an arrival point (the
+    // module's entry, or where a restored character stood) and leaves any
+    // area. 1 when announced; 0 without a module or area.
+    static int InitiateModuleForPlayer(CServerQelAppInternal& app, CQVSPlayer* player);
+    // Places the player's creature in the module's area: at the pending
+    // start waypoint when one is named (the name is used up), then at a
+    // free spot near its arrival point. 0 without a creature or area.
+    static int MovePlayerToArea(CServerQelAppInternal& app, CQVSPlayer* player);
 
 private:
     static int Fail(CServerQelAppInternal& app, CQVSPlayer* player, int status);

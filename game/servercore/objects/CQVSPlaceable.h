@@ -135,6 +135,8 @@ public:
                       uint32_t time) override;
     CResRef GetDialogResref() override { return m_cConversation; }
     CQelLocString GetFirstName() override { return m_sLocName; }
+    // The client twin when it is a placeable; null without one.
+    CQVCPlaceable* GetClientPlaceable();
     int GetDead() override;
     void DoDamage(int32_t amount) override;
     uint32_t GetEffectSpellId() override { return m_nEffectSpellId; }

@@ -104,6 +104,8 @@ public:
     void EventHandler(uint32_t eventType, uint64_t callerId, void* eventData, uint32_t day,
                       uint32_t time) override;
     CQelLocString GetFirstName() override { return m_sLocalizedName; }
+    // The client twin when it is a trigger; null without one.
+    CQVCTrigger* GetClientTrigger();
 
     void AddToArea(CQVSArea* area, float x, float y, float z, int flag);
     void RemoveFromArea();

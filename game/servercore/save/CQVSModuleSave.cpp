@@ -368,7 +368,11 @@ int CQVSModuleSave::SavePlayers(CResGFF* gff, CResStruct* top, const CQelString&
             }
             continue;
         }
-        if (services.SaveServerCharacter != nullptr && !services.SaveServerCharacter(player)) {
+        // Only a character that came from the server vault is stored there;
+        // for any other the store does nothing, which is no failure.
+        const int fromVault = player->m_nCharacterType == CQVSPlayer::CHARACTER_SERVER_VAULT ||
+                              player->m_nCharacterType == CQVSPlayer::CHARACTER_PLAYER_FOLDER;
+        if (services.SaveServerCharacter != nullptr && !services.SaveServerCharacter(player) && fromVault) {
             ok = 0;
             break;
         }

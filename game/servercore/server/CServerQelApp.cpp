@@ -1,5 +1,7 @@
 #include "CServerQelApp.h"
 
+#include "CQVSCombatRound.h"
+
 #include "CQVRules.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
@@ -223,9 +225,16 @@ void CServerQelApp::UpDatePlayerPosition(uint64_t clientId, const Vector& positi
 }
 
 void CServerQelApp::ClearAllActions(uint64_t id) {
-    if (CQVSCreature* creature = m_pcInternal->GetCreatureByGameObjectID(id)) {
-        creature->ClearAllActions(1);
+    CQVSCreature* creature = m_pcInternal->GetCreatureByGameObjectID(id);
+    if (creature == nullptr) {
+        return;
     }
+    creature->ClearAllActions(1);
+    ClearAllQueuedCombatActions(id);
+    if (creature->m_pcCombatRound != nullptr) {
+        creature->m_pcCombatRound->m_oidRoundTarget = CGameObject::INVALID_OBJECT_ID;
+    }
+    creature->SetAttemptedAttackTarget(CGameObject::INVALID_OBJECT_ID);
 }
 
 void CServerQelApp::ClearAllQueuedCombatActions(uint64_t id) {

@@ -14,6 +14,7 @@
 class CFactionManager;
 class CGameObject;
 class CGameObjectArray;
+class CPathfindInformation;
 class CQVGlobalVariableTable;
 class CQVPartyTable;
 class CQVSArea;
@@ -33,6 +34,7 @@ class CQVSWaypoint;
 class CServerAIMaster;
 class CServerInfo;
 class CServerQelAppInternal;
+class CWalkHitInfo;
 class CWorldTimer;
 
 class CServerQelApp : public CBaseQelApp {
@@ -122,11 +124,37 @@ public:
     // The creature of the client id moves there (keeping its area's object
     // order) and then faces the orientation; nothing without the creature.
     void UpDatePlayerPosition(uint64_t clientId, const Vector& position, const Vector& orientation);
-    // Clears the creature's action queue and, through the creature's own
-    // part, its combat state and targets; nothing for other objects.
+    // Clears the creature's action queue and its combat round's queued
+    // actions, and forgets the round's target and the attack it attempted;
+    // nothing for other objects.
     void ClearAllActions(uint64_t id);
     // Clears the queued actions of the creature's combat round.
     void ClearAllQueuedCombatActions(uint64_t id);
+
+    // Module entry of a player (CServerQelAppCreatures.cpp): the module's
+    // area announced to the player's client, then the creature placed.
+    int InitiateModuleForPlayer(CQVSPlayer* player);
+    int MovePlayerToArea(CQVSPlayer* player);
+    // The current area's straight-line walk test for the creature of the
+    // client id (the area name is not used; flag is passed on unused): 1
+    // clear, 0 or a negative blocker code otherwise (see CQVSArea); 0
+    // without the creature or the area. While a mini-game runs the test
+    // needs no creature.
+    int TestDirectLine(uint64_t clientId, const CQelString& area, const Vector& from, const Vector& to,
+                       float radius, float height, int flag, CWalkHitInfo* hit);
+    // The path-search state of the client id's creature; null without one.
+    CPathfindInformation* GetCreaturePathfindInformation(uint64_t clientId);
+    // 1 when the creature fits at the point of its area; 0 otherwise or
+    // without the creature or its area.
+    int TestSafeLocation(uint64_t creatureId, const Vector& point);
+    // 1 when the client id's creature is injured.
+    int IsInjured(uint64_t clientId);
+    // The object's running conversation moves past its current line.
+    void SkipPastDialog(uint64_t id);
+    // Gives the creature a new item made from the template; 1 when given.
+    // 0 when the object is not a creature, and for now always: the server
+    // has no item object yet.
+    int CreatureAcquireItem(uint64_t id, const CQelString& templateName);
 
     // Owned services.
     CServerInfo* GetServerInfo();

@@ -23,6 +23,7 @@
 #include "CQVSWaypoint.h"
 #include "CServerAIMaster.h"
 #include "CSaveGameServices.h"
+#include "CServerQelAppModuleLoad.h"
 #include "CServerQelAppSave.h"
 #include "CTwoDimArrays.h"
 #include "CVirtualMachine.h"
@@ -243,6 +244,14 @@ void InstallAreaOfEffectCalls() {
     CQVSAreaOfEffectObject::SetCalls(calls);
 }
 
+// The client's report that it loaded the area places the player's creature.
+void InstallModulePlayerCalls() {
+    g_cQVSModuleServices.MovePlayerToArea = [](CQVSPlayer* player) {
+        CServerQelAppInternal* app = App();
+        return app != nullptr ? CServerQelAppModuleLoad::MovePlayerToArea(*app, player) : 0;
+    };
+}
+
 void InstallAreaUpdateCalls() {
     g_cQVSAreaUpdateServices.GetVisualEffectRadius = [](int row) {
         CTwoDimArrays* tables = g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
@@ -344,6 +353,7 @@ void CServerQelAppInternal::InstallServerHooks() {
     CQVSArea::InstallSightHooks();
     InstallObjectServerCalls();
     CServerQelAppSave::InstallModuleServices();
+    InstallModulePlayerCalls();
     CQVSArea::InstallSaveHooks();
     InstallDoorCalls();
     InstallTriggerCalls();

@@ -50,6 +50,10 @@ int DemoServerTest::LoadDemoModule() {
     if (!CServerQelAppModuleLoad::LoadModule(*App(), CQelString("demo"), nullptr)) {
         return 0;
     }
+    return FinishModuleLoad();
+}
+
+int DemoServerTest::FinishModuleLoad() {
     for (int frame = 0; frame < 10 && !m_stats.m_bFinished && m_stats.m_nErrorCode == 0; ++frame) {
         Frame();
     }

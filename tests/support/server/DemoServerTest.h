@@ -25,6 +25,9 @@ protected:
     // Loads the demo module over server frames, ends the stall event as the
     // client does and runs the module; 1 when it runs.
     int LoadDemoModule();
+    // Runs server frames until the armed module load finishes, ends the stall
+    // event as the client does and runs the module; 1 when it runs.
+    int FinishModuleLoad();
     CQVSModule* Module();
     CQVSArea* Area();
     // The object of the module's tag table with that tag; null when none.

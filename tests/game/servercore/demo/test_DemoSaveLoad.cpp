@@ -42,7 +42,7 @@ int StateOf(CQVSObject* object) {
         return sound->m_bActive;
     }
     if (CQVSTrigger* trigger = object->AsQVSTrigger()) {
-        return trigger->m_sLinkedTo == "wp_east" ? 1 : 0;
+        return trigger->m_sLinkedTo == "wp_arrive" ? 1 : 0;
     }
     return 0;
 }

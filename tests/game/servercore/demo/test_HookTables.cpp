@@ -567,7 +567,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObject::CreatureCalls::AddAttackFeedback", kCombat},
         {"CQVSObject::CreatureCalls::RecordFeatCut", kCombat},
 
-        {"CQVSArea::SaveCalls::IsPlayerCharacter", kCreatures},
         {"CQVSArea::SaveCalls::SaveItem", kItems},
         {"CQVSArea::SaveCalls::SaveStore", kItems},
         {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kClient},
@@ -643,7 +642,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSModuleServices::CreateDefaultFactions", kCombat},
         {"CQVSModuleServices::AddGameInProgress", kStory},
         {"CQVSModuleServices::RemoveGameInProgress", kStory},
-        {"CQVSModuleServices::MovePlayerToArea", kCreatures},
         {"CQVSModuleServices::LoadCreature", kCreatures},
         {"CQVSModuleServices::SetSpawnedIn", kCreatures},
         {"CQVSModuleServices::GetFreeDiskSpace", kOwn},
@@ -704,7 +702,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSDoor::Calls::AppendToMsgBuffer", kClient},
         {"CQVSDoor::Calls::IsPartyHealthy", kCreatures},
         {"CQVSDoor::Calls::IsPartyLeader", kCreatures},
-        {"CQVSDoor::Calls::IsPlayerCharacter", kCreatures},
         {"CQVSDoor::Calls::StartGlobalFade", kClient},
         {"CQVSDoor::Calls::StopGlobalFade", kClient},
 
@@ -712,7 +709,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSTrigger::Calls::IsPartyHealthy", kCreatures},
         {"CQVSTrigger::Calls::IsPartyLeader", kCreatures},
         {"CQVSTrigger::Calls::GetPartyLeader", kCreatures},
-        {"CQVSTrigger::Calls::IsPlayerCharacter", kCreatures},
         {"CQVSTrigger::Calls::GetReputation", kCombat},
         {"CQVSTrigger::Calls::GetEffectImmunity", kCombat},
         {"CQVSTrigger::Calls::TakeKey", kItems},
@@ -740,7 +736,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSPlaceable::Calls::GetEffectImmunity", kCombat},
 
         {"CQVSEncounter::Calls::GetAIStateReputation", kCombat},
-        {"CQVSEncounter::Calls::IsPlayerCharacter", kCreatures},
         {"CQVSEncounter::Calls::SetCreatureEncounter", kCreatures},
         {"CQVSEncounter::Calls::CreatureAddToArea", kCreatures},
 
