@@ -9,6 +9,7 @@
 #include "CResList.h"
 #include "CResStruct.h"
 #include "LipLytWriter.h"
+#include "StoryCatalogue.h"
 #include "TwoDAWriter.h"
 #include "WalkmeshWriter.h"
 
@@ -338,6 +339,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/genericdoors.2da", qeltest::WriteTwoDAText(genericDoors)});
     files.push_back({"override/doortypes.2da", qeltest::WriteTwoDAText(doorTypes)});
     files.push_back({"override/placeables.2da", qeltest::WriteTwoDAText(placeables)});
+    // The story globals the engine itself reads and sets.
+    files.push_back({"override/globalcat.2da", qeltest::WriteTwoDAText(qeltest::EngineGlobalCatalogue())});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
     return files;
 }

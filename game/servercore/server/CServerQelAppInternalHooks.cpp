@@ -1,5 +1,6 @@
 #include "CServerQelAppInternal.h"
 #include "ScriptEventCalls.h"
+#include "StoryCalls.h"
 
 #include "C2DA.h"
 #include "CGameObject.h"
@@ -356,4 +357,5 @@ void CServerQelAppInternal::InstallServerHooks() {
     InstallScriptCalls();
     ScriptEventCalls::Install();
     CQVSPlayer::InstallCalls();
+    StoryCalls::Install();
 }
