@@ -60,11 +60,9 @@ public:
     void SetObject(const CQelString& name, uint64_t value);
     void SetLocation(const CQelString& name, const CScriptLocation& value);
 
-    void DestroyInt(const CQelString& name) { DeleteIndex(name, CQVSScriptVar::TYPE_INT); }
     void DestroyFloat(const CQelString& name) { DeleteIndex(name, CQVSScriptVar::TYPE_FLOAT); }
     void DestroyString(const CQelString& name) { DeleteIndex(name, CQVSScriptVar::TYPE_STRING); }
     void DestroyObject(const CQelString& name) { DeleteIndex(name, CQVSScriptVar::TYPE_OBJECT); }
-    void DestroyLocation(const CQelString& name) { DeleteIndex(name, CQVSScriptVar::TYPE_LOCATION); }
 
     // "VarTable", always written; 1.
     int SaveVarTable(CResGFF* gff, CResStruct* owner);

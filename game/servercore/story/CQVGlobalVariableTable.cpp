@@ -178,7 +178,7 @@ int CQVGlobalVariableTable::Declare(const CQelString& name, const CQelString& ty
         return 0;
     }
     for (unsigned type = 0; type < NUM_TYPES; ++type) {
-        if (typeWord.CompareNoCase(kTypeWords[type]) == 0) {
+        if (typeWord.CompareNoCase(kTypeWords[type])) {
             return Declare(name.CStr(), type);
         }
     }

@@ -11,6 +11,23 @@ namespace {
 
 const uint16_t kJournalResourceType = 2056;
 
+// Tags compare without regard to case (ASCII letters); an empty tag equals
+// an unset one.
+bool SameTag(const CQelString& a, const CQelString& b) {
+    const char* p = a.CStr();
+    const char* q = b.CStr();
+    for (;; ++p, ++q) {
+        const char x = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p - 'A' + 'a') : *p;
+        const char y = *q >= 'A' && *q <= 'Z' ? static_cast<char>(*q - 'A' + 'a') : *q;
+        if (x != y) {
+            return false;
+        }
+        if (x == 0) {
+            return true;
+        }
+    }
+}
+
 // The "XP" cell of the "Plot" rule table at the row; 0 when it is missing.
 int PlotExperience(int row) {
     int value = 0;
@@ -35,7 +52,7 @@ int FindCategory(CResGFF& gff, CResStruct& top, const CQelString& tag, CResStruc
             continue;
         }
         const CQelString categoryTag = gff.ReadFieldCQelString(out, "Tag", found);
-        if (categoryTag.CStr()[0] != 0 && categoryTag.CompareNoCase(tag) == 0) {
+        if (categoryTag.CStr()[0] != 0 && SameTag(categoryTag, tag)) {
             return 1;
         }
     }
@@ -96,7 +113,7 @@ CQVSJournal::~CQVSJournal() = default;
 
 int CQVSJournal::IndexOf(const CQelString& tag) const {
     for (int i = 0; i < m_aEntries.m_nCount; ++i) {
-        if (m_aEntries[i].m_sTag.CompareNoCase(tag) == 0) {
+        if (SameTag(m_aEntries[i].m_sTag, tag)) {
             return i;
         }
     }
@@ -149,7 +166,7 @@ void CQVSJournal::RecordPending(CQVSPlayerJournalState* state, const CQelString&
     }
     CQelArrayList<CQVSPlayerJournalQuestUpdates>& updates = state->m_aQuestUpdates;
     for (int i = 0; i < updates.m_nCount; ++i) {
-        if (updates[i].m_sPlotId.CompareNoCase(tag) == 0) {
+        if (SameTag(updates[i].m_sPlotId, tag)) {
             updates[i].m_nChangeMask =
                 static_cast<uint16_t>((updates[i].m_nChangeMask & ~SJournalEntry::UPDATE_REMOVED) | mask);
             return;
@@ -270,7 +287,7 @@ void CQVSJournal::SetPicture(const CQelString&, int32_t, int) {}
 void CQVSJournal::Destroy(const CQelString& tag) {
     int index = -1;
     for (int i = m_aEntries.m_nCount - 1; i >= 0; --i) {
-        if (m_aEntries[i].m_sTag.CompareNoCase(tag) == 0) {
+        if (SameTag(m_aEntries[i].m_sTag, tag)) {
             index = i;
             break;
         }
@@ -295,7 +312,7 @@ void CQVSJournal::Destroy(const CQelString& tag) {
     if (!state->m_bFullUpdate) {
         CQelArrayList<CQVSPlayerJournalQuestUpdates>& updates = state->m_aQuestUpdates;
         int i = 0;
-        while (i < updates.m_nCount && updates[i].m_sPlotId.CompareNoCase(tag) != 0) {
+        while (i < updates.m_nCount && !SameTag(updates[i].m_sPlotId, tag)) {
             ++i;
         }
         if (i < updates.m_nCount) {

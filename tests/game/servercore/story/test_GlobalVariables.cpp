@@ -38,9 +38,10 @@ protected:
     // Writes the catalogue into the next fresh folder and reads it.
     void ReadCatalogue(Table& table, const std::vector<std::pair<std::string, std::string>>& rows) {
         const std::string folder = NextFolder();
-        Write(folder + "/globalcat.2da", Catalogue(rows));
+        const std::string name = "globalcat" + std::to_string(m_nFolders);
+        Write(folder + "/" + name + ".2da", Catalogue(rows));
         ASSERT_EQ(m_man->AddResourceDirectory(CQelString(Alias(folder).c_str())), 1);
-        table.ReadCatalogue(CResRef("globalcat"));
+        table.ReadCatalogue(CResRef(name.c_str()));
         m_man->RemoveResourceDirectory(CQelString(Alias(folder).c_str()));
     }
     // Writes the table as a save would and returns the folder's alias.
