@@ -9,6 +9,7 @@
 #include "CResList.h"
 #include "CResStruct.h"
 #include "LipLytWriter.h"
+#include "StoryCatalogue.h"
 #include "TwoDAWriter.h"
 #include "WalkmeshWriter.h"
 
@@ -371,6 +372,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                                                     {"tpc", "gui_c", "0.3", "67108864"}}))});
     files.push_back({"override/inventorysnds.2da",
                      qeltest::WriteTwoDAText(Table({"InventorySound"}, {{"i_drop_small"}, {"i_drop_large"}}))});
+    // The story globals the engine itself reads and sets.
+    files.push_back({"override/globalcat.2da", qeltest::WriteTwoDAText(qeltest::EngineGlobalCatalogue())});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
     files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});
     return files;

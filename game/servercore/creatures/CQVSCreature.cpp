@@ -148,6 +148,7 @@ CQVSCreature::CQVSCreature(uint64_t id, int useSecondRange)
     m_pcPathfindInformation = new CPathfindInformation();
     m_pcPathfindInformation->m_oidOwner = m_idSelf;
     m_pcCombatRound = new CQVSCombatRound(this);
+    m_ScriptVars.m_pOwnerCreature = this;
     if (CServerAIMaster* master = AIMaster()) {
         master->AddObject(this, 0);
     }
@@ -236,6 +237,11 @@ int CQVSCreature::GetGlobalNumber(const char* name) {
 CQVPartyTable* CQVSCreature::PartyTable() {
     CServerQelAppInternal* server = Server();
     return server != nullptr ? &server->m_cPartyTable : nullptr;
+}
+
+CQVSJournal* CQVSCreature::GetJournal() {
+    CQVPartyTable* party = PartyTable();
+    return party != nullptr ? party->GetPartyJournal() : nullptr;
 }
 
 CQVSPlayer* CQVSCreature::GetControllingPlayer() {

@@ -180,6 +180,8 @@ public:
     // The story's global number of that name; 0 without it.
     static int GetGlobalNumber(const char* name);
     static CQVPartyTable* PartyTable();
+    // The party's quest journal; null without a server.
+    CQVSJournal* GetJournal();
     // The player who steers this creature; null for most creatures.
     CQVSPlayer* GetControllingPlayer();
     // Milliseconds from (sinceDay, sinceTime) to (day, time) on the

@@ -149,4 +149,13 @@ public:
     // facing; the client loads it and reports back.
     virtual int SendServerToPlayerArea_ClientArea(CQVSPlayer* player, CQVSArea* area, float x, float y, float z,
                                                   const Vector& orientation, int flag);
+    // Journal (major 28): a quest sent whole while the journal screen is
+    // open (minor 6), a quest removed while it is open (minor 7) and the
+    // notice that a quest changed (minor 12). Each 1 when sent.
+    virtual int SendServerToPlayerJournalAddQuest(CQVSPlayer* player, const CQelString& tag, int state,
+                                                  uint32_t priority, uint16_t picture, int end, uint32_t day,
+                                                  uint32_t time, CQelLocString& name, CQelLocString& text,
+                                                  int plotIndex, int planet, int experience);
+    virtual int SendServerToPlayerJournalRemoveQuest(CQVSPlayer* player, const CQelString& tag);
+    virtual int SendServerToPlayerJournalUpdated(CQVSPlayer* player, int notify, int end, CQelLocString& name);
 };

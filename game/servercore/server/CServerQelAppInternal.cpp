@@ -13,6 +13,7 @@
 #include "CQVSModule.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSPlaceable.h"
+#include "CResRef.h"
 #include "CQVSPlayer.h"
 #include "CQVSSysAdmin.h"
 #include "CQVVirtualMachineCommands.h"
@@ -253,8 +254,7 @@ void CServerQelAppInternal::ApplyFixedServerOptions() {
 }
 
 int CServerQelAppInternal::Initialize() {
-    // The global-variable catalogue "globalcat" is read here once the
-    // variable table can read catalogues.
+    m_cGlobalVariableTable.ReadCatalogue(CResRef("globalcat"));
     return 1;
 }
 

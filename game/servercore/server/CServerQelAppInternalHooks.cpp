@@ -1,5 +1,6 @@
 #include "CServerQelAppInternal.h"
 #include "ScriptEventCalls.h"
+#include "StoryCalls.h"
 
 #include "C2DA.h"
 #include "CGameObject.h"
@@ -366,4 +367,5 @@ void CServerQelAppInternal::InstallServerHooks() {
     InstallScriptCalls();
     ScriptEventCalls::Install();
     CQVSPlayer::InstallCalls();
+    StoryCalls::Install();
 }

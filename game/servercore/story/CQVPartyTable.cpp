@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "CQVSJournal.h"
+
 CQVPartyTable::CQVPartyTable() : m_bDisableRegen(0), m_nControlledNPC(-1) {
     for (int i = 0; i < kNumNPCSlots; ++i) {
         m_oidNPCObjects[i] = kNoObject;
@@ -9,7 +11,16 @@ CQVPartyTable::CQVPartyTable() : m_bDisableRegen(0), m_nControlledNPC(-1) {
     }
 }
 
-CQVPartyTable::~CQVPartyTable() = default;
+CQVPartyTable::~CQVPartyTable() {
+    delete m_pJournal;
+}
+
+CQVSJournal* CQVPartyTable::GetPartyJournal() {
+    if (m_pJournal == nullptr) {
+        m_pJournal = new CQVSJournal();
+    }
+    return m_pJournal;
+}
 
 CQelString CQVPartyTable::GetPCFirstName() const {
     const char* name = m_sPCName.CStr();

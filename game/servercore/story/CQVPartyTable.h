@@ -3,6 +3,8 @@
 
 #include "CQelString.h"
 
+class CQVSJournal;
+
 // The server's party table. Held so far: the player character's name, the
 // companion slots' object ids and influence, the regeneration switch and the
 // controlled companion; the rest of the table is built with the story state.
@@ -13,6 +15,8 @@ public:
 
     CQVPartyTable();
     virtual ~CQVPartyTable();
+    CQVPartyTable(const CQVPartyTable&) = delete;
+    CQVPartyTable& operator=(const CQVPartyTable&) = delete;
 
     // The name up to its first space (the whole name when it has none).
     CQelString GetPCFirstName() const;
@@ -28,6 +32,9 @@ public:
     int32_t GetInfluence(int slot) const;
     void SetInfluence(int slot, int32_t value);
 
+    // The party's quest journal, created empty on first use.
+    CQVSJournal* GetPartyJournal();
+
     // Levels up every active party member that can level up. Levelling comes
     // with the creature statistics; until then no member can.
     void AutoLevelUpNPCs() {}
@@ -40,4 +47,7 @@ public:
     // PT_CONTROLLED_NPC: the controlled companion's slot; -1 while the player
     // character itself is controlled.
     int32_t m_nControlledNPC;
+
+private:
+    CQVSJournal* m_pJournal = nullptr;  // owned
 };

@@ -10,6 +10,7 @@
 #include "CServerQelAppInternal.h"
 #include "CTwoDimArrays.h"
 #include "CWorldTimer.h"
+#include "StoryCatalogue.h"
 
 namespace qeltest {
 
@@ -98,6 +99,12 @@ CreatureSandbox::CreatureSandbox(const SandboxRules& rules, int rooms) : m_pMess
         WriteTable(data, "Appearance", rules.appearance);
         for (const auto& [name, table] : rules.tables) {
             WriteTable(data, name, table);
+        }
+        if (rules.tables.count("globalcat") == 0) {
+            WriteTable(data, "globalcat", EngineGlobalCatalogue());
+        }
+        for (const auto& [name, bytes] : rules.files) {
+            data.WriteFile(name, bytes);
         }
     }));
     CTwoDimArrays* tables = g_pRules->m_p2DArrays;

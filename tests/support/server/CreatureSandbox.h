@@ -37,6 +37,8 @@ struct SandboxRules {
     // Further tables by resource name ("Feat", "Skills", "RacialTypes",
     // "EXPTABLE", "removefxondeath", ...), read when the rules are built.
     std::map<std::string, TwoDATable> tables;
+    // Further files of the game data by file name ("Global.jrl": bytes).
+    std::map<std::string, std::string> files;
 };
 
 // Regeneration rows that make every term count: 1 hit point a second out

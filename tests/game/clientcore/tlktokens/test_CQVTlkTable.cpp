@@ -202,6 +202,7 @@ TEST_F(CQVTlkTableTest, MouseButtonsFollowTheReverseOption) {
 
 TEST_F(CQVTlkTableTest, BountyIsTheGlobalNumberTimesFiveHundred) {
     EXPECT_EQ(Expand("<BOUNTY>"), "0");
+    g_globals.Declare("300OXL_Bounty", CQVGlobalVariableTable::TYPE_NUMBER);
     const std::pair<char, const char*> cases[] = {{7, "3500"}, {-2, "-1000"}, {127, "63500"}};
     for (const auto& [number, text] : cases) {
         g_globals.SetValueNumber(CQelString("300OXL_Bounty"), number);

@@ -13,6 +13,7 @@
 #include "CQVSModuleServices.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSObjectCastServices.h"
+#include "CQVSJournal.h"
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
 #include "CQVSTrigger.h"
@@ -517,6 +518,16 @@ protected:
             });
         }
         {
+            const auto& t = CQVSJournal::s_cCalls;
+            Table(rows, "CQVSJournal::Calls", sizeof(t), {
+                ROW(t, GetPlayer),
+                ROW(t, GetJournalState),
+                ROW(t, SendAddQuest),
+                ROW(t, SendRemoveQuest),
+                ROW(t, SendUpdated),
+            });
+        }
+        {
             const auto& t = CQVSPlayer::s_cCalls;
             Table(rows, "CQVSPlayer::Calls", sizeof(t), {
                 ROW(t, CreateParty),
@@ -654,8 +665,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CSaveGameServices::SavePartyTable", kStory},
         {"CSaveGameServices::SavePartyTableInfo", kStory},
         {"CSaveGameServices::LoadPartyTableInfo", kStory},
-        {"CSaveGameServices::SaveGlobalVariables", kStory},
-        {"CSaveGameServices::LoadGlobalVariables", kStory},
         {"CSaveGameServices::UpdatePartyMembersAndInventory", kStory},
         {"CSaveGameServices::SetKeepPartyPlacement", kStory},
         {"CSaveGameServices::GetTimePlayed", kStory},

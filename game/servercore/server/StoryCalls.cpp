@@ -1,0 +1,73 @@
+#include "StoryCalls.h"
+
+#include "CQVGlobalVariableTable.h"
+#include "CQVSJournal.h"
+#include "CQVSMessage.h"
+#include "CQVSPlayer.h"
+#include "CSaveGameServices.h"
+#include "CServerQelAppInternal.h"
+
+namespace {
+
+CServerQelAppInternal* Server() {
+    return CServerQelAppInternal::s_pInternal;
+}
+
+CQVSPlayer* JournalPlayer() {
+    CServerQelAppInternal* server = Server();
+    return server != nullptr ? server->GetClientObjectByObjectId(server->GetPlayerCreatureId()) : nullptr;
+}
+
+CQVSPlayerJournalState* JournalState(CQVSPlayer* player) {
+    return player->m_pJournalState;
+}
+
+CQVSMessage* Messages() {
+    CServerQelAppInternal* server = Server();
+    return server != nullptr ? server->m_pQVSMessage : nullptr;
+}
+
+void SendAddQuest(CQVSPlayer* player, const CQelString& tag, int32_t state, SJournalEntry& entry) {
+    if (CQVSMessage* message = Messages()) {
+        message->SendServerToPlayerJournalAddQuest(player, tag, state, static_cast<uint32_t>(entry.m_nPriority),
+                                                   entry.m_nPicture, entry.m_nFlags & SJournalEntry::FLAG_END,
+                                                   entry.m_nDate, entry.m_nTime, entry.m_sName, entry.m_sText,
+                                                   entry.m_nPlotIndex, entry.m_nPlanet, entry.m_nExperience);
+    }
+}
+
+void SendRemoveQuest(CQVSPlayer* player, const CQelString& tag) {
+    if (CQVSMessage* message = Messages()) {
+        message->SendServerToPlayerJournalRemoveQuest(player, tag);
+    }
+}
+
+void SendUpdated(CQVSPlayer* player, int32_t end, CQelLocString& name) {
+    if (CQVSMessage* message = Messages()) {
+        message->SendServerToPlayerJournalUpdated(player, 1, end, name);
+    }
+}
+
+int SaveGlobalVariables(const CQelString& folder) {
+    CServerQelAppInternal* server = Server();
+    return server != nullptr && server->m_cGlobalVariableTable.Save(folder);
+}
+
+void LoadGlobalVariables(const CQelString&) {
+    if (CServerQelAppInternal* server = Server()) {
+        server->m_cGlobalVariableTable.Load();
+    }
+}
+
+}  // namespace
+
+void StoryCalls::Install() {
+    CQVSJournal::Calls& calls = CQVSJournal::s_cCalls;
+    calls.GetPlayer = JournalPlayer;
+    calls.GetJournalState = JournalState;
+    calls.SendAddQuest = SendAddQuest;
+    calls.SendRemoveQuest = SendRemoveQuest;
+    calls.SendUpdated = SendUpdated;
+    g_cSaveGameServices.SaveGlobalVariables = SaveGlobalVariables;
+    g_cSaveGameServices.LoadGlobalVariables = LoadGlobalVariables;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// The story state's reach into the running server: the journal's player and
+// quest messages, and the global variables in every save and load. Installed
+// at server start-up.
+namespace StoryCalls {
+
+void Install();
+
+}  // namespace StoryCalls
