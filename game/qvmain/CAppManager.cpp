@@ -4,6 +4,7 @@
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CObjectTableManager.h"
+#include "CQVCAreaServices.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVSArea.h"
 #include "CQVSPlayer.h"
@@ -13,6 +14,7 @@
 #include "CWorkshop.h"
 #include "OzmSnapshot.h"
 #include "PVXClock.h"
+#include "WinMain.h"
 
 CAppManager* g_pAppManager = nullptr;
 
@@ -84,6 +86,11 @@ CAppManager::CAppManager()
     m_pObjectTableManagers[1] = new CObjectTableManager();
     AllocLargeTempBuffer();
     InstallServerHooks(this);
+    // The client area clears the frame with its fog colour.
+    g_cQVCAreaServices.SetClearColor = [](const char* text) {
+        CQelString copy(text);
+        SetClearColor(copy.m_pText);
+    };
 }
 
 CAppManager::~CAppManager() {
@@ -91,6 +98,7 @@ CAppManager::~CAppManager() {
     m_pClient = nullptr;
     DestroyServer();
     RemoveServerHooks(this);
+    g_cQVCAreaServices.SetClearColor = nullptr;
     for (CObjectTableManager*& manager : m_pObjectTableManagers) {
         delete manager;
         manager = nullptr;

@@ -1,0 +1,27 @@
+#pragma once
+#include "CQVCObject.h"
+
+// The client twin of a placeable (object type 9). So far its appearance row
+// and the flags the area sets for a static placeable; its model, light and
+// animations come with the placeable's own code.
+class CQVCPlaceable : public CQVCObject {
+public:
+    explicit CQVCPlaceable(uint64_t id = INVALID_OBJECT_ID) : CQVCObject(OBJECT_TYPE_PLACEABLE, id) {}
+
+    CQVCPlaceable* AsQVCPlaceable() override { return this; }
+
+    void AIUpdate() override {}
+    int LoadModel(const CResRef&, uint8_t, uint8_t) override { return 0; }
+    void UnloadModel() override {}
+    void UnloadModel(uint8_t) override {}
+    // The "Placeables" row.
+    void SetAppearance(int row) { m_nAppearance = row; }
+
+    int32_t m_nAppearance = 0;
+    int32_t m_bPlot = 0;
+    int32_t m_bLockable = 0;
+    int32_t m_bLocked = 0;
+    int32_t m_bHostile = 0;
+    int32_t m_bUsable = 0;
+    int32_t m_bTrapDisarmable = 0;
+};
