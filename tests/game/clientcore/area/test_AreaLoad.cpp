@@ -222,6 +222,7 @@ TEST_F(AreaLoadTest, CorpseRingKeepsThreeOnScreen) {
         creatures.push_back(creature);
     }
     auto* bag = new CQVCPlaceable();
+    bag->UnloadModel();  // the world hands it a recording wrapper
     world.Enter(bag, 0x200);
     creatures[0]->m_oidBodyBag = bag->m_idSelf;
     for (int i = 0; i < 3; ++i) {
