@@ -98,9 +98,9 @@ TEST_F(AreaUpdateTest, WeatherTransitionRainAndSnow) {
     const Played& scaled = emitter->m_vPlayed[emitter->m_vPlayed.size() - 2];
     EXPECT_EQ(scaled.name, "snow");
     EXPECT_FLOAT_EQ(scaled.speed, 0.25f);
+    Frame(area, 5000);
     // The emitters stand around the camera at the player's height + 8.
     EXPECT_FLOAT_EQ(area.m_pWeather[0]->GetPosition().z, 9.0f);
-    Frame(area, 5000);
     EXPECT_EQ(area.m_nWeatherTransitionLeft, 0u);
     EXPECT_FLOAT_EQ(area.m_fWeatherStrength, 100.0f);
     // Stopping fades the current weather out, then removes it.
@@ -199,7 +199,9 @@ TEST_F(AreaUpdateTest, DawnMovesFromMoonToSun) {
     body.sunDiffuse = 0x00FF0000;  // blue
     body.timeOfDay = 3;
     body.shadowOpacity = 50;
-    CQVCArea area;
+    // The module owns the area it sets the time of day on.
+    module->m_pArea = new CQVCArea();
+    CQVCArea& area = *module->m_pArea;
     Load(area, body);
     ASSERT_EQ(area.m_bDawn, 1);
     EXPECT_FLOAT_EQ(module->m_fSecondsPerHour, 300.0f);
@@ -229,7 +231,8 @@ TEST_F(AreaUpdateTest, DawnMovesFromMoonToSun) {
 TEST_F(AreaUpdateTest, HourOfNoLengthEndsTheTransition) {
     qeltest::AreaBody body;
     body.timeOfDay = 4;
-    CQVCArea area;
+    module->m_pArea = new CQVCArea();
+    CQVCArea& area = *module->m_pArea;
     module->m_nMinutesPerHour = 0;
     Load(area, body);
     ASSERT_EQ(area.m_bDusk, 1);
