@@ -75,13 +75,17 @@ void BM_UpdateFrame(benchmark::State& state) {
     g_cQVCAreaServices.GetPlayerCreature = [] { return g_pPlayer; };
     g_cQVCAreaServices.GetCamera = [] { return g_pCamera; };
     CQVCArea area;
-    f.world.Load(area, f.bytes);
+    if (!f.world.Load(area, f.bytes)) {
+        state.SkipWithError("the area did not load");
+        return;
+    }
     unsigned now = 1000;
     for (auto _ : state) {
         now = (now + 33) % 1000000;
         f.world.SetTime(10, now);
         area.Update(0.033f);
     }
+    state.counters["emitters"] = area.m_pWeather[5] != nullptr ? 6 : 0;
     area.UnloadArea();
     g_pPlayer = nullptr;
     g_pCamera = nullptr;
@@ -89,3 +93,5 @@ void BM_UpdateFrame(benchmark::State& state) {
 BENCHMARK(BM_UpdateFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
