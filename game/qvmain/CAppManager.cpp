@@ -4,6 +4,7 @@
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CObjectTableManager.h"
+#include "CQVCAreaServices.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVSArea.h"
 #include "CQVSPlayer.h"
@@ -14,6 +15,7 @@
 #include "CWorkshop.h"
 #include "OzmSnapshot.h"
 #include "PVXClock.h"
+#include "WinMain.h"
 
 CAppManager* g_pAppManager = nullptr;
 
@@ -86,6 +88,11 @@ CAppManager::CAppManager()
     AllocLargeTempBuffer();
     InstallServerHooks(this);
     InstallClientShellServices();
+    // The client area clears the frame with its fog colour.
+    g_cQVCAreaServices.SetClearColor = [](const char* text) {
+        CQelString copy(text);
+        SetClearColor(copy.m_pText);
+    };
 }
 
 CAppManager::~CAppManager() {
@@ -94,6 +101,7 @@ CAppManager::~CAppManager() {
     DestroyServer();
     RemoveServerHooks(this);
     RemoveClientShellServices();
+    g_cQVCAreaServices.SetClearColor = nullptr;
     for (CObjectTableManager*& manager : m_pObjectTableManagers) {
         delete manager;
         manager = nullptr;

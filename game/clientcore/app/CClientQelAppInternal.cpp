@@ -4,6 +4,7 @@
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
 #include "CNetLayer.h"
+#include "CQVCAreaServices.h"
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
 #include "CQVGuiLoadScreen.h"
@@ -108,6 +109,7 @@ void CClientQelAppInternal::StartObjectServices() {
         s_pObjectServicesOwner->RemoveObjectFromHitcheckIgnoreList(id);
     };
     InstallClientObjectServerLink();
+    InstallClientAreaServices(this);
 }
 
 void CClientQelAppInternal::StopObjectServices() {
@@ -125,6 +127,7 @@ void CClientQelAppInternal::StopObjectServices() {
     m_pPauseTimer = nullptr;
     delete m_pWorldTimer;
     m_pWorldTimer = nullptr;
+    RemoveClientAreaServices(this);
     if (s_pObjectServicesOwner == this) {
         s_pObjectServicesOwner = nullptr;
         CQVCObjectServices& s = g_cQVCObjectServices;

@@ -1,8 +1,12 @@
 #include "ClientObjectServerLink.h"
 
 #include "CGameObjectArray.h"
+#include "CQVCArea.h"
+#include "CQVCModule.h"
 #include "CQVCObject.h"
 #include "CQVCObjectServices.h"
+#include "CQVSArea.h"
+#include "CQVSAreaServices.h"
 #include "CQVSCreature.h"
 #include "CQVSObject.h"
 #include "CQVSPlaceable.h"
@@ -81,6 +85,19 @@ int IsInvisibleBodyBag(CQVSObject* object) {
     return placeable != nullptr && placeable->m_bIsBodyBag && !placeable->m_bIsBodyBagVisible ? 1 : 0;
 }
 
+// The server area's twin: the client module's area when it shows that area.
+CQVCArea* FindClientArea(CQVSArea* area) {
+    const CQVCObjectServices& s = g_cQVCObjectServices;
+    CQVCModule* module = s.GetModule != nullptr ? s.GetModule() : nullptr;
+    CQVCArea* twin = module != nullptr ? module->m_pArea : nullptr;
+    if (twin == nullptr || area == nullptr || area->m_idSelf == CGameObjectArray::INVALIDOBJID ||
+        (twin->m_idSelf & ~uint64_t(CGameObjectArray::LISTTYPE_MASK)) != area->m_idSelf) {
+        return nullptr;
+    }
+    twin->AttachmentFromServerArea(area);
+    return twin;
+}
+
 }  // namespace
 
 void InstallClientObjectServerLink() {
@@ -112,6 +129,9 @@ void InstallClientObjectServerLink() {
     services.ClientServerSyncHandler_Orientation = [](CQVCObject* twin, const Vector& orientation) {
         twin->ClientServerSyncHandler_Orientation(orientation);
     };
+
+    g_cQVSAreaServices.FindClientArea = FindClientArea;
+    g_cQVSAreaServices.DetachClientArea = [](CQVCArea* twin) { twin->DetachFromServerArea(); };
 
     CQVSObject::ServerCalls calls = CQVSObject::GetServerCalls();
     calls.AttachClientObject = AttachClientObject;

@@ -7,5 +7,6 @@
 // starts). Game thread only.
 
 // Fills the server half of g_cQVCObjectServices, the twin sync handlers of
-// g_cServerQelAppServices and the client-object calls of CQVSObject.
+// g_cServerQelAppServices, the client-object calls of CQVSObject and the
+// client-area calls of g_cQVSAreaServices.
 void InstallClientObjectServerLink();

@@ -8,7 +8,9 @@ CQVCCreature::CQVCCreature(uint64_t id)
       m_nAppearanceType(0),
       m_bAmbientPause(0),
       m_bEquippedItemsHidden(0),
-      m_bWeaponBlur(0) {}
+      m_bWeaponBlur(0),
+      m_oidBodyBag(INVALID_OBJECT_ID),
+      m_nReputation(2) {}
 
 CQVCCreature::~CQVCCreature() {
     CQVCCreature::UnloadModel();

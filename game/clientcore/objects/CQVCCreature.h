@@ -41,4 +41,10 @@ public:
     int32_t m_bAmbientPause;
     int32_t m_bEquippedItemsHidden;
     int32_t m_bWeaponBlur;
+    // The placeable that becomes the creature's body bag when its corpse
+    // goes; 0x7F000000 when none.
+    uint64_t m_oidBodyBag;
+    // Standing toward the player; highlights show 0 blue, 1 green, others
+    // red.
+    uint8_t m_nReputation;
 };

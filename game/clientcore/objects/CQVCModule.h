@@ -1,16 +1,26 @@
 #pragma once
 #include <cstdint>
 
-// The client module. So far only its calendar as the server's time updates
-// set it, and the module's dawn and dusk hours.
+class COzmObject;
+class CQVCArea;
+
+// The client module: its calendar as the server's time updates set it, the
+// module's dawn and dusk hours, the time-of-day state the area's day and
+// night cycle follows, and the client area it owns.
 class CQVCModule {
 public:
     CQVCModule();
     virtual ~CQVCModule();
 
-    // One frame of the module: its area's update and the scene drawn through
-    // the game camera, which come with the module's camera and area code.
+    // One frame of the module: the time into the time-of-day state moves on
+    // and the area updates. Drawing the scene through the game camera comes
+    // with the module's camera code.
     virtual void Update(float seconds);
+    // 1 day, 2 night, 3 dawn (from night), 4 dusk (from day) on the area;
+    // a new state updates the area's sounds for the time of day. The time
+    // into the state becomes elapsedMs and an hour lasts minutes per hour
+    // × 60 seconds.
+    void SetTimeOfDayState(uint8_t state, uint32_t elapsedMs);
 
     uint32_t m_nCurrentYear;
     uint8_t m_nCurrentMonth;  // 1 to 12
@@ -18,4 +28,12 @@ public:
     uint8_t m_nCurrentHour;   // 0 to 23
     uint8_t m_nDawnHour;
     uint8_t m_nDuskHour;
+    uint8_t m_nMinutesPerHour;
+    uint8_t m_nTimeOfDayState;  // 0 none yet
+    float m_fTimeOfDayElapsed;  // seconds
+    float m_fSecondsPerHour;
+    // Owned; null until an area loads.
+    CQVCArea* m_pArea;
+    // The game camera; not owned here until the module's camera code.
+    COzmObject* m_pCamera;
 };

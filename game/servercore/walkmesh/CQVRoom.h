@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "CQelString.h"
 #include "CResRef.h"
 #include "Quaternion.h"
 #include "Vector.h"
@@ -15,6 +16,10 @@ public:
     CQVRoom& operator=(const CQVRoom&) = delete;
 
     void SetRoomInfo(const CResRef& modelName, const Vector& position);
+    // The first of the n entries whose room name equals the model name
+    // (ignoring case) gives the environment audio and the ambient scale; a
+    // null room keeps its values.
+    void SetRoomEnvAudioProps(int n, const CQelString* names, const int32_t* audio, const float* scales);
 
     Vector m_vPosition;
     Quaternion m_qOrientation;

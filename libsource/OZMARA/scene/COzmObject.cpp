@@ -1,8 +1,13 @@
 #include "COzmObject.h"
 
-COzmObject::COzmObject() : m_pExternalData(nullptr), m_nExternalDataType(0) {}
+#include "COzmBehavior.h"
 
-COzmObject::~COzmObject() = default;
+COzmObject::COzmObject()
+    : m_pExternalData(nullptr), m_nExternalDataType(0), m_pScene(nullptr), m_pBehavior(nullptr) {}
+
+COzmObject::~COzmObject() {
+    delete m_pBehavior;
+}
 
 Vector COzmObject::GetPosition() {
     return m_vPosition;
@@ -38,4 +43,55 @@ void COzmObject::SetExternalDataType(int type) {
 
 int COzmObject::GetExternalDataType() {
     return m_nExternalDataType;
+}
+
+void COzmObject::AttachToScene(COzmScene* scene) {
+    m_pScene = scene;
+}
+
+COzmScene* COzmObject::GetScene() {
+    return m_pScene;
+}
+
+int COzmObject::PlayAnimation(const char*, float, int, float) {
+    return 0;
+}
+
+void* COzmObject::GetAnimation(const char*, float& time, float& length) {
+    time = -1.0f;
+    length = -1.0f;
+    return nullptr;
+}
+
+void COzmObject::AnimateExternal(float) {}
+
+int COzmObject::RegisterCallBack(COzmEventCallback, const char*, void*, float, int) {
+    return 0;
+}
+
+void COzmObject::DeregisterCallback(int) {}
+
+void COzmObject::SetEmitterAsWeather(int) {}
+
+void COzmObject::SetBehavior(COzmBehavior* behavior) {
+    if (behavior != m_pBehavior) {
+        delete m_pBehavior;
+        m_pBehavior = behavior;
+    }
+}
+
+COzmBehavior* COzmObject::GetBehavior() {
+    return m_pBehavior;
+}
+
+void COzmObject::EnableAlwaysRender() {}
+
+int COzmObject::GetPartLocalPosition(const char*, Vector&, Quaternion&) {
+    return 0;
+}
+
+void COzmObject::SetPartLocalPosition(const char*, const Vector&, const Quaternion&) {}
+
+int COzmObject::GetEmitterParticleCount(const char*) {
+    return -1;
 }

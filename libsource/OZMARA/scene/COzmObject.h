@@ -1,11 +1,19 @@
 #pragma once
 // The renderer object as the client sees it: one model placed in a scene.
 // The scene objects that implement it come with the scene graph; until then
-// this interface answers neutrally (no parts, no external data, placement
-// kept but not drawn), so client code built on it runs without a renderer.
+// this interface answers neutrally (no parts, no animations, no events,
+// placement and scene kept but not drawn), so client code built on it runs
+// without a renderer.
 // Game thread only.
 #include "Quaternion.h"
 #include "Vector.h"
+
+class COzmBehavior;
+class COzmScene;
+
+// Called for a model event: the object, the event's name and the user data
+// given when the callback was registered.
+typedef void (*COzmEventCallback)(class COzmObject* object, const char* event, void* user);
 
 class COzmObject {
 public:
@@ -28,9 +36,39 @@ public:
     virtual void SetExternalDataType(int type);
     virtual int GetExternalDataType();
 
+    // Scene membership: null takes the object out of its scene.
+    virtual void AttachToScene(COzmScene* scene);
+    virtual COzmScene* GetScene();
+    // 1 when the model plays the named animation; flags: 1 once, 8 overlay,
+    // 0x80 stop it, 0x400 let a playing cycle finish. An empty name or
+    // "NULL" stops every animation.
+    virtual int PlayAnimation(const char* name, float speed, int flags, float start);
+    // Non-null while the animation plays, with its time and length in
+    // seconds; otherwise null, time -1 and the model's length of it (-1
+    // when the model has none).
+    virtual void* GetAnimation(const char* name, float& time, float& length);
+    virtual void AnimateExternal(float seconds);
+    // A handle for DeregisterCallback; the function is called for each event
+    // of that name ("*" every event) within the range.
+    virtual int RegisterCallBack(COzmEventCallback function, const char* event, void* user, float range, int flag);
+    virtual void DeregisterCallback(int handle);
+    virtual void SetEmitterAsWeather(int on);
+    // Installs the behaviour, destroying the one before; the object owns it.
+    virtual void SetBehavior(COzmBehavior* behavior);
+    virtual COzmBehavior* GetBehavior();
+    virtual void EnableAlwaysRender();
+    // Placement of a named part relative to the object; the read answers 0
+    // when the model has no such part.
+    virtual int GetPartLocalPosition(const char* part, Vector& position, Quaternion& orientation);
+    virtual void SetPartLocalPosition(const char* part, const Vector& position, const Quaternion& orientation);
+    // Live particles of the named emitter part; -1 without that part.
+    virtual int GetEmitterParticleCount(const char* part);
+
 protected:
     Vector m_vPosition;
     Quaternion m_qOrientation;
     void* m_pExternalData;
     int m_nExternalDataType;
+    COzmScene* m_pScene;
+    COzmBehavior* m_pBehavior;
 };

@@ -607,8 +607,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSAreaServices::LoadSavedAreaMapData", kOwn},
         {"CQVSAreaServices::InitializePlaceableCameras", kClient},
         {"CQVSAreaServices::SetPlaceableCamera", kClient},
-        {"CQVSAreaServices::FindClientArea", kClient},
-        {"CQVSAreaServices::DetachClientArea", kClient},
         {"CQVSAreaServices::GetPartyFollowState", kStory},
         {"CQVSAreaServices::SetPartyFollowState", kStory},
 

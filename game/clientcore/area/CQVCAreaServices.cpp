@@ -1,0 +1,71 @@
+#include "CQVCAreaServices.h"
+
+#include "CClientQelAppInternal.h"
+#include "COzmScene.h"
+#include "CQVCModule.h"
+#include "CGameObjectArray.h"
+#include "CQVCCreature.h"
+#include "CQVCObjectServices.h"
+#include "CQVSModuleServices.h"
+#include "CServerQelAppInternal.h"
+
+namespace {
+const CClientQelAppInternal* g_pApp = nullptr;
+}
+
+void InstallClientAreaServices(const CClientQelAppInternal* app) {
+    g_pApp = app;
+    CQVCAreaServices& s = g_cQVCAreaServices;
+    s.NewScene = NewCOzmScene;
+    s.NewObject = NewCOzmSceneObject;
+    s.GetLoadStep = [](int step) {
+        return g_pApp != nullptr && step >= 0 && step < 5 ? static_cast<int>(g_pApp->m_aLoadStepShares[step]) : 0;
+    };
+    // The load bar and load frames are the ones the module's load drives.
+    s.SetLoadBarProgress = [](int value, int flag) {
+        if (g_cQVSModuleServices.SetLoadBarProgress != nullptr) {
+            g_cQVSModuleServices.SetLoadBarProgress(value, flag);
+        }
+    };
+    s.UpdateScreen = [](float frameTime) {
+        if (g_cQVSModuleServices.UpdateScreen != nullptr) {
+            g_cQVSModuleServices.UpdateScreen(frameTime);
+        }
+    };
+    s.GetSceneFadeMode = [] { return g_pApp != nullptr ? static_cast<int>(g_pApp->m_cOptions.m_nSceneFadeMode) : 0; };
+    // The twin of the in-process server's player creature.
+    s.GetPlayerCreature = []() -> CQVCCreature* {
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        CGameObjectArray* table = g_pApp != nullptr ? g_pApp->m_pGameObjectArray : nullptr;
+        CGameObject* object = nullptr;
+        if (server == nullptr || table == nullptr) {
+            return nullptr;
+        }
+        const uint64_t id = server->GetPlayerCreatureId();
+        if (id == CGameObjectArray::INVALIDOBJID ||
+            table->GetGameObject(id | CGameObjectArray::LISTTYPE_MASK, object) != CGameObjectArray::SUCCESS ||
+            object == nullptr) {
+            return nullptr;
+        }
+        return object->AsQVCCreature();
+    };
+    s.GetCamera = []() -> COzmObject* {
+        return g_pApp != nullptr && g_pApp->m_pModule != nullptr ? g_pApp->m_pModule->m_pCamera : nullptr;
+    };
+}
+
+void RemoveClientAreaServices(const CClientQelAppInternal* app) {
+    if (g_pApp != app) {
+        return;
+    }
+    g_pApp = nullptr;
+    CQVCAreaServices& s = g_cQVCAreaServices;
+    s.NewScene = nullptr;
+    s.NewObject = nullptr;
+    s.GetLoadStep = nullptr;
+    s.SetLoadBarProgress = nullptr;
+    s.UpdateScreen = nullptr;
+    s.GetSceneFadeMode = nullptr;
+    s.GetPlayerCreature = nullptr;
+    s.GetCamera = nullptr;
+}

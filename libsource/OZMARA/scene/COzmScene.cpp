@@ -1,0 +1,67 @@
+#include "COzmScene.h"
+
+#include "COzmObject.h"
+
+COzmScene::COzmScene(const char* name)
+    : m_sName(name != nullptr ? name : ""),
+      m_bFog(0),
+      m_fFogNear(0.0f),
+      m_fFogFar(0.0f),
+      m_nGeomFade(ENABLE_FADE) {}
+
+COzmScene::~COzmScene() = default;
+
+COzmObject* COzmScene::SpawnRoom(const char*, const Vector&, const Quaternion&) {
+    return nullptr;
+}
+
+COzmRoom* COzmScene::FindRoom(const char*) {
+    return nullptr;
+}
+
+void COzmScene::InitBSP(int, int, int, bool, float) {}
+
+int COzmScene::LoadVisibility(const char*) {
+    return 0;
+}
+
+void COzmScene::SetCurrentRoom(int) {}
+
+void COzmScene::EnableVisibilityGraph() {}
+
+void COzmScene::DisableVisibilityGraph() {}
+
+void COzmScene::FinishSceneGeometry() {}
+
+void COzmScene::ComputeStaticLighting() {}
+
+void COzmScene::SetGeomFadeProperties(int mode) {
+    m_nGeomFade = mode;
+}
+
+void COzmScene::SetFog(int on) {
+    m_bFog = on;
+}
+
+void COzmScene::SetFogRange(float fogNear, float fogFar) {
+    m_fFogNear = fogNear;
+    m_fFogFar = fogFar;
+}
+
+void COzmScene::SetFogColor(const Vector& colour) {
+    m_vFogColor = colour;
+}
+
+void COzmScene::SetAmbient(const Vector& colour) {
+    m_vAmbient = colour;
+}
+
+void COzmScene::Animate(float) {}
+
+COzmScene* NewCOzmScene(const char* name) {
+    return new COzmScene(name);
+}
+
+COzmObject* NewCOzmSceneObject(const char*, const char*) {
+    return new COzmObject();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A scene as the client builds it: room models, the space partition and
+// visibility, fog, ambient light and the scene's animation pass. The scene
+// graph that draws it comes with the renderer's scene code; until then a
+// scene keeps its settings and answers neutrally (no room model spawns, no
+// visibility data), so client code built on it runs without a renderer.
+// Game thread only.
+#include <string>
+
+#include "Quaternion.h"
+#include "Vector.h"
+
+class COzmObject;
+class COzmRoom;
+
+// Geometry fade modes of SetGeomFadeProperties.
+enum { ENABLE_FADE = 0, DISABLE_FADE = 1, ALWAYS_FADE = 2 };
+
+class COzmScene {
+public:
+    explicit COzmScene(const char* name);
+    virtual ~COzmScene();
+    COzmScene(const COzmScene&) = delete;
+    COzmScene& operator=(const COzmScene&) = delete;
+
+    // The room model spawned at the placement, or null.
+    virtual COzmObject* SpawnRoom(const char* name, const Vector& position, const Quaternion& orientation);
+    virtual COzmRoom* FindRoom(const char* name);
+    virtual void InitBSP(int width, int height, int depth, bool dynamic, float size);
+    // 1 when the visibility data of that name was read.
+    virtual int LoadVisibility(const char* name);
+    virtual void SetCurrentRoom(int index);
+    virtual void EnableVisibilityGraph();
+    virtual void DisableVisibilityGraph();
+    virtual void FinishSceneGeometry();
+    virtual void ComputeStaticLighting();
+    virtual void SetGeomFadeProperties(int mode);
+    virtual void SetFog(int on);
+    virtual void SetFogRange(float fogNear, float fogFar);
+    virtual void SetFogColor(const Vector& colour);
+    virtual void SetAmbient(const Vector& colour);
+    virtual void Animate(float seconds);
+
+    std::string m_sName;
+    int m_bFog;
+    float m_fFogNear;
+    float m_fFogFar;
+    Vector m_vFogColor;
+    Vector m_vAmbient;
+    int m_nGeomFade;
+};
+
+// A new scene of that name; null when none can be made.
+COzmScene* NewCOzmScene(const char* name);
+// A new object showing the named model under the object name; null when the
+// model cannot be had. Until the scene graph serves models, every name
+// gives a neutral object.
+COzmObject* NewCOzmSceneObject(const char* modelName, const char* objectName);

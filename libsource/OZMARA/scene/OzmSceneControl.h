@@ -1,0 +1,51 @@
+#pragma once
+// Scene-wide settings the client changes: part-control commands, the
+// global wind, grass per walk surface, interleaved animations and the
+// light and shadow strengths. Game thread only.
+#include <string>
+
+#include "Vector.h"
+
+class COzmObject;
+
+// Strength of projected light and of shadows, 0 to 1; the shadow strength
+// kept while a lightning flash lowers it; the camera weather emitters
+// follow (not owned).
+extern float projectionalpha;
+extern float shadowalpha;
+extern float g_fOldShadowAlpha;
+extern COzmObject* g_pWeatherCamera;
+
+// Runs a part-control command "<object> <part> <property> <values...>".
+// The value text is kept per object, part and property until the scene
+// graph applies it.
+void OzmControlPart(const char* command);
+// The values last given for "<object> <part> <property>", empty when none;
+// and how many commands ran so far.
+std::string OzmGetControlPart(const char* key);
+unsigned OzmControlPartCount();
+
+void OzmSetGlobalWind(const Vector& wind);
+void OzmSetGlobalWindVariation(float strength, float rate);
+Vector OzmGetGlobalWind();
+void OzmGetGlobalWindVariation(float& strength, float& rate);
+
+void OzmEnableInterleavedAnimations();
+void OzmDisableInterleavedAnimations();
+int OzmInterleavedAnimationsEnabled();
+
+// Grass drawn on one kind of walk surface.
+struct COzmGrassInfo {
+    std::string m_sTexture;
+    float m_fDensity = 0.0f;
+    float m_fQuadSize = 0.0f;
+    Vector m_vAmbient;
+    Vector m_vDiffuse;
+    Vector m_vEmissive;
+    float m_fProbability[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+// Surface rows 0 to 31; others are ignored.
+void OzmGrassAddInfo(int surface, const COzmGrassInfo& info);
+void OzmGrassClearInfo();
+// The grass of the surface row, null when none.
+const COzmGrassInfo* OzmGrassGetInfo(int surface);
