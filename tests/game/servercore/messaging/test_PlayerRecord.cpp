@@ -298,9 +298,9 @@ TEST_F(PlayerRecord, ControlJournalAndPanelsFollowTheGameObject) {
     EXPECT_NE(player->GetLastUpdateObject(creature->m_idSelf), nullptr);
     EXPECT_EQ(player->GetLastUpdateObject(12345), nullptr);
     player->m_pInventoryGUI->SetOpen(1);
-    player->m_pInventoryGUI->m_pLastInventory->m_lItems[0].push_back(5);
+    player->m_pInventoryGUI->m_pLastInventory->ItemListAddHead(5, 1, 1, 10);
     player->m_pInventoryGUI->SetOpen(0);
-    EXPECT_TRUE(player->m_pInventoryGUI->m_pLastInventory->m_lItems[0].empty());
+    EXPECT_EQ(player->m_pInventoryGUI->m_pLastInventory->m_pRepository->Count(), 0);
     player->m_pContainerGUI->m_oidContainer = 44;
     player->m_pCharSheetGUI->m_nPage = 1;
     player->ClearPlayerOnDestroyGame();
