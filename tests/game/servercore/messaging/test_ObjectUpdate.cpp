@@ -136,6 +136,7 @@ protected:
 
 TEST_F(ObjectUpdate, ThresholdsOfMovementTurningAndRates) {
     CQVSCreature* other = Creature();
+    other->m_nAnimation = 10002;  // one that keeps the creature in place
     other->m_vOrientation = Vector(1, 0, 0);
     CLastUpdateObject* record = Announce(other);
     Records();

@@ -270,12 +270,12 @@ TEST_F(PlayerRecord, TheModulesPlayerListKeepsItemIdsAndThePlace) {
 TEST_F(PlayerRecord, ControlJournalAndPanelsFollowTheGameObject) {
     CQVSPlayerLastUpdateObject* own = player->CreateNewPlayerLastUpdateObject();
     own->m_lFeats.push_back(3);
-    own->m_lKnownPowers.push_back(9);
+    own->AddKnownSpell(0, 0, 9);
     player->m_pJournalState->m_bFullUpdate = 0;
     CQVSCreature* creature = Character("Ada", "Moss");
     EXPECT_EQ(player->m_pJournalState->m_bFullUpdate, 1);
     EXPECT_TRUE(own->m_lFeats.empty());
-    EXPECT_TRUE(own->m_lKnownPowers.empty());
+    EXPECT_TRUE(own->m_lKnownPowers[0].empty());
     EXPECT_EQ(player->m_pPlayerLastUpdateObject, own);
     // The same object again starts nothing afresh.
     player->m_pJournalState->m_bFullUpdate = 0;
