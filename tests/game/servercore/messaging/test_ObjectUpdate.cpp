@@ -65,13 +65,14 @@ protected:
     }
     void TearDown() override {
         CQVSObjectActionHandlers::s_nOverrideReputation = -1;
-        for (CQVSObject* object : objects) {
-            delete object;
+        // Newest first: a creature's items go before the creature.
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+            delete *it;
         }
         CQVSPlayer::DestroyCharacterObject(player->GetGameObject());
-        StopServer();
         g_pRules = savedRules;
-        delete rules;
+        delete rules;  // its tables go back to the server's resource manager
+        StopServer();
     }
 
     template <class T>
@@ -268,7 +269,7 @@ TEST_F(ObjectUpdate, DeleteRecordsCarryTheRecordsValues) {
     message.WriteGameObjUpdate_DeleteObject(creatureRecord, 0);
     body = Body();
     ASSERT_EQ(body.size(), 1u + 1 + 8 + 4 + 4 + 4 + 4);
-    EXPECT_EQ(body.back(), 1);
+    EXPECT_EQ(body[body.size() - 4], 1);  // keep corpse
 }
 
 TEST_F(ObjectUpdate, VisualEffectChanges) {
@@ -424,7 +425,7 @@ TEST(LastUpdateRecords, PlayerAndInventoryRecordOperations) {
     EXPECT_EQ(inventory.ItemListGetUpdateItem(pos, 1)->m_oidItem, 1u);
     inventory.ItemListGetPrev(pos, 1);
     EXPECT_EQ(inventory.ItemListGetUpdateItem(pos, 1)->m_oidItem, 2u);
-    EXPECT_EQ(inventory.ItemListGetUpdateItem(pos, 0), nullptr);
+    EXPECT_EQ(inventory.ItemListGetUpdateItem(pos, 3), nullptr);
     inventory.ItemListRemove(pos, 1);
     EXPECT_EQ(inventory.m_pRepository->Count(), 1);
 }
