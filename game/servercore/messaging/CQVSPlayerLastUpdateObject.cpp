@@ -1,5 +1,7 @@
 #include "CQVSPlayerLastUpdateObject.h"
 
+#include <cstddef>
+
 CQVSPlayerLastUpdateObject::CQVSPlayerLastUpdateObject() { ClearActionQueue(); }
 
 CQVSPlayerLastUpdateObject::~CQVSPlayerLastUpdateObject() {
@@ -34,10 +36,10 @@ void CQVSPlayerLastUpdateObject::AddKnownSpell(int slot, int list, uint32_t powe
 uint32_t CQVSPlayerLastUpdateObject::GetKnownSpell(int slot, int list, int position) const {
     int array = slot + list;
     if (array < 0 || array >= 2 || position < 0 ||
-        static_cast<size_t>(position) >= m_lKnownPowers[array].size()) {
+        static_cast<std::size_t>(position) >= m_lKnownPowers[array].size()) {
         return 0xFFFFFFFFu;
     }
-    return m_lKnownPowers[array][static_cast<size_t>(position)];
+    return m_lKnownPowers[array][static_cast<std::size_t>(position)];
 }
 
 void CQVSPlayerLastUpdateObject::ClearSpellAddDeleteLists() {
