@@ -8,6 +8,7 @@
 
 class CCombatInformation;
 class CQVClass;
+class CQVCreatureStatsUpdate;
 class CQVLevelStats;
 class CQVSCreature;
 class CQVSObject;
@@ -157,6 +158,9 @@ public:
 
     // Rebuilds the combat summary; the summary comes with the combat maths.
     void UpdateCombatInformation();
+    // Stores the character-sheet values of every set bit into the record
+    // (CQVSCreatureStatsUpdate.cpp).
+    void UpdateLastStatsObject(uint32_t flags, CQVCreatureStatsUpdate* update);
 
     // The total level a creature can reach.
     static const int kMaxLevel = 50;

@@ -4,9 +4,18 @@
 #include "CQVMessage.h"
 #include "CQelString.h"
 
+class CLastUpdateObject;
 class CQVSArea;
+class CQVSCreature;
+class CQVSItem;
+class CQVSObject;
 class CQVSPlayer;
+class CQVSPlayerLastUpdateObject;
 class CQelLocString;
+template <class T>
+class CQelArrayList;
+class CLoopingVisualEffect;
+struct CLastUpdateVisualEffect;
 
 // The server's message object, over the shared body codec: it stamps and
 // sends every server-to-player frame and writes and reads the server forms of
@@ -158,4 +167,67 @@ public:
                                                   int plotIndex, int planet, int experience);
     virtual int SendServerToPlayerJournalRemoveQuest(CQVSPlayer* player, const CQelString& tag);
     virtual int SendServerToPlayerJournalUpdated(CQVSPlayer* player, int notify, int end, CQelLocString& name);
+
+    // ---- Last-update records (CQVSMessageLastUpdate.cpp) ----
+    // Stores the object's values of every group whose bit is set; the
+    // object kind always. player may be null (no reputation, no perception).
+    void UpdateLastUpdateObject(CQVSPlayer* player, CQVSObject* object, CLastUpdateObject* record,
+                                uint32_t mask);
+    // Creatures: the appearance items, type and bytes and the sound set;
+    // the names too with bit 0x400.
+    void UpdateLastUpdateObjectAppearance(CQVSObject* object, CLastUpdateObject* record, uint32_t appearanceMask);
+    // Creatures: the appearance bits whose live value differs; 0 otherwise.
+    uint32_t ComputeAppearanceUpdateRequired(CQVSObject* object, CLastUpdateObject* record);
+    static void AssignVisualEffectLists(CQelArrayList<CLastUpdateVisualEffect*>& record,
+                                        const CQelArrayList<CLoopingVisualEffect*>& object);
+    // 1 when every copy matches a live effect and every live effect a copy.
+    static int CompareVisualEffectLists(const CQelArrayList<CLastUpdateVisualEffect*>& record,
+                                        const CQelArrayList<CLoopingVisualEffect*>& object);
+    static void AssignCreatureLists(const CQelArrayList<uint64_t>& source, CQelArrayList<uint64_t>& record);
+    // 1 when the creature's perception list differs from the record's.
+    static int ComputeVisibilityLists(CQVSCreature* creature, CQVSPlayerLastUpdateObject* record);
+    static void UpdateLastUpdateVisibilityList(CQVSCreature* creature, CQVSPlayerLastUpdateObject* record);
+
+    // ---- Object update records (CQVSMessageObjectUpdate.cpp) ----
+    // Makes, fills and announces ('A') the record of an object the player's
+    // client learns of, added at the head of the player's list.
+    CLastUpdateObject* CreateNewLastUpdateObject(CQVSPlayer* player, CQVSObject* object, uint32_t& changeMask,
+                                                 uint32_t& appearanceMask);
+    uint32_t ComputeUpdateRequired(CQVSPlayer* player, CQVSObject* object, CLastUpdateObject* record,
+                                   int isOwnObject);
+    // 'P' when due, then 'U'. Nothing without a player object.
+    void WriteGameObjUpdate_UpdateObject(CQVSPlayer* player, CQVSObject* object, CLastUpdateObject* record,
+                                         uint32_t changeMask, uint32_t appearanceMask);
+    void WriteGameObjUpdate_UpdateAppearance(CQVSCreature* creature, CLastUpdateObject* record,
+                                             uint32_t appearanceMask);
+    void WriteGameObjUpdate_WriteInventorySlotAdd(CQVSCreature* creature, CQVSItem* item, uint32_t slot);
+    void WriteGameObjUpdate_WriteInventorySlotDelete(CQVSCreature* creature, uint32_t slot);
+    // 'D' for the record's object; gone tells the client the object left
+    // the world rather than the player's sight.
+    void WriteGameObjUpdate_DeleteObject(CLastUpdateObject* record, int gone);
+    void AddDoorAppearanceToMessage(CQVSObject* door);
+    void AddPlaceableAppearanceToMessage(CQVSObject* placeable);
+    void AddItemAppearanceToMessage(CQVSItem* item);
+    void AddActiveItemPropertiesToMessage(CQVSItem* item, CQVSCreature* creature);
+    void AddTriggerGeometryToMessage(CQVSObject* trigger);
+
+    // ---- The player's own creature, record 'I' (CQVSMessagePlayerUpdate.cpp) ----
+    void TestPlayerUpdateDifferences(CQVSPlayer* player, CQVSPlayerLastUpdateObject* last,
+                                     CLastUpdateObject* record, uint32_t& mask);
+    void WriteGameObjUpdate_PlayerUpdate(CQVSPlayer* player, CQVSPlayerLastUpdateObject* last,
+                                         CLastUpdateObject* record, uint32_t mask);
+    void StoreValuesInLastPlayerUpdateObject(CQVSPlayer* player, CQVSPlayerLastUpdateObject* last,
+                                             CLastUpdateObject* record, uint32_t mask);
+    static uint16_t ComputeLastUpdate_GuiSkills(CQVSCreature* creature);
+    static uint16_t ComputeLastUpdate_PlayerState(CQVSCreature* creature);
+    static uint8_t ComputeLastUpdate_AssociateState(CQVSCreature* creature);
+    static int ComputeLastUpdate_GuiFeats(CQVSCreature* creature, CQVSPlayerLastUpdateObject* last);
+    static int ComputeLastUpdate_GuiKnownSpells(CQVSCreature* creature, CQVSPlayerLastUpdateObject* last);
+    static int ComputeLastUpdate_GuiKnownSpellUses(CQVSCreature* creature, CQVSPlayerLastUpdateObject* last);
+    static int ComputeLastUpdate_ActionQueue(CQVSCreature* creature, CQVSPlayerLastUpdateObject* last);
+    static int ComputeLastUpdate_CompareSpellLikeAbility(CQVSCreature* creature, CQVSPlayerLastUpdateObject* last);
+    void ComputeLastUpdate_WriteSpellLikeAbility(CQVSCreature* creature, CQVSPlayerLastUpdateObject* last);
+    static void ComputeLastUpdate_StoreUpdateSpellLikeAbility(CQVSCreature* creature,
+                                                              CQVSPlayerLastUpdateObject* last);
+    static void UpdateLastUpdateActionQueue(CQVSCreature* creature, CQVSPlayerLastUpdateObject* last);
 };

@@ -136,7 +136,7 @@ CLastUpdateObject* CQVSPlayer::GetLastUpdateObject(uint64_t id) {
 CQVSPlayerLastUpdateObject* CQVSPlayer::CreateNewPlayerLastUpdateObject() {
     delete m_pPlayerLastUpdateObject;
     m_pPlayerLastUpdateObject = new CQVSPlayerLastUpdateObject();
-    m_pPlayerLastUpdateObject->ClearKnownPowerUses();
+    m_pPlayerLastUpdateObject->ClearKnownSpellUsesLeft();
     return m_pPlayerLastUpdateObject;
 }
 
@@ -145,9 +145,9 @@ void CQVSPlayer::ClearPlayerLastUpdateObject() {
         return;
     }
     m_pPlayerLastUpdateObject->ClearActionQueue();
-    m_pPlayerLastUpdateObject->ClearKnownPowers();
-    m_pPlayerLastUpdateObject->ClearKnownPowerUses();
-    m_pPlayerLastUpdateObject->ClearPowerAddDeleteLists();
+    m_pPlayerLastUpdateObject->ClearKnownSpells();
+    m_pPlayerLastUpdateObject->ClearKnownSpellUsesLeft();
+    m_pPlayerLastUpdateObject->ClearSpellAddDeleteLists();
     m_pPlayerLastUpdateObject->ClearFeats();
 }
 

@@ -344,24 +344,30 @@ CQVCObject* CQVSObject::GetClientObject() {
 }
 
 void CQVSObject::SetFadeOutTime(int32_t ms) {
-    if (!s_cServerCalls.SetPlayerUpdateRecordField ||
-        !s_cServerCalls.SetPlayerUpdateRecordField(m_idSelf, 0, ms)) {
-        m_nFadeOutTime = ms;
+    // The player's record takes the value for the next delete record; the
+    // object keeps it too, or the next comparison would copy the old one back.
+    if (s_cServerCalls.SetPlayerUpdateRecordField) {
+        s_cServerCalls.SetPlayerUpdateRecordField(m_idSelf, 0, ms);
     }
+    m_nFadeOutTime = ms;
 }
 
 void CQVSObject::SetDeleteNoFade(int32_t flag) {
-    if (!s_cServerCalls.SetPlayerUpdateRecordField ||
-        !s_cServerCalls.SetPlayerUpdateRecordField(m_idSelf, 1, flag)) {
-        m_bDeleteNoFade = flag;
+    // The player's record takes the value for the next delete record; the
+    // object keeps it too, or the next comparison would copy the old one back.
+    if (s_cServerCalls.SetPlayerUpdateRecordField) {
+        s_cServerCalls.SetPlayerUpdateRecordField(m_idSelf, 1, flag);
     }
+    m_bDeleteNoFade = flag;
 }
 
 void CQVSObject::SetKeepCorpse(int32_t flag) {
-    if (!s_cServerCalls.SetPlayerUpdateRecordField ||
-        !s_cServerCalls.SetPlayerUpdateRecordField(m_idSelf, 2, flag)) {
-        m_bKeepCorpse = flag;
+    // The player's record takes the value for the next delete record; the
+    // object keeps it too, or the next comparison would copy the old one back.
+    if (s_cServerCalls.SetPlayerUpdateRecordField) {
+        s_cServerCalls.SetPlayerUpdateRecordField(m_idSelf, 2, flag);
     }
+    m_bKeepCorpse = flag;
 }
 
 void CQVSObject::SetLastHostileActor(uint64_t id, int force) {

@@ -561,7 +561,6 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kShell = "application shell (CAppManager installs it)";
     static const char* const kOwn = "own default";
     static const std::map<std::string, const char*> waiting = {
-        {"CQVSObject::ServerCalls::SetPlayerUpdateRecordField", kMessages},
         {"CQVSObject::ServerCalls::OnLeaderRunsActions", kClient},
         {"CQVSObject::ServerCalls::ClientHasPlayerCreature", kClient},
         {"CQVSObject::ServerCalls::GetGlobalDialogState", kStory},

@@ -270,12 +270,12 @@ TEST_F(PlayerRecord, TheModulesPlayerListKeepsItemIdsAndThePlace) {
 TEST_F(PlayerRecord, ControlJournalAndPanelsFollowTheGameObject) {
     CQVSPlayerLastUpdateObject* own = player->CreateNewPlayerLastUpdateObject();
     own->m_lFeats.push_back(3);
-    own->m_lKnownPowers.push_back(9);
+    own->AddKnownSpell(0, 0, 9);
     player->m_pJournalState->m_bFullUpdate = 0;
     CQVSCreature* creature = Character("Ada", "Moss");
     EXPECT_EQ(player->m_pJournalState->m_bFullUpdate, 1);
     EXPECT_TRUE(own->m_lFeats.empty());
-    EXPECT_TRUE(own->m_lKnownPowers.empty());
+    EXPECT_TRUE(own->m_lKnownPowers[0].empty());
     EXPECT_EQ(player->m_pPlayerLastUpdateObject, own);
     // The same object again starts nothing afresh.
     player->m_pJournalState->m_bFullUpdate = 0;
@@ -298,9 +298,9 @@ TEST_F(PlayerRecord, ControlJournalAndPanelsFollowTheGameObject) {
     EXPECT_NE(player->GetLastUpdateObject(creature->m_idSelf), nullptr);
     EXPECT_EQ(player->GetLastUpdateObject(12345), nullptr);
     player->m_pInventoryGUI->SetOpen(1);
-    player->m_pInventoryGUI->m_pLastInventory->m_lItems[0].push_back(5);
+    player->m_pInventoryGUI->m_pLastInventory->ItemListAddHead(5, 1, 1, 10);
     player->m_pInventoryGUI->SetOpen(0);
-    EXPECT_TRUE(player->m_pInventoryGUI->m_pLastInventory->m_lItems[0].empty());
+    EXPECT_EQ(player->m_pInventoryGUI->m_pLastInventory->m_pRepository->Count(), 0);
     player->m_pContainerGUI->m_oidContainer = 44;
     player->m_pCharSheetGUI->m_nPage = 1;
     player->ClearPlayerOnDestroyGame();

@@ -1,0 +1,129 @@
+// One player's object comparison over 500 objects (250 creatures, 250
+// placeables): the steady state of an unchanged world, and the first fill
+// that announces every object. Goals: steady state 0.3 ms, first fill 3 ms.
+// The baseline compares only the positions of the same objects.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "CLastUpdateObject.h"
+#include "CQVSCreature.h"
+#include "CQVSMessage.h"
+#include "CQVSPlaceable.h"
+#include "CQVSPlayer.h"
+#include "CreatureSandbox.h"
+
+namespace {
+
+struct World {
+    qeltest::CreatureSandbox sandbox{qeltest::DefaultCreatureRules(), 10};
+    std::vector<CQVSObject*> objects;
+    std::vector<CLastUpdateObject*> records;
+    CQVSPlayer* player = nullptr;
+    CQVSMessage message;
+
+    World() {
+        CQVSCreature* own = sandbox.NewCreature(sandbox.Area(), 1.0f, 1.0f);
+        player = sandbox.MakePlayer(own->m_idSelf);
+        for (int i = 0; i < 250; ++i) {
+            CQVSCreature* c = sandbox.NewCreature(sandbox.Area(), float((i * 7919) % 1000) * 0.1f, 1.0f + float(i % 8));
+            c->m_nAnimation = 10001;
+            objects.push_back(c);
+            CQVSPlaceable* p = new CQVSPlaceable();
+            p->m_vPosition = Vector(float(i % 100), float(i / 100), 0.0f);
+            objects.push_back(p);
+        }
+    }
+    ~World() {
+        Forget();
+        for (size_t i = 1; i < objects.size(); i += 2) {
+            delete objects[i];
+        }
+    }
+    void Forget() {
+        while (CLastUpdateObject* record = player->m_lLastUpdateObjects.RemoveHead()) {
+            delete record;
+        }
+        records.clear();
+    }
+    void Fill() {
+        for (CQVSObject* object : objects) {
+            message.CreateWriteMessage(2000, 0, 1);
+            uint32_t mask = 0;
+            uint32_t appearance = 0;
+            CLastUpdateObject* record = message.CreateNewLastUpdateObject(player, object, mask, appearance);
+            message.WriteGameObjUpdate_UpdateObject(player, object, record, mask, appearance);
+            message.UpdateLastUpdateObject(player, object, record, mask);
+            message.UpdateLastUpdateObjectAppearance(object, record, appearance);
+            records.push_back(record);
+        }
+    }
+    int Steady() {
+        message.CreateWriteMessage(2000, 0, 1);
+        int written = 0;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            uint32_t mask = message.ComputeUpdateRequired(player, objects[i], records[i], 0);
+            uint32_t appearance = message.ComputeAppearanceUpdateRequired(objects[i], records[i]);
+            if (mask != 0 || appearance != 0) {
+                message.WriteGameObjUpdate_UpdateObject(player, objects[i], records[i], mask, appearance);
+                message.UpdateLastUpdateObject(player, objects[i], records[i], mask);
+                message.UpdateLastUpdateObjectAppearance(objects[i], records[i], appearance);
+                ++written;
+            }
+        }
+        return written;
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+void BM_FirstFill(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        w.Fill();
+        state.PauseTiming();
+        w.Forget();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstFill)->Unit(benchmark::kMicrosecond);
+
+void BM_SteadyState(benchmark::State& state) {
+    World& w = TheWorld();
+    w.Fill();
+    w.Steady();
+    int written = 0;
+    for (auto _ : state) {
+        written = w.Steady();
+    }
+    state.counters["written"] = written;
+    w.Forget();
+}
+BENCHMARK(BM_SteadyState)->Unit(benchmark::kMicrosecond);
+
+void BM_PositionsOnlyBaseline(benchmark::State& state) {
+    World& w = TheWorld();
+    std::vector<Vector> stored;
+    for (CQVSObject* object : w.objects) {
+        stored.push_back(object->m_vPosition);
+    }
+    for (auto _ : state) {
+        int moved = 0;
+        for (size_t i = 0; i < w.objects.size(); ++i) {
+            const Vector& a = w.objects[i]->m_vPosition;
+            const float dx = a.x - stored[i].x;
+            const float dy = a.y - stored[i].y;
+            const float dz = a.z - stored[i].z;
+            moved += dx * dx + dy * dy + dz * dz >= 0.01f;
+        }
+        benchmark::DoNotOptimize(moved);
+    }
+}
+BENCHMARK(BM_PositionsOnlyBaseline)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

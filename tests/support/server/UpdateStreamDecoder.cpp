@@ -1,0 +1,419 @@
+#include "UpdateStreamDecoder.h"
+
+#include "CQVMessage.h"
+
+namespace qeltest {
+
+namespace {
+
+// The client's view of one body: reads with the shared codec, remembering
+// whether anything ran short.
+class Reader {
+public:
+    Reader(UpdateStreamDecoder& d, const uint8_t* body, uint32_t size) : m_d(d), m_traps(d.m_lTrapTriggers) {
+        m_msg.SetReadMessage(body, size, 0, 0);
+    }
+    uint8_t Byte() { return m_msg.ReadBYTE(); }
+    uint16_t Word() { return m_msg.ReadWORD(); }
+    uint32_t Dword() { return m_msg.ReadDWORD(); }
+    float Float() { return m_msg.ReadFLOAT(); }
+    uint64_t Id() {
+        const uint8_t* p = m_msg.ReadVOIDPtr(8);
+        uint64_t id = 0;
+        for (int i = 0; p != nullptr && i < 8; ++i) {
+            id |= static_cast<uint64_t>(p[i]) << (8 * i);
+        }
+        return id & 0x7FFFFFFF;
+    }
+    void Skip(uint32_t n) { m_msg.ReadVOIDPtr(n); }
+    void LocString() {
+        if (Dword() & 0xFF) {
+            Byte();
+            Dword();
+        } else {
+            String();
+        }
+    }
+    void String() { Skip(Dword()); }
+    void Floats(int n) {
+        for (int i = 0; i < n; ++i) {
+            Float();
+        }
+    }
+    void ItemLook(uint32_t row) {
+        int model = m_d.m_fnModelType(row);
+        if (model < 0) {
+            return;
+        }
+        Byte();
+        if (model == 1) {
+            Skip(2);
+        }
+    }
+    void ItemProperties(uint32_t row) {
+        int type = m_d.m_fnItemType(row);
+        if (type >= 31 && type <= 38) {
+            Word();
+        }
+        LocString();
+        Skip(4 * 5);  // identified, cost, stack, usable, stolen
+        uint8_t n = Byte();
+        Skip(7u * n);
+        Skip(10);
+    }
+    void Item() {
+        uint32_t row = Dword();
+        ItemLook(row);
+        ItemProperties(row);
+    }
+    uint32_t Position() const { return m_msg.m_nReadPosition; }
+    int Short() const { return m_msg.MessageReadOverflow(); }
+    int More() const { return m_msg.MessageMoreDataToRead(); }
+
+    const UpdateStreamDecoder& m_d;
+    std::set<uint64_t>& m_traps;
+    CQVMessage m_msg;
+};
+
+void SlotEntry(Reader& r, UpdateRecord& rec) {
+    char letter = static_cast<char>(r.Byte());
+    r.Id();
+    uint32_t slot = r.Dword();
+    if (slot == 0x10 || slot == 0x20) {
+        r.Dword();
+    }
+    if (letter == 'A') {
+        r.Item();
+    }
+    rec.m_lEntries.push_back(std::string(1, letter) + std::to_string(slot));
+}
+
+void Appearance(Reader& r, UpdateRecord& rec) {
+    rec.m_nKind = r.Byte();
+    rec.m_nId = r.Id();
+    uint16_t mask = r.Word();
+    rec.m_nMask = mask;
+    if (mask & 0x400) {
+        r.LocString();
+        r.LocString();
+    }
+    if (mask & 0x1) r.Word();
+    if (mask & 0x2) r.Byte();
+    if (mask & 0x4) r.Byte();
+    if (mask & 0x80) r.Byte();
+    if (mask & 0x4000) r.Dword();
+    if (mask & 0x8000) r.Byte();
+    if (mask & 0x800) r.Byte();
+    if (mask & 0x1000) r.Byte();
+    for (uint32_t bit : {0x8u, 0x10u, 0x20u, 0x40u}) {
+        if (mask & bit) r.Byte();
+    }
+    if (mask & 0x2000) r.Word();
+    if (mask == 0xFFFF || (mask & 0x200)) {
+        uint8_t n = r.Byte();
+        for (uint8_t i = 0; i < n && !r.Short(); ++i) {
+            SlotEntry(r, rec);
+        }
+    }
+}
+
+void Add(Reader& r, UpdateRecord& rec) {
+    rec.m_nKind = r.Byte();
+    rec.m_nId = r.Id();
+    switch (rec.m_nKind) {
+        case 5:
+            r.Byte();
+            r.Floats(6);
+            r.Word();
+            break;
+        case 6:
+            r.Item();
+            break;
+        case 7: {
+            r.LocString();
+            uint32_t trap = r.Dword();
+            if (trap) {
+                r.m_traps.insert(rec.m_nId);
+            }
+            r.Dword();
+            r.Byte();
+            if (trap) {
+                r.Dword();
+                r.Byte();
+            }
+            r.Float();
+            r.LocString();
+            uint8_t n = r.Byte();
+            r.Floats(3 * n);
+            break;
+        }
+        case 9:
+            r.LocString();
+            rec.m_lEntries.push_back("name");
+            r.Dword();
+            r.Skip(4 + 2 + 4 * 8);
+            rec.m_lEntries.push_back("look");
+            break;
+        case 10:
+            r.Dword();
+            if (r.Byte() == 0) {
+                r.Byte();
+            }
+            rec.m_lEntries.push_back("look");
+            r.LocString();
+            rec.m_lEntries.push_back("name");
+            r.Dword();
+            r.Word();
+            r.Skip(4 * 5);
+            r.LocString();
+            break;
+        case 11:
+            r.Dword();
+            r.Id();
+            break;
+        default:
+            break;
+    }
+}
+
+void Update(Reader& r, UpdateRecord& rec) {
+    rec.m_nKind = r.Byte();
+    rec.m_nId = r.Id();
+    const uint32_t mask = r.Dword();
+    rec.m_nMask = mask;
+    const bool creature = rec.m_nKind == 5;
+    if (mask & 0x1) r.Floats(3);
+    if (mask & 0x2) {
+        r.Floats(3);
+        if (creature && r.Byte()) {
+            r.Id();
+        }
+    }
+    if (mask & 0x20) {
+        if (r.Word() >= 0xFFFE) {
+            r.Skip(16);
+        }
+    }
+    uint16_t animation = 0;
+    if (mask & 0x4) {
+        r.Float();
+        animation = r.Word();
+        if (creature && (animation == 10009 || animation == 10109)) {
+            uint8_t n = r.Byte();
+            r.Skip(n * (8u + 2 + 2 + 2 + 1 + 2 + 2 + 4 + 4 + 1));
+        } else if (creature && ((animation >= 10015 && animation <= 10020) || animation == 10061 ||
+                                animation == 10401 || animation == 11000)) {
+            r.Dword();
+            r.Id();
+            if ((animation >= 10017 && animation <= 10020) || animation == 10061 || animation == 10401) {
+                if (r.Byte() == 2) {
+                    r.Floats(3);
+                } else {
+                    r.Id();
+                }
+                r.Dword();
+            }
+        }
+    }
+    if (mask & 0x8) {
+        uint16_t n = r.Word();
+        for (uint16_t i = 0; i < n && !r.Short(); ++i) {
+            char letter = static_cast<char>(r.Byte());
+            uint16_t effect = r.Word();
+            const uint16_t beams[] = {2026, 2027, 2028, 2029, 2037, 2038, 2049, 2050, 2051,
+                                      2052, 2053, 2061, 2065, 2066, 2068, 2069, 4037, 6000};
+            for (uint16_t b : beams) {
+                if (b == effect) {
+                    r.Id();
+                    r.Byte();
+                }
+            }
+            rec.m_lEntries.push_back(std::string(1, letter) + std::to_string(effect));
+        }
+    }
+    if (mask & 0x10) {
+        const bool trap = r.m_traps.count(rec.m_nId) != 0;
+        r.Skip(rec.m_nKind == 7 ? (trap ? 4 : 0) : rec.m_nKind == 9 || rec.m_nKind == 10 ? 16 : 0);
+    }
+    if (!creature) {
+        return;
+    }
+    if (mask & 0x4) {
+        r.Byte();
+        uint16_t n = r.Word();
+        if (n != 0) {
+            if (r.Dword()) {
+                r.Float();
+            }
+            r.Floats(3 * n);
+        }
+    }
+    if (mask & 0x40) {
+        r.Word();
+        uint8_t state = r.Byte();
+        r.Word();
+        r.Skip(2 + 8);
+        if (state == 2) {
+            r.Id();
+        }
+    }
+    if (mask & 0x100) r.Floats(2);
+    if (mask & 0x40000) r.Id();
+    if (mask & 0x200) r.Skip(8);
+    if (mask & 0x400) r.Skip(8);
+    if (mask & 0x80000) r.Skip(8);
+    if (mask & 0x10000) {
+        r.LocString();
+        r.LocString();
+    }
+    if (mask & 0x4000) {
+        r.Skip(16);
+        if (r.Dword()) {
+            r.Id();
+            r.LocString();
+            r.LocString();
+        }
+        r.Skip(8);
+    }
+    if (mask & 0x8000) r.Skip(12);
+    if (mask & 0x20000) r.Byte();
+    if (mask & 0x800) r.Byte();
+    if (mask & 0x1000) {
+        r.Word();
+        r.String();
+        r.Skip(2 + 2 + 2 + 4);
+        r.String();
+        r.Dword();
+        uint8_t n = r.Byte();
+        r.Skip(2u * n);
+    }
+}
+
+void Delete(Reader& r, UpdateRecord& rec) {
+    rec.m_nKind = r.Byte();
+    rec.m_nId = r.Id();
+    const uint8_t k = rec.m_nKind;
+    if (k == 5 || k == 6 || k == 9) r.Dword();
+    if (k == 5 || k == 9) r.Skip(8);
+    if (k == 5) r.Dword();
+    if (k == 7) rec.m_lEntries.push_back(std::to_string(r.Byte()));
+}
+
+void Player(Reader& r, UpdateRecord& rec, int skills) {
+    rec.m_nId = r.Id();
+    const uint32_t mask = r.Dword();
+    rec.m_nMask = mask;
+    if (mask & 0x1) {
+        r.Skip(2 + 4 * 4);
+        uint32_t canLevel = r.Dword();
+        r.Dword();
+        if (canLevel == 1) {
+            r.Word();
+            r.Skip(static_cast<uint32_t>(skills));
+            r.Skip(2);
+        }
+    }
+    if (mask & 0x2) r.Word();
+    if (mask & 0x8) r.Word();
+    if (mask & 0x80) rec.m_lRawTail.push_back(r.Byte());
+    if (mask & 0x10) {
+        for (int slot = 0; slot < 2; ++slot) {
+            uint16_t removed = r.Word();
+            for (uint16_t i = 0; i < removed && !r.Short(); ++i) rec.m_lEntries.push_back("-" + std::to_string(r.Dword()));
+            uint16_t added = r.Word();
+            for (uint16_t i = 0; i < added && !r.Short(); ++i) rec.m_lEntries.push_back("+" + std::to_string(r.Dword()));
+        }
+    }
+    if (mask & 0x20) {
+        for (int i = 0; i < 8; ++i) rec.m_lRawTail.push_back(r.Byte());
+    }
+    if (mask & 0x40) {
+        uint8_t n = r.Byte();
+        r.Skip(4u * n);
+    }
+    if (mask & 0x4) {
+        uint16_t n = r.Word();
+        r.Skip(3u * n);
+        uint16_t uses = r.Word();
+        r.Skip(3u * uses);
+    }
+    if (mask & 0x100) {
+        uint8_t n = r.Byte();
+        rec.m_lEntries.push_back("Q" + std::to_string(n));
+        for (uint8_t i = 0; i < n && !r.Short(); ++i) {
+            char kind = static_cast<char>(r.Byte());
+            uint16_t action = r.Word();
+            r.Word();
+            if (kind == 'A') {
+                if (action != 0 && action != 2) r.Id();
+                if (action == 0 || action == 2 || action == 4 || action == 12 || action == 19) r.Floats(3);
+                if (action == 4 || action == 19) r.Dword();
+            }
+        }
+    }
+    if (mask & 0x2000) {
+        uint32_t gone = r.Dword();
+        r.Skip(8u * gone);
+        uint32_t changed = r.Dword();
+        r.Skip(20u * changed);
+    }
+    if (mask & 0x800) {
+        if (r.Dword()) r.Skip(15);
+    }
+    if (mask & 0x8000) r.Skip(2u * static_cast<uint32_t>(skills));
+    if (mask & 0x10000) {
+        if (r.Word() >= 0xFFFE) r.Skip(16);
+    }
+    if (mask & 0x200) r.Skip(8);
+    if (mask & 0x20000) r.Skip(8);
+    if (mask & 0x4000) {
+        uint16_t n = r.Word();
+        for (uint16_t i = 0; i < n && !r.Short(); ++i) {
+            if (r.Byte() == 'S') {
+                r.Word();
+            } else {
+                r.Skip(2 + 4 + 1 + 2);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int UpdateStreamDecoder::Decode(const uint8_t* body, uint32_t size, std::vector<UpdateRecord>& out) {
+    Reader r(*this, body, size);
+    while (r.More() && !r.Short()) {
+        UpdateRecord rec;
+        rec.m_nOffset = r.Position();
+        rec.m_cLetter = static_cast<char>(r.Byte());
+        switch (rec.m_cLetter) {
+            case 'A':
+                Add(r, rec);
+                break;
+            case 'U':
+                Update(r, rec);
+                break;
+            case 'P':
+                Appearance(r, rec);
+                break;
+            case 'D':
+                Delete(r, rec);
+                break;
+            case 'I':
+                Player(r, rec, m_nSkills);
+                break;
+            default:
+                m_sError = std::string("unknown record ") + rec.m_cLetter;
+                return 0;
+        }
+        rec.m_nSize = r.Position() - rec.m_nOffset;
+        out.push_back(rec);
+    }
+    if (r.Short()) {
+        m_sError = "a record ran past the end";
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace qeltest
