@@ -5,6 +5,7 @@
 #include "CClientQelApp.h"
 #include "CObjectTableManager.h"
 #include "CQVReentrantServerStats.h"
+#include "CQVSCreatureClientCalls.h"
 #include "CQVSArea.h"
 #include "CQVSPlayer.h"
 #include "CQelSound.h"
@@ -43,6 +44,10 @@ void InstallServerHooks(CAppManager* manager) {
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = [](uint32_t playerId) {
         s_pHookedManager->GetObjectTableManager(1)->RemovePlayer(playerId);
     };
+    g_cCreatureClientCalls.GetCameraMode = [] {
+        return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nCameraMode);
+    };
+    g_cCreatureClientCalls.PlayRumblePattern = [](int pattern) { s_pHookedManager->m_pClient->PlayRumblePattern(pattern); };
     // The sound engine asks the running server's current area.
     g_pfnQelGetObstructionFactor = GetObstructionFactor;
 }
@@ -62,6 +67,7 @@ void RemoveServerHooks(CAppManager* manager) {
     s.IsGameModded = nullptr;
     s.GetDifficultyLevel = nullptr;
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
+    g_cCreatureClientCalls = CQVSCreatureClientCalls();
     g_pfnQelGetObstructionFactor = nullptr;
 }
 }  // namespace

@@ -179,6 +179,8 @@ int CClientQelApp::GetClientLanguage() {
 
 void CClientQelApp::TurnOffKeyboardModal() {}
 
+void CClientQelApp::PlayRumblePattern(int) {}
+
 CClientOptions* CClientQelApp::GetClientOptions() {
     return &m_pcInternal->m_cOptions;
 }

@@ -92,10 +92,6 @@ void CQVSCreature::ResetHeartbeatTimer() {
     WorldTime(m_idSelf, &m_nHeartbeatDay, &m_nHeartbeatTime);
 }
 
-void CQVSCreature::EventHandler(uint32_t eventType, uint64_t, void* eventData, uint32_t, uint32_t) {
-    CServerAIMaster::DeleteEventData(eventType, eventData);
-}
-
 int CQVSCreature::WalkUpdateLocation_QuickWalk(int) {
     return ACTION_IN_PROGRESS;
 }

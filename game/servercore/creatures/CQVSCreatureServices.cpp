@@ -131,4 +131,7 @@ void CQVSCreature::InstallServices() {
     services.GetPendingAreaId = GetPendingAreaId;
 
     CServerQelAppInternal::s_pfnResetUpdateTimes = ResetObjectUpdateTimes;
+
+    InstallActionControl();
+    InstallFeedback();
 }
