@@ -114,10 +114,10 @@ int CQVSCreature::ResetCombatAnimations(int32_t elapsed) {
         m_pcCombatRound->m_nCurrentActionKind = 0;
     }
     m_bInitiative = 0;
-    if (GetDead() || IsDyingPartyMember() || !AnimationStationary(m_nAnimation)) {
+    if (GetDead() || IsDyingPartyMember() || !AnimationStationary(m_nAnimation) || IsDebilitated(1)) {
         return 0;
     }
-    SetAnimation(m_bCombatState ? kAnimationCombatReady : kAnimationReady);
+    SetAnimation(GetPauseReadyAnimation());
     return 1;
 }
 

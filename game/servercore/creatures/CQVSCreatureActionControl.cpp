@@ -83,7 +83,6 @@ const uint16_t kEffectSanctuary = 63;
 const uint16_t kEffectDeath = 19;
 const uint16_t kEffectAbilityIncrease = 36;
 const uint16_t kEffectAbilityDecrease = 37;
-const uint16_t kEffectLink = 40;
 const uint8_t kRoundActionEquip = 6;
 const uint8_t kRoundActionUnequip = 7;
 const int kSkillStealth = 2;

@@ -252,12 +252,15 @@ void CQVSCreature::HandleFeedbackEvent(uint64_t callerId, CQVCCMessageData* data
     std::unique_ptr<CQVCCMessageData> owned(data);
     CQVSCreature* caller = CreatureFromId(this, callerId);
     switch (data->m_nType) {
-        case 4:
-            SendFeedbackMessage(data->GetInteger(0), owned.release());
+        case 4: {
+            const int feedbackId = data->GetInteger(0);
+            SendFeedbackMessage(feedbackId, owned.release());
             break;
+        }
         case 3:
             if (caller != nullptr) {
-                caller->SendFeedbackMessage(data->GetInteger(0), owned.release());
+                const int feedbackId = data->GetInteger(0);
+                caller->SendFeedbackMessage(feedbackId, owned.release());
             }
             break;
         case 1:
@@ -272,9 +275,10 @@ void CQVSCreature::HandleFeedbackEvent(uint64_t callerId, CQVCCMessageData* data
                 copy = std::make_unique<CQVCCMessageData>();
                 data->CopyTo(copy.get());
             }
-            SendFeedbackMessage(data->GetInteger(0), owned.release());
+            const int feedbackId = data->GetInteger(0);
+            SendFeedbackMessage(feedbackId, owned.release());
             if (caller != nullptr) {
-                caller->SendFeedbackMessage(copy->GetInteger(0), copy.release());
+                caller->SendFeedbackMessage(feedbackId, copy.release());
             }
             break;
         }
