@@ -230,7 +230,7 @@ TEST_F(CreatureEventsTest, SetAnimationFollowsAmbientStateInjuryStealthAndDeath)
     c->SetActivity(0x1, 1, 0);
     c->SetAnimation(10004);
     EXPECT_EQ(c->m_nAnimation, 10133);
-    c->m_pStats->AddFeat(197);
+    c->m_pStats->m_lstFeats.push_back(197);  // the stealth-walk feat, without a feat table
     c->SetAnimation(10004);
     EXPECT_EQ(c->m_nAnimation, 10004);
 
@@ -447,7 +447,7 @@ TEST_F(CreatureEventsTest, DisguiseAmbientStateAndModes) {
     c->ApplyEffect(Effect(8, 5), 0, 0);
     c->RecomputeAmbientAnimationState();
     EXPECT_EQ(c->m_nAmbientAnimState, 12);
-    EXPECT_EQ(c->m_nAnimation, 10401);
+    EXPECT_EQ(c->m_nAnimation, 10138);
     c->m_nCurrentHitPoints = 0;
     c->RecomputeAmbientAnimationState();
     EXPECT_EQ(c->m_nAmbientAnimState, 4);

@@ -106,6 +106,7 @@ TEST_F(CreatureFeedbackTest, OwnFeedbackGoesToTheSteeringPlayerAndFreesThePayloa
 
     // The GUI timing bar only for a player character.
     sandbox->m_pMessage->m_lSent.clear();
+    pc->m_pStats->m_bIsPC = 0;
     pc->StartGuiTimingBar(3000, 1);
     pc->m_pStats->m_bIsPC = 1;
     pc->StartGuiTimingBar(3000, 1);
