@@ -6,6 +6,7 @@
 #include "CObjectTableManager.h"
 #include "CQVCAreaServices.h"
 #include "CQVReentrantServerStats.h"
+#include "CQVSCreatureClientCalls.h"
 #include "CQVSArea.h"
 #include "CQVSPlayer.h"
 #include "ClientShellServices.h"
@@ -46,6 +47,10 @@ void InstallServerHooks(CAppManager* manager) {
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = [](uint32_t playerId) {
         s_pHookedManager->GetObjectTableManager(1)->RemovePlayer(playerId);
     };
+    g_cCreatureClientCalls.GetCameraMode = [] {
+        return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nCameraMode);
+    };
+    g_cCreatureClientCalls.PlayRumblePattern = [](int pattern) { s_pHookedManager->m_pClient->PlayRumblePattern(pattern); };
     // The sound engine asks the running server's current area.
     g_pfnQelGetObstructionFactor = GetObstructionFactor;
 }
@@ -65,6 +70,7 @@ void RemoveServerHooks(CAppManager* manager) {
     s.IsGameModded = nullptr;
     s.GetDifficultyLevel = nullptr;
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
+    g_cCreatureClientCalls = CQVSCreatureClientCalls();
     g_pfnQelGetObstructionFactor = nullptr;
 }
 }  // namespace

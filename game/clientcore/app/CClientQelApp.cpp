@@ -159,6 +159,8 @@ int CClientQelApp::GetClientLanguage() {
 
 void CClientQelApp::TurnOffKeyboardModal() {}
 
+void CClientQelApp::PlayRumblePattern(int) {}
+
 CClientOptions* CClientQelApp::GetClientOptions() {
     return &m_pcInternal->m_cOptions;
 }

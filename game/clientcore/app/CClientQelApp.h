@@ -91,6 +91,9 @@ public:
     virtual int GetClientLanguage();
     // Releases held keyboard modes.
     virtual void TurnOffKeyboardModal();
+    // Plays a numbered rumble pattern on the game controller. Controller
+    // feedback comes with the controller input; until then nothing plays.
+    virtual void PlayRumblePattern(int pattern);
 
     virtual CClientOptions* GetClientOptions();
     // Loads the options from the settings file (the defaults when that

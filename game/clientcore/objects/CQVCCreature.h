@@ -34,6 +34,10 @@ public:
     // Takes the model callbacks off the wrapper's model before the wrapper
     // moves to another object.
     void UnRegisterCallbacks() {}
+    // The server's combat state (the combat animations read it).
+    void SetCombatState(int state) { m_bCombatState = state; }
+    // The body bag left by the creature's death (client id).
+    void SetCorpse(uint64_t bagId) { m_oidCorpse = bagId; }
 
     // Not owned here; null when the creature has no statistics.
     CQVCCreatureStats* m_pStats;
@@ -47,4 +51,6 @@ public:
     // Standing toward the player; highlights show 0 blue, 1 green, others
     // red.
     uint8_t m_nReputation;
+    int32_t m_bCombatState = 0;
+    uint64_t m_oidCorpse = 0x7F000000;
 };

@@ -3,6 +3,7 @@
 #include "C2DA.h"
 #include "CGameEffect.h"
 #include "CGameObject.h"
+#include "CGameObjectArray.h"
 #include "CQVCCMessageData.h"
 #include "CQVRules.h"
 #include "CQVSCombatAttackData.h"
@@ -62,6 +63,7 @@ CServerAIMaster::CServerAIMaster()
 }
 
 CServerAIMaster::~CServerAIMaster() {
+    DeletePendingObjects();
     ClearEventQueue();
     delete m_pEffectListHandler;
     delete m_pItemPropertyHandler;
@@ -149,6 +151,34 @@ void CServerAIMaster::UpdateState() {
     PushToClientObjects();
     if (m_cServerCalls.ModuleDoUpdate != nullptr) {
         m_cServerCalls.ModuleDoUpdate(m_pServerQelAppInternal);
+    }
+    DeletePendingObjects();
+}
+
+void CServerAIMaster::DeleteObjectAtEndOfPass(CQVSObject* object) {
+    if (object == nullptr) {
+        return;
+    }
+    RemoveObject(object);
+    if (CGameObjectArray* table = CQVSObject::GetServerCalls().GetObjectArray != nullptr
+                                      ? CQVSObject::GetServerCalls().GetObjectArray()
+                                      : nullptr) {
+        table->DeleteObject(object->m_idSelf, object);
+    }
+    for (int i = 0; i < m_lPendingDeletes.m_nCount; ++i) {
+        if (m_lPendingDeletes[i] == object) {
+            return;
+        }
+    }
+    m_lPendingDeletes.Add(object);
+}
+
+void CServerAIMaster::DeletePendingObjects() {
+    // A destructor may defer another object: take the list first.
+    while (m_lPendingDeletes.m_nCount > 0) {
+        CQVSObject* object = m_lPendingDeletes[m_lPendingDeletes.m_nCount - 1];
+        m_lPendingDeletes.DelIndex(m_lPendingDeletes.m_nCount - 1);
+        delete object;
     }
 }
 

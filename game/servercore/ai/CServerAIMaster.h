@@ -148,6 +148,11 @@ public:
     // A live server object other than the module or an area; else null.
     CQVSObject* GetServerObject(uint64_t id);
     void ClearUpdateDiagnostics();
+    // An object destroyed by its own event leaves the id table and the AI
+    // lists at once and is deleted when the current pass ends (or with the
+    // master).
+    void DeleteObjectAtEndOfPass(CQVSObject* object);
+    void DeletePendingObjects();
     // Adds "name," to the list of scripts run during the current object's
     // update (the diagnostic text).
     void AppendToScriptsRun(const CQelString& name);
@@ -165,6 +170,8 @@ public:
     int32_t m_nUpdateDiagnosticActionType;
     // Owned rows of 11 values; null until loaded.
     CQelArrayList<int32_t>* m_pReputationAdjustments[4];
+    // Owned: objects waiting for the end of the pass to be deleted.
+    CQelArrayList<CQVSObject*> m_lPendingDeletes;
 
 private:
     uint64_t UpdateLevel(int level, uint32_t day, uint32_t time, uint64_t allowance);

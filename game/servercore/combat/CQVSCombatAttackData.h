@@ -35,6 +35,10 @@ public:
     void RemoveTopSubAttack();
 
     uint16_t m_nAnimationLength;  // ms
+    uint16_t m_nAttackType = 0;
+    uint8_t m_nAttackMode = 0;
+    uint8_t m_nWeaponAttackType = 0;  // 1 to 8: which hand or natural weapon
+    uint64_t m_oidTarget = 0x7F000000;
     // First due first.
     std::vector<CQVSCombatSubAttack> m_lstSubAttacks;
 };

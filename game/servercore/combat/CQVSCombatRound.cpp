@@ -1,4 +1,5 @@
 #include "CQVSCombatRound.h"
+#include <cstddef>
 
 CQVSCombatRound::CQVSCombatRound(CQVSCreature* owner)
     : m_nAttackID(0),
@@ -73,4 +74,24 @@ void CQVSCombatRound::EndCombatRound(int) {
     m_nNumCleaves = 1;
     m_nAdditAttacks = 0;
     m_oidDodgeTarget = kNoObject;
+}
+
+int CQVSCombatRound::GetSpellActionPending() const {
+    for (const CQVSCombatRoundAction* action : m_lstScheduledActions) {
+        if ((action->m_nActionType == kActionPower || action->m_nActionType == kActionItemPower) &&
+            action->m_nActionTimer <= m_nTimer) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CQVSCombatRound::RemoveSpellAction() {
+    for (std::size_t i = m_lstScheduledActions.size(); i-- > 0;) {
+        CQVSCombatRoundAction* action = m_lstScheduledActions[i];
+        if (action->m_nActionType == kActionPower || action->m_nActionType == kActionItemPower) {
+            delete action;
+            m_lstScheduledActions.erase(m_lstScheduledActions.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
 }

@@ -27,6 +27,8 @@ struct CQVSCombatRoundAction {
     uint64_t m_oidPowerTarget = kNoObject;
     int32_t m_nPowerExtras[5] = {0, 0, 0, 0, 0};
     uint64_t m_oidItem = kNoObject;
+    uint16_t m_nGroupId = 0;
+    int32_t m_bUserRequest = 0;
 };
 
 // The clock and bookkeeping of a creature's three-second combat round: its
@@ -38,6 +40,8 @@ public:
     static const uint64_t kNoObject = 0x7F000000;
     static const int kNumAttacks = 5;
     static const int32_t kRoundLength = 3000;  // ms
+    static const uint8_t kActionPower = 9;
+    static const uint8_t kActionItemPower = 10;
 
     explicit CQVSCombatRound(CQVSCreature* owner);
     ~CQVSCombatRound();
@@ -52,6 +56,10 @@ public:
     // The round ends: the clock stops and the bookkeeping of a round is
     // reset. The choice of a follow-up round comes with the combat code.
     void EndCombatRound(int flag);
+    // Power and item-power actions (kinds 9 and 10) that are due; the
+    // removal takes every queued one.
+    int GetSpellActionPending() const;
+    void RemoveSpellAction();
 
     CQVSCombatAttackData m_pcAttackData[kNumAttacks];
     std::vector<uint16_t> m_lstSpecialAttacks;

@@ -12,6 +12,7 @@
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSArea.h"
 #include "CQVSCombatRound.h"
+#include "CQVSCreatureClientCalls.h"
 #include "CQVSCreatureConstants.h"
 #include "CQVSCreaturePartyFollowInfo.h"
 #include "CQVSCreatureStats.h"
@@ -22,6 +23,7 @@
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
+#include "CServerQelAppServices.h"
 #include "CTwoDimArrays.h"
 #include "CWorldTimer.h"
 #include "WinRuntimeExtras.h"
@@ -478,11 +480,36 @@ void CQVSCreature::SetAnimation(int32_t animation) {
     } else if (animation == -1) {
         animation = kAnimationReady;
     }
+    if (animation == kAnimationWalk || animation == kAnimationRun) {
+        if (IsInjured() && !IsSteeredLeaderInCameraMode5()) {
+            animation = animation == kAnimationWalk ? kAnimationInjuredWalk : kAnimationInjuredRun;
+        } else if (GetActivity(kActivityStealth) && (m_pStats == nullptr || !m_pStats->HasFeat(kFeatSneakWalk))) {
+            animation = kAnimationStealthWalk;
+        }
+    }
     if ((GetDead() || IsDyingPartyMember()) && animation != 10006 && animation != 10008 && animation != 10156) {
         return;
     }
-    SetDirtyFlag(0);
+    CQVCCreature* twin = GetClientCreature();
+    if (twin == nullptr || !twin->AnimationFireAndForget(static_cast<uint16_t>(animation)) ||
+        animation != m_nAnimation) {
+        SetDirtyFlag(0);
+    }
     m_nAnimation = animation;
+}
+
+int CQVSCreature::IsSteeredLeaderInCameraMode5() {
+    if (g_cCreatureClientCalls.GetCameraMode == nullptr || g_cCreatureClientCalls.GetCameraMode() != 5) {
+        return 0;
+    }
+    const CServerQelAppServices& services = g_cServerQelAppServices;
+    CServerPartySlot first;
+    if (services.GetPartySlotCount == nullptr || services.GetPartySlotCount() < 1 ||
+        services.GetPartySlot == nullptr || !services.GetPartySlot(0, &first) || !first.m_bHasClientCreature) {
+        // Without a first member the camera rule holds for every creature.
+        return 1;
+    }
+    return first.m_pServerCreature == this;
 }
 
 CQVCCreature* CQVSCreature::GetClientCreature() {

@@ -6,7 +6,14 @@
 #include "CQelString.h"
 #include "Vector.h"
 
+class CGameEffect;
 class CItemRepository;
+class CQVCCMessageData;
+class CQVSCombatAttackData;
+class CQVSForcedAction;
+class CQVSSpellScriptData;
+class CScriptEvent;
+class CQVSObjectActionNode;
 class CPathfindInformation;
 class CQVCCreature;
 class CQVInventory;
@@ -174,6 +181,80 @@ public:
     // (until equipment is written).
     virtual int GetArmourDexterityCap(int* /*cap*/) { return 0; }
 
+    // ---- Events and action control (CQVSCreatureEvents.cpp, CQVSCreatureActionControl.cpp) ----
+    // 1 when the action could be cleared and was undone; 0 for an action
+    // that may not be interrupted.
+    int ClearAction(CQVSObjectActionNode* node, int isHead) override;
+    // Every node of the group whose clear step agrees is removed; 1 when one was.
+    int CancelAction(uint16_t unused, uint16_t groupId);
+    // The first queued action of the type whose clear step agrees; 1 when removed.
+    int RemoveAction(uint32_t actionType);
+    // Equip and unequip requests the combat round holds become actions.
+    void ProcessPendingCombatActions();
+    void CancelRest(int feedback);
+    void SetExcitedState(uint8_t state);
+    int ResolveInitiative();
+    int GetPauseReadyAnimation();
+    void RemoveCombatInvisibilityEffects();
+    void RemoveMindTrickEffects();
+    void UpdateEffectPtrs() override;
+    void UpdateAttributesOnEffect(CGameEffect* effect) override;
+    void RecomputeAmbientAnimationState();
+    int Disguise(int appearance, CGameEffect* effect, int keepPosition, int permanent);
+    int UnDisguise(CGameEffect* effect);
+    int ToggleMode(uint8_t mode);
+    int EvaluateLock(CQVSObject* target, int locked);
+    // Action type 16.
+    static int AIActionWaitForEndOfRound(CQVSObject* object, CQVSObjectActionNode* node);
+    // The sight distance the faction's call to arms reaches; set with the
+    // statistics and the party.
+    virtual float GetSpotCheckDistance() { return m_fSpotRange; }
+    // Posts the attack to the target as a melee-attacked event; the event
+    // carries its own copy, so the attacker's record may change meanwhile.
+    static void PostMeleeAttacked(uint64_t attackerId, uint64_t targetId, const CQVSCombatAttackData& attack);
+    // Equipment builders; the equipment rules fill them in (0: nothing queued).
+    virtual int AddEquipItemActions(uint64_t item, uint32_t slot, int a, int b, uint16_t group, int userRequest,
+                                    int c, int d);
+    virtual int AddUnequipActions(uint64_t item, uint64_t repository, int a, int b, uint16_t group, int c, int d);
+    // Combat mode 0 (none) to 6 and its activity bit; the stance rules add to it.
+    virtual void SetCombatMode(uint8_t mode, int flag);
+    // The state of the last set-state effect; 0 without one.
+    int GetSetState();
+    // A forced move toward the forced action's point; the forced-move rules
+    // fill it in (0: nothing moved).
+    virtual int ForceMoveToPoint(CQVSForcedAction* forced);
+    // Installs the creature's action handlers that live here.
+    static void InstallActionControl();
+
+    // ---- Feedback to the party (CQVSCreatureFeedback.cpp) ----
+    void SendFeedbackMessage(int feedbackId, CQVCCMessageData* data);
+    void DisplayFloatyDataToSelf(int32_t value);
+    void BroadcastFloatyData(CQVCCMessageData* data);
+    void BroadcastSkillData(CQVCCMessageData* data);
+    void BroadcastSavingThrowData(CQVCCMessageData* data);
+    void BroadcastDeathDataToParty(CQVCCMessageData* data);
+    void BroadcastDamageDataToParty(CQVCCMessageData* data, int flag);
+    void BroadcastAttackSummaryToParty(CQVCCMessageData* data);
+    void BroadcastPoisoned(CQVCCMessageData* data);
+    void BroadcastStealthDetectionData(CQVCCMessageData* data);
+    void BroadcastBreakdownMessage(uint8_t minor, CQVCCMessageData* data);
+    void BroadcastAttackBreakdown(CQVSObject* other, CQVCCMessageData* data);
+    void BroadcastThreatBreakdown(CQVSObject* other, CQVCCMessageData* data);
+    void BroadcastDefenseBreakdown(CQVSObject* other, CQVCCMessageData* data);
+    void BroadcastDamageBreakdown(CQVSObject* other, CQVCCMessageData* data);
+    void BroadcastEffectApplicationBreakdown(CQVSObject* other, CQVCCMessageData* data);
+    void BroadcastDeflectBreakdown(CQVSObject* other, CQVCCMessageData* data);
+    void BroadcastVoiceChat(int line);
+    void BroadcastBattleCry();
+    void StartGuiTimingBar(uint32_t duration, uint8_t kind);
+    void StopGuiTimingBar();
+    void BroadcastAttackOfOpportunity(CQVSObject*) {}
+    void BroadcastAttackDataToParty(CQVCCMessageData*, void*) {}
+    // Spreads combat state to this creature and its faction.
+    void BroadcastCombatStateToParty(CQVSObject* other);
+    // Installs the feedback hook of the object base.
+    static void InstallFeedback();
+
     // ---- Server services ----
     // The running server; null without one.
     static CServerQelAppInternal* Server();
@@ -326,6 +407,32 @@ public:
     Vector m_vDialogReturnPosition;
     Vector m_vDialogReturnOrientation;
 
+    // Events and feedback.
+    float m_fSpotRange = 0.0f;
+    uint8_t m_bDestroyPending = 0;  // destroyed; deleted at the end of the AI pass
+    int32_t m_bStealthDetected = 0;
+    uint64_t m_oidLastPerceived = 0x7F000000;
+    uint8_t m_bPerceptionHeard = 0;
+    uint8_t m_bPerceptionSeen = 0;
+    uint8_t m_bPerceptionInaudible = 0;
+    uint8_t m_bPerceptionVanished = 0;
+    uint64_t m_oidLastSpellCaster = 0x7F000000;  // the last power cast at the creature
+    int32_t m_nLastSpellCastAtId = -1;
+    int32_t m_bLastSpellCastHarmful = 0;
+    uint64_t m_oidLastBlocker = 0x7F000000;
+    int32_t m_nLastConversationValue = 0;
+    int32_t m_nLastConversationValue2 = 0;
+    CQelString m_sLastSpokenText;
+    Vector m_vLastSpellTargetPosition;
+    uint64_t m_oidLastSpellItem = 0x7F000000;
+    int32_t m_nLastSpellPsiCost = 0;
+    int32_t m_bItemPower = 0;
+    int32_t m_nItemCasterLevel = -1;
+    int32_t m_nPowerProgress = 0;
+    int32_t m_nItemPowerProgress = 0;
+    int32_t m_nDoorOpening = 0;
+    int32_t m_nMineProgress = 0;
+
     // The player's server record: the area and position the creature of a
     // saved player list is to enter, and how many players' character sheets
     // show this creature.
@@ -335,6 +442,17 @@ public:
     int32_t m_nNumCharSheetViewers = 0;
 
 private:
+    void ResetPartyFollowSlot();
+    int IsSteeredLeaderInCameraMode5();
+    int HasEnemyWithin(float range);
+    void MoveToSafeLocation();
+    uint64_t FindKey(const CQelString& tag);
+    void HandleScriptEvent(uint64_t callerId, CScriptEvent* event);
+    void HandleMeleeAttacked(uint64_t callerId, CQVSCombatAttackData* attack);
+    void HandleSpellImpact(uint32_t kind, uint64_t callerId, CQVSSpellScriptData* data);
+    void HandleFeedbackEvent(uint64_t callerId, CQVCCMessageData* data);
+    void HandleDestroy(uint32_t value);
+    void RunCreatureScript(Script script);
     void PostPerceptionLoss(CQVSCreature* other, CQVVisibilityNode* node);
     void ApplyShipHoldVisual(CQVSArea* area);
     void AdjustAILevelForArea(CQVSArea* area);

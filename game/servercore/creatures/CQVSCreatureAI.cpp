@@ -92,10 +92,6 @@ void CQVSCreature::ResetHeartbeatTimer() {
     WorldTime(m_idSelf, &m_nHeartbeatDay, &m_nHeartbeatTime);
 }
 
-void CQVSCreature::EventHandler(uint32_t eventType, uint64_t, void* eventData, uint32_t, uint32_t) {
-    CServerAIMaster::DeleteEventData(eventType, eventData);
-}
-
 int CQVSCreature::WalkUpdateLocation_QuickWalk(int) {
     return ACTION_IN_PROGRESS;
 }
@@ -118,10 +114,10 @@ int CQVSCreature::ResetCombatAnimations(int32_t elapsed) {
         m_pcCombatRound->m_nCurrentActionKind = 0;
     }
     m_bInitiative = 0;
-    if (GetDead() || IsDyingPartyMember() || !AnimationStationary(m_nAnimation)) {
+    if (GetDead() || IsDyingPartyMember() || !AnimationStationary(m_nAnimation) || IsDebilitated(1)) {
         return 0;
     }
-    SetAnimation(m_bCombatState ? kAnimationCombatReady : kAnimationReady);
+    SetAnimation(GetPauseReadyAnimation());
     return 1;
 }
 

@@ -1,4 +1,7 @@
 // Activities, the AI action state and the player's action manager.
+#include <cstdlib>
+
+#include "CQVCCreature.h"
 #include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureConstants.h"
@@ -177,8 +180,20 @@ void CQVSCreature::SetCombatState(int state, uint8_t kind, int hold) {
     if (m_pStats != nullptr && m_pStats->m_nFactionId == 5) {
         state = 0;
     }
+    if (m_bPartyMember && m_bCombatState && state == 0) {
+        m_LocalVars.SetLocalNumber(8, 0);
+    }
+    if (!m_bCombatState && state != 0 && kind == 1 && !m_bPartyMember && GetControllingPlayer() == nullptr &&
+        std::rand() % 10 <= 2) {
+        BroadcastBattleCry();
+    }
     m_bCombatState = state != 0;
     m_bCombatTimerHold = hold;
+    if (kind == 1) {
+        if (CQVCCreature* twin = GetClientCreature()) {
+            twin->SetCombatState(m_bCombatState);
+        }
+    }
     if (m_bCombatState) {
         m_nCombatTimer = 8000;
         if (m_nCombatKind != 1) {
@@ -203,6 +218,13 @@ void CQVSCreature::SetCombatState(int state, uint8_t kind, int hold) {
     m_oidAttemptedSpellTarget = INVALID_OBJECT_ID;
     m_oidSpellTarget = INVALID_OBJECT_ID;
     if (m_pcCombatRound != nullptr) {
+        for (CQVSCombatRoundAction* action : m_pcCombatRound->m_lstScheduledActions) {
+            delete action;
+        }
+        m_pcCombatRound->m_lstScheduledActions.clear();
+        for (CQVSCombatAttackData& attack : m_pcCombatRound->m_pcAttackData) {
+            attack.m_lstSubAttacks.clear();
+        }
         m_pcCombatRound->m_oidRoundTarget = INVALID_OBJECT_ID;
         if (m_pcCombatRound->m_bRoundStarted) {
             m_pcCombatRound->EndCombatRound(0);

@@ -42,6 +42,14 @@ constexpr uint8_t kSkillTreatInjury = 7;
 // Animations.
 constexpr int32_t kAnimationReady = 10000;
 constexpr int32_t kAnimationCombatReady = 10001;
+constexpr int32_t kAnimationWalk = 10002;
+constexpr int32_t kAnimationRun = 10004;
+constexpr int32_t kAnimationInjuredWalk = 10093;
+constexpr int32_t kAnimationInjuredRun = 10094;
+constexpr int32_t kAnimationStealthWalk = 10133;
+
+// Walking in stealth without the stealth-walk look.
+constexpr uint16_t kFeatSneakWalk = 197;
 
 // Activity bits and their exclusive groups.
 constexpr int kActivityStealth = 0x1;

@@ -157,4 +157,7 @@ void CQVSCreature::InstallServices() {
 
     CServerQelAppInternal::s_pfnResetUpdateTimes = ResetObjectUpdateTimes;
     InstallPlayerCharacterTests();
+
+    InstallActionControl();
+    InstallFeedback();
 }

@@ -5,6 +5,7 @@
 #include "CQelString.h"
 
 class CLastUpdateObject;
+class CQVCCMessageData;
 class CQVSArea;
 class CQVSCreature;
 class CQVSItem;
@@ -230,4 +231,21 @@ public:
     static void ComputeLastUpdate_StoreUpdateSpellLikeAbility(CQVSCreature* creature,
                                                               CQVSPlayerLastUpdateObject* last);
     static void UpdateLastUpdateActionQueue(CQVSCreature* creature, CQVSPlayerLastUpdateObject* last);
+
+    // Creature feedback (CQVSMessageFeedbackSenders.cpp). A feedback payload
+    // as major 18 with the given minor; the payload stays the caller's.
+    virtual int SendServerToPlayerCCMessage(uint32_t playerId, uint8_t minor, CQVCCMessageData* data,
+                                            void* attackData);
+    // The speaker's voice line (major 26 minor 1).
+    virtual int SendServerToPlayerVoiceChat_Play(CQVSPlayer* player, uint64_t speakerId, uint8_t line);
+    // The GUI timing bar of a long action (major 48 minor 1): start 1 with
+    // its duration and kind, start 0 to stop it.
+    virtual int SendServerToPlayerGuiTimingEvent(CQVSPlayer* player, int start, uint8_t kind, uint32_t duration);
+    // An item action of the player's creature was cancelled; the inventory
+    // family of frames comes with the inventory GUI, so these send nothing
+    // yet (0).
+    virtual int SendServerToPlayerInventory_PickupCancel(uint32_t playerId, uint64_t itemId);
+    virtual int SendServerToPlayerInventory_EquipCancel(uint32_t playerId, uint64_t itemId, uint32_t slot);
+    virtual int SendServerToPlayerInventory_DropCancel(uint32_t playerId, uint64_t itemId);
+    virtual int SendServerToPlayerInventory_UnequipCancel(uint32_t playerId, uint64_t itemId);
 };

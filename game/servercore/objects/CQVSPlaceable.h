@@ -226,6 +226,7 @@ public:
     CQelArrayList<uint64_t> m_lTrapDetectedBy;
     int32_t m_bHasInventory;
     int32_t m_bUseable;
+    int32_t m_bInUse = 0;  // a creature's use action runs on it
     int32_t m_bLockable;
     int32_t m_bDieWhenEmpty;
     int32_t m_bOpen;

@@ -5,11 +5,13 @@
 
 #include "CAchievements.h"
 #include "CAppManager.h"
+#include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CNetLayer.h"
 #include "CObjectTableManager.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVSArea.h"
+#include "CQVSCreatureClientCalls.h"
 #include "CQVSPlayer.h"
 #include "CQelSound.h"
 #include "CServerQelApp.h"
@@ -92,6 +94,10 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     EXPECT_NE(hooks.IsGameModded, nullptr);
     EXPECT_EQ(g_pfnQelGetObstructionFactor, &GetObstructionFactor);
     EXPECT_NE(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);
+    ASSERT_NE(g_cCreatureClientCalls.GetCameraMode, nullptr);
+    manager.m_pClient->GetClientOptions()->m_nCameraMode = 5;
+    EXPECT_EQ(g_cCreatureClientCalls.GetCameraMode(), 5) << "creatures read the client's camera mode";
+    EXPECT_NE(g_cCreatureClientCalls.PlayRumblePattern, nullptr);
     manager.CreateServer(0);
     CServerQelApp* server = manager.m_pServer;
     EXPECT_EQ(server->GetApplicationId(), manager.m_nCreationTime);
@@ -115,6 +121,7 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     EXPECT_EQ(hooks.ClearServerObjectTables, nullptr);
     EXPECT_EQ(g_pfnQelGetObstructionFactor, nullptr);
     EXPECT_EQ(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);
+    EXPECT_EQ(g_cCreatureClientCalls.GetCameraMode, nullptr);
 }
 
 // Losing focus pauses a running server for reason 2; regaining it restores

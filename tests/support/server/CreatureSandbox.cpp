@@ -1,6 +1,7 @@
 #include "CreatureSandbox.h"
 
 #include "CGameObjectArray.h"
+#include "CQVCCMessageData.h"
 #include "CQVPartyTable.h"
 #include "CQVRules.h"
 #include "CQVSCreature.h"
@@ -80,6 +81,44 @@ int RecordingMessage::SendServerToPlayerArea_ClientArea(CQVSPlayer* player, CQVS
                                                         float z, const Vector&, int) {
     m_lClientAreas.push_back({player, area != nullptr ? area->m_idSelf : CGameObject::INVALID_OBJECT_ID,
                               Vector(x, y, z)});
+    return 1;
+}
+
+int RecordingMessage::SendServerToPlayerCCMessage(uint32_t playerId, uint8_t minor, CQVCCMessageData* data,
+                                                  void* attackData) {
+    m_lSent.push_back({"cc", playerId, minor, data != nullptr ? data->GetObjectID(0) : 0,
+                       data != nullptr ? data->GetInteger(9) : 0});
+    // The real writer runs too, so a payload's frame is built.
+    return CQVSMessage::SendServerToPlayerCCMessage(playerId, minor, data, attackData);
+}
+
+int RecordingMessage::SendServerToPlayerVoiceChat_Play(CQVSPlayer* player, uint64_t speakerId, uint8_t line) {
+    m_lSent.push_back({"voice", player != nullptr ? player->m_nPlayerID : 0, line, speakerId, 0});
+    return 1;
+}
+
+int RecordingMessage::SendServerToPlayerGuiTimingEvent(CQVSPlayer* player, int start, uint8_t, uint32_t) {
+    m_lSent.push_back({"timing", player != nullptr ? player->m_nPlayerID : 0, start, 0, 0});
+    return 1;
+}
+
+int RecordingMessage::SendServerToPlayerInventory_PickupCancel(uint32_t playerId, uint64_t itemId) {
+    m_lSent.push_back({"pickup", playerId, 0, itemId, 0});
+    return 1;
+}
+
+int RecordingMessage::SendServerToPlayerInventory_EquipCancel(uint32_t playerId, uint64_t itemId, uint32_t slot) {
+    m_lSent.push_back({"equip", playerId, static_cast<int>(slot), itemId, 0});
+    return 1;
+}
+
+int RecordingMessage::SendServerToPlayerInventory_DropCancel(uint32_t playerId, uint64_t itemId) {
+    m_lSent.push_back({"drop", playerId, 0, itemId, 0});
+    return 1;
+}
+
+int RecordingMessage::SendServerToPlayerInventory_UnequipCancel(uint32_t playerId, uint64_t itemId) {
+    m_lSent.push_back({"unequip", playerId, 0, itemId, 0});
     return 1;
 }
 

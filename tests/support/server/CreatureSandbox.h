@@ -76,6 +76,24 @@ public:
     int SendServerToPlayerArea_ClientArea(CQVSPlayer* player, CQVSArea* area, float x, float y, float z,
                                           const Vector& orientation, int flag) override;
     std::vector<ClientArea> m_lClientAreas;
+
+    // Feedback, voice lines, timing bars and item cancels, in sending order.
+    struct Sent {
+        std::string kind;  // "cc", "voice", "timing", "pickup", "equip", "drop", "unequip"
+        uint32_t playerId;
+        int minor;         // cc: the minor; voice: the line; timing: start flag; equip: the slot
+        uint64_t objectId;  // voice: the speaker; items: the item
+        int32_t feedbackId;  // cc: integer 9 of the payload
+    };
+    int SendServerToPlayerCCMessage(uint32_t playerId, uint8_t minor, CQVCCMessageData* data,
+                                    void* attackData) override;
+    int SendServerToPlayerVoiceChat_Play(CQVSPlayer* player, uint64_t speakerId, uint8_t line) override;
+    int SendServerToPlayerGuiTimingEvent(CQVSPlayer* player, int start, uint8_t kind, uint32_t duration) override;
+    int SendServerToPlayerInventory_PickupCancel(uint32_t playerId, uint64_t itemId) override;
+    int SendServerToPlayerInventory_EquipCancel(uint32_t playerId, uint64_t itemId, uint32_t slot) override;
+    int SendServerToPlayerInventory_DropCancel(uint32_t playerId, uint64_t itemId) override;
+    int SendServerToPlayerInventory_UnequipCancel(uint32_t playerId, uint64_t itemId) override;
+    std::vector<Sent> m_lSent;
 };
 
 // A script machine that records each script run: name, caller, flag.
