@@ -17,6 +17,7 @@ public:
     TextureController* GetController() override { return m_pController; }
 
     // Uploads the held image to the tiles' GL textures; the current id.
+    using COzmTexture::glImage;
     unsigned glImage(bool sub);
     void Reset();
     void ConstructImage();

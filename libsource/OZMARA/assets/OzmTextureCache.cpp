@@ -141,8 +141,11 @@ COzmTexture* OzmTextureGetReference(const char* name, const char* fileName) {
 }
 
 COzmTexture* OzmTextureGetNULL() {
+    // Lives until the program ends; the pointer below keeps it from ever
+    // being released.
+    static COzmTexture nullTexture;
     if (COzmTextureBasic::m_pNullTexture.Get() == nullptr)
-        COzmTextureBasic::m_pNullTexture.Set(new COzmTexture);
+        COzmTextureBasic::m_pNullTexture.Set(&nullTexture);
     return COzmTextureBasic::m_pNullTexture.Get();
 }
 
