@@ -50,4 +50,39 @@ std::string WriteTpc(const TpcImage& image) {
     return out + image.data + image.txi;
 }
 
+std::string WriteDds(uint32_t width, uint32_t height, uint32_t bytesPerPixel, uint32_t firstLevelSize,
+                     float alphaMean, const std::string& chain) {
+    std::string out(20, '\0');
+    Put32(out, 0, width);
+    Put32(out, 4, height);
+    Put32(out, 8, bytesPerPixel);
+    Put32(out, 12, firstLevelSize);
+    uint32_t bits;
+    std::memcpy(&bits, &alphaMean, sizeof(bits));
+    Put32(out, 16, bits);
+    return out + chain;
+}
+
+std::string Write4pc(uint32_t width, uint32_t height, float alphaMean, uint32_t format, const std::string& pixels) {
+    std::string out(16, '\0');
+    Put32(out, 0, width);
+    Put32(out, 4, height);
+    uint32_t bits;
+    std::memcpy(&bits, &alphaMean, sizeof(bits));
+    Put32(out, 8, bits);
+    Put32(out, 12, format);
+    return out + pixels;
+}
+
+std::string WritePlt(uint32_t width, uint32_t height, uint32_t runLength, const std::string& pixels,
+                     uint32_t third) {
+    std::string out = "PLT V1  ";
+    out.resize(24, '\0');
+    Put32(out, 8, third);
+    Put32(out, 12, runLength);
+    Put32(out, 16, width);
+    Put32(out, 20, height);
+    return out + pixels;
+}
+
 }  // namespace qeltest

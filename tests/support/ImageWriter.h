@@ -34,4 +34,15 @@ struct TpcImage {
 };
 std::string WriteTpc(const TpcImage& image);
 
+// The renderer's compressed container: the 20-byte header, then the chain
+// as given.
+std::string WriteDds(uint32_t width, uint32_t height, uint32_t bytesPerPixel, uint32_t firstLevelSize,
+                     float alphaMean, const std::string& chain);
+// A 16-bit image: the 16-byte header, then the pixels as given.
+std::string Write4pc(uint32_t width, uint32_t height, float alphaMean, uint32_t format, const std::string& pixels);
+// A layered texture: "PLT V1  ", third attribute, run-length flag, width and
+// height, then the pixels as given (already coded when runLength is set).
+std::string WritePlt(uint32_t width, uint32_t height, uint32_t runLength, const std::string& pixels,
+                     uint32_t third = 0);
+
 }  // namespace qeltest

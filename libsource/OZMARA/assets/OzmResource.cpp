@@ -228,3 +228,13 @@ void OzmResFree(void* handle, int size) {
     delete[] stream->m_pLineBuffer;
     delete stream;
 }
+
+FILE* OzmOpenDataFile(const char* path) {
+    if (path == nullptr || !StaysInFolder(path))
+        return nullptr;
+    return PVX_fopen(path, "rb");
+}
+
+long OzmFileBytesLeft(FILE* file) {
+    return file == nullptr ? -1 : RemainingFileBytes(file);
+}

@@ -63,3 +63,9 @@ void OzmResFreeDataBytes(void* stream, unsigned char* block);
 void OzmResFree(void* stream, int size);
 // Takes the stream off the stack without closing it.
 void OzmResRemove(void* stream);
+
+// A data file below the working folder opened for reading (the same rule as
+// the streams); null when the path would leave it or nothing is there.
+FILE* OzmOpenDataFile(const char* path);
+// Bytes between the file position and its end; -1 when unknown.
+long OzmFileBytesLeft(FILE* file);

@@ -4,6 +4,8 @@
 #include "GLPoolManager.h"
 #include "PVXWinTypes.h"
 
+class COzmTexture;
+
 class GLRender {
 public:
     // Pool types, the usage of model data, and lock modes.
@@ -47,4 +49,18 @@ public:
     // (null restores it).
     static GLPoolManager* GetPoolManager();
     static void SetPoolManager(GLPoolManager* manager);
+
+    // Texture upload of one tile of the texture's held image to the bound
+    // GL texture (sub updates it in place), and the normalisation cube map's
+    // faces (GLRenderTexture.cpp).
+    static void CreateTexture(COzmTexture* texture, bool sub, int tile);
+    static void CreateProcessedTexture(COzmTexture* texture, bool sub, int tile);
+    static void CreateCubeTexture(COzmTexture* texture, bool sub, int tile);
+    static void CreateProcessedCubeTexture(COzmTexture* texture, bool sub, int tile);
+    static void MakeNormalizationCubeMap(int size);
+    // Anisotropy set on every bound texture; the texture stage last
+    // selected, and the texture last bound on each of the six stages.
+    static int cm_nAnisotropy;
+    static unsigned cm_uiCurrentStage;
+    static unsigned cm_nGLCurrentTID[6];
 };

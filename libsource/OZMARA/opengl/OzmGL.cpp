@@ -28,6 +28,11 @@ void OzmGlLoad(void* (*getProc)(const char* name)) {
     Fetch(g_OzmGl.End, getProc, "glEnd");
     Fetch(g_OzmGl.Color4f, getProc, "glColor4f");
     Fetch(g_OzmGl.Vertex3f, getProc, "glVertex3f");
+    Fetch(g_OzmGl.GenTextures, getProc, "glGenTextures");
+    Fetch(g_OzmGl.DeleteTextures, getProc, "glDeleteTextures");
+    Fetch(g_OzmGl.BindTexture, getProc, "glBindTexture");
+    Fetch(g_OzmGl.TexParameteri, getProc, "glTexParameteri");
+    Fetch(g_OzmGl.ActiveTextureARB, getProc, "glActiveTextureARB");
 }
 
 void OzmGlUnload() {

@@ -18,6 +18,12 @@ struct OzmGlApi {
     void (*End)();
     void (*Color4f)(float red, float green, float blue, float alpha);
     void (*Vertex3f)(float x, float y, float z);
+    // Texture names, binding and parameters (the texture cache).
+    void (*GenTextures)(int count, unsigned* names);
+    void (*DeleteTextures)(int count, const unsigned* names);
+    void (*BindTexture)(unsigned target, unsigned name);
+    void (*TexParameteri)(unsigned target, unsigned name, int value);
+    void (*ActiveTextureARB)(unsigned stage);
 };
 
 extern OzmGlApi g_OzmGl;

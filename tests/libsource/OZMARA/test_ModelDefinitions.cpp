@@ -260,9 +260,10 @@ TEST(ModelNodes, ReleaseListsFreeTexturesAndPools) {
     MaxTree tree("tree");
     MdlNodeLight light;
     light.m_pOwner = &tree;
-    COzmTexture flares[2];
-    light.m_pFlareTextures.Add(&flares[0]);
-    light.m_pFlareTextures.Add(&flares[1]);
+    const int basicsBefore = countbasictextures;
+    light.m_pFlareTextures.Add(OzmTextureGetReference("flare", nullptr));
+    light.m_pFlareTextures.Add(OzmTextureGetReference("flare", nullptr));
+    EXPECT_EQ(countbasictextures, basicsBefore + 1);
     light.AddToFreeList();
     int pool = -1;
     GLRender::RequestPool(1, 64, 2, 0, &pool);
@@ -270,6 +271,7 @@ TEST(ModelNodes, ReleaseListsFreeTexturesAndPools) {
     EXPECT_EQ(LivePools(), poolsBefore + 1);
     tree.FreeTheFreeList();
     EXPECT_EQ(light.m_pFlareTextures.count, 0);
+    EXPECT_EQ(countbasictextures, basicsBefore);
     EXPECT_EQ(tree.m_pFreeList.count, 0);
     EXPECT_EQ(tree.m_pFreeTokenList.count, 0);
     EXPECT_EQ(LivePools(), poolsBefore);
