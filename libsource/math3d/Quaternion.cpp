@@ -29,6 +29,16 @@ Quaternion::Quaternion(Vector axis, float angle) {
     z = n.z * s;
 }
 
+Vector Quaternion::axis() const {
+    // A w a rounding step past 1 would give no angle at all.
+    const float cw = w > 1.0f ? 1.0f : (w < -1.0f ? -1.0f : w);
+    const float angle = 2.0f * std::acos(cw);
+    if (std::fabs(angle) < 1e-7f)
+        return Vector(1.0f, 0.0f, 0.0f);
+    const float scale = 1.0f / std::sin(angle * 0.5f);
+    return Vector(x * scale, y * scale, z * scale);
+}
+
 Quaternion operator*(const Quaternion& a, const Quaternion& b) {
     return Quaternion(
         a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,

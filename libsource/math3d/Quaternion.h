@@ -19,6 +19,10 @@ public:
     // Turn by angle radians about axis; an angle of exactly 0 gives the identity.
     Quaternion(Vector axis, float angle);
 
+    // The rotation axis of a unit quaternion; (1, 0, 0) for a turn below
+    // 1e-7 radians.
+    Vector axis() const;
+
     bool operator==(const Quaternion& q) const { return w == q.w && x == q.x && y == q.y && z == q.z; }
 };
 

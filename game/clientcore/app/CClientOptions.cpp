@@ -469,7 +469,7 @@ void CClientOptions::SetAnisotropy(unsigned level) {
 
 void CClientOptions::SetVSync(unsigned on) {
     m_nVSync = static_cast<int32_t>(on);
-    OzmSetVSyncState(on != 0 ? 1 : 0);
+    OzmSetVSyncState(on != 0);
 }
 
 void CClientOptions::SetFrameBuffer(unsigned on) {

@@ -9,7 +9,7 @@
 #include "OzmGLTexture.h"
 #include "OzmImage.h"
 #include "OzmImageRead.h"
-#include "OzmQueries.h"
+#include "OzmGLExt.h"
 #include "TextureController.h"
 
 SafePointer<COzmTexture> COzmTextureBasic::m_pNullTexture;

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "COzmTextureBasic.h"
-#include "OzmQueries.h"
+#include "OzmGLExt.h"
 #include "OzmResource.h"
 #include "TextureController.h"
 

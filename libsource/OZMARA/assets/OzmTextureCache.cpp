@@ -10,7 +10,7 @@
 #include "GLRender.h"
 #include "OzmGLTexture.h"
 #include "OzmGlobals.h"
-#include "OzmQueries.h"
+#include "OzmGLExt.h"
 #include "SceneBSPTiles.h"
 
 bool g_bModeIsDynamic = true;

@@ -20,6 +20,10 @@ public:
     // Grows the pool to size bytes, keeping its contents; 0 on failure.
     virtual int ResizePool(int pool, int size) = 0;
     virtual void DeletePool(int pool) = 0;
+    // Before a context goes away, and after the next one is made: pools
+    // held by the GL are saved and rebuilt (memory pools need neither).
+    virtual void BackUpPoolManager() {}
+    virtual void RestorePoolManager() {}
 };
 
 class GLMemoryPoolManager : public GLPoolManager {

@@ -14,7 +14,9 @@ GLPoolManager* sActivePools = nullptr;
 void GLRender::RenderGammaCorrection() {}
 
 GLPoolManager* GLRender::GetPoolManager() {
-    return sActivePools != nullptr ? sActivePools : &MemoryPools();
+    if (sActivePools != nullptr)
+        return sActivePools;
+    return manRef != nullptr ? manRef : &MemoryPools();
 }
 
 void GLRender::SetPoolManager(GLPoolManager* manager) {

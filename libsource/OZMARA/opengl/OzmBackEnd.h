@@ -23,11 +23,5 @@ void OzmStringsFree();
 void OzmFreeFont();
 void OzmDeleteAllFonts();
 
-void OzmSetPauseOverlayColor(float red, float green, float blue, float alpha);
-// The pause overlay's colour as last set (red, green, blue, alpha).
-extern float g_fOzmPauseOverlayColor[4];
-
-// Vertex buffer objects read-write or write-only.
-void OzmDisableVertexBufferObjectsWriteOnly();
-void OzmEnableVertexBufferObjectsWriteOnly();
-extern int g_bOzmVertexBuffersWriteOnly;
+// The switches (pause overlay, write-only buffers ...).
+#include "OzmSwitches.h"

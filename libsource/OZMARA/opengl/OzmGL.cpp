@@ -1,5 +1,7 @@
 #include "OzmGL.h"
 
+#include "OzmGLBackEnd.h"
+
 OzmGlApi g_OzmGl = {};
 
 namespace {
@@ -13,6 +15,7 @@ void Fetch(T& entry, void* (*getProc)(const char*), const char* name) {
 
 void OzmGlLoad(void* (*getProc)(const char* name)) {
     g_OzmGl = OzmGlApi{};
+    OzmGlBackEndLoad(getProc);
     if (getProc == nullptr)
         return;
     Fetch(g_OzmGl.Clear, getProc, "glClear");
@@ -37,4 +40,5 @@ void OzmGlLoad(void* (*getProc)(const char* name)) {
 
 void OzmGlUnload() {
     g_OzmGl = OzmGlApi{};
+    OzmGlBackEndLoad(nullptr);
 }

@@ -24,6 +24,8 @@ const char* szSkinBumpedOutVPARB = "";
 const char* szBumpedOutVPARB = "";
 char* szBumpyShinyVPARB = nullptr;
 char* szBumpyShinySkinVPARB = nullptr;
+const char* szBumpyShinySetupVPARB = "";
+const char* szBumpyShinySkinSetupVPARB = "";
 const char* cStandardVP = "";
 const char* cSkin3BoneVP = "";
 

@@ -63,6 +63,10 @@ extern const char* szSkinBumpedOutVPARB;
 extern const char* szBumpedOutVPARB;
 extern char* szBumpyShinyVPARB;
 extern char* szBumpyShinySkinVPARB;
+// The set-up halves of the two bumpy-shiny texts; extension detection
+// appends the tail its shading path needs.
+extern const char* szBumpyShinySetupVPARB;
+extern const char* szBumpyShinySkinSetupVPARB;
 // The older texts: the one used when ARB programs are off (never
 // compiled), and the three-bone skin program of the editor start.
 extern const char* cStandardVP;

@@ -36,7 +36,7 @@ TEST(Math3dScalar, TableLookupsTruncateAndWrap) {
         float rad;
         int entry;
     } rows[] = {
-        {0.0f, 0},  {-0.1f, 0}, {0.2f, 1}, {-0.2f, 31}, {kPi + 0.01f, 16}, {2.0f * kPi + 0.01f, 0},
+        {0.0f, 0},  {-0.1f, 0}, {0.2f, 1}, {-0.2f, 31}, {-0.3f, 31}, {kPi + 0.01f, 16}, {2.0f * kPi + 0.01f, 0},
         {1e30f, 0}, {NAN, 0},
     };
     for (const Row& r : rows) {

@@ -19,6 +19,7 @@
 #include "CServerQelAppInternal.h"
 #include "CTwoDimArrays.h"
 #include "CreatureSandbox.h"
+#include "GLRender.h"
 #include "OzmGlobals.h"
 #include "OzmSwitches.h"
 #include "PVXPaths.h"
@@ -133,12 +134,12 @@ TEST_F(ClientOptionsTest, PresentKeysApplyAndHostileValuesStayDefined) {
     CClientOptions options;
     options.LoadOptions(0);
     EXPECT_EQ(options.m_nShadows, 0);
-    EXPECT_EQ(g_cOzmSwitches.m_bShadows, 0);
-    EXPECT_EQ(g_cOzmSwitches.m_bGrass, 0);
+    EXPECT_EQ(enableshadows, 0);
+    EXPECT_EQ(enablegrass, 0);
     EXPECT_EQ(options.m_nAntiAlias, 2);
     EXPECT_EQ(g_nAliasingMode, 2);
     EXPECT_EQ(options.m_nVSync, 7);
-    EXPECT_EQ(g_cOzmSwitches.m_nVSync, 1);
+    EXPECT_TRUE(GLRender::cm_bVSync);
     EXPECT_EQ(options.m_nFontSize, 1);
     EXPECT_EQ(options.GetFeedbackFlag(CClientOptions::FEEDBACK_SMALL_FONTS), 1);
     EXPECT_EQ(options.GetGameplayFlag(CClientOptions::GAMEPLAY_COMBAT_MOVEMENT), 0);
@@ -182,13 +183,13 @@ TEST(ClientOptionsReaders, GammaAndMouseSensitivity) {
 TEST(ClientOptionsReaders, SettersApplyToTheRenderer) {
     CClientOptions options;
     options.SetShadows(3);
-    EXPECT_EQ(g_cOzmSwitches.m_bShadows, 1);
+    EXPECT_EQ(enableshadows, 1);
     options.SetSoftShadows(0);
-    EXPECT_EQ(g_cOzmSwitches.m_bSoftShadows, 0);
+    EXPECT_EQ(enablesoftshadows, 0);
     options.SetFrameBuffer(0);
-    EXPECT_EQ(g_cOzmSwitches.m_bFrameBufferEffects, 0);
+    EXPECT_EQ(doframebuffer, 0);
     options.SetAnisotropy(8);
-    EXPECT_EQ(g_cOzmSwitches.m_nAnisotropy, 8);
+    EXPECT_EQ(GLRender::cm_nAnisotropy, 8);
     g_PsiSight = 1;
     options.SetCameraMode(4);
     EXPECT_EQ(g_PsiSight, 0);
