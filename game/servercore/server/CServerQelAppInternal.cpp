@@ -254,7 +254,11 @@ void CServerQelAppInternal::ApplyFixedServerOptions() {
 }
 
 int CServerQelAppInternal::Initialize() {
-    m_cGlobalVariableTable.ReadCatalogue(CResRef("globalcat"));
+    // A server started without game data (no resource manager) declares no
+    // globals.
+    if (g_pQelResMan != nullptr) {
+        m_cGlobalVariableTable.ReadCatalogue(CResRef("globalcat"));
+    }
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "OzmGLTexture.h"
 #include "OzmGlobals.h"
 #include "OzmGLExt.h"
+#include "OzmTextureUpdates.h"
 #include "SceneBSPTiles.h"
 
 bool g_bModeIsDynamic = true;
@@ -350,6 +351,10 @@ void OzmTextureSuspendUpdates() {
 
 void OzmTextureResumeUpdates() {
     g_bIsSuspended = false;
+}
+
+int OzmTextureUpdatesSuspended() {
+    return g_bIsSuspended ? 1 : 0;
 }
 
 List<int>* OzmTextureGetOrdering() {

@@ -1,9 +1,9 @@
 #pragma once
-// Texture uploads held back around bulk object creation. Suspends nest:
-// uploads run again when every suspend has been matched by a resume.
-// Game thread only.
+// Texture uploads held back around bulk object creation (a switch: one
+// resume releases every suspend). Game thread only. Defined with the
+// texture cache.
 
 void OzmTextureSuspendUpdates();
 void OzmTextureResumeUpdates();
-// How many suspends are not yet resumed.
+// 1 while uploads are held back, else 0.
 int OzmTextureUpdatesSuspended();

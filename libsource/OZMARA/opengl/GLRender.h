@@ -139,9 +139,4 @@ public:
     static void CreateCubeTexture(COzmTexture* texture, bool sub, int tile);
     static void CreateProcessedCubeTexture(COzmTexture* texture, bool sub, int tile);
     static void MakeNormalizationCubeMap(int size);
-    // Anisotropy set on every bound texture; the texture stage last
-    // selected, and the texture last bound on each of the six stages.
-    static int cm_nAnisotropy;
-    static unsigned cm_uiCurrentStage;
-    static unsigned cm_nGLCurrentTID[6];
 };
