@@ -16,7 +16,7 @@ std::string Bytes(const qeltest::AreaBody& body) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qeltest::AreaBody full;
     full.roomAudioNames = {"room01", "room02"};
     full.attached = {{"room01", "snd_a", "", "wind"}, {"room02", "snd_b", "ring", "bell"}};

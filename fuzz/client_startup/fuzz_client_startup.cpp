@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../common/FuzzScratch.h"
+#include "../common/FuzzSeeds.h"
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
 #include "CQelAliasList.h"
@@ -59,7 +60,8 @@ std::string NextPart(const char*& cursor, const char* end) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+    qelfuzz::WriteSeedsIfAsked((*argv)[0]);
     const std::filesystem::path folder = qelfuzz::ScratchFolder("fuzz_client_startup");
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
         setenv(name, folder.c_str(), 1);

@@ -27,6 +27,6 @@ const std::vector<std::string> kSeeds = {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds(kSeeds, ".bin"));
 }

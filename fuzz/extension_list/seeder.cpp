@@ -2,7 +2,7 @@
 #include "LlvmpipeExtensions.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::vector<std::string> seeds = {
         std::string("llvmpipe (LLVM 15.0.6, 256 bits)\n") + kLlvmpipeExtensions,
         "NVIDIA GeForce3\nGL_NV_vertex_program GL_NV_register_combiners GL_NV_texture_shader",

@@ -74,7 +74,7 @@ std::string Catalogue() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     const std::vector<qeltest::NamedSeed> seeds = {
         {"globalvars.gff", Globals()},
         {"journal.gff", Journal()},

@@ -6,7 +6,7 @@
 #include "ImageWriter.h"
 #include "SeedCorpus.h"
 
-int main(int argc, char** argv) {
+int QelWriteSeedCorpus(int argc, char** argv) {
     qeltest::TgaImage tga;
     tga.width = 2;
     tga.height = 2;

@@ -111,14 +111,20 @@ void DeleteTimer(CWorldTimer*& timer) {
 
 }  // namespace
 
-// Reads a key of the settings file: 1 with its value (atoi-like, 0 for an
-// empty text) when the key exists.
-int ReadClientSetting(const char* section, const char* key, int* value) {
+// Reads a key of the settings file: 1 with its text when the key exists.
+int ReadClientSettingText(const char* section, const char* key, CQelString* text) {
     if (g_pQelBase == nullptr || g_pQelBase->m_pcIni == nullptr)
         return 0;
+    return g_pQelBase->m_pcIni->ReadIniEntry(*text, CQelString(CClientOptions::kSettingsFile), CQelString(section),
+                                             CQelString(key))
+               ? 1
+               : 0;
+}
+
+// The key's value as a number (atoi-like, 0 for an empty text).
+int ReadClientSetting(const char* section, const char* key, int* value) {
     CQelString text;
-    if (!g_pQelBase->m_pcIni->ReadIniEntry(text, CQelString(CClientOptions::kSettingsFile), CQelString(section),
-                                            CQelString(key))) {
+    if (!ReadClientSettingText(section, key, &text)) {
         return 0;
     }
     *value = QelParseInt(text.CStr());

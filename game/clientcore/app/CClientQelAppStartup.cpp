@@ -27,6 +27,7 @@
 #include "QelNumbers.h"
 
 int ReadClientSetting(const char* section, const char* key, int* value);
+int ReadClientSettingText(const char* section, const char* key, CQelString* text);
 int WriteClientSetting(const char* section, const char* key, const char* value);
 
 namespace {
@@ -53,11 +54,8 @@ int WriteIntSetting(const char* section, const char* key, int value) {
 }
 
 int ReadFloatSetting(const char* section, const char* key, float* value) {
-    if (g_pQelBase == nullptr || g_pQelBase->m_pcIni == nullptr)
-        return 0;
     CQelString text;
-    if (!g_pQelBase->m_pcIni->ReadIniEntry(text, CQelString(CClientOptions::kSettingsFile), CQelString(section),
-                                            CQelString(key))) {
+    if (!ReadClientSettingText(section, key, &text)) {
         return 0;
     }
     *value = QelParseFloat(text.CStr());

@@ -14,6 +14,7 @@
 #include "CQVBehaviorAttachSound.h"
 #include "CQVCAmbientSound.h"
 #include "CQVCAreaServices.h"
+#include "CQVCAreaTwins.h"
 #include "CQVCCreature.h"
 #include "CQVCMapPin.h"
 #include "CQVCMessage.h"
@@ -35,6 +36,9 @@
 
 namespace {
 
+using qvcarea::FindTwin;
+using qvcarea::Table;
+
 // Smallest encodings of the listed entries, used to bound their counts by
 // the bytes left before anything is allocated.
 constexpr uint32_t kStringMin = 4;
@@ -49,23 +53,9 @@ constexpr uint32_t kLightMin = kObjectIdBytes + 4 + 12;
 constexpr uint32_t kStaticMin = kObjectIdBytes + 4 + 12 + 12;
 constexpr int kSurfaceRows = 32;
 
-CGameObjectArray* Table() {
-    const CQVCObjectServices& s = g_cQVCObjectServices;
-    return s.GetGameObjectArray != nullptr ? s.GetGameObjectArray() : nullptr;
-}
-
 CClientAIMaster* Updater() {
     const CQVCObjectServices& s = g_cQVCObjectServices;
     return s.GetClientAIMaster != nullptr ? s.GetClientAIMaster() : nullptr;
-}
-
-CQVCObject* FindTwin(uint64_t id) {
-    CGameObjectArray* table = Table();
-    CGameObject* object = nullptr;
-    if (table == nullptr || table->GetGameObject(id, object) != CGameObjectArray::SUCCESS || object == nullptr) {
-        return nullptr;
-    }
-    return object->AsQVCObject();
 }
 
 // Takes the object out of the updater and the table, then deletes it.

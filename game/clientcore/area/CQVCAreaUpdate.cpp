@@ -12,6 +12,7 @@
 #include "CQVCAmbientSound.h"
 #include "CQVCArea.h"
 #include "CQVCAreaServices.h"
+#include "CQVCAreaTwins.h"
 #include "CQVCCreature.h"
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
@@ -27,6 +28,9 @@
 #include "WinRuntimeExtras.h"
 
 namespace {
+
+using qvcarea::FindTwin;
+using qvcarea::Table;
 
 // The corners of a hexagon of radius 4.5 around the camera (side, forward,
 // height).
@@ -45,20 +49,6 @@ CQVCCreature* PlayerCreature() {
 CQVCModule* Module() {
     const CQVCObjectServices& s = g_cQVCObjectServices;
     return s.GetModule != nullptr ? s.GetModule() : nullptr;
-}
-
-CGameObjectArray* Table() {
-    const CQVCObjectServices& s = g_cQVCObjectServices;
-    return s.GetGameObjectArray != nullptr ? s.GetGameObjectArray() : nullptr;
-}
-
-CQVCObject* FindTwin(uint64_t id) {
-    CGameObjectArray* table = Table();
-    CGameObject* object = nullptr;
-    if (table == nullptr || table->GetGameObject(id, object) != CGameObjectArray::SUCCESS || object == nullptr) {
-        return nullptr;
-    }
-    return object->AsQVCObject();
 }
 
 void ControlColour(const char* format, const Vector& colour) {
