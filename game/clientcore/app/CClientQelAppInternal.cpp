@@ -78,6 +78,8 @@ CClientQelAppInternal::~CClientQelAppInternal() {
     delete m_pNetLayer;
     delete m_pParty;
     delete m_pMGOArray;
+    // Loaded by the start-up settings even when the services never started.
+    delete[] m_pItemDropSounds;
 }
 
 void CClientQelAppInternal::StartObjectServices() {
