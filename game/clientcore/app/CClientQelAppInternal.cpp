@@ -10,6 +10,7 @@
 #include "CQVGuiLoadScreen.h"
 #include "CQVMiniGameObjectArray.h"
 #include "CQVParty.h"
+#include "CResRef.h"
 #include "CQVGuiManager.h"
 #include "CWorldTimer.h"
 #include "ClientObjectServerLink.h"

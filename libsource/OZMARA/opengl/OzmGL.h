@@ -31,6 +31,12 @@ extern OzmGlApi g_OzmGl;
 // Fills the table through getProc (names as in GL); entries it cannot find
 // stay null.
 void OzmGlLoad(void* (*getProc)(const char* name));
+
+// One entry of a GL table from the loader (null when the driver lacks it).
+template <class T>
+void OzmGlFetch(T& entry, void* (*getProc)(const char*), const char* name) {
+    entry = reinterpret_cast<T>(getProc(name));
+}
 void OzmGlUnload();
 
 const unsigned kOzmGlColorBufferBit = 0x4000;
