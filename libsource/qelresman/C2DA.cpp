@@ -94,6 +94,114 @@ bool NextToken(Cursor& c, Token* token) {
     return true;
 }
 
+// The same tokens read in the table's own copy of the body, which ends in a
+// zero byte: the scans stop there without a bounds test per byte.
+struct CopyCursor {
+    char* p;
+    char* end;
+    // A line break that ends a token; it becomes the token's terminator only
+    // once the line is consumed, as the row's end is found by it.
+    char* pendingBreak;
+};
+
+// Works on a local pointer: the bytes read are chars, which the compiler must
+// otherwise assume may overlap the cursor.
+bool NextCopyToken(CopyCursor& c, Token* token) {
+    char* p = c.p;
+    char* const end = c.end;
+    if (p < end && *p == 0) {
+        ++p;
+    }
+    while (IsBlank(*p)) {
+        ++p;
+    }
+    if (p >= end || IsBreak(*p)) {
+        c.p = p;
+        return false;
+    }
+    if (*p == '"') {
+        const char* start = ++p;
+        while (*p != '"' && *p != 0) {
+            ++p;
+        }
+        *token = {start, static_cast<uint32_t>(p - start)};
+        if (p < end && *p == '"') {
+            ++p;
+        }
+        c.p = p;
+        return true;
+    }
+    const char* start = p;
+    while (ClassOf(*p) == 0) {
+        ++p;
+    }
+    *token = {start, static_cast<uint32_t>(p - start)};
+    c.p = p;
+    return true;
+}
+
+void SkipCopyBlankLines(CopyCursor& c) {
+    char* p = c.p;
+    while ((ClassOf(*p) & (kBlank | kBreak)) != 0) {
+        ++p;
+    }
+    c.p = p;
+}
+
+// Moves past the rest of the line and its break, then ends a token that the
+// break ended.
+void FinishCopyLine(CopyCursor& c) {
+    while (c.p < c.end && !IsBreak(*c.p)) {
+        ++c.p;
+    }
+    if (c.p < c.end) {
+        ++c.p;
+    }
+    if (c.pendingBreak != nullptr) {
+        *c.pendingBreak = 0;
+        c.pendingBreak = nullptr;
+    }
+}
+
+// The token's offset in the copy of the body that starts at base. Its
+// terminator goes over the byte after it, which the cursor has passed and
+// belongs to no other token.
+uint32_t EndToken(CopyCursor& c, const Token& token, int lower, const char* base) {
+    char* text = const_cast<char*>(token.text);
+    if (lower) {
+        for (uint32_t i = 0; i < token.length; ++i) {
+            text[i] = AsciiLower(text[i]);
+        }
+    }
+    char* after = text + token.length;
+    if (IsBreak(*after)) {
+        c.pendingBreak = after;
+    } else {
+        *after = 0;
+    }
+    return static_cast<uint32_t>(text - base);
+}
+
+// One row: its label, then a cell per column ("****" the empty text, a
+// missing cell the default value).
+void ParseTextRow(CopyCursor& c, int columns, const char* base, uint32_t empty, uint32_t fill,
+                  std::vector<uint32_t>& rowLabels, std::vector<uint32_t>& cells) {
+    Token token;
+    bool more = NextCopyToken(c, &token);
+    rowLabels.push_back(more ? EndToken(c, token, 1, base) : empty);
+    for (int i = 0; i < columns; ++i) {
+        more = more && NextCopyToken(c, &token);
+        if (!more) {
+            cells.push_back(fill);
+        } else if (token.length == 4 && std::memcmp(token.text, "****", 4) == 0) {
+            cells.push_back(empty);
+        } else {
+            cells.push_back(EndToken(c, token, 0, base));
+        }
+    }
+    FinishCopyLine(c);
+}
+
 bool TokenEqualsNoCase(const Token& token, const char* text) {
     uint32_t i = 0;
     for (; i < token.length; ++i) {
@@ -247,81 +355,49 @@ int C2DA::Parse2DArray(const char* body, uint32_t size, int binary) {
     return 1;
 }
 
-// The token's text in the copy of the body, ended there by a terminator
-// over the byte after it, which belongs to no other token.
-uint32_t C2DA::EndToken(const char* body, const char* text, uint32_t length, int lower) {
-    uint32_t offset = static_cast<uint32_t>(text - body);
-    char* copy = m_aText.data() + offset;
-    if (lower) {
-        for (uint32_t i = 0; i < length; ++i) {
-            copy[i] = AsciiLower(copy[i]);
-        }
-    }
-    copy[length] = 0;
-    return offset;
-}
-
-void C2DA::ParseTextRow(const char* body, const char** cursor, const char* end, uint32_t empty,
-                        uint32_t fill) {
-    Cursor c{*cursor, end};
-    Token token;
-    bool more = NextToken(c, &token);
-    m_aRowLabel.push_back(more ? EndToken(body, token.text, token.length, 1) : empty);
-    for (int i = 0; i < m_nNumColumns; ++i) {
-        more = more && NextToken(c, &token);
-        if (!more) {
-            m_aCell.push_back(fill);
-        } else if (token.length == 4 && std::memcmp(token.text, "****", 4) == 0) {
-            m_aCell.push_back(empty);
-        } else {
-            m_aCell.push_back(EndToken(body, token.text, token.length, 0));
-        }
-    }
-    SkipRestOfLine(c);
-    *cursor = c.p;
-}
-
 int C2DA::ParseText(const char* p, const char* end) {
-    Cursor c{p, end};
-    Cursor header = c;
+    // The texts stay where they lie in one copy of the body, followed by an
+    // empty text (which also ends the copy for the scans) and the default value.
+    uint32_t bytes = static_cast<uint32_t>(end - p);
+    uint32_t defaultLength = static_cast<uint32_t>(std::strlen(m_sDefault.CStr()));
+    m_aText.reset(new char[static_cast<size_t>(bytes) + 2 + defaultLength]);
+    char* copy = m_aText.get();
+    std::memcpy(copy, p, bytes);
+    uint32_t empty = bytes;
+    uint32_t fill = bytes + 1;
+    copy[empty] = 0;
+    std::memcpy(copy + fill, m_sDefault.CStr(), defaultLength + 1);
+
+    CopyCursor c{copy, copy + bytes, nullptr};
+    CopyCursor header = c;
     Token token;
     int columns = 0;
-    while (NextToken(header, &token)) {
+    while (NextCopyToken(header, &token)) {
         ++columns;
     }
     if (columns == 0) {
         return 0;
     }
-    // The texts stay where they lie in one copy of the body, followed by an
-    // empty text and the default value.
-    uint32_t bytes = static_cast<uint32_t>(end - p);
-    uint32_t defaultLength = static_cast<uint32_t>(std::strlen(m_sDefault.CStr()));
-    m_aText.resize(static_cast<size_t>(bytes) + 2 + defaultLength);
-    std::memcpy(m_aText.data(), p, bytes);
-    uint32_t empty = bytes;
-    uint32_t fill = bytes + 1;
-    m_aText[empty] = 0;
-    std::memcpy(m_aText.data() + fill, m_sDefault.CStr(), defaultLength + 1);
-    m_aColumnLabel.resize(columns);
-    for (int i = 0; i < columns; ++i) {
-        NextToken(c, &token);
-        m_aColumnLabel[i] = EndToken(p, token.text, token.length, 1);
-    }
-    m_nNumColumns = columns;
-    SkipRestOfLine(c);
     uint64_t lines = 1;
-    for (const char* q = c.p; (q = static_cast<const char*>(std::memchr(q, '\n', end - q))) != nullptr; ++q) {
+    for (const char* q = copy; (q = static_cast<const char*>(std::memchr(q, '\n', c.end - q))) != nullptr; ++q) {
         ++lines;
     }
+    m_aColumnLabel.resize(columns);
+    for (int i = 0; i < columns; ++i) {
+        NextCopyToken(c, &token);
+        m_aColumnLabel[i] = EndToken(c, token, 1, copy);
+    }
+    m_nNumColumns = columns;
+    FinishCopyLine(c);
     uint64_t cells = lines * static_cast<uint64_t>(columns);
     m_aCell.reserve(cells < bytes ? cells : bytes);
     m_aRowLabel.reserve(lines < bytes ? lines : bytes);
     uint64_t rows = 0;
-    for (SkipBlankLines(c); c.p < c.end; SkipBlankLines(c)) {
+    for (SkipCopyBlankLines(c); c.p < c.end; SkipCopyBlankLines(c)) {
         if ((rows + 1) * static_cast<uint64_t>(columns) > kMaxTextCells) {
             return 0;
         }
-        ParseTextRow(p, &c.p, c.end, empty, fill);
+        ParseTextRow(c, columns, copy, empty, fill, m_aRowLabel, m_aCell);
         ++rows;
     }
     m_nNumRows = static_cast<int32_t>(rows);
@@ -394,7 +470,7 @@ void C2DA::Unload2DArray() {
         m_pRes->Release();
     }
     m_bHoldsDemand = 0;
-    std::vector<char>().swap(m_aText);
+    m_aText.reset();
     std::vector<uint32_t>().swap(m_aRowLabel);
     std::vector<uint32_t>().swap(m_aColumnLabel);
     std::vector<uint32_t>().swap(m_aCell);
@@ -415,7 +491,7 @@ void C2DA::Unload2DArray() {
 
 int C2DA::LabelEquals(int index, int rows, const char* text) const {
     if (!m_bBinary) {
-        const char* s = m_aText.data() + (rows ? m_aRowLabel[index] : m_aColumnLabel[index]);
+        const char* s = m_aText.get() + (rows ? m_aRowLabel[index] : m_aColumnLabel[index]);
         return EqualsNoCase(s, static_cast<uint32_t>(std::strlen(s)), text);
     }
     uint32_t offset = rows ? m_pRowLabelOffsets[index] : m_pColumnLabelOffsets[index];
@@ -449,7 +525,7 @@ const char* C2DA::CellText(int row, int column, uint32_t* length) const {
         return nullptr;
     }
     if (!m_bBinary) {
-        const char* text = m_aText.data() + m_aCell[static_cast<uint64_t>(row) * m_nNumColumns + column];
+        const char* text = m_aText.get() + m_aCell[static_cast<uint64_t>(row) * m_nNumColumns + column];
         *length = static_cast<uint32_t>(std::strlen(text));
         return text;
     }

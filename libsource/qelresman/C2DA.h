@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "CQelString.h"
@@ -73,7 +74,7 @@ protected:
     // Text form, owned: a copy of the body in which every label (lower-cased)
     // and cell is ended in place, then an empty text and the default value;
     // and the offset in it of every label and of every cell, row by row.
-    std::vector<char> m_aText;
+    std::unique_ptr<char[]> m_aText;
     std::vector<uint32_t> m_aRowLabel;
     std::vector<uint32_t> m_aColumnLabel;
     std::vector<uint32_t> m_aCell;
@@ -93,8 +94,6 @@ private:
     int ParseText(const char* p, const char* end);
     // Walks one non-blank row line at *cursor: its label, then one token per
     // column; a missing cell reads the default value.
-    void ParseTextRow(const char* body, const char** cursor, const char* end, uint32_t empty, uint32_t fill);
-    uint32_t EndToken(const char* body, const char* text, uint32_t length, int lower);
     int ParseBinary(const char* p, const char* end);
     int FindLabel(const CQelString& label, int count, int rows) const;
     int LabelEquals(int index, int rows, const char* text) const;

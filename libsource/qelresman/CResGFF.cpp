@@ -98,13 +98,9 @@ void CResGFF::Forget() {
 }
 
 namespace {
-uint32_t LabelHash(const GffLabelKey& key) {
-    uint64_t h = key.lo ^ (key.hi << 31 | key.hi >> 33);
-    h *= 0x9E3779B97F4A7C15ull;
-    h ^= h >> 32;
-    h *= 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 29;
-    return static_cast<uint32_t>(h);
+// Multiplicative hashing: the table takes the top bits of the product.
+uint64_t LabelHash(const GffLabelKey& key) {
+    return (key.lo ^ (key.hi << 31 | key.hi >> 33)) * 0x9E3779B97F4A7C15ull;
 }
 }  // namespace
 
@@ -112,16 +108,25 @@ uint32_t CResGFF::FindLabelId(const GffLabelKey& key) const {
     if (m_aLabelSlot.empty()) {
         return kNone;
     }
-    uint32_t mask = static_cast<uint32_t>(m_aLabelSlot.size()) - 1;
-    for (uint32_t slot = LabelHash(key) & mask;; slot = (slot + 1) & mask) {
-        uint32_t index = m_aLabelSlot[slot];
-        if (index == kNone) {
+    uint32_t mask = m_nLabelSlotMask;
+    for (uint32_t slot = static_cast<uint32_t>(LabelHash(key) >> m_nLabelSlotShift);; slot = (slot + 1) & mask) {
+        const LabelSlot& entry = m_aLabelSlot[slot];
+        if (entry.id == kNone) {
             return kNone;
         }
-        if (GffStoredLabelKey(m_pLabel + static_cast<uint64_t>(index) * kLabelSize) == key) {
-            return index;
+        if (entry.lo == key.lo && entry.hi == key.hi) {
+            return entry.id;
         }
     }
+}
+
+void CResGFF::InsertLabelSlot(const GffLabelKey& key, uint32_t id) {
+    uint32_t mask = m_nLabelSlotMask;
+    uint32_t slot = static_cast<uint32_t>(LabelHash(key) >> m_nLabelSlotShift);
+    while (m_aLabelSlot[slot].id != kNone) {
+        slot = (slot + 1) & mask;
+    }
+    m_aLabelSlot[slot] = {key.lo, key.hi, id};
 }
 
 // Gives the label at index (already in the label block) its id, entering it
@@ -136,29 +141,22 @@ void CResGFF::AddLabelId(uint32_t index) {
     m_aLabelId.push_back(index);
     if (2 * (m_aLabelId.size() + 1) > m_aLabelSlot.size()) {
         size_t room = 16;
+        uint32_t shift = 60;
         while (room < 4 * m_aLabelId.size()) {
             room *= 2;
+            --shift;
         }
-        m_aLabelSlot.assign(room, kNone);
+        m_aLabelSlot.assign(room, LabelSlot{0, 0, kNone});
+        m_nLabelSlotMask = static_cast<uint32_t>(room - 1);
+        m_nLabelSlotShift = shift;
         for (uint32_t i = 0; i < m_aLabelId.size(); ++i) {
-            if (m_aLabelId[i] != i) {
-                continue;
+            if (m_aLabelId[i] == i) {
+                InsertLabelSlot(GffStoredLabelKey(m_pLabel + static_cast<uint64_t>(i) * kLabelSize), i);
             }
-            const GffLabelKey k = GffStoredLabelKey(m_pLabel + static_cast<uint64_t>(i) * kLabelSize);
-            uint32_t slot = LabelHash(k) & static_cast<uint32_t>(room - 1);
-            while (m_aLabelSlot[slot] != kNone) {
-                slot = (slot + 1) & static_cast<uint32_t>(room - 1);
-            }
-            m_aLabelSlot[slot] = i;
         }
         return;
     }
-    uint32_t mask = static_cast<uint32_t>(m_aLabelSlot.size()) - 1;
-    uint32_t slot = LabelHash(key) & mask;
-    while (m_aLabelSlot[slot] != kNone) {
-        slot = (slot + 1) & mask;
-    }
-    m_aLabelSlot[slot] = index;
+    InsertLabelSlot(key, index);
 }
 
 void CResGFF::BuildLabelIds() {
@@ -173,7 +171,7 @@ void CResGFF::BuildLabelIds() {
     }
 }
 
-uint32_t CResGFF::FieldLabelId(const CResGFFStruct* st, uint32_t position) const {
+inline uint32_t CResGFF::FieldLabelId(const CResGFFStruct* st, uint32_t position) const {
     uint32_t fieldIndex = FieldIndexAt(st, position);
     if (fieldIndex >= m_pHeader->m_nFieldCount) {
         return kNone;
@@ -406,15 +404,7 @@ const CResGFFField* CResGFF::GetField(const CResStruct* s, uint32_t index) const
     return fieldIndex < m_pHeader->m_nFieldCount ? &m_pField[fieldIndex] : nullptr;
 }
 
-uint32_t CResGFF::GetFieldByLabel(const CResStruct* s, const char* label) const {
-    const CResGFFStruct* st = GetStruct(s);
-    if (st == nullptr || label == nullptr || m_pLabel == nullptr || m_pField == nullptr || !RunInBlock(st)) {
-        return kNone;
-    }
-    uint32_t id = FindLabelId(GffMakeLabelKey(label));
-    if (id == kNone) {
-        return kNone;
-    }
+inline uint32_t CResGFF::FindPosition(const CResGFFStruct* st, uint32_t id) const {
     // With no label twice in a struct the one match is the first, wherever
     // the search starts.
     uint32_t count = st->m_nFieldCount;
@@ -435,6 +425,15 @@ uint32_t CResGFF::GetFieldByLabel(const CResStruct* s, const char* label) const 
         }
     }
     return kNone;
+}
+
+uint32_t CResGFF::GetFieldByLabel(const CResStruct* s, const char* label) const {
+    const CResGFFStruct* st = GetStruct(s);
+    if (st == nullptr || label == nullptr || m_pLabel == nullptr || m_pField == nullptr || !RunInBlock(st)) {
+        return kNone;
+    }
+    uint32_t id = FindLabelId(GffMakeLabelKey(label));
+    return id != kNone ? FindPosition(st, id) : kNone;
 }
 
 uint32_t CResGFF::GetFieldCount(const CResStruct* s) const {
@@ -477,12 +476,20 @@ const uint8_t* CResGFF::GetDataLayoutList(const CResGFFField* field, uint32_t& r
 }
 
 const CResGFFField* CResGFF::FindField(const CResStruct* s, const char* label, uint32_t type) const {
-    uint32_t position = GetFieldByLabel(s, label);
+    const CResGFFStruct* st = GetStruct(s);
+    if (st == nullptr || label == nullptr || m_pLabel == nullptr || m_pField == nullptr || !RunInBlock(st)) {
+        return nullptr;
+    }
+    uint32_t id = FindLabelId(GffMakeLabelKey(label));
+    uint32_t position = id != kNone ? FindPosition(st, id) : kNone;
     if (position == kNone) {
         return nullptr;
     }
-    const CResGFFField* field = GetField(s, position);
-    return (field != nullptr && field->m_nType == type) ? field : nullptr;
+    uint32_t fieldIndex = FieldIndexAt(st, position);
+    if (fieldIndex >= m_pHeader->m_nFieldCount || m_pField[fieldIndex].m_nType != type) {
+        return nullptr;
+    }
+    return &m_pField[fieldIndex];
 }
 
 int CResGFF::GetStructFromStruct(CResStruct* out, const CResStruct* parent, const char* label) const {

@@ -161,6 +161,10 @@ private:
     void AddLabelId(uint32_t index);
     uint32_t FindLabelId(const GffLabelKey& key) const;
     uint32_t FieldLabelId(const CResGFFStruct* st, uint32_t position) const;
+    void InsertLabelSlot(const GffLabelKey& key, uint32_t id);
+    // The position of the first field of label id in a struct whose run was
+    // checked, or kNone.
+    uint32_t FindPosition(const CResGFFStruct* st, uint32_t id) const;
     // Whether some struct holds two fields of one label; then a search must
     // start at the first field to find the first of them.
     void CheckRepeatedLabels();
@@ -196,8 +200,16 @@ private:
     int m_bDemanded;
 
     std::vector<uint32_t> m_aLabelId;
-    // Open-addressed table of label indices (kNone when empty), a power of two.
-    std::vector<uint32_t> m_aLabelSlot;
+    // Open-addressed table of label ids with their keys (id kNone when
+    // empty), a power of two in size.
+    struct LabelSlot {
+        uint64_t lo;
+        uint64_t hi;
+        uint32_t id;
+    };
+    std::vector<LabelSlot> m_aLabelSlot;
+    uint32_t m_nLabelSlotMask = 0;
+    uint32_t m_nLabelSlotShift = 64;
     int m_bRepeatedLabels;
     // The struct and field records lie in the loaded bytes (a little-endian
     // host and aligned blocks) rather than in owned arrays.

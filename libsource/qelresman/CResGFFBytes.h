@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -45,7 +46,7 @@ struct GffLabelKey {
     bool operator==(const GffLabelKey& other) const { return lo == other.lo && hi == other.hi; }
 };
 
-inline GffLabelKey GffMakeLabelKey(const char* label) {
+inline GffLabelKey GffMakeLabelKeyBytes(const char* label) {
     GffLabelKey key{0, 0};
     int i = 0;
     for (; i < 8 && label[i] != 0; ++i) {
@@ -57,6 +58,49 @@ inline GffLabelKey GffMakeLabelKey(const char* label) {
         }
     }
     return key;
+}
+
+// The bytes of word up to its first zero byte, and whether it held one.
+inline uint64_t GffWordBeforeZero(uint64_t word, bool& ended) {
+    uint64_t zeros = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+    ended = zeros != 0;
+    if (!ended) {
+        return word;
+    }
+    // The lowest flagged byte is the first zero; flags above it may be borrows.
+    unsigned shift = static_cast<unsigned>(__builtin_ctzll(zeros)) & ~7u;
+    return shift == 0 ? 0 : word & (~0ull >> (64 - shift));
+}
+
+// Reads 16 bytes at label, which may run past the text's end but stays within
+// its memory page, so the read cannot fault; only the bytes before the text's
+// zero are used. Hidden from the address checker for that reason.
+#if defined(__clang__)
+__attribute__((no_sanitize("address")))
+#else
+__attribute__((no_sanitize_address))
+#endif
+inline GffLabelKey GffMakeLabelKeyWords(const char* label) {
+    // The compiler must not reason about the object the pointer came from.
+    __asm__("" : "+r"(label));
+    uint64_t words[2];
+    __builtin_memcpy(words, label, sizeof(words));
+    bool ended = false;
+    GffLabelKey key{GffWordBeforeZero(words[0], ended), 0};
+    if (!ended) {
+        key.hi = GffWordBeforeZero(words[1], ended);
+    }
+    return key;
+}
+
+inline GffLabelKey GffMakeLabelKey(const char* label) {
+    constexpr uintptr_t kPage = 4096;
+    if constexpr (std::endian::native == std::endian::little) {
+        if ((reinterpret_cast<uintptr_t>(label) & (kPage - 1)) <= kPage - 16) {
+            return GffMakeLabelKeyWords(label);
+        }
+    }
+    return GffMakeLabelKeyBytes(label);
 }
 
 inline uint64_t GffGet64(const uint8_t* p) {

@@ -145,6 +145,34 @@ TEST(C2DA, QuotedCellsLongTokensAndLineBreaks) {
     EXPECT_EQ(t.table.GetColumnIndex("missing"), -1);
 }
 
+// Where a cell ends: at a blank, a zero byte or a line break, in any
+// line-ending style; a row of a label alone takes the default in every cell.
+TEST(C2DA, CellsEndAtBlanksZeroBytesAndLineBreaks) {
+    const std::string body = std::string("2DA V2.0\nDEFAULT: dv\nA B\r\n") +
+                             std::string("r0 x\0y z\n", 10) +      // a zero ends a cell
+                             std::string("r1 x \0\0y\n", 10) +     // a zero after a blank is an empty cell
+                             "r2\n"                                // label alone, ended by the break
+                             "r3 a b\r\n"
+                             "r4 c\r"
+                             "r5 \"q q\"\n"
+                             "R6 e f";                             // the last line has no break
+    Loaded t(body);
+    ASSERT_EQ(t.result, 1);
+    ASSERT_EQ(t.table.GetNumRows(), 7);
+    EXPECT_EQ(t.table.GetColumnIndex("b"), 1);
+    const char* expected[7][2] = {{"x", "y"}, {"x", ""},     {"dv", "dv"}, {"a", "b"},
+                                  {"c", "dv"}, {"q q", "dv"}, {"e", "f"}};
+    const char* labels[7] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6"};
+    for (int row = 0; row < 7; ++row) {
+        EXPECT_EQ(t.table.GetRowIndex(labels[row]), row);
+        for (int column = 0; column < 2; ++column) {
+            CQelString text;
+            t.table.GetCQelStringEntry(row, column, &text);
+            EXPECT_STREQ(text.CStr(), expected[row][column]) << row << " " << column;
+        }
+    }
+}
+
 TEST(C2DA, FloatByRowLabelAndColumnIndexCountsEmptyCells) {
     TwoDATable table;
     table.columns = {"a", "b"};

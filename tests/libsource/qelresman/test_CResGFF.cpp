@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -173,6 +177,54 @@ TEST(CResGFF, LabelsAreStoredAsSixteenBytes) {
     }
     EXPECT_TRUE(saw16);
     EXPECT_TRUE(saw17);
+}
+
+// A label is matched by its first 16 bytes up to its zero, wherever its text
+// lies: here at the very end of a readable page followed by an unreadable
+// one, and at every length, including bytes with the high bit set and bytes
+// just above zero.
+TEST(CResGFF, LabelsOfEveryLengthAreFoundWhereverTheirTextLies) {
+    std::vector<std::string> labels;
+    for (size_t n = 1; n <= 16; ++n) {
+        labels.push_back(std::string("abcdefghijklmnop").substr(0, n));
+    }
+    labels.push_back(std::string("A\x80" "B"));
+    labels.push_back(std::string("\x01\x01\x01\x01\x01\x01\x01\x01\x01"));
+    CResGFF gff;
+    CResStruct top;
+    gff.CreateGFFFile(&top, "TST ", "V3.2");
+    for (size_t i = 0; i < labels.size(); ++i) {
+        ASSERT_EQ(gff.WriteFieldINT(&top, static_cast<int32_t>(100 + i), labels[i].c_str()), 1);
+    }
+    Bytes file = FileOf(gff);
+    CResGFF loaded;
+    ASSERT_EQ(loaded.LoadGFFFromMemory("TST ", file.data(), static_cast<uint32_t>(file.size())), 1);
+
+    long page = sysconf(_SC_PAGESIZE);
+    void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    char* pageEnd = static_cast<char*>(map) + page;
+    ASSERT_EQ(mprotect(pageEnd, page, PROT_NONE), 0);
+    CResStruct root{0};
+    for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string probe[2] = {labels[i], labels[i] + "XYZ"};
+        for (int withTail = 0; withTail < 2; ++withTail) {
+            // Longer than 16 bytes, a label is its first 16.
+            int expectFound = withTail == 0 || labels[i].size() == 16;
+            const std::string& text = probe[withTail];
+            char* atEnd = pageEnd - (text.size() + 1);
+            std::memcpy(atEnd, text.c_str(), text.size() + 1);
+            int found = 0;
+            int32_t value = loaded.ReadFieldINT(&root, atEnd, found, -1);
+            EXPECT_EQ(found, expectFound);
+            EXPECT_EQ(value, expectFound ? static_cast<int32_t>(100 + i) : -1);
+            char aligned[32] = {};
+            std::memcpy(aligned, text.c_str(), text.size() + 1);
+            EXPECT_EQ(loaded.ReadFieldINT(&root, aligned, found, -1), value);
+        }
+    }
+    munmap(map, 2 * page);
 }
 
 TEST(CResGFF, EmptyStringAndResourceNameLayout) {
