@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "GLRender.h"
-#include "GLVertexBufferPoolManager.h"
 #include "OzmGLBackEnd.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
@@ -21,7 +20,7 @@ unsigned GLRender::cm_uiCapabilityMask = 0xFFFFFFFFu;
 float GLRender::largest_supported_anisotropy = 16.0f;
 int GLRender::cm_nAnisotropy = 1;
 int GLRender::multmatrix = 1;
-GLPoolManager* GLRender::manRef = nullptr;
+RequestPoolManager* GLRender::manRef = nullptr;
 void (*GLRender::pfuncEnablePixelShaders)(int, COzmTexture*, COzmTexture*, COzmTexture*, COzmTexture*) = nullptr;
 void (*GLRender::pfuncSetPixelShaderAmbientColor)(Vector&, float) = nullptr;
 void (*GLRender::pfuncSetBumpLightColor)(Vector&, float) = nullptr;
@@ -181,11 +180,9 @@ void GLRender::InitExtensions() {
     ChoosePixelShading();
     if (usearbvertexprograms)
         enableTranslationTable[OZM_VERTEX_PROGRAM] = GL_VERTEX_PROGRAM_ARB;
-    if (manRef == nullptr) {
-        if (OzmVertexBufferObjectARBAvailable())
-            manRef = new GLVertexBufferPoolManager;
-        else
-            manRef = new GLMemoryPoolManager;
-    }
+    if (OzmVertexBufferObjectARBAvailable())
+        InitializeVertexBufferObjectPoolManager();
+    else
+        InitializeSystemPoolManager();
     manRef->RestorePoolManager();
 }
