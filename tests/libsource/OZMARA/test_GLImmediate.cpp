@@ -10,6 +10,7 @@
 #include "GLDataRecorder.h"
 #include "GLRender.h"
 #include "GLRenderTables.h"
+#include "MdlNodeTriMesh.h"
 #include "OzmGLBackEnd.h"
 #include "OzmGlobals.h"
 
@@ -120,6 +121,57 @@ TEST_F(ImmediateTest, PoolDrawsStayInsideTheirPools) {
     ASSERT_EQ(Rec().draws.size(), 2u);
     EXPECT_EQ(Rec().draws[1], "DrawElements " + std::to_string(GL_TRIANGLES) + " 3 6");
     EXPECT_EQ(Rec().boundElement, 2u);  // the index pool's buffer (the second made)
+}
+
+std::vector<std::pair<std::string, uintptr_t>>& Pointers() {
+    static std::vector<std::pair<std::string, uintptr_t>> pointers;
+    return pointers;
+}
+
+// A mesh's interleaved attributes point into its model's pool at the base
+// plus each attribute's offset: the address in system memory, the offset
+// with the pool's buffer bound.
+TEST_F(ImmediateTest, InterleavedMeshAttributesPointIntoThePool) {
+    Pointers().clear();
+    g_OzmGlData.VertexPointer = [](int, unsigned, int stride, const void* p) {
+        Pointers().push_back({"vertex/" + std::to_string(stride), reinterpret_cast<uintptr_t>(p)});
+    };
+    g_OzmGlData.NormalPointer = [](unsigned, int, const void* p) {
+        Pointers().push_back({"normal", reinterpret_cast<uintptr_t>(p)});
+    };
+    g_OzmGlData.ColorPointer = [](int, unsigned, int, const void* p) {
+        Pointers().push_back({"colour", reinterpret_cast<uintptr_t>(p)});
+    };
+    g_OzmGlData.TexCoordPointer = [](int, unsigned, int, const void* p) {
+        Pointers().push_back({"texcoord", reinterpret_cast<uintptr_t>(p)});
+    };
+    MdlNodeTriMesh mesh;
+    mesh.m_nVertexStride = 44;
+    mesh.m_nOffsetPosition = 0;
+    mesh.m_nOffsetNormal = 12;
+    mesh.m_nOffsetColor = 24;
+    mesh.m_nOffsetTexCoords[0] = 28;
+    mesh.m_nOffsetTexCoords[1] = 36;
+    const int flags = MdlNodeTriMesh::kVertexPosition | MdlNodeTriMesh::kVertexNormal | MdlNodeTriMesh::kVertexColor |
+                      MdlNodeTriMesh::kVertexTexCoord1;
+    for (int buffers = 0; buffers < 2; ++buffers) {
+        if (buffers)
+            UseBufferObjects();
+        else
+            GLRender::InitializeSystemPoolManager();
+        int pool = -1;
+        GLRender::RequestPool(0, 440, 2, 0, &pool);
+        const uintptr_t start = buffers ? 0 : GLRender::GetPoolManager()->GetPool(static_cast<unsigned>(pool));
+        Pointers().clear();
+        GLRender::SetInterleavedBuffer(0, flags, static_cast<unsigned>(pool), 0, &mesh, 88);
+        const std::vector<std::pair<std::string, uintptr_t>> expected = {
+            {"vertex/44", start + 88}, {"normal", start + 100}, {"colour", start + 112}, {"texcoord", start + 124}};
+        EXPECT_EQ(Pointers(), expected) << buffers;
+        if (buffers) {
+            EXPECT_NE(Rec().boundArray, 0u);
+        }
+        ResetBackEnd();
+    }
 }
 
 TEST_F(ImmediateTest, ImpostersTakeTheFirstFreeSlotAndDouble) {

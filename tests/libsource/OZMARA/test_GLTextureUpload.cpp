@@ -14,6 +14,7 @@
 #include "GLDataRecorder.h"
 #include "GLRender.h"
 #include "OzmImage.h"
+#include "OzmNormalMap.h"
 
 namespace {
 
@@ -244,6 +245,41 @@ TEST_F(TextureUploadTest, GeneratedTextures) {
     // Face +X points along +x: red high, the others near the middle.
     EXPECT_GT(Rec().levels[0].bytes[(1 * 4 + 1) * 3], 230);
     EXPECT_EQ(Rec().levels[5].target, static_cast<unsigned>(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z));
+}
+
+// A bump map's height field becomes a BGRA normal map with its chain down
+// to 1 x 1; a side one more than a power of two is cut to it, other sizes
+// upload nothing.
+TEST_F(TextureUploadTest, HeightFieldsBecomeNormalMapChains) {
+    std::vector<uint8_t> flat(9 * 9, 100);
+    int w = 9, h = 9;
+    ASSERT_EQ(BuildTextureNormalMap(flat.data(), 2.0f, w, h, 1, 0, false), 1);
+    EXPECT_EQ(w, 8);
+    ASSERT_EQ(Rec().levels.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const gltest::Level& l = Rec().levels[i];
+        EXPECT_EQ(l.width, 8 >> i);
+        EXPECT_EQ(l.format, static_cast<unsigned>(GL_BGRA));
+        EXPECT_EQ(l.components, static_cast<int>(GL_RGBA8));
+    }
+    // A flat field points straight up: byte 0 high, the others at the middle.
+    EXPECT_EQ(Rec().levels[0].bytes[0], 255);
+    EXPECT_EQ(Rec().levels[0].bytes[1], 128);
+    EXPECT_EQ(Rec().levels[0].bytes[2], 128);
+    Rec().levels.clear();
+    w = 6;
+    h = 8;
+    EXPECT_EQ(BuildTextureNormalMap(flat.data(), 2.0f, w, h, 1, 0, false), 0);
+    EXPECT_TRUE(Rec().levels.empty());
+
+    // Through the upload of a bump-mapped texture, with llvmpipe's word
+    // (bump mapping available).
+    GLRender::existingextensions = 0x7B7EC177u;
+    OzmResetCapabilityQueries();
+    auto t = Texture(flat, 9, 9, 1);
+    t->m_nBumpMapKind = 1;
+    GLRender::CreateTexture(t.get(), false, 0);
+    EXPECT_EQ(Rec().levels.size(), 4u);
 }
 
 // Records whose sizes do not describe what they hold are refused whole:
