@@ -66,13 +66,15 @@ void Arrays(bool colour, bool texCoords) {
     GLRender::DisableClientState(kNormalArray);
 }
 
-void Pointers(const unsigned char* base, int stride, int colourOffset, int texOffset) {
+// base is a client address, or 0 for offsets into the bound buffer.
+void Pointers(uintptr_t base, int stride, int colourOffset, int texOffset) {
+    auto at = [base](int offset) { return reinterpret_cast<const void*>(base + static_cast<uintptr_t>(offset)); };
     if (g_OzmGlData.VertexPointer != nullptr)
-        g_OzmGlData.VertexPointer(3, GL_FLOAT, stride, base);
+        g_OzmGlData.VertexPointer(3, GL_FLOAT, stride, at(0));
     if (colourOffset >= 0 && g_OzmGlData.ColorPointer != nullptr)
-        g_OzmGlData.ColorPointer(4, GL_UNSIGNED_BYTE, stride, base + colourOffset);
+        g_OzmGlData.ColorPointer(4, GL_UNSIGNED_BYTE, stride, at(colourOffset));
     if (texOffset >= 0 && g_OzmGlData.TexCoordPointer != nullptr)
-        g_OzmGlData.TexCoordPointer(2, GL_FLOAT, stride, base + texOffset);
+        g_OzmGlData.TexCoordPointer(2, GL_FLOAT, stride, at(texOffset));
 }
 
 void Draw(unsigned mode, int first, int count) {
@@ -107,7 +109,7 @@ void GLRender::RenderObjectsVTCQuadUP(RenderVertexVTC* v, int count) {
     }
     BindArrayBuffer(0);
     Arrays(true, true);
-    Pointers(reinterpret_cast<const unsigned char*>(v), sizeof(RenderVertexVTC), 12, 16);
+    Pointers(reinterpret_cast<uintptr_t>(v), sizeof(RenderVertexVTC), 12, 16);
     Draw(GL_QUADS, 0, count);
     BindArrayBuffer(0);
     DisableClientState(kColorArray);
@@ -128,7 +130,7 @@ void GLRender::RenderObjectsVTQuadUP(RenderVertexVT* v, int count) {
     }
     BindArrayBuffer(0);
     Arrays(false, true);
-    Pointers(reinterpret_cast<const unsigned char*>(v), sizeof(RenderVertexVT), -1, 12);
+    Pointers(reinterpret_cast<uintptr_t>(v), sizeof(RenderVertexVT), -1, 12);
     Draw(GL_QUADS, 0, count);
 }
 
@@ -147,7 +149,7 @@ void GLRender::RenderObjectsVCUP(int type, RenderVertexVC* v, int count) {
     }
     BindArrayBuffer(0);
     Arrays(true, false);
-    Pointers(reinterpret_cast<const unsigned char*>(v), sizeof(RenderVertexVC), 12, -1);
+    Pointers(reinterpret_cast<uintptr_t>(v), sizeof(RenderVertexVC), 12, -1);
     Draw(mode, 0, count);
 }
 
@@ -161,7 +163,7 @@ void GLRender::RenderObjectsVTCQuad(unsigned pool, int count) {
     }
     BindArrayBuffer(static_cast<unsigned>(fetched));
     Arrays(true, true);
-    Pointers(nullptr, sizeof(RenderVertexVTC), 12, 16);
+    Pointers(0, sizeof(RenderVertexVTC), 12, 16);
     Draw(GL_QUADS, 0, count);
     BindArrayBuffer(0);
 }
@@ -227,7 +229,7 @@ void GLRender::RenderSquares(unsigned pool) {
     const uintptr_t fetched = GetPoolManager()->GetPool(pool);
     if (OzmVertexBufferObjectARBAvailable()) {
         BindArrayBuffer(static_cast<unsigned>(fetched));
-        Pointers(nullptr, sizeof(RenderVertexVC), 12, -1);
+        Pointers(0, sizeof(RenderVertexVC), 12, -1);
         Draw(GL_LINE_LOOP, 0, 4);
         return;
     }
