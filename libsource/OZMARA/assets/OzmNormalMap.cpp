@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "GLRender.h"
 #include "OzmImage.h"
+
+OzmNormalMapUploader g_pOzmNormalMapUploader = nullptr;
 
 namespace {
 
@@ -40,7 +41,8 @@ int BuildTextureNormalMap(unsigned char* heights, float scale, int& width, int& 
     if (w == 0 || h == 0)
         return 0;
     width = w;
-    GLRender::ConvertHeightFieldAndLoadNormalMapTexture(heights, w, h, oldWidth, oldHeight, scale, sub, isNormalMap);
+    if (g_pOzmNormalMapUploader != nullptr)
+        g_pOzmNormalMapUploader(heights, w, h, oldWidth, oldHeight, scale, sub, isNormalMap);
     return 1;
 }
 
@@ -68,13 +70,14 @@ unsigned char* convertHeightFieldToNormalMap(unsigned char* heights, int width, 
     return out;
 }
 
-unsigned char* downSampleNormalMap(Normal* map, int width, int height, int newWidth, int newHeight) {
+Normal* downSampleNormalMap(Normal* map, int width, int height, int newWidth, int newHeight) {
     if (map == nullptr || width < 1 || height < 1 || newWidth < 1 || newHeight < 1 || newWidth > width ||
         newHeight > height || ImageByteSize(newWidth, newHeight, 4) == 0) {
         delete[] map;
         return nullptr;
     }
-    unsigned char* out = new unsigned char[static_cast<size_t>(newWidth) * newHeight * 4];
+    Normal* normals = new Normal[static_cast<size_t>(newWidth) * newHeight];
+    unsigned char* out = normals[0].c;
     const bool flat = newWidth == 1 || newHeight == 1 || (newWidth == 2 && newHeight == 2);
     const bool small = newWidth == 4 && newHeight == 4;
     for (int oi = 0; oi < newHeight; ++oi) {
@@ -86,7 +89,7 @@ unsigned char* downSampleNormalMap(Normal* map, int width, int height, int newWi
             const int cols[4] = {j, j, j1, j1};
             float z = 0, y = 0, x = 0;
             for (int k = 0; k < 4; ++k) {
-                const unsigned char* c = map[static_cast<size_t>(rows[k]) * width + cols[k]].b;
+                const unsigned char* c = map[static_cast<size_t>(rows[k]) * width + cols[k]].c;
                 const float weight = c[3] / 255.0f;
                 z += (c[0] / 127.0f - 1.0f) * weight;
                 y += (c[1] / 127.0f - 1.0f) * weight;
@@ -113,5 +116,5 @@ unsigned char* downSampleNormalMap(Normal* map, int width, int height, int newWi
         }
     }
     delete[] map;
-    return out;
+    return normals;
 }

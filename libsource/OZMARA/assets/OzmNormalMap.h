@@ -1,24 +1,30 @@
 #pragma once
-// Normal maps from height fields, for bump-mapped textures the GL back end
-// uploads. Buffers are new[] arrays; the caller deletes what it is given.
+// Normal maps from height maps: the GL back end builds one when it uploads
+// a bump-map texture and bump mapping is available. Game thread only.
 
-// One normal-map texel as stored: byte 0 the up component, then y, x and
-// the weight (alpha).
+// One texel of a normal map: bytes 0 to 3 (byte 0 the up component, byte 3
+// the weight); uploaded as BGRA.
 struct Normal {
-    unsigned char b[4];
+    unsigned char c[4];
 };
 
-// Uploads the height field as a normal map with its chain (through
-// GLRender::ConvertHeightFieldAndLoadNormalMapTexture). A side that is not
-// a power of two is taken only when it is one more than one, and is then
-// reduced to it; width and height are written back. 0 when a side is
-// refused (nothing uploaded), else 1.
+// Accepts a power-of-two size, or one more than a power of two (taken as
+// that power); width and height are written back. 0 when refused, else the
+// uploader converts and uploads and the result is 1.
 int BuildTextureNormalMap(unsigned char* heights, float scale, int& width, int& height, int ignored, int sub,
                           bool isNormalMap);
-// width x height RGBA normals from one-byte heights in rows of stride bytes
-// (rows of them), wrapping at the right and bottom; null for bad sizes.
+// The back end's converter and uploader of a height map; BuildTextureNormalMap
+// calls it with the accepted and the original sizes. Until the back end
+// installs one, nothing is uploaded.
+using OzmNormalMapUploader = void (*)(unsigned char* heights, int width, int height, int oldWidth, int oldHeight,
+                                      float scale, int sub, bool isNormalMap);
+extern OzmNormalMapUploader g_pOzmNormalMapUploader;
+
+// A new width x height RGBA buffer (new[]) from one byte per height sample
+// in rows of stride bytes (rows rows), wrapping at the edges; null for sizes
+// that do not fit.
 unsigned char* convertHeightFieldToNormalMap(unsigned char* heights, int width, int height, int stride, int rows,
                                              float scale);
-// The square map halved to newWidth x newHeight, weighted by alpha; frees
-// map. Null for bad sizes (map is freed all the same).
-unsigned char* downSampleNormalMap(Normal* map, int width, int height, int newWidth, int newHeight);
+// Halves a square map into a new buffer (new[]) of newWidth x newHeight,
+// freeing map (delete[]); null when the sizes do not fit together.
+Normal* downSampleNormalMap(Normal* map, int width, int height, int newWidth, int newHeight);

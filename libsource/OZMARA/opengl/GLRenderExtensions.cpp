@@ -8,6 +8,7 @@
 #include "OzmGLBackEnd.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
+#include "OzmNormalMap.h"
 #include "OzmSwitches.h"
 #include "PVXPrefs.h"
 #include "VertexProgram.h"
@@ -177,6 +178,8 @@ void GLRender::InitExtensions() {
     if (OzmAnisotropicFilterAvailable() && g_OzmGlBackEnd.GetFloatv != nullptr)
         g_OzmGlBackEnd.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest_supported_anisotropy);
     InitAttenuationTexture();
+    // Bump-mapped textures become normal maps through the back end.
+    g_pOzmNormalMapUploader = ConvertHeightFieldAndLoadNormalMapTexture;
     ChoosePixelShading();
     if (usearbvertexprograms)
         enableTranslationTable[OZM_VERTEX_PROGRAM] = GL_VERTEX_PROGRAM_ARB;

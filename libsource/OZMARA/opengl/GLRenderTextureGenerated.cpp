@@ -89,7 +89,7 @@ void GLRender::ConvertHeightFieldAndLoadNormalMapTexture(unsigned char* data, in
     NormalLevel(0, w, h, level);
     for (int index = 1; w > 1 || h > 1; ++index) {
         const int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
-        level = downSampleNormalMap(reinterpret_cast<Normal*>(level), w, h, nw, nh);
+        level = reinterpret_cast<unsigned char*>(downSampleNormalMap(reinterpret_cast<Normal*>(level), w, h, nw, nh));
         if (level == nullptr)
             return;
         w = nw;

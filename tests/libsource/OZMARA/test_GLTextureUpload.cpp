@@ -251,6 +251,12 @@ TEST_F(TextureUploadTest, GeneratedTextures) {
 // to 1 x 1; a side one more than a power of two is cut to it, other sizes
 // upload nothing.
 TEST_F(TextureUploadTest, HeightFieldsBecomeNormalMapChains) {
+    // Detection installs the back end's normal-map uploader.
+    GLExtensionLists lists{nullptr, nullptr, nullptr};
+    GLRender::SetExtensionLists(&lists);
+    OzmInitExtensions();
+    ASSERT_NE(g_pOzmNormalMapUploader, nullptr);
+    Rec().levels.clear();
     std::vector<uint8_t> flat(9 * 9, 100);
     int w = 9, h = 9;
     ASSERT_EQ(BuildTextureNormalMap(flat.data(), 2.0f, w, h, 1, 0, false), 1);
