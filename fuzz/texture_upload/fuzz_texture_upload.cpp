@@ -13,6 +13,7 @@
 #include "OzmGL.h"
 #include "OzmGLData.h"
 #include "OzmGLExt.h"
+#include "OzmNormalMap.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -111,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_OzmGl = OzmGlApi{};
     g_OzmGlData = OzmGlDataApi{};
     InstallReadingTable();
+    // As detection installs it in the running game.
+    g_pOzmNormalMapUploader = GLRender::ConvertHeightFieldAndLoadNormalMapTexture;
     GLRender::existingextensions = data[11] & 0x20 ? 0x7B7EC177u : 0;
     OzmResetCapabilityQueries();
     COzmTextureBasic t("fuzzupload", "fuzzupload");
