@@ -584,7 +584,7 @@ bool InputBinary::CopyIndexPool(MdlNode* node, uint32_t first, uint32_t* count, 
         return true;
     const int bytes = static_cast<int>(padded * 2);
     if (GLRender::RequestPool(GLRender::kPoolIndexData, bytes, GLRender::kPoolModelUsage, 0, pool) == -1)
-        return false;
+        return bytes == 0;
     node->AddToFreeTokenList(*pool);
     unsigned char* to = static_cast<unsigned char*>(GLRender::LockPool(*pool, 0, bytes, GLRender::kLockWrite));
     if (to == nullptr)
@@ -856,8 +856,10 @@ Model* InputBinary::Build(OpenResource* modelStream) {
     model->ResetFreeLists();
     const uint32_t vertexOffset = U32(kModelVertexOffset);
     const int vertexBytes = I32(kModelVertexSize);
+    // No vertex data gets no pool (the invalid handle).
     if (GLRender::RequestPool(GLRender::kPoolVertexData, vertexBytes, GLRender::kPoolModelUsage, 0,
-                              &model->m_nVertexPool) == -1)
+                              &model->m_nVertexPool) == -1 &&
+        vertexBytes > 0)
         return nullptr;
     model->AddToFreeTokenList(model->m_nVertexPool);
     if (vertexBytes > 0) {

@@ -1,15 +1,18 @@
 #pragma once
-// The GL render system: buffer pools through the active pool manager, and
-// the two frame-end steps the application shell calls.
-#include "GLPoolManager.h"
+// The GL render system: buffer pools through the pool manager, texture
+// upload, immediate drawing, and the two frame-end steps the application
+// shell calls.
+#include <cstdint>
+
 #include "GLRenderExtensions.h"
 #include "List.h"
 #include "PVXWinTypes.h"
 #include "Quaternion.h"
+#include "RenderVertex.h"
+#include "RequestPoolManager.h"
 
 class COzmTexture;
-
-class COzmTexture;
+class MdlNodeTriMesh;
 
 class GLRender {
 public:
@@ -81,8 +84,11 @@ public:
     static float m_PerInstanceIllumination[4];
 
     // The pool manager detection made (null before detection and after a
-    // full Shutdown).
-    static GLPoolManager* manRef;
+    // full Shutdown). Each initialiser makes its manager only when there is
+    // none.
+    static RequestPoolManager* manRef;
+    static void InitializeSystemPoolManager();
+    static void InitializeVertexBufferObjectPoolManager();
 
     // Frame-buffer effect switches and parameters.
     static bool m_bSpeedBlurEnabled;
@@ -95,10 +101,13 @@ public:
     static void DisableDreamDistortion();
     static void EnableFury(short level);
     // Debug marker squares by pool handle (the invalid handle is ignored;
-    // removing takes the last occurrence).
+    // removing takes the last occurrence). Each pool holds four
+    // RenderVertexVC corners; the scene draws them once per frame.
     static List<unsigned> cm_listSquaresToRender;
     static void AddSquareToRender(unsigned pool);
     static void RemoveSquareToRender(unsigned pool);
+    static void RenderSquares(unsigned pool);
+    static void RenderDrawableSquares();
     // What the renderer device runs after it made a context current, and
     // at shut-down (full also drops what outlives a mode change).
     static void InitRenderSystem();
@@ -114,29 +123,89 @@ public:
     // Defined by the application shell.
     static void SwapBuffers(HDC dc);
 
-    // A pool of size bytes of type (0 vertex, 1 index) with usage; the id is
-    // written to pool (when given) and returned; -1 when none was made. The
-    // flags are not passed on.
+    // A pool of size bytes of type (0 vertex, 1 index) with usage; the
+    // handle is written to pool (when given) and returned; -1 (the invalid
+    // handle 0xFFFFFFFF) when none was made. The flags are not passed on.
     static int RequestPool(int type, int size, int usage, int flags, int* pool);
     // The pool's bytes (offset and size 0 and 0 for all of it), valid until
-    // UnlockPool; mode 1 writing, 8 reading. Null for an unknown pool.
+    // UnlockPool; mode 1 writing, 8 reading. Null for a dead handle, a
+    // second lock or a range outside the pool.
     static void* LockPool(int pool, int offset, int size, int mode);
     static void UnlockPool(int pool);
+    // Grows a pool keeping its bytes: 1 when done, 0 when refused (a
+    // smaller size, a locked or dead pool).
     static int ResizePool(int pool, int size);
-    // -1 does nothing.
+    // The invalid handle and a second delete do nothing.
     static void DeletePool(int pool);
+    // The manager the operations above use: manRef, or before detection a
+    // system-memory manager of its own.
+    static RequestPoolManager* GetPoolManager();
 
-    // The active pool manager: the one set, else the one detection made,
-    // else the memory manager (null restores it).
-    static GLPoolManager* GetPoolManager();
-    static void SetPoolManager(GLPoolManager* manager);
+    // Client-array pointers into a pool at a byte offset (the last argument
+    // is not used): with buffer objects the pool's buffer is bound to the
+    // array binding and the offset passed; otherwise its address plus the
+    // offset.
+    static void SetVertexBuffer(int stride, int offset, unsigned pool, int n);
+    static void SetNormalBuffer(int stride, int offset, unsigned pool, int n);
+    static void SetTexCoordBuffer(int stride, int offset, unsigned pool, int n);
+    static void SetColorBuffer(int stride, int offset, unsigned pool, int n);
+    // The mesh's interleaved attributes chosen by flags (the mesh record's
+    // layout bits) at byte base of the pool; a and b are not used.
+    static void SetInterleavedBuffer(int a, int flags, unsigned pool, int b, MdlNodeTriMesh* mesh, int base);
+    // Light-map coordinates (set 1) on client unit 0 and set 0 on unit 1;
+    // the decal form keeps the sets in their own units.
+    static void SetLightmapTexCoordToStage0(int a, int b, unsigned pool, int c, MdlNodeTriMesh* mesh, int base);
+    static void SetDecalTexCoordToStage0(int a, int b, unsigned pool, int c, MdlNodeTriMesh* mesh, int base);
+    // count 16-bit indices from index first of the index pool.
+    static void DrawElements(int primitive, int count, int first, unsigned pool);
+    // A 16-byte vertex pool starting with three zero words.
+    static unsigned GetFogArraysInfoRef();
 
     // Texture upload of one tile of the texture's held image to the bound
     // GL texture (sub updates it in place), and the normalisation cube map's
-    // faces (GLRenderTexture.cpp).
+    // faces (GLRenderTexture*.cpp). A record whose sizes do not describe its
+    // image is refused: it is marked invalid (drawn as the null texture) and
+    // nothing is uploaded.
     static void CreateTexture(COzmTexture* texture, bool sub, int tile);
     static void CreateProcessedTexture(COzmTexture* texture, bool sub, int tile);
     static void CreateCubeTexture(COzmTexture* texture, bool sub, int tile);
     static void CreateProcessedCubeTexture(COzmTexture* texture, bool sub, int tile);
     static void MakeNormalizationCubeMap(int size);
+    // A normal map (w x h BGRA) and its chain from a height field of
+    // sourceW x sourceH, or from BGRA normals when isNormalMap is set.
+    static void ConvertHeightFieldAndLoadNormalMapTexture(unsigned char* data, int w, int h, int sourceW,
+                                                          int sourceH, float scale, int update, bool isNormalMap);
+    // The 256 x 256 specular look-up texture, built once.
+    static void MakeLookUpTexture(float power);
+    // Names of the generated attenuation and look-up textures (0 none).
+    static unsigned cm_tidAttenuationTexture;
+    static unsigned lookup;
+
+    // Quads and primitives from client memory or a pool (GLRenderImmediate.cpp).
+    static void RenderObjectsVTCQuadUP(RenderVertexVTC* v, int count);
+    static void RenderObjectsVTQuadUP(RenderVertexVT* v, int count);
+    static void RenderObjectsVCUP(int type, RenderVertexVC* v, int count);
+    static void RenderObjectsVTCQuad(unsigned pool, int count);
+    // Grass quads with their light map on stage 1 (p is not used).
+    static void DrawLightmappedGrass(void* block, int positionStride, void* p, int attributeStride, int first,
+                                     int quads);
+    // An eight-point debug circle of radius x scale, facing the viewer
+    // around centre when facing is set.
+    static void DrawSphereBound(float radius, Vector& centre, const Vector& colour, float scale, bool facing);
+    // A new imposter slot holding a copy of count points and a texture
+    // name; its index.
+    static int SetUpImposters(int count, float* points);
+    struct Imposter {
+        bool inUse = false;
+        unsigned texture = 0;
+        float* points = nullptr;  // owned, 3 floats per point
+        int count = 0;
+    };
+    static Imposter* cm_pImposters;
+    static int cm_nImposterCapacity;
 };
+
+// Uploads w x h texels to GL_TEXTURE_2D as a square mip chain down to 1 x 1
+// (a non-square image is scaled to the larger side first), box-filtered per
+// byte or, with 2 bytes per texel, per 4-bit channel.
+void OzmBuild2DMipMaps(int w, int h, int bytesPerTexel, unsigned char* data, bool update);

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "GLRender.h"
-#include "GLVertexBufferPoolManager.h"
 #include "OzmGLBackEnd.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
+#include "OzmNormalMap.h"
 #include "OzmSwitches.h"
 #include "PVXPrefs.h"
 #include "VertexProgram.h"
@@ -21,7 +21,7 @@ unsigned GLRender::cm_uiCapabilityMask = 0xFFFFFFFFu;
 float GLRender::largest_supported_anisotropy = 16.0f;
 int GLRender::cm_nAnisotropy = 1;
 int GLRender::multmatrix = 1;
-GLPoolManager* GLRender::manRef = nullptr;
+RequestPoolManager* GLRender::manRef = nullptr;
 void (*GLRender::pfuncEnablePixelShaders)(int, COzmTexture*, COzmTexture*, COzmTexture*, COzmTexture*) = nullptr;
 void (*GLRender::pfuncSetPixelShaderAmbientColor)(Vector&, float) = nullptr;
 void (*GLRender::pfuncSetBumpLightColor)(Vector&, float) = nullptr;
@@ -178,14 +178,14 @@ void GLRender::InitExtensions() {
     if (OzmAnisotropicFilterAvailable() && g_OzmGlBackEnd.GetFloatv != nullptr)
         g_OzmGlBackEnd.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest_supported_anisotropy);
     InitAttenuationTexture();
+    // Bump-mapped textures become normal maps through the back end.
+    g_pOzmNormalMapUploader = ConvertHeightFieldAndLoadNormalMapTexture;
     ChoosePixelShading();
     if (usearbvertexprograms)
         enableTranslationTable[OZM_VERTEX_PROGRAM] = GL_VERTEX_PROGRAM_ARB;
-    if (manRef == nullptr) {
-        if (OzmVertexBufferObjectARBAvailable())
-            manRef = new GLVertexBufferPoolManager;
-        else
-            manRef = new GLMemoryPoolManager;
-    }
+    if (OzmVertexBufferObjectARBAvailable())
+        InitializeVertexBufferObjectPoolManager();
+    else
+        InitializeSystemPoolManager();
     manRef->RestorePoolManager();
 }

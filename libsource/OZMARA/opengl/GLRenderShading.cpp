@@ -1,7 +1,6 @@
-// The per-pixel shading entries extension detection chooses between, and
-// the generated attenuation texture. The texture-stage and fragment-program
-// set-ups and the texture upload come with their own code; until then the
-// set-ups prepare nothing and no texture is made.
+// The per-pixel shading entries extension detection chooses between. The
+// texture-stage and fragment-program set-ups come with their own code;
+// until then the set-ups prepare nothing.
 #include "GLRender.h"
 
 void GLRender::EnableCombiners(int, COzmTexture*, COzmTexture*, COzmTexture*, COzmTexture*) {}
@@ -17,5 +16,3 @@ void GLRender::SetFragmentShaderConstant0(Vector&, float) {}
 void GLRender::SetFragmentShaderConstant1(Vector&, float) {}
 
 void GLRender::InitializeATIFragmentShaders() {}
-
-void GLRender::InitAttenuationTexture() {}

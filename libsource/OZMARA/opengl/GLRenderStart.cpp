@@ -118,8 +118,6 @@ void GLRender::Shutdown(int full) {
     m_hDC = nullptr;
     m_hGLRC = nullptr;
     if (full) {
-        if (GetPoolManager() == manRef)
-            SetPoolManager(nullptr);
         delete manRef;
         manRef = nullptr;
     }

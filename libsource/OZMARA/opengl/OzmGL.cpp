@@ -1,12 +1,14 @@
 #include "OzmGL.h"
 
 #include "OzmGLBackEnd.h"
+#include "OzmGLData.h"
 
 OzmGlApi g_OzmGl = {};
 
 void OzmGlLoad(void* (*getProc)(const char* name)) {
     g_OzmGl = OzmGlApi{};
     OzmGlBackEndLoad(getProc);
+    OzmGlDataLoad(getProc);
     if (getProc == nullptr)
         return;
     OzmGlFetch(g_OzmGl.Clear, getProc, "glClear");
@@ -32,4 +34,5 @@ void OzmGlLoad(void* (*getProc)(const char* name)) {
 void OzmGlUnload() {
     g_OzmGl = OzmGlApi{};
     OzmGlBackEndLoad(nullptr);
+    OzmGlDataLoad(nullptr);
 }

@@ -39,8 +39,7 @@ inline void* Serve(char* name, char* extension, int* size) {
 inline void Release(void*, int) {}
 
 inline int LivePools() {
-    GLMemoryPoolManager* pools = dynamic_cast<GLMemoryPoolManager*>(GLRender::GetPoolManager());
-    return pools != nullptr ? pools->GetPoolCount() : -1;
+    return GLRender::GetPoolManager()->GetLivePoolCount();
 }
 
 class BinaryModelTest : public testing::Test {

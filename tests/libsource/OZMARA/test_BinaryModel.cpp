@@ -26,8 +26,7 @@ using modeltest::Served;
 using qeltest::ModelWriter;
 
 std::vector<uint16_t> PoolShorts(int pool) {
-    GLMemoryPoolManager* pools = dynamic_cast<GLMemoryPoolManager*>(GLRender::GetPoolManager());
-    const int bytes = pools->GetPoolSize(pool);
+    const int bytes = static_cast<int>(GLRender::GetPoolManager()->GetPoolSize(static_cast<unsigned>(pool)));
     std::vector<uint16_t> shorts(static_cast<size_t>(bytes) / 2);
     if (bytes > 0) {
         std::memcpy(shorts.data(), GLRender::LockPool(pool, 0, bytes, GLRender::kLockRead), shorts.size() * 2);

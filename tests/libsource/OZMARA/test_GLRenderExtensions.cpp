@@ -9,7 +9,7 @@
 
 #include "BackEndFixture.h"
 #include "GLRenderTables.h"
-#include "GLVertexBufferPoolManager.h"
+#include "RequestPoolManagerVBO.h"
 #include "LlvmpipeExtensions.h"
 #include "OzmGLBackEnd.h"
 #include "OzmGlobals.h"
@@ -76,7 +76,7 @@ TEST_F(BackEndTest, TheLlvmpipeListGivesItsWordAndTheFragmentProgramPath) {
     EXPECT_TRUE(EndsWith(szBumpyShinyVPARB, szBumpyShinyVPARB_ATI));
     EXPECT_TRUE(EndsWith(szBumpyShinySkinVPARB, szBumpyShinyVPARB_ATI));
     EXPECT_EQ(enableTranslationTable[OZM_VERTEX_PROGRAM], static_cast<unsigned>(GL_VERTEX_PROGRAM_ARB));
-    EXPECT_NE(dynamic_cast<GLVertexBufferPoolManager*>(GLRender::manRef), nullptr);
+    EXPECT_NE(dynamic_cast<RequestPoolManagerVBO*>(GLRender::manRef), nullptr);
     EXPECT_EQ(GLRender::GetPoolManager(), GLRender::manRef);
 }
 
@@ -108,7 +108,7 @@ TEST_F(BackEndTest, SingleListsGiveTheirBits) {
     EXPECT_EQ(GLRender::pfuncSetPixelShaderAmbientColor, &GLRender::SetCombinerConstant0);
     EXPECT_TRUE(EndsWith(szBumpyShinyVPARB, szBumpyShinyVPARB_NV));
     ASSERT_NE(GLRender::manRef, nullptr);
-    EXPECT_EQ(dynamic_cast<GLVertexBufferPoolManager*>(GLRender::manRef), nullptr);
+    EXPECT_EQ(dynamic_cast<RequestPoolManagerVBO*>(GLRender::manRef), nullptr);
 }
 
 TEST_F(BackEndTest, UserDefaultsGateAppleArraysAndBufferObjects) {
@@ -120,7 +120,7 @@ TEST_F(BackEndTest, UserDefaultsGateAppleArraysAndBufferObjects) {
               NV_VERTEX_ARRAY_RANGE_BIT | NV_VERTEX_ARRAY_RANGE2_BIT | NV_FENCE_BIT | EXT_SWAP_CONTROL_BIT);
     EXPECT_EQ(OzmVertexBufferObjectARBAvailable(), 0);
     ASSERT_NE(GLRender::manRef, nullptr);
-    EXPECT_EQ(dynamic_cast<GLVertexBufferPoolManager*>(GLRender::manRef), nullptr);
+    EXPECT_EQ(dynamic_cast<RequestPoolManagerVBO*>(GLRender::manRef), nullptr);
 
     ResetBackEnd();
     EXPECT_EQ(Detect(list), GL_ARB_VERTEX_BUFFER_OBJECT_BIT | EXT_SWAP_CONTROL_BIT);
@@ -131,7 +131,7 @@ TEST_F(BackEndTest, UserDefaultsGateAppleArraysAndBufferObjects) {
 
 TEST_F(BackEndTest, DetectingTwiceChangesNothingAndKeepsThePoolManager) {
     const unsigned first = Detect(kLlvmpipeExtensions);
-    GLPoolManager* manager = GLRender::manRef;
+    RequestPoolManager* manager = GLRender::manRef;
     const int pool = GLRender::RequestPool(GLRender::kPoolVertexData, 32, GLRender::kPoolModelUsage, 0, nullptr);
     ASSERT_NE(pool, -1);
     // A second detection on a poorer list adds nothing and removes nothing.

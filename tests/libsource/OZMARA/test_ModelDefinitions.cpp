@@ -21,8 +21,7 @@
 namespace {
 
 int LivePools() {
-    GLMemoryPoolManager* pools = dynamic_cast<GLMemoryPoolManager*>(GLRender::GetPoolManager());
-    return pools != nullptr ? pools->GetPoolCount() : -1;
+    return GLRender::GetPoolManager()->GetLivePoolCount();
 }
 
 struct KindCase {

@@ -5,7 +5,7 @@
 
 #include "../BackEndFixture.h"
 #include "DeviceGlTest.h"
-#include "GLVertexBufferPoolManager.h"
+#include "RequestPoolManagerVBO.h"
 #include "OzmGLBackEnd.h"
 
 namespace {
@@ -27,7 +27,7 @@ protected:
 TEST_F(GLRenderGlTest, DetectsTheLlvmpipeWordAndAnswersItsQueries) {
     ASSERT_NE(Start(), nullptr);
     EXPECT_EQ(GLRender::existingextensions, 0x7B7EC177u);
-    EXPECT_NE(dynamic_cast<GLVertexBufferPoolManager*>(GLRender::manRef), nullptr);
+    EXPECT_NE(dynamic_cast<RequestPoolManagerVBO*>(GLRender::manRef), nullptr);
     EXPECT_EQ(GLRender::m_hGLRC, wglGetCurrentContext());
     EXPECT_EQ(GLRender::m_hDC, wglGetCurrentDC());
     EXPECT_EQ(GLRender::largest_supported_anisotropy, 16.0f);
