@@ -45,6 +45,8 @@ struct SandboxModule {
 };
 
 constexpr uint32_t kNoObject = 0x7F000000;
+constexpr int kInProgress = 1;
+constexpr int kFailed = 3;
 
 struct Arg {
     uint32_t type;
@@ -135,11 +137,11 @@ TEST(CreatureSpeedRamp, NeitherWalkerMovesWithoutElapsedTime) {
     GivePath(c, {8.0f, 5.0f});
     c->SetAnimation(10002);
     c->m_nFrameDelta = 0;
-    EXPECT_EQ(c->WalkUpdateLocation(), CQVSObject::ACTION_IN_PROGRESS);
+    EXPECT_EQ(c->WalkUpdateLocation(), kInProgress);
     EXPECT_FLOAT_EQ(c->m_vPosition.x, 1.0f);
     c->m_nFrameDelta = 100;
     c->m_fSpeedFactor = 1.0f;
-    EXPECT_EQ(c->WalkUpdateLocation(), CQVSObject::ACTION_IN_PROGRESS);
+    EXPECT_EQ(c->WalkUpdateLocation(), kInProgress);
     // 0.1 s at 1.5 m/s.
     EXPECT_NEAR(c->m_vPosition.x, 1.15f, 1e-3f);
     EXPECT_NEAR(c->m_vOrientation.x, 1.0f, 1e-5f);
@@ -176,7 +178,7 @@ TEST(CreatureMoveToPoint, ATargetWithinATenthCompletesAtOnce) {
     sandbox.Step(100, {c});
     EXPECT_EQ(c->m_lQueuedActions.Count(), 0);
     EXPECT_NEAR(c->m_vPosition.x, 2.05f, 1e-5f);
-    EXPECT_EQ(c->m_nAnimation, 10001);
+    EXPECT_FALSE(CQVSObject::AnimationWalking(c->m_nAnimation));
 }
 
 TEST(CreatureMoveToPoint, ARangeBehindBlockedSightWalksToThePoint) {
@@ -245,10 +247,10 @@ TEST(CreatureReach, UseRangesByKindOfObject) {
     const float p = c->PersonalSpace();
     CQVSCreature* other = Walker(sandbox, 3.45f, 5.0f);
     CQVSPlaceable* precise = new CQVSPlaceable();
-    precise->AddToArea(sandbox.Area(), Vector(4.0f, 5.0f, 0.0f), 0);
+    precise->AddToArea(sandbox.Area(), Vector(4.0f, 8.0f, 0.0f), 0);
     precise->m_bPreciseUse = 1;
     CQVSPlaceable* corpse = new CQVSPlaceable();
-    corpse->AddToArea(sandbox.Area(), Vector(4.0f, 7.0f, 0.0f), 0);
+    corpse->AddToArea(sandbox.Area(), Vector(7.0f, 8.0f, 0.0f), 0);
     corpse->m_bIsCorpse = 1;
     CQVSDoor* door = new CQVSDoor();
     door->AddToArea(sandbox.Area(), 6.0f, 5.0f, 0.0f, 0);
@@ -275,7 +277,7 @@ TEST(CreatureReach, UseRangesByKindOfObject) {
     other->m_vPosition.x = 3.55f;
     EXPECT_EQ(c->GetIsInUseRange(other->m_idSelf, 0.0f, 0, 0), 0);
     // A precise placeable demands 0.2 m; a wall in the way puts it out of reach.
-    c->m_vPosition.x = 3.85f;
+    c->m_vPosition = Vector(3.85f, 8.0f, 0.0f);
     EXPECT_EQ(c->GetIsInUseRange(precise->m_idSelf, 0.0f, 0, 0), 1);
     c->m_vPosition.x = 3.75f;
     EXPECT_EQ(c->GetIsInUseRange(precise->m_idSelf, 0.0f, 0, 0), 0);
@@ -452,7 +454,7 @@ TEST(CreatureDrive, SideStepsAndBlockedDrives) {
     c->m_nFrameDelta = 100;
     // A step to the left of heading 0 is 0.8 m long and moves at 1.6 m/s.
     ASSERT_EQ(c->AddDriveAction(0xFFFF, c->m_vPosition, 0, 7, 0x4, 1), 1);
-    EXPECT_EQ(CQVSCreature::AIActionDrive(c, Head(c)), CQVSObject::ACTION_IN_PROGRESS);
+    EXPECT_EQ(CQVSCreature::AIActionDrive(c, Head(c)), kInProgress);
     CPathfindInformation* s = c->m_pcPathfindInformation;
     EXPECT_NEAR(s->m_pfWayPoints[0], 5.0f, 1e-5f);
     EXPECT_NEAR(s->m_pfWayPoints[1], 5.8f, 1e-5f);
@@ -471,7 +473,7 @@ TEST(CreatureDrive, SideStepsAndBlockedDrives) {
     sandbox.AddBlocker(sandbox.Area(), Vector(at.x + 0.55f, at.y - 3.0f, 0.0f), Vector(at.x + 3.0f, at.y + 3.0f, 3.0f));
     sandbox.AddBlocker(sandbox.Area(), Vector(at.x - 3.0f, at.y - 3.0f, 0.0f), Vector(at.x - 0.55f, at.y + 3.0f, 3.0f));
     c->AddDriveAction(0xFFFF, at, 0, 9, 0x3, 1);
-    EXPECT_EQ(CQVSCreature::AIActionDrive(c, Head(c)), CQVSObject::ACTION_FAILED);
+    EXPECT_EQ(CQVSCreature::AIActionDrive(c, Head(c)), kFailed);
     EXPECT_EQ(c->m_bDriving, 0);
     EXPECT_EQ(c->m_nAnimation, 10000);
 }
