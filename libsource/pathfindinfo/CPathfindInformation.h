@@ -161,4 +161,14 @@ public:
     Vector m_vBlockerPosition;
     uint64_t m_oidFoundEnemy;
     float m_fMoveData[4];
+    // The walker's own request state, kept by the creature's movement.
+    int32_t m_bClientPath = 0;
+    int32_t m_nClientPathNumber = 0;
+    int32_t m_nBumpCount = 0;
+    int32_t m_bStopInReach = 0;
+    int32_t m_bMoveAway = 0;
+    int32_t m_bCloseToAttackTarget = 0;
+    int32_t m_nAvoidanceSide = 0;
+    uint32_t m_nForcedDeadlineDay = 0;
+    uint32_t m_nForcedDeadlineTime = 0;
 };

@@ -212,6 +212,8 @@ CQVSCreature::~CQVSCreature() {
     delete m_pJournal;
     delete m_pPartyFollowInfo;
     delete m_pAttackerList;
+    delete m_pInvitationsOffered;
+    delete m_pInvitationsIgnored;
 }
 
 void CQVSCreature::DeleteObject(uint64_t id) {

@@ -22,6 +22,7 @@ class CQVSArea;
 class CQVSCombatRound;
 class CQVSCreaturePartyFollowInfo;
 class CQVSCreatureStats;
+struct CServerFollowSlot;
 class CQVSJournal;
 class CQVSPlayer;
 class CQVVisibilityNode;
@@ -147,9 +148,10 @@ public:
     int16_t GetMaxPsiPoints();
     void HandleAlignmentInfluence();
     void HandleAutoBalancing();
-    // Advances a walk by the time since the last call; an action result
-    // (ACTION_COMPLETE when the walk ended). ACTION_IN_PROGRESS until walking exists.
-    virtual int WalkUpdateLocation_QuickWalk(int flag);
+    // The frame step of a walk a player sees, by the time since the last
+    // step (resetTimer 1 only starts the clock); ACTION_COMPLETE when the
+    // walk ended (CQVSCreatureWalk.cpp).
+    virtual int WalkUpdateLocation_QuickWalk(int resetTimer);
     // Steps of the update that other parts of the creature fill in: the
     // heartbeat and perception passes, the mine check, the end of a combat
     // animation and the damage of a landed hit. Nothing happens yet.
@@ -220,8 +222,8 @@ public:
     virtual void SetCombatMode(uint8_t mode, int flag);
     // The state of the last set-state effect; 0 without one.
     int GetSetState();
-    // A forced move toward the forced action's point; the forced-move rules
-    // fill it in (0: nothing moved).
+    // Places the creature at the forced action's target at once (a jump to
+    // the point or the object); 1 (CQVSCreatureJumps.cpp).
     virtual int ForceMoveToPoint(CQVSForcedAction* forced);
     // Installs the creature's action handlers that live here.
     static void InstallActionControl();
@@ -254,6 +256,134 @@ public:
     void BroadcastCombatStateToParty(CQVSObject* other);
     // Installs the feedback hook of the object base.
     static void InstallFeedback();
+
+    // ---- Reach checks and movement rates (CQVSCreatureReach.cpp) ----
+    // 1 with the use point and range of the object; 0 when it is missing,
+    // no server object or in no area.
+    int GetUseRange(uint64_t objectId, Vector* usePoint, float* range, int skipPreciseTest, int doorShortRange);
+    int GetIsInUseRange(uint64_t objectId, float extraRange, int lineOfSightOption, int doorShortRange);
+    float DesiredAttackRange(uint64_t targetId, int touch);
+    float MaxAttackRange(uint64_t targetId, int useUseRange, int fixedRanged);
+    float MaxCleaveRange(uint64_t targetId, int useUseRange, int fixedRanged);
+    // Thousandths of a metre a second.
+    float GetWalkRate();
+    float GetRunRate();
+    void SetMovementRateFactor(float factor);
+    float GetMovementRateFactor(int withFeat);
+    // Takes the stealth speed limit off and puts it back while it applies.
+    void ComputeModifiedMovementRate();
+    // 1 while a limit-movement-speed effect is on the creature.
+    int GetMovementSpeedLimited();
+    int HasAction(uint32_t actionType);
+    CQVSObjectActionNode* GetAction(uint32_t actionType);
+    // The walker's radius and height from the path-search state (0.5, 1.8 without one).
+    float PersonalSpace() const;
+    float WalkerHeight() const;
+    static int AIActionCheckMoveToObject(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionCheckMoveAwayFromObject(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionCheckInterAreaPathfinding(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionCheckMoveToPoint(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionCheckMoveToObjectRadius(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionCheckMoveToPointRadius(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionCheckMoveAwayFromLocation(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionCheckMoveToFollowRadius(CQVSObject* object, CQVSObjectActionNode* node);
+
+    // ---- Move to point (CQVSCreatureMoveTo.cpp) ----
+    struct MoveRequest {
+        uint16_t m_nGroup = 0xFFFF;
+        Vector m_vTarget;
+        uint64_t m_oidArea = INVALID_OBJECT_ID;
+        uint64_t m_oidTarget = INVALID_OBJECT_ID;
+        int32_t m_nRun = 0;  // or-ed into the flags unmasked
+        float m_fRange = 0.0f;
+        float m_fTimeout = 0.0f;
+        int32_t m_bClientPath = 0;
+        int32_t m_nClientPathNumber = 0;
+        int32_t m_nValue3Bits = 0;
+        int32_t m_nValue2Bits = 0;
+        int32_t m_bMoveAway = 0;
+        int32_t m_bUsePoint = 0;
+        Vector m_vFormationOffset;
+        uint32_t m_nDeadlineDay = 0;
+        uint32_t m_nDeadlineTime = 0;
+        int32_t m_bStopInReach = 0;
+    };
+    int AddMoveToPointAction(const MoveRequest& request);
+    int AddMoveToPointActionToFront(const MoveRequest& request);
+    // Short forms: group, target, area, target object, run, range, timeout.
+    int AddMoveToPointAction(uint16_t group, const Vector& target, uint64_t areaId, uint64_t targetId, int run,
+                             float range, float timeout);
+    int AddMoveToPointActionToFront(uint16_t group, const Vector& target, uint64_t areaId, uint64_t targetId,
+                                    int run, float range, float timeout);
+    void AddPathfindingWaitActionToFront(uint16_t group, float seconds);
+    static int AIActionMoveToPoint(CQVSObject* object, CQVSObjectActionNode* node);
+    void TerminateClientSidePath(int32_t clientPathNumber);
+
+    // ---- Walking along a path (CQVSCreatureWalk.cpp, CQVSCreatureSubAreas.cpp) ----
+    int WalkUpdateLocation();
+    int WalkUpdateLocation_QuickWalk_PsiPushed();
+    int WalkUpdateLocationDistance(float distance, Vector* outPosition, Vector* outDirection,
+                                   CQelArrayList<uint64_t>* outCrossed);
+    int WalkUpdateLocationTestDistance(const Vector& from, const Vector& to, Vector* outHitPoint,
+                                       uint64_t* outHitObject);
+    float ComputeTotalWalkDistance();
+    // The step length for rate (mm/s) over elapsed ms; stores the factor.
+    float ComputeSpeedFactor(float rate, uint32_t elapsedMs);
+    int BumpFriends(CQVSCreature* other, const Vector& to, const Vector& from);
+    int GetIsCreatureBumpable(CQVSCreature* other);
+    int UpdateSubareasOnMoveTo(const Vector& from, const Vector& to, int useGivenCrossed,
+                               CQelArrayList<uint64_t>* crossed, int checkTransitions);
+    int HandleSubAreaStateChanges(CQelArrayList<uint64_t>* nowInside, CQelArrayList<uint64_t>* crossed,
+                                  int checkTransitions, int postEvents);
+    void UpdatePersonalSpace();
+    // The client party slot of the creature, -1 without one.
+    int GetPartySlot();
+    int IsClientPartyLeader();
+    // The server creature of client party slot 0; null without one.
+    static CQVSCreature* GetClientPartyLeader();
+    // The speed of the leader's client creature, metres a second.
+    static float LeaderSpeed();
+
+    // ---- Jumps, facing, forced moves and driving (CQVSCreatureJumps.cpp, CQVSCreatureDrive.cpp) ----
+    static int AIActionJumpToObject(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionJumpToPoint(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionAreaWait(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionRandomWalk(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionChangeFacingObject(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionChangeFacingPoint(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionDrive(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionEncounterCreatureDestroySelf(CQVSObject* object, CQVSObjectActionNode* node);
+    int UpdateSubareasOnJumpPosition(const Vector& point, uint64_t areaId, int postEvents);
+    void CutWaypointPath();
+    void SetLockOrientationToObject(uint64_t objectId, int force);
+    int AddDriveAction(uint16_t group, const Vector& clientPosition, int32_t heading, int32_t clientPathNumber,
+                       int32_t flags, int32_t repeatCount);
+    int DriveUpdateLocation(int running);
+    // The position a drive input claims is accepted only this far beyond
+    // what the creature could have run since the last input.
+    static constexpr float kDriveClaimSlack = 0.5f;
+
+    // ---- Party following and invitations (CQVSCreatureParty*.cpp) ----
+    void SetInParty(int inParty, int update);
+    int LoadFollowInfo(CResGFF* gff, CResStruct* s);
+    int SaveFollowInfo(CResGFF* gff, CResStruct* s);
+    int GetCurrentlyFollowingLeader();
+    static int AIActionPartyFollowLeader(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionFollowOwner(CQVSObject* object, CQVSObjectActionNode* node);
+    int WalkUpdateLocation_QuickWalk_FollowLeader();
+    // The follow step's rate in mm/s and its distance factor (0.9, 1.2, 1.5).
+    float GetFollowLeaderRate(const CServerFollowSlot& slot, float* factor);
+    void SetFormation(uint64_t anchorId, int row, int slot);
+    int ReplyToInvitation(int reply, uint64_t inviterId);
+    int GetIsInInvitationsOffered(uint64_t id);
+    int GetIsInInvitationsIgnored(uint64_t id);
+    void AddToInvitationsOffered(uint64_t id);
+    void AddToInvitationsIgnored(uint64_t id);
+    void RemoveFromInvitationsOffered(uint64_t id);
+    void CleanInvitationLists();
+    int GetNumInvited();
+    // Installs the movement handlers and the area's creature answers.
+    static void InstallMovement();
 
     // ---- Server services ----
     // The running server; null without one.
@@ -433,6 +563,32 @@ public:
     int32_t m_nDoorOpening = 0;
     int32_t m_nMineProgress = 0;
 
+    // Walking.
+    float m_fSpeedFactor = 1.0f;
+    uint32_t m_nQuickWalkDay = 0;
+    uint32_t m_nQuickWalkTime = 0;
+    uint32_t m_nQuickWalkElapsed = 0;
+    float m_fPushTravel = 0.0f;
+    int32_t m_bRunning = 0;
+    int32_t m_bDriving = 0;
+    float m_fDriveSpeedScale = 1.0f;
+    int32_t m_bJumped = 0;
+    int32_t m_nAvoidanceSide = 0;
+    uint8_t m_bIgnoreCrePath = 0;
+    Vector m_vTargetObjectPosition;
+    // Where the last accepted drive input left the creature, and when.
+    uint32_t m_nLastDriveDay = 0;
+    uint32_t m_nLastDriveTime = 0;
+    int32_t m_bDriveClockSet = 0;
+    // Invitations: {id, day, ms} entries, made on first use.
+    struct Invitation {
+        uint64_t m_oid;
+        uint32_t m_nDay;
+        uint32_t m_nTime;
+    };
+    CQelArrayList<Invitation>* m_pInvitationsOffered = nullptr;
+    CQelArrayList<Invitation>* m_pInvitationsIgnored = nullptr;
+
     // The player's server record: the area and position the creature of a
     // saved player list is to enter, and how many players' character sheets
     // show this creature.
@@ -442,6 +598,12 @@ public:
     int32_t m_nNumCharSheetViewers = 0;
 
 private:
+    // A follower re-aims its walk when the leader has moved on; 0 walks on.
+    int RetargetFollower(CServerFollowSlot* follow);
+    static void InstallReachHandlers();
+    static void InstallJumpHandlers();
+    static void InstallPartyHandlers();
+    static void InstallMovementServices();
     void ResetPartyFollowSlot();
     int IsSteeredLeaderInCameraMode5();
     int HasEnemyWithin(float range);

@@ -92,10 +92,6 @@ void CQVSCreature::ResetHeartbeatTimer() {
     WorldTime(m_idSelf, &m_nHeartbeatDay, &m_nHeartbeatTime);
 }
 
-int CQVSCreature::WalkUpdateLocation_QuickWalk(int) {
-    return ACTION_IN_PROGRESS;
-}
-
 void CQVSCreature::SpawnInHeartbeatPerception(int) {}
 
 void CQVSCreature::UpdateMineCheck() {}

@@ -244,10 +244,6 @@ void CQVSCreature::EventHandler(uint32_t kind, uint64_t callerId, void* eventDat
     }
 }
 
-int CQVSCreature::ForceMoveToPoint(CQVSForcedAction*) {
-    return 0;
-}
-
 void CQVSCreature::HandleFeedbackEvent(uint64_t callerId, CQVCCMessageData* data) {
     std::unique_ptr<CQVCCMessageData> owned(data);
     CQVSCreature* caller = CreatureFromId(this, callerId);

@@ -3,6 +3,9 @@
 
 #include "Vector.h"
 
+class CResGFF;
+struct CResStruct;
+
 // The follow record of a party member, saved with the creature as
 // "FollowInfo". Made when the creature joins the party and freed when it
 // leaves; the client party reads it.
@@ -11,6 +14,11 @@ public:
     static const uint64_t kNoObject = 0x7F000000;
 
     CQVSCreaturePartyFollowInfo();
+
+    // The nine fields into or out of the "FollowInfo" struct; each read
+    // keeps the current value when its field is missing. 1.
+    int Save(CResGFF* gff, CResStruct* s);
+    int Load(CResGFF* gff, CResStruct* s);
 
     uint64_t m_oidFollowObject;  // 32 bits saved
     Vector m_vFollowLocation;

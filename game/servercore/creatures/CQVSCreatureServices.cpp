@@ -160,4 +160,5 @@ void CQVSCreature::InstallServices() {
 
     InstallActionControl();
     InstallFeedback();
+    InstallMovement();
 }

@@ -16,6 +16,8 @@ class CQVCObject;
 class CQVReentrantServerStats;
 class CQVSCreature;
 class CQVSObject;
+class CServerFollowTrail;
+struct CServerFollowSlot;
 
 // One slot of the client party as the server sees it.
 struct CServerPartySlot {
@@ -28,6 +30,8 @@ struct CServerPartySlot {
     Vector m_vOrientation{1.0f, 0.0f, 0.0f};
     // The position the client party keeps for the slot.
     Vector m_vPartyPosition{0.0f, 0.0f, 0.0f};
+    // The client creature's current speed in metres a second.
+    float m_fSpeed = 0.0f;
 };
 
 struct CServerQelAppServices {
@@ -60,6 +64,12 @@ struct CServerQelAppServices {
     int (*GetPartySlotCount)() = nullptr;
     // Fills out for slot 0 .. count - 1; 0 when the slot cannot be read.
     int (*GetPartySlot)(int slot, CServerPartySlot* out) = nullptr;
+    // The client party's follow data (CServerPartyFollow.h): a slot's
+    // record and the leader's trail; null (no following).
+    CServerFollowSlot* (*GetFollowSlot)(int slot) = nullptr;
+    CServerFollowTrail* (*GetFollowTrail)() = nullptr;
+    // The party recomputes every slot's follow target point; nothing.
+    void (*RecalculateFollowPoint)() = nullptr;
     // The in-game GUI's second dialog flag (a conversation is being set up); 0.
     int (*GetSecondDialogFlag)() = nullptr;
     // The in-game GUI's controller-pause state (main input device lost); 0.

@@ -169,6 +169,13 @@ CreatureSandbox::CreatureSandbox(const SandboxRules& rules, int rooms) : m_pMess
         return 1;
     };
     g_cServerQelAppServices.GetSecondDialogFlag = [] { return s_pCurrent->m_nSecondDialogFlag; };
+    g_cServerQelAppServices.GetFollowSlot = [](int slot) -> CServerFollowSlot* {
+        if (slot < 0 || slot >= 3 || static_cast<size_t>(slot) >= s_pCurrent->m_lPartySlots.size()) {
+            return nullptr;
+        }
+        return &s_pCurrent->m_aFollowSlots[slot];
+    };
+    g_cServerQelAppServices.GetFollowTrail = []() -> CServerFollowTrail* { return &s_pCurrent->m_cFollowTrail; };
     m_cSavedCalls = CQVSObject::GetServerCalls();
     CQVSObject::ServerCalls calls = m_cSavedCalls;
     calls.GetGlobalDialogState = [] { return s_pCurrent->m_nGlobalDialogState; };

@@ -14,6 +14,7 @@
 
 #include "CQVSArea.h"
 #include "CQVSMessage.h"
+#include "CServerPartyFollow.h"
 #include "CServerQelAppServices.h"
 #include "CVirtualMachine.h"
 #include "ServerWorld.h"
@@ -156,6 +157,9 @@ public:
 
     // Client party slots and GUI dialog state the server reads.
     std::vector<CServerPartySlot> m_lPartySlots;
+    // The client party's follow records (one per party slot) and the trail.
+    CServerFollowSlot m_aFollowSlots[3];
+    CServerFollowTrail m_cFollowTrail;
     int m_nGlobalDialogState = 0;
     int m_nSecondDialogFlag = 0;
 
