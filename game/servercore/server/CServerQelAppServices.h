@@ -60,6 +60,8 @@ struct CServerQelAppServices {
     int (*GetPartySlotCount)() = nullptr;
     // Fills out for slot 0 .. count - 1; 0 when the slot cannot be read.
     int (*GetPartySlot)(int slot, CServerPartySlot* out) = nullptr;
+    // The language the client shows texts in; 0.
+    int (*GetClientLanguage)() = nullptr;
     // The in-game GUI's second dialog flag (a conversation is being set up); 0.
     int (*GetSecondDialogFlag)() = nullptr;
     // The in-game GUI's controller-pause state (main input device lost); 0.
