@@ -8,6 +8,8 @@
 #include "CGameEffect.h"
 #include "CQVRules.h"
 #include "CQVSCreature.h"
+#include "CServerAIMaster.h"
+#include "CServerQelAppInternal.h"
 #include "ItemWorld.h"
 
 namespace {
