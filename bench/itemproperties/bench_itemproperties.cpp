@@ -9,7 +9,7 @@
 #include "CGameEffect.h"
 #include "CQVSCreature.h"
 #include "ItemWorld.h"
-#include "PairTimer.h"
+#include "../PairTimer.h"
 
 namespace {
 
