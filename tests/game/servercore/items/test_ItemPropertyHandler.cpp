@@ -164,10 +164,12 @@ TEST_F(ItemPropertyHandler, UnequipRemovesWhatEachHandlerBuilt) {
 }
 
 TEST_F(ItemPropertyHandler, AWrongSlotRemovesNothingButTheCreatorRemovalCleansUp) {
-    CQVSItem* item = Weapon(itemtest::kSword, {ItemWorld::Property(38, 0, 2)});
+    // A staff's attack bonus and its off-hand copy sit side by side; the
+    // creator removal takes both.
+    CQVSItem* item = Weapon(itemtest::kStaff, {ItemWorld::Property(38, 0, 2)});
     item->ApplyItemProperties(wearer, 16, 0);
     world.sandbox->Internal()->m_pServerAIMaster->OnItemPropertyRemoved(item, item->GetPassiveProperty(0), wearer, 2);
-    EXPECT_EQ(Effects(item).size(), 1u);
+    EXPECT_EQ(Effects(item).size(), 2u);
     item->RemoveItemProperties(wearer, 2);
     EXPECT_TRUE(Effects(item).empty());
 }
