@@ -183,7 +183,7 @@ CQVSCreature::~CQVSCreature() {
         RemoveFromArea(0);
     }
     for (int i = m_pcItemRepository->GetItemCount() - 1; i >= 0; --i) {
-        DeleteObject(m_pcItemRepository->ItemListGetItem(i));
+        DeleteObject(m_pcItemRepository->ItemListGetItemObjectID(i));
     }
     for (int i = 0; i < CQVInventory::kNumSlots; ++i) {
         DeleteObject(m_pInventory->GetItemInSlot(1u << i));

@@ -8,6 +8,7 @@
 
 class CGameEffect;
 class CItemRepository;
+class CQVSItem;
 class CQVCCMessageData;
 class CQVSCombatAttackData;
 class CQVSForcedAction;
@@ -105,6 +106,25 @@ public:
     // Gives gold to the target, or with no target drops it at the position
     // (CQVSCreatureGold.cpp).
     virtual void TransferGold(uint64_t targetId, const Vector& position, uint32_t amount);
+    // Counters that credits, chemicals, components and cards become when the
+    // creature takes them (CQVSCreatureCounters.cpp); each count is capped
+    // at 999999999.
+    void AddGold(int32_t amount, int feedback);
+    void AddChemical(int32_t amount, int feedback);
+    void AddComponent(int32_t amount, int feedback);
+    // The card collection comes with the card game; the card is not kept.
+    void AddDorvinCard(CQVSItem* card);
+    // 1 raises the silent-move counter by one, 0 lowers it by one.
+    void SetSilentMove(int on);
+    // Puts the item into the equipment slot (taking it out of another slot
+    // first), its properties applied unless the slot is 0x40000 or 0x80000
+    // or applyProperties is 0 (CQVSCreatureEquip.cpp).
+    void EquipItem(uint32_t slotBit, CQVSItem* item, int applyProperties, int loading, int flag);
+    // Removes the item's properties with the slot it occupies and empties the
+    // slot; nothing for an item not equipped.
+    void UnequipItem(CQVSItem* item);
+    // The slot bit holding the item; 0 for none.
+    uint32_t GetSlotFromItem(const CQVSItem* item) const;
     int GetUseMonkAbilities() { return 0; }
     void SetAttemptedAttackTarget(uint64_t id) { m_oidAttemptedAttackTarget = id; }
     void UpdateAppearanceDependantInfo(int resetMovementRate);
@@ -514,6 +534,8 @@ public:
     // Items.
     int32_t m_nComponents;
     int32_t m_nChemicals;
+    int32_t m_nGold = 0;
+    int32_t m_nSilentMove = 0;
     int32_t m_nLastInstantEquipSlot;
     uint64_t m_oidLastInstantEquipItem;
     float m_fGlowBladeThrowRate;

@@ -651,7 +651,7 @@ int CQVSCreature::ToggleMode(uint8_t mode) {
 
 uint64_t CQVSCreature::FindKey(const CQelString& tag) {
     for (int i = 0; m_pcItemRepository != nullptr && i < m_pcItemRepository->GetItemCount(); ++i) {
-        CQVSObject* item = LookUpServerObject(m_pcItemRepository->ItemListGetItem(i));
+        CQVSObject* item = LookUpServerObject(m_pcItemRepository->ItemListGetItemObjectID(i));
         if (item != nullptr && CompareTags(item->m_sTag, tag)) {
             return item->m_idSelf;
         }

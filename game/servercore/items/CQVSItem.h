@@ -3,28 +3,46 @@
 #include <vector>
 
 #include "CQVItem.h"
+#include "CQVItemProperty.h"
 #include "CQVSObject.h"
 #include "CQelLocString.h"
+#include "CResRef.h"
 
+class C2DA;
 class CItemRepository;
+class CQVCItem;
+class CQVSArea;
+class CQVSCreature;
 
-// One active property of an item as the client is told of it.
-struct CQVSItemActiveProperty {
-    uint16_t m_nPropertyName = 0;
-    uint16_t m_nSubType = 0;
-    uint16_t m_nCostValue = 0;
-    uint8_t m_nParam1Value = 0;
-};
-
-// The server item (object type 6): a base item with its looks, names,
-// stack, charges, properties and owner. What the object-update stream reads
-// of it; pricing, loading, areas and equipping come with the item rules, and
-// until then an item costs nothing.
+// The server item (object type 6): a weapon, armour piece, usable item,
+// upgrade, key, container or a stack of like items, with its looks, names,
+// charges, properties and its one possessor (a creature, a container item,
+// a placeable, a store or nobody). A container owns the list of its
+// contents (not the items listed). Equipping hands the passive properties in
+// force to the item-property handler. Game thread only.
 class CQVSItem : public CQVItem, public CQVSObject {
 public:
     static const uint8_t kObjectType = 6;
+    static const int32_t kDefaultBaseItem = 30;
+    // The item flags.
+    static const uint32_t kFlagIdentified = 0x1;
+    static const uint32_t kFlagWindowOpen = 0x2;
+    static const uint32_t kFlagInfinite = 0x4;
+    static const uint32_t kFlagDropable = 0x8;
+    static const uint32_t kFlagPickpocketable = 0x10;
     static const uint32_t kFlagStolen = 0x20;
+    static const uint32_t kFlagNonEquippable = 0x40;
+    static const uint32_t kFlagNewItem = 0x80;
+    static const uint32_t kFlagDeleting = 0x100;
+    // The script events a change of possessor posts.
+    static const uint16_t kEventAcquireItem = 19;
+    static const uint16_t kEventLoseItem = 20;
+    static const uint16_t kEventInventoryDisturbed = 27;
+    // The item-received and item-lost feedback of the creature's player.
+    static const int kFeedbackItemReceived = 50;
+    static const int kFeedbackItemLost = 51;
 
+    // The invalid id asks the object table for a fresh one.
     explicit CQVSItem(uint64_t id = INVALID_OBJECT_ID);
     ~CQVSItem() override;
 
@@ -32,28 +50,106 @@ public:
     void AIUpdate() override {}
     void EventHandler(uint32_t eventType, uint64_t callerId, void* eventData, uint32_t day,
                       uint32_t time) override;
+    CQelLocString GetFirstName() override { return m_lsLocalizedName; }
 
-    // The price of the stack; 0 until the item rules set prices.
+    // Frees the contents list; a container gets a new empty unsorted one.
+    void InitRepository(uint64_t parentId);
+    CItemRepository* GetItemRepository() const { return m_pItemRepository; }
+    void SetIdentified(int on) { SetFlag(kFlagIdentified, on & 1); }
+    int GetFlag(uint32_t flag) const { return (m_nFlags & flag) != 0; }
+    void SetFlag(uint32_t flag, int on) { m_nFlags = on ? (m_nFlags | flag) : (m_nFlags & ~flag); }
+    int GetStolen() const { return GetFlag(kFlagStolen); }
+
+    // Changes the holder, posting the acquire, lose and disturbed script
+    // events (events 1) and the received and lost feedback (feedback 1). A
+    // valid previous id stands in for the current possessor.
+    void SetPossessor(uint64_t newPossessor, int events, int feedback, uint64_t previous);
+    uint64_t GetPossessor() const { return m_oidPossessor; }
+    void AddToArea(CQVSArea* area, float x, float y, float z, int flag);
+    void RemoveFromArea();
+
+    // 1 when the two items may share one stack.
+    int CompareItem(CQVSItem* other);
+    // Moves as much of other's stack into this one as the base item's stack
+    // limit allows; 1 when all of it fitted (the caller then discards other).
+    int MergeItem(CQVSItem* other);
+    // A new item (fresh id) carrying count of this stack, or null for a count
+    // outside 1 to stack size - 1. The new item is listed nowhere.
+    CQVSItem* SplitItem(int count);
+    // Copies from's data, its possessor included, into this item; the copy
+    // is not entered into the possessor's list, so the caller must place it.
+    // 0 for null or a container that holds items.
+    int CopyItem(CQVSItem* from);
+
+    // The price of the stack: 0 for a plot item, at least 1 otherwise.
     virtual uint32_t GetCost();
-    int GetStolen() const { return (m_nFlags & kFlagStolen) != 0; }
-    int GetActivePropertiesCount() const { return static_cast<int>(m_lActiveProperties.size()); }
-    const CQVSItemActiveProperty* GetActiveProperty(int i) const;
-    int GetPassivePropertiesCount() const { return static_cast<int>(m_lPassiveProperties.size()); }
+    // Tenths of pounds, the contents of a container included.
+    int GetWeight();
+    uint8_t GetMinEquipLevel();
+    int ComputeArmorClass();
+    // The base item's damage flags; 1 without a base item or for 0.
+    int GetDamageFlags();
+    CResRef GetIcon();
+    int IsGlowblade() const { return m_nBaseItem >= 8 && m_nBaseItem <= 10; }
+    uint8_t GetUpgradableType(C2DA* table);
+    CQVCItem* GetClientItem();
+    void PowerItem(int on, int, int);
 
-    uint8_t m_nModelVariation = 0;
-    uint8_t m_nBodyVariation = 0;
-    uint8_t m_nTextureVariation = 0;
-    CQelLocString m_lsLocalizedName;
-    CQelLocString m_lsDescIdentified;
-    CQelLocString m_lsDescription;
-    uint32_t m_nStackSize = 1;
-    uint8_t m_nCharges = 0;
-    uint32_t m_nFlags = 0;
-    uint64_t m_oidPossessor = INVALID_OBJECT_ID;
-    std::vector<CQVSItemActiveProperty> m_lActiveProperties;
-    std::vector<uint16_t> m_lPassiveProperties;
+    // Property lists. Setting a count replaces the list by that many fresh
+    // records, which the caller fills.
+    void SetNumActiveProperties(int count);
+    void SetNumPassiveProperties(int count);
+    int GetActivePropertiesCount() const { return static_cast<int>(m_lActiveProperties.size()); }
+    int GetPassivePropertiesCount() const { return static_cast<int>(m_lPassiveProperties.size()); }
+    // Null outside the list.
+    CQVItemProperty* GetActiveProperty(int i);
+    CQVItemProperty* GetPassiveProperty(int i);
+    // 1 when the property's upgrade type puts it in force on this item.
+    int IsPropertyInForce(const CQVItemProperty& property) const;
+    // The first property in force of that type (and of that subtype unless
+    // subtype is 0), active list first; 0 leaves out alone.
+    int GetPropertyByType(CQVItemProperty** out, uint16_t type, uint16_t subtype);
+    int GetPropertyByTypeExists(uint16_t type, uint16_t subtype);
+    // Hands each passive property in force to the item-property handler.
+    void ApplyItemProperties(CQVSCreature* wearer, uint32_t slotBit, int loading);
+    // Runs the remove handlers, then takes every effect the item created off
+    // the wearer.
+    void RemoveItemProperties(CQVSCreature* wearer, uint32_t slotBit);
+    // Appends copies of the upgrade's passive properties marked with slot + 1.
+    void AddUpgrade(CQVSItem* upgrade, uint32_t slot);
+    // Drops the passive properties marked with slot + 1.
+    void RemoveUpgrade(CQVSItem* upgrade, uint32_t slot);
+
+    // Not saved: what the player was last told of the active properties.
     uint8_t m_nUsedActiveProperties = 0;
     uint8_t m_nUsesLeft[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int16_t m_nKindValue = 0;
+    int32_t m_nArmorClass = 0;
+    std::vector<CQVItemProperty> m_lActiveProperties;
+    std::vector<CQVItemProperty> m_lPassiveProperties;
+    int32_t m_nCharges = 50;
+    int32_t m_nMaxCharges = 0;
+    uint32_t m_nAddCost = 0;
+    uint8_t m_nModelVariation = 1;
+    uint8_t m_nBodyVariation = 0;
+    uint8_t m_nTextureVariation = 0;
+    uint64_t m_oidPossessor = INVALID_OBJECT_ID;
     CItemRepository* m_pItemRepository = nullptr;  // owned, containers only
+    CQelLocString m_lsDescIdentified;
+    CQelLocString m_lsDescription;
+    CQelLocString m_lsLocalizedName;
+    uint32_t m_nFlags = kFlagDropable | kFlagPickpocketable;
+    uint32_t m_nStackSize = 1;
+    // Tenths of pounds per item, from the base item when read.
+    int32_t m_nWeight = 0;
+    uint32_t m_nUpgrades = 0;
+    // Set by the item-property handler; not saved.
+    int32_t m_bDoorCutting = 0;
+    int32_t m_bDoorBlading = 0;
+    int32_t m_bRapidShot = 0;
+    int32_t m_bSniper = 0;
+    int32_t m_nMaxDexBonusAdjustment = 0;
+    int32_t m_nUpgradeLevel = 0;
+    int32_t m_nUpgradeSlots[6] = {0, 0, 0, 0, 0, 0};
+    // The kind value the client shows for upgradable items.
+    int16_t m_nKindValue = 0;
 };

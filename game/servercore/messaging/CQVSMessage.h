@@ -248,4 +248,7 @@ public:
     virtual int SendServerToPlayerInventory_EquipCancel(uint32_t playerId, uint64_t itemId, uint32_t slot);
     virtual int SendServerToPlayerInventory_DropCancel(uint32_t playerId, uint64_t itemId);
     virtual int SendServerToPlayerInventory_UnequipCancel(uint32_t playerId, uint64_t itemId);
+    // Tells the player that an item is gone (merged into another stack);
+    // comes with the inventory family of frames, nothing is sent yet (0).
+    virtual int SendServerPlayerItemUpdate_DestroyItem(CQVSPlayer* player, uint64_t itemId);
 };

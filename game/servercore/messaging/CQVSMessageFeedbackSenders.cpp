@@ -83,6 +83,10 @@ int CQVSMessage::SendServerToPlayerInventory_PickupCancel(uint32_t, uint64_t) {
     return 0;
 }
 
+int CQVSMessage::SendServerPlayerItemUpdate_DestroyItem(CQVSPlayer*, uint64_t) {
+    return 0;
+}
+
 int CQVSMessage::SendServerToPlayerInventory_EquipCancel(uint32_t, uint64_t, uint32_t) {
     return 0;
 }

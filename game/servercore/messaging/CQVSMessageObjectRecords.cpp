@@ -591,7 +591,7 @@ void CQVSMessage::AddActiveItemPropertiesToMessage(CQVSItem* item, CQVSCreature*
     const int count = item->GetActivePropertiesCount() > kMaxByteCount ? kMaxByteCount : item->GetActivePropertiesCount();
     WriteBYTE(static_cast<uint8_t>(count));
     for (int i = 0; i < count; ++i) {
-        const CQVSItemActiveProperty* property = item->GetActiveProperty(i);
+        const CQVItemProperty* property = item->GetActiveProperty(i);
         WriteWORD(property->m_nPropertyName);
         WriteWORD(property->m_nSubType);
         WriteWORD(property->m_nCostValue);

@@ -182,9 +182,16 @@ void CQVSObject::RemoveEffectByType(int32_t powerId, uint16_t type, int32_t firs
 }
 
 void CQVSObject::RemoveEffectByCreator(uint64_t creatorId) {
-    for (int i = 0; i < m_appliedEffects.m_nCount; ++i) {
+    // A removal moves the later effects up one place; an effect kept by its
+    // handler stays where it is.
+    int i = 0;
+    while (i < m_appliedEffects.m_nCount) {
+        const int before = m_appliedEffects.m_nCount;
         if (m_appliedEffects[i]->m_oidCreator == creatorId) {
             RemoveEffect(m_appliedEffects[i]);
+        }
+        if (m_appliedEffects.m_nCount == before) {
+            ++i;
         }
     }
 }

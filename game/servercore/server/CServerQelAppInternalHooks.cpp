@@ -29,6 +29,7 @@
 #include "CTwoDimArrays.h"
 #include "CVirtualMachine.h"
 #include "CVirtualMachineScript.h"
+#include "ItemCalls.h"
 
 // The calls below reach the one live server through s_pInternal, so that they
 // stay safe to make while no server runs (they then answer as absent).
@@ -368,4 +369,5 @@ void CServerQelAppInternal::InstallServerHooks() {
     ScriptEventCalls::Install();
     CQVSPlayer::InstallCalls();
     StoryCalls::Install();
+    ItemCalls::Install();
 }

@@ -70,6 +70,8 @@ struct CServerQelAppServices {
     CServerFollowTrail* (*GetFollowTrail)() = nullptr;
     // The party recomputes every slot's follow target point; nothing.
     void (*RecalculateFollowPoint)() = nullptr;
+    // The language the client shows texts in; 0.
+    int (*GetClientLanguage)() = nullptr;
     // The in-game GUI's second dialog flag (a conversation is being set up); 0.
     int (*GetSecondDialogFlag)() = nullptr;
     // The in-game GUI's controller-pause state (main input device lost); 0.

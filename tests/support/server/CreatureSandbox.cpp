@@ -300,6 +300,7 @@ std::vector<SandboxEvent> CreatureSandbox::TakeEvents() {
             event.scriptEventType = script->m_nType;
             event.integer0 = script->GetInteger(0);
             event.object0 = script->GetObjectID(0);
+            event.object1 = script->GetObjectID(1);
         }
         events.push_back(event);
         CServerAIMaster::DeleteEventData(kind, data);

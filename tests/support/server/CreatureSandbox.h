@@ -117,6 +117,7 @@ struct SandboxEvent {
     uint16_t scriptEventType;  // 0xFFFF unless a script event
     int32_t integer0;
     uint64_t object0;
+    uint64_t object1 = 0x7F000000;
 };
 
 class CreatureSandbox {

@@ -17,6 +17,7 @@
 #include "CQVSCreatureStats.h"
 #include "CQVSEncounter.h"
 #include "CQVSForcedAction.h"
+#include "CQVSItem.h"
 #include "CQVSObjectActionNode.h"
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
@@ -463,9 +464,9 @@ TEST_F(CreatureEventsTest, DisguiseAmbientStateAndModes) {
 
 TEST_F(CreatureEventsTest, KeysCompareIgnoringCaseForDoorsAndPlaceables) {
     CQVSCreature* c = sandbox->NewCreature(sandbox->Area());
-    CQVSPlaceable* key = new CQVSPlaceable();  // any server object carries a tag
+    CQVSItem* key = new CQVSItem();
     key->m_sTag = CQelString("Vault_Key");
-    c->m_pcItemRepository->AddItem(key->m_idSelf);
+    c->m_pcItemRepository->InsertItem(key, 0);
     CQVSPlaceable* chest = new CQVSPlaceable();
     chest->m_bLocked = 1;
     chest->m_sKeyName = CQelString("VAULT_KEY");
@@ -475,7 +476,7 @@ TEST_F(CreatureEventsTest, KeysCompareIgnoringCaseForDoorsAndPlaceables) {
     chest->m_sKeyName = CQelString("other");
     EXPECT_EQ(c->EvaluateLock(chest, 1), 0);
     EXPECT_EQ(c->EvaluateLock(c, 1), 0) << "only doors and placeables";
-    c->m_pcItemRepository->RemoveItem(key->m_idSelf);
+    c->m_pcItemRepository->RemoveItem(key);
     delete chest;
     delete key;
 }

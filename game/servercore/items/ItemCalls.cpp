@@ -1,0 +1,88 @@
+#include "ItemCalls.h"
+
+#include "CQVBaseItem.h"
+#include "CQVSItem.h"
+#include "CQVSObjectActionHandlers.h"
+#include "CQVSObjectCastServices.h"
+#include "CQVSPlaceable.h"
+#include "CServerQelAppInternal.h"
+
+namespace {
+
+CQVSItem* Item(uint64_t id) {
+    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+    return server != nullptr && id != CGameObject::INVALID_OBJECT_ID ? server->GetItemByGameObjectID(id) : nullptr;
+}
+
+uint64_t Possessor(uint64_t id) {
+    CQVSItem* item = Item(id);
+    return item != nullptr ? item->GetPossessor() : CGameObject::INVALID_OBJECT_ID;
+}
+
+// The base item's "ItemType"; -1 without the item or its base item.
+int32_t ItemType(uint64_t id) {
+    CQVSItem* item = Item(id);
+    CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
+    return base != nullptr ? base->m_nItemType : -1;
+}
+
+void InstallPlaceableCalls() {
+    CQVSPlaceable::Calls calls = CQVSPlaceable::GetCalls();
+    calls.SetItemPossessor = [](uint64_t id, uint64_t possessor) {
+        if (CQVSItem* item = Item(id)) {
+            item->SetPossessor(possessor, 1, 1, CGameObject::INVALID_OBJECT_ID);
+        }
+    };
+    calls.GetItemPossessor = Possessor;
+    calls.GetItemType = ItemType;
+    calls.GetItemDroppable = [](uint64_t id) {
+        CQVSItem* item = Item(id);
+        return item != nullptr ? item->GetFlag(CQVSItem::kFlagDropable) : 0;
+    };
+    CQVSPlaceable::SetCalls(calls);
+}
+
+void InstallActionCalls() {
+    CQVSObjectActionHandlers::Calls calls = CQVSObjectActionHandlers::GetCalls();
+    calls.GetStackSize = [](uint64_t id) {
+        CQVSItem* item = Item(id);
+        return item != nullptr ? static_cast<int>(item->m_nStackSize) : 0;
+    };
+    calls.GetBaseItemType = [](uint64_t id) { return static_cast<int>(ItemType(id)); };
+    calls.GetPossessor = Possessor;
+    calls.SplitItem = [](uint64_t id, int count) {
+        CQVSItem* item = Item(id);
+        CQVSItem* split = item != nullptr ? item->SplitItem(count) : nullptr;
+        return split != nullptr ? split->m_idSelf : id;
+    };
+    calls.IsPoweredItem = [](uint64_t id) {
+        CQVSItem* item = Item(id);
+        CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
+        return base != nullptr && base->m_nPoweredItem != 0 ? 1 : 0;
+    };
+    calls.PowerItem = [](uint64_t id) {
+        if (CQVSItem* item = Item(id)) {
+            item->PowerItem(1, 0, 0);
+        }
+    };
+    CQVSObjectActionHandlers::SetCalls(calls);
+}
+
+}  // namespace
+
+namespace ItemCalls {
+
+void Install() {
+    InstallPlaceableCalls();
+    InstallActionCalls();
+    g_cQVSObjectCastServices.GetItemBaseItem = [](uint64_t id, int32_t* baseItem) {
+        CQVSItem* item = Item(id);
+        if (item == nullptr) {
+            return 0;
+        }
+        *baseItem = item->m_nBaseItem;
+        return 1;
+    };
+}
+
+}  // namespace ItemCalls
