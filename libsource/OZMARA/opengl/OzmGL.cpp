@@ -1,5 +1,6 @@
 #include "OzmGL.h"
 
+#include "OzmGLAssets.h"
 #include "OzmGLBackEnd.h"
 
 OzmGlApi g_OzmGl = {};
@@ -7,6 +8,7 @@ OzmGlApi g_OzmGl = {};
 void OzmGlLoad(void* (*getProc)(const char* name)) {
     g_OzmGl = OzmGlApi{};
     OzmGlBackEndLoad(getProc);
+    OzmGlAssetsLoad(getProc);
     if (getProc == nullptr)
         return;
     OzmGlFetch(g_OzmGl.Clear, getProc, "glClear");
@@ -32,4 +34,5 @@ void OzmGlLoad(void* (*getProc)(const char* name)) {
 void OzmGlUnload() {
     g_OzmGl = OzmGlApi{};
     OzmGlBackEndLoad(nullptr);
+    OzmGlAssetsLoad(nullptr);
 }
