@@ -1,6 +1,7 @@
 #include "OzmTextureMemory.h"
 
 #include <cstring>
+#include <queue>
 
 #include "COzmInternal.h"
 #include "COzmTextureBasic.h"
@@ -119,26 +120,26 @@ void OzmTextureCalculateNewTexMem(List<COzmTextureBasic*>& list, TEXTUREMEMORYST
 
 namespace {
 
-// The texture that shrinks next: the largest that can, then the one with
-// the larger remaining range, then the earlier one.
-COzmTextureBasic* LargestShrinkable(List<COzmTextureBasic*>& list) {
-    COzmTextureBasic* best = nullptr;
-    uint32_t bestSize = 0;
-    int bestRange = 0;
-    for (int i = 0; i < list.count; ++i) {
-        COzmTextureBasic* t = list[i];
-        if (!t->CanDownSampleFurther())
-            continue;
-        TEXTUREMEMORYSTATS s;
-        t->GetMemoryUsage(&s);
-        const int range = t->m_nDownSampleMax - t->m_nDownSampleLevel;
-        if (best == nullptr || s.total > bestSize || (s.total == bestSize && range > bestRange)) {
-            best = t;
-            bestSize = s.total;
-            bestRange = range;
-        }
+// A texture that can still shrink, ordered as the budget check picks them:
+// the largest, then the one with the larger remaining range, then the
+// earlier one in the list.
+struct Candidate {
+    uint32_t size;
+    int range;
+    int index;
+    bool operator<(const Candidate& other) const {
+        if (size != other.size)
+            return size < other.size;
+        if (range != other.range)
+            return range < other.range;
+        return index > other.index;
     }
-    return best;
+};
+
+Candidate CandidateOf(COzmTextureBasic* t, int index) {
+    TEXTUREMEMORYSTATS s;
+    t->GetMemoryUsage(&s);
+    return Candidate{s.total, t->m_nDownSampleMax - t->m_nDownSampleLevel, index};
 }
 
 }  // namespace
@@ -155,10 +156,16 @@ void OzmTextureMemCheck(List<COzmTextureBasic*>& list, int budget, TEXTUREMEMORY
     if (currentoverflow <= maxtimeformemoryoverflow && used <= budget)
         return;
     currentoverflow = 0.0f;
-    while (static_cast<float>(used) > threshold) {
-        COzmTextureBasic* t = LargestShrinkable(list);
-        if (t == nullptr)
-            return;
+    // Only the texture just shrunk changes its place, so a heap picks the
+    // same textures as a scan of the whole list each time.
+    std::priority_queue<Candidate> heap;
+    for (int i = 0; i < list.count; ++i)
+        if (list[i]->CanDownSampleFurther())
+            heap.push(CandidateOf(list[i], i));
+    while (static_cast<float>(used) > threshold && !heap.empty()) {
+        const int index = heap.top().index;
+        heap.pop();
+        COzmTextureBasic* t = list[index];
         TEXTUREMEMORYSTATS before, after;
         t->GetMemoryUsage(&before);
         const bool counted = !t->m_bTemporary;
@@ -170,6 +177,8 @@ void OzmTextureMemCheck(List<COzmTextureBasic*>& list, int budget, TEXTUREMEMORY
             AddStats(*stats, after);
             used += static_cast<int64_t>(after.total) - static_cast<int64_t>(before.total);
         }
+        if (t->CanDownSampleFurther())
+            heap.push(CandidateOf(t, index));
     }
 }
 
