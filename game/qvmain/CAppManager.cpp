@@ -4,6 +4,7 @@
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CObjectTableManager.h"
+#include "COzmaraInterface.h"
 #include "CQVCAreaServices.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVSCreatureClientCalls.h"
@@ -16,6 +17,7 @@
 #include "CWorkshop.h"
 #include "OzmSnapshot.h"
 #include "PVXClock.h"
+#include "WalkMeshModelText.h"
 #include "WinMain.h"
 
 CAppManager* g_pAppManager = nullptr;
@@ -53,6 +55,8 @@ void InstallServerHooks(CAppManager* manager) {
     g_cCreatureClientCalls.PlayRumblePattern = [](int pattern) { s_pHookedManager->m_pClient->PlayRumblePattern(pattern); };
     // The sound engine asks the running server's current area.
     g_pfnQelGetObstructionFactor = GetObstructionFactor;
+    // Rooms without a binary walkmesh read it from their model's text.
+    g_pWalkMeshModelTextSource = COzmaraInterface::ReadModelText;
 }
 
 void RemoveServerHooks(CAppManager* manager) {
@@ -72,6 +76,7 @@ void RemoveServerHooks(CAppManager* manager) {
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
     g_cCreatureClientCalls = CQVSCreatureClientCalls();
     g_pfnQelGetObstructionFactor = nullptr;
+    g_pWalkMeshModelTextSource = nullptr;
 }
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "COzmInternal.h"
+#include "COzmaraModels.h"
+#include "CQelResMan.h"
 #include "COzmTexture.h"
 #include "OzmGlobals.h"
 #include "WinWindows.h"
@@ -38,12 +40,40 @@ unsigned Distance(unsigned a, unsigned b) {
 }  // namespace
 
 COzmaraInterface::COzmaraInterface() {
+    InstallCallbacks();
     OzmTextureSetMem(kInitialTextureMemory);
 }
 
 COzmaraInterface::~COzmaraInterface() {
+    while (!m_lstRequestedModel.empty()) {
+        COzmaraModel* holder = m_lstRequestedModel.front();
+        m_lstRequestedModel.erase(m_lstRequestedModel.begin());
+        holder->Unload();
+        delete holder;
+    }
+    OzmClearPalette();
     if (g_pOzmaraInterface == this)
         g_pOzmaraInterface = nullptr;
+}
+
+int COzmaraInterface::LoadTexturePack(unsigned slot, const CQelString& name) {
+    if (slot >= kNumTexturePackSlots || name.CStr()[0] == '\0' || g_pQelResMan == nullptr)
+        return 0;
+    if (!g_pQelResMan->AddEncapsulatedResourceFile(name, 2))
+        return 0;
+    s_aTexturePacks[slot] = name;
+    return 1;
+}
+
+bool COzmaraInterface::UnloadTexturePack(unsigned slot) {
+    if (slot >= kNumTexturePackSlots)
+        return false;
+    if (s_aTexturePacks[slot].CStr()[0] == '\0')
+        return true;
+    if (g_pQelResMan == nullptr || !g_pQelResMan->RemoveEncapsulatedResourceFile(s_aTexturePacks[slot]))
+        return false;
+    s_aTexturePacks[slot] = CQelString();
+    return true;
 }
 
 int COzmaraInterface::SetTexturePack(unsigned slot, const CQelString& name) {
@@ -51,8 +81,9 @@ int COzmaraInterface::SetTexturePack(unsigned slot, const CQelString& name) {
         return 0;
     if (std::strcmp(s_aTexturePacks[slot].CStr(), name.CStr()) == 0)
         return 1;
-    s_aTexturePacks[slot] = name;
-    return 1;
+    if (!UnloadTexturePack(slot))
+        return 0;
+    return LoadTexturePack(slot, name);
 }
 
 CQelString COzmaraInterface::GetCurrentTexturePack(unsigned slot) {
@@ -60,8 +91,9 @@ CQelString COzmaraInterface::GetCurrentTexturePack(unsigned slot) {
 }
 
 void COzmaraInterface::UnloadTexturePacks() {
-    for (CQelString& name : s_aTexturePacks)
-        name = CQelString();
+    for (unsigned slot = 0; slot < kNumTexturePackSlots; ++slot)
+        if (!UnloadTexturePack(slot))
+            s_aTexturePacks[slot] = CQelString();
 }
 
 void COzmaraInterface::GetDesktopResolution(unsigned* width, unsigned* height) {

@@ -9,7 +9,27 @@ std::map<const void*, COzmaraHolderRecord>& Records() {
     return records;
 }
 
+std::map<const CRes*, COzmaraHolderRecord>& ResRecords() {
+    static std::map<const CRes*, COzmaraHolderRecord> records;
+    return records;
+}
+
 }  // namespace
+
+const COzmaraHolderRecord* OzmaraHolderRecordOfRes(const CRes* res) {
+    auto it = ResRecords().find(res);
+    return it == ResRecords().end() ? nullptr : &it->second;
+}
+
+void OzmaraRecordHolderOfRes(const CRes* res, uint16_t type, void* holder) {
+    ResRecords()[res] = COzmaraHolderRecord{type, holder};
+}
+
+void OzmaraForgetHolderOfRes(const CRes* res, void* holder) {
+    auto it = ResRecords().find(res);
+    if (it != ResRecords().end() && it->second.m_pHolder == holder)
+        ResRecords().erase(it);
+}
 
 const COzmaraHolderRecord* OzmaraHolderRecordOf(const void* data) {
     auto it = Records().find(data);

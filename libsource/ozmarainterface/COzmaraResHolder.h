@@ -19,6 +19,11 @@ struct COzmaraHolderRecord {
 const COzmaraHolderRecord* OzmaraHolderRecordOf(const void* data);
 void OzmaraRecordHolder(const void* data, uint16_t type, void* holder);
 void OzmaraForgetHolder(const void* data, void* holder);
+// The record of the holder that loaded a resource object (every holder of
+// one name shares its object); null while none holds it.
+const COzmaraHolderRecord* OzmaraHolderRecordOfRes(const CRes* res);
+void OzmaraRecordHolderOfRes(const CRes* res, uint16_t type, void* holder);
+void OzmaraForgetHolderOfRes(const CRes* res, void* holder);
 
 template <typename T, unsigned short kType>
 class COzmaraResHolder : public CResHelper<T, kType> {
@@ -35,17 +40,21 @@ public:
         if (m_nHeld <= 0 || !Demanded())
             return;
         --m_nHeld;
-        if (m_pKey != nullptr && this->m_pRes->GetDemands() == 1) {
+        if (m_pKey != nullptr && m_nHeld == 0) {
             OzmaraForgetHolder(m_pKey, this);
+            OzmaraForgetHolderOfRes(this->m_pRes, this);
             m_pKey = nullptr;
         }
         this->m_pRes->Release();
     }
+    // Demands this holder holds on its resource.
+    int GetHeld() const { return m_nHeld; }
     // The record of this holder while the resource is demanded, else null.
     const COzmaraHolderRecord* GetPtrToResHelperInfo() const {
         return Demanded() && m_pKey != nullptr ? OzmaraHolderRecordOf(m_pKey) : nullptr;
     }
     bool Demanded() const { return this->m_pRes != nullptr && this->m_pRes->GetDemands() > 0; }
+    static constexpr unsigned short kResourceType = kType;
 
 protected:
     // Demands the resource; false when it cannot be read.
@@ -65,6 +74,7 @@ protected:
         }
         m_pKey = key;
         OzmaraRecordHolder(key, kType, this);
+        OzmaraRecordHolderOfRes(this->m_pRes, kType, this);
         return 1;
     }
     // Reads the first bytes of the resource without loading it.

@@ -270,15 +270,3 @@ bool COzmTexture::IsNull() {
     COzmTexture* null = COzmTextureBasic::m_pNullTexture.Get();
     return null != nullptr && GetReferencedTexture() == null;
 }
-
-float g_fDynamicMemoryRatio = 0.0f;
-int maxtexmem = 0;
-
-void OzmTextureSetDynamicMemoryRatio(float ratio) {
-    g_fDynamicMemoryRatio = ratio;
-}
-
-int OzmTextureSetMem(int bytes) {
-    maxtexmem = bytes;
-    return 1;
-}

@@ -20,6 +20,10 @@ struct COzmFontInfo {
     float spacingB = 0.0f;
     List<Vector> upperleftcoords;
     List<Vector> lowerrightcoords;
+
+    // Applies one line of parameter text (the font keywords; coordinate
+    // lists read their entries from the stream being read).
+    void ParseField(char* line);
 };
 
 namespace Ozmara {
@@ -155,9 +159,6 @@ int OzmTextureGetMaxTexID();
 bool OzmTextureEnvMapDisabled();
 void OzmClearPalette();
 int OzmTextureSetDim(int width, int height);
-// After the GL render system starts: reloads the debug font and re-applies
-// the texture memory budget (both come with their own issues).
-void OzmTextureRefreshAll();
 // Does nothing, by design.
 void OzmTextureClearAll();
 
@@ -177,11 +178,5 @@ extern int maxtexid;
 // it yet, so layered textures are refused.
 extern unsigned char* paletteimage;
 extern int paletteheight;
-// The texture memory budget: the share of it kept for dynamic textures
-// (taken at the next OzmTextureSetMem) and the budget in bytes. Nothing is
-// evicted yet, so the budget is always met.
-extern float g_fDynamicMemoryRatio;
-extern int maxtexmem;
-void OzmTextureSetDynamicMemoryRatio(float ratio);
-// 1 when the textures in use fit the new budget.
-int OzmTextureSetMem(int bytes);
+// The texture memory budget (OzmTextureMemory.h).
+#include "OzmTextureMemory.h"

@@ -30,8 +30,16 @@ public:
     void AsNormalizeVectorCubeMap();
     // Reads and applies the texture's parameter text.
     void Init(char* name);
-    // Applies one line of parameter text.
+    // Applies one line of parameter text to the texture, its font info and
+    // its controller.
     void ParseField(char* line);
+    // The counted memory of the texture at its down-sample level (cached
+    // until stale) and its share.
+    void GetMemoryUsage(TEXTUREMEMORYSTATS* stats);
+    // Whether one more down-sample level can still be counted.
+    bool CanDownSampleFurther();
+    // Raises the down-sample level by n (up to the maximum).
+    void SetNewDownSampleLevel(int n);
     // Number of GL ids the texture holds (numx x numy when they were made).
     int TIDCount() const { return m_nTIDCount; }
 
@@ -102,6 +110,8 @@ public:
     static bool m_bLowEndEnvMapEnabled;
 
 private:
+    // The texture's own keywords of one line.
+    void ParseTextureKeyword(char* line);
     void DeleteTIDs();
     // Gives the held image back (lent) or deletes it (owned).
     void DropImage(int compressedChainSize);

@@ -1,9 +1,13 @@
+#include <strings.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "COzmTextureBasic.h"
 #include "OzmGLExt.h"
+#include "OzmKeywordValue.h"
 #include "OzmResource.h"
-#include "TextureController.h"
+#include "TextureControllers.h"
 
 namespace {
 
@@ -63,13 +67,161 @@ void COzmTextureBasic::Init(char* name) {
         m_bCube = false;
 }
 
-// The texture, font and controller keywords come with the parameter-text
-// issue; until then a line reaches only the controller.
+namespace {
+
+// The texture keywords of one value form, each with its field.
+template <typename Field>
+struct TextureKeyword {
+    const char* keyword;
+    Field COzmTextureBasic::*field;
+};
+
+const TextureKeyword<short> kShortKeywords[] = {
+    {"filerange", &COzmTextureBasic::m_nFileRange},       {"defaultwidth", &COzmTextureBasic::m_nDefaultWidth},
+    {"defaultheight", &COzmTextureBasic::m_nDefaultHeight}, {"downsamplemax", &COzmTextureBasic::m_nDownSampleMax},
+    {"downsamplemin", &COzmTextureBasic::m_nDownSampleMin}, {"clamp", &COzmTextureBasic::m_nClamp},
+    {"numx", &COzmTextureBasic::m_nNumX},                 {"numy", &COzmTextureBasic::m_nNumY},
+};
+
+const TextureKeyword<bool> kFlagKeywords[] = {
+    {"mipmap", &COzmTextureBasic::m_bMipMap},
+    {"filter", &COzmTextureBasic::m_bFilter},
+    {"maptexelstopixels", &COzmTextureBasic::m_bMapTexelsToPixels},
+    {"isdiffusebumpmap", &COzmTextureBasic::m_bIsDiffuseBumpMap},
+    {"isspecularbumpmap", &COzmTextureBasic::m_bIsSpecularBumpMap},
+    {"cube", &COzmTextureBasic::m_bCube},
+    {"temporary", &COzmTextureBasic::m_bTemporary},
+    {"useglobalalpha", &COzmTextureBasic::m_bUsesGlobalAlpha},
+    {"isenvironmentmapped", &COzmTextureBasic::m_bIsEnvironmentMapped},
+};
+
+const TextureKeyword<float> kFloatKeywords[] = {
+    {"gamma", &COzmTextureBasic::m_fGamma},
+    {"alphamean", &COzmTextureBasic::m_fAlphaMean},
+    {"bumpmapscaling", &COzmTextureBasic::m_fBumpMapScaling},
+    {"bumpintensity", &COzmTextureBasic::m_fBumpIntensity},
+    {"envmapalpha", &COzmTextureBasic::m_fEnvMapAlpha},
+    {"diffusebumpintensity", &COzmTextureBasic::m_fDiffuseBumpIntensity},
+    {"specularbumpintensity", &COzmTextureBasic::m_fSpecularBumpIntensity},
+};
+
+const struct {
+    const char* keyword;
+    float COzmFontInfo::*field;
+} kFontFloatKeywords[] = {
+    {"fontheight", &COzmFontInfo::fontheight}, {"baselineheight", &COzmFontInfo::baselineheight},
+    {"texturewidth", &COzmFontInfo::texturewidth}, {"spacingR", &COzmFontInfo::spacingR},
+    {"spacingB", &COzmFontInfo::spacingB},
+};
+
+// No text names more coordinates than this; a larger count is refused.
+constexpr int kMaxListCount = 65536;
+
+bool IsEndList(const char* line) {
+    char word[8];
+    OzmReadWordValue(line, word, sizeof word);
+    return strcasecmp(word, "endlist") == 0;
+}
+
+// A list of vectors whose entries follow on the lines of the stream being
+// read: "count" and that many lines, "count word" and a raw block of that
+// many three-float entries, or lines up to "endlist".
+void ReadVectorList(const char* argument, List<Vector>& list) {
+    list.Reset();
+    int count = -1;
+    char extra[32] = "";
+    if (std::sscanf(argument, "%d %31s", &count, extra) < 1)
+        count = -1;
+    if (count > kMaxListCount)
+        return;
+    if (count >= 0 && extra[0] != '\0') {
+        const unsigned bytes = static_cast<unsigned>(count) * 12u;
+        unsigned char* block = bytes != 0 ? OzmResGetDataBytes(bytes, nullptr) : nullptr;
+        if (block == nullptr)
+            return;
+        for (int i = 0; i < count; ++i) {
+            float xyz[3];
+            std::memcpy(xyz, block + 12 * i, sizeof xyz);
+            list.Add(Vector(xyz[0], xyz[1], xyz[2]));
+        }
+        OzmResFreeDataBytes(nullptr, block);
+        return;
+    }
+    for (int i = 0; count < 0 || i < count; ++i) {
+        char* line = OzmResGetNextLine();
+        if (line == nullptr || (count < 0 && IsEndList(line)))
+            return;
+        if (count < 0 && i >= kMaxListCount)
+            continue;
+        Vector v;
+        OzmReadVectorValue(line, v);
+        list.Add(v);
+    }
+}
+
+}  // namespace
+
+void COzmFontInfo::ParseField(char* line) {
+    if (char* arg = OzmKeywordArgument(line, "numchars")) {
+        OzmReadIntValue(arg, numchars);
+        return;
+    }
+    for (const auto& k : kFontFloatKeywords) {
+        if (char* arg = OzmKeywordArgument(line, k.keyword)) {
+            OzmReadFloatValue(arg, this->*k.field);
+            return;
+        }
+    }
+    if (char* arg = OzmKeywordArgument(line, "upperleftcoords"))
+        ReadVectorList(arg, upperleftcoords);
+    else if (char* arg2 = OzmKeywordArgument(line, "lowerrightcoords"))
+        ReadVectorList(arg2, lowerrightcoords);
+}
+
+// Every line goes to the texture's keywords, then to the font info, then to
+// the controller (which may have been made by this very line).
 void COzmTextureBasic::ParseField(char* line) {
     if (line == nullptr)
         return;
+    ParseTextureKeyword(line);
+    if (m_pFontInfo != nullptr)
+        m_pFontInfo->ParseField(line);
     if (m_pController != nullptr)
         m_pController->ParseField(line);
     if (m_nDownSampleMin > 0)
         m_nDownSampleLevel = m_nDownSampleMin;
+}
+
+void COzmTextureBasic::ParseTextureKeyword(char* line) {
+    if (char* arg = OzmKeywordArgument(line, "proceduretype")) {
+        char word[32];
+        OzmReadWordValue(arg, word, sizeof word);
+        if (word[0] != '\0') {
+            delete m_pController;
+            m_pController = NewTextureController(word, this, &m_b3D);
+        }
+        return;
+    }
+    for (const auto& k : kShortKeywords) {
+        if (char* arg = OzmKeywordArgument(line, k.keyword)) {
+            OzmReadShortValue(arg, this->*k.field);
+            return;
+        }
+    }
+    for (const auto& k : kFlagKeywords) {
+        if (char* arg = OzmKeywordArgument(line, k.keyword)) {
+            OzmReadFlagValue(arg, this->*k.field);
+            return;
+        }
+    }
+    for (const auto& k : kFloatKeywords) {
+        if (char* arg = OzmKeywordArgument(line, k.keyword)) {
+            OzmReadFloatValue(arg, this->*k.field);
+            return;
+        }
+    }
+    if (char* arg = OzmKeywordArgument(line, "isbumpmap"))
+        OzmReadIntValue(arg, m_nBumpMapKind);
+    else if (char* arg2 = OzmKeywordArgument(line, "specularcolor"))
+        OzmReadVectorValue(arg2, m_vSpecularColor);
 }

@@ -1,7 +1,17 @@
 #pragma once
-// Snapshots of the rendered scene. Writing them comes with the texture
-// memory budget; until then nothing is written.
+// Snapshots of the frame buffer, written as uncompressed TGA files below
+// the application's own folder. A name that is not a plain relative path
+// (absolute, a drive or folder-token prefix, or a ".." part) writes
+// nothing. Game thread only.
 
-// Renders the scene without the pause overlay, scaled to size pixels, as the
-// save picture of name.
-void OzmSaveGameSnapshot(char* name, int size, bool withoutOverlay);
+// Draws the "camera" scene object's scene without the pause overlay and
+// writes it scaled to size pixels wide; exact keeps size x size, else the
+// picture keeps its proportions inside a square of grey (127) bytes.
+void OzmSaveGameSnapshot(char* name, int size, bool exact);
+// Writes the frame buffer as it is.
+void OzmSnapshot(char* name);
+
+// The file name a snapshot writes: name with ".tga" appended unless it
+// already ends in it, or "snap%d.tga" with the counter (from 1) when name
+// is null, empty or "NULL". False when the name is refused.
+bool OzmSnapshotFileName(const char* name, int* counter, char* out, int size);

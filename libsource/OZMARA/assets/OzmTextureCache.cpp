@@ -380,6 +380,4 @@ int OzmTextureSetDim(int, int) {
     return 0;
 }
 
-void OzmTextureRefreshAll() {}
-
 void OzmTextureClearAll() {}

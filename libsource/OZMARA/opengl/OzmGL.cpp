@@ -1,5 +1,6 @@
 #include "OzmGL.h"
 
+#include "OzmGLAssets.h"
 #include "OzmGLBackEnd.h"
 #include "OzmGLData.h"
 
@@ -9,6 +10,7 @@ void OzmGlLoad(void* (*getProc)(const char* name)) {
     g_OzmGl = OzmGlApi{};
     OzmGlBackEndLoad(getProc);
     OzmGlDataLoad(getProc);
+    OzmGlAssetsLoad(getProc);
     if (getProc == nullptr)
         return;
     OzmGlFetch(g_OzmGl.Clear, getProc, "glClear");
@@ -35,4 +37,5 @@ void OzmGlUnload() {
     g_OzmGl = OzmGlApi{};
     OzmGlBackEndLoad(nullptr);
     OzmGlDataLoad(nullptr);
+    OzmGlAssetsLoad(nullptr);
 }

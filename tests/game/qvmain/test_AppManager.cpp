@@ -9,6 +9,7 @@
 #include "CClientQelApp.h"
 #include "CNetLayer.h"
 #include "CObjectTableManager.h"
+#include "COzmaraInterface.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVSArea.h"
 #include "CQVSCreatureClientCalls.h"
@@ -17,6 +18,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
 #include "NewController.h"
+#include "WalkMeshModelText.h"
 #include "WinMain.h"
 #include "test_WinMainFakes.h"
 
@@ -93,6 +95,7 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     EXPECT_EQ(hooks.ResetAchievementsOnLoad, &Achievements::ResetOnLoad);
     EXPECT_NE(hooks.IsGameModded, nullptr);
     EXPECT_EQ(g_pfnQelGetObstructionFactor, &GetObstructionFactor);
+    EXPECT_EQ(g_pWalkMeshModelTextSource, &COzmaraInterface::ReadModelText) << "rooms read walkmeshes from models";
     EXPECT_NE(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);
     ASSERT_NE(g_cCreatureClientCalls.GetCameraMode, nullptr);
     manager.m_pClient->GetClientOptions()->m_nCameraMode = 5;
@@ -120,6 +123,7 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     EXPECT_EQ(hooks.DestroyServer, nullptr);
     EXPECT_EQ(hooks.ClearServerObjectTables, nullptr);
     EXPECT_EQ(g_pfnQelGetObstructionFactor, nullptr);
+    EXPECT_EQ(g_pWalkMeshModelTextSource, nullptr);
     EXPECT_EQ(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);
     EXPECT_EQ(g_cCreatureClientCalls.GetCameraMode, nullptr);
 }

@@ -19,6 +19,7 @@
 #include "COzmInternal.h"
 #include "COzmTexture.h"
 #include "COzmara.h"
+#include "CERFFile.h"
 #include "COzmaraInterface.h"
 #include "CQVCMessage.h"
 #include "CQVRules.h"
@@ -182,6 +183,15 @@ protected:
         m_base = std::make_unique<CQelBase>();
         g_pQelBase = m_base.get();
         m_base->LoadAliases("qvMirel2.ini");
+        // The texture packs the table names, as capsules of one text each.
+        m_data.WriteFile("texturepacks/packed.txi", "clamp 1\n");
+        for (const char* pack : {"tpa", "tpb", "tpc", "gui_a", "gui_b", "gui_c"}) {
+            CERFFile erf;
+            ASSERT_TRUE(erf.Create(CQelString("TEXTUREPACKS:") + pack));
+            erf.SetVersion("MOD V1.0");
+            ASSERT_TRUE(erf.WriteHeader() && erf.WriteStringTable() && erf.SetNumEntries(1));
+            ASSERT_TRUE(erf.WriteResource(CQelString("TEXTUREPACKS:packed.txi"), nullptr) && erf.Finish());
+        }
         // The shell's override list, as the application manager installs it.
         g_cClientShellServices.GetOverridePath = GetOverridePath;
         gSteps.clear();

@@ -1,0 +1,5 @@
+#include "Camera.h"
+
+bool skippauseplaneforscreenshot = false;
+
+void Camera::RenderScene() {}
