@@ -17,6 +17,8 @@
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
 #include "CQVSPlayerLastUpdateObject.h"
+#include "CQVSkill.h"
+#include "CQVCreatureStatsUpdate.h"
 #include "CServerQelAppInternal.h"
 #include "CreatureSandbox.h"
 #include "UpdateStreamDecoder.h"
@@ -348,6 +350,7 @@ protected:
 
 TEST_F(Sheet, OwnCreatureGetsNoArmourClassOrFeats) {
     own->m_pStats->m_lstFeats = {3, 4};
+    own->m_pStats->m_pCombatInformation->m_nNumAttacks = 1;
     Show(own, 0);
     std::vector<UpdateRecord> first = Panel();
     ASSERT_EQ(Letters(first), "G");
@@ -363,6 +366,7 @@ TEST_F(Sheet, OwnCreatureGetsNoArmourClassOrFeats) {
     // the other one: its armour class and feats come here.
     CQVSCreature* other = sandbox.NewCreature(sandbox.Area(), 55.0f, 5.0f);
     other->m_pStats->m_lstFeats = {7};
+    other->m_pStats->m_pCombatInformation->m_nNumAttacks = 1;
     Show(other, 0);
     EXPECT_EQ(Panel()[0].m_nMask, 0x47Fu);
     Show(other, 2);
@@ -373,7 +377,17 @@ TEST_F(Sheet, OwnCreatureGetsNoArmourClassOrFeats) {
 }
 
 TEST_F(Sheet, SkillsAndCombatSummary) {
-    ASSERT_GE(decoder.m_nSkills, 3) << "the sandbox rules have skills";
+    // Three skills anyone may use.
+    constexpr int kSkills = 3;
+    delete[] g_pRules->m_lstSkills;
+    g_pRules->m_lstSkills = new CQVSkill[kSkills];
+    g_pRules->m_nNumSkills = kSkills;
+    for (int i = 0; i < kSkills; ++i) {
+        g_pRules->m_lstSkills[i].m_nFlags = CQVSkill::FLAG_UNTRAINED;
+    }
+    decoder.m_nSkills = kSkills;
+    own->m_pStats->m_lstSkillRanks.assign(kSkills, 0);
+    player->m_pCharSheetGUI->m_pLastStats->m_lSkillRanks.assign(kSkills, CQVCreatureStatsUpdate::kNeverSent);
     Show(own, 1);
     std::vector<UpdateRecord> all = Panel();
     ASSERT_EQ(all.size(), 1u);
