@@ -2,8 +2,12 @@
 // placeables): the steady state of an unchanged world, and the first fill
 // that announces every object. Goals: steady state 0.3 ms, first fill 3 ms.
 // The baseline compares only the positions of the same objects.
+// The whole stream for the same world (every object known, nothing
+// changed, all 250 creatures perceived): goal 1 ms per built message; the
+// candidate sort beside the insertion it replaces.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "CLastUpdateObject.h"
@@ -11,6 +15,7 @@
 #include "CQVSMessage.h"
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
+#include "CQVSPlayerLastUpdateObject.h"
 #include "CreatureSandbox.h"
 
 namespace {
@@ -29,8 +34,10 @@ struct World {
             CQVSCreature* c = sandbox.NewCreature(sandbox.Area(), float((i * 7919) % 1000) * 0.1f, 1.0f + float(i % 8));
             c->m_nAnimation = 10001;
             objects.push_back(c);
+            own->AddToVisibleList(c->m_idSelf, 1);
             CQVSPlaceable* p = new CQVSPlaceable();
-            p->m_vPosition = Vector(float(i % 100), float(i / 100), 0.0f);
+            p->m_bStatic = 0;
+            p->AddToArea(sandbox.Area(), Vector(float(i % 100), float(i / 100), 0.0f), 0);
             objects.push_back(p);
         }
     }
@@ -123,6 +130,60 @@ void BM_PositionsOnlyBaseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PositionsOnlyBaseline)->Unit(benchmark::kMicrosecond);
+
+void BM_StreamSteadyState(benchmark::State& state) {
+    World& w = TheWorld();
+    w.Forget();
+    for (int frame = 0; frame < 400; ++frame) {
+        w.message.SendServerToPlayerGameObjUpdate(w.player, w.player->m_nPlayerID);
+    }
+    for (auto _ : state) {
+        w.message.SendServerToPlayerGameObjUpdate(w.player, w.player->m_nPlayerID);
+    }
+    state.counters["bytes"] = w.message.PeekAtWriteMessageSize();
+    state.counters["records"] = w.player->m_lLastUpdateObjects.Count();
+    w.Forget();
+}
+BENCHMARK(BM_StreamSteadyState)->Unit(benchmark::kMicrosecond);
+
+std::vector<CQVSPlayerLUOSortedObjectList> Unsorted() {
+    std::vector<CQVSPlayerLUOSortedObjectList> list;
+    for (uint32_t i = 0; i < 500; ++i) {
+        list.push_back({i, float((i * 7919) % 1000) * 0.1f, 4 + (i % 5)});
+    }
+    return list;
+}
+
+bool Before(const CQVSPlayerLUOSortedObjectList& a, const CQVSPlayerLUOSortedObjectList& b) {
+    return a.m_nCategory != b.m_nCategory ? a.m_nCategory < b.m_nCategory : a.m_fDistance < b.m_fDistance;
+}
+
+void BM_CandidateStableSort(benchmark::State& state) {
+    const std::vector<CQVSPlayerLUOSortedObjectList> source = Unsorted();
+    for (auto _ : state) {
+        std::vector<CQVSPlayerLUOSortedObjectList> list = source;
+        std::stable_sort(list.begin(), list.end(), Before);
+        benchmark::DoNotOptimize(list.data());
+    }
+}
+BENCHMARK(BM_CandidateStableSort)->Unit(benchmark::kMicrosecond);
+
+// Baseline: insertion while collecting, after every equal entry.
+void BM_CandidateInsertionBaseline(benchmark::State& state) {
+    const std::vector<CQVSPlayerLUOSortedObjectList> source = Unsorted();
+    for (auto _ : state) {
+        std::vector<CQVSPlayerLUOSortedObjectList> list;
+        for (const CQVSPlayerLUOSortedObjectList& entry : source) {
+            size_t at = list.size();
+            while (at > 0 && Before(entry, list[at - 1])) {
+                --at;
+            }
+            list.insert(list.begin() + static_cast<long>(at), entry);
+        }
+        benchmark::DoNotOptimize(list.data());
+    }
+}
+BENCHMARK(BM_CandidateInsertionBaseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "CAchievements.h"
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
+#include "CGuiInGame.h"
 #include "CObjectTableManager.h"
 #include "COzmaraInterface.h"
 #include "CQVCAreaServices.h"
@@ -49,6 +50,10 @@ void InstallServerHooks(CAppManager* manager) {
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = [](uint32_t playerId) {
         s_pHookedManager->GetObjectTableManager(1)->RemovePlayer(playerId);
     };
+    s.GetTopMenuOverrideCharacter = [] {
+        CGuiInGame* gui = s_pHookedManager->m_pClient != nullptr ? s_pHookedManager->m_pClient->GetInGameGui() : nullptr;
+        return gui != nullptr ? gui->GetTopMenuOverrideCharacter() : -1;
+    };
     g_cCreatureClientCalls.GetCameraMode = [] {
         return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nCameraMode);
     };
@@ -73,6 +78,7 @@ void RemoveServerHooks(CAppManager* manager) {
     s.UnlockAchievement = nullptr;
     s.IsGameModded = nullptr;
     s.GetDifficultyLevel = nullptr;
+    s.GetTopMenuOverrideCharacter = nullptr;
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
     g_cCreatureClientCalls = CQVSCreatureClientCalls();
     g_pfnQelGetObstructionFactor = nullptr;

@@ -140,3 +140,36 @@ int CCombatInformation::LoadData(CResGFF* gff, CResStruct* parent) {
     LoadList(gff, &s, "DamageList", m_lDamageList, true);
     return 1;
 }
+
+namespace {
+
+bool CombatNodesEqual(const std::vector<CCombatInformationNode>& a, const std::vector<CCombatInformationNode>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].m_nModifier != b[i].m_nModifier || a[i].m_nModifierType != b[i].m_nModifierType ||
+            a[i].m_nWeaponWield != b[i].m_nWeaponWield || a[i].m_nVersusGoodEvil != b[i].m_nVersusGoodEvil ||
+            a[i].m_nVersusRace != b[i].m_nVersusRace) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CCombatInformation::operator==(const CCombatInformation& o) const {
+    return m_nNumAttacks == o.m_nNumAttacks && m_nOnHandAttackModifier == o.m_nOnHandAttackModifier &&
+           m_nOnHandDamageModifier == o.m_nOnHandDamageModifier &&
+           m_nOffHandAttackModifier == o.m_nOffHandAttackModifier &&
+           m_nOffHandDamageModifier == o.m_nOffHandDamageModifier && m_nPsiResistance == o.m_nPsiResistance &&
+           m_nArcaneSpellFailure == o.m_nArcaneSpellFailure && m_nArmourCheckPenalty == o.m_nArmourCheckPenalty &&
+           m_nUnarmedDamageDice == o.m_nUnarmedDamageDice && m_nUnarmedDamageDie == o.m_nUnarmedDamageDie &&
+           m_nOnHandCriticalRange == o.m_nOnHandCriticalRange &&
+           m_nOnHandCriticalMultiplier == o.m_nOnHandCriticalMultiplier &&
+           m_bOffHandWeaponEquipped == o.m_bOffHandWeaponEquipped &&
+           m_nOffHandCriticalRange == o.m_nOffHandCriticalRange &&
+           m_nOffHandCriticalMultiplier == o.m_nOffHandCriticalMultiplier && CombatNodesEqual(m_lAttackList, o.m_lAttackList) &&
+           CombatNodesEqual(m_lDamageList, o.m_lDamageList);
+}

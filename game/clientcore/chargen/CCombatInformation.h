@@ -34,6 +34,12 @@ public:
     // fields read as 0 or "".
     int LoadData(CResGFF* gff, CResStruct* parent);
 
+    // Differ when any value the character sheet shows differs: the hand
+    // values, the critical ranges and the modifier lists entry by entry.
+    // Assignment copies every field.
+    bool operator==(const CCombatInformation& other) const;
+    bool operator!=(const CCombatInformation& other) const { return !(*this == other); }
+
     uint8_t m_nNumAttacks;
     int8_t m_nOnHandAttackModifier;
     int8_t m_nOnHandDamageModifier;

@@ -231,6 +231,12 @@ public:
     // The sight distance the faction's call to arms reaches; set with the
     // statistics and the party.
     virtual float GetSpotCheckDistance() { return m_fSpotRange; }
+    // How far the creature hears; the perception ranges come with the
+    // creature rules, until then 0 like the sight distance.
+    virtual float GetListenCheckDistance() { return m_fListenRange; }
+    // Armour class comes with the combat rules; until then every creature
+    // has the unarmoured base of 10.
+    int16_t GetArmorClass() { return 10; }
     // Posts the attack to the target as a melee-attacked event; the event
     // carries its own copy, so the attacker's record may change meanwhile.
     static void PostMeleeAttacked(uint64_t attackerId, uint64_t targetId, const CQVSCombatAttackData& attack);
@@ -561,6 +567,7 @@ public:
 
     // Events and feedback.
     float m_fSpotRange = 0.0f;
+    float m_fListenRange = 0.0f;
     uint8_t m_bDestroyPending = 0;  // destroyed; deleted at the end of the AI pass
     int32_t m_bStealthDetected = 0;
     uint64_t m_oidLastPerceived = 0x7F000000;

@@ -156,6 +156,10 @@ public:
     int16_t AdjustHPAccumulatorBy(float amount);
     int16_t AdjustFPAccumulatorBy(float amount);
 
+    // The base attack bonus and whether the monk attack tables apply; they
+    // come with the combat maths, until then no bonus and no monk tables.
+    int8_t GetBaseAttackBonus(int /*preEpicOnly*/) const { return 0; }
+    int GetUseMonkAttackTables(int /*forceUnarmed*/) const { return 0; }
     // Rebuilds the combat summary; the summary comes with the combat maths.
     void UpdateCombatInformation();
     // Stores the character-sheet values of every set bit into the record

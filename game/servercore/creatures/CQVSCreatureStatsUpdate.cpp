@@ -5,14 +5,6 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 
-namespace {
-
-// Armour class, base attack bonus and the monk attack tables come with the
-// combat rules; until then the sheet shows the unarmoured base and no bonus.
-constexpr int16_t kBaseArmorClass = 10;
-
-}  // namespace
-
 void CQVSCreatureStats::UpdateLastStatsObject(uint32_t flags, CQVCreatureStatsUpdate* update) {
     if (update == nullptr) {
         return;
@@ -43,8 +35,8 @@ void CQVSCreatureStats::UpdateLastStatsObject(uint32_t flags, CQVCreatureStatsUp
         update->m_nExperience = static_cast<int32_t>(m_nExperience);
     }
     if (flags & 0x20) {
-        update->m_nBaseAttackBonus = 0;
-        update->m_bUseMonkAttackTables = 0;
+        update->m_nBaseAttackBonus = GetBaseAttackBonus(0);
+        update->m_bUseMonkAttackTables = GetUseMonkAttackTables(0);
     }
     if (flags & 0x40) {
         update->SetCombatInformation(m_pCombatInformation);
@@ -62,6 +54,6 @@ void CQVSCreatureStats::UpdateLastStatsObject(uint32_t flags, CQVCreatureStatsUp
         update->m_lBonusFeats = m_lstBonusFeats;
     }
     if (flags & 0x400) {
-        update->m_nArmorClass = kBaseArmorClass;
+        update->m_nArmorClass = m_pBaseCreature != nullptr ? m_pBaseCreature->GetArmorClass() : 10;
     }
 }

@@ -147,11 +147,34 @@ public:
 };
 
 // What one player's party bar last showed of one party member. Owned by its
-// player.
+// player; a record not touched in a pass of the party section is dropped.
 class CLastUpdatePartyObject {
 public:
     explicit CLastUpdatePartyObject(uint64_t id = 0x7F000000) : m_nId(id) {}
     virtual ~CLastUpdatePartyObject() = default;
 
+    CResRef m_cPortrait;
+    uint16_t m_nPortraitId = 0;
+    int32_t m_bTouched = 1;
     uint64_t m_nId;
+    uint16_t m_nAIStateMask = 0;
+    uint8_t m_nAIActionState = 0;
+    uint16_t m_nActivityFlags = 0;
+    uint64_t m_oidAITarget = 0;
+    int16_t m_nCurrentHitPoints = 0;
+    int16_t m_nBaseHitPoints = 0;
+    int16_t m_nTemporaryHitPoints = 0;
+    int16_t m_nMaxHitPoints = 0;
+    uint8_t m_nAIReputation = 0;
+    int32_t m_bCombatState = 0;
+    uint8_t m_nStealthMode = 0;
+    uint64_t m_oidArea = 0;
+    Vector m_vPosition{0.0f, 0.0f, 0.0f};
+    // Player controlled, AI flag 6, singleton party, faction leader, invited
+    // to party, and two creature flags that no creature sets.
+    int32_t m_nPartyStatus[7] = {0, 0, 0, 0, 0, 0, 0};
+    int16_t m_nCurrentPsiPoints = 0;
+    int16_t m_nBasePsiPoints = 0;
+    int16_t m_nTemporaryPsiPoints = 0;
+    int16_t m_nMaxPsiPoints = 0;
 };

@@ -157,10 +157,6 @@ int CQVSMessage::SendServerToPlayerCharList(CQVSPlayer*) {
     return 0;
 }
 
-int CQVSMessage::SendServerToPlayerGameObjUpdate(CQVSPlayer*) {
-    return 0;
-}
-
 int CQVSMessage::SendServerToPlayerGameObjUpdate_ObjControl(CQVSPlayer*, uint64_t) {
     return 0;
 }

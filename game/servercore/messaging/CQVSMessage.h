@@ -12,6 +12,11 @@ class CQVSItem;
 class CQVSObject;
 class CQVSPlayer;
 class CQVSPlayerLastUpdateObject;
+class CQVSPlayerLUOInventory;
+struct CQVSPlayerLUOSortedObjectList;
+class CItemRepository;
+class CLastUpdatePartyObject;
+class CCombatInformation;
 class CQelLocString;
 template <class T>
 class CQelArrayList;
@@ -251,4 +256,62 @@ public:
     // Tells the player that an item is gone (merged into another stack);
     // comes with the inventory family of frames, nothing is sent yet (0).
     virtual int SendServerPlayerItemUpdate_DestroyItem(CQVSPlayer* player, uint64_t itemId);
+
+    // ---- The object-update stream, major 5 minor 1 (CQVSMessageGameObjUpdate.cpp) ----
+    // Stages of the work-remaining record: how far the budget let the
+    // message get; kStageDone when every section ran.
+    static constexpr uint8_t kStageDone = 14;
+    // A message this size or larger takes no further object or section.
+    static constexpr uint32_t kUpdateBudget = 2000;
+    // Categories: the player's own object first, then creatures in combat,
+    // other creatures, triggers, doors, items, placeables, area effects.
+    static constexpr uint32_t kCategoryNever = 255;
+    // 1 when built (and sent if not empty); 0 without an object table or a
+    // write buffer.
+    int SendServerToPlayerGameObjUpdate(CQVSPlayer* player, uint32_t playerId);
+    void DeleteLastUpdateObjectsInOtherAreas(CQVSPlayer* player);
+    // The candidates ordered by category, then distance, ties in area
+    // order; null when there are none. Freed with delete[].
+    CQVSPlayerLUOSortedObjectList* SortObjectsForGameObjectUpdate(CQVSPlayer* player, CQVSObject* playerObject,
+                                                                  int& count);
+    static uint32_t SelectCategoryForGameObject(CQVSObject* object, CQVSObject* playerObject);
+    // 1 when it stopped because the message reached the limit.
+    int ComputeGameObjectUpdateForCategory(uint32_t category, uint32_t limit, CQVSPlayer* player,
+                                           CQVSObject* playerObject, const CQVSPlayerLUOSortedObjectList* candidates,
+                                           int count);
+    void ComputeGameObjectUpdateForObject(CQVSPlayer* player, CQVSObject* playerObject, uint64_t id);
+    static int TestObjectVisible(CQVSObject* object, CQVSObject* viewer);
+    void TestObjectUpdateDifferences(CQVSPlayer* player, CQVSObject* object, CLastUpdateObject*& record,
+                                     uint32_t& changeMask, uint32_t& appearanceMask);
+    void DeleteLastUpdateObjectsForObject(CQVSPlayer* player, uint64_t id);
+    void WriteGameObjUpdate_MajorGUIPanels(CQVSPlayer* player);
+    void WriteGameObjUpdate_MinorGUIPanels(CQVSPlayer* player);
+    void WriteGameObjUpdate_PartyAIState(CQVSPlayer* player);
+    void WriteGameObjUpdate_WorkRemaining(CQVSObject* playerObject, CQVSArea* area, uint8_t stage, uint8_t total);
+    // 1 when the equipment slot 1 << slot of the panel creature differs from
+    // what the inventory panel was last sent.
+    int ComputeInventoryUpdateRequired(CQVSPlayer* player, uint32_t slot);
+    // The creature whose panels the client shows: the player's object, or
+    // the party member the in-game GUI shows instead; null for none.
+    static CQVSCreature* GetPanelCreature(CQVSPlayer* player);
+
+    // ---- Panels: inventory lists and party bar (CQVSMessageInventory.cpp) ----
+    // Brings the sent list of that kind in step with the items, writing
+    // 'G' letter 'A' / 'U' / 'D' for each difference.
+    void WriteRepositoryUpdate(CQVSPlayer* player, CQVSObject* owner, CItemRepository* items,
+                               CQVSPlayerLUOInventory* sent, uint8_t list, char letter);
+    void WriteItemListUpdate(CQVSObject* owner, const CQelArrayList<uint64_t>& items, CQVSPlayerLUOInventory* sent,
+                             uint8_t list, char letter);
+    void UpdateLastUpdateInventory(CQVSPlayer* player, uint32_t slot);
+    void TestPartyObjectUpdateDifferences(CQVSPlayer* player, CQVSCreature* member, CLastUpdatePartyObject** record,
+                                          uint32_t* mask);
+    static void StoreValuesInLastUpdatePartyObject(CQVSCreature* playerCreature, CLastUpdatePartyObject* record,
+                                                   CQVSCreature* member, uint32_t mask);
+
+    // ---- Character sheet, record 'G' 'S' (CQVSMessageCharSheet.cpp) ----
+    void WriteGameObjUpdate_CharacterSheet(CQVSPlayer* player, uint32_t mask);
+    // The combat summary section of the sheet: the off-hand values only with
+    // an off-hand weapon, each modifier's race and good-evil conditions only
+    // when they narrow it.
+    void WriteCombatInformation(const CCombatInformation& combat);
 };

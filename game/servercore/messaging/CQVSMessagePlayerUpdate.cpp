@@ -34,9 +34,7 @@ struct General {
     uint32_t m_nExperience;
 };
 
-// Armour class comes with the combat rules; until then every creature has
-// the unarmoured base of 10.
-uint16_t ArmorClass(CQVSCreature*) { return 10; }
+uint16_t ArmorClass(CQVSCreature* creature) { return static_cast<uint16_t>(creature->GetArmorClass()); }
 
 General ReadGeneral(CQVSCreature* creature) {
     const CQVSCreatureStats* stats = creature->m_pStats;

@@ -3,6 +3,8 @@
 
 #include "CQVCreatureStatsUpdate.h"
 
+class CQVSPlayer;
+
 // Which creature's character sheet a player's client shows, on which page
 // (255 closed, 0 abilities, 1 skills, 2 feats), and what it was last sent.
 class CQVSPlayerCharSheetGUI {
@@ -22,6 +24,12 @@ public:
         }
         m_oidCreatureDisplayed = id;
     }
+
+    // The bits of the open page whose values differ from what was last
+    // sent (CQVSMessageCharSheet.cpp); 0 when the sheet is closed or the
+    // displayed creature is gone. The skills page also notes each changed
+    // skill in the record.
+    uint32_t ComputeCharacterSheetUpdateRequired(CQVSPlayer* player);
 
     uint64_t m_oidCreatureDisplayed = 0x7F000000;
     uint8_t m_nPage = kClosed;

@@ -90,6 +90,14 @@ public:
     CQVSPlayerLUOAbilityRecord* m_pAbilities = nullptr;  // owned, null until first stored
 };
 
+// One candidate of a frame's object update: the object, its distance from
+// the player's object in the ground plane, and the section it goes in.
+struct CQVSPlayerLUOSortedObjectList {
+    uint64_t m_oidObject = 0x7F000000;
+    float m_fDistance = 0.0f;
+    uint32_t m_nCategory = 255;
+};
+
 // One item as the inventory, container or store panel last showed it.
 struct CQVSPlayerLUOInventoryItem {
     uint64_t m_oidItem = 0x7F000000;

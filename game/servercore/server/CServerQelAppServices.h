@@ -74,6 +74,10 @@ struct CServerQelAppServices {
     int (*GetClientLanguage)() = nullptr;
     // The in-game GUI's second dialog flag (a conversation is being set up); 0.
     int (*GetSecondDialogFlag)() = nullptr;
+    // The party index of the member whose in-game menus the client shows
+    // instead of the player's own creature; -1 (the own creature, also
+    // without an in-game GUI).
+    int (*GetTopMenuOverrideCharacter)() = nullptr;
     // The in-game GUI's controller-pause state (main input device lost); 0.
     int (*GetControllerPauseState)() = nullptr;
     // Clears the in-game GUI's fade-until-script flag; nothing.

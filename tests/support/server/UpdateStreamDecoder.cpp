@@ -299,6 +299,68 @@ void Delete(Reader& r, UpdateRecord& rec) {
     if (k == 7) rec.m_lEntries.push_back(std::to_string(r.Byte()));
 }
 
+// The race and good-evil conditions of one combat modifier, as "r-" (any
+// race) or "r<race>", then "g-" or "g<value>".
+std::string Conditions(Reader& r) {
+    std::string race = r.Dword() ? "r" + std::to_string(r.Byte()) : "r-";
+    std::string side = r.Dword() ? "g" + std::to_string(r.Byte()) : "g-";
+    return race + side;
+}
+
+// The character sheet: entries "offhand" when the off-hand fields came,
+// one conditions entry per modifier, "s<skill>:<rank>:<usable>" per skill
+// and "feats <n> <bonus n>".
+void Sheet(Reader& r, UpdateRecord& rec, int skills) {
+    rec.m_nId = r.Id();
+    uint32_t mask = r.Dword();
+    rec.m_nMask = mask;
+    if (mask & 0x1) r.Skip(19);
+    for (uint32_t bit : {0x2u, 0x4u, 0x8u}) {
+        if (mask & bit) r.Byte();
+    }
+    if (mask & 0x10) r.Dword();
+    if (mask & 0x20) {
+        r.Byte();
+        r.Dword();
+    }
+    if (mask & 0x40) {
+        r.Skip(10);
+        if (r.Dword()) {
+            rec.m_lEntries.push_back("offhand");
+            r.Skip(4);
+        }
+        uint8_t attacks = r.Byte();
+        for (uint8_t i = 0; i < attacks && !r.Short(); ++i) {
+            r.Skip(2);
+            rec.m_lEntries.push_back(Conditions(r));
+        }
+        uint8_t damages = r.Byte();
+        for (uint8_t i = 0; i < damages && !r.Short(); ++i) {
+            r.Skip(3);
+            rec.m_lEntries.push_back(Conditions(r));
+        }
+    }
+    if (mask & 0x400) r.Word();
+    if (mask & 0x80) {
+        uint32_t changed = r.Dword();
+        for (int i = 0; i < skills && i < 32; ++i) {
+            if (changed & (1u << i)) {
+                int rank = static_cast<int8_t>(r.Byte());
+                uint32_t usable = r.Dword();
+                rec.m_lEntries.push_back("s" + std::to_string(i) + ":" + std::to_string(rank) + ":" +
+                                         std::to_string(usable));
+            }
+        }
+    }
+    if (mask & 0x200) {
+        uint16_t feats = r.Word();
+        r.Skip(2u * feats);
+        uint16_t bonus = r.Word();
+        r.Skip(2u * bonus);
+        rec.m_lEntries.push_back("feats " + std::to_string(feats) + " " + std::to_string(bonus));
+    }
+}
+
 void Player(Reader& r, UpdateRecord& rec, int skills) {
     rec.m_nId = r.Id();
     const uint32_t mask = r.Dword();
@@ -378,6 +440,34 @@ void Player(Reader& r, UpdateRecord& rec, int skills) {
     }
 }
 
+// 'G' with its kind letter: equipment slot 'I', container 'C' and carried
+// 'R' items, character sheet 'S'.
+void Panel(Reader& r, UpdateRecord& rec, int skills) {
+    rec.m_nKind = r.Byte();
+    if (rec.m_nKind == 'S') {
+        Sheet(r, rec, skills);
+        return;
+    }
+    char action = static_cast<char>(r.Byte());
+    rec.m_lEntries.push_back(std::string(1, action));
+    if (rec.m_nKind == 'I') {
+        rec.m_nMask = r.Dword();
+        if (action == 'A') {
+            rec.m_nId = r.Id();
+            r.Item();
+        }
+        return;
+    }
+    rec.m_nId = r.Id();
+    if (action == 'A') {
+        r.Item();
+    } else if (action == 'U') {
+        uint32_t stack = r.Dword();
+        uint32_t cost = r.Dword();
+        rec.m_lEntries.push_back(std::to_string(stack) + "/" + std::to_string(cost));
+    }
+}
+
 }  // namespace
 
 int UpdateStreamDecoder::Decode(const uint8_t* body, uint32_t size, std::vector<UpdateRecord>& out) {
@@ -401,6 +491,13 @@ int UpdateStreamDecoder::Decode(const uint8_t* body, uint32_t size, std::vector<
                 break;
             case 'I':
                 Player(r, rec, m_nSkills);
+                break;
+            case 'G':
+                Panel(r, rec, m_nSkills);
+                break;
+            case 'W':
+                rec.m_nKind = r.Byte();
+                rec.m_nMask = r.Byte();
                 break;
             default:
                 m_sError = std::string("unknown record ") + rec.m_cLetter;

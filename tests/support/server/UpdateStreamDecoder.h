@@ -18,7 +18,10 @@ struct UpdateRecord {
     // 'P': the equipment entries as "A16" / "D32" (letter and slot bit);
     // 'U': the visual-effect changes as "A4" / "D7" (letter and effect);
     // 'I': the action-queue and power changes as "Q<count>", "-<power>",
-    // "+<power>"; 'A' of a door or placeable: "name" and "look" in order.
+    // "+<power>"; 'A' of a door or placeable: "name" and "look" in order;
+    // 'G': the kind letter in m_nKind, the action letter first ('U' then
+    // "stack/cost"), the slot bit of 'I' in m_nMask; 'G' 'S' as Sheet
+    // describes; 'W': the stage in m_nKind and the total in m_nMask.
     std::vector<std::string> m_lEntries;
     std::vector<uint8_t> m_lRawTail;  // 'I': the bytes of sections 0x80 and 0x20
 };

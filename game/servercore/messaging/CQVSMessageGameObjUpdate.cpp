@@ -1,0 +1,555 @@
+// The object-update stream: one message a player gets per update, its
+// sections in a fixed order, the choice and order of the objects, the
+// visibility test, the deletions and the size budget with the
+// work-remaining record.
+#include <algorithm>
+#include <cmath>
+
+#include "CGameObjectArray.h"
+#include "CLastUpdateObject.h"
+#include "CQVInventory.h"
+#include "CQVPartyTable.h"
+#include "CQVSArea.h"
+#include "CQVSCreature.h"
+#include "CQVSItem.h"
+#include "CQVSMessage.h"
+#include "CQVSMessageUpdateValues.h"
+#include "CQVSModule.h"
+#include "CQVSPlaceable.h"
+#include "CQVSPlayer.h"
+#include "CQVSPlayerLastUpdateObject.h"
+#include "CQVVisibilityNode.h"
+#include "CServerQelAppInternal.h"
+#include "CServerQelAppServices.h"
+
+using namespace UpdateValues;
+
+namespace {
+
+constexpr uint8_t kMajorGameObjUpdate = 5;
+constexpr uint8_t kMinorGameObjUpdate = 1;
+constexpr uint32_t kInitialCapacity = 1024;
+constexpr int kEquipmentSlots = CQVSPlayerLUOInventory::kSlots;
+// The range of a viewer that is no creature.
+constexpr float kDefaultRange = 250.0f;
+
+CServerQelAppInternal* Server() { return CServerQelAppInternal::s_pInternal; }
+
+CQVSObject* ServerObject(uint64_t id) {
+    CServerQelAppInternal* server = Server();
+    CGameObject* object = server != nullptr ? server->GetGameObject(id) : nullptr;
+    return object != nullptr ? object->AsQVSObject() : nullptr;
+}
+
+CQVSArea* ModuleArea() {
+    CServerQelAppInternal* server = Server();
+    CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
+    return module != nullptr ? module->GetArea() : nullptr;
+}
+
+// How far the viewer sees or hears: the larger of its two distances. The
+// perception ranges come with the creature rules; while a creature has
+// neither, it sees as far as a viewer that is no creature.
+float ViewRange(CQVSObject* viewer) {
+    CQVSCreature* creature = viewer != nullptr ? viewer->AsQVSCreature() : nullptr;
+    if (creature == nullptr) {
+        return kDefaultRange;
+    }
+    const float range = std::max(creature->GetSpotCheckDistance(), creature->GetListenCheckDistance());
+    return range > 0.0f ? range : kDefaultRange;
+}
+
+float GroundDistanceSquared(const Vector& a, const Vector& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+int IsStaticPlaceable(CQVSObject* object) {
+    CQVSPlaceable* placeable = object->AsQVSPlaceable();
+    return placeable != nullptr && placeable->m_bStatic;
+}
+
+// The creature hides from the viewer: its perception entry marks it unseen
+// through invisibility.
+int InvisibleTo(CQVSCreature* creature, CQVSCreature* viewer) {
+    CQVVisibilityNode* node = viewer->GetVisibleListElement(creature->m_idSelf);
+    return node != nullptr && (node->m_nFlags & CQVVisibilityNode::kInvisible) != 0;
+}
+
+int HasRecord(CQVSPlayer* player, uint64_t id) { return player->GetLastUpdateObject(id) != nullptr; }
+
+int InPanelCategory(const CQVSPlayerLUOSortedObjectList& a, const CQVSPlayerLUOSortedObjectList& b) {
+    if (a.m_nCategory != b.m_nCategory) {
+        return a.m_nCategory < b.m_nCategory;
+    }
+    return a.m_fDistance < b.m_fDistance;
+}
+
+}  // namespace
+
+int CQVSMessage::SendServerToPlayerGameObjUpdate(CQVSPlayer* player) {
+    return player != nullptr ? SendServerToPlayerGameObjUpdate(player, player->m_nPlayerID) : 0;
+}
+
+int CQVSMessage::SendServerToPlayerGameObjUpdate(CQVSPlayer* player, uint32_t playerId) {
+    CServerQelAppInternal* server = Server();
+    if (player == nullptr || server == nullptr || server->m_pGameObjectArray == nullptr) {
+        return 0;
+    }
+    CQVSObject* object = player->GetGameObject();
+    CQVSArea* area = object != nullptr ? object->GetArea() : nullptr;
+    CreateWriteMessage(kInitialCapacity, playerId, 1);
+    DeleteLastUpdateObjectsInOtherAreas(player);
+
+    auto full = [this] { return PeekAtWriteMessageSize() >= kUpdateBudget; };
+    CQVSPlayerLUOSortedObjectList* candidates = nullptr;
+    int count = 0;
+    auto category = [&](uint32_t c) {
+        return ComputeGameObjectUpdateForCategory(c, kUpdateBudget, player, object, candidates, count);
+    };
+    uint8_t stage = kStageDone;
+    do {
+        if (full()) {
+            candidates = SortObjectsForGameObjectUpdate(player, object, count);
+            stage = 0;
+            break;
+        }
+        if (object != nullptr && area != nullptr) {
+            ComputeGameObjectUpdateForObject(player, object, object->m_idSelf);
+            if (full()) {
+                candidates = SortObjectsForGameObjectUpdate(player, object, count);
+                stage = 1;
+                break;
+            }
+            WriteGameObjUpdate_MajorGUIPanels(player);
+        }
+        const uint32_t noted = PeekAtWriteMessageSize();
+        candidates = SortObjectsForGameObjectUpdate(player, object, count);
+        if (noted >= kUpdateBudget) {
+            stage = 2;
+            break;
+        }
+        if (category(1)) {
+            stage = 3;
+            break;
+        }
+        WriteGameObjUpdate_MinorGUIPanels(player);
+        if (full()) {
+            stage = 4;
+            break;
+        }
+        if (category(3)) {
+            stage = 6;
+            break;
+        }
+        if (category(4)) {
+            stage = 7;
+            break;
+        }
+        WriteGameObjUpdate_PartyAIState(player);
+        if (full()) {
+            stage = 8;
+            break;
+        }
+        // Triggers, doors, items, placeables, area effects: stages 9 to 13.
+        static const uint32_t kLate[5] = {5, 6, 7, 8, 9};
+        for (int i = 0; i < 5 && stage == kStageDone; ++i) {
+            if (category(kLate[i])) {
+                stage = static_cast<uint8_t>(9 + i);
+            }
+        }
+    } while (false);
+    WriteGameObjUpdate_WorkRemaining(object, area, stage, kStageDone);
+    delete[] candidates;
+
+    uint8_t* frame = nullptr;
+    uint32_t length = 0;
+    if (!GetWriteMessage(&frame, &length)) {
+        return 0;
+    }
+    if (length <= kHeaderSize) {
+        return 1;
+    }
+    return SendServerToPlayerMessage(playerId, kMajorGameObjUpdate, kMinorGameObjUpdate, frame, length);
+}
+
+void CQVSMessage::DeleteLastUpdateObjectsInOtherAreas(CQVSPlayer* player) {
+    CServerQelAppInternal* server = Server();
+    if (player == nullptr || server == nullptr || server->m_pGameObjectArray == nullptr) {
+        return;
+    }
+    CQVSObject* own = player->GetGameObject();
+    const uint64_t ownId = own != nullptr ? own->m_idSelf : kNone;
+    CQVSArea* ownArea = own != nullptr ? own->GetArea() : nullptr;
+    CQVSCreature* ownCreature = own != nullptr ? own->AsQVSCreature() : nullptr;
+    CQelLinkedListNode* pos = player->m_lLastUpdateObjects.GetHeadPos();
+    while (pos != nullptr) {
+        CQelLinkedListNode* next = pos->m_pNext;
+        CLastUpdateObject* record = player->m_lLastUpdateObjects.GetAtPos(pos);
+        if (record->m_nId != ownId) {
+            CQVSObject* object = ServerObject(record->m_nId);
+            int keep = 0;
+            if (object != nullptr && own != nullptr) {
+                CQVSArea* objectArea = object->GetArea();
+                keep = (objectArea == ownArea && ownArea != nullptr) ||
+                       (objectArea != nullptr && ownArea == nullptr && ownCreature != nullptr &&
+                        objectArea->m_idSelf == ownCreature->m_oidPendingClientArea);
+            }
+            if (!keep) {
+                WriteGameObjUpdate_DeleteObject(record, 1);
+                delete player->m_lLastUpdateObjects.Remove(pos);
+            }
+        }
+        pos = next;
+    }
+}
+
+uint32_t CQVSMessage::SelectCategoryForGameObject(CQVSObject* object, CQVSObject* playerObject) {
+    if (CQVSCreature* creature = object->AsQVSCreature()) {
+        if (object == playerObject) {
+            return 0;
+        }
+        return creature->m_bCombatState == 1 ? 1 : 4;
+    }
+    switch (object->m_nObjectType) {
+        case CGameObject::OBJECT_TYPE_DOOR:
+            return 6;
+        case CGameObject::OBJECT_TYPE_PLACEABLE:
+            return IsStaticPlaceable(object) ? kCategoryNever : 8;
+        case CGameObject::OBJECT_TYPE_ITEM:
+            return 7;
+        case CGameObject::OBJECT_TYPE_AREAOFEFFECTOBJECT:
+            return 9;
+        case CGameObject::OBJECT_TYPE_TRIGGER:
+            return 5;
+        default:
+            return kCategoryNever;
+    }
+}
+
+CQVSPlayerLUOSortedObjectList* CQVSMessage::SortObjectsForGameObjectUpdate(CQVSPlayer* player,
+                                                                           CQVSObject* playerObject, int& count) {
+    count = 0;
+    if (player == nullptr || playerObject == nullptr) {
+        return nullptr;
+    }
+    CQVSArea* area = playerObject->GetArea();
+    Vector origin = playerObject->m_vPosition;
+    if (area == nullptr) {
+        CQVSCreature* creature = playerObject->AsQVSCreature();
+        area = creature != nullptr ? ModuleArea() : nullptr;
+        if (area == nullptr) {
+            return nullptr;
+        }
+        origin = creature->m_vPendingClientPosition;
+    }
+    const float range = ViewRange(playerObject);
+    const float rangeSquared = range * range;
+    const int objects = area->m_aGameObjects.m_nCount;
+    CQVSPlayerLUOSortedObjectList* list = nullptr;
+    for (int i = 0; i < objects; ++i) {
+        const uint64_t id = area->m_aGameObjects[i];
+        CQVSObject* object = ServerObject(id);
+        if (object == nullptr || object->m_nObjectType <= CGameObject::OBJECT_TYPE_AREA) {
+            continue;
+        }
+        const float distanceSquared = GroundDistanceSquared(object->m_vPosition, origin);
+        if (!(rangeSquared > distanceSquared || object->m_bForceAlwaysUpdate || HasRecord(player, id))) {
+            continue;
+        }
+        const uint32_t category = SelectCategoryForGameObject(object, playerObject);
+        if (category == kCategoryNever) {
+            continue;
+        }
+        if (list == nullptr) {
+            list = new CQVSPlayerLUOSortedObjectList[static_cast<size_t>(objects)];
+        }
+        list[count++] = CQVSPlayerLUOSortedObjectList{id, std::sqrt(distanceSquared), category};
+    }
+    // Stable: equal category and distance keep the area's order.
+    std::stable_sort(list, list + count, InPanelCategory);
+    return list;
+}
+
+int CQVSMessage::ComputeGameObjectUpdateForCategory(uint32_t category, uint32_t limit, CQVSPlayer* player,
+                                                    CQVSObject* playerObject,
+                                                    const CQVSPlayerLUOSortedObjectList* candidates, int count) {
+    if (playerObject == nullptr) {
+        return 0;
+    }
+    if (playerObject->GetArea() == nullptr && (playerObject->AsQVSCreature() == nullptr || ModuleArea() == nullptr)) {
+        return 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (candidates[i].m_nCategory != category || ServerObject(candidates[i].m_oidObject) == nullptr) {
+            continue;
+        }
+        ComputeGameObjectUpdateForObject(player, playerObject, candidates[i].m_oidObject);
+        if (PeekAtWriteMessageSize() >= limit) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CQVSMessage::ComputeGameObjectUpdateForObject(CQVSPlayer* player, CQVSObject* playerObject, uint64_t id) {
+    CQVSObject* object = ServerObject(id);
+    if (object == nullptr) {
+        return;
+    }
+    const int visible = TestObjectVisible(object, playerObject) || object->m_bForceAlwaysUpdate;
+    object->m_bVisibleToPlayer = visible;
+    if (!visible) {
+        DeleteLastUpdateObjectsForObject(player, id);
+        return;
+    }
+    CLastUpdateObject* record = nullptr;
+    uint32_t change = 0;
+    uint32_t appearance = 0;
+    TestObjectUpdateDifferences(player, object, record, change, appearance);
+    if (change != 0 || appearance != 0) {
+        WriteGameObjUpdate_UpdateObject(player, object, record, change, appearance);
+    }
+    UpdateLastUpdateObject(player, object, record, change);
+    UpdateLastUpdateObjectAppearance(object, record, appearance);
+}
+
+int CQVSMessage::TestObjectVisible(CQVSObject* object, CQVSObject* viewer) {
+    if (object == nullptr || viewer == nullptr) {
+        return 0;
+    }
+    CQVSCreature* viewerCreature = viewer->AsQVSCreature();
+    const int inArea = viewer->GetArea() != nullptr;
+    const Vector from = !inArea && viewerCreature != nullptr ? viewerCreature->m_vPendingClientPosition
+                                                             : viewer->m_vPosition;
+    const float distanceSquared = GroundDistanceSquared(object->m_vPosition, from);
+    const float range = ViewRange(viewer);
+    const int inRange = range * range >= distanceSquared;
+    switch (object->m_nObjectType) {
+        case CGameObject::OBJECT_TYPE_WAYPOINT:
+        case CGameObject::OBJECT_TYPE_ENCOUNTER:
+        case CGameObject::OBJECT_TYPE_STORE:
+        case CGameObject::OBJECT_TYPE_SOUND:
+            return 0;
+        default:
+            break;
+    }
+    CQVSCreature* creature = object->AsQVSCreature();
+    if (creature == nullptr) {
+        return inRange || object->m_bForceAlwaysUpdate;
+    }
+    if (viewerCreature == nullptr) {
+        return 0;
+    }
+    if (creature == viewerCreature || IsPartyMember(creature)) {
+        return 1;
+    }
+    if (inArea) {
+        CQVVisibilityNode* node = viewerCreature->GetVisibleListElement(creature->m_idSelf);
+        return node != nullptr && (node->m_nFlags & (CQVVisibilityNode::kSeen | CQVVisibilityNode::kHeard)) != 0;
+    }
+    return (inRange || creature->m_bForceAlwaysUpdate) && !InvisibleTo(creature, viewerCreature);
+}
+
+void CQVSMessage::TestObjectUpdateDifferences(CQVSPlayer* player, CQVSObject* object, CLastUpdateObject*& record,
+                                              uint32_t& changeMask, uint32_t& appearanceMask) {
+    record = player->GetLastUpdateObject(object->m_idSelf);
+    if (record == nullptr) {
+        record = CreateNewLastUpdateObject(player, object, changeMask, appearanceMask);
+        return;
+    }
+    changeMask = ComputeUpdateRequired(player, object, record, object == player->GetGameObject());
+    appearanceMask = ComputeAppearanceUpdateRequired(object, record);
+}
+
+void CQVSMessage::DeleteLastUpdateObjectsForObject(CQVSPlayer* player, uint64_t id) {
+    CQVSObject* own = player->GetGameObject();
+    if (own != nullptr && own->m_idSelf == id) {
+        return;
+    }
+    for (CQelLinkedListNode* pos = player->m_lLastUpdateObjects.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        CLastUpdateObject* record = player->m_lLastUpdateObjects.GetAtPos(pos);
+        if (record->m_nId != id) {
+            continue;
+        }
+        CQVSObject* object = ServerObject(id);
+        const int here = object != nullptr && own != nullptr && object->GetArea() != nullptr &&
+                         object->GetArea() == own->GetArea();
+        WriteGameObjUpdate_DeleteObject(record, here ? 0 : 1);
+        delete player->m_lLastUpdateObjects.Remove(pos);
+        return;
+    }
+}
+
+CQVSCreature* CQVSMessage::GetPanelCreature(CQVSPlayer* player) {
+    if (player == nullptr) {
+        return nullptr;
+    }
+    const auto override = g_cServerQelAppServices.GetTopMenuOverrideCharacter;
+    const int index = override != nullptr ? override() : -1;
+    CQVSObject* object = nullptr;
+    if (index == -1) {
+        object = player->GetGameObject();
+    } else {
+        CServerQelAppInternal* server = Server();
+        CQVPartyTable* party = CQVSCreature::PartyTable();
+        object = server != nullptr && party != nullptr ? ServerObject(party->GetNPCObject(index)) : nullptr;
+    }
+    return object != nullptr ? object->AsQVSCreature() : nullptr;
+}
+
+void CQVSMessage::WriteGameObjUpdate_MajorGUIPanels(CQVSPlayer* player) {
+    CQVSCreature* panel = GetPanelCreature(player);
+    if (panel == nullptr) {
+        return;
+    }
+    if (CLastUpdateObject* record = player->GetLastUpdateObject(panel->m_idSelf)) {
+        CQVSPlayerLastUpdateObject* last = player->m_pPlayerLastUpdateObject;
+        uint32_t mask = 0;
+        if (last != nullptr) {
+            TestPlayerUpdateDifferences(player, last, record, mask);
+        } else {
+            last = player->CreateNewPlayerLastUpdateObject();
+            ComputeLastUpdate_GuiKnownSpells(panel, last);
+            mask = 0xFFFFFFFFu;
+        }
+        if (mask != 0) {
+            WriteGameObjUpdate_PlayerUpdate(player, last, record, mask);
+            StoreValuesInLastPlayerUpdateObject(player, last, record, mask);
+        }
+    }
+    CQVSPlayerInventoryGUI* gui = player->m_pInventoryGUI;
+    if (gui == nullptr || !gui->m_bOpen) {
+        return;
+    }
+    CQVSPlayerLUOInventory* sent = gui->m_pLastInventory;
+    const uint64_t container = player->m_pContainerGUI != nullptr ? player->m_pContainerGUI->m_oidContainer : kNone;
+    if (container == kNone) {
+        uint32_t adds[kEquipmentSlots];
+        int added = 0;
+        for (int slot = 0; slot < kEquipmentSlots; ++slot) {
+            if (!ComputeInventoryUpdateRequired(player, static_cast<uint32_t>(slot))) {
+                continue;
+            }
+            UpdateLastUpdateInventory(player, static_cast<uint32_t>(slot));
+            const uint32_t bit = 1u << slot;
+            if (sent->m_oidSlots[slot] == kNone) {
+                WriteCHAR('G');
+                WriteCHAR('I');
+                WriteCHAR('D');
+                WriteDWORD(bit);
+            } else {
+                adds[added++] = bit;
+            }
+        }
+        for (int i = 0; i < added; ++i) {
+            const uint64_t itemId = panel->m_pInventory != nullptr ? panel->m_pInventory->GetItemInSlot(adds[i]) : kNone;
+            CQVSItem* item = Server()->GetItemByGameObjectID(itemId);
+            WriteCHAR('G');
+            WriteCHAR('I');
+            WriteCHAR('A');
+            WriteDWORD(adds[i]);
+            WriteOBJECTIDServer(itemId);
+            if (item != nullptr) {
+                AddItemAppearanceToMessage(item);
+                AddActiveItemPropertiesToMessage(item, panel);
+            }
+        }
+    } else if (CQVSObject* open = ServerObject(container)) {
+        if (CQVSItem* bag = open->AsQVSItem()) {
+            if (bag->m_pItemRepository != nullptr) {
+                WriteRepositoryUpdate(player, panel, bag->m_pItemRepository, sent,
+                                      CQVSPlayerLUOInventory::LIST_CONTAINER, 'C');
+            }
+        } else if (CQVSPlaceable* placeable = open->AsQVSPlaceable()) {
+            WriteItemListUpdate(panel, placeable->m_lItems, sent, CQVSPlayerLUOInventory::LIST_CONTAINER, 'C');
+        }
+    }
+    if (panel->m_pcItemRepository != nullptr) {
+        WriteRepositoryUpdate(player, panel, panel->m_pcItemRepository, sent, CQVSPlayerLUOInventory::LIST_REPOSITORY,
+                              'R');
+    }
+}
+
+int CQVSMessage::ComputeInventoryUpdateRequired(CQVSPlayer* player, uint32_t slot) {
+    if (player == nullptr || player->GetGameObject() == nullptr || slot >= static_cast<uint32_t>(kEquipmentSlots)) {
+        return 0;
+    }
+    CQVSCreature* panel = GetPanelCreature(player);
+    if (panel == nullptr || panel->m_pInventory == nullptr || player->m_pInventoryGUI == nullptr) {
+        return 0;
+    }
+    const CQVSPlayerLUOInventory* sent = player->m_pInventoryGUI->m_pLastInventory;
+    const uint64_t itemId = panel->m_pInventory->GetItemInSlot(1u << slot);
+    CQVSItem* item = itemId != kNone ? Server()->GetItemByGameObjectID(itemId) : nullptr;
+    if (item == nullptr) {
+        return sent->m_oidSlots[slot] != kNone;
+    }
+    return sent->m_oidSlots[slot] != item->m_idSelf || sent->m_nSlotStackSizes[slot] != item->m_nStackSize;
+}
+
+void CQVSMessage::WriteGameObjUpdate_MinorGUIPanels(CQVSPlayer* player) {
+    CQVSObject* object = player->GetGameObject();
+    if (object == nullptr || object->AsQVSCreature() == nullptr || player->m_pCharSheetGUI == nullptr) {
+        return;
+    }
+    const uint32_t mask = player->m_pCharSheetGUI->ComputeCharacterSheetUpdateRequired(player);
+    if (mask != 0) {
+        WriteGameObjUpdate_CharacterSheet(player, mask);
+    }
+}
+
+void CQVSMessage::WriteGameObjUpdate_PartyAIState(CQVSPlayer* player) {
+    CQVSCreature* own = PlayerCreature(player);
+    CQVPartyTable* party = CQVSCreature::PartyTable();
+    if (own != nullptr && party != nullptr) {
+        // The player's faction is its party: the companions of the party
+        // table that are in the party.
+        for (int slot = 0; slot < CQVPartyTable::kNumNPCSlots; ++slot) {
+            CQVSObject* object = ServerObject(party->GetNPCObject(slot));
+            CQVSCreature* member = object != nullptr ? object->AsQVSCreature() : nullptr;
+            if (member == nullptr || member == own || !IsPartyMember(member)) {
+                continue;
+            }
+            CLastUpdatePartyObject* record = nullptr;
+            uint32_t mask = 0;
+            TestPartyObjectUpdateDifferences(player, member, &record, &mask);
+            if (mask != 0) {
+                WriteGameObjUpdate_UpdateObject(player, member, nullptr, mask, 0);
+            }
+            StoreValuesInLastUpdatePartyObject(own, record, member, mask);
+        }
+    }
+    CQelLinkedListNode* pos = player->m_lLastUpdatePartyObjects.GetHeadPos();
+    while (pos != nullptr) {
+        CQelLinkedListNode* next = pos->m_pNext;
+        CLastUpdatePartyObject* record = player->m_lLastUpdatePartyObjects.GetAtPos(pos);
+        if (record->m_bTouched) {
+            record->m_bTouched = 0;
+        } else {
+            delete player->m_lLastUpdatePartyObjects.Remove(pos);
+        }
+        pos = next;
+    }
+}
+
+void CQVSMessage::WriteGameObjUpdate_WorkRemaining(CQVSObject* playerObject, CQVSArea* area, uint8_t stage,
+                                                   uint8_t total) {
+    CQVSCreature* creature = playerObject != nullptr ? playerObject->AsQVSCreature() : nullptr;
+    if (creature == nullptr || (area != nullptr && creature->m_bAreaLoaded)) {
+        return;
+    }
+    if (stage < total) {
+        WriteCHAR('W');
+        WriteBYTE(stage);
+        WriteBYTE(total);
+        return;
+    }
+    if (!creature->m_bAreaLoaded) {
+        WriteCHAR('W');
+        WriteBYTE(stage);
+        WriteBYTE(stage);
+        creature->m_bAreaLoaded = 1;
+    }
+}

@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CCombatInformation.h"
+#include "CItemRepository.h"
+#include "CLastUpdateObject.h"
+#include "CQVInventory.h"
+#include "CQVPartyTable.h"
+#include "CQVRules.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CQVSDoor.h"
+#include "CQVSItem.h"
+#include "CQVSMessage.h"
+#include "CQVSPlaceable.h"
+#include "CQVSPlayer.h"
+#include "CQVSPlayerLastUpdateObject.h"
+#include "CQVSkill.h"
+#include "CQVCreatureStatsUpdate.h"
+#include "CServerQelAppInternal.h"
+#include "CreatureSandbox.h"
+#include "UpdateStreamDecoder.h"
+
+namespace {
+
+using qeltest::UpdateRecord;
+
+// A base-item row no rules table has: an item's look is its row alone.
+constexpr int32_t kPlainItem = 9999;
+
+// One player steering a creature at (50, 5) in the sandbox's 100 m area,
+// its area-loaded mark clear, and the stream of the server's message.
+class Stream : public ::testing::Test {
+protected:
+    void SetUp() override {
+        own = sandbox.NewCreature(sandbox.Area(), 50.0f, 5.0f);
+        own->m_nAnimation = 10001;
+        own->m_bAreaLoaded = 0;
+        player = sandbox.MakePlayer(own->m_idSelf);
+        player->SetGameObject(own);
+        decoder.m_nSkills = g_pRules != nullptr ? g_pRules->m_nNumSkills : 0;
+    }
+
+    CQVSMessage& Message() { return *sandbox.m_pMessage; }
+
+    // One update of the player: the records written, decoded exactly.
+    std::vector<UpdateRecord> Frame(int* result = nullptr) {
+        int sent = Message().SendServerToPlayerGameObjUpdate(player, player->m_nPlayerID);
+        if (result != nullptr) {
+            *result = sent;
+        }
+        return Written();
+    }
+    // What the message holds since it was started.
+    std::vector<UpdateRecord> Written() {
+        uint8_t* frame = nullptr;
+        uint32_t length = 0;
+        EXPECT_TRUE(Message().GetWriteMessage(&frame, &length));
+        body.assign(frame + 3, frame + length);
+        std::vector<UpdateRecord> out;
+        EXPECT_TRUE(decoder.Decode(body.data(), static_cast<uint32_t>(body.size()), out)) << decoder.m_sError;
+        return out;
+    }
+    static std::string Letters(const std::vector<UpdateRecord>& records) {
+        std::string s;
+        for (const UpdateRecord& r : records) {
+            s += r.m_cLetter;
+        }
+        return s;
+    }
+    // The ids of the 'A' records, in order.
+    static std::vector<uint64_t> Added(const std::vector<UpdateRecord>& records) {
+        std::vector<uint64_t> ids;
+        for (const UpdateRecord& r : records) {
+            if (r.m_cLetter == 'A') {
+                ids.push_back(r.m_nId);
+            }
+        }
+        return ids;
+    }
+    static const UpdateRecord* Last(const std::vector<UpdateRecord>& records, char letter) {
+        for (auto it = records.rbegin(); it != records.rend(); ++it) {
+            if (it->m_cLetter == letter) {
+                return &*it;
+            }
+        }
+        return nullptr;
+    }
+    CQVSPlaceable* Placeable(float x, float y) {
+        CQVSPlaceable* placeable = new CQVSPlaceable();
+        placeable->m_bStatic = 0;
+        placeable->AddToArea(sandbox.Area(), Vector(x, y, 0.0f), 0);
+        return placeable;
+    }
+    CQVSItem* Item(uint32_t stack = 1) {
+        CQVSItem* item = new CQVSItem();
+        item->m_nBaseItem = kPlainItem;
+        item->m_nStackSize = stack;
+        return item;
+    }
+
+    qeltest::CreatureSandbox sandbox{qeltest::DefaultCreatureRules(), 10};
+    CQVSCreature* own = nullptr;
+    CQVSPlayer* player = nullptr;
+    qeltest::UpdateStreamDecoder decoder;
+    std::vector<uint8_t> body;
+};
+
+TEST_F(Stream, BudgetStagesAndWorkRemaining) {
+    // Records of objects that no longer exist: 100 deletions of 22 bytes.
+    for (uint64_t i = 0; i < 100; ++i) {
+        CLastUpdateObject* record = new CLastUpdateObject(0x20000 + i);
+        record->m_nObjectType = CGameObject::OBJECT_TYPE_PLACEABLE;
+        player->m_lLastUpdateObjects.AddHead(record);
+    }
+    Placeable(52.0f, 5.0f);
+    std::vector<UpdateRecord> first = Frame();
+    ASSERT_EQ(Letters(first), std::string(100, 'D') + "W");
+    EXPECT_EQ(first.back().m_nKind, 0);
+    EXPECT_EQ(first.back().m_nMask, 14u);
+    EXPECT_EQ(player->m_lLastUpdateObjects.Count(), 0);
+
+    // Everything fits: the own creature, its panel, the placeable, then
+    // 'W' 14 14 once; the next frames write no 'W' while in the area.
+    std::vector<UpdateRecord> second = Frame();
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.front().m_cLetter, 'A');
+    EXPECT_EQ(second.front().m_nId, own->m_idSelf);
+    ASSERT_EQ(second.back().m_cLetter, 'W');
+    EXPECT_EQ(second.back().m_nKind, 14);
+    EXPECT_EQ(second.back().m_nMask, 14u);
+    EXPECT_EQ(own->m_bAreaLoaded, 1);
+    EXPECT_EQ(Last(Frame(), 'W'), nullptr);
+
+    // Outside every area a stopped update reports its stage each frame; in
+    // an area with the mark set it does not.
+    for (int frame = 0; frame < 2; ++frame) {
+        for (uint64_t i = 0; i < 100; ++i) {
+            CLastUpdateObject* record = new CLastUpdateObject(0x30000 + i);
+            record->m_nObjectType = CGameObject::OBJECT_TYPE_PLACEABLE;
+            player->m_lLastUpdateObjects.AddHead(record);
+        }
+        std::vector<UpdateRecord> records = Frame();
+        const UpdateRecord* w = Last(records, 'W');
+        if (frame == 0) {
+            EXPECT_EQ(w, nullptr) << "in an area with the mark set";
+            sandbox.Area()->RemoveObjectFromArea(own->m_idSelf);
+            own->m_oidArea = CQVPartyTable::kNoObject;
+        } else {
+            ASSERT_NE(w, nullptr) << "outside every area";
+            EXPECT_EQ(w->m_nKind, 0);
+        }
+    }
+    Frame();
+    const UpdateRecord* idle = Last(Frame(), 'W');
+    EXPECT_EQ(idle, nullptr) << "stage 14 with the mark set writes nothing";
+}
+
+TEST_F(Stream, DeferredObjectsFollowInTheSameOrder) {
+    std::vector<uint64_t> expected;
+    for (int i = 0; i < 60; ++i) {
+        // Alternating sides, moving away: nearest first.
+        const float offset = 0.5f + 0.25f * static_cast<float>(i);
+        expected.push_back(Placeable(50.0f + ((i % 2) != 0 ? offset : -offset), 5.0f)->m_idSelf);
+    }
+    std::vector<uint64_t> seen;
+    int frames = 0;
+    for (; frames < 10; ++frames) {
+        std::vector<UpdateRecord> records = Frame();
+        for (uint64_t id : Added(records)) {
+            if (id != own->m_idSelf) {
+                seen.push_back(id);
+            }
+        }
+        const UpdateRecord* w = Last(records, 'W');
+        ASSERT_NE(w, nullptr);
+        if (w->m_nKind == 14) {
+            break;
+        }
+        EXPECT_EQ(w->m_nKind, 12) << "stopped among the placeables";
+        EXPECT_GE(body.size() + 3, CQVSMessage::kUpdateBudget);
+    }
+    EXPECT_GT(frames, 0) << "the budget split the placeables over frames";
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(Stream, CandidatesOrderRangeAndKinds) {
+    own->m_fSpotRange = 10.0f;
+    CQVSPlaceable* right = Placeable(53.0f, 5.0f);
+    CQVSPlaceable* left = Placeable(47.0f, 5.0f);
+    CQVSPlaceable* near = Placeable(51.0f, 5.0f);
+    CQVSPlaceable* forced = Placeable(80.0f, 5.0f);
+    forced->m_bForceAlwaysUpdate = 1;
+    CQVSPlaceable* far = Placeable(75.0f, 5.0f);
+    CQVSPlaceable* fixed = Placeable(49.0f, 5.0f);
+    fixed->m_bStatic = 1;
+    fixed->m_bForceAlwaysUpdate = 1;
+    CQVSDoor* door = new CQVSDoor();
+    door->AddToArea(sandbox.Area(), 58.0f, 5.0f, 0.0f, 0);
+    // A creature next to the player's that it does not perceive.
+    CQVSCreature* unseen = sandbox.NewCreature(sandbox.Area(), 50.5f, 5.0f);
+
+    std::vector<uint64_t> added = Added(Frame());
+    // The own creature, then the door (category 6) before the placeables;
+    // equal distances keep the area's order (left of the player first).
+    const std::vector<uint64_t> expected = {own->m_idSelf,  door->m_idSelf, near->m_idSelf,
+                                            left->m_idSelf, right->m_idSelf, forced->m_idSelf};
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(player->GetLastUpdateObject(far->m_idSelf), nullptr);
+    EXPECT_EQ(player->GetLastUpdateObject(fixed->m_idSelf), nullptr);
+    EXPECT_EQ(player->GetLastUpdateObject(unseen->m_idSelf), nullptr);
+
+    // Moving out of range: still a candidate (it has a record), found not
+    // visible, and deleted as still present in the area.
+    near->SetPosition(Vector(70.0f, 5.0f, 0.0f), 1, 0, 0);
+    std::vector<UpdateRecord> records = Frame();
+    ASSERT_NE(Last(records, 'D'), nullptr);
+    EXPECT_EQ(Last(records, 'D')->m_nId, near->m_idSelf);
+    EXPECT_EQ(player->GetLastUpdateObject(near->m_idSelf), nullptr);
+
+    // The own creature's record is never deleted one by one.
+    Message().CreateWriteMessage(64, 0, 1);
+    Message().DeleteLastUpdateObjectsForObject(player, own->m_idSelf);
+    EXPECT_TRUE(Written().empty());
+    EXPECT_NE(player->GetLastUpdateObject(own->m_idSelf), nullptr);
+}
+
+TEST_F(Stream, CreatureVisibilityInAnArea) {
+    own->m_fSpotRange = 5.0f;
+    CQVSCreature* far = sandbox.NewCreature(sandbox.Area(), 95.0f, 5.0f);
+    CQVSCreature* adjacent = sandbox.NewCreature(sandbox.Area(), 50.5f, 5.0f);
+    struct Case {
+        const char* name;
+        CQVSCreature* creature;
+        int entry;  // -1 none
+        int visible;
+    };
+    const Case cases[] = {
+        {"seen, far", far, 0x01, 1},
+        {"heard, far", far, 0x02, 1},
+        {"entry without sight or sound", far, 0x10, 0},
+        {"no entry, adjacent", adjacent, -1, 0},
+        {"the viewer itself", own, -1, 1},
+    };
+    for (const Case& c : cases) {
+        own->RemoveFromVisibleList(c.creature->m_idSelf);
+        if (c.entry >= 0) {
+            own->AddToVisibleList(c.creature->m_idSelf, static_cast<uint8_t>(c.entry));
+        }
+        EXPECT_EQ(CQVSMessage::TestObjectVisible(c.creature, own), c.visible) << c.name;
+    }
+    adjacent->m_bPartyMember = 1;
+    EXPECT_EQ(CQVSMessage::TestObjectVisible(adjacent, own), 1) << "a party member";
+}
+
+TEST_F(Stream, ItemListMergeIsExact) {
+    CQVSItem* a = Item();
+    CQVSItem* b = Item(3);
+    CQVSItem* c = Item();
+    CItemRepository carried(own->m_idSelf);
+    for (CQVSItem* item : {a, b, c}) {
+        carried.AddItem(item->m_idSelf);
+    }
+    CQVSPlayerLUOInventory sent;
+    auto Merge = [&] {
+        Message().CreateWriteMessage(256, 0, 1);
+        Message().WriteRepositoryUpdate(player, own, &carried, &sent, CQVSPlayerLUOInventory::LIST_REPOSITORY, 'R');
+        std::string out;
+        for (const UpdateRecord& r : Written()) {
+            out += r.m_lEntries[0] + (r.m_nId == a->m_idSelf ? "a" : r.m_nId == b->m_idSelf ? "b"
+                                      : r.m_nId == c->m_idSelf ? "c" : "n");
+            if (r.m_lEntries.size() > 1) {
+                out += "=" + r.m_lEntries[1];
+            }
+            out += " ";
+        }
+        return out;
+    };
+    EXPECT_EQ(Merge(), "Ac Ab Aa ");
+    EXPECT_EQ(Merge(), "");
+
+    // A stack grows: one 'G' 'R' 'U' of 19 bytes with the new size.
+    b->m_nStackSize = 4;
+    EXPECT_EQ(Merge(), "Ub=4/0 ");
+    ASSERT_EQ(body.size(), 19u);
+    EXPECT_EQ(std::string(body.begin(), body.begin() + 3), "GRU");
+    EXPECT_EQ(body[11], 4);
+
+    carried.RemoveItem(a->m_idSelf);
+    EXPECT_EQ(Merge(), "Da ");
+
+    CQVSItem* front = Item();
+    carried.m_lItems.Insert(front->m_idSelf, 0);
+    EXPECT_EQ(Merge(), "An ");
+
+    // At the end: every other item goes (last to first) and comes back.
+    CQVSItem* end = Item();
+    carried.AddItem(end->m_idSelf);
+    EXPECT_EQ(Merge(), "Dc Db Dn An Ac Ab An ");
+    EXPECT_EQ(sent.m_pRepository->Count(), 4);
+}
+
+TEST_F(Stream, PartyBarRecords) {
+    CQVSCreature* member = sandbox.NewCreature(sandbox.Area(), 60.0f, 5.0f);
+    member->m_bPartyMember = 1;
+    sandbox.PartyTable().m_oidNPCObjects[2] = member->m_idSelf;
+    auto PartyMasks = [&] {
+        Message().CreateWriteMessage(256, 0, 1);
+        Message().WriteGameObjUpdate_PartyAIState(player);
+        std::vector<uint32_t> masks;
+        for (const UpdateRecord& r : Written()) {
+            EXPECT_EQ(r.m_cLetter, 'U');
+            EXPECT_EQ(r.m_nId, member->m_idSelf);
+            masks.push_back(r.m_nMask);
+        }
+        return masks;
+    };
+    EXPECT_EQ(PartyMasks(), std::vector<uint32_t>{0x56660u});
+    // Standing still on a raised floor sends nothing more.
+    member->m_vPosition.z = 3.0f;
+    EXPECT_EQ(PartyMasks(), std::vector<uint32_t>{});
+    // Moving 2 m in the ground plane resends the position.
+    member->m_vPosition.x = 62.0f;
+    EXPECT_EQ(PartyMasks(), std::vector<uint32_t>{0x200u});
+
+    CQVSArea* other = sandbox.NewArea("other");
+    member->m_oidArea = other->m_idSelf;
+    EXPECT_EQ(PartyMasks(), std::vector<uint32_t>{0x40000u | 0x200u});
+
+    // A member who left the party loses its record in the next pass.
+    member->m_bPartyMember = 0;
+    PartyMasks();
+    EXPECT_EQ(player->m_lLastUpdatePartyObjects.Count(), 0);
+}
+
+class Sheet : public Stream {
+protected:
+    std::vector<UpdateRecord> Panel() {
+        Message().CreateWriteMessage(256, 0, 1);
+        Message().WriteGameObjUpdate_MinorGUIPanels(player);
+        return Written();
+    }
+    void Show(CQVSCreature* creature, uint8_t page) {
+        player->m_pCharSheetGUI->SetCreatureDisplayed(creature->m_idSelf);
+        player->m_pCharSheetGUI->m_nPage = page;
+    }
+};
+
+TEST_F(Sheet, OwnCreatureGetsNoArmourClassOrFeats) {
+    own->m_pStats->m_lstFeats = {3, 4};
+    own->m_pStats->m_pCombatInformation->m_nNumAttacks = 1;
+    Show(own, 0);
+    std::vector<UpdateRecord> first = Panel();
+    ASSERT_EQ(Letters(first), "G");
+    EXPECT_EQ(first[0].m_nKind, 'S');
+    EXPECT_EQ(first[0].m_nMask, 0x7Fu);
+    EXPECT_TRUE(Panel().empty());
+    Show(own, 2);
+    EXPECT_TRUE(Panel().empty()) << "the own creature's feats travel in 'I'";
+    Show(own, 255);
+    EXPECT_TRUE(Panel().empty());
+
+    // Another party member still shown after the player took control of
+    // the other one: its armour class and feats come here.
+    CQVSCreature* other = sandbox.NewCreature(sandbox.Area(), 55.0f, 5.0f);
+    other->m_pStats->m_lstFeats = {7};
+    other->m_pStats->m_pCombatInformation->m_nNumAttacks = 1;
+    Show(other, 0);
+    EXPECT_EQ(Panel()[0].m_nMask, 0x47Fu);
+    Show(other, 2);
+    std::vector<UpdateRecord> feats = Panel();
+    ASSERT_EQ(feats.size(), 1u);
+    EXPECT_EQ(feats[0].m_nMask, 0x200u);
+    EXPECT_EQ(feats[0].m_lEntries, std::vector<std::string>{"feats 1 0"});
+}
+
+TEST_F(Sheet, SkillsAndCombatSummary) {
+    // Three skills anyone may use.
+    constexpr int kSkills = 3;
+    delete[] g_pRules->m_lstSkills;
+    g_pRules->m_lstSkills = new CQVSkill[kSkills];
+    g_pRules->m_nNumSkills = kSkills;
+    for (int i = 0; i < kSkills; ++i) {
+        g_pRules->m_lstSkills[i].m_nFlags = CQVSkill::FLAG_UNTRAINED;
+    }
+    decoder.m_nSkills = kSkills;
+    own->m_pStats->m_lstSkillRanks.assign(kSkills, 0);
+    player->m_pCharSheetGUI->m_pLastStats->m_lSkillRanks.assign(kSkills, CQVCreatureStatsUpdate::kNeverSent);
+    Show(own, 1);
+    std::vector<UpdateRecord> all = Panel();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].m_nMask, 0x80u);
+    EXPECT_EQ(static_cast<int>(all[0].m_lEntries.size()), std::min(decoder.m_nSkills, 32));
+    own->m_pStats->SetSkillRank(0, 4);
+    own->m_pStats->SetSkillRank(2, 6);
+    std::vector<UpdateRecord> two = Panel();
+    ASSERT_EQ(two.size(), 1u);
+    ASSERT_EQ(two[0].m_lEntries.size(), 2u);
+    EXPECT_EQ(two[0].m_lEntries[0].substr(0, 2), "s0");
+    EXPECT_EQ(two[0].m_lEntries[1].substr(0, 2), "s2");
+
+    // Combat summary: no off-hand fields without an off-hand weapon; a
+    // modifier against every race writes BOOL 0 for its race.
+    Show(own, 0);
+    Panel();
+    CCombatInformation& combat = *own->m_pStats->m_pCombatInformation;
+    CCombatInformationNode any;
+    any.m_nVersusRace = g_pRules->m_nNumRaces;
+    CCombatInformationNode versus;
+    versus.m_nVersusRace = 1;
+    versus.m_nVersusGoodEvil = 2;
+    combat.m_lAttackList = {any, versus};
+    combat.m_lDamageList = {any};
+    std::vector<UpdateRecord> summary = Panel();
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0].m_nMask, 0x40u);
+    EXPECT_EQ(summary[0].m_lEntries, (std::vector<std::string>{"r-g-", "r1g2", "r-g-"}));
+    combat.m_bOffHandWeaponEquipped = 1;
+    EXPECT_EQ(Panel()[0].m_lEntries.front(), "offhand");
+    EXPECT_TRUE(Panel().empty());
+}
+
+}  // namespace
