@@ -492,6 +492,7 @@ TEST_F(MessageCatalogue, PlayerListPartyAndPopUps) {
     pc->m_pStats->m_lsFirstName.AddString(0, CQelString("Ada"));
     pc->m_nPortraitId = 0xFFFD;
     CQVSCreature* npc = Creature(0x11, kAreaA, 0.0f);
+    npc->m_pStats->m_bIsPC = 0;
     CQVSPlayer* one = Player(1, pc);
     Player(2, npc);
     Player(3, nullptr);
