@@ -238,8 +238,10 @@ public:
                                                               CQVSPlayerLastUpdateObject* last);
     static void UpdateLastUpdateActionQueue(CQVSCreature* creature, CQVSPlayerLastUpdateObject* last);
 
-    // Creature feedback (CQVSMessageFeedbackSenders.cpp). A feedback payload
-    // as major 18 with the given minor; the payload stays the caller's.
+    // Combat and feedback (CQVSMessageCombat.cpp): the payload laid out for
+    // its message type, sent as major 18 with the type as minor; the
+    // payload stays the caller's. 0 without a payload and for type 24 or a
+    // number outside 1 to 27; 1 unsent for type 17 when integer 2 is 0.
     virtual int SendServerToPlayerCCMessage(uint32_t playerId, uint8_t minor, CQVCCMessageData* data,
                                             void* attackData);
     // The speaker's voice line (major 26 minor 1).
