@@ -72,6 +72,12 @@ public:
     static constexpr int kGridWidth = 40;
     static constexpr int kGridHeight = 40;
     static constexpr int kMaxPlaceableCameras = 70;
+    // Seeing and hearing distances in metres; in range at most this far.
+    static constexpr float MAX_OBJECT_VISIBLE_DISTANCE = 250.0f;
+    static constexpr float MAX_OBJECT_CHATTALK_DISTANCE = 1000.0f;
+    static constexpr float MAX_OBJECT_CHATWHISPER_DISTANCE = 3.0f;
+    static constexpr float MAX_OBJECT_CHATTALKSILENT_DISTANCE = 35.0f;
+    static constexpr float MAX_OBJECT_CHATSHOUTSILENT_DISTANCE = 1000.0f;
 
     // An area without a resource name that the caller enters into the
     // object table itself; it loads as an empty area.

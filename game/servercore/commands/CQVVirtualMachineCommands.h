@@ -3,6 +3,7 @@
 
 #include "CVirtualMachineCmdImplementer.h"
 
+class CQVSObject;
 class CServerQelAppInternal;
 
 // The world server's executor of engine commands: a table from each command
@@ -92,7 +93,14 @@ public:
     int ExecuteCommandPrintLogEntry(int command, int argumentCount);
     int ExecuteCommandGetStrRefSoundDuration(int command, int argumentCount);
 
+    // Speech: SpeakString and SpeakStringImmediate share one handler.
+    int ExecuteCommandSpeakString(int command, int argumentCount);
+    int ExecuteCommandSpeakStrRef(int command, int argumentCount);
+    int ExecuteCommandSetCustomToken(int command, int argumentCount);
+
 private:
+    // The script's caller as a server object; null.
+    CQVSObject* CallerObject();
     // Pops an optional trailing int that the script passed and drops it.
     int PopIgnoredInteger();
 };

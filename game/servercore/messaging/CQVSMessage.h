@@ -3,6 +3,7 @@
 
 #include "CQVMessage.h"
 #include "CQelString.h"
+#include "Vector.h"
 
 class CLastUpdateObject;
 class CQVCCMessageData;
@@ -18,10 +19,14 @@ class CItemRepository;
 class CLastUpdatePartyObject;
 class CCombatInformation;
 class CQelLocString;
+class CResRef;
 template <class T>
 class CQelArrayList;
 class CLoopingVisualEffect;
 struct CLastUpdateVisualEffect;
+
+// While set, damage messages carry the damage producer's debug text.
+extern int g_bEnableCombatDebugging;
 
 // The server's message object, over the shared body codec: it stamps and
 // sends every server-to-player frame and writes and reads the server forms of
@@ -101,9 +106,10 @@ public:
     virtual int HandlePlayerToServerLevelUpMessage(CQVSPlayer* player, uint8_t minor);
     virtual int HandlePlayerToServerMapPinMessage(CQVSPlayer* player, uint8_t minor);
 
-    // Senders the readers answer through; each 1 when sent. The chat,
-    // quick-chat and player-list senders are 0 until chat delivery and the
-    // player list are built.
+    // Senders the readers answer through; each 1 when sent. A chat line
+    // goes by type (talk, shout, whisper, tell, server tell, party, silent
+    // talk or shout) to the players who hear it; targetPlayerId serves tell
+    // and server tell.
     virtual int SendServerToPlayerChatMessage(uint8_t type, uint64_t speakerId, const CQelString& text,
                                               uint32_t targetPlayerId, const CQelString& firstName);
     virtual int SendServerToPlayerQuickChatMessage(uint64_t speakerId, uint16_t quickChatId);
@@ -237,8 +243,10 @@ public:
                                                               CQVSPlayerLastUpdateObject* last);
     static void UpdateLastUpdateActionQueue(CQVSCreature* creature, CQVSPlayerLastUpdateObject* last);
 
-    // Creature feedback (CQVSMessageFeedbackSenders.cpp). A feedback payload
-    // as major 18 with the given minor; the payload stays the caller's.
+    // Combat and feedback (CQVSMessageCombat.cpp): the payload laid out for
+    // its message type, sent as major 18 with the type as minor; the
+    // payload stays the caller's. 0 without a payload and for type 24 or a
+    // number outside 1 to 27; 1 unsent for type 17 when integer 2 is 0.
     virtual int SendServerToPlayerCCMessage(uint32_t playerId, uint8_t minor, CQVCCMessageData* data,
                                             void* attackData);
     // The speaker's voice line (major 26 minor 1).
@@ -246,16 +254,12 @@ public:
     // The GUI timing bar of a long action (major 48 minor 1): start 1 with
     // its duration and kind, start 0 to stop it.
     virtual int SendServerToPlayerGuiTimingEvent(CQVSPlayer* player, int start, uint8_t kind, uint32_t duration);
-    // An item action of the player's creature was cancelled; the inventory
-    // family of frames comes with the inventory GUI, so these send nothing
-    // yet (0).
+    // An item action of the player's creature was cancelled; the equip
+    // cancel answers 1 whether or not it was sent.
     virtual int SendServerToPlayerInventory_PickupCancel(uint32_t playerId, uint64_t itemId);
     virtual int SendServerToPlayerInventory_EquipCancel(uint32_t playerId, uint64_t itemId, uint32_t slot);
     virtual int SendServerToPlayerInventory_DropCancel(uint32_t playerId, uint64_t itemId);
     virtual int SendServerToPlayerInventory_UnequipCancel(uint32_t playerId, uint64_t itemId);
-    // Tells the player that an item is gone (merged into another stack);
-    // comes with the inventory family of frames, nothing is sent yet (0).
-    virtual int SendServerPlayerItemUpdate_DestroyItem(CQVSPlayer* player, uint64_t itemId);
 
     // ---- The object-update stream, major 5 minor 1 (CQVSMessageGameObjUpdate.cpp) ----
     // Stages of the work-remaining record: how far the budget let the
@@ -314,4 +318,150 @@ public:
     // an off-hand weapon, each modifier's race and good-evil conditions only
     // when they narrow it.
     void WriteCombatInformation(const CCombatInformation& combat);
+    // ---- Catalogue of server-to-player messages (CQVSMessageCatalogue*.cpp) ----
+    // Change flags of the module time message.
+    enum TimeFlags : uint8_t { TIME_DAY_STATE = 0x01, TIME_HOUR = 0x02, TIME_DAY = 0x04, TIME_MONTH = 0x08, TIME_YEAR = 0x10 };
+    // Takes the body written since CreateWriteMessage and sends it.
+    int SendWrittenMessage(uint32_t playerId, uint8_t major, uint8_t minor);
+    int SendEmptyMessage(uint32_t playerId, uint8_t major, uint8_t minor);
+    int SendObjectIdMessage(uint32_t playerId, uint8_t major, uint8_t minor, uint64_t id);
+    // dayState 1 day, 2 night, 3 dawn, 4 dusk; stateTime goes with dawn and dusk.
+    virtual int SendServerToPlayerModuleUpdate_Time(CQVSPlayer* player, uint8_t flags, uint8_t dayState,
+                                                    uint32_t stateTime, uint8_t hour, uint8_t day, uint8_t month,
+                                                    uint32_t year);
+    virtual int SendServerToPlayerModule_Loading(CQVSPlayer* player);
+    virtual int SendServerToPlayerModule_DumpPlayer(CQVSPlayer* player);
+    virtual int SendServerToPlayerModule_StartStartNewModule();
+    virtual int SendServerToPlayerModule_EndStartNewModule(int flag);
+    // 0 when saving begins, 1 when it ended.
+    virtual int SendServerToPlayerModule_SaveGameStatus(uint8_t status);
+    // The load-screen row of an area message: the value when in range and
+    // not 0, else a random row from 2 up (0 under three rows).
+    static uint8_t ChooseLoadScreenRow(int32_t value, int rows);
+    // A visual effect on an object (or at the position); beams also carry
+    // their source, and the extra value when the object is none.
+    virtual int SendServerToPlayerGameObjUpdateVisEffect(CQVSPlayer* player, uint16_t effect, uint64_t objectId,
+                                                         uint64_t beamSourceId, uint64_t secondId, uint8_t first,
+                                                         uint8_t second, const Vector& position, float extra);
+    // Every player that knows the creature; 1.
+    virtual int SendServerToAllPlayersCreatureUpdate_StripEquippedItems(uint64_t creatureId);
+    virtual int SendServerPlayerItemUpdate_DestroyItem(CQVSPlayer* player, uint64_t itemId);
+    // An item a script made on the floor, with its appearance and properties.
+    virtual int SendServerToPlayerItemScriptAdd(CQVSPlayer* player, CQVSItem* item);
+    void WritePlayerListEntry(CQVSPlayer* about);
+    virtual int SendServerToPlayerInventory_Drop(uint32_t playerId, uint64_t itemId);
+    virtual int SendServerToPlayerInventory_Pickup(uint32_t playerId, uint64_t itemId);
+    virtual int SendServerToPlayerInventory_Unequip(uint32_t playerId, uint64_t itemId, int first, int second);
+    // 1 whether or not it was sent.
+    virtual int SendServerToPlayerInventory_LearnScroll(uint32_t playerId, uint64_t itemId);
+    // Minor 1 the whole list, 3 a member added, 4 one removed; excludedId
+    // (the recipient's own creature) is neither counted nor written.
+    virtual int SendServerToPlayerParty_List(CQVSPlayer* player, uint8_t minor, const uint64_t* ids, int count,
+                                             uint64_t excludedId);
+    virtual int SendServerToPlayerCheatNasty(uint32_t playerId, uint64_t objectId);
+    virtual int SendServerToPlayerCheatDebugMode(int on);
+    virtual int SendServerToPlayerCamera_ChangeLocation(CQVSPlayer* player, uint8_t flags, float first, float second,
+                                                        float third, uint8_t fourth);
+    virtual int SendServerToPlayerCamera_SetMode(CQVSPlayer* player, uint8_t mode);
+    virtual int SendServerToPlayerSoundObject_Play(uint32_t playerId, uint64_t soundId);
+    virtual int SendServerToPlayerSoundObject_Stop(uint32_t playerId, uint64_t soundId);
+    virtual int SendServerToPlayerSoundObject_ChangePosition(uint32_t playerId, uint64_t soundId,
+                                                             const Vector& position);
+    // usesLeft holds 8 entries; those whose bit is set in changeMask are sent.
+    virtual int SendServerToPlayerUpdateActiveItemProperties(uint32_t playerId, uint64_t itemId, uint8_t usableBits,
+                                                             uint8_t changeMask, const uint8_t* usesLeft);
+    virtual int SendServerToPlayerGuiContainerObject_Open(uint32_t playerId, uint64_t containerId, int hasItems);
+    virtual int SendServerToPlayerLevelUp_Confirmation(CQVSPlayer* player, int confirmed);
+    virtual int SendServerToPlayerMapPinEnabled(CQVSPlayer* player, uint64_t pinId, int enabled);
+    virtual int SendServerToPlayerMapPinAdded(CQVSPlayer* player, const Vector& position, const CQelString& note,
+                                              uint32_t value);
+    // Kind 7 carries c and f, kind 6 c, other kinds f, d and e.
+    virtual int SendServerToPlayerSafeProjectileSpell(uint32_t playerId, uint64_t sourceId, uint64_t targetId,
+                                                      const Vector& start, const Vector& end, uint32_t a, uint8_t kind,
+                                                      uint32_t c, uint8_t d, uint8_t e, uint8_t f, uint32_t g,
+                                                      int32_t h);
+    virtual int SendServerToPlayerSafeProjectileProjectile(uint32_t playerId, uint64_t sourceId, uint64_t targetId,
+                                                           const Vector& start, const Vector& end, uint32_t a,
+                                                           uint8_t b, int32_t c, uint8_t d, uint8_t e, int32_t f);
+    // To the player of a player character only; kind 0 with both flags and
+    // the value, kind 1 the text alone. 1 when nothing is to be sent.
+    virtual int SendServerToPlayerPopUpGUIPanel(uint64_t objectId, int kind, int first, int second, int32_t value,
+                                                const CQelString& text);
+    virtual int SendServerToPlayerDestroyDeathGUI(uint32_t playerId);
+    // Kind 1 module load, 2 saving, 3 loading a saved game.
+    virtual int SendServerToPlayerLoadBar_StartStallEvent(uint32_t kind);
+    virtual int SendServerToPlayerLoadBar_UpdateStallEvent(uint32_t done, uint32_t total);
+    // Operation 1 load, 2 save.
+    virtual int SendServerToPlayerSaveLoad_Status(CQVSPlayer* player, uint8_t operation, uint32_t status);
+    // Tokens below 10 are the talk table's own and never sent (0).
+    virtual int SendServerToPlayerSetCustomToken(uint32_t playerId, int32_t number, const CQelString& value);
+    // Stores a token of 10 or more in the talk table and sends it to each
+    // player that has a game object; 0 for a lower number.
+    int SetCustomToken(int32_t number, const CQelString& value);
+    // Every token from 10 up; 1 without any.
+    virtual int SendServerToPlayerSetCustomTokenList(CQVSPlayer* player);
+    int SendAmbientMessage(uint32_t playerId, uint8_t minor, int withFlag, int flag, int withValue, int32_t value);
+
+    // ---- Chat delivery (CQVSMessageChat.cpp) ----
+    enum ChatType : uint8_t {
+        CHAT_TALK = 1,
+        CHAT_SHOUT = 2,
+        CHAT_WHISPER = 3,
+        CHAT_TELL = 4,
+        CHAT_SERVER_TELL = 5,
+        CHAT_PARTY = 6,
+        CHAT_STRREF_TALK = 8,
+        CHAT_STRREF_SHOUT = 9,
+        CHAT_STRREF_WHISPER = 10,
+        CHAT_SILENT_TALK = 13,
+        CHAT_SILENT_SHOUT = 14
+    };
+    // A speak command's talk volume as a chat type: 0 talk, 1 whisper, 2
+    // shout, 3 silent talk, 4 silent shout, else talk; and for a string
+    // reference: 2 shout, 1 whisper, else talk.
+    static uint8_t ChatTypeOfVolume(int volume);
+    static uint8_t StrRefChatTypeOfVolume(int volume);
+    // 1 when the player's object stands in the speaker's area at most the
+    // distance away.
+    static int IsPlayerWithin(CQVSPlayer* player, CQVSObject* speaker, float distance);
+    // Types 8 to 10: a talk-table line to the players in range or to all.
+    virtual int SendServerToPlayerChatStrRefMessage(uint8_t type, uint64_t speakerId, uint32_t stringRef);
+    // A conversation one-liner (type 8) to the players within talk range:
+    // listed players with minor 12, the others with 11 unless exclusive.
+    virtual int SendServerToPlayerChatMultiLangMessage(uint8_t type, uint64_t speakerId, CQelLocString& text,
+                                                       uint64_t listenerId, uint8_t gender, const uint32_t* playerIds,
+                                                       int playerCount, int exclusive, const CResRef& sound,
+                                                       uint64_t objectId, int32_t value);
+    // An object's sound to every player within talk range; 1 when all sent.
+    int SendServerToPlayerAIActionPlaySoundNear(uint64_t objectId, const CQelString& sound);
+    virtual int SendServerToPlayerChat_Talk(uint32_t playerId, uint64_t speakerId, const CQelString& text);
+    virtual int SendServerToPlayerChat_Shout(uint32_t playerId, uint64_t speakerId, const CQelString& text);
+    virtual int SendServerToPlayerChat_Whisper(uint32_t playerId, uint64_t speakerId, const CQelString& text);
+    virtual int SendServerToPlayerChat_Tell(uint32_t playerId, uint64_t speakerId, const CQelString& text);
+    virtual int SendServerToPlayerChat_ServerTell(uint32_t playerId, const CQelString& text);
+    virtual int SendServerToPlayerChat_Party(uint32_t playerId, uint64_t speakerId, const CQelString& text);
+    virtual int SendServerToPlayerAIActionPlaySound(uint32_t playerId, uint64_t objectId, const CQelString& sound);
+    virtual int SendServerToPlayerChat_StrRef(uint32_t playerId, uint8_t minor, uint64_t speakerId,
+                                              uint32_t stringRef);
+    virtual int SendServerToPlayerChatMultiLang_Helper(uint32_t playerId, uint8_t minor, uint64_t speakerId,
+                                                       uint64_t listenerId, CQelLocString& text, uint8_t gender,
+                                                       const CResRef& sound, uint64_t objectId, int32_t value);
+    virtual int SendServerToPlayerQuickChat(uint32_t playerId, uint64_t speakerId, uint16_t quickChatId);
+    int SendPartyChat(CQVSObject* speaker, const CQelString& text);
+    int SendSpeakerAndText(uint32_t playerId, uint8_t minor, uint64_t speakerId, const CQelString& text);
+    int SendSpeakerDetails(uint32_t playerId, uint8_t minor, uint64_t speakerId, const CQelString& text,
+                           int creatureOnly);
+
+    // ---- Combat and feedback bodies (CQVSMessageCombat.cpp) ----
+    // 0 for a number that is no message type.
+    int WriteCCMessageBody(uint8_t type, const CQVCCMessageData& data);
+    void WriteFeedbackBody(const CQVCCMessageData& data);
+    void WriteDamageEntries(const CQVCCMessageData& data);
+    void WriteIntegerRun(const CQVCCMessageData& data, int first, int last);
+    int WriteItemNameIfExists(uint64_t itemId);
+
+    // Registers the senders with the objects, module, saves and actions
+    // that ask for them; called when the server starts its services.
+    static void InstallServices();
 };
+

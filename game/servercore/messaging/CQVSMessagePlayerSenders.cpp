@@ -85,22 +85,3 @@ int CQVSMessage::SendServerToPlayerCharacterDownloadFail(CQVSPlayer* player) {
     return SendServerToPlayerMessage(player->m_nPlayerID, kMajorCharacterDownload, kMinorDownloadSaved, frame,
                                      length);
 }
-
-// Chat delivery and the player list come with the server-to-player
-// catalogue; until then nothing is sent.
-int CQVSMessage::SendServerToPlayerChatMessage(uint8_t, uint64_t, const CQelString&, uint32_t,
-                                               const CQelString&) {
-    return 0;
-}
-
-int CQVSMessage::SendServerToPlayerQuickChatMessage(uint64_t, uint16_t) {
-    return 0;
-}
-
-int CQVSMessage::SendServerToPlayerPlayerList_Add(uint32_t, CQVSPlayer*) {
-    return 0;
-}
-
-int CQVSMessage::SendServerToPlayerPlayerList_All(CQVSPlayer*) {
-    return 0;
-}

@@ -218,6 +218,10 @@ public:
     int SetListenExpression(const CQelString& text, int32_t id);
     int SaveListenData(CResGFF* gff, CResStruct* s);
     int LoadListenData(CResGFF* gff, CResStruct* s);
+    // A line spoken within range of this object reaches the objects that
+    // listen nearby. The listeners' side comes with conversation listening;
+    // until then nobody is told.
+    void BroadcastDialog(const CQelString& text, float range, int flag);
 
     static int AnimationStationary(int32_t animation);
     static int AnimationWalking(int32_t animation);

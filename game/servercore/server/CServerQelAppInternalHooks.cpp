@@ -19,6 +19,7 @@
 #include "CQVSObjectCastServices.h"
 #include "CQVSpellArray.h"
 #include "CQVSPlaceable.h"
+#include "CQVSMessage.h"
 #include "CQVSPlayer.h"
 #include "CQVSTrigger.h"
 #include "CQVSWaypoint.h"
@@ -368,6 +369,7 @@ void CServerQelAppInternal::InstallServerHooks() {
     InstallScriptCalls();
     ScriptEventCalls::Install();
     CQVSPlayer::InstallCalls();
+    CQVSMessage::InstallServices();
     StoryCalls::Install();
     ItemCalls::Install();
 }

@@ -19,11 +19,6 @@ void InstallRecorders() {
     s = CQVSModuleServices{};
     s.SetLoadBarProgress = [](int value, int) { gRecord.loadBar.push_back(value); };
     s.GetLoadStep = [](int index) { return index == 0 ? 10 : 60; };
-    s.SendLoadBarUpdateStallEvent = [](uint32_t p, uint32_t t) { gRecord.stallUpdates.emplace_back(p, t); };
-    s.SendLoadBarStartStallEvent = [](int kind) { gRecord.stallStarts.push_back(kind); };
-    s.SendSaveLoadStatus = [](CQVSPlayer*, int a, int b) { gRecord.statuses.emplace_back(a, b); };
-    s.SendModuleUpdateTime = [](CQVSPlayer*, uint32_t flags, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t,
-                                uint32_t) { gRecord.timeFlags.push_back(flags); };
     s.RunScript = [](const CQelString& name, uint64_t) { gRecord.scripts.emplace_back(name.CStr()); };
     s.GetAutoSaveOption = [] { return gRecord.autoSaveOption; };
     s.GetFreeDiskSpace = [](const CQelString&, unsigned long long* bytes) {
@@ -32,10 +27,15 @@ void InstallRecorders() {
     };
 }
 
-// The server's start installs the real store and autosave; these record
-// the calls instead.
+// The server's start installs the real store, autosave and message
+// senders; these record the calls instead.
 void InstallSaveRecorders() {
     CQVSModuleServices& s = g_cQVSModuleServices;
+    s.SendLoadBarUpdateStallEvent = [](uint32_t p, uint32_t t) { gRecord.stallUpdates.emplace_back(p, t); };
+    s.SendLoadBarStartStallEvent = [](int kind) { gRecord.stallStarts.push_back(kind); };
+    s.SendSaveLoadStatus = [](CQVSPlayer*, int a, int b) { gRecord.statuses.emplace_back(a, b); };
+    s.SendModuleUpdateTime = [](CQVSPlayer*, uint32_t flags, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t,
+                                uint32_t) { gRecord.timeFlags.push_back(flags); };
     s.StorePlayerCharacters = [] { return gRecord.storeResult; };
     s.StoreCurrentModule = [] { return gRecord.moduleStoreResult; };
     s.DoPCAutosave = [](const CQelString&, C2DA*) {

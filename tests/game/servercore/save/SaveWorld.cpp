@@ -25,7 +25,6 @@ void InstallRecorders() {
     m = CQVSModuleServices{};
     m.SetLoadBarProgress = [](int value, int) { gRecord.loadBar.push_back(value); };
     m.GetLoadStep = [](int index) { return index == 0 ? 200 : 0; };
-    m.SendSaveLoadStatus = [](CQVSPlayer*, int a, int b) { gRecord.loadStatus.emplace_back(a, b); };
     m.GetFreeDiskSpace = [](const CQelString&, unsigned long long* bytes) {
         *bytes = gRecord.freeSpace;
         return 1;
@@ -46,7 +45,6 @@ void InstallRecorders() {
     s.SavePartyTable = [](const CQelString& folder) { return s_write(folder, "PARTYTABLE"); };
     s.SavePartyTableInfo = [](const CQelString& folder) { return s_write(folder, "PARTYTABLE"); };
     s.SaveGlobalVariables = [](const CQelString& folder) { return s_write(folder, "GLOBALVARS"); };
-    s.SendSaveGameStatus = [](int status) { gRecord.saveStatus.push_back(status); };
     s.GetCheatUsed = [] { return gRecord.cheat; };
     s.GetPortrait = [](int slot, CQVSCreature*) { return CResRef(slot == 0 ? "po_lead" : "po_other"); };
     s.WriteScreenshot = [](const std::string& stem) {
@@ -88,6 +86,12 @@ std::vector<uint32_t> FieldPositions(const CResGFF& gff, const CResStruct& s,
 void SaveTest::SetUp() {
     gRecord = Record{};
     ASSERT_NO_FATAL_FAILURE(StartServer(&InstallRecorders));
+    // The server's start installs the real status senders; these record
+    // the calls instead.
+    g_cQVSModuleServices.SendSaveLoadStatus = [](CQVSPlayer*, int a, int b) {
+        gRecord.loadStatus.emplace_back(a, b);
+    };
+    g_cSaveGameServices.SendSaveGameStatus = [](int status) { gRecord.saveStatus.push_back(status); };
     for (const char* alias : {"SAVES", "GAMEINPROGRESS", "TEMP"}) {
         std::filesystem::create_directories(RealFolder(alias));
     }

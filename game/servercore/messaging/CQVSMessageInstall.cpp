@@ -1,0 +1,203 @@
+// Hands the server-to-player senders to the module, the saves, the placed
+// objects, casts and queued actions that ask for them; installed when the
+// server starts its services.
+#include "CNetLayer.h"
+#include "CQVCCMessageData.h"
+#include "CQVSMessage.h"
+#include "CQVSModuleServices.h"
+#include "CQVSObjectActionHandlers.h"
+#include "CQVSObjectCastServices.h"
+#include "CQVSPlaceable.h"
+#include "CQVSPlayer.h"
+#include "CSaveGameServices.h"
+#include "CServerQelAppInternal.h"
+
+namespace {
+
+const uint32_t kNoTarget = 0xFFFFFFFFu;
+
+CServerQelAppInternal* Server() {
+    return CServerQelAppInternal::s_pInternal;
+}
+
+CQVSMessage* Message() {
+    CServerQelAppInternal* server = Server();
+    return server != nullptr ? server->m_pQVSMessage : nullptr;
+}
+
+// The player who controls the creature; null.
+CQVSPlayer* PlayerOf(uint64_t creatureId) {
+    CServerQelAppInternal* server = Server();
+    return server != nullptr ? server->GetClientObjectByObjectId(creatureId) : nullptr;
+}
+
+// The given player, or every player when none is given.
+template <typename Send>
+void ToPlayerOrEach(CQVSPlayer* player, Send send) {
+    CServerQelAppInternal* server = Server();
+    if (player != nullptr) {
+        send(player);
+        return;
+    }
+    for (CQelLinkedListNode* pos = server != nullptr ? server->m_lPlayerList.GetHeadPos() : nullptr; pos != nullptr;
+         pos = pos->m_pNext) {
+        send(server->m_lPlayerList.GetAtPos(pos));
+    }
+}
+
+void InstallModuleSenders() {
+    g_cQVSModuleServices.SendLoadBarStartStallEvent = [](int kind) {
+        if (CQVSMessage* message = Message()) {
+            message->SendServerToPlayerLoadBar_StartStallEvent(static_cast<uint32_t>(kind));
+        }
+    };
+    g_cQVSModuleServices.SendLoadBarUpdateStallEvent = [](uint32_t done, uint32_t total) {
+        if (CQVSMessage* message = Message()) {
+            message->SendServerToPlayerLoadBar_UpdateStallEvent(done, total);
+        }
+    };
+    g_cQVSModuleServices.SendSaveLoadStatus = [](CQVSPlayer* player, int operation, int status) {
+        if (CQVSMessage* message = Message()) {
+            message->SendServerToPlayerSaveLoad_Status(player, static_cast<uint8_t>(operation),
+                                                       static_cast<uint32_t>(status));
+        }
+    };
+    g_cQVSModuleServices.SendModuleUpdateTime = [](CQVSPlayer* player, uint32_t flags, uint32_t year, uint32_t month,
+                                                   uint32_t day, uint32_t hour, uint8_t dayState,
+                                                   uint32_t stateTime) {
+        CQVSMessage* message = Message();
+        if (message == nullptr) {
+            return;
+        }
+        ToPlayerOrEach(player, [&](CQVSPlayer* each) {
+            message->SendServerToPlayerModuleUpdate_Time(each, static_cast<uint8_t>(flags), dayState, stateTime,
+                                                         static_cast<uint8_t>(hour), static_cast<uint8_t>(day),
+                                                         static_cast<uint8_t>(month), year);
+        });
+    };
+    g_cQVSModuleServices.SendStartStartNewModule = [] {
+        if (CQVSMessage* message = Message()) {
+            message->SendServerToPlayerModule_StartStartNewModule();
+        }
+    };
+    g_cQVSModuleServices.SendEndStartNewModule = [](int flag) {
+        if (CQVSMessage* message = Message()) {
+            message->SendServerToPlayerModule_EndStartNewModule(flag);
+        }
+    };
+    g_cQVSModuleServices.SendModuleDumpPlayer = [](CQVSPlayer* player) {
+        if (CQVSMessage* message = Message()) {
+            ToPlayerOrEach(player, [&](CQVSPlayer* each) { message->SendServerToPlayerModule_DumpPlayer(each); });
+        }
+    };
+    g_cSaveGameServices.SendSaveGameStatus = [](int status) {
+        if (CQVSMessage* message = Message()) {
+            message->SendServerToPlayerModule_SaveGameStatus(static_cast<uint8_t>(status));
+        }
+    };
+}
+
+void InstallCastSenders() {
+    g_cQVSObjectCastServices.SendSoundObjectPlay = [](uint64_t creatureId, uint64_t soundId) {
+        CQVSPlayer* player = PlayerOf(creatureId);
+        if (player != nullptr && Message() != nullptr) {
+            Message()->SendServerToPlayerSoundObject_Play(player->m_nPlayerID, soundId);
+        }
+    };
+    g_cQVSObjectCastServices.SendSoundObjectStop = [](uint64_t creatureId, uint64_t soundId) {
+        CQVSPlayer* player = PlayerOf(creatureId);
+        if (player != nullptr && Message() != nullptr) {
+            Message()->SendServerToPlayerSoundObject_Stop(player->m_nPlayerID, soundId);
+        }
+    };
+    g_cQVSObjectCastServices.SendSoundObjectChangePosition = [](uint64_t creatureId, uint64_t soundId,
+                                                                const Vector& position) {
+        CQVSPlayer* player = PlayerOf(creatureId);
+        if (player != nullptr && Message() != nullptr) {
+            Message()->SendServerToPlayerSoundObject_ChangePosition(player->m_nPlayerID, soundId, position);
+        }
+    };
+    g_cQVSObjectCastServices.SendCCMessage = [](uint64_t creatureId, int type, const CQVSCastMessageData& cast) {
+        CQVSPlayer* player = PlayerOf(creatureId);
+        if (player == nullptr || Message() == nullptr) {
+            return;
+        }
+        CQVCCMessageData data;
+        for (int i = 0; i < 3; ++i) {
+            data.SetObjectID(i, cast.m_oidObjects[i]);
+        }
+        for (int i = 0; i < 6; ++i) {
+            data.SetInteger(i, cast.m_nInts[i]);
+        }
+        data.m_nType = static_cast<uint8_t>(type);
+        Message()->SendServerToPlayerCCMessage(player->m_nPlayerID, static_cast<uint8_t>(type), &data, nullptr);
+    };
+    g_cQVSObjectCastServices.SendSafeProjectileProjectile =
+        [](uint64_t creatureId, uint64_t shooterId, uint64_t targetId, const Vector& start, const Vector& end,
+           uint32_t time, uint8_t kind, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+            CQVSPlayer* player = PlayerOf(creatureId);
+            if (player != nullptr && Message() != nullptr) {
+                Message()->SendServerToPlayerSafeProjectileProjectile(
+                    player->m_nPlayerID, shooterId, targetId, start, end, time, kind, static_cast<int32_t>(a),
+                    static_cast<uint8_t>(b), static_cast<uint8_t>(c), static_cast<int32_t>(d));
+            }
+        };
+    // The broadcast passes the time, the kind and the power, then its own
+    // four values; the weapon's base item travels as d.
+    g_cQVSObjectCastServices.SendSafeProjectileSpell =
+        [](uint64_t creatureId, uint64_t shooterId, uint64_t targetId, const Vector& start, const Vector& end,
+           uint32_t time, uint8_t kind, int32_t powerId, uint32_t b, uint32_t c, uint32_t d, uint32_t e,
+           uint32_t weaponBaseItem) {
+            CQVSPlayer* player = PlayerOf(creatureId);
+            if (player != nullptr && Message() != nullptr) {
+                Message()->SendServerToPlayerSafeProjectileSpell(
+                    player->m_nPlayerID, shooterId, targetId, start, end, time, kind, static_cast<uint32_t>(powerId),
+                    static_cast<uint8_t>(weaponBaseItem), static_cast<uint8_t>(b), static_cast<uint8_t>(c), d,
+                    static_cast<int32_t>(e));
+            }
+        };
+    g_cQVSObjectCastServices.SendStripEquippedItems = [](uint64_t creatureId) {
+        if (CQVSMessage* message = Message()) {
+            message->SendServerToAllPlayersCreatureUpdate_StripEquippedItems(creatureId);
+        }
+    };
+    CQVSPlaceable::Calls placeables = CQVSPlaceable::GetCalls();
+    placeables.SendContainerOpen = [](uint64_t creatureId, uint64_t placeableId, int hasItems) {
+        CQVSPlayer* player = PlayerOf(creatureId);
+        if (player != nullptr && Message() != nullptr) {
+            Message()->SendServerToPlayerGuiContainerObject_Open(player->m_nPlayerID, placeableId, hasItems);
+        }
+    };
+    CQVSPlaceable::SetCalls(placeables);
+}
+
+// The queued speak actions carry the chat type their command chose.
+void InstallActionSenders() {
+    CQVSObjectActionHandlers::Calls calls = CQVSObjectActionHandlers::GetCalls();
+    calls.SendChatMessage = [](int type, uint64_t speakerId, const CQelString& text) {
+        if (CQVSMessage* message = Message()) {
+            message->SendServerToPlayerChatMessage(static_cast<uint8_t>(type), speakerId, text, kNoTarget,
+                                                   CQelString(""));
+        }
+    };
+    calls.SendChatStrRefMessage = [](int type, uint64_t speakerId, uint32_t stringRef) {
+        if (CQVSMessage* message = Message()) {
+            message->SendServerToPlayerChatStrRefMessage(static_cast<uint8_t>(type), speakerId, stringRef);
+        }
+    };
+    calls.SendPlaySound = [](CQVSObject* playerCreature, uint64_t objectId, const CQelString& sound) {
+        CQVSPlayer* player = playerCreature != nullptr ? PlayerOf(playerCreature->m_idSelf) : nullptr;
+        if (player != nullptr && Message() != nullptr) {
+            Message()->SendServerToPlayerAIActionPlaySound(player->m_nPlayerID, objectId, sound);
+        }
+    };
+    CQVSObjectActionHandlers::SetCalls(calls);
+}
+
+}  // namespace
+
+void CQVSMessage::InstallServices() {
+    InstallModuleSenders();
+    InstallCastSenders();
+    InstallActionSenders();
+}
