@@ -133,9 +133,6 @@ int CQVSMessage::GetLocStringServerTime(uint32_t playerId, CQelLocString& text, 
     return 1;
 }
 
-int CQVSMessage::HandleServerAdminToServerMessage(uint32_t, uint8_t*, uint32_t) {
-    return 0;
-}
 
 int CQVSMessage::SendServerToPlayerShutDownServer(uint32_t, uint32_t) {
     return 0;
