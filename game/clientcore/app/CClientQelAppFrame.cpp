@@ -21,6 +21,7 @@
 #include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
+#include "CServerQelAppModuleLoad.h"
 #include "CWorldTimer.h"
 #include "OzmGlobals.h"
 #include "OzmSnapshot.h"
@@ -169,7 +170,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     if (m_bEndGamePending && (m_pInGameGui == nullptr || !m_pInGameGui->GetControllerPauseState()) &&
         m_fEndGameDelay <= 0.0f && !m_bGameOver) {
         if (server != nullptr)
-            server->m_pcInternal->UnloadModule();
+            CServerQelAppModuleLoad::UnloadModule(*server->m_pcInternal);
         if (g_cClientShellServices.DestroyServer != nullptr)
             g_cClientShellServices.DestroyServer();
         server = nullptr;

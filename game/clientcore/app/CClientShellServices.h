@@ -4,7 +4,11 @@
 // What the client's service start asks of the application shell above it,
 // installed by the shell (InstallClientShellServices) when it creates the
 // application manager. A missing service counts as an empty override list
-// and a display mode that needs no renderer re-initialisation.
+// and a display mode that needs no renderer re-initialisation; without the
+// server services there is no server and no stall record.
+class CQVReentrantServerStats;
+class CServerQelApp;
+
 struct CClientShellServices {
     // The n-th override folder (counted from the end when fromEnd), null
     // past the last.

@@ -35,6 +35,7 @@ public:
     // The view direction through a screen offset from the centre.
     virtual Vector MouseDir(float x, float y);
     // The attached behaviour of that number (-1 the current one); null.
+    using COzmObject::GetBehavior;
     virtual COzmBehavior* GetBehavior(int number);
     // A text command for the behaviours ("yaw %f", "dist %f", "pitch %f");
     // the three set the camera's own values while it has no behaviours.

@@ -56,8 +56,9 @@ protected:
     // One pass of the frame loop: the client's frame, then the server's.
     void Frame() {
         EXPECT_EQ(m_client->MainLoop(), 0);
-        if (CServerQelApp* server = g_pAppManager->m_pServer)
+        if (CServerQelApp* server = g_pAppManager->m_pServer) {
             EXPECT_EQ(server->MainLoop(), 0);
+        }
     }
     CServerQelAppInternal* Server() {
         return g_pAppManager->m_pServer != nullptr ? g_pAppManager->m_pServer->m_pcInternal : nullptr;

@@ -132,8 +132,9 @@ TEST_F(ClientPause, EnemyDelayDefersTheAutoPauseBySecond) {
         EXPECT_EQ(App()->m_nPendingAutoPauseReason, combat ? 5 : 255);
         // The deferred request raises the pause for reason 1; the pending
         // reason's own request then finds the auto-pause already set.
-        if (!combat)
+        if (!combat) {
             EXPECT_EQ(App()->m_pInGameGui->m_nPausedReason, 1);
+        }
     }
 }
 
