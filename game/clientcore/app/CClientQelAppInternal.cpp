@@ -158,6 +158,15 @@ void CClientQelAppInternal::StartObjectServices() {
     g_cServerQelAppServices.GetAreaNotReadyToDisplay = [] {
         return s_pObjectServicesOwner != nullptr ? static_cast<int>(s_pObjectServicesOwner->m_bAreaNotReady) : 0;
     };
+    g_cServerQelAppServices.SetClientPauseState = [](uint8_t bits, int on, CQelLinkedList<uint64_t>* list) {
+        if (s_pObjectServicesOwner != nullptr) {
+            s_pObjectServicesOwner->SetPauseState(bits, on, list);
+            return;
+        }
+        while (list != nullptr && list->GetHeadPos() != nullptr)
+            delete list->RemoveHead();
+        delete list;
+    };
     g_cServerQelAppServices.GetControllerPauseState = [] {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
         return app != nullptr && app->m_pInGameGui != nullptr ? app->m_pInGameGui->GetControllerPauseState() : 0;
@@ -192,6 +201,7 @@ void CClientQelAppInternal::StopObjectServices() {
         s.RemoveObjectFromHitcheckIgnoreList = nullptr;
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
         g_cServerQelAppServices.GetControllerPauseState = nullptr;
+        g_cServerQelAppServices.SetClientPauseState = nullptr;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "CQelBase.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
+#include "CWorldTimer.h"
 #include "PVXPathCase.h"
 #include "TempDir.h"
 #include "WorkingFolder.h"
@@ -110,6 +111,17 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
     EXPECT_EQ(Server()->m_nServerMode, CServerQelAppInternal::SERVER_MODE_RUNNING);
     for (int i = 0; i < 10; ++i)
         Frame();
+
+    // The pause key: the toggle at the end of the client's frame pauses the
+    // server, which tells the client; a second press lowers both again.
+    for (int on : {1, 0}) {
+        m_client->SetPausedByCombat(on, 4, 0);
+        EXPECT_EQ(m_client->GetTogglePauseAtEndOfFrame(), 1);
+        Frame();
+        EXPECT_EQ(Server()->GetPauseState(2), on);
+        EXPECT_EQ(m_client->GetPauseState(2), on ? 2 : 0);
+        EXPECT_EQ(m_client->GetWorldTimer()->m_bPaused, on);
+    }
 }
 
 }  // namespace
