@@ -203,8 +203,8 @@ int CClientQelAppInternal::IsPlayerCreature(CQVCCreature* creature) {
 }
 
 CQVCPlayer* CClientQelAppInternal::GetPlayerByPlayerID(uint32_t playerId) {
-    for (CQelLinkedListNode* pos = m_lPlayers.GetHeadPos(); pos != nullptr;) {
-        CQVCPlayer* player = m_lPlayers.GetNext(pos);
+    for (CQelLinkedListNode* pos = m_lPlayers.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        CQVCPlayer* player = m_lPlayers.GetAtPos(pos);
         if (player != nullptr && player->m_nPlayerId == playerId)
             return player;
     }
@@ -212,8 +212,8 @@ CQVCPlayer* CClientQelAppInternal::GetPlayerByPlayerID(uint32_t playerId) {
 }
 
 CQVCPlayer* CClientQelAppInternal::GetPlayerByGameObjectID(uint64_t id) {
-    for (CQelLinkedListNode* pos = m_lPlayers.GetHeadPos(); pos != nullptr;) {
-        CQVCPlayer* player = m_lPlayers.GetNext(pos);
+    for (CQelLinkedListNode* pos = m_lPlayers.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        CQVCPlayer* player = m_lPlayers.GetAtPos(pos);
         if (player != nullptr && player->m_oidPlayerObject == id)
             return player;
     }
@@ -225,8 +225,8 @@ int CClientQelAppInternal::GetObjectName(uint64_t id, CQelString& out) {
     CGameObject* object = nullptr;
     if (m_pGameObjectArray == nullptr || m_pGameObjectArray->GetGameObject(id, object) != CGameObjectArray::SUCCESS ||
         object == nullptr) {
-        for (CQelLinkedListNode* pos = m_lPlayers.GetHeadPos(); pos != nullptr;) {
-            CQVCPlayer* player = m_lPlayers.GetNext(pos);
+        for (CQelLinkedListNode* pos = m_lPlayers.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+            CQVCPlayer* player = m_lPlayers.GetAtPos(pos);
             if (player != nullptr && player->m_oidCharacterCreature == id) {
                 out = player->m_sCharacterName;
                 return 1;

@@ -127,8 +127,8 @@ void CClientQelAppInternal::SetPauseState(uint8_t level, int on, CQelLinkedList<
     }
     ClearPauseExclusionList();
     if (list != nullptr) {
-        for (CQelLinkedListNode* pos = list->GetHeadPos(); pos != nullptr;) {
-            if (uint64_t* id = list->GetNext(pos))
+        for (CQelLinkedListNode* pos = list->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+            if (uint64_t* id = list->GetAtPos(pos))
                 AddToPauseExclusionList(*id);
         }
         release(list);
@@ -136,8 +136,8 @@ void CClientQelAppInternal::SetPauseState(uint8_t level, int on, CQelLinkedList<
 }
 
 int CClientQelAppInternal::IsOnExclusionList(uint64_t id) {
-    for (CQelLinkedListNode* pos = m_lPauseExclusionList.GetHeadPos(); pos != nullptr;) {
-        uint64_t* listed = m_lPauseExclusionList.GetNext(pos);
+    for (CQelLinkedListNode* pos = m_lPauseExclusionList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        uint64_t* listed = m_lPauseExclusionList.GetAtPos(pos);
         if (listed != nullptr && *listed == id)
             return 1;
     }

@@ -149,8 +149,8 @@ int CQVSMessage::SendServerToPlayerModule_SetPauseState(uint8_t bits, int on) {
     CQelLinkedList<uint64_t>* list = nullptr;
     if (listed != nullptr && listed->GetHeadPos() != nullptr) {
         list = new CQelLinkedList<uint64_t>();
-        for (CQelLinkedListNode* pos = listed->GetHeadPos(); pos != nullptr;) {
-            if (uint64_t* id = listed->GetNext(pos))
+        for (CQelLinkedListNode* pos = listed->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+            if (uint64_t* id = listed->GetAtPos(pos))
                 list->AddTail(new uint64_t(*id == kNoObjectId ? *id : (*id | 0x80000000u)));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "CClientShellServices.h"
 #include "CGameObjectArray.h"
+#include "CQVCMessage.h"
 #include "PVXPerformanceCounter.h"
 
 namespace clientframetest {
@@ -18,6 +19,8 @@ ClientFrameWorld::ClientFrameWorld() : m_pServer(new PauseServer()) {
     PVX::SetPerformanceCounterSource([] { return s_nNow; }, 1000000);
     s_pWorld = this;
     App()->StartObjectServices();
+    // The player-to-server sender the service start makes.
+    App()->m_pQVCMessage = new CQVCMessage();
     g_cClientShellServices.GetServer = []() -> CServerQelApp* { return s_pWorld->m_pServer; };
     g_cClientShellServices.GetReentrantServerStats = []() -> CQVReentrantServerStats* { return &s_pWorld->m_cStats; };
     g_cClientShellServices.DestroyServer = [] {
@@ -29,6 +32,8 @@ ClientFrameWorld::ClientFrameWorld() : m_pServer(new PauseServer()) {
 
 ClientFrameWorld::~ClientFrameWorld() {
     App()->StopObjectServices();
+    delete App()->m_pQVCMessage;
+    App()->m_pQVCMessage = nullptr;
     delete m_pServer;
     g_cClientShellServices = CClientShellServices{};
     s_pWorld = nullptr;
