@@ -120,8 +120,8 @@ CClientQelAppInternal::~CClientQelAppInternal() {
     delete m_pParty;
     delete m_pMGOArray;
     DeletePlayers();
-    while (uint64_t* id = m_lPauseExclusionList.RemoveHead())
-        delete id;
+    while (m_lPauseExclusionList.GetHeadPos() != nullptr)
+        delete m_lPauseExclusionList.RemoveHead();
     // Loaded by the start-up settings even when the services never started.
     delete[] m_pItemDropSounds;
 }
@@ -206,8 +206,8 @@ void CClientQelAppInternal::StopObjectServices() {
 }
 
 void CClientQelAppInternal::DeletePlayers() {
-    while (CQVCPlayer* player = m_lPlayers.RemoveHead())
-        delete player;
+    while (m_lPlayers.GetHeadPos() != nullptr)
+        delete m_lPlayers.RemoveHead();
 }
 
 void CClientQelAppInternal::AddObjectToHitcheckIgnoreList(uint64_t id) {

@@ -75,8 +75,8 @@ void CClientQelAppInternal::SetPauseState(uint8_t level, int on, CQelLinkedList<
     auto release = [](CQelLinkedList<uint64_t>* ids) {
         if (ids == nullptr)
             return;
-        while (uint64_t* id = ids->RemoveHead())
-            delete id;
+        while (ids->GetHeadPos() != nullptr)
+            delete ids->RemoveHead();
         delete ids;
     };
     // For level two the masked value is 0 or 2, so asking to set it again
@@ -176,7 +176,8 @@ void CClientQelAppInternal::AddToPauseExclusionList(uint64_t id) {
 }
 
 void CClientQelAppInternal::ClearPauseExclusionList() {
-    while (uint64_t* id = m_lPauseExclusionList.RemoveHead()) {
+    while (m_lPauseExclusionList.GetHeadPos() != nullptr) {
+        uint64_t* id = m_lPauseExclusionList.RemoveHead();
         CGameObject* object = nullptr;
         if (m_pGameObjectArray != nullptr &&
             m_pGameObjectArray->GetGameObject(*id, object) == CGameObjectArray::SUCCESS && object != nullptr) {

@@ -159,8 +159,8 @@ int CQVSMessage::SendServerToPlayerModule_SetPauseState(uint8_t bits, int on) {
         return 1;
     }
     if (list != nullptr) {
-        while (uint64_t* id = list->RemoveHead())
-            delete id;
+        while (list->GetHeadPos() != nullptr)
+            delete list->RemoveHead();
         delete list;
     }
     return 1;
