@@ -1,6 +1,6 @@
 #pragma once
 // Installs and removes the shell's answers to the client's service start
-// (CClientShellServices): the override folders and renderer
-// re-initialisation.
+// (CClientShellServices): the override folders, renderer
+// re-initialisation, the server and the stall record.
 void InstallClientShellServices();
 void RemoveClientShellServices();

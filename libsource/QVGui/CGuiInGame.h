@@ -67,6 +67,23 @@ public:
     // Closes every pop-up panel; there are none until the in-game screens exist.
     void RemoveGUIPopUps() {}
 
+    // What the client's frame hands the HUD: the pause panel for a pause
+    // level and reason, the status summary and a tutorial window. The panels
+    // come with the in-game screens; until then the last request is kept.
+    void SetPaused(int paused, uint8_t reason) {
+        m_nPausedShown = paused;
+        m_nPausedReason = reason;
+    }
+    void ShowStatusSummary() { ++m_nStatusSummariesShown; }
+    void ShowTutorialWindow(uint8_t number, uint64_t, uint64_t, int) { m_nTutorialWindowShown = number; }
+    // 1 while play waits for a lost game controller; never before the
+    // controller pause panel exists.
+    int GetControllerPauseState() const { return 0; }
+    int m_nPausedShown = 0;
+    uint8_t m_nPausedReason = 0;
+    int m_nStatusSummariesShown = 0;
+    uint8_t m_nTutorialWindowShown = 255;
+
 private:
     CQVGuiManager* m_pManager;
     int m_bSecondDialogFlag = 0;

@@ -12,7 +12,6 @@
 #include "CWorldTimer.h"
 #include "NewController.h"
 #include "OzmGlobals.h"
-#include "PVXClock.h"
 #include "PVXRuntime.h"
 #include "WinMsgPump.h"
 
@@ -50,24 +49,7 @@ void CClientQelApp::StopServices() {
 }
 
 int CClientQelApp::MainLoop() {
-    // The renderer's animation advances by the time since the last pass.
-    const unsigned long now = timeGetTime();
-    if (m_pcInternal->m_nLastPassTime != 0)
-        DeltaT = static_cast<float>(static_cast<uint32_t>(now - m_pcInternal->m_nLastPassTime)) / 1000.0f;
-    m_pcInternal->m_nLastPassTime = now != 0 ? now : 1;
-    CNetLayer* net = m_pcInternal->m_pNetLayer;
-    if (net != nullptr && !GetCaptureEventPlayBack()) {
-        net->ProcessReceivedFrames(1);
-        net->UpdateStatusLoop(CNetLayer::APPLICATION_CLIENT);
-    }
-    if (m_pcInternal->m_pWorldTimer != nullptr) {
-        m_pcInternal->m_pWorldTimer->SetSnapshotTime();
-        m_pcInternal->m_pPauseTimer->SetSnapshotTime();
-    }
-    if (m_pcInternal->m_pClientAIMaster != nullptr) {
-        m_pcInternal->m_pClientAIMaster->UpdateState();
-    }
-    return 0;
+    return m_pcInternal->MainLoop(this);
 }
 
 void CClientQelApp::SetInputActive(int active, int) {
@@ -212,7 +194,9 @@ int CClientQelApp::ContinueMessageProcessing() {
     return 1;
 }
 
-void CClientQelApp::ShutDownToMainMenu() {}
+void CClientQelApp::ShutDownToMainMenu() {
+    m_pcInternal->ShutDownToMainMenu(this);
+}
 
 void* CClientQelApp::GetConnectionLib() {
     return nullptr;

@@ -35,6 +35,21 @@ class CQVCJournal;
 class CQVCWorldJournal;
 class CQVParty;
 class CQVGuiPanel;
+class CGameObject;
+class COzmObject;
+class CQVCModule;
+class CQVCCreature;
+class CQVCItem;
+class CQVCArea;
+class CQVCTrigger;
+class CQVCProjectile;
+class CQVCPlaceable;
+class CQVCDoor;
+class CQVCAreaOfEffectObject;
+class CQVCSoundObject;
+class CQVCPlayer;
+template <class T>
+class CQelLinkedList;
 
 class CClientQelApp : public CBaseQelApp {
 public:
@@ -158,8 +173,92 @@ public:
     // Posts the quit message; the frame loop ends when it takes it.
     void ExitProgram();
 
+    // Pause model: the pause levels (mask 1
+    // level one, mask 2 level two, the player's pause) mirror the server's;
+    // the timer that drives an object follows the level and the exclusion
+    // list. The player's pause is raised and lowered through one toggle at
+    // the end of the frame.
+    int GetPauseState(uint8_t bits);
+    int GetActivePauseState();
+    // Takes ownership of list (and its ids) and deletes it; null empties the
+    // exclusion list.
+    void SetPauseState(uint8_t level, int on, CQelLinkedList<uint64_t>* list);
+    CWorldTimer* GetActiveTimer(uint64_t id);
+    CWorldTimer* GetLevelOneTimer();
+    CWorldTimer* GetAnimationTimer();
+    int IsOnExclusionList(uint64_t id);
+    void AddToPauseExclusionList(uint64_t id);
+    void ClearPauseExclusionList();
+    int GetPausedByCombat();
+    void SetPausedByCombat(int on, uint8_t reason, int force);
+    void SetAutoPaused(int on, uint8_t reason);
+    int GetAutoPaused();
+    void DelayNextEnemyAutoPause();
+    int GetTogglePauseAtEndOfFrame();
+    int GetSoundPausedByCombat();
+
+    // The frame's follow-up of a server stall, and the game speed: the
+    // client's world, pause and animation timers and the server's world and
+    // pause timers run at speed (1.0 real time); the level-one timer keeps
+    // real time.
+    void StallServerCode();
+    void SetGameSpeed(float speed);
+    // 0.25 speed while set.
+    void SetGuiGameSlow(int on);
+    void SetAreaNotReadyToDisplay(int on);
+    int GetAreaNotReadyToDisplay();
+    void SetEndGamePending(int on, float delay, int showDeathMessage);
+    void SetStatusSummaryPending(int on);
+
+    // Module control and players.
+    CQVCModule* GetModule();
+    COzmObject* GetModuleCamera();
+    // A new module replaces the current one.
+    CQVCModule* CreateModule();
+    void UnloadModule();
+    void CleanUpModuleServices();
+    // The new-game start the title menu makes: creates the server, connects
+    // to it, asks its status and has it load the module. 0 and nothing done
+    // when the module name is not a resource name.
+    int StartNewGame(const CQelString& module);
+    int SetPlayerCreature(uint64_t id);
+    uint64_t GetPlayerCreatureId();
+    CQVCCreature* GetPlayerCreature();
+    int IsPlayerCreature(CQVCCreature* creature);
+    void ClearCachedCreatures(CQVCCreature* creature);
+    CQVCPlayer* GetPlayerByPlayerID(uint32_t playerId);
+    CQVCPlayer* GetPlayerByGameObjectID(uint64_t id);
+    // Takes the record; the client's player list owns it.
+    void AddPlayer(CQVCPlayer* player);
+    // Forward to the message object's save and load senders; 0 without one.
+    int SendSaveGameRequest(uint32_t number, const CQelString& first, const CQelString& second);
+    int SendLoadGameRequest(uint32_t number, const CQelString& first, const CQelString& second);
+    void SetCanSendDialog(int on);
+    int GetCanSendDialog();
+    void ServerModeChange(uint8_t mode);
+    void SetPlayerCharacterName(const CQelString& name);
+    CQelString GetPlayerCharacterName();
+
+    // Typed lookups by client id: null when the id is not in the client
+    // object table or names an object of another kind.
+    CQVCItem* GetItemByGameObjectID(uint64_t id);
+    CQVCCreature* GetCreatureByGameObjectID(uint64_t id);
+    CQVCArea* GetAreaByGameObjectID(uint64_t id);
+    CQVCTrigger* GetTriggerByGameObjectID(uint64_t id);
+    CQVCProjectile* GetProjectileByGameObjectID(uint64_t id);
+    CQVCPlaceable* GetPlaceableByGameObjectID(uint64_t id);
+    CQVCDoor* GetDoorByGameObjectID(uint64_t id);
+    CQVCAreaOfEffectObject* GetAreaOfEffectByGameObjectID(uint64_t id);
+    CQVCSoundObject* GetSoundObjectByGameObjectID(uint64_t id);
+    // 1 and the object's display name; 0 and an empty text.
+    int GetObjectName(uint64_t id, CQelString& out);
+
     CClientQelAppInternal* m_pcInternal;
 };
+
+// The client form of a server id (bit 31 set); the id none (0x7F000000)
+// stays as it is.
+uint64_t ServerToClientObjectId(uint64_t id);
 
 // A game controller is connected.
 bool IsJoystickConnected();

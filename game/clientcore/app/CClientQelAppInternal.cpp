@@ -9,8 +9,10 @@
 #include "CQVCObjectServices.h"
 #include "CQVGuiLoadScreen.h"
 #include "CQVMiniGameObjectArray.h"
+#include "CQVCPlayer.h"
 #include "CQVParty.h"
 #include "CResRef.h"
+#include "CServerQelAppServices.h"
 #include "CQVGuiManager.h"
 #include "CWorldTimer.h"
 #include "ClientObjectServerLink.h"
@@ -64,6 +66,44 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_nSoundEnvironmentLevel(0),
       m_bSoundSoftwareForced(0),
       m_nSoundVoices{0, 0},
+      m_nPauseLevels(0),
+      m_nFrameFlags(0),
+      m_nRequestedPauseState(0),
+      m_nPauseReason(0),
+      m_bSoundPausedByCombat(0),
+      m_nAutoPaused(0),
+      m_fEnemyAutoPauseDelay(0.0f),
+      m_fPendingAutoPauseCountdown(0.0f),
+      m_nPendingAutoPauseReason(kNoPendingReason),
+      m_fRepeatedReasonGuard(0.0f),
+      m_bCombatMode(0),
+      m_bEnemySighted(0),
+      m_bMineSighted(0),
+      m_fEnemySightedHold(0.0f),
+      m_fMineSightedHold(0.0f),
+      m_nSoundMode(0),
+      m_oidPlayerCreature(0x7F000000),
+      m_oidCachedCreature(0x7F000000),
+      m_pCachedCreature(nullptr),
+      m_bCanSendDialog(0),
+      m_nCanSendDialogTime(0),
+      m_nServerMode(0),
+      m_bAreaNotReady(1),
+      m_oidDetachedPlayerCreature(0x7F000000),
+      m_bEndGamePending(0),
+      m_fEndGameDelay(0.0f),
+      m_bShowDeathMessage(1),
+      m_bGameOver(0),
+      m_bSlowGame(0),
+      m_bScreenshotPending(0),
+      m_fStatusSummaryDelay(0.0f),
+      m_bStatusSummaryPending(0),
+      m_fMouseShowDelay(0.0f),
+      m_nAttackMashTimer(0),
+      m_nPendingTutorialWindow(kNoPendingReason),
+      m_nStallError(0),
+      m_bStartMenuMusicOnMovieEnd(0),
+      m_nGameSpeedPercent(100),
       m_bCaptureEvents(0),
       m_pCaptureFile(nullptr) {}
 
@@ -79,16 +119,17 @@ CClientQelAppInternal::~CClientQelAppInternal() {
     delete m_pNetLayer;
     delete m_pParty;
     delete m_pMGOArray;
+    DeletePlayers();
+    while (m_lPauseExclusionList.GetHeadPos() != nullptr)
+        delete m_lPauseExclusionList.RemoveHead();
     // Loaded by the start-up settings even when the services never started.
     delete[] m_pItemDropSounds;
 }
 
 void CClientQelAppInternal::StartObjectServices() {
-    if (m_pWorldTimer == nullptr) {
-        m_pWorldTimer = new CWorldTimer();
-    }
-    if (m_pPauseTimer == nullptr) {
-        m_pPauseTimer = new CWorldTimer();
+    for (CWorldTimer** timer : {&m_pWorldTimer, &m_pLevelOneTimer, &m_pPauseTimer, &m_pAnimationTimer}) {
+        if (*timer == nullptr)
+            *timer = new CWorldTimer();
     }
     if (m_pGameObjectArray == nullptr) {
         m_pGameObjectArray = new CGameObjectArray(1);
@@ -113,6 +154,23 @@ void CClientQelAppInternal::StartObjectServices() {
     };
     InstallClientObjectServerLink();
     InstallClientAreaServices(this);
+    // What the server asks of the client's frame.
+    g_cServerQelAppServices.GetAreaNotReadyToDisplay = [] {
+        return s_pObjectServicesOwner != nullptr ? static_cast<int>(s_pObjectServicesOwner->m_bAreaNotReady) : 0;
+    };
+    g_cServerQelAppServices.SetClientPauseState = [](uint8_t bits, int on, CQelLinkedList<uint64_t>* list) {
+        if (s_pObjectServicesOwner != nullptr) {
+            s_pObjectServicesOwner->SetPauseState(bits, on, list);
+            return;
+        }
+        while (list != nullptr && list->GetHeadPos() != nullptr)
+            delete list->RemoveHead();
+        delete list;
+    };
+    g_cServerQelAppServices.GetControllerPauseState = [] {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        return app != nullptr && app->m_pInGameGui != nullptr ? app->m_pInGameGui->GetControllerPauseState() : 0;
+    };
 }
 
 void CClientQelAppInternal::StopObjectServices() {
@@ -126,10 +184,10 @@ void CClientQelAppInternal::StopObjectServices() {
     m_pInGameGui = nullptr;
     delete m_pModule;
     m_pModule = nullptr;
-    delete m_pPauseTimer;
-    m_pPauseTimer = nullptr;
-    delete m_pWorldTimer;
-    m_pWorldTimer = nullptr;
+    for (CWorldTimer** timer : {&m_pPauseTimer, &m_pWorldTimer, &m_pLevelOneTimer, &m_pAnimationTimer}) {
+        delete *timer;
+        *timer = nullptr;
+    }
     RemoveClientAreaServices(this);
     if (s_pObjectServicesOwner == this) {
         s_pObjectServicesOwner = nullptr;
@@ -141,7 +199,15 @@ void CClientQelAppInternal::StopObjectServices() {
         s.GetClientAIMaster = nullptr;
         s.GetModule = nullptr;
         s.RemoveObjectFromHitcheckIgnoreList = nullptr;
+        g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
+        g_cServerQelAppServices.GetControllerPauseState = nullptr;
+        g_cServerQelAppServices.SetClientPauseState = nullptr;
     }
+}
+
+void CClientQelAppInternal::DeletePlayers() {
+    while (m_lPlayers.GetHeadPos() != nullptr)
+        delete m_lPlayers.RemoveHead();
 }
 
 void CClientQelAppInternal::AddObjectToHitcheckIgnoreList(uint64_t id) {

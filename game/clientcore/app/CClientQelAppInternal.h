@@ -3,6 +3,7 @@
 
 #include "CClientOptions.h"
 #include "CQelArrayList.h"
+#include "CQelLinkedList.h"
 #include "CQelString.h"
 
 class CClientAIMaster;
@@ -26,6 +27,19 @@ class CNetLayer;
 class CQVCModule;
 class CQVGuiManager;
 class CWorldTimer;
+class CGameObject;
+class CQVCCreature;
+class CQVCItem;
+class CQVCArea;
+class CQVCTrigger;
+class CQVCProjectile;
+class CQVCPlaceable;
+class CQVCDoor;
+class CQVCAreaOfEffectObject;
+class CQVCSoundObject;
+class CQVCPlayer;
+class CQVReentrantServerStats;
+class CServerQelApp;
 
 // The client application's implementation object, owned by the facade.
 class CClientQelAppInternal {
@@ -64,6 +78,58 @@ public:
     int InitializeMoviePlayer();
     // The drop sound of an item category; empty without a list or past it.
     CResRef GetItemDropSound(uint8_t category) const;
+
+    // Pause model (CClientQelAppPause.cpp). Pause levels are bits: 1 level
+    // one, 2 level two (the player's pause).
+    int GetPauseState(uint8_t bits) const { return bits & m_nPauseLevels; }
+    int GetActivePauseState() const { return (m_nPauseLevels & 2) != 0 ? 2 : (m_nPauseLevels & 1); }
+    // Takes ownership of list (may be null) and deletes it.
+    void SetPauseState(uint8_t level, int on, CQelLinkedList<uint64_t>* list);
+    CWorldTimer* GetActiveTimer(uint64_t id);
+    int IsOnExclusionList(uint64_t id);
+    void AddToPauseExclusionList(uint64_t id);
+    void ClearPauseExclusionList();
+    // The server's pause level two; 0 without a server.
+    int GetPausedByCombat();
+    void SetPausedByCombat(int on, uint8_t reason, int force);
+    void SetAutoPaused(int on, uint8_t reason);
+    int GetAutoPaused() const { return m_nAutoPaused & 1; }
+    void DelayNextEnemyAutoPause();
+    int GetTogglePauseAtEndOfFrame() const { return (m_nFrameFlags & kFrameTogglePause) != 0; }
+    // Stops or restarts the current area scene's animations, when there is one.
+    void SetSceneAnimations(int on);
+
+    // Module control, players and lookups (CClientQelAppModule.cpp).
+    CQVCModule* CreateModule();
+    void UnloadModule();
+    void CleanUpModuleServices();
+    void ShutDownToMainMenu(CClientQelApp* facade);
+    // Creates the server, connects to it, asks its status and has it load
+    // the module. 0 (nothing done) when the name is not a resource name.
+    int StartNewGame(const CQelString& module);
+    int SetPlayerCreature(uint64_t id);
+    CQVCCreature* GetPlayerCreature();
+    int IsPlayerCreature(CQVCCreature* creature);
+    void ClearCachedCreatures(CQVCCreature* creature);
+    CQVCPlayer* GetPlayerByPlayerID(uint32_t playerId);
+    CQVCPlayer* GetPlayerByGameObjectID(uint64_t id);
+    // The object of that client id when its type is the one asked; null.
+    CGameObject* GetTypedObject(uint64_t id, uint8_t type);
+    int GetObjectName(uint64_t id, CQelString& out);
+    void SetCanSendDialog(int on);
+    // Frees every player record.
+    void DeletePlayers();
+
+    // The frame (CClientQelAppFrame.cpp).
+    int MainLoop(CClientQelApp* facade);
+    void StallServerCode(CClientQelApp* facade);
+    void SetGameSpeed(float speed);
+    // 1 when the server area of the module's area moves the party to
+    // another area.
+    int AreaTransitionPending();
+    // The server and the stall record, through the shell; null without.
+    static CServerQelApp* Server();
+    static CQVReentrantServerStats* StallRecord();
 
     // The client objects' services: the world and pause timers, the client
     // object table, the object updater and the in-game GUI (over the GUI
@@ -137,6 +203,59 @@ public:
     int m_nSoundEnvironmentLevel;
     int m_bSoundSoftwareForced;
     int m_nSoundVoices[2];
+    // Pause model.
+    static constexpr uint8_t kFrameTogglePause = 4;
+    static constexpr uint8_t kNoPendingReason = 255;
+    uint8_t m_nPauseLevels;
+    CQelLinkedList<uint64_t> m_lPauseExclusionList;
+    uint8_t m_nFrameFlags;
+    int32_t m_nRequestedPauseState;
+    uint8_t m_nPauseReason;
+    int32_t m_bSoundPausedByCombat;
+    uint8_t m_nAutoPaused;
+    float m_fEnemyAutoPauseDelay;
+    float m_fPendingAutoPauseCountdown;
+    uint8_t m_nPendingAutoPauseReason;
+    float m_fRepeatedReasonGuard;
+    // Combat mode and the sighted holds the auto-pause reset clears.
+    int32_t m_bCombatMode;
+    int32_t m_bEnemySighted;
+    int32_t m_bMineSighted;
+    float m_fEnemySightedHold;
+    float m_fMineSightedHold;
+    // The sound mode last asked for (0 normal, 2 pause).
+    int m_nSoundMode;
+
+    // Module control and players.
+    uint64_t m_oidPlayerCreature;
+    uint64_t m_oidCachedCreature;
+    CQVCCreature* m_pCachedCreature;
+    CQelLinkedList<CQVCPlayer> m_lPlayers;
+    int32_t m_bCanSendDialog;
+    uint64_t m_nCanSendDialogTime;
+    uint16_t m_nServerMode;
+    CQelString m_sPlayerCharacterName;
+
+    // The frame.
+    int32_t m_bAreaNotReady;
+    uint64_t m_oidDetachedPlayerCreature;
+    int32_t m_bEndGamePending;
+    float m_fEndGameDelay;
+    int32_t m_bShowDeathMessage;
+    int32_t m_bGameOver;
+    int32_t m_bSlowGame;
+    int32_t m_bScreenshotPending;
+    CQelString m_sScreenshotName;
+    float m_fStatusSummaryDelay;
+    int32_t m_bStatusSummaryPending;
+    float m_fMouseShowDelay;
+    uint32_t m_nAttackMashTimer;
+    uint8_t m_nPendingTutorialWindow;
+    int32_t m_nStallError;
+    int32_t m_bStartMenuMusicOnMovieEnd;
+    // The stored scale of the last SetGameSpeed, percent.
+    int32_t m_nGameSpeedPercent;
+
     // Event capture: received frames are written to the open file while on.
     int m_bCaptureEvents;
     CQelFile* m_pCaptureFile;

@@ -172,6 +172,7 @@ int CClientQelAppInternal::StartServices(CClientQelApp* facade) {
         m_pServerInfo = new CServerInfo();
     if (m_pQVCMessage == nullptr)
         m_pQVCMessage = new CQVCMessage();
+    m_pQVCMessage->SetNetLayer(m_pNetLayer);
     if (m_pClientAIMaster == nullptr) {
         m_pClientAIMaster = new CClientAIMaster();
         m_pClientAIMaster->SetQelAppInternal(this);
@@ -354,6 +355,7 @@ void CClientQelAppInternal::StopServices() {
     m_nNumItemDropSounds = 0;
     delete m_pModule;
     m_pModule = nullptr;
+    DeletePlayers();
     // The objects leave the updater as they go, so it must outlive the table.
     delete m_pGameObjectArray;
     m_pGameObjectArray = nullptr;

@@ -1,8 +1,14 @@
 #pragma once
+#include <cstdint>
+
 // What the client's service start asks of the application shell above it,
 // installed by the shell (InstallClientShellServices) when it creates the
 // application manager. A missing service counts as an empty override list
-// and a display mode that needs no renderer re-initialisation.
+// and a display mode that needs no renderer re-initialisation; without the
+// server services there is no server and no stall record.
+class CQVReentrantServerStats;
+class CServerQelApp;
+
 struct CClientShellServices {
     // The n-th override folder (counted from the end when fromEnd), null
     // past the last.
@@ -10,6 +16,15 @@ struct CClientShellServices {
     // Re-initialises the renderer device at the display mode.
     void (*ReInitOzmara)(unsigned width, unsigned height, unsigned char bitsPerPixel, int fullScreen,
                          int unused) = nullptr;
+    // The application manager's server: replaced by a new one (its
+    // Initialize result), destroyed, or asked for (null when none).
+    int (*CreateServer)() = nullptr;
+    void (*DestroyServer)() = nullptr;
+    CServerQelApp* (*GetServer)() = nullptr;
+    // The stall-event record the server and the client share.
+    CQVReentrantServerStats* (*GetReentrantServerStats)() = nullptr;
+    // Takes the player out of the client's object-table manager.
+    void (*RemovePlayerFromClientObjectTables)(uint32_t playerId) = nullptr;
 };
 extern CClientShellServices g_cClientShellServices;
 

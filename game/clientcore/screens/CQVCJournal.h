@@ -10,6 +10,8 @@ public:
     CQVCJournal& operator=(const CQVCJournal&) = delete;
 
     void JournalUpdated(int, int, const CQelString&) { ++m_nUpdates; }
+    // Forgets every entry (a module unloads).
+    void ClearAll() { m_nUpdates = 0; }
 
     int m_nUpdates = 0;
 };

@@ -7,9 +7,12 @@
 #include "CQelLocString.h"
 #include "CQelString.h"
 #include "CServerQelAppInternal.h"
+#include "CServerQelAppServices.h"
 #include "CTlkTable.h"
 
 namespace {
+
+constexpr uint64_t kNoObjectId = 0x7F000000;
 
 CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
@@ -133,12 +136,30 @@ int CQVSMessage::GetLocStringServerTime(uint32_t playerId, CQelLocString& text, 
     return 1;
 }
 
-int CQVSMessage::HandleServerAdminToServerMessage(uint32_t, uint8_t*, uint32_t) {
-    return 0;
-}
 
-int CQVSMessage::SendServerToPlayerModule_SetPauseState(uint8_t, int) {
-    return 0;
+int CQVSMessage::SendServerToPlayerModule_SetPauseState(uint8_t bits, int on) {
+    // The client is in this process: it is told directly, with the client
+    // ids of the objects the active pause leaves moving.
+    CServerQelAppInternal* server = Server();
+    CQelLinkedList<uint64_t>* listed = server != nullptr ? server->GetActiveExclusionList() : nullptr;
+    CQelLinkedList<uint64_t>* list = nullptr;
+    if (listed != nullptr && listed->GetHeadPos() != nullptr) {
+        list = new CQelLinkedList<uint64_t>();
+        for (CQelLinkedListNode* pos = listed->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+            if (uint64_t* id = listed->GetAtPos(pos))
+                list->AddTail(new uint64_t(*id == kNoObjectId ? *id : (*id | 0x80000000u)));
+        }
+    }
+    if (g_cServerQelAppServices.SetClientPauseState != nullptr) {
+        g_cServerQelAppServices.SetClientPauseState(bits, on, list);
+        return 1;
+    }
+    if (list != nullptr) {
+        while (list->GetHeadPos() != nullptr)
+            delete list->RemoveHead();
+        delete list;
+    }
+    return 1;
 }
 
 int CQVSMessage::SendServerToServerAdminServerStatus(uint32_t) {

@@ -73,8 +73,18 @@ public:
     // handed to the handler of its major (the second byte); the minor is
     // the third. 0 when the frame was rejected or its major is not handled.
     virtual int HandlePlayerToServerMessage(uint32_t playerId, uint8_t* frame, uint32_t size);
-    // An 's' frame of an administrator; 0 here.
+    // An 's' frame of an administrator: so far the group "Module" with
+    // "Load" and a module name (1 to 256 characters after one blank) and
+    // "Run" with nothing after it. 1 when a command took effect (a load
+    // once a name follows, whether or not it was found), else 0.
     virtual int HandleServerAdminToServerMessage(uint32_t playerId, uint8_t* frame, uint32_t size);
+    // 1 when the text at the cursor begins with word (and, with withDot,
+    // a '.' follows); the cursor then moves past them and length shrinks.
+    // 0 and the cursor left alone otherwise.
+    static int ParseToken(const char* word, uint8_t** cursor, uint32_t& length, int withDot);
+    // The text must begin with a blank; out becomes the rest. With a
+    // non-zero maxLength the rest must hold 1 to maxLength characters.
+    static int ParseGetString(const uint8_t* text, uint32_t length, CQelString& out, uint32_t maxLength);
 
     // The readers of the player's frames, one per major. Each reads its
     // whole body first and acts only when nothing was short and, unless it

@@ -10,6 +10,7 @@
 // only.
 #include <cstdint>
 
+#include "CQelLinkedList.h"
 #include "Vector.h"
 
 class CQVCObject;
@@ -82,6 +83,10 @@ struct CServerQelAppServices {
     int (*GetControllerPauseState)() = nullptr;
     // Clears the in-game GUI's fade-until-script flag; nothing.
     void (*ClearFadeUntilScript)() = nullptr;
+    // The client mirrors a change of the server's pause bits (1 time stop,
+    // 2 pause); list holds the client ids of the objects that keep moving
+    // (null for none) and passes to the client; nothing (the list is freed).
+    void (*SetClientPauseState)(uint8_t bits, int on, CQelLinkedList<uint64_t>* list) = nullptr;
     // Ends the module-entry presentation: a fade-in after the running
     // conversation or at once, dialog sending allowed, key binding ended,
     // unpauseable state cleared, area sounds started; nothing.

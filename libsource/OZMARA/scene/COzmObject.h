@@ -63,8 +63,13 @@ public:
     virtual void SetPartLocalPosition(const char* part, const Vector& position, const Quaternion& orientation);
     // Live particles of the named emitter part; -1 without that part.
     virtual int GetEmitterParticleCount(const char* part);
+    // Keeps the model animating while its scene's animations are stopped.
+    virtual void EnableForceAnimations() { m_bForceAnimations = 1; }
+    virtual void DisableForceAnimations() { m_bForceAnimations = 0; }
+    int GetForceAnimations() const { return m_bForceAnimations; }
 
 protected:
+    int m_bForceAnimations = 0;
     Vector m_vPosition;
     Quaternion m_qOrientation;
     void* m_pExternalData;

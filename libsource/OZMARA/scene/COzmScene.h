@@ -40,6 +40,15 @@ public:
     virtual void SetFogColor(const Vector& colour);
     virtual void SetAmbient(const Vector& colour);
     virtual void Animate(float seconds);
+    // Stops and restarts the scene's animations; objects with forced
+    // animations keep animating while they are stopped.
+    virtual void DisableAnimations() { m_bAnimationsEnabled = 0; }
+    virtual void EnableAnimations() { m_bAnimationsEnabled = 1; }
+    int GetAnimationsEnabled() const { return m_bAnimationsEnabled; }
+    // The point the scene's detail and sound listener centre on.
+    virtual void SetSceneFocus(const Vector& position) { m_vSceneFocus = position; }
+    // 1 when the scene draws every room, visible or not.
+    virtual int GetIgnoreVisibilityGraph() { return m_bIgnoreVisibilityGraph; }
 
     std::string m_sName;
     int m_bFog;
@@ -48,6 +57,9 @@ public:
     Vector m_vFogColor;
     Vector m_vAmbient;
     int m_nGeomFade;
+    int m_bAnimationsEnabled = 1;
+    Vector m_vSceneFocus;
+    int m_bIgnoreVisibilityGraph = 0;
 };
 
 // A new scene of that name; null when none can be made.

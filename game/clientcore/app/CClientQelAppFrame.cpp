@@ -1,0 +1,283 @@
+// One client frame: the area shown after a load, the timers' snapshots,
+// the frames of a server stall, the frame time, received frames, the world,
+// the GUI's clock and the deferred work of the end of the frame (auto-pause,
+// the pause toggle, a screenshot, a tutorial window). Besides, the stall
+// follow-up and the game speed.
+#include "CClientAIMaster.h"
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CGuiInGame.h"
+#include "CNetLayer.h"
+#include "COzmScene.h"
+#include "CQVCArea.h"
+#include "CQVCCreature.h"
+#include "CQVCMessage.h"
+#include "CQVCModule.h"
+#include "CQVParty.h"
+#include "CClientShellServices.h"
+#include "CQVReentrantServerStats.h"
+#include "CQVSArea.h"
+#include "CQelResMan.h"
+#include "CQelSound.h"
+#include "CServerQelApp.h"
+#include "CServerQelAppInternal.h"
+#include "CServerQelAppModuleLoad.h"
+#include "CWorldTimer.h"
+#include "OzmGlobals.h"
+#include "OzmSnapshot.h"
+
+namespace {
+
+constexpr uint64_t kNoObject = 0x7F000000;
+constexpr float kStatusSummaryDelay = 0.25f;
+constexpr float kSlowGameSpeed = 0.25f;
+constexpr int32_t kLoadStageInput = 4;
+
+float Seconds(const CWorldTimer* timer) {
+    // Microseconds taken as a signed 32-bit value; a negative step (a clock
+    // that went back) counts as none.
+    const int32_t us = static_cast<int32_t>(timer->GetSnapshotTimeDifference());
+    return us > 0 ? static_cast<float>(us) / 1000000.0f : 0.0f;
+}
+
+}  // namespace
+
+void CClientQelAppInternal::SetGameSpeed(float speed) {
+    m_nGameSpeedPercent = static_cast<int32_t>(speed * 100.0f);
+    // The level-one timer keeps real time.
+    for (CWorldTimer* timer : {m_pWorldTimer, m_pPauseTimer, m_pAnimationTimer}) {
+        if (timer != nullptr)
+            timer->SetSnapshotScale(speed);
+    }
+    if (CServerQelApp* server = Server()) {
+        for (CWorldTimer* timer : {server->GetWorldTimer(), server->GetPauseTimer()}) {
+            if (timer != nullptr)
+                timer->SetSnapshotScale(speed);
+        }
+    }
+}
+
+int CClientQelAppInternal::AreaTransitionPending() {
+    if (m_pModule == nullptr || m_pModule->m_pArea == nullptr)
+        return 0;
+    CQVSArea* area = m_pModule->m_pArea->GetServerArea();
+    return area != nullptr && area->m_bTransPending;
+}
+
+void CClientQelAppInternal::StallServerCode(CClientQelApp* facade) {
+    CQVReentrantServerStats* stats = StallRecord();
+    if (stats == nullptr)
+        return;
+    if (stats->m_bSkipOneFrame == 1) {
+        stats->m_bSkipOneFrame = 0;
+        return;
+    }
+    if (stats->m_bFinished != 1)
+        return;
+    stats->m_bFinished = 0;
+    stats->m_bActive = 0;
+    stats->m_nKind = 0;
+    // The error the server's end-of-stall message reported, else the one
+    // its stall record holds.
+    const int32_t error = m_nStallError != 0 ? m_nStallError : stats->m_nErrorCode;
+    if (error != 0)
+        ShutDownToMainMenu(facade);
+    m_nStallError = 0;
+}
+
+namespace {
+
+// The area's first frame after a load: the timers start from here, the
+// area's sounds start and the player may talk again.
+void ResynchroniseTimers(CWorldTimer* world, CWorldTimer* levelOne, CWorldTimer* pause, CWorldTimer* animation) {
+    for (CWorldTimer* timer : {levelOne, pause, animation}) {
+        timer->PauseWorldTimer();
+        timer->ResetTimer(world);
+    }
+    for (CWorldTimer* timer : {world, levelOne, pause, animation})
+        timer->SetSnapshotTime();
+    for (CWorldTimer* timer : {pause, animation, levelOne, world})
+        timer->m_nPrevSnapshotTime = timer->m_nSnapshotTime;
+    for (CWorldTimer* timer : {world, levelOne, pause, animation})
+        timer->UnpauseWorldTimer();
+}
+
+}  // namespace
+
+int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
+    if (m_pWorldTimer == nullptr)
+        return 0;
+    CServerQelApp* server = Server();
+    const int playBack = facade->GetCaptureEventPlayBack();
+
+    // The area shows once a module, its player creature and the render
+    // window are there.
+    bool areaShown = false;
+    if (m_bAreaNotReady && m_pModule != nullptr && GetPlayerCreature() != nullptr) {
+        ResynchroniseTimers(m_pWorldTimer, m_pLevelOneTimer, m_pPauseTimer, m_pAnimationTimer);
+        if (server != nullptr && server->GetWorldTimer() != nullptr) {
+            server->GetWorldTimer()->SetSnapshotTime();
+            server->GetWorldTimer()->UnpauseWorldTimer();
+        }
+        if (m_pModule->m_pArea != nullptr)
+            m_pModule->m_pArea->StartSounds();
+        SetCanSendDialog(1);
+        if (m_pInGameGui != nullptr)
+            m_pInGameGui->SetGlobalUnpauseableState(0);
+        m_nSoundMode = 0;
+        if (g_pQelSound != nullptr)
+            g_pQelSound->SetSoundMode(0, 0);
+        areaShown = true;
+    }
+
+    if (m_nPauseLevels == 0)
+        m_pWorldTimer->SetSnapshotTime();
+    if ((m_nPauseLevels & 2) == 0)
+        m_pLevelOneTimer->SetSnapshotTime();
+    m_pPauseTimer->SetSnapshotTime();
+
+    // While the server stalls, only received frames and the stall follow-up
+    // run; during a module load the frame ends there.
+    CQVReentrantServerStats* stats = StallRecord();
+    if (stats != nullptr && stats->m_bActive == 1) {
+        if (!playBack && m_pNetLayer != nullptr) {
+            m_pNetLayer->ProcessReceivedFrames(1);
+            m_pNetLayer->UpdateStatusLoop(CNetLayer::APPLICATION_CLIENT);
+        }
+        StallServerCode(facade);
+        stats = StallRecord();
+        if (stats != nullptr && stats->m_bActive == 1 &&
+            (stats->m_nKind == CQVReentrantServerStats::KIND_MODULE_LOAD ||
+             stats->m_nKind == CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD)) {
+            m_bAreaNotReady = 1;
+            if (stats->m_nProgress == kLoadStageInput)
+                DeltaT = Seconds(m_pWorldTimer);
+            return 0;
+        }
+    }
+
+    // The stall's end may have destroyed the server.
+    server = Server();
+    const float frameTime = Seconds(m_pWorldTimer);
+    DeltaT = frameTime;
+
+    if (g_pQelResMan != nullptr)
+        g_pQelResMan->Update(0);
+    if (m_pParty != nullptr && m_pModule != nullptr && m_pModule->m_pArea != nullptr)
+        m_pParty->Update(frameTime);
+
+    // The end of the game returns to the main menu once its delay is over.
+    if (m_bEndGamePending && (m_pInGameGui == nullptr || !m_pInGameGui->GetControllerPauseState()) &&
+        m_fEndGameDelay <= 0.0f && !m_bGameOver) {
+        if (server != nullptr)
+            CServerQelAppModuleLoad::UnloadModule(*server->m_pcInternal);
+        if (g_cClientShellServices.DestroyServer != nullptr)
+            g_cClientShellServices.DestroyServer();
+        server = nullptr;
+        facade->DisplayMainMenu(0);
+        if (m_pInGameGui != nullptr)
+            m_pInGameGui->ShutDown();
+        m_bEndGamePending = 0;
+        m_bShowDeathMessage = 1;
+        m_fEndGameDelay = 0.0f;
+        m_nSoundMode = 0;
+        if (g_pQelSound != nullptr)
+            g_pQelSound->SetSoundMode(0, 0);
+        m_bStartMenuMusicOnMovieEnd = 1;
+    }
+
+    SetGameSpeed(m_bSlowGame ? kSlowGameSpeed : 1.0f);
+
+    if (!playBack && m_pNetLayer != nullptr) {
+        m_pNetLayer->ProcessReceivedFrames(1);
+        m_pNetLayer->UpdateStatusLoop(CNetLayer::APPLICATION_CLIENT);
+    }
+
+    // The world: the scene centres on the party's leader, then every client
+    // object, the module and the area update.
+    const int dialog = m_pInGameGui != nullptr ? m_pInGameGui->GetGlobalDialogState() : 0;
+    if (m_pModule != nullptr && m_pModule->m_pArea != nullptr) {
+        CQVCArea* area = m_pModule->m_pArea;
+        const uint64_t leaderId = m_pParty != nullptr ? m_pParty->GetCharacter(0) : kNoObject;
+        CGameObject* leader = leaderId != kNoObject ? GetTypedObject(leaderId, 5) : nullptr;
+        if (area->m_pScene != nullptr && leader != nullptr && dialog == 0)
+            area->m_pScene->SetSceneFocus(leader->AsQVCObject()->m_vPosition);
+        if (m_pClientAIMaster != nullptr)
+            m_pClientAIMaster->UpdateState();
+    }
+
+    // The status summary waits for a quarter second of short frames.
+    if (m_bStatusSummaryPending && !m_bAreaNotReady && dialog == 0) {
+        if (m_fStatusSummaryDelay == 0.0f) {
+            m_fStatusSummaryDelay = kStatusSummaryDelay;
+        } else {
+            if (frameTime < kStatusSummaryDelay)
+                m_fStatusSummaryDelay -= frameTime;
+            if (m_fStatusSummaryDelay <= 0.0f) {
+                m_fStatusSummaryDelay = 0.0f;
+                m_bStatusSummaryPending = 0;
+                if (m_pInGameGui != nullptr)
+                    m_pInGameGui->ShowStatusSummary();
+            }
+        }
+    } else {
+        m_fStatusSummaryDelay = 0.0f;
+    }
+
+    // The GUI runs on the pause timer, so menus animate during a pause.
+    if (m_fMouseShowDelay > 0.0f) {
+        m_fMouseShowDelay -= Seconds(m_pPauseTimer);
+        if (m_fMouseShowDelay <= 0.0f)
+            facade->ShowMouse(0);
+    }
+
+    if (m_nAttackMashTimer != 0) {
+        const uint32_t ms = static_cast<uint32_t>(frameTime * 1000.0f);
+        m_nAttackMashTimer = ms < m_nAttackMashTimer ? m_nAttackMashTimer - ms : 0;
+    }
+
+    if (m_bScreenshotPending) {
+        CQelString name = m_sScreenshotName;
+        char empty[1] = {0};
+        OzmSaveGameSnapshot(name.m_pText != nullptr ? name.m_pText : empty, 0, false);
+        m_bScreenshotPending = 0;
+    }
+
+    if (areaShown)
+        m_bAreaNotReady = 0;
+
+    // Auto-pause: a request delayed after an enemy sighting fires when its
+    // second is over, unless combat has started.
+    if (m_fPendingAutoPauseCountdown > 0.0f) {
+        m_fPendingAutoPauseCountdown -= frameTime;
+        if (m_fPendingAutoPauseCountdown <= 0.0f && !m_bCombatMode) {
+            SetAutoPaused(1, 1);
+            SetAutoPaused(1, m_nPendingAutoPauseReason);
+            m_nPendingAutoPauseReason = kNoPendingReason;
+        }
+    } else if (m_fEnemyAutoPauseDelay > 0.0f) {
+        m_fEnemyAutoPauseDelay -= frameTime;
+    }
+    if (m_fRepeatedReasonGuard > 0.0f)
+        m_fRepeatedReasonGuard -= frameTime;
+
+    // The player's pause toggles here, once a frame; a transition to
+    // another area drops the request.
+    if (GetTogglePauseAtEndOfFrame()) {
+        if (!AreaTransitionPending()) {
+            const int paused = server != nullptr ? server->GetPauseState(2) : 0;
+            if (paused != m_nRequestedPauseState && m_pQVCMessage != nullptr)
+                m_pQVCMessage->SendPlayerToServerInput_TogglePauseRequest();
+            if (m_pInGameGui != nullptr)
+                m_pInGameGui->SetPaused(server != nullptr ? server->GetPauseState(2) : 0, m_nPauseReason);
+        }
+        m_nFrameFlags &= static_cast<uint8_t>(~kFrameTogglePause);
+    }
+
+    if (m_nPendingTutorialWindow != kNoPendingReason) {
+        if (m_pInGameGui != nullptr)
+            m_pInGameGui->ShowTutorialWindow(m_nPendingTutorialWindow, kNoObject, kNoObject, 0);
+        m_nPendingTutorialWindow = kNoPendingReason;
+    }
+    return 0;
+}

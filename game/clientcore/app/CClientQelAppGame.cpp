@@ -1,0 +1,255 @@
+// The facade's pause, frame, module, player and lookup operations: each
+// forwards to the implementation object.
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CGameObject.h"
+#include "CQVCMessage.h"
+#include "CQVCModule.h"
+#include "CQVCPlayer.h"
+
+int CClientQelApp::GetPauseState(uint8_t bits) {
+    return m_pcInternal->GetPauseState(bits);
+}
+
+int CClientQelApp::GetActivePauseState() {
+    return m_pcInternal->GetActivePauseState();
+}
+
+void CClientQelApp::SetPauseState(uint8_t level, int on, CQelLinkedList<uint64_t>* list) {
+    m_pcInternal->SetPauseState(level, on, list);
+}
+
+CWorldTimer* CClientQelApp::GetActiveTimer(uint64_t id) {
+    return m_pcInternal->GetActiveTimer(id);
+}
+
+CWorldTimer* CClientQelApp::GetLevelOneTimer() {
+    return m_pcInternal->m_pLevelOneTimer;
+}
+
+CWorldTimer* CClientQelApp::GetAnimationTimer() {
+    return m_pcInternal->m_pAnimationTimer;
+}
+
+int CClientQelApp::IsOnExclusionList(uint64_t id) {
+    return m_pcInternal->IsOnExclusionList(id);
+}
+
+void CClientQelApp::AddToPauseExclusionList(uint64_t id) {
+    m_pcInternal->AddToPauseExclusionList(id);
+}
+
+void CClientQelApp::ClearPauseExclusionList() {
+    m_pcInternal->ClearPauseExclusionList();
+}
+
+int CClientQelApp::GetPausedByCombat() {
+    return m_pcInternal->GetPausedByCombat();
+}
+
+void CClientQelApp::SetPausedByCombat(int on, uint8_t reason, int force) {
+    m_pcInternal->SetPausedByCombat(on, reason, force);
+}
+
+void CClientQelApp::SetAutoPaused(int on, uint8_t reason) {
+    m_pcInternal->SetAutoPaused(on, reason);
+}
+
+int CClientQelApp::GetAutoPaused() {
+    return m_pcInternal->GetAutoPaused();
+}
+
+void CClientQelApp::DelayNextEnemyAutoPause() {
+    m_pcInternal->DelayNextEnemyAutoPause();
+}
+
+int CClientQelApp::GetTogglePauseAtEndOfFrame() {
+    return m_pcInternal->GetTogglePauseAtEndOfFrame();
+}
+
+int CClientQelApp::GetSoundPausedByCombat() {
+    return m_pcInternal->m_bSoundPausedByCombat;
+}
+
+void CClientQelApp::StallServerCode() {
+    m_pcInternal->StallServerCode(this);
+}
+
+void CClientQelApp::SetGameSpeed(float speed) {
+    m_pcInternal->SetGameSpeed(speed);
+}
+
+void CClientQelApp::SetGuiGameSlow(int on) {
+    m_pcInternal->m_bSlowGame = on;
+}
+
+void CClientQelApp::SetAreaNotReadyToDisplay(int on) {
+    m_pcInternal->m_bAreaNotReady = on;
+}
+
+int CClientQelApp::GetAreaNotReadyToDisplay() {
+    return m_pcInternal->m_bAreaNotReady;
+}
+
+void CClientQelApp::SetEndGamePending(int on, float delay, int showDeathMessage) {
+    m_pcInternal->m_bEndGamePending = on;
+    m_pcInternal->m_fEndGameDelay = delay;
+    m_pcInternal->m_bShowDeathMessage = showDeathMessage;
+}
+
+void CClientQelApp::SetStatusSummaryPending(int on) {
+    m_pcInternal->m_bStatusSummaryPending = on;
+}
+
+CQVCModule* CClientQelApp::GetModule() {
+    return m_pcInternal->m_pModule;
+}
+
+COzmObject* CClientQelApp::GetModuleCamera() {
+    return m_pcInternal->m_pModule != nullptr ? m_pcInternal->m_pModule->m_pCamera : nullptr;
+}
+
+CQVCModule* CClientQelApp::CreateModule() {
+    return m_pcInternal->CreateModule();
+}
+
+void CClientQelApp::UnloadModule() {
+    m_pcInternal->UnloadModule();
+}
+
+void CClientQelApp::CleanUpModuleServices() {
+    m_pcInternal->CleanUpModuleServices();
+}
+
+int CClientQelApp::StartNewGame(const CQelString& module) {
+    return m_pcInternal->StartNewGame(module);
+}
+
+int CClientQelApp::SetPlayerCreature(uint64_t id) {
+    return m_pcInternal->SetPlayerCreature(id);
+}
+
+uint64_t CClientQelApp::GetPlayerCreatureId() {
+    return m_pcInternal->m_oidPlayerCreature;
+}
+
+CQVCCreature* CClientQelApp::GetPlayerCreature() {
+    return m_pcInternal->GetPlayerCreature();
+}
+
+int CClientQelApp::IsPlayerCreature(CQVCCreature* creature) {
+    return m_pcInternal->IsPlayerCreature(creature);
+}
+
+void CClientQelApp::ClearCachedCreatures(CQVCCreature* creature) {
+    m_pcInternal->ClearCachedCreatures(creature);
+}
+
+CQVCPlayer* CClientQelApp::GetPlayerByPlayerID(uint32_t playerId) {
+    return m_pcInternal->GetPlayerByPlayerID(playerId);
+}
+
+CQVCPlayer* CClientQelApp::GetPlayerByGameObjectID(uint64_t id) {
+    return m_pcInternal->GetPlayerByGameObjectID(id);
+}
+
+void CClientQelApp::AddPlayer(CQVCPlayer* player) {
+    if (player != nullptr)
+        m_pcInternal->m_lPlayers.AddTail(player);
+}
+
+int CClientQelApp::SendSaveGameRequest(uint32_t number, const CQelString& first, const CQelString& second) {
+    CQVCMessage* message = m_pcInternal->m_pQVCMessage;
+    return message != nullptr ? message->SendPlayerToServerModule_SaveGame(number, first, second) : 0;
+}
+
+int CClientQelApp::SendLoadGameRequest(uint32_t number, const CQelString& first, const CQelString& second) {
+    CQVCMessage* message = m_pcInternal->m_pQVCMessage;
+    return message != nullptr ? message->SendPlayerToServerModule_LoadGame(number, first, second) : 0;
+}
+
+void CClientQelApp::SetCanSendDialog(int on) {
+    m_pcInternal->SetCanSendDialog(on);
+}
+
+int CClientQelApp::GetCanSendDialog() {
+    return m_pcInternal->m_bCanSendDialog;
+}
+
+void CClientQelApp::ServerModeChange(uint8_t mode) {
+    m_pcInternal->m_nServerMode = mode;
+}
+
+void CClientQelApp::SetPlayerCharacterName(const CQelString& name) {
+    m_pcInternal->m_sPlayerCharacterName = name;
+}
+
+CQelString CClientQelApp::GetPlayerCharacterName() {
+    return m_pcInternal->m_sPlayerCharacterName;
+}
+
+namespace {
+
+// Object types of the client object table.
+enum : uint8_t {
+    kArea = 4,
+    kCreature = 5,
+    kItem = 6,
+    kTrigger = 7,
+    kProjectile = 8,
+    kPlaceable = 9,
+    kDoor = 10,
+    kAreaOfEffect = 11,
+    kSoundObject = 16,
+};
+
+}  // namespace
+
+CQVCItem* CClientQelApp::GetItemByGameObjectID(uint64_t id) {
+    CGameObject* object = m_pcInternal->GetTypedObject(id, kItem);
+    return object != nullptr ? object->AsQVCItem() : nullptr;
+}
+
+CQVCCreature* CClientQelApp::GetCreatureByGameObjectID(uint64_t id) {
+    CGameObject* object = m_pcInternal->GetTypedObject(id, kCreature);
+    return object != nullptr ? object->AsQVCCreature() : nullptr;
+}
+
+CQVCArea* CClientQelApp::GetAreaByGameObjectID(uint64_t id) {
+    CGameObject* object = m_pcInternal->GetTypedObject(id, kArea);
+    return object != nullptr ? object->AsQVCArea() : nullptr;
+}
+
+CQVCTrigger* CClientQelApp::GetTriggerByGameObjectID(uint64_t id) {
+    CGameObject* object = m_pcInternal->GetTypedObject(id, kTrigger);
+    return object != nullptr ? object->AsQVCTrigger() : nullptr;
+}
+
+CQVCProjectile* CClientQelApp::GetProjectileByGameObjectID(uint64_t id) {
+    CGameObject* object = m_pcInternal->GetTypedObject(id, kProjectile);
+    return object != nullptr ? object->AsQVCProjectile() : nullptr;
+}
+
+CQVCPlaceable* CClientQelApp::GetPlaceableByGameObjectID(uint64_t id) {
+    CGameObject* object = m_pcInternal->GetTypedObject(id, kPlaceable);
+    return object != nullptr ? object->AsQVCPlaceable() : nullptr;
+}
+
+CQVCDoor* CClientQelApp::GetDoorByGameObjectID(uint64_t id) {
+    CGameObject* object = m_pcInternal->GetTypedObject(id, kDoor);
+    return object != nullptr ? object->AsQVCDoor() : nullptr;
+}
+
+CQVCAreaOfEffectObject* CClientQelApp::GetAreaOfEffectByGameObjectID(uint64_t id) {
+    CGameObject* object = m_pcInternal->GetTypedObject(id, kAreaOfEffect);
+    return object != nullptr ? object->AsQVCAreaOfEffectObject() : nullptr;
+}
+
+CQVCSoundObject* CClientQelApp::GetSoundObjectByGameObjectID(uint64_t id) {
+    CGameObject* object = m_pcInternal->GetTypedObject(id, kSoundObject);
+    return object != nullptr ? object->AsQVCSoundObject() : nullptr;
+}
+
+int CClientQelApp::GetObjectName(uint64_t id, CQelString& out) {
+    return m_pcInternal->GetObjectName(id, out);
+}

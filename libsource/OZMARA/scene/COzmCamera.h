@@ -1,0 +1,50 @@
+#pragma once
+// The game camera: a scene object whose behaviours (follow, free look,
+// combat) place it, and through which the scene is hit-checked. The
+// behaviours and the hit checks come with the scene graph's camera code;
+// until then the camera keeps its placement and distance, pitch and yaw as
+// set, has no behaviours and hits nothing. Game thread only.
+#include "COzmBehavior.h"
+#include "COzmObject.h"
+
+// Behaviour numbers of GetBehavior.
+enum { OZM_BEHAVIOR_CURRENT = -1, OZM_BEHAVIOR_FOLLOW = 4202, OZM_BEHAVIOR_FREELOOK = 4206,
+       OZM_BEHAVIOR_COMBAT = 4208 };
+
+// A hit-check query and its answer: the object hit, null when none.
+class CHitInfo {
+public:
+    CHitInfo(int kind, int flags, int mask) : m_nKind(kind), m_nFlags(flags), m_nMask(mask) {}
+
+    int m_nKind;
+    int m_nFlags;
+    int m_nMask;
+    COzmObject* m_pObject = nullptr;
+};
+
+// Added to the boxes of mesh hit checks.
+extern float g_HitCheckBoxExpansion[3];
+
+class COzmCamera : public COzmObject {
+public:
+    COzmCamera() = default;
+
+    virtual float GetDist() { return m_fDist; }
+    virtual float GetPitch() { return m_fPitch; }
+    virtual float GetYaw() { return m_fYaw; }
+    // The view direction through a screen offset from the centre.
+    virtual Vector MouseDir(float x, float y);
+    // The attached behaviour of that number (-1 the current one); null.
+    using COzmObject::GetBehavior;
+    virtual COzmBehavior* GetBehavior(int number);
+    // A text command for the behaviours ("yaw %f", "dist %f", "pitch %f");
+    // the three set the camera's own values while it has no behaviours.
+    virtual void BehaviorMessage(const char* text);
+    // 1 with hit and info filled when something lies under the screen
+    // point; 0.
+    virtual int HitCheck(int x, int y, Vector* hit, CHitInfo* info);
+
+    float m_fDist = 0.0f;
+    float m_fPitch = 0.0f;
+    float m_fYaw = 0.0f;
+};
