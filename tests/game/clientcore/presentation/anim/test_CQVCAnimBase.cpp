@@ -308,7 +308,7 @@ TEST(AnimBaseTextures, ColourReplayReadsTheWindowThatWasCopied) {
     CQVCAnimBase wrapper;
     ASSERT_EQ(wrapper.LoadModel(CResRef("m"), 255), 1);
     RecordingModel* model = Model(wrapper);
-    unsigned short colours[12] = {0, 1, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+    unsigned short colours[14] = {0, 1, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
     // 12 asked from index 2: only the 8 entries up to index 9 are kept.
     EXPECT_EQ(wrapper.ReplaceTexture(CResRef("Old"), CResRef("NewTex"), 8, colours, 1, 2), 1);
     EXPECT_EQ(model->m_vTextures.back(), "old>newtex#2:20,21,22,23,24,25,26,27");
