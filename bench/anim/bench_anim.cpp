@@ -99,3 +99,5 @@ void BM_BaselineNameByColumnName(benchmark::State& state) {
 BENCHMARK(BM_BaselineNameByColumnName);
 
 }  // namespace
+
+BENCHMARK_MAIN();
