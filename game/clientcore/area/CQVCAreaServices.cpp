@@ -2,6 +2,7 @@
 
 #include "CClientQelAppInternal.h"
 #include "COzmScene.h"
+#include "CQVCArea.h"
 #include "CQVCModule.h"
 #include "CGameObjectArray.h"
 #include "CQVCCreature.h"
@@ -52,6 +53,13 @@ void InstallClientAreaServices(const CClientQelAppInternal* app) {
     s.GetCamera = []() -> COzmObject* {
         return g_pApp != nullptr && g_pApp->m_pModule != nullptr ? g_pApp->m_pModule->m_pCamera : nullptr;
     };
+    // What the objects' appearance asks of the client.
+    CQVCObjectServices& objects = g_cQVCObjectServices;
+    objects.GetPlayerCreature = s.GetPlayerCreature;
+    objects.GetCreatureShadowMode = [] {
+        return g_pApp != nullptr ? static_cast<int>(g_pApp->m_cOptions.m_nCreatureShadowMode) : 0;
+    };
+    objects.GetIsDark = [](CQVCArea* area) { return area->GetIsDark(); };
 }
 
 void RemoveClientAreaServices(const CClientQelAppInternal* app) {
@@ -68,4 +76,8 @@ void RemoveClientAreaServices(const CClientQelAppInternal* app) {
     s.GetSceneFadeMode = nullptr;
     s.GetPlayerCreature = nullptr;
     s.GetCamera = nullptr;
+    CQVCObjectServices& objects = g_cQVCObjectServices;
+    objects.GetPlayerCreature = nullptr;
+    objects.GetCreatureShadowMode = nullptr;
+    objects.GetIsDark = nullptr;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "CQVCObject.h"
 
 class CQVCCreatureStats;
@@ -39,6 +41,22 @@ public:
     // The body bag left by the creature's death (client id).
     void SetCorpse(uint64_t bagId) { m_oidCorpse = bagId; }
 
+    // 1 when the creature keeps that creature in its visibility list.
+    int IsInVisibleList(uint64_t id) const {
+        for (uint64_t seen : m_aVisibleCreatures) {
+            if (seen == id) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+    // 1 when unchanged; otherwise stores the flag. Joining and leaving the
+    // client party come with the party's code.
+    int SetInParty(int flag) {
+        m_bInParty = flag;
+        return 1;
+    }
+
     // Not owned here; null when the creature has no statistics.
     CQVCCreatureStats* m_pStats;
     uint16_t m_nAppearanceType;
@@ -53,4 +71,7 @@ public:
     uint8_t m_nReputation;
     int32_t m_bCombatState = 0;
     uint64_t m_oidCorpse = 0x7F000000;
+    // Ids of the creatures this one perceives.
+    std::vector<uint64_t> m_aVisibleCreatures;
+    int32_t m_bInParty = 0;
 };

@@ -119,6 +119,9 @@ CQVCObject::~CQVCObject() {
     RemoveAllFireForgetAnimations();
     delete[] m_pQueue;
     m_pQueue = nullptr;
+    // The kind's destructor has unloaded the model already; the effects go
+    // without playing their ends.
+    KillAllVisualEffects();
     if (m_pServerObject != nullptr) {
         CQVSObject* server = m_pServerObject;
         m_pServerObject = nullptr;
@@ -130,10 +133,6 @@ CQVCObject::~CQVCObject() {
 
 CQelString CQVCObject::GetName() {
     return CQelString();
-}
-
-void CQVCObject::SetArea(CQVCArea* area) {
-    m_pArea = area;
 }
 
 void CQVCObject::SetOrientation(const Vector& orientation) {
@@ -729,32 +728,3 @@ void CQVCObject::ClearAllQueuedCombatActions() {
     }
 }
 
-// --- Fading ------------------------------------------------------------------
-
-void CQVCObject::SetFadeState(uint8_t state) {
-    if (m_bServerDeleted) {
-        return;
-    }
-    m_nFadeState = state;
-    m_nDesiredFadeState = state == 1 ? 1 : 0;
-    m_bShadowsOn = state == 1 ? 1 : 0;
-}
-
-void CQVCObject::SetDesiredFadeState(uint8_t state, int timed, uint32_t hold, uint32_t delay) {
-    if (m_bServerDeleted) {
-        return;
-    }
-    m_nDesiredFadeState = state;
-    m_bFadeTimed = timed;
-    m_nFadeHold = hold;
-    m_nFadeDelay = delay;
-    if (timed) {
-        if (CWorldTimer* timer = WorldTimer()) {
-            unsigned day = 0;
-            unsigned time = 0;
-            timer->GetWorldTime(&day, &time);
-            m_nFadeStartDay = day;
-            m_nFadeStartTime = time;
-        }
-    }
-}

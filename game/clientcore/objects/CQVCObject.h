@@ -5,6 +5,7 @@
 // server twin. The kinds supply the per-frame update and the model loading.
 // Game thread only.
 #include <cstdint>
+#include <vector>
 
 #include "CGameObject.h"
 #include "CQelString.h"
@@ -16,6 +17,7 @@ class COzmScene;
 class CQVCAnimBase;
 class CQVCArea;
 class CQVCCombatAttackData;
+class CQVCVisualEffectOnObject;
 class CQVSObject;
 struct CQelLinkedListNode;
 
@@ -127,9 +129,78 @@ public:
     void ClearAllActions();
     void ClearAllQueuedCombatActions();
 
-    // Fading, as far as showing an object at once needs it.
+    // --- Appearance: fading, visual effects, shadows, model forwarders ---
+    // Fade states: 0 hidden, 1 shown, 2 fading in, 3 fading out; a full
+    // fade takes 2 s of client world time. Both setters are ignored once
+    // the server deleted the object.
     void SetFadeState(uint8_t state);
     void SetDesiredFadeState(uint8_t state, int timed, uint32_t hold, uint32_t delay);
+    // One frame of fading; 1 when a timed fade has fully run (hold and
+    // delay passed), else 0.
+    int FadeObject();
+    float GetFinalFadeAlpha();
+    // The winning alpha effect's alpha, or -1.0 when none applies.
+    float GetVisualEffectAlpha();
+    int SetAlpha(float alpha, uint8_t part);
+    virtual void SetObjectVisibilityOnSetArea(CQVCArea* area);
+
+    // The visual-effect list, owned, in the order the effects were added.
+    int AddVisualEffect(int visual, int instant, uint64_t source, uint64_t owner, int sourceNode, int targetNode,
+                        const Vector& position);
+    int DeleteVisualEffect(int visual);
+    void DetachVisualEffectsMatchingHardCodedClass(CQVCVisualEffectOnObject* effect);
+    void ActivateHardCodedVisualWithHighestPriority(int hardCodedClass, CQVCVisualEffectOnObject* effect);
+    void StopAllVisualEffects();
+    void KillAllVisualEffects();
+    int RefreshVisualEffects(int unused);
+    void UpdateVisualEffectsList();
+    int HasVisualEffectApplied(int visual);
+    void DetachVisualEffects();
+    void ReAttachVisualEffects();
+    const std::vector<CQVCVisualEffectOnObject*>& GetVisualEffects() const { return m_lstVisualEffects; }
+
+    // Shadows and the shadow blob, through the wrapper.
+    virtual int ApplyShadowBlob() { return 1; }
+    virtual void RemoveShadowBlob();
+    virtual void ShowShadowBlob();
+    virtual void HideShadowBlob();
+    virtual void TurnOnShadows();
+    virtual void TurnOffShadows();
+    void SetGroundNormal(const Vector& normal);
+
+    // Model forwarders; 0 without a wrapper. "DEFAULT" as an environment
+    // map names the current area's default map.
+    int ReplaceTexture(const CResRef& oldName, const CResRef& newName, int remember);
+    int ReplaceTexture(const CResRef& oldName, const CResRef& newName, unsigned count, unsigned short* colours,
+                       int remember, unsigned start);
+    int RestoreTexture();
+    int RestoreTexture(uint8_t part);
+    int SetEnvMap(int on, int remember, const CResRef& texture);
+    int SetEnvMap(uint8_t part, int on, int remember, const CResRef& texture);
+    int RestoreEnvMap();
+    int EnableBumpedOutShell(const CResRef& texture, float size);
+    int DisableBumpedOutShell();
+    void EnableDistortion();
+    void DisableDistortion();
+    void SetWind(int on, float strength);
+
+    // Portrait and texts.
+    CResRef SetPortrait(const CResRef& name);
+    virtual CResRef GetPortrait(uint8_t variant);
+    uint16_t GetPortraitId() const { return m_nPortraitId; }
+    // Pop-up bubble and floating texts: nothing for the base.
+    virtual void SetPopUpBubbleText(const CQelString&) {}
+    virtual void KillPopUpBubble() {}
+    virtual void SetPopUpBubblePortrait(const CResRef&) {}
+    virtual void SetPopUpBubbleDefaultText(const CQelString&) {}
+    virtual void SetPopUpBubbleDefaultCreatureID(uint64_t) {}
+    virtual void HidePopUpBubble() {}
+    virtual void UpdateFloatyText() {}
+    void SetFeedbackInfo(const CQelString& text);
+    uint32_t GetFeedbackInfo(CQelString& text, uint32_t& time) const;
+    // Milliseconds a projectile takes from this object to the point: 37 m/s
+    // with the flag, 42 m/s without.
+    uint32_t CalculateProjectileTimeToTarget(const Vector& point, int flag) const;
 
     int32_t m_bStoneEffect;
     int32_t m_bBarkEffect;
@@ -179,6 +250,11 @@ private:
     void PlayDeathVisual();
     void DropEntry(FireForgetEntry& entry);
 
+    void ShadowSwitch(uint8_t target);
+    bool IsPlayerCreature();
+
+    std::vector<CQVCVisualEffectOnObject*> m_lstVisualEffects;
+    CResRef m_cPortrait;
     uint16_t m_nQueueCapacity;
     uint16_t m_nQueueCount;
     FireForgetEntry* m_pQueue;

@@ -13,6 +13,8 @@
 class CClientAIMaster;
 class CGameObjectArray;
 class CGuiInGame;
+class CQVCArea;
+class CQVCCreature;
 class CQVCModule;
 class CQVCObject;
 class CQVSObject;
@@ -46,6 +48,15 @@ struct CQVCObjectServices {
     // id); nothing.
     void (*ClearAllActions)(uint64_t id) = nullptr;
     void (*ClearAllQueuedCombatActions)(uint64_t id) = nullptr;
+
+    // Client application, for the objects' appearance. The player's
+    // creature; null.
+    CQVCCreature* (*GetPlayerCreature)() = nullptr;
+    // The options' creature shadow mode: 0 shadow blobs only, 1 real shadows
+    // for the player's creature, 2 real shadows for all; 0.
+    int (*GetCreatureShadowMode)() = nullptr;
+    // The area's own darkness (only-when-dark effects); 0.
+    int (*GetIsDark)(CQVCArea* area) = nullptr;
 };
 
 extern CQVCObjectServices g_cQVCObjectServices;

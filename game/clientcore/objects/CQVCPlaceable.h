@@ -1,15 +1,15 @@
 #pragma once
-#include "CQVCAnimBase.h"
+#include "CQVCAnimBasePlaceable.h"
 #include "CQVCObject.h"
 
 // The client twin of a placeable (object type 9). So far its appearance row
-// and the flags the area sets for a static placeable, over a wrapper with
-// no model; its model, light and animations come with the placeable's own
-// code.
+// and the flags the area sets for a static placeable, over the placeable's
+// wrapper with no model loaded; its model, light and animations come with
+// the placeable's own code.
 class CQVCPlaceable : public CQVCObject {
 public:
     explicit CQVCPlaceable(uint64_t id = INVALID_OBJECT_ID) : CQVCObject(OBJECT_TYPE_PLACEABLE, id) {
-        m_pAnimBase = new CQVCAnimBase();
+        m_pAnimBase = new CQVCAnimBasePlaceable();
     }
     ~CQVCPlaceable() override { CQVCPlaceable::UnloadModel(); }
 

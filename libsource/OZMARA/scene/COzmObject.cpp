@@ -95,3 +95,56 @@ void COzmObject::SetPartLocalPosition(const char*, const Vector&, const Quaterni
 int COzmObject::GetEmitterParticleCount(const char*) {
     return -1;
 }
+
+void COzmObject::AttachToObject(COzmObject*, const char*, int) {}
+
+void COzmObject::SetObjectScale(float) {}
+
+void COzmObject::GetBoundingBox(Vector& minimum, Vector& maximum) {
+    minimum = Vector(0.0f, 0.0f, 0.0f);
+    maximum = Vector(0.0f, 0.0f, 0.0f);
+}
+
+void COzmObject::AddAnimationFlag(int) {}
+
+void COzmObject::RemoveAnimationFlag(int) {}
+
+void COzmObject::PlayOutOfOrderAnimation(const char*, float*, float*, int, float) {}
+
+void COzmObject::StopOutOfOrderAnimation(const char*) {}
+
+void COzmObject::ReplaceTexture(const char*, const char*) {}
+
+void COzmObject::ReplaceTexture(const char*, const char*, unsigned, const unsigned short*, unsigned) {}
+
+void COzmObject::RestoreTexture() {}
+
+void COzmObject::SetEnvironmentMap(const char*) {}
+
+void COzmObject::SetIllumination(const Vector&, int) {}
+
+void COzmObject::SetColorShifting(const Vector&, float, int) {}
+
+void COzmObject::TurnOnShadows() {}
+
+void COzmObject::TurnOffShadows() {}
+
+void COzmObject::DisableAlwaysRender() {}
+
+void COzmObject::EnableInCutscene() {}
+
+void COzmObject::DisableInCutscene() {}
+
+void COzmObject::EnableDistortion() {}
+
+void COzmObject::DisableDistortion() {}
+
+void COzmObject::SetMotionBlurred(bool) {}
+
+void COzmObject::EnableRenderBumpedOut(const char*, float) {}
+
+void COzmObject::DisableRenderBumpedOut() {}
+
+void COzmObject::DisableFog() {}
+
+void COzmObject::SetWind(bool, float, float, float) {}

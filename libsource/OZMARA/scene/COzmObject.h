@@ -68,6 +68,42 @@ public:
     virtual void DisableForceAnimations() { m_bForceAnimations = 0; }
     int GetForceAnimations() const { return m_bForceAnimations; }
 
+    // Gluing to a named part of another object: mode 0 follows the part's
+    // position and orientation, mode 3 its position only; a null parent
+    // detaches the object.
+    virtual void AttachToObject(COzmObject* parent, const char* part, int mode);
+    virtual void SetObjectScale(float scale);
+    // Model-space box; a neutral object answers an empty box at its origin.
+    virtual void GetBoundingBox(Vector& minimum, Vector& maximum);
+    virtual void AddAnimationFlag(int flag);
+    virtual void RemoveAnimationFlag(int flag);
+    // A keyed animation played beside the others (the lip movement).
+    virtual void PlayOutOfOrderAnimation(const char* name, float* keys, float* values, int count, float rate);
+    virtual void StopOutOfOrderAnimation(const char* name);
+
+    // Rendering switches; a neutral object keeps none of them.
+    virtual void ReplaceTexture(const char* oldName, const char* newName);
+    virtual void ReplaceTexture(const char* oldName, const char* newName, unsigned count,
+                                const unsigned short* colours, unsigned start);
+    // Gives back the object's own textures.
+    virtual void RestoreTexture();
+    // An empty name removes the map.
+    virtual void SetEnvironmentMap(const char* name);
+    virtual void SetIllumination(const Vector& colour, int mode);
+    virtual void SetColorShifting(const Vector& colour, float alpha, int mode);
+    virtual void TurnOnShadows();
+    virtual void TurnOffShadows();
+    virtual void DisableAlwaysRender();
+    virtual void EnableInCutscene();
+    virtual void DisableInCutscene();
+    virtual void EnableDistortion();
+    virtual void DisableDistortion();
+    virtual void SetMotionBlurred(bool on);
+    virtual void EnableRenderBumpedOut(const char* texture, float thickness);
+    virtual void DisableRenderBumpedOut();
+    virtual void DisableFog();
+    virtual void SetWind(bool on, float strength, float a, float b);
+
 protected:
     int m_bForceAnimations = 0;
     Vector m_vPosition;

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "CClientOptions.h"
+#include "CGameObjectArray.h"
+#include "CQVCAnimBase.h"
+#include "CQVCCreature.h"
+#include "CQVCObjectServices.h"
+#include "CQVCVisualEffectOnObject.h"
+#include "CWorldTimer.h"
+#include "RecordingModel.h"
+#include "TwinWorld.h"
+
+namespace twintest {
+namespace {
+
+using qeltest::RecordingModel;
+using Effect = CQVCVisualEffectOnObject;
+
+// Visual ids the fake effect rows know: hard-coded class, priority, alpha.
+struct Row {
+    int hardCodedClass;
+    uint8_t priority;
+    float alpha;
+};
+std::map<int, Row>& Rows() {
+    static std::map<int, Row> rows;
+    return rows;
+}
+
+// A record whose row comes from Rows(); an unknown id does not load.
+class FakeEffect : public Effect {
+public:
+    int LoadVisualEffect(int visual, int instant, uint64_t, uint64_t, uint64_t, int, int, const Vector&) override {
+        auto found = Rows().find(visual);
+        if (found == Rows().end()) {
+            return 0;
+        }
+        m_nVisualId = visual;
+        m_nHardCodedClass = found->second.hardCodedClass;
+        m_nPriority = found->second.priority;
+        m_fAlpha = found->second.alpha;
+        m_nDuration = instant ? 0 : 1000;
+        return 1;
+    }
+};
+
+COzmObject* NewModel(const char* model, const char* object) {
+    return new RecordingModel(model, object);
+}
+
+class TwinAppearance : public ::testing::Test {
+protected:
+    TwinAppearance() {
+        m_pfnOldModels = g_pfnNewAnimModel;
+        g_pfnNewAnimModel = NewModel;
+        m_pfnOldEffects = g_pfnNewVisualEffectOnObject;
+        g_pfnNewVisualEffectOnObject = [] { return static_cast<Effect*>(new FakeEffect()); };
+        Rows() = {{501, {4, 50, 1.0f}}, {502, {4, 51, 1.0f}}, {1020, {0, 0, 1.0f}},
+                  {601, {13, 5, 0.3f}}, {602, {13, 5, 0.6f}}, {603, {13, 9, 0.1f}}};
+        // No server runs in this world: the player is whom the test names.
+        g_cQVCObjectServices.GetPlayerCreature = [] { return s_pPlayer; };
+        s_pPlayer = nullptr;
+    }
+    ~TwinAppearance() override {
+        g_pfnNewAnimModel = m_pfnOldModels;
+        g_pfnNewVisualEffectOnObject = m_pfnOldEffects;
+        s_pPlayer = nullptr;
+    }
+
+    // A twin with a real wrapper whose model records.
+    template <class T>
+    T* Twin() {
+        T* twin = new T(kNoId);
+        m_world.m_cApp.m_pGameObjectArray->AddExternalObject(m_nextId, twin, 0);
+        twin->SetId(m_nextId++);
+        twin->m_pAnimBase = new CQVCAnimBase();
+        twin->m_pAnimBase->LoadModel(CResRef("body"), 255);
+        return twin;
+    }
+    static RecordingModel* Model(CQVCObject* twin) {
+        return static_cast<RecordingModel*>(twin->m_pAnimBase->GetModel(255));
+    }
+    // One frame: the clock moves to ms of day 10 and the frame lasts dtMs.
+    void Frame(unsigned ms, unsigned dtMs) {
+        CWorldTimer* timer = m_world.m_cApp.m_pWorldTimer;
+        m_world.SetTime(10, ms);
+        timer->m_nPrevSnapshotTime = 0;
+        timer->m_nSnapshotTime = static_cast<uint64_t>(dtMs) * 1000;
+    }
+
+    static constexpr uint64_t kNoId = 0x7F000000;
+    static CQVCCreature* s_pPlayer;
+    TwinWorld m_world;
+    uint64_t m_nextId = 200;
+    AnimModelFactory m_pfnOldModels;
+    VisualEffectOnObjectFactory m_pfnOldEffects;
+};
+
+CQVCCreature* TwinAppearance::s_pPlayer = nullptr;
+
+class PlaceableTwin : public TestTwin {
+public:
+    explicit PlaceableTwin(uint64_t id) : TestTwin(CGameObject::OBJECT_TYPE_PLACEABLE, id) {}
+};
+
+TEST_F(TwinAppearance, FadeOutWaitsForTheDelayThenTakesTwoSeconds) {
+    PlaceableTwin* twin = Twin<PlaceableTwin>();
+    m_world.SetTime(10, 1000);
+    twin->SetDesiredFadeState(0, 1, 500, 1000);
+    float alphaAt3s = -1.0f;
+    int hiddenAt = 0;
+    for (unsigned ms = 1100; ms <= 4500; ms += 100) {
+        Frame(ms, 100);
+        const int answer = twin->FadeObject();
+        if (ms < 2000) {
+            ASSERT_FLOAT_EQ(twin->m_fAlpha, 1.0f) << ms;
+            ASSERT_EQ(twin->m_nFadeState, 1) << ms;
+            ASSERT_EQ(answer, 0);
+        }
+        if (ms == 3000) {
+            alphaAt3s = twin->m_fAlpha;
+            EXPECT_EQ(twin->m_nFadeState, 3);
+        }
+        if (twin->m_nFadeState == 0 && hiddenAt == 0) {
+            hiddenAt = static_cast<int>(ms);
+        }
+    }
+    EXPECT_NEAR(alphaAt3s, 0.45f, 0.011f);
+    // 1 s of delay and 2 s of fading from 1000 ms, and the frame that finds
+    // the alpha at zero.
+    EXPECT_GE(hiddenAt, 3900);
+    EXPECT_LE(hiddenAt, 4100);
+    EXPECT_FLOAT_EQ(twin->m_fAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(Model(twin)->m_vColours.back().alpha, 0.0f);
+    EXPECT_GT(Model(twin)->m_nSceneChanges, 0);  // taken out of its scene
+    // The timed fade answers 1 once hold and delay have passed again.
+    Frame(static_cast<unsigned>(hiddenAt) + 1400, 100);
+    EXPECT_EQ(twin->FadeObject(), 0);
+    Frame(static_cast<unsigned>(hiddenAt) + 1500, 100);
+    EXPECT_EQ(twin->FadeObject(), 1);
+}
+
+TEST_F(TwinAppearance, ServerDeletedFreezesTheFade) {
+    PlaceableTwin* twin = Twin<PlaceableTwin>();
+    twin->SetDesiredFadeState(0, 0, 0, 0);
+    Frame(1100, 500);
+    twin->FadeObject();
+    EXPECT_FLOAT_EQ(twin->m_fAlpha, 0.75f);
+    twin->m_bServerDeleted = 1;
+    twin->SetDesiredFadeState(1, 0, 0, 0);
+    twin->SetFadeState(1);
+    EXPECT_EQ(twin->m_nDesiredFadeState, 0);
+    EXPECT_EQ(twin->m_nFadeState, 3);
+    EXPECT_FLOAT_EQ(twin->m_fAlpha, 0.75f);
+}
+
+TEST_F(TwinAppearance, CreatureSeenByThePlayerStaysOpaque) {
+    CQVCCreature* player = Twin<CQVCCreature>();
+    CQVCCreature* seen = Twin<CQVCCreature>();
+    CQVCCreature* unseen = Twin<CQVCCreature>();
+    s_pPlayer = player;
+    player->m_aVisibleCreatures.push_back(seen->m_idSelf);
+    for (CQVCCreature* c : {seen, unseen}) {
+        c->SetDesiredFadeState(0, 0, 0, 0);
+    }
+    EXPECT_FLOAT_EQ(seen->GetFinalFadeAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(unseen->GetFinalFadeAlpha(), 0.0f);
+    // Without a player creature a creature's desired state is not asked.
+    s_pPlayer = nullptr;
+    EXPECT_FLOAT_EQ(unseen->GetFinalFadeAlpha(), 1.0f);
+    Frame(2000, 1000);
+    seen->m_bInParty = 1;
+    s_pPlayer = player;
+    seen->FadeObject();
+    EXPECT_FLOAT_EQ(seen->m_fAlpha, 1.0f);
+    EXPECT_EQ(seen->m_bInParty, 0);  // a fading creature leaves the party
+}
+
+TEST_F(TwinAppearance, ShadowOptionForThePlayerAndForOthers) {
+    CQVCCreature* player = Twin<CQVCCreature>();
+    CQVCCreature* other = Twin<CQVCCreature>();
+    s_pPlayer = player;
+    // mode, twin, target: real shadows on, blob shown.
+    struct Case {
+        int8_t mode;
+        bool isPlayer;
+        uint8_t target;
+        const char* shadows;
+        bool blob;
+    };
+    const Case cases[] = {
+        {0, true, 1, "off", true},   {0, false, 1, "off", true},  {1, true, 1, "on", false},
+        {1, false, 1, "off", true},  {2, true, 1, "on", false},   {2, false, 1, "on", false},
+        {0, true, 0, "off", true},   {1, true, 0, "off", false},  {2, false, 0, "off", false},
+    };
+    for (const Case& c : cases) {
+        m_world.m_cApp.m_cOptions.m_nCreatureShadowMode = c.mode;
+        CQVCCreature* twin = c.isPlayer ? player : other;
+        twin->m_pAnimBase->RemoveShadowBlob();
+        ASSERT_EQ(twin->m_pAnimBase->ApplyShadowBlob(CQelString("blob")), 1);
+        twin->m_pAnimBase->HideShadowBlob();
+        twin->SetFadeState(c.target);
+        EXPECT_EQ(Model(twin)->m_vShadows.back(), c.shadows)
+            << int(c.mode) << " " << c.isPlayer << " " << int(c.target);
+        EXPECT_EQ(twin->m_pAnimBase->m_bShadowBlobAttached != 0, c.blob)
+            << int(c.mode) << " " << c.isPlayer << " " << int(c.target);
+        EXPECT_EQ(twin->m_bShadowsOn, c.target == 1 ? 1 : 0);
+    }
+}
+
+TEST_F(TwinAppearance, LightPriorityAndAlphaTies) {
+    PlaceableTwin* twin = Twin<PlaceableTwin>();
+    const Vector here(0, 0, 0);
+    ASSERT_EQ(twin->AddVisualEffect(502, 0, kNoId, kNoId, 0, 0, here), 1);
+    ASSERT_EQ(twin->AddVisualEffect(501, 0, kNoId, kNoId, 0, 0, here), 1);
+    const auto& list = twin->GetVisualEffects();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->m_bAttached, 0);  // 51
+    EXPECT_EQ(list[1]->m_bAttached, 1);  // 50
+    EXPECT_EQ(twin->DeleteVisualEffect(501), 1);
+    EXPECT_EQ(list[0]->m_bAttached, 1);
+    EXPECT_EQ(twin->DeleteVisualEffect(501), 0);  // already stopped
+    twin->UpdateVisualEffectsList();
+    ASSERT_EQ(twin->GetVisualEffects().size(), 1u);
+    EXPECT_EQ(twin->GetVisualEffects()[0]->m_nVisualId, 502);
+
+    // Alpha effects: the smallest priority wins, the one nearer the tail on
+    // a tie.
+    EXPECT_FLOAT_EQ(twin->GetVisualEffectAlpha(), -1.0f);
+    twin->AddVisualEffect(603, 0, kNoId, kNoId, 0, 0, here);
+    EXPECT_FLOAT_EQ(twin->GetVisualEffectAlpha(), 0.1f);
+    twin->AddVisualEffect(601, 0, kNoId, kNoId, 0, 0, here);
+    twin->AddVisualEffect(602, 0, kNoId, kNoId, 0, 0, here);
+    EXPECT_FLOAT_EQ(twin->GetVisualEffectAlpha(), 0.6f);
+    EXPECT_FLOAT_EQ(twin->GetFinalFadeAlpha(), 0.6f);
+}
+
+TEST_F(TwinAppearance, EffectListAddsOnceAndKeepsFailedLoadsOut) {
+    PlaceableTwin* twin = Twin<PlaceableTwin>();
+    const Vector here(0, 0, 0);
+    EXPECT_EQ(twin->AddVisualEffect(1020, 0, kNoId, kNoId, 0, 0, here), 1);
+    EXPECT_EQ(twin->AddVisualEffect(1020, 0, kNoId, kNoId, 0, 0, here), 1);
+    EXPECT_EQ(twin->GetVisualEffects().size(), 1u);
+    EXPECT_EQ(twin->AddVisualEffect(777, 0, kNoId, kNoId, 0, 0, here), 0);
+    EXPECT_EQ(twin->GetVisualEffects().size(), 1u);
+    EXPECT_EQ(twin->HasVisualEffectApplied(1020), 1);
+    EXPECT_EQ(twin->HasVisualEffectApplied(777), 0);
+    twin->StopAllVisualEffects();
+    twin->UpdateVisualEffectsList();
+    EXPECT_TRUE(twin->GetVisualEffects().empty());
+    // Without the test's records nothing loads yet.
+    g_pfnNewVisualEffectOnObject = m_pfnOldEffects;
+    EXPECT_EQ(twin->AddVisualEffect(1020, 0, kNoId, kNoId, 0, 0, here), 0);
+}
+
+TEST_F(TwinAppearance, SetAreaKeepsTheAreaListAndVisibility) {
+    PlaceableTwin* twin = Twin<PlaceableTwin>();
+    RecordingArea first;
+    RecordingArea second;
+    twin->m_vPosition = Vector(1, 2, 3);
+    twin->SetFadeState(0);
+    twin->SetArea(&first);
+    twin->SetArea(&first);
+    EXPECT_EQ(first.m_aAreaObjects, std::vector<uint64_t>{twin->m_idSelf});
+    EXPECT_EQ(twin->m_nFadeState, 1);
+    twin->SetArea(&second);
+    EXPECT_TRUE(first.m_aAreaObjects.empty());
+    EXPECT_EQ(second.m_aAreaObjects.size(), 1u);
+    twin->SetArea(nullptr);
+    EXPECT_TRUE(second.m_aAreaObjects.empty());
+    EXPECT_EQ(twin->m_nFadeState, 0);
+    EXPECT_EQ(twin->CalculateProjectileTimeToTarget(Vector(1, 2 + 42, 3), 0), 1000u);
+    EXPECT_EQ(twin->CalculateProjectileTimeToTarget(Vector(1, 2 + 37, 3), 1), 1000u);
+}
+
+}  // namespace
+}  // namespace twintest
