@@ -261,7 +261,7 @@ TEST_F(Stream, ItemListMergeIsExact) {
     CQVSItem* c = Item();
     CItemRepository carried(own->m_idSelf);
     for (CQVSItem* item : {a, b, c}) {
-        carried.AddItem(item->m_idSelf);
+        carried.InsertItem(item, carried.GetItemCount());
     }
     CQVSPlayerLUOInventory sent;
     auto Merge = [&] {
@@ -283,12 +283,12 @@ TEST_F(Stream, ItemListMergeIsExact) {
 
     // A stack grows: one 'G' 'R' 'U' of 19 bytes with the new size.
     b->m_nStackSize = 4;
-    EXPECT_EQ(Merge(), "Ub=4/0 ");
+    EXPECT_EQ(Merge(), "Ub=4/" + std::to_string(b->GetCost()) + " ");
     ASSERT_EQ(body.size(), 19u);
     EXPECT_EQ(std::string(body.begin(), body.begin() + 3), "GRU");
     EXPECT_EQ(body[11], 4);
 
-    carried.RemoveItem(a->m_idSelf);
+    carried.RemoveItem(a);
     EXPECT_EQ(Merge(), "Da ");
 
     CQVSItem* front = Item();
@@ -297,7 +297,7 @@ TEST_F(Stream, ItemListMergeIsExact) {
 
     // At the end: every other item goes (last to first) and comes back.
     CQVSItem* end = Item();
-    carried.AddItem(end->m_idSelf);
+    carried.InsertItem(end, carried.GetItemCount());
     EXPECT_EQ(Merge(), "Dc Db Dn An Ac Ab An ");
     EXPECT_EQ(sent.m_pRepository->Count(), 4);
 }
