@@ -281,6 +281,8 @@ TEST_F(ClientLookups, LookupsByKindAndNames) {
     Write("dialog.tlk", qeltest::WriteTlk(talk));
     CTlkTable table;
     ASSERT_EQ(table.AddFile(CQelString("HD0:dialog"), 0), 1);
+    // The server started by another fixture may have made the global table.
+    CTlkTable* previousTable = g_pTlkTable;
     g_pTlkTable = &table;
 
     CQVCCreature* creature = new CQVCCreature();
@@ -311,7 +313,7 @@ TEST_F(ClientLookups, LookupsByKindAndNames) {
     }
     EXPECT_EQ(ServerToClientObjectId(kNone), kNone);
     EXPECT_EQ(ServerToClientObjectId(5), 0x80000005u);
-    g_pTlkTable = nullptr;
+    g_pTlkTable = previousTable;
 }
 
 // The player creature is cached until it is destroyed; before it is set
