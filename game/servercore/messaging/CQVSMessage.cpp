@@ -174,10 +174,6 @@ int CQVSMessage::SendServerToServerAdminPlayerList(uint32_t) {
     return 0;
 }
 
-int CQVSMessage::SendServerToPlayerModule_Info(CQVSPlayer*) {
-    return 0;
-}
-
 int CQVSMessage::SendServerToPlayerPlayModuleCharacterListResponse(uint32_t, uint64_t, int) {
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
 #include "CQVSMessage.h"
+#include "CQVSModule.h"
 #include "CQVSPlayer.h"
 #include "CServerQelAppInternal.h"
 #include "CTlkTable.h"
@@ -92,6 +93,20 @@ int CQVSMessage::SendServerToPlayerLogin_CharacterQuery(CQVSPlayer* player, uint
     }
     WriteDWORD(experience);
     return SendWrittenMessage(IdOf(player), kMajorLogin, 10);
+}
+
+int CQVSMessage::SendServerToPlayerModule_Info(CQVSPlayer* player) {
+    CServerQelAppInternal* server = Server();
+    if (player == nullptr || server == nullptr || (server->m_nServerMode != 1 && server->m_nServerMode != 2)) {
+        return 0;
+    }
+    CQVSModule* module = server->GetModule();
+    if (module == nullptr) {
+        return 0;
+    }
+    CreateWriteMessage(64, kNoLanguagePlayer, 1);
+    module->PackModuleIntoMessage(IdOf(player));
+    return SendWrittenMessage(IdOf(player), kMajorModule, 1);
 }
 
 int CQVSMessage::SendServerToPlayerModuleUpdate_Time(CQVSPlayer* player, uint8_t flags, uint8_t dayState,

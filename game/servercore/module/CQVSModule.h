@@ -131,6 +131,11 @@ public:
     // one area element, else 0 (nothing after the area list is read then).
     int ReadModuleInformation(CResGFF* gff, CResStruct* top, int loadingFromSavedGame);
     int LoadLimboCreatures(CResGFF* gff, CResStruct* s, int restore);
+    // Appends the module description to the server message being written:
+    // the module name (the resource path after its first ':'), "Mod_Name",
+    // the minutes per hour, the hak name (always empty) and the start movie.
+    // The player id is not used. 0 without a server message.
+    int PackModuleIntoMessage(uint32_t playerId);
     void PackPlayerCharacterListIntoMessage(CQVSPlayer* player,
                                             CQelArrayList<VQPlayerCharacterList_st>& list);
 

@@ -9,6 +9,7 @@
 #include "CQVReentrantServerStats.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
+#include "CQVSMessage.h"
 #include "CQVSModule.h"
 #include "CQVSModuleServices.h"
 #include "CQelResMan.h"
@@ -463,6 +464,22 @@ int CQVSModule::LoadModuleFinish() {
     }
     ReleaseModuleInformation();
     return 0;
+}
+
+int CQVSModule::PackModuleIntoMessage(uint32_t) {
+    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+    CQVSMessage* message = server != nullptr ? server->m_pQVSMessage : nullptr;
+    if (message == nullptr) {
+        return 0;
+    }
+    const char* path = m_sResourcePath.CStr();
+    const char* colon = std::strchr(path, ':');
+    message->WriteCQelString(CQelString(colon != nullptr ? colon + 1 : path));
+    message->WriteCQelLocStringServer(m_lsModuleName, 0);
+    message->WriteBYTE(m_nMinutesPerHour);
+    message->WriteCResRef(CResRef());
+    message->WriteCResRef(m_cStartMovie);
+    return 1;
 }
 
 void CQVSModule::PackPlayerCharacterListIntoMessage(CQVSPlayer*,

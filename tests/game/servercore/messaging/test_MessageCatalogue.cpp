@@ -12,6 +12,7 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSMessage.h"
+#include "CQVSModule.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
@@ -166,6 +167,36 @@ TEST_F(MessageCatalogue, ServerStatusFollowsTheServerMode) {
         } else {
             EXPECT_TRUE(frames.empty()) << c.mode;
         }
+    }
+    App()->m_nServerMode = saved;
+}
+
+TEST_F(MessageCatalogue, ModuleInfoDescribesTheLoadedModuleInModesOneAndTwo) {
+    CQVSPlayer* player = Player(3, nullptr);
+    const int16_t saved = App()->m_nServerMode;
+    App()->m_nServerMode = 1;
+    EXPECT_EQ(message->SendServerToPlayerModule_Info(player), 0);  // no module yet
+    auto* module = new CQVSModule(CQelString("demo"), 0);
+    uint64_t id = 0;
+    ASSERT_EQ(App()->m_pGameObjectArray->AddInternalObject(id, module, 0), CGameObjectArray::SUCCESS);
+    module->m_idSelf = id;
+    App()->m_oidModule = id;
+    module->m_sResourcePath = CQelString("CURRENTGAME:demo");
+    module->m_lsModuleName.AddString(0, CQelString("Demo Module"));
+    module->m_nMinutesPerHour = 2;
+    module->m_cStartMovie = CResRef("intro");
+    Body padded;
+    padded.Text("demo").Bool(false).Text("Demo Module").Byte(2);
+    for (const char* name : {"", "intro"}) {
+        std::string bytes(name);
+        bytes.resize(16, '\0');
+        padded.b.insert(padded.b.end(), bytes.begin(), bytes.end());
+    }
+    for (int16_t mode : {0, 1, 2, 3}) {
+        App()->m_nServerMode = mode;
+        const bool sent = mode == 1 || mode == 2;
+        EXPECT_EQ(message->SendServerToPlayerModule_Info(player), sent ? 1 : 0) << mode;
+        EXPECT_EQ(Received(), sent ? std::vector<Bytes>{Frame(3, 1, padded)} : std::vector<Bytes>{}) << mode;
     }
     App()->m_nServerMode = saved;
 }
