@@ -171,6 +171,15 @@ void CClientQelAppInternal::StartObjectServices() {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
         return app != nullptr && app->m_pInGameGui != nullptr ? app->m_pInGameGui->GetControllerPauseState() : 0;
     };
+    g_cServerQelAppServices.GetFormationAnchor = [](Vector* position, Quaternion* orientation) {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        return app != nullptr && app->m_pParty != nullptr ? app->m_pParty->GetFormationAnchor(position, orientation)
+                                                          : 0;
+    };
+    g_cServerQelAppServices.GetFollowRange = [] {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        return app != nullptr && app->m_pParty != nullptr ? app->m_pParty->GetFollowRange() : 5.0f;
+    };
 }
 
 void CClientQelAppInternal::StopObjectServices() {
@@ -202,6 +211,8 @@ void CClientQelAppInternal::StopObjectServices() {
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
         g_cServerQelAppServices.GetControllerPauseState = nullptr;
         g_cServerQelAppServices.SetClientPauseState = nullptr;
+        g_cServerQelAppServices.GetFormationAnchor = nullptr;
+        g_cServerQelAppServices.GetFollowRange = nullptr;
     }
 }
 
