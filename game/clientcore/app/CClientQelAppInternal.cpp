@@ -152,6 +152,7 @@ void CClientQelAppInternal::StartObjectServices() {
     s.RemoveObjectFromHitcheckIgnoreList = [](uint64_t id) {
         s_pObjectServicesOwner->RemoveObjectFromHitcheckIgnoreList(id);
     };
+    s.GetActivePauseState = [] { return s_pObjectServicesOwner->GetActivePauseState(); };
     InstallClientObjectServerLink();
     InstallClientAreaServices(this);
     // What the server asks of the client's frame.
@@ -208,6 +209,7 @@ void CClientQelAppInternal::StopObjectServices() {
         s.GetClientAIMaster = nullptr;
         s.GetModule = nullptr;
         s.RemoveObjectFromHitcheckIgnoreList = nullptr;
+        s.GetActivePauseState = nullptr;
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
         g_cServerQelAppServices.GetControllerPauseState = nullptr;
         g_cServerQelAppServices.SetClientPauseState = nullptr;
