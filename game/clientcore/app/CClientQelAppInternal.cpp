@@ -152,6 +152,7 @@ void CClientQelAppInternal::StartObjectServices() {
     s.RemoveObjectFromHitcheckIgnoreList = [](uint64_t id) {
         s_pObjectServicesOwner->RemoveObjectFromHitcheckIgnoreList(id);
     };
+    s.GetActivePauseState = [] { return s_pObjectServicesOwner->GetActivePauseState(); };
     InstallClientObjectServerLink();
     InstallClientAreaServices(this);
     // What the server asks of the client's frame.
@@ -170,6 +171,15 @@ void CClientQelAppInternal::StartObjectServices() {
     g_cServerQelAppServices.GetControllerPauseState = [] {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
         return app != nullptr && app->m_pInGameGui != nullptr ? app->m_pInGameGui->GetControllerPauseState() : 0;
+    };
+    g_cServerQelAppServices.GetFormationAnchor = [](Vector* position, Quaternion* orientation) {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        return app != nullptr && app->m_pParty != nullptr ? app->m_pParty->GetFormationAnchor(position, orientation)
+                                                          : 0;
+    };
+    g_cServerQelAppServices.GetFollowRange = [] {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        return app != nullptr && app->m_pParty != nullptr ? app->m_pParty->GetFollowRange() : 5.0f;
     };
 }
 
@@ -199,9 +209,12 @@ void CClientQelAppInternal::StopObjectServices() {
         s.GetClientAIMaster = nullptr;
         s.GetModule = nullptr;
         s.RemoveObjectFromHitcheckIgnoreList = nullptr;
+        s.GetActivePauseState = nullptr;
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
         g_cServerQelAppServices.GetControllerPauseState = nullptr;
         g_cServerQelAppServices.SetClientPauseState = nullptr;
+        g_cServerQelAppServices.GetFormationAnchor = nullptr;
+        g_cServerQelAppServices.GetFollowRange = nullptr;
     }
 }
 

@@ -3,15 +3,9 @@
 // player list and owned by the client application's player list.
 #include <cstdint>
 
+#include "CQVPortrait.h"
 #include "CQelString.h"
 #include "CResRef.h"
-
-// A player's portrait: a "Portraits" row and the picture it names.
-struct CQVPortrait {
-    static constexpr uint16_t kNone = 0xFFFF;
-    uint16_t m_nPortraitId = kNone;
-    CResRef m_cResRef;
-};
 
 class CQVCPlayer {
 public:

@@ -2,7 +2,10 @@
 
 #include "CClientQelAppInternal.h"
 #include "COzmScene.h"
+#include "CQVCAnimBase.h"
 #include "CQVCArea.h"
+#include "CQVCMessage.h"
+#include "CQVGuiManager.h"
 #include "CQVCModule.h"
 #include "CGameObjectArray.h"
 #include "CQVCCreature.h"
@@ -60,6 +63,18 @@ void InstallClientAreaServices(const CClientQelAppInternal* app) {
         return g_pApp != nullptr ? static_cast<int>(g_pApp->m_cOptions.m_nCreatureShadowMode) : 0;
     };
     objects.GetIsDark = [](CQVCArea* area) { return area->GetIsDark(); };
+    objects.GetGoreLevel = [] { return g_pApp != nullptr ? static_cast<int>(g_pApp->m_cOptions.m_nGoreLevel) : 2; };
+    objects.SendUnlockObject = [](uint64_t targetId, uint64_t itemId) {
+        CQVCMessage* message = g_pApp != nullptr ? g_pApp->m_pQVCMessage : nullptr;
+        return message != nullptr ? message->SendPlayerToServerInput_UnlockObject(targetId, itemId) : 0;
+    };
+    // Screen points are taken with the module camera on the GUI's screen.
+    g_cQVCAnimScreen.GetCamera = s.GetCamera;
+    g_cQVCAnimScreen.GetScreenSize = [](int* width, int* height) {
+        const CQVGuiManager* gui = g_pApp != nullptr ? g_pApp->m_pGuiManager : nullptr;
+        *width = gui != nullptr ? gui->m_nScreenWidth : 0;
+        *height = gui != nullptr ? gui->m_nScreenHeight : 0;
+    };
 }
 
 void RemoveClientAreaServices(const CClientQelAppInternal* app) {
@@ -80,4 +95,7 @@ void RemoveClientAreaServices(const CClientQelAppInternal* app) {
     objects.GetPlayerCreature = nullptr;
     objects.GetCreatureShadowMode = nullptr;
     objects.GetIsDark = nullptr;
+    objects.GetGoreLevel = nullptr;
+    objects.SendUnlockObject = nullptr;
+    g_cQVCAnimScreen = CQVCAnimScreen();
 }

@@ -103,3 +103,10 @@ int CQVCMessage::SendPlayerToServerModule_LoadGame(uint32_t number, const CQelSt
                                                    const CQelString& second) {
     return SendSaveOrLoad(*this, 5, number, first, second);
 }
+
+int CQVCMessage::SendPlayerToServerInput_UnlockObject(uint64_t targetId, uint64_t itemId) {
+    CreateWriteMessage(16, CNetLayer::PLAYERID_SERVER, 0);
+    WriteOBJECTIDClient(targetId);
+    WriteOBJECTIDClient(itemId);
+    return SendPlayerToServerFrame(6, 12);
+}

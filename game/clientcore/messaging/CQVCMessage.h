@@ -40,6 +40,9 @@ public:
     // save number, then the save's two names. 1 when sent.
     virtual int SendPlayerToServerModule_SaveGame(uint32_t number, const CQelString& first, const CQelString& second);
     virtual int SendPlayerToServerModule_LoadGame(uint32_t number, const CQelString& first, const CQelString& second);
+    // Unlock the target with the tool item (0x7F000000 none): major 6,
+    // minor 12; the two ids. 1 when sent.
+    virtual int SendPlayerToServerInput_UnlockObject(uint64_t targetId, uint64_t itemId);
 
     // Fills the header ('p', major, minor) of the message written since
     // CreateWriteMessage and hands it to the net layer for the server; 1

@@ -14,6 +14,7 @@
 #include "CQVCCreature.h"
 #include "CQVCObjectServices.h"
 #include "CQVRules.h"
+#include "CQelSoundSource.h"
 #include "CQelDebug.h"
 #include "CTwoDimArrays.h"
 #include "CWorldTimer.h"
@@ -122,6 +123,8 @@ CQVCObject::~CQVCObject() {
     // The kind's destructor has unloaded the model already; the effects go
     // without playing their ends.
     KillAllVisualEffects();
+    delete m_pVocalization;
+    m_pVocalization = nullptr;
     if (m_pServerObject != nullptr) {
         CQVSObject* server = m_pServerObject;
         m_pServerObject = nullptr;

@@ -9,6 +9,7 @@
 
 #include "CGameObject.h"
 #include "CQelString.h"
+#include "CQVPortrait.h"
 #include "CResRef.h"
 #include "Vector.h"
 
@@ -18,6 +19,8 @@ class CQVCAnimBase;
 class CQVCArea;
 class CQVCCombatAttackData;
 class CQVCVisualEffectOnObject;
+class CQVCCreature;
+class CQelSoundSource;
 class CQVSObject;
 struct CQelLinkedListNode;
 
@@ -184,9 +187,12 @@ public:
     void DisableDistortion();
     void SetWind(int on, float strength);
 
-    // Portrait and texts.
+    // Portrait and texts. SetPortrait answers the small (variant 1) name.
     CResRef SetPortrait(const CResRef& name);
     virtual CResRef GetPortrait(uint8_t variant);
+    // The portrait of the "Portraits" row; the id is kept even when the row
+    // gives no portrait.
+    void SetPortraitId(uint16_t id);
     uint16_t GetPortraitId() const { return m_nPortraitId; }
     // Pop-up bubble and floating texts: nothing for the base.
     virtual void SetPopUpBubbleText(const CQelString&) {}
@@ -201,6 +207,19 @@ public:
     // Milliseconds a projectile takes from this object to the point: 37 m/s
     // with the flag, 42 m/s without.
     uint32_t CalculateProjectileTimeToTarget(const Vector& point, int flag) const;
+    // The object's voice: the sound replaces the one before (owned).
+    void NewVocalization(const CResRef& sound, int flag);
+    CQelSoundSource* GetVocalization() const { return m_pVocalization; }
+    // Where the HUD's reticle goes, in GUI pixels: 0 without a model, 1 in
+    // front of the module camera, 2 behind it. The model's "lookathook"
+    // part, else the wrapper's centre point.
+    int GetReticlePoint(Vector& point);
+    // Squared GUI pixels the mouse may move before a click stops sticking:
+    // a tenth of the screen's width and height.
+    float GetStickyMouseThreshhold();
+    // Asks the server to unlock this object with the security spike; the
+    // user's own queued actions are cleared first.
+    void MenuActionUseSecuritySpike(uint64_t itemId, CQVCCreature* user);
 
     int32_t m_bStoneEffect;
     int32_t m_bBarkEffect;
@@ -239,6 +258,8 @@ public:
     int32_t m_bServerDeleted;
     CQelString m_sFeedbackText;
     uint32_t m_nFeedbackTime;
+    // The second value of the last NewVocalization.
+    int32_t m_nVocalizationFlag = 0;
 
 private:
     int AnimationColumn(uint16_t animation, int32_t column);
@@ -254,7 +275,8 @@ private:
     bool IsPlayerCreature();
 
     std::vector<CQVCVisualEffectOnObject*> m_lstVisualEffects;
-    CResRef m_cPortrait;
+    CQVPortrait m_cPortrait;
+    CQelSoundSource* m_pVocalization = nullptr;
     uint16_t m_nQueueCapacity;
     uint16_t m_nQueueCount;
     FireForgetEntry* m_pQueue;

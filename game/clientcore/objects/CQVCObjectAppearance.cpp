@@ -1,9 +1,11 @@
 // How a client object looks: fading in and out over client world time, the
 // visual-effect list with the priority choice among competing hard-coded
-// visuals, shadows and the shadow blob, and the model forwarders.
+// visuals, shadows and the shadow blob, the model forwarders, the portrait,
+// the voice and where the HUD points at the object.
 #include <algorithm>
 #include <cmath>
 
+#include "COzmCamera.h"
 #include "COzmObject.h"
 #include "CQVCAnimBase.h"
 #include "CQVCArea.h"
@@ -12,6 +14,7 @@
 #include "CQVCObject.h"
 #include "CQVCObjectServices.h"
 #include "CQVCVisualEffectOnObject.h"
+#include "CQelSoundSource.h"
 #include "CWorldTimer.h"
 
 namespace {
@@ -516,7 +519,9 @@ void CQVCObject::SetWind(int on, float strength) {
     if (model == nullptr) {
         return;
     }
-    if (!on) {
+    const CQVCObjectServices& s = g_cQVCObjectServices;
+    const int paused = s.GetActivePauseState != nullptr && s.GetActivePauseState() == 2;
+    if (!on || paused) {
         model->SetWind(false, 0.0f, 0.0f, 0.0f);
     } else {
         model->SetWind(true, strength, 0.0f, 0.0f);
@@ -526,12 +531,20 @@ void CQVCObject::SetWind(int on, float strength) {
 // --- Portrait and texts ------------------------------------------------------------------
 
 CResRef CQVCObject::SetPortrait(const CResRef& name) {
-    m_cPortrait = name;
+    m_cPortrait.m_cResRef = name;
     return GetPortrait(1);
 }
 
-CResRef CQVCObject::GetPortrait(uint8_t) {
-    return m_cPortrait;
+CResRef CQVCObject::GetPortrait(uint8_t variant) {
+    return m_cPortrait.GetPortrait(variant);
+}
+
+void CQVCObject::SetPortraitId(uint16_t id) {
+    CQVPortrait portrait;
+    if (portrait.SetPortraitId(id)) {
+        SetPortrait(portrait.GetPortrait(0));
+    }
+    m_nPortraitId = id;
 }
 
 void CQVCObject::SetFeedbackInfo(const CQelString& text) {
@@ -549,4 +562,49 @@ uint32_t CQVCObject::CalculateProjectileTimeToTarget(const Vector& point, int fl
     const Vector d = point - m_vPosition;
     const float distance = std::sqrt(dot(d, d));
     return static_cast<uint32_t>(distance / (flag ? 37.0f : 42.0f) * 1000.0f);
+}
+
+void CQVCObject::NewVocalization(const CResRef& sound, int flag) {
+    delete m_pVocalization;
+    m_pVocalization = new CQelSoundSource(sound);
+    m_nVocalizationFlag = flag;
+}
+
+int CQVCObject::GetReticlePoint(Vector& point) {
+    if (m_pAnimBase == nullptr) {
+        return 0;
+    }
+    COzmObject* model = m_pAnimBase->GetModel(CQVCAnimBase::kMainModel);
+    Vector hook;
+    Quaternion orientation;
+    if (model == nullptr || !model->GetPartPosition("lookathook", hook, orientation)) {
+        return m_pAnimBase->GetCenterPoint(point);
+    }
+    COzmCamera* camera = g_cQVCAnimScreen.Camera();
+    if (camera == nullptr) {
+        return 0;
+    }
+    point = hook;
+    int width = 0;
+    int height = 0;
+    g_cQVCAnimScreen.ScreenSize(&width, &height);
+    return CQVCAnimScreen::Project(camera, hook, width, height, point);
+}
+
+float CQVCObject::GetStickyMouseThreshhold() {
+    int width = 0;
+    int height = 0;
+    g_cQVCAnimScreen.ScreenSize(&width, &height);
+    const float x = static_cast<float>(width) / 10.0f;
+    const float y = static_cast<float>(height) / 10.0f;
+    return x * x + y * y;
+}
+
+void CQVCObject::MenuActionUseSecuritySpike(uint64_t itemId, CQVCCreature* user) {
+    if (user != nullptr) {
+        user->ClearAllActions();
+    }
+    if (g_cQVCObjectServices.SendUnlockObject != nullptr) {
+        g_cQVCObjectServices.SendUnlockObject(m_idSelf, itemId & ~(uint64_t{1} << 30));
+    }
 }

@@ -17,6 +17,7 @@ class CQVCArea;
 class CQVCCreature;
 class CQVCModule;
 class CQVCObject;
+class CQVGuiManager;
 class CQVSObject;
 class CWorldTimer;
 
@@ -57,6 +58,15 @@ struct CQVCObjectServices {
     int (*GetCreatureShadowMode)() = nullptr;
     // The area's own darkness (only-when-dark effects); 0.
     int (*GetIsDark)(CQVCArea* area) = nullptr;
+    // The client's active pause state (2 the player's pause); 0.
+    int (*GetActivePauseState)() = nullptr;
+    // The options' gore setting (0 off); 2.
+    int (*GetGoreLevel)() = nullptr;
+    // The GUI manager, whose screen size the screen points are in; null.
+    CQVGuiManager* (*GetGuiManager)() = nullptr;
+    // Sends the player's order to unlock the target with the item (client
+    // ids; the item 0x7F000000 for none); 0 and nothing sent.
+    int (*SendUnlockObject)(uint64_t targetId, uint64_t itemId) = nullptr;
 };
 
 extern CQVCObjectServices g_cQVCObjectServices;

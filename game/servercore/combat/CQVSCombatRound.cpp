@@ -95,3 +95,34 @@ void CQVSCombatRound::RemoveSpellAction() {
         }
     }
 }
+
+int CQVSCombatRound::AddAction(CQVSCombatRoundAction* action, int position) {
+    if (m_lstScheduledActions.size() >= static_cast<std::size_t>(kMaxScheduledActions)) {
+        delete action;
+        return 0;
+    }
+    auto at = m_lstScheduledActions.end();
+    if (position < 0) {
+        for (auto it = m_lstScheduledActions.begin(); it != m_lstScheduledActions.end(); ++it) {
+            if ((*it)->m_nActionTimer > action->m_nActionTimer) {
+                at = it;
+                break;
+            }
+        }
+    } else if (static_cast<std::size_t>(position) <= m_lstScheduledActions.size()) {
+        at = m_lstScheduledActions.begin() + position;
+    }
+    m_lstScheduledActions.insert(at, action);
+    return 1;
+}
+
+void CQVSCombatRound::AddCutsceneMoveActions(uint64_t targetId, const Vector& location, int32_t value) {
+    CQVSCombatRoundAction* action = new CQVSCombatRoundAction();
+    action->m_nActionType = kActionCutsceneMove;
+    action->m_oidTarget = targetId;
+    action->m_vPowerTarget[0] = location.x;
+    action->m_vPowerTarget[1] = location.y;
+    action->m_vPowerTarget[2] = location.z;
+    action->m_nThirdValue = value;
+    AddAction(action, -1);
+}

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CQVSCombatAttackData.h"
+#include "Vector.h"
 
 class CQVSCreature;
 
@@ -27,6 +28,10 @@ struct CQVSCombatRoundAction {
     uint64_t m_oidPowerTarget = kNoObject;
     int32_t m_nPowerExtras[5] = {0, 0, 0, 0, 0};
     uint64_t m_oidItem = kNoObject;
+    // An item power's active property and a further value; the value of a
+    // scripted move.
+    int32_t m_nPropertyIndex = 0;
+    int32_t m_nThirdValue = 0;
     uint16_t m_nGroupId = 0;
     int32_t m_bUserRequest = 0;
 };
@@ -41,6 +46,8 @@ public:
     static const int kNumAttacks = 5;
     static const int32_t kRoundLength = 3000;  // ms
     static const uint8_t kActionPower = 9;
+    static const uint8_t kActionCutsceneMove = 12;
+    static const int kMaxScheduledActions = 4;
     static const uint8_t kActionItemPower = 10;
 
     explicit CQVSCombatRound(CQVSCreature* owner);
@@ -60,6 +67,12 @@ public:
     // removal takes every queued one.
     int GetSpellActionPending() const;
     void RemoveSpellAction();
+    // Queues the action (taking it over): position -1 behind every action
+    // due no later, p >= 0 at index p (the tail when fewer are queued). With
+    // four or more queued the action is deleted instead; 1 when queued.
+    int AddAction(CQVSCombatRoundAction* action, int position);
+    // A scripted move to the target object or the location (kind 12).
+    void AddCutsceneMoveActions(uint64_t targetId, const Vector& location, int32_t value);
 
     CQVSCombatAttackData m_pcAttackData[kNumAttacks];
     std::vector<uint16_t> m_lstSpecialAttacks;

@@ -342,6 +342,10 @@ public:
     int AddMoveToPointActionToFront(uint16_t group, const Vector& target, uint64_t areaId, uint64_t targetId,
                                     int run, float range, float timeout);
     void AddPathfindingWaitActionToFront(uint16_t group, float seconds);
+    // Where a follower with that formation offset stands: the client party's
+    // formation anchor plus the offset turned by the formation's orientation;
+    // without an anchor, the followed object's position plus the offset.
+    static Vector FormationPoint(const CQVSObject* followed, const Vector& offset);
     static int AIActionMoveToPoint(CQVSObject* object, CQVSObjectActionNode* node);
     void TerminateClientSidePath(int32_t clientPathNumber);
 
@@ -379,6 +383,14 @@ public:
     static int AIActionChangeFacingPoint(CQVSObject* object, CQVSObjectActionNode* node);
     static int AIActionDrive(CQVSObject* object, CQVSObjectActionNode* node);
     static int AIActionEncounterCreatureDestroySelf(CQVSObject* object, CQVSObjectActionNode* node);
+    // Action 22: the node's five values go to the controlling player's camera.
+    static int AIActionOrientCamera(CQVSObject* object, CQVSObjectActionNode* node);
+    // Action 55: one round of keeping to a formation place beside an object.
+    static int AIActionForceFollowObject(CQVSObject* object, CQVSObjectActionNode* node);
+    // Action 58: restarts the force follow whenever its chain has ended.
+    static int AIActionCheckForceFollowObject(CQVSObject* object, CQVSObjectActionNode* node);
+    // A scripted move the combat round carries out, inside a combat action; 1.
+    int AddCutsceneMoveActions(uint64_t targetId, int32_t value, const Vector& position);
     int UpdateSubareasOnJumpPosition(const Vector& point, uint64_t areaId, int postEvents);
     void CutWaypointPath();
     void SetLockOrientationToObject(uint64_t objectId, int force);

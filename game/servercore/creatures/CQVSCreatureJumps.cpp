@@ -1,18 +1,22 @@
 // Instant placements (jumps, forced moves), turning to face things, the
-// orientation lock, random wandering and an encounter creature's removal.
+// orientation lock, the camera request, random wandering, force following,
+// scripted moves and an encounter creature's removal.
 #include <cmath>
 #include <cstdlib>
 
 #include "CPathfindInformation.h"
 #include "CQVSArea.h"
+#include "CQVSCombatRound.h"
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
 #include "CQVSEncounter.h"
 #include "CQVSForcedAction.h"
+#include "CQVSMessage.h"
 #include "CQVSModule.h"
 #include "CQVSObjectActionHandlersCommon.h"
+#include "CQVSPlayer.h"
 #include "CQVSWaypoint.h"
 #include "CServerAIMaster.h"
 #include "CServerPartyFollow.h"
@@ -24,11 +28,15 @@ namespace {
 constexpr uint32_t kJumpToPoint = 5;
 constexpr uint32_t kCheckInterArea = 4;
 constexpr uint32_t kFaceObject = 19;
+constexpr uint32_t kOrientCamera = 22;
 constexpr uint32_t kWaitAction = 30;
 constexpr uint32_t kEncounterDestroySelf = 36;
 constexpr uint32_t kRandomWalk = 45;
 constexpr uint32_t kJumpToObject = 48;
 constexpr uint32_t kFacePoint = 49;
+constexpr uint32_t kForceFollow = 55;
+constexpr uint32_t kCheckForceFollow = 58;
+constexpr uint32_t kCombat = 63;
 constexpr uint32_t kAreaWait = 60;
 
 CQVSCreature* JumpCreature(CQVSObject* object) {
@@ -363,6 +371,104 @@ int CQVSCreature::AIActionEncounterCreatureDestroySelf(CQVSObject* object, CQVSO
     return ACTION_COMPLETE;
 }
 
+int CQVSCreature::AIActionOrientCamera(CQVSObject* object, CQVSObjectActionNode* node) {
+    CQVSCreature* c = JumpCreature(object);
+    if (Unfit(c)) {
+        return ACTION_FAILED;
+    }
+    CQVSPlayer* player = c->GetControllingPlayer();
+    CServerQelAppInternal* server = Server();
+    if (player != nullptr && server != nullptr && server->m_pQVSMessage != nullptr) {
+        server->m_pQVSMessage->SendServerToPlayerCamera_ChangeLocation(
+            player, static_cast<uint8_t>(node->GetInteger(0)), node->GetFloat(1), node->GetFloat(2),
+            node->GetFloat(3), static_cast<uint8_t>(node->GetInteger(4)));
+    }
+    return ACTION_COMPLETE;
+}
+
+namespace {
+
+void QueueForceFollow(CQVSCreature* c, uint64_t targetId, int32_t run, float offsetX, float offsetY, int32_t settled,
+                      const Vector& lastPoint) {
+    objactions::Params p;
+    p.Object(targetId);
+    p.Int(run);
+    p.Float(offsetX);
+    p.Float(offsetY);
+    p.Int(settled);
+    p.Float(lastPoint.x);
+    p.Float(lastPoint.y);
+    objactions::Front(c, kForceFollow, objactions::kNewGroup, p);
+}
+
+}  // namespace
+
+int CQVSCreature::AIActionForceFollowObject(CQVSObject* object, CQVSObjectActionNode* node) {
+    CQVSCreature* c = JumpCreature(object);
+    if (Unfit(c)) {
+        return ACTION_FAILED;
+    }
+    const uint64_t targetId = static_cast<uint32_t>(node->GetInteger(0));
+    CQVSObject* target = c->LookUpServerObject(targetId);
+    if (target == nullptr) {
+        return ACTION_FAILED;
+    }
+    const int32_t run = node->GetInteger(1);
+    const Vector offset(node->GetFloat(2), node->GetFloat(3), 0.0f);
+    int32_t settled = node->GetInteger(4);
+    const Vector point = FormationPoint(target, offset);
+    const float d = std::hypot(point.x - node->GetFloat(5), point.y - node->GetFloat(6));
+    if (!settled) {
+        settled = d <= 0.1f;
+    } else {
+        const CServerQelAppServices& services = g_cServerQelAppServices;
+        const float range = services.GetFollowRange != nullptr ? services.GetFollowRange() : 5.0f;
+        if (d < range) {
+            return ACTION_IN_PROGRESS;
+        }
+        settled = 0;
+    }
+    QueueForceFollow(c, targetId, run, offset.x, offset.y, settled, point);
+    objactions::Params wait;
+    wait.Float(c->m_bPartyMember ? 0.1f : 0.25f);
+    objactions::Front(c, kWaitAction, node->m_nGroupActionId, wait);
+    MoveRequest move;
+    move.m_nGroup = node->m_nGroupActionId;
+    move.m_vTarget = point;
+    move.m_oidArea = target->GetAreaId();
+    move.m_oidTarget = targetId;
+    move.m_nRun = run;
+    move.m_vFormationOffset = offset;
+    c->AddMoveToPointActionToFront(move);
+    return ACTION_COMPLETE;
+}
+
+int CQVSCreature::AIActionCheckForceFollowObject(CQVSObject* object, CQVSObjectActionNode* node) {
+    CQVSCreature* c = JumpCreature(object);
+    if (Unfit(c)) {
+        return ACTION_FAILED;
+    }
+    objactions::FrontAgain(c, node, objactions::kNewGroup);
+    QueueForceFollow(c, static_cast<uint32_t>(node->GetInteger(0)), node->GetInteger(1), node->GetFloat(2),
+                     node->GetFloat(3), 0, c->m_vPosition);
+    return ACTION_COMPLETE;
+}
+
+int CQVSCreature::AddCutsceneMoveActions(uint64_t targetId, int32_t value, const Vector& position) {
+    if (m_pcCombatRound != nullptr) {
+        m_pcCombatRound->AddCutsceneMoveActions(targetId, position, value);
+    }
+    if (!m_bCombatState) {
+        ActionManager(4);
+    }
+    if (!HasAction(kCombat)) {
+        objactions::Params p;
+        p.Int(1);
+        objactions::Back(this, kCombat, objactions::kNewGroup, p);
+    }
+    return 1;
+}
+
 void CQVSCreature::InstallJumpHandlers() {
     SetActionHandler(kJumpToPoint, AIActionJumpToPoint);
     SetActionHandler(kFaceObject, AIActionChangeFacingObject);
@@ -371,4 +477,7 @@ void CQVSCreature::InstallJumpHandlers() {
     SetActionHandler(kJumpToObject, AIActionJumpToObject);
     SetActionHandler(kFacePoint, AIActionChangeFacingPoint);
     SetActionHandler(kAreaWait, AIActionAreaWait);
+    SetActionHandler(kOrientCamera, AIActionOrientCamera);
+    SetActionHandler(kForceFollow, AIActionForceFollowObject);
+    SetActionHandler(kCheckForceFollow, AIActionCheckForceFollowObject);
 }

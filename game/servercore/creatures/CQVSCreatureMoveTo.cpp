@@ -17,7 +17,9 @@
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
+#include "CServerQelAppServices.h"
 #include "CWorldTimer.h"
+#include "Quaternion.h"
 
 namespace {
 
@@ -175,6 +177,19 @@ CQVSCreature::MoveRequest ShortRequest(uint16_t group, const Vector& target, uin
 
 }  // namespace
 
+Vector CQVSCreature::FormationPoint(const CQVSObject* followed, const Vector& offset) {
+    const CServerQelAppServices& services = g_cServerQelAppServices;
+    Vector anchor;
+    Quaternion orientation;
+    if (services.GetFormationAnchor == nullptr || !services.GetFormationAnchor(&anchor, &orientation)) {
+        return followed->m_vPosition + offset;
+    }
+    if (quaternionidentityoptimization && (orientation.w == 1.0f || orientation.w == -1.0f)) {
+        return anchor + offset;
+    }
+    return anchor + orientation * offset;
+}
+
 int CQVSCreature::AddMoveToPointAction(const MoveRequest& request) {
     return AddMoveNode(this, request, 0);
 }
@@ -250,7 +265,7 @@ int MoveTargetObject(CQVSCreature* c, CQVSObjectActionNode* node, MoveNode& m) {
         Vector goal = other->m_vPosition;
         const int withOffset = m.offset.x != 0.0f || m.offset.y != 0.0f;
         if (withOffset) {
-            goal = goal + m.offset;
+            goal = CQVSCreature::FormationPoint(other, m.offset);
             m.targetId = CGameObject::INVALID_OBJECT_ID;
         }
         const float toGoal = std::sqrt(DistSquared(c->m_vPosition, goal));

@@ -14,6 +14,7 @@
 #include "Vector.h"
 
 class CQVCObject;
+class Quaternion;
 class CQVReentrantServerStats;
 class CQVSCreature;
 class CQVSObject;
@@ -71,6 +72,12 @@ struct CServerQelAppServices {
     CServerFollowTrail* (*GetFollowTrail)() = nullptr;
     // The party recomputes every slot's follow target point; nothing.
     void (*RecalculateFollowPoint)() = nullptr;
+    // The client party's formation anchor and its orientation; 0 when the
+    // party keeps none (followers then form up around whom they follow).
+    int (*GetFormationAnchor)(Vector* position, Quaternion* orientation) = nullptr;
+    // How far the party lets its followers lag before they close up, in
+    // metres; 5.0.
+    float (*GetFollowRange)() = nullptr;
     // The language the client shows texts in; 0.
     int (*GetClientLanguage)() = nullptr;
     // The in-game GUI's second dialog flag (a conversation is being set up); 0.

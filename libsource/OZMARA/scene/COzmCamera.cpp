@@ -10,6 +10,10 @@ Vector COzmCamera::MouseDir(float, float) {
     return Vector(0.0f, 1.0f, 0.0f);
 }
 
+Vector COzmCamera::MapToScreen(const Vector&, bool) {
+    return Vector(0.0f, 0.0f, 0.0f);
+}
+
 COzmBehavior* COzmCamera::GetBehavior(int) {
     return nullptr;
 }

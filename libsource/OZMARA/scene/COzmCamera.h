@@ -34,6 +34,10 @@ public:
     virtual float GetYaw() { return m_fYaw; }
     // The view direction through a screen offset from the centre.
     virtual Vector MouseDir(float x, float y);
+    // The point's place on the screen (x, y; normalised: 0 to 1 over the
+    // viewport). The projection comes with the camera code; until then every
+    // point maps to (0, 0).
+    virtual Vector MapToScreen(const Vector& point, bool normalised);
     // The attached behaviour of that number (-1 the current one); null.
     using COzmObject::GetBehavior;
     virtual COzmBehavior* GetBehavior(int number);

@@ -97,6 +97,12 @@ int RecordingMessage::SendServerToPlayerVoiceChat_Play(CQVSPlayer* player, uint6
     return 1;
 }
 
+int RecordingMessage::SendServerToPlayerCamera_ChangeLocation(CQVSPlayer* player, uint8_t flags, float first,
+                                                              float second, float third, uint8_t fourth) {
+    m_lCameras.push_back({player, flags, {first, second, third}, fourth});
+    return 1;
+}
+
 int RecordingMessage::SendServerToPlayerGuiTimingEvent(CQVSPlayer* player, int start, uint8_t, uint32_t) {
     m_lSent.push_back({"timing", player != nullptr ? player->m_nPlayerID : 0, start, 0, 0});
     return 1;
@@ -176,6 +182,12 @@ CreatureSandbox::CreatureSandbox(const SandboxRules& rules, int rooms) : m_pMess
         return &s_pCurrent->m_aFollowSlots[slot];
     };
     g_cServerQelAppServices.GetFollowTrail = []() -> CServerFollowTrail* { return &s_pCurrent->m_cFollowTrail; };
+    g_cServerQelAppServices.GetFormationAnchor = [](Vector* position, Quaternion* orientation) {
+        *position = s_pCurrent->m_vFormationAnchor;
+        *orientation = s_pCurrent->m_qFormationOrientation;
+        return s_pCurrent->m_bHasFormationAnchor;
+    };
+    g_cServerQelAppServices.GetFollowRange = [] { return s_pCurrent->m_fFollowRange; };
     m_cSavedCalls = CQVSObject::GetServerCalls();
     CQVSObject::ServerCalls calls = m_cSavedCalls;
     calls.GetGlobalDialogState = [] { return s_pCurrent->m_nGlobalDialogState; };

@@ -17,6 +17,7 @@
 #include "CServerPartyFollow.h"
 #include "CServerQelAppServices.h"
 #include "CVirtualMachine.h"
+#include "Quaternion.h"
 #include "ServerWorld.h"
 #include "TwoDAWriter.h"
 #include "Vector.h"
@@ -95,6 +96,16 @@ public:
     int SendServerToPlayerInventory_DropCancel(uint32_t playerId, uint64_t itemId) override;
     int SendServerToPlayerInventory_UnequipCancel(uint32_t playerId, uint64_t itemId) override;
     std::vector<Sent> m_lSent;
+
+    struct Camera {
+        CQVSPlayer* player;
+        int flags;
+        float values[3];
+        int fourth;
+    };
+    int SendServerToPlayerCamera_ChangeLocation(CQVSPlayer* player, uint8_t flags, float first, float second,
+                                                float third, uint8_t fourth) override;
+    std::vector<Camera> m_lCameras;
 };
 
 // A script machine that records each script run: name, caller, flag.
@@ -161,6 +172,11 @@ public:
     // The client party's follow records (one per party slot) and the trail.
     CServerFollowSlot m_aFollowSlots[3];
     CServerFollowTrail m_cFollowTrail;
+    // The client party's formation anchor (none unless set) and follow range.
+    int m_bHasFormationAnchor = 0;
+    Vector m_vFormationAnchor;
+    Quaternion m_qFormationOrientation;
+    float m_fFollowRange = 5.0f;
     int m_nGlobalDialogState = 0;
     int m_nSecondDialogFlag = 0;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "C2DA.h"
+#include "COzmCamera.h"
 #include "COzmObject.h"
 #include "COzmScene.h"
 #include "CQVRules.h"
@@ -700,4 +701,62 @@ void CQVCAnimBase::SetGroundTilt(const Vector& normal, const Vector& facing) {
     m_qGroundTilt = tilt;
     const float yaw = facing.x == 0.0f && facing.y == 0.0f ? 0.0f : Yaw(facing);
     m_pModel->SetOrientation(smoothed * YawPitchRoll(yaw, 0.0f, 0.0f));
+}
+
+// --- Screen points -------------------------------------------------------------
+
+CQVCAnimScreen g_cQVCAnimScreen;
+
+COzmCamera* CQVCAnimScreen::Camera() const {
+    COzmObject* camera = GetCamera != nullptr ? GetCamera() : nullptr;
+    return dynamic_cast<COzmCamera*>(camera);
+}
+
+void CQVCAnimScreen::ScreenSize(int* width, int* height) const {
+    *width = 0;
+    *height = 0;
+    if (GetScreenSize != nullptr) {
+        GetScreenSize(width, height);
+    }
+}
+
+int CQVCAnimScreen::Project(COzmCamera* camera, const Vector& point, int width, int height, Vector& out) {
+    const Quaternion q = camera->GetOrientation();
+    // The camera looks along its negative z axis.
+    const Vector axis(2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
+                      1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    const int result = dot(point - camera->GetPosition(), axis) < 0.0f ? 1 : 2;
+    const Vector screen = camera->MapToScreen(point, true);
+    out.x = static_cast<float>(width) * screen.x;
+    out.y = static_cast<float>(height) * screen.y;
+    return result;
+}
+
+int CQVCAnimBase::GetCenterPoint(Vector& out) {
+    COzmCamera* camera = g_cQVCAnimScreen.Camera();
+    if (camera == nullptr || m_pModel == nullptr) {
+        return 0;
+    }
+    Vector low;
+    Vector high;
+    m_pModel->GetBoundingBox(low, high);
+    const Vector position = m_pModel->GetPosition();
+    const Quaternion orientation = m_pModel->GetOrientation();
+    Vector boxMin;
+    Vector boxMax;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector local((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y, (corner & 4) ? high.z : low.z);
+        const Vector world = orientation * local + position;
+        if (corner == 0) {
+            boxMin = boxMax = world;
+            continue;
+        }
+        boxMin = Vector(std::min(boxMin.x, world.x), std::min(boxMin.y, world.y), std::min(boxMin.z, world.z));
+        boxMax = Vector(std::max(boxMax.x, world.x), std::max(boxMax.y, world.y), std::max(boxMax.z, world.z));
+    }
+    const Vector centre = boxMin + (boxMax - boxMin) * 0.5f;
+    int width = 0;
+    int height = 0;
+    g_cQVCAnimScreen.ScreenSize(&width, &height);
+    return CQVCAnimScreen::Project(camera, centre, width, height, out);
 }

@@ -16,6 +16,7 @@
 #include "Quaternion.h"
 #include "Vector.h"
 
+class COzmCamera;
 class COzmObject;
 class COzmScene;
 
@@ -27,6 +28,22 @@ extern AnimModelFactory g_pfnNewAnimModel;
 
 // Largest roll of Lean, degrees.
 extern const float g_fMaxLean;
+
+// Where screen points are taken: the client's module camera and its GUI
+// manager's screen size in pixels. The client installs both; null: no
+// camera (no screen point can be had), and a 0 by 0 screen.
+struct CQVCAnimScreen {
+    COzmObject* (*GetCamera)() = nullptr;
+    void (*GetScreenSize)(int* width, int* height) = nullptr;
+
+    // The camera when it is one; null otherwise.
+    COzmCamera* Camera() const;
+    void ScreenSize(int* width, int* height) const;
+    // x and y of out become the point's place in GUI pixels; 1 when the
+    // point lies in front of the camera, 2 behind it.
+    static int Project(COzmCamera* camera, const Vector& point, int width, int height, Vector& out);
+};
+extern CQVCAnimScreen g_cQVCAnimScreen;
 
 class CQVCAnimBase : public CQVAnimBase {
 public:
@@ -120,6 +137,9 @@ public:
     int AddAnimationFlagInternal(COzmObject* model, int flag);
     int RemoveAnimationFlagInternal(COzmObject* model, int flag);
     void SetGroundTilt(const Vector& normal, const Vector& facing);
+    // The centre of the model's box in GUI pixels (x and y of out); 0
+    // without a model or a camera, else 1 in front of the camera, 2 behind.
+    virtual int GetCenterPoint(Vector& out);
 
     // The "Name" cell of the "Animations" row, or empty.
     static CQelString AnimationRowName(int row);

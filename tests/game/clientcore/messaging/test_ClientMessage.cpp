@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "../../../libsource/qelresman/test_CQelResManFixture.h"
+#include "CNetLayer.h"
 #include "CQVCMessage.h"
 #include "CQVSMessage.h"
 #include "CTlkTable.h"
@@ -43,6 +44,36 @@ TEST(ClientMessage, ObjectIdsBetweenTheHalves) {
     client.SetReadMessage(up.data(), 7, 0, 1);
     EXPECT_EQ(client.ReadOBJECTIDClient(), 0u);
     EXPECT_EQ(client.MessageReadOverflow(), 1);
+}
+
+// A net layer that keeps the frames handed to it.
+class FrameLayer : public CNetLayer {
+public:
+    int SendMessageToPlayer(uint32_t playerId, uint8_t* data, uint32_t length, uint32_t) override {
+        m_nPlayer = playerId;
+        m_vFrame.assign(data, data + length);
+        return 1;
+    }
+    uint32_t m_nPlayer = 0;
+    std::vector<uint8_t> m_vFrame;
+};
+
+TEST(ClientMessage, UnlockOrderCarriesTheTargetAndTheTool) {
+    FrameLayer layer;
+    CQVCMessage client;
+    EXPECT_EQ(client.SendPlayerToServerInput_UnlockObject(0x80000005, 0x7F000000), 0) << "no layer";
+    client.SetNetLayer(&layer);
+    EXPECT_EQ(client.SendPlayerToServerInput_UnlockObject(0x80000005, 0x80000009), 1);
+    EXPECT_EQ(layer.m_nPlayer, CNetLayer::PLAYERID_SERVER);
+    ASSERT_EQ(layer.m_vFrame.size(), 3u + 16u);
+    EXPECT_EQ(layer.m_vFrame[0], 'p');
+    EXPECT_EQ(layer.m_vFrame[1], 6);
+    EXPECT_EQ(layer.m_vFrame[2], 12);
+    CQVSMessage server;
+    server.SetReadMessage(layer.m_vFrame.data() + 3, 16, 0, 1);
+    EXPECT_EQ(server.ReadOBJECTIDServer(), 5u);
+    EXPECT_EQ(server.ReadOBJECTIDServer(), 9u);
+    EXPECT_EQ(server.MessageReadOverflow(), 0);
 }
 
 class LocStrings : public qeltest::ResManTest {

@@ -2,15 +2,21 @@
 
 #include <map>
 
+#include "C2DA.h"
 #include "CClientOptions.h"
+#include "COzmCamera.h"
 #include "CGameObjectArray.h"
 #include "CQVCAnimBase.h"
 #include "CQVCCreature.h"
 #include "CQVCObjectServices.h"
 #include "CQVCVisualEffectOnObject.h"
+#include "CQVGuiManager.h"
+#include "CQVRules.h"
+#include "CTwoDimArrays.h"
 #include "CWorldTimer.h"
 #include "RecordingModel.h"
 #include "TwinWorld.h"
+#include "TwoDAWriter.h"
 
 namespace twintest {
 namespace {
@@ -273,6 +279,143 @@ TEST_F(TwinAppearance, SetAreaKeepsTheAreaListAndVisibility) {
     EXPECT_EQ(twin->m_nFadeState, 0);
     EXPECT_EQ(twin->CalculateProjectileTimeToTarget(Vector(1, 2 + 42, 3), 0), 1000u);
     EXPECT_EQ(twin->CalculateProjectileTimeToTarget(Vector(1, 2 + 37, 3), 1), 1000u);
+}
+
+TEST_F(TwinAppearance, WindStopsWhileThePlayerPauses) {
+    PlaceableTwin* twin = Twin<PlaceableTwin>();
+    twin->SetWind(1, 0.5f);
+    EXPECT_TRUE(Model(twin)->m_bWind);
+    EXPECT_FLOAT_EQ(Model(twin)->m_fWind, 0.5f);
+    m_world.m_cApp.m_nPauseLevels = 2;
+    twin->SetWind(1, 0.5f);
+    EXPECT_FALSE(Model(twin)->m_bWind);
+    m_world.m_cApp.m_nPauseLevels = 0;
+}
+
+TEST_F(TwinAppearance, PortraitIdsPickTheRowByGoreAndKeepTheId) {
+    qeltest::TwoDATable rows;
+    rows.columns = {"BaseResRef", "LowGore"};
+    rows.rowLabels = {"0", "1"};
+    rows.cells = {{"po_Bast", "po_bast_lg"}, {"po_cat", "****"}};
+    const std::string bytes = qeltest::WriteTwoDAText(rows);
+    CTwoDimArrays* arrays = m_world.m_pRules->m_p2DArrays;
+    delete arrays->m_pPortraitTable;
+    arrays->m_pPortraitTable = new C2DA();
+    arrays->m_pPortraitTable->Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    PlaceableTwin* twin = Twin<PlaceableTwin>();
+    struct Case {
+        uint8_t gore;
+        uint16_t id;
+        const char* portrait;  // variant 0
+        const char* small;     // variant 1
+    } cases[] = {
+        {2, 0, "po_bast", "po_bastt"},
+        {0, 0, "po_bast_lg", "po_bast_lgt"},
+        {0, 1, "po_cat", "po_catt"},  // no low-gore cell: the base one
+        {2, 0xFFFE, "po_cat", "po_catt"},  // no such id: the portrait stays
+        {2, 7, "", ""},  // no row: no portrait
+    };
+    for (const Case& test : cases) {
+        m_world.m_cApp.m_cOptions.m_nGoreLevel = test.gore;
+        twin->SetPortraitId(test.id);
+        EXPECT_EQ(twin->GetPortraitId(), test.id);
+        EXPECT_STREQ(twin->GetPortrait(0).GetResRefStr(), test.portrait) << test.id;
+        EXPECT_STREQ(twin->GetPortrait(1).GetResRefStr(), test.small) << test.id;
+    }
+    // Variants 2 to 5 and a name that fills all sixteen characters.
+    EXPECT_STREQ(twin->SetPortrait(CResRef("abcdefghijklmnop")).GetResRefStr(), "abcdefghijklmnop");
+    twin->SetPortrait(CResRef("po_x"));
+    EXPECT_STREQ(twin->GetPortrait(5).GetResRefStr(), "po_xh");
+    EXPECT_STREQ(twin->GetPortrait(6).GetResRefStr(), "po_x");
+}
+
+// A camera at (0, 0, 10) looking down the negative z axis that puts a point
+// at a tenth of its x and y on the screen.
+class TenthCamera : public COzmCamera {
+public:
+    TenthCamera() { m_vPosition = Vector(0.0f, 0.0f, 10.0f); }
+    Vector MapToScreen(const Vector& point, bool) override { return Vector(point.x / 10.0f, point.y / 10.0f, 0.0f); }
+};
+
+TenthCamera* g_pCamera = nullptr;
+
+TEST_F(TwinAppearance, ReticleAndStickyMouseUseTheCameraAndTheScreen) {
+    m_world.m_cApp.m_pGuiManager = new CQVGuiManager();
+    m_world.m_cApp.m_pGuiManager->SetSize(1280, 1000);
+    EXPECT_FLOAT_EQ(Twin<PlaceableTwin>()->GetStickyMouseThreshhold(), 128.0f * 128.0f + 100.0f * 100.0f);
+    TenthCamera camera;
+    const CQVCAnimScreen saved = g_cQVCAnimScreen;
+    g_cQVCAnimScreen.GetCamera = []() -> COzmObject* { return g_pCamera; };
+    struct Case {
+        bool camera;
+        bool hook;
+        Vector at;  // the hook, else the model's position
+        int answer;
+        float x, y;
+    } cases[] = {
+        {true, true, Vector(1.0f, 2.0f, 3.0f), 1, 128.0f, 200.0f},
+        {true, true, Vector(1.0f, 2.0f, 30.0f), 2, 128.0f, 200.0f},  // behind the camera
+        {true, false, Vector(5.0f, 6.0f, 0.0f), 1, 640.0f, 600.0f},   // the centre of the model
+        {false, true, Vector(1.0f, 2.0f, 3.0f), 0, -1.0f, -1.0f},
+        {false, false, Vector(5.0f, 6.0f, 0.0f), 0, -1.0f, -1.0f},
+    };
+    for (const Case& test : cases) {
+        g_pCamera = test.camera ? &camera : nullptr;
+        CQVCObject* twin = nullptr;
+        if (test.hook) {
+            twin = new TestTwin(CGameObject::OBJECT_TYPE_PLACEABLE);
+            m_world.Enter(twin, m_nextId++)->m_pModel->m_mParts["lookathook"] = test.at;
+        } else {
+            twin = Twin<PlaceableTwin>();
+            Model(twin)->SetPosition(test.at);
+        }
+        Vector point(-1.0f, -1.0f, -1.0f);
+        EXPECT_EQ(twin->GetReticlePoint(point), test.answer) << test.at.z;
+        EXPECT_FLOAT_EQ(point.x, test.x) << test.at.z;
+        EXPECT_FLOAT_EQ(point.y, test.y) << test.at.z;
+    }
+    g_pCamera = nullptr;
+    g_cQVCAnimScreen = saved;
+    // Without a wrapper there is nothing to point at.
+    TestTwin bare(CGameObject::OBJECT_TYPE_PLACEABLE);
+    Vector point;
+    EXPECT_EQ(bare.GetReticlePoint(point), 0);
+}
+
+struct Unlock {
+    uint64_t target;
+    uint64_t item;
+};
+std::vector<Unlock> g_lUnlocks;
+std::vector<uint64_t> g_lCleared;
+
+TEST_F(TwinAppearance, SecuritySpikeClearsTheUserAndAsksTheServerToUnlock) {
+    const CQVCObjectServices saved = g_cQVCObjectServices;
+    g_cQVCObjectServices.SendUnlockObject = [](uint64_t target, uint64_t item) {
+        g_lUnlocks.push_back({target, item});
+        return 1;
+    };
+    g_cQVCObjectServices.ServerExists = [] { return 1; };
+    g_cQVCObjectServices.ClearAllActions = [](uint64_t id) { g_lCleared.push_back(id); };
+    PlaceableTwin* door = Twin<PlaceableTwin>();
+    CQVCCreature* user = new CQVCCreature(kNoId);
+    m_world.m_cApp.m_pGameObjectArray->AddExternalObject(m_nextId, user, 0);
+    user->SetId(m_nextId++);
+    door->MenuActionUseSecuritySpike(0xC0000123, user);
+    door->MenuActionUseSecuritySpike(0x80000124, nullptr);
+    ASSERT_EQ(g_lUnlocks.size(), 2u);
+    EXPECT_EQ(g_lUnlocks[0].target, door->m_idSelf);
+    EXPECT_EQ(g_lUnlocks[0].item, 0x80000123u);
+    EXPECT_EQ(g_lUnlocks[1].item, 0x80000124u);
+    EXPECT_EQ(g_lCleared, std::vector<uint64_t>{user->m_idSelf & 0x7FFFFFFF});
+    g_lUnlocks.clear();
+    g_lCleared.clear();
+    g_cQVCObjectServices = saved;
+    // A voice replaces the one before and keeps its flag.
+    door->NewVocalization(CResRef("vo_one"), 3);
+    door->NewVocalization(CResRef("vo_two"), 0);
+    EXPECT_NE(door->GetVocalization(), nullptr);
+    EXPECT_EQ(door->m_nVocalizationFlag, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Creature locomotion: the speed ramp, the move-to-point action, reach and
-// rates, sub-areas, party following, invitations and driving.
+// rates, sub-areas, party following, invitations, driving, force following,
+// camera requests and scripted moves.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,8 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CGameObjectArray.h"
+#include "CQVSCombatRound.h"
+#include "CQVSPlayer.h"
 #include "CQVSDoor.h"
 #include "CQVSModule.h"
 #include "CQVSPlaceable.h"
@@ -476,6 +479,165 @@ TEST(CreatureDrive, SideStepsAndBlockedDrives) {
     EXPECT_EQ(CQVSCreature::AIActionDrive(c, Head(c)), kFailed);
     EXPECT_EQ(c->m_bDriving, 0);
     EXPECT_EQ(c->m_nAnimation, 10000);
+}
+
+// The queued actions, head first.
+std::vector<CQVSObjectActionNode*> Queue(CQVSCreature* c) {
+    std::vector<CQVSObjectActionNode*> nodes;
+    for (CQelLinkedListNode* pos = c->m_lQueuedActions.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        nodes.push_back(c->m_lQueuedActions.GetAtPos(pos));
+    }
+    return nodes;
+}
+
+// Runs the head of the queue through the action table (an update whose
+// time slice is spent after one action).
+void RunQueue(CreatureSandbox& sandbox, CQVSCreature* c) {
+    c->RunActions(sandbox.Day(), sandbox.Time(), 0);
+}
+
+TEST(CreatureForceFollow, KeepsItsPlaceAndWaitsWhileSettled) {
+    CreatureSandbox sandbox;
+    CQVSCreature* leader = Walker(sandbox, 5.0f, 5.0f);
+    CQVSCreature* c = Walker(sandbox, 2.0f, 5.0f);
+    // Not settled: move to the place beside the leader, wait, then follow again.
+    QueueAction(c, 55, {ObjectArg(leader->m_idSelf), IntArg(1), FloatArg(-1.0f), FloatArg(0.5f), IntArg(0),
+                        FloatArg(0.0f), FloatArg(0.0f)});
+    CQVSObjectActionNode* node = c->m_lQueuedActions.RemoveHead();
+    EXPECT_EQ(CQVSCreature::AIActionForceFollowObject(c, node), 2);
+    std::vector<CQVSObjectActionNode*> q = Queue(c);
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[0]->m_nActionId, 1u);
+    EXPECT_FLOAT_EQ(q[0]->GetFloat(0), 4.0f);
+    EXPECT_FLOAT_EQ(q[0]->GetFloat(1), 5.5f);
+    EXPECT_EQ(static_cast<uint32_t>(q[0]->GetInteger(4)), static_cast<uint32_t>(leader->m_idSelf));
+    EXPECT_EQ(q[0]->GetInteger(5) & 1, 1);
+    EXPECT_FLOAT_EQ(q[0]->GetFloat(9), -1.0f);
+    EXPECT_EQ(q[1]->m_nActionId, 30u);
+    EXPECT_FLOAT_EQ(q[1]->GetFloat(0), 0.25f);
+    EXPECT_EQ(q[1]->m_nGroupActionId, node->m_nGroupActionId);
+    EXPECT_EQ(q[2]->m_nActionId, 55u);
+    EXPECT_NE(q[2]->m_nGroupActionId, node->m_nGroupActionId);
+    EXPECT_EQ(q[2]->GetInteger(4), 0);  // the leader stood 6.6 m from (0, 0)
+    EXPECT_FLOAT_EQ(q[2]->GetFloat(5), 4.0f);
+    EXPECT_FLOAT_EQ(q[2]->GetFloat(6), 5.5f);
+    delete node;
+
+    // The leader where it was: settled. Then it moves within and beyond the
+    // follow range (5 m).
+    CQVSObjectActionNode* again = q[2];
+    c->m_lQueuedActions.Remove(c->m_lQueuedActions.GetTailPos());
+    c->ClearAllActions(0);
+    EXPECT_EQ(CQVSCreature::AIActionForceFollowObject(c, again), 2);
+    ASSERT_EQ(Queue(c).size(), 3u);
+    CQVSObjectActionNode* settled = c->m_lQueuedActions.RemoveTail();
+    EXPECT_EQ(settled->GetInteger(4), 1);
+    c->ClearAllActions(0);
+    struct Case {
+        float leaderX;
+        int result;
+        size_t queued;
+    } cases[] = {{9.0f, 1, 0u}, {10.0f, 2, 3u}};
+    for (const Case& test : cases) {
+        leader->m_vPosition.x = test.leaderX;
+        EXPECT_EQ(CQVSCreature::AIActionForceFollowObject(c, settled), test.result) << test.leaderX;
+        q = Queue(c);
+        ASSERT_EQ(q.size(), test.queued) << test.leaderX;
+        if (test.queued > 0) {
+            EXPECT_EQ(q[2]->GetInteger(4), 0);
+            EXPECT_FLOAT_EQ(q[2]->GetFloat(5), test.leaderX - 1.0f);
+        }
+    }
+    delete settled;
+    delete again;
+    c->ClearAllActions(0);
+
+    // A missing object fails.
+    QueueAction(c, 55, {ObjectArg(0x12345), IntArg(0), FloatArg(1.0f), FloatArg(0.0f)});
+    node = c->m_lQueuedActions.RemoveHead();
+    EXPECT_EQ(CQVSCreature::AIActionForceFollowObject(c, node), kFailed);
+    delete node;
+}
+
+TEST(CreatureForceFollow, FormsUpOnThePartyAnchorAndTheCheckRestartsIt) {
+    CreatureSandbox sandbox;
+    CQVSCreature* leader = Walker(sandbox, 5.0f, 5.0f);
+    CQVSCreature* c = Walker(sandbox, 2.0f, 5.0f);
+    c->m_bPartyMember = 1;
+    // The anchor turned a quarter about the vertical: the offset (1, 0) lies at +y.
+    sandbox.m_bHasFormationAnchor = 1;
+    sandbox.m_vFormationAnchor = Vector(10.0f, 2.0f, 0.0f);
+    sandbox.m_qFormationOrientation = Quaternion(Vector(0.0f, 0.0f, 1.0f), 1.5707964f);
+    // The check puts a fresh force follow in front of itself.
+    QueueAction(c, 58, {ObjectArg(leader->m_idSelf), IntArg(0), FloatArg(1.0f), FloatArg(0.0f)});
+    CQVSObjectActionNode* check = c->m_lQueuedActions.RemoveHead();
+    EXPECT_EQ(CQVSCreature::AIActionCheckForceFollowObject(c, check), 2);
+    std::vector<CQVSObjectActionNode*> q = Queue(c);
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0]->m_nActionId, 55u);
+    EXPECT_EQ(q[0]->GetInteger(4), 0);
+    EXPECT_FLOAT_EQ(q[0]->GetFloat(5), 2.0f);
+    EXPECT_FLOAT_EQ(q[0]->GetFloat(6), 5.0f);
+    EXPECT_EQ(q[1]->m_nActionId, 58u);
+    EXPECT_FLOAT_EQ(q[1]->GetFloat(2), 1.0f);
+    EXPECT_NE(q[0]->m_nGroupActionId, q[1]->m_nGroupActionId);
+    delete check;
+    CQVSObjectActionNode* follow = c->m_lQueuedActions.RemoveHead();
+    EXPECT_EQ(CQVSCreature::AIActionForceFollowObject(c, follow), 2);
+    q = Queue(c);
+    ASSERT_EQ(q.size(), 4u);
+    EXPECT_NEAR(q[0]->GetFloat(0), 10.0f, 1e-5f);
+    EXPECT_NEAR(q[0]->GetFloat(1), 3.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(q[1]->GetFloat(0), 0.1f);  // a party member waits less
+    EXPECT_EQ(q[3]->m_nActionId, 58u);
+    delete follow;
+}
+
+TEST(CreatureCamera, OnlyAControllingPlayerIsAskedToMoveItsCamera) {
+    CreatureSandbox sandbox;
+    CQVSCreature* c = Walker(sandbox, 2.0f, 5.0f);
+    CQVSPlayer* player = nullptr;
+    for (int withPlayer : {0, 1}) {
+        player = withPlayer ? sandbox.MakePlayer(c->m_idSelf) : nullptr;
+        QueueAction(c, 22, {IntArg(0xB), FloatArg(1.5f), FloatArg(2.5f), FloatArg(3.5f), IntArg(2)});
+        RunQueue(sandbox, c);
+        EXPECT_TRUE(c->m_lQueuedActions.GetHeadPos() == nullptr);
+        ASSERT_EQ(sandbox.m_pMessage->m_lCameras.size(), static_cast<size_t>(withPlayer));
+    }
+    const qeltest::RecordingMessage::Camera& sent = sandbox.m_pMessage->m_lCameras[0];
+    EXPECT_EQ(sent.player, player);
+    EXPECT_EQ(sent.flags, 0xB);
+    EXPECT_FLOAT_EQ(sent.values[0], 1.5f);
+    EXPECT_FLOAT_EQ(sent.values[2], 3.5f);
+    EXPECT_EQ(sent.fourth, 2);
+}
+
+TEST(CreatureCutsceneMove, TheRoundCarriesTheMoveInsideOneCombatAction) {
+    CreatureSandbox sandbox;
+    CQVSCreature* c = Walker(sandbox, 2.0f, 5.0f);
+    CQVSCreature* target = Walker(sandbox, 6.0f, 5.0f);
+    sandbox.MakePlayer(c->m_idSelf);
+    // A player's creature out of combat drops what it was doing.
+    QueueAction(c, 30, {FloatArg(5.0f)});
+    EXPECT_EQ(c->AddCutsceneMoveActions(target->m_idSelf, 3, Vector(7.0f, 8.0f, 0.0f)), 1);
+    EXPECT_EQ(c->AddCutsceneMoveActions(target->m_idSelf, 4, Vector(1.0f, 1.0f, 0.0f)), 1);
+    std::vector<CQVSObjectActionNode*> q = Queue(c);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0]->m_nActionId, 63u);
+    EXPECT_EQ(q[0]->GetInteger(0), 1);
+    std::vector<CQVSCombatRoundAction*>& scheduled = c->m_pcCombatRound->m_lstScheduledActions;
+    ASSERT_EQ(scheduled.size(), 2u);
+    EXPECT_EQ(scheduled[0]->m_nActionType, 12);
+    EXPECT_EQ(scheduled[0]->m_oidTarget, target->m_idSelf);
+    EXPECT_FLOAT_EQ(scheduled[0]->m_vPowerTarget[1], 8.0f);
+    EXPECT_EQ(scheduled[0]->m_nThirdValue, 3);
+    EXPECT_EQ(scheduled[1]->m_nThirdValue, 4);
+    // The round holds four actions; a fifth is dropped.
+    for (int i = 0; i < 3; ++i) {
+        c->AddCutsceneMoveActions(target->m_idSelf, 5 + i, Vector());
+    }
+    EXPECT_EQ(scheduled.size(), 4u);
+    EXPECT_EQ(scheduled[3]->m_nThirdValue, 6);
 }
 
 }  // namespace movement_test
