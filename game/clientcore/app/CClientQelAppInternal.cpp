@@ -181,6 +181,17 @@ void CClientQelAppInternal::StartObjectServices() {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
         return app != nullptr && app->m_pParty != nullptr ? app->m_pParty->GetFollowRange() : 5.0f;
     };
+    // The party's slots and follow records: the party keeps none of its own
+    // until its party handling exists (CQVParty), so the server sees no slot,
+    // no follow record and no trail.
+    g_cServerQelAppServices.GetPartySlotCount = [] {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        return app != nullptr && app->m_pParty != nullptr ? app->m_pParty->GetNumMembers() : 0;
+    };
+    g_cServerQelAppServices.GetPartySlot = [](int, CServerPartySlot*) { return 0; };
+    g_cServerQelAppServices.GetFollowSlot = [](int) -> CServerFollowSlot* { return nullptr; };
+    g_cServerQelAppServices.GetFollowTrail = []() -> CServerFollowTrail* { return nullptr; };
+    g_cServerQelAppServices.RecalculateFollowPoint = [] {};
 }
 
 void CClientQelAppInternal::StopObjectServices() {
@@ -215,6 +226,11 @@ void CClientQelAppInternal::StopObjectServices() {
         g_cServerQelAppServices.SetClientPauseState = nullptr;
         g_cServerQelAppServices.GetFormationAnchor = nullptr;
         g_cServerQelAppServices.GetFollowRange = nullptr;
+        g_cServerQelAppServices.GetPartySlotCount = nullptr;
+        g_cServerQelAppServices.GetPartySlot = nullptr;
+        g_cServerQelAppServices.GetFollowSlot = nullptr;
+        g_cServerQelAppServices.GetFollowTrail = nullptr;
+        g_cServerQelAppServices.RecalculateFollowPoint = nullptr;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "CNetLayer.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVSModule.h"
+#include "CServerQelAppServices.h"
 #include "CQVSObject.h"
 #include "CQelBase.h"
 #include "CServerQelApp.h"
@@ -88,6 +89,13 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
     Frame();
     EXPECT_EQ(g_pAppManager->m_pServerStats->m_bActive, 0) << "the client ended the stall";
     EXPECT_EQ(m_client->GetAreaNotReadyToDisplay(), 1);
+
+    // The server reaches the client party through hooks the client installs.
+    const CServerQelAppServices& services = g_cServerQelAppServices;
+    EXPECT_TRUE(services.GetPartySlotCount != nullptr && services.GetPartySlot != nullptr &&
+                services.GetFollowSlot != nullptr && services.GetFollowTrail != nullptr &&
+                services.RecalculateFollowPoint != nullptr && services.GetFormationAnchor != nullptr &&
+                services.GetFollowRange != nullptr);
 
     CQVSModule* module = Server()->GetModule();
     ASSERT_NE(module, nullptr);
