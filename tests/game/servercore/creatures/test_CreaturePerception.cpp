@@ -117,6 +117,7 @@ protected:
 
     CQVSCreature* Setup(CQVSCreature* c, float x, float y) {
         c->AddToArea(sandbox->Area(), kX0 + x, kY0 + y, 0.0f, 0, 0);
+        c->m_pStats->m_bIsPC = 0;
         c->m_fSpotRange = 20.0f;
         c->m_fListenRange = 20.0f;
         c->m_pStats->SetCONBase(10);
