@@ -273,9 +273,12 @@ void CQVSCreature::SpawnInHeartbeatPerception(int heartbeat) {
             m_nFullPerceptionDay = day;
             m_nFullPerceptionTime = time;
             m_bFullPerceptionDone = 1;
+            // Party members and player characters stay at the level the AI
+            // update holds them at.
             CQVSArea* area = GetArea();
             CServerAIMaster* master = AIMaster();
-            if (area != nullptr && area->m_nPlayersInArea <= 0 && m_nAILevel != 0 && master != nullptr) {
+            if (area != nullptr && area->m_nPlayersInArea <= 0 && m_nAILevel != 0 && master != nullptr &&
+                !m_bPartyMember && !isPC) {
                 master->SetAILevel(this, 0);
             }
         }
