@@ -29,8 +29,8 @@ struct Crowd {
                                                     CGameObject::INVALID_OBJECT_ID, 0, 0);
         };
         for (int i = 0; i < count; ++i) {
-            CQVSCreature* c = sandbox.NewCreature(area, 0.5f + float((i * 7919) % 990) * 0.1f,
-                                                  1.0f + float(i % 8));
+            // Spread evenly along the area's 100 m, in mixed order.
+            CQVSCreature* c = sandbox.NewCreature(area, 0.5f + float((i * 37) % 100) * 0.99f, 1.0f + float(i % 8));
             c->m_pStats->m_bIsPC = 0;
             c->m_nCurrentHitPoints = c->m_nBaseHitPoints = 20;
             c->m_fSpotRange = 20.0f;

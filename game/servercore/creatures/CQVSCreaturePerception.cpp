@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "C2DA.h"
 #include "CGameEffect.h"
@@ -330,6 +331,14 @@ void CQVSCreature::UpdateVisibleList(int mode) {
     if (!area->GetFirstObjectIndiceByX(&index, m_vPosition.x - range)) {
         return;
     }
+    // The ids already listed, sorted once, so that each candidate of the
+    // window is looked up by halving rather than along the whole list.
+    static std::vector<uint64_t> listed;
+    listed.clear();
+    for (int i = 0; i < m_lstVisibleList.m_nCount; ++i) {
+        listed.push_back(m_lstVisibleList[i]->m_nObjectId);
+    }
+    std::sort(listed.begin(), listed.end());
     const float right = m_vPosition.x + range;
     for (int j = index; j < area->m_aGameObjects.m_nCount; ++j) {
         CQVSCreature* other = PerceptionCreatureById(area->m_aGameObjects[j]);
@@ -339,7 +348,7 @@ void CQVSCreature::UpdateVisibleList(int mode) {
         if (other->m_vPosition.x > right) {
             break;
         }
-        if (other == this || GetVisibleListElement(other->m_idSelf) != nullptr ||
+        if (other == this || std::binary_search(listed.begin(), listed.end(), other->m_idSelf) ||
             (mode == 2 && other->m_bPartyMember)) {
             continue;
         }

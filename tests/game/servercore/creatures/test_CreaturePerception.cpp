@@ -115,7 +115,7 @@ protected:
         sandbox.reset();
     }
 
-    CQVSCreature* Setup(CQVSCreature* c, float x, float y) {
+    CQVSCreature* Prepare(CQVSCreature* c, float x, float y) {
         c->AddToArea(sandbox->Area(), kX0 + x, kY0 + y, 0.0f, 0, 0);
         c->m_pStats->m_bIsPC = 0;
         c->m_fSpotRange = 20.0f;
@@ -129,11 +129,11 @@ protected:
         c->m_nCurrentHitPoints = c->m_nBaseHitPoints = 10;
         return c;
     }
-    CQVSCreature* Make(float x, float y) { return Setup(sandbox->NewCreature(), x, y); }
+    CQVSCreature* Make(float x, float y) { return Prepare(sandbox->NewCreature(), x, y); }
     ScriptedSaver* MakeSaver(float x, float y, int save) {
         ScriptedSaver* c = new ScriptedSaver();
         c->m_nSave = save;
-        Setup(c, x, y);
+        Prepare(c, x, y);
         return c;
     }
     // A player-steered creature hiding with stealth rank 1 and both stealth
