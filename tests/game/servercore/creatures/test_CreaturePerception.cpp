@@ -11,6 +11,7 @@
 #include "CGameObjectArray.h"
 #include "CQVBaseItemArray.h"
 #include "CQVRules.h"
+#include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSEffectListHandler.h"
@@ -658,6 +659,63 @@ TEST_F(PerceptionTest, DamageRangeAndFilteredEffects) {
     list = c->GetFilteredEffectList(3);
     EXPECT_EQ(list->m_nCount, 0);
     delete list;
+}
+
+// The disappearing creature leaves its actions and its round paused; when
+// the effect ends it comes back at the stored point, at ground height when
+// no safe place is found there.
+TEST_F(PerceptionTest, DisappearAndAppearAgain) {
+    CQVSCreature* c = Make(0.0f, 0.0f);
+    CGameEffect* nowhere = Effect(79);
+    nowhere->SetObjectID(0, 0x7EEEEEEE);
+    c->ApplyEffect(nowhere, 0, 0);
+    EXPECT_EQ(Find(c, 79), nullptr) << "no area: dropped";
+
+    CGameEffect* effect = Effect(79);
+    effect->SetObjectID(0, sandbox->Area()->m_idSelf);
+    effect->SetFloat(0, kX0 + 6.0f);
+    effect->SetFloat(1, kY0 + 2.0f);
+    effect->SetFloat(2, 7.0f);
+    sandbox->TakeEvents();
+    c->ApplyEffect(effect, 0, 0);
+    ASSERT_NE(Find(c, 79), nullptr);
+    ASSERT_EQ(c->m_lQueuedActions.Count(), 1);
+    CQVSObjectActionNode* head = c->m_lQueuedActions.GetAtPos(c->m_lQueuedActions.GetHeadPos());
+    EXPECT_EQ(head->m_nActionId, 53u);
+    EXPECT_EQ(head->m_bInterruptable, 0);
+    EXPECT_EQ(c->m_pcCombatRound->m_bRoundPaused, 1);
+    EXPECT_EQ(c->m_pcCombatRound->m_bInfinitePause, 1);
+    EXPECT_EQ(c->m_oidPendingClientArea, sandbox->Area()->m_idSelf);
+    int removals = 0;
+    for (const SandboxEvent& e : sandbox->TakeEvents()) {
+        removals += e.kind == CServerAIMaster::EVENT_REMOVE_FROM_AREA && e.target == c->m_idSelf;
+    }
+    EXPECT_EQ(removals, 1);
+
+    sandbox->Area()->m_fnSafeLocation = [](const Vector&, float, uint64_t, Vector*) { return 0; };
+    c->RemoveEffect(Find(c, 79));
+    EXPECT_FLOAT_EQ(c->m_vPosition.x, kX0 + 6.0f);
+    EXPECT_FLOAT_EQ(c->m_vPosition.y, kY0 + 2.0f);
+    EXPECT_FLOAT_EQ(c->m_vPosition.z, 0.0f) << "the ground, not the stored height";
+    // The disappear action may not be interrupted; the appear follows it.
+    ASSERT_EQ(c->m_lQueuedActions.Count(), 2);
+    EXPECT_EQ(c->m_lQueuedActions.GetAtPos(c->m_lQueuedActions.GetTailPos())->m_nActionId, 52u);
+    EXPECT_EQ(c->m_pcCombatRound->m_nPauseTimer, 2000);
+    EXPECT_EQ(c->m_pcCombatRound->m_bInfinitePause, 0);
+}
+
+// Resting is refused with an enemy in view within 30 m, not beyond.
+TEST_F(PerceptionTest, RestWaitsForNoEnemyInView) {
+    CQVSObjectActionHandlers::s_nOverrideReputation = 5;
+    CQVSCreature* c = Make(0.0f, 0.0f);
+    CQVSCreature* enemy = Make(10.0f, 0.0f);
+    c->AddToVisibleList(enemy->m_idSelf, 1, 1, 0, 0);
+    c->Rest(0);
+    EXPECT_EQ(c->HasAction(42), 0);
+    enemy->SetPosition(At(35.0f, 0.0f), 1, 1, 0);
+    c->Rest(0);
+    EXPECT_NE(c->HasAction(42), 0);
+    EXPECT_TRUE(c->GetActivity(8));
 }
 
 // The quick pass's clock restarts whenever it runs, so it runs every 4 s
