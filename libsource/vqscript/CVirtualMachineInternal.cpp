@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "CQelResMan.h"
 #include "CQelString.h"
 #include "CResRef.h"
 
@@ -30,7 +31,8 @@ CVirtualMachineInternal::~CVirtualMachineInternal() {
 int CVirtualMachineInternal::ReadScriptCode(const CQelString& name, uint8_t** code, int* size) {
     *code = nullptr;
     *size = 0;
-    if (!QelIsResourceName(name)) {
+    // Without a resource manager there is no script to read.
+    if (!QelIsResourceName(name) || g_pQelResMan == nullptr) {
         return VMERR_NO_SCRIPT;
     }
     SetResRef(CResRef(name.CStr()), 0);

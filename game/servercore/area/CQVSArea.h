@@ -596,8 +596,11 @@ public:
     uint64_t GetDoorCrossed(const Vector& from, const Vector& to);
     int IntersectingLineSegment(const Vector& from, const Vector& to, CQelArrayList<uint64_t>* ids);
     int InSubAreas(const Vector& p, CQelArrayList<uint64_t>* ids);
-    // A sound always has a path.
-    int PlotSoundPath(SearchState*) { return 1; }
+    // 1 when a sound finds a way from one point to the other; the area's
+    // sound paths are not modelled, so a sound always has one. Asked only
+    // in areas whose sound-path flags are set.
+    virtual int PlotSoundPath(SearchState*, const Vector& /*from*/, const Vector& /*to*/) { return 1; }
+    uint8_t m_nSoundPathFlags = 0;
     // The state the line tests read; not owned.
     SearchState* m_pCurrentSearchState = nullptr;
     std::vector<StaticBox> m_aStaticBoxes;

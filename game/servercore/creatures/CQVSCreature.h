@@ -139,6 +139,61 @@ public:
     void RemoveFromVisibleList(uint64_t id);
     CQVVisibilityNode* GetVisibleListElement(uint64_t id);
 
+    // ---- Perception and visibility (CQVSCreaturePerception.cpp) ----
+    // Nothing when an entry for the id exists; else a new entry.
+    void AddToVisibleList(uint64_t id, int seen, int heard, int sanctuaryResult, int invisible);
+    // Every entry but the creature's own goes.
+    void ClearVisibleList();
+    // Takes over the entries of list (null: none); the old array is dropped,
+    // not its entries.
+    void SetVisibilityList(CQelArrayList<CQVVisibilityNode*>* list);
+    // Mode 1 the player's party only, 0 everyone, 2 everyone but the party.
+    void UpdateVisibleList(int mode);
+    void DoPerceptionUpdateOnCreature(CQVSCreature* other);
+    // 1 when either check succeeds; both outputs 0 for a missing other or
+    // one in another area.
+    int DoStealthDetection(CQVSCreature* other, int spotAllowed, int* seen, int* heard, int otherInvisible);
+    int DoListenDetection(CQVSCreature* other, int otherInvisible);
+    int DoSpotDetection(CQVSCreature* other, int otherInvisible);
+    // 1 when this creature is invisible to the observer.
+    int GetInvisible(CQVSObject* observer);
+    // Queued attacks and power uses aimed at the target go (every hostile
+    // one with a null target).
+    void ClearHostileActionsVersus(CQVSObject* target);
+    // The will save of the sanctuary effect: 0 failed, 1 saved, 2 immune.
+    // Until the saving throws are written every save fails.
+    virtual int SavingThrowRoll(uint8_t saveKind, uint16_t dc, uint8_t versusKind, uint64_t versusId,
+                                int flag1, int flag2, int deferFeedback);
+    // Queue the appear (52) and disappear (53) actions as groups of their
+    // own that may not be interrupted; the disappear also posts the removal
+    // (removeOnly) or destruction 2000 ms on. 0 while not commandable.
+    int AddAppearActions();
+    int AddDisappearActions(int removeOnly);
+
+    // ---- Queries and small services (CQVSCreatureQueries.cpp) ----
+    int ValidNearestObjectType(CGameObject* object, int* hostile);
+    void GetNearestObjects(float hostileRange, float otherRange, CQelArrayList<uint64_t>& ahead,
+                           CQelArrayList<uint64_t>& around);
+    // The nearest visible enemy; the invalid id for none.
+    uint64_t GetNearestEnemy(float range, uint64_t exclude, uint64_t reference);
+    void Rest(int unused);
+    // The caller owns the array, not the effects.
+    CQelArrayList<CGameEffect*>* GetFilteredEffectList(uint8_t kind);
+    int GetCreatureReputation(uint64_t otherId, int otherFaction);
+    void PacifyCreature(uint64_t id);
+    void PacifyCreature();
+    void CancelCombat(int endRound);
+    void AutoCloseGUIPanels(int unused);
+    CResRef GetPortraitBasedOnAlignment();
+    void SetPortraitId(uint16_t id) override;
+    int GetUserActionsPending();
+    void UnsummonMyself();
+    void SetInvitedToParty(int flag);
+    void SetIsPuppet(int flag);
+    void OnEndDialog(CQVSObject* speaker);
+    int IsPartyVisible();
+    void DumpToLog() {}
+
     // ---- Activities and AI state (CQVSCreatureActivities.cpp) ----
     void SetActivity(int bits, int on, int arg);
     void ClearActivities(int bits);
@@ -172,10 +227,12 @@ public:
     // step (resetTimer 1 only starts the clock); ACTION_COMPLETE when the
     // walk ended (CQVSCreatureWalk.cpp).
     virtual int WalkUpdateLocation_QuickWalk(int resetTimer);
-    // Steps of the update that other parts of the creature fill in: the
-    // heartbeat and perception passes, the mine check, the end of a combat
-    // animation and the damage of a landed hit. Nothing happens yet.
+    // The spawn and heartbeat scripts and the perception passes
+    // (CQVSCreaturePerception.cpp); heartbeat is 1 from the AI update.
     virtual void SpawnInHeartbeatPerception(int heartbeat);
+    // Steps of the update that other parts of the creature fill in: the mine
+    // check, the end of a combat animation and the damage of a landed hit.
+    // Nothing happens yet.
     virtual void UpdateMineCheck();
     virtual int ResetCombatAnimations(int32_t elapsed);
     virtual void SignalDamage();
@@ -197,8 +254,8 @@ public:
     }
     // 1 while helpless; 0 until the attack rules are written.
     virtual int IsDebilitated(int /*flag*/) { return 0; }
-    // 1 while blind; 0 until perception is written.
-    virtual int GetBlind() { return 0; }
+    // 1 while blind: blindness, or darkness without ultravision.
+    virtual int GetBlind();
     // 1 with the Dexterity cap of the worn armour in cap; 0 without armour
     // (until equipment is written).
     virtual int GetArmourDexterityCap(int* /*cap*/) { return 0; }
@@ -228,12 +285,11 @@ public:
     int EvaluateLock(CQVSObject* target, int locked);
     // Action type 16.
     static int AIActionWaitForEndOfRound(CQVSObject* object, CQVSObjectActionNode* node);
-    // The sight distance the faction's call to arms reaches; set with the
-    // statistics and the party.
-    virtual float GetSpotCheckDistance() { return m_fSpotRange; }
-    // How far the creature hears; the perception ranges come with the
-    // creature rules, until then 0 like the sight distance.
-    virtual float GetListenCheckDistance() { return m_fListenRange; }
+    // How far the creature sees and hears; in combat, unless it is the
+    // player's creature, the "Ranges" table's row 18 instead
+    // (CQVSCreaturePerception.cpp).
+    virtual float GetSpotCheckDistance();
+    virtual float GetListenCheckDistance();
     // Armour class comes with the combat rules; until then every creature
     // has the unarmoured base of 10.
     int16_t GetArmorClass() { return 10; }
@@ -511,7 +567,15 @@ public:
     uint8_t m_nDetectMode;
     uint8_t m_nStealthMode;
     uint8_t m_nCombatMode;
-    uint8_t m_nVisionFlags;
+    uint8_t m_nVisionFlags;  // 1 see invisible, 2 ultravision, 4 true seeing, 8 darkness, 16 blind
+    int32_t m_bSilenced = 0;
+    // m_nPerceptionHeartbeat* is the quick pass's time, m_nPerceptionRolls
+    // the heartbeat and full-pass skip counters.
+    uint32_t m_nFullPerceptionDay = 0;
+    uint32_t m_nFullPerceptionTime = 0;
+    int32_t m_bFullPerceptionDone = 0;
+    uint32_t m_nLastRollDay = 0;
+    uint32_t m_nLastRollTime = 0;
 
     // Animation.
     uint8_t m_nAmbientAnimState;
@@ -657,6 +721,11 @@ private:
     void HandleDestroy(uint32_t value);
     void RunCreatureScript(Script script);
     void PostPerceptionLoss(CQVSCreature* other, CQVVisibilityNode* node);
+    // Perception helpers (CQVSCreaturePerception.cpp): the script event of
+    // kind 0 to 3 about other, the running test and the awareness term.
+    void PostPerceptionEvent(CQVSCreature* other, int kind);
+    int IsPerceptionRunning();
+    int PerceptionAwareness(CQVSCreature* other);
     void ApplyShipHoldVisual(CQVSArea* area);
     void AdjustAILevelForArea(CQVSArea* area);
     void DeleteObject(uint64_t id);

@@ -92,8 +92,6 @@ void CQVSCreature::ResetHeartbeatTimer() {
     WorldTime(m_idSelf, &m_nHeartbeatDay, &m_nHeartbeatTime);
 }
 
-void CQVSCreature::SpawnInHeartbeatPerception(int) {}
-
 void CQVSCreature::UpdateMineCheck() {}
 
 void CQVSCreature::SignalDamage() {}

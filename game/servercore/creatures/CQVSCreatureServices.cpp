@@ -6,6 +6,7 @@
 #include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
 #include "CQVSEncounter.h"
+#include "CQVSPlaceable.h"
 #include "CQVSTrigger.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CServerQelAppInternal.h"
@@ -109,6 +110,36 @@ void InstallPlayerCharacterTests() {
     CQVSArea::s_cSaveCalls.IsPlayerCharacter = [](CQVSCreature* creature) { return IsPlayerCharacter(creature); };
 }
 
+// The immunity of a creature's effects; 0 for any other object.
+int GetCreatureEffectImmunity(CQVSObject* object, int immunityType) {
+    CQVSCreature* creature = CreatureOf(object);
+    return creature != nullptr && creature->m_pStats != nullptr && immunityType >= 0 && immunityType <= 255
+               ? creature->m_pStats->GetEffectImmunity(static_cast<uint8_t>(immunityType), nullptr)
+               : 0;
+}
+
+// Mines, triggers and placeables ask for immunities; the server asks who
+// sees the party; the reputation of one creature toward another.
+void InstallImmunityAndPerceptionCalls() {
+    const int kMineImmunity = 5;
+    CQVSDoor::Calls door = CQVSDoor::GetCalls();
+    door.IsImmuneToMines = [](CQVSObject* creature) { return GetCreatureEffectImmunity(creature, kMineImmunity); };
+    CQVSDoor::SetCalls(door);
+    CQVSTrigger::Calls trigger = CQVSTrigger::GetCalls();
+    trigger.GetEffectImmunity = GetCreatureEffectImmunity;
+    CQVSTrigger::SetCalls(trigger);
+    CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
+    placeable.GetEffectImmunity = GetCreatureEffectImmunity;
+    CQVSPlaceable::SetCalls(placeable);
+    CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
+    handlers.GetCreatureReputation = [](CQVSObject* object, uint64_t otherId, int otherFaction) {
+        CQVSCreature* creature = CreatureOf(object);
+        return creature != nullptr ? creature->GetCreatureReputation(otherId, otherFaction) : 50;
+    };
+    CQVSObjectActionHandlers::SetCalls(handlers);
+    g_cServerQelAppServices.IsPartyVisible = [](CQVSCreature* creature) { return creature->IsPartyVisible(); };
+}
+
 uint64_t GetPendingAreaId(CQVSCreature* creature) {
     return creature->m_oidPendingClientArea;
 }
@@ -157,6 +188,7 @@ void CQVSCreature::InstallServices() {
 
     CServerQelAppInternal::s_pfnResetUpdateTimes = ResetObjectUpdateTimes;
     InstallPlayerCharacterTests();
+    InstallImmunityAndPerceptionCalls();
 
     InstallActionControl();
     InstallFeedback();

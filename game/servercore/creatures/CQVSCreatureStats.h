@@ -12,6 +12,8 @@ class CQVCreatureStatsUpdate;
 class CQVLevelStats;
 class CQVSCreature;
 class CQVSObject;
+class CQVSItem;
+class CGameEffect;
 
 // One class slot of a creature: known powers, powers per day and the
 // class's id, level and negative levels.
@@ -165,6 +167,28 @@ public:
     // Stores the character-sheet values of every set bit into the record
     // (CQVSCreatureStatsUpdate.cpp).
     void UpdateLastStatsObject(uint32_t flags, CQVCreatureStatsUpdate* update);
+
+    // Immunities, Psi resistance, natural armour and the shown damage range
+    // (CQVSCreatureStatsImmunity.cpp).
+    // The alignment group of a good/evil value: 3 evil below 41, 1 neutral
+    // up to 59, 2 good from 60.
+    static int GetAlignmentGroup(int goodEvil);
+    // 1 when an immunity effect covers the type, against the versus
+    // creature's race and alignment (null: only immunities for anyone).
+    int GetEffectImmunity(uint8_t type, CQVSCreature* versus);
+    // 1 when an immunity of the "GameEffects" row of the effect, or of a
+    // linked effect, holds; the reason is reported to both sides.
+    int GetEffectLinkImmunity(CGameEffect* effect);
+    // Store the bonus or penalty and rebuild the combat summary.
+    void SetPsiResistance(int8_t value);
+    void SetPsiResistancePenalty(int8_t value);
+    // Spell failure has no rules here.
+    void SetArcaneSpellFailure(uint8_t) {}
+    int8_t GetACNaturalBase() const { return m_nNaturalBaseAC; }
+    // The weapon's (or the bare hands') damage range the equipment screen
+    // shows, each end at least 1.
+    void GetTotalDamageRange(CQVSCreature* creature, CQVSItem* weapon, int& minimum, int& maximum, int offHand,
+                             int withEffects);
 
     // The total level a creature can reach.
     static const int kMaxLevel = 50;

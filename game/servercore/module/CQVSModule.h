@@ -283,6 +283,8 @@ public:
     CQelArrayList<CWorldJournalEntry> m_aWorldJournal;
     int32_t m_bReleased;
     CQelArrayList<uint64_t> m_aLimboCreatures;
+    // Creatures holding an invisibility or sanctuary effect, each once.
+    CQelArrayList<uint64_t> m_aInvisibleCreatures;
     CQelString m_sTag;
     int32_t m_bIsVQMFile;
     CQelString m_sVQMResName;

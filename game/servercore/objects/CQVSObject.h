@@ -395,6 +395,8 @@ private:
     void SendDamageFeedback(CQVSObject* attacker, int type, Feedback& data, int feedbackToAttack);
     int32_t ApplyResistanceFeats(CQVSObject* attacker, int32_t damage, uint8_t typeByte, int recordFeats);
     int FirstEffectOfType(int type);
+    // The effect's place in the list; -1 when it is not there.
+    int IndexOfEffect(const CGameEffect* effect) const;
 
     static ActionHandler s_pfnActionHandlers[MAX_ACTION_TYPE + 1];
     static ActionHandler s_pfnPlaceableCastSpell;

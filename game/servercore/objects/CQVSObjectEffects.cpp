@@ -108,7 +108,21 @@ void CQVSObject::RemoveEffect(CGameEffect* effect) {
     if (index < 0 || AskEffectRemoved(effect) != kDeleteEffect) {
         return;
     }
-    TakeEffectOut(index, 1);
+    // A remove handler may apply or remove other effects: the effect's place
+    // is found again before it is taken out.
+    index = IndexOfEffect(effect);
+    if (index >= 0) {
+        TakeEffectOut(index, 1);
+    }
+}
+
+int CQVSObject::IndexOfEffect(const CGameEffect* effect) const {
+    for (int i = 0; i < m_appliedEffects.m_nCount; ++i) {
+        if (m_appliedEffects[i] == effect) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 // Takes the listed effect at index out and deletes it; with creatorFirst the
@@ -148,11 +162,25 @@ int CQVSObject::RemoveEffectById(uint64_t id) {
     int i = 0;
     while (i < m_appliedEffects.m_nCount) {
         CGameEffect* effect = m_appliedEffects[i];
-        if (effect->m_nID == id && AskEffectRemoved(effect) == kDeleteEffect) {
-            TakeEffectOut(i, 0);
-            removed = 1;
-        } else {
+        if (effect->m_nID != id) {
             ++i;
+            continue;
+        }
+        const int before = m_appliedEffects.m_nCount;
+        if (AskEffectRemoved(effect) != kDeleteEffect) {
+            ++i;
+            continue;
+        }
+        // The handler may have changed the list: find the effect again and,
+        // when more than it moved, walk again from the start.
+        const int changed = m_appliedEffects.m_nCount != before;
+        const int index = IndexOfEffect(effect);
+        if (index >= 0) {
+            TakeEffectOut(index, 0);
+            removed = 1;
+        }
+        if (changed || index < 0) {
+            i = 0;
         }
     }
     return removed;

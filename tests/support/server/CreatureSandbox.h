@@ -64,6 +64,11 @@ public:
     std::function<int(const Vector&, float, uint64_t, Vector*)> m_fnSafeLocation;
     // (from, to, hit point out, blocker out) -> 1 clear.
     std::function<int(const Vector&, const Vector&, Vector*, uint64_t*)> m_fnLineOfSight;
+    // (from, to) -> 1 when a sound finds its way.
+    std::function<int(const Vector&, const Vector&)> m_fnSoundPath;
+    int PlotSoundPath(SearchState* state, const Vector& from, const Vector& to) override {
+        return m_fnSoundPath ? m_fnSoundPath(from, to) : CQVSArea::PlotSoundPath(state, from, to);
+    }
     int m_nSafeLocationCalls = 0;
 };
 

@@ -1,6 +1,8 @@
 // The creature's per-frame update and the services run on its data.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 #include <memory>
 
@@ -178,10 +180,16 @@ TEST(CreatureUpdate, EndOfRoundScriptAndCombatTimer) {
     c->ResetUpdateTimes(sandbox.Day(), sandbox.Time());
     c->SetCombatState(1, 0, 1);
     Frames(sandbox, c, 7, 1000);
-    ASSERT_EQ(sandbox.m_cVirtualMachine.m_lRuns.size(), 2u) << "at 3000 and 6000 ms";
-    EXPECT_EQ(sandbox.m_cVirtualMachine.m_lRuns[0].name, "k_end_round");
-    EXPECT_EQ(sandbox.m_cVirtualMachine.m_lRuns[0].caller, c->m_idSelf);
-    EXPECT_EQ(sandbox.m_cVirtualMachine.m_lRuns[0].flag, 1);
+    // The spawn and heartbeat scripts run too; only the end-of-round ones count.
+    std::vector<qeltest::RecordingVirtualMachine::Run> endRound;
+    for (const auto& run : sandbox.m_cVirtualMachine.m_lRuns) {
+        if (run.name == "k_end_round") {
+            endRound.push_back(run);
+        }
+    }
+    ASSERT_EQ(endRound.size(), 2u) << "at 3000 and 6000 ms";
+    EXPECT_EQ(endRound[0].caller, c->m_idSelf);
+    EXPECT_EQ(endRound[0].flag, 1);
     EXPECT_EQ(c->m_nAILevel, 2) << "in combat";
     EXPECT_EQ(c->m_nCombatTimer, 8000) << "held";
 

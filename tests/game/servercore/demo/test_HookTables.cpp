@@ -682,7 +682,6 @@ const std::map<std::string, const char*>& Waiting() {
 
         {"CQVSDoor::Calls::GetDifficulty", kClient},
         {"CQVSDoor::Calls::OnHostileCast", kCreatures},
-        {"CQVSDoor::Calls::IsImmuneToMines", kCombat},
         {"CQVSDoor::Calls::AppendToMsgBuffer", kClient},
         {"CQVSDoor::Calls::IsPartyHealthy", kCreatures},
         {"CQVSDoor::Calls::IsPartyLeader", kCreatures},
@@ -694,7 +693,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSTrigger::Calls::IsPartyLeader", kCreatures},
         {"CQVSTrigger::Calls::GetPartyLeader", kCreatures},
         {"CQVSTrigger::Calls::GetReputation", kCombat},
-        {"CQVSTrigger::Calls::GetEffectImmunity", kCombat},
         {"CQVSTrigger::Calls::TakeKey", kItems},
         {"CQVSTrigger::Calls::StartGlobalFade", kClient},
         {"CQVSTrigger::Calls::StopGlobalFade", kClient},
@@ -712,7 +710,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSPlaceable::Calls::GetDemolitionsRank", kCreatures},
         {"CQVSPlaceable::Calls::CollectCreatureItems", kCreatures},
         {"CQVSPlaceable::Calls::GetReputation", kCombat},
-        {"CQVSPlaceable::Calls::GetEffectImmunity", kCombat},
 
         {"CQVSEncounter::Calls::GetAIStateReputation", kCombat},
         {"CQVSEncounter::Calls::SetCreatureEncounter", kCreatures},
@@ -752,7 +749,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectActionHandlers::Calls::HasFactionManager", kCombat},
         {"CQVSObjectActionHandlers::Calls::IsNPCFaction", kCombat},
         {"CQVSObjectActionHandlers::Calls::GetNPCFactionReputation", kCombat},
-        {"CQVSObjectActionHandlers::Calls::GetCreatureReputation", kCombat},
         {"CQVSObjectActionHandlers::Calls::IsContainerItem", kItems},
         {"CQVSObjectActionHandlers::Calls::ToggleContainerItem", kItems},
         {"CQVSObjectActionHandlers::Calls::GetOpenedSound", kClient},

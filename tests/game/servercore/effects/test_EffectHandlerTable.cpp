@@ -43,12 +43,33 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// The families whose rules are written: their handlers note no stand-in
+// name and answer by their rules, which their own tests cover.
+bool HasRealHandlers(int type) {
+    static const int kVisibility[] = {47, 62, 63, 69, 70, 71, 72, 73, 74, 75, 76, 79, 80, 81};
+    for (int built : kVisibility) {
+        if (built == type) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(EffectHandlerTable, EveryTypeReachesItsOwnSlot) {
     H handlers;
     handlers.InitializeEffects();
     int applies = 0;
     int removes = 0;
     for (int type = 1; type < H::MAX_EFFECTS; ++type) {
+        if (HasRealHandlers(type)) {
+            // Without a target they do nothing, whatever they answer.
+            ASSERT_NE(handlers.GetApplyHandler(type), nullptr) << type;
+            ++applies;
+            Apply(handlers, static_cast<uint16_t>(type));
+            EXPECT_EQ(Remove(handlers, static_cast<uint16_t>(type)).result, H::DELETE_EFFECT) << type;
+            removes += handlers.GetRemoveHandler(type) != nullptr;
+            continue;
+        }
         // Alternate with another type so that each call notes a new name.
         Apply(handlers, type == 2 ? 4 : 2);
         Reached applied = Apply(handlers, static_cast<uint16_t>(type));
