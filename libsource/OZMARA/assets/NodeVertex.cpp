@@ -45,5 +45,12 @@ size_t NodeVertex::Hash() const {
     for (const Vector& t : m_vTexCoords)
         h = HashVector(h, t);
     h = HashVector(h, m_vNormal);
-    return HashVector(h, m_vColor);
+    h = HashVector(h, m_vColor);
+    // Float bits of small whole numbers end in zeros: mix the high bits
+    // down so that the low bits, which pick a bucket, vary.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
 }
