@@ -9,6 +9,7 @@
 #include "Gob.h"
 #include "MdlNode.h"
 #include "NewCOzmObject.h"
+#include "OzmResource.h"
 #include "Part.h"
 
 float projectionalpha = 0.05f;
@@ -69,7 +70,16 @@ bool ApplyFieldLine(const std::string& object, const std::string& partName, cons
     if (scratch == nullptr)
         return false;
     std::string line = field;
+    // A list keyword reads its entries from the current stream: an empty
+    // one stands in front of whatever stream is open, so that a control
+    // line never takes lines that belong to another reader.
+    OpenResource empty{};
+    empty.m_nLine = -1;
+    empty.m_nLineBufferSize = OpenResource::kMemoryLineBytes;
+    Resources().Add(&empty);
     scratch->ParseFieldDispatch(line.data());
+    OzmResRemove(&empty);
+    delete[] empty.m_pLineBuffer;
     scratch->ControlDispatch(part, 0.0f, 0.0f, 1.0f);
     delete scratch;
     return true;

@@ -351,6 +351,14 @@ TEST_F(KeywordModelTest, ControlLinesChangeLiveParts) {
     EXPECT_EQ(disc->m_vPosition, Vector(1, 2, 3));
     EXPECT_TRUE(OzmControlPart("sky disc alpha 0.25"));
     EXPECT_FLOAT_EQ(disc->AsPartTriMesh()->m_fAlpha, 0.25f);
+    // A list keyword in a control line reads nothing of a stream another
+    // reader has open.
+    Texts()["other.txt"] = "first\nsecond\n";
+    OpenResource* other = OzmResGet("other", ".txt", nullptr, true);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(OzmControlPart("sky disc verts 1"));
+    EXPECT_STREQ(OzmResGetNextLine(), "first\n");
+    OzmResFree(other, 0);
     delete gob;
 }
 
