@@ -15,6 +15,7 @@
 #include "GLRender.h"
 #include "KeywordModelFixture.h"
 #include "MdlNodeMeshKinds.h"
+#include "NodeVertex.h"
 #include "OzmStripify.h"
 
 namespace {
@@ -358,6 +359,31 @@ TEST_F(KeywordModelTest, DanglyMeshesWeldOnTheirConstraints) {
     EXPECT_FLOAT_EQ(dangly->m_pConstraints[2], 255.0f);  // position 2 came third
     ASSERT_NE(dangly->m_pRestPositions, nullptr);
     EXPECT_FLOAT_EQ(dangly->m_pRestPositions[3 * 2], 1.0f);
+}
+
+TEST_F(KeywordModelTest, AnimMeshVerticesCarryTheirSamples) {
+    Model* model = Read(
+        "node animmesh a\nparent NULL\nverts 3\n0 0 0\n1 0 0\n0 1 0\ntverts 1\n0 0 0\n"
+        "animverts 6\n0 0 0\n1 0 0\n0 1 0\n0 0 5\n1 0 5\n0 1 5\nanimtverts 2\n0 0 0\n0.5 0.5 0\n"
+        "faces 1\n0 1 2 1 0 0 0 0\nendnode\n");
+    MdlNodeAnimMesh* anim = model->m_pRootNode != nullptr ? model->m_pRootNode->AsMdlNodeAnimMesh() : nullptr;
+    ASSERT_NE(anim, nullptr);
+    ASSERT_NE(anim->m_pPostProcess, nullptr);  // its own step leaves the arrays
+    anim->ProcessVerts();
+    anim->m_pGenVertices(anim);
+    EXPECT_EQ(anim->m_nPositionSamples, 2);
+    EXPECT_EQ(anim->m_nTexCoordSamples, 2);
+    ASSERT_EQ(anim->m_pPostProcess->m_pWelded.count, 3);
+    NodeVertexAnim* third = anim->m_pPostProcess->m_pWelded[2]->AsNodeVertexAnim();
+    ASSERT_NE(third, nullptr);
+    ASSERT_EQ(third->m_pPositions.count, 2);
+    EXPECT_EQ(third->m_pPositions[1], Vector(0, 1, 5));
+    ASSERT_EQ(third->m_pTexCoords.count, 2);
+    EXPECT_EQ(third->m_pTexCoords[1], Vector(0.5f, 0.5f, 0));
+    EXPECT_EQ(third->m_pNormals.count, 2);
+    anim->m_pRemoveTemporaryArrays(anim);
+    EXPECT_EQ(anim->m_pPostProcess, nullptr);
+    EXPECT_EQ(anim->m_pAnimVerts.count, 0);
 }
 
 TEST_F(KeywordModelTest, BladesFindTheirPiecesByColour) {
