@@ -56,8 +56,9 @@ void BuildText() {
     const std::vector<int> corners = Corners();
     gText += "faces " + std::to_string(corners.size() / 3) + "\n";
     for (size_t i = 0; i < corners.size(); i += 3) {
-        std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d 0\n", corners[i], corners[i + 1], corners[i + 2],
-                      1 << (i / 3 / 400 % 4), corners[i] % 4, corners[i + 1] % 4, corners[i + 2] % 4);
+        std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d 0\n", corners[i], corners[i + 1],
+                      corners[i + 2], 1 << (i / 3 / 400 % 4), corners[i] % 4, corners[i + 1] % 4,
+                      corners[i + 2] % 4);
         gText += line;
     }
     gText += "endnode\n";
@@ -89,7 +90,8 @@ void BM_ExhaustiveWeldBaseline(benchmark::State& state) {
         for (size_t i = 0; i < corners.size(); ++i) {
             NodeVertex* v = new NodeVertex;
             v->m_vPosition = Position(corners[i] % (kGrid + 1), corners[i] / (kGrid + 1));
-            v->m_vTexCoords[0] = Vector(static_cast<float>(corners[i] % 4 & 1), static_cast<float>(corners[i] % 4 >> 1), 0);
+            v->m_vTexCoords[0] =
+                Vector(static_cast<float>(corners[i] % 4 & 1), static_cast<float>(corners[i] % 4 >> 1), 0);
             v->m_vNormal = Vector(0, 0, static_cast<float>(i / 3 / 400 % 4));
             int found = -1;
             for (int w = 0; w < welded.count && found < 0; ++w)

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     animation->SynchronizeTree(model);
     MaxTree::foobar(animation);
     if (Gob* gob = NewCOzmObject("fz", "fzobject", nullptr, nullptr)) {
-        for (const char* line : {"fzobject a color 1 0 0", "fzobject b scale 2", "fzobject c position 1 2 3 4"})
+        for (const char* line :
+             {"fzobject a color 1 0 0", "fzobject b scale 2", "fzobject c position 1 2 3 4"})
             OzmControlPart(line);
         delete gob;  // releases the model
     } else {

@@ -258,7 +258,8 @@ void SynchronizeNodes(MdlNode* animationNode, MdlNode* modelNode, int& next) {
 }
 
 void MaxTree::SynchronizeTree(MaxTree* model) {
-    if (model == nullptr || AsAnimation() == nullptr || m_pRootNode == nullptr || model->m_pRootNode == nullptr)
+    if (model == nullptr || AsAnimation() == nullptr || m_pRootNode == nullptr ||
+        model->m_pRootNode == nullptr)
         return;
     int next = GetMaxID(model->m_pRootNode, -1) + 1;
     SynchronizeNodes(m_pRootNode, model->m_pRootNode, next);

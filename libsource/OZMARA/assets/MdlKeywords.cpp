@@ -204,7 +204,9 @@ void ParseUIntList(char* argument, List<uint32_t>& list) {
 void ParseVectorList(char* argument, List<Vector>& list) {
     ParsePlainList(
         argument, list, 12, [](char* line, Vector& v) { ParseVector(line, v); },
-        [](const unsigned char* at, Vector& v) { v = Vector(FloatAt(at), FloatAt(at + 4), FloatAt(at + 8)); });
+        [](const unsigned char* at, Vector& v) {
+            v = Vector(FloatAt(at), FloatAt(at + 4), FloatAt(at + 8));
+        });
 }
 
 void ParseOrientationList(char* argument, List<Quaternion>& list) {

@@ -22,23 +22,17 @@ namespace {
 const struct {
     const char* keyword;
     uint32_t code;
-} kLightControllers[] = {{"color", 76},
-                         {"radius", 88},
-                         {"shadowradius", 96},
-                         {"verticaldisplacement", 100},
-                         {"multiplier", 140}};
+} kLightControllers[] = {
+    {"color", 76}, {"radius", 88}, {"shadowradius", 96}, {"verticaldisplacement", 100}, {"multiplier", 140}};
 
 const struct {
     const char* keyword;
     int MdlNodeLight::*field;
-} kLightInts[] = {{"ambientonly", &MdlNodeLight::m_bAmbientOnly},
-                  {"shadow", &MdlNodeLight::m_bShadow},
-                  {"isdynamic", &MdlNodeLight::m_nDynamicType},
-                  {"nDynamicType", &MdlNodeLight::m_nDynamicType},
-                  {"affectdynamic", &MdlNodeLight::m_bAffectDynamic},
-                  {"lightpriority", &MdlNodeLight::m_nLightPriority},
-                  {"generateflare", &MdlNodeLight::m_bGenerateFlare},
-                  {"fadingLight", &MdlNodeLight::m_bFadingLight}};
+} kLightInts[] = {
+    {"ambientonly", &MdlNodeLight::m_bAmbientOnly},     {"shadow", &MdlNodeLight::m_bShadow},
+    {"isdynamic", &MdlNodeLight::m_nDynamicType},       {"nDynamicType", &MdlNodeLight::m_nDynamicType},
+    {"affectdynamic", &MdlNodeLight::m_bAffectDynamic}, {"lightpriority", &MdlNodeLight::m_nLightPriority},
+    {"generateflare", &MdlNodeLight::m_bGenerateFlare}, {"fadingLight", &MdlNodeLight::m_bFadingLight}};
 
 constexpr int kFlareNameBytes = 128;
 

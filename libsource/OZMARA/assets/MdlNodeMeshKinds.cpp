@@ -66,7 +66,8 @@ void ApplyVertexSamples(const List<Vector>& samples, int count, int components, 
 
 void MdlNodeAnimMesh::InternalControl(Part* part, float fromTime, float time, float weight) {
     if (PartTriMesh* mesh = part != nullptr ? part->AsPartTriMesh() : nullptr) {
-        ApplyVertexSamples(m_pAnimVerts, m_nVertexCount, 3, mesh->m_nPositionPool, time, m_fSamplePeriod, weight);
+        ApplyVertexSamples(m_pAnimVerts, m_nVertexCount, 3, mesh->m_nPositionPool, time, m_fSamplePeriod,
+                           weight);
         ApplyVertexSamples(m_pAnimTexCoords, m_nVertexCount, 2, mesh->m_nTexCoordPool, time, m_fSamplePeriod,
                            weight);
     }

@@ -70,7 +70,9 @@ void MdlNodeGlowblade::BuildBladeVertices() {
         std::memcpy(m_pVertexPositions + 3 * slot, &p, 12);
     };
     auto copy = [&put, this](int to, int from) {
-        put(to, Vector(m_pBladePositions[3 * from], m_pBladePositions[3 * from + 1], m_pBladePositions[3 * from + 2]),
+        put(to,
+            Vector(m_pBladePositions[3 * from], m_pBladePositions[3 * from + 1],
+                   m_pBladePositions[3 * from + 2]),
             Vector(m_pBladeNormals[3 * from], m_pBladeNormals[3 * from + 1], m_pBladeNormals[3 * from + 2]),
             Vector(m_pBladeTexCoords[2 * from], m_pBladeTexCoords[2 * from + 1], 0.0f));
     };

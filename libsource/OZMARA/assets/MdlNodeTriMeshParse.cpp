@@ -46,9 +46,7 @@ const struct {
 void ReadFace(char* line, MaxFace_PostProcess& face) {
     float values[8] = {};
     ParseNumbers(line, values, 8);
-    auto index = [](float v) {
-        return v >= -2147483648.0f && v < 2147483648.0f ? static_cast<int>(v) : -1;
-    };
+    auto index = [](float v) { return v >= -2147483648.0f && v < 2147483648.0f ? static_cast<int>(v) : -1; };
     for (int j = 0; j < 3; ++j) {
         face.m_nPositions[j] = index(values[j]);
         for (int set = 0; set < 4; ++set)
@@ -107,7 +105,8 @@ bool ReadBox(const char* text, BoxLine& out) {
     if (box->m_nFace < -1)
         box->m_nFace = 0;
     const bool inner = box->m_nFace == -1;
-    box->m_nPlane = inner && n == 8 && values[7] >= 0.0f && values[7] < 2147483648.0f ? static_cast<int>(values[7]) : 0;
+    box->m_nPlane =
+        inner && n == 8 && values[7] >= 0.0f && values[7] < 2147483648.0f ? static_cast<int>(values[7]) : 0;
     out = BoxLine{box, inner && n == 7};
     return true;
 }
@@ -176,7 +175,8 @@ MdlNodeTriMesh_PostProcess* MdlNodeTriMesh::PostProcessRecord() {
 }
 
 int MdlNodeTriMesh::InternalParseField(char* line) {
-    if (char* arg = MdlKeyword(line, "texture0") ? MdlKeyword(line, "texture0") : MdlKeyword(line, "bitmap")) {
+    if (char* arg =
+            MdlKeyword(line, "texture0") ? MdlKeyword(line, "texture0") : MdlKeyword(line, "bitmap")) {
         ParseWord(arg, m_szTextureName0, sizeof m_szTextureName0);
         return 1;
     }
@@ -273,7 +273,8 @@ int MdlNodeTriMesh::InternalParseField(char* line) {
 // "texture1" renames the second texture. Applied once, when the node block
 // has ended, so that no later line can apply it again.
 void MdlNodeTriMesh::ApplyLightMapRemap() {
-    if (m_pPostProcess == nullptr || m_szTextureName1[0] == '\0' || m_pPostProcess->m_pTexCoords[1].count == 0)
+    if (m_pPostProcess == nullptr || m_szTextureName1[0] == '\0' ||
+        m_pPostProcess->m_pTexCoords[1].count == 0)
         return;
     OpenResource* stream = OzmResGet(m_szTextureName1, ".lmt", nullptr, false);
     if (stream == nullptr)

@@ -52,7 +52,8 @@ void DropInvalidFaces(MdlNodeTriMesh_PostProcess& pp) {
             pp.m_pFaces[kept++] = face;
     }
     if (kept != pp.m_pFaces.count)
-        std::fprintf(stderr, "mesh: %d face(s) with indices out of range dropped\n", pp.m_pFaces.count - kept);
+        std::fprintf(stderr, "mesh: %d face(s) with indices out of range dropped\n",
+                     pp.m_pFaces.count - kept);
     pp.m_pFaces.count = kept;
 }
 
@@ -126,8 +127,8 @@ private:
 };
 
 // The plain fields of the vertex at corner j of read face f.
-void FillCorner(const MdlNodeTriMesh_PostProcess& pp, const MaxFace_PostProcess& face, int j, NodeVertex& vertex,
-                bool withColor) {
+void FillCorner(const MdlNodeTriMesh_PostProcess& pp, const MaxFace_PostProcess& face, int j,
+                NodeVertex& vertex, bool withColor) {
     const int v = face.m_nPositions[j];
     vertex.m_vPosition = pp.m_pPositions[v];
     for (int set = 0; set < 4; ++set)
@@ -163,7 +164,8 @@ void WeldCorners(MdlNodeTriMesh* node, Make make) {
         pp.m_pFaceSource.Add(f);
     }
     if (pp.m_pWelded.count > kMaxRenderVertices) {
-        std::fprintf(stderr, "mesh: %d vertices, more than 16-bit indices reach; not rendered\n", pp.m_pWelded.count);
+        std::fprintf(stderr, "mesh: %d vertices, more than 16-bit indices reach; not rendered\n",
+                     pp.m_pWelded.count);
         pp.DeleteWelded();
         pp.m_pFaceSource.Reset();
         node->m_pFaces.Reset();
@@ -188,7 +190,8 @@ void RemoveDegenerateFaces(MdlNodeTriMesh* node) {
 // Fills a new GL index pool with the indices as 16-bit values; its id.
 int IndexPool(const uint32_t* indices, uint32_t count) {
     int pool = -1;
-    GLRender::RequestPool(GLRender::kPoolIndexData, static_cast<int>(count * 2), GLRender::kPoolModelUsage, 0, &pool);
+    GLRender::RequestPool(GLRender::kPoolIndexData, static_cast<int>(count * 2), GLRender::kPoolModelUsage, 0,
+                          &pool);
     if (uint16_t* to = static_cast<uint16_t*>(GLRender::LockPool(pool, 0, 0, GLRender::kLockWrite))) {
         for (uint32_t i = 0; i < count; ++i)
             to[i] = static_cast<uint16_t>(indices[i]);
@@ -297,8 +300,8 @@ void MdlNodeTriMesh::ProcessVerts() {
     if (pp.m_pTexIndices[0].count == 0 && m_bLightmapped)
         for (int f = 0; f < faces.count; ++f) {
             const int* t = faces[f].m_nTexCoords[0];
-            pp.m_pTexIndices[0].Add(Vector(static_cast<float>(t[0]), static_cast<float>(t[1]),
-                                           static_cast<float>(t[2])));
+            pp.m_pTexIndices[0].Add(
+                Vector(static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])));
         }
     for (int set = 1; set < 4; ++set) {
         const List<Vector>& explicitIndices = pp.m_pTexIndices[set - 1];
@@ -413,7 +416,7 @@ void MdlNodeAnimMesh::InternalGenVertices() {
             // corner's own.
             const long at = static_cast<long>(n) + static_cast<long>(k) * normals;
             vertex->m_pNormals.Add(InRange(n, normals) && at < m_pAnimNormals.count ? m_pAnimNormals[at]
-                                                                                     : vertex->m_vNormal);
+                                                                                    : vertex->m_vNormal);
         }
         if (set0 > 0)
             for (int k = 0; k < m_nTexCoordSamples; ++k)
@@ -533,9 +536,8 @@ bool MdlNodeTriMesh::BuildRenderVertices(bool withMaterial) {
         return false;
     model->m_nVertexDataSize = static_cast<int>(end);
     m_nVertexDataOffset = static_cast<uint32_t>(start);
-    unsigned char* to = static_cast<unsigned char*>(
-        GLRender::LockPool(model->m_nVertexPool, static_cast<int>(start), static_cast<int>(end - start),
-                           GLRender::kLockWrite));
+    unsigned char* to = static_cast<unsigned char*>(GLRender::LockPool(
+        model->m_nVertexPool, static_cast<int>(start), static_cast<int>(end - start), GLRender::kLockWrite));
     if (to == nullptr)
         return false;
     delete[] m_pVertexPositions;
@@ -572,8 +574,10 @@ void MdlNodeTriMesh::CalculateTangentSpaceBasis() {
         const NodeVertex& b = *pp.m_pWelded[w[1]];
         const NodeVertex& c = *pp.m_pWelded[w[2]];
         const Vector e1 = b.m_vPosition - a.m_vPosition, e2 = c.m_vPosition - a.m_vPosition;
-        const float s1 = b.m_vTexCoords[0].x - a.m_vTexCoords[0].x, s2 = c.m_vTexCoords[0].x - a.m_vTexCoords[0].x;
-        const float t1 = b.m_vTexCoords[0].y - a.m_vTexCoords[0].y, t2 = c.m_vTexCoords[0].y - a.m_vTexCoords[0].y;
+        const float s1 = b.m_vTexCoords[0].x - a.m_vTexCoords[0].x,
+                    s2 = c.m_vTexCoords[0].x - a.m_vTexCoords[0].x;
+        const float t1 = b.m_vTexCoords[0].y - a.m_vTexCoords[0].y,
+                    t2 = c.m_vTexCoords[0].y - a.m_vTexCoords[0].y;
         S[n] = normalize(s1 * e2 - s2 * e1);
         T[n] = normalize(t1 * e2 - t2 * e1);
         N[n] = cross(S[n], T[n]);
@@ -611,7 +615,8 @@ void MdlNodeTriMesh::CalculateTangentSpaceBasis() {
                 const Vector unit = normalize(sums[k]);
                 std::memcpy(basis + 3 * k, &unit, 12);
             }
-            std::memcpy(pool + static_cast<size_t>(w) * m_nVertexStride + m_nOffsetTangentBasis, basis, sizeof basis);
+            std::memcpy(pool + static_cast<size_t>(w) * m_nVertexStride + m_nOffsetTangentBasis, basis,
+                        sizeof basis);
         }
     }
     GLRender::UnlockPool(model->m_nVertexPool);
@@ -622,7 +627,8 @@ void MdlNodeTriMesh::ComputeLocalSurfaceArea(List<MaxFace>& faces, float& area) 
     if (m_pVertexPositions == nullptr)
         return;
     auto position = [this](int i) {
-        return Vector(m_pVertexPositions[3 * i], m_pVertexPositions[3 * i + 1], m_pVertexPositions[3 * i + 2]);
+        return Vector(m_pVertexPositions[3 * i], m_pVertexPositions[3 * i + 1],
+                      m_pVertexPositions[3 * i + 2]);
     };
     for (int i = 0; i < faces.count; ++i) {
         const uint16_t* w = faces[i].m_nVertexIndices;

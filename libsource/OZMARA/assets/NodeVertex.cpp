@@ -27,7 +27,8 @@ NodeVertexDangly* NodeVertex::AsNodeVertexDangly() {
 }
 
 bool NodeVertex::SameVectors(const NodeVertex& other) const {
-    if (!(m_vPosition == other.m_vPosition) || !(m_vNormal == other.m_vNormal) || !(m_vColor == other.m_vColor))
+    if (!(m_vPosition == other.m_vPosition) || !(m_vNormal == other.m_vNormal) ||
+        !(m_vColor == other.m_vColor))
         return false;
     for (int i = 0; i < 4; ++i)
         if (!(m_vTexCoords[i] == other.m_vTexCoords[i]))

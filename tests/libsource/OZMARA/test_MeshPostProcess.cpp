@@ -67,7 +67,8 @@ Mesh Grid(int n) {
     Mesh m;
     for (int y = 0; y <= n; ++y)
         for (int x = 0; x <= n; ++x) {
-            m.verts.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>((x * y) % 3)});
+            m.verts.push_back(
+                {static_cast<float>(x), static_cast<float>(y), static_cast<float>((x * y) % 3)});
             m.tverts.push_back({static_cast<float>(x % 4) / 4.0f, static_cast<float>(y % 4) / 4.0f, 0});
         }
     for (int y = 0; y < n; ++y)
@@ -215,8 +216,8 @@ TEST_F(KeywordModelTest, LayoutFollowsTheFirstVertexAndTheMaterial) {
             EXPECT_EQ(mesh->m_nOffsetTangentBasis, 32);
             for (int v = 0; v < count; ++v)
                 for (int k = 0; k < 3; ++k)
-                    EXPECT_NEAR(magnitude(VectorAt(bytes, static_cast<size_t>(v) * c.stride + 32 + 12 * k)), 1.0f,
-                                1e-5f);
+                    EXPECT_NEAR(magnitude(VectorAt(bytes, static_cast<size_t>(v) * c.stride + 32 + 12 * k)),
+                                1.0f, 1e-5f);
         }
     }
 }
@@ -244,8 +245,8 @@ TEST_F(KeywordModelTest, WeldingAndNeighboursMatchTheExhaustiveSearch) {
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(mesh->m_pFaces.count, static_cast<int>(m.faces.size()));
     const int stride = mesh->m_nVertexStride;
-    const std::vector<unsigned char> bytes =
-        PoolBytes(model->m_nVertexPool, static_cast<int>(mesh->m_nVertexDataOffset), stride * mesh->m_nVertexCount);
+    const std::vector<unsigned char> bytes = PoolBytes(
+        model->m_nVertexPool, static_cast<int>(mesh->m_nVertexDataOffset), stride * mesh->m_nVertexCount);
     ASSERT_FALSE(bytes.empty());
     // Vertices appear in the order their first corner comes, and no two
     // are equal: what comparing each corner with all earlier vertices gives.
@@ -260,8 +261,8 @@ TEST_F(KeywordModelTest, WeldingAndNeighboursMatchTheExhaustiveSearch) {
     EXPECT_EQ(next, mesh->m_nVertexCount);
     for (int a = 0; a < mesh->m_nVertexCount; ++a)
         for (int b = a + 1; b < mesh->m_nVertexCount; ++b)
-            ASSERT_NE(std::memcmp(&bytes[static_cast<size_t>(a) * stride], &bytes[static_cast<size_t>(b) * stride],
-                                  static_cast<size_t>(stride)),
+            ASSERT_NE(std::memcmp(&bytes[static_cast<size_t>(a) * stride],
+                                  &bytes[static_cast<size_t>(b) * stride], static_cast<size_t>(stride)),
                       0);
     // Neighbours: the lowest other face on each edge, either winding.
     for (size_t i = 0; i < m.faces.size(); ++i)
@@ -272,7 +273,8 @@ TEST_F(KeywordModelTest, WeldingAndNeighboursMatchTheExhaustiveSearch) {
                 if (l == i)
                     continue;
                 for (int k = 0; k < 3; ++k) {
-                    const int here = m.faces[l][k], after = m.faces[l][(k + 1) % 3], before = m.faces[l][(k + 2) % 3];
+                    const int here = m.faces[l][k], after = m.faces[l][(k + 1) % 3],
+                              before = m.faces[l][(k + 2) % 3];
                     if (here == a && (after == b || before == b))
                         expected = static_cast<int>(l);
                 }
@@ -300,7 +302,8 @@ TEST_F(KeywordModelTest, IndexListsPlainAndStripped) {
             ASSERT_EQ(mesh->m_pVertexIndicesCount.count, 1);
             EXPECT_EQ(mesh->m_pVertexIndicesCount[0], 3u * mesh->m_pFaces.count);
             EXPECT_EQ(mesh->m_nLeftOverPool, -1);
-            const std::vector<uint16_t> list = IndexPool(mesh->m_pVertexIndicesPools[0], mesh->m_pVertexIndicesCount[0]);
+            const std::vector<uint16_t> list =
+                IndexPool(mesh->m_pVertexIndicesPools[0], mesh->m_pVertexIndicesCount[0]);
             for (size_t i = 0; i + 2 < list.size(); i += 3)
                 found.insert(Canonical(list[i], list[i + 1], list[i + 2]));
         } else {
@@ -351,7 +354,8 @@ TEST_F(KeywordModelTest, DanglyMeshesWeldOnTheirConstraints) {
     m.extra = "constraints 4\n0\n10\n255\n10\n";
     m.faces.push_back({1, 1, 2, 1, 0, 0, 0, 0});  // kept: no face leaves a dangly mesh
     Model* model = Read(m.Text());
-    MdlNodeDanglyMesh* dangly = model->m_pRootNode != nullptr ? model->m_pRootNode->AsMdlNodeDanglyMesh() : nullptr;
+    MdlNodeDanglyMesh* dangly =
+        model->m_pRootNode != nullptr ? model->m_pRootNode->AsMdlNodeDanglyMesh() : nullptr;
     ASSERT_NE(dangly, nullptr);
     EXPECT_EQ(dangly->m_pFaces.count, 3);
     ASSERT_EQ(dangly->m_nVertexCount, 4);
@@ -392,7 +396,8 @@ TEST_F(KeywordModelTest, BladesFindTheirPiecesByColour) {
     std::string colors = "colors 16\n";
     for (int k = 0; k < 8; ++k) {
         m.verts.push_back({static_cast<float>(k), 0, 0});
-        colors += std::to_string(k / 255.0f) + " 0 " + std::to_string(k == 5 ? 9 / 255.0f : 20 / 255.0f) + "\n";
+        colors +=
+            std::to_string(k / 255.0f) + " 0 " + std::to_string(k == 5 ? 9 / 255.0f : 20 / 255.0f) + "\n";
     }
     for (int k = 0; k < 8; ++k) {
         m.verts.push_back({static_cast<float>(k), 1, 0});
@@ -402,13 +407,14 @@ TEST_F(KeywordModelTest, BladesFindTheirPiecesByColour) {
         m.faces.push_back({k, k + 8, (k + 1) % 8, 0, 0, 0, 0, 0});
     m.extra = colors;
     Model* model = Read(m.Text());
-    MdlNodeGlowblade* blade = model->m_pRootNode != nullptr ? model->m_pRootNode->AsMdlNodeGlowblade() : nullptr;
+    MdlNodeGlowblade* blade =
+        model->m_pRootNode != nullptr ? model->m_pRootNode->AsMdlNodeGlowblade() : nullptr;
     ASSERT_NE(blade, nullptr);
     ASSERT_EQ(blade->m_nVertexCount, 176);
     EXPECT_EQ(blade->m_nVertexStride, 0);
-    EXPECT_FLOAT_EQ(blade->m_pBladePositions[3 * 3], 3.0f);       // front piece 3
+    EXPECT_FLOAT_EQ(blade->m_pBladePositions[3 * 3], 3.0f);                 // front piece 3
     EXPECT_FLOAT_EQ(blade->m_pBladePositions[3 * (8 + 4 * 19 + 3)], 3.0f);  // its last segment copy
-    EXPECT_FLOAT_EQ(blade->m_pBladePositions[3 * (88 + 6) + 1], 1.0f);   // back piece 6
+    EXPECT_FLOAT_EQ(blade->m_pBladePositions[3 * (88 + 6) + 1], 1.0f);      // back piece 6
     // Back piece 5 has no colour of its own: zero.
     EXPECT_EQ(Vector(blade->m_pBladePositions[3 * 93], blade->m_pBladePositions[3 * 93 + 1],
                      blade->m_pBladePositions[3 * 93 + 2]),
@@ -433,8 +439,9 @@ TEST_F(KeywordModelTest, SkinSeamsAverageNormalsAcrossMeshes) {
     EXPECT_EQ(root->CreateSkinNodeList(listed), 1);
     EXPECT_EQ(listed.count, 3);
     const auto normal = [&](MdlNodeTriMesh* mesh, int v) {
-        const std::vector<unsigned char> bytes = PoolBytes(
-            model->m_nVertexPool, static_cast<int>(mesh->m_nVertexDataOffset) + v * mesh->m_nVertexStride, 24);
+        const std::vector<unsigned char> bytes =
+            PoolBytes(model->m_nVertexPool,
+                      static_cast<int>(mesh->m_nVertexDataOffset) + v * mesh->m_nVertexStride, 24);
         return VectorAt(bytes, 12);
     };
     const Quaternion turn = right->m_qOrientation;

@@ -138,9 +138,10 @@ TEST_F(KeywordModelTest, ListsReadCountedEndlistAndRawForms) {
     std::string raw = "verts 2 raw\n";
     const float values[6] = {1, 2, 3, 4, 5, 6};
     raw.append(reinterpret_cast<const char*>(values), sizeof values);
-    raw += "\ncolors 3\n1 0 0\n0 1 0\n0 0 1\ntverts\n0 0 0\n1 1 0\nendlist\n"
-           "tverts1 5\n0 0 0\n"  // the stream ends: the count still sizes the list
-           ;
+    raw +=
+        "\ncolors 3\n1 0 0\n0 1 0\n0 0 1\ntverts\n0 0 0\n1 1 0\nendlist\n"
+        "tverts1 5\n0 0 0\n"  // the stream ends: the count still sizes the list
+        ;
     Model* model = new Model("klists");
     trees.push_back(model);
     Texts()["klists.txt"] = raw;
