@@ -90,8 +90,8 @@ void MaxTreeDestructor(MaxTree* tree) {
         tree->m_pRootNode->DestructorDispatch();
 }
 
-int MaxTreeParseField(MaxTree*, char*) {
-    return 0;
+int MaxTreeParseField(MaxTree* tree, char* line) {
+    return tree != nullptr && line != nullptr ? tree->InternalParseField(line) : 0;
 }
 
 Model::Model(const char* name) : MaxTree(name) {
@@ -174,11 +174,18 @@ void ModelDestructor(MaxTree* tree) {
 }
 
 int ModelParseField(MaxTree* tree, char* line) {
-    return MaxTreeParseField(tree, line);
+    Model* model = tree != nullptr ? tree->AsModel() : nullptr;
+    return model != nullptr && line != nullptr ? model->InternalParseField(line) : 0;
+}
+
+int AnimationParseField(MaxTree* tree, char* line) {
+    Animation* animation = tree != nullptr ? tree->AsAnimation() : nullptr;
+    return animation != nullptr && line != nullptr ? animation->InternalParseField(line) : 0;
 }
 
 Animation::Animation(const char* name) : MaxTree(name) {
     m_nKind = MAXTREE_ANIMATION_ID;
+    m_pParseField = AnimationParseField;
     std::memset(m_szAnimRootName, 0, sizeof(m_szAnimRootName));
 }
 

@@ -39,6 +39,14 @@ public:
     // every pool of the token list, then empties both lists.
     void FreeTheFreeList();
 
+    // A keyword line of the tree: "node" opens a node block read from the
+    // current stream. 1 when taken, 0 when not known, -1 when a node block
+    // failed (its node is dropped).
+    int InternalParseField(char* line);
+    // On an animation, given its model: node numbers that match the model's
+    // nodes by name; nodes the model lacks get numbers above its largest.
+    void SynchronizeTree(MaxTree* model);
+
     // Frees a model or an animation. Null and destroyed trees (kind 0) are
     // ignored; a tree of the base kind is released but not deleted.
     static void foobar(MaxTree* tree);
@@ -92,6 +100,8 @@ public:
     void ReleaseSupermodel();
     // Adds a name to the names list; its index.
     int AddName(const char* name);
+    // radius, bmin and bmax, then the tree's keywords.
+    int InternalParseField(char* line);
 
     uint16_t m_nClassBits = 0;
     unsigned char m_bFog = 1;
@@ -112,6 +122,14 @@ public:
 
 void ModelDestructor(MaxTree* tree);
 int ModelParseField(MaxTree* tree, char* line);
+int AnimationParseField(MaxTree* tree, char* line);
+
+// Node numbering against a model: each animation child takes the number of
+// the model child of the same name (ignoring case); one without a match
+// takes next (which then grows) and its children keep theirs.
+void SynchronizeNodes(MdlNode* animationNode, MdlNode* modelNode, int& next);
+// The largest node number in the subtree, at least floor.
+int GetMaxID(MdlNode* node, int floor);
 
 struct AnimationEvent {
     float m_fTime;
@@ -125,6 +143,9 @@ public:
 
     // Adds an event before any event of the same or a later time.
     void AddEvent(float time, const char* name);
+    // animlength, length, transtime, animroot and event, then the tree's
+    // keywords.
+    int InternalParseField(char* line);
 
     float m_fLength = 0.0f;
     float m_fTransitionTime = 0.0f;

@@ -4,12 +4,11 @@
 
 #include "AnimRun.h"
 #include "MaxTree.h"
+#include "MdlKeywords.h"
 #include "MdlNodeEmitter.h"
 #include "MdlNodeLight.h"
 #include "MdlNodeMeshKinds.h"
 #include "Part.h"
-
-namespace {}  // namespace
 
 template <typename Kind>
 Kind* MdlNode::IfBits(uint16_t bits) {
@@ -259,11 +258,35 @@ void MdlNode::InternalControl(Part* part, float fromTime, float time, float weig
     }
 }
 
-// Reading keyword lines and post-processing come with the keyword and mesh
-// issues of the renderer's assets; the plain node takes nothing yet.
-int MdlNode::InternalParseField(char*) {
+int MdlNode::InternalParseField(char* line) {
+    if (char* arg = MdlKeyword(line, "position")) {
+        ParseVector(arg, m_vPosition);
+        const float values[3] = {m_vPosition.x, m_vPosition.y, m_vPosition.z};
+        AddGenericControllerSingle(this, NewController::kPosition, values, 3);
+        return 1;
+    }
+    if (char* arg = MdlKeyword(line, "orientation")) {
+        float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        ParseNumbers(arg, values, 4);
+        m_qOrientation = ParseOrientationValues(values);
+        AddGenericControllerSingle(this, NewController::kOrientation, values, 4);
+        return 1;
+    }
+    if (char* arg = MdlKeyword(line, "scale")) {
+        ParseControllerValue(this, NewController::kScale, arg);
+        return 1;
+    }
+    if (MdlKeyword(line, "wirecolor") != nullptr)
+        return 1;
+    if (std::strncmp(line, "parent", 6) == 0) {
+        char name[32];
+        ParseWord(line + 6, name, sizeof name);
+        SetNodeParent(this, name);
+        return 1;
+    }
     return 0;
 }
+
 void MdlNode::InternalPostProcess() {}
 
 const char* MdlNode::TranslateNodeName() const {
@@ -307,6 +330,14 @@ void MdlNodeReference::InternalControl(Part* part, float fromTime, float time, f
     MdlNode::InternalControl(part, fromTime, time, weight);
 }
 int MdlNodeReference::InternalParseField(char* line) {
+    if (char* arg = MdlKeyword(line, "refModel")) {
+        ParseWord(arg, m_szRefModel, sizeof m_szRefModel);
+        return 1;
+    }
+    if (char* arg = MdlKeyword(line, "reattachable")) {
+        ParseInt(arg, m_bReattachable);
+        return 1;
+    }
     return MdlNode::InternalParseField(line);
 }
 

@@ -78,9 +78,13 @@ public:
     // The node's name from its model's names list, or "" when it has none.
     const char* TranslateNodeName() const;
     void AddToFreeList();
-    // Joins the seams between the skins of a part tree made from this node
-    // (mesh post-processing fills it in).
-    void ProcessSkinSeams(Part*) {}
+    // On a keyword-read model's root node: averages the normals of render
+    // vertices that meet at one place across the rendered meshes of a tree
+    // with skins, in the model's vertex pool (the part is not used).
+    void ProcessSkinSeams(Part* part = nullptr);
+    // The rendered mesh-family nodes below this one (blades and what hangs
+    // below them left out), in depth-first order; how many are skins.
+    int CreateSkinNodeList(List<MdlNodeTriMesh*>& list);
     void AddToFreeTokenList(int pool);
 
     // The per-kind routines behind the dispatchers (plain-node versions).

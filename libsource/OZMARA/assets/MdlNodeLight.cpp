@@ -2,6 +2,7 @@
 
 #include "COzmTexture.h"
 #include "Gob.h"
+#include "MdlKeywords.h"
 #include "Part.h"
 
 MdlNodeLight::MdlNodeLight() : MdlNode(MDLNODE_LIGHT_ID) {}
@@ -16,12 +17,68 @@ void MdlNodeLight::InternalControl(Part* part, float fromTime, float time, float
     MdlNode::InternalControl(part, fromTime, time, weight);
 }
 
+namespace {
+
+const struct {
+    const char* keyword;
+    uint32_t code;
+} kLightControllers[] = {
+    {"color", 76}, {"radius", 88}, {"shadowradius", 96}, {"verticaldisplacement", 100}, {"multiplier", 140}};
+
+const struct {
+    const char* keyword;
+    int MdlNodeLight::*field;
+} kLightInts[] = {
+    {"ambientonly", &MdlNodeLight::m_bAmbientOnly},     {"shadow", &MdlNodeLight::m_bShadow},
+    {"isdynamic", &MdlNodeLight::m_nDynamicType},       {"nDynamicType", &MdlNodeLight::m_nDynamicType},
+    {"affectdynamic", &MdlNodeLight::m_bAffectDynamic}, {"lightpriority", &MdlNodeLight::m_nLightPriority},
+    {"generateflare", &MdlNodeLight::m_bGenerateFlare}, {"fadingLight", &MdlNodeLight::m_bFadingLight}};
+
+constexpr int kFlareNameBytes = 128;
+
+}  // namespace
+
 int MdlNodeLight::InternalParseField(char* line) {
+    for (const auto& entry : kLightControllers)
+        if (char* arg = MdlKeyword(line, entry.keyword)) {
+            ParseControllerValue(this, entry.code, arg);
+            return 1;
+        }
+    for (const auto& entry : kLightInts)
+        if (char* arg = MdlKeyword(line, entry.keyword)) {
+            ParseInt(arg, this->*entry.field);
+            return 1;
+        }
+    if (char* arg = MdlKeyword(line, "texturenames")) {
+        ParseWordList(arg, m_pFlareTextureNames, kFlareNameBytes);
+        return 1;
+    }
+    if (char* arg = MdlKeyword(line, "flaresizes")) {
+        ParseFloatList(arg, m_pFlareSizes);
+        return 1;
+    }
+    if (char* arg = MdlKeyword(line, "flarepositions")) {
+        ParseFloatList(arg, m_pFlarePositions);
+        return 1;
+    }
+    if (char* arg = MdlKeyword(line, "flarecolorshifts")) {
+        ParseVectorList(arg, m_pFlareColorShifts);
+        return 1;
+    }
+    if (char* arg = MdlKeyword(line, "flareradius")) {
+        ParseFloat(arg, m_fFlareRadius);
+        return 1;
+    }
     return MdlNode::InternalParseField(line);
 }
 
 void MdlNodeLight::InternalPostProcess() {
-    MdlNode::InternalPostProcess();
+    BinaryInternalDestructor();
+    m_pFlareTextures.allocate(m_pFlareTextureNames.count);
+    for (int i = 0; i < m_pFlareTextureNames.count; ++i)
+        m_pFlareTextures.Add(nullptr);
+    for (int i = m_pFlareTextureNames.count - 1; i >= 0; --i)
+        m_pFlareTextures[i] = OzmTextureGetReference(m_pFlareTextureNames[i], nullptr);
 }
 
 Part* MdlNodeLight::InternalCreateInstance(Gob* gob) {

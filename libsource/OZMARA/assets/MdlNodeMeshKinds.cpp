@@ -11,18 +11,18 @@ const int kBladePoolBytes[2] = {256, 1600};
 
 }  // namespace
 
-MdlNodeSkin::MdlNodeSkin() : MdlNodeTriMesh(MDLNODE_SKIN_ID) {}
+// The skin's vertices come from the back end's skin preparation.
+MdlNodeSkin::MdlNodeSkin() : MdlNodeTriMesh(MDLNODE_SKIN_ID) {
+    m_pGenVertices = nullptr;
+}
 MdlNodeSkin::~MdlNodeSkin() {
     ReleaseOnce();
 }
-int MdlNodeSkin::InternalParseField(char* line) {
-    return MdlNodeTriMesh::InternalParseField(line);
-}
-void MdlNodeSkin::InternalPostProcess() {
-    MdlNodeTriMesh::InternalPostProcess();
-}
 
-MdlNodeAnimMesh::MdlNodeAnimMesh() : MdlNodeTriMesh(MDLNODE_ANIM_ID) {}
+MdlNodeAnimMesh::MdlNodeAnimMesh() : MdlNodeTriMesh(MDLNODE_ANIM_ID) {
+    m_pGenVertices = MdlNodeAnimMeshGenVertices;
+    m_pRemoveTemporaryArrays = MdlNodeAnimMeshRemoveTemporaryArrays;
+}
 MdlNodeAnimMesh::~MdlNodeAnimMesh() {
     ReleaseOnce();
 }
@@ -66,29 +66,20 @@ void ApplyVertexSamples(const List<Vector>& samples, int count, int components, 
 
 void MdlNodeAnimMesh::InternalControl(Part* part, float fromTime, float time, float weight) {
     if (PartTriMesh* mesh = part != nullptr ? part->AsPartTriMesh() : nullptr) {
-        ApplyVertexSamples(m_pAnimVerts, m_nVertexCount, 3, mesh->m_nPositionPool, time, m_fSamplePeriod, weight);
+        ApplyVertexSamples(m_pAnimVerts, m_nVertexCount, 3, mesh->m_nPositionPool, time, m_fSamplePeriod,
+                           weight);
         ApplyVertexSamples(m_pAnimTexCoords, m_nVertexCount, 2, mesh->m_nTexCoordPool, time, m_fSamplePeriod,
                            weight);
     }
     MdlNodeTriMesh::InternalControl(part, fromTime, time, weight);
 }
-int MdlNodeAnimMesh::InternalParseField(char* line) {
-    return MdlNodeTriMesh::InternalParseField(line);
-}
-void MdlNodeAnimMesh::InternalPostProcess() {
-    MdlNodeTriMesh::InternalPostProcess();
-}
 
-MdlNodeDanglyMesh::MdlNodeDanglyMesh() : MdlNodeTriMesh(MDLNODE_DANGLY_ID) {}
+MdlNodeDanglyMesh::MdlNodeDanglyMesh() : MdlNodeTriMesh(MDLNODE_DANGLY_ID) {
+    m_pGenVertices = MdlNodeDanglyMeshGenVertices;
+}
 MdlNodeDanglyMesh::~MdlNodeDanglyMesh() {
     ReleaseOnce();
     delete[] m_pRestPositions;
-}
-int MdlNodeDanglyMesh::InternalParseField(char* line) {
-    return MdlNodeTriMesh::InternalParseField(line);
-}
-void MdlNodeDanglyMesh::InternalPostProcess() {
-    MdlNodeTriMesh::InternalPostProcess();
 }
 
 MdlNodeGlowblade::MdlNodeGlowblade() : MdlNodeTriMesh(MDLNODE_GLOWBLADE_ID) {
@@ -101,9 +92,6 @@ MdlNodeGlowblade::~MdlNodeGlowblade() {
     delete[] m_pBladePositions;
     delete[] m_pBladeTexCoords;
     delete[] m_pBladeNormals;
-}
-void MdlNodeGlowblade::InternalPostProcess() {
-    MdlNodeTriMesh::InternalPostProcess();
 }
 void MdlNodeGlowblade::InternalDestructor() {
     for (int& pool : m_nPools) {

@@ -3,6 +3,19 @@
 // energy-blade meshes.
 #include "MdlNodeTriMesh.h"
 
+// The routines a mesh kind sets as its vertex generation and temporary-array
+// removal.
+void MdlNodeTriMeshGenVertices(MdlNodeTriMesh* node);
+void MdlNodeDanglyMeshGenVertices(MdlNodeTriMesh* node);
+void MdlNodeAnimMeshGenVertices(MdlNodeTriMesh* node);
+void MdlNodeTriMeshRemoveTemporaryArrays(MdlNodeTriMesh* node);
+void MdlNodeAnimMeshRemoveTemporaryArrays(MdlNodeTriMesh* node);
+
+// Draw the mesh index lists as triangle strips (0 at start; nothing sets
+// it) and the shortest strip kept as a strip, in indices.
+extern int enabletristrips;
+extern int minstripsize;
+
 struct SkinVertexWeight {
     char m_szBones[4][32];
     float m_fWeights[4];
@@ -34,8 +47,13 @@ public:
     void InternalControl(Part* part, float fromTime, float time, float weight);
     int InternalParseField(char* line);
     void InternalPostProcess();
+    // Welding with the samples of each corner carried along.
+    void InternalGenVertices();
+    void InternalRemoveTemporaryArrays();
 
     float m_fSamplePeriod = 0.0f;
+    int m_nPositionSamples = 0;
+    int m_nTexCoordSamples = 0;
     List<Vector> m_pAnimVerts;
     List<Vector> m_pAnimTexCoords;
     List<Vector> m_pAnimNormals;
@@ -49,6 +67,9 @@ public:
     ~MdlNodeDanglyMesh() override;
     int InternalParseField(char* line);
     void InternalPostProcess();
+    // Welding that also keys on each position's constraint weight; the
+    // constraints become the welded vertices' weights. No face is removed.
+    void InternalGenVertices();
 
     List<float> m_pConstraints;
     float m_fDisplacement = 0.0f;
@@ -69,6 +90,8 @@ public:
     MdlNodeGlowblade();
     ~MdlNodeGlowblade() override;
     void InternalPostProcess();
+    // The blade's vertices found among the welded ones by their colours.
+    void BuildBladeVertices();
     // Deletes the two pools, then the plain node's resources.
     void InternalDestructor();
 

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "GLRender.h"
+#include "MdlNodeMeshKinds.h"
+#include "NodeVertex.h"
 
 Vector defaultdiffuse(0.8f, 0.8f, 0.8f);
 Vector defaultambient(0.2f, 0.2f, 0.2f);
@@ -11,6 +13,8 @@ MdlNodeTriMesh::MdlNodeTriMesh() : MdlNodeTriMesh(MDLNODE_TRIMESH_ID) {}
 
 MdlNodeTriMesh::MdlNodeTriMesh(uint16_t kind) : MdlNode(kind) {
     SetMeshDefaults();
+    m_pGenVertices = MdlNodeTriMeshGenVertices;
+    m_pRemoveTemporaryArrays = MdlNodeTriMeshRemoveTemporaryArrays;
 }
 
 void MdlNodeTriMesh::SetMeshDefaults() {
@@ -33,14 +37,6 @@ MdlNodeTriMesh::~MdlNodeTriMesh() {
 
 void MdlNodeTriMesh::InternalControl(Part* part, float fromTime, float time, float weight) {
     MdlNode::InternalControl(part, fromTime, time, weight);
-}
-
-int MdlNodeTriMesh::InternalParseField(char* line) {
-    return MdlNode::InternalParseField(line);
-}
-
-void MdlNodeTriMesh::InternalPostProcess() {
-    MdlNode::InternalPostProcess();
 }
 
 MdlNodeAABB::MdlNodeAABB() : MdlNodeTriMesh(MDLNODE_AABB_ID) {
@@ -71,8 +67,4 @@ void DeleteAABBTree(AABB* box) {
 MdlNodeAABB::~MdlNodeAABB() {
     ReleaseOnce();
     DeleteAABBTree(m_pAABBRoot);
-}
-
-int MdlNodeAABB::InternalParseField(char* line) {
-    return MdlNodeTriMesh::InternalParseField(line);
 }

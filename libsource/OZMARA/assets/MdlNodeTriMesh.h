@@ -13,12 +13,38 @@ struct MaxFace {
 };
 static_assert(sizeof(MaxFace) == 32, "a face record is 32 bytes");
 
+class NodeVertex;
+
+// One face as the keyword text gives it: position indices, three texture
+// coordinate indices for each set 0 to 3, the smoothing-group bits and
+// (after ProcessVerts) the corner-normal indices.
+struct MaxFace_PostProcess {
+    int m_nPositions[3];
+    int m_nTexCoords[4][3];
+    uint32_t m_nSmoothing;
+    int m_nSurfaceId;
+    int m_nNormals[3];
+};
+
 // The temporary arrays of a keyword-read mesh until post-processing ends.
+// The texture indices of sets 1 to 3 ("texindices1" to "texindices3", three
+// per face as floats) belong to this mesh alone.
 struct MdlNodeTriMesh_PostProcess {
+    MdlNodeTriMesh_PostProcess() = default;
+    ~MdlNodeTriMesh_PostProcess();
+    MdlNodeTriMesh_PostProcess(const MdlNodeTriMesh_PostProcess&) = delete;
+    MdlNodeTriMesh_PostProcess& operator=(const MdlNodeTriMesh_PostProcess&) = delete;
+    void DeleteWelded();
+
     List<Vector> m_pPositions;
     List<Vector> m_pTexCoords[4];
     List<Vector> m_pColors;
+    List<MaxFace_PostProcess> m_pFaces;
     List<Vector> m_pNormals;
+    List<NodeVertex*> m_pWelded;  // owned
+    List<Vector> m_pTexIndices[3];
+    // For each node face, the face as read it came from.
+    List<int> m_pFaceSource;
 };
 
 extern Vector defaultdiffuse;
@@ -47,6 +73,22 @@ public:
     void InternalControl(Part* part, float fromTime, float time, float weight);
     int InternalParseField(char* line);
     void InternalPostProcess();
+
+    // The temporary arrays, made on first use.
+    MdlNodeTriMesh_PostProcess* PostProcessRecord();
+    // Post-processing steps (see MdlNodeTriMeshPostProcess.cpp).
+    void ProcessVerts();
+    void InternalGenVertices();
+    void BuildNeighborLists();
+    void BuildVertexIndices();
+    void CalculateTangentSpaceBasis();
+    void ComputeLocalSurfaceArea(List<MaxFace>& faces, float& area);
+    void InternalRemoveTemporaryArrays();
+    // Layout, the block in the model's vertex pool and the render vertices
+    // written into it; false when the mesh gets no render vertices.
+    bool BuildRenderVertices(bool withMaterial);
+    // Applies the light-map remapping text of the second texture, if any.
+    void ApplyLightMapRemap();
 
     // Vertex generation and temporary-array removal of post-processing.
     void (*m_pGenVertices)(MdlNodeTriMesh* node) = nullptr;

@@ -1,5 +1,7 @@
 #include "NewController.h"
 
+#include <strings.h>
+
 #include <iterator>
 
 #include "MdlNode.h"
@@ -123,6 +125,31 @@ uint32_t GetOffset64(uint32_t code, int kind) {
 const char* ControllerKeyword(int table, uint32_t code) {
     const CodeEntry* entry = FindIn(table, code);
     return entry != nullptr ? entry->keyword : nullptr;
+}
+
+uint32_t ControllerCode(int table, const char* keyword) {
+    const CodeEntry* first = nullptr;
+    size_t count = 0;
+    switch (table) {
+        case kControllerTableCommon:
+            first = kCommon, count = std::size(kCommon);
+            break;
+        case kControllerTableLight:
+            first = kLight, count = std::size(kLight);
+            break;
+        case kControllerTableMesh:
+            first = kMesh, count = std::size(kMesh);
+            break;
+        case kControllerTableEmitter:
+            first = kEmitter, count = std::size(kEmitter);
+            break;
+        default:
+            break;
+    }
+    for (size_t i = 0; i < count && keyword != nullptr; ++i)
+        if (strcasecmp(first[i].keyword, keyword) == 0)
+            return first[i].code;
+    return 0;
 }
 
 int ControllerValues(int table, uint32_t code) {

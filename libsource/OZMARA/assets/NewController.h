@@ -75,6 +75,8 @@ enum ControllerTable {
 uint32_t GetOffset64(uint32_t code, int kind);
 // The keyword of a code in a table, or null.
 const char* ControllerKeyword(int table, uint32_t code);
+// The code of a keyword (ignoring case) in a table, or 0.
+uint32_t ControllerCode(int table, const char* keyword);
 // Values per key of a code in a table (1 unless the table gives more).
 int ControllerValues(int table, uint32_t code);
 // Resolves a controller read from the binary form for the node kind, once.

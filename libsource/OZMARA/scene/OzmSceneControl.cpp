@@ -1,8 +1,16 @@
 #include "OzmSceneControl.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
+
+#include "Gob.h"
+#include "MdlNode.h"
+#include "NewCOzmObject.h"
+#include "OzmResource.h"
+#include "Part.h"
 
 float projectionalpha = 0.05f;
 float shadowalpha = 0.5f;
@@ -35,23 +43,71 @@ std::string NextWord(const char*& at) {
     return std::string(start, at);
 }
 
+// The part of the object's tree whose node has that name (ignoring case),
+// depth first, or null.
+Part* FindNamedPart(Part* root, const std::string& name) {
+    List<Part*> pending;
+    if (root != nullptr)
+        pending.Add(root);
+    while (pending.count > 0) {
+        Part* part = pending[--pending.count];
+        if (part->m_pNode != nullptr && strcasecmp(part->m_pNode->TranslateNodeName(), name.c_str()) == 0)
+            return part;
+        for (int i = part->m_pChildren.count - 1; i >= 0; --i)
+            pending.Add(part->m_pChildren[i]);
+    }
+    return nullptr;
+}
+
+// Parses the field line into a scratch node of the part's kind and applies
+// the node's controllers to the part at once.
+bool ApplyFieldLine(const std::string& object, const std::string& partName, const char* field) {
+    Gob* gob = FindGob(object.c_str());
+    Part* part = gob != nullptr ? FindNamedPart(gob->m_pRootPart, partName) : nullptr;
+    if (part == nullptr || part->m_pNode == nullptr)
+        return false;
+    MdlNode* scratch = part->m_pNode->ConJoinDispatch();
+    if (scratch == nullptr)
+        return false;
+    std::string line = field;
+    // A list keyword reads its entries from the current stream: an empty
+    // one stands in front of whatever stream is open, so that a control
+    // line never takes lines that belong to another reader.
+    OpenResource empty{};
+    empty.m_nLine = -1;
+    empty.m_nLineBufferSize = OpenResource::kMemoryLineBytes;
+    Resources().Add(&empty);
+    scratch->ParseFieldDispatch(line.data());
+    OzmResRemove(&empty);
+    delete[] empty.m_pLineBuffer;
+    scratch->ControlDispatch(part, 0.0f, 0.0f, 1.0f);
+    delete scratch;
+    return true;
+}
+
 }  // namespace
 
-void OzmControlPart(const char* command) {
+bool OzmControlPart(const char* command) {
     if (command == nullptr) {
-        return;
+        return false;
     }
     const char* at = command;
-    std::string key = NextWord(at);
-    for (int i = 0; i < 2; ++i) {
-        key += ' ';
-        key += NextWord(at);
+    const std::string object = NextWord(at);
+    const std::string part = NextWord(at);
+    if (object.empty() || part.empty()) {
+        return false;
     }
+    while (*at == ' ' || *at == '\t') {
+        ++at;
+    }
+    const char* field = at;
+    const std::string key = object + ' ' + part + ' ' + NextWord(at);
     while (*at == ' ' || *at == '\t') {
         ++at;
     }
     ControlParts()[key] = at;
     ++g_nControlPartCount;
+    return ApplyFieldLine(object, part, field);
 }
 
 std::string OzmGetControlPart(const char* key) {

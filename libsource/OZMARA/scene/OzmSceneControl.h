@@ -16,10 +16,13 @@ extern float shadowalpha;
 extern float g_fOldShadowAlpha;
 extern COzmObject* g_pWeatherCamera;
 
-// Runs a part-control command "<object> <part> <property> <values...>".
-// The value text is kept per object, part and property until the scene
-// graph applies it.
-void OzmControlPart(const char* command);
+// Runs a part-control command "<object> <part> <field line>": the field
+// line (a model keyword line such as "color 1 0 0") is read into a scratch
+// node of the part's kind whose controllers are applied to the live part at
+// once. False, changing nothing, without two words or when the object or
+// part does not exist. The value text is also kept per object, part and
+// keyword (OzmGetControlPart).
+bool OzmControlPart(const char* command);
 // The values last given for "<object> <part> <property>", empty when none;
 // and how many commands ran so far.
 std::string OzmGetControlPart(const char* key);
