@@ -1,0 +1,70 @@
+#include "MessagingWorld.h"
+
+#include "CQVCModule.h"
+
+namespace messagingtest {
+
+void MessagingTest::SetUp() {
+    qeltest::ResManTest::SetUp();
+    App()->StartObjectServices();
+    m_pMessage = new CQVCMessage();
+    m_pAdmin = new CClientMsgSysAdmin();
+    m_pInfo = new CServerInfo();
+    App()->m_pQVCMessage = m_pMessage;
+    App()->m_pSysAdmin = m_pAdmin;
+    App()->m_pServerInfo = m_pInfo;
+    m_pMessage->SetNetLayer(&m_cNet);
+    m_pMessage->SetClientApp(&m_cClient);
+    m_pAdmin->SetNetLayer(&m_cNet);
+    m_pAdmin->SetServerInfo(m_pInfo);
+}
+
+void MessagingTest::TearDown() {
+    App()->StopObjectServices();
+    App()->DeletePlayers();
+    delete App()->m_pModule;
+    App()->m_pModule = nullptr;
+    App()->m_pQVCMessage = nullptr;
+    App()->m_pSysAdmin = nullptr;
+    App()->m_pServerInfo = nullptr;
+    delete m_pMessage;
+    delete m_pAdmin;
+    delete m_pInfo;
+    g_bLoggedIn = 0;
+    qeltest::ResManTest::TearDown();
+}
+
+int MessagingTest::Handle(const Bytes& frame) {
+    Bytes copy = frame;
+    return m_pMessage->HandleServerToPlayerMessage(0, copy.data(), static_cast<uint32_t>(copy.size()));
+}
+
+Bytes MessagingTest::Frame(uint8_t major, uint8_t minor, const Bytes& body) {
+    Bytes frame = {'P', major, minor};
+    frame.insert(frame.end(), body.begin(), body.end());
+    return frame;
+}
+
+int MessagingTest::Admin(const std::string& text) {
+    Bytes frame = {'S'};
+    frame.insert(frame.end(), text.begin(), text.end());
+    return m_pAdmin->HandleServerToSysAdminMessage(0, frame.data(), static_cast<uint32_t>(frame.size()));
+}
+
+Bytes MessagingTest::SentBody(uint8_t major, uint8_t minor) {
+    EXPECT_EQ(m_cNet.sent.size(), 1u);
+    if (m_cNet.sent.size() != 1) {
+        m_cNet.sent.clear();
+        return {};
+    }
+    Bytes frame = m_cNet.sent.front();
+    m_cNet.sent.clear();
+    m_cNet.to.clear();
+    EXPECT_GE(frame.size(), 3u);
+    EXPECT_EQ(frame[0], 'p');
+    EXPECT_EQ(frame[1], major);
+    EXPECT_EQ(frame[2], minor);
+    return Bytes(frame.begin() + 3, frame.end());
+}
+
+}  // namespace messagingtest
