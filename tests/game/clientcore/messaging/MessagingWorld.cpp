@@ -1,6 +1,12 @@
 #include "MessagingWorld.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "CQVCModule.h"
+#include "CQelAliasList.h"
+#include "PVXPathCase.h"
+#include "PVXPaths.h"
 
 namespace messagingtest {
 
@@ -20,10 +26,10 @@ void MessagingTest::SetUp() {
 }
 
 void MessagingTest::TearDown() {
-    App()->StopObjectServices();
-    App()->DeletePlayers();
     delete App()->m_pModule;
     App()->m_pModule = nullptr;
+    App()->StopObjectServices();
+    App()->DeletePlayers();
     App()->m_pQVCMessage = nullptr;
     App()->m_pSysAdmin = nullptr;
     App()->m_pServerInfo = nullptr;
@@ -65,6 +71,17 @@ Bytes MessagingTest::SentBody(uint8_t major, uint8_t minor) {
     EXPECT_EQ(frame[1], major);
     EXPECT_EQ(frame[2], minor);
     return Bytes(frame.begin() + 3, frame.end());
+}
+
+void MessagingTest::WriteInAlias(const char* alias, const std::string& file, const std::string& bytes) {
+    std::string folder;
+    ASSERT_TRUE(PVX::TranslatePathText(m_base.m_pcAliasList->GetAliasPath(CQelString(alias), 0).CStr(), folder));
+    const std::filesystem::path path = std::filesystem::path(folder) / file;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    ASSERT_TRUE(out.good());
+    PVXPathCase::Clear();
 }
 
 }  // namespace messagingtest

@@ -47,6 +47,8 @@ protected:
     // The body of the one frame sent since the last call (empty and a
     // failure when not exactly one).
     Bytes SentBody(uint8_t major, uint8_t minor);
+    // Writes a file into the folder an alias of the game names ("TEMP").
+    void WriteInAlias(const char* alias, const std::string& file, const std::string& bytes);
 
     CClientQelApp m_cClient;
     RecordingNetLayer m_cNet;

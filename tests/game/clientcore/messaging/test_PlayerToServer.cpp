@@ -170,26 +170,19 @@ TEST_F(LevelUpTest, ChangesBetweenTheStatistics) {
     EXPECT_EQ(Bytes(body.begin() + 1, body.begin() + 5), (Bytes{0, 0, 0, 0}));
 }
 
-class LoginTest : public MessagingTest {
-protected:
-    void SetUp() override {
-        MessagingTest::SetUp();
-        Alias("TEMP", (Root().Path() + "/temp").c_str());
-        Alias("LOCALVAULT", (Root().Path() + "/localvault").c_str());
-    }
-};
+using LoginTest = MessagingTest;
 
 TEST_F(LoginTest, CharacterFileByName) {
-    Write("temp/player1.qic", "GFF TEMP");
-    Write("localvault/test.qic", "VAULT");
+    WriteInAlias("TEMP", "player1.qic", "GFF TEMP");
+    WriteInAlias("LOCALVAULT", "test.qic", "VAULT");
     EXPECT_EQ(m_pMessage->SendPlayerToServerLogin_LoginLocalCharacter(CResRef("Player1"), 0), 1);
     EXPECT_EQ(SentBody(2, 1), (Bytes{8, 0, 0, 0, 'G', 'F', 'F', ' ', 'T', 'E', 'M', 'P'}));
     EXPECT_EQ(m_pMessage->SendPlayerToServerLogin_LoginLocalCharacter(CResRef("TEST"), 1), 1);
     EXPECT_EQ(SentBody(2, 19), (Bytes{5, 0, 0, 0, 'V', 'A', 'U', 'L', 'T'}));
 
     // A missing file, a name that is a path, and a file no frame can carry.
-    Write("temp/huge.qic", std::string(10 * 1024 * 1024, 'x'));
-    Write("temp/limit.qic", std::string(CQVMessage::kMaxMessageSize - 7, 'y'));
+    WriteInAlias("TEMP", "huge.qic", std::string(10 * 1024 * 1024, 'x'));
+    WriteInAlias("TEMP", "limit.qic", std::string(CQVMessage::kMaxMessageSize - 7, 'y'));
     for (const char* name : {"nobody", "..\\x", "../temp/player1", "huge"}) {
         EXPECT_EQ(m_pMessage->SendPlayerToServerLogin_LoginLocalCharacter(CResRef(name), 0), 0) << name;
     }

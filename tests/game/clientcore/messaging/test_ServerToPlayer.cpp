@@ -324,8 +324,7 @@ TEST_F(ServerToPlayerTest, CustomTokensAndHostileCounts) {
 // The start-up exchange against a scripted server: each frame the client
 // sends is answered as the server answers it.
 TEST_F(ServerToPlayerTest, StartUpExchange) {
-    Alias("TEMP", (Root().Path() + "/temp").c_str());
-    Write("temp/temp.qic", "CHAR");
+    WriteInAlias("TEMP", "temp.qic", "CHAR");
     m_cClient.SetPlayerCharacterName("temp");
     RecordingArea* area = LoadedModule();
     std::vector<std::string> log;
