@@ -58,7 +58,9 @@ int CClientMsgSysAdmin::GetTokenPair(const uint8_t* text, uint32_t length, CQelS
     uint32_t dot = 0, stop = 0;
     const int count = SplitText(text, length, dot, stop);
     group = count >= 1 || (dot < length && text[dot] == '.') ? Text(text, dot) : CQelString();
-    command = count >= 2 ? Text(text + dot + 1, stop - dot - 1) : CQelString();
+    // A blank that ends the text keeps the command read before it.
+    const bool endsInBlank = count == 0 && stop + 1 == length && text[stop] == ' ';
+    command = count >= 2 || endsInBlank ? Text(text + dot + 1, stop - dot - 1) : CQelString();
     arguments = count == 3 ? Text(text + stop + 1, length - stop - 1) : CQelString();
     return count;
 }

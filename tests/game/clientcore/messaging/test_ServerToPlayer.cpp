@@ -215,7 +215,7 @@ TEST_F(ServerToPlayerTest, PlayerList) {
         w.Dword(player);
         w.Id(0x80000000 + player);
         w.String("name" + std::to_string(player));
-        w.Bool(hasCharacter);
+        w.Dword(static_cast<uint32_t>(hasCharacter));
         if (hasCharacter == 1) {
             w.Id(0x80000100 + player);
             w.LocString("Ana");
