@@ -1,5 +1,6 @@
 #include "MessagingWorld.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -46,8 +47,11 @@ int MessagingTest::Handle(const Bytes& frame) {
 }
 
 Bytes MessagingTest::Frame(uint8_t major, uint8_t minor, const Bytes& body) {
-    Bytes frame = {'P', major, minor};
-    frame.insert(frame.end(), body.begin(), body.end());
+    Bytes frame(3 + body.size());
+    frame[0] = 'P';
+    frame[1] = major;
+    frame[2] = minor;
+    std::copy(body.begin(), body.end(), frame.begin() + 3);
     return frame;
 }
 
