@@ -28,9 +28,9 @@ public:
     // game camera when there are none. 1 on success; 0 when the body is not
     // exact, the resource-file name is not a resource name or the file
     // cannot be added. (Code with the client area, game/clientcore/area.)
-    virtual int LoadModule(CQVCMessage* message);
+    int LoadModule(CQVCMessage* message);
     // Nothing to release: the area and camera stay for the next load.
-    virtual void UnloadModule() {}
+    void UnloadModule() {}
     // 1 day, 2 night, 3 dawn (from night), 4 dusk (from day) on the area;
     // a new state updates the area's sounds for the time of day. The time
     // into the state becomes elapsedMs and an hour lasts minutes per hour
