@@ -281,6 +281,8 @@ TEST_F(ServerToPlayerTest, CameraLoadBarAndParty) {
     EXPECT_EQ(Handle(Frame(14, 1, {1, 0, 0, 0, 5, 0, 0, 0x80, 0, 0, 0, 0})), 1);
     EXPECT_EQ(Handle(Frame(14, 9, {5, 0, 0, 0x80, 0, 0, 0, 0})), 1);
     EXPECT_EQ(Handle(Frame(14, 2)), 0);
+    // Without a base-item table there is no item to make.
+    EXPECT_EQ(m_pMessage->CreateItem(1, 0, 'M'), nullptr);
 }
 
 TEST_F(ServerToPlayerTest, CustomTokensAndHostileCounts) {
