@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A frame of its own, as the net layer hands one over.
         std::vector<uint8_t> frame(data + at, data + at + length);
         at += length;
-        world->client.HandleMessage(0, frame.empty() ? nullptr : frame.data(), static_cast<uint32_t>(frame.size()), 0);
+        world->client.HandleMessage(0, frame.empty() ? nullptr : frame.data(),
+                                    static_cast<uint32_t>(frame.size()), 0);
     }
     return 0;
 }

@@ -34,8 +34,8 @@ int CQVCModule::LoadModule(CQVCMessage* message) {
         timer->SetMinutesPerHour(minutesPerHour);
     }
     if (resourceFile.IsValid()) {
-        if (g_pQelResMan == nullptr ||
-            !g_pQelResMan->AddEncapsulatedResourceFile(CQelString("HAK:") + CQelString(resourceFile.GetResRefStr()), 1)) {
+        if (g_pQelResMan == nullptr || !g_pQelResMan->AddEncapsulatedResourceFile(
+                                           CQelString("HAK:") + CQelString(resourceFile.GetResRefStr()), 1)) {
             return 0;
         }
     }

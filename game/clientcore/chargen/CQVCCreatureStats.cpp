@@ -146,8 +146,9 @@ void CQVCCreatureStats::AddFeat(uint16_t feat) {
 }
 
 uint16_t CQVCCreatureStats::GetFeat(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < m_lstFeats.size() ? m_lstFeats[static_cast<size_t>(index)]
-                                                                        : 0xFFFF;
+    return index >= 0 && static_cast<size_t>(index) < m_lstFeats.size()
+               ? m_lstFeats[static_cast<size_t>(index)]
+               : 0xFFFF;
 }
 
 int CQVCCreatureStats::FeatAcquired(uint16_t feat, int) const {

@@ -12,7 +12,8 @@ constexpr uint8_t kDirectionServerToAdmin = 'S';
 constexpr uint8_t kDirectionAdminToServer = 's';
 
 CQelString Text(const uint8_t* bytes, uint32_t length) {
-    return length == 0 ? CQelString() : CQelString(reinterpret_cast<const char*>(bytes), static_cast<int>(length));
+    return length == 0 ? CQelString()
+                       : CQelString(reinterpret_cast<const char*>(bytes), static_cast<int>(length));
 }
 
 // The first of the two bytes at or after from; length when neither.
@@ -53,8 +54,8 @@ CClientMsgSysAdmin::CClientMsgSysAdmin() = default;
 
 CClientMsgSysAdmin::~CClientMsgSysAdmin() = default;
 
-int CClientMsgSysAdmin::GetTokenPair(const uint8_t* text, uint32_t length, CQelString& group, CQelString& command,
-                                     CQelString& arguments) {
+int CClientMsgSysAdmin::GetTokenPair(const uint8_t* text, uint32_t length, CQelString& group,
+                                     CQelString& command, CQelString& arguments) {
     uint32_t dot = 0, stop = 0;
     const int count = SplitText(text, length, dot, stop);
     group = count >= 1 || (dot < length && text[dot] == '.') ? Text(text, dot) : CQelString();
@@ -129,8 +130,10 @@ int CClientMsgSysAdmin::HandleOptionLines(const uint8_t* text, uint32_t length) 
         // line up to the first newline.
         const uint8_t* value = text + stop + 1;
         const uint8_t* end = text + length;
-        const auto* newline = static_cast<const uint8_t*>(std::memchr(value, '\n', static_cast<size_t>(end - value)));
-        m_pServerInfo->SetOption(row, Text(value, static_cast<uint32_t>((newline != nullptr ? newline : end) - value)));
+        const auto* newline =
+            static_cast<const uint8_t*>(std::memchr(value, '\n', static_cast<size_t>(end - value)));
+        m_pServerInfo->SetOption(
+            row, Text(value, static_cast<uint32_t>((newline != nullptr ? newline : end) - value)));
         result = 1;
         if (newline == nullptr) {
             return result;

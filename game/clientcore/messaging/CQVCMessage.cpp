@@ -46,4 +46,3 @@ CQelString CQVCMessage::ReadCQelLocStringClient() {
     CResRef sound;
     return ReadCQelLocStringClient(sound, nullptr);
 }
-

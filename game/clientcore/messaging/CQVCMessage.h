@@ -140,13 +140,16 @@ public:
     int SendPlayerToServerModule_ModuleLoaded();
     // Save and load requests: major 3, minor 4 (save) or 5 (load); the
     // save number, then the save's two names. 1 when sent.
-    virtual int SendPlayerToServerModule_SaveGame(uint32_t number, const CQelString& first, const CQelString& second);
-    virtual int SendPlayerToServerModule_LoadGame(uint32_t number, const CQelString& first, const CQelString& second);
+    virtual int SendPlayerToServerModule_SaveGame(uint32_t number, const CQelString& first,
+                                                  const CQelString& second);
+    virtual int SendPlayerToServerModule_LoadGame(uint32_t number, const CQelString& first,
+                                                  const CQelString& second);
     int SendPlayerToServerArea_AreaLoaded();
     int SendPlayerToServerInput_Attack(uint64_t target, uint16_t feat);
     // Action 10021 opens, any other closes.
     int SendPlayerToServerInput_ChangeDoorState(uint64_t door, uint16_t action);
-    int SendPlayerToServerInput_UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target, const Vector& position);
+    int SendPlayerToServerInput_UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target,
+                                         const Vector& position);
     // Nothing is sent while a conversation runs; 1 then.
     int SendPlayerToServerInput_Dialog(uint64_t object);
     // Sub-property 255, the target none and the position (0, 0, 0) are
@@ -156,8 +159,8 @@ public:
     int SendPlayerToServerInput_UseObject(uint64_t object);
     int SendPlayerToServerInput_UnlockObject(uint64_t target, uint64_t item);
     // The position goes up 0.3 on the wire.
-    int SendPlayerToServerInput_CastSpell(uint32_t power, uint8_t classIndex, uint8_t metaMagic, uint8_t third,
-                                          int flag, const Vector& position, uint64_t target);
+    int SendPlayerToServerInput_CastSpell(uint32_t power, uint8_t classIndex, uint8_t metaMagic,
+                                          uint8_t third, int flag, const Vector& position, uint64_t target);
     int SendPlayerToServerInput_AbortDriveControl();
     int SendPlayerToServerInput_GiveItem(uint64_t giver, uint64_t item, uint64_t receiver, int32_t count);
     int SendPlayerToServerInput_DoorBlade(uint64_t door);

@@ -389,7 +389,8 @@ int CQVCMessage::HandleServerToPlayerCamera(uint8_t minor) {
         }
         char command[64];
         if (flags & 0x1) {
-            std::snprintf(command, sizeof(command), "yaw %f", static_cast<double>((yaw - kHalfPi) * kRadiansToDegrees));
+            std::snprintf(command, sizeof(command), "yaw %f",
+                          static_cast<double>((yaw - kHalfPi) * kRadiansToDegrees));
             camera->BehaviorMessage(command);
         }
         if (flags & 0x2) {
@@ -405,10 +406,11 @@ int CQVCMessage::HandleServerToPlayerCamera(uint8_t minor) {
 }
 
 int CQVCMessage::HandleServerToPlayerLoadBar(uint8_t minor) {
-    const bool ownServer = g_cClientShellServices.GetServer != nullptr && g_cClientShellServices.GetServer() != nullptr;
-    CQVReentrantServerStats* stats =
-        g_cClientShellServices.GetReentrantServerStats != nullptr ? g_cClientShellServices.GetReentrantServerStats()
-                                                                  : nullptr;
+    const bool ownServer =
+        g_cClientShellServices.GetServer != nullptr && g_cClientShellServices.GetServer() != nullptr;
+    CQVReentrantServerStats* stats = g_cClientShellServices.GetReentrantServerStats != nullptr
+                                         ? g_cClientShellServices.GetReentrantServerStats()
+                                         : nullptr;
     // Without a server in this process the client keeps the stall record.
     CQVReentrantServerStats* own = ownServer ? nullptr : stats;
     switch (minor) {

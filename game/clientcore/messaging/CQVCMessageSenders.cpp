@@ -91,7 +91,8 @@ int CQVCMessage::SendPlayerToServerStatus_RequestStatus() {
     return SendEmpty(*this, 1, 0);
 }
 
-int CQVCMessage::SendPlayerToServerLogin_LoginLocalCharacter(const uint8_t* bytes, uint32_t length, int flag) {
+int CQVCMessage::SendPlayerToServerLogin_LoginLocalCharacter(const uint8_t* bytes, uint32_t length,
+                                                             int flag) {
     if (bytes == nullptr && length != 0) {
         return 0;
     }
@@ -248,7 +249,8 @@ int CQVCMessage::SendPlayerToServerInput_AbortDriveControl() {
     return SendEmpty(*this, 6, 33);
 }
 
-int CQVCMessage::SendPlayerToServerInput_GiveItem(uint64_t giver, uint64_t item, uint64_t receiver, int32_t count) {
+int CQVCMessage::SendPlayerToServerInput_GiveItem(uint64_t giver, uint64_t item, uint64_t receiver,
+                                                  int32_t count) {
     CreateWriteMessage(28, 0xFFFFFFFFu, 1);
     WriteOBJECTIDClient(giver);
     WriteOBJECTIDClient(item);

@@ -8,7 +8,8 @@
 class CQVCItem : public CQVCObject {
 public:
     explicit CQVCItem(uint64_t id = INVALID_OBJECT_ID) : CQVCObject(OBJECT_TYPE_ITEM, id) {}
-    CQVCItem(uint32_t baseItem, const CResRef& icon, const CResRef& model, uint8_t modelVariation, char genderLetter)
+    CQVCItem(uint32_t baseItem, const CResRef& icon, const CResRef& model, uint8_t modelVariation,
+             char genderLetter)
         : CQVCObject(OBJECT_TYPE_ITEM, INVALID_OBJECT_ID),
           m_nBaseItem(baseItem),
           m_cIcon(icon),

@@ -79,7 +79,8 @@ Bytes MessagingTest::SentBody(uint8_t major, uint8_t minor) {
 
 void MessagingTest::WriteInAlias(const char* alias, const std::string& file, const std::string& bytes) {
     std::string folder;
-    ASSERT_TRUE(PVX::TranslatePathText(m_base.m_pcAliasList->GetAliasPath(CQelString(alias), 0).CStr(), folder));
+    ASSERT_TRUE(
+        PVX::TranslatePathText(m_base.m_pcAliasList->GetAliasPath(CQelString(alias), 0).CStr(), folder));
     const std::filesystem::path path = std::filesystem::path(folder) / file;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);

@@ -61,12 +61,14 @@ TEST_F(PlayerToServerTest, WireBytesOfTheOrders) {
         size_t size;
     };
     const Case cases[] = {
-        {"login from module", [&] { return m_pMessage->SendPlayerToServerLogin_LoginIFOCharacter(); }, 2, 15, 0},
+        {"login from module", [&] { return m_pMessage->SendPlayerToServerLogin_LoginIFOCharacter(); }, 2, 15,
+         0},
         {"module loaded", [&] { return m_pMessage->SendPlayerToServerModule_ModuleLoaded(); }, 3, 2, 0},
         {"area loaded", [&] { return m_pMessage->SendPlayerToServerArea_AreaLoaded(); }, 4, 3, 0},
         {"attack", [&] { return m_pMessage->SendPlayerToServerInput_Attack(1, 5); }, 6, 2, 10},
         {"door", [&] { return m_pMessage->SendPlayerToServerInput_ChangeDoorState(1, 10021); }, 6, 3, 10},
-        {"skill", [&] { return m_pMessage->SendPlayerToServerInput_UseSkill(1, 2, 3, Vector(1, 2, 3)); }, 6, 7, 22},
+        {"skill", [&] { return m_pMessage->SendPlayerToServerInput_UseSkill(1, 2, 3, Vector(1, 2, 3)); }, 6,
+         7, 22},
         {"dialog", [&] { return m_pMessage->SendPlayerToServerInput_Dialog(1); }, 6, 8, 8},
         {"use object", [&] { return m_pMessage->SendPlayerToServerInput_UseObject(1); }, 6, 11, 8},
         {"unlock", [&] { return m_pMessage->SendPlayerToServerInput_UnlockObject(1, 2); }, 6, 12, 16},
@@ -148,12 +150,12 @@ TEST_F(LevelUpTest, ChangesBetweenTheStatistics) {
     after.RemoveKnownSpell(0, 100);
     after.AddKnownSpell(0, 200);
     EXPECT_EQ(m_pMessage->SendPlayerToServer_LevelUp(before, after), 1);
-    const Bytes expected = {4, 0,                                   // class, strength grew first
-                            0x24, 0, 0, 0, 3, 0xFF,                 // skills 2 and 5
-                            2, 0,                                   // unspent points
-                            1, 20, 0,                               // one new feat
-                            1, 200, 0, 0, 0,                        // power learnt
-                            1, 100, 0, 0, 0};                       // power forgotten
+    const Bytes expected = {4,    0,                   // class, strength grew first
+                            0x24, 0,   0, 0, 3, 0xFF,  // skills 2 and 5
+                            2,    0,                   // unspent points
+                            1,    20,  0,              // one new feat
+                            1,    200, 0, 0, 0,        // power learnt
+                            1,    100, 0, 0, 0};       // power forgotten
     EXPECT_EQ(SentBody(29, 0), expected);
 
     // Level 7 writes no ability; nothing changed writes mask 0.

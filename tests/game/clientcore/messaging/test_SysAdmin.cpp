@@ -32,9 +32,10 @@ TEST(SysAdminTokens, SplitsGroupCommandAndArguments) {
         SCOPED_TRACE(c.text);
         CQelString group("stale"), command("stale"), arguments("stale");
         const std::string text = c.text;
-        EXPECT_EQ(CClientMsgSysAdmin::GetTokenPair(reinterpret_cast<const uint8_t*>(text.data()),
-                                                   static_cast<uint32_t>(text.size()), group, command, arguments),
-                  c.count);
+        EXPECT_EQ(
+            CClientMsgSysAdmin::GetTokenPair(reinterpret_cast<const uint8_t*>(text.data()),
+                                             static_cast<uint32_t>(text.size()), group, command, arguments),
+            c.count);
         EXPECT_STREQ(group.CStr(), c.group);
         EXPECT_STREQ(command.CStr(), c.command);
         EXPECT_STREQ(arguments.CStr(), c.arguments);
