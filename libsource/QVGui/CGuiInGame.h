@@ -54,6 +54,9 @@ public:
         return 1;
     }
     void ShutDown() { m_bInitialized = 0, m_bGlobalInitialized = 0; }
+    // Empties the area map displays; the map panels come with the in-game
+    // screens, so there is nothing to empty until then.
+    void ClearMapDisplays() {}
     void ResetInterfaceForSize() { ++m_nSizeResets; }
     // 1 raises, 0 lowers the unpauseable count; returns the count.
     int SetGlobalUnpauseableState(int state) {

@@ -236,8 +236,26 @@ public:
     void SetCanSendDialog(int on);
     int GetCanSendDialog();
     void ServerModeChange(uint8_t mode);
+    // Storing a name sets the name-set flag; reading the name clears it.
     void SetPlayerCharacterName(const CQelString& name);
     CQelString GetPlayerCharacterName();
+    int GetPlayerCharacterSet();
+    // Set while a game starts from a module's own player character: the
+    // server's running status then logs no character in.
+    int GetLoadFromIFO();
+    void SetLoadFromIFO(int on);
+    // Set while the server starts a new module.
+    void SetInStartNewModule(int on);
+    int GetInStartNewModule();
+    // The client's player list; it owns its records.
+    CQelLinkedList<CQVCPlayer>* GetPlayerList();
+    void EmptyHitcheckIgnoreList();
+    // Ends the load bar. The load screens come with the front-end screens;
+    // until then there is no bar to end.
+    void EndLoadBar();
+    // The error code of the last server stall that ended; non-zero returns
+    // the frame to the main menu.
+    void SetStallError(int32_t error);
 
     // Typed lookups by client id: null when the id is not in the client
     // object table or names an object of another kind.

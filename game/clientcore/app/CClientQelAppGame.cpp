@@ -182,10 +182,46 @@ void CClientQelApp::ServerModeChange(uint8_t mode) {
 
 void CClientQelApp::SetPlayerCharacterName(const CQelString& name) {
     m_pcInternal->m_sPlayerCharacterName = name;
+    m_pcInternal->m_bPlayerCharacterSet = 1;
 }
 
 CQelString CClientQelApp::GetPlayerCharacterName() {
+    m_pcInternal->m_bPlayerCharacterSet = 0;
     return m_pcInternal->m_sPlayerCharacterName;
+}
+
+int CClientQelApp::GetPlayerCharacterSet() {
+    return m_pcInternal->m_bPlayerCharacterSet;
+}
+
+int CClientQelApp::GetLoadFromIFO() {
+    return m_pcInternal->m_bLoadFromIFO;
+}
+
+void CClientQelApp::SetLoadFromIFO(int on) {
+    m_pcInternal->m_bLoadFromIFO = on;
+}
+
+void CClientQelApp::SetInStartNewModule(int on) {
+    m_pcInternal->m_bInStartNewModule = on;
+}
+
+int CClientQelApp::GetInStartNewModule() {
+    return m_pcInternal->m_bInStartNewModule;
+}
+
+CQelLinkedList<CQVCPlayer>* CClientQelApp::GetPlayerList() {
+    return &m_pcInternal->m_lPlayers;
+}
+
+void CClientQelApp::EmptyHitcheckIgnoreList() {
+    m_pcInternal->m_aHitcheckIgnoreList.SetSize(0);
+}
+
+void CClientQelApp::EndLoadBar() {}
+
+void CClientQelApp::SetStallError(int32_t error) {
+    m_pcInternal->m_nStallError = error;
 }
 
 namespace {

@@ -119,6 +119,9 @@ public:
     void SetCanSendDialog(int on);
     // Frees every player record.
     void DeletePlayers();
+    // Starts the load bar of a kind with a picture; the load screen it
+    // shows, which this client does not have: null.
+    void* StartLoadBar(int, const CQelString&, int) { return nullptr; }
 
     // The frame (CClientQelAppFrame.cpp).
     int MainLoop(CClientQelApp* facade);
@@ -235,6 +238,9 @@ public:
     uint64_t m_nCanSendDialogTime;
     uint16_t m_nServerMode;
     CQelString m_sPlayerCharacterName;
+    int32_t m_bPlayerCharacterSet;
+    int32_t m_bLoadFromIFO;
+    int32_t m_bInStartNewModule;
 
     // The frame.
     int32_t m_bAreaNotReady;

@@ -161,6 +161,7 @@ int CClientQelAppInternal::StartNewGame(const CQelString& module) {
                                          static_cast<uint32_t>(text.size()), 0);
     }
     m_sPlayerCharacterName = CQelString("temp");
+    m_bPlayerCharacterSet = 1;
     return 1;
 }
 

@@ -173,6 +173,9 @@ int CClientQelAppInternal::StartServices(CClientQelApp* facade) {
     if (m_pQVCMessage == nullptr)
         m_pQVCMessage = new CQVCMessage();
     m_pQVCMessage->SetNetLayer(m_pNetLayer);
+    m_pQVCMessage->SetClientApp(facade);
+    m_pSysAdmin->SetNetLayer(m_pNetLayer);
+    m_pSysAdmin->SetServerInfo(m_pServerInfo);
     if (m_pClientAIMaster == nullptr) {
         m_pClientAIMaster = new CClientAIMaster();
         m_pClientAIMaster->SetQelAppInternal(this);
@@ -373,6 +376,10 @@ void CClientQelAppInternal::StopServices() {
     m_pClientAIMaster = nullptr;
     StopStep(6);
     StopStep(7);
+    if (m_pSysAdmin != nullptr) {
+        m_pSysAdmin->SetServerInfo(nullptr);
+        m_pSysAdmin->SetNetLayer(nullptr);
+    }
     delete m_pServerInfo;
     m_pServerInfo = nullptr;
     if (m_pNetLayer != nullptr) {

@@ -1,16 +1,29 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CQelString.h"
+#include "CResRef.h"
 
-// The client's copy of a creature's statistics. So far only what the talk
-// table reads: race, subrace, gender, good-evil value and the two class slots.
+class CCombatInformation;
+
+// The client's copy of a creature's statistics, as the object stream, the
+// talk table, the player list and the level-up sender read and write them.
+// Character generation and level-up fill the rest of it with their screens;
+// until then the values are what was set here, and the operations that need
+// those screens' rules (spells per day, skill use, power achievements)
+// answer neutrally.
 class CQVCCreatureStats {
 public:
     static constexpr int kNumClassSlots = 2;
+    static constexpr int kNumAbilities = 6;
+    static constexpr int kMaxSkills = 32;
+    static constexpr uint8_t kNoClass = 255;
 
     CQVCCreatureStats();
     virtual ~CQVCCreatureStats();
+    CQVCCreatureStats(const CQVCCreatureStats&) = delete;
+    CQVCCreatureStats& operator=(const CQVCCreatureStats&) = delete;
 
     // The subrace text when set, else the race's name.
     CQelString GetRaceString() const;
@@ -18,8 +31,44 @@ public:
     uint8_t GetClass(uint8_t slot) const;
     // 0 for a slot other than 0 or 1.
     uint8_t GetClassLevel(uint8_t slot) const;
+    // Slots above 1 are ignored.
+    void SetClass(uint8_t slot, uint8_t classId);
+    void SetClassLevel(uint8_t slot, uint8_t level);
+    // The sum of the class levels of the used slots.
+    int GetLevel() const;
     // The text of talk-table reference 0; the form is not used.
     CQelString GetAlignmentString(int form) const;
+    CQelString GetFirstName() const { return m_sFirstName; }
+    CQelString GetLastName() const { return m_sLastName; }
+    // The class names of the used slots joined by the separator.
+    CQelString GetClassesString(const CQelString& separator) const;
+    int16_t GetMaxHitPoints() const { return m_nMaxHitPoints; }
+
+    // Known powers, per class slot; only power level 0 holds any.
+    int GetNumberKnownSpells(uint8_t slot, uint8_t level) const;
+    int GetSpellsPerDayLeft(uint8_t slot, uint8_t level) const;
+    // 0xFFFFFFFF past the list.
+    uint32_t GetKnownSpell(uint8_t slot, uint8_t level, int index) const;
+    int HasKnownSpell(uint8_t slot, uint32_t power) const;
+    void AddKnownSpell(uint8_t slot, uint32_t power);
+    void RemoveKnownSpell(uint8_t slot, uint32_t power);
+    void ClearKnownSpells();
+
+    void ClearFeats();
+    void AddFeat(uint16_t feat);
+    uint16_t GetFeatCount() const { return static_cast<uint16_t>(m_lstFeats.size()); }
+    // 0xFFFF past the list.
+    uint16_t GetFeat(int index) const;
+    // 1 when the creature has the feat.
+    int FeatAcquired(uint16_t feat, int unused) const;
+    void SetFeatRemainingUses(uint16_t feat, uint8_t uses);
+    void PayoutPowerAchievements();
+    // Takes the record and frees the old one.
+    void SetCombatInformation(CCombatInformation* record);
+    int GetCanUseSkill(uint8_t skill) const;
+    // Keeps a portrait whose picture (a TGA or TPC) exists; any other name
+    // becomes the default female or male custom portrait.
+    static CResRef CheckCustomPortrait(const CResRef& name, int female);
 
     uint16_t m_nRace;
     CQelString m_sSubRace;
@@ -27,4 +76,27 @@ public:
     uint16_t m_nGoodEvil;
     uint8_t m_nClass[kNumClassSlots];
     uint8_t m_nClassLevel[kNumClassSlots];
+    uint8_t m_nNumClasses;
+    CQelString m_sFirstName;
+    CQelString m_sLastName;
+    int16_t m_nCurrentHitPoints;
+    int16_t m_nBaseMaxHitPoints;
+    int16_t m_nMaxHitPoints;
+    // Base ability scores: strength, dexterity, constitution, intelligence,
+    // wisdom, charisma.
+    uint8_t m_nAbilityScore[kNumAbilities];
+    int8_t m_nSkillRank[kMaxSkills];
+    int16_t m_nSkillPoints;
+    uint32_t m_nExperience;
+    std::vector<uint16_t> m_lstFeats;
+    std::vector<uint8_t> m_lstFeatUses;
+    std::vector<uint32_t> m_lstKnownSpells[kNumClassSlots];
+    // Owned.
+    CCombatInformation* m_pCombatInformation;
+};
+
+// The statistics a level-up works on: the same reads as the creature's.
+class CQVCLevelUpStats : public CQVCCreatureStats {
+public:
+    CQVCLevelUpStats() = default;
 };

@@ -2,15 +2,33 @@
 #include <cstdint>
 
 #include "CQVMessage.h"
+#include "Vector.h"
 
+class CClientQelApp;
 class CNetLayer;
+class CQVCItem;
+class CQVCLevelUpStats;
+
+// Set when the server confirms the login (login minor 5); never cleared.
+// Module information is only loaded while it is set.
+extern int32_t g_bLoggedIn;
 
 // The client's message object over the shared body codec: its own forms of
-// the object-id and localised-string fields. The client holds server ids in
-// their client form (bit 31 set), so it reads and writes ids unchanged.
-// Game thread only.
+// the object-id and localised-string fields, the senders of every
+// player-to-server frame ('p', major, minor, body) and the handlers of every
+// server-to-player frame ('P'). The client holds server ids in their client
+// form (bit 31 set), so it reads and writes ids unchanged. One object, owned
+// by the client application; game thread only.
+//
+// Handlers take the minor, read the body set by the dispatcher and return 1
+// for an accepted body and 0 for a refused one; nobody acts on the result.
 class CQVCMessage : public CQVMessage {
 public:
+    using Handler = int (CQVCMessage::*)(uint8_t minor);
+    // Majors 1 to 50 have a table row; any other is refused.
+    static constexpr int kNumMajors = 50;
+    static constexpr uint64_t kNoObject = 0x7F000000;
+
     CQVCMessage();
     ~CQVCMessage() override;
 
@@ -23,32 +41,155 @@ public:
     CQelString ReadCQelLocStringClient(CResRef& soundName, float* soundLength);
     CQelString ReadCQelLocStringClient();
 
-    // A server-to-player frame (direction byte 'P'). The handlers of the
-    // server's majors come with the client's message readers; until then
-    // the frame is taken and left unread. 1 for every frame.
-    virtual int HandleServerToPlayerMessage(uint32_t playerId, uint8_t* frame, uint32_t size);
-
-    // The layer the player-to-server frames go through; not owned.
+    // The layer the player-to-server frames go through and the client
+    // application the handlers act on; neither owned. The client's service
+    // start sets both.
     void SetNetLayer(CNetLayer* layer) { m_pNetLayer = layer; }
-    // Asks the server for its status: 'p', major 1, minor 0, no body. 1
-    // when sent; 0 without a net layer or when the layer refuses it.
-    virtual int SendPlayerToServerStatus_RequestStatus();
-    // Toggles the server's player pause (pause level two) directly; no
-    // frame is sent. 1; 0 without a server.
-    virtual int SendPlayerToServerInput_TogglePauseRequest();
-    // Save and load requests: major 3, minor 4 (save) or 5 (load); the
-    // save number, then the save's two names. 1 when sent.
-    virtual int SendPlayerToServerModule_SaveGame(uint32_t number, const CQelString& first, const CQelString& second);
-    virtual int SendPlayerToServerModule_LoadGame(uint32_t number, const CQelString& first, const CQelString& second);
-    // Unlock the target with the tool item (0x7F000000 none): major 6,
-    // minor 12; the two ids. 1 when sent.
-    virtual int SendPlayerToServerInput_UnlockObject(uint64_t targetId, uint64_t itemId);
+    void SetClientApp(CClientQelApp* app) { m_pClientApp = app; }
 
-    // Fills the header ('p', major, minor) of the message written since
-    // CreateWriteMessage and hands it to the net layer for the server; 1
-    // when sent.
+    // ---- Server to player (CQVCMessageDispatch.cpp) ----
+
+    // One whole frame, header included: the direction byte must be 'P' and
+    // the major must have a handler; the body after the three header bytes
+    // becomes the read message. The handler's result, else 0.
+    virtual int HandleServerToPlayerMessage(uint32_t playerId, uint8_t* frame, uint32_t size);
+    // The handler of a major, null for a refused one (also outside 1 to 50).
+    static Handler GetHandler(uint8_t major);
+
+    // Connection and world entry (CQVCMessageConnection.cpp).
+    int HandleServerToPlayerServerStatus(uint8_t minor);
+    int HandleServerToPlayerLogin(uint8_t minor);
+    int HandleServerToPlayerModule(uint8_t minor);
+    int HandleServerToPlayerArea(uint8_t minor);
+    int HandleServerToPlayerPlayerList(uint8_t minor);
+    int HandleServerToPlayerParty(uint8_t minor);
+    int HandleServerToPlayerCamera(uint8_t minor);
+    int HandleServerToPlayerLoadBar(uint8_t minor);
+    int HandleServerToPlayerSetCustomToken(uint8_t minor);
+
+    // Majors whose row only accepts (dialog, quick chat, the play-module
+    // character list), the info pop-up (minor 2 only) and the rows that
+    // split by minor or drop it.
+    int HandleServerToPlayerAcceptedMajor(uint8_t minor);
+    int HandleServerToPlayerGuiInfoPopup(uint8_t minor);
+    int HandleServerToPlayerMapPin(uint8_t minor);
+    int HandleServerToPlayerSafeProjectile(uint8_t minor);
+    int HandleServerToPlayerDebugInfoMajor(uint8_t minor);
+    int HandleServerToPlayerShutDownMajor(uint8_t minor);
+
+    // The handlers of the object stream, chat and sound, inventory, journal,
+    // combat feedback and the GUI messages (CQVCMessageOtherMajors.cpp).
+    // Their readers come with those parts of the client; until then each
+    // takes its body unread and accepts it.
+    virtual int HandleServerToPlayerGameObjectUpdate(uint8_t minor);
+    virtual int HandleServerToPlayerChat(uint8_t minor);
+    virtual int HandleServerToPlayerInventory(uint8_t minor);
+    virtual int HandleServerToPlayerGuiInventory(uint8_t minor);
+    virtual int HandleServerToPlayerCheatMessage(uint8_t minor);
+    virtual int HandleServerToPlayerCCMessage(uint8_t minor);
+    virtual int HandleServerToPlayerCombatRound(uint8_t minor);
+    virtual int HandleServerToPlayerGUICharacterSheet(uint8_t minor);
+    virtual int HandleServerToPlayerSound(uint8_t minor);
+    virtual int HandleServerToPlayerActiveItemPropertyUpdate(uint8_t minor);
+    virtual int HandleServerToPlayerGuiContainerObjectMessage(uint8_t minor);
+    virtual int HandleServerToPlayerVoiceChatMessage(uint8_t minor);
+    virtual int HandleServerToPlayerJournalMessage(uint8_t minor);
+    virtual int HandleServerToPlayerLevelUpMessage(uint8_t minor);
+    virtual int HandleServerToPlayerGuiQuickbar(uint8_t minor);
+    virtual int HandleServerToPlayerMapPinEnabled();
+    virtual int HandleServerToPlayerMapPinReferenceNumber();
+    virtual int HandleServerToPlayerDebugInfo();
+    virtual int HandleServerToPlayerSafeProjectileSpell();
+    virtual int HandleServerToPlayerSafeProjectileProjectile();
+    virtual int HandleServerToPlayerPopUpGUIPanel(uint8_t minor);
+    virtual int HandleServerToPlayerAmbient(uint8_t minor);
+    virtual int HandleServerToPlayerCharacterDownload(uint8_t minor);
+    virtual int HandleServerToPlayerSaveLoad(uint8_t minor);
+    virtual int HandlePlayerToServerShutDownServer();
+    virtual int HandleServerToPlayerGuiTimingEvent(uint8_t minor);
+    virtual int HandleServerToPlayerModuleUpdate_Time();
+    virtual int HandleServerToPlayerExportReply();
+    virtual int HandleServerToPlayerModule_EndStartNewModule();
+    virtual int HandleServerToPlayerSaveGameStatus();
+
+    // A new client item of the base item (owned by the caller) with its
+    // icon and model for the variation and gender letter ('M' or 'F'),
+    // falling back to the base item's defaults when no such picture or
+    // model exists; null when the rules have no such base item.
+    CQVCItem* CreateItem(uint32_t baseItem, uint8_t modelVariation, char genderLetter);
+
+    // ---- Player to server (CQVCMessageSenders.cpp) ----
+
+    // Fills bytes 0 to 2 of frame with 'p', major and minor and hands it to
+    // the net layer for the server; length 0 sends a header-only frame. The
+    // net layer's result; 0 for a null frame, without a net layer, or for a
+    // frame longer than the net layer carries (logged).
+    int SendPlayerToServerMessage(uint8_t major, uint8_t minor, uint8_t* frame, uint32_t length);
+    // Ends the message written since CreateWriteMessage and sends it.
     int SendPlayerToServerFrame(uint8_t major, uint8_t minor);
 
+    virtual int SendPlayerToServerStatus_RequestStatus();
+    // The character file's bytes: major 2, minor 1 (19 when flag is set),
+    // DWORD length and the bytes.
+    int SendPlayerToServerLogin_LoginLocalCharacter(const uint8_t* bytes, uint32_t length, int flag);
+    // Reads the character file of the name ("LOCALVAULT:test" for "test",
+    // else under "TEMP:") and sends it. 0 and nothing sent when the name is
+    // not a resource name, the file does not open or is too long for a frame.
+    int SendPlayerToServerLogin_LoginLocalCharacter(const CResRef& name, int flag);
+    int SendPlayerToServerLogin_LoginIFOCharacter();
+    int SendPlayerToServerModule_ModuleLoaded();
+    // Save and load requests: major 3, minor 4 (save) or 5 (load); the
+    // save number, then the save's two names. 1 when sent.
+    virtual int SendPlayerToServerModule_SaveGame(uint32_t number, const CQelString& first,
+                                                  const CQelString& second);
+    virtual int SendPlayerToServerModule_LoadGame(uint32_t number, const CQelString& first,
+                                                  const CQelString& second);
+    int SendPlayerToServerArea_AreaLoaded();
+    int SendPlayerToServerInput_Attack(uint64_t target, uint16_t feat);
+    // Action 10021 opens, any other closes.
+    int SendPlayerToServerInput_ChangeDoorState(uint64_t door, uint16_t action);
+    int SendPlayerToServerInput_UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target,
+                                         const Vector& position);
+    // Nothing is sent while a conversation runs; 1 then.
+    int SendPlayerToServerInput_Dialog(uint64_t object);
+    // Sub-property 255, the target none and the position (0, 0, 0) are
+    // left out of the body.
+    int SendPlayerToServerInput_UseItem(uint64_t item, uint8_t property, uint8_t subProperty, uint64_t target,
+                                        const Vector& position);
+    int SendPlayerToServerInput_UseObject(uint64_t object);
+    int SendPlayerToServerInput_UnlockObject(uint64_t target, uint64_t item);
+    // The position goes up 0.3 on the wire.
+    int SendPlayerToServerInput_CastSpell(uint32_t power, uint8_t classIndex, uint8_t metaMagic,
+                                          uint8_t third, int flag, const Vector& position, uint64_t target);
+    int SendPlayerToServerInput_AbortDriveControl();
+    int SendPlayerToServerInput_GiveItem(uint64_t giver, uint64_t item, uint64_t receiver, int32_t count);
+    int SendPlayerToServerInput_DoorBlade(uint64_t door);
+    int SendPlayerToServerInput_SwitchWeapons(uint64_t creature, int flag);
+    // Toggles the server's player pause (pause level two) directly; no
+    // frame is sent. 1 in every case.
+    virtual int SendPlayerToServerInput_TogglePauseRequest();
+    int SendPlayerToServerInventory_Equip(uint64_t item, uint32_t slot);
+    int SendPlayerToServerGuiInventory_Status(int open);
+    // Plays the healing sound first.
+    int SendPlayerToServerCheat_Resurrect();
+    int SendPlayerToServerCheat_Invulnerability();
+    int SendPlayerToServerGuiContainer_Close(uint64_t container, int flag);
+    int SendPlayerToServerJournalMessage_QuestScreenOpen();
+    // What the level-up screens changed between the statistics before and
+    // after.
+    int SendPlayerToServer_LevelUp(const CQVCLevelUpStats& before, const CQVCLevelUpStats& after);
+
 protected:
+    CClientQelApp* App() const { return m_pClientApp; }
+    // Reads the rest of a module or area body whose load could not run.
+    int SkipBody(int result) {
+        ClearReadMessage();
+        return result;
+    }
+    int ReadExactly() const { return !MessageReadOverflow() && !MessageReadUnderflow(); }
+    int HandleAreaEnter();
+    int ReadPlayerListEntry();
+
     CNetLayer* m_pNetLayer = nullptr;
+    CClientQelApp* m_pClientApp = nullptr;
 };

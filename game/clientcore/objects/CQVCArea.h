@@ -132,6 +132,8 @@ public:
     uint8_t m_nCurrentWeather;
     uint8_t m_nTargetWeather;
     float m_fWeatherStrength;
+    // The weather value the server's weather message last gave (0 none).
+    uint8_t m_nWeatherValue = 0;
     uint32_t m_nLastUpdateDay;
     uint32_t m_nLastUpdateTime;
     std::vector<uint64_t> m_aAreaObjects;

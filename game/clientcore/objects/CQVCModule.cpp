@@ -1,5 +1,6 @@
 #include "CQVCModule.h"
 
+#include "COzmObject.h"
 #include "CQVCArea.h"
 
 CQVCModule::CQVCModule()
@@ -14,10 +15,14 @@ CQVCModule::CQVCModule()
       m_fTimeOfDayElapsed(0.0f),
       m_fSecondsPerHour(0.0f),
       m_pArea(nullptr),
-      m_pCamera(nullptr) {}
+      m_pCamera(nullptr),
+      m_bOwnsCamera(0) {}
 
 CQVCModule::~CQVCModule() {
     delete m_pArea;
+    if (m_bOwnsCamera) {
+        delete m_pCamera;
+    }
 }
 
 void CQVCModule::Update(float seconds) {

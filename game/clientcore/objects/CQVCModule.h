@@ -1,8 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "CQelString.h"
+#include "CResRef.h"
+
 class COzmObject;
 class CQVCArea;
+class CQVCMessage;
 
 // The client module: its calendar as the server's time updates set it, the
 // module's dawn and dusk hours, the time-of-day state the area's day and
@@ -16,6 +20,17 @@ public:
     // and the area updates. Drawing the scene through the game camera comes
     // with the module's camera code.
     virtual void Update(float seconds);
+    // Reads the module-information body from the message: CQelString module
+    // name, LOCSTRING display name, BYTE minutes per game hour, CResRef
+    // resource file, CResRef second resource name; the body must end there.
+    // Sets the world timer's minutes per hour, adds the resource file
+    // "HAK:" + name when one is named, and makes the client area and the
+    // game camera when there are none. 1 on success; 0 when the body is not
+    // exact, the resource-file name is not a resource name or the file
+    // cannot be added. (Code with the client area, game/clientcore/area.)
+    int LoadModule(CQVCMessage* message);
+    // Nothing to release: the area and camera stay for the next load.
+    void UnloadModule() {}
     // 1 day, 2 night, 3 dawn (from night), 4 dusk (from day) on the area;
     // a new state updates the area's sounds for the time of day. The time
     // into the state becomes elapsedMs and an hour lasts minutes per hour
@@ -34,6 +49,11 @@ public:
     float m_fSecondsPerHour;
     // Owned; null until an area loads.
     CQVCArea* m_pArea;
-    // The game camera; not owned here until the module's camera code.
+    // The game camera; owned when m_bOwnsCamera (made by LoadModule).
     COzmObject* m_pCamera;
+    int32_t m_bOwnsCamera;
+    CQelString m_sModuleName;
+    CQelString m_sDisplayName;
+    CResRef m_cResourceFile;
+    CResRef m_cSecondResRef;
 };

@@ -14,6 +14,7 @@
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CClientShellServices.h"
+#include "CServerInfo.h"
 #include "CGameObjectArray.h"
 #include "CNetLayer.h"
 #include "COzmInternal.h"
@@ -265,6 +266,15 @@ TEST_F(ClientLifecycleTest, StartsInTwentyFourStepsAndStopsInTwelveWithoutSettin
     EXPECT_NE(m_client->GetQVGuiManager(), nullptr);
     EXPECT_NE(m_client->GetInGameGui(), nullptr);
     EXPECT_STREQ(Internal()->m_sClientName.CStr(), "Game");
+    // The message object and the administrator channel act on this client:
+    // a status frame sets its server mode, a status reply its server record.
+    uint8_t status[] = {'P', 1, 1};
+    m_client->HandleMessage(0, status, sizeof(status), 0);
+    EXPECT_EQ(Internal()->m_nServerMode, 1);
+    std::string reply = "SServerStatus.ModuleRunning mod1";
+    m_client->HandleMessage(0, reinterpret_cast<uint8_t*>(reply.data()), static_cast<uint32_t>(reply.size()), 0);
+    ASSERT_NE(m_client->GetServerInfo(), nullptr);
+    EXPECT_EQ(m_client->GetServerInfo()->m_nServerState, 2);
 
     EXPECT_EQ(m_client->IsClientInitialized(), 0);
 

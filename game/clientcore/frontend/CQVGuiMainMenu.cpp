@@ -1,0 +1,3 @@
+#include "CQVGuiMainMenu.h"
+
+void CQVGuiMainMenu::LoadFromLayout(CQVGuiManager*) {}

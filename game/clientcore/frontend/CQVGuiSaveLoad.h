@@ -1,0 +1,25 @@
+#pragma once
+class CClientQelApp;
+
+// The save and load screen. Its lists and buttons come with the front-end
+// screens; what the client's load relies on is here: an autosave loads with
+// the usual load-step weights.
+class CQVGuiSaveLoad {
+public:
+    explicit CQVGuiSaveLoad(CClientQelApp* client) : m_pClient(client) {}
+    virtual ~CQVGuiSaveLoad() = default;
+    CQVGuiSaveLoad(const CQVGuiSaveLoad&) = delete;
+    CQVGuiSaveLoad& operator=(const CQVGuiSaveLoad&) = delete;
+
+    // Sets the five load-step weights to 10, 20, 23, 23, 23 before the
+    // autosave loads; the load itself comes with the save list.
+    virtual void LoadPCAutoSave();
+
+private:
+    CClientQelApp* m_pClient;
+};
+
+// Sets the load bar to start + share × done / total and draws one loading
+// frame. The load screen comes with the front-end screens; until then there
+// is no bar to move.
+void LoadScreenUpdate(unsigned done, unsigned total, int start, int share);
