@@ -95,6 +95,17 @@ public:
     int SendServerToPlayerInventory_DropCancel(uint32_t playerId, uint64_t itemId) override;
     int SendServerToPlayerInventory_UnequipCancel(uint32_t playerId, uint64_t itemId) override;
     std::vector<Sent> m_lSent;
+
+    // Party lists (major 14): the recipient, the minor and the ids sent
+    // (the excluded one left out).
+    struct PartyList {
+        uint32_t playerId;
+        int minor;
+        std::vector<uint64_t> ids;
+    };
+    int SendServerToPlayerParty_List(CQVSPlayer* player, uint8_t minor, const uint64_t* ids, int count,
+                                     uint64_t excludedId) override;
+    std::vector<PartyList> m_lPartyLists;
 };
 
 // A script machine that records each script run: name, caller, flag.
