@@ -6,7 +6,7 @@
 class CQelString;
 class CQVSFaction;
 class CResGFF;
-class CResList;
+struct CResList;
 class C2DA;
 
 // The one owner of every faction of the world server and of the reputation
@@ -94,6 +94,8 @@ private:
     // Fills cells (n x (n + 1)) the way a load from "Repute" leaves the matrix.
     void ReadTableInto(CQelArrayList<int32_t>* cells) const;
     static void WriteCell(CQelArrayList<int32_t>* cells, int n, int ofFaction, int towardFaction, int value);
+    // Replaces the matrix with the table's.
+    void BuildMatrix();
     int CellIndex(int row, int column) const { return column + row * m_nNPCFactionCount - 1; }
 
     int32_t m_nNPCFactionCount;

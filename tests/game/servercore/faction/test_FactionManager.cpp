@@ -9,6 +9,7 @@
 #include "CServerQelAppInternal.h"
 #include "CreatureSandbox.h"
 #include "GffRoundTrip.h"
+#include "GffWriter.h"
 
 using qeltest::CreatureSandbox;
 using qeltest::SandboxRules;

@@ -119,6 +119,12 @@ TEST_F(PartyTable, ExperienceIsRaisedByTheFirstFeatHolder) {
         EXPECT_EQ(holder->m_lReceived, std::vector<int>{test.expected});
         EXPECT_EQ(pc->m_lReceived, std::vector<int>{test.expected}) << "the first player's creature";
         EXPECT_TRUE(later->m_lReceived.empty()) << "not an active member";
+        int feedback = 0;
+        for (const auto& sent : sandbox.m_pMessage->m_lSent) {
+            feedback += sent.kind == "cc" && sent.feedbackId == CQVPartyTable::kFeedbackExperience ? 1 : 0;
+        }
+        EXPECT_EQ(feedback, 1) << "the player hears of the experience";
+        sandbox.m_pMessage->m_lSent.clear();
         party.DistributeExperience(0, 1);
         EXPECT_EQ(party.m_nExperiencePool, 100);
         // The player list holds one player per case; start each from none.
