@@ -7,6 +7,7 @@
 #include "CItemRepository.h"
 #include "CQVSCreature.h"
 #include "CQVSJournal.h"
+#include "CQVSPlayer.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppServices.h"
 
@@ -254,15 +255,19 @@ CQVSCreature* CQVPartyTable::Creature(uint64_t id) const {
     return server != nullptr && id != kNoObject ? server->GetCreatureByGameObjectID(id) : nullptr;
 }
 
+// The creature of the first player in the server's player list (the one
+// player of a single-player game).
 CQVSCreature* CQVPartyTable::PlayerCreature() const {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
-    return server != nullptr ? Creature(server->GetPlayerCreatureId()) : nullptr;
+    CQelLinkedListNode* first = server != nullptr ? server->m_lPlayerList.GetHeadPos() : nullptr;
+    CQVSObject* object = first != nullptr ? server->m_lPlayerList.GetAtPos(first)->GetGameObject() : nullptr;
+    return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
 CItemRepository* CQVPartyTable::GetPartyItems() {
     if (m_pPartyItems == nullptr) {
-        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
-        m_pPartyItems = new CItemRepository(server != nullptr ? server->GetPlayerCreatureId() : kNoObject, 1);
+        CQVSCreature* player = PlayerCreature();
+        m_pPartyItems = new CItemRepository(player != nullptr ? player->m_idSelf : kNoObject, 1);
     }
     return m_pPartyItems;
 }

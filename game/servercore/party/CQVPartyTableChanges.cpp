@@ -270,10 +270,7 @@ void CQVPartyTable::DistributeExperience(int amount, int feedback) {
             }
         }
     }
-    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
-    CQelLinkedListNode* first = server != nullptr ? server->m_lPlayerList.GetHeadPos() : nullptr;
-    CQVSObject* object = first != nullptr ? server->m_lPlayerList.GetAtPos(first)->GetGameObject() : nullptr;
-    CQVSCreature* player = object != nullptr ? object->AsQVSCreature() : nullptr;
+    CQVSCreature* player = PlayerCreature();
     if (player == nullptr) {
         return;
     }

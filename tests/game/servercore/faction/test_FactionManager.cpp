@@ -6,7 +6,9 @@
 #include "CFactionManager.h"
 #include "CQVSFaction.h"
 #include "CResGFF.h"
+#include "CQVRules.h"
 #include "CServerQelAppInternal.h"
+#include "CTwoDimArrays.h"
 #include "CreatureSandbox.h"
 #include "GffRoundTrip.h"
 #include "GffWriter.h"
@@ -40,6 +42,11 @@ TwoDATable Repute(const std::vector<std::vector<std::string>>& rows) {
         table.cells.push_back(rows[r]);
     }
     return table;
+}
+
+// The sandbox loads only the tables creatures read; the factions' one too.
+void LoadRepute() {
+    ASSERT_EQ(g_pRules->m_p2DArrays->Load2DArrays_Repute(), 1);
 }
 
 SandboxRules RulesWithRepute(const TwoDATable& repute) {
@@ -141,6 +148,7 @@ TEST(FactionTable, BuildsFactionsAndMatrixFromRepute) {
         {"friendly_1", "5", "100", "90"},
         {"neutral", "0", "100", "100"},
     })));
+    LoadRepute();
     CFactionManager& m = *sandbox.Internal()->m_pFactionManager;
     ASSERT_EQ(m.LoadFactions(0), 1);
     m.LoadReputations();
@@ -155,7 +163,7 @@ TEST(FactionTable, BuildsFactionsAndMatrixFromRepute) {
     EXPECT_EQ(m.GetNPCFactionReputation(1, 0), 0) << "row 0, column 1";
     EXPECT_EQ(m.GetNPCFactionReputation(2, 1), 10) << "a hexadecimal cell";
     EXPECT_EQ(m.GetNPCFactionReputation(3, 2), 90);
-    EXPECT_EQ(SavedCells(m).size(), 5u);
+    EXPECT_EQ(SavedCells(m).size(), 7u) << "one element per cell that is not 100";
 }
 
 TEST(FactionTable, EmptyCellEndsTheRead) {
@@ -165,6 +173,7 @@ TEST(FactionTable, EmptyCellEndsTheRead) {
         {"a", "70", "80", "90"},
         {"b", "11", "12", "13"},
     })));
+    LoadRepute();
     CFactionManager& m = *sandbox.Internal()->m_pFactionManager;
     m.LoadFactions(0);
     m.LoadReputations();
@@ -206,6 +215,7 @@ TEST(FactionFile, RoundTripsFactionsAndChangedCells) {
         {"friendly_1", "100", "100"},
     });
     CreatureSandbox sandbox(RulesWithRepute(table));
+    LoadRepute();
     CFactionManager& saved = *sandbox.Internal()->m_pFactionManager;
     saved.LoadFactions(0);
     saved.LoadReputations();
@@ -249,6 +259,7 @@ TEST(FactionFile, TableRowsBeyondTheFileAndAFileWithoutCells) {
         {"insane", "17", "18", "19", "20"},
     });
     CreatureSandbox sandbox(RulesWithRepute(five));
+    LoadRepute();
     const std::string threeFactions = qeltest::WriteGffBytes("FAC ", [](CResGFF& gff, CResStruct& top) {
         CResList list;
         ASSERT_TRUE(gff.AddList(&list, &top, "FactionList"));

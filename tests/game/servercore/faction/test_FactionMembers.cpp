@@ -8,7 +8,9 @@
 #include "CQVSCreatureStats.h"
 #include "CQVSFaction.h"
 #include "CQVSPlayer.h"
+#include "CQVRules.h"
 #include "CServerQelAppInternal.h"
+#include "CTwoDimArrays.h"
 #include "CreatureSandbox.h"
 
 using qeltest::CreatureSandbox;
@@ -36,6 +38,7 @@ SandboxRules FourFactions() {
 class FactionMembers : public ::testing::Test {
 protected:
     FactionMembers() : sandbox(FourFactions()), m(*sandbox.Internal()->m_pFactionManager) {
+        g_pRules->m_p2DArrays->Load2DArrays_Repute();
         m.LoadFactions(0);
         m.LoadReputations();
     }
@@ -227,8 +230,9 @@ TEST_F(FactionMembers, ExtremesAndIteration) {
     EXPECT_EQ(f->GetBestAC(kNone, 0), c[0]->m_idSelf);
     EXPECT_EQ(m.GetFaction(4)->GetWeakestMember(kNone, 0), kNone);
 
-    c[1]->m_pStats->m_bIsPC = 1;
-    c[3]->m_pStats->m_bIsPC = 1;
+    for (size_t i = 0; i < c.size(); ++i) {
+        c[i]->m_pStats->m_bIsPC = i == 1 || i == 3 ? 1 : 0;
+    }
     EXPECT_EQ(f->GetFactionMember(0, 1), c[1]->m_idSelf);
     EXPECT_EQ(f->m_nNextMember, 2);
     EXPECT_EQ(f->GetFactionMember(f->m_nNextMember, 1), c[3]->m_idSelf);

@@ -11,7 +11,9 @@
 #include "CQVSCreatureStats.h"
 #include "CQVSFaction.h"
 #include "CQVSItem.h"
+#include "CQVRules.h"
 #include "CServerQelAppInternal.h"
+#include "CTwoDimArrays.h"
 #include "CServerQelAppServices.h"
 #include "CreatureSandbox.h"
 
@@ -51,6 +53,10 @@ SandboxRules PartyRules() {
 class PartyTable : public ::testing::Test {
 protected:
     PartyTable() : sandbox(PartyRules()), party(sandbox.PartyTable()) {
+        CTwoDimArrays* tables = g_pRules->m_p2DArrays;
+        tables->Load2DArrays_Repute();
+        tables->Load2DArrays_NPC();
+        tables->Load2DArrays_PlotXP();
         CFactionManager& factions = *sandbox.Internal()->m_pFactionManager;
         factions.LoadFactions(0);
         factions.LoadReputations();
