@@ -62,3 +62,5 @@ void BM_Baseline_SquareTable(benchmark::State& state) {
 BENCHMARK(BM_Baseline_SquareTable);
 
 }  // namespace
+
+BENCHMARK_MAIN();
