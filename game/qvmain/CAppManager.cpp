@@ -54,6 +54,15 @@ void InstallServerHooks(CAppManager* manager) {
         CGuiInGame* gui = s_pHookedManager->m_pClient != nullptr ? s_pHookedManager->m_pClient->GetInGameGui() : nullptr;
         return gui != nullptr ? gui->GetTopMenuOverrideCharacter() : -1;
     };
+    s.UpdateStatus = [](uint8_t code, int value) {
+        CGuiInGame* gui = s_pHookedManager->m_pClient != nullptr ? s_pHookedManager->m_pClient->GetInGameGui() : nullptr;
+        if (gui != nullptr) {
+            gui->UpdateStatus(code, value);
+        }
+    };
+    s.GetAutoLevelUpNPCs = [] {
+        return s_pHookedManager->m_pClient->GetClientOptions()->GetGameplayFlag(CClientOptions::GAMEPLAY_AUTO_LEVEL_UP_NPCS);
+    };
     g_cCreatureClientCalls.GetCameraMode = [] {
         return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nCameraMode);
     };
@@ -79,6 +88,8 @@ void RemoveServerHooks(CAppManager* manager) {
     s.IsGameModded = nullptr;
     s.GetDifficultyLevel = nullptr;
     s.GetTopMenuOverrideCharacter = nullptr;
+    s.UpdateStatus = nullptr;
+    s.GetAutoLevelUpNPCs = nullptr;
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
     g_cCreatureClientCalls = CQVSCreatureClientCalls();
     g_pfnQelGetObstructionFactor = nullptr;

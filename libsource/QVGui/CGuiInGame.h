@@ -78,6 +78,19 @@ public:
         m_nPausedReason = reason;
     }
     void ShowStatusSummary() { ++m_nStatusSummariesShown; }
+    // Records one status-summary event: 2 plot experience, 4 an alignment
+    // shift, 9 and 10 influence gained and lost (with the companion slot),
+    // 1 credits, 7 and 8 items received and lost. The status-summary panel
+    // comes with the in-game screens; until then the last event and a count
+    // are kept.
+    void UpdateStatus(uint8_t code, int value) {
+        m_nLastStatusCode = code;
+        m_nLastStatusValue = value;
+        ++m_nStatusUpdates;
+    }
+    uint8_t m_nLastStatusCode = 0;
+    int m_nLastStatusValue = 0;
+    int m_nStatusUpdates = 0;
     void ShowTutorialWindow(uint8_t number, uint64_t, uint64_t, int) { m_nTutorialWindowShown = number; }
     // 1 while play waits for a lost game controller; never before the
     // controller pause panel exists.

@@ -8,7 +8,9 @@
 #include "CQVCCreature.h"
 #include "CQVCObject.h"
 #include "CQVInventory.h"
+#include "CFactionManager.h"
 #include "CQVRules.h"
+#include "CQVSFaction.h"
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSArea.h"
 #include "CQVSCombatRound.h"
@@ -189,7 +191,15 @@ CQVSCreature::~CQVSCreature() {
         DeleteObject(m_pInventory->GetItemInSlot(1u << i));
     }
     if (m_pStats->m_nFactionId != -1 && !m_bPlayerControlled) {
-        // Faction membership lists come with the factions; the id goes.
+        // The faction's list drops the id even when the lookup no longer
+        // finds this creature; an emptied own faction goes afterwards.
+        if (CQVSFaction* faction = GetFaction()) {
+            const int emptied = faction->RemoveMember(m_idSelf);
+            faction->m_lstMembers.Remove(m_idSelf);
+            if (emptied) {
+                CFactionManager::Current()->DeleteFaction(faction->m_nFactionId);
+            }
+        }
         m_pStats->m_nFactionId = -1;
     }
     delete m_pStats;

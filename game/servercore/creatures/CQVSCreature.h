@@ -11,6 +11,7 @@ class CItemRepository;
 class CQVSItem;
 class CQVCCMessageData;
 class CQVSCombatAttackData;
+class CQVSFaction;
 class CQVSForcedAction;
 class CQVSSpellScriptData;
 class CScriptEvent;
@@ -179,7 +180,6 @@ public:
     void Rest(int unused);
     // The caller owns the array, not the effects.
     CQelArrayList<CGameEffect*>* GetFilteredEffectList(uint8_t kind);
-    int GetCreatureReputation(uint64_t otherId, int otherFaction);
     void PacifyCreature(uint64_t id);
     void PacifyCreature();
     void CancelCombat(int endRound);
@@ -485,6 +485,18 @@ public:
     // The story's global number of that name; 0 without it.
     static int GetGlobalNumber(const char* name);
     static CQVPartyTable* PartyTable();
+
+    // Factions (CQVSCreatureFaction.cpp): the faction the statistics name
+    // (null when it does not exist); how this creature regards another of
+    // the given faction (party members regard each other 100 and stand for
+    // faction 0); a change of its faction's standing toward an NPC faction.
+    CQVSFaction* GetFaction();
+    int GetCreatureReputation(uint64_t otherId, int otherFaction);
+    void AdjustReputation(int faction, int delta);
+    // Adds the creature's share of party experience; the share and the
+    // experience rules come with hit points and death experience, until then
+    // nothing is added.
+    virtual void ReceiveExperience(int /*amount*/) {}
     // The party's quest journal; null without a server.
     CQVSJournal* GetJournal();
     // The player who steers this creature; null for most creatures.

@@ -7,6 +7,7 @@
 #include "CPathfindInformation.h"
 #include "CQVCCMessageData.h"
 #include "CQVRules.h"
+#include "CQVSFaction.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSCreaturePartyFollowInfo.h"
@@ -229,9 +230,11 @@ int CQVSCreature::ReplyToInvitation(int reply, uint64_t inviterId) {
     if (reply == 2) {
         AddToInvitationsIgnored(inviterId);
     } else if (reply == 0) {
-        // Joining needs the inviter's faction, and the faction manager
-        // holds none yet.
-        return 0;
+        CQVSFaction* faction = inviter->GetFaction();
+        if (faction == nullptr) {
+            return 0;
+        }
+        faction->AddMember(m_idSelf, 0);
     } else if (reply != 1) {
         return 0;
     }

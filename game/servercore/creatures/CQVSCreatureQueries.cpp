@@ -345,20 +345,6 @@ CQelArrayList<CGameEffect*>* CQVSCreature::GetFilteredEffectList(uint8_t kind) {
     return list;
 }
 
-int CQVSCreature::GetCreatureReputation(uint64_t otherId, int otherFaction) {
-    CQVSCreature* other = QueryCreatureById(otherId);
-    const int otherInParty = other != nullptr && other->m_bPartyMember;
-    if (m_bPartyMember && otherInParty) {
-        return 100;
-    }
-    if (otherInParty) {
-        otherFaction = 0;
-    }
-    const int ownFaction = m_bPartyMember || m_pStats == nullptr ? 0 : m_pStats->m_nFactionId;
-    const CQVSObjectActionHandlers::Calls& calls = CQVSObjectActionHandlers::GetCalls();
-    return calls.GetNPCFactionReputation != nullptr ? calls.GetNPCFactionReputation(otherFaction, ownFaction) : 50;
-}
-
 void CQVSCreature::PacifyCreature(uint64_t id) {
     CQVSCreature* other = QueryCreatureById(id);
     if (other == nullptr) {

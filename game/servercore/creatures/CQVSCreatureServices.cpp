@@ -131,12 +131,6 @@ void InstallImmunityAndPerceptionCalls() {
     CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
     placeable.GetEffectImmunity = GetCreatureEffectImmunity;
     CQVSPlaceable::SetCalls(placeable);
-    CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
-    handlers.GetCreatureReputation = [](CQVSObject* object, uint64_t otherId, int otherFaction) {
-        CQVSCreature* creature = CreatureOf(object);
-        return creature != nullptr ? creature->GetCreatureReputation(otherId, otherFaction) : 50;
-    };
-    CQVSObjectActionHandlers::SetCalls(handlers);
     g_cServerQelAppServices.IsPartyVisible = [](CQVSCreature* creature) { return creature->IsPartyVisible(); };
 }
 

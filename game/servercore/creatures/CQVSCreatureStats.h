@@ -162,6 +162,12 @@ public:
     // come with the combat maths, until then no bonus and no monk tables.
     int8_t GetBaseAttackBonus(int /*preEpicOnly*/) const { return 0; }
     int GetUseMonkAttackTables(int /*forceUnarmed*/) const { return 0; }
+    // The armour class against an attacker (null: the general value); the
+    // armour maths come with combat, until then the base 10.
+    int16_t GetArmorClassVersus(CQVSCreature* /*attacker*/, int /*touch*/) const { return 10; }
+    // Levels the creature up as far as its experience allows; comes with
+    // automatic levelling, until then nothing changes.
+    void AutoLevelup(int /*showFloatyText*/) {}
     // Rebuilds the combat summary; the summary comes with the combat maths.
     void UpdateCombatInformation();
     // Stores the character-sheet values of every set bit into the record

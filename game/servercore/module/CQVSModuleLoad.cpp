@@ -348,8 +348,10 @@ void CQVSModule::LoadFactions() {
             repute.GetList(&list, &top, "FactionList") && services.LoadFactionsFromSaveGame != nullptr &&
             services.LoadFactionsFromSaveGame(factions, &repute, &list)) {
             loaded = 1;
-            if (repute.GetList(&list, &top, "RepList") && services.LoadReputationsFromSaveGame != nullptr) {
-                services.LoadReputationsFromSaveGame(factions, &repute, &list);
+            // A file without "RepList" still gets the table's matrix.
+            const int hasCells = repute.GetList(&list, &top, "RepList");
+            if (services.LoadReputationsFromSaveGame != nullptr) {
+                services.LoadReputationsFromSaveGame(factions, &repute, hasCells ? &list : nullptr);
             }
         }
     }

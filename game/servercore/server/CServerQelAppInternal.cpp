@@ -176,6 +176,8 @@ CServerQelAppInternal::~CServerQelAppInternal() {
 
 void CServerQelAppInternal::StartServices() {
     m_pFactionManager = new CFactionManager();
+    // A game starts or loads with this server: its playing time counts from now.
+    CQVPartyTable::ResetCurrentSessionStartTime();
     m_pWorldTimer = new CWorldTimer();
     m_pTimestopTimer = new CWorldTimer();
     m_pPauseTimer = new CWorldTimer();

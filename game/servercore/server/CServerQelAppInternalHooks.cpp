@@ -1,4 +1,6 @@
 #include "CServerQelAppInternal.h"
+#include "FactionCalls.h"
+#include "PartyCalls.h"
 #include "ScriptEventCalls.h"
 #include "StoryCalls.h"
 
@@ -372,4 +374,6 @@ void CServerQelAppInternal::InstallServerHooks() {
     CQVSMessage::InstallServices();
     StoryCalls::Install();
     ItemCalls::Install();
+    FactionCalls::Install();
+    PartyCalls::Install();
 }

@@ -90,6 +90,14 @@ struct CServerQelAppServices {
     int (*GetControllerPauseState)() = nullptr;
     // Clears the in-game GUI's fade-until-script flag; nothing.
     void (*ClearFadeUntilScript)() = nullptr;
+    // The in-game GUI records a status event (2 plot experience, 4 an
+    // alignment shift, 9 and 10 influence gained and lost); nothing.
+    void (*UpdateStatus)(uint8_t code, int value) = nullptr;
+    // The client options' automatic companion level-up switch; 0.
+    int (*GetAutoLevelUpNPCs)() = nullptr;
+    // The client party hears that the party table's follow state changed;
+    // nothing (the client party has no follow-state reaction yet).
+    void (*PartyFollowStateChanged)() = nullptr;
     // The client mirrors a change of the server's pause bits (1 time stop,
     // 2 pause); list holds the client ids of the objects that keep moving
     // (null for none) and passes to the client; nothing (the list is freed).

@@ -128,6 +128,18 @@ int RecordingMessage::SendServerToPlayerInventory_UnequipCancel(uint32_t playerI
     return 1;
 }
 
+int RecordingMessage::SendServerToPlayerParty_List(CQVSPlayer* player, uint8_t minor, const uint64_t* ids, int count,
+                                                   uint64_t excludedId) {
+    PartyList sent{player != nullptr ? player->m_nPlayerID : 0, minor, {}};
+    for (int i = 0; i < count; ++i) {
+        if (ids[i] != excludedId) {
+            sent.ids.push_back(ids[i]);
+        }
+    }
+    m_lPartyLists.push_back(sent);
+    return 1;
+}
+
 int RecordingVirtualMachine::RunScript(const CQelString& name, uint32_t callerId, int flag) {
     m_lRuns.push_back({name.CStr(), callerId, flag});
     return 0;

@@ -111,6 +111,16 @@ public:
     int SendServerToPlayerCamera_ChangeLocation(CQVSPlayer* player, uint8_t flags, float first, float second,
                                                 float third, uint8_t fourth) override;
     std::vector<Camera> m_lCameras;
+    // Party lists (major 14): the recipient, the minor and the ids sent
+    // (the excluded one left out).
+    struct PartyList {
+        uint32_t playerId;
+        int minor;
+        std::vector<uint64_t> ids;
+    };
+    int SendServerToPlayerParty_List(CQVSPlayer* player, uint8_t minor, const uint64_t* ids, int count,
+                                     uint64_t excludedId) override;
+    std::vector<PartyList> m_lPartyLists;
 };
 
 // A script machine that records each script run: name, caller, flag.

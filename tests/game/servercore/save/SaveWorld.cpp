@@ -45,7 +45,6 @@ void InstallRecorders() {
     s.SavePartyTable = [](const CQelString& folder) { return s_write(folder, "PARTYTABLE"); };
     s.SavePartyTableInfo = [](const CQelString& folder) { return s_write(folder, "PARTYTABLE"); };
     s.SaveGlobalVariables = [](const CQelString& folder) { return s_write(folder, "GLOBALVARS"); };
-    s.GetCheatUsed = [] { return gRecord.cheat; };
     s.GetPortrait = [](int slot, CQVSCreature*) { return CResRef(slot == 0 ? "po_lead" : "po_other"); };
     s.WriteScreenshot = [](const std::string& stem) {
         if (!gRecord.screenshotResult) {

@@ -22,7 +22,6 @@ struct Record {
     int writeResult = 1;  // what the party table and global writers answer
     int screenshotResult = 1;
     int modded = 0;
-    uint8_t cheat = 0;
     unsigned long long freeSpace = 1ull << 40;
     // Party slots: the server creature of each (null: none).
     std::vector<CQVSCreature*> slots;

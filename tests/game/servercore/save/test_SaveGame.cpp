@@ -184,7 +184,7 @@ TEST_F(SaveGameTest, DescriptionValues) {
     };
     for (const Case& c : cases) {
         gRecord.modded = c.modded;
-        gRecord.cheat = c.cheat;
+        App()->m_cPartyTable.m_bCheatUsed = c.cheat;
         gRecord.slots = c.slots;
         ASSERT_EQ(SaveAndRun(7, "values"), 1) << c.what;
         CResGFF gff;

@@ -1,0 +1,92 @@
+#include "PartyCalls.h"
+
+#include "CQVPartyTable.h"
+#include "CQVSAreaServices.h"
+#include "CQVSAreaUpdateServices.h"
+#include "CQVSModuleServices.h"
+#include "CQVSObjectActionHandlers.h"
+#include "CSaveGameServices.h"
+#include "CServerQelAppInternal.h"
+#include "CServerQelAppServices.h"
+
+namespace {
+
+CQVPartyTable* Party() {
+    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+    return server != nullptr ? &server->m_cPartyTable : nullptr;
+}
+
+void Distribute(int amount, int feedback) {
+    if (CQVPartyTable* party = Party()) {
+        party->DistributeExperience(amount, feedback);
+    }
+}
+
+void InstallModuleAndSaveCalls() {
+    CQVSModuleServices& module = g_cQVSModuleServices;
+    module.AddGameInProgress = [] {
+        if (CQVPartyTable* party = Party()) {
+            party->AddGameInProgress();
+        }
+    };
+    module.RemoveGameInProgress = [] {
+        if (CQVPartyTable* party = Party()) {
+            party->RemoveGameInProgress();
+        }
+    };
+    CSaveGameServices& save = g_cSaveGameServices;
+    save.SetKeepPartyPlacement = [] {
+        if (CQVPartyTable* party = Party()) {
+            party->m_bKeepPartyPlacement = 1;
+        }
+    };
+    save.GetTimePlayed = [] {
+        CQVPartyTable* party = Party();
+        return party != nullptr ? party->GetTotalPlayedSeconds() : 0u;
+    };
+    save.GetCheatUsed = [] {
+        CQVPartyTable* party = Party();
+        return static_cast<uint8_t>(party != nullptr && party->m_bCheatUsed ? 1 : 0);
+    };
+    save.GetSaveNumber = [] {
+        CQVPartyTable* party = Party();
+        return party != nullptr ? static_cast<uint32_t>(party->m_nSaveNumber) : 0u;
+    };
+}
+
+void InstallAreaCalls() {
+    CQVSAreaServices& area = g_cQVSAreaServices;
+    area.GetPartyFollowState = [] {
+        CQVPartyTable* party = Party();
+        return party != nullptr ? static_cast<int>(party->m_nFollowState) : 0;
+    };
+    area.SetPartyFollowState = [](int state) {
+        if (CQVPartyTable* party = Party()) {
+            party->SetPartyFollowState(state);
+        }
+    };
+    CQVSAreaUpdateServices& update = g_cQVSAreaUpdateServices;
+    update.DistributeExperience = [](uint32_t value, int flag) {
+        Distribute(value > INT32_MAX ? INT32_MAX : static_cast<int>(value), flag);
+    };
+    update.UnstealthParty = [](int flag) {
+        if (CQVPartyTable* party = Party()) {
+            party->UnstealthParty(flag);
+        }
+    };
+    update.UpdateStatus = [](int type, int32_t value) {
+        if (g_cServerQelAppServices.UpdateStatus != nullptr) {
+            g_cServerQelAppServices.UpdateStatus(static_cast<uint8_t>(type), value);
+        }
+    };
+    CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
+    handlers.DistributeExperience = [](int xp) { Distribute(xp, 1); };
+    CQVSObjectActionHandlers::SetCalls(handlers);
+}
+
+}  // namespace
+
+void PartyCalls::Install() {
+    InstallModuleAndSaveCalls();
+    InstallAreaCalls();
+}
