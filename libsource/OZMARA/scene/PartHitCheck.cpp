@@ -1,5 +1,8 @@
 // Hit checks and bounds of parts: segments in the part's frame against
 // mesh faces, mesh boxes, box trees and animated faces.
+#include <algorithm>
+#include <utility>
+
 #include "CHitInfo.h"
 #include "GLRender.h"
 #include "Gob.h"
@@ -15,6 +18,7 @@ namespace {
 // Node visits one box-tree descent may make: a hostile tree that shares
 // subtrees could otherwise cost exponential time.
 constexpr int kMaxBoxVisits = 1 << 20;
+constexpr int kLocalBoxStack = 64;
 
 MdlNodeTriMesh* HitMeshNode(Part* part) {
     return part->m_pNode != nullptr ? part->m_pNode->AsMdlNodeTriMesh() : nullptr;
@@ -64,6 +68,39 @@ int MeshBoxHit(MdlNodeTriMesh* mesh, const Vector& start, Vector& end, CHitInfo*
     info->m_vHitPoint = end;
     return code;
 }
+
+// A segment start + t * way, t in [0, 1], with the reciprocals of its
+// steps, for the slab tests of a box-tree descent.
+struct SlabSegment {
+    void Set(const Vector& from, const Vector& to) {
+        start = from;
+        way = to - from;
+        for (int k = 0; k < 3; ++k)
+            inverse[k] = way[k] != 0.0f ? 1.0f / way[k] : 0.0f;
+    }
+    // The same answer as a non-zero BoxIntersect: the segment touches the
+    // closed box.
+    bool Touches(const Vector& low, const Vector& high) const {
+        float enter = 0.0f, leave = 1.0f;
+        return Slab(start.x, way.x, inverse[0], low.x, high.x, enter, leave) &&
+               Slab(start.y, way.y, inverse[1], low.y, high.y, enter, leave) &&
+               Slab(start.z, way.z, inverse[2], low.z, high.z, enter, leave);
+    }
+    static bool Slab(float from, float step, float inverse, float low, float high, float& enter, float& leave) {
+        if (step == 0.0f)
+            return from >= low && from <= high;
+        float a = (low - from) * inverse;
+        float b = (high - from) * inverse;
+        if (a > b)
+            std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+        return enter <= leave;
+    }
+    Vector start;
+    Vector way;
+    float inverse[3];
+};
 
 // Leaf test of a box-tree descent.
 bool BoxTreeFaceHit(MdlNodeTriMesh* mesh, int faceIndex, const Vector& start, Vector& end, CHitInfo* info,
@@ -192,21 +229,40 @@ int PartAABB::HitCheckGeom(const Vector& start, Vector& end, Vector* hit, CHitIn
         return 0;
     if (info == nullptr)
         info = &DefaultHitInfo;
-    const Vector way = end - start;
+    SlabSegment segment;
+    segment.Set(start, end);
+    const Vector& way = segment.way;
     const int directions = (way.x > 0.0f ? 1 : 8) | (way.y > 0.0f ? 2 : 16) | (way.z > 0.0f ? 4 : 32);
     int hits = 0;
     int visits = 0;
-    List<AABB*> pending;
-    pending.Add(tree->m_pAABBRoot);
-    while (pending.count > 0 && visits++ < kMaxBoxVisits) {
-        AABB* box = pending[--pending.count];
+    // Boxes still to visit, the next on top: a small stack on the frame,
+    // moved to the heap only for trees deeper than balanced ones get.
+    AABB* local[kLocalBoxStack];
+    List<AABB*> spilled;
+    int depth = 0;
+    auto push = [&](AABB* box) {
+        __builtin_prefetch(box);
+        if (depth < kLocalBoxStack)
+            local[depth] = box;
+        else if (depth - kLocalBoxStack < spilled.count)
+            spilled[depth - kLocalBoxStack] = box;
+        else
+            spilled.Add(box);
+        ++depth;
+    };
+    push(tree->m_pAABBRoot);
+    while (depth > 0 && visits++ < kMaxBoxVisits) {
+        --depth;
+        AABB* box = depth < kLocalBoxStack ? local[depth] : spilled[depth - kLocalBoxStack];
         const Vector low = scale != 1.0f ? box->m_vMin * scale : box->m_vMin;
         const Vector high = scale != 1.0f ? box->m_vMax * scale : box->m_vMax;
-        if (BoxIntersect(start, end, low, high) == 0)
+        if (!segment.Touches(low, high))
             continue;
         if (box->m_nFace >= 0) {
-            if (BoxTreeFaceHit(tree, box->m_nFace, start, end, info, scale))
+            if (BoxTreeFaceHit(tree, box->m_nFace, start, end, info, scale)) {
                 ++hits;
+                segment.Set(start, end);
+            }
             continue;
         }
         // The child on the segment's side goes first: pushed last.
@@ -214,9 +270,9 @@ int PartAABB::HitCheckGeom(const Vector& start, Vector& end, Vector* hit, CHitIn
         AABB* first = leftFirst ? box->m_pLeft : box->m_pRight;
         AABB* second = leftFirst ? box->m_pRight : box->m_pLeft;
         if (second != nullptr)
-            pending.Add(second);
+            push(second);
         if (first != nullptr)
-            pending.Add(first);
+            push(first);
     }
     if (hits != 0 && hit != nullptr)
         *hit = end;
