@@ -1,6 +1,6 @@
 // 100,000 segments hit-checked against a scene object whose walk mesh is a
 // 10,000-face box-tree mesh (a rolling height field), against the baseline
-// of the same faces in a plain mesh, tested face by face (1,000 segments).
+// of the same faces in a plain mesh, tested face by face (200 segments).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace {
 constexpr int kCellsX = 100;
 constexpr int kCellsY = 50;  // 2 faces a cell: 10,000 faces
 constexpr int kSegments = 100000;
-constexpr int kBaselineSegments = 1000;
+constexpr int kBaselineSegments = 200;
 
 float Height(int x, int y) {
     return 0.5f * std::sin(x * 0.3f) * std::cos(y * 0.2f);
@@ -157,11 +157,11 @@ void BM_BoxTreeMesh100kSegments(benchmark::State& state) {
 }
 BENCHMARK(BM_BoxTreeMesh100kSegments)->Unit(benchmark::kMillisecond);
 
-// Baseline: every face of the same mesh, for 1,000 segments.
-void BM_PlainMesh1kSegments(benchmark::State& state) {
+// Baseline: every face of the same mesh, for 200 segments.
+void BM_PlainMesh200Segments(benchmark::State& state) {
     HitSegments(state, 1, kBaselineSegments);
 }
-BENCHMARK(BM_PlainMesh1kSegments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainMesh200Segments)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
