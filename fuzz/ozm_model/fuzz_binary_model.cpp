@@ -1,6 +1,7 @@
 // A binary model and its vertex data read by name (every other name, a
 // supermodel's too, is served the same bytes), then shown as a scene object
-// and animated at a few times. Input: two bytes giving where the vertex data
+// animated at a few times, hit-checked by segments in both mesh modes and
+// bounded. Input: two bytes giving where the vertex data
 // starts, the model file, the vertex data.
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "../common/FuzzScratch.h"
+#include "CHitInfo.h"
 #include "Gob.h"
 #include "MaxTree.h"
 #include "MdlNode.h"
@@ -54,6 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Gob* gob = NewCOzmObject("fz", "", nullptr, nullptr)) {
         for (float time : {0.0f, 0.5f, 1.0e9f, -200.0f})
             Animate(gob->m_pRootPart, time);
+        for (int boxMode : {0, 1}) {
+            CHitInfo info(0, -1, boxMode);
+            Vector hit;
+            gob->HitCheck(Vector(0.0f, 0.0f, 50.0f), Vector(0.1f, 0.2f, -50.0f), &hit, &info);
+            gob->HitCheck(Vector(-50.0f, 1.0f, 0.5f), Vector(50.0f, -1.0f, 0.5f), &hit, &info);
+        }
+        Vector low, high;
+        gob->GetMinimumBoundingBox(low, high);
         delete gob;
     }
     // Models left registered (a supermodel, or a count the file set) go

@@ -15,6 +15,8 @@ public:
     // Non-zero while it is the controlled object's current behaviour.
     virtual int Control(float seconds);
     virtual int GetType() { return 0; }
+    // A text command for the behaviour; the plain behaviour takes none.
+    virtual void Message(const char*) {}
 
     // The controlled object; not owned.
     COzmObject* m_pObject;

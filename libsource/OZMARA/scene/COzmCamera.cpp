@@ -4,8 +4,6 @@
 
 #include "QelNumbers.h"
 
-float g_HitCheckBoxExpansion[3] = {0.0f, 0.0f, 0.0f};
-
 Vector COzmCamera::MouseDir(float, float) {
     return Vector(0.0f, 1.0f, 0.0f);
 }
@@ -37,6 +35,6 @@ void COzmCamera::BehaviorMessage(const char* text) {
 
 int COzmCamera::HitCheck(int, int, Vector*, CHitInfo* info) {
     if (info != nullptr)
-        info->m_pObject = nullptr;
+        info->ClearOutput();
     return 0;
 }

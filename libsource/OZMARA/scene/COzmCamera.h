@@ -4,26 +4,13 @@
 // behaviours and the hit checks come with the scene graph's camera code;
 // until then the camera keeps its placement and distance, pitch and yaw as
 // set, has no behaviours and hits nothing. Game thread only.
+#include "CHitInfo.h"
 #include "COzmBehavior.h"
 #include "COzmObject.h"
 
 // Behaviour numbers of GetBehavior.
 enum { OZM_BEHAVIOR_CURRENT = -1, OZM_BEHAVIOR_FOLLOW = 4202, OZM_BEHAVIOR_FREELOOK = 4206,
        OZM_BEHAVIOR_COMBAT = 4208 };
-
-// A hit-check query and its answer: the object hit, null when none.
-class CHitInfo {
-public:
-    CHitInfo(int kind, int flags, int mask) : m_nKind(kind), m_nFlags(flags), m_nMask(mask) {}
-
-    int m_nKind;
-    int m_nFlags;
-    int m_nMask;
-    COzmObject* m_pObject = nullptr;
-};
-
-// Added to the boxes of mesh hit checks.
-extern float g_HitCheckBoxExpansion[3];
 
 class COzmCamera : public COzmObject {
 public:
@@ -43,9 +30,10 @@ public:
     virtual COzmBehavior* GetBehavior(int number);
     // A text command for the behaviours ("yaw %f", "dist %f", "pitch %f");
     // the three set the camera's own values while it has no behaviours.
-    virtual void BehaviorMessage(const char* text);
+    void BehaviorMessage(const char* text) override;
     // 1 with hit and info filled when something lies under the screen
     // point; 0.
+    using COzmObject::HitCheck;
     virtual int HitCheck(int x, int y, Vector* hit, CHitInfo* info);
 
     float m_fDist = 0.0f;

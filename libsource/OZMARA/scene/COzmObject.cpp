@@ -45,6 +45,18 @@ int COzmObject::GetExternalDataType() {
     return m_nExternalDataType;
 }
 
+void COzmObject::InheritExternal(COzmObject* other) {
+    if (other == nullptr)
+        return;
+    m_pExternalData = other->GetExternalData();
+    m_nExternalDataType = other->GetExternalDataType();
+}
+
+void COzmObject::BehaviorMessage(const char* text) {
+    if (m_pBehavior != nullptr)
+        m_pBehavior->Message(text);
+}
+
 void COzmObject::AttachToScene(COzmScene* scene) {
     m_pScene = scene;
 }
@@ -90,15 +102,15 @@ int COzmObject::GetPartLocalPosition(const char*, Vector&, Quaternion&) {
     return 0;
 }
 
-void COzmObject::SetPartLocalPosition(const char*, const Vector&, const Quaternion&) {}
+int COzmObject::SetPartLocalPosition(const char*, const Vector&, const Quaternion&) {
+    return 0;
+}
 
 int COzmObject::GetEmitterParticleCount(const char*) {
     return -1;
 }
 
 void COzmObject::AttachToObject(COzmObject*, const char*, int) {}
-
-void COzmObject::SetObjectScale(float) {}
 
 void COzmObject::GetBoundingBox(Vector& minimum, Vector& maximum) {
     minimum = Vector(0.0f, 0.0f, 0.0f);

@@ -1,14 +1,17 @@
 #pragma once
 // The renderer object as the client sees it: one model placed in a scene.
-// The scene objects that implement it come with the scene graph; until then
-// this interface answers neutrally (no parts, no animations, no events,
-// placement and scene kept but not drawn), so client code built on it runs
-// without a renderer.
-// Game thread only.
+// Gob is the implementation; this base answers neutrally (no parts, no
+// animations, no events, placement and scene kept but not drawn), which is
+// what an object without a model shows. Every SafePointer aimed at an
+// object is cleared when it is destroyed. Game thread only.
+#include "List.h"
 #include "Quaternion.h"
+#include "SafePointer.h"
 #include "Vector.h"
 
+class CHitInfo;
 class COzmBehavior;
+class COzmPart;
 class COzmScene;
 
 // Called for a model event: the object, the event's name and the user data
@@ -21,6 +24,17 @@ public:
     virtual ~COzmObject();
     COzmObject(const COzmObject&) = delete;
     COzmObject& operator=(const COzmObject&) = delete;
+
+    // The instance name; "" for a neutral object. The model's name, or null.
+    virtual const char* GetName() { return ""; }
+    virtual const char* GetModelName() { return nullptr; }
+    // One animation step of dt seconds.
+    virtual void Animate(float) {}
+    // Runs the callbacks registered for the event.
+    virtual void DoEvent(const char*, void*) {}
+    // Binds a model of extra animations: 1, or 0 when it cannot be had.
+    virtual int LoadAddInAnimations(const char*) { return 0; }
+    virtual void RemoveAddInAnimations() {}
 
     virtual Vector GetPosition();
     virtual void SetPosition(const Vector& position);
@@ -35,6 +49,18 @@ public:
     virtual void* GetExternalData();
     virtual void SetExternalDataType(int type);
     virtual int GetExternalDataType();
+    // Copies the other object's external data and type.
+    virtual void InheritExternal(COzmObject* other);
+    virtual Vector GetPreviousPosition() { return m_vPosition; }
+
+    // Segment tests in world coordinates: the object when something of it
+    // is hit (the world hit point written through hit when given), else
+    // null. A null record means DefaultHitInfo.
+    virtual COzmObject* HitCheck(Vector, Vector, Vector*, CHitInfo*) { return nullptr; }
+    // The same from one part down, at scale 1.
+    virtual COzmObject* HitCheckPart(COzmPart*, Vector, Vector, Vector*, CHitInfo*) { return nullptr; }
+    virtual COzmObject* HitCheckHack(Vector start, Vector end, Vector* hit) { return HitCheck(start, end, hit, nullptr); }
+    virtual void SetIgnoreHitCheck(bool) {}
 
     // Scene membership: null takes the object out of its scene.
     virtual void AttachToScene(COzmScene* scene);
@@ -60,7 +86,26 @@ public:
     // Placement of a named part relative to the object; the read answers 0
     // when the model has no such part.
     virtual int GetPartLocalPosition(const char* part, Vector& position, Quaternion& orientation);
-    virtual void SetPartLocalPosition(const char* part, const Vector& position, const Quaternion& orientation);
+    // 1 when the part exists; it then keeps the placement against its
+    // animations.
+    virtual int SetPartLocalPosition(const char* part, const Vector& position, const Quaternion& orientation);
+    // Places the part at a world position and orientation; 1, or 0 without
+    // that part.
+    virtual int SetPartPosition(const char*, const Vector&, const Quaternion&) { return 0; }
+    // Re-points the reattachable references at a part of target (null: back
+    // to this object).
+    virtual void ReattachReference(COzmObject*, const char*) {}
+    // Grafts a model's tree under a part / cuts a part off: 1 or 0.
+    virtual int Append(const char*, const char*) { return 0; }
+    virtual int Amputate(const char*) { return 0; }
+    // "root" (any case) gives the root part.
+    virtual COzmPart* GetPart(const char*) { return nullptr; }
+    // Appends every part the filter takes (all for a null filter), pre-order.
+    virtual void EnumParts(int (*)(COzmPart*), List<COzmPart*>*) {}
+    virtual void SetLightPriority(int) {}
+    virtual float GetMaximumLightRadius() { return 0.0f; }
+    // Hands the text to the behaviour, when there is one.
+    virtual void BehaviorMessage(const char* text);
     // Live particles of the named emitter part; -1 without that part.
     virtual int GetEmitterParticleCount(const char* part);
     // Keeps the model animating while its scene's animations are stopped.
@@ -72,9 +117,20 @@ public:
     // position and orientation, mode 3 its position only; a null parent
     // detaches the object.
     virtual void AttachToObject(COzmObject* parent, const char* part, int mode);
-    virtual void SetObjectScale(float scale);
+    // own: the object's own scale; else the factor inherited from the
+    // object it is attached to. 1, or 0 for an object without a model.
+    virtual int SetObjectScale(float, bool = true) { return 0; }
     // Model-space box; a neutral object answers an empty box at its origin.
     virtual void GetBoundingBox(Vector& minimum, Vector& maximum);
+    // Recomputes the box (and copies it out).
+    virtual void GetMinimumBoundingBox() {}
+    virtual void GetMinimumBoundingBox(Vector& minimum, Vector& maximum) { GetBoundingBox(minimum, maximum); }
+    // Computes the bounding sphere once (and copies it out).
+    virtual void GetMinimumSphere() {}
+    virtual void GetMinimumBoundingSphere(Vector& centre, float& radius) {
+        centre = Vector();
+        radius = 0.0f;
+    }
     virtual void AddAnimationFlag(int flag);
     virtual void RemoveAnimationFlag(int flag);
     // A keyed animation played beside the others (the lip movement).
@@ -103,6 +159,44 @@ public:
     virtual void DisableRenderBumpedOut();
     virtual void DisableFog();
     virtual void SetWind(bool on, float strength, float a, float b);
+    virtual void EnableFog() {}
+    virtual void EnableRenderGobBBox(const Vector&) {}
+    virtual void DisableRenderGobBBox() {}
+    virtual void SetAsCharacter() {}
+    virtual void SetRenderPersonalSpace(bool) {}
+    virtual Vector GetCutsceneDummyPosition() { return Vector(); }
+    virtual bool GetMotionBlurred() { return false; }
+    virtual void SetMaxBlurLength(float) {}
+    virtual float GetMaxBlurLength() { return 1.5f; }
+    virtual void SetPsiPoints(short) {}
+    virtual short GetPsiPoints() { return 0; }
+    virtual void SetAlignmentValue(short) {}
+    virtual short GetAlignmentValue() { return 50; }
+    virtual void SetPsiGlowColor(float, float, float, float) {}
+    virtual void GetPsiGlowColor(float& r, float& g, float& b, float& a) { r = g = b = a = 0.0f; }
+    virtual void EnablePsiGlow(bool) {}
+    virtual bool IsPsiGlowEnabled() { return false; }
+    virtual void SetNonPsiBlending(bool) {}
+    virtual bool IsNonPsiBlending() { return false; }
+    virtual void EnableHologram(bool) {}
+    virtual bool IsHologramEnabled() { return false; }
+    virtual void EnableIllumination(bool, float, float, float) {}
+    virtual bool IsIlluminationEnable() { return false; }
+    virtual void GetIlluminationColor(float& r, float& g, float& b) { r = g = b = 0.5f; }
+    virtual void EnableRendering(bool) {}
+    virtual bool IsRenderingEnabled() { return true; }
+    virtual COzmObject* AsCOzmObject() { return this; }
+    virtual bool IsForceAnimated() { return m_bForceAnimations != 0; }
+    virtual bool IsAnimating() { return false; }
+    virtual void EnableInViewVolume() {}
+    virtual void DisableInViewVolume() {}
+    virtual bool IsInViewVolume() { return true; }
+    virtual bool IsAlwaysRendering() { return false; }
+    // The imposter slot the back end gives for the kind.
+    virtual int SetUpImposters(int, float*) { return 0; }
+
+    // The safe pointers aimed at the object.
+    SafePointerList<COzmObject> m_SafePointers;
 
 protected:
     int m_bForceAnimations = 0;

@@ -1,15 +1,42 @@
 #include "COzmScene.h"
 
 #include "COzmObject.h"
+#include "Gob.h"
+#include "List.h"
+#include "NewCOzmObject.h"
+#include "WinRuntimeExtras.h"
+
+namespace {
+
+List<COzmScene*>& SceneRegistry() {
+    static List<COzmScene*>* scenes = new List<COzmScene*>;
+    return *scenes;
+}
+
+}  // namespace
 
 COzmScene::COzmScene(const char* name)
     : m_sName(name != nullptr ? name : ""),
       m_bFog(0),
       m_fFogNear(0.0f),
       m_fFogFar(0.0f),
-      m_nGeomFade(ENABLE_FADE) {}
+      m_nGeomFade(ENABLE_FADE) {
+    SceneRegistry().Add(this);
+}
 
-COzmScene::~COzmScene() = default;
+COzmScene::~COzmScene() {
+    SceneRegistry().Remove(this);
+}
+
+COzmScene* FindScene(const char* name) {
+    if (name == nullptr)
+        return nullptr;
+    List<COzmScene*>& scenes = SceneRegistry();
+    for (int i = 0; i < scenes.count; ++i)
+        if (_stricmp(scenes[i]->m_sName.c_str(), name) == 0)
+            return scenes[i];
+    return nullptr;
+}
 
 COzmObject* COzmScene::SpawnRoom(const char*, const Vector&, const Quaternion&) {
     return nullptr;
@@ -62,6 +89,6 @@ COzmScene* NewCOzmScene(const char* name) {
     return new COzmScene(name);
 }
 
-COzmObject* NewCOzmSceneObject(const char*, const char*) {
-    return new COzmObject();
+COzmObject* NewCOzmSceneObject(const char* modelName, const char* objectName) {
+    return NewCOzmObject(modelName, objectName, nullptr, nullptr);
 }

@@ -5,6 +5,7 @@
 // scene keeps its settings and answers neutrally (no room model spawns, no
 // visibility data), so client code built on it runs without a renderer.
 // Game thread only.
+#include <cstdint>
 #include <string>
 
 #include "Quaternion.h"
@@ -12,12 +13,14 @@
 
 class COzmObject;
 class COzmRoom;
+class Gob;
 
 // Geometry fade modes of SetGeomFadeProperties.
 enum { ENABLE_FADE = 0, DISABLE_FADE = 1, ALWAYS_FADE = 2 };
 
 class COzmScene {
 public:
+    // Registers the scene for FindScene.
     explicit COzmScene(const char* name);
     virtual ~COzmScene();
     COzmScene(const COzmScene&) = delete;
@@ -49,6 +52,10 @@ public:
     virtual void SetSceneFocus(const Vector& position) { m_vSceneFocus = position; }
     // 1 when the scene draws every room, visible or not.
     virtual int GetIgnoreVisibilityGraph() { return m_bIgnoreVisibilityGraph; }
+    // An object joins or leaves the scene (Gob::SetScene calls them); the
+    // neutral scene keeps no object list.
+    virtual void ChildAdd(Gob*) {}
+    virtual void ChildRemove(Gob*) {}
 
     std::string m_sName;
     int m_bFog;
@@ -60,11 +67,16 @@ public:
     int m_bAnimationsEnabled = 1;
     Vector m_vSceneFocus;
     int m_bIgnoreVisibilityGraph = 0;
+    // Counts the scene's animation passes: an object animates at most once
+    // per stamp.
+    uint32_t m_nAnimationStamp = 0;
 };
+
+// The first registered scene of that name (ignoring case), or null.
+COzmScene* FindScene(const char* name);
 
 // A new scene of that name; null when none can be made.
 COzmScene* NewCOzmScene(const char* name);
-// A new object showing the named model under the object name; null when the
-// model cannot be had. Until the scene graph serves models, every name
-// gives a neutral object.
+// A new object showing the named model under the object name (see
+// NewCOzmObject); null when the model cannot be had.
 COzmObject* NewCOzmSceneObject(const char* modelName, const char* objectName);

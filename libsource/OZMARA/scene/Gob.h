@@ -1,49 +1,244 @@
 #pragma once
-// Scene objects: a model shown with its tree of part instances. Only what
-// the model definitions and the object factory use exists so far: the model
-// link, the root part, the dynamic-light flag, the object's own lights, the
-// name registry and events. Game thread only.
-#include <string>
-
+// Scene objects: one placed instance of a model, with its tree of part
+// instances, render switches the drawing reads, bounds and hit checks.
+// Every object is entered by name into one registry kept sorted ignoring
+// case. Game thread only.
+#include "COzmObject.h"
 #include "List.h"
+#include "Quaternion.h"
+#include "SafePointer.h"
 #include "Vector.h"
 
+class COzmObjectLightContainer;
+class COzmTexture;
+class Material;
 class Model;
 class Part;
 class PartLight;
-class OzmScene;
 
-class Gob {
+// One event callback of an object.
+struct GobCallBack {
+    COzmEventCallback m_pFunction;
+    char m_szEvent[32];
+    void* m_pData;
+    // The callback runs only while the object's camera distance is below it
+    // (with checkevents on).
+    float m_fDistanceLimit;
+    bool m_bViewVolumeOnly;
+    int m_nHandle;
+};
+
+class Gob : public COzmObject {
 public:
-    // Registers the object by name (see gobs()).
+    // The name field: 35 characters and the terminator.
+    static constexpr int kNameBytes = 36;
+
+    // Registers the object under name, or under the first free name made of
+    // name and a number from 1 ("door", "door1", ...; cut so that the number
+    // fits). A null name stays empty and is not made unique.
     explicit Gob(const char* name);
-    // Deletes the part tree, releases one reference of the model and leaves
-    // the registry.
-    virtual ~Gob();
-    Gob(const Gob&) = delete;
-    Gob& operator=(const Gob&) = delete;
+    // Sends "Dying", stops the animations, leaves the scene, deletes the
+    // behaviour and the part tree, releases the models and callbacks and
+    // leaves the registry.
+    ~Gob() override;
 
-    // Hands an event to the callbacks registered on the object (playback
-    // registers them; none are until then).
-    virtual void DoEvent(const char* event, void* data);
-    // Runs the object's animations by dt seconds (playback fills it in).
-    virtual void Animate(float dt);
+    const char* GetName() override { return m_szName; }
+    const char* GetModelName() override;
+    // Prepares the tree (ProcessGob), at most once per scene stamp, and runs
+    // the behaviour.
+    void Animate(float dt) override;
     // Animates the object outside its scene's animation pass.
-    void AnimateExternal(float dt);
-    // The smallest box around the object's parts (the scene fills it in).
-    void GetMinimumBoundingBox();
-    // Asks the scene to prepare the object before its next frame.
-    void SetProcessFlag() { m_bProcess = 1; }
+    void AnimateExternal(float dt) override;
+    void DoEvent(const char* event, void* data) override;
+    int RegisterCallBack(COzmEventCallback function, const char* event, void* data, float distance,
+                         int viewVolumeOnly) override;
+    void DeregisterCallback(int handle) override;
+    int LoadAddInAnimations(const char* modelName) override;
+    void RemoveAddInAnimations() override;
 
-    std::string m_sName;
+    void AttachToScene(COzmScene* scene) override { SetScene(scene); }
+    // Moves the object from its scene to another (null: none) and sends
+    // "UpdateScenes"; nothing happens for the current scene.
+    void SetScene(COzmScene* scene);
+    Vector GetPreviousPosition() override { return m_vPreviousPosition; }
+
+    COzmObject* HitCheck(Vector start, Vector end, Vector* hit, CHitInfo* info) override;
+    COzmObject* HitCheckPart(COzmPart* part, Vector start, Vector end, Vector* hit, CHitInfo* info) override;
+    void SetIgnoreHitCheck(bool on) override { m_bIgnoreHitCheck = on; }
+
+    int SetPartPosition(const char* part, const Vector& position, const Quaternion& orientation) override;
+    int GetPartPosition(const char* part, Vector& position, Quaternion& orientation) override;
+    int SetPartLocalPosition(const char* part, const Vector& position, const Quaternion& orientation) override;
+    int GetPartLocalPosition(const char* part, Vector& position, Quaternion& orientation) override;
+    void ReattachReference(COzmObject* target, const char* part) override;
+    int Append(const char* modelName, const char* part) override;
+    int Amputate(const char* part) override;
+    COzmPart* GetPart(const char* name) override;
+    void EnumParts(int (*filter)(COzmPart*), List<COzmPart*>* out) override;
+    void SetLightPriority(int priority) override;
+    float GetMaximumLightRadius() override;
+    // Empties the list and adds every light part, breadth first.
+    void CollectLights(List<PartLight*>& lights);
+
+    void SetColorShifting(const Vector& colour, float alpha, int propagate) override;
+    void SetIllumination(const Vector& colour, int propagate) override;
+    void TurnOffShadows() override { m_nShadows = 0; }
+    void TurnOnShadows() override { m_nShadows = 1; }
+    int SetObjectScale(float scale, bool own = true) override;
+    void EnableRenderGobBBox(const Vector& colour) override;
+    void DisableRenderGobBBox() override { m_nRenderBBox = 0; }
+    void SetWind(bool on, float strength, float radius, float duration) override;
+    void EnableForceAnimations() override { m_bForceAnimations = 1; }
+    void DisableForceAnimations() override { m_bForceAnimations = 0; }
+    void DisableFog() override;
+    void EnableFog() override;
+    void GetBoundingBox(Vector& minimum, Vector& maximum) override;
+    void GetMinimumBoundingBox() override;
+    void GetMinimumBoundingBox(Vector& minimum, Vector& maximum) override;
+    void GetMinimumSphere() override;
+    void GetMinimumBoundingSphere(Vector& centre, float& radius) override;
+    void EnableDistortion() override { m_bDistortion = true; }
+    void DisableDistortion() override { m_bDistortion = false; }
+    void SetAsCharacter() override;
+    void SetRenderPersonalSpace(bool on) override { m_bPersonalSpace = on; }
+    void EnableAlwaysRender() override { m_bAlwaysRender = true; }
+    void DisableAlwaysRender() override { m_bAlwaysRender = false; }
+    bool IsAlwaysRendering() override { return m_bAlwaysRender; }
+    void EnableInCutscene() override { m_bInCutscene = true; }
+    void DisableInCutscene() override { m_bInCutscene = false; }
+    // The world position of the part "cutscenedummy"; the origin without one.
+    Vector GetCutsceneDummyPosition() override;
+    void SetMotionBlurred(bool on) override { m_bMotionBlurred = on; }
+    bool GetMotionBlurred() override { return m_bMotionBlurred; }
+    void SetMaxBlurLength(float length) override { m_fMaxBlurLength = length; }
+    float GetMaxBlurLength() override { return m_fMaxBlurLength; }
+    void SetPsiPoints(short points) override { m_nForcePoints = points; }
+    short GetPsiPoints() override { return m_nForcePoints; }
+    void SetAlignmentValue(short value) override { m_nAlignmentValue = value; }
+    short GetAlignmentValue() override { return m_nAlignmentValue; }
+    void SetPsiGlowColor(float r, float g, float b, float a) override;
+    void GetPsiGlowColor(float& r, float& g, float& b, float& a) override;
+    void EnablePsiGlow(bool on) override { m_bForceGlow = on; }
+    bool IsPsiGlowEnabled() override { return m_bForceGlow; }
+    void SetNonPsiBlending(bool on) override { m_bNonPsiBlending = on; }
+    bool IsNonPsiBlending() override { return m_bNonPsiBlending; }
+    void SetEmitterAsWeather(int on) override;
+    void EnableHologram(bool on) override;
+    bool IsHologramEnabled() override { return m_bHologram; }
+    void EnableIllumination(bool on, float r, float g, float b) override;
+    bool IsIlluminationEnable() override { return m_bIllumination; }
+    void GetIlluminationColor(float& r, float& g, float& b) override;
+    void EnableRendering(bool on) override { m_bRenderingEnabled = on; }
+    bool IsRenderingEnabled() override { return m_bRenderingEnabled; }
+    bool IsForceAnimated() override { return m_bForceAnimations != 0; }
+    bool IsAnimating() override { return m_bAnimating; }
+    void EnableInViewVolume() override;
+    void DisableInViewVolume() override { m_bInViewVolume = false; }
+    bool IsInViewVolume() override { return m_bInViewVolume; }
+    int SetUpImposters(int kind, float* parameters) override;
+
+    // Asks for the tree flags to be worked out again at the next step.
+    void SetProcessFlag() { m_bProcess = 1; }
+    // Works the tree flags and the bounding sphere out when asked to.
+    void ProcessGob();
+    // Set every part's hologram flag / per-object illumination flag, and the
+    // object's; mark every emitter of the subtree as weather.
+    void EnableHologramRendering(Part* part, bool on);
+    void EnablePerObjectIllumination(Part* part, bool on);
+    void SetAllEmitterAsWeather(Part* part, bool on);
+
+    bool m_bInViewVolume = true;
+    bool m_bAlwaysRender = false;
+    bool m_bDrawnThisFrame = false;
+    bool m_bInCutscene = false;
+    bool m_bRenderBumpedOut = false;
+    bool m_bHasAnimated = false;
+    bool m_bAnimateNextStep = true;
+    bool m_bVisible = true;
+    float m_fVisibilityTimer = 0.0f;
+    short m_nForcePoints = 0;
+    short m_nAlignmentValue = 50;
+    bool m_bNonPsiBlending = false;
+    bool m_bForceGlow = false;
+    float m_fForceGlowColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool m_bHologram = false;
+    bool m_bIllumination = false;
+    Vector m_vIlluminationColour{0.5f, 0.5f, 0.5f};
+    bool m_bRenderingEnabled = true;
+    // The larger of the x and y distances to the scene's camera.
+    float m_fCameraDistance = 0.0f;
+    int m_nImposterSlot = 0;
+    int m_nImposterKind = 0;
+    char m_szName[kNameBytes] = {};
     Model* m_pModel = nullptr;
+    Model* m_pLodModels[2] = {nullptr, nullptr};
+    Model* m_pAddInModel = nullptr;
     Part* m_pRootPart = nullptr;
-    OzmScene* m_pScene = nullptr;
+    Part* m_pLodRoots[2] = {nullptr, nullptr};
+    Vector m_vPreviousPosition;
+    Quaternion m_qPreviousOrientation;
+    // Set when a light of the tree is dynamic or lights dynamic objects.
     int m_bHasDynamicLights = 0;
+    bool m_bCanDownSample = true;
+    short m_nShadows = 1;
+    short m_nColourShifting = 0;
+    short m_nIlluminationOverride = 0;
+    short m_nRenderBBox = 0;
+    Vector m_vColourShift{1.0f, 1.0f, 1.0f};
+    // Transparency for drawing and hit checks.
+    float m_fAlpha = 1.0f;
+    // Door transparency for hit checks; nothing changes it.
+    float m_fDoorAlpha = 1.0f;
+    Vector m_vIlluminationOverrideColour;
+    // Grafted models, index-aligned with the grafted trees' roots.
+    List<Model*> m_pAppendedModels;
+    List<Part*> m_pAppendedParts;
+    float m_fSortDistance = 0.0f;
+    float m_fPersonalRadius = 0.0f;
+    float m_fCreatureRadius = 0.0f;
+    float m_fBumpedOutValue = 0.0f;
+    // Object-space box, aligned with the object but not divided by its scale.
+    Vector m_vBoundingMin{0.0f, 0.0f, 0.0f};
+    Vector m_vBoundingMax{1.0f, 1.0f, 1.0f};
+    // A radius of exactly 1 means not yet computed.
+    float m_fSphereRadius = 1.0f;
+    Vector m_vSphereCentre;
+    Vector m_vBBoxColour{0.0f, 0.0f, 1.0f};
+    bool m_bPersonalSpace = false;
+    bool m_bMotionBlurred = false;
+    bool m_bWind = false;
+    float m_fWindRadius = 0.0f;
+    float m_fWindStrength = 0.0f;
+    float m_fWindDuration = 0.0f;
+    bool m_bSingleTexture = false;
+    bool m_bHasGeometry = false;
+    // Tree flags asked for (see SetProcessFlag).
     int m_bProcess = 0;
-    Vector m_vBoundingMin;
-    Vector m_vBoundingMax;
+    // Shared by every mesh while m_bSingleTexture is set; not owned.
+    Material* m_pSharedMaterial = nullptr;
+    // The tile whose parts the object holds; not owned.
+    void* m_pTile = nullptr;
+    // Owned.
+    COzmObjectLightContainer* m_pLightContainer;
+    bool m_bDistortion = false;
+    bool m_bIgnoreHitCheck = false;
+    bool m_bAnimating = false;
+    bool m_bHasTransparency = false;
+    float m_fMaxBlurLength = 1.5f;
+    bool m_bAnimatesUV = false;
+    int m_nLastAnimatedFrame = -1;
+    List<GobCallBack*> m_pCallbacks;
+    // The tree's lights that are not dynamic.
     List<PartLight*> m_pLights;
+    SafePointer<COzmTexture> m_pEnvironmentMap;
+    float m_fObjectScale = 1.0f;
+    float m_fBaseScale = 1.0f;
+    // Objects attached to this one; not owned.
+    List<Gob*> m_pAttachments;
+
+private:
+    COzmObject* HitCheckFrom(Part* part, float scale, Vector start, Vector end, Vector* hit, CHitInfo* info);
+    int m_nNextCallbackHandle = 1;
 };
 
 // The scene objects, sorted by name ignoring case.
@@ -51,3 +246,8 @@ List<Gob*>& gobs();
 // The position of name in gobs(): where an object of that name stands or
 // would be inserted.
 int FindGobIdx(const char* name);
+// Objects alive and objects ever made.
+extern int g_nCountOfGobs;
+extern int g_nSpawnedGobs;
+// Non-zero: event callbacks also check their distance and view-volume limits.
+extern int checkevents;

@@ -8,11 +8,9 @@ class Gob;
 // A new scene object showing the model (read from the two open files when
 // a model file is given, else found by name), named objectName, or after
 // the model when that is null or empty (a taken name gets 1, 2, 3 ...
-// added); null when there is no model.
+// added); null when there is no model. The object holds one reference on
+// the model, has its part tree, reference objects, materials and bounding
+// box, and has run its first animation step.
 Gob* NewCOzmObject(const char* modelName, const char* objectName, FILE* modelFile, FILE* vertexFile);
 // The scene object of that name (ignoring case), or null.
 Gob* FindGob(const char* name);
-
-// Scene services the factory calls; the scene graph fills them in.
-void PartInitMaterial(class Part* part, const char* textureName);
-void CreateReferenceObjects(Gob* gob);

@@ -6,6 +6,7 @@
 #include "Material.h"
 #include "MaxTree.h"
 #include "MdlNodeMeshKinds.h"
+#include "VertexPrimitive.h"
 
 int PartTriMesh::m_nNextPartID = 0;
 
@@ -41,26 +42,6 @@ float* CopyBaseTexCoords(MdlNodeTriMesh* mesh) {
 
 }  // namespace
 
-Part::Part(MdlNode* node) : m_pNode(node) {}
-
-Part::~Part() {
-    for (int i = m_pChildren.count - 1; i >= 0; --i)
-        delete m_pChildren[i];
-}
-
-void Part::AddChild(Part* child) {
-    if (child == nullptr)
-        return;
-    child->m_pParent = this;
-    m_pChildren.Add(child);
-}
-
-int Part::GetDefaultOffset64(int base) {
-    if (base < 0 || base == 16 || base == 28)
-        return base;
-    return -1;
-}
-
 PartTriMesh::PartTriMesh(MdlNode* node) : Part(node), m_pMaterial(new Material), m_nPartID(m_nNextPartID++) {
     MdlNodeTriMesh* mesh = MeshOf(node);
     if (mesh == nullptr)
@@ -76,6 +57,7 @@ PartTriMesh::~PartTriMesh() {
     GLRender::DeletePool(m_nTexCoordPool);
     GLRender::DeletePool(m_nJitterPool);
     delete[] m_pBaseTexCoords;
+    delete m_pPrimitive;
     delete m_pMaterial;
 }
 
@@ -107,16 +89,3 @@ PartGlowblade::~PartGlowblade() {
     m_nCount = 0;
 }
 
-Part* CreateInstanceTreeR(MdlNode* node, Gob* gob) {
-    if (node == nullptr)
-        return nullptr;
-    Part* part = node->CreateInstanceDispatch(gob);
-    if (part == nullptr)
-        return nullptr;
-    part->m_pGob = gob;
-    node->ControlDispatch(part, -1.0f, -1.0f, 1.0f);
-    for (int i = 0; i < node->m_pChildren.count; ++i)
-        part->AddChild(CreateInstanceTreeR(node->m_pChildren[i], gob));
-    part->m_nNodeNumber = node->m_nNodeNumber;
-    return part;
-}

@@ -4,6 +4,7 @@
 // Game thread only.
 #include <cstdint>
 
+#include "COzmPart.h"
 #include "List.h"
 #include "Quaternion.h"
 #include "Vector.h"
@@ -15,22 +16,56 @@ class PartTriMesh;
 class PartAnimMesh;
 class PartEmitter;
 class PartLight;
+class PartCamera;
+class PartReference;
+class PartAABB;
+class PartDanglyMesh;
+class PartSkin;
+class VertexPrimitive;
 
-class Part {
+class Part : public COzmPart {
 public:
     explicit Part(MdlNode* node);
-    virtual ~Part();
+    // Deletes the children, last first.
+    ~Part() override;
     Part(const Part&) = delete;
     Part& operator=(const Part&) = delete;
+
+    const char* Name() override;
+    void GetLocal(Vector& point, Quaternion& orientation) override;
+    void GetWorld(Vector& position, Quaternion& orientation) override;
+    List<Part*>& GetChildren() override { return m_pChildren; }
+    COzmPart* GetParent() override { return m_pParent; }
+    COzmObject* GetOzmObject() override;
+    // Tests this part and its subtree; the segment is in the parent's frame
+    // and scale is the parent's accumulated scale. The nearest hit wins
+    // because every hit shortens the segment.
+    Part* HitCheck(Vector start, Vector end, Vector* hit, CHitInfo* info, float scale) override;
+    // The part's own geometry against a segment in its frame; a hit moves
+    // end to the hit point. Kinds without geometry answer 0.
+    virtual int HitCheckGeom(const Vector& start, Vector& end, Vector* hit, CHitInfo* info, float scale);
 
     virtual PartTriMesh* AsPartTriMesh() { return nullptr; }
     virtual PartAnimMesh* AsPartAnimMesh() { return nullptr; }
     virtual PartEmitter* AsPartEmitter() { return nullptr; }
     virtual PartLight* AsPartLight() { return nullptr; }
+    virtual PartCamera* AsPartCamera() { return nullptr; }
+    virtual PartReference* AsPartReference() { return nullptr; }
+    virtual PartAABB* AsPartAABB() { return nullptr; }
+    virtual PartDanglyMesh* AsPartDanglyMesh() { return nullptr; }
+    virtual PartSkin* AsPartSkin() { return nullptr; }
+    // The part itself for a plain part (a dummy), else null.
+    virtual Part* AsPartDummy() { return this; }
     void AddChild(Part* child);
-    // Prepares the part for drawing once its object's tree is whole (the
-    // scene graph fills it in).
-    virtual void PostProcess(Part*) {}
+    // Hands the finished tree's root to every child, so that skins can bind
+    // to their bones.
+    virtual void PostProcess(Part* root);
+    // Placement by a program; the plain and dangly kinds ignore it.
+    virtual void SetPartPosition(const Vector&) {}
+    // Grows the box by the subtree's mesh corners in the object's frame.
+    virtual void GetMinimumBoundingBox(Vector& minimum, Vector& maximum, float scale);
+    // The sphere around the subtree's geometry in the part's frame.
+    virtual void GetMinimumSphere(Vector& centre, float& radius);
 
     // Base values of a controller: 16 position, 28 orientation, a negative
     // value stays as it is, anything else names none (-1).
@@ -43,26 +78,40 @@ public:
     Gob* m_pGob = nullptr;
     Vector m_vPosition;
     Quaternion m_qOrientation;
+    // Scales the children's offsets, not the part's own.
     float m_fScale = 1.0f;
+    // Set when a program placed the part: animations then leave it alone.
     int m_bPlacedByCode = 0;
+    bool m_bSubtreeHasGeometry = false;
+    bool m_bHologram = false;
+    bool m_bPerObjectIllumination = false;
 };
 
 class PartCamera : public Part {
 public:
     explicit PartCamera(MdlNode* node) : Part(node) {}
+    PartCamera* AsPartCamera() override { return this; }
+    Part* AsPartDummy() override { return nullptr; }
 };
 
 class PartReference : public Part {
 public:
     explicit PartReference(MdlNode* node) : Part(node) {}
-    // The object the reference shows; the object factory makes it.
+    // Deletes the referenced object first.
+    ~PartReference() override;
+    PartReference* AsPartReference() override { return this; }
+    Part* AsPartDummy() override { return nullptr; }
+    // The object made for the reference node; owned.
     Gob* m_pReferencedGob = nullptr;
 };
 
 class PartLight : public Part {
 public:
     explicit PartLight(MdlNode* node) : Part(node) {}
+    // Leaves the light container of every scene object first.
+    ~PartLight() override;
     PartLight* AsPartLight() override { return this; }
+    Part* AsPartDummy() override { return nullptr; }
     int m_bCastShadows = 0;
     int m_bAffectDynamic = 0;
     int m_nDynamicType = 0;
@@ -73,12 +122,18 @@ public:
     float m_fShadowRadius = 0.0f;
     float m_fVerticalDisplacement = 0.0f;
     float m_fMultiplier = 1.0f;
+    // Used when the part's own priority is 0 (see Gob::SetLightPriority).
+    int m_nPriority = 0;
+    float m_fWeight = 1.0f;
+    float m_fPriorityDistance = 0.0f;
+    Vector m_vWorldPosition;
 };
 
 class PartEmitter : public Part {
 public:
     explicit PartEmitter(MdlNode* node) : Part(node) {}
     PartEmitter* AsPartEmitter() override { return this; }
+    Part* AsPartDummy() override { return nullptr; }
     // The float settings its controllers drive, by code: slot (code - 80) / 4
     // for the codes 80 to 272.
     static constexpr int kFirstFloatCode = 80;
@@ -97,6 +152,9 @@ public:
     Vector m_vColorMid{1.0f, 1.0f, 1.0f};
     Vector m_vColorEnd{1.0f, 1.0f, 1.0f};
     unsigned char m_bDetonate = 0;
+    // Wraps its particles around the weather camera.
+    unsigned char m_bWeather = 0;
+    float m_fRadius = 0.0f;
 };
 
 class PartTriMesh : public Part {
@@ -107,6 +165,13 @@ public:
     explicit PartTriMesh(MdlNode* node);
     ~PartTriMesh() override;
     PartTriMesh* AsPartTriMesh() override { return this; }
+    Part* AsPartDummy() override { return nullptr; }
+    // Box mode: the node's widened box; else its faces from the front side.
+    int HitCheckGeom(const Vector& start, Vector& end, Vector* hit, CHitInfo* info, float scale) override;
+    // The subtree's sphere merged with the node's own.
+    void GetMinimumSphere(Vector& centre, float& radius) override;
+    virtual void RotateTexture(float degrees) { m_fTextureAngle = degrees; }
+    virtual float GetTextureAngle() { return m_fTextureAngle; }
 
     static int m_nNextPartID;
 
@@ -120,22 +185,39 @@ public:
     float* m_pBaseTexCoords = nullptr;
     int m_nPositionPool = -1;
     int m_nTexCoordPool = -1;
+    // The world box a room or tile computes for the partition.
+    Vector m_vWorldBoxMin;
+    Vector m_vWorldBoxMax;
+    // Made by PartInitMaterial; owned.
+    VertexPrimitive* m_pPrimitive = nullptr;
+    bool m_bOwnsPool = false;
+    // The scene tile the mesh belongs to; null for object parts.
+    void* m_pTile = nullptr;
+    float m_fTextureAngle = 0.0f;
 };
 
 class PartSkin : public PartTriMesh {
 public:
     explicit PartSkin(MdlNode* node) : PartTriMesh(node) {}
+    PartSkin* AsPartSkin() override { return this; }
+    int HitCheckGeom(const Vector&, Vector&, Vector*, CHitInfo*, float) override { return 0; }
 };
 
 class PartAnimMesh : public PartTriMesh {
 public:
     explicit PartAnimMesh(MdlNode* node) : PartTriMesh(node) {}
     PartAnimMesh* AsPartAnimMesh() override { return this; }
+    // The faces at their animated positions; the record is left alone.
+    int HitCheckGeom(const Vector& start, Vector& end, Vector* hit, CHitInfo* info, float scale) override;
 };
 
 class PartAABB : public PartTriMesh {
 public:
     explicit PartAABB(MdlNode* node) : PartTriMesh(node) {}
+    PartAABB* AsPartAABB() override { return this; }
+    // The node's box tree, faces filtered by the record's surface mask; the
+    // number of faces hit.
+    int HitCheckGeom(const Vector& start, Vector& end, Vector* hit, CHitInfo* info, float scale) override;
 };
 
 class PartDanglyMesh : public PartTriMesh {
@@ -144,6 +226,7 @@ public:
     // vertex pool; the motion starts at rest.
     explicit PartDanglyMesh(MdlNode* node);
     ~PartDanglyMesh() override;
+    PartDanglyMesh* AsPartDanglyMesh() override { return this; }
 
     float* m_pRestPositions = nullptr;
     float* m_pCurrentPositions = nullptr;
@@ -157,6 +240,7 @@ public:
     static constexpr int kHistory = 25;
     explicit PartGlowblade(MdlNode* node) : PartTriMesh(node) {}
     ~PartGlowblade() override;
+    int HitCheckGeom(const Vector&, Vector&, Vector*, CHitInfo*, float) override { return 0; }
 
     Vector m_vHistoryPositions[kHistory];
     Quaternion m_qHistoryOrientations[kHistory];
@@ -165,6 +249,25 @@ public:
 };
 
 // The part of node with the parts of its subtree below it (children in
-// order; a node that makes no part is left out with its subtree), each bound
-// to the object, given its node number and posed once by its controllers.
+// order; a node that makes no part is left out with its subtree, with a
+// warning), each bound to the object, given its node number and posed once
+// by its controllers.
 Part* CreateInstanceTreeR(MdlNode* node, Gob* gob);
+// The same, then PostProcess on the new root.
+Part* CreateInstanceTree(MdlNode* node, Gob* gob);
+// The first part of the subtree in pre-order named name (ignoring case);
+// null for a null part or name.
+Part* FindPart(Part* part, const char* name);
+// Loads the textures of every mesh of the subtree and gives each mesh its
+// vertex source; marks the object when a mesh animates its texture
+// coordinates. The name is not read.
+void PartInitMaterial(Gob* gob, Part* part, const char* name);
+// Tree flags of an object's tree; false for a part without an object.
+bool TreeHasSingleTexture(Part* part);
+bool TreeHasTransparency(Part* part);
+bool TreeHasGeometry(Part* part);
+void TreeSetGeometryFlags(Part* part);
+// Sets the fog flag of every mesh of the subtree.
+void PartSetFog(Part* part, bool on);
+// Makes the objects of the subtree's reference nodes and attaches them.
+void CreateReferenceObjects(Gob* gob, Part* part);

@@ -459,15 +459,16 @@ TEST_F(BinaryModelTest, ObjectFactoryShowsTheModelPosedOnce) {
     ASSERT_NE(first, nullptr);
     Gob* second = NewCOzmObject("golden", nullptr, nullptr, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(first->m_sName, "golden");
-    EXPECT_EQ(second->m_sName, "golden1");
+    EXPECT_STREQ(first->GetName(), "golden");
+    EXPECT_STREQ(second->GetName(), "golden1");
     EXPECT_EQ(FindGob("GOLDEN1"), second);
     EXPECT_EQ(FindGob("golden2"), nullptr);
     Model* model = first->m_pModel;
     EXPECT_EQ(model, second->m_pModel);
     EXPECT_EQ(model->m_nRefCount, 2);
     EXPECT_EQ(Requests()["golden.mdl"], 1);
-    EXPECT_EQ(first->m_bProcess, 1);
+    EXPECT_EQ(first->m_bProcess, 0);  // the first animation step worked the tree flags out
+    EXPECT_TRUE(first->m_bHasGeometry);
     Part* root = first->m_pRootPart;
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->m_pGob, first);
