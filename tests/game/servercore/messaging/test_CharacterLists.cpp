@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CGameObjectArray.h"
 #include "CNetLayer.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"

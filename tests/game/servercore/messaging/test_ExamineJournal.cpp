@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CGameObjectArray.h"
 #include "CNetLayer.h"
 #include "CQVItemProperty.h"
 #include "CQVSArea.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CGameObjectArray.h"
 #include "CNetLayer.h"
 #include "CQVClass.h"
 #include "CQVLevelStats.h"
