@@ -75,7 +75,7 @@ VQPlayerCharacterList_st EntryFromFile(const CResGFF& gff, const CResStruct& top
                 break;
             }
             const int32_t id = gff.ReadFieldINT(&element, "Class", found, -1);
-            const uint16_t level = gff.ReadFieldWORD(&element, "ClassLevel", found, 0);
+            const int16_t level = gff.ReadFieldSHORT(&element, "ClassLevel", found, 0);
             entry.m_lstClasses.emplace_back(id, static_cast<uint8_t>(level));
         }
     }

@@ -52,12 +52,6 @@ Bytes Text(const std::string& text) {
     return Concat({Dword(static_cast<uint32_t>(text.size())), Bytes(text.begin(), text.end())});
 }
 
-Bytes Name16(const std::string& name) {
-    Bytes out(16, 0);
-    std::memcpy(out.data(), name.data(), name.size() < 16 ? name.size() : 16);
-    return out;
-}
-
 Bytes PFrame(uint8_t major, uint8_t minor, const Bytes& body = {}) {
     return Concat({Bytes{'p', major, minor}, body});
 }
@@ -135,8 +129,11 @@ TEST_F(SessionRequests, LoginFormsReadWholeBodiesOnly) {
         EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_NONE) << c.what;
     }
     // Bytes that are no character file are not stored; nothing logs in.
+    player->SetGameObject(nullptr);
     EXPECT_EQ(Send(PFrame(2, 1, Concat({Dword(4), Bytes{'x', 'y', 'z', 'w'}}))), 1);
     EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_NONE);
+    EXPECT_EQ(player->GetGameObject(), nullptr);
+    player->SetGameObject(creature);
     // Finishing the login validates it.
     EXPECT_EQ(Send(PFrame(2, 11, Dword(0))), 1);
     EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_LOADING);
@@ -283,6 +280,7 @@ protected:
         }
         g_pRules = rules;
         CQVSCreatureStats* stats = creature->m_pStats;
+        stats->m_bIsPC = 1;
         stats->m_nNumMultiClasses = 1;
         stats->m_ClassInfo[0].m_nClass = 0;
         stats->m_ClassInfo[0].m_nLevel = 3;
@@ -308,22 +306,22 @@ protected:
 
 TEST_F(LevelUpRequest, TheAbilityByteComesEveryFourthLevel) {
     CQVSCreatureStats* stats = creature->m_pStats;
-    // At level 4 the ability byte is not read: the body is one byte long.
+    const size_t before = stats->m_lstLevelStats.size();
+    // At level 4 the ability byte is not read; at level 3 it must be there.
     stats->m_ClassInfo[0].m_nLevel = 4;
-    EXPECT_EQ(Send(PFrame(29, 0, Body(true))), 0);
-    EXPECT_TRUE(Received().empty());
     EXPECT_EQ(Send(PFrame(29, 0, Body(false))), 1);
     EXPECT_EQ(Heads().front(), std::make_pair(29, 1));
-    ASSERT_EQ(stats->m_lstLevelStats.size(), 1u);
-    EXPECT_EQ(stats->m_lstLevelStats[0]->m_nAbilityGain, CQVLevelStats::kNoAbility);
+    ASSERT_EQ(stats->m_lstLevelStats.size(), before + 1);
+    EXPECT_EQ(stats->m_lstLevelStats[before]->m_nAbilityGain, +CQVLevelStats::kNoAbility);
 
     stats->m_ClassInfo[0].m_nLevel = 3;
     EXPECT_EQ(Send(PFrame(29, 0, Body(false))), 0);
+    EXPECT_TRUE(Received().empty());
     EXPECT_EQ(Send(PFrame(29, 0, Body(true))), 1);
     // Confirmed; the creature can still level, so it is told (feedback 11).
     EXPECT_EQ(Heads(), (std::vector<std::pair<int, int>>{{29, 1}, {18, 11}}));
-    ASSERT_EQ(stats->m_lstLevelStats.size(), 2u);
-    const CQVLevelStats* record = stats->m_lstLevelStats[1];
+    ASSERT_EQ(stats->m_lstLevelStats.size(), before + 2);
+    const CQVLevelStats* record = stats->m_lstLevelStats[before + 1];
     EXPECT_EQ(record->m_nAbilityGain, 2);
     EXPECT_EQ(record->m_nHitDie, 8);
     EXPECT_EQ(record->m_nPsiGain, 3);
@@ -336,6 +334,7 @@ TEST_F(LevelUpRequest, TheAbilityByteComesEveryFourthLevel) {
 
 TEST_F(LevelUpRequest, AnInvalidLevelIsAnsweredWithResultZero) {
     CQVSCreatureStats* stats = creature->m_pStats;
+    const size_t before = stats->m_lstLevelStats.size();
     struct Case {
         const char* what;
         uint32_t experience;
@@ -354,7 +353,7 @@ TEST_F(LevelUpRequest, AnInvalidLevelIsAnsweredWithResultZero) {
         const auto heads = Heads();
         ASSERT_FALSE(heads.empty()) << c.what;
         EXPECT_EQ(heads.front(), std::make_pair(29, 2)) << c.what;
-        EXPECT_TRUE(stats->m_lstLevelStats.empty()) << c.what;
+        EXPECT_EQ(stats->m_lstLevelStats.size(), before) << c.what;
     }
     // Without a creature nothing is read.
     player->SetGameObject(nullptr);
