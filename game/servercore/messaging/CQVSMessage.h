@@ -113,8 +113,10 @@ public:
     int HandlePlayerToServerCharacterDownload(CQVSPlayer* player, uint8_t minor);
     int HandlePlayerToServerShutDownServer();
     int HandlePlayerToServerPlayModuleCharacterList(CQVSPlayer* player, uint8_t minor);
-    // The families of the player's commands, sessions and developer edits;
-    // each 0 (refused) until its reader is built.
+    // The families of the player's commands, sessions and developer edits.
+    // The session readers (login, module, character list, journal, level-up,
+    // map pins) live in CQVSMessageSession.cpp; the others are 0 (refused)
+    // until their readers are built.
     virtual int HandlePlayerToServerLoginMessage(CQVSPlayer* player, uint8_t minor);
     virtual int HandlePlayerToServerModuleMessage(CQVSPlayer* player, uint8_t minor);
     virtual int HandlePlayerToServerGameObjectUpdate(CQVSPlayer* player, uint8_t minor);
