@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "CNetLayer.h"
 #include "CQVSMessage.h"
+#include "CQVSPlayer.h"
+#include "CQVSSysAdmin.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 
@@ -15,6 +18,12 @@ struct World {
     World() : server(new CServerQelApp()) {
         server->StartServices();
         app = server->m_pcInternal;
+        // The connection is the administrator and a player, as the client's is.
+        CNetLayerPlayerInfo* info = app->m_pNetLayer->GetPlayerInfo(0);
+        info->m_bSysAdmin = 1;
+        info->m_bPlayer = 1;
+        app->m_lSysAdminList.AddHead(new CQVSSysAdmin(0));
+        app->m_lPlayerList.AddHead(new CQVSPlayer(0));
     }
 
     CServerQelApp* server;

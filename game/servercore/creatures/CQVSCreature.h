@@ -296,6 +296,9 @@ public:
     // Posts the attack to the target as a melee-attacked event; the event
     // carries its own copy, so the attacker's record may change meanwhile.
     static void PostMeleeAttacked(uint64_t attackerId, uint64_t targetId, const CQVSCombatAttackData& attack);
+    // 1 when the creature may use the item; the equipment rules fill it in
+    // (1: nothing forbids it).
+    virtual int CanUseItem(CQVSItem* /*item*/, int /*ignoreLevel*/, int /*flag*/) { return 1; }
     // Equipment builders; the equipment rules fill them in (0: nothing queued).
     virtual int AddEquipItemActions(uint64_t item, uint32_t slot, int a, int b, uint16_t group, int userRequest,
                                     int c, int d);

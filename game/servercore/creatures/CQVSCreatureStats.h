@@ -150,6 +150,11 @@ public:
     int CanLevelUp() const;
     // Applies one level from a history record; comes with levelling.
     void LevelUp(CQVLevelStats* record, int addToHistory);
+    // A level the player chose: 1 when the creature may level, the class is
+    // one of its own or fits a free slot, and the raised ability is one of
+    // the six (or none); the level is then applied and the record joins the
+    // level history, which owns it. 0 leaves the record to the caller.
+    int ValidateLevelUp(CQVLevelStats* record);
     void SetMovementRate(int32_t rate);
 
     // Adds a fraction of hit points or Psi points to its accumulator and

@@ -7,6 +7,7 @@
 #include "CQVRules.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
+#include "CQVLevelStats.h"
 #include "CQVSkill.h"
 #include "CServerQelAppInternal.h"
 #include "CTwoDimArrays.h"
@@ -172,6 +173,23 @@ int CQVSCreatureStats::CanLevelUp() const {
 }
 
 void CQVSCreatureStats::LevelUp(CQVLevelStats*, int) {}
+
+int CQVSCreatureStats::ValidateLevelUp(CQVLevelStats* record) {
+    if (record == nullptr || !CanLevelUp() || g_pRules == nullptr || record->m_nClass >= g_pRules->m_nNumClasses ||
+        record->m_nAbilityGain > CQVLevelStats::kNoAbility) {
+        return 0;
+    }
+    bool known = false;
+    for (uint8_t slot = 0; slot < m_nNumMultiClasses && slot < kMaxClasses; ++slot) {
+        known = known || GetClass(slot) == record->m_nClass;
+    }
+    if (!known && m_nNumMultiClasses >= kMaxClasses) {
+        return 0;
+    }
+    LevelUp(record, 0);
+    m_lstLevelStats.push_back(record);
+    return 1;
+}
 
 void CQVSCreatureStats::SetExperience(uint32_t xp, int applyLevels) {
     if (xp < m_nExperience) {

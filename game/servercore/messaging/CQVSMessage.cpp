@@ -162,18 +162,3 @@ int CQVSMessage::SendServerToPlayerModule_SetPauseState(uint8_t bits, int on) {
     return 1;
 }
 
-int CQVSMessage::SendServerToServerAdminServerStatus(uint32_t) {
-    return 0;
-}
-
-int CQVSMessage::SendServerToPlayerCharList(CQVSPlayer*) {
-    return 0;
-}
-
-int CQVSMessage::SendServerToServerAdminPlayerList(uint32_t) {
-    return 0;
-}
-
-int CQVSMessage::SendServerToPlayerPlayModuleCharacterListResponse(uint32_t, uint64_t, int) {
-    return 0;
-}

@@ -19,6 +19,8 @@ class CItemRepository;
 class CLastUpdatePartyObject;
 class CCombatInformation;
 class CQelLocString;
+class CQVLevelStats;
+struct SJournalEntry;
 class CResRef;
 template <class T>
 class CQelArrayList;
@@ -73,11 +75,22 @@ public:
     // handed to the handler of its major (the second byte); the minor is
     // the third. 0 when the frame was rejected or its major is not handled.
     virtual int HandlePlayerToServerMessage(uint32_t playerId, uint8_t* frame, uint32_t size);
-    // An 's' frame of an administrator: so far the group "Module" with
-    // "Load" and a module name (1 to 256 characters after one blank) and
-    // "Run" with nothing after it. 1 when a command took effect (a load
-    // once a name follows, whether or not it was found), else 0.
+    // An 's' frame of a connection the net layer marks as administrator:
+    // "Echo", the "ServerStatus" questions, "Module" load, run and save,
+    // "Control" say, and lines of server options. 1 when a command or at
+    // least one option line took effect (a load once a name follows,
+    // whether or not it was found), else 0.
     virtual int HandleServerAdminToServerMessage(uint32_t playerId, uint8_t* frame, uint32_t size);
+    // Splits "group.name value": 3 with all three parts, 2 when the text
+    // ends after a non-empty name, 1 for a group without a '.', 0 when a
+    // blank comes before the first '.', a second '.' before the blank, or
+    // nothing follows the blank. Parts not found are "".
+    static int GetTokenPair(const uint8_t* text, uint32_t length, CQelString& group, CQelString& name,
+                            CQelString& value);
+    // 'S' and the text to the administrator (or every administrator).
+    virtual int SendServerToServerAdminMessage(uint32_t playerId, const CQelString& text);
+    // "ServerStatus.ModuleList <count>" and a line per module file.
+    virtual int SendServerToServerAdminModuleList(uint32_t playerId);
     // 1 when the text at the cursor begins with word (and, with withDot,
     // a '.' follows); the cursor then moves past them and length shrinks.
     // 0 and the cursor left alone otherwise.
@@ -100,8 +113,10 @@ public:
     int HandlePlayerToServerCharacterDownload(CQVSPlayer* player, uint8_t minor);
     int HandlePlayerToServerShutDownServer();
     int HandlePlayerToServerPlayModuleCharacterList(CQVSPlayer* player, uint8_t minor);
-    // The families of the player's commands, sessions and developer edits;
-    // each 0 (refused) until its reader is built.
+    // The families of the player's commands, sessions and developer edits.
+    // The session readers (login, module, character list, journal, level-up,
+    // map pins) live in CQVSMessageSession.cpp; the others are 0 (refused)
+    // until their readers are built.
     virtual int HandlePlayerToServerLoginMessage(CQVSPlayer* player, uint8_t minor);
     virtual int HandlePlayerToServerModuleMessage(CQVSPlayer* player, uint8_t minor);
     virtual int HandlePlayerToServerGameObjectUpdate(CQVSPlayer* player, uint8_t minor);
@@ -133,6 +148,54 @@ public:
     // Major 43 minor 3: the character saved into the vault, with its file
     // name and whether it now lives in the player's own folder.
     virtual int SendServerToPlayerCharacterDownloadFail(CQVSPlayer* player);
+
+    // ---- Session control: logins, the module, characters, journal, level-up
+    // and map pins (CQVSMessageSession.cpp) ----
+    int HandlePlayerToServerMapPinSetMapPinAt(CQVSPlayer* player);
+    int HandlePlayerToServerMapPinDestroyMapPin(CQVSPlayer* player);
+    int HandlePlayerToServerMapPinChangePin(CQVSPlayer* player);
+    // The level-up request's body; 0 when it was short or too long.
+    int ReadLevelUpRequest(CQVSCreature* creature, CQVLevelStats* record);
+
+    // ---- Character lists (CQVSMessageCharList.cpp) ----
+    // Major 17 minor 4: one character as a file, by source (1 by name, 4
+    // the module's player list element, 5 the player's own vault folder).
+    virtual int SendServerToPlayerUpdateCharResponse(CQVSPlayer* player, uint8_t source, const CResRef& file);
+
+    // ---- Examine, journal and debug panels (CQVSMessageExamine.cpp,
+    // CQVSMessageJournalSenders.cpp) ----
+    virtual int SendServerToPlayerExamineGui_ItemData(CQVSPlayer* player, uint64_t itemId);
+    virtual int SendServerToPlayerExamineGui_CreatureData(CQVSPlayer* player, uint64_t creatureId);
+    virtual int SendServerToPlayerExamineGui_PlaceableData(CQVSPlayer* player, uint64_t id);
+    virtual int SendServerToPlayerExamineGui_MineData(CQVSPlayer* player, uint64_t objectId,
+                                                      CQVSCreature* examiner, int flag);
+    virtual int SendServerToPlayerExamineGui_DoorData(CQVSPlayer* player, uint64_t id);
+    // The difficulty category of disarming: 4 when not disarmable or above
+    // 65, else 0 to 4 by how far the rank (plus 5, 10, 15, 20) reaches.
+    static uint8_t MineDifficultyCategory(int disarmable, int disarmDC, int rank);
+    // 1 when writing the string for the message's language player would
+    // send something.
+    int HasValidString(CQelLocString& text, uint8_t gender);
+    virtual int SendServerToPlayerJournalAddWorld(CQVSPlayer* player, int32_t id, const CQelString& first,
+                                                  const CQelString& second, uint32_t day, uint32_t time);
+    virtual int SendServerToPlayerJournalAddWorldStrref(CQVSPlayer* player, uint32_t first, uint32_t second,
+                                                        uint32_t day, uint32_t time);
+    virtual int SendServerToPlayerJournalDeleteWorld(CQVSPlayer* player, int32_t id);
+    virtual int SendServerToPlayerJournalDeleteWorldStrref(CQVSPlayer* player, uint32_t reference);
+    virtual int SendServerToPlayerJournalDeleteWorldAll(CQVSPlayer* player);
+    // Major 28 minor 9: the whole journal, the pending changes, or that
+    // nothing is needed.
+    virtual int SendServerToPlayerJournalFullUpdate(CQVSPlayer* player);
+    int SendServerToPlayerJournalFullUpdateNotNeeded(CQVSPlayer* player);
+    // The quest's fields whose bit is set in mask (every one with 0x8000).
+    void WriteJournalFields(SJournalEntry& entry, uint16_t mask);
+    virtual int SendServerToPlayerDebugInfo_Creature(CQVSPlayer* player, uint64_t id);
+    virtual int SendServerToPlayerDebugInfo_Item(CQVSPlayer* player, uint64_t id);
+    virtual int SendServerToPlayerDebugInfo_Placeable(CQVSPlayer* player, uint64_t id);
+    virtual int SendServerToPlayerDebugInfo_Area(CQVSPlayer* player, uint64_t id);
+    // The name of a faction of the faction manager; the factions install it.
+    // Null or 0: no such faction, and the panels that name one are not sent.
+    static int (*s_pfnGetFactionName)(int32_t factionId, CQelString* name);
 
     // Each returns 1 when sent; 0 here.
     virtual int SendServerToPlayerShutDownServer(uint32_t playerId, uint32_t seconds);

@@ -45,6 +45,43 @@ void ToPlayerOrEach(CQVSPlayer* player, Send send) {
     }
 }
 
+// The module's world journal tells the player given, or every player.
+void InstallWorldJournalSenders() {
+    g_cQVSModuleServices.SendJournalAddWorld = [](CQVSPlayer* player, int32_t id, const CQelString& first,
+                                                  const CQelString& second, uint32_t day, uint32_t time) {
+        if (CQVSMessage* message = Message()) {
+            ToPlayerOrEach(player, [&](CQVSPlayer* each) {
+                message->SendServerToPlayerJournalAddWorld(each, id, first, second, day, time);
+            });
+        }
+    };
+    g_cQVSModuleServices.SendJournalAddWorldStrref = [](CQVSPlayer* player, uint32_t first, uint32_t second,
+                                                        uint32_t day, uint32_t time) {
+        if (CQVSMessage* message = Message()) {
+            ToPlayerOrEach(player, [&](CQVSPlayer* each) {
+                message->SendServerToPlayerJournalAddWorldStrref(each, first, second, day, time);
+            });
+        }
+    };
+    g_cQVSModuleServices.SendJournalDeleteWorld = [](CQVSPlayer* player, int32_t id) {
+        if (CQVSMessage* message = Message()) {
+            ToPlayerOrEach(player, [&](CQVSPlayer* each) { message->SendServerToPlayerJournalDeleteWorld(each, id); });
+        }
+    };
+    g_cQVSModuleServices.SendJournalDeleteWorldStrref = [](CQVSPlayer* player, uint32_t reference) {
+        if (CQVSMessage* message = Message()) {
+            ToPlayerOrEach(player, [&](CQVSPlayer* each) {
+                message->SendServerToPlayerJournalDeleteWorldStrref(each, reference);
+            });
+        }
+    };
+    g_cQVSModuleServices.SendJournalDeleteWorldAll = [](CQVSPlayer* player) {
+        if (CQVSMessage* message = Message()) {
+            ToPlayerOrEach(player, [&](CQVSPlayer* each) { message->SendServerToPlayerJournalDeleteWorldAll(each); });
+        }
+    };
+}
+
 void InstallModuleSenders() {
     g_cQVSModuleServices.SendLoadBarStartStallEvent = [](int kind) {
         if (CQVSMessage* message = Message()) {
@@ -90,6 +127,7 @@ void InstallModuleSenders() {
             ToPlayerOrEach(player, [&](CQVSPlayer* each) { message->SendServerToPlayerModule_DumpPlayer(each); });
         }
     };
+    InstallWorldJournalSenders();
     g_cSaveGameServices.SendSaveGameStatus = [](int status) {
         if (CQVSMessage* message = Message()) {
             message->SendServerToPlayerModule_SaveGameStatus(static_cast<uint8_t>(status));

@@ -358,14 +358,6 @@ int CQVSMessage::HandlePlayerToServerPlayModuleCharacterList(CQVSPlayer* player,
 
 // Families whose readers come with the player's commands, the session
 // control and the developer edits.
-int CQVSMessage::HandlePlayerToServerLoginMessage(CQVSPlayer*, uint8_t) {
-    return 0;
-}
-
-int CQVSMessage::HandlePlayerToServerModuleMessage(CQVSPlayer*, uint8_t) {
-    return 0;
-}
-
 int CQVSMessage::HandlePlayerToServerGameObjectUpdate(CQVSPlayer*, uint8_t) {
     return 0;
 }
@@ -390,22 +382,6 @@ int CQVSMessage::HandlePlayerToServerCheatMessage(CQVSPlayer*, uint8_t) {
     return 0;
 }
 
-int CQVSMessage::HandlePlayerToServerCharListMessage(CQVSPlayer*, uint8_t) {
-    return 0;
-}
-
 int CQVSMessage::HandlePlayerToServerGuiContainerMessage(CQVSPlayer*, uint8_t) {
-    return 0;
-}
-
-int CQVSMessage::HandlePlayerToServerJournalMessage(CQVSPlayer*, uint8_t) {
-    return 0;
-}
-
-int CQVSMessage::HandlePlayerToServerLevelUpMessage(CQVSPlayer*, uint8_t) {
-    return 0;
-}
-
-int CQVSMessage::HandlePlayerToServerMapPinMessage(CQVSPlayer*, uint8_t) {
     return 0;
 }

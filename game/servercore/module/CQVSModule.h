@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "CGameObject.h"
 #include "CQVSScriptVarTable.h"
@@ -50,7 +52,8 @@ struct VQPlayerCharacterList_st {
     CResRef m_cResRef;
     uint16_t m_nPortraitId = 0xFFFF;
     CResRef m_cPortrait;
-    uint8_t m_nClassCount = 0;
+    // Class id ("Class", -1 when absent) and level, one per class.
+    std::vector<std::pair<int32_t, uint8_t>> m_lstClasses;
     // Compares the first and last names only.
     bool operator==(const VQPlayerCharacterList_st& other) const {
         return m_lsFirstName == other.m_lsFirstName && m_lsLastName == other.m_lsLastName;

@@ -487,8 +487,27 @@ int CServerQelAppSave::HasEnoughDiskSpaceForSaveGame() {
     return CSaveGameFolder::FreeSpace(&free) && free > kMinimumFreeSpace;
 }
 
+int CServerQelAppSave::IsListedSave(uint32_t number, const CQelString& saveName) {
+    CQelString folderName;
+    CQelArrayList<CQelString> folders;
+    if (!CSaveGameFolder::FolderName(number, saveName, &folderName) || g_pQelBase == nullptr ||
+        !g_pQelBase->GetDirectoryList(&folders, CQelString(kSaves), 0xFFFF, 1, 0)) {
+        return 0;
+    }
+    for (int i = 0; i < folders.m_nCount; ++i) {
+        if (folders[i].CompareNoCase(folderName)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int CServerQelAppSave::LoadGame(CServerQelAppInternal& app, uint32_t number, const CQelString& saveName,
                                 const CQelString& module, CQVSPlayer* player) {
+    // Only a save that is there is loaded: the name comes from the client.
+    if (!IsListedSave(number, saveName)) {
+        return 0;
+    }
     const CSaveGameServices& s = g_cSaveGameServices;
     if (g_cQVSModuleServices.SetLoadBarProgress != nullptr) {
         g_cQVSModuleServices.SetLoadBarProgress(10, 1);

@@ -37,8 +37,10 @@ public:
     // 1 when the autosave replaced save 1; table may be null.
     static int DoPCAutosave(CServerQelAppInternal& app, const CQelString& module, C2DA* table);
     static int HasEnoughDiskSpaceForSaveGame();
+    // 1 when "SAVES:" lists the folder that number and name make.
+    static int IsListedSave(uint32_t number, const CQelString& saveName);
     // The result of the module load; 0 for a save name that is not a
-    // save folder's.
+    // listed save folder's.
     static int LoadGame(CServerQelAppInternal& app, uint32_t number, const CQelString& saveName,
                         const CQelString& module, CQVSPlayer* player);
     // The autosave's load-screen picture for a module: its row of

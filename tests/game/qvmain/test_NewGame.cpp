@@ -2,15 +2,22 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "CAppManager.h"
+#include "CClientMsgSysAdmin.h"
 #include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
 #include "CGameObject.h"
 #include "CNetLayer.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVSModule.h"
 #include "CServerQelAppServices.h"
+#include "CQVSArea.h"
 #include "CQVSObject.h"
+#include "CQVSPlayer.h"
+#include "CResGFF.h"
+#include "CResStruct.h"
 #include "CQelBase.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
@@ -20,6 +27,17 @@
 #include "WorkingFolder.h"
 
 namespace {
+
+// The client's end of the administrator channel, recording the server's
+// replies as text.
+class RecordingSysAdmin : public CClientMsgSysAdmin {
+public:
+    int HandleServerToSysAdminMessage(uint32_t, uint8_t* frame, uint32_t size) override {
+        replies.emplace_back(reinterpret_cast<const char*>(frame), size);
+        return 1;
+    }
+    std::vector<std::string> replies;
+};
 
 // The game started the production way on the folder the demo-data writer
 // makes: the base object with the folder's aliases, the application
@@ -129,6 +147,71 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
         EXPECT_EQ(Server()->GetPauseState(2), on);
         EXPECT_EQ(m_client->GetPauseState(2), on ? 2 : 0);
         EXPECT_EQ(m_client->GetWorldTimer()->m_bPaused, on);
+    }
+}
+
+// The new-game road as the client walks it: the module is loaded on the
+// administrator's command and reported loaded, the administrator runs it,
+// the player logs in with the character the client made, reports the module
+// loaded and then the area loaded, and stands in the demo area.
+TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
+    auto* admin = new RecordingSysAdmin();
+    delete m_client->m_pcInternal->m_pSysAdmin;
+    m_client->m_pcInternal->m_pSysAdmin = admin;
+    ASSERT_EQ(m_client->StartNewGame(CQelString("demo")), 1);
+    auto wait = [&](const std::string& reply) {
+        for (int i = 0; i < 50 && Server() != nullptr; ++i) {
+            for (const std::string& got : admin->replies) {
+                if (got == reply) {
+                    return true;
+                }
+            }
+            Frame();
+        }
+        return false;
+    };
+    ASSERT_TRUE(wait("SServerStatus.ModuleLoaded demo"));
+    auto send = [&](std::string frame) {
+        return m_client->GetNetLayer()->SendMessageToPlayer(CNetLayer::PLAYERID_SERVER,
+                                                            reinterpret_cast<uint8_t*>(frame.data()),
+                                                            static_cast<uint32_t>(frame.size()), 0);
+    };
+    ASSERT_EQ(send("sModule.Run"), 1);
+    ASSERT_TRUE(wait("SServerStatus.ModuleRunning demo"));
+    ASSERT_EQ(Server()->m_nServerMode, CServerQelAppInternal::SERVER_MODE_RUNNING);
+
+    CResGFF gff;
+    CResStruct top;
+    ASSERT_TRUE(gff.CreateGFFFile(&top, "QIC ", "V2.0"));
+    gff.WriteFieldINT(&top, 3, "CreatureSize");
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0;
+    ASSERT_TRUE(gff.WriteGFFData(bytes, size));
+    std::string login("p\x02\x01", 3);
+    for (int i = 0; i < 4; ++i) {
+        login.push_back(static_cast<char>(size >> (8 * i)));
+    }
+    login.append(reinterpret_cast<const char*>(bytes.data()), size);
+    ASSERT_EQ(send(login), 1);
+    Frame();
+    CQelLinkedListNode* head = Server()->m_lPlayerList.GetHeadPos();
+    ASSERT_NE(head, nullptr);
+    CQVSPlayer* player = Server()->m_lPlayerList.GetAtPos(head);
+    ASSERT_NE(player->GetGameObject(), nullptr) << "the character was loaded";
+    EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_LOADING);
+
+    ASSERT_EQ(send(std::string("p\x03\x02", 3)), 1);
+    Frame();
+    EXPECT_EQ(player->m_bModuleReady, 1);
+    CQVSObject* creature = player->GetGameObject();
+    EXPECT_EQ(creature->GetArea(), nullptr) << "in transit until the client has the area";
+    ASSERT_EQ(send(std::string("p\x04\x03", 3)), 1);
+    Frame();
+    EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_IN_GAME);
+    ASSERT_NE(creature->GetArea(), nullptr);
+    EXPECT_EQ(creature->GetArea(), Server()->GetCurrentArea());
+    for (int i = 0; i < 5; ++i) {
+        Frame();
     }
 }
 

@@ -556,7 +556,6 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kCombat = "statistics, combat, effects and factions";
     static const char* const kItems = "items";
     static const char* const kStory = "conversations and story state";
-    static const char* const kMessages = "messages";
     static const char* const kClient = "client";
     static const char* const kShell = "application shell (CAppManager installs it)";
     static const char* const kOwn = "own default";
@@ -620,11 +619,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSModuleServices::ClearClientParty", kClient},
         {"CQVSModuleServices::GetAutoSaveOption", kClient},
         {"CQVSModuleServices::UnpauseRumble", kClient},
-        {"CQVSModuleServices::SendJournalAddWorld", kMessages},
-        {"CQVSModuleServices::SendJournalAddWorldStrref", kMessages},
-        {"CQVSModuleServices::SendJournalDeleteWorld", kMessages},
-        {"CQVSModuleServices::SendJournalDeleteWorldStrref", kMessages},
-        {"CQVSModuleServices::SendJournalDeleteWorldAll", kMessages},
         {"CQVSModuleServices::LoadCreature", kCreatures},
         {"CQVSModuleServices::SetSpawnedIn", kCreatures},
         {"CQVSModuleServices::GetFreeDiskSpace", kOwn},
