@@ -234,6 +234,14 @@ TEST_F(GuiTextTest, AlignmentSkipsTheLinesThatDoNotFit) {
         EXPECT_EQ(DrawnText(), c.drawn);
         OzmGUIStopLayer();
     }
+    // Lines still above the viewport's top are passed over.
+    COzmGUIStringInternal* above = Str("a\nb\nc\nd\ne", 200, 1000);
+    above->SetPositionBoundingRect(10, -100);
+    above->WrapStrings(-1);
+    OpenLayer();
+    above->Draw();
+    EXPECT_EQ(DrawnText(), "de");
+    OzmGUIStopLayer();
     // Centred and right-aligned lines start where the width leaves room.
     COzmGUIStringInternal* right = Str("ab", 200, 100);
     right->SetAlignmentHorizontal(COzmGUIString::kAlignRight);
