@@ -15,6 +15,7 @@
 #include "CGuiInGame.h"
 #include "CNetLayer.h"
 #include "COzmaraInterface.h"
+#include "COzmGUIString.h"
 #include "COzmara.h"
 #include "CQVCJournal.h"
 #include "CQVCMessage.h"
@@ -163,6 +164,7 @@ int CClientQelAppInternal::StartServices(CClientQelApp* facade) {
     StartStep(6);
     if (g_pOzmara == nullptr)
         g_pOzmara = NewCOzmara();
+    OzmSetControllerQueries(IsJoystickConnected, IsPsButtonIcons);
     if (m_pWorldJournal == nullptr)
         m_pWorldJournal = new CQVCWorldJournal();
     StartStep(7);
@@ -406,6 +408,7 @@ void CClientQelAppInternal::StopServices() {
         DestroyCOzmara();
         g_pOzmara = nullptr;
     }
+    OzmSetControllerQueries(nullptr, nullptr);
     StopStep(10);
     if (g_pQelResMan != nullptr) {
         CQelResMan* resman = g_pQelResMan;

@@ -18,4 +18,3 @@ void OzmStringsFree() {}
 
 void OzmFreeFont() {}
 
-void OzmDeleteAllFonts() {}

@@ -17,7 +17,8 @@ extern float memoryfree;
 
 // What the renderer device's destructor drops: the trace entries (all for
 // a null prefix; the text says how many), the posted debug strings, the
-// debug font and the GUI fonts. With no text layer there is nothing yet.
+// debug font and the GUI fonts (the font registry, COzmFont.h). With no
+// debug text layer the first three have nothing to drop yet.
 char* untrace(char* prefix);
 void OzmStringsFree();
 void OzmFreeFont();

@@ -3,6 +3,7 @@
 #include "OzmGLAssets.h"
 #include "OzmGLBackEnd.h"
 #include "OzmGLData.h"
+#include "OzmGLGui.h"
 
 OzmGlApi g_OzmGl = {};
 
@@ -11,6 +12,7 @@ void OzmGlLoad(void* (*getProc)(const char* name)) {
     OzmGlBackEndLoad(getProc);
     OzmGlDataLoad(getProc);
     OzmGlAssetsLoad(getProc);
+    OzmGlGuiLoad(getProc);
     if (getProc == nullptr)
         return;
     OzmGlFetch(g_OzmGl.Clear, getProc, "glClear");
@@ -38,4 +40,5 @@ void OzmGlUnload() {
     OzmGlBackEndLoad(nullptr);
     OzmGlDataLoad(nullptr);
     OzmGlAssetsLoad(nullptr);
+    OzmGlGuiLoad(nullptr);
 }

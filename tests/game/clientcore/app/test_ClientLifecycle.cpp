@@ -17,6 +17,7 @@
 #include "CServerInfo.h"
 #include "CGameObjectArray.h"
 #include "CNetLayer.h"
+#include "COzmGUIString.h"
 #include "COzmInternal.h"
 #include "COzmTexture.h"
 #include "COzmara.h"
@@ -258,6 +259,8 @@ TEST_F(ClientLifecycleTest, StartsInTwentyFourStepsAndStopsInTwelveWithoutSettin
     EXPECT_NE(g_pQelResMan, nullptr);
     EXPECT_NE(g_pQelSound, nullptr);
     EXPECT_NE(g_pOzmara, nullptr);
+    EXPECT_EQ(g_pfnOzmJoystickConnected, &IsJoystickConnected);
+    EXPECT_EQ(g_pfnOzmPsButtonIcons, &IsPsButtonIcons);
     EXPECT_NE(g_pOzmaraInterface, nullptr);
     ASSERT_NE(g_pTlkTable, nullptr);
     EXPECT_EQ(static_cast<CTlkTable*>(g_pQVTlkTable), g_pTlkTable);
@@ -304,6 +307,7 @@ TEST_F(ClientLifecycleTest, StartsInTwentyFourStepsAndStopsInTwelveWithoutSettin
     EXPECT_EQ(g_pQelResMan, nullptr);
     EXPECT_EQ(g_pQelSound, nullptr);
     EXPECT_EQ(g_pOzmara, nullptr);
+    EXPECT_EQ(g_pfnOzmJoystickConnected, nullptr);
     EXPECT_EQ(g_pOzmaraInterface, nullptr);
     EXPECT_EQ(g_pTlkTable, nullptr);
     EXPECT_EQ(g_pQVTlkTable, nullptr);

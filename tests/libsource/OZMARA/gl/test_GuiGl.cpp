@@ -1,0 +1,192 @@
+// The 2D GUI layer on a real llvmpipe context: nested viewports with their
+// alphas, the flip and quarter-turn table read back from a 2 x 2 texture,
+// and "Hi" in a test font covering the pixels its glyph quads should.
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../BackEndFixture.h"
+#include "../GuiRecorder.h"
+#include "COzmGUIImage.h"
+#include "COzmGUIString.h"
+#include "COzmTexture.h"
+#include "DeviceGlTest.h"
+#include "OzmImageRead.h"
+#include "OzmResource.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+std::map<std::string, std::vector<uint8_t>>& Images() {
+    static std::map<std::string, std::vector<uint8_t>> images;
+    return images;
+}
+std::map<std::string, int>& Sizes() {
+    static std::map<std::string, int> sizes;
+    return sizes;
+}
+
+class GuiGlTest : public DeviceGlTest {
+protected:
+    void SetUp() override {
+        DeviceGlTest::SetUp();
+        if (IsSkipped())
+            return;
+        ResetBackEnd();
+        Images().clear();
+        Sizes().clear();
+        guitest::Texts().clear();
+        OzmGetRaster = [](char* name, int* w, int* h, int* bpp) -> unsigned char* {
+            auto it = Images().find(name);
+            if (it == Images().end())
+                return nullptr;
+            *w = *h = Sizes()[name];
+            *bpp = 4;
+            auto* bytes = new unsigned char[it->second.size()];
+            std::memcpy(bytes, it->second.data(), it->second.size());
+            return bytes;
+        };
+        OzmGetProcessedRaster = [](char*, int*, int*, char*, int*, int*, int*, float*, char*) -> unsigned char* {
+            return nullptr;
+        };
+        OzmGetResource = [](char* name, char* extension, int* size) -> void* {
+            auto it = guitest::Texts().find(name);
+            if (std::strcmp(extension, ".txi") != 0 || it == guitest::Texts().end())
+                return nullptr;
+            *size = static_cast<int>(it->second.size());
+            return const_cast<char*>(it->second.data());
+        };
+        OzmReleaseResource = [](void*, int) {};
+        ASSERT_NE(Start(), nullptr);
+        Gl<void(APIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat)>("glClearColor")(0, 0, 0, 1);
+        Gl<void(APIENTRY*)(GLbitfield)>("glClear")(GL_COLOR_BUFFER_BIT);
+        Gl<void(APIENTRY*)(GLenum)>("glEnable")(GL_TEXTURE_2D);
+    }
+    void TearDown() override {
+        COzmGUIImage::cm_nGUIBufferSizeUsed = 0;
+        COzmGUIImage::cm_nGUITID = 0;
+        COzmGUIImage::cm_pMaterial = nullptr;
+        COzmGUIDraw::cm_nCurrentViewport = -1;
+        DeviceGlTest::TearDown();
+        OzmResetRasterCallbacks();
+        OzmGetResource = nullptr;
+        OzmReleaseResource = nullptr;
+        ResetBackEnd();
+    }
+
+    template <class T>
+    static T Gl(const char* name) {
+        return GlEntry<T>(name);
+    }
+
+    // The colour at (x, y) pixels from the window's top-left.
+    static Rgb Pixel(int x, int y) {
+        unsigned char rgba[4] = {};
+        Gl<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
+            x, 480 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2]};
+    }
+    static void ExpectNear(Rgb got, Rgb want, const char* where) {
+        EXPECT_NEAR(got.r, want.r, 2) << where;
+        EXPECT_NEAR(got.g, want.g, 2) << where;
+        EXPECT_NEAR(got.b, want.b, 2) << where;
+    }
+};
+
+const Vector kNone(-1.0f, -1.0f, -1.0f);
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
+
+TEST_F(GuiGlTest, NestedViewportAlphasMultiplyAndYRunsDown) {
+    Images()["white"] = std::vector<uint8_t>(4 * 4 * 4, 255);
+    Sizes()["white"] = 4;
+    std::unique_ptr<COzmGUIImage> image(NewCOzmGUIImage(const_cast<char*>("white")));
+    OzmGUIStartLayer();
+    ASSERT_TRUE(OzmGUISetupViewport(20, 10, 200, 100, kNone, false, 0.5f));
+    ASSERT_TRUE(OzmGUISetupViewport(100, 50, 40, 30, kNone, false, 0.5f));
+    image->Draw(0, 0, 40, 30, 0, 0.0f, kNone, 1.0f);
+    OzmGUICloseViewport();
+    OzmGUICloseViewport();
+    OzmGUIStopLayer();
+    ExpectNear(Pixel(140, 75), {63, 63, 63}, "inside");
+    ExpectNear(Pixel(118, 75), kBlack, "left of it");
+    ExpectNear(Pixel(140, 58), kBlack, "above it");
+    ExpectNear(Pixel(140, 92), kBlack, "below it");
+}
+
+TEST_F(GuiGlTest, FlipsAndQuarterTurnsReadBackFromATwoByTwoTexture) {
+    // Rows from the bottom: red, green; blue, white.
+    Images()["quad"] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    Sizes()["quad"] = 2;
+    guitest::Texts()["quad"] = "mipmap 0\nfilter 0\n";
+    std::unique_ptr<COzmGUIImage> image(NewCOzmGUIImage(const_cast<char*>("quad")));
+    const struct {
+        unsigned char flags;
+        float angle;
+        Rgb topLeft, topRight, bottomLeft, bottomRight;
+    } cases[] = {
+        {0, 0.0f, kBlue, kWhite, kRed, kGreen},    {4, 0.0f, kRed, kGreen, kBlue, kWhite},
+        {8, 0.0f, kWhite, kBlue, kGreen, kRed},    {0, 90.0f, kWhite, kGreen, kBlue, kRed},
+        {0, -90.0f, kRed, kBlue, kGreen, kWhite},  {0, 270.0f, kRed, kBlue, kGreen, kWhite},
+        {0, 180.0f, kGreen, kRed, kWhite, kBlue},  {0, 350.0f, kBlue, kWhite, kRed, kGreen},
+    };
+    OzmGUIStartLayer();
+    int at = 0;
+    for (const auto& c : cases) {
+        image->DrawBuffered(at, 0, 64, 64, c.flags, c.angle, kNone, 1.0f);
+        at += 64;
+    }
+    COzmGUIImage::FlushBuffer(1.0f);
+    OzmGUIStopLayer();
+    at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.flags) << " " << c.angle);
+        ExpectNear(Pixel(at + 16, 16), c.topLeft, "top left");
+        ExpectNear(Pixel(at + 48, 16), c.topRight, "top right");
+        ExpectNear(Pixel(at + 16, 48), c.bottomLeft, "bottom left");
+        ExpectNear(Pixel(at + 48, 48), c.bottomRight, "bottom right");
+        at += 64;
+    }
+}
+
+TEST_F(GuiGlTest, HiCoversTheExpectedPixels) {
+    // A 256 x 256 atlas of 16 x 16 cells, opaque only in the cells of 'H'
+    // and 'i'.
+    std::vector<uint8_t> atlas(256 * 256 * 4, 0);
+    for (int ch : {'H', 'i'}) {
+        const int col = ch % 16, row = 15 - ch / 16;  // rows counted from the bottom
+        for (int y = row * 16; y < row * 16 + 16; ++y)
+            for (int x = col * 16; x < col * 16 + 16; ++x)
+                std::memset(&atlas[(static_cast<size_t>(y) * 256 + x) * 4], 255, 4);
+    }
+    Images()["hifont"] = atlas;
+    Sizes()["hifont"] = 256;
+    guitest::Texts()["hifont"] = "mipmap 0\n" + guitest::FontText();
+    std::unique_ptr<COzmGUIString> text(
+        NewCOzmGUIString(const_cast<char*>("Hi"), const_cast<char*>("hifont"), Vector(1.0f, 0.0f, 0.0f), 1.0f));
+    text->SetPositionBoundingRect(10, 20);
+    text->SetSizeBoundingRect(200, 100);
+    text->WrapStrings(-1);
+    ASSERT_EQ(text->GetNumLines(), 1);
+    OzmTextureMakeCurrent();
+    OzmGUIStartLayer();
+    text->Draw();
+    OzmGUIStopLayer();
+    // 'H' covers x 10 to 35 and y 20 to 45; 'i' starts 28.9 pixels on.
+    ExpectNear(Pixel(12, 22), kRed, "H top left");
+    ExpectNear(Pixel(33, 43), kRed, "H bottom right");
+    ExpectNear(Pixel(41, 30), kRed, "i left");
+    ExpectNear(Pixel(62, 30), kRed, "i right");
+    ExpectNear(Pixel(37, 30), kBlack, "between");
+    ExpectNear(Pixel(8, 30), kBlack, "before");
+    ExpectNear(Pixel(20, 47), kBlack, "below");
+    ExpectNear(Pixel(20, 18), kBlack, "above");
+    ExpectNear(Pixel(66, 30), kBlack, "after");
+}
+
+}  // namespace
