@@ -193,9 +193,6 @@ public:
     virtual int SendServerToPlayerDebugInfo_Item(CQVSPlayer* player, uint64_t id);
     virtual int SendServerToPlayerDebugInfo_Placeable(CQVSPlayer* player, uint64_t id);
     virtual int SendServerToPlayerDebugInfo_Area(CQVSPlayer* player, uint64_t id);
-    // The name of a faction of the faction manager; the factions install it.
-    // Null or 0: no such faction, and the panels that name one are not sent.
-    static int (*s_pfnGetFactionName)(int32_t factionId, CQelString* name);
 
     // Each returns 1 when sent; 0 here.
     virtual int SendServerToPlayerShutDownServer(uint32_t playerId, uint32_t seconds);

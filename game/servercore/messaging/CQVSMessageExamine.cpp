@@ -8,6 +8,8 @@
 #include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
 #include "CQVSItem.h"
+#include "CFactionManager.h"
+#include "CQVSFaction.h"
 #include "CQVSMessage.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSPlaceable.h"
@@ -49,13 +51,18 @@ CQelString ItemTag(uint64_t id) {
     return item != nullptr ? item->m_sTag : CQelString("");
 }
 
+// The name of the faction manager's faction with that id; 0 when it has none.
 int FactionName(int32_t factionId, CQelString* name) {
-    return CQVSMessage::s_pfnGetFactionName != nullptr && CQVSMessage::s_pfnGetFactionName(factionId, name);
+    CFactionManager* manager = CFactionManager::Current();
+    CQVSFaction* faction = manager != nullptr ? manager->GetFaction(factionId) : nullptr;
+    if (faction == nullptr) {
+        return 0;
+    }
+    *name = faction->m_sName;
+    return 1;
 }
 
 }  // namespace
-
-int (*CQVSMessage::s_pfnGetFactionName)(int32_t, CQelString*) = nullptr;
 
 uint8_t CQVSMessage::MineDifficultyCategory(int disarmable, int disarmDC, int rank) {
     if (!disarmable || disarmDC > kHighestDisarmDC) {

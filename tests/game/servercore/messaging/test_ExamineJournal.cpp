@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "CFactionManager.h"
+#include "CQVSFaction.h"
 #include "CGameObjectArray.h"
 #include "CNetLayer.h"
 #include "CQVItemProperty.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
 #include "CQVSJournal.h"
 #include "CQVSMessage.h"
@@ -277,13 +280,15 @@ TEST_F(ExamineJournal, DebugPanelsNeedTheirParts) {
     // Without a faction for it, a creature's panel is not sent.
     auto* creature = new CQVSCreature();
     EXPECT_EQ(message->SendServerToPlayerDebugInfo_Creature(player, creature->m_idSelf), 0);
-    CQVSMessage::s_pfnGetFactionName = [](int32_t, CQelString* name) {
-        *name = "Guards";
-        return 1;
-    };
+    CFactionManager* manager = App()->m_pFactionManager;
+    ASSERT_NE(manager, nullptr);
+    auto* guards = new CQVSFaction(manager);
+    guards->m_sName = "Guards";
+    const int factionId = manager->GetNumFactions() - 1;
+    ASSERT_EQ(manager->GetFaction(factionId), guards);
+    creature->m_pStats->m_nFactionId = factionId;
     // With nothing equipped the mask is 0 and no item tag follows.
     const int sent = message->SendServerToPlayerDebugInfo_Creature(player, creature->m_idSelf);
-    CQVSMessage::s_pfnGetFactionName = nullptr;
     ASSERT_EQ(sent, 1);
     frame = One();
     Reader c(frame);
