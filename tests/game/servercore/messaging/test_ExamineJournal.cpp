@@ -30,10 +30,12 @@ typedef std::vector<uint8_t> Bytes;
 
 struct Reader {
     explicit Reader(const Bytes& frame) : bytes(frame), at(3) {}
+    // Skips n bytes and answers the first four of them as a little-endian value.
     uint32_t Take(int n) {
         uint32_t v = 0;
         for (int i = 0; i < n; ++i, ++at) {
-            v |= (at < bytes.size() ? static_cast<uint32_t>(bytes[at]) : 0u) << (8 * i);
+            if (i < 4)
+                v |= (at < bytes.size() ? static_cast<uint32_t>(bytes[at]) : 0u) << (8 * i);
         }
         return v;
     }

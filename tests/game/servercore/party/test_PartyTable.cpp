@@ -11,6 +11,7 @@
 #include "CQVSCreatureStats.h"
 #include "CQVSFaction.h"
 #include "CQVSItem.h"
+#include "CQVSPlayer.h"
 #include "CQVRules.h"
 #include "CServerQelAppInternal.h"
 #include "CTwoDimArrays.h"
