@@ -86,6 +86,21 @@ void Retry(CQVSCreature* c, CQVSObjectActionNode* node, const CQVSCreature::Move
     c->AddPathfindingWaitActionToFront(node->m_nGroupActionId, 0.0f);
 }
 
+// The target of a point check: floats 0-2 in the area of integer 3.
+struct PointTarget {
+    Vector point;
+    uint64_t areaId;
+    int inArea;  // the creature stands in that area (or in none)
+};
+
+PointTarget ReadPointTarget(CQVSCreature* c, CQVSObjectActionNode* node) {
+    PointTarget target;
+    target.areaId = static_cast<uint32_t>(node->GetInteger(3));
+    target.point = Vector(node->GetFloat(0), node->GetFloat(1), node->GetFloat(2));
+    target.inArea = c->GetArea() == nullptr || c->GetAreaId() == target.areaId;
+    return target;
+}
+
 // The object's area, or for a creature in transit its pending area in the
 // module's current area with its pending position.
 CQVSArea* ObjectAreaOrPending(CQVSObject* object, Vector* position) {
@@ -371,19 +386,18 @@ int CQVSCreature::AIActionCheckMoveToPoint(CQVSObject* object, CQVSObjectActionN
     if (c == nullptr || DeadOrDying(c) || !(c->m_nAIStateMask & 0x2)) {
         return ACTION_FAILED;
     }
-    const uint64_t areaId = static_cast<uint32_t>(node->GetInteger(3));
-    if (c->LookUp(areaId) == nullptr) {
+    const PointTarget target = ReadPointTarget(c, node);
+    if (c->LookUp(target.areaId) == nullptr) {
         return ACTION_FAILED;
     }
-    const Vector point(node->GetFloat(0), node->GetFloat(1), node->GetFloat(2));
-    const int inArea = c->GetArea() == nullptr || c->GetAreaId() == areaId;
-    if (inArea && Spatial(c->m_vPosition, point) <= 2.0f * c->PersonalSpace()) {
+    const Vector& point = target.point;
+    if (target.inArea && Spatial(c->m_vPosition, point) <= 2.0f * c->PersonalSpace()) {
         return ACTION_COMPLETE;
     }
     MoveRequest move;
     move.m_nGroup = node->m_nGroupActionId;
     move.m_vTarget = point;
-    move.m_oidArea = areaId;
+    move.m_oidArea = target.areaId;
     move.m_oidTarget = static_cast<uint32_t>(node->GetInteger(4));
     move.m_nRun = node->GetInteger(5);
     Retry(c, node, move);
@@ -395,20 +409,19 @@ int CQVSCreature::AIActionCheckMoveToPointRadius(CQVSObject* object, CQVSObjectA
     if (c == nullptr || DeadOrDying(c)) {
         return ACTION_FAILED;
     }
-    const uint64_t areaId = static_cast<uint32_t>(node->GetInteger(3));
-    if (c->LookUp(areaId) == nullptr) {
+    const PointTarget target = ReadPointTarget(c, node);
+    if (c->LookUp(target.areaId) == nullptr) {
         return ACTION_FAILED;
     }
-    const Vector point(node->GetFloat(0), node->GetFloat(1), node->GetFloat(2));
+    const Vector& point = target.point;
     const float radius = node->GetFloat(6);
-    const int inArea = c->GetArea() == nullptr || c->GetAreaId() == areaId;
-    if (inArea && Horizontal(c->m_vPosition, point) <= radius + 0.01f) {
+    if (target.inArea && Horizontal(c->m_vPosition, point) <= radius + 0.01f) {
         return ACTION_COMPLETE;
     }
     MoveRequest move;
     move.m_nGroup = node->m_nGroupActionId;
     move.m_vTarget = point;
-    move.m_oidArea = areaId;
+    move.m_oidArea = target.areaId;
     move.m_oidTarget = static_cast<uint32_t>(node->GetInteger(4));
     move.m_nRun = node->GetInteger(5);
     move.m_fRange = radius;
@@ -483,13 +496,12 @@ int CQVSCreature::AIActionCheckMoveToFollowRadius(CQVSObject* object, CQVSObject
     if (c == nullptr || DeadOrDying(c)) {
         return ACTION_FAILED;
     }
-    const uint64_t areaId = static_cast<uint32_t>(node->GetInteger(3));
-    if (c->LookUp(areaId) == nullptr) {
+    const PointTarget target = ReadPointTarget(c, node);
+    if (c->LookUp(target.areaId) == nullptr) {
         return ACTION_FAILED;
     }
-    const Vector point(node->GetFloat(0), node->GetFloat(1), node->GetFloat(2));
-    const int inArea = c->GetArea() == nullptr || c->GetAreaId() == areaId;
-    if (inArea && Spatial(c->m_vPosition, point) <= node->GetFloat(6) + 0.01f) {
+    const Vector& point = target.point;
+    if (target.inArea && Spatial(c->m_vPosition, point) <= node->GetFloat(6) + 0.01f) {
         return ACTION_COMPLETE;
     }
     const CServerQelAppServices& services = g_cServerQelAppServices;

@@ -566,7 +566,7 @@ bool Matches(const CGameEffect* effect, const EffectSpec& spec, uint64_t creator
     return true;
 }
 
-// The first effect on the wearer matching the spec, or null.
+// The first effect on the wearer that matches the description, or null.
 CGameEffect* FindMatch(const Context& c, const EffectSpec& spec) {
     CQelArrayList<CGameEffect*>& list = c.wearer->m_appliedEffects;
     for (int i = FirstOfType(c.wearer, spec.type); i < list.m_nCount && list[i]->m_nType == spec.type; ++i) {
