@@ -77,8 +77,10 @@ Normal* downSampleNormalMap(Normal* map, int width, int height, int newWidth, in
     const bool halveXY = newWidth == 4 && newHeight == 4;
     for (int i = 0; i + 1 <= height && i / 2 < newHeight; i += 2) {
         for (int j = 0; j + 1 <= width && j / 2 < newWidth; j += 2) {
-            const int i1 = (i | 1) % width;
-            const int j1 = (j + 1) % height;
+            // Rows wrap by the height and columns by the width (the same
+            // for square maps; the mip chain also halves oblong ones).
+            const int i1 = (i | 1) % height;
+            const int j1 = (j + 1) % width;
             const int rowsAt[4] = {i, i1, i, i1};
             const int colsAt[4] = {j, j, j1, j1};
             float z = 0.0f, y = 0.0f, x = 0.0f;

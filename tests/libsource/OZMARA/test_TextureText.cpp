@@ -337,6 +337,23 @@ TEST(NormalMap, SlopesTiltTheNormalAndDownSamplingAverages) {
     EXPECT_EQ(half[3].c[1], 128);
     EXPECT_EQ(half[3].c[3], 63);  // length 1: (int)(0.25 * 255)
     delete[] half;
+
+    // Oblong maps, as a mip chain halves them, read only their own texels.
+    const struct {
+        int width, height, newWidth, newHeight;
+    } oblong[] = {{4, 1, 2, 1}, {1, 4, 1, 2}, {8, 2, 4, 1}, {2, 8, 1, 4}};
+    for (const auto& c : oblong) {
+        Normal* map = new Normal[static_cast<size_t>(c.width) * c.height];
+        for (int i = 0; i < c.width * c.height; ++i)
+            map[i] = Normal{{255, 128, 128, 255}};
+        Normal* smaller = downSampleNormalMap(map, c.width, c.height, c.newWidth, c.newHeight);
+        ASSERT_NE(smaller, nullptr) << c.width << "x" << c.height;
+        for (int i = 0; i < c.newWidth * c.newHeight; ++i) {
+            EXPECT_EQ(smaller[i].c[0], 255) << c.width << "x" << c.height << " texel " << i;
+            EXPECT_EQ(smaller[i].c[3], 63) << c.width << "x" << c.height << " texel " << i;
+        }
+        delete[] smaller;
+    }
 }
 
 TEST(Snapshot, NamesCountFromOneAndStayBelowTheFolder) {
