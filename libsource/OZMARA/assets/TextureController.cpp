@@ -183,19 +183,33 @@ unsigned char* TextureController::Height2Channel(unsigned char* heights, unsigne
             sum += ToInt(shift(c) * full);
         return sum;
     };
-    for (int i = 0; i < texels; ++i) {
-        const int v = heights[i];
-        unsigned char* texel = out + static_cast<size_t>(i) * bpp;
-        if (bpp == 4) {
-            for (int c = 0; c < 4; ++c)
-                texel[c] = static_cast<unsigned char>(channel(c, v, 255.0f) & 0xFF);
-        } else {
-            for (int k = 0; k < bpp; ++k) {
-                const int low = channel(2 * k, v >> 4, 15.0f) & 0x0F;
-                const int high = channel(2 * k + 1, v >> 4, 15.0f) & 0x0F;
-                texel[k] = static_cast<unsigned char>(low | (high << 4));
-            }
+    if (bpp == 4) {
+        // Each channel's byte for every height, then one look-up per byte.
+        unsigned char table[4][256];
+        for (int c = 0; c < 4; ++c)
+            for (int v = 0; v < 256; ++v)
+                table[c][v] = static_cast<unsigned char>(channel(c, v, 255.0f) & 0xFF);
+        for (int i = 0; i < texels; ++i) {
+            const int v = heights[i];
+            unsigned char* texel = out + static_cast<size_t>(i) * 4;
+            texel[0] = table[0][v];
+            texel[1] = table[1][v];
+            texel[2] = table[2][v];
+            texel[3] = table[3][v];
         }
+        return out;
+    }
+    // Byte k: channel 2k in the low four bits, 2k + 1 in the high four.
+    unsigned char table[3][16];
+    for (int k = 0; k < bpp; ++k)
+        for (int v = 0; v < 16; ++v)
+            table[k][v] = static_cast<unsigned char>((channel(2 * k, v, 15.0f) & 0x0F) |
+                                                     ((channel(2 * k + 1, v, 15.0f) & 0x0F) << 4));
+    for (int i = 0; i < texels; ++i) {
+        const int v = heights[i] >> 4;
+        unsigned char* texel = out + static_cast<size_t>(i) * bpp;
+        for (int k = 0; k < bpp; ++k)
+            texel[k] = table[k][v];
     }
     return out;
 }

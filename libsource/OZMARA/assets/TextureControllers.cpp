@@ -81,21 +81,6 @@ void BuildNoise(unsigned char* image, int n, Make make) {
         delete[] octaves[k];
 }
 
-// The bilinear sample of a grid at a texel, the +1 neighbours wrapping.
-float GridSample(const float* grid, int gw, int gh, int y, int x, int w, int h) {
-    const float fy = static_cast<float>(y) * static_cast<float>(gh) / static_cast<float>(h);
-    const float fx = static_cast<float>(x) * static_cast<float>(gw) / static_cast<float>(w);
-    const int r = static_cast<int>(fy - 0.5f);
-    const int c = static_cast<int>(fx - 0.5f);
-    const float ay = fy - static_cast<float>(r);
-    const float ax = fx - static_cast<float>(c);
-    const int r1 = (r + 1) % gh;
-    const int c1 = (c + 1) % gw;
-    const float top = grid[r * gw + c] * (1.0f - ax) + grid[r * gw + c1] * ax;
-    const float bottom = grid[r1 * gw + c] * (1.0f - ax) + grid[r1 * gw + c1] * ax;
-    return top * (1.0f - ay) + bottom * ay;
-}
-
 template <typename T>
 TextureController* Make(COzmTextureBasic* texture) {
     return new T(texture);
@@ -116,6 +101,24 @@ const ControllerKind kKinds[] = {
 const char* const kDirtKinds[] = {"dirty", "dirty2", "dirty3"};
 
 }  // namespace
+
+void GridSampler::Build(int gridWidth, int gridHeight, int width, int height) {
+    // fy = y x grid height / height; the rows int(fy - 0.5) and the next
+    // (wrapping), weighted by fy - row; the same across.
+    auto axis = [](int grid, int size, int stride, std::vector<int>& cells, std::vector<float>& shares) {
+        cells.assign(static_cast<size_t>(size) * 2, 0);
+        shares.assign(static_cast<size_t>(size), 0.0f);
+        for (int i = 0; i < size; ++i) {
+            const float f = static_cast<float>(i) * static_cast<float>(grid) / static_cast<float>(size);
+            const int first = static_cast<int>(f - 0.5f);
+            cells[2 * static_cast<size_t>(i)] = first * stride;
+            cells[2 * static_cast<size_t>(i) + 1] = ((first + 1) % grid) * stride;
+            shares[static_cast<size_t>(i)] = f - static_cast<float>(first);
+        }
+    };
+    axis(gridHeight, height, gridWidth, m_Rows, m_RowShare);
+    axis(gridWidth, width, 1, m_Columns, m_ColumnShare);
+}
 
 TextureController* NewTextureController(const char* word, COzmTextureBasic* texture, bool* threeD) {
     for (int kind = 0; kind < 3; ++kind) {
@@ -173,6 +176,7 @@ void WaterTextureController::Init() {
     m_pVelocities = NewArray(cells, 0.0f);
     m_pImage = NewArray<unsigned char>(texels, 127);
     m_pImage2 = NewArray<unsigned char>(texels, 127);
+    m_Sampler.Build(m_nGridWidth, m_nGridHeight, Width(), Height());
     m_fForceAngle = 0.0f;
     m_fDirectionAngle = 0.0f;
 }
@@ -223,7 +227,7 @@ void WaterTextureController::Resample() {
     const int w = Width(), h = Height();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            m_pImage[y * w + x] = ToByte(GridSample(m_pHeights, m_nGridWidth, m_nGridHeight, y, x, w, h));
+            m_pImage[y * w + x] = ToByte(m_Sampler.Sample(m_pHeights, y, x));
 }
 
 void WaterTextureController::Control() {
@@ -465,6 +469,7 @@ void PellocTextureController::Init() {
         }
     }
     m_pOutput = NewArray<unsigned char>(Width() * Height(), 127);
+    m_Sampler.Build(gw, gh, Width(), Height());
     BuildPellocImage();
     BuildPellocImage();
 }
@@ -494,10 +499,6 @@ void PellocTextureController::BuildPellocImage() {
     m_pNew = oldPrevious;
 }
 
-float PellocTextureController::Sample(const float* grid, int row, int column) const {
-    return GridSample(grid, m_nGridWidth, m_nGridHeight, row, column, Width(), Height());
-}
-
 void PellocTextureController::Control() {
     if (m_pCurrent == nullptr || !SizeKept())
         return;
@@ -525,7 +526,7 @@ void PellocTextureController::Control() {
         for (int y = first; y < last; ++y)
             for (int x = 0; x < w; ++x)
                 m_pOutput[y * w + x] =
-                    ToByte(m_fBlend * Sample(m_pCurrent, y, x) + (1.0f - m_fBlend) * Sample(m_pPrevious, y, x) + 127.0f);
+                    ToByte(m_fBlend * m_Sampler.Sample(m_pCurrent, y, x) + (1.0f - m_fBlend) * m_Sampler.Sample(m_pPrevious, y, x) + 127.0f);
         return;
     }
     if (m_pTexture->IsBumpMap())

@@ -4,7 +4,31 @@
 // ripples, sprite-sheet cycling, random static, rings and the dirt of
 // areas. Kinds whose texture does not suit them (a size, a texel size) do
 // nothing.
+#include <vector>
+
 #include "TextureController.h"
+
+// Where each texel of a texture samples a coarser grid: the two rows and
+// columns (the second wrapping) and the share of the second, worked out
+// once per size.
+struct GridSampler {
+    void Build(int gridWidth, int gridHeight, int width, int height);
+    // The bilinear sample of the grid (gridWidth x gridHeight values) at a texel.
+    float Sample(const float* grid, int y, int x) const {
+        const float* a = grid + m_Rows[2 * y];
+        const float* b = grid + m_Rows[2 * y + 1];
+        const int c0 = m_Columns[2 * x], c1 = m_Columns[2 * x + 1];
+        const float ax = m_ColumnShare[x], ay = m_RowShare[y];
+        const float top = a[c0] * (1.0f - ax) + a[c1] * ax;
+        const float bottom = b[c0] * (1.0f - ax) + b[c1] * ax;
+        return top * (1.0f - ay) + bottom * ay;
+    }
+    // Row starts (grid index of column 0) and columns, two per texel row or column.
+    std::vector<int> m_Rows;
+    std::vector<int> m_Columns;
+    std::vector<float> m_RowShare;
+    std::vector<float> m_ColumnShare;
+};
 
 class WaterTextureController : public TextureController {
 public:
@@ -26,6 +50,7 @@ public:
     unsigned char* m_pImage = nullptr;
     unsigned char* m_pImage2 = nullptr;
     int m_nFrameParity = 0;
+    GridSampler m_Sampler;
 
 private:
     void Release();
@@ -97,6 +122,7 @@ public:
     float* m_pPrevious = nullptr;
     unsigned char* m_pOutput = nullptr;
     float m_fBlend = 0.0f;
+    GridSampler m_Sampler;
 
     // Shared by every ripple texture.
     static int s_nCounter;
@@ -104,7 +130,6 @@ public:
 
 private:
     void Release();
-    float Sample(const float* grid, int row, int column) const;
 };
 
 class CycleTIDTextureController : public TextureController {

@@ -2,6 +2,7 @@
 // scrolling texture coordinates.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "COzmScene.h"
@@ -126,4 +127,45 @@ TEST_F(PartPhysicsTest, GlowbladeKeepsOneToTwentySegmentsAndResetsOnJumps) {
     EXPECT_EQ(blade.m_nCount, 2);
     EXPECT_EQ(blade.m_Segments[(blade.m_nHead + PartGlowblade::kSegments - 1) % PartGlowblade::kSegments].m_vPosition,
               Vector(5.2f, 0.0f, 0.0f));
+}
+
+TEST_F(PartPhysicsTest, TextureCoordinatesScrollAndJitterAroundTheBase) {
+    scenetest::ModelBuilder builder("uvmodel");
+    MdlNodeTriMesh* mesh = builder.Add(new MdlNodeTriMesh, "water");
+    mesh->m_bAnimateUV = 1;
+    mesh->m_fUVDirectionX = 0.1f;
+    mesh->m_nVertexCount = 2;
+    mesh->m_nVertexStride = 20;
+    mesh->m_nOffsetPosition = 0;
+    mesh->m_nOffsetTexCoords[0] = 12;
+    Model* model = builder.m_pModel;
+    ASSERT_TRUE(GLRender::ResizePool(model->m_nVertexPool, 40));
+    const float vertices[10] = {0, 0, 0, 0.5f, 0.25f, 1, 0, 0, 0.75f, 1.0f};
+    auto written = [&](int vertex, int axis) {
+        const float* pool = static_cast<const float*>(GLRender::LockPool(model->m_nVertexPool, 0, 40, 8));
+        const float value = pool[vertex * 5 + 3 + axis];
+        GLRender::UnlockPool(model->m_nVertexPool);
+        return value;
+    };
+    std::memcpy(GLRender::LockPool(model->m_nVertexPool, 0, 40, 1), vertices, sizeof(vertices));
+    GLRender::UnlockPool(model->m_nVertexPool);
+    {
+        PartTriMesh part(mesh);
+        ASSERT_NE(part.m_nJitterPool, -1);
+        // No jitter: the base scrolls, the written coordinates stay.
+        for (int i = 0; i < 10; ++i)
+            ProceduralAnimateHierarchy(&part);
+        EXPECT_NEAR(part.m_pBaseTexCoords[0], 1.5f, 1e-4f);
+        EXPECT_FLOAT_EQ(written(0, 0), 0.5f);
+        EXPECT_FLOAT_EQ(written(1, 1), 1.0f);
+        // With jitter the written coordinates stay within half of it of the base.
+        mesh->m_fUVJitter = 0.02f;
+        mesh->m_fUVJitterSpeed = 1.0f;
+        for (int i = 0; i < 10; ++i)
+            ProceduralAnimateHierarchy(&part);
+        EXPECT_NEAR(written(0, 0), part.m_pBaseTexCoords[0], 0.01f + 1e-5f);
+        EXPECT_NEAR(written(1, 0), 2.75f, 0.01f + 1e-5f);
+        EXPECT_NEAR(written(1, 1), 1.0f, 0.01f + 1e-5f);
+    }
+    scenetest::FreeModel(model);
 }
