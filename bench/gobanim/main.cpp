@@ -51,13 +51,19 @@ struct BenchModel {
         animation->m_pRootNode = copies[0];
         builder.m_pModel->m_pAnimations.Add(animation);
     }
-    ~BenchModel() { scenetest::FreeModel(builder.m_pModel); }
+    // The last object showing the model frees it.
+    ~BenchModel() {
+        if (!shown)
+            scenetest::FreeModel(builder.m_pModel);
+    }
+    bool shown = false;
     scenetest::ModelBuilder builder;
     std::vector<MdlNode*> nodes;
 };
 
 void BM_AnimateObjects(benchmark::State& state) {
     BenchModel model;
+    model.shown = true;
     COzmScene scene("benchscene");
     std::vector<Gob*> objects;
     for (int i = 0; i < kObjects; ++i) {
@@ -84,6 +90,7 @@ void ApplyTree(Part* part, MdlNode* node, float t) {
 
 void BM_ApplyControllersBaseline(benchmark::State& state) {
     BenchModel model;
+    model.shown = true;
     std::vector<Gob*> objects;
     for (int i = 0; i < kObjects; ++i)
         objects.push_back(NewCOzmObject("benchgob", nullptr, nullptr, nullptr));

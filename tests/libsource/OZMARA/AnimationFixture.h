@@ -91,6 +91,7 @@ public:
     Model* model() { return builder.m_pModel; }
 
     scenetest::ModelBuilder builder;
+    bool shown = false;
     MdlNode* root;
     MdlNode* arm;
     MdlNode* hand;
@@ -101,10 +102,12 @@ class PlaybackTest : public ::testing::Test {
 protected:
     void SetUp() override { Events().clear(); }
     void TearDown() override {
+        // The last object of a model frees it; models never shown are freed here.
         for (Gob* gob : gobs)
             delete gob;
         for (AnimatedModel* m : models) {
-            scenetest::FreeModel(m->model());
+            if (!m->shown)
+                scenetest::FreeModel(m->model());
             delete m;
         }
         Events().clear();
@@ -117,6 +120,7 @@ protected:
     Gob* Show(AnimatedModel& m, const char* name = nullptr) {
         Gob* gob = NewCOzmObject(m.model()->m_szName, name, nullptr, nullptr);
         if (gob != nullptr) {
+            m.shown = true;
             gobs.push_back(gob);
             gob->RegisterCallBack(RecordEvent, "", nullptr, 1000.0f, 0);
         }
