@@ -4,10 +4,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 #include "AnimationFixture.h"
 #include "COzmScene.h"
 #include "LookAtAnimation.h"
+#include "ModelWriter.h"
+#include "OzmResource.h"
+#include "TempDir.h"
+#include "WorkingFolder.h"
 #include "Part.h"
 
 using animtest::Count;
@@ -288,4 +293,43 @@ TEST_F(PlaybackTest, DistantObjectsPoseFewerLevels) {
     EXPECT_FLOAT_EQ(shallow->m_vPosition.z, 1.0f);  // level 7
     EXPECT_FLOAT_EQ(last->m_vPosition.z, 5.0f);     // level 22: left alone
     gob->AttachToScene(nullptr);
+}
+
+TEST_F(PlaybackTest, AddInAnimationsLoadedFromFilesNumberNodesAsTheObjectsModel) {
+    qeltest::TempDir dir;
+    qeltest::WorkingFolder folder;
+    ASSERT_TRUE(folder.Enter(dir.Path()));
+    // An add-in model whose "arm" node carries number 9.
+    qeltest::ModelWriter w("addin");
+    w.AddName("root");
+    w.AddName("arm");
+    const uint32_t root = w.AddNode(qeltest::ModelWriter::kBase, 0, 0, 0);
+    w.SetRoot(0, root);
+    const uint32_t animation = w.AddAnimation("reach", 1.0f, 0.0f, {});
+    const uint32_t animRoot = w.AddNode(qeltest::ModelWriter::kBase, animation, 0, 0);
+    const uint32_t animArm = w.AddNode(qeltest::ModelWriter::kBase, animation, animRoot, 1);
+    w.U16(animArm + 2, 9);
+    w.SetChildren(animRoot, {animArm});
+    w.SetRoot(animation, animRoot);
+    {
+        std::ofstream(dir.Join("addin.mdl"), std::ios::binary) << w.ModelFile();
+        std::ofstream(dir.Join("addin.mdx"), std::ios::binary) << w.VertexFile();
+    }
+    auto& m = NewModel("reacher");
+    Gob* gob = Show(m);
+    // The resource bridge has no such model: it is read from the file.
+    OzmGetResource = [](char*, char*, int*) -> void* { return nullptr; };
+    const int loaded = gob->LoadAddInAnimations("addin");
+    OzmGetResource = nullptr;
+    ASSERT_EQ(loaded, 1);
+    ASSERT_NE(gob->m_pAddInModel, nullptr);
+    Animation* reach = FindAnimation(gob->m_pAddInModel, "reach");
+    ASSERT_NE(reach, nullptr);
+    ASSERT_EQ(reach->m_pRootNode->m_pChildren.count, 1);
+    EXPECT_EQ(reach->m_pRootNode->m_pChildren[0]->m_nNodeNumber, m.arm->m_nNodeNumber);
+    // Add-in animations come first.
+    gob->PlayAnimation("reach", 1.0f, 0, 0.0f);
+    EXPECT_NE(Run(gob, "reach"), nullptr);
+    gob->PlayAnimation(nullptr, 1.0f, 0, 0.0f);
+    gob->RemoveAddInAnimations();
 }
