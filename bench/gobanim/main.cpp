@@ -45,7 +45,8 @@ struct BenchModel {
                 node->m_pParent = parent;
                 parent->m_pChildren.Add(node);
             }
-            animtest::AddPositionTrack(node, {{0.0f, Vector(0, 0, 0)}, {1.0f, Vector(1, 0, 0)}, {2.0f, Vector(0, 0, 0)}});
+            animtest::AddPositionTrack(
+                node, {{0.0f, Vector(0, 0, 0)}, {1.0f, Vector(1, 0, 0)}, {2.0f, Vector(0, 0, 0)}});
             copies.push_back(node);
         }
         animation->m_pRootNode = copies[0];

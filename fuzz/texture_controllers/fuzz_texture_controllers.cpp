@@ -33,12 +33,13 @@ void* Serve(char*, char* extension, int* size) {
 void Release(void*, int) {}
 
 // Reads every byte of the texels an upload hands over.
-void ReadUpload(unsigned, int, int, int, int width, int height, unsigned format, unsigned type, const void* data) {
+void ReadUpload(unsigned, int, int, int, int width, int height, unsigned format, unsigned type,
+                const void* data) {
     const size_t texel = type == GL_UNSIGNED_SHORT_4_4_4_4 ? 2
-                         : format == GL_RGBA              ? 4
-                         : format == GL_RGB               ? 3
-                         : format == GL_LUMINANCE_ALPHA   ? 2
-                                                          : 1;
+                         : format == GL_RGBA               ? 4
+                         : format == GL_RGB                ? 3
+                         : format == GL_LUMINANCE_ALPHA    ? 2
+                                                           : 1;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * texel;
     const unsigned char* p = static_cast<const unsigned char*>(data);
     unsigned sum = 0;
@@ -47,8 +48,8 @@ void ReadUpload(unsigned, int, int, int, int width, int height, unsigned format,
     gSum = gSum + sum;
 }
 
-const char* const kKinds[] = {"water", "wave",   "perlin", "pelloc", "random",
-                              "cycle", "life",   "ringtexdistort",   "dirty"};
+const char* const kKinds[] = {"water", "wave", "perlin",         "pelloc", "random",
+                              "cycle", "life", "ringtexdistort", "dirty"};
 
 }  // namespace
 

@@ -140,8 +140,8 @@ void TextureController::PrepareOutput() {
 
 unsigned char* TextureController::Distort(unsigned char* heights) {
     const int w = Width(), h = Height(), bpp = BytesPerPixel();
-    if (heights == nullptr || m_pSourceImage == nullptr || m_pDistorted == nullptr || m_nSourceBytes != ImageBytes() ||
-        !PowerOfTwo(w) || !PowerOfTwo(h))
+    if (heights == nullptr || m_pSourceImage == nullptr || m_pDistorted == nullptr ||
+        m_nSourceBytes != ImageBytes() || !PowerOfTwo(w) || !PowerOfTwo(h))
         return nullptr;
     const float amplitude = m_fDistortionAmplitude;
     for (int y = 0; y < h; ++y) {
@@ -158,7 +158,8 @@ unsigned char* TextureController::Distort(unsigned char* heights) {
                 row = (y + d) & (h - 1);
             }
             std::memcpy(m_pDistorted + (static_cast<size_t>(y) * w + x) * bpp,
-                        m_pSourceImage + (static_cast<size_t>(row) * w + column) * bpp, static_cast<size_t>(bpp));
+                        m_pSourceImage + (static_cast<size_t>(row) * w + column) * bpp,
+                        static_cast<size_t>(bpp));
         }
     }
     return m_pDistorted;

@@ -92,10 +92,10 @@ struct ControllerKind {
 };
 
 const ControllerKind kKinds[] = {
-    {"water", Make<WaterTextureController>},         {"life", Make<LifeTextureController>},
-    {"perlin", Make<PerlinTextureController>},       {"pelloc", Make<PellocTextureController>},
-    {"wave", Make<WaveTextureController>},           {"cycle", Make<CycleTIDTextureController>},
-    {"random", Make<RandomTextureController>},       {"ringtexdistort", Make<RingDistortTextureController>},
+    {"water", Make<WaterTextureController>},   {"life", Make<LifeTextureController>},
+    {"perlin", Make<PerlinTextureController>}, {"pelloc", Make<PellocTextureController>},
+    {"wave", Make<WaveTextureController>},     {"cycle", Make<CycleTIDTextureController>},
+    {"random", Make<RandomTextureController>}, {"ringtexdistort", Make<RingDistortTextureController>},
 };
 
 const char* const kDirtKinds[] = {"dirty", "dirty2", "dirty3"};
@@ -287,8 +287,8 @@ void WaveTextureController::Control() {
         const int up = (y + h - 1) % h, down = (y + 1) % h;
         for (int x = 0; x < w; ++x) {
             const int left = (x + w - 1) % w, right = (x + 1) % w;
-            const float around = m_pCurrent[up * w + x] + m_pCurrent[down * w + x] + m_pCurrent[y * w + left] +
-                                 m_pCurrent[y * w + right];
+            const float around = m_pCurrent[up * w + x] + m_pCurrent[down * w + x] +
+                                 m_pCurrent[y * w + left] + m_pCurrent[y * w + right];
             float& previous = m_pPrevious[y * w + x];
             previous = c * around + (2.0f - 4.0f * c) * m_pCurrent[y * w + x] - previous;
         }
@@ -482,10 +482,9 @@ void PellocTextureController::BuildPellocImage() {
     const int chosenRow = rand_wincompatible() % gh;
     for (int row = 0; row < gh; ++row) {
         for (int column = 0; column < gw; ++column) {
-            const float around = m_pCurrent[((row + gh - 1) % gh) * gw + column] +
-                                 m_pCurrent[((row + 1) % gh) * gw + column] +
-                                 m_pCurrent[row * gw + (column + gw - 1) % gw] +
-                                 m_pCurrent[row * gw + (column + 1) % gw];
+            const float around =
+                m_pCurrent[((row + gh - 1) % gh) * gw + column] + m_pCurrent[((row + 1) % gh) * gw + column] +
+                m_pCurrent[row * gw + (column + gw - 1) % gw] + m_pCurrent[row * gw + (column + 1) % gw];
             float e = around * 0.5f - m_pPrevious[row * gw + column];
             if (row == chosenRow && column == chosenColumn && enablerandomimpulses != 0)
                 e += static_cast<float>(rand_wincompatible() % 256 - 128);
@@ -526,7 +525,8 @@ void PellocTextureController::Control() {
         for (int y = first; y < last; ++y)
             for (int x = 0; x < w; ++x)
                 m_pOutput[y * w + x] =
-                    ToByte(m_fBlend * m_Sampler.Sample(m_pCurrent, y, x) + (1.0f - m_fBlend) * m_Sampler.Sample(m_pPrevious, y, x) + 127.0f);
+                    ToByte(m_fBlend * m_Sampler.Sample(m_pCurrent, y, x) +
+                           (1.0f - m_fBlend) * m_Sampler.Sample(m_pPrevious, y, x) + 127.0f);
         return;
     }
     if (m_pTexture->IsBumpMap())
@@ -651,7 +651,8 @@ void DirtyTextureController::Init(int colour, int size, int formula, int functio
     m_pTexture->m_nWidth = size;
     m_pTexture->m_nHeight = size;
     m_pTexture->m_nDepth = size;
-    const int channel[4] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, (colour >> 24) & 0xFF};
+    const int channel[4] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF,
+                            (colour >> 24) & 0xFF};
     const size_t plane = static_cast<size_t>(size) * size;
     unsigned char* planes[3] = {nullptr, nullptr, nullptr};
     if (function == 1) {
@@ -669,7 +670,8 @@ void DirtyTextureController::Init(int colour, int size, int formula, int functio
     for (int z = 0; z < size; ++z) {
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
-                const int m = function == 1 ? planes[0][z * size + y] + planes[1][z * size + x] + planes[2][y * size + x]
+                const int m = function == 1 ? planes[0][z * size + y] + planes[1][z * size + x] +
+                                                  planes[2][y * size + x]
                                             : rand_wincompatible() & 0xFF;
                 for (int c = 0; c < 4; ++c)
                     *out++ = static_cast<unsigned char>(channel[c] != 0 ? m % channel[c] : 0);

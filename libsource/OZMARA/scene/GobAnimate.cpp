@@ -75,7 +75,8 @@ bool NameIs(AnimRun* run, const char* name) {
 float PositionScale(Model* from, Animation* animation) {
     float scale = 1.0f;
     int links = 0;
-    for (Model* model = from; model != nullptr && links < kMaxSupermodelChain; model = model->m_pSupermodel, ++links) {
+    for (Model* model = from; model != nullptr && links < kMaxSupermodelChain;
+         model = model->m_pSupermodel, ++links) {
         if (HoldsAnimation(model, animation))
             break;
         scale *= model->m_fAnimationScale;
@@ -196,7 +197,8 @@ void AnimateEvents(Gob* gob, Animation* animation, float from, float to, bool ba
 
 void Gob::SendRunEvent(const char* prefix, AnimRun* run) {
     char event[80];
-    std::snprintf(event, sizeof(event), "%s%s", prefix, run->m_pAnimation != nullptr ? run->m_pAnimation->m_szName : "");
+    std::snprintf(event, sizeof(event), "%s%s", prefix,
+                  run->m_pAnimation != nullptr ? run->m_pAnimation->m_szName : "");
     DoEvent(event, nullptr);
 }
 
@@ -368,7 +370,8 @@ void Gob::RemoveAnimationFlag(int bits) {
     last->m_nFlags &= ~bits;
 }
 
-void Gob::PlayOutOfOrderAnimation(const char* name, float* fractions, float* samples, int count, float duration) {
+void Gob::PlayOutOfOrderAnimation(const char* name, float* fractions, float* samples, int count,
+                                  float duration) {
     Animation* animation = FindAnimation(m_pModel, name);
     if (animation == nullptr || count < 0 || (count > 0 && (fractions == nullptr || samples == nullptr)))
         return;
@@ -543,7 +546,8 @@ bool Gob::StepRun(AnimRun* run, float dt, bool pose) {
                     ++i;
                 const float* s = ooRun->m_pSamples;
                 if (ooRun->m_bEnding) {
-                    AnimateHierarchy(m_pRootPart, root, -100.0f, s[i < count ? i : count - 1], run->m_fWeight, false);
+                    AnimateHierarchy(m_pRootPart, root, -100.0f, s[i < count ? i : count - 1], run->m_fWeight,
+                                     false);
                     talkalpha = run->m_fWeight;
                 } else if (i > 0 && i < count) {
                     const float* f = ooRun->m_pFractions;
@@ -555,7 +559,8 @@ bool Gob::StepRun(AnimRun* run, float dt, bool pose) {
                 }
             }
         } else {
-            AnimateHierarchy(m_pRootPart, root, -100.0f - run->m_fPreviousTime, run->m_fTime, run->m_fWeight, false);
+            AnimateHierarchy(m_pRootPart, root, -100.0f - run->m_fPreviousTime, run->m_fTime, run->m_fWeight,
+                             false);
         }
         m_bPosed = true;
     }
@@ -577,8 +582,9 @@ void Gob::Animate(float dt) {
     SafePointer<COzmObject> alive(this);
     if (m_bWind && m_pScene != nullptr) {
         const float b = m_fWindRadius != 0.0f ? m_fWindRadius : 1.2f;
-        const float c =
-            m_fWindDuration != 0.0f ? m_fWindDuration : std::min(1.0f, magnitude(m_vPosition - m_vPreviousPosition));
+        const float c = m_fWindDuration != 0.0f
+                            ? m_fWindDuration
+                            : std::min(1.0f, magnitude(m_vPosition - m_vPreviousPosition));
         m_pScene->AddPointSourceWind(m_vPosition, b, c, m_fWindStrength);
     }
     m_vPreviousPosition = m_vPosition;
@@ -594,7 +600,8 @@ void Gob::Animate(float dt) {
     m_fCameraDistance = 0.0f;
     if (m_pScene != nullptr && disablegobdist == 0) {
         const Vector camera = m_pScene->GetCameraPosition();
-        m_fCameraDistance = std::max(std::fabs(m_vPosition.x - camera.x), std::fabs(m_vPosition.y - camera.y));
+        m_fCameraDistance =
+            std::max(std::fabs(m_vPosition.x - camera.x), std::fabs(m_vPosition.y - camera.y));
     }
     bool pose = true;
     if (m_pScene != nullptr && !m_pScene->IsAnimating() && !IsForceAnimated()) {

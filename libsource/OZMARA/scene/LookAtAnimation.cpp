@@ -44,8 +44,8 @@ bool CustomAnimation::IsActive() {
     return !(m_bDeactivated && m_pRun != nullptr && m_pRun->m_bDone);
 }
 
-LookAtAnimation::LookAtAnimation(Gob* owner, COzmObject* target, Part* targetPart, Part* lookingPart, float maxYaw,
-                                 float maxPitch, float duration, float maxDistance)
+LookAtAnimation::LookAtAnimation(Gob* owner, COzmObject* target, Part* targetPart, Part* lookingPart,
+                                 float maxYaw, float maxPitch, float duration, float maxDistance)
     : m_pTarget(target),
       m_pOwner(owner),
       m_pTargetPart(targetPart),

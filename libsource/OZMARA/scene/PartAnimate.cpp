@@ -59,15 +59,15 @@ float Jittered(float value, float base, int n, float half, float speed) {
 
 void AnimateTexCoords(PartTriMesh* part) {
     MdlNodeTriMesh* mesh = part->m_pNode != nullptr ? part->m_pNode->AsMdlNodeTriMesh() : nullptr;
-    if (mesh == nullptr || part->m_nJitterPool == -1 || !mesh->m_bAnimateUV || mesh->m_nOffsetTexCoords[0] == -1 ||
-        part->m_pBaseTexCoords == nullptr)
+    if (mesh == nullptr || part->m_nJitterPool == -1 || !mesh->m_bAnimateUV ||
+        mesh->m_nOffsetTexCoords[0] == -1 || part->m_pBaseTexCoords == nullptr)
         return;
     const float jitter = mesh->m_fUVJitter;
     const int n = jitter > 0.0f && jitter < kMaxJitter ? static_cast<int>(1000.0f * jitter) : 0;
     const float half = jitter / 2.0f;
     const int count = mesh->m_nVertexCount;
-    float* jittered = static_cast<float*>(GLRender::LockPool(part->m_nJitterPool, 0, count * 8,
-                                                             GLRender::kLockRead | GLRender::kLockWrite));
+    float* jittered = static_cast<float*>(
+        GLRender::LockPool(part->m_nJitterPool, 0, count * 8, GLRender::kLockRead | GLRender::kLockWrite));
     if (jittered == nullptr)
         return;
     float* base = part->m_pBaseTexCoords;
@@ -76,11 +76,13 @@ void AnimateTexCoords(PartTriMesh* part) {
         base[2 * i + 1] += mesh->m_fUVDirectionY;
         if (n != 0) {
             jittered[2 * i] = Jittered(jittered[2 * i], base[2 * i], n, half, mesh->m_fUVJitterSpeed);
-            jittered[2 * i + 1] = Jittered(jittered[2 * i + 1], base[2 * i + 1], n, half, mesh->m_fUVJitterSpeed);
+            jittered[2 * i + 1] =
+                Jittered(jittered[2 * i + 1], base[2 * i + 1], n, half, mesh->m_fUVJitterSpeed);
         }
     }
     int pool = -1;
-    if (unsigned char* out = LockVertexField(mesh, mesh->m_nOffsetTexCoords[0], 8, GLRender::kLockWrite, &pool)) {
+    if (unsigned char* out =
+            LockVertexField(mesh, mesh->m_nOffsetTexCoords[0], 8, GLRender::kLockWrite, &pool)) {
         for (int i = 0; i < count; ++i)
             std::memcpy(out + static_cast<size_t>(i) * mesh->m_nVertexStride, jittered + 2 * i, 8);
         GLRender::UnlockPool(pool);
@@ -106,7 +108,8 @@ Vector Bounded(const Vector& v, const Vector& rest, float limit) {
         if (std::fabs(v[axis] - rest[axis]) > kDanglyRunaway)
             return rest;
     for (int axis = 0; axis < 3; ++axis)
-        out[axis] = std::isnan(v[axis]) ? rest[axis] : std::min(std::max(v[axis], rest[axis] - limit), rest[axis] + limit);
+        out[axis] = std::isnan(v[axis]) ? rest[axis]
+                                        : std::min(std::max(v[axis], rest[axis] - limit), rest[axis] + limit);
     return out;
 }
 
@@ -170,9 +173,11 @@ void PartDanglyMesh::Animate(float dt) {
         }
     }
     int pool = -1;
-    if (unsigned char* out = LockVertexField(node, node->m_nOffsetPosition, 12, GLRender::kLockWrite, &pool)) {
+    if (unsigned char* out =
+            LockVertexField(node, node->m_nOffsetPosition, 12, GLRender::kLockWrite, &pool)) {
         for (int i = 0; i < count; ++i)
-            std::memcpy(out + static_cast<size_t>(i) * node->m_nVertexStride, m_pCurrentPositions + 3 * i, 12);
+            std::memcpy(out + static_cast<size_t>(i) * node->m_nVertexStride, m_pCurrentPositions + 3 * i,
+                        12);
         GLRender::UnlockPool(pool);
     }
     m_vLastWorldPosition = position;
@@ -193,8 +198,8 @@ void PartGlowblade::Animate(float dt) {
     Vector position;
     Quaternion orientation;
     GetWorld(position, orientation);
-    const bool still = m_nCount > 0 && position == m_vLastWorldPosition &&
-                       m_Segments[m_nTail].m_fAge <= kBladeStillAge;
+    const bool still =
+        m_nCount > 0 && position == m_vLastWorldPosition && m_Segments[m_nTail].m_fAge <= kBladeStillAge;
     if (!still) {
         if (magnitude(position - m_vLastWorldPosition) > kBladeJump) {
             m_nHead = 0;

@@ -139,7 +139,8 @@ TEST_F(PlaybackTest, QueuedRunsStartWhenTheRunBehindThemEnds) {
     EXPECT_EQ(last->m_nFlags, AnimRun::kLoopEvents);
     // Finishing a run makes it a once-run that fades out.
     EXPECT_EQ(gob->PlayAnimation("first", 1.0f, AnimRun::kFinish, 0.0f), 1);
-    EXPECT_EQ(Run(gob, "first")->m_nFlags & (AnimRun::kOnce | AnimRun::kFinish), AnimRun::kOnce | AnimRun::kFinish);
+    EXPECT_EQ(Run(gob, "first")->m_nFlags & (AnimRun::kOnce | AnimRun::kFinish),
+              AnimRun::kOnce | AnimRun::kFinish);
     // "NULL" removes every run.
     EXPECT_EQ(gob->PlayAnimation("NULL", 1.0f, 0, 0.0f), 1);
     EXPECT_EQ(gob->m_pRuns.count, 0);

@@ -109,7 +109,8 @@ TEST_F(PartPhysicsTest, GlowbladeKeepsOneToTwentySegmentsAndResetsOnJumps) {
     }
     EXPECT_EQ(blade.m_nCount, 20);
     EXPECT_EQ(glowbladeSegments, 20);
-    EXPECT_EQ((blade.m_nHead + PartGlowblade::kSegments - blade.m_nCount) % PartGlowblade::kSegments, blade.m_nTail);
+    EXPECT_EQ((blade.m_nHead + PartGlowblade::kSegments - blade.m_nCount) % PartGlowblade::kSegments,
+              blade.m_nTail);
     // A jump of more than 1 empties the ring before the new segment.
     blade.m_vPosition = Vector(5.0f, 0.0f, 0.0f);
     blade.Animate(0.01f);
@@ -125,7 +126,8 @@ TEST_F(PartPhysicsTest, GlowbladeKeepsOneToTwentySegmentsAndResetsOnJumps) {
     blade.m_vPosition = Vector(5.2f, 0.0f, 0.0f);
     blade.Animate(0.001f);
     EXPECT_EQ(blade.m_nCount, 2);
-    EXPECT_EQ(blade.m_Segments[(blade.m_nHead + PartGlowblade::kSegments - 1) % PartGlowblade::kSegments].m_vPosition,
+    EXPECT_EQ(blade.m_Segments[(blade.m_nHead + PartGlowblade::kSegments - 1) % PartGlowblade::kSegments]
+                  .m_vPosition,
               Vector(5.2f, 0.0f, 0.0f));
 }
 

@@ -192,8 +192,8 @@ TEST_F(TextureControllerTest, WaterGridWrapsAtItsEdges) {
     w->Control();
     EXPECT_EQ(Uploads(), 1);
     // The corner's neighbours across both edges felt it.
-    EXPECT_GT(w->m_pHeights[3], 127.0f);       // row 0, last column
-    EXPECT_GT(w->m_pHeights[3 * 4], 127.0f);   // last row, column 0
+    EXPECT_GT(w->m_pHeights[3], 127.0f);      // row 0, last column
+    EXPECT_GT(w->m_pHeights[3 * 4], 127.0f);  // last row, column 0
     EXPECT_FLOAT_EQ(w->m_pHeights[2 * 4 + 2], 127.0f);
     // Every second frame only.
     ++texcurrentframe;
