@@ -6,6 +6,7 @@
 
 #include "CFactionManager.h"
 #include "CGameEffect.h"
+#include "CItemRepository.h"
 #include "CPathfindInformation.h"
 #include "CQVBaseItemArray.h"
 #include "CQVInventory.h"
@@ -48,9 +49,9 @@ Bytes Float(float f) {
 }
 // Object ids go in the client's form, bit 31 set.
 Bytes Id(uint64_t id) {
-    Bytes out = Dword(static_cast<uint32_t>(id == kNone ? id : id | 0x80000000u));
-    out.resize(8, 0);
-    return out;
+    const uint32_t wire = static_cast<uint32_t>(id == kNone ? id : id | 0x80000000u);
+    return Bytes{static_cast<uint8_t>(wire), static_cast<uint8_t>(wire >> 8), static_cast<uint8_t>(wire >> 16),
+                 static_cast<uint8_t>(wire >> 24), 0, 0, 0, 0};
 }
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -498,3 +499,5 @@ TEST_F(PlayerCommands, CommandsStayWithinThePlayersReach) {
     EXPECT_EQ(item->GetPossessor(), creature->m_idSelf);
     delete chest;
 }
+
+}  // namespace
