@@ -318,20 +318,22 @@ public:
     // queues nothing and answers 0.
     virtual int DoCombatStep(int stepKind, int extra, uint64_t target);
     // feat 0 is none; a1 to a8 are the attack action's integer parameters.
-    virtual int AddAttackActions(uint64_t target, uint16_t feat, int clearRound, int attackMode, int clearQueue,
-                                 int addToFront, int direct, int a1, int a2, int a3, int a4, int a5, int a6, int a7,
-                                 int a8);
-    virtual int AddStanceActions(int stance, uint64_t target, int value, int clearQueue, int addToFront, int direct);
+    virtual int AddAttackActions(uint64_t target, uint16_t feat, int clearRound, int attackMode,
+                                 int clearQueue, int addToFront, int direct, int a1, int a2, int a3, int a4,
+                                 int a5, int a6, int a7, int a8);
+    virtual int AddStanceActions(int stance, uint64_t target, int value, int clearQueue, int addToFront,
+                                 int direct);
     virtual int UseFeat(uint16_t feat, uint16_t subFeat, uint64_t target, uint64_t targetArea);
     virtual int UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target, const Vector& location,
                          uint64_t targetArea, uint64_t item, int propertyIndex);
     virtual int UseItem(uint64_t item, uint8_t propertyIndex, uint8_t spareByte, uint64_t target,
                         const Vector& location, uint64_t targetArea, int addToFront);
     virtual int AddCounterSpellActions(uint64_t target);
-    virtual int AddCastSpellActions(uint32_t powerId, uint8_t classIndex, uint8_t levelByte, uint8_t metamagicByte,
-                                    int spontaneous, const Vector& targetLocation, uint64_t target, int roundValue,
-                                    int areaTarget, int addToFront, int fakeCast, int projectilePath,
-                                    int attackDelivered, int featId, uint8_t innateKey, int direct);
+    virtual int AddCastSpellActions(uint32_t powerId, uint8_t classIndex, uint8_t levelByte,
+                                    uint8_t metamagicByte, int spontaneous, const Vector& targetLocation,
+                                    uint64_t target, int roundValue, int areaTarget, int addToFront,
+                                    int fakeCast, int projectilePath, int attackDelivered, int featId,
+                                    uint8_t innateKey, int direct);
     virtual int AddUseTalentOnObjectActions(int talentType, int talentId, uint64_t target, uint8_t classIndex,
                                             uint64_t item, int propertyIndex, uint8_t innateKey,
                                             uint8_t metamagicByte);

@@ -7,8 +7,8 @@ int CQVSCreature::DoCombatStep(int, int, uint64_t) {
     return 0;
 }
 
-int CQVSCreature::AddAttackActions(uint64_t, uint16_t, int, int, int, int, int, int, int, int, int, int, int, int,
-                                   int) {
+int CQVSCreature::AddAttackActions(uint64_t, uint16_t, int, int, int, int, int, int, int, int, int, int, int,
+                                   int, int) {
     return 0;
 }
 
@@ -32,8 +32,8 @@ int CQVSCreature::AddCounterSpellActions(uint64_t) {
     return 0;
 }
 
-int CQVSCreature::AddCastSpellActions(uint32_t, uint8_t, uint8_t, uint8_t, int, const Vector&, uint64_t, int, int,
-                                      int, int, int, int, int, uint8_t, int) {
+int CQVSCreature::AddCastSpellActions(uint32_t, uint8_t, uint8_t, uint8_t, int, const Vector&, uint64_t, int,
+                                      int, int, int, int, int, int, uint8_t, int) {
     return 0;
 }
 
@@ -41,7 +41,8 @@ int CQVSCreature::AddUseTalentOnObjectActions(int, int, uint64_t, uint8_t, uint6
     return 0;
 }
 
-int CQVSCreature::AddUseTalentAtLocationActions(int, int, const Vector&, uint8_t, uint64_t, int, uint8_t, uint8_t) {
+int CQVSCreature::AddUseTalentAtLocationActions(int, int, const Vector&, uint8_t, uint64_t, int, uint8_t,
+                                                uint8_t) {
     return 0;
 }
 

@@ -294,8 +294,8 @@ void CQVSItem::CloseInventory(uint64_t closerId, int takeAll) {
     }
     CServerQelAppInternal* server = Server();
     CQVSCreature* closer = server != nullptr ? server->GetCreatureByGameObjectID(closerId) : nullptr;
-    if (takeAll && closer != nullptr && closer->GetControllingPlayer() != nullptr && m_pItemRepository != nullptr &&
-        closer->m_pcItemRepository != nullptr) {
+    if (takeAll && closer != nullptr && closer->GetControllingPlayer() != nullptr &&
+        m_pItemRepository != nullptr && closer->m_pcItemRepository != nullptr) {
         for (int i = m_pItemRepository->GetItemCount() - 1; i >= 0; --i) {
             CQVSItem* item = m_pItemRepository->ItemListGetItem(i);
             if (item == nullptr) {

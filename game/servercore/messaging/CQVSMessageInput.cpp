@@ -155,7 +155,8 @@ Vector UnitFromTo(const Vector& a, const Vector& b) {
 // The player's own creature and the party members the player leads.
 int InPlayersParty(CQVSPlayer* player, CQVSCreature* creature) {
     CQVSObject* own = player->GetGameObject();
-    return creature != nullptr && ((own != nullptr && own->m_idSelf == creature->m_idSelf) || creature->m_bPartyMember);
+    return creature != nullptr &&
+           ((own != nullptr && own->m_idSelf == creature->m_idSelf) || creature->m_bPartyMember);
 }
 
 int Locked(CQVSObject* object) {
@@ -195,8 +196,8 @@ int InputAttack(CQVSMessage& m, CQVSPlayer* player) {
     const CServerQelAppServices& services = g_cServerQelAppServices;
     CQVPartyTable* party = CQVSCreature::PartyTable();
     const int members = services.GetPartySlotCount != nullptr ? services.GetPartySlotCount() : 0;
-    if (creature->m_bPartyMember && server->GetCreatureByGameObjectID(target) != nullptr && party != nullptr &&
-        !party->m_bSoloMode && members >= 2 && services.GetPartySlot != nullptr) {
+    if (creature->m_bPartyMember && server->GetCreatureByGameObjectID(target) != nullptr &&
+        party != nullptr && !party->m_bSoloMode && members >= 2 && services.GetPartySlot != nullptr) {
         for (int slot = 1; slot < members; ++slot) {
             CServerPartySlot entry;
             CQVSCreature* member = services.GetPartySlot(slot, &entry) ? entry.m_pServerCreature : nullptr;
@@ -284,7 +285,8 @@ int InputExamine(CQVSMessage& m, CQVSPlayer* player) {
             return m.SendServerToPlayerExamineGui_DoorData(player, id);
         default:
             return m.SendServerToPlayerChatMessage(CQVSMessage::CHAT_SERVER_TELL, kNoObject,
-                                                   CQelString(kUnhandledExamine), player->m_nPlayerID, CQelString());
+                                                   CQelString(kUnhandledExamine), player->m_nPlayerID,
+                                                   CQelString());
     }
 }
 
@@ -334,9 +336,10 @@ int InputTalk(CQVSMessage& m, CQVSPlayer* player) {
     int32_t zero = 0;
     int32_t one = 1;
     int32_t none = static_cast<int32_t>(kNoObject);
-    const uint32_t types[6] = {CQVSObjectActionNode::PARAMETER_OBJECT,  CQVSObjectActionNode::PARAMETER_STRING,
-                               CQVSObjectActionNode::PARAMETER_INTEGER, CQVSObjectActionNode::PARAMETER_INTEGER,
-                               CQVSObjectActionNode::PARAMETER_INTEGER, CQVSObjectActionNode::PARAMETER_OBJECT};
+    const uint32_t types[6] = {
+        CQVSObjectActionNode::PARAMETER_OBJECT,  CQVSObjectActionNode::PARAMETER_STRING,
+        CQVSObjectActionNode::PARAMETER_INTEGER, CQVSObjectActionNode::PARAMETER_INTEGER,
+        CQVSObjectActionNode::PARAMETER_INTEGER, CQVSObjectActionNode::PARAMETER_OBJECT};
     void* const values[6] = {&object, const_cast<CQelString*>(&noConversation), &zero, &one, &zero, &none};
     creature->AddAction(objactions::ACTION_DIALOG_OBJECT, objactions::kNewGroup, types, values, 6);
     return 1;
@@ -422,7 +425,8 @@ int InputRest(CQVSPlayer* player) {
 void SignalForfeit(CQVSCreature* creature) {
     CQVPartyTable* party = CQVSCreature::PartyTable();
     CServerQelAppInternal* server = Server();
-    if (!creature->m_bPartyMember || party == nullptr || (party->m_nForfeitConditions & kForfeitOnPowers) == 0) {
+    if (!creature->m_bPartyMember || party == nullptr ||
+        (party->m_nForfeitConditions & kForfeitOnPowers) == 0) {
         return;
     }
     party->m_nForfeitViolation = 1;
@@ -455,8 +459,8 @@ int InputCast(CQVSMessage& m, CQVSPlayer* player) {
     if (!creature->m_bCombatState) {
         creature->ActionManager(1);
     }
-    creature->AddCastSpellActions(power, classIndex, b2, b3, 0, location, target, 1, (flags & 2) ? 1 : 0, 1, 0, 0,
-                                  0, -1, 255, 0);
+    creature->AddCastSpellActions(power, classIndex, b2, b3, 0, location, target, 1, (flags & 2) ? 1 : 0, 1,
+                                  0, 0, 0, -1, 255, 0);
     SignalForfeit(creature);
     return 1;
 }
@@ -574,7 +578,8 @@ int InputTurn(CQVSMessage& m, CQVSPlayer* player) {
         return 0;
     }
     CQVSCreature* creature = object->AsQVSCreature();
-    if (!object->m_bCommandable || object->GetDead() || (creature != nullptr && creature->IsDyingPartyMember())) {
+    if (!object->m_bCommandable || object->GetDead() ||
+        (creature != nullptr && creature->IsDyingPartyMember())) {
         return 0;
     }
     object->SetOrientation(Vector(x / length, y / length, 0.0f));
@@ -613,8 +618,8 @@ int InputTalent(CQVSMessage& m, CQVSPlayer* player) {
     }
     creature->ActionManager(1);
     if (target == kNoObject) {
-        creature->AddUseTalentAtLocationActions(kTalentPower, static_cast<int>(power), location, kClassAnyPower,
-                                                kNoObject, -1, b1, 0);
+        creature->AddUseTalentAtLocationActions(kTalentPower, static_cast<int>(power), location,
+                                                kClassAnyPower, kNoObject, -1, b1, 0);
     } else {
         creature->AddUseTalentOnObjectActions(kTalentPower, static_cast<int>(power), target, kClassAnyPower,
                                               kNoObject, -1, b1, 0);

@@ -105,7 +105,8 @@ int InventoryEquip(CQVSMessage& m, CQVSPlayer* player) {
     mask |= slot == kSecondRightHand ? kRightHand : 0;
     CQVSItem* item = Server()->GetItemByGameObjectID(itemId);
     CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
-    if (creature == nullptr || base == nullptr || (static_cast<uint32_t>(base->m_nEquipableSlots) & mask) == 0) {
+    if (creature == nullptr || base == nullptr ||
+        (static_cast<uint32_t>(base->m_nEquipableSlots) & mask) == 0) {
         return m.SendServerToPlayerInventory_EquipCancel(player->m_nPlayerID, itemId, slot);
     }
     ClearForEquipment(creature);
@@ -168,7 +169,8 @@ int WornInOwnSlot(CQVSCreature* creature, CQVSItem* item, CQVBaseItem* base) {
 
 int CarriedOrEquipped(CQVSCreature* creature, CQVSItem* item) {
     return creature->GetSlotFromItem(item) != 0 ||
-           (creature->m_pcItemRepository != nullptr && creature->m_pcItemRepository->GetItemInRepository(item, 1));
+           (creature->m_pcItemRepository != nullptr &&
+            creature->m_pcItemRepository->GetItemInRepository(item, 1));
 }
 
 // The lowest of slots 0 to 19 the base item fits; 0 for none.
@@ -209,10 +211,12 @@ int InventoryWeaponPair(CQVSMessage& m, CQVSPlayer* player) {
     CQVSItem* b = hasB ? server->GetItemByGameObjectID(idB) : nullptr;
     CQVBaseItem* baseA = a != nullptr ? a->GetBaseItem() : nullptr;
     CQVBaseItem* baseB = b != nullptr ? b->GetBaseItem() : nullptr;
-    if (a == nullptr || !CarriedOrEquipped(creature, a) || baseA == nullptr || (b != nullptr && baseB == nullptr)) {
+    if (a == nullptr || !CarriedOrEquipped(creature, a) || baseA == nullptr ||
+        (b != nullptr && baseB == nullptr)) {
         return 0;
     }
-    const int wornA = WornInOwnSlot(creature, a, baseA) && (!hasB || creature->GetSlotFromItem(a) == kRightHand);
+    const int wornA =
+        WornInOwnSlot(creature, a, baseA) && (!hasB || creature->GetSlotFromItem(a) == kRightHand);
     const int wornB = !hasB || (b != nullptr && WornInOwnSlot(creature, b, baseB));
     if (wornA && wornB) {
         creature->AddUnequipActions(idA, kNoObject, 1, 0, 0, 0, 0);

@@ -117,8 +117,8 @@ int PartyLeave(CQVSPlayer* player) {
         Tell(leaver, FEEDBACK_LEAVE_LOCKED, kNoObject);
         return 1;
     }
-    CQVSFaction* faction = leaver != nullptr && leaver->GetControllingPlayer() != nullptr ? leaver->GetFaction()
-                                                                                          : nullptr;
+    CQVSFaction* faction =
+        leaver != nullptr && leaver->GetControllingPlayer() != nullptr ? leaver->GetFaction() : nullptr;
     if (faction == nullptr) {
         return 0;
     }
@@ -194,7 +194,8 @@ int PartyInvite(CQVSMessage& m, CQVSPlayer* player, uint64_t inviteeId) {
         inviteeFaction->InviteMember(inviteeId, inviter->m_idSelf) == 1) {
         Tell(invitee, FEEDBACK_INVITED, inviter->m_idSelf);
         Tell(inviter, FEEDBACK_INVITE_SENT, inviteeId);
-        const CQelString name = inviter->m_pStats != nullptr ? inviter->m_pStats->GetFullName() : CQelString();
+        const CQelString name =
+            inviter->m_pStats != nullptr ? inviter->m_pStats->GetFullName() : CQelString();
         m.SendServerToPlayerPopUpGUIPanel(inviteeId, 1, 0, 0, 0, name);
     }
     return 1;

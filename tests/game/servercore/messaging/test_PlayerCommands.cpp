@@ -50,8 +50,14 @@ Bytes Float(float f) {
 // Object ids go in the client's form, bit 31 set.
 Bytes Id(uint64_t id) {
     const uint32_t wire = static_cast<uint32_t>(id == kNone ? id : id | 0x80000000u);
-    return Bytes{static_cast<uint8_t>(wire), static_cast<uint8_t>(wire >> 8), static_cast<uint8_t>(wire >> 16),
-                 static_cast<uint8_t>(wire >> 24), 0, 0, 0, 0};
+    return Bytes{static_cast<uint8_t>(wire),
+                 static_cast<uint8_t>(wire >> 8),
+                 static_cast<uint8_t>(wire >> 16),
+                 static_cast<uint8_t>(wire >> 24),
+                 0,
+                 0,
+                 0,
+                 0};
 }
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -67,13 +73,16 @@ qeltest::SandboxRules Rules() {
     qeltest::TwoDATable items;
     items.columns = {"label", "EquipableSlots", "WeaponType", "Stacking", "ItemType"};
     items.rowLabels = {"0", "1", "2"};
-    items.cells = {{"sword", "48", "1", "1", "4"}, {"ring", "384", "0", "1", "20"}, {"shield", "32", "0", "1", "5"}};
+    items.cells = {
+        {"sword", "48", "1", "1", "4"}, {"ring", "384", "0", "1", "20"}, {"shield", "32", "0", "1", "5"}};
     rules.tables["BASEITEMS"] = items;
     qeltest::TwoDATable& repute = rules.tables["Repute"];
     repute.columns = {"LABEL", "F1", "F2", "F3", "F4"};
     repute.rowLabels = {"0", "1", "2", "3", "4"};
-    repute.cells = {{"player", "100", "100", "100", "100"}, {"a", "100", "100", "100", "100"},
-                    {"b", "100", "100", "100", "100"},      {"c", "100", "100", "100", "100"},
+    repute.cells = {{"player", "100", "100", "100", "100"},
+                    {"a", "100", "100", "100", "100"},
+                    {"b", "100", "100", "100", "100"},
+                    {"c", "100", "100", "100", "100"},
                     {"d", "100", "100", "100", "100"}};
     return rules;
 }
@@ -96,12 +105,17 @@ public:
         return 1;
     }
     int AddAttackActions(uint64_t target, uint16_t feat, int clearRound, int mode, int clearQueue, int front,
-                         int direct, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) override {
+                         int direct, int a1, int a2, int a3, int a4, int a5, int a6, int a7,
+                         int a8) override {
         calls.push_back(
-            {"attack", target, 0, {feat, clearRound, mode, clearQueue, front, direct, a1, a2, a3, a4, a5, a6, a7, a8}});
+            {"attack",
+             target,
+             0,
+             {feat, clearRound, mode, clearQueue, front, direct, a1, a2, a3, a4, a5, a6, a7, a8}});
         return 1;
     }
-    int AddEquipItemActions(uint64_t item, uint32_t slot, int a, int b, uint16_t, int user, int, int) override {
+    int AddEquipItemActions(uint64_t item, uint32_t slot, int a, int b, uint16_t, int user, int,
+                            int) override {
         calls.push_back({"equip", item, slot, {a, b, user, NumQueued()}});
         return 1;
     }
@@ -157,7 +171,8 @@ protected:
     };
     static std::vector<Queued> Queue(CQVSObject* object) {
         std::vector<Queued> out;
-        for (CQelLinkedListNode* pos = object->m_lQueuedActions.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        for (CQelLinkedListNode* pos = object->m_lQueuedActions.GetHeadPos(); pos != nullptr;
+             pos = pos->m_pNext) {
             CQVSObjectActionNode* node = object->m_lQueuedActions.GetAtPos(pos);
             out.push_back({node->m_nActionId, node->m_nGroupActionId,
                            node->m_nNumParams > 0 ? static_cast<uint32_t>(node->m_pParameter[0]) : -1,
@@ -193,8 +208,8 @@ protected:
         return out;
     }
     Bytes WalkBody(const Vector& point, uint8_t walkValue = 0, uint8_t walkMode = 0) {
-        return Cat({Id(sandbox.Area()->m_idSelf), Float(point.x), Float(point.y), Float(point.z), Byte(walkValue),
-                    Dword(1), Dword(0), Byte(walkMode), Id(kNone)});
+        return Cat({Id(sandbox.Area()->m_idSelf), Float(point.x), Float(point.y), Float(point.z),
+                    Byte(walkValue), Dword(1), Dword(0), Byte(walkMode), Id(kNone)});
     }
 
     qeltest::CreatureSandbox sandbox;
@@ -269,9 +284,9 @@ TEST_F(PlayerCommands, WalkRepeatsTheGoalStepsInCombatOrQueuesAMove) {
         Vector point;
         int kind;
     } cases[] = {
-        {Vector(6.0f, 5.0f, 0.0f), 2},         {Vector(4.0f, 5.0f, 0.0f), 3},
-        {Vector(5.0f, 6.0f, 0.0f), 4},         {Vector(5.0f, 4.0f, 0.0f), 5},
-        {Vector(5.7072f, 5.7070f, 0.0f), 2},   {Vector(5.7000f, 5.7142f, 0.0f), 4},
+        {Vector(6.0f, 5.0f, 0.0f), 2},       {Vector(4.0f, 5.0f, 0.0f), 3},
+        {Vector(5.0f, 6.0f, 0.0f), 4},       {Vector(5.0f, 4.0f, 0.0f), 5},
+        {Vector(5.7072f, 5.7070f, 0.0f), 2}, {Vector(5.7000f, 5.7142f, 0.0f), 4},
         {Vector(4.2928f, 4.2930f, 0.0f), 3},
     };
     for (const Case& c : cases) {
@@ -306,10 +321,9 @@ TEST_F(PlayerCommands, AttackOrdersTheCreatureAndIdlePartyMembers) {
     sandbox.m_lPartySlots[2].m_pServerCreature = idle;
     EXPECT_EQ(Send(6, 2, Cat({Id(target->m_idSelf), Word(3)})), 1);
     ASSERT_EQ(creature->calls.size(), 1u);
-    EXPECT_EQ(creature->calls[0], (RecordingCreature::Call{"attack",
-                                                           target->m_idSelf,
-                                                           0,
-                                                           {3, 1, 0, 0, 0, 0, 1, 10009, 1500, 1, 0, 0, 4, 0}}));
+    EXPECT_EQ(creature->calls[0],
+              (RecordingCreature::Call{
+                  "attack", target->m_idSelf, 0, {3, 1, 0, 0, 0, 0, 1, 10009, 1500, 1, 0, 0, 4, 0}}));
     EXPECT_EQ(creature->m_oidRequestedAttackTarget, target->m_idSelf);
     EXPECT_TRUE(busy->calls.empty());
     ASSERT_EQ(idle->calls.size(), 1u);
@@ -358,8 +372,9 @@ TEST_F(PlayerCommands, WeaponPairUnequipsAWornPairOrSwapsHands) {
     creature->m_pInventory->PutItemInSlot(0x10, a->m_idSelf);
     creature->m_pInventory->PutItemInSlot(0x20, b->m_idSelf);
     EXPECT_EQ(Send(12, 11, Cat({Id(a->m_idSelf), Dword(1), Id(b->m_idSelf)})), 1);
-    EXPECT_EQ(creature->calls, (std::vector<RecordingCreature::Call>{{"unequip", a->m_idSelf, kNone, {1, 0}},
-                                                                     {"unequip", b->m_idSelf, kNone, {1, 0}}}));
+    EXPECT_EQ(creature->calls,
+              (std::vector<RecordingCreature::Call>{{"unequip", a->m_idSelf, kNone, {1, 0}},
+                                                    {"unequip", b->m_idSelf, kNone, {1, 0}}}));
 
     // B carried while another item fills the left hand.
     creature->calls.clear();
@@ -367,13 +382,15 @@ TEST_F(PlayerCommands, WeaponPairUnequipsAWornPairOrSwapsHands) {
     CQVSItem* carried = b;
     creature->m_pcItemRepository->AddItem(&carried, 0, 0, 0);
     Send(12, 11, Cat({Id(a->m_idSelf), Dword(1), Id(b->m_idSelf)}));
-    EXPECT_EQ(creature->calls, (std::vector<RecordingCreature::Call>{{"equip", b->m_idSelf, 0x20, {1, 0, 1, 0}},
-                                                                     {"equip", a->m_idSelf, 0x10, {1, 0, 1, 0}},
-                                                                     {"unequip", other->m_idSelf, kNone, {1, 0}}}));
+    EXPECT_EQ(creature->calls,
+              (std::vector<RecordingCreature::Call>{{"equip", b->m_idSelf, 0x20, {1, 0, 1, 0}},
+                                                    {"equip", a->m_idSelf, 0x10, {1, 0, 1, 0}},
+                                                    {"unequip", other->m_idSelf, kNone, {1, 0}}}));
 
     creature->calls.clear();
     Send(12, 11, Cat({Id(a->m_idSelf), Dword(0)}));
-    EXPECT_EQ(creature->calls, (std::vector<RecordingCreature::Call>{{"unequip", a->m_idSelf, kNone, {1, 0}}}))
+    EXPECT_EQ(creature->calls,
+              (std::vector<RecordingCreature::Call>{{"unequip", a->m_idSelf, kNone, {1, 0}}}))
         << "A alone, already in a hand";
 }
 
@@ -411,7 +428,8 @@ TEST_F(PlayerCommands, InvitationsAnswerInOrderAndAcceptUsesThePendingInviter) {
     TakeFeedback();
 
     Send(14, 9, Id(id));
-    EXPECT_EQ(TakeFeedback(), (std::vector<Feedback>{{second->m_nPlayerID, 37, creature->m_idSelf}, {me, 36, id}}));
+    EXPECT_EQ(TakeFeedback(),
+              (std::vector<Feedback>{{second->m_nPlayerID, 37, creature->m_idSelf}, {me, 36, id}}));
     ASSERT_EQ(sandbox.m_pMessage->m_lPopUps.size(), 1u);
     EXPECT_EQ(sandbox.m_pMessage->m_lPopUps[0].objectId, id);
     EXPECT_EQ(sandbox.m_pMessage->m_lPopUps[0].kind, 1);
@@ -431,8 +449,8 @@ TEST_F(PlayerCommands, PartyLockRefusesLeavingAndRemoving) {
     sandbox.Internal()->m_pServerInfo->m_bPartyChangeLocked = 1;
     Send(14, 6, Id(kNone));
     Send(14, 7, Id(creature->m_idSelf));
-    EXPECT_EQ(TakeFeedback(), (std::vector<Feedback>{{player->m_nPlayerID, 196, kNone},
-                                                      {player->m_nPlayerID, 197, kNone}}));
+    EXPECT_EQ(TakeFeedback(),
+              (std::vector<Feedback>{{player->m_nPlayerID, 196, kNone}, {player->m_nPlayerID, 197, kNone}}));
     EXPECT_EQ(creature->m_pStats->m_nFactionId, 1);
     sandbox.Internal()->m_pServerInfo->m_bPartyChangeLocked = 0;
 }
@@ -498,6 +516,33 @@ TEST_F(PlayerCommands, CommandsStayWithinThePlayersReach) {
     EXPECT_EQ(chest->m_lItems.m_nCount, 0);
     EXPECT_EQ(item->GetPossessor(), creature->m_idSelf);
     delete chest;
+}
+
+}  // namespace
+
+namespace {
+
+// Every minor of the command families, with every length of a body made of
+// the creature's own id, is read within its bytes and leaves the server
+// standing.
+TEST_F(PlayerCommands, EveryMinorReadsOnlyItsBody) {
+    Bytes pattern;
+    for (int i = 0; i < 8; ++i) {
+        const Bytes id = Id(creature->m_idSelf);
+        pattern.insert(pattern.end(), id.begin(), id.end());
+    }
+    for (uint8_t major : {6, 12, 13, 14, 25}) {
+        for (uint8_t minor = 0; minor <= 41; ++minor) {
+            if (major == 6 && (minor == 24 || minor == 25 || minor == 31)) {
+                continue;  // pause and export touch the whole server
+            }
+            for (size_t length = 0; length <= pattern.size(); ++length) {
+                Send(major, minor, Bytes(pattern.begin(), pattern.begin() + static_cast<long>(length)));
+                creature->ClearAllActions(1);
+            }
+        }
+    }
+    EXPECT_EQ(player->GetGameObject(), creature);
 }
 
 }  // namespace
