@@ -167,6 +167,9 @@ public:
     // come with the combat maths, until then no bonus and no monk tables.
     int8_t GetBaseAttackBonus(int /*preEpicOnly*/) const { return 0; }
     int GetUseMonkAttackTables(int /*forceUnarmed*/) const { return 0; }
+    // 1 when the creature can pay for the power now; the Psi cost rules fill
+    // it in, until then no power can be paid for.
+    int GetSpellUsesLeft(uint32_t /*power*/, uint8_t /*slot*/, uint8_t, uint8_t) const { return 0; }
     // The armour class against an attacker (null: the general value); the
     // armour maths come with combat, until then the base 10.
     int16_t GetArmorClassVersus(CQVSCreature* /*attacker*/, int /*touch*/) const { return 10; }

@@ -113,6 +113,12 @@ int RecordingMessage::SendServerToPlayerInventory_PickupCancel(uint32_t playerId
     return 1;
 }
 
+int RecordingMessage::SendServerToPlayerPopUpGUIPanel(uint64_t objectId, int kind, int, int, int32_t,
+                                                     const CQelString& text) {
+    m_lPopUps.push_back({objectId, kind, text.CStr()});
+    return 1;
+}
+
 int RecordingMessage::SendServerToPlayerInventory_EquipCancel(uint32_t playerId, uint64_t itemId, uint32_t slot) {
     m_lSent.push_back({"equip", playerId, static_cast<int>(slot), itemId, 0});
     return 1;

@@ -100,6 +100,15 @@ public:
     int SendServerToPlayerInventory_EquipCancel(uint32_t playerId, uint64_t itemId, uint32_t slot) override;
     int SendServerToPlayerInventory_DropCancel(uint32_t playerId, uint64_t itemId) override;
     int SendServerToPlayerInventory_UnequipCancel(uint32_t playerId, uint64_t itemId) override;
+    // Pop-up panels: the recipient object, the panel kind and the text.
+    struct PopUp {
+        uint64_t objectId;
+        int kind;
+        std::string text;
+    };
+    int SendServerToPlayerPopUpGUIPanel(uint64_t objectId, int kind, int first, int second, int32_t value,
+                                        const CQelString& text) override;
+    std::vector<PopUp> m_lPopUps;
     std::vector<Sent> m_lSent;
 
     struct Camera {
