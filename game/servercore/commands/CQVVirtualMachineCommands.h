@@ -98,6 +98,52 @@ public:
     int ExecuteCommandSpeakStrRef(int command, int argumentCount);
     int ExecuteCommandSetCustomToken(int command, int argumentCount);
 
+    // Factions, reputations and good-evil alignment.
+    int ExecuteCommandGetAlignment(int command, int argumentCount);
+    int ExecuteCommandGetFactionEqual(int command, int argumentCount);
+    int ExecuteCommandChangeFaction(int command, int argumentCount);
+    int ExecuteCommandGetFactionWeakestMember(int command, int argumentCount);
+    int ExecuteCommandGetFactionStrongestMember(int command, int argumentCount);
+    int ExecuteCommandGetFactionMostDamagedMember(int command, int argumentCount);
+    int ExecuteCommandGetFactionLeastDamagedMember(int command, int argumentCount);
+    int ExecuteCommandGetFactionWorstAC(int command, int argumentCount);
+    int ExecuteCommandGetFactionBestAC(int command, int argumentCount);
+    int ExecuteCommandGetFactionGold(int command, int argumentCount);
+    int ExecuteCommandGetFactionAverageReputation(int command, int argumentCount);
+    int ExecuteCommandGetFactionAverageGoodEvilAlignment(int command, int argumentCount);
+    int ExecuteCommandGetFactionAverageLevel(int command, int argumentCount);
+    int ExecuteCommandGetFactionAverageXP(int command, int argumentCount);
+    int ExecuteCommandGetFactionMostFrequentClass(int command, int argumentCount);
+    int ExecuteCommandGetFactionLeader(int command, int argumentCount);
+    int ExecuteCommandAdjustAlignment(int command, int argumentCount);
+    int ExecuteCommandGetReputation(int command, int argumentCount);
+    int ExecuteCommandAdjustReputation(int command, int argumentCount);
+    int ExecuteCommandGetFactionMember(int command, int argumentCount);
+    int ExecuteCommandGetStandardFaction(int command, int argumentCount);
+    int ExecuteCommandChangeByFaction(int command, int argumentCount);
+    int ExecuteCommandSetGoodEvilValue(int command, int argumentCount);
+
+    // Quest and world journal, global variables and indexed local values.
+    int ExecuteCommandAddJournalQuestEntry(int command, int argumentCount);
+    int ExecuteCommandRemoveJournalQuestEntry(int command, int argumentCount);
+    int ExecuteCommandGetJournalEntry(int command, int argumentCount);
+    int ExecuteCommandGetJournalQuestExperience(int command, int argumentCount);
+    int ExecuteCommandSetJournalQuestEntryPicture(int command, int argumentCount);
+    int ExecuteCommandAddJournalWorldEntry(int command, int argumentCount);
+    int ExecuteCommandAddJournalWorldEntryStrref(int command, int argumentCount);
+    int ExecuteCommandDeleteJournalWorldEntry(int command, int argumentCount);
+    int ExecuteCommandDeleteJournalWorldEntryStrref(int command, int argumentCount);
+    int ExecuteCommandDeleteJournalWorldAllEntries(int command, int argumentCount);
+    int ExecuteCommandGetGlobalNumber(int command, int argumentCount);
+    int ExecuteCommandSetGlobalNumber(int command, int argumentCount);
+    int ExecuteCommandModifyGlobal(int command, int argumentCount);
+    int ExecuteCommandGetGlobalLocation(int command, int argumentCount);
+    int ExecuteCommandSetGlobalLocation(int command, int argumentCount);
+    int ExecuteCommandGetGlobalString(int command, int argumentCount);
+    int ExecuteCommandSetGlobalString(int command, int argumentCount);
+    int ExecuteCommandGetLocalValue(int command, int argumentCount);
+    int ExecuteCommandSetLocalValue(int command, int argumentCount);
+
 private:
     // The script's caller as a server object; null.
     CQVSObject* CallerObject();
