@@ -144,6 +144,89 @@ public:
     int ExecuteCommandGetLocalValue(int command, int argumentCount);
     int ExecuteCommandSetLocalValue(int command, int argumentCount);
 
+    // Creature statistics: abilities, saves, classes, race, feats, skills.
+    int ExecuteCommandGetRacialType(int command, int argumentCount);
+    int ExecuteCommandSavingThrow(int command, int argumentCount);
+    int ExecuteCommandGetAC(int command, int argumentCount);
+    int ExecuteCommandGetAbilityScore(int command, int argumentCount);
+    int ExecuteCommandGetAbilityModifier(int command, int argumentCount);
+    int ExecuteCommandGetHitDice(int command, int argumentCount);
+    int ExecuteCommandIsPC(int command, int argumentCount);
+    int ExecuteCommandGetHasFeat(int command, int argumentCount);
+    int ExecuteCommandGetHasSkill(int command, int argumentCount);
+    int ExecuteCommandGetReflexAdjustedDamage(int command, int argumentCount);
+    int ExecuteCommandGetIsRacialTypePlayable(int command, int argumentCount);
+    int ExecuteCommandGetSkillRank(int command, int argumentCount);
+    int ExecuteCommandGetClassInformation(int command, int argumentCount);
+    int ExecuteCommandGetStat(int command, int argumentCount);
+    int ExecuteCommandGetIsEncounterCreature(int command, int argumentCount);
+    int ExecuteCommandGetCreatureSize(int command, int argumentCount);
+    int ExecuteCommandGetFortitudeSavingThrow(int command, int argumentCount);
+    int ExecuteCommandGetReflexSavingThrow(int command, int argumentCount);
+    int ExecuteCommandGetWillSavingThrow(int command, int argumentCount);
+    int ExecuteCommandGetChallengeRating(int command, int argumentCount);
+    int ExecuteCommandGetMovementRate(int command, int argumentCount);
+    int ExecuteCommandGetCreatureMovmentType(int command, int argumentCount);
+    int ExecuteCommandGetSubRace(int command, int argumentCount);
+    int ExecuteCommandGetAppearanceType(int command, int argumentCount);
+    int ExecuteCommandGetRacialSubType(int command, int argumentCount);
+    int ExecuteCommandIsStealthed(int command, int argumentCount);
+    int ExecuteCommandGetObjectPersonalSpace(int command, int argumentCount);
+
+    // Hit points, experience, Psi points and the stealth pool.
+    int ExecuteCommandGetHitpoints(int command, int argumentCount);
+    int ExecuteCommandGetCurrentPsiPoints(int command, int argumentCount);
+    int ExecuteCommandGetMaxPsiPoints(int command, int argumentCount);
+    int ExecuteCommandSetIsDestroyable(int command, int argumentCount);
+    int ExecuteCommandGiveXPToCreature(int command, int argumentCount);
+    int ExecuteCommandSetXP(int command, int argumentCount);
+    int ExecuteCommandGetXP(int command, int argumentCount);
+    int ExecuteCommandGetPlotFlag(int command, int argumentCount);
+    int ExecuteCommandSetPlotFlag(int command, int argumentCount);
+    int ExecuteCommandGetMaxStealthXP(int command, int argumentCount);
+    int ExecuteCommandGetCurrentStealthXP(int command, int argumentCount);
+    int ExecuteCommandGetStealthXPEnabled(int command, int argumentCount);
+    int ExecuteCommandGetStealthXPDecrement(int command, int argumentCount);
+    int ExecuteCommandSetMaxStealthXP(int command, int argumentCount);
+    int ExecuteCommandSetCurrentStealthXP(int command, int argumentCount);
+    int ExecuteCommandSetStealthXPEnabled(int command, int argumentCount);
+    int ExecuteCommandSetStealthXPDecrement(int command, int argumentCount);
+    int ExecuteCommandAwardStealthXP(int command, int argumentCount);
+    int ExecuteCommandDuplicateHeadAppearance(int command, int argumentCount);
+    int ExecuteCommandGivePlotXP(int command, int argumentCount);
+    int ExecuteCommandGetMinOneHP(int command, int argumentCount);
+    int ExecuteCommandSetMinOneHP(int command, int argumentCount);
+    int ExecuteCommandSetMaxHitPoints(int command, int argumentCount);
+    int ExecuteCommandSetBonusPsiPoints(int command, int argumentCount);
+    int ExecuteCommandAddBonusPsiPoints(int command, int argumentCount);
+    int ExecuteCommandGetBonusPsiPoints(int command, int argumentCount);
+    int ExecuteCommandModifyBaseSavingThrow(int command, int argumentCount);
+    int ExecuteCommandAdjustCreatureAttributes(int command, int argumentCount);
+    int ExecuteCommandChangeObjectAppearance(int command, int argumentCount);
+    int ExecuteCommandDisableHealthRegen(int command, int argumentCount);
+    int ExecuteCommandAdjustCreatureSkills(int command, int argumentCount);
+
+    // Script events, AI levels and game-wide state.
+    int ExecuteCommandGetSubScreenID(int command, int argumentCount);
+    int ExecuteCommandSignalEvent(int command, int argumentCount);
+    int ExecuteCommandEventUserDefined(int command, int argumentCount);
+    int ExecuteCommandIsAIState(int command, int argumentCount);
+    int ExecuteCommandGetLoadFromSaveGame(int command, int argumentCount);
+    int ExecuteCommandGetButtonMashCheck(int command, int argumentCount);
+    int ExecuteCommandSetButtonMashCheck(int command, int argumentCount);
+    int ExecuteCommandGetGameDifficulty(int command, int argumentCount);
+    int ExecuteCommandGetDifficultyMultiplier(int command, int argumentCount);
+    int ExecuteCommandGetPC(int command, int argumentCount);
+    int ExecuteCommandGetIsLiveContentAvailable(int command, int argumentCount);
+    int ExecuteCommandGetCheatCode(int command, int argumentCount);
+    int ExecuteCommandForceHeartbeat(int command, int argumentCount);
+    int ExecuteCommandGetLastForfeitViolation(int command, int argumentCount);
+    int ExecuteCommandSetCreatureAILevel(int command, int argumentCount);
+    int ExecuteCommandResetCreatureAILevel(int command, int argumentCount);
+    int ExecuteCommandGetIsXBox(int command, int argumentCount);
+    int ExecuteCommandForceAlwaysUpdate(int command, int argumentCount);
+    int ExecuteCommandRemoveHeartbeat(int command, int argumentCount);
+
 private:
     // The script's caller as a server object; null.
     CQVSObject* CallerObject();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CQVVirtualMachineCommands.h"
+#include "CScriptEvent.h"
 #include "CScriptLocation.h"
 #include "CServerQelAppInternal.h"
 #include "CVirtualMachine.h"
@@ -253,6 +254,9 @@ TEST_F(LanguageCommandTest, SweepOfEveryBuiltCommand) {
             } else if (base == "location") {
                 static CScriptLocation location;
                 good.emplace_back(qeltest::StructArg{2, &location});
+            } else if (base == "event") {
+                static CScriptEvent event;
+                good.emplace_back(qeltest::StructArg{1, &event});
             } else {
                 ADD_FAILURE() << s.name << ": no sample for " << type;
             }
