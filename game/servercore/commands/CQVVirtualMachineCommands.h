@@ -227,6 +227,35 @@ public:
     int ExecuteCommandForceAlwaysUpdate(int command, int argumentCount);
     int ExecuteCommandRemoveHeartbeat(int command, int argumentCount);
 
+    // Combat, perception and last-event records.
+    int ExecuteCommandGetEnteringObject(int command, int argumentCount);
+    int ExecuteCommandGetLeavingObject(int command, int argumentCount);
+    int ExecuteCommandGetLastAttacker(int command, int argumentCount);
+    int ExecuteCommandGetAttackTarget(int command, int argumentCount);
+    int ExecuteCommandGetLastWeaponUsed(int command, int argumentCount);
+    int ExecuteCommandGetLastHostileTarget(int command, int argumentCount);
+    int ExecuteCommandGetHealTarget(int command, int argumentCount);
+    int ExecuteCommandSetHealTarget(int command, int argumentCount);
+    int ExecuteCommandGetEmotions(int command, int argumentCount);
+    int ExecuteCommandGetLastPerceived(int command, int argumentCount);
+    int ExecuteCommandGetLastPerception(int command, int argumentCount);
+    int ExecuteCommandGetIsInCombat(int command, int argumentCount);
+    int ExecuteCommandGetLastAssociateCommand(int command, int argumentCount);
+    int ExecuteCommandGetLastUsedBy(int command, int argumentCount);
+    int ExecuteCommandGetLastOpenedBy(int command, int argumentCount);
+    int ExecuteCommandGetLastClosedBy(int command, int argumentCount);
+    int ExecuteCommandGetLastLocked(int command, int argumentCount);
+    int ExecuteCommandGetLastUnlocked(int command, int argumentCount);
+    int ExecuteCommandGetLastDisarmed(int command, int argumentCount);
+    int ExecuteCommandGetLastDisturbed(int command, int argumentCount);
+    int ExecuteCommandGetLastDamager(int command, int argumentCount);
+    int ExecuteCommandGetLastKiller(int command, int argumentCount);
+    int ExecuteCommandGetAttemptedAttackTarget(int command, int argumentCount);
+    int ExecuteCommandGetAttemptedMovementTarget(int command, int argumentCount);
+    int ExecuteCommandGetDamageDealtByType(int command, int argumentCount);
+    int ExecuteCommandGetTotalDamageDealt(int command, int argumentCount);
+    int ExecuteCommandGetLastHostileActor(int command, int argumentCount);
+
 private:
     // The script's caller as a server object; null.
     CQVSObject* CallerObject();

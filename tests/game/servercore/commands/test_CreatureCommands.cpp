@@ -6,6 +6,8 @@
 #include "CQVRules.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
+#include "CQVSDoor.h"
+#include "CQVSObjectActionHandlers.h"
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
 #include "CQVVirtualMachineCommands.h"
@@ -300,6 +302,66 @@ TEST_F(CreatureCommands, EventsAndGameState) {
     ASSERT_EQ(sandbox.m_cVirtualMachine.m_lRuns.size(), 1u);
     EXPECT_EQ(sandbox.m_cVirtualMachine.m_lRuns[0].name, "c_beat");
     EXPECT_EQ(sandbox.m_cVirtualMachine.m_lRuns[0].caller, c->m_idSelf);
+}
+
+TEST_F(CreatureCommands, LastEventRecordsOfTheCaller) {
+    SavingCreature* c = New();
+    SavingCreature* other = New(2.0f);
+    const uint32_t self = static_cast<uint32_t>(c->m_idSelf);
+    // Emotions by reputation; a placeable is hostile only when its row says so.
+    const int32_t saved = CQVSObjectActionHandlers::s_nOverrideReputation;
+    const struct {
+        int reputation, hostile, friendly, neutral;
+    } cases[] = {{10, 1, 0, 0}, {11, 0, 0, 1}, {89, 0, 0, 1}, {90, 0, 1, 0}};
+    for (const auto& k : cases) {
+        CQVSObjectActionHandlers::s_nOverrideReputation = k.reputation;
+        EXPECT_EQ(Int(235, {O(c), O(other)}), k.hostile) << k.reputation;
+        EXPECT_EQ(Int(236, {O(c), O(other)}), k.friendly) << k.reputation;
+        EXPECT_EQ(Int(237, {O(c)}, 1, static_cast<uint32_t>(other->m_idSelf)), k.neutral) << k.reputation;
+    }
+    CQVSObjectActionHandlers::s_nOverrideReputation = 0;
+    EXPECT_EQ(Int(235, {O(placeable), O(c)}), 0);
+    placeable->m_bHostile = 1;
+    EXPECT_EQ(Int(235, {O(placeable), O(c)}), 1);
+    CQVSObjectActionHandlers::s_nOverrideReputation = saved;
+
+    // Perception flags and damage records of the caller.
+    c->m_bPerceptionHeard = 1;
+    for (int id : {257, 258, 259, 261}) {
+        EXPECT_EQ(Int(id, {}, 0, self), id == 259 ? 1 : 0) << id;
+    }
+    c->m_nLastDamageAmountByType[0] = 5;
+    c->m_nLastDamageAmountByType[3] = -4;
+    c->m_nLastDamageAmountByType[14] = 2;
+    EXPECT_EQ(Int(344, {1}, 1, self), 5);
+    for (int flags : {0, 0x8000, 3}) {
+        EXPECT_EQ(Int(344, {flags}, 1, self), 0) << flags;
+    }
+    EXPECT_EQ(Int(345, {}, 0, self), 7) << "negative amounts are left out";
+    EXPECT_EQ(Int(321, {}), 0) << "one int, so the script's stack stays balanced";
+
+    // The last hostile actor: a plot object forgets it.
+    c->m_oidLastHostileActor = other->m_idSelf;
+    EXPECT_EQ(Call(556, {O(c)}).code, 0);
+    uint32_t actor = 0;
+    ASSERT_TRUE(g_pVirtualMachine->StackPopObject(&actor));
+    EXPECT_EQ(actor, other->m_idSelf);
+    c->m_bPlotObject = 1;
+    EXPECT_EQ(Call(556, {O(c)}).code, 0);
+    ASSERT_TRUE(g_pVirtualMachine->StackPopObject(&actor));
+    EXPECT_EQ(actor, kNone);
+    EXPECT_EQ(c->m_oidLastHostileActor, kNone);
+
+    // A door's last user is its last opener.
+    CQVSDoor* door = new CQVSDoor();
+    door->AddToArea(sandbox.Area(), 6.0f, 5.0f, 0.0f, 0);
+    door->m_oidLastOpener = other->m_idSelf;
+    door->m_oidLastUser = c->m_idSelf;
+    for (int id : {330, 376}) {
+        EXPECT_EQ(Call(id, {}, 0, static_cast<uint32_t>(door->m_idSelf)).code, 0);
+        ASSERT_TRUE(g_pVirtualMachine->StackPopObject(&actor));
+        EXPECT_EQ(actor, other->m_idSelf) << id;
+    }
 }
 
 }  // namespace
