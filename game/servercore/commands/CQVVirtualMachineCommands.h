@@ -256,6 +256,23 @@ public:
     int ExecuteCommandGetTotalDamageDealt(int command, int argumentCount);
     int ExecuteCommandGetLastHostileActor(int command, int argumentCount);
 
+    // Powers: cast-at events and records, known powers, grants and forms.
+    int ExecuteCommandGetMetaMagicFeat(int command, int argumentCount);
+    int ExecuteCommandEventSpellCastAt(int command, int argumentCount);
+    int ExecuteCommandGetSpellCast(int command, int argumentCount);
+    int ExecuteCommandGetSpellId(int command, int argumentCount);
+    int ExecuteCommandGetAttemptedSpellTarget(int command, int argumentCount);
+    int ExecuteCommandGetHasSpell(int command, int argumentCount);
+    int ExecuteCommandGetLastPsiPowerUsed(int command, int argumentCount);
+    int ExecuteCommandGetWasPsiPowerSuccessful(int command, int argumentCount);
+    int ExecuteCommandSetPsiPowerUnsuccessful(int command, int argumentCount);
+    int ExecuteCommandGetSpellTarget(int command, int argumentCount);
+    int ExecuteCommandGrantAbility(int command, int argumentCount);
+    int ExecuteCommandIsFormActive(int command, int argumentCount);
+    int ExecuteCommandGetSpellFormMask(int command, int argumentCount);
+    int ExecuteCommandGetSpellBasePsiPointCost(int command, int argumentCount);
+    int ExecuteCommandSetCurrentForm(int command, int argumentCount);
+
 private:
     // The script's caller as a server object; null.
     CQVSObject* CallerObject();

@@ -11,6 +11,7 @@
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
 #include "CQVVirtualMachineCommands.h"
+#include "CScriptEvent.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
 #include "CVirtualMachine.h"
@@ -362,6 +363,45 @@ TEST_F(CreatureCommands, LastEventRecordsOfTheCaller) {
         ASSERT_TRUE(g_pVirtualMachine->StackPopObject(&actor));
         EXPECT_EQ(actor, other->m_idSelf) << id;
     }
+}
+
+TEST_F(CreatureCommands, PowerRecordsEventsAndForms) {
+    SavingCreature* c = New();
+    const uint32_t self = static_cast<uint32_t>(c->m_idSelf);
+    ASSERT_EQ(Call(244, {O(placeable), 33}).code, 0);
+    void* popped = nullptr;
+    ASSERT_TRUE(g_pVirtualMachine->StackPopEngineStructure(1, &popped));
+    auto* event = static_cast<CScriptEvent*>(popped);
+    EXPECT_EQ(event->m_nType, 2);
+    EXPECT_EQ(event->GetInteger(0), 33);
+    EXPECT_EQ(event->GetInteger(1), 1) << "harmful unless the script says otherwise";
+    EXPECT_EQ(event->GetObjectID(0), placeable->m_idSelf);
+    Commands()->DestroyGameDefinedStructure(1, popped);
+
+    c->m_oidLastSpellCaster = placeable->m_idSelf;
+    c->m_nLastSpellCastAtId = 12;
+    c->m_bLastSpellCastHarmful = 1;
+    EXPECT_EQ(Int(246, {}, 0, self), 12);
+    EXPECT_EQ(Int(423, {}, 0, self), 1);
+    EXPECT_EQ(Int(246, {}), -1) << "no caller";
+    EXPECT_EQ(Int(105, {}), 255);
+    c->m_nCurrentPowerId = 40;
+    EXPECT_EQ(Int(248, {}, 0, self), 40);
+    EXPECT_EQ(Int(248, {}, 0, static_cast<uint32_t>(placeable->m_idSelf)), -1);
+
+    Call(731, {ObjectArg{7}, O(c)});
+    EXPECT_EQ(Int(726, {O(c)}), 7);
+    // A blade form is active only with a glowblade in hand; an unknown
+    // power does not become the form.
+    c->m_nCurrentForm = 260;
+    EXPECT_EQ(Int(816, {O(c), 260}), c->IsWieldingGlowblade() ? 1 : 0);
+    c->m_nCurrentForm = 270;
+    EXPECT_EQ(Int(816, {O(c), 270}), 1);
+    Call(859, {O(c), 999});
+    EXPECT_EQ(c->m_nCurrentForm, 270);
+    EXPECT_EQ(Int(817, {-5}), 0);
+    EXPECT_EQ(Int(818, {-5}), 0);
+    EXPECT_EQ(Int(784, {3, O(placeable)}), 0);
 }
 
 }  // namespace
