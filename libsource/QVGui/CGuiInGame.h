@@ -88,6 +88,9 @@ public:
         m_nLastStatusValue = value;
         ++m_nStatusUpdates;
     }
+    // The number of the sub-screen shown; -1 for none. The sub-screens come
+    // with the in-game screens.
+    int GetSubScreenID() const { return -1; }
     uint8_t m_nLastStatusCode = 0;
     int m_nLastStatusValue = 0;
     int m_nStatusUpdates = 0;

@@ -140,6 +140,13 @@ public:
     // within -127 .. 127.
     int8_t GetSkillRank(uint8_t skill, CQVSObject* versus, int baseOnly) const;
     void SetSkillRank(uint8_t skill, int8_t rank);
+    // 1 when the creature may use the skill: 100 to 102 are asked as skill
+    // 1; an untrained-use skill needs a class that may use it, any other a
+    // base rank above 0.
+    int GetCanUseSkill(uint8_t skill) const;
+    // Uses of the feat left today: 0 without the feat, 100 for a feat of
+    // unlimited use, else the day's uses less those spent, at most 100.
+    int GetFeatRemainingUses(uint16_t feat) const;
 
     // Alignment, experience, movement.
     void ModifyAlignment(int delta, int noGlobal);

@@ -87,7 +87,8 @@ int RecordingMessage::SendServerToPlayerArea_ClientArea(CQVSPlayer* player, CQVS
 int RecordingMessage::SendServerToPlayerCCMessage(uint32_t playerId, uint8_t minor, CQVCCMessageData* data,
                                                   void* attackData) {
     m_lSent.push_back({"cc", playerId, minor, data != nullptr ? data->GetObjectID(0) : 0,
-                       data != nullptr ? data->GetInteger(9) : 0});
+                       data != nullptr ? data->GetInteger(9) : 0, data != nullptr ? data->GetInteger(0) : 0,
+                       data != nullptr ? data->GetInteger(1) : 0});
     // The real writer runs too, so a payload's frame is built.
     return CQVSMessage::SendServerToPlayerCCMessage(playerId, minor, data, attackData);
 }

@@ -91,6 +91,8 @@ public:
         int minor;         // cc: the minor; voice: the line; timing: start flag; equip: the slot
         uint64_t objectId;  // voice: the speaker; items: the item
         int32_t feedbackId;  // cc: integer 9 of the payload
+        int32_t int0 = 0;    // cc: integers 0 and 1 of the payload
+        int32_t int1 = 0;
     };
     int SendServerToPlayerCCMessage(uint32_t playerId, uint8_t minor, CQVCCMessageData* data,
                                     void* attackData) override;
