@@ -6,6 +6,7 @@
 #include "CNetLayer.h"
 #include "CQVCAreaServices.h"
 #include "CQVCCreatureServices.h"
+#include "CQVCMessage.h"
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
 #include "CQVGuiLoadScreen.h"
@@ -224,6 +225,31 @@ void CClientQelAppInternal::InstallClientCreatureServices() {
                    : 0;
     };
     c.ClearCachedCreatures = [](CQVCCreature* creature) { s_pObjectServicesOwner->ClearCachedCreatures(creature); };
+    c.SendUseSkill = [](uint8_t skill, uint8_t subSkill, uint64_t target, const Vector& position) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_UseSkill(skill, subSkill, target, position) : 0;
+    };
+    c.SendUseItem = [](uint64_t item, uint8_t property, uint8_t subProperty, uint64_t target, const Vector& position) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr
+                   ? message->SendPlayerToServerInput_UseItem(item, property, subProperty, target, position)
+                   : 0;
+    };
+    c.SendGiveItem = [](uint64_t giver, uint64_t item, uint64_t receiver, int32_t count) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_GiveItem(giver, item, receiver, count) : 0;
+    };
+    c.SendAttack = [](uint64_t target, uint16_t feat) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_Attack(target, feat) : 0;
+    };
+    c.SendCastSpell = [](uint32_t power, uint8_t classIndex, uint8_t metaMagic, uint8_t third, int flag,
+                         const Vector& position, uint64_t target) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_CastSpell(power, classIndex, metaMagic, third,
+                                                                               flag, position, target)
+                                  : 0;
+    };
 }
 
 void CClientQelAppInternal::RemoveClientCreatureServices() {
@@ -235,6 +261,11 @@ void CClientQelAppInternal::RemoveClientCreatureServices() {
     c.GetCreatureWindMode = nullptr;
     c.GetLowResolutionTimer = nullptr;
     c.ClearCachedCreatures = nullptr;
+    c.SendUseSkill = nullptr;
+    c.SendUseItem = nullptr;
+    c.SendGiveItem = nullptr;
+    c.SendAttack = nullptr;
+    c.SendCastSpell = nullptr;
 }
 
 void CClientQelAppInternal::StopObjectServices() {

@@ -30,17 +30,23 @@ CQVSCreature* AsCreature(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
-CQVSCreature* FindCreature(CQVSCreature* from, uint64_t id) {
-    if (id == CQVSObject::INVALID_OBJECT_ID) {
+// The server object of a server or client id; null without one.
+CQVSObject* LookUp(uint64_t id) {
+    CServerQelAppInternal* server = Server();
+    if (server == nullptr || id == CQVSObject::INVALID_OBJECT_ID) {
         return nullptr;
     }
-    CQVSObject* found = from->LookUpServerObject(CServerQelAppInternal::ClientToServerObjectId(id));
-    return AsCreature(found);
+    CGameObject* found = server->GetGameObject(CServerQelAppInternal::ClientToServerObjectId(id));
+    return found != nullptr ? found->AsQVSObject() : nullptr;
+}
+
+CQVSCreature* FindCreature(uint64_t id) {
+    return AsCreature(LookUp(id));
 }
 
 // How the creature regards the target; no target: none.
 int ReputationToward(CQVSCreature* creature, uint64_t target, int* reputation) {
-    CQVSCreature* other = FindCreature(creature, target);
+    CQVSCreature* other = FindCreature(target);
     if (other == nullptr) {
         return 0;
     }
@@ -88,7 +94,7 @@ float BeginPlayerStep(CQVSObject* object) {
 
 int BumpFriends(CQVSObject* object, uint64_t blocker, const Vector& from, const Vector& to) {
     CQVSCreature* c = AsCreature(object);
-    CQVSCreature* other = c != nullptr ? FindCreature(c, blocker) : nullptr;
+    CQVSCreature* other = c != nullptr ? FindCreature(blocker) : nullptr;
     if (other == nullptr) {
         return 0;
     }
@@ -131,7 +137,7 @@ void PowerWieldedItems(CQVSObject* object) {
         return;
     }
     for (uint32_t slot : {0x10u, 0x20u}) {
-        CQVSObject* found = c->LookUpServerObject(c->m_pInventory->GetItemInSlot(slot));
+        CQVSObject* found = LookUp(c->m_pInventory->GetItemInSlot(slot));
         if (CQVSItem* item = found != nullptr ? found->AsQVSItem() : nullptr) {
             item->PowerItem(1, 0, 1);
         }

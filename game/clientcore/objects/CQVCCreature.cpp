@@ -361,6 +361,40 @@ void CQVCCreature::SwitchMode(int mode) {
     }
 }
 
+// ---- Orders to the server ------------------------------------------------------
+
+void CQVCCreature::PerformSkill(uint8_t skill, uint8_t subSkill, uint64_t target) {
+    if (target != INVALID_OBJECT_ID && g_cQVCCreatureServices.SendUseSkill != nullptr) {
+        g_cQVCCreatureServices.SendUseSkill(skill, subSkill, target, Vector(0.0f, 0.0f, 0.0f));
+    }
+}
+
+void CQVCCreature::PerformUseItem(uint64_t item, uint32_t packed, uint64_t target, const Vector& position) {
+    if (g_cQVCCreatureServices.SendUseItem != nullptr) {
+        g_cQVCCreatureServices.SendUseItem(item, static_cast<uint8_t>(packed & 0xFF),
+                                           static_cast<uint8_t>((packed >> 16) & 0xFF), target, position);
+    }
+}
+
+void CQVCCreature::PerformGiveItem(uint64_t item, uint64_t receiver, int32_t count) {
+    if (g_cQVCCreatureServices.SendGiveItem != nullptr) {
+        g_cQVCCreatureServices.SendGiveItem(m_idSelf, item, receiver, count);
+    }
+}
+
+void CQVCCreature::PerformAttack(uint64_t target) {
+    if (g_cQVCCreatureServices.SendAttack != nullptr) {
+        g_cQVCCreatureServices.SendAttack(target, 0);
+    }
+}
+
+void CQVCCreature::PerformCastSpell(uint32_t power, uint64_t target, const Vector& position, uint8_t classIndex,
+                                    uint8_t metaMagic, uint8_t third, int flag) {
+    if (g_cQVCCreatureServices.SendCastSpell != nullptr) {
+        g_cQVCCreatureServices.SendCastSpell(power, classIndex, metaMagic, third, flag, position, target);
+    }
+}
+
 // ---- Per-frame update ----------------------------------------------------------
 
 CWorldTimer* CQVCCreature::ActiveTimer() {

@@ -119,6 +119,14 @@ public:
         m_bAmbientPause = 0;
     }
 
+    // Orders to the server; dropped without the client's message object.
+    void PerformSkill(uint8_t skill, uint8_t subSkill, uint64_t target);
+    void PerformUseItem(uint64_t item, uint32_t packed, uint64_t target, const Vector& position);
+    void PerformGiveItem(uint64_t item, uint64_t receiver, int32_t count);
+    void PerformAttack(uint64_t target);
+    void PerformCastSpell(uint32_t power, uint64_t target, const Vector& position, uint8_t classIndex,
+                          uint8_t metaMagic, uint8_t third, int flag);
+
     // The appearance builder and what it asks of the creature.
     CQVCCreatureAppearance* GetAppearance() { return m_pAppearance; }
     // The "Appearance" row.
@@ -300,7 +308,6 @@ int SceneHitCheck(COzmScene* scene, const Vector& start, const Vector& end, Vect
 
 // The combat facing turn: degrees per millisecond of frame time.
 extern float fCombatTurnSpeed;
-extern int quaternionidentityoptimization;
 // A head bone that overrides the appearance table for every creature.
 extern CQelString g_sHeadTurnBone;
 // Model requests on; the wind strength of swaying creatures.

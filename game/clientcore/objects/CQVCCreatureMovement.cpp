@@ -17,13 +17,13 @@
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
 #include "CQVRules.h"
+#include "Quaternion.h"
 #include "CQelSoundSource.h"
 #include "CTwoDimArrays.h"
 #include "CWalkHitInfo.h"
 #include "CWorldTimer.h"
 
 float fCombatTurnSpeed = 900.0f;
-int quaternionidentityoptimization = 1;
 CQelString g_sHeadTurnBone;
 
 namespace {

@@ -46,6 +46,15 @@ struct CQVCCreatureServices {
     void (*PartyRemoveCharacter)(uint64_t id) = nullptr;
     void (*PartySetLeader)(int slot) = nullptr;
     void (*PartyProcessPoint)(const Vector& point, float yaw, float radius) = nullptr;
+    // The player's orders to the server through the client's message
+    // object; each 0 and nothing sent without one.
+    int (*SendUseSkill)(uint8_t skill, uint8_t subSkill, uint64_t target, const Vector& position) = nullptr;
+    int (*SendUseItem)(uint64_t item, uint8_t property, uint8_t subProperty, uint64_t target,
+                       const Vector& position) = nullptr;
+    int (*SendGiveItem)(uint64_t giver, uint64_t item, uint64_t receiver, int32_t count) = nullptr;
+    int (*SendAttack)(uint64_t target, uint16_t feat) = nullptr;
+    int (*SendCastSpell)(uint32_t power, uint8_t classIndex, uint8_t metaMagic, uint8_t third, int flag,
+                         const Vector& position, uint64_t target) = nullptr;
     // The sound set's resource of a row of the client's sound-set list;
     // empty.
     CResRef (*GetSoundSetResRef)(uint16_t index) = nullptr;

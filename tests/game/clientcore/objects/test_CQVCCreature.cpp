@@ -11,7 +11,10 @@
 #include "C2DA.h"
 #include "CGameEffect.h"
 #include "CGameObjectArray.h"
+#include "CClientAIMaster.h"
 #include "CGuiInGame.h"
+#include "CQelAliasList.h"
+#include "CWorldTimer.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureServices.h"
 #include "CQVCModule.h"
@@ -30,6 +33,7 @@ namespace twintest {
 namespace {
 
 const float kTolerance = 1e-4f;
+const uint64_t kNone = 0x7F000000;
 
 C2DA* Load(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
     qeltest::TwoDATable table;
@@ -142,7 +146,7 @@ protected:
         for (const char* texture : {"pmbtexb03.tga", "headvvve.tga", "headvve.tga", "heade.tga"}) {
             m_cData.WriteFile(texture, "x");
         }
-        m_world->m_cBase.m_pcAliasList->Add("CREATURETEST", m_cData.Path().c_str());
+        g_pQelBase->m_pcAliasList->Add("CREATURETEST", m_cData.Path().c_str());
         g_pQelResMan->AddResourceDirectory("CREATURETEST:");
         CTwoDimArrays* arrays = m_world->m_pRules->m_p2DArrays;
         delete arrays->m_pAppearanceTable;
@@ -177,10 +181,10 @@ protected:
 
     // A creature entered into the client table with a recording wrapper.
     template <class T = ModelCreature>
-    T* NewCreature(uint64_t serverId = 0) {
+    T* NewCreature(uint64_t serverId = kNone) {
         T* creature = new T();
         BodyWrapper* wrapper = new BodyWrapper();
-        uint64_t id = serverId != 0 ? serverId : ++m_nextId;
+        uint64_t id = serverId != kNone ? serverId : ++m_nextId;
         m_world->m_cApp.m_pGameObjectArray->AddExternalObject(id, creature, 0);
         creature->SetId(id);
         creature->m_pAnimBase = wrapper;
@@ -224,7 +228,9 @@ TEST_F(CreatureTest, ProductionStartInstallsTheCreatureCalls) {
         s.ComputeSafeLocation != nullptr,   s.ComputeHeight != nullptr,          s.GetNormalOfPoint != nullptr,
         s.UpdateSubareasOnMoveTo != nullptr, s.UpDatePlayerPosition != nullptr,  s.GetMovementRateFactor != nullptr,
         s.GetTag != nullptr,                s.GetAppearanceRow != nullptr,       s.Disguise != nullptr,
-        s.PowerWieldedItems != nullptr,     s.CheckRooms != nullptr,
+        s.PowerWieldedItems != nullptr,     s.CheckRooms != nullptr,         s.SendUseSkill != nullptr,
+        s.SendUseItem != nullptr,           s.SendGiveItem != nullptr,       s.SendAttack != nullptr,
+        s.SendCastSpell != nullptr,
     };
     for (size_t i = 0; i < sizeof(installed) / sizeof(installed[0]); ++i) {
         EXPECT_TRUE(installed[i]) << "call " << i;
@@ -252,13 +258,13 @@ TEST_F(CreatureTest, SlotBitsMapToTheirIndicesAndOthersAreIgnored) {
         EXPECT_EQ(CQVCCreature::SlotIndex(bad), -1);
         creature->SetEquippedItemID(bad, 1);
         creature->SetLastInstant(bad, 1);
-        EXPECT_EQ(creature->GetEquippedItemID(bad), CGameObject::INVALID_OBJECT_ID);
+        EXPECT_EQ(creature->GetEquippedItemID(bad), kNone);
     }
     for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(creature->GetEquippedItemID(valid[i]), static_cast<uint64_t>(1000 + i));
     }
     for (int i = 17; i < CQVCCreature::kSlotCount; ++i) {
-        EXPECT_EQ(creature->m_oidEquippedItems[i], CGameObject::INVALID_OBJECT_ID);
+        EXPECT_EQ(creature->m_oidEquippedItems[i], kNone);
         EXPECT_EQ(creature->m_bLastInstant[i], 0);
     }
 }
