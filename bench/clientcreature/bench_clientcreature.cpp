@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "CGameObjectArray.h"
 #include "CQVCAnimBase.h"
 #include "CWorldTimer.h"
 #include "CQVCCreature.h"

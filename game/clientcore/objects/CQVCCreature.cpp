@@ -412,8 +412,14 @@ int CQVCCreature::IsPlayer() {
 }
 
 int CQVCCreature::IsDown() {
-    if (m_pArea != nullptr && m_pArea->GetIsObjectCorpse(m_idSelf)) {
-        return 1;
+    // The area's corpse slots (GetIsObjectCorpse), read here: the area's
+    // code lives with the client above this library.
+    if (m_pArea != nullptr) {
+        for (uint64_t corpse : m_pArea->m_oidCorpses) {
+            if (corpse == m_idSelf) {
+                return 1;
+            }
+        }
     }
     CQVSObject* server = GetServerObject();
     return server != nullptr && g_cQVCObjectServices.IsCreatureDown != nullptr &&
