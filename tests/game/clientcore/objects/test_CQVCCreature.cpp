@@ -169,10 +169,25 @@ protected:
         arrays->m_pHeadsTable = Load({"HEAD", "ALTTEXTURE", "HEADTEXVVVE", "HEADTEXVVE", "HEADTEXVE", "HEADTEXE"},
                                      {{"pmhh01", "****", "headvvve", "headvve", "headve", "heade"},
                                       {"pmhh02", "althead", "****", "****", "****", "****"}});
+        // The fixture's animation rows, and which walk or run.
+        delete arrays->m_pAnimationsTable;
+        arrays->m_pAnimationsTable =
+            Load({"Name", "Looping", "FireForget", "Stationary", "HideEquippedItems", "Walking", "Running"},
+                 {{"pause1", "1", "0", "****", "0", "0", "0"},
+                  {"fire", "0", "1", "1", "0", "0", "0"},
+                  {"walk", "1", "0", "0", "0", "1", "0"},
+                  {"hide", "0", "1", "1", "1", "0", "0"},
+                  {"plain", "0", "0", "1", "0", "0", "0"}});
+        m_nSavedWalking = CTwoDimArrays::COL2DA_ANIMATIONS_WALKING;
+        m_nSavedRunning = CTwoDimArrays::COL2DA_ANIMATIONS_RUNNING;
+        CTwoDimArrays::COL2DA_ANIMATIONS_WALKING = 5;
+        CTwoDimArrays::COL2DA_ANIMATIONS_RUNNING = 6;
         m_saved = g_cQVCCreatureServices;
         m_savedObjects = g_cQVCObjectServices;
     }
     void TearDown() override {
+        CTwoDimArrays::COL2DA_ANIMATIONS_WALKING = m_nSavedWalking;
+        CTwoDimArrays::COL2DA_ANIMATIONS_RUNNING = m_nSavedRunning;
         g_cQVCCreatureServices = m_saved;
         g_cQVCObjectServices = m_savedObjects;
         StopServer();
@@ -211,6 +226,8 @@ protected:
     qeltest::TempDir m_cData;
     CQVCCreatureServices m_saved;
     CQVCObjectServices m_savedObjects;
+    int32_t m_nSavedWalking = -1;
+    int32_t m_nSavedRunning = -1;
     uint64_t m_nextId = 500;
 };
 
@@ -639,6 +656,52 @@ TEST_F(CreatureTest, TurningPlaysTurnAnimationsAndTurnsAtTheClampedRate) {
     alone->m_nFrameTime = 100;
     alone->RotateCreatureToOrientation(FromHeading(90.0f));
     EXPECT_NEAR(Heading(alone->m_vOrientation), 0.0f, 0.01f) << "no server creature";
+}
+
+TEST_F(CreatureTest, TheAnimationHandlerLeavesCombatAnimationsToTheCombatRecords) {
+    g_cQVCObjectServices.IsCreatureDown = [](CQVSObject*) { return 0; };
+    CQVSCreature* server = nullptr;
+    ModelCreature* creature = TwinOfServerCreature(&server);
+    BodyWrapper* wrapper = Wrapper(creature);
+    wrapper->m_mRows[10002] = kWalkRow;
+    wrapper->m_mRows[10040] = kFireForgetRow;
+    for (uint16_t ignored : {10006, 10008, 10009, 10011, 10012, 10014, 10109, 10156}) {
+        creature->ClientServerSyncHandler_Animation(ignored, 0.5f);
+        EXPECT_EQ(creature->m_nCurrentAnimation, 0) << ignored;
+        EXPECT_EQ(creature->GetFireForgetQueueCount(), 0) << ignored;
+    }
+    EXPECT_FLOAT_EQ(creature->m_fAnimationSpeed, 0.5f);
+    creature->ClientServerSyncHandler_Animation(10002, 1.0f);
+    EXPECT_EQ(creature->m_nCurrentAnimation, 10002);
+    creature->ClientServerSyncHandler_Animation(10040, 1.0f);
+    ASSERT_EQ(creature->GetFireForgetQueueCount(), 1);
+    EXPECT_EQ(creature->GetFireForgetEntry(0).m_nAnimation, 10040);
+}
+
+TEST_F(CreatureTest, ThePositionHandlerScalesTheWalkCycleToTheServersRate) {
+    CQVSCreature* server = nullptr;
+    ModelCreature* creature = TwinOfServerCreature(&server);
+    creature->GetAppearance()->m_cAppearance.m_nAppearanceType = kHuman;
+    creature->m_nAppearanceType = kHuman;  // WALKDIST 1.5
+    BodyWrapper* wrapper = Wrapper(creature);
+    wrapper->m_mRows[10002] = kWalkRow;
+    wrapper->m_mLengths[10002] = 1000.0f;
+    creature->m_nCurrentAnimation = 10002;
+    creature->m_fWalkRate = 1500.0f;
+    creature->m_fSpeedFactor = 2.0f;
+    const Vector path[1] = {Vector(0, 50, 0)};
+    creature->SetWayPoints(1, path);
+    creature->m_vStandingFacing = Vector(0, 1, 0);
+    creature->m_vMovingFacing = Vector(0, 1, 0);
+    creature->m_vOrientation = Vector(0, 1, 0);
+    creature->ClientServerSyncHandler_Position(Vector(0, 1, 0), 10002, 1.0f);
+    EXPECT_FLOAT_EQ(creature->m_vDesiredPosition.y, 1.0f);
+    EXPECT_FLOAT_EQ(creature->m_vGroundNormal.z, 0.0f);
+    EXPECT_FLOAT_EQ(creature->m_fSpeedFactor, 1.0f);
+    ASSERT_FALSE(wrapper->m_vPlayed.empty());
+    // Rate 1.5 m/s over a cycle of 1.5 m in 1000 ms plays at speed 1.
+    EXPECT_EQ(wrapper->m_vPlayed.back().animation, 10002);
+    EXPECT_FLOAT_EQ(wrapper->m_vPlayed.back().speed, 1.0f);
 }
 
 // ---- The player's step --------------------------------------------------------------
