@@ -107,6 +107,7 @@ void InstallClientObjectServerLink() {
     client.DetachServerObject = DetachServerObject;
     client.IsCreatureDown = IsCreatureDown;
     client.IsInvisibleBodyBag = IsInvisibleBodyBag;
+    InstallClientCreatureServerLink();
     client.ClearAllActions = [](uint64_t id) {
         if (CServerQelAppInternal* server = Server(); server != nullptr && server->m_pFacade != nullptr) {
             server->m_pFacade->ClearAllActions(id);

@@ -194,6 +194,12 @@ public:
     virtual bool IsAlwaysRendering() { return false; }
     // The imposter slot the back end gives for the kind.
     virtual int SetUpImposters(int, float*) { return 0; }
+    // Head tracking: the bone turns toward the target's named part (or the
+    // target itself) within the horizontal and vertical arcs (degrees), at
+    // the rate, while the target stays within range; a neutral object turns
+    // nothing.
+    virtual void BeginLookAtAnimate(COzmObject*, const char*, const char*, float, float, float, float) {}
+    virtual void EndLookAtAnimate() {}
 
     // The safe pointers aimed at the object.
     SafePointerList<COzmObject> m_SafePointers;
