@@ -68,8 +68,8 @@ public:
     // Turns the looking part toward a part of target; null (after ending any
     // look-at) when either part is missing.
     LookAtAnimation* BeginLookAtAnimate(COzmObject* target, const char* targetPart, const char* lookingPart,
-                                        float maxYaw, float maxPitch, float duration, float maxDistance);
-    void EndLookAtAnimate();
+                                        float maxYaw, float maxPitch, float duration, float maxDistance) override;
+    void EndLookAtAnimate() override;
     // Takes the run out of the list; deletes it (and a look-at animation
     // that plays it). Neither sends an event.
     void TakeRun(AnimRun* run);
