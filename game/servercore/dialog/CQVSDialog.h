@@ -14,6 +14,10 @@ class CQVSObject;
 class CResGFF;
 struct CResStruct;
 
+// Set while the last conversation started is the one companion conversation
+// whose camera shots the in-game GUI adjusts.
+extern int g_bCompanionConversation;
+
 inline bool TextEmpty(const CQelString& text) {
     return text.CStr()[0] == 0;
 }

@@ -44,7 +44,6 @@ struct StepScope {
 
 }  // namespace
 
-// Set while the companion conversation named above was the last one started.
 int g_bCompanionConversation = 0;
 
 int CQVSObject::StartDialog(uint64_t other, const CQelString& conversation, int privateFlag) {
