@@ -526,7 +526,7 @@ float CQVSDialog::SetDialogDelay(CQVSObject* owner, CQelLocString& text, unsigne
     if (noMinimum == 0 && !AnimatedCut() && t < 0.01f) {
         t = 0.01f;
     }
-    if (static_cast<unsigned>(t) < minimum) {
+    if (t < 4294967295.0f && static_cast<unsigned>(t) < minimum) {
         t = static_cast<float>(minimum);
     }
     owner->SetDialogDelay(t);

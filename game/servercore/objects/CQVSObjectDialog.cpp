@@ -234,12 +234,15 @@ void CQVSObject::SetDialogDelay(float seconds) {
     WorldTime(m_idSelf, &day, &time);
     m_nDialogDelayStartDay = day;
     m_nDialogDelayStartTime = time;
-    const uint32_t ms = static_cast<uint32_t>(1000.0f * seconds);
+    // A delay read from a conversation file can be any 32-bit number of
+    // seconds: the milliseconds are capped, and whole days carried.
+    const double wanted = 1000.0 * static_cast<double>(seconds);
+    const uint32_t ms = !(wanted > 0.0) ? 0u : wanted >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(wanted);
     CWorldTimer* timer = Timer(m_idSelf);
     unsigned endDay = day;
-    unsigned endTime = time + ms;
-    if (timer != nullptr) {
-        timer->AddWorldTimes(day, time, 0, ms, &endDay, &endTime);
+    unsigned endTime = time;
+    if (timer != nullptr && timer->m_nDayLengthMs != 0) {
+        timer->AddWorldTimes(day, time, ms / timer->m_nDayLengthMs, ms % timer->m_nDayLengthMs, &endDay, &endTime);
     }
     m_nDialogDelayEndDay = endDay;
     m_nDialogDelayEndTime = endTime;

@@ -145,6 +145,40 @@ TEST(ConversationFile, LoadsAndFailsOnBrokenFiles) {
     }
 }
 
+// Every prefix and single-byte change of a good file loads or fails
+// cleanly, and what loads keeps its links inside their lists.
+TEST(ConversationFile, DamagedFilesLoadOrFailCleanly) {
+    const std::string good = qeltest::WriteDlgBytes(TwoLineFile());
+    std::vector<std::string> inputs;
+    for (size_t n = 0; n < good.size(); n += 7) {
+        inputs.push_back(good.substr(0, n));
+    }
+    for (size_t i = 0; i < good.size(); i += 5) {
+        std::string changed = good;
+        changed[i] = static_cast<char>(changed[i] ^ 0xA5);
+        inputs.push_back(changed);
+    }
+    for (const std::string& bytes : inputs) {
+        CQVSDialog dialog;
+        if (LoadBytes(dialog, bytes, 1) != 1) {
+            continue;
+        }
+        for (const CQVSDialogLinkEntry& link : dialog.m_lStartingList) {
+            EXPECT_LT(link.m_nIndex, dialog.m_lEntries.size());
+        }
+        for (const CQVSDialogEntry& entry : dialog.m_lEntries) {
+            for (const CQVSDialogReplyLink& link : entry.m_lReplies) {
+                EXPECT_LT(link.m_nIndex, dialog.m_lReplies.size());
+            }
+        }
+        for (const CQVSDialogReply& reply : dialog.m_lReplies) {
+            for (const CQVSDialogLinkEntry& link : reply.m_lEntries) {
+                EXPECT_LT(link.m_nIndex, dialog.m_lEntries.size());
+            }
+        }
+    }
+}
+
 TEST(ConversationFile, VoiceOverCandidatesTakeOnlyPlainNames) {
     const std::vector<CQelString> folders = {CQelString("OVR1:"), CQelString("OVR2:")};
     auto texts = [&](const char* name) {
@@ -550,6 +584,16 @@ TEST_F(ConversationTest, MissingDependentParticipantWaitsAtMostGraceTime) {
     ASSERT_EQ(npc->StartDialog(pc->m_idSelf, CQelString("waits"), 0), 1);
     Frames(30);
     EXPECT_TRUE(recorder.entries.empty());
+}
+
+// A line's delay of any length ends at a later world time.
+TEST_F(ConversationTest, HugeDelaysStayAhead) {
+    for (float seconds : {0.5f, 100000.0f, 4.0e9f, 1.0e30f}) {
+        npc->SetDialogDelay(seconds);
+        EXPECT_EQ(npc->IsDialogDelay(), 1) << seconds;
+    }
+    npc->SetDialogDelay(0.0f);
+    EXPECT_EQ(npc->IsDialogDelay(), 0);
 }
 
 TEST_F(ConversationTest, StartDialogNeedsAnExistingPartner) {
