@@ -3,6 +3,7 @@
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
 #include "CQVCCreature.h"
+#include "CQVCObject.h"
 #include "CQVCObjectServices.h"
 #include "CQVSDialog.h"
 #include "CQVSDialogServices.h"
@@ -179,7 +180,13 @@ void InstallClientDialogServices() {
             gui->ShowBarkBubble(clientId, text, CQelString(sound.GetResRefStr()), 0);
         }
     };
-    s.ClearClientActions = [](uint64_t) {};
+    s.ClearClientActions = [](uint64_t serverId) {
+        CQVSObject* object = ServerObject(serverId);
+        CQVCObject* twin = object != nullptr ? object->GetClientObject() : nullptr;
+        if (twin != nullptr) {
+            twin->ClearAllActions();
+        }
+    };
     s.ClientObjectExists = [](uint64_t serverId) {
         CQVSObject* object = ServerObject(serverId);
         return object != nullptr && object->GetClientObject() != nullptr ? 1 : 0;
