@@ -20,6 +20,8 @@
 #include "CServerQelAppServices.h"
 #include "CQVGuiManager.h"
 #include "CWorldTimer.h"
+#include "CClientShellServices.h"
+#include "ClientDialogServices.h"
 #include "ClientObjectServerLink.h"
 
 namespace {
@@ -163,6 +165,18 @@ void CClientQelAppInternal::StartObjectServices() {
     s.GetActivePauseState = [] { return s_pObjectServicesOwner->GetActivePauseState(); };
     InstallClientCreatureServices();
     InstallClientObjectServerLink();
+    ClientDialogApp dialogApp;
+    dialogApp.CanSendDialog = [] { return static_cast<int>(s_pObjectServicesOwner->m_bCanSendDialog); };
+    dialogApp.GetLanguage = [] { return s_pObjectServicesOwner->m_nClientLanguage; };
+    dialogApp.GetPartyCharacter = [](int slot) {
+        CQVParty* party = s_pObjectServicesOwner->m_pParty;
+        return party != nullptr ? party->GetCharacter(slot) : uint64_t(0x7F000000);
+    };
+    dialogApp.GetOverridePath = [](int k) {
+        return g_cClientShellServices.GetOverridePath != nullptr ? g_cClientShellServices.GetOverridePath(k, true)
+                                                                 : nullptr;
+    };
+    SetClientDialogApp(dialogApp);
     InstallClientAreaServices(this);
     // What the server asks of the client's frame.
     g_cServerQelAppServices.GetAreaNotReadyToDisplay = [] {
@@ -286,6 +300,7 @@ void CClientQelAppInternal::StopObjectServices() {
     RemoveClientAreaServices(this);
     if (s_pObjectServicesOwner == this) {
         s_pObjectServicesOwner = nullptr;
+        SetClientDialogApp(ClientDialogApp());
         CQVCObjectServices& s = g_cQVCObjectServices;
         s.GetGameObjectArray = nullptr;
         s.GetWorldTimer = nullptr;

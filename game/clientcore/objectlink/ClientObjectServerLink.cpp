@@ -1,5 +1,6 @@
 #include "ClientObjectServerLink.h"
 
+#include "ClientDialogServices.h"
 #include "CGameObjectArray.h"
 #include "CQVCArea.h"
 #include "CQVCModule.h"
@@ -138,4 +139,5 @@ void InstallClientObjectServerLink() {
     calls.AttachClientObject = AttachClientObject;
     calls.DetachClientObject = DetachClientObject;
     CQVSObject::SetServerCalls(calls);
+    InstallClientDialogServices();
 }
