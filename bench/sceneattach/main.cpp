@@ -10,7 +10,7 @@
 #include "MdlNode.h"
 #include "NewCOzmObject.h"
 #include "OzmSceneControl.h"
-#include "PairTimer.h"
+#include "../PairTimer.h"
 #include "Part.h"
 #include "Scene.h"
 

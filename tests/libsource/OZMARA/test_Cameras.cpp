@@ -311,3 +311,23 @@ TEST(Cameras, RenderSceneSetsAndRestoresTheGlState) {
                                                "viewport 0 0 800 600"};
     EXPECT_EQ(calls, expected);
 }
+
+TEST(Cameras, SceneBoundaryCheckMeetsTheViewAxis) {
+    ScreenSize screen(640, 480);
+    RecordingScene scene;
+    auto camera = MakeCamera("camera");
+    camera->AttachToScene(&scene);
+    camera->SetViewPort(0, 0, 100, 100);
+    camera->SetPosition(Vector(0, 0, 10));
+    camera->RenderScene();
+    Vector out;
+    // The ground corners of the view reach x = 4.14; a boundary at x = 2
+    // is crossed, one at x = 10 is not.
+    EXPECT_EQ(camera->SceneBoundaryCheck(Vector(2, -5, 0), Vector(2, 5, 0), Plane(Vector(1, 0, 0), -2), &out),
+              1);
+    EXPECT_NEAR(out.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(out.z, 2.0f / std::tan(22.5f * 0.017453292f), 1e-3f);
+    EXPECT_EQ(
+        camera->SceneBoundaryCheck(Vector(2, -5, 0), Vector(2, 5, 0), Plane(Vector(1, 0, 0), -10), &out), 0);
+    camera->AttachToScene(nullptr);
+}

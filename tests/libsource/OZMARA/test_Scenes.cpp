@@ -11,6 +11,7 @@
 #include "Camera.h"
 #include "MdlNodeMeshKinds.h"
 #include "NewCOzmObject.h"
+#include "OzmSceneControl.h"
 #include "Scene.h"
 #include "SceneModelBuilder.h"
 
@@ -235,4 +236,33 @@ TEST(Scenes, HitCheckSkipsFlaggedModels) {
     square->DisableDistortion();
     square->SetScene(nullptr);
     delete square;
+}
+
+TEST(Scenes, AnimateVisitsCamerasAndObjectsAsInterleavingSays) {
+    for (bool interleaved : {false, true}) {
+        if (interleaved)
+            OzmEnableInterleavedAnimations();
+        Scene scene("animated");
+        Gob object("object");
+        object.SetScene(&scene);
+        std::unique_ptr<COzmCamera> camera(NewCOzmCamera("camera"));
+        camera->AttachToScene(&scene);
+        auto* cameraGob = static_cast<Camera*>(camera.get());
+        scene.Animate(0.1f);
+        EXPECT_TRUE(object.m_bHasAnimated) << interleaved;
+        ++scene.m_nAnimationStamp;
+        scene.Animate(0.1f);
+        const int stamp = static_cast<int>(scene.m_nAnimationStamp);
+        EXPECT_EQ(cameraGob->m_nLastAnimatedFrame, stamp) << interleaved;
+        EXPECT_EQ(object.m_nLastAnimatedFrame, interleaved ? stamp - 1 : stamp) << interleaved;
+        // The frame moves the focus object to the scene focus and counts.
+        scene.SetSceneFocus(Vector(4, 5, 6));
+        scene.Render();
+        EXPECT_EQ(scene.m_cFocusGob.GetPosition(), Vector(4, 5, 6));
+        EXPECT_EQ(static_cast<int>(scene.m_nAnimationStamp), stamp + 1);
+        EXPECT_EQ(g_pLastScene, &scene);
+        camera->AttachToScene(nullptr);
+        OzmDisableInterleavedAnimations();
+    }
+    EXPECT_EQ(g_pLastScene, nullptr) << "a destroyed scene is not kept";
 }
