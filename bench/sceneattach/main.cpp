@@ -84,7 +84,6 @@ void SceneAttachStep(benchmark::State& state) {
         delete child;
     for (Gob* parent : parents)
         delete parent;
-    OzmEnableInterleavedAnimations();
 }
 
 }  // namespace
