@@ -60,10 +60,11 @@ public:
     void SetEnvironmentMap(const char* name) override { m_vEnvMaps.push_back(name); }
     void TurnOnShadows() override { m_vShadows.push_back("on"); }
     void TurnOffShadows() override { m_vShadows.push_back("off"); }
-    void AttachToObject(COzmObject* parent, const char* part, int mode) override {
+    COzmBehavior* AttachToObject(COzmObject* parent, const char* part, int mode) override {
         m_pParent = parent;
         m_sParentPart = part != nullptr ? part : "";
         m_nAttachMode = mode;
+        return nullptr;
     }
     void AttachToScene(COzmScene* scene) override {
         COzmObject::AttachToScene(scene);

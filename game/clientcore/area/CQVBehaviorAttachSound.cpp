@@ -12,7 +12,9 @@ constexpr uint16_t kWaveType = 4;
 
 CQVBehaviorAttachSound::CQVBehaviorAttachSound(COzmObject* object, COzmObject* target, const char* part,
                                                const CResRef& sound)
-    : COzmBehaviorAttach(object, target, part), m_cSound(sound), m_pSource(new CQelStreamingSoundSource(0)) {
+    : COzmBehaviorAttach(object, target, target != nullptr ? target->GetPart(part) : nullptr),
+      m_cSound(sound),
+      m_pSource(new CQelStreamingSoundSource(0)) {
     m_pSource->SetLooping(1);
     m_pSource->Set3D(1);
     m_pSource->SetPriorityGroup(kPriorityGroup);

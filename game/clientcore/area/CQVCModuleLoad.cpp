@@ -43,7 +43,8 @@ int CQVCModule::LoadModule(CQVCMessage* message) {
         m_pArea = new CQVCArea();
     }
     if (m_pCamera == nullptr) {
-        m_pCamera = new COzmCamera();
+        COzmCamera* camera = NewCOzmCamera("camera");
+        m_pCamera = camera != nullptr ? camera->AsCOzmObject() : nullptr;
         m_bOwnsCamera = 1;
     }
     return 1;

@@ -21,4 +21,7 @@ void OzmGlBackEndLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(g_OzmGlBackEnd.DisableClientState, getProc, "glDisableClientState");
     OzmGlFetch(g_OzmGlBackEnd.EnableVertexAttribArrayARB, getProc, "glEnableVertexAttribArrayARB");
     OzmGlFetch(g_OzmGlBackEnd.DisableVertexAttribArrayARB, getProc, "glDisableVertexAttribArrayARB");
+    OzmGlFetch(g_OzmGlBackEnd.PushMatrix, getProc, "glPushMatrix");
+    OzmGlFetch(g_OzmGlBackEnd.PopMatrix, getProc, "glPopMatrix");
+    OzmGlFetch(g_OzmGlBackEnd.PolygonMode, getProc, "glPolygonMode");
 }

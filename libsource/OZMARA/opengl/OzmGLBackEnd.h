@@ -19,6 +19,10 @@ struct OzmGlBackEndApi {
     void (*DisableClientState)(unsigned array);
     void (*EnableVertexAttribArrayARB)(unsigned index);
     void (*DisableVertexAttribArrayARB)(unsigned index);
+    // The cameras' matrix stack and fill mode.
+    void (*PushMatrix)();
+    void (*PopMatrix)();
+    void (*PolygonMode)(unsigned face, unsigned mode);
 };
 
 extern OzmGlBackEndApi g_OzmGlBackEnd;

@@ -1,40 +1,85 @@
 #include "COzmCamera.h"
 
-#include <cstring>
+#include "Camera.h"
 
-#include "QelNumbers.h"
-
-Vector COzmCamera::MouseDir(float, float) {
-    return Vector(0.0f, 1.0f, 0.0f);
+COzmObject* COzmCamera::AsCOzmObject() {
+    return dynamic_cast<COzmObject*>(this);
 }
 
-Vector COzmCamera::MapToScreen(const Vector&, bool) {
-    return Vector(0.0f, 0.0f, 0.0f);
+void COzmCamera::Animate(float dt) {
+    if (COzmObject* object = AsCOzmObject())
+        object->Animate(dt);
 }
 
-COzmBehavior* COzmCamera::GetBehavior(int) {
-    return nullptr;
+void COzmCamera::AttachToScene(COzmScene* scene) {
+    if (COzmObject* object = AsCOzmObject())
+        object->AttachToScene(scene);
 }
 
-void COzmCamera::BehaviorMessage(const char* text) {
-    if (text == nullptr)
-        return;
-    struct Command {
-        const char* word;
-        float* value;
-    };
-    const Command commands[] = {{"yaw ", &m_fYaw}, {"dist ", &m_fDist}, {"pitch ", &m_fPitch}};
-    for (const Command& c : commands) {
-        const size_t n = std::strlen(c.word);
-        if (std::strncmp(text, c.word, n) == 0) {
-            *c.value = QelParseFloat(text + n);
-            return;
-        }
-    }
+void COzmCamera::SetPosition(const Vector& position) {
+    if (COzmObject* object = AsCOzmObject())
+        object->SetPosition(position);
+}
+
+void COzmCamera::SetOrientation(const Quaternion& orientation) {
+    if (COzmObject* object = AsCOzmObject())
+        object->SetOrientation(orientation);
+}
+
+Vector COzmCamera::GetPosition() {
+    COzmObject* object = AsCOzmObject();
+    return object != nullptr ? object->GetPosition() : Vector();
+}
+
+Quaternion COzmCamera::GetOrientation() {
+    COzmObject* object = AsCOzmObject();
+    return object != nullptr ? object->GetOrientation() : Quaternion();
 }
 
 int COzmCamera::HitCheck(int, int, Vector*, CHitInfo* info) {
     if (info != nullptr)
         info->ClearOutput();
     return 0;
+}
+
+void COzmCamera::GetClipDist(float& nearClip, float& farClip) {
+    nearClip = 0.0f;
+    farClip = 0.0f;
+}
+
+float COzmCamera::HitCheckViewVolumeNearest(const Vector&, const Vector&, Vector*, int* found) {
+    if (found != nullptr)
+        *found = 0;
+    return 0.0f;
+}
+
+void COzmCamera::BehaviorMessage(const char* text) {
+    if (COzmObject* object = AsCOzmObject())
+        object->BehaviorMessage(text);
+}
+
+COzmBehavior* COzmCamera::AttachToObject(COzmObject* parent, const char* part, int kind) {
+    COzmObject* object = AsCOzmObject();
+    return object != nullptr ? object->AttachToObject(parent, part, kind) : nullptr;
+}
+
+COzmBehavior* COzmCamera::AttachToPart(COzmObject* parent, COzmPart* part, int kind) {
+    COzmObject* object = AsCOzmObject();
+    return object != nullptr ? object->AttachToPart(parent, part, kind) : nullptr;
+}
+
+void COzmCamera::SetBehavior(COzmBehavior* behavior) {
+    if (COzmObject* object = AsCOzmObject())
+        object->SetBehavior(behavior);
+    else
+        delete behavior;
+}
+
+COzmBehavior* COzmCamera::GetBehavior(int type) {
+    COzmObject* object = AsCOzmObject();
+    return object != nullptr ? object->GetBehavior(type) : nullptr;
+}
+
+COzmCamera* NewCOzmCamera(const char* name) {
+    return new Camera(name);
 }

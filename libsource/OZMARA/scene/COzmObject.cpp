@@ -1,6 +1,7 @@
 #include "COzmObject.h"
 
 #include "COzmBehavior.h"
+#include "COzmPart.h"
 
 COzmObject::COzmObject()
     : m_pExternalData(nullptr), m_nExternalDataType(0), m_pScene(nullptr), m_pBehavior(nullptr) {}
@@ -86,13 +87,16 @@ void COzmObject::DeregisterCallback(int) {}
 void COzmObject::SetEmitterAsWeather(int) {}
 
 void COzmObject::SetBehavior(COzmBehavior* behavior) {
-    if (behavior != m_pBehavior) {
-        delete m_pBehavior;
-        m_pBehavior = behavior;
-    }
+    if (behavior == m_pBehavior)
+        return;
+    COzmBehavior* old = m_pBehavior;
+    m_pBehavior = behavior;
+    delete old;
 }
 
-COzmBehavior* COzmObject::GetBehavior() {
+COzmBehavior* COzmObject::GetBehavior(int type) {
+    if (m_pBehavior == nullptr || (type != -1 && m_pBehavior->GetType() != type))
+        return nullptr;
     return m_pBehavior;
 }
 
@@ -110,7 +114,26 @@ int COzmObject::GetEmitterParticleCount(const char*) {
     return -1;
 }
 
-void COzmObject::AttachToObject(COzmObject*, const char*, int) {}
+COzmBehavior* COzmObject::AttachToObject(COzmObject* parent, const char* part, int kind) {
+    return AttachToPart(parent, parent != nullptr ? parent->GetPart(part) : nullptr, kind);
+}
+
+COzmBehavior* COzmObject::AttachToPart(COzmObject* parent, COzmPart* part, int kind) {
+    // Both must be given: a null part has no transform to follow.
+    if (parent == nullptr || part == nullptr) {
+        SetBehavior(nullptr);
+        return nullptr;
+    }
+    Vector position;
+    Quaternion orientation;
+    part->GetWorld(position, orientation);
+    SetPosition(position);
+    SetOrientation(orientation);
+    COzmBehavior* behavior = NewAttachBehavior(kind, this, parent, part);
+    SetBehavior(behavior);
+    AttachToScene(parent->GetScene());
+    return behavior;
+}
 
 void COzmObject::GetBoundingBox(Vector& minimum, Vector& maximum) {
     minimum = Vector(0.0f, 0.0f, 0.0f);

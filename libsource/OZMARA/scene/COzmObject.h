@@ -11,6 +11,7 @@
 
 class CHitInfo;
 class COzmBehavior;
+class COzmCamera;
 class COzmPart;
 class COzmScene;
 
@@ -61,7 +62,9 @@ public:
     virtual COzmObject* HitCheck(Vector, Vector, Vector*, CHitInfo*) { return nullptr; }
     // The same from one part down, at scale 1.
     virtual COzmObject* HitCheckPart(COzmPart*, Vector, Vector, Vector*, CHitInfo*) { return nullptr; }
-    virtual COzmObject* HitCheckHack(Vector start, Vector end, Vector* hit) { return HitCheck(start, end, hit, nullptr); }
+    virtual COzmObject* HitCheckHack(Vector start, Vector end, Vector* hit) {
+        return HitCheck(start, end, hit, nullptr);
+    }
     virtual void SetIgnoreHitCheck(bool) {}
 
     // Scene membership: null takes the object out of its scene.
@@ -78,12 +81,15 @@ public:
     virtual void AnimateExternal(float seconds);
     // A handle for DeregisterCallback; the function is called for each event
     // of that name ("*" every event) within the range.
-    virtual int RegisterCallBack(COzmEventCallback function, const char* event, void* user, float range, int flag);
+    virtual int RegisterCallBack(COzmEventCallback function, const char* event, void* user, float range,
+                                 int flag);
     virtual void DeregisterCallback(int handle);
     virtual void SetEmitterAsWeather(int on);
-    // Installs the behaviour, destroying the one before; the object owns it.
+    // Installs the behaviour, then destroys the one before; the object owns
+    // it.
     virtual void SetBehavior(COzmBehavior* behavior);
-    virtual COzmBehavior* GetBehavior();
+    // The behaviour when type is -1 or its GetType, else null.
+    virtual COzmBehavior* GetBehavior(int type = -1);
     virtual void EnableAlwaysRender();
     // Placement of a named part relative to the object; the read answers 0
     // when the model has no such part.
@@ -115,10 +121,22 @@ public:
     virtual void DisableForceAnimations() { m_bForceAnimations = 0; }
     int GetForceAnimations() const { return m_bForceAnimations; }
 
-    // Gluing to a named part of another object: mode 0 follows the part's
-    // position and orientation, mode 3 its position only; a null parent
-    // detaches the object.
-    virtual void AttachToObject(COzmObject* parent, const char* part, int mode);
+    // Gluing to a part of another object: kind 0 follows the part's
+    // position and orientation, 1 adds a translation, 2 a fixed turn, 3
+    // follows the position only. The new behaviour, or null (a missing
+    // parent or part, another kind) after the old one was removed.
+    virtual COzmBehavior* AttachToObject(COzmObject* parent, const char* part, int kind);
+    virtual COzmBehavior* AttachToPart(COzmObject* parent, COzmPart* part, int kind);
+    // Objects glued to this one; each is listed once.
+    virtual void AddAttachment(COzmObject*) {}
+    virtual void RemoveAttachment(COzmObject*) {}
+    // The object's scale and its own factor (see SetObjectScale).
+    virtual float GetObjectScale() { return 1.0f; }
+    virtual float GetBaseScale() { return 1.0f; }
+    // Draws the object; a neutral object draws nothing.
+    virtual void Render(bool) {}
+    // The camera side of a camera object, else null.
+    virtual COzmCamera* AsCOzmCamera() { return nullptr; }
     // own: the object's own scale; else the factor inherited from the
     // object it is attached to. 1, or 0 for an object without a model.
     virtual int SetObjectScale(float, bool = true) { return 0; }

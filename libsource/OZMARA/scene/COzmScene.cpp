@@ -5,7 +5,10 @@
 #include "List.h"
 #include "NewCOzmObject.h"
 #include "OzmSceneControl.h"
+#include "Scene.h"
 #include "WinRuntimeExtras.h"
+
+int g_nGeomFadeEnabled = ENABLE_FADE;
 
 namespace {
 
@@ -17,11 +20,7 @@ List<COzmScene*>& SceneRegistry() {
 }  // namespace
 
 COzmScene::COzmScene(const char* name)
-    : m_sName(name != nullptr ? name : ""),
-      m_bFog(0),
-      m_fFogNear(0.0f),
-      m_fFogFar(0.0f),
-      m_nGeomFade(ENABLE_FADE) {
+    : m_sName(name != nullptr ? name : ""), m_bFog(0), m_fFogNear(0.0f), m_fFogFar(0.0f) {
     SceneRegistry().Add(this);
 }
 
@@ -63,8 +62,24 @@ void COzmScene::FinishSceneGeometry() {}
 
 void COzmScene::ComputeStaticLighting() {}
 
-void COzmScene::SetGeomFadeProperties(int mode) {
-    m_nGeomFade = mode;
+int COzmScene::SetGeomFadeProperties(int mode) {
+    if (mode != ENABLE_FADE && mode != DISABLE_FADE && mode != ALWAYS_FADE)
+        return 0;
+    g_nGeomFadeEnabled = mode;
+    return 1;
+}
+
+bool COzmScene::IsGeomFadeEnabled() {
+    return g_nGeomFadeEnabled == ENABLE_FADE;
+}
+
+int COzmScene::HitCheck(Vector, Vector, Vector*, CHitInfo*) {
+    return 0;
+}
+
+void COzmScene::GetFogRange(float& fogNear, float& fogFar) {
+    fogNear = m_fFogNear;
+    fogFar = m_fFogFar;
 }
 
 void COzmScene::SetFog(int on) {
@@ -91,7 +106,7 @@ Vector COzmScene::GetWindVector(const Vector&, float) {
 }
 
 COzmScene* NewCOzmScene(const char* name) {
-    return new COzmScene(name);
+    return new Scene(name);
 }
 
 COzmObject* NewCOzmSceneObject(const char* modelName, const char* objectName) {

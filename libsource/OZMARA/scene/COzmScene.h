@@ -1,22 +1,22 @@
 #pragma once
-// A scene as the client builds it: room models, the space partition and
-// visibility, fog, ambient light and the scene's animation pass. The scene
-// graph that draws it comes with the renderer's scene code; until then a
-// scene keeps its settings and answers neutrally (no room model spawns, no
-// visibility data), so client code built on it runs without a renderer.
-// Game thread only.
+// A scene as the client sees it: room models, the space partition and
+// visibility, fog, ambient light, its objects and the scene's animation
+// pass. Scene implements it (NewCOzmScene); this base keeps the settings
+// and answers the rest neutrally (no room model spawns, no visibility data,
+// no objects). Game thread only.
 #include <cstdint>
 #include <string>
 
 #include "Quaternion.h"
 #include "Vector.h"
 
+class CHitInfo;
 class COzmObject;
 class COzmRoom;
 class Gob;
 
 // Geometry fade modes of SetGeomFadeProperties.
-enum { ENABLE_FADE = 0, DISABLE_FADE = 1, ALWAYS_FADE = 2 };
+enum { ENABLE_FADE = 1, DISABLE_FADE = 2, ALWAYS_FADE = 4 };
 
 class COzmScene {
 public:
@@ -37,12 +37,23 @@ public:
     virtual void DisableVisibilityGraph();
     virtual void FinishSceneGeometry();
     virtual void ComputeStaticLighting();
-    virtual void SetGeomFadeProperties(int mode);
+    // Modes 1, 2 and 4 are taken (1, for every scene) and others refused (0).
+    virtual int SetGeomFadeProperties(int mode);
+    virtual bool IsGeomFadeEnabled();
     virtual void SetFog(int on);
     virtual void SetFogRange(float fogNear, float fogFar);
     virtual void SetFogColor(const Vector& colour);
     virtual void SetAmbient(const Vector& colour);
     virtual void Animate(float seconds);
+    // The frame of the scene, drawn through the current camera.
+    virtual void Render() {}
+    // The first object of that instance name (any case), or null.
+    virtual COzmObject* GetObjectA(const char*) { return nullptr; }
+    virtual int GetObjectCount() { return 0; }
+    // The kind of the nearest hit along the segment: 0 none, 1 scene
+    // geometry, 2 an object (a null record means DefaultHitInfo).
+    virtual int HitCheck(Vector start, Vector end, Vector* hit, CHitInfo* info);
+    virtual void GetFogRange(float& fogNear, float& fogFar);
     // Stops and restarts the scene's animations; objects with forced
     // animations keep animating while they are stopped.
     virtual void DisableAnimations() { m_bAnimationsEnabled = 0; }
@@ -70,14 +81,15 @@ public:
     float m_fFogFar;
     Vector m_vFogColor;
     Vector m_vAmbient;
-    int m_nGeomFade;
     int m_bAnimationsEnabled = 1;
     Vector m_vSceneFocus;
     int m_bIgnoreVisibilityGraph = 0;
-    // Counts the scene's animation passes: an object animates at most once
-    // per stamp.
+    // The scene's frame counter: an object animates at most once per stamp.
     uint32_t m_nAnimationStamp = 0;
 };
+
+// The geometry fade mode of every scene (1 at start).
+extern int g_nGeomFadeEnabled;
 
 // The first registered scene of that name (ignoring case), or null.
 COzmScene* FindScene(const char* name);

@@ -132,7 +132,8 @@ int Gob::RegisterCallBack(COzmEventCallback function, const char* event, void* d
                           int viewVolumeOnly) {
     if (function == nullptr)
         return 0;
-    GobCallBack* callback = new GobCallBack{function, {}, data, distance, viewVolumeOnly != 0, m_nNextCallbackHandle++};
+    GobCallBack* callback =
+        new GobCallBack{function, {}, data, distance, viewVolumeOnly != 0, m_nNextCallbackHandle++};
     if (event != nullptr)
         std::snprintf(callback->m_szEvent, sizeof(callback->m_szEvent), "%s", event);
     m_pCallbacks.Add(callback);
@@ -219,6 +220,20 @@ int Gob::SetObjectScale(float scale, bool own) {
     for (int i = 0; i < m_pAttachments.count; ++i)
         m_pAttachments[i]->SetObjectScale(m_fObjectScale, false);
     return 1;
+}
+
+void Gob::AddAttachment(COzmObject* child) {
+    Gob* gob = dynamic_cast<Gob*>(child);
+    for (int i = 0; gob != nullptr && i < m_pAttachments.count; ++i)
+        if (m_pAttachments[i] == gob)
+            return;
+    if (gob != nullptr)
+        m_pAttachments.Add(gob);
+}
+
+void Gob::RemoveAttachment(COzmObject* child) {
+    if (Gob* gob = dynamic_cast<Gob*>(child))
+        m_pAttachments.Remove(gob);
 }
 
 void Gob::EnableRenderGobBBox(const Vector& colour) {

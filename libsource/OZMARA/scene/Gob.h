@@ -11,6 +11,7 @@
 
 class AnimRun;
 class Animation;
+class Camera;
 class COzmObjectLightContainer;
 class COzmTexture;
 class LookAtAnimation;
@@ -95,7 +96,8 @@ public:
 
     int SetPartPosition(const char* part, const Vector& position, const Quaternion& orientation) override;
     int GetPartPosition(const char* part, Vector& position, Quaternion& orientation) override;
-    int SetPartLocalPosition(const char* part, const Vector& position, const Quaternion& orientation) override;
+    int SetPartLocalPosition(const char* part, const Vector& position,
+                             const Quaternion& orientation) override;
     int GetPartLocalPosition(const char* part, Vector& position, Quaternion& orientation) override;
     void ReattachReference(COzmObject* target, const char* part) override;
     int Append(const char* modelName, const char* part) override;
@@ -112,6 +114,11 @@ public:
     void TurnOffShadows() override { m_nShadows = 0; }
     void TurnOnShadows() override { m_nShadows = 1; }
     int SetObjectScale(float scale, bool own = true) override;
+    float GetObjectScale() override { return m_fObjectScale; }
+    float GetBaseScale() override { return m_fBaseScale; }
+    void AddAttachment(COzmObject* child) override;
+    void RemoveAttachment(COzmObject* child) override;
+    virtual Camera* AsCamera() { return nullptr; }
     void EnableRenderGobBBox(const Vector& colour) override;
     void DisableRenderGobBBox() override { m_nRenderBBox = 0; }
     void SetWind(bool on, float strength, float radius, float duration) override;

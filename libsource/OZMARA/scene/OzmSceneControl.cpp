@@ -25,7 +25,7 @@ unsigned g_nControlPartCount = 0;
 Vector g_vGlobalWind;
 float g_fWindStrength = 0.0f;
 float g_fWindRate = 0.0f;
-int g_bInterleaved = 1;
+int g_bInterleaved = 0;
 constexpr int kGrassSurfaces = 32;
 std::unique_ptr<COzmGrassInfo> g_pGrass[kGrassSurfaces];
 

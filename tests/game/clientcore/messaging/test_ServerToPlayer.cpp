@@ -34,7 +34,7 @@ public:
     int m_bLoadResult = 1;
 };
 
-class RecordingCamera : public COzmCamera {
+class RecordingCamera : public COzmObject, public COzmCamera {
 public:
     void BehaviorMessage(const char* text) override { m_vCommands.push_back(text); }
     std::vector<std::string> m_vCommands;

@@ -331,7 +331,7 @@ TEST_F(TwinAppearance, PortraitIdsPickTheRowByGoreAndKeepTheId) {
 
 // A camera at (0, 0, 10) looking down the negative z axis that puts a point
 // at a tenth of its x and y on the screen.
-class TenthCamera : public COzmCamera {
+class TenthCamera : public COzmObject, public COzmCamera {
 public:
     TenthCamera() { m_vPosition = Vector(0.0f, 0.0f, 10.0f); }
     Vector MapToScreen(const Vector& point, bool) override { return Vector(point.x / 10.0f, point.y / 10.0f, 0.0f); }
