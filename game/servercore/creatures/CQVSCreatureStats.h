@@ -167,6 +167,8 @@ public:
     // come with the combat maths, until then no bonus and no monk tables.
     int8_t GetBaseAttackBonus(int /*preEpicOnly*/) const { return 0; }
     int GetUseMonkAttackTables(int /*forceUnarmed*/) const { return 0; }
+    // Attacks a round; one until the attack maths exist.
+    int GetAttacksPerRound() const { return 1; }
     // The armour class against an attacker (null: the general value); the
     // armour maths come with combat, until then the base 10.
     int16_t GetArmorClassVersus(CQVSCreature* /*attacker*/, int /*touch*/) const { return 10; }
