@@ -15,6 +15,7 @@
 #include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureClientCalls.h"
+#include "CQVSCreatureConstants.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
 #include "CQVSEffectListHandler.h"
@@ -498,7 +499,7 @@ int CQVSCreature::AIActionPhysicalAttacks(CQVSObject* object, CQVSObjectActionNo
     if (immobile && d2 > (maxRange + 0.1f) * (maxRange + 0.1f)) {
         return ACTION_COMPLETE;
     }
-    if (c->m_sTag.CompareNoCase(CQelString("g_turretbl002")) == 0) {
+    if (c->m_sTag.CompareNoCase(CreatureConstants::kTagImmobileTurret)) {
         return ACTION_COMPLETE;
     }
     c->ResolveAttack(a.target, a.attacks, a.time, a.cutscene, a.forcedAnimation, a.forcedResult, a.forcedDamage);
