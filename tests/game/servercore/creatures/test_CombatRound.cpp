@@ -2,6 +2,7 @@
 // form, the attack actions that start rounds, and stances and modes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -469,6 +470,43 @@ TEST_F(CombatRoundTest, ModesStancesAndHealing) {
     EXPECT_EQ(d->m_nStance, 255);
     delete sword;
     delete kit;
+}
+
+}  // namespace
+
+namespace {
+
+// Two fighters ordered against each other from a fixed seed both fight 100
+// rounds, taking turns as the leading side, and neither stalls.
+TEST_F(CombatRoundTest, TwoFightersFightAHundredRoundsEach) {
+    std::srand(45);
+    CQVSCreature* fighters[2] = {Fighter(1.0f), Fighter(3.0f)};
+    for (CQVSCreature* c : fighters) {
+        c->m_bPartyMember = 1;
+        c->m_nCurrentHitPoints = 10;
+    }
+    int rounds[2] = {0, 0};
+    int frames = 0;
+    while ((rounds[0] < 100 || rounds[1] < 100) && frames < 20000) {
+        for (int i = 0; i < 2; ++i) {
+            CQVSCreature* c = fighters[i];
+            if (!c->m_pcCombatRound->m_bRoundStarted && c->m_pcCombatRound->m_lstScheduledActions.empty() &&
+                !c->HasAction(12)) {
+                c->AddAttackActions(fighters[1 - i]->m_idSelf, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            }
+        }
+        sandbox->Step(50, {fighters[0], fighters[1]});
+        for (const auto& run : sandbox->m_cVirtualMachine.m_lRuns) {
+            rounds[0] += run.caller == static_cast<uint32_t>(fighters[0]->m_idSelf);
+            rounds[1] += run.caller == static_cast<uint32_t>(fighters[1]->m_idSelf);
+        }
+        sandbox->m_cVirtualMachine.m_lRuns.clear();
+        ++frames;
+    }
+    EXPECT_GE(rounds[0], 100);
+    EXPECT_GE(rounds[1], 100);
+    EXPECT_LT(frames, 20000) << "the fight stalled";
+    EXPECT_GT(frames, 100 * 1500 / 50) << "no round is shorter than its attack";
 }
 
 }  // namespace
