@@ -34,12 +34,10 @@ namespace {
 using objactions::Params;
 
 constexpr uint64_t kNone = CGameObject::INVALID_OBJECT_ID;
-constexpr uint32_t kActionMoveToPoint = 1;
 constexpr uint32_t kActionPhysicalAttacks = 12;
 constexpr uint32_t kActionCheckMoveToObjectRadius = 17;
 constexpr uint32_t kActionCheckMoveToPointRadius = 18;
 constexpr uint32_t kActionFaceObject = 19;
-constexpr uint32_t kActionCombat = 63;
 constexpr uint32_t kSlotMainHand = 0x10;
 constexpr uint32_t kSlotOffHand = 0x20;
 constexpr int32_t kAnimationReady = 10000;

@@ -50,7 +50,6 @@ constexpr uint32_t kActionSurrender = 65;
 constexpr uint32_t kActionTotalDefence = 68;
 constexpr uint32_t kActionMeditation = 69;
 constexpr uint32_t kSlotMainHand = 0x10;
-constexpr int32_t kAnimationReady = 10000;
 constexpr int32_t kAnimationCombatReady = 10001;
 constexpr int32_t kAnimationHeal = 10017;
 constexpr int32_t kAnimationAppear = 10063;
