@@ -71,6 +71,13 @@ void InstallServerHooks(CAppManager* manager) {
         return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nCameraMode);
     };
     g_cCreatureClientCalls.PlayRumblePattern = [](int pattern) { s_pHookedManager->m_pClient->PlayRumblePattern(pattern); };
+    g_cCreatureClientCalls.GetPausedByCombat = [] { return s_pHookedManager->m_pClient->GetPausedByCombat(); };
+    g_cCreatureClientCalls.SetAutoPaused = [](int on, int reason) {
+        s_pHookedManager->m_pClient->SetAutoPaused(on, static_cast<uint8_t>(reason));
+    };
+    g_cCreatureClientCalls.GetAutoPauseFlags = [] {
+        return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nFeedbackFlags);
+    };
     // The sound engine asks the running server's current area.
     g_pfnQelGetObstructionFactor = GetObstructionFactor;
     // Rooms without a binary walkmesh read it from their model's text.

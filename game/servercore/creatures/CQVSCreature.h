@@ -252,8 +252,8 @@ public:
                                     int /*offHand*/, int /*powerPart*/) {
         return 0;
     }
-    // 1 while helpless; 0 until the attack rules are written.
-    virtual int IsDebilitated(int /*flag*/) { return 0; }
+    // 1 while helpless (CQVSCreatureCombat.cpp).
+    virtual int IsDebilitated(int orMeditating);
     // 1 while blind: blindness, or darkness without ultravision.
     virtual int GetBlind();
     // 1 with the Dexterity cap of the worn armour in cap; 0 without armour
@@ -314,15 +314,8 @@ public:
     static void InstallActionControl();
 
     // ---- Builders the player's commands call (CQVSCreaturePlayerCommands.cpp) ----
-    // The combat, power, item and stance rules fill these in; until then each
-    // queues nothing and answers 0.
-    virtual int DoCombatStep(int stepKind, int extra, uint64_t target);
-    // feat 0 is none; a1 to a8 are the attack action's integer parameters.
-    virtual int AddAttackActions(uint64_t target, uint16_t feat, int clearRound, int attackMode,
-                                 int clearQueue, int addToFront, int direct, int a1, int a2, int a3, int a4,
-                                 int a5, int a6, int a7, int a8);
-    virtual int AddStanceActions(int stance, uint64_t target, int value, int clearQueue, int addToFront,
-                                 int direct);
+    // The power, item and skill rules fill these in; until then each queues
+    // nothing and answers 0.
     virtual int UseFeat(uint16_t feat, uint16_t subFeat, uint64_t target, uint64_t targetArea);
     virtual int UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target, const Vector& location,
                          uint64_t targetArea, uint64_t item, int propertyIndex);
@@ -346,10 +339,6 @@ public:
     virtual void SplitItem(CQVSItem* item, int count);
     // Scrolls teach nothing: always 0.
     int LearnScroll(uint64_t) { return 0; }
-    // The target an attack order names (the combat round's engaged test
-    // reads it) and the flag of a switch to a new attack target.
-    uint64_t m_oidRequestedAttackTarget = 0x7F000000;
-    int32_t m_bNewAttackTarget = 0;
 
     // ---- Feedback to the party (CQVSCreatureFeedback.cpp) ----
     void SendFeedbackMessage(int feedbackId, CQVCCMessageData* data);
@@ -519,6 +508,67 @@ public:
     int GetNumInvited();
     // Installs the movement handlers and the area's creature answers.
     static void InstallMovement();
+
+    // ---- Combat: attack actions, stances and modes (CQVSCreatureCombat.cpp, CQVSCreatureStances.cpp) ----
+    static int AIActionPhysicalAttacks(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionCombat(CQVSObject* object, CQVSObjectActionNode* node);
+    // After a round of the player's creature: the next attack, on a new
+    // target when the old one fell.
+    void CreateNewAttackActions(int retarget, int spellRound, uint64_t followUp);
+    void InitializeNewAttackTarget(uint64_t target, CQVSObjectActionNode* node);
+    int HasTargetBeenDetected(uint64_t target, int strict);
+    void CancelAllCombatModes(int flag);
+    // The appearance's model type starts with L or S (either case).
+    int IsCreature();
+    int IsInTotalDefense();
+    int IsGlowbladeEquipped();
+    int ResolveMoveToPsiJump(uint64_t target, uint16_t* feat);
+    // A short step in or around the target that the client's combat
+    // animation asks for; 0 when the creature cannot step at all.
+    virtual int DoCombatStep(int kind, int extra, uint64_t target);
+    // Turns one attack of the round into results. Until the hit and damage
+    // maths exist every attack is a miss: the target is recorded and the
+    // round is shortened by the animation.
+    virtual void ResolveAttack(uint64_t target, int attacks, int animationTime, int cutscene, int forcedAnimation,
+                               int forcedResult, int forcedDamage);
+    // 1 when the item may leave its hand slot; the equipment rules fill it in.
+    virtual int CanUnEquipWeapon(CQVSItem* /*item*/) { return 1; }
+    // feat 0 is none; a1 to a8 are the attack action's integer parameters.
+    virtual int AddAttackActions(uint64_t target, uint16_t feat, int clearRound, int attackMode, int clearQueue,
+                                 int addToFront, int direct, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
+                                 int32_t a5, int32_t a6, int32_t a7, int32_t a8);
+    int AddCutsceneAttackActions(uint64_t target, int32_t animation, int32_t result, int32_t damage);
+    virtual int AddStanceActions(int stance, uint64_t target, int32_t value, int clearQueue, int addToFront,
+                                 int direct);
+    static int AIActionStanceTotalDefense(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionStanceMeditative(CQVSObject* object, CQVSObjectActionNode* node);
+    int AddHealActions(uint64_t target, uint64_t item, int32_t value);
+    static int AIActionHeal(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionAppear(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionDisappear(CQVSObject* object, CQVSObjectActionNode* node);
+    void SurrenderToEnemies(int clearFlag);
+    static int AIActionSurrenderToEnemies(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionAnimalEmpathy(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionRest(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionTaunt(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionPickPocket(CQVSObject* object, CQVSObjectActionNode* node);
+    // Enters the handlers above and the combat hooks of the object base.
+    static void InstallCombat();
+    // The target an attack order names (the combat round's engaged test
+    // reads it).
+    uint64_t m_oidOrderedAttackTarget = 0x7F000000;
+    uint64_t m_oidRecordedAttacker = 0x7F000000;  // read by the client's combat-mode update
+    Vector m_vLineOfSightFailed;
+    int32_t m_bLineOfSightFailed = 0;
+    int32_t m_bNewAttackTarget = 0;
+    int32_t m_nAttackCooldown = 0;  // ms
+    int32_t m_bCombatEngaged = 0;
+    int32_t m_bFeatUseBlocked = 0;
+    int32_t m_nAttackMode = 0;
+    uint8_t m_nPendingCombatMode = 0;
+    int32_t m_nStealthModeValue = 0;
+    uint32_t m_nTotalDefenceDay = 0;
+    uint32_t m_nTotalDefenceTime = 0;
 
     // ---- Server services ----
     // The running server; null without one.

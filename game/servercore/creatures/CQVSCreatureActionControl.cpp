@@ -355,18 +355,6 @@ int CQVSCreature::AddUnequipActions(uint64_t, uint64_t, int, int, uint16_t, int,
     return 0;
 }
 
-void CQVSCreature::SetCombatMode(uint8_t mode, int) {
-    if (mode > 6) {
-        return;
-    }
-    m_nCombatMode = mode;
-    if (mode == 0) {
-        SetActivity(kActivityGroupCombatModes, 0, 0);
-    } else {
-        SetActivity(0x100 << (mode - 1), 1, 0);
-    }
-}
-
 void CQVSCreature::CancelRest(int feedback) {
     SetAnimation(kAnimationReady);
     SendFeedbackMessage(feedback, nullptr);

@@ -96,8 +96,8 @@ void CQVSCreature::ComputeAIState() {
     for (CQelLinkedListNode* pos = m_lQueuedActions.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
         CQVSObjectActionNode* node = m_lQueuedActions.GetAtPos(pos);
         uint64_t target = INVALID_OBJECT_ID;
-        if (node->m_nActionId == 12 && node->m_nNumParams > 0) {
-            target = static_cast<uint32_t>(node->m_pParameter[0]);
+        if (node->m_nActionId == 12 && node->m_nNumParams > 1) {
+            target = static_cast<uint32_t>(node->m_pParameter[1]);
         }
         ComputeAIStateOnAction(node->m_nActionId, target);
     }

@@ -1,15 +1,29 @@
 #pragma once
 // What creatures read of the client application beyond the party slots and
-// the GUI dialog state the server already reaches: the camera mode and the
-// controller's rumble. The client installs them when the server's hooks go
-// in; a call left null acts as absent (camera mode 0, no rumble), so the
+// the GUI dialog state the server already reaches: the camera mode, the
+// controller's rumble and the combat pause, target and messages. The client
+// installs them when the server's hooks go in; a call left null acts as absent (camera mode 0, no rumble), so the
 // server runs headless. Game thread only.
+
+#include <cstdint>
 
 struct CQVSCreatureClientCalls {
     // The client options' camera mode; 0.
     int (*GetCameraMode)() = nullptr;
     // Plays the numbered rumble pattern on the controller; nothing.
     void (*PlayRumblePattern)(int pattern) = nullptr;
+
+    // Combat: the client's combat pause (0), its automatic pause with a
+    // reason (nothing), the options' auto-pause flags (0), the player
+    // character's client flags (bit 0x1 set), the client's last target by
+    // server id (nothing) and a combat message on a party member's portrait
+    // (nothing).
+    int (*GetPausedByCombat)() = nullptr;
+    void (*SetAutoPaused)(int on, int reason) = nullptr;
+    int (*GetAutoPauseFlags)() = nullptr;
+    int (*GetPlayerCharacterFlags)() = nullptr;
+    void (*SetLastTarget)(uint64_t serverId) = nullptr;
+    void (*SetPartyCombatMessage)(uint64_t serverId, uint32_t stringRef) = nullptr;
 };
 
 extern CQVSCreatureClientCalls g_cCreatureClientCalls;

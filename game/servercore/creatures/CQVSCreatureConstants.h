@@ -71,6 +71,9 @@ constexpr const char* kCompanionTags[kCompanionSlots] = {"brask", "tavik",    "r
 // The companion whose alignment is fixed by its base alignment.
 constexpr const char* kCompanionFixedAlignment = "sorell";
 
+// The turret that never resolves its attacks.
+constexpr const char* kTagImmobileTurret = "g_turretbl002";
+
 // Global numbers.
 constexpr const char* kGlobalPCLevel = "G_PC_LEVEL";
 constexpr const char* kGlobalPCAlignment = "G_PC_Align_Val";

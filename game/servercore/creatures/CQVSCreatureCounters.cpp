@@ -27,6 +27,3 @@ void CQVSCreature::AddComponent(int32_t amount, int) {
 
 void CQVSCreature::AddDorvinCard(CQVSItem*) {}
 
-void CQVSCreature::SetSilentMove(int on) {
-    m_nSilentMove += on ? 1 : -1;
-}

@@ -315,7 +315,7 @@ void CQVSCreature::PostMeleeAttacked(uint64_t attackerId, uint64_t targetId, con
     copy->m_nAttackType = attack.m_nAttackType;
     copy->m_nAttackMode = attack.m_nAttackMode;
     copy->m_nWeaponAttackType = attack.m_nWeaponAttackType;
-    copy->m_oidTarget = attack.m_oidTarget;
+    copy->m_oidReactObject = attack.m_oidReactObject;
     copy->m_lstSubAttacks = attack.m_lstSubAttacks;
     PostAIEvent(0, attackerId, targetId, CServerAIMaster::EVENT_ON_MELEE_ATTACKED, copy);
 }

@@ -188,7 +188,7 @@ void CQVSCreature::ClearHostileActionsVersus(CQVSObject* target) {
             if (node->m_nGroupActionId != groupId) {
                 break;
             }
-            const int index = node->m_nActionId == kActionAttack       ? 0
+            const int index = node->m_nActionId == kActionAttack       ? 1
                               : node->m_nActionId == kActionCastPower  ? 5
                               : node->m_nActionId == kActionItemPower ? 3
                                                                        : -1;

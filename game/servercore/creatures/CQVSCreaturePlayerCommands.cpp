@@ -1,20 +1,7 @@
-// The builders the player's commands reach whose rules live with combat,
-// powers, items and stances. Until those rules are written each one queues
+// The builders the player's commands reach whose rules live with powers,
+// items and skills. Until those rules are written each one queues
 // nothing and answers 0, so a command that needs one simply has no effect.
 #include "CQVSCreature.h"
-
-int CQVSCreature::DoCombatStep(int, int, uint64_t) {
-    return 0;
-}
-
-int CQVSCreature::AddAttackActions(uint64_t, uint16_t, int, int, int, int, int, int, int, int, int, int, int,
-                                   int, int) {
-    return 0;
-}
-
-int CQVSCreature::AddStanceActions(int, uint64_t, int, int, int, int) {
-    return 0;
-}
 
 int CQVSCreature::UseFeat(uint16_t, uint16_t, uint64_t, uint64_t) {
     return 0;

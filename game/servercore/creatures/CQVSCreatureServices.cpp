@@ -187,4 +187,5 @@ void CQVSCreature::InstallServices() {
     InstallActionControl();
     InstallFeedback();
     InstallMovement();
+    InstallCombat();
 }

@@ -177,6 +177,8 @@ public:
     // 1 when the creature can pay for the power now; the Psi cost rules fill
     // it in, until then no power can be paid for.
     int GetSpellUsesLeft(uint32_t /*power*/, uint8_t /*slot*/, uint8_t, uint8_t) const { return 0; }
+    // Attacks a round; one until the attack maths exist.
+    int GetAttacksPerRound() const { return 1; }
     // The armour class against an attacker (null: the general value); the
     // armour maths come with combat, until then the base 10.
     int16_t GetArmorClassVersus(CQVSCreature* /*attacker*/, int /*touch*/) const { return 10; }

@@ -203,12 +203,12 @@ int InputAttack(CQVSMessage& m, CQVSPlayer* player) {
             CQVSCreature* member = services.GetPartySlot(slot, &entry) ? entry.m_pServerCreature : nullptr;
             if (member != nullptr && member->m_oidAttemptedAttackTarget == kNoObject) {
                 member->AddAttackActions(target, 0, 0, 0, 1, 1, 1, 1, 10009, 1500, 1, 0, 0, 4, 0);
-                member->m_oidRequestedAttackTarget = target;
+                member->m_oidOrderedAttackTarget = target;
             }
         }
     }
     if (creature->m_oidAttemptedAttackTarget != target) {
-        creature->m_oidRequestedAttackTarget = target;
+        creature->m_oidOrderedAttackTarget = target;
     }
     return 1;
 }

@@ -190,16 +190,17 @@ void CQVSMessage::WriteGameObjUpdate_UpdateObject(CQVSPlayer* player, CQVSObject
                 for (int i = 0; i < n; ++i) {
                     // React object, reaction and its length, animation length,
                     // result, type, damage, ranged, killing blow, weapon kind.
-                    WriteOBJECTIDServer(kNone);
-                    WriteWORD(0);
-                    WriteWORD(0);
-                    WriteWORD(round->m_pcAttackData[i].m_nAnimationLength);
-                    WriteBYTE(0);
-                    WriteWORD(0);
-                    WriteWORD(0);
-                    WriteBOOL(0);
-                    WriteBOOL(0);
-                    WriteBYTE(0);
+                    const CQVSCombatAttackData& attack = round->m_pcAttackData[i];
+                    WriteOBJECTIDServer(attack.m_oidReactObject);
+                    WriteWORD(attack.m_nReaxnAnimation);
+                    WriteWORD(attack.m_nReaxnAnimLength);
+                    WriteWORD(attack.m_nAnimationLength);
+                    WriteBYTE(attack.m_nAttackResult);
+                    WriteWORD(attack.m_nAttackType);
+                    WriteWORD(static_cast<uint16_t>(attack.GetTotalDamage(1)));
+                    WriteBOOL(attack.m_bRangedAttack);
+                    WriteBOOL(attack.m_bKillingBlow);
+                    WriteBYTE(attack.m_nWeaponAttackType);
                 }
             } else if (IsCastingAnimation(animation)) {
                 const int32_t power = creature->m_nLastSpellId;

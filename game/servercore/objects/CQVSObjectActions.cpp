@@ -185,7 +185,8 @@ int CQVSObject::DispatchAction(CQVSObjectActionNode* node) {
         }
         return result;
     }
-    m_oidAttackTarget = static_cast<uint32_t>(node->GetInteger(0));
+    // The physical attack's target is its second parameter.
+    m_oidAttackTarget = static_cast<uint32_t>(node->GetInteger(1));
     int result = handler(this, node);
     m_oidAttackTarget = INVALID_OBJECT_ID;
     return result;

@@ -101,6 +101,11 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     manager.m_pClient->GetClientOptions()->m_nCameraMode = 5;
     EXPECT_EQ(g_cCreatureClientCalls.GetCameraMode(), 5) << "creatures read the client's camera mode";
     EXPECT_NE(g_cCreatureClientCalls.PlayRumblePattern, nullptr);
+    ASSERT_NE(g_cCreatureClientCalls.GetAutoPauseFlags, nullptr);
+    manager.m_pClient->GetClientOptions()->m_nFeedbackFlags = 0x800;
+    EXPECT_EQ(g_cCreatureClientCalls.GetAutoPauseFlags(), 0x800) << "the end-of-round auto-pause option";
+    EXPECT_NE(g_cCreatureClientCalls.GetPausedByCombat, nullptr);
+    EXPECT_NE(g_cCreatureClientCalls.SetAutoPaused, nullptr);
     manager.CreateServer(0);
     CServerQelApp* server = manager.m_pServer;
     EXPECT_EQ(server->GetApplicationId(), manager.m_nCreationTime);

@@ -456,7 +456,7 @@ TEST_F(CreatureEventsTest, DisguiseAmbientStateAndModes) {
 
     EXPECT_EQ(c->ToggleMode(3), 1);
     EXPECT_EQ(c->m_nCombatMode, 2);
-    EXPECT_TRUE(c->GetActivity(0x200));
+    EXPECT_TRUE(c->GetActivity(0x100)) << "combat mode 2's activity bit";
     EXPECT_EQ(c->ToggleMode(3), 1);
     EXPECT_EQ(c->m_nCombatMode, 0);
     EXPECT_FALSE(c->GetActivity(0x3F00));

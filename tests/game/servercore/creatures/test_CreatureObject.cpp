@@ -26,10 +26,17 @@ protected:
     void TearDown() override { sandbox.reset(); }
 
     // Queues one action of a new group with object parameter 0.
+    // The target is parameter 0, or for an attack (12) parameter 1 after
+    // its scripted-attack flag.
     static void Queue(CQVSCreature* c, uint32_t type, uint32_t target = 0x7F000000) {
-        const uint32_t types[] = {CQVSObjectActionNode::PARAMETER_OBJECT};
-        void* values[] = {&target};
-        c->AddAction(type, 0xFFFF, types, values, 1);
+        uint32_t flag = 0;
+        const uint32_t types[] = {CQVSObjectActionNode::PARAMETER_INTEGER, CQVSObjectActionNode::PARAMETER_OBJECT};
+        void* values[] = {&flag, &target};
+        if (type == 12) {
+            c->AddAction(type, 0xFFFF, types, values, 2);
+        } else {
+            c->AddAction(type, 0xFFFF, types + 1, values + 1, 1);
+        }
     }
 
     std::unique_ptr<CreatureSandbox> sandbox;

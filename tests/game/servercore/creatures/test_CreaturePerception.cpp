@@ -357,16 +357,17 @@ TEST_F(PerceptionTest, BecomingInvisibleClearsTheAttacksAgainstIt) {
     CQVSCreature* other = Make(6.0f, 0.0f);
     attacker->DoPerceptionUpdateOnCreature(target);
     for (uint64_t aim : {target->m_idSelf, other->m_idSelf}) {
+        uint32_t flag = 0;  // an attack's target follows its scripted-attack flag
         uint32_t bits = static_cast<uint32_t>(aim);
-        const uint32_t types[] = {CQVSObjectActionNode::PARAMETER_OBJECT};
-        void* values[] = {&bits};
-        attacker->AddAction(12, 0xFFFF, types, values, 1);
+        const uint32_t types[] = {CQVSObjectActionNode::PARAMETER_INTEGER, CQVSObjectActionNode::PARAMETER_OBJECT};
+        void* values[] = {&flag, &bits};
+        attacker->AddAction(12, 0xFFFF, types, values, 2);
     }
     target->ApplyEffect(Effect(H::EFFECT_INVISIBILITY, {1, kAnyRace, 0, 0}), 0, 0);
     attacker->DoPerceptionUpdateOnCreature(target);
     ASSERT_EQ(attacker->m_lQueuedActions.Count(), 1);
     EXPECT_EQ(static_cast<uint32_t>(attacker->m_lQueuedActions.GetAtPos(attacker->m_lQueuedActions.GetHeadPos())
-                                        ->m_pParameter[0]),
+                                        ->m_pParameter[1]),
               static_cast<uint32_t>(other->m_idSelf));
     CQVVisibilityNode* node = attacker->GetVisibleListElement(target->m_idSelf);
     ASSERT_NE(node, nullptr);
@@ -464,10 +465,11 @@ TEST_F(PerceptionTest, SanctuarySavesPacifyAndAreForgottenOnRemoval) {
     }
     fails->SetCombatState(1, 0, 0);
     fails->m_oidAttemptedAttackTarget = guarded->m_idSelf;
+    uint32_t flag = 0;
     uint32_t bits = static_cast<uint32_t>(guarded->m_idSelf);
-    const uint32_t types[] = {CQVSObjectActionNode::PARAMETER_OBJECT};
-    void* values[] = {&bits};
-    fails->AddAction(12, 0xFFFF, types, values, 1);
+    const uint32_t types[] = {CQVSObjectActionNode::PARAMETER_INTEGER, CQVSObjectActionNode::PARAMETER_OBJECT};
+    void* values[] = {&flag, &bits};
+    fails->AddAction(12, 0xFFFF, types, values, 2);
 
     guarded->ApplyEffect(Effect(H::EFFECT_SANCTUARY, {0, kAnyRace, 0, 0, 15}), 0, 0);
     EXPECT_EQ(Sanctuary(saves, guarded->m_idSelf), 2);

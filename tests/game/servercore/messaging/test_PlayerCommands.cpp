@@ -324,11 +324,11 @@ TEST_F(PlayerCommands, AttackOrdersTheCreatureAndIdlePartyMembers) {
     EXPECT_EQ(creature->calls[0],
               (RecordingCreature::Call{
                   "attack", target->m_idSelf, 0, {3, 1, 0, 0, 0, 0, 1, 10009, 1500, 1, 0, 0, 4, 0}}));
-    EXPECT_EQ(creature->m_oidRequestedAttackTarget, target->m_idSelf);
+    EXPECT_EQ(creature->m_oidOrderedAttackTarget, target->m_idSelf);
     EXPECT_TRUE(busy->calls.empty());
     ASSERT_EQ(idle->calls.size(), 1u);
     EXPECT_EQ(idle->calls[0].ints, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 10009, 1500, 1, 0, 0, 4, 0}));
-    EXPECT_EQ(idle->m_oidRequestedAttackTarget, target->m_idSelf);
+    EXPECT_EQ(idle->m_oidOrderedAttackTarget, target->m_idSelf);
 
     idle->calls.clear();
     sandbox.PartyTable().m_bSoloMode = 1;
