@@ -14,6 +14,8 @@
 #include "CResRef.h"
 #include "CServerQelAppServices.h"
 #include "CQVGuiManager.h"
+#include "CQVCObject.h"
+#include "CQVTlkTable.h"
 #include "CWorldTimer.h"
 #include "ClientObjectServerLink.h"
 
@@ -156,6 +158,10 @@ void CClientQelAppInternal::StartObjectServices() {
         s_pObjectServicesOwner->RemoveObjectFromHitcheckIgnoreList(id);
     };
     s.GetActivePauseState = [] { return s_pObjectServicesOwner->GetActivePauseState(); };
+    s.ForgetTalkTableObject = [](CQVCObject* object) {
+        if (g_pQVTlkTable != nullptr && g_pQVTlkTable->m_pCurrentObject == static_cast<CGameObject*>(object))
+            g_pQVTlkTable->m_pCurrentObject = nullptr;
+    };
     InstallClientObjectServerLink();
     InstallClientAreaServices(this);
     // What the server asks of the client's frame.
@@ -223,6 +229,7 @@ void CClientQelAppInternal::StopObjectServices() {
         s.GetClientAIMaster = nullptr;
         s.GetModule = nullptr;
         s.RemoveObjectFromHitcheckIgnoreList = nullptr;
+        s.ForgetTalkTableObject = nullptr;
         s.GetActivePauseState = nullptr;
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
         g_cServerQelAppServices.GetControllerPauseState = nullptr;
