@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <deque>
+
+#include "CQelString.h"
 
 #include "CQelString.h"
 
@@ -9,8 +12,18 @@ class CQVGuiManager;
 // dialog state (non-zero while a conversation runs) with its second flag (a
 // conversation is being set up), the character the in-game menus show, and
 // the combat message of the HUD. The panels come with the in-game screens.
+// One line of the message log or the combat log.
+struct CGuiLogLine {
+    CQelString m_sText;
+    uint32_t m_nType;
+    uint8_t m_nColour;
+};
+
 class CGuiInGame {
 public:
+    // Lines each log keeps; the oldest goes when another comes.
+    static constexpr size_t kLogLines = 64;
+
     explicit CGuiInGame(CQVGuiManager* manager);
     virtual ~CGuiInGame();
     CGuiInGame(const CGuiInGame&) = delete;
@@ -44,6 +57,14 @@ public:
     // comes with the in-game screens, until then the last one is kept.
     void SetCombatMessage(uint32_t stringRef) { m_nCombatMessage = stringRef; }
     uint32_t GetCombatMessage() const { return m_nCombatMessage; }
+
+    // Add a line at the end of the message log or the combat log; an empty
+    // text is ignored. The log panels that show them come with the in-game
+    // screens.
+    void AppendToMsgBuffer(const CQelString& text, uint32_t type, uint8_t colour);
+    void AppendToCombatBuffer(const CQelString& text, uint32_t type, uint8_t colour);
+    const std::deque<CGuiLogLine>& GetMsgBuffer() const { return m_lMsgBuffer; }
+    const std::deque<CGuiLogLine>& GetCombatBuffer() const { return m_lCombatBuffer; }
 
     // The client's start and stop of the in-game GUI: the global pop-ups,
     // the panels, their release and a new layout for a new screen size. The
@@ -153,4 +174,6 @@ private:
     int m_bSecondDialogFlag = 0;
     int m_nTopMenuOverrideCharacter = -1;
     uint32_t m_nCombatMessage = 0xFFFFFFFF;
+    std::deque<CGuiLogLine> m_lMsgBuffer;
+    std::deque<CGuiLogLine> m_lCombatBuffer;
 };

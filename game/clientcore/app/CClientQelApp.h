@@ -44,6 +44,7 @@ class CQVCArea;
 class CQVCTrigger;
 class CQVCProjectile;
 class CQVCPlaceable;
+class CQVCCMessageData;
 class CQVCDoor;
 class CQVCAreaOfEffectObject;
 class CQVCSoundObject;
@@ -270,9 +271,25 @@ public:
     CQVCSoundObject* GetSoundObjectByGameObjectID(uint64_t id);
     // 1 and the object's display name; 0 and an empty text.
     int GetObjectName(uint64_t id, CQelString& out);
+    // The cached talk-table text of a reference, tokens expanded; the reset
+    // fetch first clears the talk table's current object, so gendered words
+    // take their first form.
+    CQelString GetGUIString(unsigned long stringRef);
+    CQelString GetGUIStringReset(unsigned long stringRef);
+    // The object's display name, or the text of 649 for an unknown or
+    // nameless object.
+    CQelString GetFeedbackName(uint64_t id);
+    // A feedback notice of a type as a line of the message or combat log;
+    // takes and frees the payload (null reads as empty).
+    void AddFeedbackMessage(uint16_t type, CQVCCMessageData* data, const CQelString& prefix);
 
     CClientQelAppInternal* m_pcInternal;
 };
+
+// Custom token 0 to 8 of the talk table for the next feedback text; a
+// number as its signed decimal text. Nothing without a talk table.
+void SetFeedbackToken(int token, const CQelString& text);
+void SetFeedbackToken(int token, int64_t value);
 
 // The client form of a server id (bit 31 set); the id none (0x7F000000)
 // stays as it is.

@@ -19,6 +19,8 @@
 #include "CResRef.h"
 #include "CServerQelAppServices.h"
 #include "CQVGuiManager.h"
+#include "CQVCObject.h"
+#include "CQVTlkTable.h"
 #include "CWorldTimer.h"
 #include "CClientShellServices.h"
 #include "ClientDialogServices.h"
@@ -164,6 +166,10 @@ void CClientQelAppInternal::StartObjectServices() {
     };
     s.GetActivePauseState = [] { return s_pObjectServicesOwner->GetActivePauseState(); };
     InstallClientCreatureServices();
+    s.ForgetTalkTableObject = [](CQVCObject* object) {
+        if (g_pQVTlkTable != nullptr && g_pQVTlkTable->m_pCurrentObject == static_cast<CGameObject*>(object))
+            g_pQVTlkTable->m_pCurrentObject = nullptr;
+    };
     InstallClientObjectServerLink();
     ClientDialogApp dialogApp;
     dialogApp.CanSendDialog = [] { return static_cast<int>(s_pObjectServicesOwner->m_bCanSendDialog); };
@@ -309,6 +315,7 @@ void CClientQelAppInternal::StopObjectServices() {
         s.GetClientAIMaster = nullptr;
         s.GetModule = nullptr;
         s.RemoveObjectFromHitcheckIgnoreList = nullptr;
+        s.ForgetTalkTableObject = nullptr;
         s.GetActivePauseState = nullptr;
         RemoveClientCreatureServices();
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;

@@ -41,6 +41,15 @@ class CQVCPlayer;
 class CQVReentrantServerStats;
 class CServerQelApp;
 
+class CQVCCMessageData;
+class CQVTlkTable;
+
+// One cached talk-table text of the GUI, tokens not yet expanded.
+struct CGuiStringStruct {
+    uint64_t m_nStrRef;
+    CQelString m_sString;
+};
+
 // The client application's implementation object, owned by the facade.
 class CClientQelAppInternal {
 public:
@@ -123,6 +132,23 @@ public:
     // shows, which this client does not have: null.
     void* StartLoadBar(int, const CQelString&, int) { return nullptr; }
 
+    // Feedback notices and GUI texts (CClientQelAppFeedback.cpp).
+    // The text of a reference with its tokens expanded; the plain text is
+    // read from the talk table once and kept.
+    CQelString GetGUIString(unsigned long stringRef);
+    // The same after clearing the talk table's current object, so gendered
+    // words take their first form.
+    CQelString GetGUIStringReset(unsigned long stringRef);
+    // Builds the line of a feedback type from the payload and appends the
+    // prefix and the line to the message or combat log; frees the payload.
+    void AddFeedbackMessage(uint16_t type, CQVCCMessageData* data, const CQelString& prefix);
+    // The object's display name, or the text of 649 for an unknown or
+    // nameless object.
+    CQelString GetFeedbackName(uint64_t id);
+    // The talk table's game tokens fetch their texts through this client's
+    // GetGUIString.
+    void InstallGUIStringService(CQVTlkTable* talk);
+
     // The frame (CClientQelAppFrame.cpp).
     int MainLoop(CClientQelApp* facade);
     void StallServerCode(CClientQelApp* facade);
@@ -173,6 +199,9 @@ public:
     // When the main loop last ran (milliseconds of the tick clock); 0 before
     // the first pass.
     unsigned long m_nLastPassTime;
+
+    // Sorted by reference, one element each; kept for the application's life.
+    CQelArrayList<CGuiStringStruct> m_aGUIStrings;
 
     // Set by StartServices, cleared by StopServices.
     int m_bServicesStarted;
@@ -268,4 +297,10 @@ public:
     // Event capture: received frames are written to the open file while on.
     int m_bCaptureEvents;
     CQelFile* m_pCaptureFile;
+
+private:
+    CQelString FeedbackText(uint16_t type, int kind, uint32_t reference, const CQVCCMessageData* data);
+    CQelString SpecialFeedbackText(uint16_t type, const CQVCCMessageData* data);
+    // A locked door or placeable: its lock sound and the text over it.
+    void ShowLockedFeedback(uint64_t id);
 };

@@ -205,6 +205,7 @@ int CClientQelAppInternal::StartServices(CClientQelApp* facade) {
     delete g_pTlkTable;
     g_pTlkTable = talk;
     g_pQVTlkTable = talk;
+    InstallGUIStringService(talk);
     StartStep(11);
     g_pQelResMan->AddFixedKeyTableFile(CQelString("HD0:MAINKEY"));
     g_pQelResMan->AddResourceDirectory(CQelString("RIMS:"));
@@ -396,6 +397,8 @@ void CClientQelAppInternal::StopServices() {
     g_pQelSound = nullptr;
     delete m_pQVCMessage;
     m_pQVCMessage = nullptr;
+    if (g_pQVTlkTable != nullptr)
+        g_pQVTlkTable->m_cServices.GetGUIString = nullptr;
     if (g_pTlkTable == g_pQVTlkTable)
         g_pQVTlkTable = nullptr;
     delete g_pTlkTable;

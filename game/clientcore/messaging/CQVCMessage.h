@@ -87,6 +87,9 @@ public:
     virtual int HandleServerToPlayerGuiInventory(uint8_t minor);
     virtual int HandleServerToPlayerCheatMessage(uint8_t minor);
     virtual int HandleServerToPlayerCCMessage(uint8_t minor);
+    // When value is not 0: custom token 0 = value, and the reset text of
+    // the reference appended to text; 1. 0 and text unchanged for 0.
+    int GetSingleCustomTokenStringPart(int value, uint32_t stringRef, CQelString& text);
     virtual int HandleServerToPlayerCombatRound(uint8_t minor);
     virtual int HandleServerToPlayerGUICharacterSheet(uint8_t minor);
     virtual int HandleServerToPlayerSound(uint8_t minor);
@@ -188,6 +191,50 @@ protected:
     }
     int ReadExactly() const { return !MessageReadOverflow() && !MessageReadUnderflow(); }
     int HandleAreaEnter();
+    // Major 18: minors 5 and 6 read and show nothing; minor 11 hands a
+    // feedback code and its payload to the client application.
+    int ReadUnshownCombatMessage(uint8_t minor);
+    int HandleFeedbackCode();
+    // Major 18, attacks: minors 13, 14 and 18 refuse a short body; the
+    // breakdowns (20 to 22, 25, 26) read zeros past its end and answer 0.
+    int HandleAttackRoll();
+    int HandleRoll();
+    int HandleAttackSummary();
+    int HandleAttackBreakdown();
+    int HandleThreatBreakdown();
+    int HandleDefenseBreakdown();
+    int HandleEffectBreakdown();
+    int HandleDeflectBreakdown();
+    // Texts of feedback lines: a feat's or power's name (empty for an id
+    // that names none), and a line added to the combat log with type 128.
+    CQelString FeatNameText(int32_t feat);
+    CQelString PowerNameText(int32_t power);
+    void AppendToCombatLog(const CQelString& line, uint8_t colour);
+    void AppendToMessageLog(const CQelString& line, uint8_t colour);
+    // The object's display name, empty when the client has none.
+    CQelString ObjectNameOrEmpty(uint64_t id);
+    // Major 18, damage (minors 2, 3 and 23) and checks around creatures
+    // (1, 4, 7 to 10, 12, 15 to 17, 19, 27).
+    int HandlePartyDamage();
+    int HandleDamage();
+    int HandleDamageBreakdown();
+    int HandleObjectNotice();
+    int HandleKillExperience();
+    int HandleSavingThrow();
+    int HandlePowerUse();
+    int HandleSkillUse();
+    int HandleResistanceResult();
+    int HandlePowerCost();
+    int HandlePowerList();
+    int HandleStealthDetection();
+    int HandleResistanceRoll();
+    int HandleMineDetection();
+    int HandlePoison();
+    // The 15 optional damage entries (-1 when absent); 0 when the body ends
+    // at a test point (after each flag and, when asked, each amount).
+    int ReadDamageEntries(int32_t* entries, int testAfterWord);
+    // The typed amounts in parentheses after a damage line's " (".
+    CQelString DamageBreakdown(const int32_t* entries);
     int ReadPlayerListEntry();
 
     CNetLayer* m_pNetLayer = nullptr;

@@ -24,10 +24,6 @@ int CQVCMessage::HandleServerToPlayerCheatMessage(uint8_t) {
     return SkipBody(1);
 }
 
-int CQVCMessage::HandleServerToPlayerCCMessage(uint8_t) {
-    return SkipBody(1);
-}
-
 int CQVCMessage::HandleServerToPlayerCombatRound(uint8_t) {
     return SkipBody(1);
 }

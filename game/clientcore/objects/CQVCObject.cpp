@@ -112,6 +112,9 @@ CQVCObject::~CQVCObject() {
     if (services.RemoveObjectFromHitcheckIgnoreList != nullptr) {
         services.RemoveObjectFromHitcheckIgnoreList(m_idSelf);
     }
+    if (services.ForgetTalkTableObject != nullptr) {
+        services.ForgetTalkTableObject(this);
+    }
     if (m_pClientListNode != nullptr && services.GetClientAIMaster != nullptr) {
         if (CClientAIMaster* master = services.GetClientAIMaster()) {
             master->RemoveObject(this);

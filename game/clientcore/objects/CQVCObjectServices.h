@@ -31,6 +31,8 @@ struct CQVCObjectServices {
     CQVCModule* (*GetModule)() = nullptr;
     // Nothing.
     void (*RemoveObjectFromHitcheckIgnoreList)(uint64_t id) = nullptr;
+    // The talk table lets go of the object as its current one; nothing.
+    void (*ForgetTalkTableObject)(CQVCObject* object) = nullptr;
 
     // World server. 0: no server runs (the main menu).
     int (*ServerExists)() = nullptr;
