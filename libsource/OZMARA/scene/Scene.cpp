@@ -16,7 +16,6 @@
 #include "VertexProgram.h"
 #include "WinRuntimeExtras.h"
 
-Scene* currentscene = nullptr;
 Scene* g_pLastScene = nullptr;
 CHitInfo* CurrentHitInfo = nullptr;
 COzmObject* g_pOnlyGob = nullptr;

@@ -73,9 +73,8 @@ private:
     void MoveTo(Gob* gob, int index);
 };
 
-// The scene being animated or drawn, null otherwise; the last one drawn;
-// the record of the hit check under way (null otherwise).
-extern Scene* currentscene;
+// The last scene drawn; the record of the hit check under way (null
+// otherwise). The scene being animated or drawn is currentscene (Gob.h).
 extern Scene* g_pLastScene;
 extern CHitInfo* CurrentHitInfo;
 // The object lit alone while blind vision is on; null when none.
