@@ -1,9 +1,15 @@
 #pragma once
+#include <array>
+#include <memory>
 #include <vector>
 
+#include "CCAppearanceInfo.h"
+#include "CQVCCreaturePartyStatus.h"
 #include "CQVCObject.h"
+#include "CQVVisibilityNode.h"
 
 class CQVCCreatureStats;
+class CQVCItem;
 
 // The client twin of a creature (object type 5). So far the state the
 // object base's animation rules read; the creature's update, model,
@@ -43,8 +49,8 @@ public:
 
     // 1 when the creature keeps that creature in its visibility list.
     int IsInVisibleList(uint64_t id) const {
-        for (uint64_t seen : m_aVisibleCreatures) {
-            if (seen == id) {
+        for (const CQVVisibilityNode& seen : m_aVisibleCreatures) {
+            if (seen.m_oidObject == id) {
                 return 1;
             }
         }
@@ -71,7 +77,105 @@ public:
     uint8_t m_nReputation;
     int32_t m_bCombatState = 0;
     uint64_t m_oidCorpse = 0x7F000000;
-    // Ids of the creatures this one perceives.
-    std::vector<uint64_t> m_aVisibleCreatures;
+    // The creatures this one perceives.
+    std::vector<CQVVisibilityNode> m_aVisibleCreatures;
     int32_t m_bInParty = 0;
+
+    // ---- State the server's creature updates keep (CQVCCreatureUpdateState.cpp) ----
+    static constexpr int kNumSlots = 20;
+    static constexpr int kNumCombatModes = 7;
+
+    // The slot index of an inventory slot bit, -1 for a bit that names none.
+    static int GetSlotIndex(uint32_t slot);
+    // INVALID_OBJECT_ID for an empty slot or a bit that names none.
+    uint64_t GetEquippedItemID(uint32_t slot) const;
+    void SetEquippedItemID(uint32_t slot, uint64_t id);
+    void SetLastInstant(uint32_t slot, int instant);
+    int GetLastInstant(uint32_t slot) const;
+    // Records the item (or none) in the slot; the item notes its wearer.
+    void EquipToInventorySlot(uint32_t slot, CQVCItem* item, int option);
+    // The last way point, null without way points.
+    const Vector* GetEndWayPoint() const { return m_lstWayPoints.empty() ? nullptr : &m_lstWayPoints.back(); }
+    int GetWayPointCount() const { return static_cast<int>(m_lstWayPoints.size()); }
+    // Copies count points; 0 clears.
+    void SetWayPoints(int count, const Vector* points);
+    // A server path: ignored while the path-id check is on and the path id
+    // is not the creature's own; otherwise copied.
+    void EvaluateNewWayPoints(int count, const Vector* points, uint8_t pathId, const Vector& position);
+    // The ground height under the position; unchanged without a ground.
+    void ComputeZValue(CQVCArea* area, Vector& position) const;
+    void ResetDesiredPositionTimer() { m_nDesiredPositionTimer = 512; }
+    void SetLockOrientationToObject(uint64_t id, int force);
+    void SetStealthState(int on, int argument);
+    void UpdateRelativePerception(uint64_t id);
+    // Takes the appearance at once (0 when the body cannot be built) or asks
+    // for its parts in the background.
+    int SetAppearance(const CCAppearanceInfo& info, uint32_t parts, int keepWeapons, int flag);
+    int RequestAppearance(const CCAppearanceInfo& info, uint32_t parts);
+    void UpdateShadowBlob() {}
+    void SetName(const CQelString& first, const CQelString& last);
+    void SetSoundSet(uint16_t index) { m_nSoundSet = index; }
+    void DeleteLoopingCreatureSound() { m_cLoopingSound = CResRef(); }
+    void SetNewLoopingCreatureSound(const CResRef& sound) { m_cLoopingSound = sound; }
+    // Clamped to 0 to 100.
+    void SetAlignmentGoodEvil(int16_t value);
+    void SetBaseCNPCAlignment(int16_t value) { m_nBaseCNPCAlignment = value; }
+    void SetRunLooksAwful(int flag) { m_bRunLooksAwful = flag; }
+    // The run rate below which the run animation slides: the appearance
+    // row's RUNDIST x 1000 x 0.37; 0 without the row.
+    float GetRunLooksAwfulRate() const;
+    void ComputeWeaponOverlays(int, int) {}
+    static constexpr std::array<uint64_t, kNumSlots> EmptySlots() {
+        std::array<uint64_t, kNumSlots> slots{};
+        for (uint64_t& id : slots) {
+            id = INVALID_OBJECT_ID;
+        }
+        return slots;
+    }
+
+    CCAppearanceInfo m_cAppearance;
+    uint16_t m_nPreviousAppearanceType = 0xFFFF;
+    uint32_t m_nAppearanceUpdateCountdown = 0;
+    // The parts the last SetAppearance or RequestAppearance was asked for.
+    uint32_t m_nAppearanceParts = 0;
+    int32_t m_bReAttachCamera = 0;
+    int32_t m_nReAttachCameraArgument = 0;
+    uint16_t m_nInitialAnimation = 10000;
+    int32_t m_bPlacementPending = 0;
+    Vector m_vDesiredPosition;
+    Vector m_vDesiredOrientation{1.0f, 0.0f, 0.0f};
+    Vector m_vCurrentOrientation{1.0f, 0.0f, 0.0f};
+    uint32_t m_nDesiredPositionTimer = 0;
+    std::vector<Vector> m_lstWayPoints;
+    uint8_t m_nPathId = 0;
+    uint8_t m_nReceivedPathId = 0;
+    int32_t m_bPathSpeed = 0;
+    float m_fSpeedFactor = 1.0f;
+    float m_fWalkRate = 0.0f;
+    float m_fRunRate = 0.0f;
+    int32_t m_bRunLooksAwful = 0;
+    // The run rate as the appearance scales it (rate / 1000).
+    float m_fAppearanceRunRate = 0.0f;
+    uint32_t m_nConjurePower = 0xFFFFFFFF;
+    uint64_t m_oidCastingItem = INVALID_OBJECT_ID;
+    uint16_t m_nAIState = 0xFFFF;
+    uint8_t m_nAIStateKind = 0;
+    uint64_t m_oidAIStateTarget = INVALID_OBJECT_ID;
+    uint16_t m_nActivityFlags = 0;
+    uint64_t m_oidLockOrientation = INVALID_OBJECT_ID;
+    int32_t m_bDetectMode = 0;
+    int32_t m_nStealthState = 0;
+    // Indexed by combat mode 1 to 6; 0 and 4 unused.
+    int32_t m_bCombatMode[kNumCombatModes] = {0, 0, 0, 0, 0, 0, 0};
+    int32_t m_bDeadSelectable = 0;
+    int32_t m_bRelativePerception = 0;
+    int16_t m_nGoodEvil = 50;
+    int16_t m_nBaseCNPCAlignment = 0;
+    uint16_t m_nSoundSet = 0xFFFF;
+    CResRef m_cLoopingSound;
+    CQelString m_sFirstName;
+    CQelString m_sLastName;
+    std::array<uint64_t, kNumSlots> m_oidEquipped = EmptySlots();
+    int32_t m_bLastInstant[kNumSlots] = {};
+    std::unique_ptr<CQVCCreaturePartyStatus> m_pPartyStatus;
 };
