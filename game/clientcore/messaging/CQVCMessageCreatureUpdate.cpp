@@ -696,7 +696,7 @@ int CQVCMessage::ReadVisibility(CQVCCreature* creature) {
     std::vector<CQVVisibilityNode>& list = creature->m_aVisibleCreatures;
     CQVVisibilityNode* entry = nullptr;
     for (CQVVisibilityNode& node : list) {
-        if (node.m_oidObject == own) {
+        if (node.m_nObjectId == own) {
             entry = &node;
             break;
         }

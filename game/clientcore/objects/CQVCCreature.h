@@ -50,7 +50,7 @@ public:
     // 1 when the creature keeps that creature in its visibility list.
     int IsInVisibleList(uint64_t id) const {
         for (const CQVVisibilityNode& seen : m_aVisibleCreatures) {
-            if (seen.m_oidObject == id) {
+            if (seen.m_nObjectId == id) {
                 return 1;
             }
         }

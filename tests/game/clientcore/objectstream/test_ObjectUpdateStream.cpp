@@ -294,7 +294,7 @@ TEST_F(StreamTest, VisibilityKeepsOneEntryForThePlayersCreature) {
     body.Bool(1);
     EXPECT_EQ(Stream(body), 1);
     ASSERT_EQ(creature->m_aVisibleCreatures.size(), 1u);
-    EXPECT_EQ(creature->m_aVisibleCreatures[0].m_oidObject, player->m_idSelf);
+    EXPECT_EQ(creature->m_aVisibleCreatures[0].m_nObjectId, player->m_idSelf);
     EXPECT_EQ(creature->m_aVisibleCreatures[0].m_nFlags, 0x11);
 }
 
@@ -470,6 +470,37 @@ TEST_F(StreamTest, VisualEffectMessagesPlaceDummiesOrFail) {
     EXPECT_EQ(creature->HasVisualEffectApplied(7), 1);
     owned.Byte(0);
     EXPECT_EQ(Handle(Frame(5, 3, owned.m_bytes)), 0);
+}
+
+TEST_F(StreamTest, BeamEntriesOfAnEffectListCarryTheirTarget) {
+    // A beam entry is nine bytes longer; a letter other than 'A' and 'D'
+    // takes its entry and changes nothing.
+    for (const int known : {0, 1}) {
+        SCOPED_TRACE(known);
+        if (known) {
+            AddCreature(kCreature, 1.0f, 1.0f);
+        }
+        ObjectStreamWriter body;
+        body.UpdateHead(5, kCreature, 0x8);
+        body.Word(3);
+        body.Byte('A');
+        body.Word(2026);
+        body.Id(kOther);
+        body.Byte(4);
+        body.Byte('Z');
+        body.Word(7);
+        body.Byte('A');
+        body.Word(2027);
+        body.Id(kOther);
+        body.Byte(1);
+        body.WorkRemaining(1, 1);
+        m_vLoadBar.clear();
+        EXPECT_EQ(Stream(body), 1);
+        EXPECT_EQ(m_vLoadBar.size(), 1u);
+        m_cNet.sent.clear();
+    }
+    CQVCCreature* creature = m_cClient.GetCreatureByGameObjectID(kCreature);
+    EXPECT_EQ(creature->HasVisualEffectApplied(7), 0);
 }
 
 }  // namespace
