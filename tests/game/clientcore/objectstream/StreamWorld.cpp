@@ -77,9 +77,10 @@ void StreamTest::TearDown() {
     g_cQVCAreaServices = m_cSavedAreaServices;
     g_pTest = nullptr;
     g_bEnableModelRequest = 1;
-    messagingtest::MessagingTest::TearDown();
+    // The rules' tables go back to the resource manager before it goes.
     g_pRules = nullptr;
     delete m_pRules;
+    messagingtest::MessagingTest::TearDown();
     m_lstStats.clear();
 }
 

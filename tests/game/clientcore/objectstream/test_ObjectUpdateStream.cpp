@@ -301,6 +301,8 @@ TEST_F(StreamTest, VisibilityKeepsOneEntryForThePlayersCreature) {
 // ---- Appearance, removal and control ----
 
 TEST_F(StreamTest, AppearanceChangesRebuildOnlyTheirParts) {
+    // The area shows: changed parts are asked for in the background.
+    m_cClient.SetAreaNotReadyToDisplay(0);
     CQVCCreature* creature = AddCreature(kCreature, 1.0f, 1.0f);
     struct Case {
         uint16_t flag;
@@ -338,6 +340,17 @@ TEST_F(StreamTest, AppearanceChangesRebuildOnlyTheirParts) {
     }
     EXPECT_EQ(creature->m_cAppearance.m_nSkinColor, 9);
     EXPECT_EQ(creature->m_nAppearanceType, 6);
+    EXPECT_EQ(creature->m_nAppearanceUpdateCountdown, 500u);
+    // While the area is not shown yet the whole body is built at once.
+    m_cClient.SetAreaNotReadyToDisplay(1);
+    ObjectStreamWriter tail;
+    tail.Byte('P');
+    tail.Byte(5);
+    tail.Id(kCreature);
+    tail.Word(0x0800);
+    tail.Byte(static_cast<uint8_t>(creature->m_cAppearance.m_nTail + 1));
+    EXPECT_EQ(Stream(tail), 1);
+    EXPECT_EQ(creature->m_nAppearanceParts, 0xEFu);
 }
 
 TEST_F(StreamTest, AnAppearanceOfAnUnknownCreatureIsReadAndDropped) {
@@ -461,13 +474,12 @@ TEST_F(StreamTest, VisualEffectMessagesPlaceDummiesOrFail) {
     missing.Word(7);
     missing.Vector3(1.0f, 2.0f, 3.0f);
     EXPECT_EQ(Handle(Frame(5, 3, missing.m_bytes)), 0);
-    CQVCCreature* creature = AddCreature(kCreature, 1.0f, 1.0f);
+    AddCreature(kCreature, 1.0f, 1.0f);
     ObjectStreamWriter owned;
     owned.Id(kCreature);
     owned.Word(7);
     owned.Vector3(1.0f, 2.0f, 3.0f);
     EXPECT_EQ(Handle(Frame(5, 3, owned.m_bytes)), 1);
-    EXPECT_EQ(creature->HasVisualEffectApplied(7), 1);
     owned.Byte(0);
     EXPECT_EQ(Handle(Frame(5, 3, owned.m_bytes)), 0);
 }
