@@ -56,6 +56,13 @@ constexpr uint32_t kSlotBody = 0x02;
 constexpr uint32_t kSlotRight = 0x10;
 constexpr uint32_t kSlotLeft = 0x20;
 
+// A server object's id in its client form: bit 31 set, nothing above bit
+// 31, in one of the two ranges. Only such an id is looked up and entered in
+// the same half of the client's object table.
+int IsClientFormId(uint64_t id) {
+    return (id >> 32) == 0 && (id & CGameObjectArray::LISTTYPE_MASK) != 0 && CGameObjectArray::IsValidId(id);
+}
+
 CQVBaseItem* BaseItem(uint32_t row) {
     CQVBaseItemArray* items = g_pRules != nullptr ? g_pRules->m_pBaseItemArray : nullptr;
     return items != nullptr && row <= 0x7FFFFFFFu ? items->GetBaseItem(static_cast<int>(row)) : nullptr;
@@ -116,7 +123,7 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_Add() {
         CGameObjectArray* table = app->GetGameObjectArray();
         CGameObject* other = nullptr;
         // An id held by another kind of object is not taken over.
-        if (table == nullptr ||
+        if (table == nullptr || !IsClientFormId(id) ||
             (table->GetGameObject(id, other) == CGameObjectArray::SUCCESS && other != nullptr)) {
             return 0;
         }
@@ -528,7 +535,8 @@ CQVCItem* CQVCMessage::NewItemTwin(uint64_t id, uint32_t baseItem, uint8_t model
     CGameObjectArray* table = App() != nullptr ? App()->GetGameObjectArray() : nullptr;
     CGameObject* other = nullptr;
     // An id held by another kind of object is not taken over.
-    if (table == nullptr || (table->GetGameObject(id, other) == CGameObjectArray::SUCCESS && other != nullptr)) {
+    if (table == nullptr || !IsClientFormId(id) ||
+        (table->GetGameObject(id, other) == CGameObjectArray::SUCCESS && other != nullptr)) {
         return nullptr;
     }
     CQVCItem* item = CreateItem(baseItem, modelVariation, genderLetter);

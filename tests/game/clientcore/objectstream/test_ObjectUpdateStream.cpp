@@ -435,6 +435,15 @@ TEST_F(StreamTest, AnAddForAnIdHeldByAnotherKindIsRefused) {
     EXPECT_EQ(Stream(body), 1);
     EXPECT_EQ(m_cClient.GetCreatureByGameObjectID(kDoor), nullptr);
     EXPECT_EQ(m_cClient.GetDoorByGameObjectID(kDoor), door);
+    // An id not in its client form would land in the table's other half
+    // and shadow the twin there; it is refused.
+    CQVCCreature* creature = AddCreature(kCreature, 1.0f, 1.0f);
+    for (const uint64_t odd : {uint64_t{kCreature & 0x7FFFFFFFu}, uint64_t{kCreature | (1ull << 40)}}) {
+        ObjectStreamWriter add;
+        add.CreatureAdd(odd, 0, {1.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 10000);
+        EXPECT_EQ(Stream(add), 1);
+        EXPECT_EQ(m_cClient.GetCreatureByGameObjectID(kCreature), creature);
+    }
 }
 
 TEST_F(StreamTest, ControlOfAnotherCreatureTellsTheServerControlOfTheSameDoesNot) {
