@@ -51,5 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> frame(data + 1, data + size);
     world->app->m_pQVSMessage->HandlePlayerToServerMessage(kPlayer, frame.data(),
                                                            static_cast<uint32_t>(frame.size()));
+    // Commands queue actions that no AI pass runs here; each run starts empty.
+    world->creature->ClearAllActions(1);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Reads the input as the journal definition ("JRL " GFF) while quests are
-// set, advanced, dated and removed, with no player to tell.
+// set, advanced, dated and removed, with no player to tell, and asks it
+// for the experience of its categories.
 #include <cstdint>
 
 #include "../common/FuzzServerObjects.h"
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         journal.SetTime(CQelString(tag), 4, 1);
     }
     journal.GetQuestEntryXP(CQelString("q_main"));
+    CQVSJournal::GetCategoryExperience(&gff, CQelString("Q_Main"));
+    CQVSJournal::GetCategoryExperience(&gff, CQelString(""));
     journal.Destroy(CQelString("q_side"));
     journal.Destroy(CQelString("q_main"));
     return 0;

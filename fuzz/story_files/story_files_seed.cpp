@@ -35,6 +35,7 @@ std::string Journal() {
         gff.WriteFieldWORD(&category, 5, "Picture");
         gff.WriteFieldINT(&category, 1, "PlotIndex");
         gff.WriteFieldINT(&category, 3, "PlanetID");
+        gff.WriteFieldDWORD(&category, 750, "XP");
         CResList entries;
         gff.AddList(&entries, &category, "EntryList");
         for (uint32_t id : {10u, 20u}) {

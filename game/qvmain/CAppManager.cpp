@@ -60,6 +60,10 @@ void InstallServerHooks(CAppManager* manager) {
             gui->UpdateStatus(code, value);
         }
     };
+    s.GetSubScreenID = [] {
+        CGuiInGame* gui = s_pHookedManager->m_pClient != nullptr ? s_pHookedManager->m_pClient->GetInGameGui() : nullptr;
+        return gui != nullptr ? gui->GetSubScreenID() : -1;
+    };
     s.GetAutoLevelUpNPCs = [] {
         return s_pHookedManager->m_pClient->GetClientOptions()->GetGameplayFlag(CClientOptions::GAMEPLAY_AUTO_LEVEL_UP_NPCS);
     };
@@ -89,6 +93,7 @@ void RemoveServerHooks(CAppManager* manager) {
     s.GetDifficultyLevel = nullptr;
     s.GetTopMenuOverrideCharacter = nullptr;
     s.UpdateStatus = nullptr;
+    s.GetSubScreenID = nullptr;
     s.GetAutoLevelUpNPCs = nullptr;
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
     g_cCreatureClientCalls = CQVSCreatureClientCalls();

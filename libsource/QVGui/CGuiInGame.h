@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "CQelString.h"
+
 class CQVGuiManager;
-class CQelString;
 
 // The owner of every in-game panel and of the in-game GUI state: the global
 // dialog state (non-zero while a conversation runs) with its second flag (a
@@ -88,6 +89,9 @@ public:
         m_nLastStatusValue = value;
         ++m_nStatusUpdates;
     }
+    // The number of the sub-screen shown; -1 for none. The sub-screens come
+    // with the in-game screens.
+    int GetSubScreenID() const { return -1; }
     uint8_t m_nLastStatusCode = 0;
     int m_nLastStatusValue = 0;
     int m_nStatusUpdates = 0;
@@ -99,6 +103,50 @@ public:
     uint8_t m_nPausedReason = 0;
     int m_nStatusSummariesShown = 0;
     uint8_t m_nTutorialWindowShown = 255;
+
+    // Conversations: the settings the conversation runner sets and reads,
+    // and what it hands the conversation panels. The panels come with the
+    // in-game screens; until then the last line, reply set and sound are
+    // kept. Owner ids are server ids (0x7F000000: none).
+    void SetConversationType(uint32_t type, uint8_t computerType) {
+        m_nConversationType = type;
+        m_nComputerType = computerType;
+    }
+    virtual void HandleDialogEntry(uint64_t speaker, const CQelString& text) {
+        m_oidLastDialogSpeaker = speaker;
+        m_sLastDialogText = text;
+    }
+    virtual void HandleDialogReplies(int count, int endedNormally) {
+        m_nLastDialogReplies = count;
+        m_bLastDialogEndedNormally = endedNormally;
+    }
+    virtual void HandleDialogSound(uint64_t speaker, const CQelString& sound) {
+        m_oidLastDialogSpeaker = speaker;
+        m_sLastDialogSound = sound;
+    }
+    // Leaves the conversation mode.
+    void CloseDialog() {
+        m_nGlobalDialogState = 0;
+        m_bAnimatedCutscene = 0;
+    }
+    virtual int IsOnDialogNonDependantList(const CQelString& tag) {
+        (void)tag;
+        return 0;
+    }
+    uint32_t m_nConversationType = 0;
+    uint8_t m_nComputerType = 0;
+    int32_t m_bOldHitCheck = 0;
+    int32_t m_bKeepStealth = 0;
+    int32_t m_bHoldWorldFadeIn = 0;
+    int32_t m_bForceText = 0;
+    int32_t m_bDialogError = 0;
+    CQelString m_sDialogError;
+    uint64_t m_oidDialogOwner = 0x7F000000;
+    uint64_t m_oidLastDialogSpeaker = 0x7F000000;
+    CQelString m_sLastDialogText;
+    CQelString m_sLastDialogSound;
+    int m_nLastDialogReplies = 0;
+    int m_bLastDialogEndedNormally = 0;
 
 private:
     CQVGuiManager* m_pManager;

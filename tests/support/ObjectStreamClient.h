@@ -64,7 +64,7 @@ public:
         for (uint64_t id : ids) {
             if (CQVCCreature* creature = m_cClient.GetCreatureByGameObjectID(id)) {
                 creature->RemoveAllFireForgetAnimations();
-                creature->m_lstWayPoints.clear();
+                creature->SetWayPoints(0, nullptr);
             }
         }
     }

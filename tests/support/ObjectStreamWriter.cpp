@@ -1,5 +1,7 @@
 #include "ObjectStreamWriter.h"
 
+#include <algorithm>
+
 namespace qeltest {
 
 void ObjectStreamWriter::CreatureAdd(uint64_t id, uint8_t inParty, const Point3& position,
@@ -141,8 +143,11 @@ void ObjectStreamWriter::CreatureWalk(uint64_t id, const Point3& position, const
 }
 
 std::vector<uint8_t> ObjectUpdateFrame(uint8_t minor, const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> frame = {'P', 5, minor};
-    frame.insert(frame.end(), body.begin(), body.end());
+    std::vector<uint8_t> frame(3 + body.size());
+    frame[0] = 'P';
+    frame[1] = 5;
+    frame[2] = minor;
+    std::copy(body.begin(), body.end(), frame.begin() + 3);
     return frame;
 }
 

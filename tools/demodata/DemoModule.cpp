@@ -8,6 +8,7 @@
 #include "CResGFF.h"
 #include "CResList.h"
 #include "CResStruct.h"
+#include "JcsAssembler.h"
 #include "LipLytWriter.h"
 #include "StoryCatalogue.h"
 #include "TwoDAWriter.h"
@@ -27,6 +28,7 @@ const uint16_t kTypeGit = 2023;
 const uint16_t kTypeDwk = 2052;
 const uint16_t kTypePwk = 2053;
 const uint16_t kTypeLyt = 3000;
+const uint16_t kTypeJcs = 2010;
 // The surface material of door and placeable walkmeshes: row 2 of the
 // demo's "SURFACEMAT", a wall (the room floors are row 1).
 const int kWall = 2;
@@ -64,10 +66,15 @@ void Name(CResGFF& gff, CResStruct& s, const char* label, const char* text) {
     gff.WriteFieldCQelLocString(&s, name, label);
 }
 
-// Entry into area at (x, y), facing +x.
-std::string ModuleInformation(const char* tag, const char* name, const char* area, float x, float y) {
+// Entry into area at (x, y), facing +x; enterScript runs for every player
+// who enters (none when empty).
+std::string ModuleInformation(const char* tag, const char* name, const char* area, float x, float y,
+                              const char* enterScript = "") {
     return Gff("IFO ", "V2.0", [=](CResGFF& gff, CResStruct& top) {
         gff.WriteFieldCQelString(&top, CQelString(tag), "Mod_Tag");
+        if (enterScript[0] != 0) {
+            gff.WriteFieldCResRef(&top, CResRef(enterScript), "Mod_OnClientEntr");
+        }
         Name(gff, top, "Mod_Name", name);
         gff.WriteFieldCResRef(&top, CResRef(area), "Mod_Entry_Area");
         Position(gff, top, "Mod_Entry_X", "Mod_Entry_Y", "Mod_Entry_Z", x, y);
@@ -261,11 +268,39 @@ std::string DoorWalkmesh() {
                                   Panel("dd_DWK_wg_open2", {{0, 1, 0}, {-2, 1, 0}, {-2, 1, 2.5f}, {0, 1, 2.5f}})});
 }
 
+// The demo module's enter script: counts the visits in a global number and
+// opens the welcome quest of the journal.
+std::string EnterScript() {
+    return jcsasm::AssembleOrEmpty(
+        "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
+        "CONST.I 0\nCONST.I 10\nCONST.S \"demo_welcome\"\nACTION AddJournalQuestEntry 3\nRETN\n");
+}
+
+// The journal definition: the welcome quest with its first state.
+std::string JournalDefinition() {
+    return Gff("JRL ", "V2.0", [](CResGFF& gff, CResStruct& top) {
+        CResList categories;
+        CResStruct category;
+        gff.AddList(&categories, &top, "Categories");
+        gff.AddListElement(&category, &categories, 0);
+        gff.WriteFieldCQelString(&category, CQelString("demo_welcome"), "Tag");
+        Name(gff, category, "Name", "Welcome");
+        gff.WriteFieldDWORD(&category, 1, "Priority");
+        CResList entries;
+        CResStruct entry;
+        gff.AddList(&entries, &category, "EntryList");
+        gff.AddListElement(&entry, &entries, 0);
+        gff.WriteFieldDWORD(&entry, 10, "ID");
+        Name(gff, entry, "Text", "You have reached the demo area.");
+    });
+}
+
 std::vector<CapsuleEntry> ModuleResources() {
     qeltest::LytLayout layout;
     layout.rooms = {{"demoroom0", 0, 0, 0}, {"demoroom1", 10, 0, 0}};
     std::vector<CapsuleEntry> entries = {
-        {"module", kTypeIfo, ModuleInformation("demo", "Demo", "demoarea", 5.0f, 5.0f)},
+        {"module", kTypeIfo, ModuleInformation("demo", "Demo", "demoarea", 5.0f, 5.0f, "demo_enter")},
+        {"demo_enter", kTypeJcs, EnterScript()},
         {"demoarea", kTypeAre, AreaDescription("demoarea", "Demo area")},
         {"demoarea", kTypeGit, ObjectList()},
         {"demoarea", kTypeLyt, qeltest::WriteLayout(layout)},
@@ -372,8 +407,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                                                     {"tpc", "gui_c", "0.3", "67108864"}}))});
     files.push_back({"override/inventorysnds.2da",
                      qeltest::WriteTwoDAText(Table({"InventorySound"}, {{"i_drop_small"}, {"i_drop_large"}}))});
-    // The story globals the engine itself reads and sets.
-    files.push_back({"override/globalcat.2da", qeltest::WriteTwoDAText(qeltest::EngineGlobalCatalogue())});
+    // The story globals the engine itself reads and sets, and the demo's own;
+    // the journal's quest definitions.
+    qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
+    for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits"}) {
+        globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
+        globals.cells.push_back({name, "NUMBER"});
+    }
+    files.push_back({"override/globalcat.2da", qeltest::WriteTwoDAText(globals)});
+    files.push_back({"override/global.jrl", JournalDefinition()});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
     files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});
     return files;

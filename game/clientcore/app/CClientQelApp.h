@@ -276,7 +276,7 @@ public:
     // One feedback notice of the type; data (may be null) is always freed.
     // The notices and their logs come with the feedback texts; the types
     // the creature updates raise show nothing.
-    virtual void AddFeedbackMessage(uint16_t type, CQVCCMessageData* data, const CQelString& prefix);
+    void AddFeedbackMessage(uint16_t type, CQVCCMessageData* data, const CQelString& prefix);
     // Set by a completed change of the controlled character.
     void SetCharacterChangeInProgress(int on);
     int GetCharacterChangeInProgress();

@@ -3,6 +3,7 @@
 // the GUI's clock and the deferred work of the end of the frame (auto-pause,
 // the pause toggle, a screenshot, a tutorial window). Besides, the stall
 // follow-up and the game speed.
+#include "ClientDialogServices.h"
 #include "CClientAIMaster.h"
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
@@ -192,6 +193,10 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         m_pNetLayer->ProcessReceivedFrames(1);
         m_pNetLayer->UpdateStatusLoop(CNetLayer::APPLICATION_CLIENT);
     }
+
+    // The running conversation advances once a frame while a server runs.
+    if (server != nullptr)
+        UpdateClientConversation(m_pInGameGui);
 
     // The world: the scene centres on the party's leader, then every client
     // object, the module and the area update.

@@ -5,16 +5,23 @@
 #include "CGuiInGame.h"
 #include "CNetLayer.h"
 #include "CQVCAreaServices.h"
+#include "CQVCCreatureServices.h"
+#include "CQVCMessage.h"
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
 #include "CQVGuiLoadScreen.h"
 #include "CQVMiniGameObjectArray.h"
 #include "CQVCPlayer.h"
 #include "CQVParty.h"
+#include "CQelBase.h"
+#include "CQelFile.h"
+#include "CQelTimers.h"
 #include "CResRef.h"
 #include "CServerQelAppServices.h"
 #include "CQVGuiManager.h"
 #include "CWorldTimer.h"
+#include "CClientShellServices.h"
+#include "ClientDialogServices.h"
 #include "ClientObjectServerLink.h"
 
 namespace {
@@ -156,7 +163,20 @@ void CClientQelAppInternal::StartObjectServices() {
         s_pObjectServicesOwner->RemoveObjectFromHitcheckIgnoreList(id);
     };
     s.GetActivePauseState = [] { return s_pObjectServicesOwner->GetActivePauseState(); };
+    InstallClientCreatureServices();
     InstallClientObjectServerLink();
+    ClientDialogApp dialogApp;
+    dialogApp.CanSendDialog = [] { return static_cast<int>(s_pObjectServicesOwner->m_bCanSendDialog); };
+    dialogApp.GetLanguage = [] { return s_pObjectServicesOwner->m_nClientLanguage; };
+    dialogApp.GetPartyCharacter = [](int slot) {
+        CQVParty* party = s_pObjectServicesOwner->m_pParty;
+        return party != nullptr ? party->GetCharacter(slot) : uint64_t(0x7F000000);
+    };
+    dialogApp.GetOverridePath = [](int k) {
+        return g_cClientShellServices.GetOverridePath != nullptr ? g_cClientShellServices.GetOverridePath(k, true)
+                                                                 : nullptr;
+    };
+    SetClientDialogApp(dialogApp);
     InstallClientAreaServices(this);
     // What the server asks of the client's frame.
     g_cServerQelAppServices.GetAreaNotReadyToDisplay = [] {
@@ -197,6 +217,71 @@ void CClientQelAppInternal::StartObjectServices() {
     g_cServerQelAppServices.RecalculateFollowPoint = [] {};
 }
 
+// What the client creatures ask of the client. The shot camera, the
+// conversation partner and the sound-set names come with the conversation
+// screens and the sound sets.
+void CClientQelAppInternal::InstallClientCreatureServices() {
+    CQVCCreatureServices& c = g_cQVCCreatureServices;
+    c.GetActiveTimer = [](uint64_t id) { return s_pObjectServicesOwner->GetActiveTimer(id); };
+    c.GetPausedByCombat = [] { return s_pObjectServicesOwner->GetPausedByCombat(); };
+    c.GetCaptureEvents = [] {
+        return s_pObjectServicesOwner->m_bCaptureEvents && s_pObjectServicesOwner->m_pCaptureFile != nullptr ? 1 : 0;
+    };
+    c.WriteCaptureLine = [](const char* line) {
+        if (CQelFile* file = s_pObjectServicesOwner->m_pCaptureFile) {
+            file->Write(CQelString(line));
+        }
+    };
+    c.GetCreatureWindMode = [] { return static_cast<int>(s_pObjectServicesOwner->m_cOptions.m_nCreatureWindMode); };
+    c.GetLowResolutionTimer = []() -> uint32_t {
+        return g_pQelBase != nullptr && g_pQelBase->m_pcTimers != nullptr
+                   ? g_pQelBase->m_pcTimers->GetLowResolutionTimer()
+                   : 0;
+    };
+    c.ClearCachedCreatures = [](CQVCCreature* creature) { s_pObjectServicesOwner->ClearCachedCreatures(creature); };
+    c.SendUseSkill = [](uint8_t skill, uint8_t subSkill, uint64_t target, const Vector& position) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_UseSkill(skill, subSkill, target, position) : 0;
+    };
+    c.SendUseItem = [](uint64_t item, uint8_t property, uint8_t subProperty, uint64_t target, const Vector& position) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr
+                   ? message->SendPlayerToServerInput_UseItem(item, property, subProperty, target, position)
+                   : 0;
+    };
+    c.SendGiveItem = [](uint64_t giver, uint64_t item, uint64_t receiver, int32_t count) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_GiveItem(giver, item, receiver, count) : 0;
+    };
+    c.SendAttack = [](uint64_t target, uint16_t feat) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_Attack(target, feat) : 0;
+    };
+    c.SendCastSpell = [](uint32_t power, uint8_t classIndex, uint8_t metaMagic, uint8_t third, int flag,
+                         const Vector& position, uint64_t target) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_CastSpell(power, classIndex, metaMagic, third,
+                                                                               flag, position, target)
+                                  : 0;
+    };
+}
+
+void CClientQelAppInternal::RemoveClientCreatureServices() {
+    CQVCCreatureServices& c = g_cQVCCreatureServices;
+    c.GetActiveTimer = nullptr;
+    c.GetPausedByCombat = nullptr;
+    c.GetCaptureEvents = nullptr;
+    c.WriteCaptureLine = nullptr;
+    c.GetCreatureWindMode = nullptr;
+    c.GetLowResolutionTimer = nullptr;
+    c.ClearCachedCreatures = nullptr;
+    c.SendUseSkill = nullptr;
+    c.SendUseItem = nullptr;
+    c.SendGiveItem = nullptr;
+    c.SendAttack = nullptr;
+    c.SendCastSpell = nullptr;
+}
+
 void CClientQelAppInternal::StopObjectServices() {
     // The objects leave the updater and the table as they go, so both must
     // still answer while the table destroys them.
@@ -215,6 +300,7 @@ void CClientQelAppInternal::StopObjectServices() {
     RemoveClientAreaServices(this);
     if (s_pObjectServicesOwner == this) {
         s_pObjectServicesOwner = nullptr;
+        SetClientDialogApp(ClientDialogApp());
         CQVCObjectServices& s = g_cQVCObjectServices;
         s.GetGameObjectArray = nullptr;
         s.GetWorldTimer = nullptr;
@@ -224,6 +310,7 @@ void CClientQelAppInternal::StopObjectServices() {
         s.GetModule = nullptr;
         s.RemoveObjectFromHitcheckIgnoreList = nullptr;
         s.GetActivePauseState = nullptr;
+        RemoveClientCreatureServices();
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
         g_cServerQelAppServices.GetControllerPauseState = nullptr;
         g_cServerQelAppServices.SetClientPauseState = nullptr;

@@ -141,6 +141,9 @@ public:
     // still in the table before the updater and the timers.
     void StartObjectServices();
     void StopObjectServices();
+    // The client half of the creatures' services (CQVCCreatureServices).
+    static void InstallClientCreatureServices();
+    static void RemoveClientCreatureServices();
     // The id list of objects the client's hit checks ignore.
     void AddObjectToHitcheckIgnoreList(uint64_t id);
     void RemoveObjectFromHitcheckIgnoreList(uint64_t id);

@@ -28,8 +28,8 @@ void CClientQelApp::AttachPlayerGameObjectToArea() {
     CQVCArea* area = module != nullptr ? module->m_pArea : nullptr;
     creature->AttachToScene(area != nullptr ? area->m_pScene : nullptr);
     if (creature->m_nAppearanceUpdateCountdown != 0) {
-        creature->m_bReAttachCamera = 1;
-        creature->m_nReAttachCameraArgument = 1;
+        creature->m_bCameraReAttachPending = 1;
+        creature->m_nCameraReAttachArgument = 1;
     }
 }
 

@@ -12,6 +12,8 @@
 #include "CQVCObjectServices.h"
 #include "CQVSModuleServices.h"
 #include "CServerQelAppInternal.h"
+#include "CQVSArea.h"
+#include "TextureControllers.h"
 
 namespace {
 const CClientQelAppInternal* g_pApp = nullptr;
@@ -75,6 +77,18 @@ void InstallClientAreaServices(const CClientQelAppInternal* app) {
         *width = gui != nullptr ? gui->m_nScreenWidth : 0;
         *height = gui != nullptr ? gui->m_nScreenHeight : 0;
     };
+    // Dirt textures take the dirt layers of the in-process server's area.
+    OzmGetAreaDirt = [](int kind, OzmDirtParameters* out) {
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        CQVSArea* area = server != nullptr ? server->GetCurrentArea() : nullptr;
+        if (area == nullptr || kind < 0 || kind > 2)
+            return false;
+        out->m_nColour = area->m_nDirtyARGB[kind];
+        out->m_nSize = area->m_nDirtySize[kind];
+        out->m_nFormula = area->m_nDirtyFormula[kind];
+        out->m_nFunction = area->m_nDirtyFunc[kind];
+        return true;
+    };
 }
 
 void RemoveClientAreaServices(const CClientQelAppInternal* app) {
@@ -98,4 +112,5 @@ void RemoveClientAreaServices(const CClientQelAppInternal* app) {
     objects.GetGoreLevel = nullptr;
     objects.SendUnlockObject = nullptr;
     g_cQVCAnimScreen = CQVCAnimScreen();
+    OzmGetAreaDirt = nullptr;
 }

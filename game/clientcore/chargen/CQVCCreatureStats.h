@@ -6,6 +6,7 @@
 #include "CResRef.h"
 
 class CCombatInformation;
+class CQVCCreature;
 
 // The client's copy of a creature's statistics, as the object stream, the
 // talk table, the player list and the level-up sender read and write them.
@@ -108,4 +109,9 @@ public:
 class CQVCLevelUpStats : public CQVCCreatureStats {
 public:
     CQVCLevelUpStats() = default;
+    // The statistics a client creature makes for itself.
+    explicit CQVCLevelUpStats(CQVCCreature* creature) : m_pCreature(creature) {}
+
+    // Not owned; null for statistics made for no creature.
+    CQVCCreature* m_pCreature = nullptr;
 };

@@ -133,8 +133,8 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_Add() {
         creature->SetInParty(inParty == 1);
         creature->SetPosition(position);
         creature->SetOrientation(orientation);
-        creature->m_vCurrentOrientation = creature->m_vOrientation;
-        creature->m_vDesiredOrientation = creature->m_vOrientation;
+        creature->m_vMovingFacing = creature->m_vOrientation;
+        creature->m_vStandingFacing = creature->m_vOrientation;
         creature->m_vDesiredPosition = position;
         uint64_t entered = id;
         if (table->AddExternalObject(entered, creature, 0) != CGameObjectArray::SUCCESS) {
@@ -270,13 +270,13 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_Appearance() {
             creature->SetName(first, last);
         }
     }
-    CCAppearanceInfo info = apply ? creature->m_cAppearance : CCAppearanceInfo();
+    CCAppearanceInfo info = apply ? creature->m_cAppearanceInfo : CCAppearanceInfo();
     if (flags & kFlagAppearanceType) {
         const uint16_t type = ReadWORD();
         if (MessageReadOverflow()) {
             return 0;
         }
-        if (apply && type != creature->m_cAppearance.m_nAppearanceType) {
+        if (apply && type != creature->m_cAppearanceInfo.m_nAppearanceType) {
             ChangeLoopingSound(creature, type);
         }
         info.m_nAppearanceType = type;
@@ -300,9 +300,9 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_Appearance() {
     }
     const ByteField rest[] = {
         {kFlagHeadB, &info.m_nDuplicatingHead},  {kFlagTail, &info.m_nTail},
-        {kFlagWings, &info.m_nWings},            {kFlagColour1, &info.m_nSkinColor},
-        {kFlagColour2, &info.m_nHairColor},      {kFlagColour3, &info.m_nTattoo1Color},
-        {kFlagColour4, &info.m_nTattoo2Color},
+        {kFlagWings, &info.m_nWings},            {kFlagColour1, &info.m_nSkinColour},
+        {kFlagColour2, &info.m_nHairColour},      {kFlagColour3, &info.m_nTattoo1Colour},
+        {kFlagColour4, &info.m_nTattoo2Colour},
     };
     for (const ByteField& field : rest) {
         if (flags & field.m_nFlag) {
@@ -326,7 +326,7 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_Appearance() {
     int reattach = 0;
     int hadModel = 0;
     if (apply) {
-        const CCAppearanceInfo& current = creature->m_cAppearance;
+        const CCAppearanceInfo& current = creature->m_cAppearanceInfo;
         if (info.m_nAppearanceType != current.m_nAppearanceType || info.m_nPhenotype != current.m_nPhenotype ||
             info.m_nGender != current.m_nGender) {
             changes = kPartsAll;
@@ -380,7 +380,7 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_Appearance() {
         }
     } else {
         // Values that need no rebuild (the colours) are kept at once.
-        creature->m_cAppearance = info;
+        creature->m_cAppearanceInfo = info;
     }
     if (g_bEnableModelRequest &&
         (creature->m_nAppearanceUpdateCountdown == 0 || creature->m_nAppearanceType != info.m_nAppearanceType)) {
@@ -402,7 +402,7 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_Appearance() {
     if (creature == app->GetPlayerCreature()) {
         if (g_bEnableModelRequest) {
             if (creature->m_nAppearanceUpdateCountdown != 0) {
-                creature->m_bReAttachCamera = 1;
+                creature->m_bCameraReAttachPending = 1;
             }
         } else if (reattach) {
             if (module->m_pCamera == nullptr) {
@@ -422,7 +422,7 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_Appearance() {
         if (!g_bEnableModelRequest) {
             module->SetCameraFollow(id, 0);
         } else if (creature->m_nAppearanceUpdateCountdown != 0) {
-            creature->m_bReAttachCamera = 1;
+            creature->m_bCameraReAttachPending = 1;
         }
     }
     if (!hadModel) {
@@ -457,10 +457,10 @@ int CQVCMessage::ReadEquipmentEntry(CQVCCreature* creature, CQVCArea* area, CCAp
             changes |= kPartHead;
             creature->EquipToInventorySlot(kSlotHead, nullptr, 0);
         } else if (slot == kSlotBody) {
-            for (uint16_t& part : info.m_nArmorPart) {
+            for (uint16_t& part : info.m_nArmourParts) {
                 part = 0;
             }
-            info.m_bArmorWorn = 0;
+            info.m_bArmourWorn = 0;
             info.m_nBodyVariation = 0;
             changes |= kPartBody;
             creature->EquipToInventorySlot(kSlotBody, nullptr, 0);
@@ -514,9 +514,9 @@ int CQVCMessage::ReadEquipmentEntry(CQVCCreature* creature, CQVCArea* area, CCAp
     item->AttachToScene(area->m_pScene);
     if (slot == kSlotBody) {
         item->AttachToScene(nullptr);
-        info.m_bArmorWorn = 1;
+        info.m_bArmourWorn = 1;
         for (int part = 0; part < 6; ++part) {
-            info.m_nArmorPart[part] = item->m_nArmorPart[part];
+            info.m_nArmourParts[part] = item->m_nArmorPart[part];
         }
         creature->EquipToInventorySlot(kSlotBody, item, 0);
         changes |= kPartBody;

@@ -56,7 +56,7 @@ CQVCCreature* MakeDummyCreature(CClientQelApp* app, const Vector& position, uint
     CGameObjectArray* table = app->GetGameObjectArray();
     CQVCCreature* dummy = new CQVCCreature();
     dummy->m_nAppearanceType = 201;
-    dummy->m_cAppearance.m_nAppearanceType = 201;
+    dummy->m_cAppearanceInfo.m_nAppearanceType = 201;
     dummy->m_nAppearanceUpdateCountdown = 0;
     dummy->m_vDesiredPosition = position;
     const int loaded = dummy->LoadModel(CResRef("c_dummy"), 255, 0);
@@ -223,8 +223,8 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_ControlObject(uint64_t id) {
     }
     if (creature == previous) {
         if (g_bEnableModelRequest) {
-            creature->m_bReAttachCamera = 1;
-            creature->m_nReAttachCameraArgument = 1;
+            creature->m_bCameraReAttachPending = 1;
+            creature->m_nCameraReAttachArgument = 1;
         } else {
             module->SetCameraFollow(id, 1);
         }
@@ -232,8 +232,8 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_ControlObject(uint64_t id) {
     }
     app->AttachPlayerGameObjectToArea();
     if (g_bEnableModelRequest) {
-        creature->m_bReAttachCamera = 1;
-        creature->m_nReAttachCameraArgument = 1;
+        creature->m_bCameraReAttachPending = 1;
+        creature->m_nCameraReAttachArgument = 1;
     } else {
         module->SetCameraFollow(id, 1);
     }

@@ -253,7 +253,7 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_Update(uint64_t id, uint32_t
     if (mask & kAnimation) {
         motion.m_nPathId = ReadBYTE();
         if (creature != nullptr) {
-            creature->m_nReceivedPathId = motion.m_nPathId;
+            creature->m_nPathIds[2] = motion.m_nPathId;
         }
     }
     if (creature == nullptr) {
@@ -284,9 +284,9 @@ int CQVCMessage::ReadWayPoints(CQVCCreature* creature, std::vector<Vector>* poin
     }
     if (creature != nullptr && count != 0) {
         if (hasSpeed) {
-            creature->m_bPathSpeed = 1;
+            creature->m_bPathIdCheck = 1;
         }
-        creature->m_fSpeedFactor = speed;
+        creature->m_fServerSpeedScale = speed;
     }
     if (points == nullptr) {
         ReadVOIDPtr(static_cast<uint32_t>(count) * 12u);
@@ -309,9 +309,9 @@ int CQVCMessage::ApplyCreatureMovement(CQVCCreature* creature, const CreatureMot
 
     if (hasOrientation) {
         const Vector facing = normalize(motion.m_vDirection);
-        creature->m_vDesiredOrientation = facing;
-        if (creature->m_bPathSpeed && creature->m_idSelf != app->GetPlayerCreatureId()) {
-            creature->m_vCurrentOrientation = facing;
+        creature->m_vStandingFacing = facing;
+        if (creature->m_bPathIdCheck && creature->m_idSelf != app->GetPlayerCreatureId()) {
+            creature->m_vMovingFacing = facing;
         }
         creature->SetLockOrientationToObject(motion.m_oidFacingTarget, 0);
     }
@@ -350,7 +350,7 @@ int CQVCMessage::ApplyCreatureMovement(CQVCCreature* creature, const CreatureMot
     }
 
     const int staleList =
-        creature->m_bPathSpeed && motion.m_nPathId != 0 && motion.m_nPathId != creature->m_nPathId;
+        creature->m_bPathIdCheck && motion.m_nPathId != 0 && motion.m_nPathId != creature->m_nPathIds[1];
     if (newStationary) {
         // The server sends no points with a stationary animation; any that
         // come are dropped.
@@ -369,7 +369,7 @@ int CQVCMessage::ApplyCreatureMovement(CQVCCreature* creature, const CreatureMot
                 return 0;
             }
         } else {
-            count = creature->GetWayPointCount();
+            count = creature->m_nWayPointCount;
         }
         if (count != 0) {
             if (hasAnimation) {
@@ -381,7 +381,7 @@ int CQVCMessage::ApplyCreatureMovement(CQVCCreature* creature, const CreatureMot
                         creature->SetAnimation(creature->GetLoopingAnimation(), 0, 0);
                     }
                 } else {
-                    creature->EvaluateNewWayPoints(count, points.data(), motion.m_nPathId, position);
+                    creature->EvaluateNewWayPoints(static_cast<uint16_t>(count), points.data(), motion.m_nPathId, position);
                 }
             }
             if (motion.m_oidFacingTarget == kNone) {
@@ -396,7 +396,7 @@ int CQVCMessage::ApplyCreatureMovement(CQVCCreature* creature, const CreatureMot
         return 1;
     }
     if (creature->m_pArea != nullptr) {
-        creature->ComputeZValue(creature->m_pArea, position);
+        creature->ComputeZValue(creature->m_pArea, position, 0.0f, creature->m_vPosition);
     }
     if (!hasPosition) {
         return 1;
@@ -475,8 +475,8 @@ int CQVCMessage::ReadCreatureStateGroups(CQVCCreature* creature, uint64_t id, ui
         if (creature != nullptr) {
             creature->m_fWalkRate = walk;
             creature->m_fRunRate = run;
-            creature->m_fAppearanceRunRate = run / 1000.0f;
-            creature->SetRunLooksAwful(creature->GetRunLooksAwfulRate() > run ? 1 : 0);
+            CQVCCreatureAppearance* looks = creature->GetAppearance();
+            creature->SetRunLooksAwful(looks != nullptr && looks->GetRunLooksAwfulRate() > run ? 1 : 0);
         }
     }
     if (mask & kDropObject) {
@@ -666,13 +666,13 @@ int CQVCMessage::ReadPartyStatus(CQVCCreature* creature) {
         return 1;
     }
     if (!creature->m_pPartyStatus) {
-        creature->m_pPartyStatus = std::make_unique<CQVCCreaturePartyStatus>();
+        creature->m_pPartyStatus = new CQVCCreaturePartyStatus();
     }
     CQVCCreaturePartyStatus& status = *creature->m_pPartyStatus;
-    status.m_bIsPlayerCharacter = flags[0];
-    status.m_bAIStateFlag = flags[1];
-    status.m_bSolo = flags[2];
-    status.m_bIsFactionLeader = flags[3];
+    status.m_bPlayerCharacter = flags[0];
+    status.m_bAIStateBit6 = flags[1];
+    status.m_bAloneInFactionParty = flags[2];
+    status.m_bFactionLeader = flags[3];
     status.m_bInvited = flags[4];
     if (flags[4]) {
         status.m_oidInviter = inviter;

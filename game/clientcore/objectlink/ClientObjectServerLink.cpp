@@ -1,5 +1,6 @@
 #include "ClientObjectServerLink.h"
 
+#include "ClientDialogServices.h"
 #include "CGameObjectArray.h"
 #include "CQVCArea.h"
 #include "CQVCModule.h"
@@ -107,6 +108,7 @@ void InstallClientObjectServerLink() {
     client.DetachServerObject = DetachServerObject;
     client.IsCreatureDown = IsCreatureDown;
     client.IsInvisibleBodyBag = IsInvisibleBodyBag;
+    InstallClientCreatureServerLink();
     client.ClearAllActions = [](uint64_t id) {
         if (CServerQelAppInternal* server = Server(); server != nullptr && server->m_pFacade != nullptr) {
             server->m_pFacade->ClearAllActions(id);
@@ -137,4 +139,5 @@ void InstallClientObjectServerLink() {
     calls.AttachClientObject = AttachClientObject;
     calls.DetachClientObject = DetachClientObject;
     CQVSObject::SetServerCalls(calls);
+    InstallClientDialogServices();
 }

@@ -10,3 +10,6 @@
 // g_cServerQelAppServices, the client-object calls of CQVSObject and the
 // client-area calls of g_cQVSAreaServices.
 void InstallClientObjectServerLink();
+
+// Fills the server half of g_cQVCCreatureServices; part of the link above.
+void InstallClientCreatureServerLink();

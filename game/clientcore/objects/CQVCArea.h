@@ -92,8 +92,8 @@ public:
     CQVCRoom* GetRoom(const CResRef& name);
     int GetRoomIndex(const Vector& position, int flag);
     int GetSurfaceMaterial(const Vector& position);
-    int TestDirectLine(uint64_t id, const Vector& from, const Vector& to, float radius, float height, int flag,
-                       CWalkHitInfo* hit);
+    virtual int TestDirectLine(uint64_t id, const Vector& from, const Vector& to, float radius, float height, int flag,
+                               CWalkHitInfo* hit);
     // Every position counts as visible.
     virtual int GetObjectsAtPositionVisible(const Vector& position);
     // Plays the "visualeffects" row once at the position; 1 when it plays.

@@ -1,41 +1,145 @@
 #pragma once
-#include <array>
-#include <memory>
+// The client twin of a creature (object type 5): the player's character,
+// party members and every other creature the player sees. Adds to the
+// object base the appearance builder, the client statistics, the sound set,
+// the equipped items by slot, the movement state that smooths the server's
+// way points, the head tracking, and the per-frame update. Movement and the
+// server sync handlers live in CQVCCreatureMovement.cpp. Game thread only.
+#include <cstdint>
 #include <vector>
 
-#include "CCAppearanceInfo.h"
-#include "CQVCCreaturePartyStatus.h"
+#include "CQVCCreatureAppearance.h"
 #include "CQVCObject.h"
 #include "CQVVisibilityNode.h"
 
+class CHitInfo;
+class COzmObject;
+class COzmScene;
+class CQVCCombatAttackData;
 class CQVCCreatureStats;
 class CQVCItem;
+class CQVCSpellCastVisual;
+class CQVSCreature;
+class CSoundSet;
+class CWorldTimer;
+class CQelSoundSource;
+class CQVCCreature;
 
-// The client twin of a creature (object type 5). So far the state the
-// object base's animation rules read; the creature's update, model,
-// equipment and combat animation come with the creature's own code.
+// The party standing of a creature, made by the creature update message.
+class CQVCCreaturePartyStatus {
+public:
+    int32_t m_bPlayerCharacter = 0;
+    int32_t m_bAIStateBit6 = 1;
+    int32_t m_bAloneInFactionParty = 1;
+    int32_t m_bFactionLeader = 0;
+    int32_t m_bInvited = 0;
+    uint64_t m_oidInviter = 0x7F000000;
+    CQelString m_sInviterName;
+};
+
 class CQVCCreature : public CQVCObject {
 public:
     static constexpr uint8_t kObjectType = 5;
+    static constexpr int kSlotCount = 20;
+    static constexpr uint32_t kSmoothingMs = 512;
+    // Radius of the line tests that repair a path.
+    static constexpr float kPathTestRadius = 0.015625f;
 
     explicit CQVCCreature(uint64_t id = 0x7F000000);
     ~CQVCCreature() override;
 
     CQVCCreature* AsQVCCreature() override { return this; }
 
-    void AIUpdate() override {}
+    // ---- Core (CQVCCreature.cpp) ----
+    void ResetUpdateTimes(uint32_t day, uint32_t time) override;
+    void AIUpdate() override;
     // The creature's models come with its model code: nothing loads yet.
     int LoadModel(const CResRef&, uint8_t, uint8_t) override { return 0; }
     // Releases the wrapper.
     void UnloadModel() override;
     void UnloadModel(uint8_t part) override;
+    void SetArea(CQVCArea* area) override;
+    void UpdateAreaId();
+    // Stores the type and hands it to the wrapper, when there is one.
+    void SetCreatureType(uint8_t type);
+    uint8_t GetCreatureType() const { return m_nCreatureType; }
+    // 1 for a non-humanoid model ("MODELTYPE" starting 'L' or 'S').
+    int IsCreature();
+    CQVSCreature* GetServerCreature();
 
+    // Slot bits 0x1 to 0x400 are indices 0 to 10, 0x4000 to 0x80000 are 11
+    // to 16; -1 for any other value.
+    static int SlotIndex(uint32_t slotBit);
+    uint64_t GetEquippedItemID(uint32_t slotBit) const;
+    void SetEquippedItemID(uint32_t slotBit, uint64_t id);
+    void SetLastInstant(uint32_t slotBit, int32_t value);
+    int32_t GetLastInstant(uint32_t slotBit) const;
+
+    void* GetArmourClass() { return m_pAppearance != nullptr ? m_pAppearance->GetArmourClass() : nullptr; }
+    // Integer 0 of the first force-shield effect (type 107); 0 without.
+    int GetPsiShield();
+    int IsInjured();
+    int IsHostile() override { return m_nReputation == 2 ? 1 : 0; }
+    COzmObject* GetCameraFollowPart() override;
+    int GetFollowingBody() override;
+    float GetHeadHeightOffset() override;
+    float GetCameraOffset();
+
+    void SetSoundSet(uint16_t index);
+    uint16_t GetSoundSet() const { return m_nSoundSetIndex; }
+    // 1 with the entry's talk-table reference; 0 without a sound set.
+    int GetSoundSetStrres(int entry, uint32_t& strres);
+
+    void ClearVisibilityList() { m_aVisibleCreatures.clear(); }
+    // 1 when the creature keeps that creature in its visibility list.
+    int IsInVisibleList(uint64_t id) const {
+        for (const CQVVisibilityNode& seen : m_aVisibleCreatures) {
+            if (seen.m_nObjectId == id) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+    void CreateNewSpellLikeAbilityList();
+    void DeleteSpellLikeAbilityList();
+    // 1 when unchanged; otherwise stores the flag and joins or leaves the
+    // client party.
+    int SetInParty(int flag);
+    void SetName(const CQelString& first, const CQelString& last);
+    void UpdatePopUpBubble() override;
+    void SetPopUpBubbleDecayTime(float) {}
+    void SetEngagedState(int value) { m_bEngagedState = value; }
+    // Modes 0 server-driven, 1 the player's direct control, 2 a third mode.
+    void SwitchMode(int mode);
+    void SetQVAnimationSpeed(float forward, float turn) {
+        m_fDriveForwardSpeed = forward;
+        m_fDriveTurnSpeed = turn;
+    }
+    void SetThrownGlowblade(uint64_t id) { m_oidThrownGlowblade = id; }
+    void StopAmbientPauseAnim() {
+        m_nIdleTime = 0;
+        m_bAmbientPause = 0;
+    }
+
+    // Orders to the server; dropped without the client's message object.
+    void PerformSkill(uint8_t skill, uint8_t subSkill, uint64_t target);
+    void PerformUseItem(uint64_t item, uint32_t packed, uint64_t target, const Vector& position);
+    void PerformGiveItem(uint64_t item, uint64_t receiver, int32_t count);
+    void PerformAttack(uint64_t target);
+    void PerformCastSpell(uint32_t power, uint64_t target, const Vector& position, uint8_t classIndex,
+                          uint8_t metaMagic, uint8_t third, int flag);
+
+    // The appearance builder and what it asks of the creature.
+    CQVCCreatureAppearance* GetAppearance() { return m_pAppearance; }
+    // The "Appearance" row.
+    uint16_t GetAppearanceType() const { return m_nAppearanceType; }
+    void UnloadMonkVisuals();
+    void UpdateMonkVisuals() {}
+    // The weapon class the combat animations read: 8 with both hands empty.
+    void UpdateWeaponClass();
     // The pause animation the creature returns to: 10000 until the combat
     // animation rules (combat, injury) choose another.
     uint16_t GetPauseReadyAnimation() { return 10000; }
-    // The "Appearance" row.
-    uint16_t GetAppearanceType() const { return m_nAppearanceType; }
-    void StopAmbientPauseAnim() { m_bAmbientPause = 0; }
     void HideEquippedItems(const CResRef& right, const CResRef& left);
     void ShowEquippedItems() { m_bEquippedItemsHidden = 0; }
     void BlurWeapon(int on) { m_bWeaponBlur = on; }
@@ -47,135 +151,202 @@ public:
     // The body bag left by the creature's death (client id).
     void SetCorpse(uint64_t bagId) { m_oidCorpse = bagId; }
 
-    // 1 when the creature keeps that creature in its visibility list.
-    int IsInVisibleList(uint64_t id) const {
-        for (const CQVVisibilityNode& seen : m_aVisibleCreatures) {
-            if (seen.m_nObjectId == id) {
-                return 1;
-            }
-        }
-        return 0;
-    }
-    // 1 when unchanged; otherwise stores the flag. Joining and leaving the
-    // client party come with the party's code.
-    int SetInParty(int flag) {
-        m_bInParty = flag;
-        return 1;
-    }
+    // Steps of the frame that the combat animation, equipment and model
+    // code fill in; until then they leave the creature as it is.
+    virtual void AnimationUpdate() {}
+    virtual void DriveAnimationUpdate() {}
+    virtual void FollowAnimationUpdate() {}
+    virtual void AnimateFireAndForget() {}
+    virtual void HandleConjuringCreature() {}
+    virtual void PlayDrawAnimation(uint16_t) { m_nPendingDrawAnimation = 0xFFFF; }
+    virtual int IsDriveAnimationBlocked() { return m_bEngagedState; }
+    virtual void ForceAppearanceUpdate() { m_nAppearanceUpdateCountdown = 0; }
+    virtual void ReAttachCamera() {}
+    virtual void UpdateRollingFootstepSound() {}
+    // Preloads a model of the kind; the model code makes the wrapper.
+    virtual int RequestModel(const CResRef&, const CResRef&, uint8_t) { return 1; }
 
-    // Not owned here; null when the creature has no statistics.
+    // ---- Movement and server sync (CQVCCreatureMovement.cpp) ----
+    void SetWayPoints(uint16_t count, const Vector* points);
+    void GetWayPoints(uint16_t& count, const Vector*& points, uint16_t& index) const;
+    virtual Vector* GetStartWayPoint();
+    virtual Vector* GetCurrentWayPoint();
+    virtual Vector* GetEndWayPoint();
+    virtual int MoveToNextWayPoint();
+    void EvaluateNewWayPoints(uint16_t count, const Vector* points, uint8_t pathId, const Vector& serverPosition);
+    void MoveCreatureToPosition(const Vector& target);
+    void ResetDesiredPositionTimer() { m_nSmoothingTimeLeft = kSmoothingMs; }
+    void ComputeZValue(CQVCArea* area, Vector& point, float, const Vector&);
+    float ComputeSpeedFactor(float distance);
+    void SetPosition(const Vector& position) override;
+    void SetDesiredOrientationForLock();
+    void RotateCreatureToOrientation(const Vector& direction);
+    int LookAt(uint64_t id, float range);
+    float GetHeadTurnHorizontal();
+    float GetHeadTurnVertical();
+    void SetRunLooksAwful(int flag);
+    void ClientServerSyncHandler_Animation(int animation, float speed) override;
+    void ClientServerSyncHandler_Orientation(const Vector& orientation) override;
+    void ClientServerSyncHandler_Position(const Vector& position, int animation, float speedFactor) override;
+    int SetPrecalculatedPosition(const Vector& target);
+
+    // ---- Fields ----
+    int32_t m_bCombatState = 0;
+    int32_t m_bEngagedState = 0;
+    int32_t m_bLookAtBlocked = 0;
+    uint32_t m_nGold = 0;
+    uint32_t m_nItemComponents = 0;
+    uint32_t m_nChemicals = 0;
+    int32_t m_bNoDraw = 0;
+    int32_t m_nCycleTimer = 6000;
+    int32_t m_nWeaponOverlayTimer = 2000;
+    COzmObject* m_pMonkVisual = nullptr;
+    uint64_t m_nMonkVisualData = 0;
+    CQelSoundSource* m_pLoopingSound = nullptr;
+    int32_t m_bLoopingSoundStarted = 0;
+    int32_t m_nStealthState = 0;
+
+    // Movement.
+    Vector* m_pWayPoints = nullptr;
+    Vector* m_pCurrentWayPoint = nullptr;
+    Vector m_vMovingFacing{1.0f, 0.0f, 0.0f};
+    Vector m_vStandingFacing{1.0f, 0.0f, 0.0f};
+    Vector m_vDesiredPosition{0.0f, 0.0f, 0.0f};
+    uint32_t m_nSmoothingTimeLeft = 0;
+    uint16_t m_nWayPointCount = 0;
+    uint8_t m_nPathIds[3] = {0, 0, 0};
+    int32_t m_nSpeedRampStep = 1;
+    float m_fSpeedFactor = 0.0f;
+    float m_fServerSpeedScale = 1.0f;
+    float m_fWalkRate = 0.0f;
+    float m_fRunRate = 0.0f;
+    int32_t m_bPathIdCheck = 0;
+    uint8_t m_nCreatureType = 0;
+
+    CQVCCreatureAppearance* m_pAppearance;
+    uint64_t m_oidEquippedItems[kSlotCount];
+    int32_t m_bLastInstant[kSlotCount];
+    CQVCCombatAttackData* m_pCurrentAttackData;
+    CQVCCombatAttackData* m_pCastAttackData;
+    int32_t m_bConjuring = 0;
+    int32_t m_nConjurePower = -1;
+    uint64_t m_oidConjureTarget = 0x7F000000;
+    int32_t m_bWeaponBlur = 0;
+    uint16_t m_nAIState = 0xFFFF;
+    uint8_t m_nAIStateKind = 0;
+    uint16_t m_nActivityFlags = 0;
+    uint64_t m_oidAIStateTarget = 0x7F000000;
+    // Standing toward the player; highlights show 0 blue, 1 green, others
+    // red; 2 is hostile.
+    uint8_t m_nReputation = 2;
+    CQVCSpellCastVisual* m_pCastVisual;
+    uint64_t m_oidOrientationLockTarget = 0x7F000000;
+    // Owned; the creature makes level-up statistics for itself.
     CQVCCreatureStats* m_pStats;
+    uint16_t m_nSoundSetIndex = 0xFFFF;
+    CQVCCreaturePartyStatus* m_pPartyStatus = nullptr;
+    uint32_t m_nAppearanceUpdateCountdown = 0;
+    int32_t m_bCameraReAttachPending = 0;
+    int32_t m_nCameraReAttachArgument = 0;
+    CCAppearanceInfo m_cAppearanceInfo;
+    uint16_t m_nForcedAppearanceRow = 0xFFFF;
+    CSoundSet* m_pSoundSet = nullptr;
+    uint32_t m_nIdleTime = 0;
+    uint32_t m_nIdleThreshold;
+    int32_t m_bAmbientPause = 0;
+    uint64_t m_oidArea = 0x7F000000;
+    std::vector<uint32_t>* m_pSpellLikeAbilities = nullptr;
+    int32_t m_bInParty = 0;
+    int32_t m_nMovementMode = 0;
+    float m_fDriveForwardSpeed = 0.0f;
+    float m_fDriveTurnSpeed = 0.0f;
+    int32_t m_nDriveAnimation = 10098;
+    int32_t m_nAttackIndex = -1;
+    int32_t m_nPreviousAttackIndex = -1;
+    uint64_t m_oidThrownGlowblade = 0x7F000000;
+    int32_t m_bEquippedItemsHidden = 0;
+    int32_t m_bHeadItemHidden = 0;
+    uint8_t m_bDriveRunning = 0;
+    uint64_t m_oidLookAtTarget = 0x7F000000;
+    int32_t m_nForcedAttackAnimation = 0;
+    uint8_t m_nFlags = 0x2;
+    uint16_t m_nPendingDrawAnimation = 0xFFFF;
+    float m_fFreeLookTurnInput = 0.0f;
+    int32_t m_nSwitchWeaponsGuard = -1;
+    uint32_t m_nGuardClock = 0;
+
     uint16_t m_nAppearanceType;
-    int32_t m_bAmbientPause;
-    int32_t m_bEquippedItemsHidden;
-    int32_t m_bWeaponBlur;
     // The placeable that becomes the creature's body bag when its corpse
     // goes; 0x7F000000 when none.
     uint64_t m_oidBodyBag;
-    // Standing toward the player; highlights show 0 blue, 1 green, others
-    // red.
-    uint8_t m_nReputation;
-    int32_t m_bCombatState = 0;
     uint64_t m_oidCorpse = 0x7F000000;
-    // The creatures this one perceives.
+    // The creatures this one perceives, with how it perceives them.
     std::vector<CQVVisibilityNode> m_aVisibleCreatures;
-    int32_t m_bInParty = 0;
 
     // ---- State the server's creature updates keep (CQVCCreatureUpdateState.cpp) ----
-    static constexpr int kNumSlots = 20;
     static constexpr int kNumCombatModes = 7;
 
-    // The slot index of an inventory slot bit, -1 for a bit that names none.
-    static int GetSlotIndex(uint32_t slot);
-    // INVALID_OBJECT_ID for an empty slot or a bit that names none.
-    uint64_t GetEquippedItemID(uint32_t slot) const;
-    void SetEquippedItemID(uint32_t slot, uint64_t id);
-    void SetLastInstant(uint32_t slot, int instant);
-    int GetLastInstant(uint32_t slot) const;
     // Records the item (or none) in the slot; the item notes its wearer.
-    void EquipToInventorySlot(uint32_t slot, CQVCItem* item, int option);
-    // The last way point, null without way points.
-    const Vector* GetEndWayPoint() const { return m_lstWayPoints.empty() ? nullptr : &m_lstWayPoints.back(); }
-    int GetWayPointCount() const { return static_cast<int>(m_lstWayPoints.size()); }
-    // Copies count points; 0 clears.
-    void SetWayPoints(int count, const Vector* points);
-    // A server path: ignored while the path-id check is on and the path id
-    // is not the creature's own; otherwise copied.
-    void EvaluateNewWayPoints(int count, const Vector* points, uint8_t pathId, const Vector& position);
-    // The ground height under the position; unchanged without a ground.
-    void ComputeZValue(CQVCArea* area, Vector& position) const;
-    void ResetDesiredPositionTimer() { m_nDesiredPositionTimer = 512; }
-    void SetLockOrientationToObject(uint64_t id, int force);
-    void SetStealthState(int on, int argument);
-    void UpdateRelativePerception(uint64_t id);
-    // Takes the appearance at once (0 when the body cannot be built) or asks
-    // for its parts in the background.
+    void EquipToInventorySlot(uint32_t slotBit, CQVCItem* item, int option);
+    void SetLockOrientationToObject(uint64_t id, int) { m_oidOrientationLockTarget = id; }
+    void SetStealthState(int on, int) { m_nStealthState = on; }
+    void UpdateRelativePerception(uint64_t) { m_bRelativePerception = 1; }
+    // Takes the appearance description and the parts it was asked for; the
+    // appearance builder makes the models from it.
     int SetAppearance(const CCAppearanceInfo& info, uint32_t parts, int keepWeapons, int flag);
     int RequestAppearance(const CCAppearanceInfo& info, uint32_t parts);
     void UpdateShadowBlob() {}
-    void SetName(const CQelString& first, const CQelString& last);
-    void SetSoundSet(uint16_t index) { m_nSoundSet = index; }
+    void ComputeWeaponOverlays(int, int) {}
     void DeleteLoopingCreatureSound() { m_cLoopingSound = CResRef(); }
     void SetNewLoopingCreatureSound(const CResRef& sound) { m_cLoopingSound = sound; }
-    // Clamped to 0 to 100.
+    // Clamped to 0 to 100; kept in the statistics and handed to the
+    // appearance builder.
     void SetAlignmentGoodEvil(int16_t value);
     void SetBaseCNPCAlignment(int16_t value) { m_nBaseCNPCAlignment = value; }
-    void SetRunLooksAwful(int flag) { m_bRunLooksAwful = flag; }
-    // The run rate below which the run animation slides: the appearance
-    // row's RUNDIST x 1000 x 0.37; 0 without the row.
-    float GetRunLooksAwfulRate() const;
-    void ComputeWeaponOverlays(int, int) {}
-    static constexpr std::array<uint64_t, kNumSlots> EmptySlots() {
-        std::array<uint64_t, kNumSlots> slots{};
-        for (uint64_t& id : slots) {
-            id = INVALID_OBJECT_ID;
-        }
-        return slots;
-    }
 
-    CCAppearanceInfo m_cAppearance;
     uint16_t m_nPreviousAppearanceType = 0xFFFF;
-    uint32_t m_nAppearanceUpdateCountdown = 0;
     // The parts the last SetAppearance or RequestAppearance was asked for.
     uint32_t m_nAppearanceParts = 0;
-    int32_t m_bReAttachCamera = 0;
-    int32_t m_nReAttachCameraArgument = 0;
     uint16_t m_nInitialAnimation = 10000;
     int32_t m_bPlacementPending = 0;
-    Vector m_vDesiredPosition;
-    Vector m_vDesiredOrientation{1.0f, 0.0f, 0.0f};
-    Vector m_vCurrentOrientation{1.0f, 0.0f, 0.0f};
-    uint32_t m_nDesiredPositionTimer = 0;
-    std::vector<Vector> m_lstWayPoints;
-    uint8_t m_nPathId = 0;
-    uint8_t m_nReceivedPathId = 0;
-    int32_t m_bPathSpeed = 0;
-    float m_fSpeedFactor = 1.0f;
-    float m_fWalkRate = 0.0f;
-    float m_fRunRate = 0.0f;
-    int32_t m_bRunLooksAwful = 0;
-    // The run rate as the appearance scales it (rate / 1000).
-    float m_fAppearanceRunRate = 0.0f;
-    uint32_t m_nConjurePower = 0xFFFFFFFF;
     uint64_t m_oidCastingItem = INVALID_OBJECT_ID;
-    uint16_t m_nAIState = 0xFFFF;
-    uint8_t m_nAIStateKind = 0;
-    uint64_t m_oidAIStateTarget = INVALID_OBJECT_ID;
-    uint16_t m_nActivityFlags = 0;
-    uint64_t m_oidLockOrientation = INVALID_OBJECT_ID;
     int32_t m_bDetectMode = 0;
-    int32_t m_nStealthState = 0;
     // Indexed by combat mode 1 to 6; 0 and 4 unused.
     int32_t m_bCombatMode[kNumCombatModes] = {0, 0, 0, 0, 0, 0, 0};
     int32_t m_bDeadSelectable = 0;
     int32_t m_bRelativePerception = 0;
-    int16_t m_nGoodEvil = 50;
     int16_t m_nBaseCNPCAlignment = 0;
-    uint16_t m_nSoundSet = 0xFFFF;
     CResRef m_cLoopingSound;
-    CQelString m_sFirstName;
-    CQelString m_sLastName;
-    std::array<uint64_t, kNumSlots> m_oidEquipped = EmptySlots();
-    int32_t m_bLastInstant[kNumSlots] = {};
-    std::unique_ptr<CQVCCreaturePartyStatus> m_pPartyStatus;
+
+private:
+    float FrameSeconds() const { return static_cast<float>(m_nFrameTime) / 1000.0f; }
+    CWorldTimer* ActiveTimer();
+    int IsDown();
+    void UpdateGroundTilt();
+    void UpdateWind();
+    int IsPlayer();
+    int AppearanceFloat(const char* column, float& value);
+    int LineClear(const Vector& from, const Vector& to);
+    void TurnTowardFacing(uint16_t animation);
+    void PlayPauseSync(float factor, float rate);
 };
+
+// The renderer's object events for a creature's body model: its personal
+// and creature radius from the "Appearance" row, and its path (empty).
+int GetPersonalRadius(COzmObject* model, const char* event, float* out);
+int GetCreatureRadius(COzmObject* model, const char* event, float* out);
+struct CreaturePath {
+    int m_nCount = 0;
+    Vector* m_pPoints = nullptr;
+};
+int GetPath(COzmObject* model, const char* event, CreaturePath* out);
+// The segment against the current server area's rooms and then the scene.
+int SceneHitCheck(COzmScene* scene, const Vector& start, const Vector& end, Vector* point, CHitInfo* hit);
+
+// The combat facing turn: degrees per millisecond of frame time.
+extern float fCombatTurnSpeed;
+// A head bone that overrides the appearance table for every creature.
+extern CQelString g_sHeadTurnBone;
+// Model requests on; the wind strength of swaying creatures.
+extern int enablemodelrequest;
+extern float creaturewindintensity;

@@ -126,3 +126,41 @@ void CQVSCombatRound::AddCutsceneMoveActions(uint64_t targetId, const Vector& lo
     action->m_nThirdValue = value;
     AddAction(action, -1);
 }
+
+void CQVSCombatRound::SetRoundPaused(int paused, uint64_t byId) {
+    m_bRoundPaused = paused;
+    m_oidRoundPausedBy = byId;
+    if (!paused) {
+        m_bInfinitePause = 0;
+    }
+}
+
+void CQVSCombatRound::SetPauseTimer(int32_t ms, int infinite) {
+    m_bInfinitePause = infinite;
+    if (infinite || ms == 0) {
+        m_nPauseTimer = ms;
+    } else if (m_nPauseTimer > 0) {
+        m_nPauseTimer += ms;
+    } else {
+        m_nPauseTimer = ms;
+    }
+}
+
+void CQVSCombatRound::ClearAllSpecialAttacks() {
+    int total = m_nOnHandAttacks + m_nOffHandAttacks;
+    if (total > kNumAttacks) {
+        total = kNumAttacks;
+    }
+    for (int i = m_nCurrentAttack; i < total; ++i) {
+        m_pcAttackData[i].m_nAttackType = 0;
+    }
+    // The ids stay: they name attacks already announced.
+    m_lstSpecialAttacks.clear();
+}
+
+void CQVSCombatRound::RemoveAllActions() {
+    for (CQVSCombatRoundAction* action : m_lstScheduledActions) {
+        delete action;
+    }
+    m_lstScheduledActions.clear();
+}

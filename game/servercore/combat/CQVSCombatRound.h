@@ -73,6 +73,15 @@ public:
     int AddAction(CQVSCombatRoundAction* action, int position);
     // A scripted move to the target object or the location (kind 12).
     void AddCutsceneMoveActions(uint64_t targetId, const Vector& location, int32_t value);
+    // Pause and scheduling controls: unpausing clears the infinite pause; an
+    // infinite pause sets the timer to ms, a finite 0 clears it, other ms
+    // add to a running pause or start one. ClearAllSpecialAttacks resets the
+    // attack kind of the round's remaining attacks; RemoveAllActions deletes
+    // every scheduled action.
+    void SetRoundPaused(int paused, uint64_t byId);
+    void SetPauseTimer(int32_t ms, int infinite);
+    void ClearAllSpecialAttacks();
+    void RemoveAllActions();
 
     CQVSCombatAttackData m_pcAttackData[kNumAttacks];
     std::vector<uint16_t> m_lstSpecialAttacks;

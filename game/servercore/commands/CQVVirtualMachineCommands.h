@@ -98,6 +98,181 @@ public:
     int ExecuteCommandSpeakStrRef(int command, int argumentCount);
     int ExecuteCommandSetCustomToken(int command, int argumentCount);
 
+    // Factions, reputations and good-evil alignment.
+    int ExecuteCommandGetAlignment(int command, int argumentCount);
+    int ExecuteCommandGetFactionEqual(int command, int argumentCount);
+    int ExecuteCommandChangeFaction(int command, int argumentCount);
+    int ExecuteCommandGetFactionWeakestMember(int command, int argumentCount);
+    int ExecuteCommandGetFactionStrongestMember(int command, int argumentCount);
+    int ExecuteCommandGetFactionMostDamagedMember(int command, int argumentCount);
+    int ExecuteCommandGetFactionLeastDamagedMember(int command, int argumentCount);
+    int ExecuteCommandGetFactionWorstAC(int command, int argumentCount);
+    int ExecuteCommandGetFactionBestAC(int command, int argumentCount);
+    int ExecuteCommandGetFactionGold(int command, int argumentCount);
+    int ExecuteCommandGetFactionAverageReputation(int command, int argumentCount);
+    int ExecuteCommandGetFactionAverageGoodEvilAlignment(int command, int argumentCount);
+    int ExecuteCommandGetFactionAverageLevel(int command, int argumentCount);
+    int ExecuteCommandGetFactionAverageXP(int command, int argumentCount);
+    int ExecuteCommandGetFactionMostFrequentClass(int command, int argumentCount);
+    int ExecuteCommandGetFactionLeader(int command, int argumentCount);
+    int ExecuteCommandAdjustAlignment(int command, int argumentCount);
+    int ExecuteCommandGetReputation(int command, int argumentCount);
+    int ExecuteCommandAdjustReputation(int command, int argumentCount);
+    int ExecuteCommandGetFactionMember(int command, int argumentCount);
+    int ExecuteCommandGetStandardFaction(int command, int argumentCount);
+    int ExecuteCommandChangeByFaction(int command, int argumentCount);
+    int ExecuteCommandSetGoodEvilValue(int command, int argumentCount);
+
+    // Quest and world journal, global variables and indexed local values.
+    int ExecuteCommandAddJournalQuestEntry(int command, int argumentCount);
+    int ExecuteCommandRemoveJournalQuestEntry(int command, int argumentCount);
+    int ExecuteCommandGetJournalEntry(int command, int argumentCount);
+    int ExecuteCommandGetJournalQuestExperience(int command, int argumentCount);
+    int ExecuteCommandSetJournalQuestEntryPicture(int command, int argumentCount);
+    int ExecuteCommandAddJournalWorldEntry(int command, int argumentCount);
+    int ExecuteCommandAddJournalWorldEntryStrref(int command, int argumentCount);
+    int ExecuteCommandDeleteJournalWorldEntry(int command, int argumentCount);
+    int ExecuteCommandDeleteJournalWorldEntryStrref(int command, int argumentCount);
+    int ExecuteCommandDeleteJournalWorldAllEntries(int command, int argumentCount);
+    int ExecuteCommandGetGlobalNumber(int command, int argumentCount);
+    int ExecuteCommandSetGlobalNumber(int command, int argumentCount);
+    int ExecuteCommandModifyGlobal(int command, int argumentCount);
+    int ExecuteCommandGetGlobalLocation(int command, int argumentCount);
+    int ExecuteCommandSetGlobalLocation(int command, int argumentCount);
+    int ExecuteCommandGetGlobalString(int command, int argumentCount);
+    int ExecuteCommandSetGlobalString(int command, int argumentCount);
+    int ExecuteCommandGetLocalValue(int command, int argumentCount);
+    int ExecuteCommandSetLocalValue(int command, int argumentCount);
+
+    // Creature statistics: abilities, saves, classes, race, feats, skills.
+    int ExecuteCommandGetRacialType(int command, int argumentCount);
+    int ExecuteCommandSavingThrow(int command, int argumentCount);
+    int ExecuteCommandGetAC(int command, int argumentCount);
+    int ExecuteCommandGetAbilityScore(int command, int argumentCount);
+    int ExecuteCommandGetAbilityModifier(int command, int argumentCount);
+    int ExecuteCommandGetHitDice(int command, int argumentCount);
+    int ExecuteCommandIsPC(int command, int argumentCount);
+    int ExecuteCommandGetHasFeat(int command, int argumentCount);
+    int ExecuteCommandGetHasSkill(int command, int argumentCount);
+    int ExecuteCommandGetReflexAdjustedDamage(int command, int argumentCount);
+    int ExecuteCommandGetIsRacialTypePlayable(int command, int argumentCount);
+    int ExecuteCommandGetSkillRank(int command, int argumentCount);
+    int ExecuteCommandGetClassInformation(int command, int argumentCount);
+    int ExecuteCommandGetStat(int command, int argumentCount);
+    int ExecuteCommandGetIsEncounterCreature(int command, int argumentCount);
+    int ExecuteCommandGetCreatureSize(int command, int argumentCount);
+    int ExecuteCommandGetFortitudeSavingThrow(int command, int argumentCount);
+    int ExecuteCommandGetReflexSavingThrow(int command, int argumentCount);
+    int ExecuteCommandGetWillSavingThrow(int command, int argumentCount);
+    int ExecuteCommandGetChallengeRating(int command, int argumentCount);
+    int ExecuteCommandGetMovementRate(int command, int argumentCount);
+    int ExecuteCommandGetCreatureMovmentType(int command, int argumentCount);
+    int ExecuteCommandGetSubRace(int command, int argumentCount);
+    int ExecuteCommandGetAppearanceType(int command, int argumentCount);
+    int ExecuteCommandGetRacialSubType(int command, int argumentCount);
+    int ExecuteCommandIsStealthed(int command, int argumentCount);
+    int ExecuteCommandGetObjectPersonalSpace(int command, int argumentCount);
+
+    // Hit points, experience, Psi points and the stealth pool.
+    int ExecuteCommandGetHitpoints(int command, int argumentCount);
+    int ExecuteCommandGetCurrentPsiPoints(int command, int argumentCount);
+    int ExecuteCommandGetMaxPsiPoints(int command, int argumentCount);
+    int ExecuteCommandSetIsDestroyable(int command, int argumentCount);
+    int ExecuteCommandGiveXPToCreature(int command, int argumentCount);
+    int ExecuteCommandSetXP(int command, int argumentCount);
+    int ExecuteCommandGetXP(int command, int argumentCount);
+    int ExecuteCommandGetPlotFlag(int command, int argumentCount);
+    int ExecuteCommandSetPlotFlag(int command, int argumentCount);
+    int ExecuteCommandGetMaxStealthXP(int command, int argumentCount);
+    int ExecuteCommandGetCurrentStealthXP(int command, int argumentCount);
+    int ExecuteCommandGetStealthXPEnabled(int command, int argumentCount);
+    int ExecuteCommandGetStealthXPDecrement(int command, int argumentCount);
+    int ExecuteCommandSetMaxStealthXP(int command, int argumentCount);
+    int ExecuteCommandSetCurrentStealthXP(int command, int argumentCount);
+    int ExecuteCommandSetStealthXPEnabled(int command, int argumentCount);
+    int ExecuteCommandSetStealthXPDecrement(int command, int argumentCount);
+    int ExecuteCommandAwardStealthXP(int command, int argumentCount);
+    int ExecuteCommandDuplicateHeadAppearance(int command, int argumentCount);
+    int ExecuteCommandGivePlotXP(int command, int argumentCount);
+    int ExecuteCommandGetMinOneHP(int command, int argumentCount);
+    int ExecuteCommandSetMinOneHP(int command, int argumentCount);
+    int ExecuteCommandSetMaxHitPoints(int command, int argumentCount);
+    int ExecuteCommandSetBonusPsiPoints(int command, int argumentCount);
+    int ExecuteCommandAddBonusPsiPoints(int command, int argumentCount);
+    int ExecuteCommandGetBonusPsiPoints(int command, int argumentCount);
+    int ExecuteCommandModifyBaseSavingThrow(int command, int argumentCount);
+    int ExecuteCommandAdjustCreatureAttributes(int command, int argumentCount);
+    int ExecuteCommandChangeObjectAppearance(int command, int argumentCount);
+    int ExecuteCommandDisableHealthRegen(int command, int argumentCount);
+    int ExecuteCommandAdjustCreatureSkills(int command, int argumentCount);
+
+    // Script events, AI levels and game-wide state.
+    int ExecuteCommandGetSubScreenID(int command, int argumentCount);
+    int ExecuteCommandSignalEvent(int command, int argumentCount);
+    int ExecuteCommandEventUserDefined(int command, int argumentCount);
+    int ExecuteCommandIsAIState(int command, int argumentCount);
+    int ExecuteCommandGetLoadFromSaveGame(int command, int argumentCount);
+    int ExecuteCommandGetButtonMashCheck(int command, int argumentCount);
+    int ExecuteCommandSetButtonMashCheck(int command, int argumentCount);
+    int ExecuteCommandGetGameDifficulty(int command, int argumentCount);
+    int ExecuteCommandGetDifficultyMultiplier(int command, int argumentCount);
+    int ExecuteCommandGetPC(int command, int argumentCount);
+    int ExecuteCommandGetIsLiveContentAvailable(int command, int argumentCount);
+    int ExecuteCommandGetCheatCode(int command, int argumentCount);
+    int ExecuteCommandForceHeartbeat(int command, int argumentCount);
+    int ExecuteCommandGetLastForfeitViolation(int command, int argumentCount);
+    int ExecuteCommandSetCreatureAILevel(int command, int argumentCount);
+    int ExecuteCommandResetCreatureAILevel(int command, int argumentCount);
+    int ExecuteCommandGetIsXBox(int command, int argumentCount);
+    int ExecuteCommandForceAlwaysUpdate(int command, int argumentCount);
+    int ExecuteCommandRemoveHeartbeat(int command, int argumentCount);
+
+    // Combat, perception and last-event records.
+    int ExecuteCommandGetEnteringObject(int command, int argumentCount);
+    int ExecuteCommandGetLeavingObject(int command, int argumentCount);
+    int ExecuteCommandGetLastAttacker(int command, int argumentCount);
+    int ExecuteCommandGetAttackTarget(int command, int argumentCount);
+    int ExecuteCommandGetLastWeaponUsed(int command, int argumentCount);
+    int ExecuteCommandGetLastHostileTarget(int command, int argumentCount);
+    int ExecuteCommandGetHealTarget(int command, int argumentCount);
+    int ExecuteCommandSetHealTarget(int command, int argumentCount);
+    int ExecuteCommandGetEmotions(int command, int argumentCount);
+    int ExecuteCommandGetLastPerceived(int command, int argumentCount);
+    int ExecuteCommandGetLastPerception(int command, int argumentCount);
+    int ExecuteCommandGetIsInCombat(int command, int argumentCount);
+    int ExecuteCommandGetLastAssociateCommand(int command, int argumentCount);
+    int ExecuteCommandGetLastUsedBy(int command, int argumentCount);
+    int ExecuteCommandGetLastOpenedBy(int command, int argumentCount);
+    int ExecuteCommandGetLastClosedBy(int command, int argumentCount);
+    int ExecuteCommandGetLastLocked(int command, int argumentCount);
+    int ExecuteCommandGetLastUnlocked(int command, int argumentCount);
+    int ExecuteCommandGetLastDisarmed(int command, int argumentCount);
+    int ExecuteCommandGetLastDisturbed(int command, int argumentCount);
+    int ExecuteCommandGetLastDamager(int command, int argumentCount);
+    int ExecuteCommandGetLastKiller(int command, int argumentCount);
+    int ExecuteCommandGetAttemptedAttackTarget(int command, int argumentCount);
+    int ExecuteCommandGetAttemptedMovementTarget(int command, int argumentCount);
+    int ExecuteCommandGetDamageDealtByType(int command, int argumentCount);
+    int ExecuteCommandGetTotalDamageDealt(int command, int argumentCount);
+    int ExecuteCommandGetLastHostileActor(int command, int argumentCount);
+
+    // Powers: cast-at events and records, known powers, grants and forms.
+    int ExecuteCommandGetMetaMagicFeat(int command, int argumentCount);
+    int ExecuteCommandEventSpellCastAt(int command, int argumentCount);
+    int ExecuteCommandGetSpellCast(int command, int argumentCount);
+    int ExecuteCommandGetSpellId(int command, int argumentCount);
+    int ExecuteCommandGetAttemptedSpellTarget(int command, int argumentCount);
+    int ExecuteCommandGetHasSpell(int command, int argumentCount);
+    int ExecuteCommandGetLastPsiPowerUsed(int command, int argumentCount);
+    int ExecuteCommandGetWasPsiPowerSuccessful(int command, int argumentCount);
+    int ExecuteCommandSetPsiPowerUnsuccessful(int command, int argumentCount);
+    int ExecuteCommandGetSpellTarget(int command, int argumentCount);
+    int ExecuteCommandGrantAbility(int command, int argumentCount);
+    int ExecuteCommandIsFormActive(int command, int argumentCount);
+    int ExecuteCommandGetSpellFormMask(int command, int argumentCount);
+    int ExecuteCommandGetSpellBasePsiPointCost(int command, int argumentCount);
+    int ExecuteCommandSetCurrentForm(int command, int argumentCount);
+
 private:
     // The script's caller as a server object; null.
     CQVSObject* CallerObject();

@@ -313,6 +313,44 @@ public:
     // Installs the creature's action handlers that live here.
     static void InstallActionControl();
 
+    // ---- Builders the player's commands call (CQVSCreaturePlayerCommands.cpp) ----
+    // The combat, power, item and stance rules fill these in; until then each
+    // queues nothing and answers 0.
+    virtual int DoCombatStep(int stepKind, int extra, uint64_t target);
+    // feat 0 is none; a1 to a8 are the attack action's integer parameters.
+    virtual int AddAttackActions(uint64_t target, uint16_t feat, int clearRound, int attackMode,
+                                 int clearQueue, int addToFront, int direct, int a1, int a2, int a3, int a4,
+                                 int a5, int a6, int a7, int a8);
+    virtual int AddStanceActions(int stance, uint64_t target, int value, int clearQueue, int addToFront,
+                                 int direct);
+    virtual int UseFeat(uint16_t feat, uint16_t subFeat, uint64_t target, uint64_t targetArea);
+    virtual int UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target, const Vector& location,
+                         uint64_t targetArea, uint64_t item, int propertyIndex);
+    virtual int UseItem(uint64_t item, uint8_t propertyIndex, uint8_t spareByte, uint64_t target,
+                        const Vector& location, uint64_t targetArea, int addToFront);
+    virtual int AddCounterSpellActions(uint64_t target);
+    virtual int AddCastSpellActions(uint32_t powerId, uint8_t classIndex, uint8_t levelByte,
+                                    uint8_t metamagicByte, int spontaneous, const Vector& targetLocation,
+                                    uint64_t target, int roundValue, int areaTarget, int addToFront,
+                                    int fakeCast, int projectilePath, int attackDelivered, int featId,
+                                    uint8_t innateKey, int direct);
+    virtual int AddUseTalentOnObjectActions(int talentType, int talentId, uint64_t target, uint8_t classIndex,
+                                            uint64_t item, int propertyIndex, uint8_t innateKey,
+                                            uint8_t metamagicByte);
+    virtual int AddUseTalentAtLocationActions(int talentType, int talentId, const Vector& location,
+                                              uint8_t classIndex, uint64_t item, int propertyIndex,
+                                              uint8_t innateKey, uint8_t metamagicByte);
+    virtual int AddPickUpItemActions(uint64_t item, uint64_t container, int flag);
+    virtual int AddDropItemActions(uint64_t item, const Vector& position, int creditsFlag);
+    virtual void MergeItem(CQVSItem* target, CQVSItem* source);
+    virtual void SplitItem(CQVSItem* item, int count);
+    // Scrolls teach nothing: always 0.
+    int LearnScroll(uint64_t) { return 0; }
+    // The target an attack order names (the combat round's engaged test
+    // reads it) and the flag of a switch to a new attack target.
+    uint64_t m_oidRequestedAttackTarget = 0x7F000000;
+    int32_t m_bNewAttackTarget = 0;
+
     // ---- Feedback to the party (CQVSCreatureFeedback.cpp) ----
     void SendFeedbackMessage(int feedbackId, CQVCCMessageData* data);
     void DisplayFloatyDataToSelf(int32_t value);

@@ -53,8 +53,8 @@ void CQVSCreature::SetActivity(int bits, int on, int arg) {
     if (changed & kActivityDetect) {
         SetDetectMode(on != 0 ? 1 : 0);
     }
-    if ((changed & kActivityConversation) && on == 0 && m_pDialog != nullptr) {
-        m_pDialog->StopDialog();
+    if ((changed & kActivityConversation) && on == 0) {
+        StopDialog();
     }
 }
 

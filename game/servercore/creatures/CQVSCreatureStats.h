@@ -140,6 +140,13 @@ public:
     // within -127 .. 127.
     int8_t GetSkillRank(uint8_t skill, CQVSObject* versus, int baseOnly) const;
     void SetSkillRank(uint8_t skill, int8_t rank);
+    // 1 when the creature may use the skill: 100 to 102 are asked as skill
+    // 1; an untrained-use skill needs a class that may use it, any other a
+    // base rank above 0.
+    int GetCanUseSkill(uint8_t skill) const;
+    // Uses of the feat left today: 0 without the feat, 100 for a feat of
+    // unlimited use, else the day's uses less those spent, at most 100.
+    int GetFeatRemainingUses(uint16_t feat) const;
 
     // Alignment, experience, movement.
     void ModifyAlignment(int delta, int noGlobal);
@@ -167,6 +174,9 @@ public:
     // come with the combat maths, until then no bonus and no monk tables.
     int8_t GetBaseAttackBonus(int /*preEpicOnly*/) const { return 0; }
     int GetUseMonkAttackTables(int /*forceUnarmed*/) const { return 0; }
+    // 1 when the creature can pay for the power now; the Psi cost rules fill
+    // it in, until then no power can be paid for.
+    int GetSpellUsesLeft(uint32_t /*power*/, uint8_t /*slot*/, uint8_t, uint8_t) const { return 0; }
     // The armour class against an attacker (null: the general value); the
     // armour maths come with combat, until then the base 10.
     int16_t GetArmorClassVersus(CQVSCreature* /*attacker*/, int /*touch*/) const { return 10; }

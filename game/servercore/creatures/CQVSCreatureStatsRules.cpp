@@ -7,6 +7,8 @@
 #include "CQVRules.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
+#include "CQVClass.h"
+#include "CQVFeat.h"
 #include "CQVLevelStats.h"
 #include "CQVSkill.h"
 #include "CServerQelAppInternal.h"
@@ -49,6 +51,14 @@ const SkillFeats kSkillFeats[8] = {{120, 119, 12}, {118, 117, 7}, {118, 117, 7},
 const int32_t kPowerSkill2Rank = 156;
 const int32_t kPowerSkill2Plus4 = 157;
 const int32_t kPowerSkill2Plus8 = 158;
+// Skills 100 to 102 stand for skill 1; skill 2 is also usable through its
+// powers or this feat.
+const uint8_t kSkillAliasFirst = 100;
+const uint8_t kSkillAliasLast = 102;
+const uint8_t kSkillAliasRow = 1;
+const uint8_t kSkillWithPowers = 2;
+const uint16_t kFeatSkill2 = 201;
+const int kUnlimitedUses = 100;
 
 // A skill-4 rank of 30 unlocks its achievement once per run.
 bool s_bSkill4AchievementSent = false;
@@ -264,3 +274,39 @@ void CQVSCreatureStats::SetMovementRate(int32_t rate) {
 }
 
 void CQVSCreatureStats::UpdateCombatInformation() {}
+
+int CQVSCreatureStats::GetCanUseSkill(uint8_t skill) const {
+    const uint8_t row = skill >= kSkillAliasFirst && skill <= kSkillAliasLast ? kSkillAliasRow : skill;
+    if (g_pRules == nullptr || row >= g_pRules->m_nNumSkills) {
+        return 0;
+    }
+    if (row == kSkillWithPowers && (HasSpell(0, kPowerSkill2Rank, 0) || HasSpell(0, kPowerSkill2Plus4, 0) ||
+                                    HasSpell(0, kPowerSkill2Plus8, 0) || HasFeat(kFeatSkill2))) {
+        return 1;
+    }
+    if ((g_pRules->m_lstSkills[row].m_nFlags & CQVSkill::FLAG_UNTRAINED) == 0) {
+        return GetSkillRank(row, nullptr, 1) > 0 ? 1 : 0;
+    }
+    for (uint8_t slot = 0; slot < m_nNumMultiClasses && slot < kMaxClasses; ++slot) {
+        const uint8_t id = GetClass(slot);
+        if (id < g_pRules->m_nNumClasses && g_pRules->m_lstClasses[id].IsSkillUseable(row)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CQVSCreatureStats::GetFeatRemainingUses(uint16_t feat) const {
+    const CQVFeat* record = g_pRules != nullptr ? g_pRules->GetFeat(feat) : nullptr;
+    if (record == nullptr || !HasFeat(feat)) {
+        return 0;
+    }
+    for (const CQVSCreatureStats_FeatUses& uses : m_lstFeatUses) {
+        if (uses.m_nFeat == feat) {
+            // The record counts the uses spent today.
+            const uint8_t left = static_cast<uint8_t>(record->m_nUsesPerDay - uses.m_nUsesLeft);
+            return left < kUnlimitedUses ? left : kUnlimitedUses;
+        }
+    }
+    return kUnlimitedUses;
+}

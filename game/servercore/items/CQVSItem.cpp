@@ -287,3 +287,23 @@ void CQVSItem::RemoveUpgrade(CQVSItem* upgrade, uint32_t slot) {
     }
     m_lPassiveProperties.swap(kept);
 }
+
+void CQVSItem::CloseInventory(uint64_t closerId, int takeAll) {
+    if (!GetFlag(kFlagWindowOpen)) {
+        return;
+    }
+    CServerQelAppInternal* server = Server();
+    CQVSCreature* closer = server != nullptr ? server->GetCreatureByGameObjectID(closerId) : nullptr;
+    if (takeAll && closer != nullptr && closer->GetControllingPlayer() != nullptr &&
+        m_pItemRepository != nullptr && closer->m_pcItemRepository != nullptr) {
+        for (int i = m_pItemRepository->GetItemCount() - 1; i >= 0; --i) {
+            CQVSItem* item = m_pItemRepository->ItemListGetItem(i);
+            if (item == nullptr) {
+                continue;
+            }
+            m_pItemRepository->RemoveItem(item);
+            closer->m_pcItemRepository->AddItem(&item, 1, 0, 1);
+        }
+    }
+    SetFlag(kFlagWindowOpen, 0);
+}

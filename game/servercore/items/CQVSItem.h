@@ -65,6 +65,10 @@ public:
     // valid previous id stands in for the current possessor.
     void SetPossessor(uint64_t newPossessor, int events, int feedback, uint64_t previous);
     uint64_t GetPossessor() const { return m_oidPossessor; }
+    // Closes a container's window (nothing while it is closed); with takeAll
+    // and a player steering the closer, every item of the contents, last
+    // first, moves to the closer's carried items (merged, marked new).
+    void CloseInventory(uint64_t closerId, int takeAll);
     void AddToArea(CQVSArea* area, float x, float y, float z, int flag);
     void RemoveFromArea();
 

@@ -115,8 +115,8 @@ public:
     int HandlePlayerToServerPlayModuleCharacterList(CQVSPlayer* player, uint8_t minor);
     // The families of the player's commands, sessions and developer edits.
     // The session readers (login, module, character list, journal, level-up,
-    // map pins) live in CQVSMessageSession.cpp; the others are 0 (refused)
-    // until their readers are built.
+    // map pins) live in CQVSMessageSession.cpp; game-object updates and
+    // cheats are 0 (refused) until their readers are built.
     virtual int HandlePlayerToServerLoginMessage(CQVSPlayer* player, uint8_t minor);
     virtual int HandlePlayerToServerModuleMessage(CQVSPlayer* player, uint8_t minor);
     virtual int HandlePlayerToServerGameObjectUpdate(CQVSPlayer* player, uint8_t minor);
@@ -130,6 +130,12 @@ public:
     virtual int HandlePlayerToServerJournalMessage(CQVSPlayer* player, uint8_t minor);
     virtual int HandlePlayerToServerLevelUpMessage(CQVSPlayer* player, uint8_t minor);
     virtual int HandlePlayerToServerMapPinMessage(CQVSPlayer* player, uint8_t minor);
+    // ---- The player's commands (CQVSMessageInput.cpp, CQVSMessageItemRequests.cpp,
+    // CQVSMessageParty.cpp): input minors 1, 29, 33 and 34; each 1 when it acted ----
+    int HandlePlayerToServerInputWalkToWaypoint(CQVSPlayer* player);
+    int HandlePlayerToServerInputDriveControl(CQVSPlayer* player);
+    int HandlePlayerToServerInputAbortDriveControl(CQVSPlayer* player);
+    int HandlePlayerToServerInputCancelGuiTimingEvent(CQVSPlayer* player);
 
     // Senders the readers answer through; each 1 when sent. A chat line
     // goes by type (talk, shout, whisper, tell, server tell, party, silent

@@ -356,32 +356,12 @@ int CQVSMessage::HandlePlayerToServerPlayModuleCharacterList(CQVSPlayer* player,
     return 1;
 }
 
-// Families whose readers come with the player's commands, the session
-// control and the developer edits.
+// Families whose readers come with the object edits and the developer
+// commands.
 int CQVSMessage::HandlePlayerToServerGameObjectUpdate(CQVSPlayer*, uint8_t) {
     return 0;
 }
 
-int CQVSMessage::HandlePlayerToServerInputMessage(CQVSPlayer*, uint8_t) {
-    return 0;
-}
-
-int CQVSMessage::HandlePlayerToServerInventoryMessage(CQVSPlayer*, uint8_t) {
-    return 0;
-}
-
-int CQVSMessage::HandlePlayerToServerGuiInventoryMessage(CQVSPlayer*, uint8_t) {
-    return 0;
-}
-
-int CQVSMessage::HandlePlayerToServerParty(CQVSPlayer*, uint8_t) {
-    return 0;
-}
-
 int CQVSMessage::HandlePlayerToServerCheatMessage(CQVSPlayer*, uint8_t) {
-    return 0;
-}
-
-int CQVSMessage::HandlePlayerToServerGuiContainerMessage(CQVSPlayer*, uint8_t) {
     return 0;
 }

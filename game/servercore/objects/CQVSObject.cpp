@@ -126,8 +126,7 @@ CQVSObject::CQVSObject(uint8_t objectType, uint64_t id, int useSecondRange)
 }
 
 CQVSObject::~CQVSObject() {
-    delete m_pDialog;
-    m_pDialog = nullptr;
+    DeleteDialog();
     ClearMatchedExpressionStrings();
     for (int i = 0; i < m_lstListenExpressions.m_nCount; ++i) {
         delete m_lstListenExpressions[i];
@@ -446,8 +445,11 @@ void CQVSObject::TimeStampCameraAnimation() {
 }
 
 void CQVSObject::DeleteDialog() {
-    delete m_pDialog;
+    // Taken off first: the conversation's cleanup calls back into objects.
+    CQVSDialog* dialog = m_pDialog;
     m_pDialog = nullptr;
+    m_bDialogDeletePending = 0;
+    delete dialog;
     m_nDialogCounter = 0;
 }
 

@@ -218,18 +218,37 @@ public:
     int SetListenExpression(const CQelString& text, int32_t id);
     int SaveListenData(CResGFF* gff, CResStruct* s);
     int LoadListenData(CResGFF* gff, CResStruct* s);
-    // A line spoken within range of this object reaches the objects that
-    // listen nearby. The listeners' side comes with conversation listening;
-    // until then nobody is told.
+    // A line spoken within range of this object: each object that listens
+    // nearby and whose pattern matches gets script event 7.
     void BroadcastDialog(const CQelString& text, float range, int flag);
+    // The number of the first listen pattern the text matches; -1.
+    int TestListenExpression(const CQelString& text);
+    void AddMatchedExpressionString(const CQelString& text);
+    // The nearest object of the area with the tag (any case) within
+    // maxDistance (0: any distance); the invalid id.
+    uint64_t GetNearestObjectByName(const CQelString& tag, float maxDistance);
+
+    // Conversations owned by this object (CQVSObjectDialog.cpp).
+    int StartDialog(uint64_t other, const CQelString& conversation, int privateFlag);
+    int SendDialogEntry(uint32_t entry);
+    int SendDialogReplies();
+    // Called each frame for the conversation's owner; 0 for any other object.
+    int UpdateDialog();
+    int StopDialog();
+    int RemoveObjectFromDialog(uint64_t id);
+    void SetDialogOwner(uint64_t id) { m_oidDialogOwner = id; }
+    void SetDialogDelay(float seconds);
+    int IsDialogDelay();
+    void StopSoundPlayingInDialog();
+    int RunDialogOneLiner(const CQelString& conversation, uint64_t target);
 
     static int AnimationStationary(int32_t animation);
     static int AnimationWalking(int32_t animation);
     void TimeStampCameraAnimation();
     void DeleteDialog();
-    // Hands a player's reply to the object's running conversation; 0 when
-    // none runs.
-    virtual int ReplyDialog(uint32_t playerId, uint32_t reply, int flag, uint32_t value, int arg);
+    // A player's choice of reply link for the entry; leave set: the player
+    // leaves. 0 when this object runs no conversation.
+    virtual int ReplyDialog(uint32_t playerId, uint32_t reply, int leave, uint32_t entry, int skipDelay);
 
     // Action queue.
     // Each value points at the value (for type 5 it is the script situation,
@@ -287,6 +306,23 @@ public:
     int32_t m_bDialogPaused;
     int32_t m_nDialogCounter;
     int32_t m_nDialogAnimationCounter;
+    // Conversation state: the owner of the conversation this object takes
+    // part in (its own id while it owns one), the world times the current
+    // line lasts between, the step waiting for its delay (pending entry
+    // 0xFFFFFFFF: the replies), the line's wait flags, and the end.
+    uint64_t m_oidDialogOwner = INVALID_OBJECT_ID;
+    uint32_t m_nDialogDelayStartDay = 0;
+    uint32_t m_nDialogDelayStartTime = 0;
+    uint32_t m_nDialogDelayEndDay = 0;
+    uint32_t m_nDialogDelayEndTime = 0;
+    int32_t m_bDialogPending = 0;
+    uint32_t m_nDialogPendingEntry = 0;
+    uint32_t m_nDialogWaitFlags = 0;
+    int32_t m_bDialogSoundStopped = 0;
+    int32_t m_bDialogDeletePending = 0;
+    // Nesting of conversation steps: a step asked for inside another waits
+    // for the next frame, so automatic conversations cannot recurse.
+    int32_t m_nDialogStepDepth = 0;
     uint32_t m_nCameraTimeStamp;  // ms
     int32_t m_nAILevel;           // -1 when in no AI list
     uint8_t m_nSavedAILevel;

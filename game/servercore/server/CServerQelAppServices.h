@@ -93,6 +93,8 @@ struct CServerQelAppServices {
     // The in-game GUI records a status event (2 plot experience, 4 an
     // alignment shift, 9 and 10 influence gained and lost); nothing.
     void (*UpdateStatus)(uint8_t code, int value) = nullptr;
+    // The number of the sub-screen the in-game GUI shows; -1 (none).
+    int (*GetSubScreenID)() = nullptr;
     // The client options' automatic companion level-up switch; 0.
     int (*GetAutoLevelUpNPCs)() = nullptr;
     // The client party hears that the party table's follow state changed;

@@ -178,6 +178,30 @@ void CQVSJournal::RecordPending(CQVSPlayerJournalState* state, const CQelString&
     updates.Add(record);
 }
 
+int32_t CQVSJournal::GetCategoryExperience(CResGFF* definition, const CQelString& tag) {
+    CResStruct top;
+    CResList categories;
+    if (definition == nullptr || !definition->GetTopLevelStruct(&top) ||
+        !definition->GetList(&categories, &top, "Categories")) {
+        return 0;
+    }
+    const uint32_t count = definition->GetListCount(&categories);
+    for (uint32_t i = 0; i < count; ++i) {
+        CResStruct category;
+        int found = 0;
+        if (definition->GetListElement(&category, &categories, i) &&
+            definition->ReadFieldCQelString(&category, "Tag", found) == tag) {
+            return static_cast<int32_t>(definition->ReadFieldDWORD(&category, "XP", found));
+        }
+    }
+    return 0;
+}
+
+int32_t CQVSJournal::GetDefinitionExperience(const CQelString& tag) {
+    CResGFF gff(kJournalResourceType, "JRL ", CResRef("Global"));
+    return gff.m_bLoaded ? GetCategoryExperience(&gff, tag) : 0;
+}
+
 void CQVSJournal::SetState(const CQelString& tag, uint32_t state, int loading) {
     CResGFF gff(kJournalResourceType, "JRL ", CResRef("Global"));
     SetStateFrom(gff.m_bLoaded ? &gff : nullptr, tag, state, loading);

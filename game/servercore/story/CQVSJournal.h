@@ -80,6 +80,11 @@ public:
     int32_t GetState(const CQelString& tag) const;
     // The experience the quest's state is worth, 0 when there is none.
     int32_t GetQuestEntryXP(const CQelString& tag) const;
+    // The "XP" of the definition's first category whose "Tag" is the tag,
+    // compared case by case; 0 when none matches or there is no definition.
+    static int32_t GetCategoryExperience(CResGFF* definition, const CQelString& tag);
+    // The same over the journal definition "Global".
+    static int32_t GetDefinitionExperience(const CQelString& tag);
     // Sets the quest's state from the journal definition "Global".
     void SetState(const CQelString& tag, uint32_t state, int loading);
     // The same with a definition already loaded (null: none).

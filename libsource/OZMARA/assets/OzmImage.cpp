@@ -256,15 +256,20 @@ void ImageLowpassLowQualityBlur2(unsigned char* image, int width, int height) {
         workWidth = width;
         workHeight = height;
     }
-    for (int y = 0; y < height; ++y)
+    // Rows and columns wrap; only the first and last column need the wrap
+    // worked out.
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = image + static_cast<size_t>(y) * width;
+        const unsigned char* up = image + static_cast<size_t>(Wrap(y - 1, height)) * width;
+        const unsigned char* down = image + static_cast<size_t>(Wrap(y + 1, height)) * width;
+        unsigned char* out = work.data() + static_cast<size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            auto at = [&](int px, int py) {
-                return image[static_cast<size_t>(Wrap(py, height)) * width + Wrap(px, width)];
-            };
-            const int sum = (at(x, y) >> 1) + (at(x - 1, y) >> 3) + (at(x + 1, y) >> 3) + (at(x, y - 1) >> 3) +
-                            (at(x, y + 1) >> 3);
-            work[static_cast<size_t>(y) * width + x] = static_cast<unsigned char>(sum);
+            const int left = x == 0 ? width - 1 : x - 1;
+            const int right = x + 1 == width ? 0 : x + 1;
+            const int sum = (row[x] >> 1) + (row[left] >> 3) + (row[right] >> 3) + (up[x] >> 3) + (down[x] >> 3);
+            out[x] = static_cast<unsigned char>(sum);
         }
+    }
     std::memcpy(image, work.data(), bytes);
 }
 

@@ -16,6 +16,8 @@ class COzmScene;
 
 // Called for a model event: the object, the event's name and the user data
 // given when the callback was registered.
+class LookAtAnimation;
+
 typedef void (*COzmEventCallback)(class COzmObject* object, const char* event, void* user);
 
 class COzmObject {
@@ -194,6 +196,14 @@ public:
     virtual bool IsAlwaysRendering() { return false; }
     // The imposter slot the back end gives for the kind.
     virtual int SetUpImposters(int, float*) { return 0; }
+    // Head tracking: the looking part turns toward the target's named part
+    // within the horizontal and vertical arcs (degrees) over the duration,
+    // while the target stays within range; a neutral object turns nothing
+    // and answers null.
+    virtual LookAtAnimation* BeginLookAtAnimate(COzmObject*, const char*, const char*, float, float, float, float) {
+        return nullptr;
+    }
+    virtual void EndLookAtAnimate() {}
 
     // The safe pointers aimed at the object.
     SafePointerList<COzmObject> m_SafePointers;

@@ -4,6 +4,7 @@
 #include "Gob.h"
 #include "List.h"
 #include "NewCOzmObject.h"
+#include "OzmSceneControl.h"
 #include "WinRuntimeExtras.h"
 
 namespace {
@@ -84,6 +85,10 @@ void COzmScene::SetAmbient(const Vector& colour) {
 }
 
 void COzmScene::Animate(float) {}
+
+Vector COzmScene::GetWindVector(const Vector&, float) {
+    return OzmGetGlobalWind();
+}
 
 COzmScene* NewCOzmScene(const char* name) {
     return new COzmScene(name);

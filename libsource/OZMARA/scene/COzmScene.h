@@ -56,6 +56,13 @@ public:
     // neutral scene keeps no object list.
     virtual void ChildAdd(Gob*) {}
     virtual void ChildRemove(Gob*) {}
+    // What object animation reads: whether objects advance, where the camera
+    // stands (the scene focus until a camera places it), the wind at a point
+    // for a step (the global wind), and point wind sources (none kept).
+    virtual bool IsAnimating() { return m_bAnimationsEnabled != 0; }
+    virtual Vector GetCameraPosition() { return m_vSceneFocus; }
+    virtual Vector GetWindVector(const Vector& position, float dt);
+    virtual void AddPointSourceWind(const Vector&, float, float, float) {}
 
     std::string m_sName;
     int m_bFog;

@@ -9,6 +9,7 @@
 #include "COzmScene.h"
 #include "COzmTexture.h"
 #include "GLRender.h"
+#include "LookAtAnimation.h"
 #include "MaxTree.h"
 #include "ModelRegistry.h"
 #include "NewCOzmObject.h"
@@ -73,6 +74,8 @@ Gob::~Gob() {
     --g_nCountOfGobs;
     DoEvent("Dying", nullptr);
     PlayAnimation(nullptr, 1.0f, 0, 0.0f);
+    delete m_pLookAt;
+    m_pLookAt = nullptr;
     SetScene(nullptr);
     SetBehavior(nullptr);
     delete m_pRootPart;
@@ -103,35 +106,13 @@ const char* Gob::GetModelName() {
     return m_pModel != nullptr ? m_pModel->m_szName : nullptr;
 }
 
-void Gob::Animate(float dt) {
-    ProcessGob();
-    if (m_pScene != nullptr) {
-        const int stamp = static_cast<int>(m_pScene->m_nAnimationStamp);
-        if (m_bHasAnimated && m_nLastAnimatedFrame == stamp)
-            return;
-        m_nLastAnimatedFrame = stamp;
-    }
-    m_bHasAnimated = true;
-    m_bAnimateNextStep = false;
-    if (m_pBehavior != nullptr)
-        m_pBehavior->Control(dt);
-}
-
-void Gob::AnimateExternal(float dt) {
-    if (m_pScene == nullptr) {
-        Animate(dt);
-        return;
-    }
-    ++m_pScene->m_nAnimationStamp;
-    Animate(dt);
-    ++m_pScene->m_nAnimationStamp;
-}
-
 void Gob::DoEvent(const char* event, void* data) {
     const char* name = event != nullptr ? event : "";
     // From the last registered to the first; a callback may deregister
-    // itself (or others), so the index is checked on every turn.
-    for (int i = m_pCallbacks.count - 1; i >= 0; --i) {
+    // itself (or others), so the index is checked on every turn, and it may
+    // destroy the object, which ends the walk.
+    SafePointer<COzmObject> alive(this);
+    for (int i = m_pCallbacks.count - 1; i >= 0 && alive.Get() != nullptr; --i) {
         if (i >= m_pCallbacks.count)
             continue;
         GobCallBack* callback = m_pCallbacks[i];
@@ -183,6 +164,11 @@ int Gob::LoadAddInAnimations(const char* modelName) {
         model = LoadModel(modelFile, vertexFile);
         if (model == nullptr)
             return 0;
+        // The loaded animations address parts by node number: number their
+        // nodes as the object's model numbers its own.
+        for (int i = 0; i < model->m_pAnimations.count; ++i)
+            if (model->m_pAnimations[i] != nullptr)
+                model->m_pAnimations[i]->SynchronizeTree(m_pModel);
     }
     m_pAddInModel = model;
     model->AddRef(this);

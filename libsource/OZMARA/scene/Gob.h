@@ -9,9 +9,13 @@
 #include "SafePointer.h"
 #include "Vector.h"
 
+class AnimRun;
+class Animation;
 class COzmObjectLightContainer;
 class COzmTexture;
+class LookAtAnimation;
 class Material;
+class MdlNode;
 class Model;
 class Part;
 class PartLight;
@@ -44,11 +48,34 @@ public:
 
     const char* GetName() override { return m_szName; }
     const char* GetModelName() override;
-    // Prepares the tree (ProcessGob), at most once per scene stamp, and runs
-    // the behaviour.
+    // One animation step, at most once per scene stamp: prepares the tree
+    // (ProcessGob), runs the wind source and the behaviour, then steps the
+    // runs, poses the parts and runs the part steps (GobAnimate.cpp).
     void Animate(float dt) override;
     // Animates the object outside its scene's animation pass.
     void AnimateExternal(float dt) override;
+    int PlayAnimation(const char* name, float speed, int flags, float start) override;
+    // The frontmost run of that name (null without one), see COzmObject.
+    void* GetAnimation(const char* name, float& time, float& length) override;
+    // Set / clear bits in the flags of the last run.
+    void AddAnimationFlag(int bits) override;
+    void RemoveAnimationFlag(int bits) override;
+    // fractions: ascending playback fractions; samples: fractions of the
+    // animation's length shown at them.
+    void PlayOutOfOrderAnimation(const char* name, float* fractions, float* samples, int count,
+                                 float duration) override;
+    void StopOutOfOrderAnimation(const char* name) override;
+    // Turns the looking part toward a part of target; null (after ending any
+    // look-at) when either part is missing.
+    LookAtAnimation* BeginLookAtAnimate(COzmObject* target, const char* targetPart, const char* lookingPart,
+                                        float maxYaw, float maxPitch, float duration, float maxDistance) override;
+    void EndLookAtAnimate() override;
+    // Takes the run out of the list; deletes it (and a look-at animation
+    // that plays it). Neither sends an event.
+    void TakeRun(AnimRun* run);
+    void DeleteRun(AnimRun* run);
+    // Sends prefix followed by the run's animation name.
+    void SendRunEvent(const char* prefix, AnimRun* run);
     void DoEvent(const char* event, void* data) override;
     int RegisterCallBack(COzmEventCallback function, const char* event, void* data, float distance,
                          int viewVolumeOnly) override;
@@ -227,6 +254,14 @@ public:
     float m_fMaxBlurLength = 1.5f;
     bool m_bAnimatesUV = false;
     int m_nLastAnimatedFrame = -1;
+    // The runs, front first (applied last); owned.
+    List<AnimRun*> m_pRuns;
+    // Owned; null without one.
+    LookAtAnimation* m_pLookAt = nullptr;
+    // Set once a run posed the parts; the first step clears the new mark.
+    bool m_bPosed = false;
+    bool m_bNewObject = true;
+    bool m_bHasRuns = false;
     List<GobCallBack*> m_pCallbacks;
     // The tree's lights that are not dynamic.
     List<PartLight*> m_pLights;
@@ -237,6 +272,14 @@ public:
     List<Gob*> m_pAttachments;
 
 private:
+    // The runs from the first behind index on are removed and deleted, each
+    // after its "done" event when withEvents is set; false when the object
+    // was destroyed by a callback.
+    bool RemoveRunsBehind(int index, bool withEvents);
+    // The look-at step of Animate: control an active one, dismantle one done.
+    void ControlLookAt();
+    // One run's step; false when the object was destroyed meanwhile.
+    bool StepRun(AnimRun* run, float dt, bool pose);
     COzmObject* HitCheckFrom(Part* part, float scale, Vector start, Vector end, Vector* hit, CHitInfo* info);
     int m_nNextCallbackHandle = 1;
 };
@@ -251,3 +294,29 @@ extern int g_nCountOfGobs;
 extern int g_nSpawnedGobs;
 // Non-zero: event callbacks also check their distance and view-volume limits.
 extern int checkevents;
+
+// The animation of that name in the model, else up its supermodel chain;
+// at the end of the chain that model's "default"; null for a null name or
+// when even that is missing.
+Animation* FindAnimation(Model* model, const char* name);
+// Poses the subtree of part by the animation's nodes (matched by node
+// number) at time t2 blended with t1 (below -95: the current pose) by w;
+// only from the model's animation root down.
+void AnimateHierarchy(Part* part, MdlNode* node, float t1, float t2, float w, bool started);
+// Sends the animation's events passed from one time to the other.
+void AnimateEvents(Gob* gob, Animation* animation, float from, float to, bool backwards);
+// The scene being animated now, or null.
+extern class COzmScene* currentscene;
+// Fixed playback settings.
+extern int enablegobanimations;
+extern int checkdepth;
+extern int maxdepth;
+extern float animdepthdist1;
+extern int animdepth1;
+extern float animdepthdist2;
+extern int animdepth2;
+// Hierarchy depth statistics and the weight of the last ending out-of-order
+// run; nothing reads them back.
+extern int depth;
+extern int realmaxdepth;
+extern float talkalpha;

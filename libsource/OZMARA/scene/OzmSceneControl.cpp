@@ -1,7 +1,5 @@
 #include "OzmSceneControl.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <map>
 #include <memory>
@@ -43,27 +41,11 @@ std::string NextWord(const char*& at) {
     return std::string(start, at);
 }
 
-// The part of the object's tree whose node has that name (ignoring case),
-// depth first, or null.
-Part* FindNamedPart(Part* root, const std::string& name) {
-    List<Part*> pending;
-    if (root != nullptr)
-        pending.Add(root);
-    while (pending.count > 0) {
-        Part* part = pending[--pending.count];
-        if (part->m_pNode != nullptr && strcasecmp(part->m_pNode->TranslateNodeName(), name.c_str()) == 0)
-            return part;
-        for (int i = part->m_pChildren.count - 1; i >= 0; --i)
-            pending.Add(part->m_pChildren[i]);
-    }
-    return nullptr;
-}
-
 // Parses the field line into a scratch node of the part's kind and applies
 // the node's controllers to the part at once.
 bool ApplyFieldLine(const std::string& object, const std::string& partName, const char* field) {
     Gob* gob = FindGob(object.c_str());
-    Part* part = gob != nullptr ? FindNamedPart(gob->m_pRootPart, partName) : nullptr;
+    Part* part = gob != nullptr ? static_cast<Part*>(gob->GetPart(partName.c_str())) : nullptr;
     if (part == nullptr || part->m_pNode == nullptr)
         return false;
     MdlNode* scratch = part->m_pNode->ConJoinDispatch();

@@ -50,6 +50,15 @@ PartTriMesh::PartTriMesh(MdlNode* node) : Part(node), m_pMaterial(new Material),
     m_bFog = model != nullptr ? model->m_bFog : 1;
     if (mesh->m_bAnimateUV)
         m_pBaseTexCoords = CopyBaseTexCoords(mesh);
+    if (m_pBaseTexCoords == nullptr)
+        return;
+    // The jittered coordinates start at the base ones.
+    const int bytes = mesh->m_nVertexCount * 2 * static_cast<int>(sizeof(float));
+    GLRender::RequestPool(GLRender::kPoolVertexData, bytes, GLRender::kPoolModelUsage, 0, &m_nJitterPool);
+    if (void* pool = GLRender::LockPool(m_nJitterPool, 0, bytes, GLRender::kLockWrite)) {
+        std::memcpy(pool, m_pBaseTexCoords, static_cast<size_t>(bytes));
+        GLRender::UnlockPool(m_nJitterPool);
+    }
 }
 
 PartTriMesh::~PartTriMesh() {
@@ -61,7 +70,7 @@ PartTriMesh::~PartTriMesh() {
     delete m_pMaterial;
 }
 
-PartDanglyMesh::PartDanglyMesh(MdlNode* node) : PartTriMesh(node) {
+PartDanglyMesh::PartDanglyMesh(MdlNode* node) : PartTriMesh(node), m_qLastWorldOrientation(0.0f, 0.0f, 0.0f, 0.0f) {
     MdlNodeDanglyMesh* dangly = node != nullptr ? node->AsMdlNodeDanglyMesh() : nullptr;
     if (dangly == nullptr || dangly->m_pRestPositions == nullptr || dangly->m_nVertexCount == 0)
         return;
@@ -70,6 +79,7 @@ PartDanglyMesh::PartDanglyMesh(MdlNode* node) : PartTriMesh(node) {
     std::memcpy(m_pRestPositions, dangly->m_pRestPositions, floats * sizeof(float));
     m_pCurrentPositions = new float[floats];
     std::memcpy(m_pCurrentPositions, m_pRestPositions, floats * sizeof(float));
+    m_pVelocities = new float[floats]();
     const int bytes = static_cast<int>(floats * sizeof(float));
     GLRender::RequestPool(GLRender::kPoolVertexData, bytes, GLRender::kPoolModelUsage, 0, &m_nDanglyPool);
     if (void* pool = GLRender::LockPool(m_nDanglyPool, 0, bytes, GLRender::kLockWrite)) {
@@ -81,11 +91,13 @@ PartDanglyMesh::PartDanglyMesh(MdlNode* node) : PartTriMesh(node) {
 PartDanglyMesh::~PartDanglyMesh() {
     delete[] m_pRestPositions;
     delete[] m_pCurrentPositions;
+    delete[] m_pVelocities;
     GLRender::DeletePool(m_nDanglyPool);
 }
 
 PartGlowblade::~PartGlowblade() {
     m_nHead = 0;
+    m_nTail = 0;
     m_nCount = 0;
 }
 

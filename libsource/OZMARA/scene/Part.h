@@ -66,6 +66,9 @@ public:
     virtual void GetMinimumBoundingBox(Vector& minimum, Vector& maximum, float scale);
     // The sphere around the subtree's geometry in the part's frame.
     virtual void GetMinimumSphere(Vector& centre, float& radius);
+    // The per-frame part step: the children's steps, in order. Dangly
+    // meshes and glowblades move themselves first (PartAnimate.cpp).
+    virtual void Animate(float dt);
 
     // Base values of a controller: 16 position, 28 orientation, a negative
     // value stays as it is, anything else names none (-1).
@@ -227,25 +230,43 @@ public:
     explicit PartDanglyMesh(MdlNode* node);
     ~PartDanglyMesh() override;
     PartDanglyMesh* AsPartDanglyMesh() override { return this; }
+    // Swings the vertices behind the part's motion and the scene's wind,
+    // writes them to the pool, then steps the children.
+    void Animate(float dt) override;
 
     float* m_pRestPositions = nullptr;
     float* m_pCurrentPositions = nullptr;
+    // One velocity (three floats) per vertex.
+    float* m_pVelocities = nullptr;
     int m_nDanglyPool = -1;
     Vector m_vLastWorldPosition;
+    // All zero until the first step remembers the part's transform.
     Quaternion m_qLastWorldOrientation;
 };
 
 class PartGlowblade : public PartTriMesh {
 public:
-    static constexpr int kHistory = 25;
+    // The trail ring's size.
+    static constexpr int kSegments = 20;
+    struct Segment {
+        float m_fAge = 0.0f;
+        Vector m_vPosition;
+        Quaternion m_qOrientation;
+    };
     explicit PartGlowblade(MdlNode* node) : PartTriMesh(node) {}
     ~PartGlowblade() override;
     int HitCheckGeom(const Vector&, Vector&, Vector*, CHitInfo*, float) override { return 0; }
+    // Ages and retires trail segments and records the blade's new place,
+    // then steps the children.
+    void Animate(float dt) override;
 
-    Vector m_vHistoryPositions[kHistory];
-    Quaternion m_qHistoryOrientations[kHistory];
+    // The drawing walks back from the head over count segments; the tail
+    // stays count segments behind the head.
+    Segment m_Segments[kSegments];
     uint16_t m_nHead = 0;
+    uint16_t m_nTail = 0;
     uint16_t m_nCount = 0;
+    Vector m_vLastWorldPosition;
 };
 
 // The part of node with the parts of its subtree below it (children in
@@ -271,3 +292,11 @@ void TreeSetGeometryFlags(Part* part);
 void PartSetFog(Part* part, bool on);
 // Makes the objects of the subtree's reference nodes and attaches them.
 void CreateReferenceObjects(Gob* gob, Part* part);
+// Scrolls and jitters the texture coordinates of every mesh of the tree
+// that animates them, parents before children.
+void ProceduralAnimateHierarchy(Part* part);
+// Fixed part-step settings and the trail length of the last glowblade.
+extern int renderdangly;
+extern float glowbladedelta;
+extern float glowbladesegmentlife;
+extern int glowbladeSegments;

@@ -1,7 +1,10 @@
 // Segment hit checks against scene objects, and their bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "CHitInfo.h"
 #include "GLRender.h"
@@ -235,5 +238,132 @@ TEST(HitChecks, BoundingBoxAndSphere) {
     none->GetBoundingBox(low, high);
     EXPECT_EQ(Format(low) + Format(high), "(10000,10000,10000)(-10000,-10000,-10000)");
     delete none;
+    delete gob;
+}
+
+namespace {
+
+// A box tree over faces [first, last) of the mesh, split at the median
+// along x or y.
+AABB* BuildBoxTree(MdlNodeTriMesh* mesh, std::vector<int>& faces, size_t first, size_t last) {
+    Vector low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
+    auto corner = [&](int face, int c) {
+        const float* p = mesh->m_pVertexPositions + 3 * mesh->m_pFaces[face].m_nVertexIndices[c];
+        return Vector(p[0], p[1], p[2]);
+    };
+    for (size_t i = first; i < last; ++i)
+        for (int c = 0; c < 3; ++c) {
+            low = VectorMin(low, corner(faces[i], c));
+            high = VectorMax(high, corner(faces[i], c));
+        }
+    if (last - first == 1)
+        return scenetest::NewBox(low, high, faces[first]);
+    const int axis = high.x - low.x >= high.y - low.y ? 0 : 1;
+    const size_t middle = (first + last) / 2;
+    std::sort(faces.begin() + first, faces.begin() + last, [&](int a, int b) {
+        return corner(a, 0)[axis] + corner(a, 1)[axis] + corner(a, 2)[axis] <
+               corner(b, 0)[axis] + corner(b, 1)[axis] + corner(b, 2)[axis];
+    });
+    return scenetest::NewBox(low, high, -1, BuildBoxTree(mesh, faces, first, middle),
+                             BuildBoxTree(mesh, faces, middle, last), axis == 0 ? 0x01 : 0x02);
+}
+
+void SetHeightField(MdlNodeTriMesh* mesh, int cells) {
+    std::vector<Vector> vertices;
+    std::vector<std::vector<int>> faces;
+    for (int y = 0; y <= cells; ++y)
+        for (int x = 0; x <= cells; ++x)
+            vertices.emplace_back(x, y, 0.4f * std::sin(x * 1.3f) * std::cos(y * 0.7f));
+    for (int y = 0; y < cells; ++y)
+        for (int x = 0; x < cells; ++x) {
+            const int a = y * (cells + 1) + x, b = a + 1, c = a + cells + 2, d = a + cells + 1;
+            faces.push_back({a, b, c});
+            faces.push_back({a, c, d});
+        }
+    scenetest::SetMesh(mesh, vertices, faces);
+}
+
+}  // namespace
+
+// The box tree finds the nearest face a segment crosses, as testing every
+// face of the same mesh does, whatever the segment's direction and the
+// object's scale.
+TEST(HitChecks, BoxTreeFindsWhatEveryFaceFinds) {
+    constexpr int kCells = 6;
+    Gob* plain = MakeObject("hitfield", [](ModelBuilder& b, MdlNode* root) {
+        SetHeightField(b.Add(new MdlNodeTriMesh, "field", root), kCells);
+    });
+    Gob* boxed = MakeObject("hitfieldtree", [](ModelBuilder& b, MdlNode* root) {
+        MdlNodeAABB* tree = b.Add(new MdlNodeAABB, "field", root);
+        SetHeightField(tree, kCells);
+        std::vector<int> faces(static_cast<size_t>(tree->m_pFaces.count));
+        for (size_t i = 0; i < faces.size(); ++i)
+            faces[i] = static_cast<int>(i);
+        tree->m_pAABBRoot = BuildBoxTree(tree, faces, 0, faces.size());
+    });
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(boxed, nullptr);
+    uint32_t seed = 87;
+    auto next = [&](float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f * range;
+    };
+    int hits = 0;
+    for (float scale : {1.0f, 2.5f}) {
+        plain->m_fObjectScale = scale;
+        boxed->m_fObjectScale = scale;
+        for (int i = 0; i < 400; ++i) {
+            // Down from above, some steep, some nearly level, some straight.
+            const Vector start(next(kCells * scale), next(kCells * scale), next(2.0f) + 0.5f);
+            Vector way(next(8.0f) - 4.0f, next(8.0f) - 4.0f, -next(3.0f) - 0.1f);
+            if (i % 10 == 0)
+                way = Vector(0, i % 20 == 0 ? 0.0f : 1.0f, -3);
+            CHitInfo plainInfo(0, CHitInfo::kDefaultSurfaceMask, 0), boxedInfo(0, CHitInfo::kDefaultSurfaceMask, 0);
+            Vector plainHit, boxedHit;
+            const bool plainAnswer = plain->HitCheck(start, start + way, &plainHit, &plainInfo) != nullptr;
+            const bool boxedAnswer = boxed->HitCheck(start, start + way, &boxedHit, &boxedInfo) != nullptr;
+            ASSERT_EQ(boxedAnswer, plainAnswer) << scale << " " << i;
+            if (plainAnswer) {
+                ++hits;
+                EXPECT_NEAR(boxedHit.x, plainHit.x, 1e-4f) << scale << " " << i;
+                EXPECT_NEAR(boxedHit.y, plainHit.y, 1e-4f) << scale << " " << i;
+                EXPECT_NEAR(boxedHit.z, plainHit.z, 1e-4f) << scale << " " << i;
+            }
+        }
+    }
+    EXPECT_GT(hits, 150);  // both hits and misses are compared
+    EXPECT_LT(hits, 700);
+    delete plain;
+    delete boxed;
+}
+
+// A tree whose boxes share children unfolds to far more boxes than the mesh
+// has faces: the check stays bounded and still answers. A new root is
+// taken up on the next check.
+TEST(HitChecks, BoxTreeSharingChildrenStaysBounded) {
+    MdlNodeAABB* tree = nullptr;
+    std::vector<AABB*> boxes;
+    Gob* gob = MakeObject("hitshared", [&](ModelBuilder& b, MdlNode* root) {
+        tree = b.Add(new MdlNodeAABB, "walk", root);
+        scenetest::SetSquare(tree, 0.0f);
+        boxes.push_back(scenetest::NewBox({-1, -1, 0}, {1, 1, 0}, 0));
+        for (int level = 0; level < 48; ++level)
+            boxes.push_back(scenetest::NewBox({-1, -1, 0}, {1, 1, 0}, -1, boxes.back(), boxes.back(), 0x01));
+        tree->m_pAABBRoot = boxes.back();
+    });
+    ASSERT_NE(gob, nullptr);
+    CHitInfo info(0, CHitInfo::kDefaultSurfaceMask, 0);
+    EXPECT_EQ(HitText(gob, {0.5f, -0.5f, 2}, {0.4f, -0.4f, -2}, &info), "walk (0.45,-0.45,0) n(0,0,1)");
+    int count = 0;
+    ASSERT_NE(tree->PackedBoxes(&count), nullptr);
+    EXPECT_LT(count, 100);
+    // The second face alone, under a new root.
+    AABB* second = scenetest::NewBox({-1, -1, 0}, {1, 1, 0}, 1);
+    tree->m_pAABBRoot = second;
+    EXPECT_EQ(HitText(gob, {0.5f, -0.5f, 2}, {0.4f, -0.4f, -2}, &info), "miss");
+    EXPECT_EQ(HitText(gob, {-0.5f, 0.5f, 2}, {-0.4f, 0.4f, -2}, &info), "walk (-0.45,0.45,0) n(0,-0,1)");
+    // The shared boxes are freed once each here, not through the tree.
+    for (AABB* box : boxes)
+        delete box;
     delete gob;
 }

@@ -143,20 +143,25 @@ void CommandHarness::ClearStack() {
     }
 }
 
-CommandCall CommandHarness::Call(int id, const std::vector<CommandArg>& args, int argumentCount, uint32_t caller,
-                                 int callerValid) {
+CommandCall CallCommand(CQVVirtualMachineCommands* commands, int id, const std::vector<CommandArg>& args,
+                        int argumentCount, uint32_t caller, int callerValid) {
+    auto height = [] { return g_pVirtualMachine->GetInternal()->m_cRunTimeStack.GetStackPointer(); };
     CommandCall call{};
-    call.heightBefore = Height();
+    call.heightBefore = height();
     for (size_t i = args.size(); i-- > 0;) {
         EXPECT_TRUE(Push(args[i])) << "argument " << i << " of command " << id << " was not pushed";
     }
-    call.heightArguments = Height();
-    CQVVirtualMachineCommands* commands = Commands();
+    call.heightArguments = height();
     commands->m_oidObjectRunScript = caller;
     commands->m_bValidObjectRunScript = callerValid;
     call.code = commands->ExecuteCommand(id, argumentCount < 0 ? static_cast<int>(args.size()) : argumentCount);
-    call.heightAfter = Height();
+    call.heightAfter = height();
     return call;
+}
+
+CommandCall CommandHarness::Call(int id, const std::vector<CommandArg>& args, int argumentCount, uint32_t caller,
+                                 int callerValid) {
+    return CallCommand(Commands(), id, args, argumentCount, caller, callerValid);
 }
 
 CommandCall CommandHarness::Call(const std::string& name, const std::vector<CommandArg>& args, int argumentCount) {

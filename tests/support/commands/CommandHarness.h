@@ -53,6 +53,13 @@ struct CommandCall {
     int heightAfter;
 };
 
+// Pushes the arguments on the running script machine so that the first is
+// popped first, sets the caller, and runs commands->ExecuteCommand(id,
+// argument count), the number of arguments unless given. For command tests
+// over any world whose server holds the commands.
+CommandCall CallCommand(CQVVirtualMachineCommands* commands, int id, const std::vector<CommandArg>& args,
+                        int argumentCount = -1, uint32_t caller = 0x7F000000, int callerValid = 0);
+
 // A server over a game-data folder with a talk table whose entry n reads
 // "<n>" (entry 3 with a 2.5-second sound), the rules, and the server's own
 // command implementer installed in the script machine as start-up installs

@@ -87,7 +87,8 @@ int RecordingMessage::SendServerToPlayerArea_ClientArea(CQVSPlayer* player, CQVS
 int RecordingMessage::SendServerToPlayerCCMessage(uint32_t playerId, uint8_t minor, CQVCCMessageData* data,
                                                   void* attackData) {
     m_lSent.push_back({"cc", playerId, minor, data != nullptr ? data->GetObjectID(0) : 0,
-                       data != nullptr ? data->GetInteger(9) : 0});
+                       data != nullptr ? data->GetInteger(9) : 0, data != nullptr ? data->GetInteger(0) : 0,
+                       data != nullptr ? data->GetInteger(1) : 0});
     // The real writer runs too, so a payload's frame is built.
     return CQVSMessage::SendServerToPlayerCCMessage(playerId, minor, data, attackData);
 }
@@ -110,6 +111,12 @@ int RecordingMessage::SendServerToPlayerGuiTimingEvent(CQVSPlayer* player, int s
 
 int RecordingMessage::SendServerToPlayerInventory_PickupCancel(uint32_t playerId, uint64_t itemId) {
     m_lSent.push_back({"pickup", playerId, 0, itemId, 0});
+    return 1;
+}
+
+int RecordingMessage::SendServerToPlayerPopUpGUIPanel(uint64_t objectId, int kind, int, int, int32_t,
+                                                     const CQelString& text) {
+    m_lPopUps.push_back({objectId, kind, text.CStr()});
     return 1;
 }
 

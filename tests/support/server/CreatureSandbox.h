@@ -91,6 +91,8 @@ public:
         int minor;         // cc: the minor; voice: the line; timing: start flag; equip: the slot
         uint64_t objectId;  // voice: the speaker; items: the item
         int32_t feedbackId;  // cc: integer 9 of the payload
+        int32_t int0 = 0;    // cc: integers 0 and 1 of the payload
+        int32_t int1 = 0;
     };
     int SendServerToPlayerCCMessage(uint32_t playerId, uint8_t minor, CQVCCMessageData* data,
                                     void* attackData) override;
@@ -100,6 +102,15 @@ public:
     int SendServerToPlayerInventory_EquipCancel(uint32_t playerId, uint64_t itemId, uint32_t slot) override;
     int SendServerToPlayerInventory_DropCancel(uint32_t playerId, uint64_t itemId) override;
     int SendServerToPlayerInventory_UnequipCancel(uint32_t playerId, uint64_t itemId) override;
+    // Pop-up panels: the recipient object, the panel kind and the text.
+    struct PopUp {
+        uint64_t objectId;
+        int kind;
+        std::string text;
+    };
+    int SendServerToPlayerPopUpGUIPanel(uint64_t objectId, int kind, int first, int second, int32_t value,
+                                        const CQelString& text) override;
+    std::vector<PopUp> m_lPopUps;
     std::vector<Sent> m_lSent;
 
     struct Camera {

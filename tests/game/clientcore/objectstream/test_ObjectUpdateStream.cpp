@@ -85,7 +85,7 @@ TEST_F(StreamTest, UnknownAndKnownCreaturesReadTheSameBytes) {
     EXPECT_EQ(creature->m_pStats->m_nMaxPsiPoints, 12);
     EXPECT_EQ(creature->m_pStats->GetClass(1), 9);
     EXPECT_EQ(creature->m_pStats->GetClassLevel(1), 1);
-    ASSERT_TRUE(creature->m_pPartyStatus);
+    ASSERT_NE(creature->m_pPartyStatus, nullptr);
     EXPECT_EQ(creature->m_pPartyStatus->m_oidInviter, 0x80000042u);
     EXPECT_EQ(creature->m_bDetectMode, 1);
     EXPECT_EQ(creature->m_bCombatMode[1], 1);
@@ -147,9 +147,9 @@ TEST_F(StreamTest, AZeroDirectionFacesAlongX) {
     body.Vector3(0.0f, 0.0f, 0.0f);
     body.Byte(0);
     EXPECT_EQ(Stream(body), 1);
-    EXPECT_FLOAT_EQ(creature->m_vDesiredOrientation.x, 1.0f);
-    EXPECT_FLOAT_EQ(creature->m_vDesiredOrientation.y, 0.0f);
-    EXPECT_EQ(creature->m_oidLockOrientation, CGameObjectArray::INVALIDOBJID);
+    EXPECT_FLOAT_EQ(creature->m_vStandingFacing.x, 1.0f);
+    EXPECT_FLOAT_EQ(creature->m_vStandingFacing.y, 0.0f);
+    EXPECT_EQ(creature->m_oidOrientationLockTarget, CGameObjectArray::INVALIDOBJID);
 }
 
 TEST_F(StreamTest, AttackAndPowerAnimationsQueueTheirRecords) {
@@ -206,7 +206,7 @@ TEST_F(StreamTest, AttackAndPowerAnimationsQueueTheirRecords) {
     EXPECT_FLOAT_EQ(cast.m_pData->m_vTargetPosition.y, 4.0f);
     EXPECT_EQ(cast.m_pData->m_nPowerId, 41u);
     EXPECT_EQ(cast.m_pData->m_nProjectileTime, 750u);
-    EXPECT_EQ(creature->m_nConjurePower, 41u);
+    EXPECT_EQ(creature->m_nConjurePower, 41);
 }
 
 TEST_F(StreamTest, AStandingCreatureSnapsOnlyFromSixUnitsAway) {
@@ -228,7 +228,7 @@ TEST_F(StreamTest, AWalkerTakesItsWayPointsAndArrives) {
     ObjectStreamWriter walk;
     walk.CreatureWalk(kCreature, {1.0f, 1.0f, 0.0f}, {{2.0f, 1.0f, 0.0f}, {3.0f, 2.0f, 0.0f}});
     EXPECT_EQ(Stream(walk), 1);
-    ASSERT_EQ(creature->GetWayPointCount(), 2);
+    ASSERT_EQ(creature->m_nWayPointCount, 2);
     EXPECT_FLOAT_EQ(creature->GetEndWayPoint()->x, 3.0f);
     EXPECT_EQ(creature->GetCurrentAnimation(), 10004);
     // The idle at the end of the path keeps the walk going to that point.
@@ -240,7 +240,7 @@ TEST_F(StreamTest, AWalkerTakesItsWayPointsAndArrives) {
     idle.Byte(0);
     idle.Word(0);
     EXPECT_EQ(Stream(idle), 1);
-    EXPECT_EQ(creature->GetWayPointCount(), 2);
+    EXPECT_EQ(creature->m_nWayPointCount, 2);
     EXPECT_EQ(creature->GetLoopingAnimation(), 10000);
 }
 
@@ -323,10 +323,10 @@ TEST_F(StreamTest, AppearanceChangesRebuildOnlyTheirParts) {
             body.Word(6);
         }
         if (c.flag & 0x0004) {
-            body.Byte(creature->m_cAppearance.m_nGender == 1 ? 0 : 1);
+            body.Byte(creature->m_cAppearanceInfo.m_nGender == 1 ? 0 : 1);
         }
         if (c.flag & 0x0800) {
-            body.Byte(static_cast<uint8_t>(creature->m_cAppearance.m_nTail + 1));
+            body.Byte(static_cast<uint8_t>(creature->m_cAppearanceInfo.m_nTail + 1));
         }
         if (c.flag & 0x0008) {
             body.Byte(9);
@@ -338,7 +338,7 @@ TEST_F(StreamTest, AppearanceChangesRebuildOnlyTheirParts) {
         EXPECT_EQ(m_vLoadBar.size(), 1u);
         m_cNet.sent.clear();
     }
-    EXPECT_EQ(creature->m_cAppearance.m_nSkinColor, 9);
+    EXPECT_EQ(creature->m_cAppearanceInfo.m_nSkinColour, 9);
     EXPECT_EQ(creature->m_nAppearanceType, 6);
     EXPECT_EQ(creature->m_nAppearanceUpdateCountdown, 500u);
     // While the area is not shown yet the whole body is built at once.
@@ -348,7 +348,7 @@ TEST_F(StreamTest, AppearanceChangesRebuildOnlyTheirParts) {
     tail.Byte(5);
     tail.Id(kCreature);
     tail.Word(0x0800);
-    tail.Byte(static_cast<uint8_t>(creature->m_cAppearance.m_nTail + 1));
+    tail.Byte(static_cast<uint8_t>(creature->m_cAppearanceInfo.m_nTail + 1));
     EXPECT_EQ(Stream(tail), 1);
     EXPECT_EQ(creature->m_nAppearanceParts, 0xEFu);
 }

@@ -139,9 +139,12 @@ TEST_F(CQVTlkTableTest, CreatureTokensNeedAClientCreatureWithStatistics) {
     CGameObject serverObject(9);
     PlainTwin door(10);
     CQVCCreature bare;
+    // A creature whose statistics are gone (replayed data).
+    delete bare.m_pStats;
+    bare.m_pStats = nullptr;
     CQVCCreature creature;
-    CQVCCreatureStats stats;
-    creature.m_pStats = &stats;
+    // The creature's own statistics.
+    CQVCCreatureStats& stats = *creature.m_pStats;
     stats.m_nClassLevel[0] = 4;
     struct Case {
         CGameObject* object;
@@ -171,8 +174,8 @@ TEST_F(CQVTlkTableTest, CreatureTokensNeedAClientCreatureWithStatistics) {
 
 TEST_F(CQVTlkTableTest, GoodEvilPicksOneOfThreeTexts) {
     CQVCCreature creature;
-    CQVCCreatureStats stats;
-    creature.m_pStats = &stats;
+    // The creature's own statistics.
+    CQVCCreatureStats& stats = *creature.m_pStats;
     m_table.m_pCurrentObject = &creature;
     const std::pair<uint16_t, const char*> cases[] = {
         {0, "evil"}, {40, "evil"}, {41, "neutral"}, {59, "neutral"}, {60, "good"}, {100, "good"},
@@ -214,9 +217,8 @@ TEST_F(CQVTlkTableTest, BountyIsTheGlobalNumberTimesFiveHundred) {
 
 TEST_F(CQVTlkTableTest, ConditionalPassagesAndSimpleKinds) {
     CQVCCreature creature;
-    CQVCCreatureStats stats;
+    CQVCCreatureStats& stats = *creature.m_pStats;
     stats.m_nClassLevel[0] = 9;
-    creature.m_pStats = &stats;
     m_table.m_pCurrentObject = &creature;
     const char* passage = "a<IF> b <LEVEL> c<ENDIF>d";
     m_table.m_nFlags = 1;
@@ -231,8 +233,8 @@ TEST_F(CQVTlkTableTest, RaceAndClassTokensReadTheRuleRecords) {
     g_pRules = &rules;
     g_pTlkTable = &m_table;
     CQVCCreature creature;
-    CQVCCreatureStats stats;
-    creature.m_pStats = &stats;
+    // The creature's own statistics.
+    CQVCCreatureStats& stats = *creature.m_pStats;
     m_table.m_pCurrentObject = &creature;
     const char* text = "<RACE>/<RACELOWER>/<RACENAME>/<CLASS>/<CLASSLOWER>";
     struct Case {

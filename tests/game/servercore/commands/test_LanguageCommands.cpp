@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "CQVVirtualMachineCommands.h"
+#include "CScriptEvent.h"
+#include "CScriptLocation.h"
 #include "CServerQelAppInternal.h"
 #include "CVirtualMachine.h"
 #include "CWorldTimer.h"
@@ -249,6 +251,12 @@ TEST_F(LanguageCommandTest, SweepOfEveryBuiltCommand) {
                 good.emplace_back(ObjectArg{0x7F000000});
             } else if (base == "vector") {
                 good.emplace_back(Vector(1.0f, 0.0f, 0.0f));
+            } else if (base == "location") {
+                static CScriptLocation location;
+                good.emplace_back(qeltest::StructArg{2, &location});
+            } else if (base == "event") {
+                static CScriptEvent event;
+                good.emplace_back(qeltest::StructArg{1, &event});
             } else {
                 ADD_FAILURE() << s.name << ": no sample for " << type;
             }

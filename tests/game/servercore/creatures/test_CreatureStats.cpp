@@ -296,4 +296,33 @@ TEST_F(CreatureStatsTest, ThePlayersThirtiethLevelUnlocksItsAchievement) {
     EXPECT_EQ(g_achievements, std::vector<int>{42});
 }
 
+TEST_F(CreatureStatsTest, FeatUsesLeftAndSkillsTheCreatureMayUse) {
+    CQVSCreatureStats* stats = NewCreature()->m_pStats;
+    stats->AddFeat(200);  // one use a day
+    stats->AddFeat(7);    // unlimited
+    EXPECT_EQ(stats->GetFeatRemainingUses(200), 1);
+    EXPECT_EQ(stats->GetFeatRemainingUses(7), 100);
+    EXPECT_EQ(stats->GetFeatRemainingUses(12), 0) << "a feat the creature lacks";
+    EXPECT_EQ(stats->GetFeatRemainingUses(150), 0) << "a feat the rules do not know";
+    ASSERT_EQ(stats->m_lstFeatUses.size(), 1u);
+    stats->m_lstFeatUses[0].m_nUsesLeft = 1;  // the day's use spent
+    EXPECT_EQ(stats->GetFeatRemainingUses(200), 0);
+    stats->m_lstFeatUses[0].m_nUsesLeft = 2;  // more spent than allowed
+    EXPECT_EQ(stats->GetFeatRemainingUses(200), 100);
+
+    // Skill 3 is trained only: a base rank above 0 is needed.
+    stats->SetSkillRank(3, 0);
+    EXPECT_EQ(stats->GetCanUseSkill(3), 0);
+    stats->SetSkillRank(3, 2);
+    EXPECT_EQ(stats->GetCanUseSkill(3), 1);
+    // Skill 1 may be used untrained, by a class that may use it; 100 to 102
+    // are asked as skill 1.
+    for (uint8_t skill : {1, 100, 101, 102}) {
+        EXPECT_EQ(stats->GetCanUseSkill(skill), stats->GetCanUseSkill(1)) << int(skill);
+    }
+    stats->m_nNumMultiClasses = 0;
+    EXPECT_EQ(stats->GetCanUseSkill(1), 0) << "no class slot: no untrained use";
+    EXPECT_EQ(stats->GetCanUseSkill(8), 0) << "a skill the rules do not know";
+}
+
 }  // namespace

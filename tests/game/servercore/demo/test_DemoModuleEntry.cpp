@@ -9,6 +9,7 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDialog.h"
+#include "CQVSJournal.h"
 #include "CQVSModule.h"
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
@@ -241,6 +242,29 @@ TEST_F(DemoModuleEntryTest, FacadeAnswersForTheCreatureOfAClientId) {
     // No client twin here: the typed twins are none.
     EXPECT_EQ(ByTag("trig01")->AsQVSTrigger()->GetClientTrigger(), nullptr);
     EXPECT_EQ(chest->AsQVSPlaceable()->GetClientPlaceable(), nullptr);
+}
+
+// The demo module's enter script runs for the entering player: it counts the
+// visit in a global number and opens the welcome quest of the journal.
+TEST_F(DemoModuleEntryTest, TheEnterScriptCountsTheVisitAndOpensTheWelcomeQuest) {
+    CQVSPlayer* player = Join();
+    CQVSCreature* creature = Enter(player);
+    ASSERT_NE(creature, nullptr);
+    ASSERT_EQ(App()->LoadCharacterFinish(player, 0), 1);
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+    }
+    char visits = 0;
+    EXPECT_EQ(App()->m_cGlobalVariableTable.GetValueNumber(CQelString("G_Demo_Visits"), visits), 1);
+    EXPECT_EQ(visits, 1);
+    CQVSJournal* journal = creature->GetJournal();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->GetState(CQelString("demo_welcome")), 10);
+    const SJournalEntry* entry = journal->Find(CQelString("demo_welcome"));
+    ASSERT_NE(entry, nullptr);
+    CQelString name;
+    entry->m_sName.GetString(0, &name);
+    EXPECT_STREQ(name.CStr(), "Welcome") << "named from the journal definition";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSAreaServices.h"
 #include "CQVSAreaUpdateServices.h"
+#include "CQVSDialogServices.h"
 #include "CQVSDoor.h"
 #include "CQVSEncounter.h"
 #include "CQVSModuleServices.h"
@@ -518,6 +519,24 @@ protected:
             });
         }
         {
+            const auto& t = g_cQVSDialogServices;
+            Table(rows, "CQVSDialogServices", sizeof(t), {
+                ROW(t, SetConversationType), ROW(t, GetKeepStealth), ROW(t, GetAnimatedCut),
+                ROW(t, SetAnimatedCut), ROW(t, SetOldHitCheck), ROW(t, SetGlobalUnpauseableState),
+                ROW(t, TakeHeldFadeIn), ROW(t, FadeIn), ROW(t, GetClientLanguage), ROW(t, HandleDialogEntry),
+                ROW(t, HandleDialogReplies), ROW(t, HandleDialogReplyChosen), ROW(t, HandleDialogSound),
+                ROW(t, HandleDialogModels), ROW(t, SetDialogSent), ROW(t, SetDialogModelsSent),
+                ROW(t, SetDialogOwner), ROW(t, CloseDialog), ROW(t, HideContainerGui), ROW(t, ClearEnemySighted),
+                ROW(t, PrepareFreeLookCamera), ROW(t, SetDialogError), ROW(t, IsOnDialogNonDependantList),
+                ROW(t, GetPartyCharacter), ROW(t, ShowEquipment), ROW(t, BarkString), ROW(t, ClearClientActions), ROW(t, ClientObjectExists),
+                ROW(t, DuckMusicAndAmbientSounds), ROW(t, IsSoundDisabled), ROW(t, SetSoundModeForDialog),
+                ROW(t, IsSoundPlayingInDialog), ROW(t, StopSoundPlayingInDialog), ROW(t, GetModuleResourceLoaded),
+                ROW(t, GetOverridePath), ROW(t, GetSubtitles), ROW(t, IsCameraDialog), ROW(t, ForceDialogText),
+                ROW(t, GetCanSendDialog), ROW(t, IsAnimationPlayingInDialog), ROW(t, IsCameraAnimated),
+                ROW(t, IsFadingInDialog), ROW(t, UpdateDialogLipSync),
+            });
+        }
+        {
             const auto& t = CQVSJournal::s_cCalls;
             Table(rows, "CQVSJournal::Calls", sizeof(t), {
                 ROW(t, GetPlayer),
@@ -562,8 +581,6 @@ const std::map<std::string, const char*>& Waiting() {
     static const std::map<std::string, const char*> waiting = {
         {"CQVSObject::ServerCalls::OnLeaderRunsActions", kClient},
         {"CQVSObject::ServerCalls::ClientHasPlayerCreature", kClient},
-        {"CQVSObject::ServerCalls::GetGlobalDialogState", kStory},
-        {"CQVSObject::ServerCalls::SetGlobalDialogState", kStory},
 
         {"CQVSObject::CreatureCalls::ResetTargets", kCreatures},
         {"CQVSObject::CreatureCalls::ClearCastTargets", kCreatures},

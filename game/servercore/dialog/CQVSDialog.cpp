@@ -1,5 +1,0 @@
-#include "CQVSDialog.h"
-
-CQVSDialog::CQVSDialog() = default;
-
-CQVSDialog::~CQVSDialog() = default;
