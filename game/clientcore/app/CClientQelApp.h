@@ -283,6 +283,20 @@ public:
     // takes and frees the payload (null reads as empty).
     void AddFeedbackMessage(uint16_t type, CQVCCMessageData* data, const CQelString& prefix);
 
+    // ---- What the object stream asks of the client (CClientQelAppObjectStream.cpp) ----
+    // One feedback notice of the type; data (may be null) is always freed.
+    // The notices and their logs come with the feedback texts; the types
+    // the creature updates raise show nothing.
+    void AddFeedbackMessage(uint16_t type, CQVCCMessageData* data, const CQelString& prefix);
+    // Set by a completed change of the controlled character.
+    void SetCharacterChangeInProgress(int on);
+    int GetCharacterChangeInProgress();
+    // Attaches the player creature to the area's scene; while its model is
+    // still on its way the creature re-attaches the camera once it arrives.
+    void AttachPlayerGameObjectToArea();
+    // 1 unless the creature was taken out of the scene on purpose.
+    int ReattachCreatureToScene(uint64_t id);
+
     CClientQelAppInternal* m_pcInternal;
 };
 

@@ -263,6 +263,7 @@ public:
 
     // Module control and players.
     uint64_t m_oidPlayerCreature;
+    int32_t m_bCharacterChangeInProgress = 0;
     uint64_t m_oidCachedCreature;
     CQVCCreature* m_pCachedCreature;
     CQelLinkedList<CQVCPlayer> m_lPlayers;

@@ -94,6 +94,15 @@ public:
     std::vector<uint32_t> m_lstKnownSpells[kNumClassSlots];
     // Owned.
     CCombatInformation* m_pCombatInformation;
+    // What the creature updates carry besides.
+    int16_t m_nTemporaryHitPoints = 0;
+    int16_t m_nCurrentPsiPoints = 0;
+    int16_t m_nBasePsiPoints = 0;
+    int16_t m_nTemporaryPsiPoints = 0;
+    int16_t m_nMaxPsiPoints = 0;
+    uint8_t m_nDamageLevel = 0;
+    uint8_t m_nSubRaceIndex = 0;
+    CQelString m_sTag;
 };
 
 // The statistics a level-up works on: the same reads as the creature's.

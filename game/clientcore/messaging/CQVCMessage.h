@@ -1,17 +1,25 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CQVMessage.h"
 #include "Vector.h"
 
 class CClientQelApp;
 class CNetLayer;
+class CQVCArea;
+class CQVCCreature;
+struct CCAppearanceInfo;
 class CQVCItem;
+class CQVCObject;
 class CQVCLevelUpStats;
 
 // Set when the server confirms the login (login minor 5); never cleared.
 // Module information is only loaded while it is set.
 extern int32_t g_bLoggedIn;
+// While set (the default), changed creature model parts are asked for in
+// the background instead of being rebuilt at once.
+extern int32_t g_bEnableModelRequest;
 
 // The client's message object over the shared body codec: its own forms of
 // the object-id and localised-string fields, the senders of every
@@ -115,6 +123,82 @@ public:
     virtual int HandleServerToPlayerModule_EndStartNewModule();
     virtual int HandleServerToPlayerSaveGameStatus();
 
+    // ---- Object-update stream, major 5 (CQVCMessageObjectUpdate.cpp) ----
+
+    // Record letters of minor 1 and the object-type bytes they carry.
+    static constexpr uint8_t kObjectTypeCreature = 5;
+    static constexpr uint8_t kObjectTypeItem = 6;
+    static constexpr uint8_t kObjectTypeTrigger = 7;
+    static constexpr uint8_t kObjectTypePlaceable = 9;
+    static constexpr uint8_t kObjectTypeDoor = 10;
+    static constexpr uint8_t kObjectTypeAreaOfEffect = 11;
+
+    int HandleServerToPlayerUpdate_Add();
+    int HandleServerToPlayerUpdate_Delete();
+    int HandleServerToPlayerUpdate_Update();
+    int HandleServerToPlayerUpdate_Appearance();
+    int HandleServerToPlayerUpdate_GuiElements();
+    int HandleServerToPlayerUpdate_WorkRemaining();
+    // The fields every non-creature update shares: position, orientation,
+    // portrait, animation and the visual-effect list; read whole even when
+    // the client does not hold the object.
+    int HandleServerToPlayerGenericObjectUpdate_Update(uint64_t id, uint32_t mask);
+
+    // The records of the other object kinds, the player information and
+    // the GUI lists. Their readers come with those kinds' parts of the
+    // client; until then each refuses its record and drops the rest of the
+    // body, which it cannot tell apart from further records.
+    virtual int HandleServerToPlayerDoorUpdate_Add();
+    virtual int HandleServerToPlayerDoorUpdate_Delete();
+    virtual int HandleServerToPlayerDoorUpdate_Update(uint64_t id, uint32_t mask);
+    virtual int HandleServerToPlayerPlaceableUpdate_Add();
+    virtual int HandleServerToPlayerPlaceableUpdate_Delete();
+    virtual int HandleServerToPlayerPlaceableUpdate_Update(uint64_t id, uint32_t mask);
+    virtual int HandleServerToPlayerTriggerUpdate_Add();
+    virtual int HandleServerToPlayerTriggerUpdate_Delete();
+    virtual int HandleServerToPlayerTriggerUpdate_Update(uint64_t id, uint32_t mask);
+    virtual int HandleServerToPlayerAreaOfEffectUpdate_Add();
+    virtual int HandleServerToPlayerAreaOfEffectUpdate_Delete();
+    virtual int HandleServerToPlayerItemUpdate_Add();
+    virtual int HandleServerToPlayerItemUpdate_Delete();
+    // Reads nothing.
+    virtual int HandleServerToPlayerItemUpdate_Update(uint64_t id, uint32_t mask);
+    virtual int HandleServerToPlayerUpdate_PlayerInfo();
+    virtual int HandleServerToPlayerUpdate_GuiRepository(uint8_t letter);
+    virtual int HandleServerToPlayerUpdate_GuiContainer();
+    virtual int HandleServerToPlayerUpdate_GuiInventory();
+    virtual int HandleServerToPlayerUpdate_GuiQuickbarItemUseCount();
+    virtual int HandleServerToPlayerUpdate_CharacterSheet();
+    virtual int HandleServerToPlayerCreatureUpdate_StripEquippedItems();
+    virtual int HandleServerToPlayerItemUpdate_DestroyItem();
+    virtual int HandleServerToPlayerItemScript_Add();
+
+    // ---- Creatures (CQVCMessageCreatureAdd.cpp, CQVCMessageCreatureUpdate.cpp,
+    // CQVCMessageCreatureEffects.cpp) ----
+
+    int HandleServerToPlayerCreatureUpdate_Add();
+    int HandleServerToPlayerCreatureUpdate_Appearance();
+    // The rest of a 'U' record of a creature, read whole even when the
+    // client does not hold it; 0 when a read ran past the body.
+    int HandleServerToPlayerCreatureUpdate_Update(uint64_t id, uint32_t mask);
+    int HandleServerToPlayerCreatureUpdate_Delete();
+    int HandleServerToPlayerCreatureUpdate_VisEffect();
+    int HandleServerToPlayerCreatureUpdate_ControlObject(uint64_t id);
+    // A visual-effect list applied to the object, or read and dropped
+    // without one.
+    int HandleServerToPlayerUpdateVisualEffects(CQVCObject* object);
+    // The item-appearance record: body and texture variation follow only
+    // for a base item of model type 1 (a base item the rules do not hold
+    // counts as model type 0) and are written only when read.
+    int HandleServerToPlayerItemAppearance(uint32_t& baseItem, uint8_t& modelVariation, uint8_t& bodyVariation,
+                                           uint8_t& textureVariation);
+    // Applied to the client item with the id when there is one, else read
+    // and dropped.
+    int HandleServerToPlayerActiveItemProperties(uint64_t itemId);
+    // Marks the skill usable (mask & bit set) or not in the creature's
+    // statistics; skills past the rules' count are never written.
+    static void SetGuiSkillRank(CQVCCreature* creature, uint16_t mask, uint16_t bit, uint16_t skill);
+
     // A new client item of the base item (owned by the caller) with its
     // icon and model for the variation and gender letter ('M' or 'F'),
     // falling back to the base item's defaults when no such picture or
@@ -182,8 +266,72 @@ public:
     // after.
     int SendPlayerToServer_LevelUp(const CQVCLevelUpStats& before, const CQVCLevelUpStats& after);
 
+    // What a weapon-slot entry of a creature's equipment list leaves to be
+    // applied after the list.
+    struct WeaponChange {
+        int m_bChanged = 0;
+        CQVCItem* m_pItem = nullptr;
+        int m_bInstant = 0;
+    };
+
+    // One entry of a creature's attack list as it arrives.
+    struct CreatureAttackEntry {
+        uint64_t m_oidReact = kNoObject;
+        uint16_t m_nReaction = 0;
+        uint16_t m_nReactionLength = 0;
+        uint16_t m_nLength = 0;
+        uint8_t m_nResult = 0;
+        uint16_t m_nType = 0;
+        uint16_t m_nDamage = 0;
+        int m_bRanged = 0;
+        int m_bKillingBlow = 0;
+        uint8_t m_nWeaponType = 0;
+    };
+    // What a creature update record says of where the creature stands,
+    // where it looks and what it plays.
+    struct CreatureMotion {
+        static constexpr int kMaxAttacks = 3;
+        uint32_t m_nMask = 0;
+        Vector m_vPosition;
+        Vector m_vDirection;
+        uint64_t m_oidFacingTarget = kNoObject;
+        uint16_t m_nAnimation = 0;
+        uint8_t m_nPathId = 0;
+        CreatureAttackEntry m_aAttacks[kMaxAttacks];
+        int m_nAttackCount = 0;
+        uint32_t m_nPowerId = 0;
+        uint8_t m_nTargetKind = 0;
+        Vector m_vTargetPosition;
+        uint64_t m_oidTargetObject = kNoObject;
+        uint32_t m_nProjectileTime = 0;
+    };
+
 protected:
     CClientQelApp* App() const { return m_pClientApp; }
+    // The way-point block of a creature update. Its speed goes to the
+    // creature when there is one and the block is not empty; the points go
+    // to points when given, else they are dropped.
+    int ReadWayPoints(CQVCCreature* creature, std::vector<Vector>* points, int* count);
+    // Facing, arrival, placement, animation and way points of a creature
+    // the client holds; 0 when a read ran past the body.
+    int ApplyCreatureMovement(CQVCCreature* creature, const CreatureMotion& motion);
+    void QueueCombatAnimation(CQVCCreature* creature, const CreatureMotion& motion);
+    // The groups after the movement, from the action state on.
+    int ReadCreatureStateGroups(CQVCCreature* creature, uint64_t id, uint32_t mask);
+    int ReadActionState(CQVCCreature* creature);
+    int ReadPartyStatus(CQVCCreature* creature);
+    int ReadVisibility(CQVCCreature* creature);
+    int ReadAssociateState(CQVCCreature* creature);
+    int ReadIdentity(CQVCCreature* creature);
+    void RaiseCreatureFeedback(CQVCCreature* creature, uint16_t type);
+    // One entry of an appearance record's equipment list; creature null
+    // reads it and drops it.
+    int ReadEquipmentEntry(CQVCCreature* creature, CQVCArea* area, CCAppearanceInfo& info, uint32_t& changes,
+                           WeaponChange& left, WeaponChange& right);
+    // A client item entered under the server's id; null when the id is
+    // taken or the item cannot be made.
+    CQVCItem* NewItemTwin(uint64_t id, uint32_t baseItem, uint8_t modelVariation, char genderLetter);
+    static void ApplyWeaponChange(CQVCCreature* creature, uint32_t slot, const WeaponChange& change, int hadModel);
     // Reads the rest of a module or area body whose load could not run.
     int SkipBody(int result) {
         ClearReadMessage();
@@ -239,4 +387,7 @@ protected:
 
     CNetLayer* m_pNetLayer = nullptr;
     CClientQelApp* m_pClientApp = nullptr;
+    // The way points of the record being read, kept to spare an allocation
+    // per record.
+    std::vector<Vector> m_lstWayPointScratch;
 };

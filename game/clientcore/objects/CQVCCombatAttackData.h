@@ -3,6 +3,8 @@
 // it; the fire-and-forget queue carries it to the creature that plays it.
 #include <cstdint>
 
+#include "Vector.h"
+
 class CQVCCombatAttackData {
 public:
     // Kinds.
@@ -14,6 +16,20 @@ public:
     CQVCCombatAttackData() = default;
     // Every field, the next pointer included.
     void Copy(const CQVCCombatAttackData& other) { *this = other; }
+    // Frees the record and the records chained after it.
+    static void DeleteChain(CQVCCombatAttackData* data) {
+        while (data != nullptr) {
+            CQVCCombatAttackData* next = data->m_pNextAttack;
+            delete data;
+            data = next;
+        }
+    }
+    // A power use: the kind of its target (1 object, 2 point), the point,
+    // the power and the projectile's flight time (ms).
+    uint8_t m_nTargetKind = 0;
+    Vector m_vTargetPosition;
+    uint32_t m_nPowerId = 0;
+    uint32_t m_nProjectileTime = 0;
 
     uint8_t m_nKind = 0;
     uint8_t m_nSpare = 0;
@@ -35,6 +51,8 @@ public:
     int32_t m_nCastValue3 = 0;
     int32_t m_nCastValue4 = -1;
     uint32_t m_nValue = 0;
-    CQVCCombatAttackData* m_pNextAttack = nullptr;  // not owned
+    // The next record of the same attack chain. A queue entry that owns the
+    // first record of a chain owns the whole chain.
+    CQVCCombatAttackData* m_pNextAttack = nullptr;
     float m_fSpeed = 0.0f;
 };

@@ -10,12 +10,14 @@
 
 #include "CQVCCreatureAppearance.h"
 #include "CQVCObject.h"
+#include "CQVVisibilityNode.h"
 
 class CHitInfo;
 class COzmObject;
 class COzmScene;
 class CQVCCombatAttackData;
 class CQVCCreatureStats;
+class CQVCItem;
 class CQVCSpellCastVisual;
 class CQVSCreature;
 class CSoundSet;
@@ -91,8 +93,8 @@ public:
     void ClearVisibilityList() { m_aVisibleCreatures.clear(); }
     // 1 when the creature keeps that creature in its visibility list.
     int IsInVisibleList(uint64_t id) const {
-        for (uint64_t seen : m_aVisibleCreatures) {
-            if (seen == id) {
+        for (const CQVVisibilityNode& seen : m_aVisibleCreatures) {
+            if (seen.m_nObjectId == id) {
                 return 1;
             }
         }
@@ -278,8 +280,43 @@ public:
     // goes; 0x7F000000 when none.
     uint64_t m_oidBodyBag;
     uint64_t m_oidCorpse = 0x7F000000;
-    // Ids of the creatures this one perceives.
-    std::vector<uint64_t> m_aVisibleCreatures;
+    // The creatures this one perceives, with how it perceives them.
+    std::vector<CQVVisibilityNode> m_aVisibleCreatures;
+
+    // ---- State the server's creature updates keep (CQVCCreatureUpdateState.cpp) ----
+    static constexpr int kNumCombatModes = 7;
+
+    // Records the item (or none) in the slot; the item notes its wearer.
+    void EquipToInventorySlot(uint32_t slotBit, CQVCItem* item, int option);
+    void SetLockOrientationToObject(uint64_t id, int) { m_oidOrientationLockTarget = id; }
+    void SetStealthState(int on, int) { m_nStealthState = on; }
+    void UpdateRelativePerception(uint64_t) { m_bRelativePerception = 1; }
+    // Takes the appearance description and the parts it was asked for; the
+    // appearance builder makes the models from it.
+    int SetAppearance(const CCAppearanceInfo& info, uint32_t parts, int keepWeapons, int flag);
+    int RequestAppearance(const CCAppearanceInfo& info, uint32_t parts);
+    void UpdateShadowBlob() {}
+    void ComputeWeaponOverlays(int, int) {}
+    void DeleteLoopingCreatureSound() { m_cLoopingSound = CResRef(); }
+    void SetNewLoopingCreatureSound(const CResRef& sound) { m_cLoopingSound = sound; }
+    // Clamped to 0 to 100; kept in the statistics and handed to the
+    // appearance builder.
+    void SetAlignmentGoodEvil(int16_t value);
+    void SetBaseCNPCAlignment(int16_t value) { m_nBaseCNPCAlignment = value; }
+
+    uint16_t m_nPreviousAppearanceType = 0xFFFF;
+    // The parts the last SetAppearance or RequestAppearance was asked for.
+    uint32_t m_nAppearanceParts = 0;
+    uint16_t m_nInitialAnimation = 10000;
+    int32_t m_bPlacementPending = 0;
+    uint64_t m_oidCastingItem = INVALID_OBJECT_ID;
+    int32_t m_bDetectMode = 0;
+    // Indexed by combat mode 1 to 6; 0 and 4 unused.
+    int32_t m_bCombatMode[kNumCombatModes] = {0, 0, 0, 0, 0, 0, 0};
+    int32_t m_bDeadSelectable = 0;
+    int32_t m_bRelativePerception = 0;
+    int16_t m_nBaseCNPCAlignment = 0;
+    CResRef m_cLoopingSound;
 
 private:
     float FrameSeconds() const { return static_cast<float>(m_nFrameTime) / 1000.0f; }

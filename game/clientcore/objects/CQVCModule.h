@@ -37,6 +37,16 @@ public:
     // × 60 seconds.
     void SetTimeOfDayState(uint8_t state, uint32_t elapsedMs);
 
+    // The creature the game camera follows. The camera's behaviours come
+    // with the module's camera code; until then the module keeps the
+    // creature and the flag it was asked with.
+    void SetCameraFollow(uint64_t id, int flag) {
+        m_oidCameraFollow = id;
+        m_nCameraFollowFlag = flag;
+    }
+
+    uint64_t m_oidCameraFollow = 0x7F000000;
+    int32_t m_nCameraFollowFlag = 0;
     uint32_t m_nCurrentYear;
     uint8_t m_nCurrentMonth;  // 1 to 12
     uint8_t m_nCurrentDay;    // 1 to 28

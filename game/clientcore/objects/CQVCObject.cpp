@@ -530,7 +530,7 @@ int CQVCObject::InsertFireForgetAnimation(uint16_t animation, uint32_t duration,
         CQelDebug::Warning(__LINE__, kSourceFile,
                            "CQVCObject::InsertFireForgetAnimation() queue full, animation dropped");
         if (ownsData) {
-            delete data;
+            CQVCCombatAttackData::DeleteChain(data);
         }
         return 0;
     }
@@ -605,7 +605,7 @@ int CQVCObject::GetTopFireForgetAnimation(uint16_t& animation, float& speed, uin
 
 void CQVCObject::DropEntry(FireForgetEntry& entry) {
     if (entry.m_bOwnsData) {
-        delete entry.m_pData;
+        CQVCCombatAttackData::DeleteChain(entry.m_pData);
     }
     entry = FireForgetEntry();
 }

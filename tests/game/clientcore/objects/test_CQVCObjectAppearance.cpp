@@ -167,7 +167,7 @@ TEST_F(TwinAppearance, CreatureSeenByThePlayerStaysOpaque) {
     CQVCCreature* seen = Twin<CQVCCreature>();
     CQVCCreature* unseen = Twin<CQVCCreature>();
     s_pPlayer = player;
-    player->m_aVisibleCreatures.push_back(seen->m_idSelf);
+    player->m_aVisibleCreatures.push_back({seen->m_idSelf, 1});
     for (CQVCCreature* c : {seen, unseen}) {
         c->SetDesiredFadeState(0, 0, 0, 0);
     }
