@@ -284,10 +284,6 @@ public:
     void AddFeedbackMessage(uint16_t type, CQVCCMessageData* data, const CQelString& prefix);
 
     // ---- What the object stream asks of the client (CClientQelAppObjectStream.cpp) ----
-    // One feedback notice of the type; data (may be null) is always freed.
-    // The notices and their logs come with the feedback texts; the types
-    // the creature updates raise show nothing.
-    void AddFeedbackMessage(uint16_t type, CQVCCMessageData* data, const CQelString& prefix);
     // Set by a completed change of the controlled character.
     void SetCharacterChangeInProgress(int on);
     int GetCharacterChangeInProgress();

@@ -3,13 +3,8 @@
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CQVCArea.h"
-#include "CQVCCMessageData.h"
 #include "CQVCCreature.h"
 #include "CQVCModule.h"
-
-void CClientQelApp::AddFeedbackMessage(uint16_t, CQVCCMessageData* data, const CQelString&) {
-    delete data;
-}
 
 void CClientQelApp::SetCharacterChangeInProgress(int on) {
     m_pcInternal->m_bCharacterChangeInProgress = on;
