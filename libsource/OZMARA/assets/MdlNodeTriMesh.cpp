@@ -1,6 +1,5 @@
 #include "MdlNodeTriMesh.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "GLRender.h"
@@ -68,54 +67,4 @@ void DeleteAABBTree(AABB* box) {
 MdlNodeAABB::~MdlNodeAABB() {
     ReleaseOnce();
     DeleteAABBTree(m_pAABBRoot);
-}
-
-const PackedBox* MdlNodeAABB::PackedBoxes(int* count) {
-    if (m_pAABBRoot == nullptr) {
-        *count = 0;
-        return nullptr;
-    }
-    if (m_pPackedRoot != m_pAABBRoot || m_cPackedBoxes.empty()) {
-        // A tree over n faces holds 2n - 1 boxes; the slack admits trees
-        // whose leaves repeat a face.
-        const size_t limit = std::min<size_t>(size_t{1} << 20, 4 * static_cast<size_t>(m_pFaces.count) + 64);
-        struct Pending {
-            const AABB* box;
-            int parent;  // -1 for the root
-            bool right;
-        };
-        std::vector<Pending> pending{{m_pAABBRoot, -1, false}};
-        m_cPackedBoxes.clear();
-        while (!pending.empty() && m_cPackedBoxes.size() < limit) {
-            const Pending next = pending.back();
-            pending.pop_back();
-            const int index = static_cast<int>(m_cPackedBoxes.size());
-            const AABB* box = next.box;
-            const bool leaf = box->m_nFace >= 0;
-            PackedBox packed{{box->m_vMin.x, box->m_vMin.y, box->m_vMin.z},
-                             leaf ? box->m_nFace : 0,
-                             {box->m_vMax.x, box->m_vMax.y, box->m_vMax.z},
-                             (box->m_nPlane & PackedBox::kPlaneBits) | (leaf ? PackedBox::kLeaf : 0)};
-            m_cPackedBoxes.push_back(packed);
-            if (next.parent >= 0) {
-                PackedBox& parent = m_cPackedBoxes[static_cast<size_t>(next.parent)];
-                if (next.right) {
-                    parent.m_nLink = index;
-                    parent.m_nBits |= PackedBox::kHasRight;
-                } else {
-                    parent.m_nBits |= PackedBox::kHasLeft;
-                }
-            }
-            if (leaf)
-                continue;
-            // The first child is taken next, so it lands right after its parent.
-            if (box->m_pRight != nullptr)
-                pending.push_back({box->m_pRight, index, true});
-            if (box->m_pLeft != nullptr)
-                pending.push_back({box->m_pLeft, index, false});
-        }
-        m_pPackedRoot = m_pAABBRoot;
-    }
-    *count = static_cast<int>(m_cPackedBoxes.size());
-    return m_cPackedBoxes.data();
 }

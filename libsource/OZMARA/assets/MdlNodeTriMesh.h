@@ -2,8 +2,6 @@
 // Mesh nodes: triangle faces with their vertex layout in the model's vertex
 // pool, textures, colours and render switches; the box-tree mesh adds the
 // hit-check tree.
-#include <vector>
-
 #include "MdlNode.h"
 
 struct MaxFace {
@@ -159,36 +157,12 @@ struct AABB {
     int m_nPlane;  // dominant axis: 0x01 +x, 0x02 +y, 0x04 +z, 0x08 -x, 0x10 -y, 0x20 -z
 };
 
-// One box of a box tree packed for hit checks: the boxes of a tree lie in one
-// array in pre-order, so a box's first child follows it and a descent reads
-// neighbouring memory. Two boxes fill a cache line.
-struct PackedBox {
-    static constexpr int32_t kPlaneBits = 0x3f;
-    static constexpr int32_t kLeaf = 0x100;
-    static constexpr int32_t kHasLeft = 0x200;   // at the next index
-    static constexpr int32_t kHasRight = 0x400;  // at m_nLink
-    float m_fMin[3];
-    int32_t m_nLink;  // a leaf's face, an inner box's second child
-    float m_fMax[3];
-    int32_t m_nBits;  // the split code and the flags above
-};
-static_assert(sizeof(PackedBox) == 32, "a packed box is half a cache line");
-
 class MdlNodeAABB : public MdlNodeTriMesh {
 public:
     // Neither rendered nor shadowed.
     MdlNodeAABB();
     ~MdlNodeAABB() override;
     int InternalParseField(char* line);
-    // The tree under m_pAABBRoot packed, built on the first call after the
-    // root changes (a loaded tree is not edited in place); null for no tree.
-    // A tree sharing subtrees is packed as the tree it unfolds to, up to a
-    // bound on its size: a hostile file cannot make it grow without limit.
-    const PackedBox* PackedBoxes(int* count);
 
     AABB* m_pAABBRoot = nullptr;
-
-private:
-    std::vector<PackedBox> m_cPackedBoxes;
-    const AABB* m_pPackedRoot = nullptr;
 };

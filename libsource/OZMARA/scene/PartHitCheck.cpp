@@ -1,7 +1,5 @@
 // Hit checks and bounds of parts: segments in the part's frame against
 // mesh faces, mesh boxes, box trees and animated faces.
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -17,6 +15,9 @@
 
 namespace {
 
+// Node visits one box-tree descent may make: a hostile tree that shares
+// subtrees could otherwise cost exponential time.
+constexpr int kMaxBoxVisits = 1 << 20;
 constexpr int kLocalBoxStack = 64;
 
 MdlNodeTriMesh* HitMeshNode(Part* part) {
@@ -68,65 +69,37 @@ int MeshBoxHit(MdlNodeTriMesh* mesh, const Vector& start, Vector& end, CHitInfo*
     return code;
 }
 
-// A segment start + t * way, t in [0, 1], set up for the slab tests of a
-// box-tree descent: per axis the reciprocal of its step (in the first three
-// lanes; the fourth is not looked at).
+// A segment start + t * way, t in [0, 1], with the reciprocals of its
+// steps, for the slab tests of a box-tree descent.
 struct SlabSegment {
     void Set(const Vector& from, const Vector& to) {
-        const Vector way = to - from;
-        float inverses[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        anyFlat = false;
-        for (int k = 0; k < 3; ++k) {
-            flat[k] = way[k] == 0.0f;
-            anyFlat = anyFlat || flat[k];
-            inverses[k] = flat[k] ? 0.0f : 1.0f / way[k];
-        }
-        start = _mm_setr_ps(from.x, from.y, from.z, 0.0f);
-        inverse = _mm_loadu_ps(inverses);
+        start = from;
+        way = to - from;
+        for (int k = 0; k < 3; ++k)
+            inverse[k] = way[k] != 0.0f ? 1.0f / way[k] : 0.0f;
     }
     // The same answer as a non-zero BoxIntersect: the segment touches the
-    // closed box between low and high.
-    bool Touches(__m128 low, __m128 high) const {
-        if (anyFlat)
-            return TouchesAlongAxes(low, high);
-        const __m128 a = _mm_mul_ps(_mm_sub_ps(low, start), inverse);
-        const __m128 b = _mm_mul_ps(_mm_sub_ps(high, start), inverse);
-        const __m128 near = _mm_min_ps(a, b);
-        const __m128 far = _mm_max_ps(a, b);
-        __m128 enter = _mm_max_ss(near, _mm_shuffle_ps(near, near, _MM_SHUFFLE(1, 1, 1, 1)));
-        enter = _mm_max_ss(enter, _mm_movehl_ps(near, near));
-        enter = _mm_max_ss(enter, _mm_setzero_ps());
-        __m128 leave = _mm_min_ss(far, _mm_shuffle_ps(far, far, _MM_SHUFFLE(1, 1, 1, 1)));
-        leave = _mm_min_ss(leave, _mm_movehl_ps(far, far));
-        leave = _mm_min_ss(leave, _mm_set_ss(1.0f));
-        return _mm_comile_ss(enter, leave) != 0;
-    }
-    // The same for a segment without a step along some axis: on those it
-    // must lie between the bounds.
-    bool TouchesAlongAxes(__m128 low, __m128 high) const {
-        float from[4], lows[4], highs[4], inverses[4];
-        _mm_storeu_ps(from, start);
-        _mm_storeu_ps(lows, low);
-        _mm_storeu_ps(highs, high);
-        _mm_storeu_ps(inverses, inverse);
+    // closed box.
+    bool Touches(const Vector& low, const Vector& high) const {
         float enter = 0.0f, leave = 1.0f;
-        for (int k = 0; k < 3; ++k) {
-            if (flat[k]) {
-                if (from[k] < lows[k] || from[k] > highs[k])
-                    return false;
-                continue;
-            }
-            const float a = (lows[k] - from[k]) * inverses[k];
-            const float b = (highs[k] - from[k]) * inverses[k];
-            enter = std::max(enter, std::min(a, b));
-            leave = std::min(leave, std::max(a, b));
-        }
+        return Slab(start.x, way.x, inverse[0], low.x, high.x, enter, leave) &&
+               Slab(start.y, way.y, inverse[1], low.y, high.y, enter, leave) &&
+               Slab(start.z, way.z, inverse[2], low.z, high.z, enter, leave);
+    }
+    static bool Slab(float from, float step, float inverse, float low, float high, float& enter, float& leave) {
+        if (step == 0.0f)
+            return from >= low && from <= high;
+        float a = (low - from) * inverse;
+        float b = (high - from) * inverse;
+        if (a > b)
+            std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
         return enter <= leave;
     }
-    __m128 start;
-    __m128 inverse;
-    bool flat[3];
-    bool anyFlat;
+    Vector start;
+    Vector way;
+    float inverse[3];
 };
 
 // Leaf test of a box-tree descent.
@@ -252,39 +225,23 @@ int PartAnimMesh::HitCheckGeom(const Vector& start, Vector& end, Vector* hit, CH
 
 int PartAABB::HitCheckGeom(const Vector& start, Vector& end, Vector* hit, CHitInfo* info, float scale) {
     MdlNodeAABB* tree = m_pNode != nullptr ? m_pNode->AsMdlNodeAABB() : nullptr;
-    if (tree == nullptr || tree->m_pVertexPositions == nullptr)
-        return 0;
-    int count = 0;
-    const PackedBox* boxes = tree->PackedBoxes(&count);
-    if (boxes == nullptr)
+    if (tree == nullptr || tree->m_pAABBRoot == nullptr || tree->m_pVertexPositions == nullptr)
         return 0;
     if (info == nullptr)
         info = &DefaultHitInfo;
     SlabSegment segment;
     segment.Set(start, end);
-    const Vector way = end - start;
+    const Vector& way = segment.way;
     const int directions = (way.x > 0.0f ? 1 : 8) | (way.y > 0.0f ? 2 : 16) | (way.z > 0.0f ? 4 : 32);
-    // A box's corners at the part's scale, the low one first. The fourth
-    // lane of each load holds the box's link or flags, never looked at.
-    const __m128 scaling = _mm_set1_ps(scale);
-    auto touches = [&](int index) {
-        __m128 low = _mm_loadu_ps(boxes[index].m_fMin);
-        __m128 high = _mm_loadu_ps(boxes[index].m_fMax);
-        if (scale != 1.0f) {
-            const __m128 a = _mm_mul_ps(low, scaling);
-            const __m128 b = _mm_mul_ps(high, scaling);
-            low = _mm_min_ps(a, b);
-            high = _mm_max_ps(a, b);
-        }
-        return segment.Touches(low, high);
-    };
     int hits = 0;
-    // Touched boxes still to visit, the next on top: a small stack on the
-    // frame, moved to the heap only for trees deeper than balanced ones get.
-    int local[kLocalBoxStack];
-    List<int> spilled;
+    int visits = 0;
+    // Boxes still to visit, the next on top: a small stack on the frame,
+    // moved to the heap only for trees deeper than balanced ones get.
+    AABB* local[kLocalBoxStack];
+    List<AABB*> spilled;
     int depth = 0;
-    auto push = [&](int box) {
+    auto push = [&](AABB* box) {
+        __builtin_prefetch(box);
         if (depth < kLocalBoxStack)
             local[depth] = box;
         else if (depth - kLocalBoxStack < spilled.count)
@@ -293,33 +250,29 @@ int PartAABB::HitCheckGeom(const Vector& start, Vector& end, Vector* hit, CHitIn
             spilled.Add(box);
         ++depth;
     };
-    if (touches(0))
-        push(0);
-    while (depth > 0) {
+    push(tree->m_pAABBRoot);
+    while (depth > 0 && visits++ < kMaxBoxVisits) {
         --depth;
-        int index = depth < kLocalBoxStack ? local[depth] : spilled[depth - kLocalBoxStack];
-        // Down the tree through touched boxes, the child on the segment's
-        // side first, the other one kept for later.
-        for (;;) {
-            const PackedBox& box = boxes[index];
-            if ((box.m_nBits & PackedBox::kLeaf) != 0) {
-                if (BoxTreeFaceHit(tree, box.m_nLink, start, end, info, scale)) {
-                    ++hits;
-                    segment.Set(start, end);
-                }
-                break;
+        AABB* box = depth < kLocalBoxStack ? local[depth] : spilled[depth - kLocalBoxStack];
+        const Vector low = scale != 1.0f ? box->m_vMin * scale : box->m_vMin;
+        const Vector high = scale != 1.0f ? box->m_vMax * scale : box->m_vMax;
+        if (!segment.Touches(low, high))
+            continue;
+        if (box->m_nFace >= 0) {
+            if (BoxTreeFaceHit(tree, box->m_nFace, start, end, info, scale)) {
+                ++hits;
+                segment.Set(start, end);
             }
-            const int left = (box.m_nBits & PackedBox::kHasLeft) != 0 && touches(index + 1) ? index + 1 : -1;
-            const int right = (box.m_nBits & PackedBox::kHasRight) != 0 && touches(box.m_nLink) ? box.m_nLink : -1;
-            const bool leftFirst = (box.m_nBits & directions & PackedBox::kPlaneBits) != 0;
-            const int first = leftFirst ? left : right;
-            const int second = leftFirst ? right : left;
-            if (second >= 0 && first >= 0)
-                push(second);
-            index = first >= 0 ? first : second;
-            if (index < 0)
-                break;
+            continue;
         }
+        // The child on the segment's side goes first: pushed last.
+        const bool leftFirst = (box->m_nPlane & directions) != 0;
+        AABB* first = leftFirst ? box->m_pLeft : box->m_pRight;
+        AABB* second = leftFirst ? box->m_pRight : box->m_pLeft;
+        if (second != nullptr)
+            push(second);
+        if (first != nullptr)
+            push(first);
     }
     if (hits != 0 && hit != nullptr)
         *hit = end;
