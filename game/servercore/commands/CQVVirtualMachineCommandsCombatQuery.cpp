@@ -12,10 +12,15 @@
 #include "CQVSPlaceable.h"
 #include "CQVSTrigger.h"
 #include "CQVVirtualMachineCommands.h"
+#include "CommandPush.h"
 #include "CServerQelAppInternal.h"
 #include "CVirtualMachine.h"
 
 namespace {
+
+using commandpush::PushResult;
+using commandpush::PushInteger;
+using commandpush::PushObject;
 
 const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const int kCommandGetEmotionHostile = 235;
@@ -25,18 +30,6 @@ const int kCommandGetLastPerceptionVanished = 258;
 const int kCommandGetLastPerceptionHeard = 259;
 const int kNumDamageFlags = 15;
 const int32_t kMaxDamageFlags = 0x3FFF;
-
-int PushResult(int pushed) {
-    return pushed ? 0 : CQVVirtualMachineCommands::kPushFailed;
-}
-
-int PushInteger(int value) {
-    return PushResult(g_pVirtualMachine->StackPushInteger(value));
-}
-
-int PushObject(uint64_t id) {
-    return PushResult(g_pVirtualMachine->StackPushObject(static_cast<uint32_t>(id)));
-}
 
 CGameObject* Lookup(CServerQelAppInternal* server, uint32_t id) {
     return server != nullptr && id != kInvalid ? server->GetGameObject(id) : nullptr;

@@ -10,10 +10,14 @@
 #include "CQVSDoor.h"
 #include "CQVSPlaceable.h"
 #include "CQVVirtualMachineCommands.h"
+#include "CommandPush.h"
 #include "CServerQelAppInternal.h"
 #include "CVirtualMachine.h"
 
 namespace {
+
+using commandpush::PushResult;
+using commandpush::PushInteger;
 
 const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const int kCommandSavingThrowFortitude = 108;
@@ -28,14 +32,6 @@ const int32_t kVisualReflexSave = 4000;
 const uint8_t kNoClass = 255;
 const uint8_t kHighestClassId = 32;
 const int kSaveReflex = 2;
-
-int PushResult(int pushed) {
-    return pushed ? 0 : CQVVirtualMachineCommands::kPushFailed;
-}
-
-int PushInteger(int value) {
-    return PushResult(g_pVirtualMachine->StackPushInteger(value));
-}
 
 CQVSCreature* Creature(CServerQelAppInternal* server, uint32_t id) {
     return server != nullptr ? server->GetCreatureByGameObjectID(id) : nullptr;

@@ -9,6 +9,7 @@
 #include "CQVSCreature.h"
 #include "CQVSPlaceable.h"
 #include "CQVVirtualMachineCommands.h"
+#include "CommandPush.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CScriptEvent.h"
@@ -21,20 +22,16 @@
 
 namespace {
 
+using commandpush::PushResult;
+using commandpush::PushInteger;
+using commandpush::PushObject;
+
 const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const uint16_t kEventUserDefined = 11;
 const int kCommandGetFirstPC = 548;
 const int kDefaultAILevel = 3;
 const int kMaxAILevel = 4;
 const int kLiveFolders = 6;
-
-int PushResult(int pushed) {
-    return pushed ? 0 : CQVVirtualMachineCommands::kPushFailed;
-}
-
-int PushInteger(int value) {
-    return PushResult(g_pVirtualMachine->StackPushInteger(value));
-}
 
 // The client options' difficulty; without a client, the server
 // information's start value.
@@ -43,10 +40,6 @@ int GameDifficulty(CServerQelAppInternal* server) {
         return g_cServerQelAppServices.GetDifficultyLevel();
     }
     return server != nullptr && server->m_pServerInfo != nullptr ? server->m_pServerInfo->m_nDifficultyLevel : 0;
-}
-
-int PushObject(uint64_t id) {
-    return PushResult(g_pVirtualMachine->StackPushObject(static_cast<uint32_t>(id)));
 }
 
 }  // namespace

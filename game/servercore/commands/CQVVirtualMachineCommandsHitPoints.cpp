@@ -12,6 +12,7 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVVirtualMachineCommands.h"
+#include "CommandPush.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppServices.h"
@@ -19,6 +20,9 @@
 #include "CVirtualMachine.h"
 
 namespace {
+
+using commandpush::PushResult;
+using commandpush::PushInteger;
 
 const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const int kCommandGetMaxHitPoints = 50;
@@ -28,14 +32,6 @@ const uint32_t kDestroyDelayMs = 3000;
 const uint8_t kStatusExperience = 2;
 const uint8_t kStatusPsiGained = 11;
 const uint8_t kStatusPsiLost = 12;
-
-int PushResult(int pushed) {
-    return pushed ? 0 : CQVVirtualMachineCommands::kPushFailed;
-}
-
-int PushInteger(int value) {
-    return PushResult(g_pVirtualMachine->StackPushInteger(value));
-}
 
 void UpdateStatus(uint8_t code, int value) {
     if (g_cServerQelAppServices.UpdateStatus != nullptr) {

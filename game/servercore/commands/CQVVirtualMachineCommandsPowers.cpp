@@ -9,11 +9,16 @@
 #include "CQVSpell.h"
 #include "CQVSpellArray.h"
 #include "CQVVirtualMachineCommands.h"
+#include "CommandPush.h"
 #include "CScriptEvent.h"
 #include "CServerQelAppInternal.h"
 #include "CVirtualMachine.h"
 
 namespace {
+
+using commandpush::PushResult;
+using commandpush::PushInteger;
+using commandpush::PushObject;
 
 const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const uint16_t kEventSpellCastAt = 2;
@@ -24,18 +29,6 @@ const int kCommandGrantAbilityFeat = 786;
 const int32_t kFirstBladeForm = 258;
 const int32_t kLastBladeForm = 264;
 const uint8_t kNoMetaMagic = 255;
-
-int PushResult(int pushed) {
-    return pushed ? 0 : CQVVirtualMachineCommands::kPushFailed;
-}
-
-int PushInteger(int value) {
-    return PushResult(g_pVirtualMachine->StackPushInteger(value));
-}
-
-int PushObject(uint64_t id) {
-    return PushResult(g_pVirtualMachine->StackPushObject(static_cast<uint32_t>(id)));
-}
 
 CQVSCreature* Creature(CServerQelAppInternal* server, uint32_t id) {
     return server != nullptr && id != kInvalid ? server->GetCreatureByGameObjectID(id) : nullptr;
