@@ -118,24 +118,6 @@ void AddCharacterFiles(const CQelString& folder, uint8_t type, CQelArrayList<VQP
     }
 }
 
-// The decimal index a module entry's name holds; -1 for anything else.
-int32_t ModuleIndex(const CResRef& file) {
-    CQelString text;
-    file.CopyToString(text);
-    const char* s = text.CStr();
-    if (s == nullptr || *s == '\0') {
-        return -1;
-    }
-    int32_t value = 0;
-    for (; *s != '\0'; ++s) {
-        if (*s < '0' || *s > '9' || value > 9999999) {
-            return -1;
-        }
-        value = value * 10 + (*s - '0');
-    }
-    return value;
-}
-
 // The character's statistics re-written as a character file of their own:
 // the client gets what the server reads of the character and nothing more.
 int BuildCharacterFile(CResGFF& source, CResStruct& top, std::vector<uint8_t>& out) {
@@ -220,7 +202,7 @@ int CQVSMessage::SendServerToPlayerUpdateCharResponse(CQVSPlayer* player, uint8_
     } else if (source == kSourceModule) {
         CQVSModule* module = server->GetModule();
         CResIFO* ifo = module != nullptr ? module->m_pRes : nullptr;
-        const int32_t index = ModuleIndex(file);
+        const int32_t index = ModuleEntryIndex(file);
         if (ifo == nullptr || index < 0 || ifo->Demand() == nullptr) {
             return 0;
         }

@@ -490,3 +490,20 @@ int CQVSModule::GetPlayerIndexInPlayerList(const CQelString& communityName, cons
     }
     return -1;
 }
+
+int32_t ModuleEntryIndex(const CResRef& name) {
+    CQelString text;
+    name.CopyToString(text);
+    const char* s = text.CStr();
+    if (*s == '\0') {
+        return -1;
+    }
+    int32_t value = 0;
+    for (; *s != '\0'; ++s) {
+        if (*s < '0' || *s > '9' || value > 99999999) {
+            return -1;
+        }
+        value = value * 10 + (*s - '0');
+    }
+    return value;
+}

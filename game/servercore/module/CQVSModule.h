@@ -315,3 +315,7 @@ private:
     void AddOverrideLips(CQelArrayList<CQelString>& added, const CQelString& name);
     void DrawLoadBar(int value);
 };
+
+// The index of the module's saved player list that an entry name holds in
+// decimal; -1 for an empty name, anything but digits, or over nine digits.
+int32_t ModuleEntryIndex(const CResRef& name);

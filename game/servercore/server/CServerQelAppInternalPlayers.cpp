@@ -59,25 +59,6 @@ int IsInParty(CQVSCreature* creature) {
     return g_cServerQelAppServices.GetIsInParty != nullptr && g_cServerQelAppServices.GetIsInParty(creature);
 }
 
-// The module's saved player list is read by its decimal index; anything
-// else in the name asks for no element.
-int32_t ParseIndex(const CResRef& file) {
-    CQelString text;
-    file.CopyToString(text);
-    const char* s = text.CStr();
-    if (s == nullptr || *s == '\0') {
-        return -1;
-    }
-    int32_t value = 0;
-    for (; *s != '\0'; ++s) {
-        if (*s < '0' || *s > '9' || value > 99999999) {
-            return -1;
-        }
-        value = value * 10 + (*s - '0');
-    }
-    return value;
-}
-
 // 1 when "SERVERVAULT:" holds a folder of that name (folder lists are
 // lower case; the file system resolves names without regard to case).
 int HasVaultFolder(const CQelString& name) {
@@ -202,8 +183,8 @@ int CServerQelAppInternal::LoadCharacterStart(uint8_t kind, CQVSPlayer* player, 
             }
             break;
         case REQUEST_MODULE_PLAYER_LIST:
-            if (!hasCreature && ParseIndex(file) >= 0) {
-                player->LoadCharacterFromIFO(ParseIndex(file), 0, 1);
+            if (!hasCreature && ModuleEntryIndex(file) >= 0) {
+                player->LoadCharacterFromIFO(ModuleEntryIndex(file), 0, 1);
             }
             break;
         case REQUEST_MODULE_MOVE:
