@@ -365,8 +365,9 @@ int CQVVirtualMachineCommands::ExecuteCommandActionUseSkill(int, int argumentCou
     return 0;
 }
 
-// 309 on an object, 310 at a location. A talent of no type, or a caller
-// that is no creature, leaves the second argument on the stack.
+// 309 on an object, 310 at a location. Both arguments are always taken,
+// so that a talent of no type or a caller that is no creature leaves the
+// script's stack as the call found it.
 int CQVVirtualMachineCommands::ExecuteCommandActionUseTalent(int command, int) {
     void* structure = nullptr;
     if (!g_pVirtualMachine->StackPopEngineStructure(STRUCTURE_TALENT, &structure)) {
@@ -377,28 +378,29 @@ int CQVVirtualMachineCommands::ExecuteCommandActionUseTalent(int command, int) {
         talent.CopyScriptTalent(static_cast<CScriptTalent*>(structure));
     }
     DestroyGameDefinedStructure(STRUCTURE_TALENT, structure);
-    CQVSObject* caller = CallerObject();
-    CQVSCreature* creature = caller != nullptr ? caller->AsQVSCreature() : nullptr;
-    if (talent.m_nType < 0 || creature == nullptr) {
-        return 0;
-    }
+    uint32_t targetId = kInvalid;
+    CScriptLocation* location = nullptr;
     if (command == 309) {
-        uint32_t targetId = kInvalid;
         if (!g_pVirtualMachine->StackPopObject(&targetId)) {
             return kPopFailed;
         }
-        creature->AddUseTalentOnObjectActions(talent.m_nType, talent.m_nId, targetId, talent.m_nMultiClass,
-                                              talent.m_oidItem, talent.m_nItemPropertyIndex, talent.m_nCasterLevel,
-                                              talent.m_nMetaType);
-        return 0;
-    }
-    CScriptLocation* location = PopLocation();
-    if (location == nullptr) {
+    } else if ((location = PopLocation()) == nullptr) {
         return kPopFailed;
     }
-    creature->AddUseTalentAtLocationActions(talent.m_nType, talent.m_nId, location->m_vPosition, talent.m_nMultiClass,
-                                            talent.m_oidItem, talent.m_nItemPropertyIndex, talent.m_nCasterLevel,
-                                            talent.m_nMetaType);
+    CQVSObject* caller = CallerObject();
+    CQVSCreature* creature = caller != nullptr ? caller->AsQVSCreature() : nullptr;
+    if (talent.m_nType >= 0 && creature != nullptr) {
+        if (location == nullptr) {
+            creature->AddUseTalentOnObjectActions(talent.m_nType, talent.m_nId, targetId, talent.m_nMultiClass,
+                                                  talent.m_oidItem, talent.m_nItemPropertyIndex,
+                                                  talent.m_nCasterLevel, talent.m_nMetaType);
+        } else {
+            creature->AddUseTalentAtLocationActions(talent.m_nType, talent.m_nId, location->m_vPosition,
+                                                    talent.m_nMultiClass, talent.m_oidItem,
+                                                    talent.m_nItemPropertyIndex, talent.m_nCasterLevel,
+                                                    talent.m_nMetaType);
+        }
+    }
     delete location;
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "CommandHarness.h"
 #include "CreatureSandbox.h"
 #include "TouchAttack.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 
@@ -68,9 +69,9 @@ public:
 // The first seed from which the d20s come out as asked (0 means any).
 unsigned SeedFor(int first, int second) {
     for (unsigned seed = 1; seed < 200000; ++seed) {
-        std::srand(seed);
-        const int a = std::rand() % 20 + 1;
-        const int b = std::rand() % 20 + 1;
+        srand_wincompatible(seed);
+        const int a = rand_wincompatible() % 20 + 1;
+        const int b = rand_wincompatible() % 20 + 1;
         if (a == first && (second == 0 || b == second)) {
             return seed;
         }
@@ -91,7 +92,7 @@ protected:
     }
     ~CombatActionCommands() override {
         sandbox.m_cVirtualMachine.SetCommandImplementer(nullptr);
-        std::srand(1);
+        srand_wincompatible(1);
     }
 
     CQVVirtualMachineCommands* Commands() { return sandbox.Internal()->m_pVirtualMachineCommands; }
@@ -135,7 +136,7 @@ TEST_F(CombatActionCommands, TouchAttacksRollAgainstCreaturesOnly) {
     for (int confirm : {20, 1}) {
         const unsigned seed = SeedFor(20, confirm);
         ASSERT_NE(seed, 0u);
-        std::srand(seed);
+        srand_wincompatible(seed);
         TouchAttack attack;
         attack.Resolve(caller, other, 0);
         EXPECT_EQ(attack.m_nRoll, 20);
@@ -143,15 +144,15 @@ TEST_F(CombatActionCommands, TouchAttacksRollAgainstCreaturesOnly) {
     }
     const unsigned ones = SeedFor(1, 0);
     ASSERT_NE(ones, 0u);
-    std::srand(ones);
+    srand_wincompatible(ones);
     EXPECT_EQ(Int(146, {O(other)}), 0) << "a 1 misses";
 
     // A placeable or a door is hit without a roll.
-    std::srand(77);
-    const int next = std::rand();
-    std::srand(77);
+    srand_wincompatible(77);
+    const int next = rand_wincompatible();
+    srand_wincompatible(77);
     EXPECT_EQ(Int(147, {O(placeable)}), 1);
-    EXPECT_EQ(std::rand(), next) << "no die was rolled";
+    EXPECT_EQ(rand_wincompatible(), next) << "no die was rolled";
     // No target: a miss without feedback.
     EXPECT_EQ(Int(146, {ObjectArg{0x00ABCDEF}}), 0);
 
@@ -161,7 +162,7 @@ TEST_F(CombatActionCommands, TouchAttacksRollAgainstCreaturesOnly) {
     (void)player;
     auto& sent = sandbox.m_pMessage->m_lSent;
     sent.clear();
-    std::srand(SeedFor(20, 20));
+    srand_wincompatible(SeedFor(20, 20));
     Int(147, {O(other)});
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].kind, "cc");
@@ -218,13 +219,13 @@ TEST_F(CombatActionCommands, CastingChecksPowerPathAndClass) {
 }
 
 TEST_F(CombatActionCommands, TalentsEquipsAndSurrender) {
-    // A talent of no type leaves the second argument on the stack.
+    // A talent of no type queues nothing but still takes both arguments, so
+    // the script's stack stays whole.
     CScriptTalent none;
     qeltest::CommandCall call = Call(309, {StructArg{3, &none}, O(other)});
     EXPECT_EQ(call.code, 0);
-    EXPECT_EQ(call.heightAfter, call.heightBefore + 1);
-    uint32_t left = 0;
-    EXPECT_TRUE(g_pVirtualMachine->StackPopObject(&left));
+    EXPECT_EQ(call.heightAfter, call.heightBefore);
+    EXPECT_TRUE(caller->talents.empty());
     CScriptTalent feat;
     feat.m_nType = 1;
     feat.m_nId = 8;
@@ -240,6 +241,7 @@ TEST_F(CombatActionCommands, TalentsEquipsAndSurrender) {
     ASSERT_EQ(caller->equips.size(), 1u) << "slot 20 does nothing";
     EXPECT_EQ(caller->equips[0].second, 8u);
 
+    caller->m_pStats->m_bIsPC = 0;
     ASSERT_EQ(Call(379, {}).code, 0);
     ASSERT_EQ(caller->m_lQueuedActions.Count(), 1);
     EXPECT_EQ(caller->m_lQueuedActions.GetAtPos(caller->m_lQueuedActions.GetHeadPos())->m_nActionId, 65u);

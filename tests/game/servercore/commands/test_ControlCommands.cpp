@@ -163,8 +163,8 @@ TEST_F(ControlCommands, ADelayedMoveToAnObjectQueuesTheMoveAndItsCheckInOneGroup
     EXPECT_EQ(move->m_nActionId, 1u);
     EXPECT_EQ(check->m_nActionId, 17u);
     EXPECT_EQ(move->m_nGroupActionId, check->m_nGroupActionId);
-    EXPECT_EQ(move->GetObjectID(4), target->m_idSelf);
-    EXPECT_EQ(check->GetObjectID(0), target->m_idSelf);
+    EXPECT_EQ(static_cast<uint32_t>(move->GetInteger(4)), target->m_idSelf);
+    EXPECT_EQ(static_cast<uint32_t>(check->GetInteger(0)), target->m_idSelf);
 }
 
 TEST_F(ControlCommands, DelaysAreMillisecondsTruncatedAndNeedAValidCaller) {

@@ -38,9 +38,10 @@ protected:
     ~MovementCommands() override { sandbox.m_cVirtualMachine.SetCommandImplementer(nullptr); }
 
     CQVVirtualMachineCommands* Commands() { return sandbox.Internal()->m_pVirtualMachineCommands; }
+    // The caller unless another object is named.
     int Call(int id, const std::vector<CommandArg>& args, int argc = -1, const CQVSObject* who = nullptr,
              int valid = 1) {
-        const uint32_t id32 = who != nullptr ? static_cast<uint32_t>(who->m_idSelf) : kNone;
+        const uint32_t id32 = static_cast<uint32_t>((who != nullptr ? who : caller)->m_idSelf);
         return qeltest::CallCommand(Commands(), id, args, argc, id32, valid).code;
     }
     int Call(int id, const std::vector<CommandArg>& args, int argc, int valid) {
@@ -93,8 +94,8 @@ TEST_F(MovementCommands, MovesToAPointCarryTheirParametersNodeByNode) {
         EXPECT_EQ(n->GetFloat(0), 8.0f);
         EXPECT_EQ(n->GetFloat(1), 3.0f);
         EXPECT_EQ(n->GetFloat(2), 0.5f);
-        EXPECT_EQ(n->GetObjectID(3), sandbox.Area()->m_idSelf);
-        EXPECT_EQ(n->GetObjectID(4), kNone);
+        EXPECT_EQ(static_cast<uint32_t>(n->GetInteger(3)), sandbox.Area()->m_idSelf);
+        EXPECT_EQ(static_cast<uint32_t>(n->GetInteger(4)), kNone);
         EXPECT_EQ(n->GetInteger(5), c.flags) << c.command << " flag word";
         EXPECT_EQ(n->GetFloat(6), 0.0f) << "range";
         EXPECT_EQ(n->GetFloat(8), c.timeout);
@@ -116,12 +117,12 @@ TEST_F(MovementCommands, MovingToAnObjectStopsAtItsUseRangeAndChecksInTheSameGro
     float useRange = 0.5f;
     caller->GetUseRange(other->m_idSelf, &point, &useRange, 0, 0);
     EXPECT_EQ(q[0]->m_nActionId, 1u);
-    EXPECT_EQ(q[0]->GetObjectID(4), other->m_idSelf);
+    EXPECT_EQ(static_cast<uint32_t>(q[0]->GetInteger(4)), other->m_idSelf);
     EXPECT_EQ(q[0]->GetFloat(6), std::max(useRange, 0.0f)) << "range 0 still stops at the use range";
     EXPECT_EQ(q[0]->GetInteger(5), 1);
     EXPECT_EQ(q[1]->m_nActionId, 17u);
     EXPECT_EQ(q[1]->m_nGroupActionId, q[0]->m_nGroupActionId);
-    EXPECT_EQ(q[1]->GetObjectID(0), other->m_idSelf);
+    EXPECT_EQ(static_cast<uint32_t>(q[1]->GetInteger(0)), other->m_idSelf);
     EXPECT_EQ(q[1]->GetInteger(1), 1);
     EXPECT_EQ(q[1]->GetFloat(2), q[0]->GetFloat(6));
     EXPECT_EQ(q[1]->GetFloat(3), q[0]->GetFloat(6));
@@ -138,7 +139,7 @@ TEST_F(MovementCommands, MovingToAnObjectStopsAtItsUseRangeAndChecksInTheSameGro
     EXPECT_EQ(q[0]->GetInteger(5) & 4, 4);
     EXPECT_EQ(q[2]->m_nActionId, 19u);
     EXPECT_EQ(q[2]->m_nGroupActionId, q[0]->m_nGroupActionId);
-    EXPECT_EQ(q[2]->GetObjectID(0), placeable->m_idSelf);
+    EXPECT_EQ(static_cast<uint32_t>(q[2]->GetInteger(0)), placeable->m_idSelf);
     // Nothing while the caller takes no commands.
     Clear(caller);
     caller->m_bCommandable = 0;
@@ -153,7 +154,7 @@ TEST_F(MovementCommands, MovingAwayJoinsTheCurrentGroupAndGroupsWrap) {
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[1]->m_nActionId, 3u);
     EXPECT_EQ(q[1]->m_nGroupActionId, q[0]->m_nGroupActionId) << "one order with the walk before it";
-    EXPECT_EQ(q[1]->GetObjectID(0), other->m_idSelf);
+    EXPECT_EQ(static_cast<uint32_t>(q[1]->GetInteger(0)), other->m_idSelf);
     EXPECT_EQ(q[1]->GetFloat(2), 40.0f);
     EXPECT_EQ(q[1]->GetInteger(3), 10);
 
@@ -243,7 +244,7 @@ TEST_F(MovementCommands, JumpsFollowingAndWalksQueueTheirActions) {
     ASSERT_EQ(Call(20, {}, -1, placeable), 0);
     ASSERT_EQ(Queue(placeable).size(), 1u);
     EXPECT_EQ(Queue(placeable)[0]->m_nActionId, 45u);
-    EXPECT_EQ(Queue(placeable)[0]->GetObjectID(3), sandbox.Area()->m_idSelf);
+    EXPECT_EQ(static_cast<uint32_t>(Queue(placeable)[0]->GetInteger(3)), sandbox.Area()->m_idSelf);
 }
 
 TEST_F(MovementCommands, FacingTurnsAtOnce) {
