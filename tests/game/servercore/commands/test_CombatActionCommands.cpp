@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "CQVCCreature.h"
 #include "CQVRules.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -267,6 +268,21 @@ TEST_F(CombatActionCommands, CombatStatesOfTheNamedCreature) {
     ASSERT_EQ(Call(37, {O(other), 5}).code, 0);
     ASSERT_EQ(caller->m_lQueuedActions.Count(), 1);
     EXPECT_EQ(caller->m_lQueuedActions.GetAtPos(caller->m_lQueuedActions.GetHeadPos())->m_nActionId, 63u);
+}
+
+TEST_F(CombatActionCommands, AFlourishWaitsForTheLastOneToEnd) {
+    CQVCCreature twin;
+    other->AttachmentFromClientObject(&twin);
+    ASSERT_EQ(Call(847, {O(other)}).code, 0);
+    EXPECT_EQ(twin.m_nFlourishTimer, 1000);
+    EXPECT_EQ(other->m_bCombatState, 1);
+    EXPECT_EQ(other->m_nCombatKind, 2) << "a flourish is a scripted combat state";
+    other->SetCombatState(0, 2, 0);
+    ASSERT_EQ(Call(847, {O(other)}).code, 0);
+    EXPECT_EQ(other->m_bCombatState, 0) << "the second flourish only recomputes the overlays";
+    twin.m_nFlourishTimer = 0;
+    ASSERT_EQ(Call(847, {O(caller)}).code, 0) << "a creature without a twin: nothing";
+    other->DetachFromClientObject();
 }
 
 }  // namespace
