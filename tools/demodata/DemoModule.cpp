@@ -268,12 +268,15 @@ std::string DoorWalkmesh() {
                                   Panel("dd_DWK_wg_open2", {{0, 1, 0}, {-2, 1, 0}, {-2, 1, 2.5f}, {0, 1, 2.5f}})});
 }
 
-// The demo module's enter script: counts the visits in a global number and
-// opens the welcome quest of the journal.
+// The demo module's enter script: counts the visits in a global number,
+// opens the welcome quest of the journal, and counts them once more in a
+// delayed action that the module runs on a later frame.
 std::string EnterScript() {
     return jcsasm::AssembleOrEmpty(
         "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
-        "CONST.I 0\nCONST.I 10\nCONST.S \"demo_welcome\"\nACTION AddJournalQuestEntry 3\nRETN\n");
+        "CONST.I 0\nCONST.I 10\nCONST.S \"demo_welcome\"\nACTION AddJournalQuestEntry 3\n"
+        "STATE delayed 0 0\nCONST.F 0.0\nACTION DelayCommand 2\nRETN\n"
+        "delayed: CONST.I 1\nCONST.S \"G_Demo_Delayed\"\nACTION IncrementGlobalNumber 2\nRETN\n");
 }
 
 // The journal definition: the welcome quest with its first state.
@@ -410,7 +413,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // The story globals the engine itself reads and sets, and the demo's own;
     // the journal's quest definitions.
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
-    for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits"}) {
+    for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }

@@ -576,6 +576,9 @@ void CQVCCreature::AIUpdate() {
     if (m_nWeaponOverlayTimer <= 0) {
         m_nWeaponOverlayTimer = 2000;
     }
+    if (m_nFlourishTimer > 0) {
+        m_nFlourishTimer = m_nFlourishTimer > frame ? m_nFlourishTimer - frame : 0;
+    }
 
     // 14. A requested appearance is built when its countdown runs out.
     if (enablemodelrequest) {

@@ -200,6 +200,9 @@ public:
     int32_t m_bNoDraw = 0;
     int32_t m_nCycleTimer = 6000;
     int32_t m_nWeaponOverlayTimer = 2000;
+    // Milliseconds left of a weapon flourish a script started; counted down
+    // each frame, another flourish waits for it.
+    int32_t m_nFlourishTimer = 0;
     COzmObject* m_pMonkVisual = nullptr;
     uint64_t m_nMonkVisualData = 0;
     CQelSoundSource* m_pLoopingSound = nullptr;
