@@ -62,7 +62,6 @@ public:
     // With flag set, builds a requested body first when it is asked for.
     COzmObject* GetModel(uint8_t part, int flag) override;
     void RegisterCallbacks();
-    void ResetCameraToFollow();
     void UpdateVisibleWeapons(uint32_t slotBit, CQVCItem* item, int instant, int noDraw);
     void SetItemUnEquippedByMe(uint64_t id);
     void StripEquippedItems();

@@ -16,6 +16,7 @@
 #include "CQVCCreatureAppearance.h"
 #include "CQVCCreatureServices.h"
 #include "CQVCItem.h"
+#include "CQVCObjectServices.h"
 #include "CQVCSpellCastVisual.h"
 #include "CQVRules.h"
 #include "CTwoDimArrays.h"
@@ -87,6 +88,9 @@ protected:
             Load({"2", "Dodge2", "Parry2", "Damage2", "8"}, {"122", "387"},
                  {{"301", "302", "303", "304", "****"}, {"311", "312", "313", "314", "318"}});
         m_saved = g_cQVCCreatureServices;
+        // The fixture's fire-and-forget row counts as an attack.
+        m_nSavedAttackColumn = CTwoDimArrays::COL2DA_ANIMATIONS_ATTACK;
+        CTwoDimArrays::COL2DA_ANIMATIONS_ATTACK = CTwoDimArrays::COL2DA_ANIMATIONS_FIREFORGET;
         m_creature = new CombatCreature();
         m_wrapper = m_world->Enter(m_creature, 1);
         // Row 0 loops (10000, 10001), row 1 is fire-and-forget (attacks).
@@ -98,6 +102,7 @@ protected:
         m_creature->m_nFadeState = 1;
     }
     void TearDown() override {
+        CTwoDimArrays::COL2DA_ANIMATIONS_ATTACK = m_nSavedAttackColumn;
         g_cQVCCreatureServices = m_saved;
         m_world.reset();
     }
@@ -119,6 +124,7 @@ protected:
 
     std::unique_ptr<TwinWorld> m_world;
     CQVCCreatureServices m_saved;
+    int m_nSavedAttackColumn = -1;
     CombatCreature* m_creature = nullptr;
     RecordingWrapper* m_wrapper = nullptr;
 };
@@ -287,6 +293,7 @@ TEST_F(CreatureCombatTest, AttackRecordQueuesAttackAndReaction) {
     CombatCreature* target = new CombatCreature();
     RecordingWrapper* targetWrapper = m_world->Enter(target, 2);
     targetWrapper->m_mRows[10000] = twintest::kLoopingRow;
+    targetWrapper->m_nWeaponWieldClass = 2;
     target->SetLoopingAnimation(10000);
     target->m_nCurrentAnimation = 10000;
     m_wrapper->m_nWeaponWieldClass = 3;
@@ -388,6 +395,26 @@ TEST_F(CreatureCombatTest, DriveTableChoosesTheMovement) {
         EXPECT_EQ(m_creature->m_nDriveAnimation, c.expected) << c.c << "," << c.d;
         EXPECT_NEAR(m_creature->m_fAnimationSpeed, c.speed, 1e-4f) << c.c << "," << c.d;
     }
+    // An injured party member limps and runs injured: a stand-in server
+    // object that only the test's own calls look at.
+    const CQVCObjectServices savedObjects = g_cQVCObjectServices;
+    g_cQVCObjectServices.IsCreatureDown = nullptr;
+    g_cQVCObjectServices.DetachServerObject = nullptr;
+    g_cQVCCreatureServices = CQVCCreatureServices();
+    g_cQVCCreatureServices.IsInjured = [](CQVSObject*) { return 1; };
+    g_cQVCCreatureServices.GetAIState = [](CQVSObject*) -> uint32_t { return 0x2; };
+    int standIn = 0;
+    m_creature->AttachmentFromServerObject(reinterpret_cast<CQVSObject*>(&standIn));
+    m_creature->m_bInParty = 1;
+    m_creature->m_nActivityFlags = 0;
+    for (float c : {3.0f, 3.5f}) {
+        m_creature->SetQVAnimationSpeed(c, 0.0f);
+        m_creature->DriveAnimationUpdate();
+        EXPECT_EQ(m_creature->m_nDriveAnimation, c < 3.2f ? 10093 : 10094) << c;
+    }
+    m_creature->m_bInParty = 0;
+    m_creature->DetachFromServerObject();
+    g_cQVCObjectServices = savedObjects;
 }
 
 // ---- Cast visuals ------------------------------------------------------------------------
