@@ -408,6 +408,14 @@ extern CQelString g_sHeadTurnBone;
 // Model requests on; the wind strength of swaying creatures.
 extern int enablemodelrequest;
 extern float creaturewindintensity;
+// The functions answering the body model's events, in the order
+// RegisterCallbacks names them ("snd_Footstep", "hit", "snd_hitground",
+// "SwingShort", "SwingLong", "SwingTwirl", "Clash", "Contact", "HitParry",
+// "blur_start", "blur_end", "doneattack01", "doneattack02"; the radius and
+// path events are the creature's own). An empty slot registers nothing; the
+// creature's sound and event code fills them.
+typedef void (*COzmEventCallback)(class COzmObject* object, const char* event, void* user);
+extern COzmEventCallback g_pfnCreatureModelEvents[CQVCCreature::kModelEvents];
 // Shadow blobs: 1 for every creature but the player's, 2 none, any other
 // value for every creature. The options do not hold it.
 extern int creatureshadowblobmode;
