@@ -7,6 +7,7 @@
 #include "CQelLocString.h"
 #include "CResGFF.h"
 #include "CResList.h"
+#include "CResSSF.h"
 #include "CResStruct.h"
 #include "JcsAssembler.h"
 #include "LipLytWriter.h"
@@ -410,6 +411,21 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                                                     {"tpc", "gui_c", "0.3", "67108864"}}))});
     files.push_back({"override/inventorysnds.2da",
                      qeltest::WriteTwoDAText(Table({"InventorySound"}, {{"i_drop_small"}, {"i_drop_large"}}))});
+    // The client's list of creature sound sets, with one sound set whose
+    // battle cries (entries 10 to 12) and stealth line (21) name talk-table
+    // strings.
+    files.push_back({"override/soundset.2da",
+                     qeltest::WriteTwoDAText(Table({"LABEL", "RESREF", "STRREF", "GENDER"},
+                                                   {{"Demo_Voice", "demo_voice", "0", "0"}}))});
+    files.push_back({"override/soundsettype.2da",
+                     qeltest::WriteTwoDAText(Table({"LABEL", "STRREF"}, {{"BattleCry", "0"}}))});
+    uint32_t voice[CResSSF::kNumEntries];
+    for (uint32_t& entry : voice) {
+        entry = CResSSF::kNoEntry;
+    }
+    voice[9] = voice[10] = voice[11] = voice[20] = 0;
+    const std::vector<uint8_t> ssf = CResSSF::Write(voice);
+    files.push_back({"override/demo_voice.ssf", std::string(ssf.begin(), ssf.end())});
     // The story globals the engine itself reads and sets, and the demo's own;
     // the journal's quest definitions.
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();

@@ -27,6 +27,8 @@ public:
     void UnloadModel(uint8_t) override {}
     // Switches the powered presentation on (1) or off (0); nothing yet.
     virtual void PowerItem(int /*on*/, int, int, int) {}
+    // Plays a visual on the item's model at the node; nothing yet.
+    virtual void SpawnVisualEffect(const CQelString& /*visual*/, const char* /*node*/) {}
 
     // One active property as the server describes it.
     struct ActiveProperty {
