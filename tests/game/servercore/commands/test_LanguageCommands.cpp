@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "CGameEffect.h"
 #include "CQVVirtualMachineCommands.h"
 #include "CScriptEvent.h"
 #include "CScriptLocation.h"
@@ -257,6 +258,9 @@ TEST_F(LanguageCommandTest, SweepOfEveryBuiltCommand) {
             } else if (base == "event") {
                 static CScriptEvent event;
                 good.emplace_back(qeltest::StructArg{1, &event});
+            } else if (base == "effect") {
+                static CGameEffect effect(1);
+                good.emplace_back(qeltest::StructArg{0, &effect});
             } else {
                 ADD_FAILURE() << s.name << ": no sample for " << type;
             }
