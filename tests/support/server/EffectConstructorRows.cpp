@@ -99,10 +99,10 @@ const std::vector<EffectConstructorRow>& EffectConstructorRows() {
         {"EffectDamageImmunityDecrease", {I(16), I(-150)}, 17, 8, 'A', {Int(0, 16), Int(1, -100)}},
         {"EffectDamageShield", {I(-1), I(11), I(9000)}, 61, 8, 'A', {Int(0, 1), Int(1, 0), Int(2, 8)}},
         {"EffectDamageShield", {I(10000), I(10), I(4)}, 61, 8, 'A', {Int(0, 10000), Int(1, 10), Int(2, 4)}},
-        {"EffectSkillIncrease", {I(2), I(3)}, 55, 8, 'E', {Int(0, 2), Int(1, 3), Int(2, R)}},
-        {"EffectSkillIncrease", {I(255), I(3)}, 55, 8, 'E', {Int(0, 255)}},
+        // Skill 255 is every skill; the rules' skill count bounds the others.
+        {"EffectSkillIncrease", {I(255), I(3)}, 55, 8, 'E', {Int(0, 255), Int(1, 3), Int(2, R)}},
         {"EffectSkillIncrease", {I(0), I(3)}, 0, 8, 'E', {}},
-        {"EffectSkillDecrease", {I(1), I(1)}, 56, 8, 'E', {Int(0, 1), Int(1, 1)}},
+        {"EffectSkillDecrease", {I(255), I(1)}, 56, 8, 'E', {Int(0, 255), Int(1, 1)}},
         {"EffectPsiResistanceIncrease", {I(5)}, 33, 8, 'A', {Int(0, 5)}},
         {"EffectPsiResistanceDecrease", {I(5)}, 34, 8, 'A', {Int(0, 5)}},
         {"EffectMovementSpeedIncrease", {I(50)}, 28, 8, 'E', {Int(0, 50)}},

@@ -241,10 +241,16 @@ TEST_F(EffectCommands, LinksStampTheirChildren) {
     ASSERT_NE(right, nullptr);
     EXPECT_EQ(left->m_nType, 35);
     EXPECT_EQ(right->m_nType, 40);
-    for (CGameEffect* e : {left, right, right->GetLinkedEffect(0), right->GetLinkedEffect(1)}) {
-        ASSERT_NE(e, nullptr);
+    for (CGameEffect* e : {left, right}) {
         EXPECT_EQ(e->m_nID, outer->m_nID);
         EXPECT_EQ(e->m_oidCreator, placeable->m_idSelf);
+        EXPECT_EQ(e->GetSubType(), 8);
+    }
+    // A child link stamps its own children before it is stamped itself.
+    for (CGameEffect* e : {right->GetLinkedEffect(0), right->GetLinkedEffect(1)}) {
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->m_nID, inner->m_nID);
+        EXPECT_EQ(e->m_oidCreator, creature->m_idSelf);
         EXPECT_EQ(e->GetSubType(), 8);
     }
     EXPECT_EQ(right->GetLinkedEffect(0)->m_nType, 10);
