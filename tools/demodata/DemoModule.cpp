@@ -268,17 +268,12 @@ std::string DoorWalkmesh() {
                                   Panel("dd_DWK_wg_open2", {{0, 1, 0}, {-2, 1, 0}, {-2, 1, 2.5f}, {0, 1, 2.5f}})});
 }
 
-// The demo module's enter script: counts the visits in a global number,
-// opens the welcome quest of the journal, and gives the entering creature a
-// 6-second attack increase linked with a visual effect.
+// The demo module's enter script: counts the visits in a global number and
+// opens the welcome quest of the journal.
 std::string EnterScript() {
     return jcsasm::AssembleOrEmpty(
         "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
-        "CONST.I 0\nCONST.I 10\nCONST.S \"demo_welcome\"\nACTION AddJournalQuestEntry 3\n"
-        "CONST.F 6.0\nACTION GetEnteringObject 0\n"
-        "CONST.I 1000\nACTION EffectVisualEffect 1\n"
-        "CONST.I 0\nCONST.I 1\nACTION EffectAttackIncrease 2\n"
-        "ACTION EffectLinkEffects 2\nCONST.I 1\nACTION ApplyEffectOnObject 4\nRETN\n");
+        "CONST.I 0\nCONST.I 10\nCONST.S \"demo_welcome\"\nACTION AddJournalQuestEntry 3\nRETN\n");
 }
 
 // The journal definition: the welcome quest with its first state.

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "CGameEffect.h"
 #include "CGameObjectArray.h"
 #include "CPathfindInformation.h"
 #include "CQVSCombatRound.h"
@@ -266,20 +265,6 @@ TEST_F(DemoModuleEntryTest, TheEnterScriptCountsTheVisitAndOpensTheWelcomeQuest)
     CQelString name;
     entry->m_sName.GetString(0, &name);
     EXPECT_STREQ(name.CStr(), "Welcome") << "named from the journal definition";
-    // The attack increase linked with a visual effect, applied for 6 seconds.
-    const CGameEffect* link = nullptr;
-    for (int i = 0; i < creature->m_appliedEffects.m_nCount; ++i) {
-        if (creature->m_appliedEffects[i]->m_nType == 40) {
-            link = creature->m_appliedEffects[i];
-        }
-    }
-    ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->GetDurationType(), CGameEffect::DURATION_TYPE_TEMPORARY);
-    EXPECT_FLOAT_EQ(link->m_fDuration, 6.0f);
-    ASSERT_NE(link->GetLinkedEffect(0), nullptr);
-    EXPECT_EQ(link->GetLinkedEffect(0)->m_nType, 10);
-    EXPECT_EQ(link->GetLinkedEffect(0)->GetInteger(0), 1);
-    EXPECT_EQ(link->GetLinkedEffect(1)->m_nType, 30);
 }
 
 }  // namespace
