@@ -142,6 +142,19 @@ int DamageSlot(int32_t flag) {
     return Clamp(slot, 0, 14);
 }
 
+// Seconds as whole milliseconds: NaN gives 0, values beyond the integer
+// range stop at its ends.
+int32_t Milliseconds(float seconds) {
+    const float ms = seconds * 1000.0f;
+    if (!(ms == ms)) {
+        return 0;
+    }
+    if (ms >= 2147483648.0f) {
+        return INT32_MAX;
+    }
+    return ms <= -2147483648.0f ? INT32_MIN : static_cast<int32_t>(ms);
+}
+
 bool PopInt(int32_t* value) {
     return g_pVirtualMachine->StackPopInteger(value) != 0;
 }
@@ -222,7 +235,7 @@ int CQVVirtualMachineCommands::ExecuteCommandEffectComplex(int command, int argu
         }
     } else if (command == kRegenerate) {
         effect->SetInteger(0, ints[0]);
-        effect->SetInteger(1, static_cast<int32_t>(interval * 1000.0f));
+        effect->SetInteger(1, Milliseconds(interval));
     } else {
         effect->SetObjectID(0, object);
     }

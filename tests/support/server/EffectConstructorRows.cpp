@@ -173,6 +173,7 @@ const std::vector<EffectConstructorRow>& EffectConstructorRows() {
         {"EffectFrightened", {}, 8, 8, 'E', {Int(0, 2)}},
         {"EffectStunned", {}, 8, 8, 'E', {Int(0, 4), Int(1, 0)}},
         {"EffectRegenerate", {I(3), F(1.5f)}, 7, 8, 'E', {Int(0, 3), Int(1, 1500)}},
+        {"EffectRegenerate", {I(3), F(1.0e12f)}, 7, 8, 'E', {Int(1, 2147483647)}},
         {"EffectAssuredDeflection", {I(2)}, 104, 8, 'E', {Int(0, 2)}},
         {"EffectHaste", {}, 1, 8, 'E', {}},
         {"EffectPsiResisted", {O()}, 105, 8, 'E', {Obj(0, kRowObject)}},
