@@ -27,6 +27,7 @@
 #include "CClientShellServices.h"
 #include "ClientDialogServices.h"
 #include "ClientObjectServerLink.h"
+#include "OzmSwitches.h"
 
 namespace {
 // The client whose objects the installed services answer for.
@@ -224,6 +225,12 @@ void CClientQelAppInternal::StartObjectServices() {
     g_cServerQelAppServices.GetFollowSlot = [](int) -> CServerFollowSlot* { return nullptr; };
     g_cServerQelAppServices.GetFollowTrail = []() -> CServerFollowTrail* { return nullptr; };
     g_cServerQelAppServices.RecalculateFollowPoint = [] {};
+    // Frame-buffer visual effects: the player's option and the renderer's offer.
+    g_cServerQelAppServices.GetFrameBufferEffectsAvailable = [] {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        return app != nullptr && app->m_cOptions.m_nFrameBuffer != 0 && OzmCheckFrameBufferModificationsAvailable() ? 1
+                                                                                                                 : 0;
+    };
 }
 
 // What the client creatures ask of the client. The shot camera, the
@@ -356,6 +363,7 @@ void CClientQelAppInternal::StopObjectServices() {
         g_cServerQelAppServices.GetFollowSlot = nullptr;
         g_cServerQelAppServices.GetFollowTrail = nullptr;
         g_cServerQelAppServices.RecalculateFollowPoint = nullptr;
+        g_cServerQelAppServices.GetFrameBufferEffectsAvailable = nullptr;
     }
 }
 

@@ -339,6 +339,62 @@ public:
     int ExecuteCommandCreatureFlourishWeapon(int command, int argumentCount);
     int ExecuteCommandGetCombatActionPending(int command, int argumentCount);
     int ExecuteCommandGetUserActionsPending(int command, int argumentCount);
+    // Effect constructors: each builds one new effect and pushes it.
+    // EffectSimple serves the constructors that take at most one integer
+    // into integer 0; each pair of increase and decrease commands shares one
+    // handler.
+    int ExecuteCommandEffectSimple(int command, int argumentCount);
+    int ExecuteCommandEffectComplex(int command, int argumentCount);
+    int ExecuteCommandEffectDamage(int command, int argumentCount);
+    int ExecuteCommandEffectAbility(int command, int argumentCount);
+    int ExecuteCommandEffectDamageResistance(int command, int argumentCount);
+    int ExecuteCommandEffectArmorClass(int command, int argumentCount);
+    int ExecuteCommandEffectSavingThrow(int command, int argumentCount);
+    int ExecuteCommandEffectAttack(int command, int argumentCount);
+    int ExecuteCommandEffectDamageReduction(int command, int argumentCount);
+    int ExecuteCommandEffectDamageModifier(int command, int argumentCount);
+    int ExecuteCommandEffectSpellImmunity(int command, int argumentCount);
+    int ExecuteCommandEffectPsiJump(int command, int argumentCount);
+    int ExecuteCommandEffectAreaEffect(int command, int argumentCount);
+    int ExecuteCommandEffectVisualEffect(int command, int argumentCount);
+    int ExecuteCommandEffectLinkEffects(int command, int argumentCount);
+    int ExecuteCommandEffectBeam(int command, int argumentCount);
+    int ExecuteCommandEffectPsiPushTargeted(int command, int argumentCount);
+    int ExecuteCommandEffectImmunity(int command, int argumentCount);
+    int ExecuteCommandEffectDamageImmunity(int command, int argumentCount);
+    int ExecuteCommandEffectSkill(int command, int argumentCount);
+    int ExecuteCommandEffectHitPointChangeWhenDying(int command, int argumentCount);
+    int ExecuteCommandEffectInvisibility(int command, int argumentCount);
+    int ExecuteCommandEffectConcealment(int command, int argumentCount);
+    int ExecuteCommandEffectSpellLevelAbsorption(int command, int argumentCount);
+    int ExecuteCommandEffectModifyAttacks(int command, int argumentCount);
+    int ExecuteCommandEffectDamageShield(int command, int argumentCount);
+    int ExecuteCommandEffectGlowbladeThrow(int command, int argumentCount);
+
+    // Effects on objects: applying, removing, walking an object's effects,
+    // reading and changing effects, immunity queries, video effects.
+    int ExecuteCommandApplyEffectOnObject(int command, int argumentCount);
+    int ExecuteCommandApplyEffectAtPoint(int command, int argumentCount);
+    int ExecuteCommandClearAllEffects(int command, int argumentCount);
+    int ExecuteCommandRemoveEffect(int command, int argumentCount);
+    int ExecuteCommandGetEffect(int command, int argumentCount);
+    int ExecuteCommandIsEffectValid(int command, int argumentCount);
+    int ExecuteCommandGetEffectDurationType(int command, int argumentCount);
+    int ExecuteCommandGetEffectSubType(int command, int argumentCount);
+    int ExecuteCommandGetEffectCreator(int command, int argumentCount);
+    int ExecuteCommandGetEffectType(int command, int argumentCount);
+    int ExecuteCommandGetEffectSpellId(int command, int argumentCount);
+    int ExecuteCommandGetHasSpellEffect(int command, int argumentCount);
+    int ExecuteCommandGetHasFeatEffect(int command, int argumentCount);
+    int ExecuteCommandGetIsImmune(int command, int argumentCount);
+    int ExecuteCommandGetIsLinkImmune(int command, int argumentCount);
+    int ExecuteCommandGetIsDebilitated(int command, int argumentCount);
+    int ExecuteCommandGetIsPoisoned(int command, int argumentCount);
+    int ExecuteCommandSetEffectIcon(int command, int argumentCount);
+    int ExecuteCommandSetSubType(int command, int argumentCount);
+    int ExecuteCommandVersusEffect(int command, int argumentCount);
+    int ExecuteCommandEnableVideoEffect(int command, int argumentCount);
+    int ExecuteCommandDisableVideoEffect(int command, int argumentCount);
 
 private:
     // The script's caller as a server object; null.

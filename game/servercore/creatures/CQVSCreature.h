@@ -776,6 +776,8 @@ public:
     int32_t m_nItemPowerProgress = 0;
     int32_t m_nDoorOpening = 0;
     int32_t m_nMineProgress = 0;
+    // Set by the poison apply handler, cleared by its remove handler.
+    int32_t m_bPoisoned = 0;
 
     // Walking.
     float m_fSpeedFactor = 1.0f;

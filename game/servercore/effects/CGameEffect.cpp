@@ -82,7 +82,7 @@ uint64_t CGameEffect::m_nNextID = 1;
 
 CGameEffect::CGameEffect(int bExposed) : m_pLinkLeft(nullptr), m_pLinkRight(nullptr), m_nParamInteger(nullptr) {
     Reset(bExposed);
-    m_nReserved = -1;
+    m_nCasterLevel = -1;
     SetNumIntegers(kDefaultIntegers);
     if (bExposed == 1) {
         m_nID = m_nNextID++;
@@ -92,7 +92,7 @@ CGameEffect::CGameEffect(int bExposed) : m_pLinkLeft(nullptr), m_pLinkRight(null
 CGameEffect::CGameEffect(CGameEffect* source)
     : m_pLinkLeft(nullptr), m_pLinkRight(nullptr), m_nParamInteger(nullptr) {
     Reset(0);
-    m_nReserved = 0;
+    m_nCasterLevel = 0;
     if (source == nullptr) {
         CQelDebug::Warning(__LINE__, __FILE__, "CGameEffect: derived from no effect; a fresh effect is made");
         SetNumIntegers(kDefaultIntegers);
@@ -233,7 +233,7 @@ void CGameEffect::CopyEffect(const CGameEffect* source, int headerOnly) {
     m_nExpiryTimeOfDay = source->m_nExpiryTimeOfDay;
     m_oidCreator = source->m_oidCreator;
     m_nSpellId = source->m_nSpellId;
-    m_nReserved = source->m_nReserved;
+    m_nCasterLevel = source->m_nCasterLevel;
     CGameEffect* const* from[2] = {&source->m_pLinkLeft, &source->m_pLinkRight};
     CGameEffect** to[2] = {&m_pLinkLeft, &m_pLinkRight};
     for (int i = 0; i < 2; ++i) {

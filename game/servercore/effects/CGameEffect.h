@@ -98,7 +98,9 @@ public:
     uint64_t m_oidCreator;
     int32_t m_nSpellId;  // -1 none
     int32_t m_bExpose;
-    int32_t m_nReserved;  // copied along, read by nothing
+    // The item caster level of a creator using an item power; -1 in a new
+    // effect, 0 in a derived one. Copied along, not saved.
+    int32_t m_nCasterLevel;
     CGameEffect* m_pLinkLeft;   // owned
     CGameEffect* m_pLinkRight;  // owned
     int32_t m_nNumIntegers;

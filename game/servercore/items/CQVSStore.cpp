@@ -9,6 +9,9 @@ CQVSStore::~CQVSStore() = default;
 void CQVSStore::AIUpdate() {}
 
 void CQVSStore::EventHandler(uint32_t eventType, uint64_t, void* eventData, uint32_t, uint32_t) {
+    if (eventType == CServerAIMaster::EVENT_REMOVE_EFFECT) {
+        RemoveEffectOfEvent(eventData);
+    }
     CServerAIMaster::DeleteEventData(eventType, eventData);
 }
 

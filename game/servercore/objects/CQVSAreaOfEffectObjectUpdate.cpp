@@ -195,6 +195,9 @@ void CQVSAreaOfEffectObject::EventHandler(uint32_t eventType, uint64_t, void* ev
             }
             break;
         }
+        case CServerAIMaster::EVENT_REMOVE_EFFECT:
+            RemoveEffectOfEvent(eventData);
+            break;
         case CServerAIMaster::EVENT_DESTROY_OBJECT:
             if (m_bDestroyable) {
                 CServerAIMaster::DeleteEventData(eventType, eventData);

@@ -64,6 +64,9 @@ void CQVSDoor::EventHandler(uint32_t eventType, uint64_t callerId, void* eventDa
         case CServerAIMaster::EVENT_APPLY_EFFECT:
             ApplyEffect(static_cast<CGameEffect*>(eventData), 0, 0);
             return;
+        case CServerAIMaster::EVENT_REMOVE_EFFECT:
+            RemoveEffectOfEvent(eventData);
+            break;
         case CServerAIMaster::EVENT_OPEN_OBJECT:
             OpenDoor(callerId);
             break;

@@ -490,6 +490,9 @@ void CQVSEncounter::AIUpdate() {
 
 void CQVSEncounter::EventHandler(uint32_t eventType, uint64_t, void* eventData, uint32_t, uint32_t) {
     if (eventType != CServerAIMaster::EVENT_SIGNAL_EVENT || eventData == nullptr) {
+        if (eventType == CServerAIMaster::EVENT_REMOVE_EFFECT) {
+            RemoveEffectOfEvent(eventData);
+        }
         CServerAIMaster::DeleteEventData(eventType, eventData);
         return;
     }

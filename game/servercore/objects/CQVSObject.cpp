@@ -72,6 +72,7 @@ CQVSObject::CQVSObject(uint8_t objectType, uint64_t id, int useSecondRange)
       m_bDeadSelectable(0),
       m_bPlotObject(0),
       m_bLinkMarker(0),
+      m_nEffectCursor(0),
       m_oidLastKiller(INVALID_OBJECT_ID),
       m_oidLastHostileActor(INVALID_OBJECT_ID),
       m_oidLastAttacker(INVALID_OBJECT_ID),

@@ -276,6 +276,9 @@ public:
     void ApplyEffect(CGameEffect* effect, int loading, int fromScript);
     void RemoveEffect(CGameEffect* effect);
     int RemoveEffectById(uint64_t id);
+    // A remove-effect event: removes every effect with the id of the effect
+    // record the event carries (the queue frees the record).
+    void RemoveEffectOfEvent(const void* eventData);
     void RemoveEffectByType(int32_t powerId, uint16_t type, int32_t firstInteger);
     void RemoveEffectByCreator(uint64_t creatorId);
     void RemoveSomeEffectsOfDurationType(uint16_t durationType);
@@ -358,6 +361,9 @@ public:
     // Objects that carry effects of subtype kind 8 this object created.
     CQelArrayList<uint64_t> m_lstEffectTargets;
     int32_t m_bLinkMarker;
+    // Where GetNextEffect goes on: one past the effect last handed to a
+    // script; 0 to start again. Not saved.
+    uint16_t m_nEffectCursor;
     uint64_t m_oidLastKiller;
     uint64_t m_oidLastHostileActor;
     uint64_t m_oidLastAttacker;

@@ -186,6 +186,12 @@ int CQVSObject::RemoveEffectById(uint64_t id) {
     return removed;
 }
 
+void CQVSObject::RemoveEffectOfEvent(const void* eventData) {
+    if (eventData != nullptr) {
+        RemoveEffectById(static_cast<const CGameEffect*>(eventData)->m_nID);
+    }
+}
+
 void CQVSObject::RemoveEffectTarget(uint64_t carrierId) {
     CQVSObject* carrier = LookUpServerObject(carrierId);
     if (carrier == nullptr || m_lstEffectTargets.m_nCount == 0) {

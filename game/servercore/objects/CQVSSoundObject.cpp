@@ -66,6 +66,9 @@ CQVSSoundObject::~CQVSSoundObject() {
 }
 
 void CQVSSoundObject::EventHandler(uint32_t eventType, uint64_t, void* eventData, uint32_t, uint32_t) {
+    if (eventType == CServerAIMaster::EVENT_REMOVE_EFFECT) {
+        RemoveEffectOfEvent(eventData);
+    }
     CServerAIMaster::DeleteEventData(eventType, eventData);
 }
 

@@ -487,6 +487,9 @@ void CQVSTrigger::EventHandler(uint32_t eventType, uint64_t callerId, void* even
                 return;
             }
             break;
+        case CServerAIMaster::EVENT_REMOVE_EFFECT:
+            RemoveEffectOfEvent(eventData);
+            break;
         default:
             break;
     }

@@ -24,6 +24,9 @@ CQVSWaypoint::~CQVSWaypoint() {
 }
 
 void CQVSWaypoint::EventHandler(uint32_t eventType, uint64_t, void* eventData, uint32_t, uint32_t) {
+    if (eventType == CServerAIMaster::EVENT_REMOVE_EFFECT) {
+        RemoveEffectOfEvent(eventData);
+    }
     CServerAIMaster::DeleteEventData(eventType, eventData);
     if (eventType == CServerAIMaster::EVENT_DESTROY_OBJECT && m_bDestroyable) {
         delete this;

@@ -116,6 +116,13 @@ struct CServerQelAppServices {
     void (*ClientServerSyncHandler_Position)(CQVCObject* twin, const Vector& position, int32_t animation,
                                              float walkSpeedFactor) = nullptr;
     void (*ClientServerSyncHandler_Orientation)(CQVCObject* twin, const Vector& orientation) = nullptr;
+    // Effects shown by the client: 1 when frame-buffer visual effects can be
+    // shown (the client's frame-buffer option is on and the renderer offers
+    // them); 0, so scripts get the plain form of such visuals.
+    int (*GetFrameBufferEffectsAvailable)() = nullptr;
+    // Turns on full-screen video effect n, or all of them off; nothing.
+    void (*EnableVideoEffect)(int effect) = nullptr;
+    void (*DisableVideoEffect)() = nullptr;
 
     // Creature state.
     int (*GetIsInParty)(CQVSCreature* creature) = nullptr;         // 0

@@ -135,6 +135,10 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
                 services.GetFollowSlot != nullptr && services.GetFollowTrail != nullptr &&
                 services.RecalculateFollowPoint != nullptr && services.GetFormationAnchor != nullptr &&
                 services.GetFollowRange != nullptr);
+    // Frame-buffer visuals follow the player's option.
+    ASSERT_NE(services.GetFrameBufferEffectsAvailable, nullptr);
+    m_client->GetClientOptions()->m_nFrameBuffer = 0;
+    EXPECT_EQ(services.GetFrameBufferEffectsAvailable(), 0);
 
     CQVSModule* module = Server()->GetModule();
     ASSERT_NE(module, nullptr);

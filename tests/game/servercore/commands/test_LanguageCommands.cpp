@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "CGameEffect.h"
 #include "CQVVirtualMachineCommands.h"
 #include "CScriptEvent.h"
 #include "CScriptLocation.h"
@@ -263,6 +264,9 @@ TEST_F(LanguageCommandTest, SweepOfEveryBuiltCommand) {
                 good.emplace_back(qeltest::StructArg{3, &talent});
             } else if (base == "action") {
                 continue;  // code the command takes as a situation, not a stack value
+            } else if (base == "effect") {
+                static CGameEffect effect(1);
+                good.emplace_back(qeltest::StructArg{0, &effect});
             } else {
                 ADD_FAILURE() << s.name << ": no sample for " << type;
             }

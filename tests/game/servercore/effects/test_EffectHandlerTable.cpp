@@ -11,6 +11,7 @@
 #include "CServerQelAppInternal.h"
 #include "CTwoDimArrays.h"
 #include "CreatureSandbox.h"
+#include "EffectConstructorRows.h"
 
 namespace {
 
@@ -181,6 +182,47 @@ TEST(EffectHandlerTable, DeathSparesWhatTheTableNamesAndBeamVisuals) {
         effect.SetInteger(0, c.visual);
         EXPECT_EQ(handlers.IsEffectToIgnoreOnDeath(&effect), c.expect) << c.type << "/" << c.visual;
     }
+}
+
+// The constructors' rows seen from the handlers: every type a script can
+// build has an apply handler, and the handlers whose rules are written keep
+// an effect whose slots are laid out as the constructor lays them out.
+TEST(EffectHandlerTable, EveryConstructedTypeReachesAHandlerReadingItsSlots) {
+    qeltest::CreatureSandbox sandbox;
+    H* handlers = sandbox.Internal()->m_pServerAIMaster->m_pEffectListHandler;
+    int real = 0;
+    for (const qeltest::EffectConstructorRow& row : qeltest::EffectConstructorRows()) {
+        if (row.type == 0) {
+            continue;
+        }
+        EXPECT_NE(handlers->GetApplyHandler(row.type), nullptr) << row.command;
+        if (!HasRealHandlers(row.type)) {
+            continue;
+        }
+        ++real;
+        CQVSCreature* creature = sandbox.NewCreature(sandbox.Area(), 2.0f + real, 5.0f);
+        auto* effect = new CGameEffect(1);
+        effect->m_nType = row.type;
+        effect->SetSubType(row.subtype);
+        effect->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
+        effect->SetNumIntegers(row.integers);
+        for (const qeltest::EffectRowSlot& slot : row.slots) {
+            const double value = slot.value == qeltest::kRaceCountSlot ? g_pRules->m_nNumRaces : slot.value;
+            if (slot.kind == 'i') {
+                effect->SetInteger(slot.index, static_cast<int32_t>(value));
+            } else if (slot.kind == 'f') {
+                effect->SetFloat(slot.index, static_cast<float>(value));
+            }
+        }
+        const uint64_t id = effect->m_nID;
+        creature->ApplyEffect(effect, 0, 1);
+        int kept = 0;
+        for (int i = 0; i < creature->m_appliedEffects.m_nCount; ++i) {
+            kept += creature->m_appliedEffects[i]->m_nID == id && creature->m_appliedEffects[i]->m_nType == row.type;
+        }
+        EXPECT_EQ(kept, 1) << row.command;
+    }
+    EXPECT_GE(real, 5);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(GameEffectTest, ExposedEffectsTakeTheNextIdsAndOthersNone) {
     EXPECT_EQ(hidden.GetNumIntegers(), 8);
     EXPECT_EQ(hidden.m_oidCreator, kNoObject);
     EXPECT_EQ(hidden.m_nSpellId, -1);
-    EXPECT_EQ(hidden.m_nReserved, -1);
+    EXPECT_EQ(hidden.m_nCasterLevel, -1);
     EXPECT_EQ(hidden.GetObjectID(3), kNoObject);
 }
 
@@ -123,7 +123,7 @@ TEST_F(GameEffectTest, ADerivedEffectTakesTheHeaderButNoParameters) {
     EXPECT_EQ(derived.m_oidCreator, 77u);
     EXPECT_EQ(derived.m_nSpellId, 12);
     EXPECT_EQ(derived.m_bExpose, 0);
-    EXPECT_EQ(derived.m_nReserved, 0);
+    EXPECT_EQ(derived.m_nCasterLevel, 0);
     EXPECT_EQ(derived.m_bSkipOnLoad, 0);
     EXPECT_EQ(Integers(derived), std::vector<int32_t>(12, 0));
     EXPECT_EQ(derived.GetFloat(0), 0.0f);

@@ -1,0 +1,184 @@
+// Runs the input as a series of script calls of the effect commands with
+// the values it holds: arguments of every range (damage flags, slot
+// numbers, NaN durations), objects of every kind and effects made by
+// earlier calls, then the remove-effect events those calls posted. Every
+// call must end in 0 or a pop or push failure, and every effect made must
+// be freed.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CGameEffect.h"
+#include "CQVSCreature.h"
+#include "CQVSPlaceable.h"
+#include "CQVVirtualMachineCommands.h"
+#include "CScriptLocation.h"
+#include "CServerAIMaster.h"
+#include "CServerQelAppInternal.h"
+#include "CVirtualMachine.h"
+#include "CommandHarness.h"
+#include "CreatureSandbox.h"
+
+namespace {
+
+struct World {
+    World() {
+        sandbox.m_cVirtualMachine.SetCommandImplementer(sandbox.Internal()->m_pVirtualMachineCommands);
+        creature = sandbox.NewCreature(sandbox.Area(), 1.0f, 1.0f);
+        placeable = new CQVSPlaceable();
+        placeable->AddToArea(sandbox.Area(), Vector(3.0f, 3.0f, 0.0f), 0);
+        for (const qeltest::CommandSignature& s : qeltest::CommandSignatures()) {
+            // The effect commands, and the immunity and state queries beside them.
+            const std::string handler = s.handler;
+            if (s.built && (std::string(s.name).find("Effect") != std::string::npos ||
+                            handler.rfind("GetIs", 0) == 0 || handler == "SetSubType")) {
+                commands.push_back(&s);
+            }
+        }
+    }
+    qeltest::CreatureSandbox sandbox;
+    CQVSCreature* creature = nullptr;
+    CQVSPlaceable* placeable = nullptr;
+    std::vector<const qeltest::CommandSignature*> commands;
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    uint32_t Word() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            v |= static_cast<uint32_t>(Byte()) << (8 * i);
+        }
+        return v;
+    }
+    float Float() {
+        const uint32_t bits = Word();
+        float f;
+        std::memcpy(&f, &bits, sizeof(f));
+        return f;
+    }
+    bool Done() const { return at >= size; }
+};
+
+// Delivers every queued event to its object, as the AI master does.
+void DeliverEvents(World& w) {
+    uint32_t day = 0, time = 0, kind = 0;
+    uint64_t caller = 0, target = 0;
+    void* data = nullptr;
+    CServerAIMaster* master = w.sandbox.Internal()->m_pServerAIMaster;
+    while (master->GetPendingEvent(&day, &time, &caller, &target, &kind, &data)) {
+        CGameObject* object = w.sandbox.Internal()->GetGameObject(target);
+        if (object != nullptr && object->AsQVSObject() != nullptr) {
+            object->AsQVSObject()->EventHandler(kind, caller, data, day, time);
+        } else {
+            CServerAIMaster::DeleteEventData(kind, data);
+        }
+    }
+}
+
+void ClearEffects(CQVSObject* object) {
+    for (int guard = 0; guard < 4096 && object->m_appliedEffects.m_nCount > 0; ++guard) {
+        object->RemoveEffectById(object->m_appliedEffects[object->m_appliedEffects.m_nCount - 1]->m_nID);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 4096) {
+        return 0;
+    }
+    World& w = TheWorld();
+    Reader in{data, size};
+    std::unique_ptr<CGameEffect> last = std::make_unique<CGameEffect>(1);
+    std::vector<std::unique_ptr<CScriptLocation>> locations;
+    for (int step = 0; step < 32 && !in.Done(); ++step) {
+        const qeltest::CommandSignature& s = *w.commands[in.Byte() % w.commands.size()];
+        std::vector<qeltest::CommandArg> args;
+        for (const std::string& type : qeltest::ArgumentTypes(s)) {
+            if (type[0] == '[' && (in.Byte() & 1) == 0) {
+                break;
+            }
+            const std::string base = type.substr(type[0] == '[' ? 1 : 0, type.find_first_of("=]") - (type[0] == '[' ? 1 : 0));
+            if (base == "int") {
+                args.emplace_back(static_cast<int>(in.Word()));
+            } else if (base == "float") {
+                args.emplace_back(in.Float());
+            } else if (base == "string") {
+                std::string text;
+                for (int n = in.Byte() % 8; n > 0; --n) {
+                    text.push_back(static_cast<char>('a' + in.Byte() % 26));
+                }
+                args.emplace_back(text);
+            } else if (base == "object") {
+                const uint8_t pick = in.Byte() % 4;
+                const uint32_t id = pick == 0   ? static_cast<uint32_t>(w.creature->m_idSelf)
+                                    : pick == 1 ? static_cast<uint32_t>(w.placeable->m_idSelf)
+                                    : pick == 2 ? 0x7F000000u
+                                                : in.Word();
+                args.emplace_back(qeltest::ObjectArg{id});
+            } else if (base == "location") {
+                locations.push_back(std::make_unique<CScriptLocation>());
+                locations.back()->m_vPosition = Vector(in.Float(), in.Float(), in.Float());
+                args.emplace_back(qeltest::StructArg{2, locations.back().get()});
+            } else {
+                args.emplace_back(qeltest::StructArg{0, last.get()});
+            }
+        }
+        const uint8_t callerPick = in.Byte() % 3;
+        const uint32_t caller = callerPick == 0   ? static_cast<uint32_t>(w.creature->m_idSelf)
+                                : callerPick == 1 ? static_cast<uint32_t>(w.placeable->m_idSelf)
+                                                  : 0x7F000000u;
+        const qeltest::CommandCall call =
+            qeltest::CallCommand(w.sandbox.Internal()->m_pVirtualMachineCommands, s.id, args,
+                                 static_cast<int>(args.size()), caller, caller != 0x7F000000u ? 1 : 0);
+        if (call.code != 0 && call.code != CQVVirtualMachineCommands::kPopFailed &&
+            call.code != CQVVirtualMachineCommands::kPushFailed) {
+            std::abort();
+        }
+        void* popped = nullptr;
+        if (g_pVirtualMachine->StackPopEngineStructure(0, &popped)) {
+            last.reset(static_cast<CGameEffect*>(popped));
+        }
+        while (g_pVirtualMachine->StackPopEngineStructure(0, &popped)) {
+            delete static_cast<CGameEffect*>(popped);
+        }
+        DeliverEvents(w);
+    }
+    // Leftover values of failed calls.
+    int ignored = 0;
+    for (int guard = 0; guard < 64; ++guard) {
+        float f = 0.0f;
+        uint32_t o = 0;
+        CQelString text;
+        void* structure = nullptr;
+        if (!g_pVirtualMachine->StackPopInteger(&ignored) && !g_pVirtualMachine->StackPopFloat(&f) &&
+            !g_pVirtualMachine->StackPopObject(&o) && !g_pVirtualMachine->StackPopString(&text)) {
+            bool any = false;
+            for (int n = 0; n < 4; ++n) {
+                if (g_pVirtualMachine->StackPopEngineStructure(n, &structure)) {
+                    w.sandbox.Internal()->m_pVirtualMachineCommands->DestroyGameDefinedStructure(n, structure);
+                    any = true;
+                }
+            }
+            if (!any) {
+                break;
+            }
+        }
+    }
+    ClearEffects(w.creature);
+    ClearEffects(w.placeable);
+    w.sandbox.TakeEvents();
+    return 0;
+}
