@@ -8,6 +8,7 @@
 #include "CQVCCreatureServices.h"
 #include "CQVCMessage.h"
 #include "CQVCModule.h"
+#include "CQVCameraServices.h"
 #include "CQVCObjectServices.h"
 #include "CQVGuiLoadScreen.h"
 #include "CQVMiniGameObjectArray.h"
@@ -165,6 +166,7 @@ void CClientQelAppInternal::StartObjectServices() {
         s_pObjectServicesOwner->RemoveObjectFromHitcheckIgnoreList(id);
     };
     s.GetActivePauseState = [] { return s_pObjectServicesOwner->GetActivePauseState(); };
+    s.GetGuiManager = [] { return s_pObjectServicesOwner->m_pGuiManager; };
     InstallClientCreatureServices();
     s.ForgetTalkTableObject = [](CQVCObject* object) {
         if (g_pQVTlkTable != nullptr && g_pQVTlkTable->m_pCurrentObject == static_cast<CGameObject*>(object))
@@ -184,6 +186,7 @@ void CClientQelAppInternal::StartObjectServices() {
     };
     SetClientDialogApp(dialogApp);
     InstallClientAreaServices(this);
+    InstallClientCameraServices(this);
     // What the server asks of the client's frame.
     g_cServerQelAppServices.GetAreaNotReadyToDisplay = [] {
         return s_pObjectServicesOwner != nullptr ? static_cast<int>(s_pObjectServicesOwner->m_bAreaNotReady) : 0;
@@ -304,6 +307,7 @@ void CClientQelAppInternal::StopObjectServices() {
         *timer = nullptr;
     }
     RemoveClientAreaServices(this);
+    RemoveClientCameraServices(this);
     if (s_pObjectServicesOwner == this) {
         s_pObjectServicesOwner = nullptr;
         SetClientDialogApp(ClientDialogApp());
@@ -317,6 +321,7 @@ void CClientQelAppInternal::StopObjectServices() {
         s.RemoveObjectFromHitcheckIgnoreList = nullptr;
         s.ForgetTalkTableObject = nullptr;
         s.GetActivePauseState = nullptr;
+        s.GetGuiManager = nullptr;
         RemoveClientCreatureServices();
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
         g_cServerQelAppServices.GetControllerPauseState = nullptr;
