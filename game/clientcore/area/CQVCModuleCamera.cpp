@@ -17,6 +17,7 @@
 #include "CQVCameraServices.h"
 #include "CQVRules.h"
 #include "CTwoDimArrays.h"
+#include "Gob.h"
 #include "NewCOzmObject.h"
 #include "WinRuntimeExtras.h"
 
@@ -75,7 +76,7 @@ CGuiInGame* InGameGui() {
 
 uint8_t OptionsCameraMode() {
     CClientOptions* options = g_cQVCameraServices.GetOptions != nullptr ? g_cQVCameraServices.GetOptions() : nullptr;
-    return options != nullptr ? options->m_nCameraMode : QV_CAMERA_MODE_FOLLOW;
+    return options != nullptr ? options->m_nCameraMode : static_cast<uint8_t>(QV_CAMERA_MODE_FOLLOW);
 }
 
 void SetOptionsCameraMode(uint8_t mode) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "C2DA.h"
+#include "CClientQelApp.h"
 #include "CQVCArea.h"
 #include "CQVCameraOnAStick.h"
 #include "CQVRules.h"

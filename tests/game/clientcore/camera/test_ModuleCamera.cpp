@@ -9,6 +9,7 @@
 #include "CClientOptions.h"
 #include "CQVCArea.h"
 #include "CQVCMessage.h"
+#include "CQVCObjectServices.h"
 #include "CQVCameraOnAStick.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
@@ -50,6 +51,27 @@ protected:
     COzmObject* m_pCamera;
     uint8_t m_nSavedMode;
 };
+
+// The client's object services start installs what the camera asks of the
+// application; the special cameras' seam stays empty until they exist.
+TEST(CameraServices, InstalledByTheClientStart) {
+    const CQVCSpecialCameras seam = g_cQVCSpecialCameras;
+    EXPECT_EQ(seam.NewCombatCamera, nullptr);
+    {
+        twintest::TwinWorld world;
+        const CQVCameraServices& s = g_cQVCameraServices;
+        EXPECT_TRUE(s.GetOptions != nullptr && s.GetCombatMode != nullptr && s.HideMouse != nullptr &&
+                    s.ShowMouse != nullptr && s.StoreMousePosition != nullptr && s.RestoreMousePosition != nullptr &&
+                    s.ShrinkLineByCreatures != nullptr && s.GetPartyLeader != nullptr);
+        EXPECT_NE(g_cQVCObjectServices.GetGuiManager, nullptr);
+        EXPECT_EQ(s.GetOptions(), &world.m_cApp.m_cOptions);
+        s.HideMouse(0x20);
+        EXPECT_EQ(world.m_cApp.m_nMouseHideReasons & 0x20u, 0x20u);
+        s.ShowMouse(0x20);
+        EXPECT_EQ(world.m_cApp.m_nMouseHideReasons & 0x20u, 0u);
+    }
+    EXPECT_EQ(g_cQVCameraServices.GetOptions, nullptr);
+}
 
 // ---- Shakes ---------------------------------------------------------------
 
@@ -375,8 +397,9 @@ TEST_F(CollisionTest, EasesBackOutExactlyToTheRememberedDistance) {
         m_cWorld.m_pScene->m_nTests = 0;
         EXPECT_EQ(m.UpdateNormalCameraCollision(dt, 0.0f), 0.0f);
         EXPECT_LE(m_cWorld.m_pScene->m_nTests, 3);
-        if (g_cNormalCameraCollision.m_fOldDist > 0.0f)
+        if (g_cNormalCameraCollision.m_fOldDist > 0.0f) {
             EXPECT_NEAR(m_pBuiltIn->m_fDist, expected, 1e-4f);
+        }
         previous = m_pBuiltIn->m_fDist;
         ++frames;
     }
@@ -505,9 +528,9 @@ TEST_F(ModuleCameraTest, FrameSkipsTheSceneUnderAFlagTwoPanel) {
     m.Update(0.5f);
     EXPECT_FLOAT_EQ(m.m_fTimeOfDayElapsed, 0.5f);
     EXPECT_EQ(m_cWorld.m_pCamera->m_nRendered, 1);
-    gui.AddPanel(new CQVGuiPanel(), 0, 1);
+    gui.AddPanel(new CQVGuiPanel(&gui), 0, 1);
     EXPECT_EQ(gui.CountPanelsWithFlags(2), 0);
-    gui.AddPanel(new CQVGuiPanel(), 1, 3);
+    gui.AddPanel(new CQVGuiPanel(&gui), 1, 3);
     EXPECT_EQ(gui.CountPanelsWithFlags(2), 1);
     m.Update(0.5f);
     EXPECT_FLOAT_EQ(m.m_fTimeOfDayElapsed, 1.0f);  // the area still updates
