@@ -212,11 +212,16 @@ TEST_F(FollowCameraTest, TrailsAMovingTargetAndStopsShortOfAWall) {
     EXPECT_NEAR(followed.y - at.y, camera->m_fDist, 0.05f);  // behind it, at its distance
     EXPECT_NEAR(at.z, camera->m_fHeight, 0.05f);
 
-    // A wall two units behind the target pulls the camera in front of it.
+    // A wall two units behind the target pulls the camera along the line
+    // to the target in front of it, and lifts it off that line a little.
     m_cWorld.m_pScene->m_vWalls.push_back({followed.y - 2.0f, 0});
     camera->Control(dt);
-    EXPECT_GT(m_pCameraObject->GetPosition().y, followed.y - 2.0f);
-    EXPECT_GT(m_pCameraObject->GetPosition().z, camera->m_fHeight);
+    const Vector pulled = m_pCameraObject->GetPosition();
+    EXPECT_GT(pulled.y, followed.y - 2.0f);
+    EXPECT_LT(pulled.y, followed.y);
+    const float onLine = at.z * (followed.y - pulled.y) / (followed.y - at.y);
+    EXPECT_GT(pulled.z, onLine);
+    EXPECT_LT(pulled.z, onLine + 0.5f);
 }
 
 TEST_F(FollowCameraTest, GoneTargetRemovesTheCamera) {
