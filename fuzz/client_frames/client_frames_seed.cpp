@@ -75,9 +75,26 @@ int QelWriteSeedCorpus(int argc, char** argv) {
     Add(lists, Frame(16, 1, {0x7, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0}));
     Add(lists, Frame(44, 3, {2, 0, 0, 0, 0, 0, 0, 0}));
 
+    // Module loads with a resource file named, one body cut short, then a
+    // good load followed by the time of day.
+    qeltest::BodyWriter hak = module;
+    hak.m_bytes.clear();
+    hak.String("mod2");
+    hak.LocString("Hak");
+    hak.Byte(5);
+    hak.ResRef("../up");
+    hak.ResRef("");
+    std::vector<uint8_t> cut = module.m_bytes;
+    cut.resize(cut.size() - 5);
+    std::string loads(1, '\1');
+    Add(loads, Frame(3, 1, hak.m_bytes));
+    Add(loads, Frame(3, 1, cut));
+    Add(loads, Frame(3, 1, module.m_bytes));
+    Add(loads, Frame(3, 3, {0x1F, 3, 0x90, 0x5F, 0x01, 0x00, 12, 3, 4, 0x3C, 0x05, 0, 0}));
+
     std::string admin(1, '\0');
     Add(admin, Admin("ServerStatus.ModuleRunning mod2"));
     Add(admin, Admin("JoiningRestrictions.AllowLocal 1\nJoiningRestrictions.AllowServer 0"));
     Add(admin, Admin("Module.SavegameList a b"));
-    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds({startUp, lists, admin}));
+    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds({startUp, lists, loads, admin}));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -35,6 +36,15 @@ public:
     // lists come with the conversation screens, so 0 until then.
     virtual int IsFireForgetDialogAnimation(uint16_t animation);
     virtual int IsLoopingDialogAnimation(uint16_t animation);
+    virtual int IsLoopingDialogStuntAnimation(uint16_t animation) { return IsLoopingDialogAnimation(animation); }
+    // The animation the animated camera plays for a conversation animation;
+    // the conversation's camera names come with the conversation screens,
+    // so empty until then.
+    virtual CQelString GetCameraAnimationName(uint16_t) { return CQelString(); }
+    // A view angle applied once the animated cut scene's camera is current
+    // (0 none).
+    void SetDeferredFOVCallForAnimatedCutscenes(float fieldOfView) { m_fDeferredFieldOfView = fieldOfView; }
+    float m_fDeferredFieldOfView = 0.0f;
     // Shows a bark bubble with the text for the speaker; the bubble panel
     // comes with the in-game screens.
     virtual void ShowBarkBubble(uint64_t speaker, const CQelString& text, const CQelString& sound, int flag);

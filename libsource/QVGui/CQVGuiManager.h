@@ -23,6 +23,9 @@ public:
     // already added panel is ignored.
     virtual void AddPanel(CQVGuiPanel* panel, int modal, int flags);
 
+    // Open panels added with every bit of the flags set.
+    int CountPanelsWithFlags(int flags) const;
+
     CQVGuiPanel* GetTopModalPanel() const { return m_lModalStack.empty() ? nullptr : m_lModalStack.back(); }
     // Reloads every font at the size the client options ask for. Fonts come
     // with the GUI text layer; until then this only counts the reloads.
@@ -56,4 +59,6 @@ public:
 protected:
     std::vector<CQVGuiPanel*> m_lPanels;
     std::vector<CQVGuiPanel*> m_lModalStack;
+    // The flags each panel of m_lPanels was added with.
+    std::vector<int> m_lPanelFlags;
 };

@@ -3,6 +3,7 @@
 // the GUI's clock and the deferred work of the end of the frame (auto-pause,
 // the pause toggle, a screenshot, a tutorial window). Besides, the stall
 // follow-up and the game speed.
+#include <cmath>
 #include "ClientDialogServices.h"
 #include "CClientAIMaster.h"
 #include "CClientQelApp.h"
@@ -104,6 +105,19 @@ void ResynchroniseTimers(CWorldTimer* world, CWorldTimer* levelOne, CWorldTimer*
 }
 
 }  // namespace
+
+void CClientQelAppInternal::UpdateGameCamera(float dt) {
+    CQVCModule* module = m_pModule;
+    if (module == nullptr || module->m_pCamera == nullptr)
+        return;
+    module->UpdateCameraBumpAndShake(dt);
+    if (!m_bCombatMode)
+        module->UpdateCameraFollow(dt);
+    const float zoom = module->UpdateCameraCollision(dt, 0.0f);
+    if (std::fabs(zoom) > 0.0001f)
+        module->ZoomCamera(zoom);
+    module->m_bCameraMoved = 0;
+}
 
 int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     if (m_pWorldTimer == nullptr)
@@ -207,6 +221,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         CGameObject* leader = leaderId != kNoObject ? GetTypedObject(leaderId, 5) : nullptr;
         if (area->m_pScene != nullptr && leader != nullptr && dialog == 0)
             area->m_pScene->SetSceneFocus(leader->AsQVCObject()->m_vPosition);
+        UpdateGameCamera(frameTime);
         if (m_pClientAIMaster != nullptr)
             m_pClientAIMaster->UpdateState();
     }

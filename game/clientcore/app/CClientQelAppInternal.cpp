@@ -8,6 +8,7 @@
 #include "CQVCCreatureServices.h"
 #include "CQVCMessage.h"
 #include "CQVCModule.h"
+#include "CQVCameraServices.h"
 #include "CQVCObjectServices.h"
 #include "CQVGuiLoadScreen.h"
 #include "CSoundSetList.h"
@@ -168,6 +169,7 @@ void CClientQelAppInternal::StartObjectServices() {
         s_pObjectServicesOwner->RemoveObjectFromHitcheckIgnoreList(id);
     };
     s.GetActivePauseState = [] { return s_pObjectServicesOwner->GetActivePauseState(); };
+    s.GetGuiManager = [] { return s_pObjectServicesOwner->m_pGuiManager; };
     InstallClientCreatureServices();
     InstallClientItemAnimCalls();
     s.ForgetTalkTableObject = [](CQVCObject* object) {
@@ -188,6 +190,7 @@ void CClientQelAppInternal::StartObjectServices() {
     };
     SetClientDialogApp(dialogApp);
     InstallClientAreaServices(this);
+    InstallClientCameraServices(this);
     // What the server asks of the client's frame.
     g_cServerQelAppServices.GetAreaNotReadyToDisplay = [] {
         return s_pObjectServicesOwner != nullptr ? static_cast<int>(s_pObjectServicesOwner->m_bAreaNotReady) : 0;
@@ -338,6 +341,7 @@ void CClientQelAppInternal::StopObjectServices() {
         *timer = nullptr;
     }
     RemoveClientAreaServices(this);
+    RemoveClientCameraServices(this);
     if (s_pObjectServicesOwner == this) {
         s_pObjectServicesOwner = nullptr;
         SetClientDialogApp(ClientDialogApp());
@@ -351,6 +355,7 @@ void CClientQelAppInternal::StopObjectServices() {
         s.RemoveObjectFromHitcheckIgnoreList = nullptr;
         s.ForgetTalkTableObject = nullptr;
         s.GetActivePauseState = nullptr;
+        s.GetGuiManager = nullptr;
         RemoveClientCreatureServices();
         g_cQVCAnimItems = CQVCAnimItems();
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;

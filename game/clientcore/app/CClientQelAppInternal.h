@@ -151,6 +151,9 @@ public:
 
     // The frame (CClientQelAppFrame.cpp).
     int MainLoop(CClientQelApp* facade);
+    // The game camera's frame: shake, the follow update of the camera mode
+    // (not in combat), the collision's zoom, then the moved flag cleared.
+    void UpdateGameCamera(float dt);
     void StallServerCode(CClientQelApp* facade);
     void SetGameSpeed(float speed);
     // 1 when the server area of the module's area moves the party to

@@ -11,6 +11,8 @@
 #include "CGameObject.h"
 #include "CNetLayer.h"
 #include "CQVReentrantServerStats.h"
+#include "CQVCModule.h"
+#include "CQVCameraServices.h"
 #include "CQVSModule.h"
 #include "CServerQelAppServices.h"
 #include "CQVSArea.h"
@@ -238,6 +240,15 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     for (int i = 0; i < 5; ++i) {
         Frame();
     }
+    // The module message made the client module with its area and the game
+    // camera, in the follow camera's mode.
+    CQVCModule* clientModule = m_client->GetModule();
+    ASSERT_NE(clientModule, nullptr);
+    EXPECT_STREQ(clientModule->m_sModuleName.CStr(), "demo");
+    EXPECT_NE(clientModule->m_pArea, nullptr);
+    ASSERT_NE(clientModule->Camera(), nullptr);
+    EXPECT_EQ(OptionsCameraMode(), QV_CAMERA_MODE_FOLLOW);
+    EXPECT_NE(g_cQVCameraServices.GetOptions, nullptr);
 }
 
 }  // namespace

@@ -345,6 +345,11 @@ TEST_F(ServerToPlayerTest, StartUpExchange) {
         }
         if (sent == Bytes{'p', 3, 2}) {
             log.push_back("module loaded");
+            // The module message made a new area; a recording one stands in.
+            CQVCModule* module = m_cClient.GetModule();
+            delete module->m_pArea;
+            area = new RecordingArea();
+            module->m_pArea = area;
             return {Frame(4, 1, AreaEnterBody())};
         }
         log.push_back("unexpected");

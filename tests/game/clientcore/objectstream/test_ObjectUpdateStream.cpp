@@ -472,7 +472,7 @@ TEST_F(StreamTest, ControlOfAnotherCreatureTellsTheServerControlOfTheSameDoesNot
     g_bEnableModelRequest = 0;
     EXPECT_EQ(control(kOther), 1);
     EXPECT_TRUE(m_cNet.sent.empty());
-    EXPECT_EQ(App()->m_pModule->m_oidCameraFollow, kOther);
+    EXPECT_EQ(App()->m_pModule->m_oidFollowed, kOther);
 }
 
 TEST_F(StreamTest, VisualEffectMessagesPlaceDummiesOrFail) {
