@@ -213,24 +213,6 @@ void CQVSCreature::InitializeNewAttackTarget(uint64_t target, CQVSObjectActionNo
     m_bNewAttackTarget = 1;
 }
 
-void CQVSCreature::ResolveAttack(uint64_t target, int, int animationTime, int, int, int, int) {
-    CQVSObject* object = LookUpServerObject(target);
-    if (object == nullptr || (object->AsQVSCreature() == nullptr && object->AsQVSDoor() == nullptr &&
-                              object->AsQVSPlaceable() == nullptr)) {
-        m_pcCombatRound->SetRoundPaused(0, kNone);
-        m_pcCombatRound->SetPauseTimer(0, 0);
-        SetAnimation(kAnimationCombatReady);
-        return;
-    }
-    m_oidAttackTarget = target;
-    ActivityManager(4);
-    CQVSCombatAttackData* record = m_pcCombatRound->GetCurrentAttack();
-    record->m_oidReactObject = target;
-    record->m_nAttackResult = 4;
-    record->m_nAnimationLength = static_cast<uint16_t>(std::clamp(animationTime, 0, 0xFFFF));
-    m_pcCombatRound->DecrementRoundLength(animationTime, 0);
-}
-
 int CQVSCreature::ResolveMoveToPsiJump(uint64_t target, uint16_t* feat) {
     CQVSCreature* other = AsCreature(LookUpServerObject(target));
     if (other == nullptr || *feat != 0 || !m_pStats->HasFeat(kFeatPsiJump) || !IsGlowbladeEquipped() ||
