@@ -28,6 +28,7 @@
 #include "CQVSItem.h"
 #include "CQVSPlaceable.h"
 #include "CTwoDimArrays.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ void CQVSCreature::ResolveMeleeAttack(CQVSObject* target, int, int animationTime
                 if (creature->m_pStats == nullptr || !creature->m_pStats->GetEffectLinkImmunity(push)) {
                     const uint16_t dc = static_cast<uint16_t>(m_pStats->GetLevel(0) + 15);
                     keep = creature->SavingThrowRoll(kSaveFortitude, dc, 0, m_idSelf, 1, 0, 1) == 0 &&
-                           std::rand() % 100 < chance;
+                           rand_wincompatible() % 100 < chance;
                 }
                 if (keep) {
                     r->m_lstOnHitEffects.push_back(push);
@@ -273,7 +274,7 @@ void CQVSCreature::ResolveRangedAttack(CQVSObject* target, int animationTime, in
     for (int i = 0; i < shots; ++i) {
         const int remaining = shots - i;
         r->m_nAttackResult = 4;
-        const int attackShot = std::rand() % remaining < attacks - j;
+        const int attackShot = rand_wincompatible() % remaining < attacks - j;
         bool counted = false;
         if (attackShot) {
             const int offHand = j >= round->m_nOnHandAttacks;
@@ -381,7 +382,7 @@ void CQVSCreature::ResolveMeleeSpecialAttack(int index, CQVSObject* target, int*
             slow->SetSubType(8);
             slow->SetInteger(0, 50);
             const int limit = dice == 3 ? 19 : dice == 2 ? 14 : 9;
-            if (std::rand() % 100 > limit) {
+            if (rand_wincompatible() % 100 > limit) {
                 delete slow;
             } else {
                 TryOnHit(this, r, creature, slow, level + 15, 0);
@@ -447,7 +448,7 @@ void CQVSCreature::ResolveRangedSpecialAttack(CQVSObject* target, int index) {
     CQVSCreature* creature = target->AsQVSCreature();
     const int level = m_pStats->GetLevel(0);
     const int rank = m_pStats->HasFeat(230) ? 3 : m_pStats->HasFeat(229) ? 2 : m_pStats->HasFeat(228) ? 1 : 0;
-    if (rank > 0 && r->m_nAttackResult == 2 && creature != nullptr && r->m_bRangedAttack && std::rand() % 100 <= 19) {
+    if (rank > 0 && r->m_nAttackResult == 2 && creature != nullptr && r->m_bRangedAttack && rand_wincompatible() % 100 <= 19) {
         CGameEffect* kill = NewEffect(H::EFFECT_ASSASSINATE, CGameEffect::DURATION_TYPE_INSTANTANEOUS, 0.0f, m_idSelf);
         kill->SetInteger(0, rank);
         TryOnHit(this, r, creature, kill, level + 10, 0);
@@ -602,7 +603,7 @@ Vector CQVSCreature::ResolveProjectileMissLocation(CQVSObject* t) {
     float k = 1.0f;
     if (creature != nullptr && creature->m_pcCombatRound != nullptr &&
         creature->m_pcCombatRound->GetCurrentAttack()->m_nAttackResult == 10) {
-        k = static_cast<float>(std::rand() % 3 + std::rand() % 3 + std::rand() % 3);
+        k = static_cast<float>(rand_wincompatible() % 3 + rand_wincompatible() % 3 + rand_wincompatible() % 3);
     }
     Vector u = m_vPosition - t->m_vPosition;
     const float length = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
@@ -614,12 +615,12 @@ Vector CQVSCreature::ResolveProjectileMissLocation(CQVSObject* t) {
     if (side > 0.0f) {
         p = p * (1.0f / side);
     }
-    if (std::rand() & 1) {
+    if (rand_wincompatible() & 1) {
         p = p * -1.0f;
     }
     const Vector point = t->m_vPosition + p * (k * rho);
     const float q = length * length * 1.5f / 100.0f;
-    const float z = 1.5f - q / 1.5f + static_cast<float>(std::rand() % 1000) / 1000.0f * q * 0.75f + point.z;
+    const float z = 1.5f - q / 1.5f + static_cast<float>(rand_wincompatible() % 1000) / 1000.0f * q * 0.75f + point.z;
     Vector from = m_vPosition;
     from.z += 1.5f;
     Vector dir(point.x - from.x, point.y - from.y, z - from.z);

@@ -13,19 +13,17 @@
 #include "CQVRules.h"
 #include "CQVSCombatAttackData.h"
 #include "CQVSCombatRound.h"
+#include "CQVSCreatureCombatItems.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
-#include "CQVSObjectActionHandlersCommon.h"
 #include "CQVVisibilityNode.h"
 #include "CTwoDimArrays.h"
 
 namespace {
 
-CQVSObject* Lookup(uint64_t id) {
-    CGameObject* object = objactions::Find(id);
-    return object != nullptr ? object->AsQVSObject() : nullptr;
-}
+using creaturecombat::Lookup;
+using creaturecombat::ItemIn;
 
 constexpr uint32_t kSlotMainHand = 0x10;
 constexpr uint32_t kSlotOffHand = 0x20;
@@ -47,14 +45,6 @@ enum { kAtkTotal = 0, kAtkRoll = 1, kAtkModifier = 2, kAtkNatural20 = 19, kAtkNa
 enum { kDefResult, kDefAttackTotal, kDefTotal, kDefRoll, kDefFeatBonus, kDefFeat, kDefBase, kDefArmourCheck,
        kDefEffects, kDefPowerBonus, kDefPower, kDefFormBonus, kDefForm, kDefFeat168Bonus, kDefFeat168,
        kDefAttackerPenalty, kDefAttackerFeat };
-
-CQVSItem* ItemIn(CQVSCreature* c, uint32_t slot) {
-    if (c == nullptr || c->m_pInventory == nullptr) {
-        return nullptr;
-    }
-    CQVSObject* object = Lookup(c->m_pInventory->GetItemInSlot(slot));
-    return object != nullptr ? object->AsQVSItem() : nullptr;
-}
 
 CGameEffect* FirstEffect(CQVSObject* object, uint16_t type) {
     CQelArrayList<CGameEffect*>& list = object->m_appliedEffects;

@@ -11,18 +11,15 @@
 #include "CQVInventory.h"
 #include "CQVSCombatAttackData.h"
 #include "CQVSCombatRound.h"
+#include "CQVSCreatureCombatItems.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
-#include "CQVSObjectActionHandlersCommon.h"
 #include "CTwoDimArrays.h"
 
 namespace {
 
-CQVSObject* Lookup(uint64_t id) {
-    CGameObject* object = objactions::Find(id);
-    return object != nullptr ? object->AsQVSObject() : nullptr;
-}
+using creaturecombat::Lookup;
 
 constexpr uint8_t kKindAttack = 1;
 constexpr uint8_t kKindDamage = 2;

@@ -12,10 +12,10 @@
 #include "CQVRules.h"
 #include "CQVSCombatAttackData.h"
 #include "CQVSCombatRound.h"
+#include "CQVSCreatureCombatItems.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
-#include "CQVSObjectActionHandlersCommon.h"
 #include "CQVSMessage.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
@@ -23,10 +23,12 @@
 
 namespace {
 
-CQVSObject* Lookup(uint64_t id) {
-    CGameObject* object = objactions::Find(id);
-    return object != nullptr ? object->AsQVSObject() : nullptr;
-}
+using creaturecombat::Lookup;
+using creaturecombat::ItemIn;
+using creaturecombat::Base;
+using creaturecombat::Wield;
+using creaturecombat::IsRanged;
+using creaturecombat::CurrentAttack;
 
 constexpr uint32_t kSlotMainHand = 0x10;
 constexpr uint32_t kSlotOffHand = 0x20;
@@ -40,32 +42,6 @@ constexpr int kDifficultyPlayerDefends = 4;
 // Damage breakdown slots.
 enum { kDmgDice, kDmgStrength, kDmgAttackType, kDmgBonus, kDmgZero, kDmgSneak, kDmgSpecialization,
        kDmgMultiplier, kDmgEffect = 15 };
-
-CQVSItem* ItemIn(CQVSCreature* c, uint32_t slot) {
-    if (c == nullptr || c->m_pInventory == nullptr) {
-        return nullptr;
-    }
-    CQVSObject* object = Lookup(c->m_pInventory->GetItemInSlot(slot));
-    return object != nullptr ? object->AsQVSItem() : nullptr;
-}
-
-CQVBaseItem* Base(CQVSItem* item) {
-    return item != nullptr ? item->GetBaseItem() : nullptr;
-}
-
-int Wield(CQVSItem* item) {
-    CQVBaseItem* base = Base(item);
-    return base != nullptr ? base->m_nWeaponWield : -1;
-}
-
-bool IsRanged(CQVSItem* item) {
-    CQVBaseItem* base = Base(item);
-    return base != nullptr && base->m_nRangedWeapon != 0;
-}
-
-CQVSCombatAttackData* CurrentAttack(CQVSCreature* c) {
-    return c != nullptr && c->m_pcCombatRound != nullptr ? c->m_pcCombatRound->GetCurrentAttack() : nullptr;
-}
 
 void Debug(CQVSCombatAttackData* record, const CQelString& text) {
     if (g_bEnableCombatDebugging && record != nullptr) {
