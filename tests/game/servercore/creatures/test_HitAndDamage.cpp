@@ -282,6 +282,49 @@ TEST_F(HitAndDamageTest, AttackRollHitsThreatsConfirmsAndCrits) {
     EXPECT_EQ(r->m_lstFeedback[0]->GetObjectID(0), b->m_idSelf);
 }
 
+// A flanked target that is immune to sneak attacks stays immune (the
+// flanking path tests immunity like the others).
+TEST_F(HitAndDamageTest, SneakAttacksNeedAnOpeningAndNoImmunity) {
+    CQVSCreature* a = Fighter(1.0f);
+    CQVSCreature* b = Fighter(3.0f);
+    a->m_pStats->m_lstFeats.push_back(60);
+    CQVSCombatAttackData* r = Record(a);
+    struct Case {
+        const char* name;
+        float distance;
+        bool ranged, seen, facing, immune;
+        int sneak;
+    } cases[] = {
+        {"flanked", 1.5f, false, true, false, false, 1},
+        {"faced", 1.5f, false, true, true, false, 0},
+        {"unseen though faced", 1.5f, false, false, true, false, 1},
+        {"flanked by a bolt at 8 m", 8.0f, true, true, false, false, 1},
+        {"flanked by a bolt at 12 m", 12.0f, true, true, false, false, 0},
+        {"flanked, immune", 1.5f, false, true, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b->m_vPosition = a->m_vPosition + Vector(c.distance, 0.0f, 0.0f);
+        // Facing the attacker, or 75 degrees off it.
+        b->m_vOrientation = c.facing ? Vector(-1.0f, 0.0f, 0.0f) : Vector(-0.2588f, 0.9659f, 0.0f);
+        b->RemoveFromVisibleList(a->m_idSelf);
+        if (c.seen) {
+            b->AddToVisibleList(a->m_idSelf, CQVVisibilityNode::kSeen);
+        }
+        if (c.immune) {
+            Give(b, H::EFFECT_IMMUNITY, {30, g_pRules->m_nNumRaces, 0});
+        }
+        r->ClearAttackData();
+        r->m_bRangedAttack = c.ranged;
+        a->ResolveSneakAttack(b);
+        EXPECT_EQ(r->m_bSneakAttack, c.sneak);
+        ASSERT_EQ(r->m_lstFeedback.size(), c.immune ? 1u : 0u);
+        if (c.immune) {
+            EXPECT_EQ(r->m_lstFeedback[0]->GetInteger(0), 134);
+        }
+    }
+}
+
 TEST_F(HitAndDamageTest, BoltsAreDeflectedOnATieAndBackWithSixMore) {
     CQVSCreature* a = Fighter(1.0f);
     CQVSCreature* b = Fighter(6.0f);
