@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "CCombatInformation.h"
 #include "CGameEffect.h"
 #include "CQVBaseItemArray.h"
 #include "CQVCCMessageData.h"
@@ -566,6 +567,29 @@ TEST_F(HitAndDamageTest, VolleysAndBlowsBecomeTimedSubAttacks) {
         EXPECT_EQ(a->m_pStats->m_nFuryDamageBonus, f.after);
         round->EndCombatRound(0);
     }
+}
+
+TEST_F(HitAndDamageTest, SheetSummaryIsFilled) {
+    CQVSCreature* a = Fighter(1.0f);
+    CQVSItem* sword = Equip(a, kMainHand, kSword);
+    const int any = g_pRules->m_nNumRaces;
+    Give(a, H::EFFECT_ATTACK_INCREASE, {2, 0, any});
+    Give(a, H::EFFECT_ATTACK_DECREASE, {1, 1, any + 5});
+    a->m_pStats->UpdateCombatInformation();
+    const CCombatInformation* info = a->m_pStats->m_pCombatInformation;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->m_nNumAttacks, 1);
+    EXPECT_EQ(info->m_nOnHandCriticalRange, 2) << "19-20";
+    EXPECT_EQ(info->m_nOnHandCriticalMultiplier, 2);
+    EXPECT_EQ(info->m_nRightEquip, static_cast<uint32_t>(sword->m_idSelf));
+    EXPECT_EQ(info->m_nLeftEquip, 0x7F000000u);
+    EXPECT_EQ(info->m_nUnarmedDamageDie, 4);
+    ASSERT_EQ(info->m_lAttackList.size(), 2u);
+    EXPECT_EQ(info->m_lAttackList[0].m_nModifier, 2);
+    EXPECT_EQ(info->m_lAttackList[0].m_nWeaponWield, 6) << "any hand";
+    EXPECT_EQ(info->m_lAttackList[1].m_nModifier, -1);
+    EXPECT_EQ(info->m_lAttackList[1].m_nWeaponWield, 1);
+    EXPECT_EQ(info->m_lAttackList[1].m_nVersusRace, any + 5);
 }
 
 TEST_F(HitAndDamageTest, PsiJumpNeedsTenMetres) {
