@@ -63,8 +63,8 @@ qeltest::SandboxRules Rules() {
     for (int code = 0; code <= 9; ++code) {
         cost.rowLabels.push_back(std::to_string(code));
         const bool dice = code >= 6;
-        cost.cells.push_back({"c" + std::to_string(code), dice ? std::to_string(code - 6) : "0", dice ? "6" : "0",
-                              std::to_string(code)});
+        const std::string number = std::to_string(code);
+        cost.cells.push_back({number, dice ? std::to_string(code - 6) : "0", dice ? "6" : "0", number});
     }
     rules.tables["IPRP_DAMAGECOST"] = cost;
     TwoDATable discharge;
