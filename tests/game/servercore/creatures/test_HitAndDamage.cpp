@@ -495,6 +495,15 @@ TEST_F(HitAndDamageTest, DamageRollsRecordTheirTerms) {
         s->GetDamageBonus(nullptr, c.offHand);
         EXPECT_EQ(dmg[1], c.recorded) << c.item << " off " << c.offHand << " str " << c.strength;
     }
+    // What the target's filters report joins the attack's feedback.
+    CQVSCreature* b = Fighter(3.0f);
+    r->ClearAttackData();
+    Give(b, H::EFFECT_DAMAGE_REDUCTION, {5, 20, 0});
+    EXPECT_EQ(b->DoDamageReduction(a, 12, 0, 0, 1), 7);
+    ASSERT_EQ(r->m_lstFeedback.size(), 1u);
+    EXPECT_EQ(r->m_lstFeedback[0]->GetInteger(0), 64);
+    EXPECT_EQ(r->m_lstFeedback[0]->GetObjectID(0), b->m_idSelf);
+
     // Maximized, the weapon's dice are not rolled.
     Unequip(a);
     Equip(a, kMainHand, kSword);
