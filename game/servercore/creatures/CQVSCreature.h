@@ -238,20 +238,27 @@ public:
     virtual void SignalDamage();
     // The alignment-bound powers after an alignment change; nothing yet.
     virtual void UpdatePureGoodEvilPowers();
-    // 1 while a glowblade is wielded; 0 until the equipment rules exist.
+    // 1 while the main hand holds a Glowblade.
     virtual int IsWieldingGlowblade();
     // The power of an item's active property; -1 until item properties exist.
     virtual int32_t GetItemPowerId(uint64_t itemId, int propertyIndex);
 
     // ---- What the statistics ask of the creature ----
-    // The net bonus of one kind (3 saves, 4 abilities, 5 skills, ...) from
-    // the effect list; 0 until the effect totals are written.
-    virtual int GetTotalEffectBonus(uint8_t /*kind*/, CQVSObject* /*versus*/, int /*diceSpread*/,
-                                    int /*elementalOnly*/, int /*maximize*/, uint8_t /*saveType*/,
-                                    uint8_t /*saveVersus*/, uint8_t /*skill*/, uint8_t /*ability*/,
-                                    int /*offHand*/, int /*powerPart*/) {
-        return 0;
-    }
+    // The net bonus of one kind (1 attack, 2 damage, 3 saves, 4 abilities,
+    // 5 skills) from the effect list after the stacking rules and caps, for
+    // the opponent versus (for damage, an item: only its own effects). The
+    // dice spread (maximized damage) and the net of the general damage slot
+    // go to the optional outputs (CQVSCreatureEffectBonus.cpp).
+    virtual int GetTotalEffectBonus(uint8_t kind, CQVSObject* versus, int* diceSpread, int elementalOnly,
+                                    int maximize, uint8_t saveType, uint8_t saveVersus, uint8_t skill,
+                                    uint8_t ability, int offHand, int* powerPart);
+    // The damage flags of the current attack's weapon, 1 (bludgeoning)
+    // without one; the attack effect total against the target as the damage
+    // power that reduction is tested against.
+    uint16_t GetDamageFlags();
+    // The item's weapon size less the creature's size: -2 to 1, else -10.
+    int GetRelativeWeaponSize(CQVSItem* item);
+    uint8_t CalculateDamagePower(CQVSObject* target);
     // 1 while helpless (CQVSCreatureCombat.cpp).
     virtual int IsDebilitated(int orMeditating);
     // 1 while blind: blindness, or darkness without ultravision.
@@ -532,11 +539,51 @@ public:
     // A short step in or around the target that the client's combat
     // animation asks for; 0 when the creature cannot step at all.
     virtual int DoCombatStep(int kind, int extra, uint64_t target);
-    // Turns one attack of the round into results. Until the hit and damage
-    // maths exist every attack is a miss: the target is recorded and the
-    // round is shortened by the animation.
+    // Turns one attack of the round into results: a melee sequence or a
+    // ranged volley split into timed sub-attacks (CQVSCreatureAttack.cpp).
     virtual void ResolveAttack(uint64_t target, int attacks, int animationTime, int cutscene, int forcedAnimation,
                                int forcedResult, int forcedDamage);
+    void ResolveMeleeAttack(CQVSObject* target, int attacks, int animationTime, int cutscene, int forcedAnimation,
+                            int forcedResult, int forcedDamage);
+    void ResolveRangedAttack(CQVSObject* target, int animationTime, int cutscene, int forcedAnimation,
+                             int forcedResult, int forcedDamage);
+    void ResolveMeleeSpecialAttack(int index, CQVSObject* target, int* blocked);
+    void ResolveRangedSpecialAttack(CQVSObject* target, int index);
+    void ResolveDamage(CQVSObject* target, int cutscene, int forcedDamage);
+    void ResolvePostMeleeDamage(CQVSCreature* target);
+    void ResolvePostRangedDamage(CQVSObject* target);
+    void ResolveRangedHit(CQVSObject* target);
+    void ResolveRangedMiss(CQVSObject* target);
+    int ResolveRangedMissToParry(CQVSObject* target, int hit, int hand);
+    Vector ResolveProjectileMissLocation(CQVSObject* target);
+    void ResolveMeleeAnimations(CQVSObject* target, int animationTime, int cutscene);
+    void ResolveRangedAnimations(CQVSObject* target, int animationTime, int anyHit);
+    // The rows of "WeaponDischarge" and "CombatAnimations" for an animation
+    // number; missing rows and columns read as 0.
+    CQelString GetWeaponDischargeRow(int animation);
+    int GetWeaponDischargeShots(int animation);
+    int GetWeaponHitShots(int animation);
+    int GetWeaponDischargeHand(int animation, int shot);
+    int GetWeaponDischargeTime(int animation, int shot);
+    int GetWeaponImpactTime(int animation, int hit);
+    // The attack roll against the target, the sneak-attack decision and the
+    // defences against projectiles (CQVSCreatureAttackRoll.cpp).
+    void ResolveAttackRoll(CQVSObject* target, int forced, int forcedResult);
+    void ResolveSneakAttack(CQVSCreature* target);
+    int ResolveDefensiveEffects(CQVSObject* target, int wouldHit);
+    int IsProjectileParryable(CQVSObject* target, int hit, int checkShield, int* shield, int* redirect, int hand);
+    // 0 against a plot object; else 1 when the most the weapon can deal to
+    // versus, elemental damage included, is above 0.
+    int GetIsWeaponEffective(CQVSObject* versus, int offHand);
+    // What a landed hit carries beyond its damage (item on-hit properties,
+    // hit visuals); the on-hit rules fill them in, until then nothing.
+    virtual void ResolveOnHitEffect(CQVSObject* /*target*/) {}
+    virtual void ResolveOnHitVisuals(CQVSObject* /*target*/) {}
+    // Markers of the Psi effects: an assured hit, an assured deflection
+    // (deflectBack: it returns the bolt) and a thrown Glowblade.
+    int HasAssuredHit();
+    int HasAssuredDeflection(int* deflectBack);
+    int IsGlowbladeThrown();
     // 1 when the item may leave its hand slot; the equipment rules fill it in.
     virtual int CanUnEquipWeapon(CQVSItem* /*item*/) { return 1; }
     // feat 0 is none; a1 to a8 are the attack action's integer parameters.
@@ -571,6 +618,8 @@ public:
     int32_t m_bCombatEngaged = 0;
     int32_t m_bFeatUseBlocked = 0;
     int32_t m_nAttackMode = 0;
+    // The last attack resolved: 0 hit, 1 miss, 2 deflected.
+    int32_t m_nLastAttackResult = 0;
     uint8_t m_nPendingCombatMode = 0;
     int32_t m_nStealthModeValue = 0;
     uint32_t m_nTotalDefenceDay = 0;

@@ -18,6 +18,8 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureConstants.h"
 #include "CQVSCreatureStats.h"
+#include "CQVInventory.h"
+#include "CQVSItem.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppServices.h"
@@ -422,7 +424,12 @@ void CQVSCreature::HandleFPRegeneration() {
 }
 
 int CQVSCreature::IsWieldingGlowblade() {
-    return 0;
+    if (m_pInventory == nullptr) {
+        return 0;
+    }
+    CQVSObject* object = LookUpServerObject(m_pInventory->GetItemInSlot(0x10));
+    CQVSItem* item = object != nullptr ? object->AsQVSItem() : nullptr;
+    return item != nullptr && item->IsGlowblade() ? 1 : 0;
 }
 
 int16_t CQVSCreature::GetMaxPsiPoints() {

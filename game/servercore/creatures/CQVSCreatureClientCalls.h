@@ -24,6 +24,14 @@ struct CQVSCreatureClientCalls {
     int (*GetPlayerCharacterFlags)() = nullptr;
     void (*SetLastTarget)(uint64_t serverId) = nullptr;
     void (*SetPartyCombatMessage)(uint64_t serverId, uint32_t stringRef) = nullptr;
+
+    // The animation numbers the client picks for a melee attack (given the
+    // attacker's current animation) and for a ranged attack, which key the
+    // hit and shot times; without a client the current animation (the
+    // forced one of a scripted attack) keys them.
+    int (*GetClientMeleeAnimation)(uint64_t attackerId, uint64_t targetId, int animation, int attackType,
+                                   int cutscene, int forcedAnimation) = nullptr;
+    int (*GetClientRangedAnimation)(uint64_t attackerId, int attackType) = nullptr;
 };
 
 extern CQVSCreatureClientCalls g_cCreatureClientCalls;

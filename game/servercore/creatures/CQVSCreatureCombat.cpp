@@ -90,6 +90,21 @@ bool RangedWeaponEquipped(CQVSCreature* c) {
     return base != nullptr && base->m_nRangedWeapon != 0;
 }
 
+// 1 when the creature can walk straight from one point to the other: the
+// walkmesh's line test run with the creature's own search state (outside a
+// path search the test has none and refuses every line), the creature
+// itself and the ignored object not counting as obstacles.
+int ClearWalk(CQVSCreature* c, CQVSArea* area, const Vector& from, const Vector& to, uint64_t ignored) {
+    CQVSArea::SearchState state = CQVSArea::SearchStateFor(c->m_pcPathfindInformation);
+    state.m_oidOwner = c->m_idSelf;
+    state.m_oidIgnored[0] = ignored;
+    CQVSArea::SearchState* saved = area->m_pCurrentSearchState;
+    area->m_pCurrentSearchState = &state;
+    const int result = area->TestDirectLine(from, to, c->PersonalSpace(), c->WalkerHeight(), nullptr);
+    area->m_pCurrentSearchState = saved;
+    return result == 1;
+}
+
 void PartyMessage(CQVSCreature* c, uint32_t stringRef) {
     if (c->m_bPartyMember && g_cCreatureClientCalls.SetPartyCombatMessage != nullptr) {
         g_cCreatureClientCalls.SetPartyCombatMessage(c->m_idSelf, stringRef);
@@ -213,24 +228,6 @@ void CQVSCreature::InitializeNewAttackTarget(uint64_t target, CQVSObjectActionNo
     m_bNewAttackTarget = 1;
 }
 
-void CQVSCreature::ResolveAttack(uint64_t target, int, int animationTime, int, int, int, int) {
-    CQVSObject* object = LookUpServerObject(target);
-    if (object == nullptr || (object->AsQVSCreature() == nullptr && object->AsQVSDoor() == nullptr &&
-                              object->AsQVSPlaceable() == nullptr)) {
-        m_pcCombatRound->SetRoundPaused(0, kNone);
-        m_pcCombatRound->SetPauseTimer(0, 0);
-        SetAnimation(kAnimationCombatReady);
-        return;
-    }
-    m_oidAttackTarget = target;
-    ActivityManager(4);
-    CQVSCombatAttackData* record = m_pcCombatRound->GetCurrentAttack();
-    record->m_oidReactObject = target;
-    record->m_nAttackResult = 4;
-    record->m_nAnimationLength = static_cast<uint16_t>(std::clamp(animationTime, 0, 0xFFFF));
-    m_pcCombatRound->DecrementRoundLength(animationTime, 0);
-}
-
 int CQVSCreature::ResolveMoveToPsiJump(uint64_t target, uint16_t* feat) {
     CQVSCreature* other = AsCreature(LookUpServerObject(target));
     if (other == nullptr || *feat != 0 || !m_pStats->HasFeat(kFeatPsiJump) || !IsGlowbladeEquipped() ||
@@ -238,8 +235,7 @@ int CQVSCreature::ResolveMoveToPsiJump(uint64_t target, uint16_t* feat) {
         return 0;
     }
     CQVSArea* area = GetArea();
-    if (area == nullptr || area->TestDirectLine(m_vPosition, other->m_vPosition, PersonalSpace(), WalkerHeight(),
-                                                nullptr) != 1) {
+    if (area == nullptr || !ClearWalk(this, area, m_vPosition, other->m_vPosition, target)) {
         return 0;
     }
     if (m_pcPathfindInformation != nullptr) {
@@ -717,7 +713,7 @@ int CQVSCreature::DoCombatStep(int kind, int, uint64_t targetId) {
     const float width = static_cast<float>(area->m_nGridWidth) * 10.0f;
     const float height = static_cast<float>(area->m_nGridHeight) * 10.0f;
     if (valid && to.x >= 0.0f && to.y >= 0.0f && to.x <= width && to.y <= height &&
-        area->TestDirectLine(from, to, PersonalSpace(), WalkerHeight(), nullptr) == 1) {
+        ClearWalk(this, area, from, to, targetId)) {
         UpdateSubareasOnMoveTo(from, to, 0, nullptr, 1);
         SetPosition(to, 1, 1, 0);
         return 1;

@@ -6,6 +6,7 @@
 
 #include "CQVCCMessageData.h"
 #include "CQVSArea.h"
+#include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSMessage.h"
@@ -275,11 +276,7 @@ void CQVSCreature::BroadcastCombatStateToParty(CQVSObject* other) {
 
 namespace {
 
-void SendFeedbackHook(CQVSObject* object, int type, const CQVSObject::Feedback& feedback) {
-    CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
-    if (creature == nullptr) {
-        return;
-    }
+CQVCCMessageData* FeedbackData(const CQVSObject::Feedback& feedback) {
     CQVCCMessageData* data = new CQVCCMessageData();
     for (int i = 0; i < feedback.m_nNumInts && i < 4; ++i) {
         data->SetInteger(i, feedback.m_nInts[i]);
@@ -290,7 +287,25 @@ void SendFeedbackHook(CQVSObject* object, int type, const CQVSObject::Feedback& 
     for (int i = 0; i < feedback.m_nNumStrings && i < 3; ++i) {
         data->SetString(i, feedback.m_sStrings[i]);
     }
-    creature->SendFeedbackMessage(type, data);
+    return data;
+}
+
+void SendFeedbackHook(CQVSObject* object, int type, const CQVSObject::Feedback& feedback) {
+    CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
+    if (creature == nullptr) {
+        return;
+    }
+    creature->SendFeedbackMessage(type, FeedbackData(feedback));
+}
+
+// What a target's damage filters report about an attack joins the feedback
+// the attacker's current attack delivers when it lands.
+void AddAttackFeedbackHook(CQVSObject* attacker, const CQVSObject::Feedback& feedback) {
+    CQVSCreature* creature = attacker != nullptr ? attacker->AsQVSCreature() : nullptr;
+    if (creature == nullptr || creature->m_pcCombatRound == nullptr) {
+        return;
+    }
+    creature->m_pcCombatRound->GetCurrentAttack()->AddFeedback(FeedbackData(feedback));
 }
 
 }  // namespace
@@ -298,6 +313,7 @@ void SendFeedbackHook(CQVSObject* object, int type, const CQVSObject::Feedback& 
 void CQVSCreature::InstallFeedback() {
     CreatureCalls calls = GetCreatureCalls();
     calls.SendFeedbackMessage = SendFeedbackHook;
+    calls.AddAttackFeedback = AddAttackFeedbackHook;
     SetCreatureCalls(calls);
 
     CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();

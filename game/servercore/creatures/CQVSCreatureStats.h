@@ -170,22 +170,56 @@ public:
     int16_t AdjustHPAccumulatorBy(float amount);
     int16_t AdjustFPAccumulatorBy(float amount);
 
-    // The base attack bonus and whether the monk attack tables apply; they
-    // come with the combat maths, until then no bonus and no monk tables.
-    int8_t GetBaseAttackBonus(int /*preEpicOnly*/) const { return 0; }
+    // The class attack bonuses, with the autobalance share; the override
+    // when one is set (CQVSCreatureStatsCombat.cpp).
+    int8_t GetBaseAttackBonus(int preEpicOnly = 0) const;
+    // No creature uses the monk attack tables.
     int GetUseMonkAttackTables(int /*forceUnarmed*/) const { return 0; }
     // 1 when the creature can pay for the power now; the Psi cost rules fill
     // it in, until then no power can be paid for.
     int GetSpellUsesLeft(uint32_t /*power*/, uint8_t /*slot*/, uint8_t, uint8_t) const { return 0; }
-    // Attacks a round; one until the attack maths exist.
+    // Attacks a round: always one.
     int GetAttacksPerRound() const { return 1; }
-    // The armour class against an attacker (null: the general value); the
-    // armour maths come with combat, until then the base 10.
-    int16_t GetArmorClassVersus(CQVSCreature* /*attacker*/, int /*touch*/) const { return 10; }
+
+    // ---- Armour class and attack modifiers (CQVSCreatureStatsCombat.cpp) ----
+    // The armour class against an attacker; its terms go into the
+    // attacker's current attack record. A null attacker gives the general
+    // value: seen, no versus effects, nothing recorded.
+    int16_t GetArmorClassVersus(CQVSCreature* attacker, int touch);
+    // The attack modifier of the owner's current attack against the target
+    // (may be null); its terms go into that attack record.
+    int GetAttackModifierVersus(CQVSCreature* target);
+    int GetTotalACFeatMod() const;
+    int ResolveSpecialAttackAttackBonus(CQVSCreature* target);
+    // The lowest roll that threatens (21 without owner) and the multiplier.
+    int GetCriticalHitRoll(int offHand);
+    int GetCriticalHitMultiplier(int offHand);
+    int GetWeaponFinesse(CQVSItem* weapon) const;
+    int GetWeaponFocus(CQVSItem* weapon) const;
+    int GetWeaponSpecialization(CQVSItem* weapon) const;
+    // Summary values of the character sheet.
+    int GetMeleeAttackBonus(int offHand, int withBase, int noTwoWeapon, int mainSlot);
+    int GetRangedAttackBonus(int offHand, int withBase, int flag);
+
+    // ---- Damage (CQVSCreatureStatsDamage.cpp) ----
+    // The damage of the owner's current attack on the target (may be null);
+    // at least 0. maximize takes every weapon die at its top.
+    int16_t GetDamageRoll(CQVSObject* target, int offHand, int critical, int sneakAttack, int maximize,
+                          int recordBase);
+    // The mode, feat, fury and special-attack bonus; the Strength and
+    // specialization parts are only recorded.
+    int8_t GetDamageBonus(CQVSCreature* target, int offHand);
+    int GetUnarmedDamageRoll(CQVSObject* target);
+    int GetMeleeDamageBonus(int offHand);
+    int GetRangedDamageBonus();
+    // The weighting of a rolled amount between the player and the game's
+    // creatures, and the autobalance dice factor.
+    int WeightDamage(CQVSObject* target, int roll, int maximum) const;
+    int GetDamageDiceFactor() const;
     // Levels the creature up as far as its experience allows; comes with
     // automatic levelling, until then nothing changes.
     void AutoLevelup(int /*showFloatyText*/) {}
-    // Rebuilds the combat summary; the summary comes with the combat maths.
+    // Rebuilds the combat summary the character sheet shows.
     void UpdateCombatInformation();
     // Stores the character-sheet values of every set bit into the record
     // (CQVSCreatureStatsUpdate.cpp).

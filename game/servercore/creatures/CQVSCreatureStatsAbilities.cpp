@@ -162,8 +162,8 @@ int8_t CQVSCreatureStats::AbilityEffectBonus(int ability) const {
     if (m_pBaseCreature == nullptr) {
         return 0;
     }
-    return ToSignedByte(m_pBaseCreature->GetTotalEffectBonus(kBonusAbility, nullptr, 0, 0, 0, 0, 0, 0,
-                                                             static_cast<uint8_t>(ability), 0, 0));
+    return ToSignedByte(m_pBaseCreature->GetTotalEffectBonus(kBonusAbility, nullptr, nullptr, 0, 0, 0, 0, 0,
+                                                             static_cast<uint8_t>(ability), 0, nullptr));
 }
 
 uint8_t CQVSCreatureStats::EffectiveScore(int ability, uint8_t base) const {
@@ -246,7 +246,8 @@ int8_t CQVSCreatureStats::SavingThrow(int noEffects, uint8_t saveType, int modif
                                       int8_t adjustment) const {
     int effects = 0;
     if (noEffects == 0 && m_pBaseCreature != nullptr) {
-        effects = m_pBaseCreature->GetTotalEffectBonus(kBonusSavingThrow, nullptr, 0, 0, 0, saveType, 0, 0, 0, 0, 0);
+        effects = m_pBaseCreature->GetTotalEffectBonus(kBonusSavingThrow, nullptr, nullptr, 0, 0, saveType, 0, 0, 0,
+                                                       0, nullptr);
     }
     return ToSignedByte(effects + modifier + base + adjustment);
 }

@@ -244,7 +244,8 @@ void CQVSCreatureStats::GetTotalDamageRange(CQVSCreature* creature, CQVSItem* we
     if (withEffects && creature != nullptr) {
         // The dice spread of the effect total does not come back through this
         // call; the total itself counts on both ends.
-        const int effects = creature->GetTotalEffectBonus(kDamageBonusKind, nullptr, 0, 0, 1, 0, 0, 0, 0, offHand, 0);
+        const int effects =
+            creature->GetTotalEffectBonus(kDamageBonusKind, nullptr, nullptr, 0, 1, 0, 0, 0, 0, offHand, nullptr);
         minimum += effects;
         maximum += effects;
     }

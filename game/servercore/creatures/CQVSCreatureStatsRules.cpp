@@ -105,7 +105,7 @@ int8_t CQVSCreatureStats::GetSkillRank(uint8_t skill, CQVSObject* versus, int ba
     }
     CQVSCreature* owner = m_pBaseCreature;
     if (owner != nullptr) {
-        rank += owner->GetTotalEffectBonus(kBonusSkill, versus, 0, 0, 0, 0, 0, skill, 0, 0, 0);
+        rank += owner->GetTotalEffectBonus(kBonusSkill, versus, nullptr, 0, 0, 0, 0, skill, 0, 0, nullptr);
     }
     int blind = owner != nullptr && owner->GetBlind() ? -4 : 0;
     switch (record.m_nKeyAbility) {
@@ -272,8 +272,6 @@ void CQVSCreatureStats::SetMovementRate(int32_t rate) {
         m_pBaseCreature->m_nAIStateMask = kImmobileAIStateMask;
     }
 }
-
-void CQVSCreatureStats::UpdateCombatInformation() {}
 
 int CQVSCreatureStats::GetCanUseSkill(uint8_t skill) const {
     const uint8_t row = skill >= kSkillAliasFirst && skill <= kSkillAliasLast ? kSkillAliasRow : skill;

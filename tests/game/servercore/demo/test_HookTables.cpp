@@ -588,7 +588,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObject::CreatureCalls::GetAreaOfEffectCreator", kCreatures},
         {"CQVSObject::CreatureCalls::ApplyPoisonDamage", kCombat},
         {"CQVSObject::CreatureCalls::ApplyDiseasePayload", kCombat},
-        {"CQVSObject::CreatureCalls::AddAttackFeedback", kCombat},
         {"CQVSObject::CreatureCalls::RecordFeatCut", kCombat},
 
         {"CQVSArea::SaveCalls::SaveItem", kItems},
