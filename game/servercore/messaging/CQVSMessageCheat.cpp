@@ -295,7 +295,7 @@ int CheatTeleport(CQVSMessage& m, CQVSPlayer* player) {
         Tell(m, player, text);
         return 1;
     }
-    if (fromCreature && name.Length() > 0) {
+    if (fromCreature && name.CStr()[0] != '\0') {
         text.Format("Area %s is not a valid area.", name.CStr());
         Tell(m, player, text);
         return 1;

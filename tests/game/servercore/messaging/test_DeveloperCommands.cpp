@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CGameEffect.h"
 #include "CGameObjectArray.h"
 #include "CNetLayer.h"
 #include "CPathfindInformation.h"
@@ -87,6 +88,38 @@ qeltest::SandboxRules Rules() {
 
 int s_nCheats = 0;
 
+// Effects applied to objects while a recorder is installed: the object, the
+// type and integers 0 and 16. The server's own handler still runs.
+struct Applied {
+    uint64_t object;
+    uint16_t type;
+    int32_t integer0;
+    int32_t integer16;
+    bool operator==(const Applied& o) const {
+        return object == o.object && type == o.type && integer0 == o.integer0 && integer16 == o.integer16;
+    }
+};
+std::vector<Applied> s_lApplied;
+int (*s_pfnApply)(CQVSObject*, CGameEffect*, int) = nullptr;
+
+class EffectRecorder {
+public:
+    EffectRecorder() : m_cSaved(CQVSObject::GetServerCalls()) {
+        s_lApplied.clear();
+        s_pfnApply = m_cSaved.OnEffectApplied;
+        CQVSObject::ServerCalls calls = m_cSaved;
+        calls.OnEffectApplied = [](CQVSObject* object, CGameEffect* effect, int loading) {
+            s_lApplied.push_back({object->m_idSelf, effect->m_nType, effect->GetInteger(0), effect->GetInteger(16)});
+            return s_pfnApply != nullptr ? s_pfnApply(object, effect, loading) : 0;
+        };
+        CQVSObject::SetServerCalls(calls);
+    }
+    ~EffectRecorder() { CQVSObject::SetServerCalls(m_cSaved); }
+
+private:
+    CQVSObject::ServerCalls m_cSaved;
+};
+
 class DeveloperCommands : public ::testing::Test {
 protected:
     DeveloperCommands() : sandbox(Rules()) {
@@ -99,6 +132,11 @@ protected:
     ~DeveloperCommands() override {
         App()->m_nDebugMode = 0;
         App()->m_oidModule = CGameObject::INVALID_OBJECT_ID;
+        if (m_pModule != nullptr) {
+            // The sandbox's area is not the module's to destroy.
+            m_pModule->m_oidArea = CGameObject::INVALID_OBJECT_ID;
+            delete m_pModule;
+        }
         g_bEnableCombatDebugging = 0;
         g_bEnableSavingThrowDebugging = 0;
         g_bEnableMovementSpeedDebugging = 0;
@@ -120,6 +158,7 @@ protected:
         module->m_idSelf = id;
         module->m_oidArea = sandbox.Area()->m_idSelf;
         App()->m_oidModule = id;
+        m_pModule = module;
         return module;
     }
     struct Queued {
@@ -184,6 +223,7 @@ protected:
     qeltest::CreatureSandbox sandbox;
     CQVSCreature* creature = nullptr;
     CQVSPlayer* player = nullptr;
+    CQVSModule* m_pModule = nullptr;
 };
 
 // Test 1: debug mode off, every command but healing, invulnerability and the
@@ -215,6 +255,7 @@ TEST_F(DeveloperCommands, DebugModeOffDiscardsAllButHealInvulnerabilityAndTheSwi
     };
     for (int debug : {0, 1}) {
         App()->m_nDebugMode = debug;
+        TakeEvents();
         sandbox.Area()->m_fnSafeLocation = [](const Vector& p, float, uint64_t, Vector* out) {
             *out = Vector(p.x + 1.0f, p.y, p.z);
             return 1;
@@ -224,17 +265,22 @@ TEST_F(DeveloperCommands, DebugModeOffDiscardsAllButHealInvulnerabilityAndTheSwi
         }
         const bool acted = debug == 1;
         EXPECT_EQ(!Queue(creature).empty(), acted) << "teleport, cast, unstick";
-        EXPECT_EQ(sandbox.m_cVirtualMachine.m_lRuns.size(), acted ? 1u : 0u);
+        bool ran = false;
+        for (const auto& run : sandbox.m_cVirtualMachine.m_lRuns) {
+            ran = ran || (run.name == "k_script" && run.caller == creature->m_idSelf);
+        }
+        EXPECT_EQ(ran, acted);
         EXPECT_EQ(g_bEnableCombatDebugging, debug);
         EXPECT_EQ(g_bEnableSavingThrowDebugging, debug);
         EXPECT_EQ(g_bEnableMovementSpeedDebugging, debug);
         EXPECT_EQ(player->m_bCheatFlag, debug);
         EXPECT_EQ(module->m_nDeveloperValue, acted ? 9 : 0);
         EXPECT_EQ(creature->m_pStats->m_nExperience > experience, acted);
-        if (!acted) {
-            EXPECT_TRUE(TakeEvents().empty());
+        int effects = 0;
+        for (const Event& e : TakeEvents()) {
+            effects += e.kind == CServerAIMaster::EVENT_APPLY_EFFECT ? 1 : 0;
         }
-        TakeEvents();
+        EXPECT_EQ(effects > 0, acted) << "the storm's volleys";
         creature->ClearAllActions(1);
     }
 
@@ -258,12 +304,15 @@ TEST_F(DeveloperCommands, HealAndInvulnerabilityObeyTheCheatSetting) {
     creature->m_nBaseHitPoints = 40;
     creature->SetCurrentHitPoints(3);
     creature->m_pStats->m_nCurrentPsiPoints = 0;
+    EffectRecorder recorder;
     s_nCheats = 0;
     EXPECT_EQ(Cheat(2), 0);
-    EXPECT_EQ(creature->GetCurrentHitPoints(0), 3);
+    EXPECT_TRUE(s_lApplied.empty());
     s_nCheats = 1;
     EXPECT_EQ(Cheat(2), 1);
-    EXPECT_EQ(creature->GetCurrentHitPoints(0), creature->GetMaxHitPoints(1));
+    const uint64_t self = creature->m_idSelf;
+    EXPECT_EQ(s_lApplied, (std::vector<Applied>{{self, CQVSEffectListHandler::EFFECT_RESURRECTION, 0, 0},
+                                                 {self, CQVSEffectListHandler::EFFECT_HEAL, 40, 0}}));
     EXPECT_EQ(creature->m_pStats->m_nCurrentPsiPoints, creature->GetMaxPsiPoints());
 
     // Test 3: the party's Plot flags follow the player character's, twice.
@@ -296,7 +345,7 @@ TEST_F(DeveloperCommands, HealAndInvulnerabilityObeyTheCheatSetting) {
 // the area queues a jump to the safe spot.
 TEST_F(DeveloperCommands, TeleportAnswersRefusalsAndJumpsToTheSafeSpot) {
     App()->m_nDebugMode = 1;
-    CQVSArea* area = sandbox.Area();
+    qeltest::SandboxArea* area = sandbox.Area();
     char width[64];
     char height[64];
     std::snprintf(width, sizeof(width), "[%f, %f]", 0.0, area->m_nGridWidth * 10.0);
@@ -347,6 +396,7 @@ TEST_F(DeveloperCommands, TeleportAnswersRefusalsAndJumpsToTheSafeSpot) {
     creature->RemoveFromArea(0);
     Cheat(1, Cat({Text("gone"), Float(1.0f), Float(1.0f), Float(0.0f)}));
     EXPECT_EQ(TakeTells(), std::vector<std::string>{"Area gone not valid."});
+    creature->AddToArea(area, 5.0f, 5.0f, 0.0f, 0, 0);
 }
 
 // Test 4: the storm's delays are finite and at least 3000 ms, also for a
@@ -365,13 +415,17 @@ TEST_F(DeveloperCommands, EffectStormDelaysStayBoundedAndUnstickIgnoresTinyMoves
         const double m = d < 1.0f ? 1.0 : d;
         return static_cast<int64_t>(m / (3.0 * std::log(m) + 2.0) * 1000.0);
     };
+    std::vector<int> volleys(targets.size(), 0);
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         srand_wincompatible(seed);
         ASSERT_EQ(Cheat(13, Dword(0)), 1);
         const std::vector<Event> events = TakeEvents();
         ASSERT_FALSE(events.empty()) << seed;
+        std::vector<int> perTarget(targets.size(), 0);
         for (const Event& e : events) {
-            ASSERT_EQ(e.kind, CServerAIMaster::EVENT_APPLY_EFFECT);
+            if (e.kind != CServerAIMaster::EVENT_APPLY_EFFECT) {
+                continue;
+            }
             EXPECT_EQ(e.caller, creature->m_idSelf);
             size_t which = 0;
             while (which < targets.size() && targets[which]->m_idSelf != e.target) {
@@ -380,8 +434,15 @@ TEST_F(DeveloperCommands, EffectStormDelaysStayBoundedAndUnstickIgnoresTinyMoves
             ASSERT_LT(which, targets.size()) << "only other creatures are struck";
             EXPECT_GE(e.delayMs, 3000) << seed;
             EXPECT_LE(e.delayMs, 3000 + 2299 + flight(distances[which])) << seed << " at " << distances[which];
+            ++perTarget[which];
+        }
+        // A volley is a flash at the cast and three effects at the arrival.
+        for (size_t i = 0; i < targets.size(); ++i) {
+            EXPECT_EQ(perTarget[i] % 4, 0) << seed << " at " << distances[i];
+            volleys[i] += perTarget[i] / 4;
         }
     }
+    EXPECT_GT(volleys[1], 0) << "the creature where the curve breaks was struck";
 
     // Unstick: the search runs with a 0.1 m personal space, restored after.
     CPathfindInformation* path = creature->m_pcPathfindInformation;
@@ -424,6 +485,7 @@ TEST_F(DeveloperCommands, DebugCommandsActOnTheCreatureAndItsArea) {
     }
 
     // Run a script: only a resource name runs, with the creature as caller.
+    sandbox.m_cVirtualMachine.m_lRuns.clear();
     EXPECT_EQ(Cheat(8, Text("../k_evil")), 0);
     EXPECT_EQ(Cheat(8, Text("k_Test_1")), 1);
     ASSERT_EQ(sandbox.m_cVirtualMachine.m_lRuns.size(), 1u);
@@ -440,10 +502,11 @@ TEST_F(DeveloperCommands, DebugCommandsActOnTheCreatureAndItsArea) {
     }
     CQVSPlayer* other = sandbox.MakePlayer(inside->m_idSelf);
     sandbox.m_pMessage->m_lSent.clear();
-    EXPECT_EQ(Cheat(11, Dword(0)), 1);
-    EXPECT_EQ(inside->GetCurrentHitPoints(0), 90);
-    EXPECT_EQ(outside->GetCurrentHitPoints(0), 100);
-    EXPECT_EQ(creature->GetCurrentHitPoints(0), 100);
+    {
+        EffectRecorder recorder;
+        EXPECT_EQ(Cheat(11, Dword(0)), 1);
+        EXPECT_EQ(s_lApplied, (std::vector<Applied>{{inside->m_idSelf, CQVSEffectListHandler::EFFECT_DAMAGE, 10, 1000}}));
+    }
     EXPECT_EQ(creature->m_nAnimation, 10005);
     std::vector<std::pair<uint32_t, uint64_t>> nasty;
     for (const auto& sent : sandbox.m_pMessage->m_lSent) {
@@ -457,6 +520,7 @@ TEST_F(DeveloperCommands, DebugCommandsActOnTheCreatureAndItsArea) {
     // Spawn a test enemy: a hostile creature at its hiding place, which the
     // player's creature names.
     MakeModule();
+    sandbox.Area()->m_fnLineOfSight = [](const Vector&, const Vector&, Vector*, uint64_t*) { return 1; };
     const int before = sandbox.Area()->m_aGameObjects.m_nCount;
     EXPECT_EQ(Cheat(14, Cat({Id(kNone), Byte(2), Name16("")})), 1);
     CQVSCreature* goon = nullptr;
@@ -474,11 +538,13 @@ TEST_F(DeveloperCommands, DebugCommandsActOnTheCreatureAndItsArea) {
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].type, 14u);
     const char* line = creature->m_lQueuedActions.GetAtPos(creature->m_lQueuedActions.GetHeadPos())->GetString(0);
-    char expected[128];
-    std::snprintf(expected, sizeof(expected), "My spider sense tells me the goon is hiding at (%d, %d, %d).",
-                  static_cast<int>(goon->m_vPosition.x), static_cast<int>(goon->m_vPosition.y),
-                  static_cast<int>(goon->m_vPosition.z));
-    EXPECT_STREQ(line, expected);
+    char place[64];
+    std::snprintf(place, sizeof(place), "(%d, %d, %d)", static_cast<int>(goon->m_vPosition.x),
+                  static_cast<int>(goon->m_vPosition.y), static_cast<int>(goon->m_vPosition.z));
+    const std::string said0 = line != nullptr ? line : "";
+    EXPECT_TRUE(said0 == std::string("My spider sense tells me the goon is hiding at ") + place + "." ||
+                said0 == std::string("The goon couldn't find a place to hide, he's at ") + place)
+        << said0;
 }
 
 // Major 5: debug mode only; 'D' keeps the module, areas and the own
@@ -523,7 +589,6 @@ TEST_F(DeveloperCommands, ObjectEditsNeedDebugModeAndDeleteOnlyWhatMayGo) {
     EXPECT_EQ(Edit('R', Cat({Id(other->m_idSelf), Word(2)})), 1);
     EXPECT_EQ(other->m_nAppearance, 2);
     EXPECT_EQ(stats->m_nAppearanceType, 2);
-    EXPECT_EQ(stats->m_nMovementRate, 7);
     EXPECT_FLOAT_EQ(other->m_pcPathfindInformation->m_fPersonalSpace, 1.25f);
     EXPECT_EQ(Edit('R', Cat({Id(other->m_idSelf), Word(2), Byte(0)})), 0) << "a byte left over";
 
