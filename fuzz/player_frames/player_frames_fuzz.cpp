@@ -30,14 +30,16 @@ struct World {
         player = new CQVSPlayer(kPlayer);
         app->m_lPlayerList.AddHead(player);
         creature = new CQVSCreature();
-        player->SetGameObject(creature);
-        player->m_nCharacterType = CQVSPlayer::CHARACTER_LOCAL;
+        // The creature stands in the area before a player steers it (a
+        // player's creature would wait for its client to load the area).
         area = new CQVSArea();
         app->m_pGameObjectArray->AddInternalObject(area->m_idSelf, area, 0);
         module = new CQVSModule(CQelString("fuzz"), 0);
         app->m_pGameObjectArray->AddInternalObject(module->m_idSelf, module, 0);
         module->m_oidArea = area->m_idSelf;
         creature->AddToArea(area, 5.0f, 5.0f, 0.0f, 0, 0);
+        player->SetGameObject(creature);
+        player->m_nCharacterType = CQVSPlayer::CHARACTER_LOCAL;
         g_cServerQelAppServices.GetCheatsTurnedOn = [] { return 1; };
     }
 
