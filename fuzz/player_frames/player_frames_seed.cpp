@@ -155,6 +155,72 @@ int QelWriteSeedCorpus(int argc, char** argv) {
     Add(invite, 0x80000001u, 8);
     seeds.push_back(Text(Frame(2, 14, 9, invite)));
     seeds.push_back(Text(Frame(2, 14, 11, invite)));
+    // Developer commands and object edits, with the debug mode on (bit 2).
+    const uint8_t kDebug = 2 | 4;
+    seeds.push_back(Text(Frame(kDebug, 15, 2, {})));
+    seeds.push_back(Text(Frame(kDebug, 15, 4, {})));
+    seeds.push_back(Text(Frame(kDebug, 15, 21, {1, 0, 0, 0})));
+    Bytes teleport;
+    AddText(teleport, "");
+    Add(teleport, 0x40C00000u, 4);
+    Add(teleport, 0x40A00000u, 4);
+    Add(teleport, 0, 4);
+    seeds.push_back(Text(Frame(kDebug, 15, 1, teleport)));
+    Bytes cheatCast;
+    Add(cheatCast, 7, 4);
+    cheatCast.push_back(3);
+    Add(cheatCast, 0x80000001u, 8);
+    Add(cheatCast, 0, 12);
+    seeds.push_back(Text(Frame(kDebug, 15, 3, cheatCast)));
+    Bytes kill;
+    Add(kill, 0x7F000000, 8);
+    Add(kill, 0x80000001u, 8);
+    seeds.push_back(Text(Frame(kDebug, 15, 7, kill)));
+    Bytes script;
+    AddText(script, "k_test");
+    seeds.push_back(Text(Frame(kDebug, 15, 8, script)));
+    Bytes visual;
+    Add(visual, 0x80000001u, 8);
+    Add(visual, 5, 2);
+    Add(visual, 0x40000000u, 4);
+    Add(visual, 0x7F000000, 8);
+    visual.push_back(1);
+    seeds.push_back(Text(Frame(kDebug, 15, 10, visual)));
+    for (uint8_t minor : {9, 11, 13, 22}) {
+        seeds.push_back(Text(Frame(kDebug, 15, minor, {1, 0, 0, 0})));
+    }
+    Bytes spawn;
+    Add(spawn, 0x7F000000, 8);
+    spawn.push_back(1);
+    Add(spawn, 0, 16);
+    seeds.push_back(Text(Frame(kDebug, 15, 14, spawn)));
+    for (uint8_t minor : {15, 18, 32}) {
+        seeds.push_back(Text(Frame(kDebug, 15, minor, {})));
+    }
+    seeds.push_back(Text(Frame(kDebug, 15, 25, {9})));
+    Bytes appearance{'P'};
+    Add(appearance, 0x80000001u, 8);
+    Add(appearance, 2, 2);
+    appearance.insert(appearance.end(), {1, 2, 3, 4});
+    seeds.push_back(Text(Frame(kDebug, 5, 1, appearance)));
+    Bytes byKind{'L'};
+    Add(byKind, 0x80000001u, 8);
+    byKind.insert(byKind.end(), {6, 7});
+    seeds.push_back(Text(Frame(kDebug, 5, 1, byKind)));
+    Bytes summon{'C'};
+    Add(summon, 0x7F000000, 8);
+    Add(summon, 0, 12);
+    AddText(summon, "c_goon");
+    seeds.push_back(Text(Frame(kDebug, 5, 1, summon)));
+    Bytes remove{'D'};
+    Add(remove, 0x80000002u, 8);
+    seeds.push_back(Text(Frame(kDebug, 5, 1, remove)));
+    Bytes item{'A'};
+    Add(item, 0x7F000000, 8);
+    Add(item, 0, 12);
+    item.insert(item.end(), {1, 0, 0});
+    Add(item, 0, 16);
+    seeds.push_back(Text(Frame(kDebug, 5, 1, item)));
     const std::string file = qeltest::WriteGffBytes("QIC ", [](CResGFF& gff, CResStruct& top) {
         gff.WriteFieldBYTE(&top, 1, "StealthMode");
         gff.WriteFieldINT(&top, 2, "CreatureSize");

@@ -15,6 +15,7 @@
 #include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
+#include "Console.h"
 #include "CWorkshop.h"
 #include "OzmSnapshot.h"
 #include "PVXClock.h"
@@ -79,6 +80,7 @@ void InstallServerHooks(CAppManager* manager) {
     s.GetAutoLevelUpNPCs = [] {
         return s_pHookedManager->m_pClient->GetClientOptions()->GetGameplayFlag(CClientOptions::GAMEPLAY_AUTO_LEVEL_UP_NPCS);
     };
+    s.GetCheatsTurnedOn = ConsoleCheatsEnabled;
     g_cCreatureClientCalls.GetCameraMode = [] {
         return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nCameraMode);
     };
@@ -116,6 +118,7 @@ void RemoveServerHooks(CAppManager* manager) {
     s.SetFadeUntilScript = nullptr;
     s.ClearFadeUntilScript = nullptr;
     s.GetAutoLevelUpNPCs = nullptr;
+    s.GetCheatsTurnedOn = nullptr;
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
     g_cCreatureClientCalls = CQVSCreatureClientCalls();
     g_pfnQelGetObstructionFactor = nullptr;

@@ -188,6 +188,10 @@ void Recall(int index) {
 
 }  // namespace
 
+int ConsoleCheatsEnabled() {
+    return CheatsEnabled() ? 1 : 0;
+}
+
 int HandleWMKeyDownMessage(HWND, WPARAM key, LPARAM) {
     CClientQelApp* client = Client();
     if (client != nullptr && client->GetCaptureEventPlayBack())

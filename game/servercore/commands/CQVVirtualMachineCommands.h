@@ -173,6 +173,8 @@ public:
     int ExecuteCommandGetRacialSubType(int command, int argumentCount);
     int ExecuteCommandIsStealthed(int command, int argumentCount);
     int ExecuteCommandGetObjectPersonalSpace(int command, int argumentCount);
+    int ExecuteCommandIsMeditating(int command, int argumentCount);
+    int ExecuteCommandIsInTotalDefense(int command, int argumentCount);
 
     // Hit points, experience, Psi points and the stealth pool.
     int ExecuteCommandGetHitpoints(int command, int argumentCount);
@@ -206,6 +208,7 @@ public:
     int ExecuteCommandChangeObjectAppearance(int command, int argumentCount);
     int ExecuteCommandDisableHealthRegen(int command, int argumentCount);
     int ExecuteCommandAdjustCreatureSkills(int command, int argumentCount);
+    int ExecuteCommandAddMultiClass(int command, int argumentCount);
 
     // Script events, AI levels and game-wide state.
     int ExecuteCommandGetSubScreenID(int command, int argumentCount);
@@ -256,6 +259,13 @@ public:
     int ExecuteCommandGetDamageDealtByType(int command, int argumentCount);
     int ExecuteCommandGetTotalDamageDealt(int command, int argumentCount);
     int ExecuteCommandGetLastHostileActor(int command, int argumentCount);
+    int ExecuteCommandGetLastAttackType(int command, int argumentCount);
+    int ExecuteCommandGetLastAttackMode(int command, int argumentCount);
+    int ExecuteCommandGetBlockingCreature(int command, int argumentCount);
+    int ExecuteCommandGetFoundEnemyCreature(int command, int argumentCount);
+    int ExecuteCommandGetLastAttackAction(int command, int argumentCount);
+    int ExecuteCommandGetLastCombatFeatUsed(int command, int argumentCount);
+    int ExecuteCommandGetAttacker(int command, int argumentCount);
 
     // Powers: cast-at events and records, known powers, grants and forms.
     int ExecuteCommandGetMetaMagicFeat(int command, int argumentCount);

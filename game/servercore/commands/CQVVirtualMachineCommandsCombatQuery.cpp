@@ -2,6 +2,7 @@
 // opened, closed, locked, unlocked, used, disarmed or disturbed an object,
 // who entered or left it, what it last perceived, and how it regards another.
 #include "CGameObject.h"
+#include "CPathfindInformation.h"
 #include "CQVSArea.h"
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSCreature.h"
@@ -326,4 +327,86 @@ int CQVVirtualMachineCommands::ExecuteCommandGetLastHostileActor(int, int) {
         return PushObject(kInvalid);
     }
     return PushObject(creature->m_idSelf);
+}
+
+namespace {
+
+const uint16_t kFeatSpecialAttackA = 11;
+const uint16_t kFeatSpecialAttackB = 30;
+const int kCommandGetFirstAttacker = 727;
+
+// Pops one object and pushes what the reader answers of a creature in
+// combat; 0 for any other object.
+template <typename Reader>
+int InCombatIntegerCommand(CServerQelAppInternal* server, Reader read) {
+    uint32_t id = kInvalid;
+    if (!g_pVirtualMachine->StackPopObject(&id)) {
+        return CQVVirtualMachineCommands::kPopFailed;
+    }
+    CQVSCreature* creature = Creature(server, id);
+    return PushInteger(creature != nullptr && creature->m_bCombatState ? read(creature) : 0);
+}
+
+// Pops one object and pushes the creature's value; 0 for any other object.
+template <typename Reader>
+int CreatureRecordInteger(CServerQelAppInternal* server, Reader read) {
+    uint32_t id = kInvalid;
+    if (!g_pVirtualMachine->StackPopObject(&id)) {
+        return CQVVirtualMachineCommands::kPopFailed;
+    }
+    CQVSCreature* creature = Creature(server, id);
+    return PushInteger(creature != nullptr ? read(creature) : 0);
+}
+
+}  // namespace
+
+int CQVVirtualMachineCommands::ExecuteCommandGetLastAttackType(int, int) {
+    return InCombatIntegerCommand(m_pServerApp, [](CQVSCreature* c) {
+        return c->m_nLastAttackType == kFeatSpecialAttackA   ? 9
+               : c->m_nLastAttackType == kFeatSpecialAttackB ? 10
+                                                             : 0;
+    });
+}
+
+int CQVVirtualMachineCommands::ExecuteCommandGetLastAttackMode(int, int) {
+    return InCombatIntegerCommand(m_pServerApp, [](CQVSCreature* c) {
+        static const int kScriptMode[7] = {0, 1, 2, 3, 0, 4, 5};
+        return c->m_nLastAttackMode <= 6 ? kScriptMode[c->m_nLastAttackMode] : 0;
+    });
+}
+
+int CQVVirtualMachineCommands::ExecuteCommandGetBlockingCreature(int, int) {
+    return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
+        CQVSCreature* c = o != nullptr ? o->AsQVSCreature() : nullptr;
+        return c != nullptr && c->m_pcPathfindInformation != nullptr ? c->m_pcPathfindInformation->m_oidBlockingCreature
+                                                                     : kInvalid;
+    });
+}
+
+int CQVVirtualMachineCommands::ExecuteCommandGetFoundEnemyCreature(int, int) {
+    return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
+        CQVSCreature* c = o != nullptr ? o->AsQVSCreature() : nullptr;
+        return c != nullptr && c->m_pcPathfindInformation != nullptr ? c->m_pcPathfindInformation->m_oidFoundEnemy
+                                                                     : kInvalid;
+    });
+}
+
+int CQVVirtualMachineCommands::ExecuteCommandGetLastAttackAction(int, int) {
+    return CreatureRecordInteger(m_pServerApp, [](CQVSCreature* c) { return c->m_nLastAttackAction; });
+}
+
+int CQVVirtualMachineCommands::ExecuteCommandGetLastCombatFeatUsed(int, int) {
+    return CreatureRecordInteger(m_pServerApp, [](CQVSCreature* c) { return c->m_nLastCombatFeat; });
+}
+
+int CQVVirtualMachineCommands::ExecuteCommandGetAttacker(int command, int argumentCount) {
+    uint32_t id = GetCurrentCaller();
+    if (argumentCount > 0 && !g_pVirtualMachine->StackPopObject(&id)) {
+        return kPopFailed;
+    }
+    CQVSCreature* creature = Creature(m_pServerApp, id);
+    if (creature == nullptr) {
+        return PushObject(kInvalid);
+    }
+    return PushObject(command == kCommandGetFirstAttacker ? creature->GetFirstAttacker() : creature->GetNextAttacker());
 }

@@ -354,3 +354,11 @@ int CQVVirtualMachineCommands::ExecuteCommandGetObjectPersonalSpace(int, int) {
     CQVSCreature* creature = Creature(m_pServerApp, id);
     return PushResult(g_pVirtualMachine->StackPushFloat(creature != nullptr ? creature->PersonalSpace() : 0.0f));
 }
+
+int CQVVirtualMachineCommands::ExecuteCommandIsMeditating(int, int) {
+    return CreatureIntegerCommand(m_pServerApp, 0, [](CQVSCreature* c) { return c->m_nStance == 1 ? 1 : 0; });
+}
+
+int CQVVirtualMachineCommands::ExecuteCommandIsInTotalDefense(int, int) {
+    return CreatureIntegerCommand(m_pServerApp, 0, [](CQVSCreature* c) { return c->IsInTotalDefense(); });
+}

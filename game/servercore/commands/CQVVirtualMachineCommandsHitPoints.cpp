@@ -464,3 +464,38 @@ int CQVVirtualMachineCommands::ExecuteCommandAdjustCreatureSkills(int, int) {
     creature->m_pStats->SetSkillRank(row, static_cast<int8_t>(std::clamp<int64_t>(rank, -128, 127)));
     return 0;
 }
+
+// The creature takes the class at level 0 and, at once, the experience it
+// lacked for its next level: the player's character through the party's
+// share-out, any other creature directly (levelling itself up when the
+// client lets companions level automatically). A creature already past its
+// next level's need gets none.
+int CQVVirtualMachineCommands::ExecuteCommandAddMultiClass(int, int) {
+    int32_t classId = 0;
+    uint32_t id = kInvalid;
+    if (!g_pVirtualMachine->StackPopInteger(&classId) || !g_pVirtualMachine->StackPopObject(&id)) {
+        return kPopFailed;
+    }
+    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreatureStats* stats = creature != nullptr ? creature->m_pStats : nullptr;
+    if (stats == nullptr) {
+        return 0;
+    }
+    const int64_t needed = std::max<int64_t>(
+        0, static_cast<int64_t>(stats->GetExpNeededForLevelUp()) - static_cast<int64_t>(stats->m_nExperience));
+    stats->AddClass(static_cast<uint8_t>(classId), 0);
+    if (needed == 0) {
+        return 0;
+    }
+    if (creature->m_bPlayerCreated) {
+        m_pServerApp->m_cPartyTable.DistributeExperience(static_cast<int>(needed), 1);
+        return 0;
+    }
+    stats->AddExperience(static_cast<uint32_t>(needed));
+    creature->m_nExperienceTally += static_cast<int32_t>(needed);
+    const CServerQelAppServices& services = g_cServerQelAppServices;
+    if (services.GetAutoLevelUpNPCs != nullptr && services.GetAutoLevelUpNPCs() && stats->CanLevelUp()) {
+        stats->AutoLevelup(1);
+    }
+    return 0;
+}

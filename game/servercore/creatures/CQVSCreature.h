@@ -534,6 +534,12 @@ public:
     // The appearance's model type starts with L or S (either case).
     int IsCreature();
     int IsInTotalDefense();
+    // The attacker list: GetFirstAttacker rebuilds it from the objects of
+    // the creature's area whose attack target is this creature (none outside
+    // an area) and answers the first; GetNextAttacker the one after the last
+    // answered. The invalid id when the list is empty or exhausted.
+    uint64_t GetFirstAttacker();
+    uint64_t GetNextAttacker();
     int IsGlowbladeEquipped();
     int ResolveMoveToPsiJump(uint64_t target, uint16_t* feat);
     // A short step in or around the target that the client's combat
@@ -661,6 +667,7 @@ public:
     CQVSCreaturePartyFollowInfo* m_pPartyFollowInfo;  // null outside the party
     CQVSJournal* m_pJournal;                          // null unless loaded
     CQelArrayList<uint64_t>* m_pAttackerList;         // null until the first attacker
+    int32_t m_nAttackerListPosition = 0;              // the next attacker GetNextAttacker answers
     CQelArrayList<CQVVisibilityNode*> m_lstVisibleList;
     CQelArrayList<uint64_t> m_lstAttachedAreaOfEffects;
     CQelArrayList<uint64_t> m_lstSubAreas;
@@ -674,6 +681,8 @@ public:
     int32_t m_nAssignedPup;
     int32_t m_bIsPuppet;
     int32_t m_nJoiningXP;
+    // Experience scripts gave the creature with a new class.
+    int32_t m_nExperienceTally = 0;
     int32_t m_bInvitedToParty;
     uint32_t m_nInvitedDay;
     uint32_t m_nInvitedTime;

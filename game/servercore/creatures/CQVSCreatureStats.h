@@ -155,6 +155,17 @@ public:
     void SetExperience(uint32_t xp, int applyLevels);
     // 1 when the creature may take a level now.
     int CanLevelUp() const;
+    // The experience the next level needs: the experience table's entry at
+    // the total level (the last entry beyond the table); 0 without rules.
+    int32_t GetExpNeededForLevelUp() const;
+    // Adds experience, less 20 % for each class slot that lags 2 or more
+    // levels behind the highest slot not of the favoured class (the race's,
+    // else the highest slot's); the new total goes to SetExperience(total, 1).
+    void AddExperience(uint32_t amount);
+    // A new class slot while there are fewer than two, else the second slot
+    // is replaced: it takes the class and the level. The creature's pure
+    // good and evil powers follow.
+    void AddClass(uint8_t classId, uint8_t level);
     // Applies one level from a history record; comes with levelling.
     void LevelUp(CQVLevelStats* record, int addToHistory);
     // A level the player chose: 1 when the creature may level, the class is
@@ -252,6 +263,7 @@ public:
 
 private:
     static void UnlockAchievement(int id);
+    uint8_t FavouredClass() const;
     // The effective score of an ability: base + racial adjustment + effect
     // bonus, at least 3.
     uint8_t EffectiveScore(int ability, uint8_t base) const;

@@ -10,6 +10,7 @@
 #include "CQVClass.h"
 #include "CQVFeat.h"
 #include "CQVLevelStats.h"
+#include "CQVRace.h"
 #include "CQVSkill.h"
 #include "CServerQelAppInternal.h"
 #include "CTwoDimArrays.h"
@@ -180,6 +181,65 @@ int CQVSCreatureStats::CanLevelUp() const {
         return 0;
     }
     return 1;
+}
+
+int32_t CQVSCreatureStats::GetExpNeededForLevelUp() const {
+    if (g_pRules == nullptr) {
+        return 0;
+    }
+    const int level = std::min<int>(GetLevel(0), CQVRules::kNumExperienceLevels - 1);
+    return g_pRules->m_nExperienceTable[level];
+}
+
+// The class that takes no penalty: the race's favoured class, else the
+// class of the highest slot (the earlier one on equal levels).
+uint8_t CQVSCreatureStats::FavouredClass() const {
+    if (g_pRules != nullptr && m_nRace < g_pRules->m_nNumRaces && g_pRules->m_lstRaces != nullptr) {
+        const uint8_t favoured = g_pRules->m_lstRaces[m_nRace].m_nFavoredClass;
+        if (favoured != 255) {
+            return favoured;
+        }
+    }
+    uint8_t best = 0;
+    for (uint8_t slot = 1; slot < m_nNumMultiClasses && slot < kMaxClasses; ++slot) {
+        if (m_ClassInfo[slot].m_nLevel > m_ClassInfo[best].m_nLevel) {
+            best = slot;
+        }
+    }
+    return m_ClassInfo[best].m_nClass;
+}
+
+void CQVSCreatureStats::AddExperience(uint32_t amount) {
+    if (m_nNumMultiClasses >= 2) {
+        const uint8_t favoured = FavouredClass();
+        const int slots = std::min<int>(m_nNumMultiClasses, kMaxClasses);
+        int highest = -1;
+        for (int slot = 0; slot < slots; ++slot) {
+            if (m_ClassInfo[slot].m_nClass != favoured) {
+                highest = std::max<int>(highest, m_ClassInfo[slot].m_nLevel);
+            }
+        }
+        int lagging = 0;
+        for (int slot = 0; slot < slots; ++slot) {
+            if (m_ClassInfo[slot].m_nClass != favoured && m_ClassInfo[slot].m_nLevel + 2 <= highest) {
+                ++lagging;
+            }
+        }
+        amount = static_cast<uint32_t>((1.0L + lagging * -0.2L) * amount);
+    }
+    SetExperience(m_nExperience + amount, 1);
+}
+
+void CQVSCreatureStats::AddClass(uint8_t classId, uint8_t level) {
+    if (m_nNumMultiClasses < kMaxClasses) {
+        ++m_nNumMultiClasses;
+    }
+    const uint8_t slot = static_cast<uint8_t>(m_nNumMultiClasses - 1);
+    m_ClassInfo[slot].m_nClass = classId;
+    SetClassLevel(slot, level);
+    if (m_pBaseCreature != nullptr) {
+        m_pBaseCreature->UpdatePureGoodEvilPowers();
+    }
 }
 
 void CQVSCreatureStats::LevelUp(CQVLevelStats*, int) {}

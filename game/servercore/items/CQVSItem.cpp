@@ -110,6 +110,10 @@ void CQVSItem::EventHandler(uint32_t eventType, uint64_t, void* eventData, uint3
     CServerAIMaster::DeleteEventData(eventType, eventData);
 }
 
+int CQVSItem::LoadFromTemplate(const CResRef&) {
+    return 0;
+}
+
 void CQVSItem::InitRepository(uint64_t parentId) {
     delete m_pItemRepository;
     m_pItemRepository = nullptr;

@@ -71,6 +71,9 @@ public:
     void CloseInventory(uint64_t closerId, int takeAll);
     void AddToArea(CQVSArea* area, float x, float y, float z, int flag);
     void RemoveFromArea();
+    // Fills the item from the item template of that name; 1 when it loaded.
+    // Item templates are not read yet: 0, the item left as it was.
+    int LoadFromTemplate(const CResRef& name);
 
     // 1 when the two items may share one stack.
     int CompareItem(CQVSItem* other);

@@ -29,6 +29,10 @@ struct CLastUpdateVisualEffect;
 
 // While set, damage messages carry the damage producer's debug text.
 extern int g_bEnableCombatDebugging;
+// Switches of the saving-throw and movement-speed debugging texts, set by
+// the developer commands.
+extern int g_bEnableSavingThrowDebugging;
+extern int g_bEnableMovementSpeedDebugging;
 
 // The server's message object, over the shared body codec: it stamps and
 // sends every server-to-player frame and writes and reads the server forms of
@@ -115,8 +119,12 @@ public:
     int HandlePlayerToServerPlayModuleCharacterList(CQVSPlayer* player, uint8_t minor);
     // The families of the player's commands, sessions and developer edits.
     // The session readers (login, module, character list, journal, level-up,
-    // map pins) live in CQVSMessageSession.cpp; game-object updates and
-    // cheats are 0 (refused) until their readers are built.
+    // map pins) live in CQVSMessageSession.cpp; the object edits (major 5) in
+    // CQVSMessageObjectEdits.cpp and the developer commands (major 15) in
+    // CQVSMessageCheat.cpp. Object edits and every developer command but
+    // healing, invulnerability and the debug-mode switch act only in debug
+    // mode; healing and invulnerability only while the settings enable
+    // cheats; the debug-mode switch only for an administrator.
     virtual int HandlePlayerToServerLoginMessage(CQVSPlayer* player, uint8_t minor);
     virtual int HandlePlayerToServerModuleMessage(CQVSPlayer* player, uint8_t minor);
     virtual int HandlePlayerToServerGameObjectUpdate(CQVSPlayer* player, uint8_t minor);

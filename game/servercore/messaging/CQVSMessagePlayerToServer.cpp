@@ -355,13 +355,3 @@ int CQVSMessage::HandlePlayerToServerPlayModuleCharacterList(CQVSPlayer* player,
     player->m_bPlayModuleCharacterListSubscribed = 1;
     return 1;
 }
-
-// Families whose readers come with the object edits and the developer
-// commands.
-int CQVSMessage::HandlePlayerToServerGameObjectUpdate(CQVSPlayer*, uint8_t) {
-    return 0;
-}
-
-int CQVSMessage::HandlePlayerToServerCheatMessage(CQVSPlayer*, uint8_t) {
-    return 0;
-}

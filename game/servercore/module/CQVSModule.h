@@ -292,6 +292,8 @@ public:
     int32_t m_bIsVQMFile;
     CQelString m_sVQMResName;
     CQVSAreaMap* m_pAreaMap;
+    // The byte the developer command "module value" last stored; 0 at start.
+    uint8_t m_nDeveloperValue = 0;
     uint64_t m_oidAreaCache;
     CQVSArea* m_pAreaCache;
 

@@ -100,6 +100,9 @@ struct CServerQelAppServices {
     int (*GetSubScreenID)() = nullptr;
     // The client options' automatic companion level-up switch; 0.
     int (*GetAutoLevelUpNPCs)() = nullptr;
+    // The console's cheat gate: 1 only while the settings' "EnableCheats"
+    // reads 1; 0 (cheats refused).
+    int (*GetCheatsTurnedOn)() = nullptr;
     // The client party hears that the party table's follow state changed;
     // nothing (the client party has no follow-state reaction yet).
     void (*PartyFollowStateChanged)() = nullptr;

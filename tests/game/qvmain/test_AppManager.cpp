@@ -18,6 +18,7 @@
 #include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
+#include "Console.h"
 #include "NewController.h"
 #include "WalkMeshModelText.h"
 #include "WinMain.h"
@@ -95,6 +96,7 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     ASSERT_NE(hooks.GetReentrantServerStats, nullptr);
     EXPECT_EQ(hooks.ResetAchievementsOnLoad, &Achievements::ResetOnLoad);
     EXPECT_NE(hooks.IsGameModded, nullptr);
+    EXPECT_EQ(hooks.GetCheatsTurnedOn, &ConsoleCheatsEnabled) << "the server's cheat commands obey the console's gate";
     EXPECT_EQ(g_pfnQelGetObstructionFactor, &GetObstructionFactor);
     EXPECT_EQ(g_pWalkMeshModelTextSource, &COzmaraInterface::ReadModelText) << "rooms read walkmeshes from models";
     EXPECT_NE(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);
@@ -139,6 +141,7 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     EXPECT_EQ(hooks.ClearServerObjectTables, nullptr);
     EXPECT_EQ(hooks.SetFadeUntilScript, nullptr);
     EXPECT_EQ(hooks.ClearFadeUntilScript, nullptr);
+    EXPECT_EQ(hooks.GetCheatsTurnedOn, nullptr);
     EXPECT_EQ(g_pfnQelGetObstructionFactor, nullptr);
     EXPECT_EQ(g_pWalkMeshModelTextSource, nullptr);
     EXPECT_EQ(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);

@@ -93,6 +93,21 @@ int RecordingMessage::SendServerToPlayerCCMessage(uint32_t playerId, uint8_t min
     return CQVSMessage::SendServerToPlayerCCMessage(playerId, minor, data, attackData);
 }
 
+int RecordingMessage::SendServerToPlayerChat_ServerTell(uint32_t playerId, const CQelString& text) {
+    m_lServerTells.push_back({playerId, text.CStr()});
+    return 1;
+}
+
+int RecordingMessage::SendServerToPlayerCheatNasty(uint32_t playerId, uint64_t objectId) {
+    m_lSent.push_back({"nasty", playerId, 0, objectId, 0});
+    return 1;
+}
+
+int RecordingMessage::SendServerToPlayerCheatDebugMode(int on) {
+    m_lSent.push_back({"debugmode", 0, on, 0, 0});
+    return 1;
+}
+
 int RecordingMessage::SendServerToPlayerVoiceChat_Play(CQVSPlayer* player, uint64_t speakerId, uint8_t line) {
     m_lSent.push_back({"voice", player != nullptr ? player->m_nPlayerID : 0, line, speakerId, 0});
     return 1;

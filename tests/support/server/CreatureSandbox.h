@@ -132,6 +132,17 @@ public:
     int SendServerToPlayerParty_List(CQVSPlayer* player, uint8_t minor, const uint64_t* ids, int count,
                                      uint64_t excludedId) override;
     std::vector<PartyList> m_lPartyLists;
+    // Server tells (chat type 5): the recipient and the text.
+    struct ServerTell {
+        uint32_t playerId;
+        std::string text;
+    };
+    int SendServerToPlayerChat_ServerTell(uint32_t playerId, const CQelString& text) override;
+    std::vector<ServerTell> m_lServerTells;
+    // Developer-command answers: "nasty" (recipient, attacker) and
+    // "debugmode" (minor holds the value).
+    int SendServerToPlayerCheatNasty(uint32_t playerId, uint64_t objectId) override;
+    int SendServerToPlayerCheatDebugMode(int on) override;
 };
 
 // A script machine that records each script run: name, caller, flag.
