@@ -8,34 +8,6 @@
 
 namespace {
 
-// The statistics' attack bonuses and the attacker's deflection test, taken
-// where the build's combat maths offer them; a build without them gives no
-// bonus and no deflection.
-template <typename Stats>
-auto MeleeBonus(Stats* stats, int) -> decltype(stats->GetMeleeAttackBonus(0, 1, 1, 0)) {
-    return stats->GetMeleeAttackBonus(0, 1, 1, 0);
-}
-template <typename Stats>
-int MeleeBonus(Stats*, long) {
-    return 0;
-}
-template <typename Stats>
-auto RangedBonus(Stats* stats, int) -> decltype(stats->GetRangedAttackBonus(0, 1, 1)) {
-    return stats->GetRangedAttackBonus(0, 1, 1);
-}
-template <typename Stats>
-int RangedBonus(Stats*, long) {
-    return 0;
-}
-template <typename Creature>
-auto TurnsAside(Creature* attacker, Creature* defender, int) -> decltype(attacker->ResolveDefensiveEffects(defender, 1)) {
-    return attacker->ResolveDefensiveEffects(defender, 1);
-}
-template <typename Creature>
-int TurnsAside(Creature*, Creature*, long) {
-    return 0;
-}
-
 int RollD20() {
     return g_pRules != nullptr ? g_pRules->RollDice(1, 20) : 1;
 }
@@ -55,11 +27,11 @@ int TouchAttack::Outcome(int roll, int bonus, int defence, int confirm) {
 void TouchAttack::Resolve(CQVSCreature* attacker, CQVSCreature* defender, int ranged) {
     CQVSCreatureStats* stats = attacker->m_pStats;
     if (stats != nullptr) {
-        m_nBonus = ranged ? RangedBonus(stats, 0) : MeleeBonus(stats, 0);
+        m_nBonus = ranged ? stats->GetRangedAttackBonus(0, 1, 1) : stats->GetMeleeAttackBonus(0, 1, 1, 0);
     }
     m_nDefence = defender->m_pStats != nullptr ? defender->m_pStats->GetArmorClassVersus(attacker, 1) : 10;
     m_nRoll = RollD20();
-    if (attacker->m_pcCombatRound != nullptr && TurnsAside(attacker, defender, 0)) {
+    if (attacker->m_pcCombatRound != nullptr && attacker->ResolveDefensiveEffects(defender, 1) != 0) {
         m_bDeflected = 1;
         m_nResult = kMiss;
         if (CQVSCombatAttackData* current = attacker->m_pcCombatRound->GetCurrentAttack()) {
