@@ -62,8 +62,8 @@ void SetView(Camera& camera, const Vector& eye) {
     camera.SetPosition(eye);
     List<Plane>& planes = camera.m_ViewVolume;
     planes.Reset();
-    const Vector normals[] = {normalize(Vector(-1, 1, 0)), normalize(Vector(-1, -1, 0)), normalize(Vector(-1, 0, 1)),
-                              normalize(Vector(-1, 0, -1)), Vector(1, 0, 0)};
+    const Vector normals[] = {normalize(Vector(-1, 1, 0)), normalize(Vector(-1, -1, 0)),
+                              normalize(Vector(-1, 0, 1)), normalize(Vector(-1, 0, -1)), Vector(1, 0, 0)};
     for (const Vector& n : normals)
         planes.Add(Plane(n, -dot(n, eye)));
     planes[4].d = -(eye.x + 60.0f);
@@ -95,7 +95,8 @@ void SceneBSPStep(benchmark::State& state) {
     }
     std::vector<std::unique_ptr<Gob>> objects;
     for (int i = 0; i < kObjects; ++i) {
-        objects.emplace_back(NewCOzmObject(i < kEmitters ? "benchfire" : "benchbody", "benchgob", nullptr, nullptr));
+        objects.emplace_back(
+            NewCOzmObject(i < kEmitters ? "benchfire" : "benchbody", "benchgob", nullptr, nullptr));
         objects.back()->SetPosition(
             Vector(Spread(seed) * kRoomsX * kRoomSide, Spread(seed) * kRoomsY * kRoomSide, 0.0f));
         objects.back()->SetScene(&scene);

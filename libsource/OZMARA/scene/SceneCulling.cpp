@@ -112,7 +112,8 @@ void CopyList(const List<T*>& from, List<T*>& to) {
     to.count = from.count;
 }
 
-void AddToRooms(Scene* scene, const Vector& point, List<COzmRoom*>& into, void (*add)(nodedata*, void*), void* item) {
+void AddToRooms(Scene* scene, const Vector& point, List<COzmRoom*>& into, void (*add)(nodedata*, void*),
+                void* item) {
     bool any = false;
     for (int i = 0; i < scene->m_pRooms.count; ++i)
         if (RoomContains(scene->m_pRooms[i], point)) {
@@ -247,9 +248,9 @@ void AddLightToRooms(Scene* scene, PartLight* light) {
     Quaternion orientation;
     light->GetWorld(position, orientation);
     List<COzmRoom*> unused;
-    AddToRooms(scene, position, unused, [](nodedata* data, void* item) {
-        data->m_pRoomLights.Add(static_cast<PartLight*>(item));
-    }, light);
+    AddToRooms(
+        scene, position, unused,
+        [](nodedata* data, void* item) { data->m_pRoomLights.Add(static_cast<PartLight*>(item)); }, light);
 }
 
 void AddEmitterToRooms(Scene* scene, PartEmitter* emitter) {
@@ -261,9 +262,10 @@ void AddEmitterToRooms(Scene* scene, PartEmitter* emitter) {
         return;
     }
     List<COzmRoom*> unused;
-    AddToRooms(scene, gob->GetPosition(), unused, [](nodedata* data, void* item) {
-        data->m_pRoomEmitters.Add(static_cast<PartEmitter*>(item));
-    }, emitter);
+    AddToRooms(
+        scene, gob->GetPosition(), unused,
+        [](nodedata* data, void* item) { data->m_pRoomEmitters.Add(static_cast<PartEmitter*>(item)); },
+        emitter);
 }
 
 void AddObjectToRooms(Scene* scene, Gob* gob) {

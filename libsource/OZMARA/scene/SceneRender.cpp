@@ -153,6 +153,12 @@ void Scene::Render() {
             currentscene = nullptr;
         } else {
             RenderOnlyGobs();
+            // Without the object pass nothing else would step the objects
+            // while interleaving is on; they take that pass's closing step.
+            if (interleaved)
+                for (int i = m_pObjects.count - 1; i >= 0; --i)
+                    if (i < m_pObjects.count)
+                        m_pObjects[i]->Animate(DeltaT);
             currentscene = nullptr;
             OzmGlPopAttrib();
         }
@@ -169,116 +175,116 @@ void Scene::RenderSinglePass() {
 void Scene::RunPassStep(int step) {
     const bool room = m_pCurrentRoom != nullptr;
     switch (step) {
-    case 1:
-        GLRender::SetDirtyTexture(m_pEffectTextures[2], 0);
-        GLRender::SetDirtyTexture(m_pEffectTextures[3], 1);
-        GLRender::SetDirtyTexture(m_pEffectTextures[4], 2);
-        GLRender::m_pHologramFilterTexture = m_pEffectTextures[6];
-        break;
-    case 2:
-        LoadCameraIntoVertexPrograms();
-        break;
-    case 3:
-        DoFog();
-        break;
-    case 4:
-        Enable(OZM_BLEND);
-        StandardBlend();
-        Disable(OZM_STENCIL_TEST);
-        GLRender::DisableClientState(kColorArray);
-        OzmGlDisable(kOzmGlColorMaterial);
-        OzmGlLightModelAmbient(0.0f, 0.0f, 0.0f, 1.0f);
-        DepthWrites(true);
-        break;
-    case 5:
-        if (enablerenderstatic != 0)
-            RenderStaticGeometry();
-        break;
-    case 6:
-        OzmGlLightModelAmbient(m_vAmbient.x, m_vAmbient.y, m_vAmbient.z, 1.0f);
-        GLRender::DisableClientState(kColorArray);
-        OzmGlDisable(kOzmGlColorMaterial);
-        break;
-    case 7:
-        if (enablerendertriggers != 0) {
+        case 1:
+            GLRender::SetDirtyTexture(m_pEffectTextures[2], 0);
+            GLRender::SetDirtyTexture(m_pEffectTextures[3], 1);
+            GLRender::SetDirtyTexture(m_pEffectTextures[4], 2);
+            GLRender::m_pHologramFilterTexture = m_pEffectTextures[6];
+            break;
+        case 2:
+            LoadCameraIntoVertexPrograms();
+            break;
+        case 3:
+            DoFog();
+            break;
+        case 4:
+            Enable(OZM_BLEND);
+            StandardBlend();
+            Disable(OZM_STENCIL_TEST);
+            GLRender::DisableClientState(kColorArray);
+            OzmGlDisable(kOzmGlColorMaterial);
+            OzmGlLightModelAmbient(0.0f, 0.0f, 0.0f, 1.0f);
+            DepthWrites(true);
+            break;
+        case 5:
+            if (enablerenderstatic != 0)
+                RenderStaticGeometry();
+            break;
+        case 6:
+            OzmGlLightModelAmbient(m_vAmbient.x, m_vAmbient.y, m_vAmbient.z, 1.0f);
+            GLRender::DisableClientState(kColorArray);
+            OzmGlDisable(kOzmGlColorMaterial);
+            break;
+        case 7:
+            if (enablerendertriggers != 0) {
+                SetShadowStencilBuffer();
+                DoTriggerBucket();
+                DoHighlightTriggers(false);
+            }
+            break;
+        case 8:
             SetShadowStencilBuffer();
-            DoTriggerBucket();
-            DoHighlightTriggers(false);
-        }
-        break;
-    case 8:
-        SetShadowStencilBuffer();
-        break;
-    case 9:
-        if (room && enableshadows != 0)
-            RenderShadows(0, 1, 1, 0);
-        break;
-    case 10:
-        if (enablerenderdynamic != 0) {
-            RenderDynamicGeometry();
-            DoHologramGobBuckets();
-        }
-        break;
-    case 11:
-        RenderPersonalSpace(this);
-        RenderPaths(this);
-        break;
-    case 12:
-        if (enablerendertriggers != 0) {
-            SetShadowStencilBuffer();
-            DoHighlightTriggers(true);
-        }
-        break;
-    case 13:
-        DoEmitterBucket();
-        break;
-    case 14:
-        DoGlowBladeBucket();
-        break;
-    case 15:
-        GLRender::RenderDrawableSquares();
-        break;
-    case 16:
-        RenderMotionBlur();
-        break;
-    case 17:
-        DoDistortionBuckets();
-        break;
-    case 18:
-        GLRender::SetFilmNoiseTexture(m_pEffectTextures[0]);
-        GLRender::cm_pPsiDistortionTexture = m_pEffectTextures[1];
-        GLRender::m_pDreamDistortTexture = m_pEffectTextures[5];
-        AlphaGreater(0.0f);
-        break;
-    case 19:
-        if (room)
-            GLRender::FrameBufferModifications(g_listPsiPushBucket.count > 0 ? 63 : 31);
-        break;
-    case 20:
-        RenderLensFlares();
-        break;
-    case 21:
-        if (room) {
-            Disable(OZM_DEPTH_TEST);
+            break;
+        case 9:
+            if (room && enableshadows != 0)
+                RenderShadows(0, 1, 1, 0);
+            break;
+        case 10:
+            if (enablerenderdynamic != 0) {
+                RenderDynamicGeometry();
+                DoHologramGobBuckets();
+            }
+            break;
+        case 11:
+            RenderPersonalSpace(this);
+            RenderPaths(this);
+            break;
+        case 12:
+            if (enablerendertriggers != 0) {
+                SetShadowStencilBuffer();
+                DoHighlightTriggers(true);
+            }
+            break;
+        case 13:
+            DoEmitterBucket();
+            break;
+        case 14:
+            DoGlowBladeBucket();
+            break;
+        case 15:
+            GLRender::RenderDrawableSquares();
+            break;
+        case 16:
+            RenderMotionBlur();
+            break;
+        case 17:
+            DoDistortionBuckets();
+            break;
+        case 18:
+            GLRender::SetFilmNoiseTexture(m_pEffectTextures[0]);
+            GLRender::cm_pPsiDistortionTexture = m_pEffectTextures[1];
+            GLRender::m_pDreamDistortTexture = m_pEffectTextures[5];
+            AlphaGreater(0.0f);
+            break;
+        case 19:
+            if (room)
+                GLRender::FrameBufferModifications(g_listPsiPushBucket.count > 0 ? 63 : 31);
+            break;
+        case 20:
+            RenderLensFlares();
+            break;
+        case 21:
+            if (room) {
+                Disable(OZM_DEPTH_TEST);
+                Disable(OZM_LIGHTING);
+                GLRender::FrameBufferModifications2(31);
+            }
+            break;
+        case 22:
+            Disable(OZM_STENCIL_TEST);
             Disable(OZM_LIGHTING);
-            GLRender::FrameBufferModifications2(31);
-        }
-        break;
-    case 22:
-        Disable(OZM_STENCIL_TEST);
-        Disable(OZM_LIGHTING);
-        Enable(OZM_ALPHA_TEST);
-        Enable(OZM_DEPTH_TEST);
-        Enable(OZM_BLEND);
-        Disable(OZM_FOG);
-        GLRender::DisableClientState(kNormalArray);
-        GLRender::DisableClientState(kTexCoordArray);
-        GLRender::DisableClientState(kVertexArray);
-        GLRender::DisableClientState(kColorArray);
-        OzmGlDisable(kOzmGlColorMaterial);
-        break;
-    default:
-        break;
+            Enable(OZM_ALPHA_TEST);
+            Enable(OZM_DEPTH_TEST);
+            Enable(OZM_BLEND);
+            Disable(OZM_FOG);
+            GLRender::DisableClientState(kNormalArray);
+            GLRender::DisableClientState(kTexCoordArray);
+            GLRender::DisableClientState(kVertexArray);
+            GLRender::DisableClientState(kColorArray);
+            OzmGlDisable(kOzmGlColorMaterial);
+            break;
+        default:
+            break;
     }
 }
 

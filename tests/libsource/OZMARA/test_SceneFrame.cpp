@@ -107,8 +107,8 @@ BSPNode* SplitTree() {
     root->right = new BSPNode(Vector(1, 0, 0), 0.0f);
     root->left->leaf = root->right->leaf = 1;
     // The splitting plane's polygon, which the culling walk cuts the view with.
-    for (const Vector& corner : {Vector(0, -100, -100), Vector(0, 100, -100), Vector(0, 100, 100),
-                                 Vector(0, -100, 100)})
+    for (const Vector& corner :
+         {Vector(0, -100, -100), Vector(0, 100, -100), Vector(0, 100, 100), Vector(0, -100, 100)})
         root->face.Add(corner);
     for (BSPNode* node : {root, root->left, root->right})
         NodeDataMake(node);
