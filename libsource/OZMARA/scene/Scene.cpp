@@ -213,8 +213,10 @@ void Scene::ChildAdd(Gob* gob) {
 void Scene::ChildRemove(Gob* gob) {
     if (gob == nullptr)
         return;
+    // Unconditional: the partition step files every object of a room-less
+    // scene, with a model or without.
+    SceneBSPRemoveGob(this, gob);
     if (gob->m_pModel != nullptr) {
-        SceneBSPRemoveGob(this, gob);
         DepthFirst(gob->m_pRootPart, [&](Part* part) {
             if (PartLight* light = part->AsPartLight()) {
                 m_pLightManager->RemoveLight(light, false);

@@ -236,6 +236,15 @@ TEST(SceneFrame, TreeEmittersCountPerVisitAndTavikGetsNoPassInTrees) {
     EXPECT_EQ(NodeHasGob(scene.m_pBSP->left, &scene.m_cFocusGob), 1);
     EXPECT_EQ(left->m_pGobs.count, 2) << "front and the focus object";
     EXPECT_EQ(NodeHasGob(scene.m_pBSP->right, tavik), 1) << "the others are filed again";
+    // An object without a model is filed too, and leaves with the scene.
+    {
+        Gob bare("frame_bare");
+        bare.SetScene(&scene);
+        ManageSceneBSP(&scene);
+        EXPECT_NE(BSPSearch(scene.m_pBSP, Vector(), NodeHasGob, &bare), nullptr);
+        bare.SetScene(nullptr);
+        EXPECT_EQ(BSPSearch(scene.m_pBSP, Vector(), NodeHasGob, &bare), nullptr);
+    }
     SceneBSPRemoveGob(&scene, &scene.m_cFocusGob);
     ClearBuckets(&scene);
 }
@@ -414,8 +423,8 @@ TEST(SceneFrame, EmittersOfOneObjectDrawByRenderOrderAndEqualKeysSortSafely) {
     std::stable_sort(gobbucket.items, gobbucket.items + gobbucket.count, GobOrderLess);
     for (int i = 0; i < 10000; ++i)
         ASSERT_EQ(gobbucket[i], i % 2 == 0 ? &same : &owner);
-    std::vector<std::unique_ptr<CountingEmitter>> many;
     MdlNodeEmitter node;
+    std::vector<std::unique_ptr<CountingEmitter>> many;
     for (int i = 0; i < 10000; ++i) {
         many.emplace_back(new CountingEmitter(&node, "same"));
         emitterbucket.Add(many.back().get());
