@@ -47,7 +47,7 @@ void BucketMap::Clear() {
 void AddPartToMeshBuckets(PartTriMesh* mesh) {
     if (PartDanglyMesh* dangly = mesh->AsPartDanglyMesh())
         dangly->Animate(DeltaT);
-    MdlNodeTriMesh* node = static_cast<MdlNodeTriMesh*>(mesh->m_pNode);
+    MdlNodeTriMesh* node = mesh->m_pNode != nullptr ? mesh->m_pNode->AsMdlNodeTriMesh() : nullptr;
     if (node != nullptr && node->m_bBackgroundGeometry != 0) {
         g_listBackgroundBucket.Add(mesh);
         return;

@@ -51,11 +51,12 @@ Vector WorldPosition(Part* part) {
 }
 
 Model* ModelOf(Part* part) {
-    return part->m_pNode != nullptr ? static_cast<Model*>(part->m_pNode->m_pOwner) : nullptr;
+    MaxTree* owner = part->m_pNode != nullptr ? part->m_pNode->m_pOwner : nullptr;
+    return owner != nullptr ? owner->AsModel() : nullptr;
 }
 
 bool IsWindy(PartEmitter* emitter) {
-    const MdlNodeEmitter* node = static_cast<MdlNodeEmitter*>(emitter->m_pNode);
+    const MdlNodeEmitter* node = emitter->m_pNode != nullptr ? emitter->m_pNode->AsMdlNodeEmitter() : nullptr;
     return node != nullptr && (node->m_sData.m_nFlags & MdlNodeEmitter::kAffectedByWind) != 0;
 }
 

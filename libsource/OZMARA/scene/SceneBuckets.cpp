@@ -118,7 +118,7 @@ float EmitterDistance(PartEmitter* emitter) {
 }
 
 int16_t RenderOrder(PartEmitter* emitter) {
-    const MdlNodeEmitter* node = static_cast<MdlNodeEmitter*>(emitter->m_pNode);
+    const MdlNodeEmitter* node = emitter->m_pNode != nullptr ? emitter->m_pNode->AsMdlNodeEmitter() : nullptr;
     return node != nullptr ? static_cast<int16_t>(node->m_sData.m_nRenderOrder) : 0;
 }
 
