@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "COzmRoom.h"
+#include "COzmTexture.h"
+#include "COzmTextureBasic.h"
 #include "Camera.h"
 #include "Gob.h"
 #include "NewCOzmObject.h"
@@ -58,6 +60,9 @@ TEST_F(SceneFrameGlTest, FramesWithAndWithoutACurrentRoomLeaveTheStateAsPromised
         camera->AttachToScene(nullptr);
         ClearBuckets(&scene);
     }
+    // Scenes take the shared normalisation cube map from the texture cache;
+    // the cache keeps it for the run, so the test hands it back.
+    OzmTextureRelease(OzmTextureGetNormalizationCubeMap());
     device->ShutDown(0, 1);
 }
 
