@@ -140,8 +140,8 @@ int OzmTextureMessage(COzmTexture* texture, char* line);
 void OzmTextureSetLayered(COzmTexture* texture, char* fileName, int* scheme, int count);
 int OzmTextureReplaceSingleReference(COzmTexture* handle, char* oldName, char* newFileName, char* fileToMatch,
                                      int* scheme, int count);
-class OzmScene;
-int OzmTextureReplaceTileReferences(OzmScene* scene, const Vector& position, char* newName, char* oldName);
+class COzmScene;
+int OzmTextureReplaceTileReferences(COzmScene* scene, const Vector& position, char* newName, char* oldName);
 
 // Cache-wide operations.
 void OzmTextureSetModeStatic();

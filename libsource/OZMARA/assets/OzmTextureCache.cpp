@@ -12,7 +12,8 @@
 #include "OzmGlobals.h"
 #include "OzmGLExt.h"
 #include "OzmTextureUpdates.h"
-#include "SceneBSPTiles.h"
+#include "Scene.h"
+#include "SceneBSP.h"
 
 bool g_bModeIsDynamic = true;
 bool g_bIsSuspended = false;
@@ -272,7 +273,7 @@ int OzmTextureReplaceSingleReference(COzmTexture* handle, char* oldName, char* n
     return scheme == nullptr || !fresh->m_bConstructed ? 1 : 0;
 }
 
-int OzmTextureReplaceTileReferences(OzmScene* scene, const Vector& position, char* newName, char* oldName) {
+int OzmTextureReplaceTileReferences(COzmScene* scene, const Vector& position, char* newName, char* oldName) {
     COzmTextureBasic* old = OzmTextureFind(oldName, oldName, nullptr, 0);
     if (old == nullptr)
         return 0;
@@ -285,7 +286,7 @@ int OzmTextureReplaceTileReferences(OzmScene* scene, const Vector& position, cha
         return 0;
     }
     List<COzmTexture*> handles;
-    SceneBSPGetTileTextures(scene, position, handles);
+    SceneBSPGetTileTextures(dynamic_cast<Scene*>(scene), position, handles);
     for (int i = 0; i < handles.count; ++i) {
         COzmTexture* handle = handles[i];
         if (handle != nullptr && handle->m_pReferencedTexture.Get() == old) {

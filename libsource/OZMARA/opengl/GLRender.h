@@ -115,6 +115,20 @@ public:
     static void InitializeImageSpaceSoftShadows();
     static void InitializeFrameBufferModifications();
 
+    // The frame-buffer effects of the scene frame: the effect textures the
+    // scene hands over each frame, and the two effect passes (31 the usual
+    // set, 63 with distortion). Until the effects exist the passes draw
+    // nothing.
+    static COzmTexture* m_pDirtyTextures[3];
+    static void SetDirtyTexture(COzmTexture* texture, int index);
+    static COzmTexture* m_pFilmNoiseTexture;
+    static void SetFilmNoiseTexture(COzmTexture* texture);
+    static COzmTexture* m_pHologramFilterTexture;
+    static COzmTexture* cm_pPsiDistortionTexture;
+    static COzmTexture* m_pDreamDistortTexture;
+    static void FrameBufferModifications(int mask);
+    static void FrameBufferModifications2(int mask);
+
     // The gamma-correction pass over the finished frame. Draws nothing until
     // the frame-buffer effects exist (the exponent is kept in
     // g_fGammaExponent).

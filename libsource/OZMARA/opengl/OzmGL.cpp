@@ -4,6 +4,7 @@
 #include "OzmGLBackEnd.h"
 #include "OzmGLData.h"
 #include "OzmGLGui.h"
+#include "OzmGLScene.h"
 
 OzmGlApi g_OzmGl = {};
 
@@ -13,6 +14,7 @@ void OzmGlLoad(void* (*getProc)(const char* name)) {
     OzmGlDataLoad(getProc);
     OzmGlAssetsLoad(getProc);
     OzmGlGuiLoad(getProc);
+    OzmGlSceneLoad(getProc);
     if (getProc == nullptr)
         return;
     OzmGlFetch(g_OzmGl.Clear, getProc, "glClear");
@@ -41,4 +43,5 @@ void OzmGlUnload() {
     OzmGlDataLoad(nullptr);
     OzmGlAssetsLoad(nullptr);
     OzmGlGuiLoad(nullptr);
+    OzmGlSceneLoad(nullptr);
 }

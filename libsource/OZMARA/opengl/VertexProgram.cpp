@@ -58,3 +58,5 @@ void VertexProgramManager::ResetVertexPrograms() {
 }
 
 void TrackMatrices() {}
+
+void OzmVertexProgramMakeCurrent() {}

@@ -40,6 +40,9 @@ extern int usearbvertexprograms;
 
 // Binds program 0 to the vertex-program target.
 void TrackMatrices();
+// Makes the vertex programs of the frame current; the vertex-program code
+// fills it in, until then nothing is bound.
+void OzmVertexProgramMakeCurrent();
 
 // The programs the device builds at every start.
 extern VertexProgram* g_pBumpyShinySkinPass1;

@@ -7,6 +7,7 @@
 #include "COzmBehavior.h"
 #include "COzmObjectLightContainer.h"
 #include "COzmScene.h"
+#include "Scene.h"
 #include "COzmTexture.h"
 #include "GLRender.h"
 #include "LookAtAnimation.h"
@@ -99,6 +100,7 @@ Gob::~Gob() {
         OzmTextureRelease(map);
     }
     gobs().Remove(this);
+    Scene::RemoveFromSceneManager(this);
     delete m_pLightContainer;
 }
 

@@ -12,6 +12,7 @@
 class AnimRun;
 class Animation;
 class Camera;
+class COzmRoom;
 class COzmObjectLightContainer;
 class COzmTexture;
 class LookAtAnimation;
@@ -20,6 +21,12 @@ class MdlNode;
 class Model;
 class Part;
 class PartLight;
+
+// A path an object follows, three floats a point; not owned.
+struct COzmPathInfo {
+    int m_nCount = 0;
+    float* m_pPoints = nullptr;
+};
 
 // One event callback of an object.
 struct GobCallBack {
@@ -277,6 +284,13 @@ public:
     float m_fBaseScale = 1.0f;
     // Objects attached to this one; not owned.
     List<Gob*> m_pAttachments;
+    // The motion-blurred draw; the object drawing fills it in.
+    virtual void RenderBlur() {}
+    // Whether the object passes the occlusion test (always: the test is off).
+    bool VisibilityCheck() { return true; }
+    COzmPathInfo m_PathInfo;
+    // The rooms the object stood in at the last partition step; not owned.
+    List<COzmRoom*> m_pRooms;
 
 private:
     // The runs from the first behind index on are removed and deleted, each

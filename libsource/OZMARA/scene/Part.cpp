@@ -9,6 +9,7 @@
 #include "VertexPrimitive.h"
 
 int PartTriMesh::m_nNextPartID = 0;
+bool PartTriMesh::m_bMaterialHasChanged = true;
 
 namespace {
 

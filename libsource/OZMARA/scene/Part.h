@@ -21,6 +21,10 @@ class PartReference;
 class PartAABB;
 class PartDanglyMesh;
 class PartSkin;
+class PartProjection;
+class PartShadow;
+class PartBeam;
+class PartTrigger;
 class VertexPrimitive;
 
 class Part : public COzmPart {
@@ -54,6 +58,10 @@ public:
     virtual PartAABB* AsPartAABB() { return nullptr; }
     virtual PartDanglyMesh* AsPartDanglyMesh() { return nullptr; }
     virtual PartSkin* AsPartSkin() { return nullptr; }
+    virtual PartProjection* AsPartProjection() { return nullptr; }
+    virtual PartShadow* AsPartShadow() { return nullptr; }
+    virtual PartBeam* AsPartBeam() { return nullptr; }
+    virtual PartTrigger* AsPartTrigger() { return nullptr; }
     // The part itself for a plain part (a dummy), else null.
     virtual Part* AsPartDummy() { return this; }
     void AddChild(Part* child);
@@ -69,6 +77,10 @@ public:
     // The per-frame part step: the children's steps, in order. Dangly
     // meshes and glowblades move themselves first (PartAnimate.cpp).
     virtual void Animate(float dt);
+    // The part's material set-up and its draw; the mesh drawing fills them
+    // in, plain parts draw nothing.
+    virtual void Mat() {}
+    virtual void Draw(bool) {}
 
     // Base values of a controller: 16 position, 28 orientation, a negative
     // value stays as it is, anything else names none (-1).
@@ -132,9 +144,13 @@ public:
     Vector m_vWorldPosition;
 };
 
+class WindManager;
+
 class PartEmitter : public Part {
 public:
     explicit PartEmitter(MdlNode* node) : Part(node) {}
+    // Leaves the render buckets first.
+    ~PartEmitter() override;
     PartEmitter* AsPartEmitter() override { return this; }
     Part* AsPartDummy() override { return nullptr; }
     // The float settings its controllers drive, by code: slot (code - 80) / 4
@@ -150,6 +166,18 @@ public:
     // Recomputes the emitter's radius from its settings (the particle
     // system fills it in).
     void CalculateRadius() {}
+    // The particle step and the particle draw; the particle system fills
+    // them in (until then an emitter neither moves nor draws).
+    virtual void AnimateParticles(float) {}
+    virtual void RenderFunc() {}
+    // GL state around the emitter pass.
+    static void StartEmitterLayer() {}
+    static void StopEmitterLayer() {}
+    // Blend mode 2 draws after the others.
+    int m_nBlendMode = 0;
+    // The scene's wind manager once the emitter is filed in a windy scene;
+    // not owned.
+    WindManager* m_pWindManager = nullptr;
     float m_fControls[kFloatSlots] = {};
     Vector m_vColorStart{1.0f, 1.0f, 1.0f};
     Vector m_vColorMid{1.0f, 1.0f, 1.0f};
@@ -177,6 +205,8 @@ public:
     virtual float GetTextureAngle() { return m_fTextureAngle; }
 
     static int m_nNextPartID;
+    // Set when the next mesh drawn must set its material up in full.
+    static bool m_bMaterialHasChanged;
 
     float m_fAlpha = 1.0f;
     Vector m_vSelfIllumColor;

@@ -10,6 +10,7 @@
 #include "NewCOzmObject.h"
 #include "OzmTransform.h"
 #include "Part.h"
+#include "Scene.h"
 #include "VertexPrimitive.h"
 #include "WinRuntimeExtras.h"
 
@@ -157,6 +158,10 @@ PartLight::~PartLight() {
         registry[i]->m_pLightContainer->RemoveLight(this);
         registry[i]->m_pLights.Remove(this);
     }
+}
+
+PartEmitter::~PartEmitter() {
+    Scene::RemoveFromSceneManager(this);
 }
 
 Part* CreateInstanceTreeR(MdlNode* node, Gob* gob) {

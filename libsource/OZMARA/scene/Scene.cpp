@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "BSPNode.h"
 #include "CHitInfo.h"
+#include "COzmRoom.h"
 #include "COzmTexture.h"
 #include "COzmTextureBasic.h"
 #include "MaxTree.h"
@@ -12,8 +14,14 @@
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
 #include "OzmSceneControl.h"
+#include "LightManager.h"
 #include "Part.h"
+#include "RenderBuckets.h"
+#include "SceneBSP.h"
 #include "VertexProgram.h"
+#include "WindManager.h"
+#include "nodedata.h"
+#include "Intersect.h"
 #include "WinRuntimeExtras.h"
 
 Scene* g_pLastScene = nullptr;
@@ -81,7 +89,11 @@ bool SkippedByHitCheck(Gob* gob, CHitInfo* info) {
 
 }  // namespace
 
-Scene::Scene(const char* name) : COzmScene(nullptr), m_cFocusGob("c_FocusGob") {
+Scene::Scene(const char* name)
+    : COzmScene(nullptr),
+      m_pLightManager(new LightManager),
+      m_pWindManager(new WindManager),
+      m_cFocusGob("c_FocusGob") {
     if (name != nullptr)
         MakeUniqueSceneName(name, m_szName);
     m_sName = m_szName;
@@ -120,11 +132,27 @@ Scene::~Scene() {
         currentscene = nullptr;
     if (g_pLastScene == this)
         g_pLastScene = nullptr;
+    delete m_pLightManager;
+    m_pLightManager = nullptr;
+    // The tree's own parts go with it (the rooms' likewise below).
+    BSPTraverse(m_pBSP, DeleteNonGobParts, nullptr);
+    delete m_pBSP;
+    m_pBSP = nullptr;
+    OzmClearActiveBins();
+    for (int i = m_pRooms.count - 1; i >= 0; --i) {
+        BSPTraverse(m_pRooms[i], DeleteNonGobParts, nullptr);
+        delete m_pRooms[i];
+    }
+    m_pRooms.Free();
+    m_pCurrentRoom = nullptr;
+    delete m_pWindManager;
+    m_pWindManager = nullptr;
     m_pNormalizationCubeMap.Set(nullptr);
     for (COzmTexture*& texture : m_pEffectTextures) {
         OzmTextureRelease(texture);
         texture = nullptr;
     }
+    meshbuckets.Clear();
 }
 
 void Scene::SetFogColor(const Vector& colour) {
@@ -160,10 +188,17 @@ void Scene::ChildAdd(Gob* gob) {
     if (gob == nullptr)
         return;
     if (gob->m_pModel != nullptr) {
+        SceneBSPAddGob(this, gob);
         DepthFirst(gob->m_pRootPart, [&](Part* part) {
+            if (PartLight* light = part->AsPartLight()) {
+                m_pLightManager->AddLight(light);
+                SceneBSPAddPart(this, light, nullptr);
+                return;
+            }
             PartEmitter* emitter = part->AsPartEmitter();
             if (emitter == nullptr)
                 return;
+            SceneBSPAddPart(this, emitter, nullptr);
             for (int i = 0; i < m_pEmitters.count; ++i)
                 if (m_pEmitters[i] == emitter)
                     return;
@@ -178,10 +213,18 @@ void Scene::ChildAdd(Gob* gob) {
 void Scene::ChildRemove(Gob* gob) {
     if (gob == nullptr)
         return;
+    // Unconditional: the partition step files every object of a room-less
+    // scene, with a model or without.
+    SceneBSPRemoveGob(this, gob);
     if (gob->m_pModel != nullptr) {
         DepthFirst(gob->m_pRootPart, [&](Part* part) {
-            if (PartEmitter* emitter = part->AsPartEmitter())
+            if (PartLight* light = part->AsPartLight()) {
+                m_pLightManager->RemoveLight(light, false);
+                SceneBSPRemovePart(this, light);
+            } else if (PartEmitter* emitter = part->AsPartEmitter()) {
                 m_pEmitters.Remove(emitter);
+                SceneBSPRemovePart(this, emitter);
+            }
         });
     }
     const int at = IndexOf(gob);
@@ -192,6 +235,24 @@ void Scene::ChildRemove(Gob* gob) {
     }
     // Unconditional: a camera being destroyed no longer answers AsCamera.
     m_pCameras.Remove(gob);
+    // The rooms' lists of this frame must not keep an object that may be
+    // destroyed next.
+    for (int i = 0; i < m_pRooms.count; ++i) {
+        nodedata* data = NodeData(m_pRooms[i]);
+        if (data == nullptr)
+            continue;
+        int kept = 0;
+        for (int k = 0; k < data->m_pRoomGobs.count; ++k)
+            if (data->m_pRoomGobs[k] != gob)
+                data->m_pRoomGobs[kept++] = data->m_pRoomGobs[k];
+        data->m_pRoomGobs.count = kept;
+        kept = 0;
+        for (int k = 0; k < data->m_pRoomEmitters.count; ++k)
+            if (data->m_pRoomEmitters[k]->m_pGob != gob)
+                data->m_pRoomEmitters[kept++] = data->m_pRoomEmitters[k];
+        data->m_pRoomEmitters.count = kept;
+    }
+    gob->m_pRooms.Reset();
 }
 
 int Scene::IndexOf(COzmObject* object) {
@@ -257,26 +318,26 @@ void Scene::Animate(float dt) {
     currentscene = nullptr;
 }
 
-void Scene::Render() {
-    g_pLastScene = this;
-    const bool interleaved = OzmInterleavedAnimationsEnabled() != 0;
-    if (!interleaved)
-        ++m_nAnimationStamp;
-    m_cFocusGob.SetPosition(m_vSceneFocus);
-    // The passes that draw the buckets come with the frame code; objects
-    // still take their interleaved step here, once per frame counter value.
-    if (interleaved) {
-        currentscene = this;
-        for (int i = m_pObjects.count - 1; i >= 0; --i)
-            if (i < m_pObjects.count)
-                m_pObjects[i]->Animate(DeltaT);
-        currentscene = nullptr;
-        ++m_nAnimationStamp;
+int Scene::HitCheckStatic(const Vector& start, Vector& end, Vector* hit, CHitInfo* info) {
+    int found = 0;
+    Vector at;
+    if (m_pRooms.count == 0 && BSPHitCheck(m_pBSP, start, end, &at, HitPartOnBSPNode) != 0) {
+        end = at;
+        found = 1;
     }
-}
-
-int Scene::HitCheckStatic(const Vector&, Vector&, Vector*, CHitInfo*) {
-    return 0;
+    for (int i = 0; i < m_pRooms.count; ++i) {
+        COzmRoom* room = m_pRooms[i];
+        if (BoxIntersect(start, end, room->boxmin, room->boxmax) == 0)
+            continue;
+        if (HitPartOnBSPNode(room, start, end, &at) != 0) {
+            end = at;
+            found = 1;
+            info->m_pHitNode = room;
+        }
+    }
+    if (found != 0 && hit != nullptr)
+        *hit = end;
+    return found;
 }
 
 int Scene::HitCheck(Vector start, Vector end, Vector* hit, CHitInfo* info) {

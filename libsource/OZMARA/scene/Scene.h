@@ -8,8 +8,13 @@
 #include "Gob.h"
 #include "List.h"
 
+class BSPNode;
+class COzmRoom;
 class COzmTexture;
+class LightManager;
+class Part;
 class PartEmitter;
+class WindManager;
 
 class Scene : public COzmScene {
 public:
@@ -52,6 +57,41 @@ public:
     // The object lit alone (null: none), for every scene.
     void SetBlindLights(COzmObject* object);
 
+    // The frame (SceneRender.cpp): the partition step fills the buckets,
+    // then the passes draw them in a fixed order of 22 steps.
+    virtual void RenderSinglePass();
+    // One step (1 to 22) of RenderSinglePass.
+    virtual void RunPassStep(int step);
+    virtual void RenderStaticGeometry();
+    virtual void RenderDynamicGeometry();
+    // Scenes with neither partition nor rooms (GUI views): every object in
+    // list order under the same lights.
+    virtual void RenderOnlyGobs();
+    virtual void RenderMotionBlur();
+    // The bucket passes (SceneBuckets.cpp).
+    virtual void DoMeshBuckets();
+    virtual void DoBinBucket();
+    virtual void DoGobBuckets();
+    virtual void DoHologramGobBuckets();
+    virtual void DoBlurBuckets();
+    virtual void DoDistortionBuckets();
+    virtual void DoGlowBladeBucket();
+    virtual void DoEmitterBucket();
+    virtual void DoTriggerBucket();
+    // Not called by the frame.
+    virtual void DoCapBucket();
+    virtual void DoFadeBuckets();
+    // Shadows, fog, lens flares and trigger highlights (SceneEffects.cpp).
+    virtual void RenderShadows(int a, int b, int c, int d);
+    virtual void RenderLensFlares();
+    virtual void DoHighlightTriggers(bool late);
+    virtual void DoFog();
+    // Runs every emitter of the rooms and of the scene 100 steps of 0.1 s.
+    void UpdateEmitters();
+    // A part or object being destroyed leaves the buckets.
+    static void RemoveFromSceneManager(Part* part);
+    static void RemoveFromSceneManager(Gob* gob);
+
     char m_szName[kNameBytes] = {};
     List<Gob*> m_pObjects;
     List<Gob*> m_pCameras;
@@ -64,6 +104,15 @@ public:
     // References taken by name at construction.
     COzmTexture* m_pEffectTextures[7] = {};
     SafePointer<COzmTexture> m_pNormalizationCubeMap;
+    // Owned.
+    LightManager* m_pLightManager;
+    WindManager* m_pWindManager;
+    // The space partition's root; null until built. Owned.
+    BSPNode* m_pBSP = nullptr;
+    // Owned.
+    List<COzmRoom*> m_pRooms;
+    // The room the camera is in, or null.
+    COzmRoom* m_pCurrentRoom = nullptr;
     // Follows the scene focus; its model has no nodes.
     Gob m_cFocusGob;
 

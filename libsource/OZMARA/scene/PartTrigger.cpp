@@ -1,0 +1,7 @@
+#include "PartTrigger.h"
+
+#include "Scene.h"
+
+PartTrigger::~PartTrigger() {
+    Scene::RemoveFromSceneManager(this);
+}

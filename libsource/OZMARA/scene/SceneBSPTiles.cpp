@@ -1,5 +1,0 @@
-#include "SceneBSPTiles.h"
-
-void SceneBSPGetTileTextures(OzmScene*, const Vector&, List<COzmTexture*>& out) {
-    out.Reset();
-}

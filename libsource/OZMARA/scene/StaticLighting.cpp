@@ -1,0 +1,3 @@
+#include "StaticLighting.h"
+
+void DoStaticLightBuckets(Scene*) {}
