@@ -304,7 +304,7 @@ int CQVCCreature::GetSoundSetStrres(int entry, uint32_t& strres) {
 
 void CQVCCreature::CreateNewSpellLikeAbilityList() {
     DeleteSpellLikeAbilityList();
-    m_pSpellLikeAbilities = new std::vector<uint32_t>();
+    m_pSpellLikeAbilities = new std::vector<SpellLikeAbility>();
 }
 
 void CQVCCreature::DeleteSpellLikeAbilityList() {
