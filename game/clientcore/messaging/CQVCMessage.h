@@ -373,7 +373,8 @@ protected:
     int ReadVisibility(CQVCCreature* creature);
     int ReadAssociateState(CQVCCreature* creature);
     int ReadIdentity(CQVCCreature* creature);
-    void RaiseCreatureFeedback(CQVCCreature* creature, uint16_t type);
+    // A feedback notice about the creature (object 0 of the payload).
+    virtual void RaiseCreatureFeedback(CQVCCreature* creature, uint16_t type);
     // One entry of an appearance record's equipment list; creature null
     // reads it and drops it.
     int ReadEquipmentEntry(CQVCCreature* creature, CQVCArea* area, CCAppearanceInfo& info, uint32_t& changes,
