@@ -207,6 +207,7 @@ void ObjectStreamWriter::ItemRecord(uint64_t id, uint32_t baseItem, uint8_t vari
     if (extra) {
         Byte(1);
         Byte(2);
+        Word(static_cast<uint16_t>(4));  // armour class
     }
     LocString("Blaster");
     Bool(1);

@@ -50,9 +50,9 @@ public:
     void PlaceableAdd(uint64_t id, const std::string& name, int32_t appearance, uint16_t animation, int usable);
     // 'A', 7 and a trigger add record with its outline points.
     void TriggerAdd(uint64_t id, int trap, int transition, uint8_t trapType, const std::vector<Point3>& points);
-    // An item record: id, appearance (base item and model variation; the
-    // two more variation bytes when extra is set) and an active-item-
-    // properties record with no property.
+    // An item record: id, appearance (base item and model variation) and an
+    // active-item-properties record with no property. Extra marks a body
+    // armour of model type 1: two more variation bytes and an armour class.
     void ItemRecord(uint64_t id, uint32_t baseItem, uint8_t variation, int extra = 0, uint32_t stack = 1);
 };
 

@@ -328,6 +328,9 @@ protected:
     // The creature the in-game GUI's top menu shows: the party member it
     // names, else the player's creature; null when neither is held.
     CQVCCreature* TopMenuCreature();
+    // Reads and drops the active-item-properties record of an item of the
+    // base item that gets no twin.
+    int SkipActiveItemProperties(uint32_t baseItem);
     // Operations 'U' and 'D' of the carried-items and container lists.
     int ReadListChange(char operation);
     // Blocks of the player-information and character-sheet records; each

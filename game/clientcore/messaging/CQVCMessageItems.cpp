@@ -35,6 +35,16 @@ CQVBaseItem* BaseItemOf(uint32_t row) {
 
 // ---- Item records ----
 
+int CQVCMessage::SkipActiveItemProperties(uint32_t baseItem) {
+    // The server sends an armour's class whether or not the client holds
+    // the item.
+    CQVBaseItem* base = BaseItemOf(baseItem);
+    if (base != nullptr && base->m_nItemType >= 31 && base->m_nItemType <= 38) {
+        ReadSHORT();
+    }
+    return HandleServerToPlayerActiveItemProperties(kNone);
+}
+
 int CQVCMessage::HandleServerToPlayerItemUpdate_Add(int mode, CQVCItem** out) {
     if (out != nullptr) {
         *out = nullptr;
@@ -56,7 +66,7 @@ int CQVCMessage::HandleServerToPlayerItemUpdate_Add(int mode, CQVCItem** out) {
     if (held != nullptr && item == nullptr) {
         // The id names an object of another kind: nothing of it is touched
         // and the item's properties are read and dropped.
-        HandleServerToPlayerActiveItemProperties(kNone);
+        SkipActiveItemProperties(baseItem);
         return 0;
     }
     if (item != nullptr) {
@@ -98,12 +108,12 @@ int CQVCMessage::HandleServerToPlayerItemUpdate_Add(int mode, CQVCItem** out) {
         const char gender = look != nullptr ? look->GetGenderChar() : 'M';
         item = CreateItem(baseItem, modelVariation, gender);
         if (item == nullptr) {
-            HandleServerToPlayerActiveItemProperties(kNone);
+            SkipActiveItemProperties(baseItem);
             return 0;
         }
         item->SetId(id);
         if (!EnterNewTwin(id, item)) {
-            HandleServerToPlayerActiveItemProperties(kNone);
+            SkipActiveItemProperties(baseItem);
             return 0;
         }
         if (mode == 1) {
@@ -216,7 +226,7 @@ int CQVCMessage::HandleServerToPlayerItemScript_Add() {
     CGameObject* held = FindObject(id);
     CQVCItem* item = held != nullptr ? held->AsQVCItem() : nullptr;
     if (held != nullptr && item == nullptr) {
-        HandleServerToPlayerActiveItemProperties(kNone);
+        SkipActiveItemProperties(baseItem);
         return 0;
     }
     if (item == nullptr) {
@@ -226,7 +236,7 @@ int CQVCMessage::HandleServerToPlayerItemScript_Add() {
             item->SetArea(area);
         }
         if (item == nullptr || !EnterNewTwin(id, item)) {
-            HandleServerToPlayerActiveItemProperties(kNone);
+            SkipActiveItemProperties(baseItem);
             return 0;
         }
     }

@@ -134,7 +134,7 @@ LitModel* KindsTest::ModelNamed(const std::string& name) {
 
 int KindsTest::Ignored(uint64_t id) {
     const CQelArrayList<uint64_t>& list = App()->m_aHitcheckIgnoreList;
-    for (uint32_t i = 0; i < list.m_nCount; ++i) {
+    for (int i = 0; i < list.m_nCount; ++i) {
         if (list[i] == id) {
             return 1;
         }

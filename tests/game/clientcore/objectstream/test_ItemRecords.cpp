@@ -91,6 +91,10 @@ TEST_F(ItemTest, AnItemRecordForAnotherKindOfObjectLeavesItAloneAndStaysInStep) 
     body.Byte('A');
     body.Byte(6);
     body.ItemRecord(kPlayer, 0, 1);
+    // An armour's class comes also for an item that gets no twin.
+    body.Byte('A');
+    body.Byte(6);
+    body.ItemRecord(kPlayer, 1, 2, 1);
     body.Byte('D');
     body.Byte(6);
     body.Id(kPlayer);

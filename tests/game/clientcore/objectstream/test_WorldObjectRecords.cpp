@@ -211,9 +211,13 @@ TEST_F(KindsTest, PlaceableDeletesFadeOutAndAReAddRevivesTheFadingTwin) {
         EXPECT_EQ(placeable->m_nFadeDelay, c.atOnce ? 0u : c.duration);
         EXPECT_EQ(placeable->m_nFadeState, c.fadeNow);
     }
-    // Gone at once: the next update takes it out of the table.
+    // Revived, then gone at once: the next update takes it out of the table.
     CQVCPlaceable* placeable = m_cClient.GetPlaceableByGameObjectID(kPlaceable);
     ASSERT_NE(placeable, nullptr);
+    ObjectStreamWriter add;
+    add.PlaceableAdd(kPlaceable, "Crate", 3, 10000, 1);
+    EXPECT_EQ(KindsStream(add), 1);
+    EXPECT_EQ(placeable->m_bServerDeleted, 0);
     ObjectStreamWriter del;
     del.Byte('D');
     del.Byte(9);
