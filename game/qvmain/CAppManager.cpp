@@ -34,6 +34,16 @@ CServerQelApp* NewServer() {
 // The manager whose answers the server's shell hooks give.
 CAppManager* s_pHookedManager = nullptr;
 
+// The in-game GUI's fade lock; nothing without a client or its GUI.
+void SetFadeLock(int on) {
+    CGuiInGame* gui = s_pHookedManager != nullptr && s_pHookedManager->m_pClient != nullptr
+                          ? s_pHookedManager->m_pClient->GetInGameGui()
+                          : nullptr;
+    if (gui != nullptr) {
+        gui->m_bFadeUntilScript = on;
+    }
+}
+
 void InstallServerHooks(CAppManager* manager) {
     s_pHookedManager = manager;
     CServerQelAppServices& s = g_cServerQelAppServices;
@@ -64,6 +74,8 @@ void InstallServerHooks(CAppManager* manager) {
         CGuiInGame* gui = s_pHookedManager->m_pClient != nullptr ? s_pHookedManager->m_pClient->GetInGameGui() : nullptr;
         return gui != nullptr ? gui->GetSubScreenID() : -1;
     };
+    s.SetFadeUntilScript = [] { SetFadeLock(1); };
+    s.ClearFadeUntilScript = [] { SetFadeLock(0); };
     s.GetAutoLevelUpNPCs = [] {
         return s_pHookedManager->m_pClient->GetClientOptions()->GetGameplayFlag(CClientOptions::GAMEPLAY_AUTO_LEVEL_UP_NPCS);
     };
@@ -101,6 +113,8 @@ void RemoveServerHooks(CAppManager* manager) {
     s.GetTopMenuOverrideCharacter = nullptr;
     s.UpdateStatus = nullptr;
     s.GetSubScreenID = nullptr;
+    s.SetFadeUntilScript = nullptr;
+    s.ClearFadeUntilScript = nullptr;
     s.GetAutoLevelUpNPCs = nullptr;
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
     g_cCreatureClientCalls = CQVSCreatureClientCalls();

@@ -166,6 +166,9 @@ public:
     int32_t m_bOldHitCheck = 0;
     int32_t m_bKeepStealth = 0;
     int32_t m_bHoldWorldFadeIn = 0;
+    // The fade lock a script sets: while it is set the global fade keeps its
+    // current state; the fade-in command and a module move clear it.
+    int32_t m_bFadeUntilScript = 0;
     int32_t m_bForceText = 0;
     int32_t m_bDialogError = 0;
     CQelString m_sDialogError;

@@ -7,6 +7,7 @@
 #include "CQelLocString.h"
 #include "CResGFF.h"
 #include "CResList.h"
+#include "CResSSF.h"
 #include "CResStruct.h"
 #include "JcsAssembler.h"
 #include "LipLytWriter.h"
@@ -268,12 +269,15 @@ std::string DoorWalkmesh() {
                                   Panel("dd_DWK_wg_open2", {{0, 1, 0}, {-2, 1, 0}, {-2, 1, 2.5f}, {0, 1, 2.5f}})});
 }
 
-// The demo module's enter script: counts the visits in a global number and
-// opens the welcome quest of the journal.
+// The demo module's enter script: counts the visits in a global number,
+// opens the welcome quest of the journal, and counts them once more in a
+// delayed action that the module runs on a later frame.
 std::string EnterScript() {
     return jcsasm::AssembleOrEmpty(
         "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
-        "CONST.I 0\nCONST.I 10\nCONST.S \"demo_welcome\"\nACTION AddJournalQuestEntry 3\nRETN\n");
+        "CONST.I 0\nCONST.I 10\nCONST.S \"demo_welcome\"\nACTION AddJournalQuestEntry 3\n"
+        "STATE delayed 0 0\nCONST.F 0.0\nACTION DelayCommand 2\nRETN\n"
+        "delayed: CONST.I 1\nCONST.S \"G_Demo_Delayed\"\nACTION IncrementGlobalNumber 2\nRETN\n");
 }
 
 // The journal definition: the welcome quest with its first state.
@@ -407,10 +411,25 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                                                     {"tpc", "gui_c", "0.3", "67108864"}}))});
     files.push_back({"override/inventorysnds.2da",
                      qeltest::WriteTwoDAText(Table({"InventorySound"}, {{"i_drop_small"}, {"i_drop_large"}}))});
+    // The client's list of creature sound sets, with one sound set whose
+    // battle cries (entries 10 to 12) and stealth line (21) name talk-table
+    // strings.
+    files.push_back({"override/soundset.2da",
+                     qeltest::WriteTwoDAText(Table({"LABEL", "RESREF", "STRREF", "GENDER"},
+                                                   {{"Demo_Voice", "demo_voice", "0", "0"}}))});
+    files.push_back({"override/soundsettype.2da",
+                     qeltest::WriteTwoDAText(Table({"LABEL", "STRREF"}, {{"BattleCry", "0"}}))});
+    uint32_t voice[CResSSF::kNumEntries];
+    for (uint32_t& entry : voice) {
+        entry = CResSSF::kNoEntry;
+    }
+    voice[9] = voice[10] = voice[11] = voice[20] = 0;
+    const std::vector<uint8_t> ssf = CResSSF::Write(voice);
+    files.push_back({"override/demo_voice.ssf", std::string(ssf.begin(), ssf.end())});
     // The story globals the engine itself reads and sets, and the demo's own;
     // the journal's quest definitions.
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
-    for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits"}) {
+    for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }

@@ -10,9 +10,11 @@
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
 #include "CQVGuiLoadScreen.h"
+#include "CSoundSetList.h"
+#include "CQVCAnimItems.h"
+#include "CQVParty.h"
 #include "CQVMiniGameObjectArray.h"
 #include "CQVCPlayer.h"
-#include "CQVParty.h"
 #include "CQelBase.h"
 #include "CQelFile.h"
 #include "CQelTimers.h"
@@ -166,6 +168,7 @@ void CClientQelAppInternal::StartObjectServices() {
     };
     s.GetActivePauseState = [] { return s_pObjectServicesOwner->GetActivePauseState(); };
     InstallClientCreatureServices();
+    InstallClientItemAnimCalls();
     s.ForgetTalkTableObject = [](CQVCObject* object) {
         if (g_pQVTlkTable != nullptr && g_pQVTlkTable->m_pCurrentObject == static_cast<CGameObject*>(object))
             g_pQVTlkTable->m_pCurrentObject = nullptr;
@@ -245,6 +248,25 @@ void CClientQelAppInternal::InstallClientCreatureServices() {
                    : 0;
     };
     c.ClearCachedCreatures = [](CQVCCreature* creature) { s_pObjectServicesOwner->ClearCachedCreatures(creature); };
+    c.GetSoundSetResRef = [](uint16_t index) {
+        const CSoundSetList* list = s_pObjectServicesOwner->m_pSoundSetList;
+        return list != nullptr ? list->GetSoundSet(index) : CResRef();
+    };
+    c.GetCameraMode = [] { return static_cast<int>(s_pObjectServicesOwner->m_cOptions.m_nCameraMode); };
+    c.GetFrameBufferOption = [] { return s_pObjectServicesOwner->m_cOptions.m_nFrameBuffer != 0 ? 1 : 0; };
+    c.GetPartyIndex = [](uint64_t id) {
+        const CQVParty* party = s_pObjectServicesOwner->m_pParty;
+        for (int slot = 0; party != nullptr && slot < 3; ++slot) {
+            if (party->GetCharacter(slot) == id) {
+                return slot;
+            }
+        }
+        return -1;
+    };
+    c.GetPartyPlayerCharacter = []() -> uint64_t {
+        const CQVParty* party = s_pObjectServicesOwner->m_pParty;
+        return party != nullptr ? party->GetCharacter(0) : uint64_t(0x7F000000);
+    };
     c.SendUseSkill = [](uint8_t skill, uint8_t subSkill, uint64_t target, const Vector& position) {
         CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
         return message != nullptr ? message->SendPlayerToServerInput_UseSkill(skill, subSkill, target, position) : 0;
@@ -281,6 +303,11 @@ void CClientQelAppInternal::RemoveClientCreatureServices() {
     c.GetCreatureWindMode = nullptr;
     c.GetLowResolutionTimer = nullptr;
     c.ClearCachedCreatures = nullptr;
+    c.GetSoundSetResRef = nullptr;
+    c.GetCameraMode = nullptr;
+    c.GetFrameBufferOption = nullptr;
+    c.GetPartyIndex = nullptr;
+    c.GetPartyPlayerCharacter = nullptr;
     c.SendUseSkill = nullptr;
     c.SendUseItem = nullptr;
     c.SendGiveItem = nullptr;
@@ -318,6 +345,7 @@ void CClientQelAppInternal::StopObjectServices() {
         s.ForgetTalkTableObject = nullptr;
         s.GetActivePauseState = nullptr;
         RemoveClientCreatureServices();
+        g_cQVCAnimItems = CQVCAnimItems();
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
         g_cServerQelAppServices.GetControllerPauseState = nullptr;
         g_cServerQelAppServices.SetClientPauseState = nullptr;

@@ -97,6 +97,9 @@ int CQVCMessage::HandleServerToPlayerItemUpdate_Add(int mode, CQVCItem** out) {
                     master->AddObject(item);
                 }
                 item->SetEquippedBy(nullptr);
+                if (CQVCCreature* holder = App()->GetCreatureByGameObjectID(item->m_oidPossessor)) {
+                    holder->SwitchWeaponEvent();
+                }
                 item->SetArea(nullptr);
                 item->AttachToScene(CurrentScene());
             }
@@ -182,18 +185,7 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_StripEquippedItems() {
     if (creature == nullptr) {
         return 0;
     }
-    for (int bit = 0; bit < 32; ++bit) {
-        const uint32_t slot = 1u << bit;
-        const uint64_t worn = creature->GetEquippedItemID(slot);
-        if (worn == kNone) {
-            continue;
-        }
-        CQVCItem* item = App()->GetItemByGameObjectID(worn);
-        if (item != nullptr && item->GetEquippedBy() == id) {
-            item->SetEquippedBy(nullptr);
-        }
-        creature->EquipToInventorySlot(slot, nullptr, 0);
-    }
+    creature->StripEquippedItems();
     return 1;
 }
 
@@ -461,6 +453,9 @@ int CQVCMessage::HandleServerToPlayerInventory(uint8_t minor) {
             }
             if (minor == 3) {
                 item->PlayDropSound();
+                if (CQVCCreature* wearer = App()->GetCreatureByGameObjectID(item->GetEquippedBy())) {
+                    wearer->SwitchWeaponEvent();
+                }
                 const uint32_t slot = static_cast<uint32_t>(item->m_nInventorySlot);
                 item->m_bRequestPending = 0;
                 if (player != nullptr && item->m_nInventorySlot != -1 && slot != kSlotHead &&

@@ -6,7 +6,6 @@
 #include "CCombatInformation.h"
 #include "CClientQelApp.h"
 #include "CGuiInGame.h"
-#include "CQVCAnimBase.h"
 #include "CQVCArea.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureStats.h"
@@ -325,9 +324,7 @@ int CQVCMessage::ReadInfoPlayerState(CQVCCreature* creature) {
         *row.m_pFlag = on;
     }
     creature->m_bSpeedLimited = (state & 0x0080) != 0;
-    if (CQVCAnimBase* wrapper = creature->GetAnimationBase()) {
-        wrapper->m_nSpecialWalkAnimation = (state & 0x0100) != 0 ? 1 : 0;
-    }
+    creature->SetSpecialWalkAnimation((state & 0x0100) != 0 ? 1 : 0);
     creature->m_bDisguised = (state & 0x0400) != 0;
     creature->m_bTakesOrders = (state & 0x0800) != 0;
     creature->m_bExcited = (state & 0x1000) != 0;
@@ -502,8 +499,9 @@ int CQVCMessage::ReadInfoVisibility(CQVCCreature* creature) {
             node->m_nFlags = static_cast<uint8_t>((node->m_nFlags & 0xEC) | bits);
         } else {
             list.emplace_back(id, bits);
+            node = &list.back();
         }
-        creature->UpdateRelativePerception(id);
+        creature->UpdateRelativePerception(*node);
     }
     return 1;
 }

@@ -190,7 +190,7 @@ int CQVCMessage::HandleServerToPlayerSafeProjectileSpell() {
             if (creature->m_pCastVisual != nullptr) {
                 creature->m_pCastVisual->LoadCastVisual(power->m_resrefCastHeadVisual, power->m_resrefCastHandVisual,
                                                         power->m_resrefCastGroundVisual, creature);
-                creature->m_pCastVisual->m_bTimersActive = 1;
+                creature->m_pCastVisual->m_bStop = 1;
             }
         }
         if (COzmObject* model = caster->GetModel(255, 1)) {

@@ -209,4 +209,28 @@ void InstallClientCreatureServerLink() {
     };
     s.PowerWieldedItems = PowerWieldedItems;
     s.CheckRooms = CheckRooms;
+    s.IsGlowblade = [](CQVSObject* object) {
+        CQVSItem* item = object != nullptr ? object->AsQVSItem() : nullptr;
+        return item != nullptr ? item->IsGlowblade() : 0;
+    };
+    s.HasFeat = [](CQVSObject* object, uint16_t feat) {
+        CQVSCreature* c = AsCreature(object);
+        return c != nullptr && c->m_pStats != nullptr ? c->m_pStats->HasFeat(feat) : 0;
+    };
+    // The server creature keeps no hologram or will-not-render value: both
+    // stay 0.
+    s.GetModelState = [](CQVSObject* object, int* hologram, int* willNotRender, int* maxPsi) {
+        CQVSCreature* c = AsCreature(object);
+        if (c == nullptr) {
+            return 0;
+        }
+        *hologram = 0;
+        *willNotRender = 0;
+        *maxPsi = c->GetMaxPsiPoints();
+        return 1;
+    };
+    s.IsActionsPending = [](CQVSObject* object) {
+        CServerQelApp* server = Facade();
+        return server != nullptr ? server->IsActionsPending(object->m_idSelf) : 0;
+    };
 }

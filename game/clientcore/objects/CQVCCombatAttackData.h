@@ -14,8 +14,13 @@ public:
     static constexpr uint8_t kTimed = 6;
 
     CQVCCombatAttackData() = default;
-    // Every field, the next pointer included.
-    void Copy(const CQVCCombatAttackData& other) { *this = other; }
+    // Every field; of the next record only whether there is one: the
+    // chain belongs to the queue entry that carries it and goes with it.
+    void Copy(const CQVCCombatAttackData& other) {
+        *this = other;
+        m_bHasNext = other.m_pNextAttack != nullptr || other.m_bHasNext ? 1 : 0;
+        m_pNextAttack = nullptr;
+    }
     // Frees the record and the records chained after it.
     static void DeleteChain(CQVCCombatAttackData* data) {
         while (data != nullptr) {
@@ -55,4 +60,6 @@ public:
     // first record of a chain owns the whole chain.
     CQVCCombatAttackData* m_pNextAttack = nullptr;
     float m_fSpeed = 0.0f;
+    // A copy's record had a next record.
+    int32_t m_bHasNext = 0;
 };

@@ -84,6 +84,8 @@ CQVCCreature::~CQVCCreature() {
     m_pStats = nullptr;
     delete m_pLoopingSound;
     m_pLoopingSound = nullptr;
+    delete m_pRollingSound;
+    m_pRollingSound = nullptr;
     delete m_pCastVisual;
     m_pCastVisual = nullptr;
     delete m_pAppearance;
@@ -92,6 +94,8 @@ CQVCCreature::~CQVCCreature() {
     m_pWayPoints = nullptr;
     m_pCurrentWayPoint = nullptr;
     CQVCCreature::UnloadModel();
+    delete m_pPendingAnimBase;
+    m_pPendingAnimBase = nullptr;
     delete m_pCurrentAttackData;
     m_pCurrentAttackData = nullptr;
     delete m_pCastAttackData;
@@ -116,6 +120,8 @@ void CQVCCreature::ResetUpdateTimes(uint32_t day, uint32_t time) {
 void CQVCCreature::UnloadModel() {
     HidePopUpBubble();
     if (m_pAnimBase != nullptr) {
+        UnRegisterCallbacks();
+        ClearQuededAnimationCallback();
         m_pAnimBase->UnloadModel();
         delete m_pAnimBase;
         m_pAnimBase = nullptr;
@@ -140,20 +146,6 @@ void CQVCCreature::UnloadMonkVisuals() {
         m_pMonkVisual = nullptr;
     }
     m_nMonkVisualData = 0;
-}
-
-void CQVCCreature::UpdateWeaponClass() {
-    if (m_pAnimBase == nullptr) {
-        return;
-    }
-    if (GetEquippedItemID(0x10) == INVALID_OBJECT_ID && GetEquippedItemID(0x20) == INVALID_OBJECT_ID) {
-        m_pAnimBase->m_nWeaponWieldClass = 8;
-        m_pAnimBase->m_nWeaponType = 2;
-    }
-}
-
-void CQVCCreature::HideEquippedItems(const CResRef&, const CResRef&) {
-    m_bEquippedItemsHidden = 1;
 }
 
 void CQVCCreature::SetArea(CQVCArea* area) {
@@ -293,13 +285,13 @@ void CQVCCreature::SetSoundSet(uint16_t index) {
     }
 }
 
-int CQVCCreature::GetSoundSetStrres(int entry, uint32_t& strres) {
+int CQVCCreature::GetSoundSetStrres(int entry, STR_RES& result) {
     if (m_nSoundSetIndex == 0xFFFF || m_pSoundSet == nullptr || !m_pSoundSet->Demand()) {
         return 0;
     }
-    strres = m_pSoundSet->GetStrres(entry);
+    const int found = m_pSoundSet->GetStrres(entry, result);
     m_pSoundSet->Release();
-    return 1;
+    return found;
 }
 
 void CQVCCreature::CreateNewSpellLikeAbilityList() {
@@ -575,6 +567,9 @@ void CQVCCreature::AIUpdate() {
     m_nWeaponOverlayTimer -= frame;
     if (m_nWeaponOverlayTimer <= 0) {
         m_nWeaponOverlayTimer = 2000;
+    }
+    if (m_nFlourishTimer > 0) {
+        m_nFlourishTimer = m_nFlourishTimer > frame ? m_nFlourishTimer - frame : 0;
     }
 
     // 14. A requested appearance is built when its countdown runs out.

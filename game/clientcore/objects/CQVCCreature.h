@@ -24,6 +24,7 @@ class CSoundSet;
 class CWorldTimer;
 class CQelSoundSource;
 class CQVCCreature;
+struct STR_RES;
 
 // The party standing of a creature, made by the creature update message.
 class CQVCCreaturePartyStatus {
@@ -53,8 +54,36 @@ public:
     // ---- Core (CQVCCreature.cpp) ----
     void ResetUpdateTimes(uint32_t day, uint32_t time) override;
     void AIUpdate() override;
-    // The creature's models come with its model code: nothing loads yet.
-    int LoadModel(const CResRef&, uint8_t, uint8_t) override { return 0; }
+    // ---- Model, appearance and equipment (CQVCCreatureModel.cpp) ----
+    // Makes (or reuses) the wrapper of the kind (0 plain, 1 head, 2 wield,
+    // 3 head and wield, 11 tail and wings) and loads the part into it; 0
+    // for an unknown kind or a model that does not load.
+    int LoadModel(const CResRef& name, uint8_t part, uint8_t kind) override;
+    // With flag set, builds a requested body first when it is asked for.
+    COzmObject* GetModel(uint8_t part, int flag) override;
+    void RegisterCallbacks();
+    void UpdateVisibleWeapons(uint32_t slotBit, CQVCItem* item, int instant, int noDraw);
+    void SetItemUnEquippedByMe(uint64_t id);
+    void StripEquippedItems();
+    void HideEquippedHeadItem();
+    void ShowEquippedHeadItem();
+    void UpdateRelativePerception(const CQVVisibilityNode& node);
+    int ApplyShadowBlob() override;
+    void TurnOnShadows() override;
+    void TurnOffShadows() override;
+    void SetQuededAnimationCallback() override;
+    int ClearQuededAnimationCallback() override;
+    int LoadRollingFootstepSound();
+    void DoFootstepAudio(int kind);
+    // The force-glow colour and weight of a good/evil value (0 to 100).
+    static void GetPsiGlowColor(int goodEvil, float& r, float& g, float& b, float& t);
+    // What the model events (footsteps, swings, hits, weapon switches)
+    // play; the creature's own sound and event code fills them in.
+    virtual void PlaySoundSetSound(int, int) {}
+    virtual void PlayHitSound(CQVCCombatAttackData*, int) {}
+    virtual void SwitchWeaponEvent() {}
+    virtual void PlayFootstep() {}
+    virtual void PlayRollingFootstepSound(int) {}
     // Releases the wrapper.
     void UnloadModel() override;
     void UnloadModel(uint8_t part) override;
@@ -87,8 +116,9 @@ public:
 
     void SetSoundSet(uint16_t index);
     uint16_t GetSoundSet() const { return m_nSoundSetIndex; }
-    // 1 with the entry's talk-table reference; 0 without a sound set.
-    int GetSoundSetStrres(int entry, uint32_t& strres);
+    // 1 with the entry's talk-table text and sound; 0 without a sound set,
+    // when its resource cannot be had, or for an empty entry.
+    int GetSoundSetStrres(int entry, STR_RES& result);
 
     void ClearVisibilityList() { m_aVisibleCreatures.clear(); }
     // 1 when the creature keeps that creature in its visibility list.
@@ -135,36 +165,48 @@ public:
     uint16_t GetAppearanceType() const { return m_nAppearanceType; }
     void UnloadMonkVisuals();
     void UpdateMonkVisuals() {}
-    // The weapon class the combat animations read: 8 with both hands empty.
+    // The weapon class the combat animations read, from the items in both
+    // hands: 8 with both hands empty.
     void UpdateWeaponClass();
-    // The pause animation the creature returns to: 10000 until the combat
-    // animation rules (combat, injury) choose another.
-    uint16_t GetPauseReadyAnimation() { return 10000; }
+    // 10001 in combat; else 10092 when the server reports the creature
+    // injured, else 10000.
+    uint16_t GetPauseReadyAnimation();
     void HideEquippedItems(const CResRef& right, const CResRef& left);
-    void ShowEquippedItems() { m_bEquippedItemsHidden = 0; }
+    void ShowEquippedItems();
     void BlurWeapon(int on) { m_bWeaponBlur = on; }
     // Takes the model callbacks off the wrapper's model before the wrapper
     // moves to another object.
-    void UnRegisterCallbacks() {}
-    // The server's combat state (the combat animations read it).
-    void SetCombatState(int state) { m_bCombatState = state; }
+    void UnRegisterCallbacks();
+    // The server's combat state; a change powers the wielded items.
+    void SetCombatState(int state);
     // The body bag left by the creature's death (client id).
     void SetCorpse(uint64_t bagId) { m_oidCorpse = bagId; }
 
-    // Steps of the frame that the combat animation, equipment and model
-    // code fill in; until then they leave the creature as it is.
-    virtual void AnimationUpdate() {}
-    virtual void DriveAnimationUpdate() {}
-    virtual void FollowAnimationUpdate() {}
-    virtual void AnimateFireAndForget() {}
-    virtual void HandleConjuringCreature() {}
-    virtual void PlayDrawAnimation(uint16_t) { m_nPendingDrawAnimation = 0xFFFF; }
-    virtual int IsDriveAnimationBlocked() { return m_bEngagedState; }
-    virtual void ForceAppearanceUpdate() { m_nAppearanceUpdateCountdown = 0; }
-    virtual void ReAttachCamera() {}
-    virtual void UpdateRollingFootstepSound() {}
-    // Preloads a model of the kind; the model code makes the wrapper.
-    virtual int RequestModel(const CResRef&, const CResRef&, uint8_t) { return 1; }
+    // ---- Combat animation (CQVCCreatureCombat.cpp) ----
+    virtual void AnimationUpdate();
+    virtual void DriveAnimationUpdate();
+    virtual void FollowAnimationUpdate();
+    virtual void AnimateFireAndForget();
+    virtual void HandleConjuringCreature();
+    virtual void PlayDrawAnimation(uint16_t animation);
+    virtual int IsDriveAnimationBlocked();
+    virtual void ForceAppearanceUpdate();
+    virtual void ReAttachCamera();
+    virtual void UpdateRollingFootstepSound();
+    // Preloads a model of the kind, making a pending wrapper for it.
+    virtual int RequestModel(const CResRef& name, const CResRef& second, uint8_t kind);
+    // Turns combat records into attack, reaction, cast and timed
+    // animations; the record passes to the creature.
+    void AddFireForgetAnimation(uint16_t animation, CQVCCombatAttackData* data, int ownsData) override;
+    int ResetAnimationState();
+    void SetSpecialWalkAnimation(uint8_t value);
+    int UpdateAttackData(uint16_t& animation, CQVCCombatAttackData* data);
+    uint16_t UpdateMeleeAttackData(uint16_t animation, uint16_t attackType, int creatureCombat, int weaponClass);
+    uint16_t UpdateRangedAttackData(uint16_t attackType, int weaponClass);
+    int InCreatureCombat(CQVCObject* target);
+    int ResolveAttackIndex(uint16_t animation, int creatureCombat, int avoid);
+    uint16_t ResolveReactionAnimation(uint16_t attack, uint16_t reaction, int targetClass);
+    void ResolveSpecialAttackVisuals(uint16_t attackType, int weaponClass, int ranged);
 
     // ---- Movement and server sync (CQVCCreatureMovement.cpp) ----
     void SetWayPoints(uint16_t count, const Vector* points);
@@ -202,6 +244,9 @@ public:
     int32_t m_bNoDraw = 0;
     int32_t m_nCycleTimer = 6000;
     int32_t m_nWeaponOverlayTimer = 2000;
+    // Milliseconds left of a weapon flourish a script started; counted down
+    // each frame, another flourish waits for it.
+    int32_t m_nFlourishTimer = 0;
     COzmObject* m_pMonkVisual = nullptr;
     uint64_t m_nMonkVisualData = 0;
     CQelSoundSource* m_pLoopingSound = nullptr;
@@ -297,16 +342,16 @@ public:
     // Records the item (or none) in the slot; the item notes its wearer.
     void EquipToInventorySlot(uint32_t slotBit, CQVCItem* item, int option);
     void SetLockOrientationToObject(uint64_t id, int) { m_oidOrientationLockTarget = id; }
-    void SetStealthState(int on, int) { m_nStealthState = on; }
-    void UpdateRelativePerception(uint64_t) { m_bRelativePerception = 1; }
+    void SetStealthState(int on, int);
+    void UpdateRelativePerception(uint64_t id);
     // Takes the appearance description and the parts it was asked for; the
     // appearance builder makes the models from it.
     int SetAppearance(const CCAppearanceInfo& info, uint32_t parts, int keepWeapons, int flag);
     int RequestAppearance(const CCAppearanceInfo& info, uint32_t parts);
-    void UpdateShadowBlob() {}
-    void ComputeWeaponOverlays(int, int) {}
-    void DeleteLoopingCreatureSound() { m_cLoopingSound = CResRef(); }
-    void SetNewLoopingCreatureSound(const CResRef& sound) { m_cLoopingSound = sound; }
+    void UpdateShadowBlob();
+    int ComputeWeaponOverlays(int, int) { return m_pAnimBase != nullptr ? 1 : 0; }
+    void DeleteLoopingCreatureSound();
+    void SetNewLoopingCreatureSound(const CResRef& sound);
     // Clamped to 0 to 100; kept in the statistics and handed to the
     // appearance builder.
     void SetAlignmentGoodEvil(int16_t value);
@@ -328,9 +373,25 @@ public:
     // Indexed by combat mode 1 to 6; 0 and 4 unused.
     int32_t m_bCombatMode[kNumCombatModes] = {0, 0, 0, 0, 0, 0, 0};
     int32_t m_bDeadSelectable = 0;
+    // The creature shows the perception effect (2001) of the player's
+    // creature perceiving it.
     int32_t m_bRelativePerception = 0;
     int16_t m_nBaseCNPCAlignment = 0;
     CResRef m_cLoopingSound;
+
+    // Model, equipment and combat state (CQVCCreatureModel.cpp).
+    static constexpr int kModelEvents = 16;
+    // A wrapper made by RequestModel that LoadModel adopts.
+    CQVCAnimBase* m_pPendingAnimBase = nullptr;
+    float m_fPendingSpeedFactor = 0.0f;
+    // The body model the event handles were registered on.
+    COzmObject* m_pCallbackModel = nullptr;
+    int m_nCallbackHandles[kModelEvents] = {};
+    int m_nQueuedCallbackHandle = 0;
+    COzmObject* m_pQueuedCallbackModel = nullptr;
+    CQelSoundSource* m_pRollingSound = nullptr;
+    float m_fRollingPitchOffset = 0.0f;
+    int32_t m_nRollingState = 0;
 
 private:
     float FrameSeconds() const { return static_cast<float>(m_nFrameTime) / 1000.0f; }
@@ -364,3 +425,14 @@ extern CQelString g_sHeadTurnBone;
 // Model requests on; the wind strength of swaying creatures.
 extern int enablemodelrequest;
 extern float creaturewindintensity;
+// The functions answering the body model's events, in the order
+// RegisterCallbacks names them ("snd_Footstep", "hit", "snd_hitground",
+// "SwingShort", "SwingLong", "SwingTwirl", "Clash", "Contact", "HitParry",
+// "blur_start", "blur_end", "doneattack01", "doneattack02"; the radius and
+// path events are the creature's own). An empty slot registers nothing; the
+// creature's sound and event code fills them.
+typedef void (*COzmEventCallback)(class COzmObject* object, const char* event, void* user);
+extern COzmEventCallback g_pfnCreatureModelEvents[CQVCCreature::kModelEvents];
+// Shadow blobs: 1 for every creature but the player's, 2 none, any other
+// value for every creature. The options do not hold it.
+extern int creatureshadowblobmode;

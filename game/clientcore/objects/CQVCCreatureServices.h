@@ -58,6 +58,18 @@ struct CQVCCreatureServices {
     // The sound set's resource of a row of the client's sound-set list;
     // empty.
     CResRef (*GetSoundSetResRef)(uint16_t index) = nullptr;
+    // The options' camera mode (5 free look); 0.
+    int (*GetCameraMode)() = nullptr;
+    // The options' frame-buffer effects switch; 0.
+    int (*GetFrameBufferOption)() = nullptr;
+    // The player gives movement input; 0.
+    int (*GetPlayerMovementInput)() = nullptr;
+    // The client party: the creature's slot (0 the leader, -1 none); the
+    // party's player character (0x7F000000 none); the follow record of a
+    // slot, 1 with its speed and facing (0 without one).
+    int (*GetPartyIndex)(uint64_t id) = nullptr;
+    uint64_t (*GetPartyPlayerCharacter)() = nullptr;
+    int (*GetFollowRecord)(int index, float* speed, Vector* facing) = nullptr;
 
     // ---- World server (each takes the creature's server object) ----
     // The server object as a server creature; null.
@@ -109,6 +121,20 @@ struct CQVCCreatureServices {
     // The segment against the walkmeshes of the current server area's
     // rooms: 1 with the nearest hit point; 0.
     int (*CheckRooms)(const Vector& start, const Vector& end, Vector* hit) = nullptr;
+    // The server item is a Glowblade; 0.
+    int (*IsGlowblade)(CQVSObject* item) = nullptr;
+    // The creature's statistics have the feat; 0.
+    int (*HasFeat)(CQVSObject* creature, uint16_t feat) = nullptr;
+    // 1 with the creature's hologram and will-not-render values and its
+    // maximum psi points; 0.
+    int (*GetModelState)(CQVSObject* creature, int* hologram, int* willNotRender, int* maxPsi) = nullptr;
+    // The server has actions pending for the creature; 0.
+    int (*IsActionsPending)(CQVSObject* creature) = nullptr;
+
 };
 
 extern CQVCCreatureServices g_cQVCCreatureServices;
+
+// Gives the wrappers the client items' models, owners and base items
+// through the client object table (g_cQVCAnimItems).
+void InstallClientItemAnimCalls();

@@ -36,6 +36,8 @@ public:
     virtual void PlayDropSound() { ++m_nDropSoundsPlayed; }
     // Switches the powered presentation on (1) or off (0); nothing yet.
     virtual void PowerItem(int /*on*/, int, int, int) {}
+    // Plays a visual on the item's model at the node; nothing yet.
+    virtual void SpawnVisualEffect(const CQelString& /*visual*/, const char* /*node*/) {}
 
     // One active property as the server describes it.
     struct ActiveProperty {

@@ -1,24 +1,28 @@
 #pragma once
-// A creature's sound set: the talk-table references of its battle cries,
-// taunts and other spoken lines, read from its sound-set resource. The
-// resource reader comes with the creature sound sets; until then a sound set
-// keeps its name and holds no entry.
+// A creature's sound set: binds its resource name to the shared sound-set
+// resource object (type 2060) without asking for the data. A caller
+// demands the resource around its look-ups.
 #include <cstdint>
 
+#include "CResHelper.h"
 #include "CResRef.h"
+#include "CResSSF.h"
 
-class CSoundSet {
+struct STR_RES;
+
+class CSoundSet : public CResHelper<CResSSF, CResSSF::kResType> {
 public:
-    explicit CSoundSet(const CResRef& name) : m_cResRef(name) {}
-    virtual ~CSoundSet() = default;
-    CSoundSet(const CSoundSet&) = delete;
-    CSoundSet& operator=(const CSoundSet&) = delete;
+    explicit CSoundSet(const CResRef& name) { SetResRef(name, 0); }
+    // Lets go of a demand still held.
+    ~CSoundSet() override;
 
-    // 1 when the resource is loaded for reading; 0 while there is none.
-    virtual int Demand() { return 0; }
-    virtual void Release() {}
-    // The talk-table reference of an entry; 0xFFFFFFFF for none.
-    virtual uint32_t GetStrres(int) { return 0xFFFFFFFF; }
-
-    CResRef m_cResRef;
+    // 1 when the data is in memory for reading.
+    int Demand();
+    void Release();
+    // 1 with the talk-table reference of entry 1 to 28 of the demanded data;
+    // 0 for other entries, empty entries and data that is not there.
+    int GetStrref(int entry, uint32_t& strref);
+    // 1 with the talk table's text and sound of the entry; 0 as GetStrref,
+    // or without a talk table.
+    int GetStrres(int entry, STR_RES& result);
 };

@@ -3,6 +3,7 @@
 
 #include "CVirtualMachineCmdImplementer.h"
 
+class CQVSCreature;
 class CQVSObject;
 class CServerQelAppInternal;
 
@@ -273,9 +274,84 @@ public:
     int ExecuteCommandGetSpellBasePsiPointCost(int command, int argumentCount);
     int ExecuteCommandSetCurrentForm(int command, int argumentCount);
 
+    // Script control: deferred actions, nested runs and their parameters,
+    // listen matches, the clock, positions, locations and talents.
+    int ExecuteCommandAssignCommand(int command, int argumentCount);
+    int ExecuteCommandDelayCommand(int command, int argumentCount);
+    int ExecuteCommandActionDoCommand(int command, int argumentCount);
+    int ExecuteCommandExecuteScript(int command, int argumentCount);
+    int ExecuteCommandGetRunScriptVar(int command, int argumentCount);
+    int ExecuteCommandGetScriptParameter(int command, int argumentCount);
+    int ExecuteCommandGetScriptStringParameter(int command, int argumentCount);
+    int ExecuteCommandSetFadeUntilScript(int command, int argumentCount);
+    int ExecuteCommandGetUserDefinedEventNumber(int command, int argumentCount);
+    int ExecuteCommandGetMatchedStringsNum(int command, int argumentCount);
+    int ExecuteCommandGetMatchedStringsCount(int command, int argumentCount);
+    int ExecuteCommandGetMatchedString(int command, int argumentCount);
+    int ExecuteCommandGetObjectValid(int command, int argumentCount);
+    int ExecuteCommandGetPosition(int command, int argumentCount);
+    int ExecuteCommandGetFacing(int command, int argumentCount);
+    int ExecuteCommandGetLocation(int command, int argumentCount);
+    int ExecuteCommandLocation(int command, int argumentCount);
+    int ExecuteCommandLocationAccess(int command, int argumentCount);
+    int ExecuteCommandTalent(int command, int argumentCount);
+    int ExecuteCommandTalentAccess(int command, int argumentCount);
+    int ExecuteCommandGetIsTalentValid(int command, int argumentCount);
+    int ExecuteCommandGetIsTimeOfDay(int command, int argumentCount);
+    int ExecuteCommandGetTime(int command, int argumentCount);
+    int ExecuteCommandSetTime(int command, int argumentCount);
+
+    // Movement, following, jumping and facing of the caller.
+    int ExecuteCommandMoveToPoint(int command, int argumentCount);
+    int ExecuteCommandMoveToObject(int command, int argumentCount);
+    int ExecuteCommandActionMoveAwayFromLocation(int command, int argumentCount);
+    int ExecuteCommandMoveAwayFromObject(int command, int argumentCount);
+    int ExecuteCommandActionFollowObject(int command, int argumentCount);
+    int ExecuteCommandActionFollowLeader(int command, int argumentCount);
+    int ExecuteCommandActionFollowOwner(int command, int argumentCount);
+    int ExecuteCommandActionRandomWalk(int command, int argumentCount);
+    int ExecuteCommandActionJumpToPoint(int command, int argumentCount);
+    int ExecuteCommandActionJumpToObject(int command, int argumentCount);
+    int ExecuteCommandSetFacing(int command, int argumentCount);
+    int ExecuteCommandFaceObjectAwayFromObject(int command, int argumentCount);
+
+    // Combat, power, talent, touch-attack and item actions.
+    int ExecuteCommandAttack(int command, int argumentCount);
+    int ExecuteCommandCutsceneAttack(int command, int argumentCount);
+    int ExecuteCommandCutsceneMove(int command, int argumentCount);
+    int ExecuteCommandCancelCombat(int command, int argumentCount);
+    int ExecuteCommandSetFakeCombatState(int command, int argumentCount);
+    int ExecuteCommandSurrenderToEnemies(int command, int argumentCount);
+    int ExecuteCommandCastSpell(int command, int argumentCount);
+    int ExecuteCommandActionUseFeat(int command, int argumentCount);
+    int ExecuteCommandActionUseSkill(int command, int argumentCount);
+    int ExecuteCommandActionUseTalent(int command, int argumentCount);
+    int ExecuteCommandDoTouchAttack(int command, int argumentCount);
+    int ExecuteCommandEquipItem(int command, int argumentCount);
+    int ExecuteCommandUnequipItem(int command, int argumentCount);
+    int ExecuteCommandActionEquipMostDamagingMelee(int command, int argumentCount);
+    int ExecuteCommandActionEquipMostDamagingRanged(int command, int argumentCount);
+    int ExecuteCommandActionEquipMostEffectiveArmor(int command, int argumentCount);
+    int ExecuteCommandActionSwitchWeapons(int command, int argumentCount);
+    int ExecuteCommandPickUpItem(int command, int argumentCount);
+    int ExecuteCommandPutDownItem(int command, int argumentCount);
+    int ExecuteCommandActionExchangeItem(int command, int argumentCount);
+    int ExecuteCommandCreatureFlourishWeapon(int command, int argumentCount);
+    int ExecuteCommandGetCombatActionPending(int command, int argumentCount);
+    int ExecuteCommandGetUserActionsPending(int command, int argumentCount);
+
 private:
     // The script's caller as a server object; null.
     CQVSObject* CallerObject();
     // Pops an optional trailing int that the script passed and drops it.
     int PopIgnoredInteger();
+    // A placed server object (not the module or an area); null.
+    CQVSObject* PlacedObject(uint32_t id);
+    // The caller as a creature when the caller-valid flag is 1; null.
+    CQVSCreature* ValidCallerCreature();
 };
+
+// The value ExecuteScript with a third argument and the party selection
+// screen store for the script they start; read by GetRunScriptVar and never
+// reset.
+extern int32_t g_nRunScriptVar;

@@ -303,6 +303,12 @@ public:
     virtual int AddEquipItemActions(uint64_t item, uint32_t slot, int a, int b, uint16_t group, int userRequest,
                                     int c, int d);
     virtual int AddUnequipActions(uint64_t item, uint64_t repository, int a, int b, uint16_t group, int c, int d);
+    // Pick the best weapon or armour the creature carries against versus and
+    // queue equipping it; 1 when one is queued. The equipment rules fill
+    // them in (0: nothing queued).
+    virtual int EquipMostDamagingMeleeWeapon(uint64_t versus, int offHand, int retried);
+    virtual int EquipMostDamagingRangedWeapon(uint64_t versus);
+    virtual int EquipMostEffectiveArmor();
     // Combat mode 0 (none) to 6 and its activity bit; the stance rules add to it.
     virtual void SetCombatMode(uint8_t mode, int flag);
     // The state of the last set-state effect; 0 without one.

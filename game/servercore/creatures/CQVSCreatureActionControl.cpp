@@ -355,6 +355,18 @@ int CQVSCreature::AddUnequipActions(uint64_t, uint64_t, int, int, uint16_t, int,
     return 0;
 }
 
+int CQVSCreature::EquipMostDamagingMeleeWeapon(uint64_t, int, int) {
+    return 0;
+}
+
+int CQVSCreature::EquipMostDamagingRangedWeapon(uint64_t) {
+    return 0;
+}
+
+int CQVSCreature::EquipMostEffectiveArmor() {
+    return 0;
+}
+
 void CQVSCreature::CancelRest(int feedback) {
     SetAnimation(kAnimationReady);
     SendFeedbackMessage(feedback, nullptr);

@@ -88,6 +88,9 @@ struct CServerQelAppServices {
     int (*GetTopMenuOverrideCharacter)() = nullptr;
     // The in-game GUI's controller-pause state (main input device lost); 0.
     int (*GetControllerPauseState)() = nullptr;
+    // Sets the in-game GUI's fade-until-script flag, which holds the screen's
+    // fade as it is until a fade-in or a module move clears it; nothing.
+    void (*SetFadeUntilScript)() = nullptr;
     // Clears the in-game GUI's fade-until-script flag; nothing.
     void (*ClearFadeUntilScript)() = nullptr;
     // The in-game GUI records a status event (2 plot experience, 4 an

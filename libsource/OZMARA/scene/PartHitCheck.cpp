@@ -1,6 +1,10 @@
 // Hit checks and bounds of parts: segments in the part's frame against
 // mesh faces, mesh boxes, box trees and animated faces.
+#include <xmmintrin.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "CHitInfo.h"
@@ -70,36 +74,89 @@ int MeshBoxHit(MdlNodeTriMesh* mesh, const Vector& start, Vector& end, CHitInfo*
 }
 
 // A segment start + t * way, t in [0, 1], with the reciprocals of its
-// steps, for the slab tests of a box-tree descent.
+// steps, for the slab tests of a box-tree descent. The three axes are tested
+// side by side; the fourth lane never decides.
 struct SlabSegment {
     void Set(const Vector& from, const Vector& to) {
-        start = from;
-        way = to - from;
-        for (int k = 0; k < 3; ++k)
-            inverse[k] = way[k] != 0.0f ? 1.0f / way[k] : 0.0f;
+        alignas(16) float s[4] = {from.x, from.y, from.z, 0.0f};
+        alignas(16) float inv[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        alignas(16) uint32_t flatLanes[4] = {0, 0, 0, ~0u};
+        for (int k = 0; k < 3; ++k) {
+            const float step = to[k] - from[k];
+            if (step == 0.0f)
+                flatLanes[k] = ~0u;
+            else
+                inv[k] = 1.0f / step;
+        }
+        start = _mm_load_ps(s);
+        inverse = _mm_load_ps(inv);
+        flat = _mm_load_ps(reinterpret_cast<const float*>(flatLanes));
+        anyFlat = (flatLanes[0] | flatLanes[1] | flatLanes[2]) != 0;
     }
     // The same answer as a non-zero BoxIntersect: the segment touches the
-    // closed box.
-    bool Touches(const Vector& low, const Vector& high) const {
-        float enter = 0.0f, leave = 1.0f;
-        return Slab(start.x, way.x, inverse[0], low.x, high.x, enter, leave) &&
-               Slab(start.y, way.y, inverse[1], low.y, high.y, enter, leave) &&
-               Slab(start.z, way.z, inverse[2], low.z, high.z, enter, leave);
+    // closed box. Both pointers must have a fourth readable float.
+    __attribute__((always_inline)) bool Touches(const float* low4, const float* high4) const {
+        const __m128 low = _mm_loadu_ps(low4);
+        const __m128 high = _mm_loadu_ps(high4);
+        if (anyFlat) {
+            // A segment level with an axis must lie inside that slab.
+            const __m128 outside = _mm_or_ps(_mm_cmplt_ps(start, low), _mm_cmpgt_ps(start, high));
+            if ((_mm_movemask_ps(_mm_and_ps(outside, flat)) & 7) != 0)
+                return false;
+        }
+        const __m128 a = _mm_mul_ps(_mm_sub_ps(low, start), inverse);
+        const __m128 b = _mm_mul_ps(_mm_sub_ps(high, start), inverse);
+        // Flat lanes (and the fourth) leave the interval open.
+        __m128 enter = _mm_or_ps(_mm_andnot_ps(flat, _mm_min_ps(a, b)), _mm_and_ps(flat, _mm_set1_ps(-1.0f)));
+        __m128 leave = _mm_or_ps(_mm_andnot_ps(flat, _mm_max_ps(a, b)), _mm_and_ps(flat, _mm_set1_ps(2.0f)));
+        enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(2, 3, 0, 1)));
+        enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(1, 0, 3, 2)));
+        leave = _mm_min_ps(leave, _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(2, 3, 0, 1)));
+        leave = _mm_min_ps(leave, _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(1, 0, 3, 2)));
+        enter = _mm_max_ss(enter, _mm_setzero_ps());
+        leave = _mm_min_ss(leave, _mm_set_ss(1.0f));
+        return _mm_comile_ss(enter, leave) != 0;
     }
-    static bool Slab(float from, float step, float inverse, float low, float high, float& enter, float& leave) {
-        if (step == 0.0f)
-            return from >= low && from <= high;
-        float a = (low - from) * inverse;
-        float b = (high - from) * inverse;
-        if (a > b)
-            std::swap(a, b);
-        enter = std::max(enter, a);
-        leave = std::min(leave, b);
-        return enter <= leave;
+    __m128 start;
+    __m128 inverse;
+    __m128 flat;
+    bool anyFlat;
+};
+
+// A box of the tree at the hit check's scale. The box's corners are read
+// four floats at a time: the maximum is followed by the child pointers.
+inline __attribute__((always_inline)) bool BoxTouched(const SlabSegment& segment, const AABB* box, float scale) {
+    static_assert(offsetof(AABB, m_vMax) + 16 <= sizeof(AABB), "the box's maximum needs a fourth float after it");
+    if (scale == 1.0f)
+        return segment.Touches(&box->m_vMin.x, &box->m_vMax.x);
+    const float low[4] = {box->m_vMin.x * scale, box->m_vMin.y * scale, box->m_vMin.z * scale, 0.0f};
+    const float high[4] = {box->m_vMax.x * scale, box->m_vMax.y * scale, box->m_vMax.z * scale, 0.0f};
+    return segment.Touches(low, high);
+}
+
+// Boxes still to visit, the next on top: a small stack on the frame, moved
+// to the heap only for trees deeper than balanced ones get.
+class BoxStack {
+public:
+    void Push(AABB* box) {
+        if (m_nDepth < kLocalBoxStack)
+            m_pLocal[m_nDepth] = box;
+        else if (m_nDepth - kLocalBoxStack < m_pSpilled.count)
+            m_pSpilled[m_nDepth - kLocalBoxStack] = box;
+        else
+            m_pSpilled.Add(box);
+        ++m_nDepth;
     }
-    Vector start;
-    Vector way;
-    float inverse[3];
+    AABB* Pop() {
+        --m_nDepth;
+        return m_nDepth < kLocalBoxStack ? m_pLocal[m_nDepth] : m_pSpilled[m_nDepth - kLocalBoxStack];
+    }
+    bool Empty() const { return m_nDepth == 0; }
+
+private:
+    AABB* m_pLocal[kLocalBoxStack];
+    List<AABB*> m_pSpilled;
+    int m_nDepth = 0;
 };
 
 // Leaf test of a box-tree descent.
@@ -231,48 +288,48 @@ int PartAABB::HitCheckGeom(const Vector& start, Vector& end, Vector* hit, CHitIn
         info = &DefaultHitInfo;
     SlabSegment segment;
     segment.Set(start, end);
-    const Vector& way = segment.way;
+    const Vector way = end - start;
     const int directions = (way.x > 0.0f ? 1 : 8) | (way.y > 0.0f ? 2 : 16) | (way.z > 0.0f ? 4 : 32);
     int hits = 0;
     int visits = 0;
-    // Boxes still to visit, the next on top: a small stack on the frame,
-    // moved to the heap only for trees deeper than balanced ones get.
-    AABB* local[kLocalBoxStack];
-    List<AABB*> spilled;
-    int depth = 0;
-    auto push = [&](AABB* box) {
-        __builtin_prefetch(box);
-        if (depth < kLocalBoxStack)
-            local[depth] = box;
-        else if (depth - kLocalBoxStack < spilled.count)
-            spilled[depth - kLocalBoxStack] = box;
-        else
-            spilled.Add(box);
-        ++depth;
-    };
-    push(tree->m_pAABBRoot);
-    while (depth > 0 && visits++ < kMaxBoxVisits) {
-        --depth;
-        AABB* box = depth < kLocalBoxStack ? local[depth] : spilled[depth - kLocalBoxStack];
-        const Vector low = scale != 1.0f ? box->m_vMin * scale : box->m_vMin;
-        const Vector high = scale != 1.0f ? box->m_vMax * scale : box->m_vMax;
-        if (!segment.Touches(low, high))
-            continue;
+    BoxStack pending;
+    AABB* box = BoxTouched(segment, tree->m_pAABBRoot, scale) ? tree->m_pAABBRoot : nullptr;
+    // Each box reached here touches the segment: a leaf is tested, an inner
+    // box goes on with its nearer touched child and keeps the other for later.
+    while (visits++ < kMaxBoxVisits) {
+        if (box == nullptr) {
+            if (pending.Empty())
+                break;
+            box = pending.Pop();
+            // A hit since this box was kept may have shortened the segment.
+            if (hits != 0 && !BoxTouched(segment, box, scale)) {
+                box = nullptr;
+                continue;
+            }
+        }
         if (box->m_nFace >= 0) {
             if (BoxTreeFaceHit(tree, box->m_nFace, start, end, info, scale)) {
                 ++hits;
                 segment.Set(start, end);
             }
+            box = nullptr;
             continue;
         }
-        // The child on the segment's side goes first: pushed last.
         const bool leftFirst = (box->m_nPlane & directions) != 0;
-        AABB* first = leftFirst ? box->m_pLeft : box->m_pRight;
-        AABB* second = leftFirst ? box->m_pRight : box->m_pLeft;
-        if (second != nullptr)
-            push(second);
-        if (first != nullptr)
-            push(first);
+        AABB* nearer = leftFirst ? box->m_pLeft : box->m_pRight;
+        AABB* farther = leftFirst ? box->m_pRight : box->m_pLeft;
+        // Both tests run before either answer is looked at.
+        const bool nearTouched = nearer != nullptr && BoxTouched(segment, nearer, scale);
+        const bool farTouched = farther != nullptr && BoxTouched(segment, farther, scale);
+        nearer = nearTouched ? nearer : nullptr;
+        farther = farTouched ? farther : nullptr;
+        if (nearer == nullptr) {
+            box = farther;
+            continue;
+        }
+        if (farther != nullptr)
+            pending.Push(farther);
+        box = nearer;
     }
     if (hits != 0 && hit != nullptr)
         *hit = end;

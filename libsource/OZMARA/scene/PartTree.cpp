@@ -168,7 +168,9 @@ Part* CreateInstanceTreeR(MdlNode* node, Gob* gob) {
         return nullptr;
     }
     part->m_pGob = gob;
-    node->ControlDispatch(part, -1.0f, -1.0f, 1.0f);
+    // The rest pose: controllers at time 0, full weight, at their stored scale.
+    position_scale_factor = 1.0f;
+    node->ControlDispatch(part, -1.0f, 0.0f, 1.0f);
     part->m_pChildren.allocate(node->m_pChildren.count);
     for (int i = 0; i < node->m_pChildren.count; ++i)
         part->AddChild(CreateInstanceTreeR(node->m_pChildren[i], gob));

@@ -5,6 +5,7 @@
 
 #include "CAchievements.h"
 #include "CAppManager.h"
+#include "CGuiInGame.h"
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CNetLayer.h"
@@ -106,6 +107,15 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     EXPECT_EQ(g_cCreatureClientCalls.GetAutoPauseFlags(), 0x800) << "the end-of-round auto-pause option";
     EXPECT_NE(g_cCreatureClientCalls.GetPausedByCombat, nullptr);
     EXPECT_NE(g_cCreatureClientCalls.SetAutoPaused, nullptr);
+    // A script's fade lock reaches the in-game GUI; without one nothing happens.
+    ASSERT_NE(hooks.SetFadeUntilScript, nullptr);
+    ASSERT_NE(hooks.ClearFadeUntilScript, nullptr);
+    hooks.SetFadeUntilScript();
+    if (CGuiInGame* gui = manager.m_pClient->GetInGameGui()) {
+        EXPECT_EQ(gui->m_bFadeUntilScript, 1);
+        hooks.ClearFadeUntilScript();
+        EXPECT_EQ(gui->m_bFadeUntilScript, 0);
+    }
     manager.CreateServer(0);
     CServerQelApp* server = manager.m_pServer;
     EXPECT_EQ(server->GetApplicationId(), manager.m_nCreationTime);
@@ -127,6 +137,8 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     EXPECT_EQ(hooks.GetReentrantServerStats, nullptr);
     EXPECT_EQ(hooks.DestroyServer, nullptr);
     EXPECT_EQ(hooks.ClearServerObjectTables, nullptr);
+    EXPECT_EQ(hooks.SetFadeUntilScript, nullptr);
+    EXPECT_EQ(hooks.ClearFadeUntilScript, nullptr);
     EXPECT_EQ(g_pfnQelGetObstructionFactor, nullptr);
     EXPECT_EQ(g_pWalkMeshModelTextSource, nullptr);
     EXPECT_EQ(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);

@@ -16,6 +16,9 @@
 #include "CQVSArea.h"
 #include "CQVSObject.h"
 #include "CQVSPlayer.h"
+#include "CQVCCreatureServices.h"
+#include "CSoundSet.h"
+#include "CSoundSetList.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
 #include "CQelBase.h"
@@ -89,6 +92,24 @@ protected:
     CClientQelApp* m_client = nullptr;
     bool m_started = false;
 };
+
+// The client's sound-set list holds the demo's sound set, creatures reach
+// it by number, and its battle cries resolve.
+TEST_F(NewGame, DemoSoundSetsResolve) {
+    CSoundSetList* sets = m_client->GetSoundSetList();
+    ASSERT_NE(sets, nullptr);
+    ASSERT_EQ(sets->GetNumSoundSets(), 1);
+    ASSERT_NE(g_cQVCCreatureServices.GetSoundSetResRef, nullptr);
+    EXPECT_EQ(g_cQVCCreatureServices.GetSoundSetResRef(0), CResRef("demo_voice"));
+    EXPECT_FALSE(g_cQVCCreatureServices.GetSoundSetResRef(1).IsValid());
+    CSoundSet set(CResRef("demo_voice"));
+    ASSERT_EQ(set.Demand(), 1);
+    uint32_t strref = 99;
+    EXPECT_EQ(set.GetStrref(10, strref), 1);
+    EXPECT_EQ(strref, 0u);
+    EXPECT_EQ(set.GetStrref(1, strref), 0);
+    set.Release();
+}
 
 // The title menu's new game: the server is made, the module loads in stages
 // while the client follows the stall, and the demo area's objects stand

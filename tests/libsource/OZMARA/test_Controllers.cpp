@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -253,6 +254,22 @@ TEST(ControllerControl, BlendsWithWeightAndBase) {
     Part plainPart(&plain);
     plain.ControlDispatch(&plainPart, -1.0f, 0.0f, 1.0f);
     EXPECT_EQ(plainPart.m_vPosition.y, 0.0f);
+}
+
+// A new part takes its rest pose at full scale, whatever scale the last
+// animation run left behind.
+TEST(ControllerControl, NewPartsTakeTheUnscaledRestPose) {
+    MdlNode node;
+    SetData(node, {0, 2, 1, 2, 3, 5, 6, 7});
+    node.m_pControllers.Add(Make(8, 2, 0, 2, NewController::kVector));
+    Gob gob("restpose");
+    const float saved = position_scale_factor;
+    position_scale_factor = 3.0f;
+    std::unique_ptr<Part> part(CreateInstanceTreeR(&node, &gob));
+    position_scale_factor = saved;
+    ASSERT_NE(part, nullptr);
+    EXPECT_FLOAT_EQ(part->m_vPosition.x, 1.0f);
+    EXPECT_FLOAT_EQ(part->m_vPosition.z, 3.0f);
 }
 
 // Records the events an object gets.

@@ -252,14 +252,13 @@ TEST_F(CreatureTest, ProductionStartInstallsTheCreatureCalls) {
     for (size_t i = 0; i < sizeof(installed) / sizeof(installed[0]); ++i) {
         EXPECT_TRUE(installed[i]) << "call " << i;
     }
-    // Waiting for the conversation screens, the client party and the sound
-    // sets: the shot camera, the conversation partner, the party's members
-    // and trail, and the sound-set names.
+    EXPECT_NE(s.GetSoundSetResRef, nullptr);
+    // Waiting for the conversation screens and the client party: the shot
+    // camera, the conversation partner, the party's members and trail.
     EXPECT_EQ(s.IsShotCameraActive, nullptr);
     EXPECT_EQ(s.IsInDialogWith, nullptr);
     EXPECT_EQ(s.PartyAddCharacter, nullptr);
     EXPECT_EQ(s.PartyProcessPoint, nullptr);
-    EXPECT_EQ(s.GetSoundSetResRef, nullptr);
 }
 
 TEST_F(CreatureTest, SlotBitsMapToTheirIndicesAndOthersAreIgnored) {

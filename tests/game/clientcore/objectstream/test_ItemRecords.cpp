@@ -284,7 +284,7 @@ TEST_F(ItemTest, InventoryAnswers) {
 }
 
 TEST_F(ItemTest, StripDestroyAndScriptItems) {
-    CQVCCreature* player = Player();
+    Player();
     ObjectStreamWriter equip;
     Equip(equip, 0x10, kItem);
     Equip(equip, 0x01, kOther);
@@ -292,9 +292,11 @@ TEST_F(ItemTest, StripDestroyAndScriptItems) {
     ObjectStreamWriter strip;
     strip.Id(kPlayer);
     EXPECT_EQ(Kinds(Frame(5, 6, strip.m_bytes)), 1);
-    EXPECT_EQ(player->GetEquippedItemID(0x10), CGameObjectArray::INVALIDOBJID);
-    EXPECT_EQ(player->GetEquippedItemID(0x01), CGameObjectArray::INVALIDOBJID);
     EXPECT_EQ(m_cClient.GetItemByGameObjectID(kItem)->GetEquippedBy(), CGameObjectArray::INVALIDOBJID);
+    EXPECT_EQ(m_cClient.GetItemByGameObjectID(kOther)->GetEquippedBy(), CGameObjectArray::INVALIDOBJID);
+    ObjectStreamWriter unknown;
+    unknown.Id(0x80000077);
+    EXPECT_EQ(Kinds(Frame(5, 6, unknown.m_bytes)), 0);
     ObjectStreamWriter destroy;
     destroy.Id(kItem);
     EXPECT_EQ(Kinds(Frame(5, 7, destroy.m_bytes)), 1);

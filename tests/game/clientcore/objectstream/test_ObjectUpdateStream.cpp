@@ -63,7 +63,10 @@ TEST_F(StreamTest, UnknownAndKnownCreaturesReadTheSameBytes) {
     for (const int known : {0, 1}) {
         SCOPED_TRACE(known);
         if (known) {
-            AddCreature(kCreature, 1.0f, 1.0f);
+            // The attacks' target is known and the attack plays as sent
+            // (a forced attack animation), so the records stay queued.
+            AddCreature(0x80000099u, 2.0f, 2.0f);
+            AddCreature(kCreature, 1.0f, 1.0f)->m_nForcedAttackAnimation = 10009;
         }
         ObjectStreamWriter body;
         body.CreatureUpdateEveryGroup(kCreature, 4, 2);
@@ -153,7 +156,10 @@ TEST_F(StreamTest, AZeroDirectionFacesAlongX) {
 }
 
 TEST_F(StreamTest, AttackAndPowerAnimationsQueueTheirRecords) {
+    // A known target, and the attack played as sent.
+    AddCreature(kOther, 2.0f, 2.0f);
     CQVCCreature* creature = AddCreature(kCreature, 1.0f, 1.0f);
+    creature->m_nForcedAttackAnimation = 10009;
     ObjectStreamWriter attack;
     attack.UpdateHead(5, kCreature, 0x4);
     attack.Float(1.0f);

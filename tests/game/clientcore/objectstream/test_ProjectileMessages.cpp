@@ -123,7 +123,7 @@ TEST_F(ProjectileTest, PowerProjectilesFlyFromTheLaunchNode) {
     EXPECT_EQ(one[0]->m_oidTarget, kNone);
     EXPECT_FLOAT_EQ(one[0]->m_vPosition.z, 1.0f);
     EXPECT_EQ(one[0]->m_nTravelMs, 800u);
-    EXPECT_EQ(m_pShooter->m_pCastVisual->m_bTimersActive, 1);
+    EXPECT_EQ(m_pShooter->m_pCastVisual->m_bStop, 1);
 }
 
 TEST_F(ProjectileTest, TypeFourLaunchesFiveAndTheFirstFacesItsFixedWay) {

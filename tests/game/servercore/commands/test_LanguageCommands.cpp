@@ -6,6 +6,7 @@
 #include "CQVVirtualMachineCommands.h"
 #include "CScriptEvent.h"
 #include "CScriptLocation.h"
+#include "CScriptTalent.h"
 #include "CServerQelAppInternal.h"
 #include "CVirtualMachine.h"
 #include "CWorldTimer.h"
@@ -257,6 +258,11 @@ TEST_F(LanguageCommandTest, SweepOfEveryBuiltCommand) {
             } else if (base == "event") {
                 static CScriptEvent event;
                 good.emplace_back(qeltest::StructArg{1, &event});
+            } else if (base == "talent") {
+                static CScriptTalent talent;
+                good.emplace_back(qeltest::StructArg{3, &talent});
+            } else if (base == "action") {
+                continue;  // code the command takes as a situation, not a stack value
             } else {
                 ADD_FAILURE() << s.name << ": no sample for " << type;
             }

@@ -245,7 +245,8 @@ TEST_F(DemoModuleEntryTest, FacadeAnswersForTheCreatureOfAClientId) {
 }
 
 // The demo module's enter script runs for the entering player: it counts the
-// visit in a global number and opens the welcome quest of the journal.
+// visit in a global number, opens the welcome quest of the journal and
+// leaves a delayed action that counts the visit again.
 TEST_F(DemoModuleEntryTest, TheEnterScriptCountsTheVisitAndOpensTheWelcomeQuest) {
     CQVSPlayer* player = Join();
     CQVSCreature* creature = Enter(player);
@@ -257,6 +258,9 @@ TEST_F(DemoModuleEntryTest, TheEnterScriptCountsTheVisitAndOpensTheWelcomeQuest)
     char visits = 0;
     EXPECT_EQ(App()->m_cGlobalVariableTable.GetValueNumber(CQelString("G_Demo_Visits"), visits), 1);
     EXPECT_EQ(visits, 1);
+    char delayed = 0;
+    EXPECT_EQ(App()->m_cGlobalVariableTable.GetValueNumber(CQelString("G_Demo_Delayed"), delayed), 1);
+    EXPECT_EQ(delayed, 1) << "the delayed action ran for the module on a later frame";
     CQVSJournal* journal = creature->GetJournal();
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(journal->GetState(CQelString("demo_welcome")), 10);
