@@ -62,6 +62,13 @@ public:
     int GetSecondDialogFlag() const { return m_bSecondDialogFlag; }
     // -1 unless the in-game menus show another character than the leader.
     int GetTopMenuOverrideCharacter() const { return m_nTopMenuOverrideCharacter; }
+    // 1 while the store screen is among the GUI manager's panels. The store
+    // screen comes with the in-game screens; until then it never is.
+    int IsStorePanelShown() const { return 0; }
+    // Whether the HUD offers the controlled character's level-up.
+    void SetLevelUpMode(int on) { m_bLevelUpMode = on; }
+    int GetLevelUpMode() const { return m_bLevelUpMode; }
+    int m_bLevelUpMode = 0;
     void SetTopMenuOverrideCharacter(int character) { m_nTopMenuOverrideCharacter = character; }
     // Shows the talk-table string on the HUD's combat line; the HUD panel
     // comes with the in-game screens, until then the last one is kept.

@@ -53,8 +53,10 @@ public:
     ObjectStreamClient& operator=(const ObjectStreamClient&) = delete;
 
     // One major-5 frame with the minor and the body; the handler's result.
-    int Handle(uint8_t minor, const uint8_t* body, size_t size) {
-        m_vFrame.assign({'P', 5, minor});
+    int Handle(uint8_t minor, const uint8_t* body, size_t size) { return Handle(5, minor, body, size); }
+    // One frame of any major.
+    int Handle(uint8_t major, uint8_t minor, const uint8_t* body, size_t size) {
+        m_vFrame.assign({'P', major, minor});
         m_vFrame.insert(m_vFrame.end(), body, body + size);
         return m_cMessage.HandleServerToPlayerMessage(0, m_vFrame.data(), static_cast<uint32_t>(m_vFrame.size()));
     }

@@ -142,6 +142,84 @@ void ObjectStreamWriter::CreatureWalk(uint64_t id, const Point3& position, const
     }
 }
 
+void ObjectStreamWriter::DoorAdd(uint64_t id, int isStatic, uint8_t appearance, uint8_t genericType,
+                                 uint16_t animation) {
+    Byte('A');
+    Byte(10);
+    Id(id);
+    Bool(isStatic);
+    Byte(appearance);
+    if (appearance == 0) {
+        Byte(genericType);
+    }
+    LocString("Gate");
+    Bool(0);
+    Word(animation);
+    Bool(1);  // locked
+    Bool(1);  // lockable
+    Bool(0);  // plot
+    Bool(0);  // not blastable
+    Bool(0);  // linked
+    LocString("");
+}
+
+void ObjectStreamWriter::PlaceableAdd(uint64_t id, const std::string& name, int32_t appearance,
+                                      uint16_t animation, int usable) {
+    Byte('A');
+    Byte(9);
+    Id(id);
+    LocString(name);
+    Bool(0);  // hostile
+    Int(appearance);
+    Word(animation);
+    Bool(0);  // plot
+    Bool(usable);
+    for (int i = 0; i < 6; ++i) {
+        Bool(0);
+    }
+}
+
+void ObjectStreamWriter::TriggerAdd(uint64_t id, int trap, int transition, uint8_t trapType,
+                                    const std::vector<Point3>& points) {
+    Byte('A');
+    Byte(7);
+    Id(id);
+    LocString("Trigger");
+    Bool(trap);
+    Bool(transition);
+    Byte(trap ? 10 : 1);
+    if (trap) {
+        Bool(1);
+        Byte(trapType);
+    }
+    Float(2.0f);
+    LocString("");
+    Byte(static_cast<uint8_t>(points.size()));
+    for (const Point3& p : points) {
+        Point(p);
+    }
+}
+
+void ObjectStreamWriter::ItemRecord(uint64_t id, uint32_t baseItem, uint8_t variation, int extra, uint32_t stack) {
+    Id(id);
+    Dword(baseItem);
+    Byte(variation);
+    if (extra) {
+        Byte(1);
+        Byte(2);
+        Word(static_cast<uint16_t>(4));  // armour class
+    }
+    LocString("Blaster");
+    Bool(1);
+    Dword(150);  // cost
+    Dword(stack);
+    Bool(1);
+    Bool(0);
+    Byte(0);     // no property
+    Byte(0);     // active mask
+    Byte(0);     // present mask
+}
+
 std::vector<uint8_t> ObjectUpdateFrame(uint8_t minor, const std::vector<uint8_t>& body) {
     std::vector<uint8_t> frame(3 + body.size());
     frame[0] = 'P';

@@ -4,6 +4,7 @@
 // Counts are written as given, so a test can write more entries than the
 // server would send.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "AreaMessageWriter.h"
@@ -41,6 +42,18 @@ public:
     // A walker's update: position, the walk animation 10004 and its way
     // points.
     void CreatureWalk(uint64_t id, const Point3& position, const std::vector<Point3>& points);
+
+    // 'A', 10 and a door add record; the generic type is written only for
+    // appearance 0.
+    void DoorAdd(uint64_t id, int isStatic, uint8_t appearance, uint8_t genericType, uint16_t animation);
+    // 'A', 9 and a placeable add record.
+    void PlaceableAdd(uint64_t id, const std::string& name, int32_t appearance, uint16_t animation, int usable);
+    // 'A', 7 and a trigger add record with its outline points.
+    void TriggerAdd(uint64_t id, int trap, int transition, uint8_t trapType, const std::vector<Point3>& points);
+    // An item record: id, appearance (base item and model variation) and an
+    // active-item-properties record with no property. Extra marks a body
+    // armour of model type 1: two more variation bytes and an armour class.
+    void ItemRecord(uint64_t id, uint32_t baseItem, uint8_t variation, int extra = 0, uint32_t stack = 1);
 };
 
 // The whole frame: 'P', 5, the minor and the body.

@@ -138,6 +138,32 @@ void CQVCCreatureStats::ClearKnownSpells() {
 void CQVCCreatureStats::ClearFeats() {
     m_lstFeats.clear();
     m_lstFeatUses.clear();
+    m_lstBonusFeats.clear();
+}
+
+void CQVCCreatureStats::RemoveFeat(uint16_t feat) {
+    for (size_t i = 0; i < m_lstFeats.size(); ++i) {
+        if (m_lstFeats[i] == feat) {
+            m_lstFeats.erase(m_lstFeats.begin() + static_cast<long>(i));
+            m_lstFeatUses.erase(m_lstFeatUses.begin() + static_cast<long>(i));
+            return;
+        }
+    }
+}
+
+int CQVCCreatureStats::HasBonusFeat(uint16_t feat) const {
+    return std::find(m_lstBonusFeats.begin(), m_lstBonusFeats.end(), feat) != m_lstBonusFeats.end();
+}
+
+void CQVCCreatureStats::AddBonusFeat(uint16_t feat) {
+    m_lstBonusFeats.push_back(feat);
+}
+
+void CQVCCreatureStats::RemoveBonusFeat(uint16_t feat) {
+    auto found = std::find(m_lstBonusFeats.begin(), m_lstBonusFeats.end(), feat);
+    if (found != m_lstBonusFeats.end()) {
+        m_lstBonusFeats.erase(found);
+    }
 }
 
 void CQVCCreatureStats::AddFeat(uint16_t feat) {

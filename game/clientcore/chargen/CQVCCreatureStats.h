@@ -55,8 +55,13 @@ public:
     void RemoveKnownSpell(uint8_t slot, uint32_t power);
     void ClearKnownSpells();
 
+    // Empties the feat and bonus-feat lists.
     void ClearFeats();
     void AddFeat(uint16_t feat);
+    void RemoveFeat(uint16_t feat);
+    int HasBonusFeat(uint16_t feat) const;
+    void AddBonusFeat(uint16_t feat);
+    void RemoveBonusFeat(uint16_t feat);
     uint16_t GetFeatCount() const { return static_cast<uint16_t>(m_lstFeats.size()); }
     // 0xFFFF past the list.
     uint16_t GetFeat(int index) const;
@@ -96,6 +101,19 @@ public:
     CCombatInformation* m_pCombatInformation;
     // What the creature updates carry besides.
     int16_t m_nTemporaryHitPoints = 0;
+    // What the player information and the character sheet carry besides.
+    int16_t m_nArmourClass = 0;
+    uint8_t m_nStartingPackage = 0;
+    int8_t m_nTotalSkillRank[kMaxSkills] = {};
+    std::vector<uint16_t> m_lstBonusFeats;
+    uint8_t m_nCurrentAbilityScore[kNumAbilities] = {};
+    int8_t m_nAbilityModifier[kNumAbilities] = {};
+    int8_t m_nDexModifierAdjustment = 0;
+    int8_t m_nFortitudeSave = 0;
+    int8_t m_nWillSave = 0;
+    int8_t m_nReflexSave = 0;
+    uint8_t m_nBaseAttackBonus = 0;
+    int32_t m_bUseMonkAttackTables = 0;
     int16_t m_nCurrentPsiPoints = 0;
     int16_t m_nBasePsiPoints = 0;
     int16_t m_nTemporaryPsiPoints = 0;

@@ -8,9 +8,14 @@
 class CClientQelApp;
 class CNetLayer;
 class CQVCArea;
+class CGameObject;
+class COzmScene;
 class CQVCCreature;
 struct CCAppearanceInfo;
 class CQVCItem;
+class CQVCProjectile;
+class CQVCCreatureStats;
+struct CCombatInformationNode;
 class CQVCObject;
 class CQVCLevelUpStats;
 
@@ -145,9 +150,8 @@ public:
     int HandleServerToPlayerGenericObjectUpdate_Update(uint64_t id, uint32_t mask);
 
     // The records of the other object kinds, the player information and
-    // the GUI lists. Their readers come with those kinds' parts of the
-    // client; until then each refuses its record and drops the rest of the
-    // body, which it cannot tell apart from further records.
+    // the GUI lists (CQVCMessageWorldObjects.cpp, CQVCMessageItems.cpp,
+    // CQVCMessagePlayerInfo.cpp).
     virtual int HandleServerToPlayerDoorUpdate_Add();
     virtual int HandleServerToPlayerDoorUpdate_Delete();
     virtual int HandleServerToPlayerDoorUpdate_Update(uint64_t id, uint32_t mask);
@@ -159,7 +163,9 @@ public:
     virtual int HandleServerToPlayerTriggerUpdate_Update(uint64_t id, uint32_t mask);
     virtual int HandleServerToPlayerAreaOfEffectUpdate_Add();
     virtual int HandleServerToPlayerAreaOfEffectUpdate_Delete();
-    virtual int HandleServerToPlayerItemUpdate_Add();
+    // An item record: mode 0 puts the item into the current area, mode 1
+    // into a GUI list (no area, no scene) and hands the twin out.
+    virtual int HandleServerToPlayerItemUpdate_Add(int mode, CQVCItem** out);
     virtual int HandleServerToPlayerItemUpdate_Delete();
     // Reads nothing.
     virtual int HandleServerToPlayerItemUpdate_Update(uint64_t id, uint32_t mask);
@@ -172,6 +178,9 @@ public:
     virtual int HandleServerToPlayerCreatureUpdate_StripEquippedItems();
     virtual int HandleServerToPlayerItemUpdate_DestroyItem();
     virtual int HandleServerToPlayerItemScript_Add();
+    // Quick-bar button records: 36 from button 0 when all is set, else the
+    // one of the button (255 reads nothing). Read and dropped.
+    int HandleServerToPlayerGuiQuickbar_SetButton(uint8_t first, int all);
 
     // ---- Creatures (CQVCMessageCreatureAdd.cpp, CQVCMessageCreatureUpdate.cpp,
     // CQVCMessageCreatureEffects.cpp) ----
@@ -308,6 +317,50 @@ public:
 
 protected:
     CClientQelApp* App() const { return m_pClientApp; }
+    // The client module's current area and its scene; null without.
+    CQVCArea* CurrentArea();
+    COzmScene* CurrentScene();
+    // The object of the id in the client's table; null when none.
+    CGameObject* FindObject(uint64_t id);
+    // Enters a new twin under the server's id; 0, with the twin destroyed,
+    // when the id is no client-form server id or is taken already.
+    int EnterNewTwin(uint64_t id, CQVCObject* twin);
+    // The creature the in-game GUI's top menu shows: the party member it
+    // names, else the player's creature; null when neither is held.
+    CQVCCreature* TopMenuCreature();
+    // Reads and drops the active-item-properties record of an item of the
+    // base item that gets no twin.
+    int SkipActiveItemProperties(uint32_t baseItem);
+    // Operations 'U' and 'D' of the carried-items and container lists.
+    int ReadListChange(char operation);
+    // Blocks of the player-information and character-sheet records; each
+    // 0 when a read ran past the body. A null creature or statistics reads
+    // the block and drops it.
+    int ReadInfoGeneral(CQVCCreature* creature);
+    int ReadInfoPlayerState(CQVCCreature* creature);
+    int ReadInfoKnownPowers(CQVCCreature* creature);
+    int ReadInfoFeats(CQVCCreatureStats* stats);
+    int ReadInfoActions();
+    // 0 also without a creature.
+    int ReadInfoVisibility(CQVCCreature* creature);
+    int ReadInfoAbilityList(CQVCCreature* creature);
+    int ReadSheetFeats(CQVCCreatureStats* stats);
+    int ReadCombatNode(CCombatInformationNode& node, int damage);
+    int ReadCombatInformation(CQVCCreatureStats* stats);
+    // The invisible creature a power's projectile aims at when the client
+    // does not hold its target, with its model loaded; null when the model
+    // cannot be had.
+    virtual CQVCCreature* CreateDummyCreature();
+    // A projectile in the table and the updater with the power's sounds,
+    // its model, position and target point; null, with nothing left behind,
+    // when it cannot be entered or its model cannot be had.
+    CQVCProjectile* LaunchProjectile(uint32_t power, const CResRef& model, const Vector& spawn,
+                                     const Vector& targetPoint);
+    void DestroyProjectile(CQVCProjectile* projectile);
+    // The radius of the force shield the target creature shows for its
+    // appearance; 0 for a target that is no creature. Moves the projectile
+    // into the creature's area.
+    float ShieldRadius(CQVCProjectile* projectile, uint64_t target);
     // The way-point block of a creature update. Its speed goes to the
     // creature when there is one and the block is not empty; the points go
     // to points when given, else they are dropped.
@@ -323,7 +376,8 @@ protected:
     int ReadVisibility(CQVCCreature* creature);
     int ReadAssociateState(CQVCCreature* creature);
     int ReadIdentity(CQVCCreature* creature);
-    void RaiseCreatureFeedback(CQVCCreature* creature, uint16_t type);
+    // A feedback notice about the creature (object 0 of the payload).
+    virtual void RaiseCreatureFeedback(CQVCCreature* creature, uint16_t type);
     // One entry of an appearance record's equipment list; creature null
     // reads it and drops it.
     int ReadEquipmentEntry(CQVCCreature* creature, CQVCArea* area, CCAppearanceInfo& info, uint32_t& changes,

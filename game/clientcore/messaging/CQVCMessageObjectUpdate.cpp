@@ -105,7 +105,7 @@ int CQVCMessage::HandleServerToPlayerUpdate_Add() {
         case kObjectTypeCreature:
             return HandleServerToPlayerCreatureUpdate_Add();
         case kObjectTypeItem:
-            return HandleServerToPlayerItemUpdate_Add();
+            return HandleServerToPlayerItemUpdate_Add(0, nullptr);
         case kObjectTypeTrigger:
             return HandleServerToPlayerTriggerUpdate_Add();
         case kObjectTypePlaceable:

@@ -296,7 +296,7 @@ int CQVCCreature::GetSoundSetStrres(int entry, STR_RES& result) {
 
 void CQVCCreature::CreateNewSpellLikeAbilityList() {
     DeleteSpellLikeAbilityList();
-    m_pSpellLikeAbilities = new std::vector<uint32_t>();
+    m_pSpellLikeAbilities = new std::vector<SpellLikeAbility>();
 }
 
 void CQVCCreature::DeleteSpellLikeAbilityList() {

@@ -239,6 +239,8 @@ public:
     uint32_t m_nGold = 0;
     uint32_t m_nItemComponents = 0;
     uint32_t m_nChemicals = 0;
+    // The value the player information sends beside them (0).
+    int32_t m_nInfoSpare = 0;
     int32_t m_bNoDraw = 0;
     int32_t m_nCycleTimer = 6000;
     int32_t m_nWeaponOverlayTimer = 2000;
@@ -300,7 +302,13 @@ public:
     uint32_t m_nIdleThreshold;
     int32_t m_bAmbientPause = 0;
     uint64_t m_oidArea = 0x7F000000;
-    std::vector<uint32_t>* m_pSpellLikeAbilities = nullptr;
+    // One usable power that comes with the creature (owned list).
+    struct SpellLikeAbility {
+        uint32_t m_nPowerId = 0;
+        uint32_t m_nFlags = 0;
+        uint8_t m_nCasterLevel = 0;
+    };
+    std::vector<SpellLikeAbility>* m_pSpellLikeAbilities = nullptr;
     int32_t m_bInParty = 0;
     int32_t m_nMovementMode = 0;
     float m_fDriveForwardSpeed = 0.0f;
@@ -356,6 +364,12 @@ public:
     int32_t m_bPlacementPending = 0;
     uint64_t m_oidCastingItem = INVALID_OBJECT_ID;
     int32_t m_bDetectMode = 0;
+    // Player states the player information keeps for the controlled
+    // creature.
+    int32_t m_bSpeedLimited = 0;
+    int32_t m_bDisguised = 0;
+    int32_t m_bTakesOrders = 0;
+    int32_t m_bExcited = 0;
     // Indexed by combat mode 1 to 6; 0 and 4 unused.
     int32_t m_bCombatMode[kNumCombatModes] = {0, 0, 0, 0, 0, 0, 0};
     int32_t m_bDeadSelectable = 0;

@@ -4,9 +4,11 @@
 #include "CQVCObject.h"
 #include "CResRef.h"
 
-// The client twin of an item (object type 6): so far its base item, its
-// inventory picture and model names, and the model variation and gender
-// letter they were chosen for.
+// The client twin of an item (object type 6): its base item, its inventory
+// picture and model names and the model variation and gender letter they
+// were chosen for, and where the object stream says it is: in the world, on
+// a creature, in the player's lists or in an open container. Its menus,
+// sounds and wielded presentation come with the item's own code.
 class CQVCItem : public CQVCObject {
 public:
     explicit CQVCItem(uint64_t id = INVALID_OBJECT_ID) : CQVCObject(OBJECT_TYPE_ITEM, id) {}
@@ -21,10 +23,17 @@ public:
 
     CQVCItem* AsQVCItem() override { return this; }
 
+    ~CQVCItem() override { CQVCItem::UnloadModel(); }
+
     void AIUpdate() override {}
-    int LoadModel(const CResRef&, uint8_t, uint8_t) override { return 0; }
-    void UnloadModel() override {}
-    void UnloadModel(uint8_t) override {}
+    // Makes a plain wrapper and loads the model into it; 0 when the model
+    // cannot be had.
+    int LoadModel(const CResRef& name, uint8_t part, uint8_t kind) override;
+    void UnloadModel() override;
+    void UnloadModel(uint8_t part) override;
+    CQelString GetName() override { return m_sName; }
+    // The drop sound comes with the item's own code; counted meanwhile.
+    virtual void PlayDropSound() { ++m_nDropSoundsPlayed; }
     // Switches the powered presentation on (1) or off (0); nothing yet.
     virtual void PowerItem(int /*on*/, int, int, int) {}
     // Plays a visual on the item's model at the node; nothing yet.
@@ -74,5 +83,23 @@ public:
     CQelString m_sName;
     uint64_t m_oidEquippedBy = INVALID_OBJECT_ID;
     uint8_t m_nUsesLeft[kNumUsesLeft] = {};
+    // The creature or container holding the item; none while it lies in
+    // the world.
+    uint64_t m_oidPossessor = INVALID_OBJECT_ID;
+    // The equipment slot value the item last arrived in, and a second slot
+    // value the equipment record resets; -1 for none.
+    int32_t m_nInventorySlot = -1;
+    int32_t m_nSecondInventorySlot = -1;
+    // Set by the GUI while a request about the item is out; every answer
+    // clears it.
+    int32_t m_bRequestPending = 0;
+    // The slot to equip the item into once the server confirms its pick-up;
+    // -1 for none.
+    int32_t m_nFollowUpEquipSlot = -1;
+    // Column and row in an open container's grid, 255 for none.
+    uint8_t m_nContainerColumn = 255;
+    uint8_t m_nContainerRow = 255;
+    int32_t m_bInContainer = 0;
+    int32_t m_nDropSoundsPlayed = 0;
     std::vector<ActiveProperty> m_lstActiveProperties;
 };

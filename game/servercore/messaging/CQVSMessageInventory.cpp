@@ -19,6 +19,8 @@ namespace {
 
 // A party member that moved this far (squared, ground plane) is sent again.
 constexpr float kPartyMoveSquared = 4.0f;
+// A container item's grid column and row: none.
+constexpr uint8_t kNoGridPlace = 255;
 
 CQVSItem* ItemById(uint64_t id) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
@@ -89,6 +91,12 @@ void CQVSMessage::WriteItemListUpdate(CQVSObject* owner, const CQelArrayList<uin
         WriteCHAR('G');
         WriteCHAR(letter);
         WriteCHAR(action);
+        if (letter == 'C' && action == 'A') {
+            // The column and row of the container's grid; the server keeps
+            // no grid place, so the client puts the item where it finds room.
+            WriteBYTE(kNoGridPlace);
+            WriteBYTE(kNoGridPlace);
+        }
         WriteOBJECTIDServer(id);
     };
     CQelLinkedListNode* position = nullptr;

@@ -249,6 +249,17 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     ASSERT_NE(clientModule->Camera(), nullptr);
     EXPECT_EQ(OptionsCameraMode(), QV_CAMERA_MODE_FOLLOW);
     EXPECT_NE(g_cQVCameraServices.GetOptions, nullptr);
+    // The area's doors and its transition reached the client as twins.
+    CQVSModule* module = Server()->GetModule();
+    ASSERT_NE(module, nullptr);
+    for (const char* tag : {"door01", "door02", "trig01"}) {
+        const uint64_t id = module->FindObjectByTagOrdinal(CQelString(tag), 0) | 0x80000000u;
+        const bool door = tag[0] == 'd';
+        EXPECT_EQ(door ? m_client->GetDoorByGameObjectID(id) != nullptr
+                       : m_client->GetTriggerByGameObjectID(id) != nullptr,
+                  true)
+            << tag;
+    }
 }
 
 }  // namespace

@@ -440,8 +440,9 @@ void Player(Reader& r, UpdateRecord& rec, int skills) {
     }
 }
 
-// 'G' with its kind letter: equipment slot 'I', container 'C' and carried
-// 'R' items, character sheet 'S'.
+// 'G' with its kind letter: equipment slot 'I', container 'C' (an added
+// item with its grid column and row) and carried 'R' items, character
+// sheet 'S'.
 void Panel(Reader& r, UpdateRecord& rec, int skills) {
     rec.m_nKind = r.Byte();
     if (rec.m_nKind == 'S') {
@@ -457,6 +458,12 @@ void Panel(Reader& r, UpdateRecord& rec, int skills) {
             r.Item();
         }
         return;
+    }
+    if (rec.m_nKind == 'C' && action == 'A') {
+        // The item's column and row in the container's grid.
+        const uint8_t column = r.Byte();
+        const uint8_t row = r.Byte();
+        rec.m_lEntries.push_back(std::to_string(column) + "," + std::to_string(row));
     }
     rec.m_nId = r.Id();
     if (action == 'A') {

@@ -255,6 +255,19 @@ TEST_F(Stream, CreatureVisibilityInAnArea) {
     EXPECT_EQ(CQVSMessage::TestObjectVisible(adjacent, own), 1) << "a party member";
 }
 
+TEST_F(Stream, ContainerItemsComeWithTheirGridPlace) {
+    CQVSItem* item = Item();
+    CQelArrayList<uint64_t> held;
+    held.Add(item->m_idSelf);
+    CQVSPlayerLUOInventory sent;
+    Message().CreateWriteMessage(256, 0, 1);
+    Message().WriteItemListUpdate(own, held, &sent, CQVSPlayerLUOInventory::LIST_CONTAINER, 'C');
+    std::vector<UpdateRecord> records = Written();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].m_lEntries, (std::vector<std::string>{"A", "255,255"}));
+    EXPECT_EQ(records[0].m_nId, item->m_idSelf);
+}
+
 TEST_F(Stream, ItemListMergeIsExact) {
     CQVSItem* a = Item();
     CQVSItem* b = Item(3);
