@@ -96,7 +96,7 @@ public:
     void SetTimeOfDayState(uint8_t state, uint32_t elapsedMs);
 
     // ---- Camera choice (CQVCModuleCamera.cpp) ----
-    void SetCameraFollow(uint64_t id, int keepMotion);
+    virtual void SetCameraFollow(uint64_t id, int keepMotion);
     void SetDialogCamera(int oldHitCheck);
     int SetCombatCamera();
     int SetNavigateCamera();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +20,8 @@
 
 namespace {
 
-CQVCModule g_module;
+// A fresh module for every test (modules are not copied).
+std::unique_ptr<CQVCModule> g_module;
 CQVPartyTable g_party;
 CQVGlobalVariableTable g_globals;
 int g_reversed = 0;
@@ -82,11 +85,11 @@ protected:
         Write("override/classes.2da", oneRow({"Name", "Lower"}, {"43", "44"}));
         ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
         ASSERT_EQ(m_table.OpenFile(CQelString("HD0:dialog")), 1);
-        m_table.m_cServices.GetModule = [] { return &g_module; };
+        m_table.m_cServices.GetModule = [] { return g_module.get(); };
         m_table.m_cServices.GetPartyTable = [] { return &g_party; };
         m_table.m_cServices.GetGlobalVariableTable = [] { return &g_globals; };
         m_table.m_cServices.GetReverseMouseButtons = [] { return g_reversed; };
-        g_module = CQVCModule();
+        g_module = std::make_unique<CQVCModule>();
         g_party.m_sPCName = "Ana Vey";
         g_reversed = 0;
     }
@@ -101,8 +104,8 @@ protected:
 };
 
 TEST_F(CQVTlkTableTest, ModuleClockTokens) {
-    g_module.m_nDawnHour = 6;
-    g_module.m_nDuskHour = 17;
+    g_module->m_nDawnHour = 6;
+    g_module->m_nDuskHour = 17;
     struct Case {
         uint8_t hour;
         const char* hour12;
@@ -114,12 +117,12 @@ TEST_F(CQVTlkTableTest, ModuleClockTokens) {
         {17, "5", "evening"},    {18, "6", "night"},      {23, "11", "night"},
     };
     for (const Case& c : cases) {
-        g_module.m_nCurrentHour = c.hour;
+        g_module->m_nCurrentHour = c.hour;
         EXPECT_EQ(Expand("<HOUR>"), c.hour12) << int(c.hour);
         EXPECT_EQ(Expand("<TIMEOFDAY>"), c.timeOfDay) << int(c.hour);
     }
-    g_module.m_nCurrentYear = 3956;
-    g_module.m_nCurrentMonth = 7;
+    g_module->m_nCurrentYear = 3956;
+    g_module->m_nCurrentMonth = 7;
     EXPECT_EQ(Expand("<YEAR>/<MONTH>"), "3956/7");
     m_table.m_cServices.GetModule = nullptr;
     EXPECT_EQ(Expand("<HOUR>"), "<UNRECOGNIZED TOKEN>");
