@@ -24,8 +24,11 @@
 #include "PartTrigger.h"
 #include "RenderBuckets.h"
 #include "Scene.h"
+#include "SceneGlSteps.h"
 #include "SceneRender.h"
 #include "TileData.h"
+
+using namespace scenegl;
 
 namespace {
 
@@ -34,28 +37,8 @@ constexpr uint16_t kModelFirst = 0x1;
 constexpr uint16_t kModelCharacter = 0x4;
 constexpr uint16_t kModelPsi = 0x8;
 
-constexpr int kTexCoordArray = 0;
-constexpr int kColorArray = 2;
 // Grass surface rows.
 constexpr int kGrassMaterials = 32;
-
-void Enable(int index) {
-    OzmGlEnable(enableTranslationTable[index]);
-}
-
-void Disable(int index) {
-    OzmGlDisable(enableTranslationTable[index]);
-}
-
-void AlphaGreater(float reference) {
-    if (g_OzmGlAssets.AlphaFunc)
-        g_OzmGlAssets.AlphaFunc(kOzmGlGreater, reference);
-}
-
-void DepthWrites(bool on) {
-    if (g_OzmGlAssets.DepthMask)
-        g_OzmGlAssets.DepthMask(on ? 1 : 0);
-}
 
 void StandardBlend() {
     OzmGlBlendFunc(blendTranslationTable[OZM_SRC_ALPHA], blendTranslationTable[OZM_ONE_MINUS_SRC_ALPHA]);

@@ -20,6 +20,7 @@
 #include "Part.h"
 #include "RenderBuckets.h"
 #include "Scene.h"
+#include "SceneGlSteps.h"
 #include "SceneBSP.h"
 #include "VertexProgram.h"
 #include "WindManager.h"
@@ -43,31 +44,9 @@ int renderpaths = 0;
 uint32_t g_SceneRender_CurrentTime_ms = 0;
 int numgobs = 0;
 
+using namespace scenegl;
+
 namespace {
-
-// Client arrays by their index in the back end's table.
-constexpr int kTexCoordArray = 0;
-constexpr int kNormalArray = 1;
-constexpr int kColorArray = 2;
-constexpr int kVertexArray = 3;
-
-void Enable(int index) {
-    OzmGlEnable(enableTranslationTable[index]);
-}
-
-void Disable(int index) {
-    OzmGlDisable(enableTranslationTable[index]);
-}
-
-void AlphaGreater(float reference) {
-    if (g_OzmGlAssets.AlphaFunc)
-        g_OzmGlAssets.AlphaFunc(kOzmGlGreater, reference);
-}
-
-void DepthWrites(bool on) {
-    if (g_OzmGlAssets.DepthMask)
-        g_OzmGlAssets.DepthMask(on ? 1 : 0);
-}
 
 void FrontMaterial(unsigned name, float r, float g, float b, float a) {
     const float values[4] = {r, g, b, a};
