@@ -51,8 +51,9 @@ TEST(CResSSF, HostileDataReadsNothingOutside) {
     uint32_t entries[CResSSF::kNumEntries];
     const std::vector<uint8_t> good = Sample(entries);
     auto read = [](std::vector<uint8_t> bytes, int entry) {
-        std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size() + 1]);
-        std::memcpy(copy.get(), bytes.data(), bytes.size());
+        std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
+        if (!bytes.empty())
+            std::memcpy(copy.get(), bytes.data(), bytes.size());
         uint32_t strref = 0;
         return CResSSF::GetEntry(copy.get(), bytes.size(), entry, strref);
     };
