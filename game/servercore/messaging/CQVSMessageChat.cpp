@@ -33,14 +33,8 @@ CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSObject* ServerObject(uint64_t id) {
-    CServerQelAppInternal* server = Server();
-    CGameObject* object = server != nullptr ? server->GetGameObject(id) : nullptr;
-    return object != nullptr ? object->AsQVSObject() : nullptr;
-}
-
 CQVSCreature* Creature(uint64_t id) {
-    CQVSObject* object = ServerObject(id);
+    CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
@@ -85,7 +79,7 @@ int CQVSMessage::SendServerToPlayerChatMessage(uint8_t type, uint64_t speakerId,
     if (Server() == nullptr) {
         return 0;
     }
-    CQVSObject* speaker = ServerObject(speakerId);
+    CQVSObject* speaker = CServerQelAppInternal::GetServerObject(speakerId);
     switch (type) {
         case CHAT_TALK:
         case CHAT_WHISPER: {
@@ -164,7 +158,7 @@ int CQVSMessage::SendServerToPlayerChatStrRefMessage(uint8_t type, uint64_t spea
     if (type != CHAT_STRREF_TALK && type != CHAT_STRREF_WHISPER) {
         return 0;
     }
-    CQVSObject* speaker = ServerObject(speakerId);
+    CQVSObject* speaker = CServerQelAppInternal::GetServerObject(speakerId);
     if (speaker == nullptr) {
         return 1;
     }
@@ -180,7 +174,7 @@ int CQVSMessage::SendServerToPlayerChatMultiLangMessage(uint8_t type, uint64_t s
                                                         const uint32_t* playerIds, int playerCount, int exclusive,
                                                         const CResRef& sound, uint64_t objectId, int32_t value) {
     CServerQelAppInternal* server = Server();
-    CQVSObject* speaker = ServerObject(speakerId);
+    CQVSObject* speaker = CServerQelAppInternal::GetServerObject(speakerId);
     if (type != CHAT_STRREF_TALK || server == nullptr || speaker == nullptr) {
         return 0;
     }
@@ -216,7 +210,7 @@ int CQVSMessage::SendServerToPlayerQuickChatMessage(uint64_t speakerId, uint16_t
 }
 
 int CQVSMessage::SendServerToPlayerAIActionPlaySoundNear(uint64_t objectId, const CQelString& sound) {
-    CQVSObject* object = Server() != nullptr ? ServerObject(objectId) : nullptr;
+    CQVSObject* object = Server() != nullptr ? CServerQelAppInternal::GetServerObject(objectId) : nullptr;
     if (object == nullptr) {
         return 0;
     }

@@ -76,17 +76,6 @@ CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSObject* ServerObject(uint64_t id) {
-    CServerQelAppInternal* server = Server();
-    CGameObject* object = server != nullptr ? server->GetGameObject(id) : nullptr;
-    return object != nullptr ? object->AsQVSObject() : nullptr;
-}
-
-CQVSCreature* CreatureOf(CQVSPlayer* player) {
-    CQVSObject* object = player->GetGameObject();
-    return object != nullptr ? object->AsQVSCreature() : nullptr;
-}
-
 // 1 when nothing was short and, when asked, nothing was left over.
 int BodySound(CQVSMessage& m, int noneLeft) {
     return !m.MessageReadOverflow() && (!noneLeft || !m.MessageReadUnderflow());
@@ -160,7 +149,7 @@ CQelArrayList<uint64_t> OtherCreatures(CQVSArea* area, uint64_t leftOut) {
     CQelArrayList<uint64_t> ids;
     for (int i = 0; i < area->m_aGameObjects.m_nCount; ++i) {
         const uint64_t id = area->m_aGameObjects[i];
-        CQVSObject* object = id != leftOut ? ServerObject(id) : nullptr;
+        CQVSObject* object = id != leftOut ? CServerQelAppInternal::GetServerObject(id) : nullptr;
         if (object != nullptr && object->AsQVSCreature() != nullptr) {
             ids.Add(id);
         }
@@ -283,7 +272,7 @@ int InsideArea(CQVSMessage& m, CQVSPlayer* player, char axis, float value, float
 int CheatTeleport(CQVSMessage& m, CQVSPlayer* player) {
     const CQelString name = m.ReadCQelString();
     const Vector point = ReadPoint(m);
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m, 0) || creature == nullptr) {
         return 0;
     }
@@ -317,7 +306,7 @@ int CheatCast(CQVSMessage& m, CQVSPlayer* player) {
     const uint8_t flags = m.ReadBYTE();
     const uint64_t target = (flags & 1) ? m.ReadOBJECTIDServer() : kNoObject;
     const Vector location = (flags & 2) ? ReadPoint(m) : Vector(0.0f, 0.0f, 0.0f);
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m, 0) || creature == nullptr) {
         return 0;
     }
@@ -330,7 +319,7 @@ int CheatCast(CQVSMessage& m, CQVSPlayer* player) {
 int CheatKill(CQVSMessage& m) {
     const uint64_t killer = m.ReadOBJECTIDServer();
     const uint64_t victimId = m.ReadOBJECTIDServer();
-    CQVSObject* victim = BodySound(m, 0) ? ServerObject(victimId) : nullptr;
+    CQVSObject* victim = BodySound(m, 0) ? CServerQelAppInternal::GetServerObject(victimId) : nullptr;
     if (victim == nullptr) {
         return 0;
     }
@@ -343,7 +332,7 @@ int CheatKill(CQVSMessage& m) {
 
 int CheatRunScript(CQVSMessage& m, CQVSPlayer* player) {
     const CQelString name = m.ReadCQelString();
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     // Only a name the resource manager may look up reaches it.
     if (!BodySound(m, 1) || creature == nullptr || !QelIsResourceName(name) || g_pVirtualMachine == nullptr) {
         return 0;
@@ -370,7 +359,7 @@ int CheatVisualEffect(CQVSMessage& m) {
     const float duration = m.ReadFLOAT();
     const uint64_t effectObject = m.ReadOBJECTIDServer();
     const uint8_t value = m.ReadBYTE();
-    CQVSObject* target = BodySound(m, 0) ? ServerObject(targetId) : nullptr;
+    CQVSObject* target = BodySound(m, 0) ? CServerQelAppInternal::GetServerObject(targetId) : nullptr;
     if (target == nullptr) {
         return 0;
     }
@@ -395,7 +384,7 @@ void SendNasty(CQVSMessage& m, uint64_t victim, uint64_t attacker) {
 
 int CheatDamageBox(CQVSMessage& m, CQVSPlayer* player) {
     m.ReadBOOL();
-    CQVSCreature* caster = CreatureOf(player);
+    CQVSCreature* caster = player->GetCreature();
     CQVSArea* area = caster != nullptr ? caster->GetArea() : nullptr;
     if (!BodySound(m, 1) || area == nullptr) {
         return 0;
@@ -410,7 +399,7 @@ int CheatDamageBox(CQVSMessage& m, CQVSPlayer* player) {
     SendNasty(m, caster->m_idSelf, caster->m_idSelf);
     const CQelArrayList<uint64_t> others = OtherCreatures(area, caster->m_idSelf);
     for (int i = 0; i < others.m_nCount; ++i) {
-        CQVSObject* victim = ServerObject(others[i]);
+        CQVSObject* victim = CServerQelAppInternal::GetServerObject(others[i]);
         if (victim == nullptr || !box->InTrigger(victim->m_vPosition)) {
             continue;
         }
@@ -426,7 +415,7 @@ int CheatDamageBox(CQVSMessage& m, CQVSPlayer* player) {
 
 int CheatEffectStorm(CQVSMessage& m, CQVSPlayer* player) {
     m.ReadBOOL();
-    CQVSCreature* caster = CreatureOf(player);
+    CQVSCreature* caster = player->GetCreature();
     CQVSArea* area = caster != nullptr ? caster->GetArea() : nullptr;
     CServerAIMaster* master = Server()->m_pServerAIMaster;
     if (!BodySound(m, 1) || area == nullptr || master == nullptr) {
@@ -442,7 +431,7 @@ int CheatEffectStorm(CQVSMessage& m, CQVSPlayer* player) {
     caster->SetAnimation(kAnimationEffectStorm);
     const CQelArrayList<uint64_t> others = OtherCreatures(area, caster->m_idSelf);
     for (int i = 0; i < others.m_nCount; ++i) {
-        CQVSObject* target = ServerObject(others[i]);
+        CQVSObject* target = CServerQelAppInternal::GetServerObject(others[i]);
         if (target == nullptr || rand_wincompatible() % 3 == 0) {
             continue;
         }
@@ -459,7 +448,7 @@ int CheatEffectStorm(CQVSMessage& m, CQVSPlayer* player) {
 // none (the creature then says so).
 int FindHidingPlace(CQVSArea* area, CQVSPlayer* player, CQVSCreature* goon, Vector* spot) {
     CQVSObject* object = player->GetGameObject();
-    CQVSCreature* speaker = CreatureOf(player);
+    CQVSCreature* speaker = player->GetCreature();
     const Vector from = object != nullptr ? Vector(object->m_vPosition.x, object->m_vPosition.y + kHideOffsetY,
                                                    object->m_vPosition.z)
                                           : Vector(0.0f, kHideOffsetY, 0.0f);
@@ -536,7 +525,7 @@ int CheatSpawnEnemy(CQVSMessage& m, CQVSPlayer* player) {
 }
 
 int CheatLevelUp(CQVSPlayer* player) {
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (creature == nullptr || creature->m_pStats == nullptr || creature->m_pStats->GetLevel(0) > kMaxCheatLevel) {
         return 0;
     }
@@ -555,7 +544,7 @@ int CheatModuleValue(CQVSMessage& m) {
 }
 
 int CheatUnstick(CQVSPlayer* player) {
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     CQVSArea* area = creature != nullptr ? creature->GetArea() : nullptr;
     CPathfindInformation* path = creature != nullptr ? creature->m_pcPathfindInformation : nullptr;
     if (area == nullptr || path == nullptr) {

@@ -31,11 +31,6 @@ CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSCreature* CreatureOf(CQVSPlayer* player) {
-    CQVSObject* object = player->GetGameObject();
-    return object != nullptr ? object->AsQVSCreature() : nullptr;
-}
-
 CQVSObject* ObjectOf(uint64_t id) {
     CGameObject* object = Server()->GetGameObject(id);
     return object != nullptr ? object->AsQVSObject() : nullptr;
@@ -104,7 +99,7 @@ int CQVSMessage::SendServerToPlayerExamineGui_ItemData(CQVSPlayer* player, uint6
         WriteOBJECTIDServer(kNoObject);
         return SendWrittenMessage(player->m_nPlayerID, kMajorExamine, 2);
     }
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     WriteOBJECTIDServer(item->m_idSelf);
     WriteBOOL(1);
     WriteBOOL(creature != nullptr && creature->CanUseItem(item, 0, 1) ? 1 : 0);
@@ -160,7 +155,7 @@ int CQVSMessage::SendServerToPlayerExamineGui_CreatureData(CQVSPlayer* player, u
         WriteCResRef(creature->GetPortrait(), 16);
     }
     WriteBYTE(static_cast<uint8_t>(creature->GetDamageLevel()));
-    CQVSCreature* examiner = CreatureOf(player);
+    CQVSCreature* examiner = player->GetCreature();
     WriteBYTE(static_cast<uint8_t>(
         examiner != nullptr ? CQVSObjectActionHandlers::GetAIStateReputation(examiner, creature->m_idSelf) : 0));
     WriteFLOAT(stats->m_bIsPC == 1 ? static_cast<float>(stats->GetLevel(0)) : stats->m_fChallengeRating);

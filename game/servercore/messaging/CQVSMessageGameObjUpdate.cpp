@@ -35,12 +35,6 @@ constexpr float kDefaultRange = 250.0f;
 
 CServerQelAppInternal* Server() { return CServerQelAppInternal::s_pInternal; }
 
-CQVSObject* ServerObject(uint64_t id) {
-    CServerQelAppInternal* server = Server();
-    CGameObject* object = server != nullptr ? server->GetGameObject(id) : nullptr;
-    return object != nullptr ? object->AsQVSObject() : nullptr;
-}
-
 CQVSArea* ModuleArea() {
     CServerQelAppInternal* server = Server();
     CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
@@ -188,7 +182,7 @@ void CQVSMessage::DeleteLastUpdateObjectsInOtherAreas(CQVSPlayer* player) {
         CQelLinkedListNode* next = pos->m_pNext;
         CLastUpdateObject* record = player->m_lLastUpdateObjects.GetAtPos(pos);
         if (record->m_nId != ownId) {
-            CQVSObject* object = ServerObject(record->m_nId);
+            CQVSObject* object = CServerQelAppInternal::GetServerObject(record->m_nId);
             int keep = 0;
             if (object != nullptr && own != nullptr) {
                 CQVSArea* objectArea = object->GetArea();
@@ -250,7 +244,7 @@ CQVSPlayerLUOSortedObjectList* CQVSMessage::SortObjectsForGameObjectUpdate(CQVSP
     CQVSPlayerLUOSortedObjectList* list = nullptr;
     for (int i = 0; i < objects; ++i) {
         const uint64_t id = area->m_aGameObjects[i];
-        CQVSObject* object = ServerObject(id);
+        CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
         if (object == nullptr || object->m_nObjectType <= CGameObject::OBJECT_TYPE_AREA) {
             continue;
         }
@@ -282,7 +276,7 @@ int CQVSMessage::ComputeGameObjectUpdateForCategory(uint32_t category, uint32_t 
         return 0;
     }
     for (int i = 0; i < count; ++i) {
-        if (candidates[i].m_nCategory != category || ServerObject(candidates[i].m_oidObject) == nullptr) {
+        if (candidates[i].m_nCategory != category || CServerQelAppInternal::GetServerObject(candidates[i].m_oidObject) == nullptr) {
             continue;
         }
         ComputeGameObjectUpdateForObject(player, playerObject, candidates[i].m_oidObject);
@@ -294,7 +288,7 @@ int CQVSMessage::ComputeGameObjectUpdateForCategory(uint32_t category, uint32_t 
 }
 
 void CQVSMessage::ComputeGameObjectUpdateForObject(CQVSPlayer* player, CQVSObject* playerObject, uint64_t id) {
-    CQVSObject* object = ServerObject(id);
+    CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
     if (object == nullptr) {
         return;
     }
@@ -373,7 +367,7 @@ void CQVSMessage::DeleteLastUpdateObjectsForObject(CQVSPlayer* player, uint64_t 
         if (record->m_nId != id) {
             continue;
         }
-        CQVSObject* object = ServerObject(id);
+        CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
         const int here = object != nullptr && own != nullptr && object->GetArea() != nullptr &&
                          object->GetArea() == own->GetArea();
         WriteGameObjUpdate_DeleteObject(record, here ? 0 : 1);
@@ -394,7 +388,7 @@ CQVSCreature* CQVSMessage::GetPanelCreature(CQVSPlayer* player) {
     } else {
         CServerQelAppInternal* server = Server();
         CQVPartyTable* party = CQVSCreature::PartyTable();
-        object = server != nullptr && party != nullptr ? ServerObject(party->GetNPCObject(index)) : nullptr;
+        object = server != nullptr && party != nullptr ? CServerQelAppInternal::GetServerObject(party->GetNPCObject(index)) : nullptr;
     }
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
@@ -456,7 +450,7 @@ void CQVSMessage::WriteGameObjUpdate_MajorGUIPanels(CQVSPlayer* player) {
                 AddActiveItemPropertiesToMessage(item, panel);
             }
         }
-    } else if (CQVSObject* open = ServerObject(container)) {
+    } else if (CQVSObject* open = CServerQelAppInternal::GetServerObject(container)) {
         if (CQVSItem* bag = open->AsQVSItem()) {
             if (bag->m_pItemRepository != nullptr) {
                 WriteRepositoryUpdate(player, panel, bag->m_pItemRepository, sent,
@@ -507,7 +501,7 @@ void CQVSMessage::WriteGameObjUpdate_PartyAIState(CQVSPlayer* player) {
         // The player's faction is its party: the companions of the party
         // table that are in the party.
         for (int slot = 0; slot < CQVPartyTable::kNumNPCSlots; ++slot) {
-            CQVSObject* object = ServerObject(party->GetNPCObject(slot));
+            CQVSObject* object = CServerQelAppInternal::GetServerObject(party->GetNPCObject(slot));
             CQVSCreature* member = object != nullptr ? object->AsQVSCreature() : nullptr;
             if (member == nullptr || member == own || !IsPartyMember(member)) {
                 continue;

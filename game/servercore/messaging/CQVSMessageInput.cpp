@@ -99,24 +99,13 @@ CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSObject* ServerObject(uint64_t id) {
-    CServerQelAppInternal* server = Server();
-    CGameObject* object = server != nullptr ? server->GetGameObject(id) : nullptr;
-    return object != nullptr ? object->AsQVSObject() : nullptr;
-}
-
-CQVSCreature* CreatureOf(CQVSPlayer* player) {
-    CQVSObject* object = player->GetGameObject();
-    return object != nullptr ? object->AsQVSCreature() : nullptr;
-}
-
 CQVSCreature* CommandableCreature(CQVSPlayer* player) {
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     return creature != nullptr && creature->m_bCommandable ? creature : nullptr;
 }
 
 CQVSCreature* CreatureInArea(CQVSPlayer* player) {
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     return creature != nullptr && creature->GetArea() != nullptr ? creature : nullptr;
 }
 
@@ -180,14 +169,14 @@ int PauseAllowed(CQVSPlayer* player) {
 int InputAttack(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t target = m.ReadOBJECTIDServer();
     const uint16_t kind = m.ReadWORD();
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m, 1) || creature == nullptr) {
         return 0;
     }
     CServerQelAppInternal* server = Server();
     if (CQVSModule* module = server->GetModule()) {
         const uint64_t protectedId = module->FindObjectByTagOrdinal(CQelString(kProtectedTag), 0);
-        CQVSObject* guarded = protectedId == target ? ServerObject(protectedId) : nullptr;
+        CQVSObject* guarded = protectedId == target ? CServerQelAppInternal::GetServerObject(protectedId) : nullptr;
         if (guarded != nullptr && guarded->m_LocalVars.GetLocalBoolean(kProtectedBoolean)) {
             return 0;
         }
@@ -216,7 +205,7 @@ int InputAttack(CQVSMessage& m, CQVSPlayer* player) {
 int InputDoor(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t door = m.ReadOBJECTIDServer();
     const uint16_t code = m.ReadWORD();
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m, 1) || creature == nullptr) {
         return 0;
     }
@@ -266,8 +255,8 @@ int InputAnimation(CQVSMessage& m, CQVSPlayer* player) {
 
 int InputExamine(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
-    CQVSCreature* creature = CreatureOf(player);
-    CQVSObject* object = ServerObject(id);
+    CQVSCreature* creature = player->GetCreature();
+    CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
     if (!BodySound(m, 1) || creature == nullptr || object == nullptr) {
         return 0;
     }
@@ -318,7 +307,7 @@ int InputSkill(CQVSMessage& m, CQVSPlayer* player) {
 // A short body would otherwise talk to object 0: the body is checked like
 // every other command's.
 int InputTalk(CQVSMessage& m, CQVSPlayer* player) {
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (creature == nullptr) {
         return 0;
     }
@@ -380,7 +369,7 @@ int InputMode(CQVSMessage& m, CQVSPlayer* player) {
 
 int InputUseObject(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m, 1) || creature == nullptr) {
         return 0;
     }
@@ -394,12 +383,12 @@ int InputUseObject(CQVSMessage& m, CQVSPlayer* player) {
 int InputLockChange(CQVSMessage& m, CQVSPlayer* player, int unlock) {
     const uint64_t id = m.ReadOBJECTIDServer();
     const uint64_t tool = unlock ? m.ReadOBJECTIDServer() : kNoObject;
-    CQVSCreature* creature = unlock ? CommandableCreature(player) : CreatureOf(player);
+    CQVSCreature* creature = unlock ? CommandableCreature(player) : player->GetCreature();
     if (!BodySound(m, 1) || creature == nullptr) {
         return 0;
     }
     creature->ActionManager(2);
-    CQVSObject* object = ServerObject(id);
+    CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
     const int locked = object != nullptr ? Locked(object) : -1;
     if (unlock && locked == 1) {
         H::AddUnlockObjectAction(creature, id, tool, 0);
@@ -410,7 +399,7 @@ int InputLockChange(CQVSMessage& m, CQVSPlayer* player, int unlock) {
 }
 
 int InputRest(CQVSPlayer* player) {
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (creature == nullptr) {
         return 0;
     }
@@ -449,7 +438,7 @@ int InputCast(CQVSMessage& m, CQVSPlayer* player) {
     const uint8_t flags = m.ReadBYTE();
     const uint64_t target = (flags & 1) ? m.ReadOBJECTIDServer() : kNoObject;
     const Vector location = (flags & 2) ? ReadPoint(m) : Vector(0.0f, 0.0f, 0.0f);
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m, 1) || (flags & 4) || creature == nullptr || creature->m_pStats == nullptr) {
         return 0;
     }
@@ -467,7 +456,7 @@ int InputCast(CQVSMessage& m, CQVSPlayer* player) {
 
 int InputDebugInfo(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
-    CQVSObject* object = ServerObject(id);
+    CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
     // The debug panels show any object's inner state: only in debug mode.
     if (!BodySound(m, 0) || object == nullptr || Server()->m_nDebugMode == 0) {
         return 0;
@@ -612,7 +601,7 @@ int InputTalent(CQVSMessage& m, CQVSPlayer* player) {
     const uint8_t flags = m.ReadBYTE();
     const uint64_t target = (flags & 1) ? m.ReadOBJECTIDServer() : kNoObject;
     const Vector location = (flags & 2) ? ReadPoint(m) : Vector(0.0f, 0.0f, 0.0f);
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m, 1) || creature == nullptr || creature->m_pStats == nullptr) {
         return 0;
     }
@@ -664,7 +653,7 @@ int InputDoorBlade(CQVSMessage& m, CQVSPlayer* player) {
 int InputSwitchWeapons(CQVSMessage& m, CQVSPlayer* player) {
     m.ReadOBJECTIDServer();
     const int set = m.ReadBOOL();
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m, 1) || creature == nullptr) {
         return 0;
     }
@@ -675,7 +664,7 @@ int InputSwitchWeapons(CQVSMessage& m, CQVSPlayer* player) {
 int InputStance(CQVSMessage& m, CQVSPlayer* player) {
     const int stance = m.ReadCHAR();
     const uint64_t target = m.ReadOBJECTIDServer();
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m, 1) || creature == nullptr) {
         return 0;
     }
@@ -686,7 +675,7 @@ int InputStance(CQVSMessage& m, CQVSPlayer* player) {
 int InputCancelAction(CQVSMessage& m, CQVSPlayer* player) {
     const uint16_t actionId = m.ReadWORD();
     const uint16_t second = m.ReadWORD();
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m, 0) || creature == nullptr) {
         return 0;
     }
@@ -815,7 +804,7 @@ int CQVSMessage::HandlePlayerToServerInputWalkToWaypoint(CQVSPlayer* player) {
     CQVSCombatRound* round = creature->m_pcCombatRound;
     if (DistanceSquared(creature->m_vPosition, point) < kCombatStepRangeSquared &&
         creature->m_nAIActionState == kAIStateAttacking) {
-        CQVSObject* target = ServerObject(creature->m_oidAIActionTarget);
+        CQVSObject* target = CServerQelAppInternal::GetServerObject(creature->m_oidAIActionTarget);
         if (target == nullptr || round == nullptr) {
             return 0;
         }

@@ -40,11 +40,6 @@ CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSCreature* CreatureOf(CQVSPlayer* player) {
-    CQVSObject* object = player->GetGameObject();
-    return object != nullptr ? object->AsQVSCreature() : nullptr;
-}
-
 int BodySound(CQVSMessage& m) {
     return !m.MessageReadOverflow() && !m.MessageReadUnderflow();
 }
@@ -56,7 +51,7 @@ int ActingCreature(CQVSPlayer* player, CQVSCreature** out) {
     const auto shown = g_cServerQelAppServices.GetTopMenuOverrideCharacter;
     const int index = shown != nullptr ? shown() : -1;
     if (index == -1) {
-        *out = CreatureOf(player);
+        *out = player->GetCreature();
         return 1;
     }
     CQVPartyTable* party = CQVSCreature::PartyTable();
@@ -131,7 +126,7 @@ int InventoryDropOrPickUp(CQVSMessage& m, CQVSPlayer* player, int drop) {
     if (!BodySound(m)) {
         return 0;
     }
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (creature == nullptr) {
         return drop ? m.SendServerToPlayerInventory_DropCancel(player->m_nPlayerID, itemId)
                     : m.SendServerToPlayerInventory_PickupCancel(player->m_nPlayerID, itemId);
@@ -202,7 +197,7 @@ int InventoryWeaponPair(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t idA = m.ReadOBJECTIDServer();
     const int hasB = m.ReadBOOL();
     const uint64_t idB = hasB ? m.ReadOBJECTIDServer() : kNoObject;
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m) || creature == nullptr || creature->m_pInventory == nullptr) {
         return 0;
     }
@@ -250,7 +245,7 @@ int InventoryItemUse(CQVSMessage& m, CQVSPlayer* player) {
 
 int InventoryLearnScroll(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     CQVSItem* scroll = Server()->GetItemByGameObjectID(id);
     if (!BodySound(m) || creature == nullptr || scroll == nullptr || !HeldByParty(player, scroll)) {
         return 0;

@@ -57,11 +57,6 @@ CQVSCreature* Creature(uint64_t id) {
     return Server()->GetCreatureByGameObjectID(id);
 }
 
-CQVSCreature* CreatureOf(CQVSPlayer* player) {
-    CQVSObject* object = player->GetGameObject();
-    return object != nullptr ? object->AsQVSCreature() : nullptr;
-}
-
 int PartyLocked() {
     CServerInfo* info = Server()->m_pServerInfo;
     return info != nullptr && info->m_bPartyChangeLocked == 1;
@@ -135,7 +130,7 @@ int PartyLeave(CQVSPlayer* player) {
 }
 
 int PartyRemove(CQVSPlayer* player, uint64_t memberId) {
-    CQVSCreature* own = CreatureOf(player);
+    CQVSCreature* own = player->GetCreature();
     if (PartyLocked()) {
         Tell(own, FEEDBACK_REMOVE_LOCKED, kNoObject);
         return 1;
@@ -156,7 +151,7 @@ int PartyRemove(CQVSPlayer* player, uint64_t memberId) {
 // Only a member of the party can be handed its lead, and the members hear
 // of it only when it happened.
 int PartyLeader(CQVSPlayer* player, uint64_t leaderId) {
-    CQVSCreature* own = CreatureOf(player);
+    CQVSCreature* own = player->GetCreature();
     CQVSFaction* faction = own != nullptr ? own->GetFaction() : nullptr;
     if (Creature(leaderId) == nullptr || faction == nullptr || !faction->GetCreatureInParty(leaderId)) {
         return 0;
@@ -168,7 +163,7 @@ int PartyLeader(CQVSPlayer* player, uint64_t leaderId) {
 }
 
 int PartyInvite(CQVSMessage& m, CQVSPlayer* player, uint64_t inviteeId) {
-    CQVSCreature* inviter = CreatureOf(player);
+    CQVSCreature* inviter = player->GetCreature();
     CQVSCreature* invitee = Creature(inviteeId);
     if (inviter == nullptr || invitee == nullptr) {
         return 0;
@@ -202,7 +197,7 @@ int PartyInvite(CQVSMessage& m, CQVSPlayer* player, uint64_t inviteeId) {
 }
 
 int PartyReply(CQVSPlayer* player, uint8_t minor, uint64_t inviterId) {
-    CQVSCreature* own = CreatureOf(player);
+    CQVSCreature* own = player->GetCreature();
     if (own == nullptr) {
         return 0;
     }

@@ -55,11 +55,6 @@ CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSCreature* CreatureOf(CQVSPlayer* player) {
-    CQVSObject* object = player->GetGameObject();
-    return object != nullptr ? object->AsQVSCreature() : nullptr;
-}
-
 }  // namespace
 
 int CQVSMessage::HandlePlayerToServerMessage(uint32_t playerId, uint8_t* frame, uint32_t size) {
@@ -188,7 +183,7 @@ int CQVSMessage::HandlePlayerToServerGoldMessage(CQVSPlayer* player, uint8_t min
     if (MessageReadOverflow() || MessageReadUnderflow()) {
         return 0;
     }
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (creature == nullptr) {
         return 0;
     }

@@ -31,11 +31,6 @@ CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSCreature* CreatureOf(CQVSPlayer* player) {
-    CQVSObject* object = player->GetGameObject();
-    return object != nullptr ? object->AsQVSCreature() : nullptr;
-}
-
 CQelString PinName(const char* field, uint32_t pin) {
     CQelString name;
     name.Format("VQ_MAP_PIN_%s_%i", field, static_cast<int>(pin));
@@ -262,7 +257,7 @@ int CQVSMessage::ReadLevelUpRequest(CQVSCreature* creature, CQVLevelStats* recor
 }
 
 int CQVSMessage::HandlePlayerToServerLevelUpMessage(CQVSPlayer* player, uint8_t minor) {
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (minor != 0 || creature == nullptr || creature->m_pStats == nullptr || MessageReadOverflow()) {
         return 0;
     }
@@ -309,7 +304,7 @@ int CQVSMessage::HandlePlayerToServerMapPinSetMapPinAt(CQVSPlayer* player) {
     position.y = ReadFLOAT();
     position.z = ReadFLOAT();
     CQelString note = ReadCQelString();
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (MessageReadOverflow() || MessageReadUnderflow() || creature == nullptr || creature->GetArea() == nullptr) {
         return 0;
     }
@@ -323,7 +318,7 @@ int CQVSMessage::HandlePlayerToServerMapPinSetMapPinAt(CQVSPlayer* player) {
 
 int CQVSMessage::HandlePlayerToServerMapPinDestroyMapPin(CQVSPlayer* player) {
     const uint32_t pin = static_cast<uint32_t>(ReadINT());
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (MessageReadOverflow() || MessageReadUnderflow() || creature == nullptr) {
         return 0;
     }
@@ -343,7 +338,7 @@ int CQVSMessage::HandlePlayerToServerMapPinChangePin(CQVSPlayer* player) {
     position.z = ReadFLOAT();
     CQelString note = ReadCQelString();
     const uint32_t pin = ReadDWORD();
-    CQVSCreature* creature = CreatureOf(player);
+    CQVSCreature* creature = player->GetCreature();
     if (MessageReadOverflow() || MessageReadUnderflow() || creature == nullptr || creature->GetArea() == nullptr) {
         return 0;
     }

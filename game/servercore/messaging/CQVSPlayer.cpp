@@ -76,6 +76,11 @@ CQVSObject* CQVSPlayer::GetGameObject() {
     return object->AsQVSObject();
 }
 
+CQVSCreature* CQVSPlayer::GetCreature() {
+    CQVSObject* object = GetGameObject();
+    return object != nullptr ? object->AsQVSCreature() : nullptr;
+}
+
 void CQVSPlayer::SetGameObject(CQVSObject* object) {
     CQVSObject* previous = GetGameObject();
     CQVSArea* oldArea = previous != nullptr ? previous->GetArea() : nullptr;

@@ -93,6 +93,8 @@ public:
     // The controlled object when it is a server object other than the
     // module or an area; else null.
     CQVSObject* GetGameObject();
+    // The controlled object when it is a creature; else null.
+    CQVSCreature* GetCreature();
     // Controls the object (null: nothing). A new id starts the journal and
     // the own-creature record afresh; an area change moves the player count.
     void SetGameObject(CQVSObject* object);

@@ -29,6 +29,7 @@ class CQVSEncounter;
 class CQVSItem;
 class CQVSMessage;
 class CQVSModule;
+class CQVSObject;
 class CQVSPlaceable;
 class CQVSPlayer;
 class CQVSSoundObject;
@@ -144,6 +145,9 @@ public:
 
     // Lookups by object id.
     CGameObject* GetGameObject(uint64_t id);
+    // The running server's object of the id when it is a server object;
+    // null without a server.
+    static CQVSObject* GetServerObject(uint64_t id);
     CQVSArea* GetAreaByGameObjectID(uint64_t id);
     CQVSCreature* GetCreatureByGameObjectID(uint64_t id);
     CQVSItem* GetItemByGameObjectID(uint64_t id);

@@ -35,6 +35,11 @@ CGameObject* CServerQelAppInternal::GetGameObject(uint64_t id) {
     return object;
 }
 
+CQVSObject* CServerQelAppInternal::GetServerObject(uint64_t id) {
+    CGameObject* object = s_pInternal != nullptr ? s_pInternal->GetGameObject(id) : nullptr;
+    return object != nullptr ? object->AsQVSObject() : nullptr;
+}
+
 namespace {
 
 // The object of that id when its type byte is the one asked for.
