@@ -201,6 +201,19 @@ public:
     // counts as model type 0) and are written only when read.
     int HandleServerToPlayerItemAppearance(uint32_t& baseItem, uint8_t& modelVariation, uint8_t& bodyVariation,
                                            uint8_t& textureVariation);
+    // The id and appearance that begin an item's add records, with the item
+    // the id names (null when none). 0 when the record ends there: read short,
+    // no client, or the id names an object of another kind, whose item
+    // properties are then read and dropped.
+    struct ItemRecordHead {
+        uint64_t id = 0;
+        uint32_t baseItem = 0;
+        uint8_t modelVariation = 0;
+        uint8_t bodyVariation = 0;
+        uint8_t textureVariation = 0;
+        CQVCItem* item = nullptr;
+    };
+    int ReadItemRecordHead(ItemRecordHead& head);
     // Applied to the client item with the id when there is one, else read
     // and dropped.
     int HandleServerToPlayerActiveItemProperties(uint64_t itemId);

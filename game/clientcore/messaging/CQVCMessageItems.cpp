@@ -45,30 +45,38 @@ int CQVCMessage::SkipActiveItemProperties(uint32_t baseItem) {
     return HandleServerToPlayerActiveItemProperties(kNone);
 }
 
+int CQVCMessage::ReadItemRecordHead(ItemRecordHead& head) {
+    head.id = ReadOBJECTIDClient();
+    if (MessageReadOverflow() || App() == nullptr) {
+        return 0;
+    }
+    if (!HandleServerToPlayerItemAppearance(head.baseItem, head.modelVariation, head.bodyVariation,
+                                            head.textureVariation)) {
+        return 0;
+    }
+    CGameObject* held = FindObject(head.id);
+    head.item = held != nullptr ? held->AsQVCItem() : nullptr;
+    if (held != nullptr && head.item == nullptr) {
+        // Nothing of the other object is touched.
+        SkipActiveItemProperties(head.baseItem);
+        return 0;
+    }
+    return 1;
+}
+
 int CQVCMessage::HandleServerToPlayerItemUpdate_Add(int mode, CQVCItem** out) {
     if (out != nullptr) {
         *out = nullptr;
     }
-    const uint64_t id = ReadOBJECTIDClient();
-    if (MessageReadOverflow() || App() == nullptr) {
+    ItemRecordHead head;
+    if (!ReadItemRecordHead(head)) {
         return 0;
     }
-    uint32_t baseItem = 0;
-    uint8_t modelVariation = 0;
-    uint8_t bodyVariation = 0;
-    uint8_t textureVariation = 0;
-    if (!HandleServerToPlayerItemAppearance(baseItem, modelVariation, bodyVariation, textureVariation)) {
-        return 0;
-    }
+    const uint64_t id = head.id;
+    const uint32_t baseItem = head.baseItem;
+    const uint8_t modelVariation = head.modelVariation;
+    CQVCItem* item = head.item;
     CQVCArea* area = CurrentArea();
-    CGameObject* held = FindObject(id);
-    CQVCItem* item = held != nullptr ? held->AsQVCItem() : nullptr;
-    if (held != nullptr && item == nullptr) {
-        // The id names an object of another kind: nothing of it is touched
-        // and the item's properties are read and dropped.
-        SkipActiveItemProperties(baseItem);
-        return 0;
-    }
     if (item != nullptr) {
         item->m_bInContainer = 0;
         if (mode == 1) {
@@ -203,24 +211,15 @@ int CQVCMessage::HandleServerToPlayerItemUpdate_DestroyItem() {
 }
 
 int CQVCMessage::HandleServerToPlayerItemScript_Add() {
-    const uint64_t id = ReadOBJECTIDClient();
-    if (MessageReadOverflow() || App() == nullptr) {
+    ItemRecordHead head;
+    if (!ReadItemRecordHead(head)) {
         return 0;
     }
-    uint32_t baseItem = 0;
-    uint8_t modelVariation = 0;
-    uint8_t bodyVariation = 0;
-    uint8_t textureVariation = 0;
-    if (!HandleServerToPlayerItemAppearance(baseItem, modelVariation, bodyVariation, textureVariation)) {
-        return 0;
-    }
+    const uint64_t id = head.id;
+    const uint32_t baseItem = head.baseItem;
+    const uint8_t modelVariation = head.modelVariation;
+    CQVCItem* item = head.item;
     CQVCArea* area = CurrentArea();
-    CGameObject* held = FindObject(id);
-    CQVCItem* item = held != nullptr ? held->AsQVCItem() : nullptr;
-    if (held != nullptr && item == nullptr) {
-        SkipActiveItemProperties(baseItem);
-        return 0;
-    }
     if (item == nullptr) {
         item = CreateItem(baseItem, modelVariation, 'M');
         if (item != nullptr) {
