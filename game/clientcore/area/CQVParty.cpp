@@ -58,6 +58,7 @@ void CQVPartyMemberData::SetCombatMessage(uint64_t code) {
 
 CQVParty::CQVParty() {
     m_cFollowData.m_pParty = this;
+    m_cFollowData.SetWriteIndex(0);
     InitMemberDefaults();
 }
 
