@@ -389,10 +389,11 @@ float CQVParty::AdvancePointOnPath(float distance, int index, const Vector& from
     int i = ValidIndex(index);
     outIndex = i;
     for (int guard = 0; guard < CServerFollowTrail::kPoints && distance > 0.0f; ++guard) {
-        if (distance * distance >= Len2(target - out)) {
+        const float toTarget2 = Len2(target - out);
+        if (distance * distance >= toTarget2) {
             out = target;
             outIndex = targetIndex;
-            return distance - std::sqrt(Len2(target - out));
+            return distance - std::sqrt(toTarget2);
         }
         const Vector seg = t.m_vPoints[i] - out;
         const float len = std::sqrt(Len2(seg));

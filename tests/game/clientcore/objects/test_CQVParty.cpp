@@ -295,6 +295,21 @@ TEST_F(TrailTest, PointBackFromStartWalksBackAlongTheTrail) {
     EXPECT_EQ(point, Trail().m_vPoints[0]);
 }
 
+TEST_F(TrailTest, AdvancingAlongTheTrailStopsAtTheTarget) {
+    Step(0.0f, 0.0f);
+    Step(0.0f, 2.0f);
+    Step(0.0f, 4.0f);
+    Vector out;
+    int index = -1;
+    const Vector target(0.0f, 4.0f, 0.0f);
+    EXPECT_NEAR(m_party.AdvancePointOnPath(3.0f, 1, Vector(0.0f, 0.0f, 0.0f), 0, target, 2, out, index), 0.0f, 1e-5f);
+    EXPECT_NEAR(out.y, 3.0f, 1e-5f);
+    EXPECT_EQ(index, 2);
+    EXPECT_NEAR(m_party.AdvancePointOnPath(10.0f, 1, Vector(0.0f, 0.0f, 0.0f), 0, target, 2, out, index), 6.0f, 1e-5f);
+    EXPECT_EQ(out, target);
+    EXPECT_EQ(index, 2);
+}
+
 TEST_F(TrailTest, PathDataRefusesPositionsOutsideTheRing) {
     EXPECT_NE(Trail().GetPathData(0), nullptr);
     EXPECT_NE(Trail().GetPathData(99), nullptr);
