@@ -125,7 +125,9 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_bStartMenuMusicOnMovieEnd(0),
       m_nGameSpeedPercent(100),
       m_bCaptureEvents(0),
-      m_pCaptureFile(nullptr) {}
+      m_pCaptureFile(nullptr) {
+    m_pParty->m_pClient = this;
+}
 
 CClientQelAppInternal::~CClientQelAppInternal() {
     // A client whose services were never stopped releases them now; one

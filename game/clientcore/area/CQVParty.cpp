@@ -3,11 +3,13 @@
 #include "CQVParty.h"
 
 #include "C2DA.h"
+#include "CClientQelAppInternal.h"
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
 #include "CPathfindInformation.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureStats.h"
+#include "CQVCMessage.h"
 #include "CQVCObjectServices.h"
 #include "CQVPartyTable.h"
 #include "CQVRules.h"
@@ -98,6 +100,7 @@ int CQVParty::AddCharacter(uint64_t id) {
         m_aMembers[slot].m_nFollowState = -1;
         if (slot == 0) {
             SetPerceptionRanges(creature, kLeaderRangesRow);
+            SendLeaderJoined();
         } else {
             SetPerceptionRanges(creature, kFollowerRangesRow);
             objactions::Params none;
@@ -364,6 +367,14 @@ int CQVParty::ReadRange(int row, const char* column, float* out) {
     C2DA* ranges = tables != nullptr ? tables->m_pRangesTable : nullptr;
     *out = 0.0f;
     return ranges != nullptr && ranges->GetFLOATEntry(row, CQelString(column), out);
+}
+
+void CQVParty::SendLeaderJoined() {
+    CQVCMessage* message = m_pClient != nullptr ? m_pClient->m_pQVCMessage : nullptr;
+    if (message != nullptr) {
+        message->SendPlayerToServerGuiInventory_Status(1);
+        message->SendPlayerToServerJournalMessage_QuestScreenOpen();
+    }
 }
 
 int CQVParty::GetDialogState() {

@@ -15,6 +15,7 @@
 #include "Quaternion.h"
 #include "Vector.h"
 
+class CClientQelAppInternal;
 class CQVCCreature;
 class CQVParty;
 class CQVSCreature;
@@ -144,6 +145,10 @@ public:
     virtual int ComputeSafeLocation(CQVSCreature* creature, const Vector& point, float radius, Vector* out);
     // The creature fits where it stands; 1.
     virtual int TestSafeLocation(CQVSCreature* creature);
+    // A new leader joined: the server hears that the inventory screen is
+    // open and the quest screen was opened; nothing without the owner's
+    // message object.
+    virtual void SendLeaderJoined();
 
     // Sets the slot 1 and 2 members' formation offsets and spacing.
     void InitMemberDefaults();
@@ -155,6 +160,8 @@ public:
     CQVPartyFollowDataArray m_cFollowData;
     // The video effect the party last switched (-2 none).
     int32_t m_nVideoEffect = -2;
+    // The client that owns the party; null in a party of its own.
+    CClientQelAppInternal* m_pClient = nullptr;
     static constexpr int kFuryVideoEffect = 7;
 
 private:

@@ -52,6 +52,7 @@ public:
     }
     int IsSpeedBlurEnabled() override { return m_bSpeedBlur; }
     int GetFuryVideoEffect(CQVSCreature*) override { return 8; }
+    void SendLeaderJoined() override { ++m_nLeaderJoined; }
 
     std::function<int(const Vector&, const Vector&, uint64_t*)> m_fnWalk;
     std::map<std::string, float> m_mRanges;
@@ -59,6 +60,7 @@ public:
     int m_nDialog = 0;
     int m_nEffect = -2;
     int m_bSpeedBlur = 0;
+    int m_nLeaderJoined = 0;
     std::vector<int> m_vEffects;
 };
 
@@ -135,6 +137,7 @@ TEST_F(PartyTest, MembersTakeFreeSlotsWithTheirPerceptionRangesAndAFourthIsRefus
     EXPECT_FLOAT_EQ(m_m[2].server->m_fListenRange, 11.25f);
     EXPECT_FALSE(m_m[0].server->HasAction(61));
     EXPECT_TRUE(m_m[1].server->HasAction(61));
+    EXPECT_EQ(m_party.m_nLeaderJoined, 1) << "the server hears of the leader's screens once";
     EXPECT_EQ(m_party.GetPlayerCharacter(), m_m[0].client);
     // Removing slot 0 moves the later ids down.
     EXPECT_EQ(m_party.RemoveCharacter(0), m_m[0].client);
