@@ -14,6 +14,10 @@
 #include "CSoundSetList.h"
 #include "CQVCAnimItems.h"
 #include "CQVParty.h"
+#include "CQVPlayerControl.h"
+#include "CServerPartyFollow.h"
+#include "CSaveGameServices.h"
+#include "CQVCCreature.h"
 #include "CQVMiniGameObjectArray.h"
 #include "CQVCPlayer.h"
 #include "CQelBase.h"
@@ -121,7 +125,9 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_bStartMenuMusicOnMovieEnd(0),
       m_nGameSpeedPercent(100),
       m_bCaptureEvents(0),
-      m_pCaptureFile(nullptr) {}
+      m_pCaptureFile(nullptr) {
+    m_pParty->m_pClient = this;
+}
 
 CClientQelAppInternal::~CClientQelAppInternal() {
     // A client whose services were never stopped releases them now; one
@@ -134,6 +140,7 @@ CClientQelAppInternal::~CClientQelAppInternal() {
     delete m_pGuiManager;
     delete m_pNetLayer;
     delete m_pParty;
+    delete m_pPlayerControl;
     delete m_pMGOArray;
     DeletePlayers();
     while (m_lPauseExclusionList.GetHeadPos() != nullptr)
@@ -191,6 +198,10 @@ void CClientQelAppInternal::StartObjectServices() {
     SetClientDialogApp(dialogApp);
     InstallClientAreaServices(this);
     InstallClientCameraServices(this);
+    g_cSaveGameServices.ResetDriveAcceleration = [] {
+        if (CQVPlayerControlCamRelative* control = s_pObjectServicesOwner->m_pPlayerControl)
+            control->ResetDriveAcceleration();
+    };
     // What the server asks of the client's frame.
     g_cServerQelAppServices.GetAreaNotReadyToDisplay = [] {
         return s_pObjectServicesOwner != nullptr ? static_cast<int>(s_pObjectServicesOwner->m_bAreaNotReady) : 0;
@@ -217,17 +228,48 @@ void CClientQelAppInternal::StartObjectServices() {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
         return app != nullptr && app->m_pParty != nullptr ? app->m_pParty->GetFollowRange() : 5.0f;
     };
-    // The party's slots and follow records: the party keeps none of its own
-    // until its party handling exists (CQVParty), so the server sees no slot,
-    // no follow record and no trail.
+    // The party's slots and follow records.
     g_cServerQelAppServices.GetPartySlotCount = [] {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
         return app != nullptr && app->m_pParty != nullptr ? app->m_pParty->GetNumMembers() : 0;
     };
-    g_cServerQelAppServices.GetPartySlot = [](int, CServerPartySlot*) { return 0; };
-    g_cServerQelAppServices.GetFollowSlot = [](int) -> CServerFollowSlot* { return nullptr; };
-    g_cServerQelAppServices.GetFollowTrail = []() -> CServerFollowTrail* { return nullptr; };
-    g_cServerQelAppServices.RecalculateFollowPoint = [] {};
+    g_cServerQelAppServices.GetPartySlot = [](int slot, CServerPartySlot* out) {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        CQVParty* party = app != nullptr ? app->m_pParty : nullptr;
+        if (party == nullptr || slot < 0 || slot >= party->GetNumMembers() || out == nullptr)
+            return 0;
+        *out = CServerPartySlot();
+        const CQVPartyMemberData& member = party->m_aMembers[slot];
+        CQVCCreature* creature = party->ClientCreature(member.m_oidCharacter);
+        if (creature == nullptr)
+            return 1;
+        out->m_bHasClientCreature = 1;
+        out->m_pServerCreature = party->ServerCreature(member.m_oidCharacter);
+        out->m_vPosition = creature->m_vPosition;
+        out->m_vOrientation = creature->m_vOrientation;
+        out->m_vPartyPosition = member.m_vTrailPoint;
+        out->m_fSpeed = creature->m_fDriveForwardSpeed;
+        return 1;
+    };
+    g_cServerQelAppServices.GetFollowSlot = [](int slot) -> CServerFollowSlot* {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        CQVParty* party = app != nullptr ? app->m_pParty : nullptr;
+        return party != nullptr && slot >= 0 && slot < CQVParty::kMaxMembers ? &party->m_aMembers[slot] : nullptr;
+    };
+    g_cServerQelAppServices.GetFollowTrail = []() -> CServerFollowTrail* {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        return app != nullptr && app->m_pParty != nullptr ? &app->m_pParty->m_cFollowData : nullptr;
+    };
+    g_cServerQelAppServices.RecalculateFollowPoint = [] {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        if (app != nullptr && app->m_pParty != nullptr)
+            app->m_pParty->RecaulateFollowPoint();
+    };
+    g_cServerQelAppServices.PartyFollowStateChanged = [] {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        if (app != nullptr && app->m_pParty != nullptr)
+            app->m_pParty->FollowStateChanged();
+    };
     // Frame-buffer visual effects: the player's option and the renderer's offer.
     g_cServerQelAppServices.GetFrameBufferEffectsAvailable = [] {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
@@ -266,13 +308,33 @@ void CClientQelAppInternal::InstallClientCreatureServices() {
     c.GetFrameBufferOption = [] { return s_pObjectServicesOwner->m_cOptions.m_nFrameBuffer != 0 ? 1 : 0; };
     c.GetPartyIndex = [](uint64_t id) {
         const CQVParty* party = s_pObjectServicesOwner->m_pParty;
-        for (int slot = 0; party != nullptr && slot < 3; ++slot) {
-            if (party->GetCharacter(slot) == id) {
-                return slot;
-            }
-        }
-        return -1;
+        return party != nullptr ? party->GetIndex(id) : -1;
     };
+    c.PartyAddCharacter = [](uint64_t id) {
+        if (CQVParty* party = s_pObjectServicesOwner->m_pParty)
+            party->AddCharacter(id);
+    };
+    c.PartyRemoveCharacter = [](uint64_t id) {
+        if (CQVParty* party = s_pObjectServicesOwner->m_pParty)
+            party->RemoveCharacterById(id);
+    };
+    c.PartySetLeader = [](int slot) {
+        if (CQVParty* party = s_pObjectServicesOwner->m_pParty)
+            party->SetLeader(slot);
+    };
+    c.PartyProcessPoint = [](const Vector& point, float yaw, float radius) {
+        if (CQVParty* party = s_pObjectServicesOwner->m_pParty)
+            party->m_cFollowData.ProcessPoint(point, yaw, radius);
+    };
+    c.GetFollowRecord = [](int index, float* speed, Vector* facing) {
+        const CQVParty* party = s_pObjectServicesOwner->m_pParty;
+        if (party == nullptr || index < 0 || index >= CQVParty::kMaxMembers)
+            return 0;
+        *speed = party->m_aMembers[index].m_fMeasuredSpeed;
+        *facing = party->m_aMembers[index].m_vFacing;
+        return 1;
+    };
+    c.GetPlayerMovementInput = [] { return s_pObjectServicesOwner->GetPlayerMovementInput(); };
     c.GetPartyPlayerCharacter = []() -> uint64_t {
         const CQVParty* party = s_pObjectServicesOwner->m_pParty;
         return party != nullptr ? party->GetCharacter(0) : uint64_t(0x7F000000);
@@ -317,6 +379,12 @@ void CClientQelAppInternal::RemoveClientCreatureServices() {
     c.GetCameraMode = nullptr;
     c.GetFrameBufferOption = nullptr;
     c.GetPartyIndex = nullptr;
+    c.PartyAddCharacter = nullptr;
+    c.PartyRemoveCharacter = nullptr;
+    c.PartySetLeader = nullptr;
+    c.PartyProcessPoint = nullptr;
+    c.GetFollowRecord = nullptr;
+    c.GetPlayerMovementInput = nullptr;
     c.GetPartyPlayerCharacter = nullptr;
     c.SendUseSkill = nullptr;
     c.SendUseItem = nullptr;
@@ -368,6 +436,8 @@ void CClientQelAppInternal::StopObjectServices() {
         g_cServerQelAppServices.GetFollowSlot = nullptr;
         g_cServerQelAppServices.GetFollowTrail = nullptr;
         g_cServerQelAppServices.RecalculateFollowPoint = nullptr;
+        g_cServerQelAppServices.PartyFollowStateChanged = nullptr;
+        g_cSaveGameServices.ResetDriveAcceleration = nullptr;
         g_cServerQelAppServices.GetFrameBufferEffectsAvailable = nullptr;
     }
 }

@@ -16,6 +16,7 @@ class CQVCWorldJournal;
 class CQVGuiPanel;
 class CQVMiniGameObjectArray;
 class CQVParty;
+class CQVPlayerControlCamRelative;
 class CQelFile;
 class CQelMoviePlayer;
 class CResRef;
@@ -117,6 +118,8 @@ public:
     // the module. 0 (nothing done) when the name is not a resource name.
     int StartNewGame(const CQelString& module);
     int SetPlayerCreature(uint64_t id);
+    // 1 while the player control has an axis off centre.
+    int GetPlayerMovementInput();
     CQVCCreature* GetPlayerCreature();
     int IsPlayerCreature(CQVCCreature* creature);
     void ClearCachedCreatures(CQVCCreature* creature);
@@ -219,6 +222,8 @@ public:
     CSoundSetList* m_pSoundSetList;
     CQVMiniGameObjectArray* m_pMGOArray;
     CQVParty* m_pParty;
+    // Made when the player creature is first attached; steers it.
+    CQVPlayerControlCamRelative* m_pPlayerControl = nullptr;
     CQelMoviePlayer* m_pMoviePlayer;
     CQVGuiPanel* m_pLoadScreen;
     CQVGuiPanel* m_pLegalScreen;

@@ -19,6 +19,7 @@
 #include "CQVCPlaceable.h"
 #include "CQVCPlayer.h"
 #include "CQVParty.h"
+#include "CQVPlayerControl.h"
 #include "CQVReentrantServerStats.h"
 #include "CQelSound.h"
 #include "CServerQelApp.h"
@@ -88,7 +89,9 @@ void CClientQelAppInternal::UnloadModule() {
         g_cQVCAreaServices.SetClearColor("0 0 0");
     m_oidPlayerCreature = kNoObject;
     if (m_pParty != nullptr)
-        m_pParty->AddCharacter(kNoObject);
+        m_pParty->ClearParty();
+    if (m_pPlayerControl != nullptr)
+        m_pPlayerControl->Initialize();
     SetPausedByCombat(0, 0, 0);
     SetPauseState(2, 0, nullptr);
     SetPauseState(1, 0, nullptr);
@@ -167,7 +170,21 @@ int CClientQelAppInternal::StartNewGame(const CQelString& module) {
 
 int CClientQelAppInternal::SetPlayerCreature(uint64_t id) {
     m_oidPlayerCreature = id;
+    COzmCamera* camera = m_pModule != nullptr ? m_pModule->Camera() : nullptr;
+    if (m_pPlayerControl == nullptr) {
+        m_pPlayerControl = new CQVPlayerControlCamRelative(id, camera);
+    } else {
+        m_pPlayerControl->SetPlayer(id);
+        m_pPlayerControl->SetCamera(camera);
+    }
     return m_pParty != nullptr ? m_pParty->AddCharacter(id) : 0;
+}
+
+int CClientQelAppInternal::GetPlayerMovementInput() {
+    return m_pPlayerControl != nullptr &&
+                   (m_pPlayerControl->GetUpDown() != 0.0f || m_pPlayerControl->GetLeftRight() != 0.0f)
+               ? 1
+               : 0;
 }
 
 CGameObject* CClientQelAppInternal::GetTypedObject(uint64_t id, uint8_t type) {

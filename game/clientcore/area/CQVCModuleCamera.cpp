@@ -261,6 +261,11 @@ int CQVCModule::SetFreeLookCamera(uint64_t id) {
     return 1;
 }
 
+void CQVCModule::ClearFollowLookAtTarget() {
+    if (CQVCameraOnAStick* follow = FollowCamera())
+        follow->ClearLookAtTarget();
+}
+
 int CQVCModule::RestoreCamera() {
     const CQVCSpecialCameras& seam = g_cQVCSpecialCameras;
     if (ClientCombatMode()) {

@@ -231,6 +231,12 @@ public:
     void ClientServerSyncHandler_Orientation(const Vector& orientation) override;
     void ClientServerSyncHandler_Position(const Vector& position, int animation, float speedFactor) override;
     int SetPrecalculatedPosition(const Vector& target);
+    // The party leader's camera returns to following it: free look ends
+    // and the follow camera drops its look-at target.
+    void ResetCameraToFollow();
+    // The drive gain: 15.0 sneaking without feat 197, else the
+    // appearance's.
+    float GetDriveAcceleration();
 
     // ---- Fields ----
     int32_t m_bCombatState = 0;

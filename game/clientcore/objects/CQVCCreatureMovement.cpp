@@ -635,3 +635,30 @@ int SceneHitCheck(COzmScene*, const Vector& start, const Vector& end, Vector* po
     }
     return 1;
 }
+
+// ---- Player drive ------------------------------------------------------------------------
+
+void CQVCCreature::ResetCameraToFollow() {
+    const CQVCCreatureServices& s = g_cQVCCreatureServices;
+    if (s.GetPartyIndex == nullptr || s.GetPartyIndex(m_idSelf) != 0) {
+        return;
+    }
+    CQVCModule* module = g_cQVCObjectServices.GetModule != nullptr ? g_cQVCObjectServices.GetModule() : nullptr;
+    if (module == nullptr) {
+        return;
+    }
+    if (s.GetCameraMode != nullptr && s.GetCameraMode() == QV_CAMERA_MODE_FREELOOK) {
+        module->RestoreCamera();
+    }
+    module->ClearFollowLookAtTarget();
+}
+
+float CQVCCreature::GetDriveAcceleration() {
+    const CQVCCreatureServices& s = g_cQVCCreatureServices;
+    CQVSObject* server = GetServerObject();
+    const int feat = server != nullptr && s.HasFeat != nullptr && s.HasFeat(server, 197);
+    if ((m_nActivityFlags & 1) != 0 && !feat) {
+        return 15.0f;
+    }
+    return m_pAppearance != nullptr ? m_pAppearance->m_fDriveAcceleration : 0.0f;
+}

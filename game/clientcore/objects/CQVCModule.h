@@ -103,7 +103,9 @@ public:
     int SetFreeLookCamera(uint64_t id);
     // Back to the follow or free-look camera kept before a special one; 1
     // when one was installed.
-    int RestoreCamera();
+    virtual int RestoreCamera();
+    // The follow camera forgets its look-at target; nothing without one.
+    virtual void ClearFollowLookAtTarget();
     void LoadAnimatedCamera(const char* name);
     // The animation's length in seconds; 0 when nothing plays.
     float SetAnimatedCamera(uint16_t animation, float fieldOfView, uint64_t id);

@@ -24,7 +24,10 @@ CQVPhysicsState CQVRK4Acceleration::Update(Vector input, float dt, int resetStar
 }
 
 void CQVRK4Acceleration::Accelerate(const Vector& input, float dt) {
-    const float h = std::min(dt, kMaxStep);
+    AccelerateStep(input, std::min(dt, kMaxStep));
+}
+
+void CQVRK4Acceleration::AccelerateStep(const Vector& input, float h) {
     if (!(m_fMaxSpeed > 0.0f)) {
         // No top speed: nothing moves.
         m_cCurrentState.m_vVelocity = Vector();

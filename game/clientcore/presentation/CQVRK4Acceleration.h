@@ -27,6 +27,8 @@ public:
     // One step from the start state into the current state; the input is
     // blended from the previous one across the step.
     void Accelerate(const Vector& input, float dt);
+    // The same step over h seconds, uncapped.
+    void AccelerateStep(const Vector& input, float h);
     // The acceleration law at a state under an input.
     virtual Vector GetAccelerationVector(CQVPhysicsState& state, const Vector& input);
     // Hands a directly driven rate to the integrator: the next step starts

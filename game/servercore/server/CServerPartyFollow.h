@@ -3,7 +3,8 @@
 // leader's trail of recent positions and each member slot's follow record.
 // The client party owns both; the server reaches them only through
 // g_cServerQelAppServices (GetFollowTrail, GetFollowSlot), which give null
-// without a client. Game thread only.
+// without a client. The client party's trail records and resets in its own
+// way (ProcessPoint and Reset are virtual). Game thread only.
 #include <cstdint>
 
 #include "Vector.h"
@@ -12,14 +13,16 @@ class CServerFollowTrail {
 public:
     static constexpr int kPoints = 100;
 
+    virtual ~CServerFollowTrail() = default;
+
     static int Next(int i) { return i >= kPoints - 1 ? 0 : i + 1; }
     static int Prev(int i) { return i <= 0 ? kPoints - 1 : i - 1; }
 
     // The trail restarts with the one point.
-    void Reset(const Vector& point, float yawDegrees);
+    virtual void Reset(const Vector& point, float yawDegrees);
     // Adds the point as the newest when it lies at least spacing (horizontally)
     // from the newest one.
-    void ProcessPoint(const Vector& point, float yawDegrees, float spacing);
+    virtual void ProcessPoint(const Vector& point, float yawDegrees, float spacing);
     // Moves point (lying before trail point index) along the trail by
     // distance, no farther than target (lying before targetIndex); the
     // distance left over.

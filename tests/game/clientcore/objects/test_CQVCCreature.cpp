@@ -247,18 +247,18 @@ TEST_F(CreatureTest, ProductionStartInstallsTheCreatureCalls) {
         s.GetTag != nullptr,                s.GetAppearanceRow != nullptr,       s.Disguise != nullptr,
         s.PowerWieldedItems != nullptr,     s.CheckRooms != nullptr,         s.SendUseSkill != nullptr,
         s.SendUseItem != nullptr,           s.SendGiveItem != nullptr,       s.SendAttack != nullptr,
-        s.SendCastSpell != nullptr,
+        s.SendCastSpell != nullptr,         s.PartyAddCharacter != nullptr,  s.PartyRemoveCharacter != nullptr,
+        s.PartySetLeader != nullptr,        s.PartyProcessPoint != nullptr,  s.GetFollowRecord != nullptr,
+        s.GetPlayerMovementInput != nullptr,
     };
     for (size_t i = 0; i < sizeof(installed) / sizeof(installed[0]); ++i) {
         EXPECT_TRUE(installed[i]) << "call " << i;
     }
     EXPECT_NE(s.GetSoundSetResRef, nullptr);
-    // Waiting for the conversation screens and the client party: the shot
-    // camera, the conversation partner, the party's members and trail.
+    // Waiting for the conversation screens: the shot camera and the
+    // conversation partner.
     EXPECT_EQ(s.IsShotCameraActive, nullptr);
     EXPECT_EQ(s.IsInDialogWith, nullptr);
-    EXPECT_EQ(s.PartyAddCharacter, nullptr);
-    EXPECT_EQ(s.PartyProcessPoint, nullptr);
 }
 
 TEST_F(CreatureTest, SlotBitsMapToTheirIndicesAndOthersAreIgnored) {
