@@ -21,6 +21,7 @@
 #include "PVXFiles.h"
 #include "TextureCacheFixture.h"
 #include "TextureControllers.h"
+#include "WarningsLog.h"
 
 namespace {
 
@@ -225,6 +226,10 @@ TEST_F(TextureTextTest, AnInvalidBumpMapIsReportedOnceAndDropped) {
     EXPECT_FALSE(m.HasBumpMap());
     EXPECT_EQ(m.m_pBumpMapTexture.Get(), nullptr);
     EXPECT_FALSE(m.HasBumpMap());
+    const std::string log = qeltest::ReadWarningsLog();
+    const size_t first = log.find("Invalid bumpmap: rock_b.tga");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("Invalid bumpmap", first + 1), std::string::npos);
 }
 
 // A constructed texture of the given size, as the image reader leaves it.
