@@ -59,8 +59,7 @@ void InstallCountingTables() {
 // root > 2,500 quads sharing one vertex block and one index run.
 Gob* BuildObject() {
     Model* model = new Model("benchparts");
-    GLRender::RequestPool(GLRender::kPoolVertexData, 4 * kStride, GLRender::kPoolModelUsage, 0,
-                          &model->m_nVertexPool);
+    GLRender::ResizePool(model->m_nVertexPool, 4 * kStride);
     std::memset(GLRender::LockPool(model->m_nVertexPool, 0, 0, GLRender::kLockWrite), 0, 4 * kStride);
     GLRender::UnlockPool(model->m_nVertexPool);
     MdlNode* root = new MdlNode;

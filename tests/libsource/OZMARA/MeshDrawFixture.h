@@ -102,18 +102,17 @@ constexpr int kStride = 40;
 // pool of the model and one index run of two triangles.
 inline void MakeDrawable(Model* model, MdlNodeTriMesh* mesh) {
     scenetest::SetSquare(mesh, 0.0f);
-    if (model->m_nVertexPool == -1) {
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        GLRender::RequestPool(GLRender::kPoolVertexData, 4 * kStride, GLRender::kPoolModelUsage, 0,
-                              &model->m_nVertexPool);
-        auto* bytes = static_cast<float*>(GLRender::LockPool(model->m_nVertexPool, 0, 0, GLRender::kLockWrite));
-        for (int v = 0; v < 4; ++v) {
-            const float vertex[10] = {corners[v][0], corners[v][1], 0, 0, 0, 1,
-                                      (corners[v][0] + 1) / 2, (corners[v][1] + 1) / 2, 0.5f, 0.5f};
-            std::memcpy(bytes + 10 * v, vertex, sizeof vertex);
-        }
-        GLRender::UnlockPool(model->m_nVertexPool);
+    // Every mesh of the model shares the one block.
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    GLRender::ResizePool(model->m_nVertexPool, 4 * kStride);
+    auto* bytes = static_cast<float*>(GLRender::LockPool(model->m_nVertexPool, 0, 0, GLRender::kLockWrite));
+    ASSERT_NE(bytes, nullptr);
+    for (int v = 0; v < 4; ++v) {
+        const float vertex[10] = {corners[v][0], corners[v][1], 0, 0, 0, 1,
+                                  (corners[v][0] + 1) / 2, (corners[v][1] + 1) / 2, 0.5f, 0.5f};
+        std::memcpy(bytes + 10 * v, vertex, sizeof vertex);
     }
+    GLRender::UnlockPool(model->m_nVertexPool);
     mesh->m_nVertexStride = kStride;
     mesh->m_nVertexFlags = MdlNodeTriMesh::kVertexPosition | MdlNodeTriMesh::kVertexNormal |
                            MdlNodeTriMesh::kVertexTexCoord0 | MdlNodeTriMesh::kVertexTexCoord1;

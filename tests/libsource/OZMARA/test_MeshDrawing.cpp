@@ -138,7 +138,6 @@ TEST_F(MeshDrawTest, PartsWithoutObjectNeedAMaterialOnlyWhenNotPlainWhite) {
 TEST_F(MeshDrawTest, PartWalkSkipsFaintPartsAndKeepsChildrenOfHiddenMeshes) {
     MakeObject("walk");
     PartTriMesh* a = Mesh("a");
-    PartTriMesh* b = Mesh("b");
     struct Case {
         float alpha;
         unsigned char render;
@@ -155,7 +154,7 @@ TEST_F(MeshDrawTest, PartWalkSkipsFaintPartsAndKeepsChildrenOfHiddenMeshes) {
         EXPECT_EQ(Log().draws, c.draws) << &c - cases;
         EXPECT_EQ(Log().pushes, Log().pops);
     }
-    (void)b;
+    a->m_pNode->AsMdlNodeTriMesh()->m_bRender = 1;
     // Scale 1 issues no object scale; each part's own scale always applies.
     Log().scales = 0;
     m_pGob->Render(false);

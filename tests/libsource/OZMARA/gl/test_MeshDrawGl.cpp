@@ -11,6 +11,7 @@
 #include "COzmInternal.h"
 #include "COzmTexture.h"
 #include "GLRender.h"
+#include "LightManager.h"
 #include "Material.h"
 #include "MaxTree.h"
 #include "MdlNodeTriMesh.h"
@@ -139,6 +140,17 @@ protected:
             ASSERT_EQ(GlInteger(GL_PROGRAM_ERROR_POSITION_ARB), -1) << i;
         }
         BuildQuad();
+        // A 64 x 64 colour target to draw into and read back.
+        GlEntry<void(APIENTRY*)(GLsizei, GLuint*)>("glGenFramebuffers")(1, &m_nFrameBuffer);
+        GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBindFramebuffer")(GL_FRAMEBUFFER, m_nFrameBuffer);
+        GlEntry<void(APIENTRY*)(GLsizei, GLuint*)>("glGenRenderbuffers")(1, &m_nColour);
+        GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBindRenderbuffer")(GL_RENDERBUFFER, m_nColour);
+        GlEntry<void(APIENTRY*)(GLenum, GLenum, GLsizei, GLsizei)>("glRenderbufferStorage")(GL_RENDERBUFFER,
+                                                                                            GL_RGBA8, 64, 64);
+        GlEntry<void(APIENTRY*)(GLenum, GLenum, GLenum, GLuint)>("glFramebufferRenderbuffer")(
+            GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_nColour);
+        ASSERT_EQ(GlEntry<GLenum(APIENTRY*)(GLenum)>("glCheckFramebufferStatus")(GL_FRAMEBUFFER),
+                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     }
     void TearDown() override {
         if (m_pPart != nullptr) {
@@ -154,6 +166,9 @@ protected:
         if (m_pShading != nullptr || GLRender::pfuncEnablePixelShaders == TestShading)
             GLRender::pfuncEnablePixelShaders = m_pShading;
         if (m_pDevice != nullptr) {
+            GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBindFramebuffer")(GL_FRAMEBUFFER, 0);
+            GlEntry<void(APIENTRY*)(GLsizei, const GLuint*)>("glDeleteFramebuffers")(1, &m_nFrameBuffer);
+            GlEntry<void(APIENTRY*)(GLsizei, const GLuint*)>("glDeleteRenderbuffers")(1, &m_nColour);
             GlEntry<void(APIENTRY*)(GLsizei, const GLuint*)>("glDeleteProgramsARB")(2, gShading);
             OzmResetRasterCallbacks();
             m_pDevice->ShutDown(0, 1);
@@ -238,6 +253,8 @@ protected:
     void (*m_pShading)(int, COzmTexture*, COzmTexture*, COzmTexture*, COzmTexture*) = nullptr;
     int m_nModelView = 0;
     int m_nTexture = 0;
+    GLuint m_nFrameBuffer = 0;
+    GLuint m_nColour = 0;
 };
 
 void ExpectPixel(const std::array<int, 4>& pixel, int r, int g, int b, const char* path) {
@@ -269,6 +286,7 @@ TEST_F(MeshDrawGlTest, EachRenderPathDrawsItsFormulaAndRestoresTheState) {
     auto flat = DrawQuad([&] {
         SetEnv(15, 0, 0, 1, 0.5f);
         material->BindTexture0();
+        m_pPart->m_pPrimitive->SetupVertexArraysStandard();
         RenderFlatVP(m_pPart->m_pPrimitive, m_pPart);
     });
     ExpectPixel(flat, 100 * 128 / 255, 50 * 128 / 255, 100 * 128 / 255, "flat");
@@ -298,6 +316,7 @@ TEST_F(MeshDrawGlTest, EachRenderPathDrawsItsFormulaAndRestoresTheState) {
     // Path 6: the diffuse texture drawn opaque over whatever is behind.
     auto opaque = DrawQuad([&] {
         material->BindTexture0();
+        m_pPart->m_pPrimitive->SetupVertexArraysStandard();
         RenderBumpmapFallback(m_pPart->m_pPrimitive);
     });
     ExpectPixel(opaque, 200, 100, 200, "bump fallback");
@@ -336,6 +355,7 @@ TEST_F(MeshDrawGlTest, TheCatalogueCompilesUnlitAndWithOneToThreeLights) {
     VertexProgram standard(szStandardVPARB);
     for (int pass = 0; pass < 2; ++pass) {
         OzmVertexProgramMakeCurrent();
+        LightManager::cm_bLightManagerUpdated = 1;
         standard.Enable(nullptr, true);
         EXPECT_EQ(GlInteger(GL_PROGRAM_ERROR_POSITION_ARB), -1);
         EXPECT_EQ(standard.GetBuildFrame(), currentframe);
