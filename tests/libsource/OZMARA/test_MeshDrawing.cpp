@@ -3,6 +3,7 @@
 // the vertex programs' rebuild rule.
 #include "MeshDrawFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,7 @@
 #include "NewCOzmObject.h"
 #include "RenderBuckets.h"
 #include "Scene.h"
+#include "SceneRender.h"
 
 using meshtest::Log;
 using scenetest::ModelBuilder;
@@ -270,6 +272,40 @@ TEST_F(MeshDrawTest, ProgramsAssembleAtMostOncePerPass) {
     a.Enable(nullptr, false);
     EXPECT_EQ(Log().programLoads, 5);
     COzmInternal::m_nHeadLightEnabled = headLight;
+}
+
+TEST_F(MeshDrawTest, PsiSightPicksTheGlowPlainOrIlluminatedKind) {
+    MakeObject("psi");
+    static std::vector<int> kinds;
+    kinds.clear();
+    auto* shading = GLRender::pfuncEnablePixelShaders;
+    GLRender::pfuncEnablePixelShaders = [](int kind, COzmTexture*, COzmTexture*, COzmTexture*, COzmTexture*) {
+        kinds.push_back(kind);
+    };
+    SetupPsiSightShader(nullptr, 50, 56, nullptr, nullptr, nullptr, nullptr, false);
+    EXPECT_EQ(GLRender::m_PsiSightColor[3], 1.0f);
+    m_pGob->SetNonPsiBlending(true);
+    SetupPsiSightShader(m_pGob, 51, 57, nullptr, nullptr, nullptr, nullptr, false);
+    EXPECT_EQ(GLRender::m_PsiSightColor[3], 0.75f);
+    m_pGob->EnableIllumination(true, 0.2f, 0.4f, 0.6f);
+    SetupPsiSightShader(m_pGob, 52, 58, nullptr, nullptr, nullptr, nullptr, false);
+    EXPECT_FLOAT_EQ(GLRender::m_PerInstanceIllumination[1], 0.4f);
+    // The glow pulses its alpha between half and all of the glow's.
+    m_pGob->SetPsiGlowColor(1.0f, 0.5f, 0.25f, 0.8f);
+    m_pGob->EnablePsiGlow(true);
+    float low = 1.0f, high = 0.0f;
+    for (uint32_t ms = 0; ms < 2048; ms += 8) {
+        g_SceneRender_CurrentTime_ms = ms;
+        SetupPsiSightShader(m_pGob, 53, 59, nullptr, nullptr, nullptr, nullptr, false);
+        low = std::min(low, GLRender::m_PsiSightColor[3]);
+        high = std::max(high, GLRender::m_PsiSightColor[3]);
+    }
+    g_SceneRender_CurrentTime_ms = 0;
+    EXPECT_NEAR(low, 0.4f, 0.001f);
+    EXPECT_NEAR(high, 0.8f, 0.001f);
+    GLRender::pfuncEnablePixelShaders = shading;
+    ASSERT_GE(kinds.size(), 4u);
+    EXPECT_EQ(std::vector<int>(kinds.begin(), kinds.begin() + 4), (std::vector<int>{56, 57, 58 + 36, 53}));
 }
 
 }  // namespace
