@@ -87,7 +87,8 @@ void PutReflectionMatrix(unsigned stage) {
     const OzmGlBackEndApi& gl = g_OzmGlBackEnd;
     GLRender::SelectTextureStage(stage);
     if (gl.MatrixMode != nullptr && gl.PushMatrix != nullptr && gl.MultMatrixf != nullptr) {
-        const Quaternion orientation = CurrentCamera != nullptr ? CurrentCamera->GetOrientation() : Quaternion();
+        const Quaternion orientation =
+            CurrentCamera != nullptr ? CurrentCamera->GetOrientation() : Quaternion();
         float matrix[16];
         MakeMatrix4x4(matrix, Vector(0.0f, 0.0f, 0.0f), orientation);
         gl.MatrixMode(GL_TEXTURE);
@@ -265,7 +266,8 @@ void EnvironmentTwoPasses(VertexPrimitiveFlat* flat, COzmTexture* environment) {
         if (g_OzmGl.BindTexture != nullptr)
             g_OzmGl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
         if (g_OzmGl.TexParameteri != nullptr)
-            g_OzmGl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_ANISOTROPY_EXT, GLRender::cm_nAnisotropy);
+            g_OzmGl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                                  GLRender::cm_nAnisotropy);
         GLRender::SetCurrentStageTID(GLRender::cm_uiCurrentStage, 0);
     }
     StandardBlend();
@@ -312,14 +314,15 @@ void RenderFlat(VertexPrimitiveFlat* flat) {
     }
     // The leftover pool holds the leftover triangles alone.
     if (kind == MdlNodeTriMesh::kTriangleStrip && mesh->m_nLeftOverCount != 0 && mesh->m_nLeftOverPool != -1)
-        GLRender::DrawElements(MdlNodeTriMesh::kTriangleList, static_cast<int>(mesh->m_nLeftOverCount & 0x7FFFFFFF),
-                               0, static_cast<unsigned>(mesh->m_nLeftOverPool));
+        GLRender::DrawElements(MdlNodeTriMesh::kTriangleList,
+                               static_cast<int>(mesh->m_nLeftOverCount & 0x7FFFFFFF), 0,
+                               static_cast<unsigned>(mesh->m_nLeftOverPool));
     if (noCoordinates)
         GLRender::EnableClientState(kTexCoordArray);
 }
 
-void SetupPsiSightShader(Gob* object, int kind, int plainKind, COzmTexture* t0, COzmTexture* t1, COzmTexture* t2,
-                         COzmTexture* t3, bool keepBlend) {
+void SetupPsiSightShader(Gob* object, int kind, int plainKind, COzmTexture* t0, COzmTexture* t1,
+                         COzmTexture* t2, COzmTexture* t3, bool keepBlend) {
     float* colour = GLRender::m_PsiSightColor;
     if (object == nullptr) {
         colour[0] = colour[1] = colour[2] = 0.0f;

@@ -32,8 +32,8 @@ void Transform(const Vector& position, const Quaternion& orientation, int = 0);
 void RenderFlat(VertexPrimitiveFlat* flat);
 // The Psi Sight overlay: the shading kind (glow) or plainKind (plain, +36
 // when the object is illuminated) with the textures.
-void SetupPsiSightShader(Gob* object, int kind, int plainKind, COzmTexture* t0, COzmTexture* t1, COzmTexture* t2,
-                         COzmTexture* t3, bool keepBlend);
+void SetupPsiSightShader(Gob* object, int kind, int plainKind, COzmTexture* t0, COzmTexture* t1,
+                         COzmTexture* t2, COzmTexture* t3, bool keepBlend);
 
 void RenderFlatVP(VertexPrimitive* primitive, PartTriMesh* part);
 void RenderBumpmapFallback(VertexPrimitive* primitive);

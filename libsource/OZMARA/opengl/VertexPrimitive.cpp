@@ -44,7 +44,8 @@ VertexPrimitiveFlat::VertexPrimitiveFlat(PartTriMesh* part) : VertexPrimitive(pa
     BuildVertexArrays();
     m_nVertexSize += 6 + 2u * m_pMesh->m_nTextureCount;
     Material* material = m_pPart != nullptr ? m_pPart->m_pMaterial : nullptr;
-    if (material != nullptr && material->HasBumpMap() && m_pMesh->HasTangentBases() && OzmBumpMapAvailable()) {
+    if (material != nullptr && material->HasBumpMap() && m_pMesh->HasTangentBases() &&
+        OzmBumpMapAvailable()) {
         m_nFogArrayPool = static_cast<int>(GLRender::GetFogArraysInfoRef());
         m_nVertexSize += 9;
     }
@@ -89,7 +90,8 @@ void VertexPrimitiveFlat::BuildVertexArrays() {
     const long long span = static_cast<long long>(count - 1) * stride + 8;
     if (first + span > 0x7FFFFFFF)
         return;
-    auto* to = static_cast<unsigned char*>(GLRender::LockPool(m_pPart->m_nJitterPool, 0, count * 8, GLRender::kLockWrite));
+    auto* to = static_cast<unsigned char*>(
+        GLRender::LockPool(m_pPart->m_nJitterPool, 0, count * 8, GLRender::kLockWrite));
     if (to == nullptr)
         return;
     const auto* from = static_cast<const unsigned char*>(GLRender::LockPool(

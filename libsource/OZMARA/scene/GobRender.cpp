@@ -121,7 +121,8 @@ void Gob::PartDraw(Part* part, bool blur) {
     Transform(part->m_vPosition, part->m_qOrientation);
     Scale(part->m_fScale);
     PartTriMesh* mesh = part->AsPartTriMesh();
-    MdlNodeTriMesh* node = mesh != nullptr && part->m_pNode != nullptr ? part->m_pNode->AsMdlNodeTriMesh() : nullptr;
+    MdlNodeTriMesh* node =
+        mesh != nullptr && part->m_pNode != nullptr ? part->m_pNode->AsMdlNodeTriMesh() : nullptr;
     if (mesh == nullptr || node == nullptr || node->m_bRender) {
         part->Mat();
         part->Draw(blur);

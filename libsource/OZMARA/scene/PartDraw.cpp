@@ -87,8 +87,9 @@ void DrawBumpedOut(PartTriMesh* part, MdlNodeTriMesh* node) {
         GLRender::DrawElements(kind, static_cast<int>(node->m_pVertexIndicesCount[i] & 0x7FFFFFFF), 0,
                                static_cast<unsigned>(node->m_pVertexIndicesPools[i]));
     if (kind == MdlNodeTriMesh::kTriangleStrip && node->m_nLeftOverCount != 0 && node->m_nLeftOverPool != -1)
-        GLRender::DrawElements(MdlNodeTriMesh::kTriangleList, static_cast<int>(node->m_nLeftOverCount & 0x7FFFFFFF),
-                               0, static_cast<unsigned>(node->m_nLeftOverPool));
+        GLRender::DrawElements(MdlNodeTriMesh::kTriangleList,
+                               static_cast<int>(node->m_nLeftOverCount & 0x7FFFFFFF), 0,
+                               static_cast<unsigned>(node->m_nLeftOverPool));
     if (g_PsiSight)
         OzmSelectPixelShading(74);
     OzmGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -136,7 +137,8 @@ void PartTriMesh::Mat() {
         return;
     }
     if (equal(diffuse, cache.m_vLastDiffuse) && equal(ambient, cache.m_vLastAmbient) &&
-        equal(illumination, cache.m_vLastIllumination) && alpha == cache.m_fLastAlpha && !m_bMaterialHasChanged)
+        equal(illumination, cache.m_vLastIllumination) && alpha == cache.m_fLastAlpha &&
+        !m_bMaterialHasChanged)
         return;
     if (OzmVertexProgramsAvailable() && usearbvertexprograms) {
         Vector lit = illumination;
@@ -178,7 +180,8 @@ int PartTriMesh::GetRenderPath() {
         if (lightmap != nullptr && OzmTextureGetTID(lightmap) == 0)
             lightmapped = false;
     }
-    const bool environment = materialEnvironment || (m_pGob != nullptr && m_pGob->m_pEnvironmentMap.Get() != nullptr);
+    const bool environment =
+        materialEnvironment || (m_pGob != nullptr && m_pGob->m_pEnvironmentMap.Get() != nullptr);
     if (lightmapped && environment)
         return kRenderPathEnvLightmap;
     if (environment)
@@ -202,24 +205,25 @@ void PartTriMesh::Draw(bool) {
     const int code = GetRenderPath();
     if (m_bHologram && OzmNV2xLevelShadersAvailable()) {
         if (!node->m_bHologramDoNotDraw)
-            RenderHologramEffect(code, m_pPrimitive != nullptr ? m_pPrimitive->AsVertexPrimitiveFlat() : nullptr);
+            RenderHologramEffect(code,
+                                 m_pPrimitive != nullptr ? m_pPrimitive->AsVertexPrimitiveFlat() : nullptr);
     } else {
         switch (code) {
-        case kRenderPathEnvLightmap:
-            RenderEMLMVP(m_pPrimitive, this);
-            break;
-        case kRenderPathEnvironment:
-            RenderEnvironmentMappedVP(m_pPrimitive, this);
-            break;
-        case kRenderPathLightmap:
-            RenderLightmappedVP(m_pPrimitive, this);
-            break;
-        case kRenderPathBumpFallback:
-            RenderBumpmapFallback(m_pPrimitive);
-            break;
-        default:
-            RenderFlatVP(m_pPrimitive, this);
-            break;
+            case kRenderPathEnvLightmap:
+                RenderEMLMVP(m_pPrimitive, this);
+                break;
+            case kRenderPathEnvironment:
+                RenderEnvironmentMappedVP(m_pPrimitive, this);
+                break;
+            case kRenderPathLightmap:
+                RenderLightmappedVP(m_pPrimitive, this);
+                break;
+            case kRenderPathBumpFallback:
+                RenderBumpmapFallback(m_pPrimitive);
+                break;
+            default:
+                RenderFlatVP(m_pPrimitive, this);
+                break;
         }
     }
     // NaN counts as pushed out.
@@ -275,7 +279,8 @@ void PartLight::Mat() {
 }
 
 void PartAnimMesh::Draw(bool) {
-    const bool own = m_pGob == nullptr && g_OzmGlBackEnd.PushMatrix != nullptr && g_OzmGlBackEnd.PopMatrix != nullptr;
+    const bool own =
+        m_pGob == nullptr && g_OzmGlBackEnd.PushMatrix != nullptr && g_OzmGlBackEnd.PopMatrix != nullptr;
     if (own) {
         g_OzmGlBackEnd.PushMatrix();
         Transform(m_vPosition, m_qOrientation);

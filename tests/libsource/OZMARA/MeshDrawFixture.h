@@ -108,7 +108,7 @@ inline void MakeDrawable(Model* model, MdlNodeTriMesh* mesh) {
     auto* bytes = static_cast<float*>(GLRender::LockPool(model->m_nVertexPool, 0, 0, GLRender::kLockWrite));
     ASSERT_NE(bytes, nullptr);
     for (int v = 0; v < 4; ++v) {
-        const float vertex[10] = {corners[v][0], corners[v][1], 0, 0, 0, 1,
+        const float vertex[10] = {corners[v][0],           corners[v][1],           0,    0,   0, 1,
                                   (corners[v][0] + 1) / 2, (corners[v][1] + 1) / 2, 0.5f, 0.5f};
         std::memcpy(bytes + 10 * v, vertex, sizeof vertex);
     }

@@ -145,7 +145,10 @@ TEST_F(MeshDrawTest, PartWalkSkipsFaintPartsAndKeepsChildrenOfHiddenMeshes) {
         unsigned char render;
         int draws;
     } cases[] = {
-        {0.001f, 1, 1}, {0.0011f, 1, 2}, {std::numeric_limits<float>::quiet_NaN(), 1, 2}, {1.0f, 0, 1},
+        {0.001f, 1, 1},
+        {0.0011f, 1, 2},
+        {std::numeric_limits<float>::quiet_NaN(), 1, 2},
+        {1.0f, 0, 1},
     };
     for (const Case& c : cases) {
         a->m_fAlpha = c.alpha;

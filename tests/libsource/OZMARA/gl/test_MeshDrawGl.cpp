@@ -56,20 +56,22 @@ std::string LightCode(int count) {
     char line[640];
     for (int k = 0; k < count; ++k) {
         const int b = 87 - 5 * k;
-        std::snprintf(line, sizeof line,
-                      "ADD vReg0, -vReg10, program.env[%d];\nDP3 vReg0.w, vReg0, vReg0;\nRSQ vReg1.w, vReg0.w;\n"
-                      "MUL vReg2, vReg0, vReg1.w;\nDST vReg3, vReg0.w, vReg1.w;\n"
-                      "DP3 vReg3.w, vReg3, program.env[%d];\nRCP vReg3.w, vReg3.w;\n"
-                      "DP3 vReg0.x, vNormalWorld, vReg2;\nLIT vReg0, vReg0;\nMUL vReg0, vReg0, vReg3.w;\n"
-                      "MUL vReg1, vReg0.x, program.env[%d];\n"
-                      "MAD vFinalColour.xyzw, vReg1, program.env[95], vFinalColour;\n"
-                      "MUL vReg1, vReg0.y, program.env[%d];\n"
-                      "MAD vFinalColour.xyzw, vReg1, program.env[94], vFinalColour;\n",
-                      b, b - 4, b - 1, b - 2);
+        std::snprintf(
+            line, sizeof line,
+            "ADD vReg0, -vReg10, program.env[%d];\nDP3 vReg0.w, vReg0, vReg0;\nRSQ vReg1.w, vReg0.w;\n"
+            "MUL vReg2, vReg0, vReg1.w;\nDST vReg3, vReg0.w, vReg1.w;\n"
+            "DP3 vReg3.w, vReg3, program.env[%d];\nRCP vReg3.w, vReg3.w;\n"
+            "DP3 vReg0.x, vNormalWorld, vReg2;\nLIT vReg0, vReg0;\nMUL vReg0, vReg0, vReg3.w;\n"
+            "MUL vReg1, vReg0.x, program.env[%d];\n"
+            "MAD vFinalColour.xyzw, vReg1, program.env[95], vFinalColour;\n"
+            "MUL vReg1, vReg0.y, program.env[%d];\n"
+            "MAD vFinalColour.xyzw, vReg1, program.env[94], vFinalColour;\n",
+            b, b - 4, b - 1, b - 2);
         text += line;
     }
-    return text + "ADD vFinalColour, vFinalColour, program.env[93];\nMOV vFinalColour.w, program.env[94];\n"
-                  "MOV result.color, vFinalColour;\n";
+    return text +
+           "ADD vFinalColour, vFinalColour, program.env[93];\nMOV vFinalColour.w, program.env[94];\n"
+           "MOV result.color, vFinalColour;\n";
 }
 
 // The two shading kinds the pixel checks read, as fragment programs:
@@ -134,9 +136,9 @@ protected:
         gen(2, gShading);
         for (int i = 0; i < 2; ++i) {
             bind(GL_FRAGMENT_PROGRAM_ARB, gShading[i]);
-            GlEntry<GlProgramString>("glProgramStringARB")(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                                                          static_cast<GLsizei>(std::strlen(kShading[i])),
-                                                          kShading[i]);
+            GlEntry<GlProgramString>("glProgramStringARB")(
+                GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                static_cast<GLsizei>(std::strlen(kShading[i])), kShading[i]);
             ASSERT_EQ(GlInteger(GL_PROGRAM_ERROR_POSITION_ARB), -1) << i;
         }
         BuildQuad();
@@ -323,18 +325,19 @@ TEST_F(MeshDrawGlTest, EachRenderPathDrawsItsFormulaAndRestoresTheState) {
     ExpectConventions("bump fallback");
 
     // Hologram of a light-mapped surface: nothing drawn, state kept.
-    auto hologram = DrawQuad([&] { RenderHologramEffect(kRenderPathLightmap, m_pPart->m_pPrimitive->AsVertexPrimitiveFlat()); });
+    auto hologram = DrawQuad(
+        [&] { RenderHologramEffect(kRenderPathLightmap, m_pPart->m_pPrimitive->AsVertexPrimitiveFlat()); });
     ExpectPixel(hologram, 0, 0, 0, "hologram");
     ExpectConventions("hologram");
     material->m_pTextures[0].Set(nullptr);
 }
 
 TEST_F(MeshDrawGlTest, TheCatalogueCompilesUnlitAndWithOneToThreeLights) {
-    const char* const texts[] = {szStandardVPARB,   szStandardFogVPARB, szStandardCubeVPARB,
-                                 szStandardLightmapCubeVPARB, szSkinVPARB, szSkinFogVPARB,
-                                 szSkinCubeMapVPARB, szSkinBumpedOutVPARB, szNewSkinBumpyVPARB,
-                                 szBumpedOutVPARB,  cHoloVPARB,         cHoloSkinVPARB,
-                                 szBumpyShinyVPARB, szBumpyShinySkinVPARB, cSkin3BoneVP};
+    const char* const texts[] = {
+        szStandardVPARB,     szStandardFogVPARB,    szStandardCubeVPARB, szStandardLightmapCubeVPARB,
+        szSkinVPARB,         szSkinFogVPARB,        szSkinCubeMapVPARB,  szSkinBumpedOutVPARB,
+        szNewSkinBumpyVPARB, szBumpedOutVPARB,      cHoloVPARB,          cHoloSkinVPARB,
+        szBumpyShinyVPARB,   szBumpyShinySkinVPARB, cSkin3BoneVP};
     auto load = GlEntry<GlProgramString>("glProgramStringARB");
     for (const char* text : texts) {
         ASSERT_NE(text, nullptr);
@@ -345,7 +348,8 @@ TEST_F(MeshDrawGlTest, TheCatalogueCompilesUnlitAndWithOneToThreeLights) {
         EXPECT_EQ(GlInteger(GL_PROGRAM_ERROR_POSITION_ARB), -1) << text;
         for (int lights = 1; lights <= 3; ++lights) {
             const std::string lit = std::string(text) + LightCode(lights) + "END";
-            load(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(lit.size()), lit.data());
+            load(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(lit.size()),
+                 lit.data());
             EXPECT_EQ(GlInteger(GL_PROGRAM_ERROR_POSITION_ARB), -1) << lights << " " << text;
         }
     }
