@@ -13,6 +13,7 @@
 #include "RenderBuckets.h"
 #include "Scene.h"
 #include "SceneRender.h"
+#include "TileData.h"
 
 using meshtest::Log;
 using scenetest::ModelBuilder;
@@ -275,6 +276,39 @@ TEST_F(MeshDrawTest, ProgramsAssembleAtMostOncePerPass) {
     a.Enable(nullptr, false);
     EXPECT_EQ(Log().programLoads, 5);
     COzmInternal::m_nHeadLightEnabled = headLight;
+}
+
+TEST_F(MeshDrawTest, TilesFadingIntoTheFogThickenItAroundTheirParts) {
+    MakeObject("tilefog");
+    Scene scene("tilefogscene");
+    scene.m_bFog = 0;
+    scene.m_fFogNear = 10.0f;
+    scene.m_fFogFar = 50.0f;
+    m_pGob->AttachToScene(&scene);
+    TileData tile;
+    m_pGob->m_pTile = &tile;
+    static std::vector<std::pair<unsigned, float>> fog;
+    g_OzmGlScene.Fogf = [](unsigned name, float value) { fog.emplace_back(name, value); };
+    for (float scale : {0.0f, 1.0f}) {
+        fog.clear();
+        Log().calls.clear();
+        tile.m_fFogScale = scale;
+        m_pGob->Render(false);
+        if (scale == 1.0f) {
+            EXPECT_TRUE(fog.empty());
+            continue;
+        }
+        // Thickened: start 0, end 0.1; then the scene's own values again.
+        ASSERT_EQ(fog.size(), 6u);
+        EXPECT_EQ(fog[1], std::make_pair(kOzmGlFogStart, 0.0f));
+        EXPECT_EQ(fog[2], std::make_pair(kOzmGlFogEnd, 0.1f));
+        EXPECT_EQ(fog[4], std::make_pair(kOzmGlFogStart, 10.0f));
+        EXPECT_EQ(fog[5], std::make_pair(kOzmGlFogEnd, 50.0f));
+        // The scene's fog is off, so it is switched off again.
+        EXPECT_EQ(Log().calls.back(), "disable b60");
+    }
+    m_pGob->m_pTile = nullptr;
+    m_pGob->AttachToScene(nullptr);
 }
 
 TEST_F(MeshDrawTest, PsiSightPicksTheGlowPlainOrIlluminatedKind) {
