@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "COzmTextureBasic.h"
+#include "CQelDebug.h"
 #include "MdlNodeEmitter.h"
 #include "MdlNodeTriMesh.h"
 #include "OzmGL.h"
@@ -13,7 +14,6 @@
 #include "OzmGlobals.h"
 #include "OzmKeywordValue.h"
 #include "OzmResource.h"
-#include "PVXMessageBox.h"
 #include "Part.h"
 
 List<Material*> materials;
@@ -269,9 +269,11 @@ bool Material::HasBumpMap() {
         return false;
     if (!bump->IsFullyLoaded() || bump->IsBumpMap())
         return true;
+    // Asked for in the middle of a frame: logged, not shown in a box that
+    // would stop the frame. The map is dropped, so it is logged once.
     char text[64];
     std::snprintf(text, sizeof text, "Invalid bumpmap: %s.tga", bump->GetName());
-    MessageBoxA(nullptr, text, "Invalid Bumpmap!", MB_ICONWARNING | MB_SYSTEMMODAL);
+    CQelDebug::Warning(__LINE__, __FILE__, text);
     Assign(m_pBumpMapTexture, nullptr);
     return false;
 }

@@ -4,6 +4,7 @@
 
 #include "GLRender.h"
 #include "Part.h"
+#include "VertexPrimitive.h"
 
 namespace {
 
@@ -65,10 +66,13 @@ void ApplyVertexSamples(const List<Vector>& samples, int count, int components, 
 }  // namespace
 
 void MdlNodeAnimMesh::InternalControl(Part* part, float fromTime, float time, float weight) {
-    if (PartTriMesh* mesh = part != nullptr ? part->AsPartTriMesh() : nullptr) {
-        ApplyVertexSamples(m_pAnimVerts, m_nVertexCount, 3, mesh->m_nPositionPool, time, m_fSamplePeriod,
+    PartTriMesh* mesh = part != nullptr ? part->AsPartTriMesh() : nullptr;
+    if (VertexPrimitiveAnim* source = mesh != nullptr && mesh->m_pPrimitive != nullptr
+                                          ? mesh->m_pPrimitive->AsVertexPrimitiveAnim()
+                                          : nullptr) {
+        ApplyVertexSamples(m_pAnimVerts, m_nVertexCount, 3, source->m_nPositionPool, time, m_fSamplePeriod,
                            weight);
-        ApplyVertexSamples(m_pAnimTexCoords, m_nVertexCount, 2, mesh->m_nTexCoordPool, time, m_fSamplePeriod,
+        ApplyVertexSamples(m_pAnimTexCoords, m_nVertexCount, 2, source->m_nTexCoordPool, time, m_fSamplePeriod,
                            weight);
     }
     MdlNodeTriMesh::InternalControl(part, fromTime, time, weight);

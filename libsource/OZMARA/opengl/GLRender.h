@@ -206,6 +206,9 @@ public:
     // An eight-point debug circle of radius x scale, facing the viewer
     // around centre when facing is set.
     static void DrawSphereBound(float radius, Vector& centre, const Vector& colour, float scale, bool facing);
+    // An object's debug box outline (the light code draws it; until then
+    // nothing is drawn).
+    static void DrawAxisAlignedFrame(const Vector& minimum, const Vector& maximum, const Vector& colour);
     // A new imposter slot holding a copy of count points and a texture
     // name; its index.
     static int SetUpImposters(int count, float* points);

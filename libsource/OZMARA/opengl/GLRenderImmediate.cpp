@@ -193,6 +193,8 @@ void GLRender::DrawLightmappedGrass(void* block, int positionStride, void*, int 
         BindArrayBuffer(0);
 }
 
+void GLRender::DrawAxisAlignedFrame(const Vector&, const Vector&, const Vector&) {}
+
 void GLRender::DrawSphereBound(float radius, Vector& centre, const Vector& colour, float scale, bool facing) {
     OzmGlDisable(enableTranslationTable[OZM_TEXTURE_2D]);
     OzmGlDisable(enableTranslationTable[OZM_LIGHTING]);

@@ -4,6 +4,7 @@
 #include "OzmGLBackEnd.h"
 #include "OzmGLData.h"
 #include "OzmGLGui.h"
+#include "OzmGLMesh.h"
 #include "OzmGLScene.h"
 
 OzmGlApi g_OzmGl = {};
@@ -15,6 +16,7 @@ void OzmGlLoad(void* (*getProc)(const char* name)) {
     OzmGlAssetsLoad(getProc);
     OzmGlGuiLoad(getProc);
     OzmGlSceneLoad(getProc);
+    OzmGlMeshLoad(getProc);
     if (getProc == nullptr)
         return;
     OzmGlFetch(g_OzmGl.Clear, getProc, "glClear");
@@ -44,4 +46,5 @@ void OzmGlUnload() {
     OzmGlAssetsLoad(nullptr);
     OzmGlGuiLoad(nullptr);
     OzmGlSceneLoad(nullptr);
+    OzmGlMeshLoad(nullptr);
 }

@@ -284,8 +284,18 @@ public:
     float m_fBaseScale = 1.0f;
     // Objects attached to this one; not owned.
     List<Gob*> m_pAttachments;
-    // The motion-blurred draw; the object drawing fills it in.
-    virtual void RenderBlur() {}
+    // Draws the object: its transform, the shared texture, the part tree
+    // (GobRender.cpp); a blurred object joins the blur bucket. With
+    // propagate, attached objects draw after it.
+    void Render(bool propagate) override;
+    // The object again for the motion-blur pass; its previous transform
+    // then follows the current one.
+    virtual void RenderBlur();
+    // The whole tree (part is not read), inside a thicker fog when the
+    // object is a tile's that fades into the fog.
+    void ProxyPartDraw(Part* part, bool blur);
+    // The part and its subtree, each under its local transform.
+    void PartDraw(Part* part, bool blur);
     // Whether the object passes the occlusion test (always: the test is off).
     bool VisibilityCheck() { return true; }
     COzmPathInfo m_PathInfo;
@@ -302,6 +312,10 @@ private:
     // One run's step; false when the object was destroyed meanwhile.
     bool StepRun(AnimRun* run, float dt, bool pose);
     COzmObject* HitCheckFrom(Part* part, float scale, Vector start, Vector end, Vector* hit, CHitInfo* info);
+    // The object's transform on the GL matrix, scaled unless the scale is
+    // exactly 1; the previous transform taking the current one.
+    void ApplyDrawTransform();
+    void KeepTransform();
     int m_nNextCallbackHandle = 1;
 };
 
@@ -328,6 +342,8 @@ void AnimateHierarchy(Part* part, MdlNode* node, float t1, float t2, float w, bo
 void AnimateEvents(Gob* gob, Animation* animation, float from, float to, bool backwards);
 // The scene being animated now, or null.
 extern class COzmScene* currentscene;
+// Depth budget of the part walk (999999).
+extern int rendermaxdepth;
 // Fixed playback settings.
 extern int enablegobanimations;
 extern int checkdepth;

@@ -78,3 +78,7 @@ void LightManager::SetupLightsForThisGob(const Vector&, float) {}
 void LightManager::SetupLightsForThisRoom(const Vector&, float) {}
 
 void LightManager::SetupLightsForThisPositionAndRadius(const Vector&, float) {}
+
+void LightManager::SetUpVertexProgramLightShaderConstants(int, int) {}
+
+void LightManager::SetupVertexProgramLights(std::string&, int, int) {}

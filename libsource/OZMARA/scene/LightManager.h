@@ -4,6 +4,8 @@
 // lists; choosing, ranking and switching GL lights come with the light
 // code, and until then those steps leave GL alone. Owned by its scene; does
 // not own the lights. Game thread only.
+#include <string>
+
 #include "List.h"
 #include "Vector.h"
 
@@ -36,6 +38,14 @@ public:
     virtual void SetupLightsForThisGob(const Vector& position, float radius);
     virtual void SetupLightsForThisRoom(const Vector& position, float radius);
     virtual void SetupLightsForThisPositionAndRadius(const Vector& position, float radius);
+
+    // The vertex programs' light constants for count lights (dynamicOnly:
+    // the part has no object). Until the light code exists nothing is set.
+    virtual void SetUpVertexProgramLightShaderConstants(int count, int dynamicOnly);
+    // Appends the lighting part of a vertex program for count lights to
+    // text; nothing for a count below 1. Until the light code exists nothing
+    // is appended: lit programs then keep their unlit colour.
+    static void SetupVertexProgramLights(std::string& text, int count, int);
 
     // Set whenever the enabled lights change (read by the vertex programs).
     static int cm_bLightManagerUpdated;

@@ -77,8 +77,8 @@ public:
     // The per-frame part step: the children's steps, in order. Dangly
     // meshes and glowblades move themselves first (PartAnimate.cpp).
     virtual void Animate(float dt);
-    // The part's material set-up and its draw; the mesh drawing fills them
-    // in, plain parts draw nothing.
+    // The part's material set-up and its draw (blur is set only for the
+    // motion-blur redraw); plain parts draw nothing.
     virtual void Mat() {}
     virtual void Draw(bool) {}
 
@@ -127,6 +127,8 @@ public:
     ~PartLight() override;
     PartLight* AsPartLight() override { return this; }
     Part* AsPartDummy() override { return nullptr; }
+    // The light's colour becomes the current colour.
+    void Mat() override;
     int m_bCastShadows = 0;
     int m_bAffectDynamic = 0;
     int m_nDynamicType = 0;
@@ -203,6 +205,23 @@ public:
     void GetMinimumSphere(Vector& centre, float& radius) override;
     virtual void RotateTexture(float degrees) { m_fTextureAngle = degrees; }
     virtual float GetTextureAngle() { return m_fTextureAngle; }
+    // Colours, transparency and self-illumination to GL lighting and the
+    // vertex programs, skipped when nothing changed since the last part
+    // (PartDraw.cpp).
+    void Mat() override;
+    // The part through its render path (or its hologram), then the
+    // bumped-out overlay; nothing for a faint, hidden or empty mesh.
+    void Draw(bool blur) override;
+    // The render path code (OzmRenderPath, OzmModelRender.h).
+    int GetRenderPath();
+    // A part without object applies its own local transform around the
+    // draw; a turned texture turns the texture matrix.
+    virtual void TransformModelviewMatrix();
+    virtual void RestoreModelviewMatrix();
+    virtual void TransformTextureMatrix();
+    virtual void RestoreTextureMatrix();
+    // The local position lies closer than range + 2 to point.
+    bool WithinRange(Vector point, float range);
 
     static int m_nNextPartID;
     // Set when the next mesh drawn must set its material up in full.
@@ -234,12 +253,18 @@ public:
     explicit PartSkin(MdlNode* node) : PartTriMesh(node) {}
     PartSkin* AsPartSkin() override { return this; }
     int HitCheckGeom(const Vector&, Vector&, Vector*, CHitInfo*, float) override { return 0; }
+    // Skins draw through the skinning code; until it exists they draw
+    // nothing.
+    void Draw(bool) override {}
 };
 
 class PartAnimMesh : public PartTriMesh {
 public:
     explicit PartAnimMesh(MdlNode* node) : PartTriMesh(node) {}
     PartAnimMesh* AsPartAnimMesh() override { return this; }
+    // Its animated vertices through the flat draw: no alpha check, render
+    // path or texture turn.
+    void Draw(bool blur) override;
     // The faces at their animated positions; the record is left alone.
     int HitCheckGeom(const Vector& start, Vector& end, Vector* hit, CHitInfo* info, float scale) override;
 };
@@ -260,6 +285,8 @@ public:
     explicit PartDanglyMesh(MdlNode* node);
     ~PartDanglyMesh() override;
     PartDanglyMesh* AsPartDanglyMesh() override { return this; }
+    // The mesh draw over the swung vertices.
+    void Draw(bool blur) override;
     // Swings the vertices behind the part's motion and the scene's wind,
     // writes them to the pool, then steps the children.
     void Animate(float dt) override;
@@ -286,6 +313,9 @@ public:
     explicit PartGlowblade(MdlNode* node) : PartTriMesh(node) {}
     ~PartGlowblade() override;
     int HitCheckGeom(const Vector&, Vector&, Vector*, CHitInfo*, float) override { return 0; }
+    // Blades draw through the blade drawing; until it exists they draw
+    // nothing.
+    void Draw(bool) override {}
     // Ages and retires trail segments and records the blade's new place,
     // then steps the children.
     void Animate(float dt) override;
@@ -327,6 +357,9 @@ void CreateReferenceObjects(Gob* gob, Part* part);
 void ProceduralAnimateHierarchy(Part* part);
 // Fixed part-step settings and the trail length of the last glowblade.
 extern int renderdangly;
+// The colour the last light part set; the part walk restores it after each
+// subtree.
+extern Vector currentcolor;
 extern float glowbladedelta;
 extern float glowbladesegmentlife;
 extern int glowbladeSegments;

@@ -21,6 +21,7 @@
 #include "PVXFiles.h"
 #include "TextureCacheFixture.h"
 #include "TextureControllers.h"
+#include "WarningsLog.h"
 
 namespace {
 
@@ -213,7 +214,6 @@ TEST_F(TextureTextTest, MaterialTexturesFollowTheFirstTexturesText) {
 }
 
 TEST_F(TextureTextTest, AnInvalidBumpMapIsReportedOnceAndDropped) {
-    setenv("PVX_MSGBOX", "auto", 1);
     Texts()["rock"] = "bumpmaptexture rock_b\n";
     AddImage("rock", 4, 4, 4);
     Material m;
@@ -221,10 +221,16 @@ TEST_F(TextureTextTest, AnInvalidBumpMapIsReportedOnceAndDropped) {
     m.InitializeTextures(rock, nullptr, nullptr, nullptr);
     ASSERT_NE(m.m_pBumpMapTexture.Get(), nullptr);
     EXPECT_TRUE(m.HasBumpMap());  // still loading
+    const size_t logged = qeltest::ReadWarningsLog().size();
     Basic(m.m_pBumpMapTexture.Get())->m_bConstructed = true;
     EXPECT_FALSE(m.HasBumpMap());
     EXPECT_EQ(m.m_pBumpMapTexture.Get(), nullptr);
     EXPECT_FALSE(m.HasBumpMap());
+    // Logged once, without a box in the middle of the frame.
+    const std::string log = qeltest::ReadWarningsLog().substr(logged);
+    const size_t first = log.find("Invalid bumpmap: rock_b.tga");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("Invalid bumpmap", first + 1), std::string::npos);
 }
 
 // A constructed texture of the given size, as the image reader leaves it.
