@@ -171,11 +171,13 @@ public:
         m_oidLastDialogSpeaker = speaker;
         m_sLastDialogSound = sound;
     }
-    // Leaves the conversation mode; the non-dependant tags go with it.
+    // Leaves the conversation mode; the non-dependant tags and the line's
+    // participants go with it.
     void CloseDialog() {
         m_nGlobalDialogState = 0;
         m_bAnimatedCutscene = 0;
         ClearDialogNonDependantList();
+        SetDialogParticipants(0x7F000000, 0x7F000000);
     }
     // Tags of participants that a line need not wait for: a copy of a tag
     // is stored, newest first, unless it is empty or already stored
