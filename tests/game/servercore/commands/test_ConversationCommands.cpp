@@ -8,6 +8,7 @@
 #include "CLastUpdateObject.h"
 #include "CQVSCreature.h"
 #include "CQVSDialogServices.h"
+#include "CQVSObjectActionHandlers.h"
 #include "CQVSObjectActionNode.h"
 #include "CQVSPlayer.h"
 #include "CQVVirtualMachineCommands.h"
@@ -217,6 +218,15 @@ TEST_F(ConversationCommands, BarksAndTheirBubble) {
     EXPECT_EQ(gui.barks.size(), 2u);
     EXPECT_EQ(Call(671, {}, 2).code, -2000);
     EXPECT_EQ(Call(671, {O(npc)}, 2).code, -2001);
+
+    // A queued bark shows over the creature when its action runs.
+    sandbox.m_nGlobalDialogState = 0;
+    ASSERT_EQ(Call(700, {5}).code, 0);
+    ASSERT_EQ(npc->m_lQueuedActions.Count(), 1);
+    CQVSObjectActionNode* node = npc->m_lQueuedActions.GetAtPos(npc->m_lQueuedActions.GetHeadPos());
+    EXPECT_EQ(CQVSObjectActionHandlers::AIActionBarkString(npc, node), CQVSObject::ACTION_COMPLETE);
+    ASSERT_EQ(gui.barks.size(), 3u);
+    EXPECT_EQ(gui.barks[2].clientId, npc->m_idSelf | kClientBit);
 }
 
 TEST_F(ConversationCommands, ListeningSpeakersAndGuiSettings) {

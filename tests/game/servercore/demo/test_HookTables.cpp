@@ -743,7 +743,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectActionHandlers::Calls::AllPartyHelpless", kCreatures},
         {"CQVSObjectActionHandlers::Calls::DialogMustWait", kClient},
         {"CQVSObjectActionHandlers::Calls::RememberDialogPosition", kCreatures},
-        {"CQVSObjectActionHandlers::Calls::BarkString", kClient},
         {"CQVSObjectActionHandlers::Calls::IsClientPartyMember", kClient},
         {"CQVSObjectActionHandlers::Calls::GetControlledCharacter", kClient},
         {"CQVSObjectActionHandlers::Calls::PrepareHandover", kClient},
