@@ -224,7 +224,7 @@ TEST_F(ConversationCommands, BarksAndTheirBubble) {
     ASSERT_EQ(Call(700, {5}).code, 0);
     ASSERT_EQ(npc->m_lQueuedActions.Count(), 1);
     CQVSObjectActionNode* node = npc->m_lQueuedActions.GetAtPos(npc->m_lQueuedActions.GetHeadPos());
-    EXPECT_EQ(CQVSObjectActionHandlers::AIActionBarkString(npc, node), CQVSObject::ACTION_COMPLETE);
+    EXPECT_EQ(CQVSObjectActionHandlers::AIActionBarkString(npc, node), static_cast<int>(CQVSObject::ACTION_COMPLETE));
     ASSERT_EQ(gui.barks.size(), 3u);
     EXPECT_EQ(gui.barks[2].clientId, npc->m_idSelf | kClientBit);
 }
