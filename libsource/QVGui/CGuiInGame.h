@@ -2,8 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-
-#include "CQelString.h"
+#include <vector>
 
 #include "CQelString.h"
 
@@ -154,6 +153,16 @@ public:
         m_oidLastDialogSpeaker = speaker;
         m_sLastDialogText = text;
     }
+    // The two participants the current line shows (client ids): its speaker
+    // and its listener.
+    void SetDialogParticipants(uint64_t speaker, uint64_t listener) {
+        m_oidDialogSpeaker = speaker;
+        m_oidDialogListener = listener;
+    }
+    // 1 when the client id is the speaker or the listener of the line shown.
+    int IsInDialog(uint64_t clientId) const {
+        return clientId != 0x7F000000 && (clientId == m_oidDialogSpeaker || clientId == m_oidDialogListener);
+    }
     virtual void HandleDialogReplies(int count, int endedNormally) {
         m_nLastDialogReplies = count;
         m_bLastDialogEndedNormally = endedNormally;
@@ -162,15 +171,57 @@ public:
         m_oidLastDialogSpeaker = speaker;
         m_sLastDialogSound = sound;
     }
-    // Leaves the conversation mode.
+    // Leaves the conversation mode; the non-dependant tags and the line's
+    // participants go with it.
     void CloseDialog() {
         m_nGlobalDialogState = 0;
         m_bAnimatedCutscene = 0;
+        ClearDialogNonDependantList();
+        SetDialogParticipants(0x7F000000, 0x7F000000);
     }
-    virtual int IsOnDialogNonDependantList(const CQelString& tag) {
-        (void)tag;
-        return 0;
+    // Tags of participants that a line need not wait for: a copy of a tag
+    // is stored, newest first, unless it is empty or already stored
+    // (letter case ignored).
+    void AddToDialogNonDependantList(const CQelString& tag);
+    void ClearDialogNonDependantList() { m_lstDialogNonDependant.clear(); }
+    // 1 when a stored tag equals the tag ignoring case; 0 for an empty tag.
+    virtual int IsOnDialogNonDependantList(const CQelString& tag);
+    // Orientation and head-follow locks of conversation participants
+    // (client ids): lock 1 adds the id at the front unless listed, any other
+    // value removes it. Closing a conversation keeps them.
+    void SetLockObjectOrientationInDialog(uint64_t clientId, int lock);
+    void SetLockHeadFollowInDialog(uint64_t clientId, int lock);
+    // The camera shot a script asks for while a conversation runs (the
+    // camera panels come with the conversation screens; until then the last
+    // request is kept); nothing while the dialog state is 0.
+    void SetShotFromScript(int camera, int videoEffect) {
+        if (m_nGlobalDialogState != 0) {
+            m_nScriptShotCamera = camera;
+            m_nScriptShotVideoEffect = videoEffect;
+        }
     }
+    // Mouse clicks are ignored for the span; the click handling comes with
+    // the in-game screens, until then the span is kept.
+    void MarkNoClickEvent(uint32_t spanMs) {
+        m_nNoClickSpanMs = spanMs;
+        ++m_nNoClickMarks;
+    }
+    std::vector<CQelString> m_lstDialogNonDependant;
+    std::vector<uint64_t> m_lstOrientationLocks;
+    std::vector<uint64_t> m_lstHeadFollowLocks;
+    uint64_t m_oidDialogSpeaker = 0x7F000000;
+    uint64_t m_oidDialogListener = 0x7F000000;
+    // Replies are spoken by the reply's speaker.
+    int32_t m_bReplySpeaker = 0;
+    // The bark bubble's screen position override; -1 keeps its own.
+    int32_t m_nBarkBubbleX = -1;
+    int32_t m_nBarkBubbleY = -1;
+    // The character the client switches to after the conversation; none.
+    uint64_t m_oidPostDialogCharacter = 0x7F000000;
+    int32_t m_nScriptShotCamera = -1;
+    int32_t m_nScriptShotVideoEffect = -1;
+    uint32_t m_nNoClickSpanMs = 0;
+    int m_nNoClickMarks = 0;
     uint32_t m_nConversationType = 0;
     uint8_t m_nComputerType = 0;
     int32_t m_bOldHitCheck = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "C2DA.h"
+#include "CQelDebug.h"
 #include "CQelFile.h"
 #include "CQelLocString.h"
 #include "CQelResMan.h"
@@ -248,6 +249,10 @@ int CTlkTable::SetCustomToken(int id, const CQelString& text) {
     if (at != m_lstCustomTokens.end() && at->m_nId == id) {
         at->m_sText = text;
         return 1;
+    }
+    if (m_lstCustomTokens.size() >= kMaxCustomTokens) {
+        CQelDebug::Warning(__LINE__, __FILE__, "SetCustomToken: refused a new token, the table holds the most it keeps");
+        return 0;
     }
     CTlkTableCustomToken token;
     token.m_nId = id;

@@ -21,6 +21,9 @@ public:
     static constexpr unsigned char GENDER_FEMALE = 1;
     static constexpr int CUSTOMTOKEN_RESERVED_END = 9;
     static constexpr int kNumSlots = 7;
+    // Distinct custom-token ids held at most: scripts and server messages
+    // choose the ids.
+    static constexpr size_t kMaxCustomTokens = 1024;
     // Deepest nesting of ParseStr (texts whose tokens expand to texts with
     // tokens); below it named tokens read as unrecognized.
     static constexpr int kMaxParseDepth = 8;
@@ -37,6 +40,8 @@ public:
     int FetchInternal(uint32_t stringRef, STR_RES& result, int expand);
     CQelString GetSimpleString(uint32_t stringRef);
     void ParseStr(CQelString& text);
+    // Sets or adds the custom token; 0 for a negative id, and for a new id
+    // once kMaxCustomTokens are held (a warning is logged).
     int SetCustomToken(int id, const CQelString& text);
     void ClearCustomTokens();
     uint32_t GetLanguageVersion() const;

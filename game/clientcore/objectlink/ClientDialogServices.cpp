@@ -68,6 +68,68 @@ int CanSendDialog(uint64_t owner, uint64_t, CQVSDialog* dialog) {
     return 1;
 }
 
+// What the conversation script commands set in the in-game GUI.
+void InstallScriptCommandServices(CQVSDialogServices& s) {
+    s.IsDialogParticipantShown = [](uint64_t serverId) {
+        CGuiInGame* gui = Gui();
+        return gui != nullptr ? gui->IsInDialog(DialogClientId(serverId)) : 0;
+    };
+    s.AddToDialogNonDependantList = [](const CQelString& tag) {
+        if (CGuiInGame* gui = Gui()) {
+            gui->AddToDialogNonDependantList(tag);
+        }
+    };
+    s.SetReplySpeaker = [](int on) {
+        if (CGuiInGame* gui = Gui()) {
+            gui->m_bReplySpeaker = on;
+        }
+    };
+    s.SetBarkBubblePosition = [](int x, int y) {
+        CGuiInGame* gui = Gui();
+        if (gui == nullptr) {
+            return 0;
+        }
+        gui->m_nBarkBubbleX = x;
+        gui->m_nBarkBubbleY = y;
+        return 1;
+    };
+    s.MarkNoClickEvent = [](uint32_t spanMs) {
+        if (CGuiInGame* gui = Gui()) {
+            gui->MarkNoClickEvent(spanMs);
+        }
+    };
+    s.SetShotFromScript = [](int camera, int second) {
+        if (CGuiInGame* gui = Gui()) {
+            gui->SetShotFromScript(camera, second);
+        }
+    };
+    s.SetLockOrientationInDialog = [](uint64_t clientId, int lock) {
+        if (CGuiInGame* gui = Gui()) {
+            gui->SetLockObjectOrientationInDialog(clientId, lock);
+        }
+    };
+    s.SetLockHeadFollowInDialog = [](uint64_t clientId, int lock) {
+        if (CGuiInGame* gui = Gui()) {
+            gui->SetLockHeadFollowInDialog(clientId, lock);
+        }
+    };
+    s.CancelPostDialogCharacterSwitch = [] {
+        if (CGuiInGame* gui = Gui()) {
+            gui->m_oidPostDialogCharacter = kNoObject;
+        }
+    };
+    s.HoldWorldFadeIn = [] {
+        if (CGuiInGame* gui = Gui()) {
+            gui->m_bHoldWorldFadeIn = 1;
+        }
+    };
+    s.SetKeepStealth = [](int keep) {
+        if (CGuiInGame* gui = Gui()) {
+            gui->m_bKeepStealth = keep;
+        }
+    };
+}
+
 }  // namespace
 
 void SetClientDialogApp(const ClientDialogApp& app) {
@@ -124,6 +186,7 @@ void InstallClientDialogServices() {
     s.GetClientLanguage = [] { return s_cApp.GetLanguage != nullptr ? s_cApp.GetLanguage() : 0; };
     s.HandleDialogEntry = [](const CQVSDialogEntryShow& entry) {
         if (CGuiInGame* gui = Gui()) {
+            gui->SetDialogParticipants(entry.speaker, entry.listener);
             gui->HandleDialogEntry(entry.speaker, entry.text);
         }
     };
@@ -225,6 +288,7 @@ void InstallClientDialogServices() {
     s.IsCameraAnimated = [] { return 0; };
     s.IsFadingInDialog = [] { return 0; };
     s.UpdateDialogLipSync = [] {};
+    InstallScriptCommandServices(s);
 }
 
 void UpdateClientConversation(CGuiInGame* gui) {

@@ -99,6 +99,52 @@ public:
     int ExecuteCommandSpeakStrRef(int command, int argumentCount);
     int ExecuteCommandSetCustomToken(int command, int argumentCount);
 
+    // Door, object, animation and queue-control actions of the caller, and
+    // its conversation actions. PlayAnimation serves 40 and 300,
+    // ActionLockActions 483 and 484, DoDoorAction 338 and 547,
+    // GetIsDoorActionPossible 337 and 546.
+    int ExecuteCommandClearAllActions(int command, int argumentCount);
+    int ExecuteCommandPlayAnimation(int command, int argumentCount);
+    int ExecuteCommandOpenDoor(int command, int argumentCount);
+    int ExecuteCommandCloseDoor(int command, int argumentCount);
+    int ExecuteCommandSetCommandable(int command, int argumentCount);
+    int ExecuteCommandGetCommandable(int command, int argumentCount);
+    int ExecuteCommandWait(int command, int argumentCount);
+    int ExecuteCommandActionStartConversation(int command, int argumentCount);
+    int ExecuteCommandActionPauseConversation(int command, int argumentCount);
+    int ExecuteCommandActionResumeConversation(int command, int argumentCount);
+    int ExecuteCommandActionInteractObject(int command, int argumentCount);
+    int ExecuteCommandGetIsDoorActionPossible(int command, int argumentCount);
+    int ExecuteCommandDoDoorAction(int command, int argumentCount);
+    int ExecuteCommandActionLockActions(int command, int argumentCount);
+    int ExecuteCommandGetCurrentAction(int command, int argumentCount);
+    int ExecuteCommandActionBarkString(int command, int argumentCount);
+    int ExecuteCommandNoClicksFor(int command, int argumentCount);
+    int ExecuteCommandPlayOverlayAnimation(int command, int argumentCount);
+
+    // Conversations, barks and listening, and the in-game GUI's
+    // conversation settings.
+    int ExecuteCommandIsListening(int command, int argumentCount);
+    int ExecuteCommandSetListening(int command, int argumentCount);
+    int ExecuteCommandSetListenString(int command, int argumentCount);
+    int ExecuteCommandGetPCSpeaker(int command, int argumentCount);
+    int ExecuteCommandGetLastSpeaker(int command, int argumentCount);
+    int ExecuteCommandBeginConversation(int command, int argumentCount);
+    int ExecuteCommandEventConversation(int command, int argumentCount);
+    int ExecuteCommandSetAssociateListenPatterns(int command, int argumentCount);
+    int ExecuteCommandSpeakOneLinerConversation(int command, int argumentCount);
+    int ExecuteCommandGetIsInConversation(int command, int argumentCount);
+    int ExecuteCommandSetDialogPlaceableCamera(int command, int argumentCount);
+    int ExecuteCommandSetLockOrientationInDialog(int command, int argumentCount);
+    int ExecuteCommandSetLockHeadFollowInDialog(int command, int argumentCount);
+    int ExecuteCommandBarkString(int command, int argumentCount);
+    int ExecuteCommandGetIsConversationActive(int command, int argumentCount);
+    int ExecuteCommandGetLastConversation(int command, int argumentCount);
+    int ExecuteCommandResetDialogState(int command, int argumentCount);
+    int ExecuteCommandCancelPostDialogCharacterSwitch(int command, int argumentCount);
+    int ExecuteCommandHoldWorldFadeInForDialog(int command, int argumentCount);
+    int ExecuteCommandSetKeepStealthInDialog(int command, int argumentCount);
+
     // Factions, reputations and good-evil alignment.
     int ExecuteCommandGetAlignment(int command, int argumentCount);
     int ExecuteCommandGetFactionEqual(int command, int argumentCount);

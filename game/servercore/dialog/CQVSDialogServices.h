@@ -127,6 +127,22 @@ struct CQVSDialogServices {
     int (*IsCameraAnimated)() = nullptr;
     int (*IsFadingInDialog)() = nullptr;
     void (*UpdateDialogLipSync)() = nullptr;
+    // What the conversation script commands set in the GUI.
+    // 1 when the server object's client twin speaks or listens in the line
+    // the GUI shows.
+    int (*IsDialogParticipantShown)(uint64_t serverId) = nullptr;
+    void (*AddToDialogNonDependantList)(const CQelString& tag) = nullptr;
+    void (*SetReplySpeaker)(int on) = nullptr;
+    // The bark bubble's position override (-1 keeps its own); 0 when the
+    // GUI has no bark bubble.
+    int (*SetBarkBubblePosition)(int x, int y) = nullptr;
+    void (*MarkNoClickEvent)(uint32_t spanMs) = nullptr;
+    void (*SetShotFromScript)(int camera, int second) = nullptr;
+    void (*SetLockOrientationInDialog)(uint64_t clientId, int lock) = nullptr;
+    void (*SetLockHeadFollowInDialog)(uint64_t clientId, int lock) = nullptr;
+    void (*CancelPostDialogCharacterSwitch)() = nullptr;
+    void (*HoldWorldFadeIn)() = nullptr;
+    void (*SetKeepStealth)(int keep) = nullptr;
 };
 
 extern CQVSDialogServices g_cQVSDialogServices;

@@ -1,11 +1,15 @@
 #include "StoryCalls.h"
 
 #include "CQVGlobalVariableTable.h"
+#include "CQVSDialogServices.h"
 #include "CQVSJournal.h"
+#include "CQVSObjectActionHandlers.h"
 #include "CQVSMessage.h"
 #include "CQVSPlayer.h"
 #include "CSaveGameServices.h"
 #include "CServerQelAppInternal.h"
+#include "CTlkTable.h"
+#include "STR_RES.h"
 
 namespace {
 
@@ -59,9 +63,23 @@ void LoadGlobalVariables(const CQelString&) {
     }
 }
 
+// A queued bark: the talk table's line and sound in a bubble over the
+// object's client twin.
+void BarkOverObject(CQVSObject* object, uint32_t stringRef) {
+    if (g_pTlkTable == nullptr || g_cQVSDialogServices.BarkString == nullptr) {
+        return;
+    }
+    STR_RES entry;
+    g_pTlkTable->Fetch(stringRef, entry, 0);
+    g_cQVSDialogServices.BarkString(DialogClientId(object->m_idSelf), entry.szText, entry.sSound);
+}
+
 }  // namespace
 
 void StoryCalls::Install() {
+    CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
+    handlers.BarkString = BarkOverObject;
+    CQVSObjectActionHandlers::SetCalls(handlers);
     CQVSJournal::Calls& calls = CQVSJournal::s_cCalls;
     calls.GetPlayer = JournalPlayer;
     calls.GetJournalState = JournalState;

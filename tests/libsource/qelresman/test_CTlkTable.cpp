@@ -273,6 +273,19 @@ TEST_F(CTlkTableTest, CustomTokensStaySorted) {
     EXPECT_TRUE(m_table.m_lstCustomTokens.empty());
 }
 
+// Scripts choose the ids: a full table refuses new ones and still updates
+// the ones it holds.
+TEST_F(CTlkTableTest, CustomTokensAreBounded) {
+    for (int id = 0; id < static_cast<int>(CTlkTable::kMaxCustomTokens); ++id) {
+        ASSERT_EQ(m_table.SetCustomToken(id * 7, CQelString("v")), 1);
+    }
+    EXPECT_EQ(m_table.SetCustomToken(3, CQelString("new")), 0);
+    EXPECT_EQ(m_table.SetCustomToken(1 << 30, CQelString("new")), 0);
+    EXPECT_EQ(m_table.m_lstCustomTokens.size(), CTlkTable::kMaxCustomTokens);
+    EXPECT_EQ(m_table.SetCustomToken(14, CQelString("changed")), 1);
+    EXPECT_STREQ(m_table.m_lstCustomTokens[2].m_sText.CStr(), "changed");
+}
+
 std::vector<unsigned long> g_reported;
 void Record(unsigned long ref) {
     g_reported.push_back(ref);

@@ -533,7 +533,11 @@ protected:
                 ROW(t, IsSoundPlayingInDialog), ROW(t, StopSoundPlayingInDialog), ROW(t, GetModuleResourceLoaded),
                 ROW(t, GetOverridePath), ROW(t, GetSubtitles), ROW(t, IsCameraDialog), ROW(t, ForceDialogText),
                 ROW(t, GetCanSendDialog), ROW(t, IsAnimationPlayingInDialog), ROW(t, IsCameraAnimated),
-                ROW(t, IsFadingInDialog), ROW(t, UpdateDialogLipSync),
+                ROW(t, IsFadingInDialog), ROW(t, UpdateDialogLipSync), ROW(t, IsDialogParticipantShown),
+                ROW(t, AddToDialogNonDependantList), ROW(t, SetReplySpeaker), ROW(t, SetBarkBubblePosition),
+                ROW(t, MarkNoClickEvent), ROW(t, SetShotFromScript), ROW(t, SetLockOrientationInDialog),
+                ROW(t, SetLockHeadFollowInDialog), ROW(t, CancelPostDialogCharacterSwitch), ROW(t, HoldWorldFadeIn),
+                ROW(t, SetKeepStealth),
             });
         }
         {
@@ -739,7 +743,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectActionHandlers::Calls::AllPartyHelpless", kCreatures},
         {"CQVSObjectActionHandlers::Calls::DialogMustWait", kClient},
         {"CQVSObjectActionHandlers::Calls::RememberDialogPosition", kCreatures},
-        {"CQVSObjectActionHandlers::Calls::BarkString", kClient},
         {"CQVSObjectActionHandlers::Calls::IsClientPartyMember", kClient},
         {"CQVSObjectActionHandlers::Calls::GetControlledCharacter", kClient},
         {"CQVSObjectActionHandlers::Calls::PrepareHandover", kClient},

@@ -1,0 +1,129 @@
+// Runs the input as a series of script calls of the door, animation,
+// queue-control and conversation commands with the values it holds:
+// arguments of every range (animation numbers, action codes, NaN and huge
+// seconds, names that are no resource names), optional arguments passed or
+// not, and objects of every kind as argument and as caller. Every call must
+// end in 0 or a pop or push failure; the queues filled are emptied.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CQVSCreature.h"
+#include "CQVSDoor.h"
+#include "CQVSPlaceable.h"
+#include "CQVVirtualMachineCommands.h"
+#include "CServerAIMaster.h"
+#include "CServerQelAppInternal.h"
+#include "CVirtualMachine.h"
+#include "CVirtualMachineInternal.h"
+#include "CommandHarness.h"
+#include "CreatureSandbox.h"
+
+namespace {
+
+// The commands of the door, object, animation, queue-control, speech and
+// conversation families.
+const int kCommands[] = {9,   39,  40,  43,  44,  162, 163, 174, 175, 176, 202, 204, 205, 206, 221, 238, 240,
+                         254, 255, 284, 295, 300, 327, 329, 337, 338, 417, 445, 461, 483, 484, 505, 506, 522,
+                         546, 547, 671, 700, 701, 711, 749, 757, 759, 760, 819, 854};
+
+struct World {
+    World() {
+        sandbox.m_cVirtualMachine.SetCommandImplementer(sandbox.Internal()->m_pVirtualMachineCommands);
+        creature = sandbox.NewCreature(sandbox.Area(), 1.0f, 1.0f);
+        placeable = new CQVSPlaceable();
+        placeable->AddToArea(sandbox.Area(), Vector(3.0f, 3.0f, 0.0f), 0);
+        door = new CQVSDoor();
+        door->AddToArea(sandbox.Area(), 5.0f, 3.0f, 0.0f, 0);
+        objects = {creature, placeable, door};
+    }
+    qeltest::CreatureSandbox sandbox;
+    CQVSCreature* creature = nullptr;
+    CQVSPlaceable* placeable = nullptr;
+    CQVSDoor* door = nullptr;
+    std::vector<CQVSObject*> objects;
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    uint32_t Word() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            v |= static_cast<uint32_t>(Byte()) << (8 * i);
+        }
+        return v;
+    }
+    float Float() {
+        const uint32_t bits = Word();
+        float f;
+        std::memcpy(&f, &bits, sizeof(f));
+        return f;
+    }
+    bool Done() const { return at >= size; }
+};
+
+uint32_t PickObject(World& w, Reader& in) {
+    const uint8_t pick = in.Byte() % 5;
+    return pick < 3 ? static_cast<uint32_t>(w.objects[pick]->m_idSelf) : pick == 3 ? 0x7F000000u : in.Word();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 4096) {
+        return 0;
+    }
+    World& w = TheWorld();
+    Reader in{data, size};
+    const size_t count = sizeof(kCommands) / sizeof(kCommands[0]);
+    for (int step = 0; step < 32 && !in.Done(); ++step) {
+        const qeltest::CommandSignature& s = qeltest::CommandSignatures()[kCommands[in.Byte() % count]];
+        std::vector<qeltest::CommandArg> args;
+        for (const std::string& type : qeltest::ArgumentTypes(s)) {
+            if (type[0] == '[' && (in.Byte() & 1) == 0) {
+                break;
+            }
+            const size_t open = type[0] == '[' ? 1 : 0;
+            const std::string base = type.substr(open, type.find_first_of("=]") - open);
+            if (base == "int") {
+                args.emplace_back(static_cast<int>(in.Word()));
+            } else if (base == "float") {
+                args.emplace_back(in.Float());
+            } else if (base == "string") {
+                static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz_./ABC09";
+                std::string text;
+                for (int n = in.Byte() % 20; n > 0; --n) {
+                    text.push_back(kLetters[in.Byte() % (sizeof(kLetters) - 1)]);
+                }
+                args.emplace_back(text);
+            } else {
+                args.emplace_back(qeltest::ObjectArg{PickObject(w, in)});
+            }
+        }
+        const uint32_t caller = PickObject(w, in);
+        const qeltest::CommandCall call =
+            qeltest::CallCommand(w.sandbox.Internal()->m_pVirtualMachineCommands, s.id, args,
+                                 static_cast<int>(args.size()), caller, caller != 0x7F000000u ? 1 : 0);
+        if (call.code != 0 && call.code != CQVVirtualMachineCommands::kPopFailed &&
+            call.code != CQVVirtualMachineCommands::kPushFailed) {
+            std::abort();
+        }
+        w.sandbox.m_cVirtualMachine.GetInternal()->m_cRunTimeStack.ClearStack();
+    }
+    for (CQVSObject* object : w.objects) {
+        object->ClearAllActions(1);
+        object->m_bCommandable = 1;
+    }
+    w.sandbox.TakeEvents();
+    return 0;
+}
