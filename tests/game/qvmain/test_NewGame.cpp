@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,14 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
                   true)
             << tag;
     }
+    // The object update of the player's own creature (sent at most five times
+    // a second) hands the client control of it.
+    for (int i = 0; i < 40 && m_client->GetPlayerCreature() == nullptr; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    ASSERT_NE(m_client->GetPlayerCreature(), nullptr);
+    EXPECT_EQ(m_client->GetPlayerCreatureId(), creature->m_idSelf | 0x80000000u);
 }
 
 }  // namespace
