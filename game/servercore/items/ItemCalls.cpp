@@ -1,7 +1,12 @@
 #include "ItemCalls.h"
 
+#include "CGameObjectArray.h"
+#include "CItemRepository.h"
 #include "CQVBaseItem.h"
+#include "CQVSArea.h"
+#include "CQVSCreature.h"
 #include "CQVSItem.h"
+#include "CQVSStore.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSObjectCastServices.h"
 #include "CQVSPlaceable.h"
@@ -35,11 +40,48 @@ void InstallPlaceableCalls() {
     };
     calls.GetItemPossessor = Possessor;
     calls.GetItemType = ItemType;
+    calls.LoadItem = [](CResGFF* gff, CResStruct* s, uint64_t id, int) {
+        // A stored id that another object holds, or no valid id, asks for a fresh one.
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        if (!CGameObjectArray::IsValidId(id) || (server != nullptr && server->GetGameObject(id) != nullptr)) {
+            id = CGameObject::INVALID_OBJECT_ID;
+        }
+        CQVSItem* item = new CQVSItem(id);
+        if (!item->LoadItem(gff, s)) {
+            delete item;
+            return CGameObject::INVALID_OBJECT_ID;
+        }
+        return item->m_idSelf;
+    };
+    calls.SaveItem = [](uint64_t id, CResGFF* gff, CResStruct* s) {
+        CQVSItem* item = Item(id);
+        return item != nullptr ? item->SaveItem(gff, s) : 0;
+    };
+    calls.DestroyItem = [](uint64_t id) { delete Item(id); };
+    calls.GiveItemToCreature = [](uint64_t id, uint64_t creatureId) {
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        CQVSCreature* creature = server != nullptr ? server->GetCreatureByGameObjectID(creatureId) : nullptr;
+        CItemRepository* list = creature != nullptr ? creature->GetItemRepository(1) : nullptr;
+        CQVSItem* item = Item(id);
+        if (list != nullptr && item != nullptr) {
+            list->AddItem(&item, 1, 0, 1);
+        }
+    };
     calls.GetItemDroppable = [](uint64_t id) {
         CQVSItem* item = Item(id);
         return item != nullptr ? item->GetFlag(CQVSItem::kFlagDropable) : 0;
     };
     CQVSPlaceable::SetCalls(calls);
+}
+
+void InstallAreaCalls() {
+    CQVSArea::s_cSaveCalls.SaveItem = [](CQVSObject* object, CResGFF* gff, CResStruct* s) {
+        CQVSItem* item = object != nullptr ? object->AsQVSItem() : nullptr;
+        return item != nullptr ? item->SaveItem(gff, s) : 0;
+    };
+    CQVSArea::s_cSaveCalls.SaveStore = [](CQVSStore* store, CResGFF* gff, CResStruct* s) {
+        return store != nullptr ? store->SaveStore(gff, s) : 0;
+    };
 }
 
 void InstallActionCalls() {
@@ -74,6 +116,7 @@ namespace ItemCalls {
 
 void Install() {
     InstallPlaceableCalls();
+    InstallAreaCalls();
     InstallActionCalls();
     g_cQVSObjectCastServices.GetItemBaseItem = [](uint64_t id, int32_t* baseItem) {
         CQVSItem* item = Item(id);

@@ -590,8 +590,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObject::CreatureCalls::ApplyDiseasePayload", kCombat},
         {"CQVSObject::CreatureCalls::RecordFeatCut", kCombat},
 
-        {"CQVSArea::SaveCalls::SaveItem", kItems},
-        {"CQVSArea::SaveCalls::SaveStore", kItems},
         {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kClient},
         {"CQVSArea::SaveCalls::GetPlaceableCamera", kClient},
         {"CQVSArea::SaveCalls::GetLocalInt", kCreatures},
@@ -688,10 +686,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSTrigger::Calls::StopGlobalFade", kClient},
 
         {"CQVSPlaceable::Calls::GetDifficulty", kClient},
-        {"CQVSPlaceable::Calls::LoadItem", kItems},
-        {"CQVSPlaceable::Calls::SaveItem", kItems},
-        {"CQVSPlaceable::Calls::DestroyItem", kItems},
-        {"CQVSPlaceable::Calls::GiveItemToCreature", kItems},
         {"CQVSPlaceable::Calls::GetItemLocalBoolean", kItems},
         {"CQVSPlaceable::Calls::SetItemLocalBoolean", kItems},
         {"CQVSPlaceable::Calls::GetItemDescription", kItems},
