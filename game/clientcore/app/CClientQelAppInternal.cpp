@@ -20,6 +20,7 @@
 #include "CQelFile.h"
 #include "CQelTimers.h"
 #include "CResRef.h"
+#include "CQVSItemServices.h"
 #include "CServerQelAppServices.h"
 #include "CQVGuiManager.h"
 #include "CQVCObject.h"
@@ -233,6 +234,10 @@ void CClientQelAppInternal::StartObjectServices() {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
         return app != nullptr && app->m_cOptions.m_nFrameBuffer != 0 && OzmCheckFrameBufferModificationsAvailable() ? 1
                                                                                                                  : 0;
+    };    // The console's "infiniteuses" switch: item uses cost nothing while on.
+    g_cQVSItemServices.GetInfiniteUses = [] {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        return app != nullptr ? static_cast<int>(app->m_cOptions.m_bInfiniteUses) : 0;
     };
 }
 
@@ -369,6 +374,7 @@ void CClientQelAppInternal::StopObjectServices() {
         g_cServerQelAppServices.GetFollowTrail = nullptr;
         g_cServerQelAppServices.RecalculateFollowPoint = nullptr;
         g_cServerQelAppServices.GetFrameBufferEffectsAvailable = nullptr;
+        g_cQVSItemServices.GetInfiniteUses = nullptr;
     }
 }
 
