@@ -47,6 +47,10 @@ const int kCommandItemActivatedActivator = 440;
 const int kCommandItemActivatedTarget = 442;
 const int kCommandGetModuleItemStuffAcquiredItem = 282;
 const int kCommandGetChemical = 774;
+const int kCommandGetNumStackedItems = 475;
+const int kCommandGetChemicalPieceValue = 775;
+const int kCommandSetItemNonEquippable = 266;
+const int kCommandGetInventoryDisturbItem = 353;
 const uint8_t kStatusCredits = 1;
 const uint8_t kStatusItemReceived = 7;
 const uint8_t kStatusItemLost = 8;
@@ -225,15 +229,17 @@ uint64_t HandOver(CQVSObject* target, CQVSItem* item, int hideFeedback) {
     }
     if (CQVSStore* store = target->AsQVSStore()) {
         const uint64_t id = item->m_idSelf;
-        const uint32_t cost = item->GetCost();
         const CQelString tag = item->m_sTag;
-        store->AcquireItem(item, 0);
+        if (!store->AcquireItem(item, 0)) {
+            // A store takes no plot item; the new item is not left lying about.
+            delete item;
+            return kInvalid;
+        }
         // A merged item is gone; the stack it joined stands for it.
         CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
         if (server != nullptr && server->GetItemByGameObjectID(id) != nullptr) {
             return id;
         }
-        (void)cost;
         return store->GetItemList()->FindItemWithTag(tag);
     }
     delete item;
@@ -373,7 +379,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetItemStackSize(int command, int) 
         return kPopFailed;
     }
     CQVSItem* item = ItemOf(m_pServerApp, id);
-    const int none = command == 475 ? -1 : 0;
+    const int none = command == kCommandGetNumStackedItems ? -1 : 0;
     return PushInteger(item != nullptr ? static_cast<int>(item->m_nStackSize) : none);
 }
 
@@ -424,7 +430,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetGoldPieceValue(int command, int)
     }
     CQVSItem* item = ItemOf(m_pServerApp, id);
     const uint32_t cost = item != nullptr ? item->GetCost() : 0;
-    return PushInteger(static_cast<int>(command == 775 ? cost / 20 : cost));
+    return PushInteger(static_cast<int>(command == kCommandGetChemicalPieceValue ? cost / 20 : cost));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetIdentified(int, int) {
@@ -442,7 +448,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetItemFlag(int command, int) {
         return kPopFailed;
     }
     if (CQVSItem* item = ItemOf(m_pServerApp, id)) {
-        item->SetFlag(command == 266 ? CQVSItem::kFlagNonEquippable : CQVSItem::kFlagIdentified, flag & 1);
+        item->SetFlag(command == kCommandSetItemNonEquippable ? CQVSItem::kFlagNonEquippable : CQVSItem::kFlagIdentified, flag & 1);
     }
     return 0;
 }
@@ -544,7 +550,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetItemInInventory(int command, int
 
 int CQVVirtualMachineCommands::ExecuteCommandGetInventoryDisturb(int command, int) {
     CQVSObject* caller = ObjectOf(m_pServerApp, GetCurrentCaller());
-    if (command == 353) {
+    if (command == kCommandGetInventoryDisturbItem) {
         return PushObject(caller != nullptr ? caller->m_oidLastDisturbedItem : kInvalid);
     }
     return PushInteger(caller != nullptr ? caller->m_nLastDisturbType : 0);

@@ -146,6 +146,11 @@ void CQVSItem::LoadDataFromGff(CResGFF* gff, CResStruct* s) {
     m_nBaseItem = gff->ReadFieldINT(s, "BaseItem", found, m_nBaseItem);
     InitRepository(m_idSelf);
     CQVBaseItem* base = GetBaseItem();
+    CServerQelAppInternal* server = Server();
+    CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
+    if (module != nullptr) {
+        module->RemoveObjectFromLookupTable(m_sTag, m_idSelf);
+    }
     m_sTag = gff->ReadFieldCQelString(s, "Tag", found, m_sTag).LowerCase();
     SetFlag(kFlagIdentified, FlagBit(gff, s, "Identified", 1));
     m_lsDescription = gff->ReadFieldCQelLocString(s, "Description", found, m_lsDescIdentified);
@@ -186,8 +191,7 @@ void CQVSItem::LoadDataFromGff(CResGFF* gff, CResStruct* s) {
         SetIdentified(1);
     }
     m_nArmorClass = ComputeArmorClass();
-    CServerQelAppInternal* server = Server();
-    if (CQVSModule* module = server != nullptr ? server->GetModule() : nullptr) {
+    if (module != nullptr) {
         module->AddObjectToLookupTable(m_sTag, m_idSelf);
     }
     m_nWeight = base != nullptr ? base->m_nWeight : 0;
@@ -195,7 +199,8 @@ void CQVSItem::LoadDataFromGff(CResGFF* gff, CResStruct* s) {
 
 void CQVSItem::ReadContainerItemsFromGff(CResGFF* gff, CResStruct* s) {
     CResList list;
-    if (m_pItemRepository == nullptr || s_nContainerDepth >= kMaxContainerDepth || !gff->GetList(&list, s, "ItemList")) {
+    if (m_pItemRepository == nullptr || s_nContainerDepth >= kMaxContainerDepth ||
+        !gff->GetList(&list, s, "ItemList")) {
         return;
     }
     DepthGuard depth;
