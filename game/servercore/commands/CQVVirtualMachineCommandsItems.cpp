@@ -38,7 +38,6 @@ using commandpush::PushObject;
 using commandpush::PushResult;
 
 const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
-const int kPopFailed = CQVVirtualMachineCommands::kPopFailed;
 const int kCommandGetItemInInventoryFirst = 339;
 const int kCommandGetModuleItemStuffAcquiredBy = 283;
 const int kCommandGetModuleItemStuffLostItem = 292;
