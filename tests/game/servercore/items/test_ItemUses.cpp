@@ -4,9 +4,12 @@
 
 #include <vector>
 
+#include "CItemRepository.h"
+#include "CQVSCreature.h"
 #include "CQVSItemServices.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
+#include "CServerQelAppServices.h"
 #include "CWorldTimer.h"
 #include "ItemWorld.h"
 
@@ -113,6 +116,31 @@ TEST_F(ItemUses, UnlimitedUsesChangeNothing) {
     EXPECT_EQ(charged->m_nCharges, 1);
     EXPECT_EQ(single->GetActiveProperty(0)->m_bUseable, 1);
     EXPECT_FALSE(single->GetFlag(CQVSItem::kFlagDeleting));
+}
+
+std::vector<int> g_statuses;
+
+TEST_F(ItemUses, DestroyingAPartyMembersItemReportsTheLoss) {
+    CQVSCreature* member = world.sandbox->NewCreature();
+    member->SetInParty(1, 0);
+    CQVSItem* item = world.NewItem(itemtest::kSword, 1, "lost");
+    const uint64_t id = item->m_idSelf;
+    ASSERT_EQ(member->AcquireItem(&item, CGameObject::INVALID_OBJECT_ID, CGameObject::INVALID_OBJECT_ID, 0), 1);
+    ASSERT_EQ(member->GetItemRepository(1)->GetItemInRepository(item, 0), 1);
+    const auto saved = g_cServerQelAppServices.UpdateStatus;
+    g_statuses.clear();
+    g_cServerQelAppServices.UpdateStatus = [](uint8_t code, int) { g_statuses.push_back(code); };
+    item->EventHandler(CServerAIMaster::EVENT_DESTROY_OBJECT, id, reinterpret_cast<void*>(uintptr_t{1}), 0, 0);
+    g_cServerQelAppServices.UpdateStatus = saved;
+    EXPECT_EQ(world.sandbox->Internal()->GetItemByGameObjectID(id), nullptr);
+    EXPECT_EQ(member->GetItemRepository(1)->ItemListGetItemObjectID(0), +CGameObject::INVALID_OBJECT_ID);
+    EXPECT_EQ(g_statuses, std::vector<int>{8});
+
+    // An item that cannot be destroyed stays.
+    CQVSItem* kept = world.NewItem(itemtest::kSword, 1, "kept");
+    kept->m_bDestroyable = 0;
+    kept->EventHandler(CServerAIMaster::EVENT_DESTROY_OBJECT, kept->m_idSelf, nullptr, 0, 0);
+    EXPECT_EQ(world.sandbox->Internal()->GetItemByGameObjectID(kept->m_idSelf), kept);
 }
 
 }  // namespace
