@@ -30,6 +30,7 @@ const uint16_t kTypeDwk = 2052;
 const uint16_t kTypePwk = 2053;
 const uint16_t kTypeLyt = 3000;
 const uint16_t kTypeJcs = 2010;
+const uint16_t kTypeUti = 2025;
 // The surface material of door and placeable walkmeshes: row 2 of the
 // demo's "SURFACEMAT", a wall (the room floors are row 1).
 const int kWall = 2;
@@ -208,6 +209,50 @@ void AddSound(CResGFF& gff, CResList& list) {
     gff.WriteFieldCResRef(&entry, CResRef("demo_hum"), "Sound");
 }
 
+// An item lying in the area, read in place.
+void AddItem(CResGFF& gff, CResList& list) {
+    CResStruct item;
+    gff.AddListElement(&item, &list, 0);
+    gff.WriteFieldINT(&item, 0, "BaseItem");
+    gff.WriteFieldCQelString(&item, CQelString("demo_cell"), "Tag");
+    Name(gff, item, "LocalizedName", "Power cell");
+    gff.WriteFieldWORD(&item, 3, "StackSize");
+    gff.WriteFieldDWORD(&item, 25, "AddCost");
+    Position(gff, item, "XPosition", "YPosition", "ZPosition", 6.0f, 6.0f);
+}
+
+// A merchant whose stock names the item template "demo_medpac" twice: once
+// endless, once as a stack of its own.
+void AddStore(CResGFF& gff, CResList& list) {
+    CResStruct store;
+    gff.AddListElement(&store, &list, 11);
+    gff.WriteFieldCQelString(&store, CQelString("demo_store"), "Tag");
+    Name(gff, store, "LocName", "Demo merchant");
+    gff.WriteFieldINT(&store, 60, "MarkDown");
+    gff.WriteFieldINT(&store, 120, "MarkUp");
+    gff.WriteFieldBYTE(&store, 3, "BuySellFlag");
+    Position(gff, store, "XPosition", "YPosition", "ZPosition", 16.0f, 8.0f);
+    CResList items;
+    gff.AddList(&items, &store, "ItemList");
+    for (uint32_t i = 0; i < 2; ++i) {
+        CResStruct item;
+        gff.AddListElement(&item, &items, i);
+        gff.WriteFieldCResRef(&item, CResRef("demo_medpac"), "InventoryRes");
+        gff.WriteFieldBYTE(&item, i == 0 ? 1 : 0, "Infinite");
+    }
+}
+
+// The item template the merchant stocks.
+std::string MedpacTemplate() {
+    return Gff("UTI ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldINT(&top, 0, "BaseItem");
+        gff.WriteFieldCQelString(&top, CQelString("demo_medpac"), "Tag");
+        Name(gff, top, "LocalizedName", "Medical pack");
+        gff.WriteFieldDWORD(&top, 40, "AddCost");
+        gff.WriteFieldBYTE(&top, 1, "Dropable");
+    });
+}
+
 std::string ObjectList() {
     return Gff("GIT ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CResList list;
@@ -225,6 +270,10 @@ std::string ObjectList() {
         AddWaypoint(gff, list, "wp_east", 18.0f, 8.0f);
         gff.AddList(&list, &top, "SoundList");
         AddSound(gff, list);
+        gff.AddList(&list, &top, "List");
+        AddItem(gff, list);
+        gff.AddList(&list, &top, "StoreList");
+        AddStore(gff, list);
     });
 }
 
@@ -311,6 +360,7 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
         {"demoroom1", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom1", 10.0f)},
         {"demochest", kTypePwk, ChestWalkmesh()},
+        {"demo_medpac", kTypeUti, MedpacTemplate()},
     };
     for (const char* state : {"demodoor0", "demodoor1", "demodoor2"}) {
         entries.push_back({state, kTypeDwk, DoorWalkmesh()});

@@ -10,7 +10,10 @@
 //   "demo2", a 2 m square at (2, 2);
 // - encounter "enc01" over (6..9, 1..4) with two spawn points;
 // - waypoints "wp_start" (5, 5) and "wp_east" (18, 8);
-// - sound object "snd01" at (12, 7).
+// - sound object "snd01" at (12, 7);
+// - item "demo_cell" (a stack of 3) lying at (6, 6);
+// - store "demo_store" at (16, 8) stocking the item template "demo_medpac"
+//   (one endless, one single).
 // Module "demo2" in "modules/demo2.mod": area "demoarea2", one 10 m room,
 // entry at (3, 3), waypoint "wp_arrive" at (7, 4).
 #include <cstdint>

@@ -24,6 +24,7 @@
 #include "CQelFile.h"
 #include "CQelTimers.h"
 #include "CResRef.h"
+#include "CQVSItemServices.h"
 #include "CServerQelAppServices.h"
 #include "CQVGuiManager.h"
 #include "CQVCObject.h"
@@ -275,6 +276,10 @@ void CClientQelAppInternal::StartObjectServices() {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
         return app != nullptr && app->m_cOptions.m_nFrameBuffer != 0 && OzmCheckFrameBufferModificationsAvailable() ? 1
                                                                                                                  : 0;
+    };    // The console's "infiniteuses" switch: item uses cost nothing while on.
+    g_cQVSItemServices.GetInfiniteUses = [] {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        return app != nullptr ? static_cast<int>(app->m_cOptions.m_bInfiniteUses) : 0;
     };
 }
 
@@ -439,6 +444,7 @@ void CClientQelAppInternal::StopObjectServices() {
         g_cServerQelAppServices.PartyFollowStateChanged = nullptr;
         g_cSaveGameServices.ResetDriveAcceleration = nullptr;
         g_cServerQelAppServices.GetFrameBufferEffectsAvailable = nullptr;
+        g_cQVSItemServices.GetInfiniteUses = nullptr;
     }
 }
 

@@ -149,6 +149,8 @@ public:
     int LoadWaypoints(CResGFF* gff, CResStruct* top, int savedGame);
     int LoadSounds(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
     int LoadPlaceables(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
+    // Items lying in the area ("List"), read as saved items.
+    int LoadItems(CResGFF* gff, CResStruct* top, int savedGame);
     int LoadStores(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
     int LoadAreaEffects(CResGFF* gff, CResStruct* top, int savedGame);
     int LoadProperties(CResGFF* gff, CResStruct* top);

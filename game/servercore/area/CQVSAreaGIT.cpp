@@ -9,6 +9,7 @@
 #include "CQVSDoor.h"
 #include "CQVSEncounter.h"
 #include "CQVSPlaceable.h"
+#include "CQVSItem.h"
 #include "CQVSStore.h"
 #include "CQVSTrigger.h"
 #include "CQVSWaypoint.h"
@@ -153,7 +154,7 @@ int CQVSArea::LoadGIT(int savedGame) {
         }
     }
     int useTemplates = gff.ReadFieldBYTE(&top, "UseTemplates", found, 0);
-    // Items join once the item kind exists.
+    LoadItems(&gff, &top, savedGame);
     LoadCreatures(&gff, &top, savedGame, useTemplates);
     LoadDoors(&gff, &top, savedGame, useTemplates);
     LoadTriggers(&gff, &top, savedGame, useTemplates);
@@ -360,6 +361,22 @@ int CQVSArea::LoadPlaceables(CResGFF* gff, CResStruct* top, int savedGame, int u
         if (placeable->m_bTrapFlag) {
             m_aTrapObjects.AddUnique(placeable->m_idSelf);
         }
+    });
+    return 1;
+}
+
+int CQVSArea::LoadItems(CResGFF* gff, CResStruct* top, int savedGame) {
+    ForEachElement(gff, top, "List", 0, [&](CResStruct* element) {
+        CQVSItem* item = new CQVSItem(ReadObjectId(gff, element));
+        if (!Register(item) || !item->LoadItem(gff, element)) {
+            DropObject(item);
+            return;
+        }
+        item->SetOrientation(ReadFacing(gff, element, "XOrientation", "YOrientation", "ZOrientation", 1e-5f));
+        if (savedGame) {
+            item->LoadObjectState(gff, element);
+        }
+        PlaceObject(item, ReadPosition(gff, element), !savedGame);
     });
     return 1;
 }

@@ -94,6 +94,41 @@ public:
     int ExecuteCommandPrintLogEntry(int command, int argumentCount);
     int ExecuteCommandGetStrRefSoundDuration(int command, int argumentCount);
 
+    // Items, inventories, credits and chemicals, stores and the workbench
+    // screens (CQVVirtualMachineCommandsItems.cpp).
+    int ExecuteCommandChangeItemCost(int command, int argumentCount);
+    int ExecuteCommandCreateItemOnFloor(int command, int argumentCount);
+    int ExecuteCommandCreateItemOnObject(int command, int argumentCount);
+    int ExecuteCommandEventActivateItem(int command, int argumentCount);
+    int ExecuteCommandGetBaseItemType(int command, int argumentCount);
+    int ExecuteCommandGetGold(int command, int argumentCount);
+    int ExecuteCommandGetGoldPieceValue(int command, int argumentCount);
+    int ExecuteCommandGetHasInventory(int command, int argumentCount);
+    int ExecuteCommandGetIdentified(int command, int argumentCount);
+    int ExecuteCommandGetInventoryDisturb(int command, int argumentCount);
+    int ExecuteCommandGetIsWeaponEffective(int command, int argumentCount);
+    int ExecuteCommandGetItemACValue(int command, int argumentCount);
+    int ExecuteCommandGetItemHasItemProperty(int command, int argumentCount);
+    int ExecuteCommandGetItemInInventory(int command, int argumentCount);
+    int ExecuteCommandGetItemInSlot(int command, int argumentCount);
+    int ExecuteCommandGetItemPossessedBy(int command, int argumentCount);
+    int ExecuteCommandGetItemPossessor(int command, int argumentCount);
+    int ExecuteCommandGetItemStackSize(int command, int argumentCount);
+    int ExecuteCommandGetModuleItemRecord(int command, int argumentCount);
+    int ExecuteCommandGetSpellCasterItem(int command, int argumentCount);
+    int ExecuteCommandGetWeaponRanged(int command, int argumentCount);
+    int ExecuteCommandGiveGoldToCreature(int command, int argumentCount);
+    int ExecuteCommandGiveItem(int command, int argumentCount);
+    int ExecuteCommandItemActivatedLocation(int command, int argumentCount);
+    int ExecuteCommandOpenStore(int command, int argumentCount);
+    int ExecuteCommandSetGlowbladePowered(int command, int argumentCount);
+    int ExecuteCommandSetItemFlag(int command, int argumentCount);
+    int ExecuteCommandSetItemStackSize(int command, int argumentCount);
+    int ExecuteCommandShowChemicalUpgradeScreen(int command, int argumentCount);
+    int ExecuteCommandShowSkimmerUpgradeScreen(int command, int argumentCount);
+    int ExecuteCommandShowUpgradeScreen(int command, int argumentCount);
+    int ExecuteCommandTakeGoldFromCreature(int command, int argumentCount);
+
     // Speech: SpeakString and SpeakStringImmediate share one handler.
     int ExecuteCommandSpeakString(int command, int argumentCount);
     int ExecuteCommandSpeakStrRef(int command, int argumentCount);

@@ -115,6 +115,20 @@ public:
     void AddComponent(int32_t amount, int feedback);
     // The card collection comes with the card game; the card is not kept.
     void AddDorvinCard(CQVSItem* card);
+    // The creature's carried items and counts (CQVSCreatureItems.cpp):
+    // with shared 1, a party member's list is the party's shared one.
+    CItemRepository* GetItemRepository(int shared);
+    int32_t GetGold() const { return m_nGold; }
+    int32_t GetChemical() const { return m_nChemicals; }
+    // Takes at most what the creature has.
+    void RemoveGold(int32_t amount, int feedback);
+    // Takes *item from its holder (a creature, container item, placeable,
+    // store or the ground) into the carried list, merging stacks; *item may
+    // become the stack it joined or null. 1 when taken.
+    int AcquireItem(CQVSItem** item, uint64_t fromId, uint64_t, int feedback);
+    // Unequips the item, takes it out of the carried list (or of a container
+    // there) and leaves it with nobody; 1 when the creature held it.
+    int RemoveItem(CQVSItem* item, int, int feedback, CQVSItem** out);
     // 1 raises the silent-move counter by one, 0 lowers it by one.
     void SetSilentMove(int on);
     // Puts the item into the equipment slot (taking it out of another slot

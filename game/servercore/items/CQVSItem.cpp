@@ -103,17 +103,6 @@ CQVSItem::~CQVSItem() {
     }
 }
 
-void CQVSItem::EventHandler(uint32_t eventType, uint64_t, void* eventData, uint32_t, uint32_t) {
-    if (eventType == CServerAIMaster::EVENT_REMOVE_EFFECT) {
-        RemoveEffectOfEvent(eventData);
-    }
-    CServerAIMaster::DeleteEventData(eventType, eventData);
-}
-
-int CQVSItem::LoadFromTemplate(const CResRef&) {
-    return 0;
-}
-
 void CQVSItem::InitRepository(uint64_t parentId) {
     delete m_pItemRepository;
     m_pItemRepository = nullptr;

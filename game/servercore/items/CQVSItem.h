@@ -10,6 +10,8 @@
 
 class C2DA;
 class CItemRepository;
+class CResGFF;
+struct CResStruct;
 class CQVCItem;
 class CQVSArea;
 class CQVSCreature;
@@ -47,7 +49,10 @@ public:
     ~CQVSItem() override;
 
     CQVSItem* AsQVSItem() override { return this; }
-    void AIUpdate() override {}
+    // Brings recharging uses back once their time has passed.
+    void AIUpdate() override;
+    // Runs a stored script (1), takes one off the stack (16) and destroys
+    // the item (11); other kinds are dropped.
     void EventHandler(uint32_t eventType, uint64_t callerId, void* eventData, uint32_t day,
                       uint32_t time) override;
     CQelLocString GetFirstName() override { return m_lsLocalizedName; }
@@ -71,9 +76,49 @@ public:
     void CloseInventory(uint64_t closerId, int takeAll);
     void AddToArea(CQVSArea* area, float x, float y, float z, int flag);
     void RemoveFromArea();
-    // Fills the item from the item template of that name; 1 when it loaded.
-    // Item templates are not read yet: 0, the item left as it was.
+    // Fills the item from the item template of that name; 1 when it loaded,
+    // 0 (the item left as it was) when there is no such template.
     int LoadFromTemplate(const CResRef& name);
+    // Reads an item from a holder's list element: from the template it names
+    // ("EquippedRes" or "InventoryRes", the element's droppable and
+    // pickpocketable flags on top), else from the element itself.
+    int LoadItem(CResGFF* gff, CResStruct* s);
+    // Reads every item field; absent fields take their defaults.
+    void LoadDataFromGff(CResGFF* gff, CResStruct* s);
+    // Writes the item's fields into the struct; 1.
+    int SaveItem(CResGFF* gff, CResStruct* s);
+    // A container's contents: each element becomes an item of the list.
+    void ReadContainerItemsFromGff(CResGFF* gff, CResStruct* s);
+    int SaveContainerItems(CResGFF* gff, CResStruct* s);
+    // "PropertiesList": the active records, then the passive ones.
+    void ReadItemProperties(CResGFF* gff, CResStruct* s);
+    int SaveItemProperties(CResGFF* gff, CResStruct* s);
+
+    // Uses of the activate-item properties (type 10), by their cost value.
+    // 0 outside the active list or for another type.
+    int GetUsedActivePropertyUsesLeft(uint8_t index);
+    // Sends the holder's player the usable bits and uses left when they
+    // changed since the last report.
+    void UpdateUsedActiveProperties();
+    // Makes the activate-item properties usable and fills the per-day counts
+    // (with onlyUnset, only those still unset).
+    void RestoreUsedActiveProperties(int onlyUnset);
+    // Spends one use of the active property for the using creature; the item
+    // is destroyed (deferred) when its last use is gone.
+    void DecrementUses(int index, uint64_t userId);
+    // Marks the item for destruction and queues its destroy event.
+    void QueueDestroy(uint64_t callerId, uint32_t data);
+    // One off the stack; the last one destroys the item (deferred).
+    void DecrementStack();
+    // Takes the item from its holder and deletes it; nothing for an item
+    // that cannot be destroyed. data 1 reports the loss to a party member.
+    void DestroyNow(uint32_t data);
+    // The container window.
+    void OpenInventory(uint64_t openerId);
+    void CloseItemForAllPlayers();
+    // Takes *item from the holder fromId (or from a container that holder
+    // has) into this container; 0 when fromId does not hold it.
+    int AcquireItem(CQVSItem** item, uint64_t fromId, int feedback);
 
     // 1 when the two items may share one stack.
     int CompareItem(CQVSItem* other);

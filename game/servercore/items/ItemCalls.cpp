@@ -1,7 +1,16 @@
 #include "ItemCalls.h"
 
+#include "CGameObjectArray.h"
+#include "CItemRepository.h"
 #include "CQVBaseItem.h"
+#include "CQVSArea.h"
+#include "CQVSCreature.h"
 #include "CQVSItem.h"
+#include "CQVInventory.h"
+#include "CQVSMessage.h"
+#include "CQVSPlayer.h"
+#include "CQVSStore.h"
+#include "CQVSTrigger.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSObjectCastServices.h"
 #include "CQVSPlaceable.h"
@@ -35,11 +44,158 @@ void InstallPlaceableCalls() {
     };
     calls.GetItemPossessor = Possessor;
     calls.GetItemType = ItemType;
+    calls.LoadItem = [](CResGFF* gff, CResStruct* s, uint64_t id, int) {
+        // A stored id that another object holds, or no valid id, asks for a fresh one.
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        if (!CGameObjectArray::IsValidId(id) || (server != nullptr && server->GetGameObject(id) != nullptr)) {
+            id = CGameObject::INVALID_OBJECT_ID;
+        }
+        CQVSItem* item = new CQVSItem(id);
+        if (!item->LoadItem(gff, s)) {
+            delete item;
+            return CGameObject::INVALID_OBJECT_ID;
+        }
+        return item->m_idSelf;
+    };
+    calls.SaveItem = [](uint64_t id, CResGFF* gff, CResStruct* s) {
+        CQVSItem* item = Item(id);
+        return item != nullptr ? item->SaveItem(gff, s) : 0;
+    };
+    calls.DestroyItem = [](uint64_t id) { delete Item(id); };
+    calls.GiveItemToCreature = [](uint64_t id, uint64_t creatureId) {
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        CQVSCreature* creature = server != nullptr ? server->GetCreatureByGameObjectID(creatureId) : nullptr;
+        CItemRepository* list = creature != nullptr ? creature->GetItemRepository(1) : nullptr;
+        CQVSItem* item = Item(id);
+        if (list != nullptr && item != nullptr) {
+            list->AddItem(&item, 1, 0, 1);
+        }
+    };
     calls.GetItemDroppable = [](uint64_t id) {
         CQVSItem* item = Item(id);
         return item != nullptr ? item->GetFlag(CQVSItem::kFlagDropable) : 0;
     };
     CQVSPlaceable::SetCalls(calls);
+}
+
+void InstallAreaCalls() {
+    CQVSArea::s_cSaveCalls.SaveItem = [](CQVSObject* object, CResGFF* gff, CResStruct* s) {
+        CQVSItem* item = object != nullptr ? object->AsQVSItem() : nullptr;
+        return item != nullptr ? item->SaveItem(gff, s) : 0;
+    };
+    CQVSArea::s_cSaveCalls.SaveStore = [](CQVSStore* store, CResGFF* gff, CResStruct* s) {
+        return store != nullptr ? store->SaveStore(gff, s) : 0;
+    };
+}
+
+CQVSCreature* CreatureOf(CQVSObject* object) {
+    return object != nullptr ? object->AsQVSCreature() : nullptr;
+}
+
+// The carried or equipped item of that tag; null for none.
+CQVSItem* CarriedWithTag(CQVSCreature* creature, const CQelString& tag) {
+    CItemRepository* list = creature->GetItemRepository(1);
+    if (CQVSItem* item = list != nullptr ? Item(list->FindItemWithTag(tag)) : nullptr) {
+        return item;
+    }
+    for (int i = 0; i < CQVInventory::kNumSlots && creature->m_pInventory != nullptr; ++i) {
+        CQVSItem* item = Item(creature->m_pInventory->GetItemInSlot(1u << i));
+        if (item != nullptr && item->m_sTag == tag) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void InstallTriggerCalls() {
+    CQVSTrigger::Calls calls = CQVSTrigger::GetCalls();
+    calls.TakeKey = [](CQVSObject* object, const CQelString& tag, int removeAndDelete) {
+        CQVSCreature* creature = CreatureOf(object);
+        CQVSItem* key = creature != nullptr ? CarriedWithTag(creature, tag.LowerCase()) : nullptr;
+        if (key == nullptr) {
+            return 0;
+        }
+        if (removeAndDelete) {
+            creature->RemoveItem(key, 1, 1, nullptr);
+            key->QueueDestroy(creature->m_idSelf, 0);
+        }
+        return 1;
+    };
+    CQVSTrigger::SetCalls(calls);
+}
+
+void InstallItemActionCalls(CQVSObjectActionHandlers::Calls& calls) {
+    calls.SetStackSize = [](uint64_t id, int size) {
+        if (CQVSItem* item = Item(id)) {
+            item->m_nStackSize = size > 0 ? static_cast<uint32_t>(size) : 1u;
+        }
+    };
+    calls.AcquireItem = [](CQVSObject* recipient, uint64_t id, uint64_t fromId, int flag) {
+        CQVSItem* item = Item(id);
+        if (recipient == nullptr || item == nullptr) {
+            return 0;
+        }
+        if (CQVSCreature* creature = recipient->AsQVSCreature()) {
+            return creature->AcquireItem(&item, fromId, CGameObject::INVALID_OBJECT_ID, flag);
+        }
+        if (CQVSPlaceable* placeable = recipient->AsQVSPlaceable()) {
+            return placeable->AcquireItem(id, fromId, flag);
+        }
+        CQVSItem* container = recipient->AsQVSItem();
+        return container != nullptr ? container->AcquireItem(&item, fromId, flag) : 0;
+    };
+    calls.DestroyItem = [](CQVSObject* owner, uint64_t id) {
+        CQVSItem* item = Item(id);
+        CQVSCreature* creature = CreatureOf(owner);
+        if (item == nullptr || creature == nullptr) {
+            return;
+        }
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        CQVSPlayer* player = server != nullptr ? server->GetClientObjectByObjectId(creature->m_idSelf) : nullptr;
+        if (player != nullptr && server->m_pQVSMessage != nullptr) {
+            server->m_pQVSMessage->SendServerPlayerItemUpdate_DestroyItem(player, id);
+        }
+        creature->RemoveItem(item, 1, 0, nullptr);
+        item->SetFlag(CQVSItem::kFlagDeleting, 1);
+    };
+    calls.IsContainerItem = [](uint64_t id) {
+        CQVSItem* item = Item(id);
+        CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
+        return base != nullptr && base->m_bContainer != 0 ? 1 : 0;
+    };
+    calls.ToggleContainerItem = [](CQVSObject* actor, uint64_t id) {
+        CQVSItem* item = Item(id);
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        CQVSPlayer* player = server != nullptr && actor != nullptr ? server->GetClientObjectByObjectId(actor->m_idSelf)
+                                                                   : nullptr;
+        if (item == nullptr || player == nullptr || player->m_pContainerGUI == nullptr) {
+            return;
+        }
+        if (player->m_pContainerGUI->m_oidContainer == id) {
+            item->CloseInventory(actor->m_idSelf, 1);
+            player->m_pContainerGUI->m_oidContainer = CGameObject::INVALID_OBJECT_ID;
+        } else {
+            item->OpenInventory(actor->m_idSelf);
+            player->m_pContainerGUI->m_oidContainer = id;
+        }
+    };
+    calls.GetItemInSlot = [](CQVSObject* object, uint32_t slot) {
+        CQVSCreature* creature = CreatureOf(object);
+        return creature != nullptr && creature->m_pInventory != nullptr ? creature->m_pInventory->GetItemInSlot(slot)
+                                                                         : CGameObject::INVALID_OBJECT_ID;
+    };
+    calls.UnequipItem = [](CQVSObject* object, uint64_t id, int) {
+        CQVSCreature* creature = CreatureOf(object);
+        if (CQVSItem* item = creature != nullptr ? Item(id) : nullptr) {
+            creature->UnequipItem(item);
+        }
+    };
+    calls.EquipItem = [](CQVSObject* object, uint64_t id, uint32_t slot) {
+        CQVSCreature* creature = CreatureOf(object);
+        if (CQVSItem* item = creature != nullptr ? Item(id) : nullptr) {
+            creature->EquipItem(slot, item, 1, 0, 0);
+        }
+    };
 }
 
 void InstallActionCalls() {
@@ -65,6 +221,7 @@ void InstallActionCalls() {
             item->PowerItem(1, 0, 0);
         }
     };
+    InstallItemActionCalls(calls);
     CQVSObjectActionHandlers::SetCalls(calls);
 }
 
@@ -74,6 +231,8 @@ namespace ItemCalls {
 
 void Install() {
     InstallPlaceableCalls();
+    InstallAreaCalls();
+    InstallTriggerCalls();
     InstallActionCalls();
     g_cQVSObjectCastServices.GetItemBaseItem = [](uint64_t id, int32_t* baseItem) {
         CQVSItem* item = Item(id);

@@ -43,7 +43,7 @@ TwoDATable CostTable(int n) {
     return t;
 }
 
-qeltest::SandboxRules Rules(int missing) {
+qeltest::SandboxRules Rules(int missing, const std::map<std::string, std::string>& files) {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     rules.tables["BASEITEMS"] = BaseItems();
     TwoDATable list;
@@ -63,12 +63,14 @@ qeltest::SandboxRules Rules(int missing) {
     values.rowLabels = {"0", "1", "2"};
     values.cells = {{"100"}, {"500"}, {"1000"}};
     rules.tables["ItemValue"] = values;
+    rules.files = files;
     return rules;
 }
 
 }  // namespace
 
-ItemWorld::ItemWorld(int missingCostTable) : sandbox(new qeltest::CreatureSandbox(Rules(missingCostTable))) {
+ItemWorld::ItemWorld(int missingCostTable, const std::map<std::string, std::string>& files)
+    : sandbox(new qeltest::CreatureSandbox(Rules(missingCostTable, files))) {
     g_pRules->m_pBaseItemArray->Load();
     CTwoDimArrays* tables = g_pRules->m_p2DArrays;
     tables->LoadIPRPCostTables();

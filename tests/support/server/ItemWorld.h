@@ -1,6 +1,7 @@
 #pragma once
 // A creature sandbox with the item rules: base items, the item-property cost
 // tables, the melee cost table and the item-value table.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,9 @@ enum BaseItem : int32_t {
 
 class ItemWorld {
 public:
-    // missingCostTable names a cost-table row whose file is not written.
-    explicit ItemWorld(int missingCostTable = -1);
+    // missingCostTable names a cost-table row whose file is not written;
+    // files are further game-data files by file name ("sword.uti": bytes).
+    explicit ItemWorld(int missingCostTable = -1, const std::map<std::string, std::string>& files = {});
     ~ItemWorld();
 
     // A new item of that base item, stack and tag, held by the object table.

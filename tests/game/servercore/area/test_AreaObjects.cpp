@@ -118,6 +118,7 @@ TEST_F(ObjectsTest, TemplatedCreaturesNeedTheirTemplateAndABadElementGoesAlone) 
 }
 
 TEST_F(ObjectsTest, AStoreReadsResRefAndNormalisesItsFacing) {
+    WriteData("shop.utm", WriteGff("UTM ", NoFields));
     CQVSArea* area = Load("shops", NoFields, [](CResGFF& g, CResStruct& t) {
         g.WriteFieldBYTE(&t, 1, "UseTemplates");
         CResList list;

@@ -35,7 +35,8 @@ TEST_F(DemoModuleTest, PlacedObjectsHaveFreshIdsAndAreFoundByIdAndTag) {
         const char* tag;
         uint8_t type;
     } cases[] = {{"demoarea", 4}, {"door01", 10}, {"door02", 10}, {"chest01", 9}, {"trig01", 7},
-                 {"enc01", 13},   {"wp_start", 12}, {"wp_east", 12}, {"snd01", 16}};
+                 {"enc01", 13},   {"wp_start", 12}, {"wp_east", 12}, {"snd01", 16},
+                 {"demo_cell", 6}, {"demo_store", 14}};
     std::set<uint64_t> ids;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);

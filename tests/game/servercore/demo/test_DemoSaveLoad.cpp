@@ -6,10 +6,13 @@
 
 #include "CGameEffect.h"
 #include "CQVSDoor.h"
+#include "CItemRepository.h"
 #include "CQVSEncounter.h"
+#include "CQVSItem.h"
 #include "CQVSModule.h"
 #include "CQVSPlaceable.h"
 #include "CQVSSoundObject.h"
+#include "CQVSStore.h"
 #include "CQVSTrigger.h"
 #include "CServerQelAppModuleLoad.h"
 #include "CServerQelAppSave.h"
@@ -35,6 +38,15 @@ int StateOf(CQVSObject* object) {
     if (CQVSPlaceable* placeable = object->AsQVSPlaceable()) {
         return placeable->m_bLocked;
     }
+    if (CQVSItem* item = object->AsQVSItem()) {
+        return static_cast<int>(item->m_nStackSize);
+    }
+    if (CQVSStore* store = object->AsQVSStore()) {
+        // The stock, the markup and the endless first item.
+        CQVSItem* first = store->GetItemList()->ItemListGetItem(0);
+        return store->GetItemList()->GetItemCount() * 1000 + store->m_nMarkUp * 10 +
+               (first != nullptr ? first->GetFlag(CQVSItem::kFlagInfinite) : 9);
+    }
     if (CQVSEncounter* encounter = object->AsQVSEncounter()) {
         return encounter->m_bActive;
     }
@@ -47,7 +59,8 @@ int StateOf(CQVSObject* object) {
     return 0;
 }
 
-const char* const kTags[] = {"door01", "door02", "chest01", "trig01", "enc01", "wp_start", "wp_east", "snd01"};
+const char* const kTags[] = {"door01", "door02", "chest01", "trig01",    "enc01",
+                             "wp_start", "wp_east", "snd01",  "demo_cell", "demo_store"};
 
 class DemoSaveLoadTest : public qeltest::DemoServerTest {
 protected:
@@ -74,6 +87,8 @@ TEST_F(DemoSaveLoadTest, EveryPlacedObjectComesBackWithItsIdTagPlaceAndState) {
     ByTag("enc01")->AsQVSEncounter()->m_bActive = 0;
     ByTag("snd01")->AsQVSSoundObject()->m_bActive = 0;
     ByTag("wp_east")->SetPosition(Vector(17.0f, 6.0f, 0.0f), 1, 1, 0);
+    ByTag("demo_cell")->AsQVSItem()->m_nStackSize = 2;
+    ByTag("demo_store")->AsQVSStore()->m_nMarkUp = 130;
     const std::map<std::string, Kept> before = Snapshot();
     ASSERT_EQ(before.size(), std::size(kTags));
     // The effect id counter travels with the module: ids stay unique.
