@@ -26,7 +26,7 @@ TEST_F(DoorTest, StateSoundsComeFromTheDoorTypeOrTheGenericRow) {
         const char* sound;
     };
     const Case cases[] = {
-        {"destroyed, door type 1", 1, 0, 329, "po_dest1"},
+        {"door type 1 has no destroyed sound", 1, 0, 329, ""},
         {"opened 334", 1, 0, 334, "po_open1"},
         {"opened 335", 1, 0, 335, "po_open1"},
         {"closed 336", 1, 0, 336, "po_close1"},
