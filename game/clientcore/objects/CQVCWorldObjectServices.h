@@ -68,7 +68,7 @@ struct CQVCWorldObjectServices {
     // Nothing.
     void (*DelayNextEnemyAutoPause)() = nullptr;
     // 1 when the in-game GUI shows that tutorial window (the caller then
-    // stops); 0.
+    // stops); 0 (the tutorial windows come with the in-game screens).
     int (*ShowTutorialWindow)(uint8_t reason, uint64_t first, uint64_t second, int value) = nullptr;
     // The drop sound of an inventory sound type; empty.
     CResRef (*GetItemDropSound)(uint8_t soundType) = nullptr;
@@ -77,10 +77,9 @@ struct CQVCWorldObjectServices {
     void (*ShowMessageBox)(uint32_t stringRef) = nullptr;
     // The client waits for its area to show; 0.
     int (*GetAreaNotReadyToDisplay)() = nullptr;
-    // The in-game GUI runs a global fade; 0.
+    // The in-game GUI runs a global fade; 0 (the fades come with the
+    // in-game screens).
     int (*IsGlobalFading)() = nullptr;
-    // The client area holds a mini-game; 0.
-    int (*IsMiniGameArea)() = nullptr;
     // Orders through the client's message object; each 0 and nothing sent
     // without one.
     int (*SendChangeDoorState)(uint64_t door, uint16_t action) = nullptr;
@@ -108,7 +107,8 @@ struct CQVCWorldObjectServices {
     void (*GetCarriedItems)(CQVSObject* creature, std::vector<CQVCCarriedItem>& out) = nullptr;
     // 1 with the item in the creature's right hand (slot bit 16); 0.
     int (*GetRightHandItem)(CQVSObject* creature, CQVCCarriedItem* out) = nullptr;
-    // Appends the creature's security-spike entries; nothing.
+    // Appends the creature's security-spike entries; nothing (the server
+    // creature lists no spikes yet).
     void (*GetSpikeDetails)(CQVSObject* creature, CQelArrayList<CQVGuiInterfaceAction>& list) = nullptr;
     // 1 with the creature's psi state; 0.
     int (*GetPsiState)(CQVSObject* creature, CQVCServerPsiState* out) = nullptr;
