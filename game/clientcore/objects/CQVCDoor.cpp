@@ -122,7 +122,8 @@ void CQVCDoor::AddFireForgetAnimation(uint16_t animation, CQVCCombatAttackData* 
     const float length = GetAnimationLength(animation);
     const float speed = m_fAnimationSpeed;
     const float duration = speed != 0.0f ? length / std::fabs(speed) : length;
-    InsertFireForgetAnimation(animation, static_cast<uint32_t>(duration), speed, data, 0, ownsData);
+    InsertFireForgetAnimation(animation, duration > 0.0f ? static_cast<uint32_t>(duration) : 0, speed, data, 0,
+                              ownsData);
 }
 
 CQVSObject* CQVCDoor::GetServerDoor() {
