@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CQelString.h"
+#include "Vector.h"
 
 class CQVGuiManager;
 
@@ -133,6 +134,22 @@ public:
     int m_nLastStatusValue = 0;
     int m_nStatusUpdates = 0;
     void ShowTutorialWindow(uint8_t number, uint64_t, uint64_t, int) { m_nTutorialWindowShown = number; }
+    // The frame's area-transition candidate: the client's frame clears it,
+    // the open transition doors and triggers the player faces offer
+    // themselves while the objects update, and the area-transition panel
+    // shows the last one offered (its position until the panel exists).
+    void ClearAreaTransition() { m_oidAreaTransition = 0x7F000000; }
+    void SetAreaTransition(uint64_t id, const Vector& position) {
+        m_oidAreaTransition = id;
+        m_vAreaTransition = position;
+    }
+    uint64_t GetAreaTransition() const { return m_oidAreaTransition; }
+    Vector GetAreaTranstionPosition() const { return m_vAreaTransition; }
+    // Non-zero when the GUI takes clicks again; nothing blocks clicks until
+    // the HUD exists.
+    int GetCanClick() const { return 1; }
+    uint64_t m_oidAreaTransition = 0x7F000000;
+    Vector m_vAreaTransition;
     // 1 while play waits for a lost game controller; never before the
     // controller pause panel exists.
     int GetControllerPauseState() const { return 0; }

@@ -222,6 +222,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         if (area->m_pScene != nullptr && leader != nullptr && dialog == 0)
             area->m_pScene->SetSceneFocus(leader->AsQVCObject()->m_vPosition);
         UpdateGameCamera(frameTime);
+        // The open transitions the player faces offer themselves anew.
+        if (m_pInGameGui != nullptr)
+            m_pInGameGui->ClearAreaTransition();
         if (m_pClientAIMaster != nullptr)
             m_pClientAIMaster->UpdateState();
     }

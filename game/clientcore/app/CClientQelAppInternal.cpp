@@ -10,6 +10,11 @@
 #include "CQVCModule.h"
 #include "CQVCameraServices.h"
 #include "CQVCObjectServices.h"
+#include "CQVCWorldObjectServices.h"
+#include "CQVCArea.h"
+#include "CQVSArea.h"
+#include "CQVGuiMessageBox.h"
+#include "TlkText.h"
 #include "CQVGuiLoadScreen.h"
 #include "CSoundSetList.h"
 #include "CQVCAnimItems.h"
@@ -179,6 +184,7 @@ void CClientQelAppInternal::StartObjectServices() {
     s.GetActivePauseState = [] { return s_pObjectServicesOwner->GetActivePauseState(); };
     s.GetGuiManager = [] { return s_pObjectServicesOwner->m_pGuiManager; };
     InstallClientCreatureServices();
+    InstallClientWorldObjectServices();
     InstallClientItemAnimCalls();
     s.ForgetTalkTableObject = [](CQVCObject* object) {
         if (g_pQVTlkTable != nullptr && g_pQVTlkTable->m_pCurrentObject == static_cast<CGameObject*>(object))
@@ -398,6 +404,67 @@ void CClientQelAppInternal::RemoveClientCreatureServices() {
     c.SendCastSpell = nullptr;
 }
 
+// What the doors, placeables, triggers and items ask of the client. The
+// tutorial windows come with the in-game screens, so none ever shows (the
+// hook stays null).
+void CClientQelAppInternal::InstallClientWorldObjectServices() {
+    CQVCWorldObjectServices& w = g_cQVCWorldObjectServices;
+    w.GetGUIString = [](uint32_t stringRef) { return s_pObjectServicesOwner->GetGUIString(stringRef); };
+    w.DelayNextEnemyAutoPause = [] { s_pObjectServicesOwner->DelayNextEnemyAutoPause(); };
+    w.GetItemDropSound = [](uint8_t type) { return s_pObjectServicesOwner->GetItemDropSound(type); };
+    w.ShowMessageBox = [](uint32_t stringRef) {
+        // One box, owned by the GUI manager once added; shown again while
+        // it is still there.
+        static CQVGuiMessageBox* s_pBox = nullptr;
+        CQVGuiManager* manager = s_pObjectServicesOwner->m_pGuiManager;
+        if (manager == nullptr) {
+            return;
+        }
+        if (s_pBox == nullptr || !manager->PanelExists(s_pBox)) {
+            s_pBox = new CQVGuiMessageBox(manager);
+        }
+        s_pBox->SetAllowCancel(0);
+        s_pBox->SetText(TlkText(static_cast<int32_t>(stringRef)));
+        s_pBox->SetCallback(nullptr, nullptr);
+        manager->AddPanel(s_pBox, 1, 1);
+    };
+    w.GetAreaNotReadyToDisplay = [] { return static_cast<int>(s_pObjectServicesOwner->m_bAreaNotReady); };
+    w.SendChangeDoorState = [](uint64_t door, uint16_t action) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_ChangeDoorState(door, action) : 0;
+    };
+    w.SendDoorBlade = [](uint64_t door) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_DoorBlade(door) : 0;
+    };
+    w.SendUseObject = [](uint64_t object) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_UseObject(object) : 0;
+    };
+    w.GetAreaRestrictMode = [](CQVCArea* area) {
+        CQVSArea* server = area->GetServerArea();
+        return server != nullptr ? static_cast<int>(server->m_nRestrictMode) : 0;
+    };
+    w.NoNonWalkPolys = [](CQVCArea* area, const Vector& from, const Vector& to, float lowZ, float highZ) {
+        CQVSArea* server = area->GetServerArea();
+        return server != nullptr ? server->NoNonWalkPolys(from, to, lowZ, highZ, 0.0f, nullptr, 1) : 1;
+    };
+}
+
+void CClientQelAppInternal::RemoveClientWorldObjectServices() {
+    CQVCWorldObjectServices& w = g_cQVCWorldObjectServices;
+    w.GetGUIString = nullptr;
+    w.DelayNextEnemyAutoPause = nullptr;
+    w.GetItemDropSound = nullptr;
+    w.ShowMessageBox = nullptr;
+    w.GetAreaNotReadyToDisplay = nullptr;
+    w.SendChangeDoorState = nullptr;
+    w.SendDoorBlade = nullptr;
+    w.SendUseObject = nullptr;
+    w.GetAreaRestrictMode = nullptr;
+    w.NoNonWalkPolys = nullptr;
+}
+
 void CClientQelAppInternal::StopObjectServices() {
     // The objects leave the updater and the table as they go, so both must
     // still answer while the table destroys them.
@@ -430,6 +497,7 @@ void CClientQelAppInternal::StopObjectServices() {
         s.GetActivePauseState = nullptr;
         s.GetGuiManager = nullptr;
         RemoveClientCreatureServices();
+        RemoveClientWorldObjectServices();
         g_cQVCAnimItems = CQVCAnimItems();
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
         g_cServerQelAppServices.GetControllerPauseState = nullptr;

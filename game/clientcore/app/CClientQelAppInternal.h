@@ -176,6 +176,10 @@ public:
     // The client half of the creatures' services (CQVCCreatureServices).
     static void InstallClientCreatureServices();
     static void RemoveClientCreatureServices();
+    // The client half of the doors', placeables', triggers' and items'
+    // services (CQVCWorldObjectServices).
+    static void InstallClientWorldObjectServices();
+    static void RemoveClientWorldObjectServices();
     // The id list of objects the client's hit checks ignore.
     void AddObjectToHitcheckIgnoreList(uint64_t id);
     void RemoveObjectFromHitcheckIgnoreList(uint64_t id);

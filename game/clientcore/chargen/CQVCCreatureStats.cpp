@@ -116,6 +116,18 @@ int CQVCCreatureStats::HasKnownSpell(uint8_t slot, uint32_t power) const {
     return std::find(known.begin(), known.end(), power) != known.end();
 }
 
+int CQVCCreatureStats::HasSpell(int list, uint32_t power) const {
+    if (list != 0) {
+        return 0;
+    }
+    for (uint8_t slot = 0; slot < kNumClassSlots; ++slot) {
+        if (HasKnownSpell(slot, power)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void CQVCCreatureStats::AddKnownSpell(uint8_t slot, uint32_t power) {
     if (slot < kNumClassSlots && !HasKnownSpell(slot, power)) {
         m_lstKnownSpells[slot].push_back(power);

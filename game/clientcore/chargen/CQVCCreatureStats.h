@@ -71,7 +71,10 @@ public:
     void PayoutPowerAchievements();
     // Takes the record and frees the old one.
     void SetCombatInformation(CCombatInformation* record);
-    int GetCanUseSkill(uint8_t skill) const;
+    // Virtual until character generation gives the skill rules.
+    virtual int GetCanUseSkill(uint8_t skill) const;
+    // The creature knows the force power (list 0: its known powers).
+    int HasSpell(int list, uint32_t power) const;
     // Keeps a portrait whose picture (a TGA or TPC) exists; any other name
     // becomes the default female or male custom portrait.
     static CResRef CheckCustomPortrait(const CResRef& name, int female);

@@ -109,6 +109,7 @@ void InstallClientObjectServerLink() {
     client.IsCreatureDown = IsCreatureDown;
     client.IsInvisibleBodyBag = IsInvisibleBodyBag;
     InstallClientCreatureServerLink();
+    InstallClientWorldObjectServerLink();
     client.ClearAllActions = [](uint64_t id) {
         if (CServerQelAppInternal* server = Server(); server != nullptr && server->m_pFacade != nullptr) {
             server->m_pFacade->ClearAllActions(id);

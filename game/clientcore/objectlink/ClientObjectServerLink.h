@@ -13,3 +13,7 @@ void InstallClientObjectServerLink();
 
 // Fills the server half of g_cQVCCreatureServices; part of the link above.
 void InstallClientCreatureServerLink();
+
+// Fills the server half of g_cQVCWorldObjectServices; part of the link
+// above.
+void InstallClientWorldObjectServerLink();

@@ -53,8 +53,9 @@ public:
     CQVCMapPin* GetMapPin(uint64_t id, int referenceNumber);
     void ClearAllMapPins();
     int AddPlaceableObjectLight(uint64_t id, int row, const Vector& position);
-    void RemovePlaceableObjectLight(uint64_t id, int deleteModel);
-    COzmObject* GetPlaceableObjectLight(uint64_t id);
+    // Virtual: the placeables reach them from the objects' library.
+    virtual void RemovePlaceableObjectLight(uint64_t id, int deleteModel);
+    virtual COzmObject* GetPlaceableObjectLight(uint64_t id);
     int AddPlaceableObjectStatic(uint64_t id, int row, const Vector& position, const Vector& orientation);
     // Corpses: at most three stay on screen.
     void AddCorpse(uint64_t id);

@@ -213,13 +213,17 @@ public:
     // Where the HUD's reticle goes, in GUI pixels: 0 without a model, 1 in
     // front of the module camera, 2 behind it. The model's "lookathook"
     // part, else the wrapper's centre point.
-    int GetReticlePoint(Vector& point);
+    virtual int GetReticlePoint(Vector& point);
+    // The same from the named part of the main model (the wrapper's centre
+    // point without that part).
+    int GetReticlePointOfPart(const char* part, Vector& point);
     // Squared GUI pixels the mouse may move before a click stops sticking:
     // a tenth of the screen's width and height.
     float GetStickyMouseThreshhold();
     // Asks the server to unlock this object with the security spike; the
     // user's own queued actions are cleared first.
-    void MenuActionUseSecuritySpike(uint64_t itemId, CQVCCreature* user);
+    // The item id comes as a menu entry's action id (item bit set).
+    void MenuActionUseSecuritySpike(uint32_t itemId, CQVCCreature* user);
 
     int32_t m_bStoneEffect;
     int32_t m_bBarkEffect;

@@ -571,13 +571,17 @@ void CQVCObject::NewVocalization(const CResRef& sound, int flag) {
 }
 
 int CQVCObject::GetReticlePoint(Vector& point) {
+    return GetReticlePointOfPart("lookathook", point);
+}
+
+int CQVCObject::GetReticlePointOfPart(const char* part, Vector& point) {
     if (m_pAnimBase == nullptr) {
         return 0;
     }
     COzmObject* model = m_pAnimBase->GetModel(CQVCAnimBase::kMainModel);
     Vector hook;
     Quaternion orientation;
-    if (model == nullptr || !model->GetPartPosition("lookathook", hook, orientation)) {
+    if (model == nullptr || !model->GetPartPosition(part, hook, orientation)) {
         return m_pAnimBase->GetCenterPoint(point);
     }
     COzmCamera* camera = g_cQVCAnimScreen.Camera();
@@ -600,11 +604,11 @@ float CQVCObject::GetStickyMouseThreshhold() {
     return x * x + y * y;
 }
 
-void CQVCObject::MenuActionUseSecuritySpike(uint64_t itemId, CQVCCreature* user) {
+void CQVCObject::MenuActionUseSecuritySpike(uint32_t itemId, CQVCCreature* user) {
     if (user != nullptr) {
         user->ClearAllActions();
     }
     if (g_cQVCObjectServices.SendUnlockObject != nullptr) {
-        g_cQVCObjectServices.SendUnlockObject(m_idSelf, itemId & ~(uint64_t{1} << 30));
+        g_cQVCObjectServices.SendUnlockObject(m_idSelf, itemId & ~(uint32_t{1} << 30));
     }
 }

@@ -2,47 +2,81 @@
 #include <vector>
 
 #include "CQVCObject.h"
+#include "CQVGuiInterfaceAction.h"
+#include "CQelArrayList.h"
 #include "Vector.h"
 
-// The client twin of a trigger (object type 7): a trap with its model, or
-// an outline on the ground (an area transition or another trigger), with
-// the flags, cursor and texts the object stream gives it. The outline's
-// drawing comes with the trigger's own code; here the trigger keeps its
-// points, whether it is on the area's list of shown triggers and whether it
-// is displayed.
+class PartTrigger;
+
+// The client twin of a trigger (object type 7): a trap (a mine) with its
+// model, which can be disarmed, recovered or hit with force powers and goes
+// with an animation; or an outline on the ground, drawn while it is an area
+// transition (or while the renderer's trigger display switch is on), which
+// offers itself as the area-transition candidate when the player faces it.
 class CQVCTrigger : public CQVCObject {
 public:
     static constexpr uint8_t kNoTrapType = 255;
+    // Milliseconds a trigger stays after its closing animation.
+    static constexpr uint32_t kDeletionDelay = 500;
 
-    explicit CQVCTrigger(uint64_t id = INVALID_OBJECT_ID) : CQVCObject(OBJECT_TYPE_TRIGGER, id) {}
+    explicit CQVCTrigger(uint64_t id = INVALID_OBJECT_ID);
     ~CQVCTrigger() override;
 
     CQVCTrigger* AsQVCTrigger() override { return this; }
+    CQelString GetName() override { return m_sName; }
+    int IsHostile() override { return m_bHostile; }
+    int GetReticlePoint(Vector& point) override;
 
-    void AIUpdate() override {}
+    void AIUpdate() override;
     // Makes the trigger's wrapper and loads the model into it; 0 when the
     // model cannot be had.
     int LoadModel(const CResRef& name, uint8_t part, uint8_t kind) override;
     void UnloadModel() override;
     void UnloadModel(uint8_t part) override;
-    CQelString GetName() override { return m_sName; }
-    int IsHostile() override { return m_bHostile; }
+    // Queues the animation for its length at speed 1.
+    void AddFireForgetAnimation(uint16_t animation, CQVCCombatAttackData* data, int ownsData) override;
 
     // The "CursorID" of the "cursors" row; a missing cell leaves the
     // cursor as it was.
     void SetCursor(uint8_t row);
     // Puts the trigger on its area's list of shown triggers with the list
-    // number (2 area transitions, 1 others), or takes it off.
+    // number (2 area transitions, 1 others) and draws its outline, or takes
+    // it off and out of the scene.
     void AddToRenderList(int list);
     void RemoveFromRenderList();
     void DisplayTrigger(int show);
-    void SpecialDisplayTrigger(int show) { m_bSpecialDisplay = show; }
-    // The outline's colour follows the displayed and hostile flags once the
-    // outline is drawn; nothing to recolour yet.
-    void UpdateTriggerColor() {}
+    // The outline for the renderer's trigger display switch.
+    void SpecialDisplayTrigger(int show);
+    // The outline's colour and strength by kind and display; nothing for a
+    // mine.
+    void UpdateTriggerColor();
+    // The position becomes the centre of the points' box; a trigger without
+    // points keeps its position.
+    void UpdatePosition();
+    // 1 with the screen point of the points' centre in front of the
+    // camera, 2 behind it, 0 without a camera or points.
+    int GetCenter(Vector& point);
+    // The first edge the segment crosses, in point order: 1 with (x, y, 0)
+    // of the crossing; 0 without an area or points.
+    int LineSegmentIntersectTrigger(const Vector& a, const Vector& b, Vector* hit);
+    void AnimationUpdate();
+    void UpdateAreaTransitionDisplay();
+    CQVSObject* GetServerTrigger();
+
     // A zero-filled outline of count points.
     void SetPointCount(int count) { m_aPoints.assign(count > 0 ? count : 0, Vector()); }
     int GetPointCount() const { return static_cast<int>(m_aPoints.size()); }
+
+    // Menus: kind 0 disable, 1 recover, 2 force powers on the mine.
+    void GetTargetActions(CQVCCreature* actor, int kind, CQelArrayList<CQVGuiInterfaceAction>& list);
+    void GetMinePsiPowers(CQVCCreature* actor, int spell, CQelArrayList<CQVGuiInterfaceAction>& list);
+    // The mine class of a trap type: 0, 1, 2, or -1 for none.
+    static int GetMineClass(int trapType);
+    // Handlers. A force power on the mine is cast at the trigger (the
+    // hostile-power tutorial first).
+    void MenuActionMinePsiPower(uint32_t actionId, CQVCCreature* actor);
+    void ActionMenuDisableMine(uint32_t actionId, CQVCCreature* actor);
+    void ActionMenuRecoverMine(uint32_t actionId, CQVCCreature* actor);
 
     CQelString m_sName;
     int32_t m_bTrap = 0;
@@ -57,6 +91,15 @@ public:
     int32_t m_nRenderList = 0;
     int32_t m_bDisplayed = 0;
     int32_t m_bSpecialDisplay = 0;
+    // Owned; kept (out of the scene) while the trigger is off the list.
+    PartTrigger* m_pOutline = nullptr;
+    // Milliseconds from the end of the closing animation to the deletion.
+    uint32_t m_nDeletionCountdown = 0;
+
+private:
+    int GetBox(Vector& low, Vector& high) const;
+    void ApplyHighlight(const Vector& colour, float strength);
+    int ClassKnowsSpell(CQVCCreature* actor, int spell);
 };
 
 // The renderer's trigger display switch for testers: every trigger's

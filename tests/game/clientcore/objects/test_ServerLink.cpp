@@ -5,7 +5,11 @@
 #include "CGameObjectArray.h"
 #include "CQVCCreature.h"
 #include "CQVCObjectServices.h"
+#include "CQVCWorldObjectServices.h"
 #include "CQVSCreature.h"
+#include "CQVSDoor.h"
+#include "CQVSPlaceable.h"
+#include "CQVSTrigger.h"
 #include "CQVSWaypoint.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppServices.h"
@@ -62,6 +66,67 @@ TEST_F(ServerLink, ProductionStartInstallsEveryCall) {
     EXPECT_NE(ai.ClientServerSyncHandler_Orientation, nullptr);
     EXPECT_NE(CQVSObject::GetServerCalls().AttachClientObject, nullptr);
     EXPECT_NE(CQVSObject::GetServerCalls().DetachClientObject, nullptr);
+
+    // The doors', placeables', triggers' and items' calls; the tutorial
+    // windows, global fades and security spikes wait for their subsystems.
+    const CQVCWorldObjectServices& w = g_cQVCWorldObjectServices;
+    const std::vector<std::pair<const char*, bool>> world = {
+        {"GetGUIString", w.GetGUIString != nullptr},
+        {"DelayNextEnemyAutoPause", w.DelayNextEnemyAutoPause != nullptr},
+        {"ShowTutorialWindow (waits)", w.ShowTutorialWindow == nullptr},
+        {"GetItemDropSound", w.GetItemDropSound != nullptr},
+        {"ShowMessageBox", w.ShowMessageBox != nullptr},
+        {"GetAreaNotReadyToDisplay", w.GetAreaNotReadyToDisplay != nullptr},
+        {"IsGlobalFading (waits)", w.IsGlobalFading == nullptr},
+        {"SendChangeDoorState", w.SendChangeDoorState != nullptr},
+        {"SendDoorBlade", w.SendDoorBlade != nullptr},
+        {"SendUseObject", w.SendUseObject != nullptr},
+        {"GetDoorKeyRequired", w.GetDoorKeyRequired != nullptr},
+        {"MoveDoorToNextOpenState", w.MoveDoorToNextOpenState != nullptr},
+        {"GetPlaceableState", w.GetPlaceableState != nullptr},
+        {"GetTrapType", w.GetTrapType != nullptr},
+        {"GetCreatureAreaRestrictMode", w.GetCreatureAreaRestrictMode != nullptr},
+        {"GetAreaRestrictMode", w.GetAreaRestrictMode != nullptr},
+        {"GetPlayerCanSetMines", w.GetPlayerCanSetMines != nullptr},
+        {"GetCarriedItems", w.GetCarriedItems != nullptr},
+        {"GetRightHandItem", w.GetRightHandItem != nullptr},
+        {"GetSpikeDetails (waits)", w.GetSpikeDetails == nullptr},
+        {"GetPsiState", w.GetPsiState != nullptr},
+        {"NoNonWalkPolys", w.NoNonWalkPolys != nullptr},
+        {"GetPlayerCharacterId", w.GetPlayerCharacterId != nullptr},
+        {"IsServerPartyMember", w.IsServerPartyMember != nullptr},
+        {"GetCurrentHitPoints", w.GetCurrentHitPoints != nullptr},
+    };
+    EXPECT_EQ(world.size() * sizeof(void (*)()), sizeof(w)) << "a call has no row";
+    for (const auto& [name, ok] : world) {
+        EXPECT_TRUE(ok) << name;
+    }
+}
+
+TEST_F(ServerLink, WorldObjectCallsReadTheServerTwinsOfTheirKind) {
+    const CQVCWorldObjectServices& w = g_cQVCWorldObjectServices;
+    std::unique_ptr<CQVSDoor> door(new CQVSDoor());
+    std::unique_ptr<CQVSPlaceable> placeable(new CQVSPlaceable());
+    std::unique_ptr<CQVSTrigger> trigger(new CQVSTrigger());
+    door->m_bKeyRequired = 1;
+    placeable->m_bIsCorpse = 1;
+    placeable->m_bHasInventory = 1;
+    placeable->m_bHostile = 1;
+    placeable->m_nAppearance = 7;
+    trigger->m_nTrapType = 14;
+    EXPECT_EQ(w.GetDoorKeyRequired(door.get()), 1);
+    EXPECT_EQ(w.GetDoorKeyRequired(placeable.get()), 0);
+    CQVCServerPlaceableState state;
+    ASSERT_EQ(w.GetPlaceableState(placeable.get(), &state), 1);
+    EXPECT_EQ(state.m_bIsCorpse, 1);
+    EXPECT_EQ(state.m_bHasInventory, 1);
+    EXPECT_EQ(state.m_bHostile, 1);
+    EXPECT_EQ(state.m_nAppearance, 7);
+    EXPECT_EQ(w.GetPlaceableState(door.get(), &state), 0);
+    EXPECT_EQ(w.GetTrapType(trigger.get()), 14);
+    EXPECT_EQ(w.GetTrapType(door.get()), -1);
+    CQVCServerPsiState psi;
+    EXPECT_EQ(w.GetPsiState(door.get(), &psi), 0);
 }
 
 TEST_F(ServerLink, GetServerObjectCachesAndAttachesBothWays) {
