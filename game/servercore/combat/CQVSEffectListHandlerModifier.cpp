@@ -49,6 +49,10 @@ int Immune(CQVSCreature* creature, const CGameEffect* effect, int kind) {
                                                  creator != nullptr ? creator->AsQVSCreature() : nullptr);
 }
 
+bool Plot(const CQVSObject* target) {
+    return target != nullptr && target->m_bPlotObject;
+}
+
 void Refresh(CQVSCreature* creature) {
     if (creature != nullptr) {
         creature->m_bUpdateCombatInformation = 1;
@@ -172,7 +176,7 @@ int CQVSEffectListHandler::OnApplyAttackIncrease(CQVSObject* target, CGameEffect
 }
 
 int CQVSEffectListHandler::OnApplyAttackDecrease(CQVSObject* target, CGameEffect* effect, int) {
-    if (effect->GetInteger(0) < 1 || target->m_bPlotObject || Immune(Creature(target), effect, IMMUNITY_TYPE_ATTACK_DECREASE)) {
+    if (effect->GetInteger(0) < 1 || Plot(target) || Immune(Creature(target), effect, IMMUNITY_TYPE_ATTACK_DECREASE)) {
         return kDrop;
     }
     return RefreshKeep(target);
@@ -192,7 +196,7 @@ int CQVSEffectListHandler::OnApplySavingThrowIncrease(CQVSObject* target, CGameE
 
 int CQVSEffectListHandler::OnApplySavingThrowDecrease(CQVSObject* target, CGameEffect* effect, int) {
     if (Immune(Creature(target), effect, IMMUNITY_TYPE_SAVING_THROW_DECREASE) || effect->GetInteger(0) < 1 ||
-        target->m_bPlotObject) {
+        Plot(target)) {
         return kDrop;
     }
     return RefreshKeep(target);
@@ -223,7 +227,7 @@ int CQVSEffectListHandler::OnApplyAbilityDecrease(CQVSObject* target, CGameEffec
         (!loading && Fallen(creature))) {
         return kDrop;
     }
-    return effect->GetInteger(1) > 0 && !target->m_bPlotObject ? kKeep : kDrop;
+    return effect->GetInteger(1) > 0 && !Plot(target) ? kKeep : kDrop;
 }
 
 int CQVSEffectListHandler::OnRemoveAbilityIncrease(CQVSObject*, CGameEffect*) { return DELETE_EFFECT; }
@@ -268,6 +272,9 @@ int CQVSEffectListHandler::OnRemoveTemporaryHitpoints(CQVSObject* target, CGameE
 
 int CQVSEffectListHandler::OnApplyDamageImmunityIncrease(CQVSObject* target, CGameEffect* effect, int) {
     const int32_t percent = effect->GetInteger(1);
+    if (target == nullptr) {
+        return kKeep;
+    }
     if (percent < 0) {
         return kDrop;
     }
@@ -278,7 +285,10 @@ int CQVSEffectListHandler::OnApplyDamageImmunityIncrease(CQVSObject* target, CGa
 
 int CQVSEffectListHandler::OnApplyDamageImmunityDecrease(CQVSObject* target, CGameEffect* effect, int) {
     const int32_t percent = effect->GetInteger(1);
-    if (percent < 0 || target->m_bPlotObject || Immune(Creature(target), effect, IMMUNITY_TYPE_DAMAGE_IMMUNITY_DECREASE)) {
+    if (target == nullptr) {
+        return kKeep;
+    }
+    if (percent < 0 || Plot(target) || Immune(Creature(target), effect, IMMUNITY_TYPE_DAMAGE_IMMUNITY_DECREASE)) {
         return kDrop;
     }
     const uint16_t flags = static_cast<uint16_t>(effect->GetInteger(0));
@@ -289,6 +299,9 @@ int CQVSEffectListHandler::OnApplyDamageImmunityDecrease(CQVSObject* target, CGa
 namespace {
 
 int RecomputeDamageImmunity(CQVSObject* target, CGameEffect* removed) {
+    if (target == nullptr) {
+        return H::DELETE_EFFECT;
+    }
     const int32_t flags = removed->GetInteger(0);
     const int sum = SumOthers(target, removed, H::EFFECT_DAMAGE_IMMUNITY_INCREASE, 1, true, flags) -
                     SumOthers(target, removed, H::EFFECT_DAMAGE_IMMUNITY_DECREASE, 1, true, flags);
@@ -311,7 +324,7 @@ int CQVSEffectListHandler::OnApplyEnemyAttackBonus(CQVSObject* target, CGameEffe
     if (creature == nullptr || creature->m_pStats == nullptr) {
         return kKeep;
     }
-    if (target->m_bPlotObject) {
+    if (Plot(target)) {
         return kDrop;
     }
     creature->m_pStats->m_nEnemyAttackBonus += effect->GetInteger(0);
@@ -348,7 +361,7 @@ int CQVSEffectListHandler::OnApplyPsiResistanceDecrease(CQVSObject* target, CGam
         return kKeep;
     }
     if (Immune(creature, effect, IMMUNITY_TYPE_PSI_RESISTANCE_DECREASE) || effect->GetInteger(0) < 0 ||
-        target->m_bPlotObject) {
+        Plot(target)) {
         return kDrop;
     }
     Refresh(creature);
@@ -412,7 +425,7 @@ int CQVSEffectListHandler::OnApplyACDecrease(CQVSObject* target, CGameEffect* ef
         return kKeep;
     }
     const int amount = effect->GetInteger(1);
-    if (Immune(creature, effect, IMMUNITY_TYPE_AC_DECREASE) || amount < 1 || target->m_bPlotObject) {
+    if (Immune(creature, effect, IMMUNITY_TYPE_AC_DECREASE) || amount < 1 || Plot(target)) {
         return kDrop;
     }
     if (VersusRestricted(effect)) {

@@ -154,6 +154,7 @@ int16_t CQVSCreature::GetMaxHitPoints(int withFeats) {
     const int con = s->m_nConstitutionModifier;
     CQVPartyTable* party = PartyTable();
     const bool controlledCompanion = party != nullptr && party->m_nControlledNPC != -1;
+    // A player character sums its recorded level-up rolls.
     if (s->m_bIsPC == 1 && !controlledCompanion) {
         int sum = 0;
         for (size_t i = 0; i < s->m_lstLevelStats.size(); ++i) {
