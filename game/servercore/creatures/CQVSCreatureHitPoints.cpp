@@ -105,6 +105,14 @@ int LevelForExperience(uint32_t experience) {
     return 0;
 }
 
+// The creature of the first player of the server's list; null without one.
+CQVSCreature* FirstPlayerCreature() {
+    CServerQelAppInternal* server = CQVSCreature::Server();
+    CQelLinkedListNode* head = server != nullptr ? server->m_lPlayerList.GetHeadPos() : nullptr;
+    CQVSObject* object = head != nullptr ? server->m_lPlayerList.GetAtPos(head)->GetGameObject() : nullptr;
+    return object != nullptr ? object->AsQVSCreature() : nullptr;
+}
+
 bool InPartyTable(const CQVSCreature* creature) {
     CQVPartyTable* party = CQVSCreature::PartyTable();
     return party != nullptr && party->GetIsMember(creature->m_idSelf);
@@ -279,8 +287,7 @@ int CQVSCreature::HasEffect(int type) {
 }
 
 float CQVSCreature::CalculateDeathExperience() {
-    CServerQelAppInternal* server = Server();
-    CQVSCreature* player = server != nullptr ? server->GetCreatureByGameObjectID(server->GetPlayerCreatureId()) : nullptr;
+    CQVSCreature* player = FirstPlayerCreature();
     if (player == nullptr || player->m_pStats == nullptr || m_pStats == nullptr) {
         return 0.0f;
     }
@@ -345,8 +352,8 @@ void CQVSCreature::ApplyDeathExperience() {
 }
 
 void CQVSCreature::ReceiveExperience(int amount) {
-    if (m_sTag.CompareNoCase(CQelString("remote")) == 0 ||
-        m_sTag.CompareNoCase(CQelString(kStoryTagNoExperience)) == 0 || m_pStats == nullptr) {
+    if (m_sTag.CompareNoCase(CQelString("remote")) || m_sTag.CompareNoCase(CQelString(kStoryTagNoExperience)) ||
+        m_pStats == nullptr) {
         return;
     }
     float factor = 1.0f;
