@@ -4,6 +4,7 @@
 // Damage that kills applies a death effect; a destroyed door passes its
 // death on to the door it is linked to.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "C2DA.h"
@@ -255,7 +256,7 @@ void DamageCreature(CQVSCreature* target, CGameEffect* effect, Damage& d, int lo
     }
     const bool isPC = target->m_pStats != nullptr && target->m_pStats->m_bIsPC;
     if (!isPC && !Fallen(target) && !IsPartyLeader(target) && g_pVirtualMachine != nullptr &&
-        !target->m_sScripts[CQVSCreature::SCRIPT_DAMAGED].CStr()[0] == 0) {
+        target->m_sScripts[CQVSCreature::SCRIPT_DAMAGED].CStr()[0] != 0) {
         g_pVirtualMachine->RunScript(target->m_sScripts[CQVSCreature::SCRIPT_DAMAGED],
                                      static_cast<uint32_t>(target->m_idSelf), 1);
     }
@@ -483,7 +484,7 @@ void KillCreature(CQVSCreature* target, CGameEffect* effect, H* handler) {
         target->m_pcCombatRound->EndCombatRound(0);
         target->m_pcCombatRound->m_oidRoundTarget = CQVSObject::INVALID_OBJECT_ID;
     }
-    if (g_pVirtualMachine != nullptr && !target->m_sScripts[CQVSCreature::SCRIPT_DEATH].CStr()[0] == 0) {
+    if (g_pVirtualMachine != nullptr && target->m_sScripts[CQVSCreature::SCRIPT_DEATH].CStr()[0] != 0) {
         g_pVirtualMachine->RunScript(target->m_sScripts[CQVSCreature::SCRIPT_DEATH],
                                      static_cast<uint32_t>(target->m_idSelf), 1);
     }

@@ -505,12 +505,20 @@ TEST_F(DamageAndDeathTest, ModifierCachesFollowApplyAndRemove) {
     c->m_bPlotObject = 0;
 
     // Natural armour: the larger bonus is cached, the second sends 189.
+    sandbox->MakePlayer(c->m_idSelf);
+    auto notes189 = [&] {
+        int n = 0;
+        for (const auto& sent : sandbox->m_pMessage->m_lSent) {
+            n += sent.kind == "cc" && sent.feedbackId == 189;
+        }
+        return n;
+    };
     c->ApplyEffect(Effect(H::EFFECT_AC_INCREASE, {H::AC_NATURAL, 2, any, 0, 0, 16391}), 0, 0);
-    const size_t sent = sandbox->m_pMessage->m_lSent.size();
+    EXPECT_EQ(notes189(), 0);
     CGameEffect* four = Effect(H::EFFECT_AC_INCREASE, {H::AC_NATURAL, 4, any, 0, 0, 16391});
     c->ApplyEffect(four, 0, 0);
     EXPECT_EQ(c->m_pStats->m_nACModifiers[3][0], 4);
-    (void)sent;
+    EXPECT_EQ(notes189(), 1);
     c->RemoveEffect(four);
     EXPECT_EQ(c->m_pStats->m_nACModifiers[3][0], 2);
     // Dodge sums are no byte: 130 in 13 effects of 10.
