@@ -283,7 +283,8 @@ void CQVSCreature::SendAttackSummaryFeedback(CQVSObject* target) {
     CQVPartyTable* party = PartyTable();
     if (creature != nullptr &&
         (creature->m_bPlayerControlled || (party != nullptr && party->GetIsMember(creature->m_idSelf)))) {
-        damage = static_cast<int32_t>(static_cast<float>(damage) * DifficultyMultiplier());
+        const double scaled = static_cast<double>(damage) * DifficultyMultiplier();
+        damage = scaled == scaled ? static_cast<int32_t>(std::clamp(scaled, -1.0e9, 1.0e9)) : 0;
     }
     CQVCCMessageData data;
     data.m_nType = kSummaryKind;

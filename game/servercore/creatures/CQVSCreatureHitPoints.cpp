@@ -52,9 +52,19 @@ constexpr int kDefaultBodyBag = 3;
 constexpr int kPoisonDamageSlot = 13;
 constexpr int32_t kDamageFlagPoison = 8192;
 constexpr float kMaxEffectSeconds = 86400.0f;
+constexpr int kMaxDose = 1000000;
 // The story character that shares the party's journey without taking
 // experience of its own.
 const char* const kStoryTagNoExperience = "qv_observer";
+
+// Products of rule-table values are taken in doubles and held within a
+// range no count of the game reaches, so hostile tables cannot overflow them.
+int ClampToInt(double value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(value, -1.0e9, 1.0e9));
+}
 
 CTwoDimArrays* Tables() {
     return g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
@@ -198,10 +208,10 @@ void CQVSCreature::DoDamage(int32_t amount, int noFloaty) {
         float multiplier = 0.0f;
         const int row = DifficultyRow();
         if (table != nullptr && row >= 0 && table->GetFLOATEntry(row, CQelString("MULTIPLIER"), &multiplier)) {
-            amount = static_cast<int32_t>(static_cast<float>(amount) * multiplier);
+            amount = ClampToInt(static_cast<double>(amount) * multiplier);
         }
     } else if (g_nIncreaseDamage > 1) {
-        amount *= g_nIncreaseDamage;
+        amount = ClampToInt(static_cast<double>(amount) * g_nIncreaseDamage);
     }
     if (m_nTemporaryHitPoints > 0) {
         int32_t remaining = 0;
@@ -326,7 +336,7 @@ void CQVSCreature::ApplyDeathExperience() {
     if (bonus > 0 && party != nullptr) {
         xp *= static_cast<float>(bonus) / 100.0f * static_cast<float>(party->m_nNumMembers) + 1.0f;
     }
-    const int award = static_cast<int>(std::ceil(xp));
+    const int award = ClampToInt(std::ceil(xp));
     if (party != nullptr) {
         party->DistributeExperience(award, 0);
     }
@@ -343,7 +353,7 @@ void CQVSCreature::ApplyDeathExperience() {
         CQVCCMessageData data;
         data.SetObjectID(0, m_idSelf);
         data.SetObjectID(1, killer->m_idSelf);
-        data.SetInteger(0, static_cast<int32_t>(xp));
+        data.SetInteger(0, ClampToInt(xp));
         killer->BroadcastDeathDataToParty(&data);
     }
     if (g_cCreatureClientCalls.AddFloatyText != nullptr) {
@@ -364,8 +374,8 @@ void CQVSCreature::ReceiveExperience(int amount) {
         }
         factor *= static_cast<float>(NPCPercent(kNPCRowKill)) / 100.0f;
     }
-    const float gain = std::ceil(static_cast<float>(amount) * factor);
-    m_pStats->AddExperience(gain > 0.0f ? static_cast<uint32_t>(gain) : 0u);
+    const int gain = ClampToInt(std::ceil(static_cast<double>(amount) * factor));
+    m_pStats->AddExperience(gain > 0 ? static_cast<uint32_t>(gain) : 0u);
     if (m_bPlayerCreated) {
         if (CServerQelAppInternal* server = Server()) {
             const int level = LevelForExperience(m_pStats->m_nExperience);
@@ -459,11 +469,13 @@ int CQVSCreature::ApplyPoisonDamage(int poisonRow, CGameEffect* poison, int appl
         abilityDamage[i] = IntCell(table, poisonRow, kAbilityColumns[i], 0);
         anyAbility = anyAbility || abilityDamage[i] > 0;
     }
-    const int hp = IntCell(table, poisonRow, "DAM_HP", 0);
-    const int psi = IntCell(table, poisonRow, "DAM_FP", 0);
+    // A dose deals at most a million: hit points are 16-bit values.
+    const int hp = std::min(IntCell(table, poisonRow, "DAM_HP", 0), kMaxDose);
+    const int psi = std::min(IntCell(table, poisonRow, "DAM_FP", 0), kMaxDose);
     const int n = static_cast<int>(std::clamp(applications, 0.0f, 1000000.0f));
-    const int duration =
-        anyAbility ? IntCell(table, poisonRow, "DURATION", 0) - (n - 1) * IntCell(table, poisonRow, "PERIOD", 0) : 0;
+    const int duration = anyAbility ? ClampToInt(static_cast<double>(IntCell(table, poisonRow, "DURATION", 0)) -
+                                                 static_cast<double>(n - 1) * IntCell(table, poisonRow, "PERIOD", 0))
+                                    : 0;
     if (hp > 0) {
         CGameEffect* damage = Part(poison, H::EFFECT_DAMAGE, 22);
         damage->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
@@ -493,7 +505,7 @@ int CQVSCreature::ApplyPoisonDamage(int poisonRow, CGameEffect* poison, int appl
         decrease->SetDurationType(CGameEffect::DURATION_TYPE_TEMPORARY);
         decrease->m_fDuration = std::min(static_cast<float>(duration), kMaxEffectSeconds);
         decrease->SetInteger(0, ability);
-        decrease->SetInteger(1, abilityDamage[ability] * n);
+        decrease->SetInteger(1, ClampToInt(static_cast<double>(abilityDamage[ability]) * n));
         ApplyEffect(decrease, applyArg, 0);
     }
     return 1;
