@@ -12,7 +12,11 @@
 
 #include "CFactionManager.h"
 #include "CGameEffect.h"
+#include "CQVBaseItemArray.h"
+#include "CQVInventory.h"
+#include "CQVItemProperty.h"
 #include "CQVPartyTable.h"
+#include "CQVSItem.h"
 #include "CQVClass.h"
 #include "CQVLevelStats.h"
 #include "CQVRules.h"
@@ -29,6 +33,7 @@
 #include "CServerQelAppInternal.h"
 #include "CTwoDimArrays.h"
 #include "CreatureSandbox.h"
+#include "CWorldTimer.h"
 #include "WinRuntimeExtras.h"
 
 namespace {
@@ -73,6 +78,16 @@ qeltest::SandboxRules Rules() {
                                    {{"15", "****", "****", "6", "2", "2"}});
     rules.tables["difficultyopt"] = Rows({"MULTIPLIER"}, {{"1"}, {"2"}});
     rules.appearance = Rows({"BLOODCOLR", "DestroyObjectDelay"}, {{"R", "5"}});
+    // On-hit kinds: only the sleep row (0) takes chance and rounds from the
+    // duration table; its row 0 is sure and lasts 2 rounds.
+    std::vector<std::vector<std::string>> onHit(12, std::vector<std::string>{"0"});
+    onHit[0] = {"1"};
+    rules.tables["IPRP_ONHIT"] = Rows({"Param1ResRef"}, onHit);
+    rules.tables["IPRP_ONHITDUR"] = Rows({"EffectChance", "DurationRounds"}, {{"100", "2"}});
+    rules.tables["BASEITEMS"] = Rows({"label", "ItemType", "WeaponWield", "WeaponType", "DamageFlags", "RangedWeapon",
+                                      "NumDice", "DieToRoll", "CritThreat", "CritHitMult", "WeaponSize",
+                                      "EquipableSlots"},
+                                     {{"sword", "4", "1", "1", "4", "0", "1", "8", "2", "2", "2", "48"}});
     return rules;
 }
 
@@ -86,6 +101,9 @@ protected:
         tables->Load2DArrays_Poison();
         tables->Load2DArrays_Disease();
         tables->Load2DArrays_DifficultyOptions();
+        tables->Load2DArrays_OnHit();
+        tables->Load2DArrays_OnHitDuration();
+        g_pRules->m_pBaseItemArray->Load();
         for (int level = 0; level <= CQVRules::kNumExperienceLevels - 1; ++level) {
             g_pRules->m_nExperienceTable[level] = level * 1000;
         }
@@ -94,6 +112,9 @@ protected:
         sandbox->TakeEvents();
     }
     void TearDown() override {
+        for (CQVSItem* item : items) {
+            delete item;
+        }
         sandbox.reset();
         srand_wincompatible(1);
     }
@@ -172,6 +193,7 @@ protected:
     }
 
     std::unique_ptr<CreatureSandbox> sandbox;
+    std::vector<CQVSItem*> items;
 };
 
 // ---- Hit points and DoDamage ----
@@ -590,6 +612,87 @@ TEST_F(DamageAndDeathTest, DamageShieldsStrikeBackAndShieldsOfNoTypeAreSkipped) 
     shielded->ApplyEffect(hit, 0, 0);
     EXPECT_EQ(shielded->m_nCurrentHitPoints, 26);
     EXPECT_EQ(attacker->m_nCurrentHitPoints, 30 - 5) << "3 + 2 of fire; the untyped shield deals nothing";
+}
+
+// A lasting condition on hit needs its on-hit row to read the duration
+// table (stun's does not, sleep's does); a save that succeeds stops it.
+TEST_F(DamageAndDeathTest, OnHitConditionsNeedTheirDurationRowAndAFailedSave) {
+    CQVSCreature* attacker = Npc(30, 4.0f);
+    CQVSCreature* target = Npc(30, 5.0f);
+    CQVSItem* sword = new CQVSItem();
+    items.push_back(sword);
+    sword->m_nBaseItem = 0;
+    sword->SetNumPassiveProperties(1);
+    CQVItemProperty* onHit = sword->GetPassiveProperty(0);
+    onHit->m_nPropertyName = 32;
+    onHit->m_nParam1Value = 0;
+    onHit->m_nUpgradeType = 255;
+    attacker->m_pInventory->PutItemInSlot(0x10, sword->m_idSelf);
+    CQVSCombatAttackData* r = attacker->m_pcCombatRound->GetCurrentAttack();
+    struct Case {
+        uint16_t subtype;
+        int willAdjustment;
+        size_t effects;  // sleep: a visual and the linked condition
+    } cases[] = {{1, -50, 0}, {0, -50, 2}, {0, 50, 0}};
+    for (const Case& t : cases) {
+        onHit->m_nSubType = t.subtype;
+        target->m_pStats->m_nWillSaveAdjustment = static_cast<int8_t>(t.willAdjustment);
+        r->ClearAttackData();
+        r->m_nWeaponAttackType = 1;
+        attacker->ResolveOnHitEffect(target);
+        ASSERT_EQ(r->m_lstOnHitEffects.size(), t.effects) << t.subtype << " " << t.willAdjustment;
+        if (t.effects > 0) {
+            const CGameEffect* link = r->m_lstOnHitEffects[1];
+            EXPECT_EQ(link->m_nType, H::EFFECT_LINK);
+            EXPECT_FLOAT_EQ(link->m_fDuration, 6.0f) << "2 rounds";
+            EXPECT_EQ(link->GetDurationType(), CGameEffect::DURATION_TYPE_TEMPORARY);
+        }
+    }
+    r->ClearAttackData();
+}
+
+// A ranged hit reaches its target when the bolt does; a bolt deflected back
+// hits the shooter after twice the flight time.
+TEST_F(DamageAndDeathTest, RangedHitsLandAfterTheFlightAndDeflectedBoltsReturn) {
+    CQVSCreature* shooter = Npc(30, 2.0f);
+    CQVSCreature* target = Npc(30, 9.0f);
+    CQVSCombatAttackData* r = shooter->m_pcCombatRound->GetCurrentAttack();
+    struct Case {
+        uint8_t result;
+        uint64_t hurt;
+        uint32_t delay;
+    } cases[] = {{1, target->m_idSelf, 200}, {9, shooter->m_idSelf, 400}};
+    for (const Case& t : cases) {
+        r->ClearAttackData();
+        r->m_oidReactObject = target->m_idSelf;
+        r->m_bRangedAttack = 1;
+        r->m_nAttackResult = t.result;
+        r->m_nReaxnDelay = 200;
+        r->SetBaseDamage(6);
+        r->SetDamage(H::DAMAGE_FLAG_PIERCING, 6);
+        r->ResolveAttackToRangedSubAttack(0, 0, 1, 1, 0);
+        r->ResolveTopSubAttackToAttack();
+        shooter->SignalDamage();
+        r->RemoveTopSubAttack();
+        CServerAIMaster* master = sandbox->Internal()->m_pServerAIMaster;
+        uint32_t day = 0, time = 0, kind = 0;
+        uint64_t caller = 0, object = 0;
+        void* data = nullptr;
+        bool landed = false;
+        while (master->GetPendingEvent(&day, &time, &caller, &object, &kind, &data)) {
+            if (kind == CServerAIMaster::EVENT_APPLY_EFFECT && static_cast<CGameEffect*>(data)->m_nType == H::EFFECT_DAMAGE) {
+                EXPECT_EQ(object, t.hurt) << int(t.result);
+                EXPECT_EQ(sandbox->Internal()->m_pWorldTimer->GetTotalMsDifference(day, time, sandbox->Day(),
+                                                                                    sandbox->Time()),
+                          t.delay)
+                    << int(t.result);
+                landed = true;
+            }
+            CServerAIMaster::DeleteEventData(kind, data);
+        }
+        EXPECT_TRUE(landed) << int(t.result);
+    }
+    r->ClearAttackData();
 }
 
 }  // namespace
