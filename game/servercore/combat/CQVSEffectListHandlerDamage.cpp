@@ -379,8 +379,10 @@ int CQVSEffectListHandler::OnApplyHeal(CQVSObject* target, CGameEffect* effect, 
     if (Fallen(creature)) {
         return DELETE_EFFECT;
     }
-    const int32_t current = creature->GetCurrentHitPoints(0);
-    const int32_t healed = std::min(amount, creature->GetMaxHitPoints(1) - current);
+    // Healing raises the creature's own hit points up to the maximum; it
+    // never lowers them (temporary points may lift a creature above it).
+    const int32_t current = creature->GetCurrentHitPoints(1);
+    const int32_t healed = std::max(std::min(amount, creature->GetMaxHitPoints(1) - current), 0);
     if (creature->m_bPartyMember) {
         Floaty(creature->m_idSelf, 1, healed);
     }

@@ -294,6 +294,9 @@ public:
     // One application of a poison's row; 0 without a poison table.
     int ApplyPoisonDamage(int poisonRow, CGameEffect* poison, int applyArg, float applications);
     int GetBodyBagAppearance();
+    // 1 with the "MULTIPLIER" of the client's difficulty row of
+    // "difficultyopt" written; 0 (left alone) without one.
+    static int GetDifficultyDamageMultiplier(float* multiplier);
     // Installs the disease and poison calls of the object base.
     static void InstallHitPoints();
 

@@ -23,11 +23,7 @@
 #include "CQVSObjectCast.h"
 #include "CServerAIEventNode.h"
 #include "CServerAIMaster.h"
-#include "CServerInfo.h"
 #include "CServerQelAppInternal.h"
-#include "CServerQelAppServices.h"
-#include "C2DA.h"
-#include "CTwoDimArrays.h"
 
 namespace {
 
@@ -89,24 +85,6 @@ void PostFeedback(CQVSCombatAttackData* r, uint32_t delayMs, uint64_t caller, ui
 // script-event list holds none of those, so its entries stay with the
 // record (clearing the record frees them).
 void PostScriptEvents(CQVSCombatAttackData*, uint32_t, uint64_t) {}
-
-// The "difficultyopt" multiplier of the client's difficulty; 1 without one.
-float DifficultyMultiplier() {
-    C2DA* table = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr
-                      ? g_pRules->m_p2DArrays->m_pDifficultyOptionsTable
-                      : nullptr;
-    int row = -1;
-    if (g_cServerQelAppServices.GetDifficultyLevel != nullptr) {
-        row = g_cServerQelAppServices.GetDifficultyLevel();
-    } else if (CServerQelAppInternal* server = CQVSCreature::Server()) {
-        row = server->m_pServerInfo != nullptr ? server->m_pServerInfo->m_nDifficultyLevel : -1;
-    }
-    float multiplier = 1.0f;
-    if (table == nullptr || row < 0 || !table->GetFLOATEntry(row, CQelString("MULTIPLIER"), &multiplier)) {
-        return 1.0f;
-    }
-    return multiplier;
-}
 
 CQVCCMessageData* Breakdown(const int32_t* values, int count, int offset = 0) {
     CQVCCMessageData* data = new CQVCCMessageData();
@@ -283,7 +261,9 @@ void CQVSCreature::SendAttackSummaryFeedback(CQVSObject* target) {
     CQVPartyTable* party = PartyTable();
     if (creature != nullptr &&
         (creature->m_bPlayerControlled || (party != nullptr && party->GetIsMember(creature->m_idSelf)))) {
-        const double scaled = static_cast<double>(damage) * DifficultyMultiplier();
+        float multiplier = 1.0f;
+        GetDifficultyDamageMultiplier(&multiplier);
+        const double scaled = static_cast<double>(damage) * multiplier;
         damage = scaled == scaled ? static_cast<int32_t>(std::clamp(scaled, -1.0e9, 1.0e9)) : 0;
     }
     CQVCCMessageData data;

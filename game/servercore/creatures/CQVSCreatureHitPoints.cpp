@@ -93,14 +93,6 @@ CServerQelApp* App() {
     return server != nullptr ? server->m_pFacade : nullptr;
 }
 
-// The client's difficulty row of "difficultyopt"; -1 without one.
-int DifficultyRow() {
-    if (g_cServerQelAppServices.GetDifficultyLevel != nullptr) {
-        return g_cServerQelAppServices.GetDifficultyLevel();
-    }
-    CServerQelAppInternal* server = CQVSCreature::Server();
-    return server != nullptr && server->m_pServerInfo != nullptr ? server->m_pServerInfo->m_nDifficultyLevel : -1;
-}
 
 // The highest level 0..50 whose experience threshold the amount reaches.
 int LevelForExperience(uint32_t experience) {
@@ -157,6 +149,17 @@ void DiseaseCall(CQVSObject* object, CGameEffect* disease, uint32_t day, uint32_
 
 int g_nIncreaseDamage = 1;
 
+int CQVSCreature::GetDifficultyDamageMultiplier(float* multiplier) {
+    C2DA* table = Table(&CTwoDimArrays::m_pDifficultyOptionsTable);
+    int row = -1;
+    if (g_cServerQelAppServices.GetDifficultyLevel != nullptr) {
+        row = g_cServerQelAppServices.GetDifficultyLevel();
+    } else if (CServerQelAppInternal* server = Server()) {
+        row = server->m_pServerInfo != nullptr ? server->m_pServerInfo->m_nDifficultyLevel : -1;
+    }
+    return table != nullptr && row >= 0 && table->GetFLOATEntry(row, CQelString("MULTIPLIER"), multiplier) ? 1 : 0;
+}
+
 void CQVSCreature::InstallHitPoints() {
     CreatureCalls calls = GetCreatureCalls();
     calls.ApplyPoisonDamage = PoisonCall;
@@ -204,10 +207,8 @@ int16_t CQVSCreature::GetMaxHitPoints(int withFeats) {
 
 void CQVSCreature::DoDamage(int32_t amount, int noFloaty) {
     if (m_bPartyMember || InPartyTable(this) || m_bPlayerControlled) {
-        C2DA* table = Table(&CTwoDimArrays::m_pDifficultyOptionsTable);
-        float multiplier = 0.0f;
-        const int row = DifficultyRow();
-        if (table != nullptr && row >= 0 && table->GetFLOATEntry(row, CQelString("MULTIPLIER"), &multiplier)) {
+        float multiplier = 1.0f;
+        if (GetDifficultyDamageMultiplier(&multiplier)) {
             amount = ClampToInt(static_cast<double>(amount) * multiplier);
         }
     } else if (g_nIncreaseDamage > 1) {
