@@ -436,6 +436,12 @@ public:
     static const int IMMUNITY_TYPE_CURSED = 17;
     static const int IMMUNITY_TYPE_DAZED = 18;
     static const int IMMUNITY_TYPE_ABILITY_DECREASE = 19;
+    static const int IMMUNITY_TYPE_ATTACK_DECREASE = 20;
+    static const int IMMUNITY_TYPE_DAMAGE_DECREASE = 21;
+    static const int IMMUNITY_TYPE_DAMAGE_IMMUNITY_DECREASE = 22;
+    static const int IMMUNITY_TYPE_AC_DECREASE = 23;
+    static const int IMMUNITY_TYPE_SAVING_THROW_DECREASE = 25;
+    static const int IMMUNITY_TYPE_PSI_RESISTANCE_DECREASE = 26;
     static const int IMMUNITY_TYPE_MOVEMENT_SPEED_DECREASE = 24;
     static const int IMMUNITY_TYPE_KNOCKDOWN = 28;
     static const int IMMUNITY_TYPE_NEGATIVE_LEVEL = 29;

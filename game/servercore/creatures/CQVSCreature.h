@@ -9,6 +9,7 @@
 class CGameEffect;
 class CItemRepository;
 class CQVSItem;
+class CQVItemProperty;
 class CQVCCMessageData;
 class CQVSCombatAttackData;
 class CQVSFaction;
@@ -30,6 +31,10 @@ class CQVSPlayer;
 class CQVVisibilityNode;
 class CServerQelAppInternal;
 class CWorldTimer;
+
+// A whole-number multiplier of the damage creatures outside the party take
+// (1: none).
+extern int g_nIncreaseDamage;
 
 // One entry of the action-queue summary the player's GUI shows.
 struct CQVSActionQueueEntry {
@@ -175,8 +180,9 @@ public:
     // Queued attacks and power uses aimed at the target go (every hostile
     // one with a null target).
     void ClearHostileActionsVersus(CQVSObject* target);
-    // The will save of the sanctuary effect: 0 failed, 1 saved, 2 immune.
-    // Until the saving throws are written every save fails.
+    // The saving throw every save goes through (kind 1 Fortitude, 2 Reflex,
+    // 3 Will; others fail): 0 failed, 1 saved, 2 immune
+    // (CQVSCreatureSavingThrows.cpp).
     virtual int SavingThrowRoll(uint8_t saveKind, uint16_t dc, uint8_t versusKind, uint64_t versusId,
                                 int flag1, int flag2, int deferFeedback);
     // Queue the appear (52) and disappear (53) actions as groups of their
@@ -244,9 +250,9 @@ public:
     // The spawn and heartbeat scripts and the perception passes
     // (CQVSCreaturePerception.cpp); heartbeat is 1 from the AI update.
     virtual void SpawnInHeartbeatPerception(int heartbeat);
-    // Steps of the update that other parts of the creature fill in: the mine
-    // check, the end of a combat animation and the damage of a landed hit.
-    // Nothing happens yet.
+    // Steps of the update: the mine check (nothing yet), the end of a
+    // combat animation and the delivery of the current attack's due hit or
+    // shot (SignalDamage, CQVSCreatureDamageSignal.cpp).
     virtual void UpdateMineCheck();
     virtual int ResetCombatAnimations(int32_t elapsed);
     virtual void SignalDamage();
@@ -281,6 +287,63 @@ public:
     // (until equipment is written).
     virtual int GetArmourDexterityCap(int* /*cap*/) { return 0; }
 
+    // ---- Hit points, damage, death experience, disease and poison (CQVSCreatureHitPoints.cpp) ----
+    // withFeats adds the feats' per-level hit points.
+    int16_t GetMaxHitPoints(int withFeats) override;
+    using CQVSObject::DoDamage;
+    // Scales the damage by difficulty, takes it off temporary hit points
+    // first and deals the rest; noFloaty 1 shows no number over the player.
+    void DoDamage(int32_t amount, int noFloaty);
+    // The armour class of the character sheet.
+    int16_t GetArmorClass();
+    int HasEffect(int type);
+    // The experience a kill of this creature is worth, and its award to the
+    // party when the creature dies (m_oidDeathExperienceKiller named).
+    float CalculateDeathExperience();
+    void ApplyDeathExperience();
+    // Adds the creature's share of party experience.
+    virtual void ReceiveExperience(int amount);
+    // The day's check of a disease: 1 when the save failed this time.
+    int ApplyDiseasePayload(CGameEffect* disease, uint32_t day, uint32_t time);
+    // One application of a poison's row; 0 without a poison table.
+    int ApplyPoisonDamage(int poisonRow, CGameEffect* poison, int applyArg, float applications);
+    int GetBodyBagAppearance();
+    // 1 with the "MULTIPLIER" of the client's difficulty row of
+    // "difficultyopt" written; 0 (left alone) without one.
+    static int GetDifficultyDamageMultiplier(float* multiplier);
+    // Installs the disease and poison calls of the object base.
+    static void InstallHitPoints();
+
+    // ---- On-hit effects, damage shields and damage signalling (CQVSCreatureOnHit.cpp, CQVSCreatureDamageSignal.cpp) ----
+    int CalculateMaxElementalDamage(CQVSObject* target, int ignored);
+    // A link of two new effects (each with integer 0 set), or of the effect
+    // and a new one; created by this creature.
+    CGameEffect* CreateLinkedEffect(uint16_t typeA, int32_t intA, uint16_t typeB, int32_t intB);
+    CGameEffect* CreateLinkedEffect(CGameEffect* effect, uint16_t type, int32_t value);
+    void ApplyOnHitSleep(CQVSObject* target, int rounds);
+    void ApplyOnHitStun(CQVSObject* target, int rounds);
+    void ApplyOnHitHold(CQVSObject* target, int rounds);
+    void ApplyOnHitConfusion(CQVSObject* target, int rounds);
+    void ApplyOnHitFear(CQVSObject* target, int rounds);
+    void ApplyOnHitSlow(CQVSObject* target, int rounds);
+    void ApplyOnHitAbilityDamage(CQVSObject* target, const CQVItemProperty* property);
+    void ApplyOnHitPoison(CQVSObject* target, const CQVItemProperty* property);
+    void ApplyOnHitSlayRacialGroup(CQVSObject* target, const CQVItemProperty* property);
+    void ApplyOnHitSlayAlignmentGroup(CQVSObject* target, const CQVItemProperty* property);
+    void ApplyOnHitInstantDeath(CQVSObject* target, const CQVItemProperty* property);
+    void ApplyOnHitKnockdown(CQVSObject* target, const CQVItemProperty* property);
+    // The damage shields of this (damaged) creature strike back at the attacker.
+    void ResolveDamageShields(CQVSCreature* attacker);
+    void SignalDamage(int ranged, CQVSObject* target);
+    void SignalMeleeDamage(CQVSObject* target, int count);
+    void SignalRangedDamage(CQVSObject* target);
+    void SendAttackSummaryFeedback(CQVSObject* target);
+    void SetAttackSummaryFeedbackEffectData(CQVCCMessageData* data, CQVSObject* target);
+    void ResolveProjectileMissImpact(const Vector& point, uint32_t delayMs);
+    void ResolveSafeProjectile(int attackIndex, uint32_t delayMs, int hit, int hand);
+    // Who the death experience credits; set by the death effect.
+    uint64_t m_oidDeathExperienceKiller = 0x7F000000;
+
     // ---- Events and action control (CQVSCreatureEvents.cpp, CQVSCreatureActionControl.cpp) ----
     // 1 when the action could be cleared and was undone; 0 for an action
     // that may not be interrupted.
@@ -311,12 +374,10 @@ public:
     // (CQVSCreaturePerception.cpp).
     virtual float GetSpotCheckDistance();
     virtual float GetListenCheckDistance();
-    // Armour class comes with the combat rules; until then every creature
-    // has the unarmoured base of 10.
-    int16_t GetArmorClass() { return 10; }
     // Posts the attack to the target as a melee-attacked event; the event
     // carries its own copy, so the attacker's record may change meanwhile.
-    static void PostMeleeAttacked(uint64_t attackerId, uint64_t targetId, const CQVSCombatAttackData& attack);
+    static void PostMeleeAttacked(uint64_t attackerId, uint64_t targetId, const CQVSCombatAttackData& attack,
+                                  uint32_t delayMs = 0);
     // 1 when the creature may use the item; the equipment rules fill it in
     // (1: nothing forbids it).
     virtual int CanUseItem(CQVSItem* /*item*/, int /*ignoreLevel*/, int /*flag*/) { return 1; }
@@ -595,10 +656,11 @@ public:
     // 0 against a plot object; else 1 when the most the weapon can deal to
     // versus, elemental damage included, is above 0.
     int GetIsWeaponEffective(CQVSObject* versus, int offHand);
-    // What a landed hit carries beyond its damage (item on-hit properties,
-    // hit visuals); the on-hit rules fill them in, until then nothing.
-    virtual void ResolveOnHitEffect(CQVSObject* /*target*/) {}
-    virtual void ResolveOnHitVisuals(CQVSObject* /*target*/) {}
+    // What a landed hit carries beyond its damage: the weapon's on-hit
+    // properties and the hit visuals join the current attack record's
+    // on-hit effects (CQVSCreatureOnHit.cpp).
+    virtual void ResolveOnHitEffect(CQVSObject* target);
+    virtual void ResolveOnHitVisuals(CQVSObject* target);
     // Markers of the Psi effects: an assured hit, an assured deflection
     // (deflectBack: it returns the bolt) and a thrown Glowblade.
     int HasAssuredHit();
@@ -659,10 +721,6 @@ public:
     CQVSFaction* GetFaction();
     int GetCreatureReputation(uint64_t otherId, int otherFaction);
     void AdjustReputation(int faction, int delta);
-    // Adds the creature's share of party experience; the share and the
-    // experience rules come with hit points and death experience, until then
-    // nothing is added.
-    virtual void ReceiveExperience(int /*amount*/) {}
     // The party's quest journal; null without a server.
     CQVSJournal* GetJournal();
     // The player who steers this creature; null for most creatures.

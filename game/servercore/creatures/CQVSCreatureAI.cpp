@@ -96,8 +96,6 @@ void CQVSCreature::ResetHeartbeatTimer() {
 
 void CQVSCreature::UpdateMineCheck() {}
 
-void CQVSCreature::SignalDamage() {}
-
 void CQVSCreature::UpdatePureGoodEvilPowers() {}
 
 int CQVSCreature::ResetCombatAnimations(int32_t elapsed) {

@@ -32,6 +32,14 @@ struct CQVSCreatureClientCalls {
     int (*GetClientMeleeAnimation)(uint64_t attackerId, uint64_t targetId, int animation, int attackType,
                                    int cutscene, int forcedAnimation) = nullptr;
     int (*GetClientRangedAnimation)(uint64_t attackerId, int attackType) = nullptr;
+
+    // Damage and death: floating text over an object by server id (kind 0
+    // damage, 1 healing, 2 a miss, 3 experience; nothing), the party member
+    // the client last saw fall (nothing), and control passing to the next
+    // living party member with the pop-up panels closed (nothing).
+    void (*AddFloatyText)(uint64_t serverId, int kind, int32_t value) = nullptr;
+    void (*SetLastPartyMemberTempKilled)(uint64_t serverId) = nullptr;
+    void (*ChangeCharacterToNextLivingPartyMember)() = nullptr;
 };
 
 extern CQVSCreatureClientCalls g_cCreatureClientCalls;

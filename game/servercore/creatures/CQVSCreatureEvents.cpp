@@ -309,7 +309,8 @@ void CQVSCreature::HandleMeleeAttacked(uint64_t callerId, CQVSCombatAttackData* 
     }
 }
 
-void CQVSCreature::PostMeleeAttacked(uint64_t attackerId, uint64_t targetId, const CQVSCombatAttackData& attack) {
+void CQVSCreature::PostMeleeAttacked(uint64_t attackerId, uint64_t targetId, const CQVSCombatAttackData& attack,
+                                     uint32_t delayMs) {
     CQVSCombatAttackData* copy = new CQVSCombatAttackData();
     copy->m_nAnimationLength = attack.m_nAnimationLength;
     copy->m_nAttackType = attack.m_nAttackType;
@@ -317,7 +318,7 @@ void CQVSCreature::PostMeleeAttacked(uint64_t attackerId, uint64_t targetId, con
     copy->m_nWeaponAttackType = attack.m_nWeaponAttackType;
     copy->m_oidReactObject = attack.m_oidReactObject;
     copy->m_lstSubAttacks = attack.m_lstSubAttacks;
-    PostAIEvent(0, attackerId, targetId, CServerAIMaster::EVENT_ON_MELEE_ATTACKED, copy);
+    PostAIEvent(delayMs, attackerId, targetId, CServerAIMaster::EVENT_ON_MELEE_ATTACKED, copy);
 }
 
 void CQVSCreature::HandleSpellImpact(uint32_t kind, uint64_t callerId, CQVSSpellScriptData* data) {

@@ -798,10 +798,6 @@ int CQVSCreature::GetInvisible(CQVSObject* observerObject) {
     return 0;
 }
 
-int CQVSCreature::SavingThrowRoll(uint8_t, uint16_t, uint8_t, uint64_t, int, int, int) {
-    return 0;
-}
-
 // ---- Appear and disappear actions ----
 
 int CQVSCreature::AddAppearActions() {

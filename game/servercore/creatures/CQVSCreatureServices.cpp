@@ -188,4 +188,5 @@ void CQVSCreature::InstallServices() {
     InstallFeedback();
     InstallMovement();
     InstallCombat();
+    InstallHitPoints();
 }

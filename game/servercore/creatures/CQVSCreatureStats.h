@@ -248,8 +248,8 @@ public:
     // linked effect, holds; the reason is reported to both sides.
     int GetEffectLinkImmunity(CGameEffect* effect);
     // Store the bonus or penalty and rebuild the combat summary.
-    void SetPsiResistance(int8_t value);
-    void SetPsiResistancePenalty(int8_t value);
+    void SetPsiResistance(int32_t value);
+    void SetPsiResistancePenalty(int32_t value);
     // Spell failure has no rules here.
     void SetArcaneSpellFailure(uint8_t) {}
     int8_t GetACNaturalBase() const { return m_nNaturalBaseAC; }
@@ -312,16 +312,18 @@ public:
     int8_t m_nNaturalBaseAC;
     int8_t m_nArmourBaseAC;
     int8_t m_nShieldBaseAC;
-    // {bonus, penalty} of armour enhancement, deflection, shield, natural, dodge.
-    int8_t m_nACModifiers[5][2];
+    // {bonus, penalty} of armour enhancement, deflection, shield, natural,
+    // dodge: the largest cached bonus and penalty, for dodge their sums.
+    int32_t m_nACModifiers[5][2];
     uint8_t m_nBaseAttackBonusOverride;
-    int8_t m_nEnemyAttackBonus;
+    int32_t m_nEnemyAttackBonus;
     int32_t m_nUnusedValues[3];  // 0, 20, 0
     uint8_t m_nUnusedByte;
     CCombatInformation* m_pCombatInformation;  // owned
     int8_t m_nFuryDamageBonus;  // -1: none
-    int8_t m_nPsiResistance;
-    int8_t m_nPsiResistancePenalty;
+    // Up to 128 each; the effective resistance is their difference, at least 0.
+    int32_t m_nPsiResistance;
+    int32_t m_nPsiResistancePenalty;
     int16_t m_nBasePsiPoints;       // PsiPoints
     int16_t m_nCurrentPsiPoints;    // the current pool
     int16_t m_nTemporaryPsiPoints;  // a pool of its own

@@ -177,12 +177,12 @@ int CQVSCreatureStats::GetEffectLinkImmunity(CGameEffect* effect) {
     return GetEffectLinkImmunity(effect->GetLinkedEffect(1));
 }
 
-void CQVSCreatureStats::SetPsiResistance(int8_t value) {
+void CQVSCreatureStats::SetPsiResistance(int32_t value) {
     m_nPsiResistance = value;
     UpdateCombatInformation();
 }
 
-void CQVSCreatureStats::SetPsiResistancePenalty(int8_t value) {
+void CQVSCreatureStats::SetPsiResistancePenalty(int32_t value) {
     m_nPsiResistancePenalty = value;
     UpdateCombatInformation();
 }

@@ -276,7 +276,7 @@ TEST_F(EffectCommands, ApplyingSetsTheDurationKind) {
         float storedDuration;
     } cases[] = {{1, 6.0f, 1, 6.0f}, {1, 0.0f, 1, 0.0f}, {2, 9.0f, 2, 0.0f}, {7, 9.0f, 2, 0.0f}, {-1, 9.0f, 2, 0.0f}};
     for (const auto& c : cases) {
-        auto effect = Make("EffectAbilityIncrease", {0, 1});
+        auto effect = Make("EffectDamageIncrease", {0, 8});
         Apply(creature, effect.get(), c.kind, c.duration);
         CGameEffect* applied = nullptr;
         for (int i = 0; i < creature->m_appliedEffects.m_nCount; ++i) {
@@ -344,7 +344,7 @@ TEST_F(EffectCommands, RemovalHidesAtOnceAndRemovesOnTheEvent) {
     for (CQVSObject* object : {static_cast<CQVSObject*>(creature), static_cast<CQVSObject*>(placeable),
                                static_cast<CQVSObject*>(door), static_cast<CQVSObject*>(trigger)}) {
         auto kept = Make("EffectPoison", {1});
-        auto removed = Make("EffectAbilityIncrease", {1, 2});
+        auto removed = Make("EffectDamageIncrease", {1, 8});
         Apply(object, kept.get());
         Apply(object, removed.get());
         const int count = object->m_appliedEffects.m_nCount;
@@ -365,9 +365,9 @@ TEST_F(EffectCommands, RemovalHidesAtOnceAndRemovesOnTheEvent) {
 }
 
 TEST_F(EffectCommands, RemovalByIntegerAndByExactMatch) {
-    auto zeroA = Make("EffectAbilityIncrease", {0, 1});
+    auto zeroA = Make("EffectDamageIncrease", {0, 8});
     auto zeroB = Make("EffectPoison", {0});
-    auto one = Make("EffectAbilityIncrease", {1, 1});
+    auto one = Make("EffectDamageIncrease", {1, 8});
     for (CGameEffect* e : {zeroA.get(), zeroB.get(), one.get()}) {
         Apply(placeable, e);
     }
@@ -391,7 +391,7 @@ TEST_F(EffectCommands, RemovalByIntegerAndByExactMatch) {
 // The walk skips hidden, icon and non-lasting effects; a cursor beyond the
 // list after removals ends the walk instead of reading past it.
 TEST_F(EffectCommands, TheEffectWalkAndItsCursor) {
-    auto lasting = Plain(H::EFFECT_ABILITY_INCREASE);
+    auto lasting = Plain(H::EFFECT_DAMAGE_INCREASE);
     auto icon = Plain(H::EFFECT_EFFECT_ICON, 3);
     auto hidden = Plain(H::EFFECT_ATTACK_INCREASE);
     for (CGameEffect* e : {lasting.get(), icon.get(), hidden.get()}) {
@@ -491,7 +491,7 @@ TEST_F(EffectCommands, ImmunityPoisonAndSpellQueries) {
     creature->m_bPoisoned = 0;
     EXPECT_EQ(Int("GetIsDebilitated", {ObjectArg{O(placeable)}}), 0);
 
-    auto spelled = Plain(H::EFFECT_ABILITY_INCREASE);
+    auto spelled = Plain(H::EFFECT_DAMAGE_INCREASE);
     spelled->m_nSpellId = 9;
     Apply(placeable, spelled.get());
     EXPECT_EQ(Int("GetHasSpellEffect", {9, ObjectArg{O(placeable)}}), 1);
@@ -503,14 +503,14 @@ TEST_F(EffectCommands, ImmunityPoisonAndSpellQueries) {
     EXPECT_EQ(Call("GetIsLinkImmune", {ObjectArg{O(creature)}, 3}).code, CQVVirtualMachineCommands::kPushFailed);
     int ignored = 0;
     g_pVirtualMachine->StackPopInteger(&ignored);
-    auto plain = Plain(H::EFFECT_ABILITY_INCREASE);
+    auto plain = Plain(H::EFFECT_DAMAGE_INCREASE);
     EXPECT_EQ(Int("GetIsLinkImmune", {ObjectArg{O(placeable)}, Fx(plain.get())}), 0);
 }
 
 // ClearAllEffects clears the caller's own effects only, keeping equipped
 // and innate ones.
 TEST_F(EffectCommands, ClearAllEffectsClearsTheCaller) {
-    auto a = Plain(H::EFFECT_ABILITY_INCREASE);
+    auto a = Plain(H::EFFECT_DAMAGE_INCREASE);
     Apply(placeable, a.get());
     auto innate = std::make_unique<CGameEffect>(1);
     innate->m_nType = H::EFFECT_POISON;

@@ -316,6 +316,7 @@ TEST(CreatureBalance, AutoBalancingScalesAndClampsHitPoints) {
     };
     for (const Case& test : cases) {
         CQVSCreature* c = sandbox.NewCreature();
+        c->m_pStats->m_bIsPC = 0;  // its maximum is its base hit points
         c->m_nMultiplierSet = test.row;
         c->m_bPartyMember = test.party;
         c->m_nBaseHitPoints = test.hp;

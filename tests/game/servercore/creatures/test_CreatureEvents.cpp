@@ -199,6 +199,7 @@ TEST_F(CreatureEventsTest, SetAnimationFollowsAmbientStateInjuryStealthAndDeath)
     const int32_t table[16] = {10058, 10008, 10006, 10150, 10117, 10124, 10118, 10400,
                                10401, 10137, 10138, 10402, 10156, 10139, 10416, 10418};
     CQVSCreature* c = sandbox->NewCreature(sandbox->Area());
+    c->m_pStats->m_bIsPC = 0;  // its maximum is its base hit points
     c->m_nBaseHitPoints = 100;
     c->m_nCurrentHitPoints = 100;
     for (int state = 0; state <= 18; ++state) {
@@ -221,6 +222,7 @@ TEST_F(CreatureEventsTest, SetAnimationFollowsAmbientStateInjuryStealthAndDeath)
     c->SetAnimation(10002);
     EXPECT_EQ(c->m_nAnimation, 10002);
     CQVSCreature* other = sandbox->NewCreature(sandbox->Area());
+    other->m_pStats->m_bIsPC = 0;
     other->m_nBaseHitPoints = 100;
     other->m_nCurrentHitPoints = 10;
     other->SetAnimation(10002);

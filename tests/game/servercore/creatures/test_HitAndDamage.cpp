@@ -196,11 +196,20 @@ TEST_F(HitAndDamageTest, EffectTotalsStackByPowerAndSourceWithinTheirCaps) {
     struct Case {
         int maximum, current, bonus;
     } cases[] = {{100, 45, 1}, {100, 5, 5}, {100, 100, 0}, {0, 0, 0}, {0, 5, 0}};
+    // The maximum of a creature that is no player character is its base
+    // hit points; only one without a level can have none.
+    c->m_pStats->m_bIsPC = 0;
+    const uint8_t classes = c->m_pStats->m_nNumMultiClasses;
+    const uint8_t balance = c->m_nMultiplierSet;
+    c->m_nMultiplierSet = 0;
     for (const Case& t : cases) {
+        c->m_pStats->m_nNumMultiClasses = t.maximum > 0 ? classes : 0;
         c->m_nBaseHitPoints = t.maximum;
         c->m_nCurrentHitPoints = t.current;
         EXPECT_EQ(Bonus(c, 3, nullptr, 1), t.bonus) << t.current << "/" << t.maximum;
     }
+    c->m_pStats->m_nNumMultiClasses = classes;
+    c->m_nMultiplierSet = balance;
     Give(c, H::EFFECT_SAVING_THROW_INCREASE, {2, 1, 0, any});
     c->m_nCurrentHitPoints = c->m_nBaseHitPoints = 100;
     EXPECT_EQ(Bonus(c, 3, nullptr, 1), 2);

@@ -220,12 +220,23 @@ TEST_F(DemoModuleEntryTest, FacadeAnswersForTheCreatureOfAClientId) {
     struct Health {
         int current, maximum, disabled, injured;
     } health[] = {{10, 10, 0, 0}, {2, 10, 0, 0}, {1, 10, 0, 1}, {1, 10, 1, 0}, {0, 0, 0, 0}};
+    // As a creature that is no player character, whose maximum is its base
+    // hit points; only one without a level can have none.
+    const int32_t wasPC = creature->m_pStats->m_bIsPC;
+    const uint8_t classes = creature->m_pStats->m_nNumMultiClasses;
+    const uint8_t balance = creature->m_nMultiplierSet;
+    creature->m_pStats->m_bIsPC = 0;
+    creature->m_nMultiplierSet = 0;
     for (const Health& h : health) {
+        creature->m_pStats->m_nNumMultiClasses = h.maximum > 0 ? classes : 0;
         creature->m_nBaseHitPoints = h.maximum;
         creature->m_nCurrentHitPoints = h.current;
         creature->m_bDisableInjuredAnim = h.disabled;
         EXPECT_EQ(m_pServer->IsInjured(client), h.injured) << h.current << "/" << h.maximum << " " << h.disabled;
     }
+    creature->m_pStats->m_bIsPC = wasPC;
+    creature->m_pStats->m_nNumMultiClasses = classes;
+    creature->m_nMultiplierSet = balance;
 
     creature->SetAttemptedAttackTarget(ByTag("chest01")->m_idSelf);
     creature->m_pcCombatRound->m_oidRoundTarget = ByTag("chest01")->m_idSelf;

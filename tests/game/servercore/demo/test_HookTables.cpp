@@ -590,8 +590,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObject::CreatureCalls::ClearCastTargets", kCreatures},
         {"CQVSObject::CreatureCalls::ClearActionState", kCreatures},
         {"CQVSObject::CreatureCalls::GetAreaOfEffectCreator", kCreatures},
-        {"CQVSObject::CreatureCalls::ApplyPoisonDamage", kCombat},
-        {"CQVSObject::CreatureCalls::ApplyDiseasePayload", kCombat},
         {"CQVSObject::CreatureCalls::RecordFeatCut", kCombat},
 
         {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kClient},

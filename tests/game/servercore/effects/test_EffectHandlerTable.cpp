@@ -44,10 +44,27 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// The families whose effects made by the script commands stay on a
+// creature once applied: the visibility effects.
+bool KeepsScriptEffects(int type) {
+    static const int kKept[] = {47, 62, 63, 69, 70, 71, 72, 73, 74, 75, 76, 79, 80, 81};
+    for (int kept : kKept) {
+        if (kept == type) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The families whose rules are written: their handlers note no stand-in
 // name and answer by their rules, which their own tests cover.
 bool HasRealHandlers(int type) {
-    static const int kVisibility[] = {47, 62, 63, 69, 70, 71, 72, 73, 74, 75, 76, 79, 80, 81};
+    static const int kVisibility[] = {47, 62, 63, 69, 70, 71, 72, 73, 74, 75, 76, 79, 80, 81,
+                                      // damage, healing, death and resurrection
+                                      4, 19, 38, 39,
+                                      // modifiers
+                                      2, 10, 11, 12, 13, 14, 15, 16, 17, 24, 26, 27, 33, 34, 36, 37, 48, 49, 50,
+                                      61, 65};
     for (int built : kVisibility) {
         if (built == type) {
             return true;
@@ -72,7 +89,7 @@ TEST(EffectHandlerTable, EveryTypeReachesItsOwnSlot) {
             continue;
         }
         // Alternate with another type so that each call notes a new name.
-        Apply(handlers, type == 2 ? 4 : 2);
+        Apply(handlers, type == 5 ? 7 : 5);
         Reached applied = Apply(handlers, static_cast<uint16_t>(type));
         if (handlers.GetApplyHandler(type) != nullptr) {
             ++applies;
@@ -81,7 +98,7 @@ TEST(EffectHandlerTable, EveryTypeReachesItsOwnSlot) {
         } else {
             EXPECT_EQ(applied.result, H::DELETE_EFFECT) << type;
         }
-        Apply(handlers, type == 2 ? 4 : 2);
+        Apply(handlers, type == 5 ? 7 : 5);
         Reached removed = Remove(handlers, static_cast<uint16_t>(type));
         EXPECT_EQ(removed.result, H::DELETE_EFFECT) << type;
         if (handlers.GetRemoveHandler(type) != nullptr) {
@@ -102,15 +119,15 @@ TEST(EffectHandlerTable, EveryTypeReachesItsOwnSlot) {
         const char* remove;
     } named[] = {
         {1, "OnApplyHasteOrSlow", "OnRemoveHasteOrSlow"},   {3, "OnApplyHasteOrSlow", "OnRemoveHasteOrSlow"},
-        {38, "OnApplyDamage", ""},                          {40, "OnApplyLink", ""},
+        {40, "OnApplyLink", ""},
         {77, "OnApplyTurnResistance", "OnRemoveTurnResistance"},
         {88, "OnApplyTurnResistance", "OnRemoveTurnResistance"},
         {87, "OnApplyDisarm", "OnRemoveDisarm"},            {117, "OnApplyAssassinate", ""},
     };
     for (const auto& n : named) {
-        Apply(handlers, 2);
+        Apply(handlers, 5);
         EXPECT_EQ(Apply(handlers, n.type).handler, n.apply) << n.type;
-        Apply(handlers, 2);
+        Apply(handlers, 5);
         EXPECT_EQ(Remove(handlers, n.type).handler, n.remove) << n.type;
     }
     EXPECT_EQ(handlers.GetApplyHandler(77), handlers.GetApplyHandler(88));
@@ -146,10 +163,9 @@ TEST(EffectHandlerTable, TheServersObjectsApplyThroughTheTable) {
     CGameEffect* kept = new CGameEffect(1);
     kept->m_nType = H::EFFECT_ABILITY_INCREASE;
     kept->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
+    kept->SetInteger(1, 2);
     creature->ApplyEffect(kept, 0, 0);
     ASSERT_EQ(creature->m_appliedEffects.m_nCount, before + 1);
-    EXPECT_STREQ(sandbox.Internal()->m_pServerAIMaster->m_pEffectListHandler->GetLastStandInHandler(),
-                 "OnApplyAbilityIncrease");
 }
 
 TEST(EffectHandlerTable, DeathSparesWhatTheTableNamesAndBeamVisuals) {
@@ -196,7 +212,7 @@ TEST(EffectHandlerTable, EveryConstructedTypeReachesAHandlerReadingItsSlots) {
             continue;
         }
         EXPECT_NE(handlers->GetApplyHandler(row.type), nullptr) << row.command;
-        if (!HasRealHandlers(row.type)) {
+        if (!KeepsScriptEffects(row.type)) {
             continue;
         }
         ++real;

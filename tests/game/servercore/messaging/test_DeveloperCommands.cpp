@@ -301,6 +301,8 @@ TEST_F(DeveloperCommands, DebugModeOffDiscardsAllButHealInvulnerabilityAndTheSwi
 // Healing and invulnerability run whatever the debug mode, but only while
 // the settings enable cheats.
 TEST_F(DeveloperCommands, HealAndInvulnerabilityObeyTheCheatSetting) {
+    creature->m_pStats->m_bIsPC = 0;  // its maximum is its base hit points
+    creature->m_nMultiplierSet = 0;
     creature->m_nBaseHitPoints = 40;
     creature->SetCurrentHitPoints(3);
     creature->m_pStats->m_nCurrentPsiPoints = 0;
