@@ -30,6 +30,7 @@
 #include "CQelTimers.h"
 #include "CResRef.h"
 #include "CQVSItemServices.h"
+#include "CQVSObject.h"
 #include "CServerQelAppServices.h"
 #include "CQVGuiManager.h"
 #include "CQVCObject.h"
@@ -191,6 +192,12 @@ void CClientQelAppInternal::StartObjectServices() {
             g_pQVTlkTable->m_pCurrentObject = nullptr;
     };
     InstallClientObjectServerLink();
+    // Conversations wait until the client has the creature the player controls.
+    CQVSObject::ServerCalls serverCalls = CQVSObject::GetServerCalls();
+    serverCalls.ClientHasPlayerCreature = [] {
+        return s_pObjectServicesOwner != nullptr && s_pObjectServicesOwner->GetPlayerCreature() != nullptr ? 1 : 0;
+    };
+    CQVSObject::SetServerCalls(serverCalls);
     ClientDialogApp dialogApp;
     dialogApp.CanSendDialog = [] { return static_cast<int>(s_pObjectServicesOwner->m_bCanSendDialog); };
     dialogApp.GetLanguage = [] { return s_pObjectServicesOwner->m_nClientLanguage; };

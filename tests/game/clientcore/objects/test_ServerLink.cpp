@@ -66,6 +66,7 @@ TEST_F(ServerLink, ProductionStartInstallsEveryCall) {
     EXPECT_NE(ai.ClientServerSyncHandler_Orientation, nullptr);
     EXPECT_NE(CQVSObject::GetServerCalls().AttachClientObject, nullptr);
     EXPECT_NE(CQVSObject::GetServerCalls().DetachClientObject, nullptr);
+    EXPECT_NE(CQVSObject::GetServerCalls().ClientHasPlayerCreature, nullptr);
 
     // The doors', placeables', triggers' and items' calls; the tutorial
     // windows, global fades and security spikes wait for their subsystems.
