@@ -10,7 +10,10 @@
 //   "demo2", a 2 m square at (2, 2);
 // - encounter "enc01" over (6..9, 1..4) with two spawn points;
 // - waypoints "wp_start" (5, 5) and "wp_east" (18, 8);
-// - sound object "snd01" at (12, 7).
+// - sound objects "snd01", a looping hum at (12, 7), and "snd02", drips in
+//   random order with pauses at (4, 3);
+// - day and night music, battle music with two stingers and day and night
+//   ambient loops (the "AmbientMusic" and "AmbientSound" rows 1 to 3).
 // Module "demo2" in "modules/demo2.mod": area "demoarea2", one 10 m room,
 // entry at (3, 3), waypoint "wp_arrive" at (7, 4).
 #include <cstdint>
