@@ -12,6 +12,7 @@
 #include "CQVCArea.h"
 #include "CQVCMessage.h"
 #include "CQVCSoundObject.h"
+#include "CQVSObjectCastServices.h"
 #include "CQelBase.h"
 #include "CQelRand.h"
 #include "CQelRandInternal.h"
@@ -408,17 +409,27 @@ TEST_F(SoundObjectTest, LoopsPlayOnTheirSourceAndMovesAddTheHeight) {
     EXPECT_EQ(stream->m_bStartLoop, 1);
     stream->AIUpdate();
     EXPECT_EQ(stream->m_pStream->IsPlaying(), 1);
-    stream->FadeAndStop(700);
+    // The server twin's orders arrive through the calls the client's start
+    // installs, found by the server id.
+    const CQVSObjectCastServices& server = g_cQVSObjectCastServices;
+    ASSERT_NE(server.SoundTwinFadeAndStop, nullptr);
+    EXPECT_EQ(server.SoundTwinFadeAndStop(0x30, 700), 1);
     EXPECT_EQ(stream->m_pStream->m_pInternal->m_nFadeLength, 700u);
     EXPECT_EQ(stream->m_bActive, 0);
+    EXPECT_EQ(server.SoundTwinFadeAndStop(0x31, 700), 0) << "no twin";
 
     // Moves keep the height the object was loaded at (z 0.5).
     object->ChangePosition(Vector(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(object->m_vPosition, Vector(1.0f, 2.0f, 3.5f));
     EXPECT_EQ(object->m_pSound->m_pInternal->m_vPosition, Vector(1.0f, 2.0f, 3.5f));
-    object->ChangeVolume(33);
+    EXPECT_EQ(server.SoundTwinChangeVolume(0x10, 33), 1);
     EXPECT_EQ(object->m_nVolume, 33);
     EXPECT_EQ(object->m_pSound->m_pInternal->m_nVolume, 33);
+    EXPECT_EQ(server.SoundTwinChangePitchVariation(0x10, 0.3f), 1);
+    EXPECT_EQ(server.SoundTwinChangeFixedVariance(0x10, 1.25f), 1);
+    EXPECT_FLOAT_EQ(object->m_fPitchVariation, 0.3f);
+    EXPECT_FLOAT_EQ(object->m_fFixedVariance, 1.25f);
+    EXPECT_FLOAT_EQ(object->m_pSound->m_pInternal->m_fPitchVariance, 0.3f);
 }
 
 }  // namespace
