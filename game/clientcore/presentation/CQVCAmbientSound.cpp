@@ -121,7 +121,7 @@ int CQVCAmbientSound::Plays(CQelStreamingSoundSource* stream, const CQelString& 
     if (stream == nullptr || Empty(resource) || !stream->IsPlaying()) {
         return 0;
     }
-    return CQelString(stream->GetFilePlaying().GetResRefStr()).CompareNoCase(resource) == 0;
+    return CQelString(stream->GetFilePlaying().GetResRefStr()).CompareNoCase(resource) != 0;
 }
 
 void CQVCAmbientSound::TakeTimeNow() {

@@ -11,6 +11,8 @@
 #include "CGameObject.h"
 #include "CNetLayer.h"
 #include "CQVReentrantServerStats.h"
+#include "CQVCAmbientSound.h"
+#include "CQVCArea.h"
 #include "CQVCModule.h"
 #include "CQVCameraServices.h"
 #include "CQVSModule.h"
@@ -260,6 +262,17 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
                   true)
             << tag;
     }
+    // Its sound objects and its music and ambience, from the demo's tables.
+    for (const char* tag : {"snd01", "snd02"}) {
+        const uint64_t id = module->FindObjectByTagOrdinal(CQelString(tag), 0) | 0x80000000u;
+        EXPECT_NE(m_client->GetSoundObjectByGameObjectID(id), nullptr) << tag;
+    }
+    const CQVCAmbientSound* ambient = clientModule->m_pArea->m_pAmbientSound;
+    EXPECT_EQ(ambient->m_cDayMusic.m_sResource, "MUS_DEMO_DAY");
+    EXPECT_EQ(ambient->m_cBattleMusic.m_sStinger2, "MUS_DEMO_STING2");
+    EXPECT_EQ(ambient->m_cNightAmbient.m_sResource, "AS_DEMO_NIGHT");
+    EXPECT_EQ(ambient->m_nAmbientDayVolume, 60);
+    EXPECT_EQ(ambient->m_nMusicDelay, 8000);
 }
 
 }  // namespace

@@ -350,7 +350,8 @@ TEST_F(AmbientSoundTest, FailedPlaysAndThunder) {
     };
     for (const Case& c : {Case{1, {size(100), size(200)}}, Case{0, {size(300), size(400)}}}) {
         std::set<std::string> seen;
-        for (int i = 0; i < 12; ++i) {
+        // Five of each: the voices of these one-shots are not reclaimed here.
+        for (int i = 0; i < 5; ++i) {
             g_pQelSound->StopAllOneShots();
             world.Audio()->Clear();
             sound.Thunder(c.rolling);

@@ -429,7 +429,7 @@ TEST_F(SoundObjectTest, LoopsPlayOnTheirSourceAndMovesAddTheHeight) {
     EXPECT_EQ(server.SoundTwinChangeFixedVariance(0x10, 1.25f), 1);
     EXPECT_FLOAT_EQ(object->m_fPitchVariation, 0.3f);
     EXPECT_FLOAT_EQ(object->m_fFixedVariance, 1.25f);
-    EXPECT_FLOAT_EQ(object->m_pSound->m_pInternal->m_fPitchVariance, 0.3f);
+    EXPECT_FLOAT_EQ(object->m_pSound->m_pInternal->m_fFixedVariance, 1.25f);
 }
 
 }  // namespace
