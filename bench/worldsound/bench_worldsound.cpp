@@ -97,3 +97,5 @@ void BM_BaselineClockReads200(benchmark::State& state) {
 BENCHMARK(BM_BaselineClockReads200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -54,8 +54,8 @@ const char kDeviceDefaults[] =
     "; GPU quality levels by PCI vendor and device id (hexadecimal).\r\n"
     "; No entry: the device counts as capable.\r\n";
 
-const char* const kFolders[] = {"override",    "modules",     "movies",    "rims",
-                                "streammusic", "streamvoice", "tempclient"};
+const char* const kFolders[] = {"override",     "modules",     "movies",     "rims",
+                                "streammusic",  "streamvoice", "tempclient", "streamsounds"};
 
 void Put32(std::string& out, uint32_t value) {
     for (int i = 0; i < 4; ++i)

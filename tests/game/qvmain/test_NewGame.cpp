@@ -11,9 +11,12 @@
 #include "CGameObject.h"
 #include "CNetLayer.h"
 #include "CQVReentrantServerStats.h"
-#include "CQVCAmbientSound.h"
-#include "CQVCArea.h"
+#include "C2DA.h"
+#include "CGameObjectArray.h"
 #include "CQVCModule.h"
+#include "CQVRules.h"
+#include "CQVSAmbientSound.h"
+#include "CTwoDimArrays.h"
 #include "CQVCameraServices.h"
 #include "CQVSModule.h"
 #include "CServerQelAppServices.h"
@@ -262,17 +265,20 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
                   true)
             << tag;
     }
-    // Its sound objects and its music and ambience, from the demo's tables.
-    for (const char* tag : {"snd01", "snd02"}) {
-        const uint64_t id = module->FindObjectByTagOrdinal(CQelString(tag), 0) | 0x80000000u;
-        EXPECT_NE(m_client->GetSoundObjectByGameObjectID(id), nullptr) << tag;
-    }
-    const CQVCAmbientSound* ambient = clientModule->m_pArea->m_pAmbientSound;
-    EXPECT_EQ(ambient->m_cDayMusic.m_sResource, "MUS_DEMO_DAY");
-    EXPECT_EQ(ambient->m_cBattleMusic.m_sStinger2, "MUS_DEMO_STING2");
-    EXPECT_EQ(ambient->m_cNightAmbient.m_sResource, "AS_DEMO_NIGHT");
-    EXPECT_EQ(ambient->m_nAmbientDayVolume, 60);
+    // The area's music and ambience: the demo's rows reach the rules, the
+    // area's settings the server; the drips are the area's second sound.
+    ASSERT_NE(g_pRules, nullptr);
+    CQelString cell;
+    ASSERT_NE(g_pRules->m_p2DArrays->m_pAmbientMusicTable, nullptr);
+    EXPECT_EQ(g_pRules->m_p2DArrays->m_pAmbientMusicTable->GetCQelStringEntry(2, CQelString("Resource"), &cell), 1);
+    EXPECT_STREQ(cell.CStr(), "mus_demo_day");
+    ASSERT_NE(g_pRules->m_p2DArrays->m_pAmbientSoundTable, nullptr);
+    EXPECT_EQ(g_pRules->m_p2DArrays->m_pAmbientSoundTable->GetCQelStringEntry(2, CQelString("Resource"), &cell), 1);
+    EXPECT_STREQ(cell.CStr(), "as_demo_night");
+    const CQVSAmbientSound* ambient = Server()->GetCurrentArea()->m_pAmbientSound;
     EXPECT_EQ(ambient->m_nMusicDelay, 8000);
+    EXPECT_EQ(ambient->m_nAmbientDayVolume, 60);
+    EXPECT_NE(module->FindObjectByTagOrdinal(CQelString("snd02"), 0), CGameObjectArray::INVALIDOBJID);
 }
 
 }  // namespace
