@@ -11,8 +11,10 @@
 #include "CResStruct.h"
 #include "JcsAssembler.h"
 #include "LipLytWriter.h"
+#include "Mp3Tone.h"
 #include "StoryCatalogue.h"
 #include "TwoDAWriter.h"
+#include "WaveWriter.h"
 #include "WalkmeshWriter.h"
 
 namespace demodata {
@@ -253,8 +255,52 @@ std::string MedpacTemplate() {
     });
 }
 
+// A sequence of two drips in random order, a pause of 2 to 4 s between
+// them, the volume and pitch varied a little.
+void AddDrips(CResGFF& gff, CResList& list) {
+    CResStruct sound;
+    gff.AddListElement(&sound, &list, 6);
+    gff.WriteFieldCQelString(&sound, CQelString("snd02"), "Tag");
+    gff.WriteFieldBYTE(&sound, 1, "Active");
+    gff.WriteFieldBYTE(&sound, 1, "Positional");
+    gff.WriteFieldBYTE(&sound, 0, "Looping");
+    gff.WriteFieldBYTE(&sound, 1, "Continuous");
+    gff.WriteFieldBYTE(&sound, 1, "Random");
+    gff.WriteFieldBYTE(&sound, 100, "Volume");
+    gff.WriteFieldBYTE(&sound, 15, "VolumeVrtn");
+    gff.WriteFieldFLOAT(&sound, 0.1f, "PitchVariation");
+    gff.WriteFieldDWORD(&sound, 3000, "Interval");
+    gff.WriteFieldDWORD(&sound, 1000, "IntervalVrtn");
+    gff.WriteFieldFLOAT(&sound, 1.0f, "MinDistance");
+    gff.WriteFieldFLOAT(&sound, 12.0f, "MaxDistance");
+    Position(gff, sound, "XPosition", "YPosition", "ZPosition", 4.0f, 3.0f);
+    CResList sounds;
+    gff.AddList(&sounds, &sound, "Sounds");
+    for (const char* name : {"demo_drip1", "demo_drip2"}) {
+        CResStruct entry;
+        gff.AddListElement(&entry, &sounds, 0);
+        gff.WriteFieldCResRef(&entry, CResRef(name), "Sound");
+    }
+}
+
+// The area's music and ambience: rows of "AmbientMusic" and "AmbientSound",
+// the pause between music plays and the loops' volumes.
+void AddAreaProperties(CResGFF& gff, CResStruct& top) {
+    CResStruct properties;
+    gff.AddStructToStruct(&properties, &top, "AreaProperties", 100);
+    gff.WriteFieldINT(&properties, 8000, "MusicDelay");
+    gff.WriteFieldINT(&properties, 2, "MusicDay");
+    gff.WriteFieldINT(&properties, 3, "MusicNight");
+    gff.WriteFieldINT(&properties, 1, "MusicBattle");
+    gff.WriteFieldINT(&properties, 1, "AmbientSndDay");
+    gff.WriteFieldINT(&properties, 2, "AmbientSndNight");
+    gff.WriteFieldINT(&properties, 60, "AmbientSndDayVol");
+    gff.WriteFieldINT(&properties, 60, "AmbientSndNitVol");
+}
+
 std::string ObjectList() {
     return Gff("GIT ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        AddAreaProperties(gff, top);
         CResList list;
         gff.AddList(&list, &top, "Door List");
         AddDoor(gff, list, "door01", "door02", 10.0f, 5.0f);
@@ -270,6 +316,7 @@ std::string ObjectList() {
         AddWaypoint(gff, list, "wp_east", 18.0f, 8.0f);
         gff.AddList(&list, &top, "SoundList");
         AddSound(gff, list);
+        AddDrips(gff, list);
         gff.AddList(&list, &top, "List");
         AddItem(gff, list);
         gff.AddList(&list, &top, "StoreList");
@@ -452,6 +499,35 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/genericdoors.2da", qeltest::WriteTwoDAText(genericDoors)});
     files.push_back({"override/doortypes.2da", qeltest::WriteTwoDAText(doorTypes)});
     files.push_back({"override/placeables.2da", qeltest::WriteTwoDAText(placeables)});
+    // The tables between the placeables and the area's music and ambience,
+    // placeholders so that the load goes on to those two.
+    for (const char* name : {"loadscreens", "iprp_meleecost", "itempropdef", "portraits", "iprp_damagecost", "traps",
+                             "lightcolor", "cursors"}) {
+        files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
+    }
+    files.push_back({"override/ambientmusic.2da",
+                     qeltest::WriteTwoDAText(Table({"Label", "Resource", "Stinger1", "Stinger2", "Stinger3"},
+                                                   {{"None", "****", "****", "****", "****"},
+                                                    {"Battle", "mus_demo_battle", "mus_demo_sting1",
+                                                     "mus_demo_sting2", "****"},
+                                                    {"Day", "mus_demo_day", "****", "****", "****"},
+                                                    {"Night", "mus_demo_night", "****", "****", "****"}}))});
+    files.push_back({"override/ambientsound.2da",
+                     qeltest::WriteTwoDAText(Table({"Label", "Resource"}, {{"None", "****"},
+                                                                           {"Day", "as_demo_day"},
+                                                                           {"Night", "as_demo_night"}}))});
+    // The music, stingers and loops as MP3 streams, the placed sounds' hum
+    // stream and drips.
+    const std::pair<const char*, int> tracks[] = {{"mus_demo_day", 6000},   {"mus_demo_night", 5000},
+                                                  {"mus_demo_battle", 4000}, {"mus_demo_sting1", 800},
+                                                  {"mus_demo_sting2", 1200}, {"as_demo_day", 3000},
+                                                  {"as_demo_night", 2500}};
+    for (const auto& [name, ms] : tracks) {
+        files.push_back({std::string("streammusic/") + name + ".wav", milestest::EncodeMp3Tone(22050, 1, ms)});
+    }
+    files.push_back({"streamsounds/demo_hum.wav", qeltest::WritePcmWave(22050, 1, 16, 2000)});
+    files.push_back({"override/demo_drip1.wav", qeltest::WritePcmWave(22050, 1, 16, 120)});
+    files.push_back({"override/demo_drip2.wav", qeltest::WritePcmWave(22050, 1, 16, 200)});
     // The client's start picks a texture pack row and loads the item drop
     // sounds.
     files.push_back({"override/texpacks.2da",

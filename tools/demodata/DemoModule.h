@@ -10,7 +10,10 @@
 //   "demo2", a 2 m square at (2, 2);
 // - encounter "enc01" over (6..9, 1..4) with two spawn points;
 // - waypoints "wp_start" (5, 5) and "wp_east" (18, 8);
-// - sound object "snd01" at (12, 7);
+// - sound objects "snd01", a looping hum at (12, 7), and "snd02", drips in
+//   random order with pauses at (4, 3);
+// - day and night music, battle music with two stingers and day and night
+//   ambient loops (the "AmbientMusic" and "AmbientSound" rows 1 to 3);
 // - item "demo_cell" (a stack of 3) lying at (6, 6);
 // - store "demo_store" at (16, 8) stocking the item template "demo_medpac"
 //   (one endless, one single).

@@ -54,8 +54,8 @@ const char kDeviceDefaults[] =
     "; GPU quality levels by PCI vendor and device id (hexadecimal).\r\n"
     "; No entry: the device counts as capable.\r\n";
 
-const char* const kFolders[] = {"override",    "modules",     "movies",    "rims",
-                                "streammusic", "streamvoice", "tempclient"};
+const char* const kFolders[] = {"override",     "modules",     "movies",     "rims",
+                                "streammusic",  "streamvoice", "tempclient", "streamsounds"};
 
 void Put32(std::string& out, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -74,7 +74,7 @@ std::string EmptyKeyFile() {
 }
 
 // Bump whenever a file's contents or the set of files changes.
-const int kVersion = 4;
+const int kVersion = 5;
 const char kStampName[] = "demodata.stamp";
 const char kStampTag[] = "demodata version";
 // Files larger than this are no demo data file as written: never ours.

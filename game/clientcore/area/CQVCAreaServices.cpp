@@ -10,6 +10,8 @@
 #include "CGameObjectArray.h"
 #include "CQVCCreature.h"
 #include "CQVCObjectServices.h"
+#include "CQVCSoundObject.h"
+#include "CQVSObjectCastServices.h"
 #include "CQVSModuleServices.h"
 #include "CServerQelAppInternal.h"
 #include "CQVSArea.h"
@@ -17,7 +19,49 @@
 
 namespace {
 const CClientQelAppInternal* g_pApp = nullptr;
+
+// The client twin of the server's sound object; null when none.
+CQVCSoundObject* SoundTwin(uint64_t serverId) {
+    CGameObjectArray* table = g_pApp != nullptr ? g_pApp->m_pGameObjectArray : nullptr;
+    CGameObject* object = nullptr;
+    if (table == nullptr || serverId == CGameObjectArray::INVALIDOBJID ||
+        table->GetGameObject(serverId | CGameObjectArray::LISTTYPE_MASK, object) != CGameObjectArray::SUCCESS ||
+        object == nullptr) {
+        return nullptr;
+    }
+    return object->AsQVCSoundObject();
 }
+
+// The server's sound objects change their twins' playing directly.
+void InstallSoundTwinCalls() {
+    CQVSObjectCastServices& s = g_cQVSObjectCastServices;
+    s.SoundTwinFadeAndStop = [](uint64_t serverId, uint32_t ms) {
+        CQVCSoundObject* twin = SoundTwin(serverId);
+        return twin != nullptr ? (twin->FadeAndStop(ms), 1) : 0;
+    };
+    s.SoundTwinChangeVolume = [](uint64_t serverId, uint8_t volume) {
+        CQVCSoundObject* twin = SoundTwin(serverId);
+        return twin != nullptr ? (twin->ChangeVolume(volume), 1) : 0;
+    };
+    s.SoundTwinChangePitchVariation = [](uint64_t serverId, float value) {
+        CQVCSoundObject* twin = SoundTwin(serverId);
+        return twin != nullptr ? (twin->ChangePitchVariation(value), 1) : 0;
+    };
+    s.SoundTwinChangeFixedVariance = [](uint64_t serverId, float value) {
+        CQVCSoundObject* twin = SoundTwin(serverId);
+        return twin != nullptr ? (twin->ChangeFixedVariance(value), 1) : 0;
+    };
+}
+
+void RemoveSoundTwinCalls() {
+    CQVSObjectCastServices& s = g_cQVSObjectCastServices;
+    s.SoundTwinFadeAndStop = nullptr;
+    s.SoundTwinChangeVolume = nullptr;
+    s.SoundTwinChangePitchVariation = nullptr;
+    s.SoundTwinChangeFixedVariance = nullptr;
+}
+
+}  // namespace
 
 void InstallClientAreaServices(const CClientQelAppInternal* app) {
     g_pApp = app;
@@ -39,6 +83,9 @@ void InstallClientAreaServices(const CClientQelAppInternal* app) {
         }
     };
     s.GetSceneFadeMode = [] { return g_pApp != nullptr ? static_cast<int>(g_pApp->m_cOptions.m_nSceneFadeMode) : 0; };
+    s.GetTruncatedSoundMode = [] {
+        return g_pApp != nullptr ? static_cast<int>(g_pApp->m_cOptions.m_nAmbientSoundMode) & 3 : 0;
+    };
     // The twin of the in-process server's player creature.
     s.GetPlayerCreature = []() -> CQVCCreature* {
         CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
@@ -78,6 +125,7 @@ void InstallClientAreaServices(const CClientQelAppInternal* app) {
         *height = gui != nullptr ? gui->m_nScreenHeight : 0;
     };
     // Dirt textures take the dirt layers of the in-process server's area.
+    InstallSoundTwinCalls();
     OzmGetAreaDirt = [](int kind, OzmDirtParameters* out) {
         CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
         CQVSArea* area = server != nullptr ? server->GetCurrentArea() : nullptr;
@@ -103,6 +151,7 @@ void RemoveClientAreaServices(const CClientQelAppInternal* app) {
     s.SetLoadBarProgress = nullptr;
     s.UpdateScreen = nullptr;
     s.GetSceneFadeMode = nullptr;
+    s.GetTruncatedSoundMode = nullptr;
     s.GetPlayerCreature = nullptr;
     s.GetCamera = nullptr;
     CQVCObjectServices& objects = g_cQVCObjectServices;
@@ -112,5 +161,6 @@ void RemoveClientAreaServices(const CClientQelAppInternal* app) {
     objects.GetGoreLevel = nullptr;
     objects.SendUnlockObject = nullptr;
     g_cQVCAnimScreen = CQVCAnimScreen();
+    RemoveSoundTwinCalls();
     OzmGetAreaDirt = nullptr;
 }

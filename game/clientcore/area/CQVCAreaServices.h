@@ -12,6 +12,8 @@ class COzmObject;
 class COzmScene;
 class CQVCArea;
 class CQVCCreature;
+class CQelStreamingSoundSource;
+class CResRef;
 
 struct CQVCAreaServices {
     // Null when none can be made.
@@ -30,6 +32,12 @@ struct CQVCAreaServices {
     // Plays the "visualeffects" row once at the point in the area's scene;
     // 0 (waits for the visual effects in the world).
     int (*PlayFireAndForgetVisualEffect)(CQVCArea* area, int visual, const Vector& position) = nullptr;
+    // The options' truncated-sound setting, of which the area music takes
+    // the low two bits (non-zero: one stream at a time); 0.
+    int (*GetTruncatedSoundMode)() = nullptr;
+    // The load screen's music stream when it plays that resource, handed
+    // over to the caller; null (no load music runs).
+    CQelStreamingSoundSource* (*AquireLoadMusic)(const CResRef& name) = nullptr;
 };
 
 extern CQVCAreaServices g_cQVCAreaServices;
@@ -37,8 +45,10 @@ extern CQVCAreaServices g_cQVCAreaServices;
 class CClientQelAppInternal;
 
 // The production calls: the renderer's factories and, over the client
-// application, the load steps, the scene fade option and the module's
-// camera; the load bar and load frames are those the module's load drives.
+// application, the load steps, the scene fade and truncated-sound options
+// and the module's camera; the load bar and load frames are those the
+// module's load drives. The server's sound objects reach their client
+// twins through it too.
 // The shell installs the clear colour. Remove clears what Install set when
 // the application is the one installed.
 void InstallClientAreaServices(const CClientQelAppInternal* app);

@@ -433,11 +433,11 @@ void CQVCArea::ForceBrightSunAndMoon() {
 }
 
 void CQVCArea::UpdateSoundObjectsTimeOfDay() {
-    CQVCModule* module = Module();
-    const uint8_t hour = module != nullptr ? module->m_nCurrentHour : 0;
     for (uint64_t id : m_aSoundObjects) {
-        if (CQVCSoundObject* sound = dynamic_cast<CQVCSoundObject*>(FindTwin(id))) {
-            sound->UpdateTimeOfDay(hour);
+        if (CQVCObject* twin = FindTwin(id)) {
+            if (CQVCSoundObject* sound = twin->AsQVCSoundObject()) {
+                sound->UpdateTimeOfDay();
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "COzmCamera.h"
 #include "COzmObject.h"
+#include "CQVCAmbientSound.h"
 #include "CQVCArea.h"
 #include "CQVCAreaServices.h"
 #include "CQVCMessage.h"
@@ -185,6 +186,9 @@ void CQVCModule::SetTimeOfDayState(uint8_t state, uint32_t elapsedMs) {
         m_nTimeOfDayState = state;
         if (m_pArea != nullptr) {
             m_pArea->UpdateSoundObjectsTimeOfDay();
+            if (m_pArea->m_pAmbientSound != nullptr) {
+                m_pArea->m_pAmbientSound->UpdateTimeOfDay();
+            }
         }
     }
     m_fTimeOfDayElapsed = static_cast<float>(elapsedMs) / 1000.0f;

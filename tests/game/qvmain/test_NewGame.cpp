@@ -12,7 +12,12 @@
 #include "CGameObject.h"
 #include "CNetLayer.h"
 #include "CQVReentrantServerStats.h"
+#include "C2DA.h"
+#include "CGameObjectArray.h"
 #include "CQVCModule.h"
+#include "CQVRules.h"
+#include "CQVSAmbientSound.h"
+#include "CTwoDimArrays.h"
 #include "CQVCameraServices.h"
 #include "CQVSModule.h"
 #include "CServerQelAppServices.h"
@@ -261,6 +266,20 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
                   true)
             << tag;
     }
+    // The area's music and ambience: the demo's rows reach the rules, the
+    // area's settings the server; the drips are the area's second sound.
+    ASSERT_NE(g_pRules, nullptr);
+    CQelString cell;
+    ASSERT_NE(g_pRules->m_p2DArrays->m_pAmbientMusicTable, nullptr);
+    EXPECT_EQ(g_pRules->m_p2DArrays->m_pAmbientMusicTable->GetCQelStringEntry(2, CQelString("Resource"), &cell), 1);
+    EXPECT_STREQ(cell.CStr(), "mus_demo_day");
+    ASSERT_NE(g_pRules->m_p2DArrays->m_pAmbientSoundTable, nullptr);
+    EXPECT_EQ(g_pRules->m_p2DArrays->m_pAmbientSoundTable->GetCQelStringEntry(2, CQelString("Resource"), &cell), 1);
+    EXPECT_STREQ(cell.CStr(), "as_demo_night");
+    const CQVSAmbientSound* ambient = Server()->GetCurrentArea()->m_pAmbientSound;
+    EXPECT_EQ(ambient->m_nMusicDelay, 8000);
+    EXPECT_EQ(ambient->m_nAmbientDayVolume, 60);
+    EXPECT_NE(module->FindObjectByTagOrdinal(CQelString("snd02"), 0), CGameObjectArray::INVALIDOBJID);
     // The object update of the player's own creature (sent at most five times
     // a second) hands the client control of it.
     for (int i = 0; i < 40 && m_client->GetPlayerCreature() == nullptr; ++i) {

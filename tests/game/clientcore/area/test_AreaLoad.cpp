@@ -92,7 +92,7 @@ TEST_F(AreaLoadTest, GoldenBodyBuildsTheScene) {
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->m_aSounds.size(), 2u);
     EXPECT_EQ(sound->m_vPosition, Vector(7, 8, 9));
-    EXPECT_EQ(area.m_pAmbientSound->m_nAmbientNight, 5);
+    EXPECT_EQ(area.m_pAmbientSound->m_nAmbientNightTrack, 5);
     EXPECT_NE(area.GetPlaceableObjectLight(0x80000013), nullptr);
     ASSERT_EQ(area.m_aStaticPlaceables.size(), 1u);
     CGameObject* statik = Twin(area.m_aStaticPlaceables[0]);

@@ -141,7 +141,6 @@ TEST_F(AreaUpdateTest, LightningDrawsInOrder) {
         srand_wincompatible(seed);
         area.m_fNextLightning = 0.0f;
         area.m_fFlashLeft = 0.0f;
-        const int near = area.m_pAmbientSound->m_nNearThunder;
         Frame(area, 0);
         EXPECT_FLOAT_EQ(area.m_fNextLightning, interval);
         auto* lightning = static_cast<FakeObject*>(area.m_pLightning);
@@ -151,7 +150,6 @@ TEST_F(AreaUpdateTest, LightningDrawsInOrder) {
         ASSERT_FALSE(lightning->m_vPlayed.empty());
         EXPECT_EQ(lightning->m_vPlayed.back().name, "flash0" + std::to_string(flash));
         EXPECT_EQ(lightning->m_vPlayed.back().flags, 0x43);
-        EXPECT_EQ(area.m_pAmbientSound->m_nNearThunder, near + 1);
         EXPECT_FLOAT_EQ(shadowalpha, 0.2f);
         EXPECT_FLOAT_EQ(area.m_fFlashLeft, 0.75f);
         // The flash ends: shadows come back, the object leaves the scene.
