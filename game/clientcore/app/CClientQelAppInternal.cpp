@@ -28,6 +28,7 @@
 #include "CClientShellServices.h"
 #include "ClientDialogServices.h"
 #include "ClientObjectServerLink.h"
+#include "CQVCCommandServices.h"
 #include "OzmSwitches.h"
 
 namespace {
@@ -191,6 +192,7 @@ void CClientQelAppInternal::StartObjectServices() {
     SetClientDialogApp(dialogApp);
     InstallClientAreaServices(this);
     InstallClientCameraServices(this);
+    InstallCommandClientServices(this);
     // What the server asks of the client's frame.
     g_cServerQelAppServices.GetAreaNotReadyToDisplay = [] {
         return s_pObjectServicesOwner != nullptr ? static_cast<int>(s_pObjectServicesOwner->m_bAreaNotReady) : 0;
@@ -342,6 +344,7 @@ void CClientQelAppInternal::StopObjectServices() {
     }
     RemoveClientAreaServices(this);
     RemoveClientCameraServices(this);
+    RemoveCommandClientServices(this);
     if (s_pObjectServicesOwner == this) {
         s_pObjectServicesOwner = nullptr;
         SetClientDialogApp(ClientDialogApp());
