@@ -89,7 +89,8 @@ void DisplayDatapad(const CQelString& text) {
 void SetFeedbackInfo(uint64_t serverId, const CQelString& text) {
     CGameObjectArray* objects = s_pCommandClient != nullptr ? s_pCommandClient->m_pGameObjectArray : nullptr;
     CGameObject* object = nullptr;
-    if (objects == nullptr || !objects->GetGameObject(ServerToClientObjectId(serverId), object) ||
+    if (objects == nullptr ||
+        objects->GetGameObject(ServerToClientObjectId(serverId), object) != CGameObjectArray::SUCCESS ||
         object == nullptr) {
         return;
     }
