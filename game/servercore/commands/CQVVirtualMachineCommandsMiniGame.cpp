@@ -19,6 +19,7 @@
 #include "CServerQelAppInternal.h"
 #include "CVirtualMachine.h"
 #include "CommandPush.h"
+#include "QelNames.h"
 
 using commandpush::PushInteger;
 using commandpush::PushObject;
@@ -587,11 +588,16 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GunBankSet(int command, int) {
     CQVMGTargettingGunBank* aiming =
         bank->IsTargetting() ? static_cast<CQVMGTargettingGunBank*>(bank) : nullptr;
     switch (command) {
+        // Models are looked up by resource name; anything else is refused.
         case kMgSetBulletModel:
-            bank->m_cBulletModel = CResRef(text);
+            if (QelIsResourceName(text)) {
+                bank->m_cBulletModel = CResRef(text);
+            }
             break;
         case kMgSetGunModel:
-            bank->SetGunModel(CResRef(text));
+            if (QelIsResourceName(text)) {
+                bank->SetGunModel(CResRef(text));
+            }
             break;
         case kMgSetDamage:
             bank->m_cBullet.m_nDamage = integer;

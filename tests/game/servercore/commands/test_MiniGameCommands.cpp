@@ -119,6 +119,7 @@ TEST_F(MiniGameCommands, GunBankSettersKeepTheOldValueForRefusedOnes) {
     EXPECT_FLOAT_EQ(harness.CallFloat("QVMG_GetGunBankRateOfFire", {racer, 0}), 4.0f);
     harness.CallVoid("QVMG_SetGunBankDamage", {racer, 0, 9});
     harness.CallVoid("QVMG_SetGunBankBulletModel", {racer, 0, std::string("Bolt")});
+    harness.CallVoid("QVMG_SetGunBankBulletModel", {racer, 0, std::string("../bolt")});
     EXPECT_EQ(harness.CallInt("QVMG_GetGunBankDamage", {racer, 0}), 9);
     EXPECT_EQ(harness.CallString("QVMG_GetGunBankBulletModel", {racer, 0}), "bolt");
     // Aiming values live only on an aiming gun bank.
