@@ -78,3 +78,28 @@ void CGuiInGame::SetLockObjectOrientationInDialog(uint64_t clientId, int lock) {
 void CGuiInGame::SetLockHeadFollowInDialog(uint64_t clientId, int lock) {
     SetLock(m_lstHeadFollowLocks, clientId, lock);
 }
+
+void CGuiInGame::StartGlobalFade(int in, float delay, float duration, const Vector& colour) {
+    if (m_bFadeUntilScript) {
+        return;
+    }
+    m_bGlobalFadeActive = 1;
+    m_bGlobalFadeIn = in != 0;
+    m_fGlobalFadeDelay = delay > 0.0f ? delay : 0.0f;
+    m_fGlobalFadeDuration = duration > 0.0f ? duration : 0.0f;
+    m_vGlobalFadeColour = colour;
+}
+
+float CGuiInGame::GetGlobalFadeOpacity(float secondsSinceStart) const {
+    if (!m_bGlobalFadeActive) {
+        return 0.0f;
+    }
+    const float into = secondsSinceStart - m_fGlobalFadeDelay;
+    float done = 1.0f;
+    if (into <= 0.0f) {
+        done = 0.0f;
+    } else if (into < m_fGlobalFadeDuration) {
+        done = into / m_fGlobalFadeDuration;
+    }
+    return m_bGlobalFadeIn ? 1.0f - done : done;
+}

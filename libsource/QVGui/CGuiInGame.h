@@ -153,6 +153,47 @@ public:
     // 1 while play waits for a lost game controller; never before the
     // controller pause panel exists.
     int GetControllerPauseState() const { return 0; }
+    // The global fade: the fade panel shows the colour and, after the delay,
+    // its opacity moves linearly over the duration from 1 to 0 for a fade in
+    // (in 1) and from 0 to 1 for a fade out. While the fade lock
+    // (m_bFadeUntilScript) is set the fade stays as it is. The fade panel
+    // comes with the in-game screens; until then the fade is kept and its
+    // opacity can be read.
+    void StartGlobalFade(int in, float delay, float duration, const Vector& colour);
+    // The fade panel's opacity the given seconds after the fade started; 0
+    // without a fade.
+    float GetGlobalFadeOpacity(float secondsSinceStart) const;
+    int m_bGlobalFadeActive = 0;
+    int m_bGlobalFadeIn = 0;
+    float m_fGlobalFadeDelay = 0.0f;
+    float m_fGlobalFadeDuration = 0.0f;
+    Vector m_vGlobalFadeColour;
+    // Screens scripts open: the level-up screen (its result; the screen
+    // comes with the in-game screens, so 0 until then), the demo screen, the
+    // status-summary suppression and the credits. Until their panels exist
+    // the last request is kept.
+    int ShowLevelUpGUI(int flag) {
+        m_nLevelUpRequests += flag != 0 ? 1 : 0;
+        return 0;
+    }
+    void ShowDemoScreen(const CQelString& text, int a, int b, int c, int d) {
+        m_sDemoScreenText = text;
+        m_aDemoScreenValues[0] = a, m_aDemoScreenValues[1] = b, m_aDemoScreenValues[2] = c, m_aDemoScreenValues[3] = d;
+    }
+    void SuppressStatusSummary(int value) { m_nStatusSummarySuppressed = value; }
+    void StartCreditSequence(const Vector& colour, const CQelString& text) {
+        m_vCreditColour = colour;
+        m_sCreditText = text;
+        m_bCreditsRunning = 1;
+    }
+    int m_nLevelUpRequests = 0;
+    CQelString m_sDemoScreenText;
+    int m_aDemoScreenValues[4] = {0, 0, 0, 0};
+    int m_nStatusSummarySuppressed = 0;
+    Vector m_vCreditColour;
+    CQelString m_sCreditText;
+    // 1 while the credits run.
+    int m_bCreditsRunning = 0;
     int m_nPausedShown = 0;
     uint8_t m_nPausedReason = 0;
     int m_nStatusSummariesShown = 0;

@@ -111,6 +111,25 @@ public:
     // feedback comes with the controller input; until then nothing plays.
     virtual void PlayRumblePattern(int pattern);
 
+    // Movies scripts play: one movie to its end (a non-zero flag makes
+    // skipping it end the play), and a queue of movies played together.
+    // Without a movie player nothing plays. PlayMovie gives 0.
+    int PlayMovie(const CResRef& movie, int flag);
+    void AddMovieToMovieQueue(const CResRef& movie, int flag);
+    void PlayMovieQueue(int flag);
+
+    // The card game. A start while a game runs is ignored; otherwise a
+    // positive wager is capped at the player creature's gold, the result is
+    // reset to 0 and the sound engine goes to the card-game mode (4). The
+    // card-game screens come with the mini-game screens; they end the game
+    // with EndDorvinGame: a positive result wins the wager into the player's
+    // gold, a negative one takes it out (never below 0), and the end script
+    // runs without a caller.
+    void StartDorvinGame(int deck, const CQelString& endScript, int wager, int flag, uint64_t object);
+    void EndDorvinGame(int result);
+    void GetDorvinResults(int* result, int* wager);
+    int IsDorvinGameRunning();
+
     virtual CClientOptions* GetClientOptions();
     // Loads the options from the settings file (the defaults when that
     // fails) and sets the renderer's gamma ramp from them; 1.

@@ -39,6 +39,7 @@
 #include "CClientShellServices.h"
 #include "ClientDialogServices.h"
 #include "ClientObjectServerLink.h"
+#include "CQVCCommandServices.h"
 #include "OzmSwitches.h"
 
 namespace {
@@ -216,6 +217,7 @@ void CClientQelAppInternal::StartObjectServices() {
         if (CQVPlayerControlCamRelative* control = s_pObjectServicesOwner->m_pPlayerControl)
             control->ResetDriveAcceleration();
     };
+    InstallCommandClientServices(this);
     // What the server asks of the client's frame.
     g_cServerQelAppServices.GetAreaNotReadyToDisplay = [] {
         return s_pObjectServicesOwner != nullptr ? static_cast<int>(s_pObjectServicesOwner->m_bAreaNotReady) : 0;
@@ -489,6 +491,7 @@ void CClientQelAppInternal::StopObjectServices() {
     }
     RemoveClientAreaServices(this);
     RemoveClientCameraServices(this);
+    RemoveCommandClientServices(this);
     if (s_pObjectServicesOwner == this) {
         s_pObjectServicesOwner = nullptr;
         SetClientDialogApp(ClientDialogApp());

@@ -307,6 +307,19 @@ public:
     // The stored scale of the last SetGameSpeed, percent.
     int32_t m_nGameSpeedPercent;
 
+    // Movies scripts queued for PlayMovieQueue, with their flags.
+    CQelArrayList<CQelString> m_lScriptMovieQueue;
+    CQelArrayList<int> m_lScriptMovieFlags;
+    // The card game: running switch, opponent deck, end script, wager,
+    // flag, object and the result of the last game.
+    int32_t m_bDorvinRunning = 0;
+    int32_t m_nDorvinDeck = 0;
+    CQelString m_sDorvinEndScript;
+    int32_t m_nDorvinWager = 0;
+    int32_t m_nDorvinFlag = 0;
+    uint64_t m_oidDorvinObject = 0x7F000000;
+    int32_t m_nDorvinResult = 0;
+
     // Event capture: received frames are written to the open file while on.
     int m_bCaptureEvents;
     CQelFile* m_pCaptureFile;

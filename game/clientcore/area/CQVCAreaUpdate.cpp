@@ -593,8 +593,8 @@ CQVMiniGame* CQVCArea::RestartMiniGame() {
     for (int i = 0; i < m_pMiniGame->GetProtoTrackCount(); ++i) {
         game->AddTrack(m_pMiniGame->GetProtoTrack(i).m_cName, m_pMiniGame->GetProtoTrack(i).m_vPosition);
     }
-    for (int i = 0; i < m_pMiniGame->GetObstacleCount(); ++i) {
-        game->AddObstacle(m_pMiniGame->GetObstacle(i).m_cName, m_pMiniGame->GetObstacle(i).m_vPosition);
+    for (int i = 0; i < m_pMiniGame->GetProtoObstacleCount(); ++i) {
+        game->AddProtoObstacle(m_pMiniGame->GetProtoObstacle(i).m_cName, m_pMiniGame->GetProtoObstacle(i).m_vPosition);
     }
     if (!game->Load()) {
         delete game;

@@ -3,6 +3,7 @@
 
 #include "CVirtualMachineCmdImplementer.h"
 
+class CQVSAmbientSound;
 class CQVSCreature;
 class CQVSObject;
 class CServerQelAppInternal;
@@ -487,11 +488,96 @@ public:
     int ExecuteCommandEnableVideoEffect(int command, int argumentCount);
     int ExecuteCommandDisableVideoEffect(int command, int argumentCount);
 
+    // Sound, music, movies and the camera: an area's music and ambience,
+    // sound objects, one-shot sounds, the music volume, movies, rumble,
+    // camera mode and facing, fades, speed blur and room animations.
+    int ExecuteCommandMusicBackground(int command, int argumentCount);
+    int ExecuteCommandMusicBattle(int command, int argumentCount);
+    int ExecuteCommandAmbientSound(int command, int argumentCount);
+    int ExecuteCommandGetAreaTrack(int command, int argumentCount);
+    int ExecuteCommandSetMusicVolume(int command, int argumentCount);
+    int ExecuteCommandUnlockAllMusic(int command, int argumentCount);
+    int ExecuteCommandPlaySound(int command, int argumentCount);
+    int ExecuteCommandSoundObjectCommand(int command, int argumentCount);
+    int ExecuteCommandSoundObjectGet(int command, int argumentCount);
+    int ExecuteCommandPlayMovie(int command, int argumentCount);
+    int ExecuteCommandQueueMovie(int command, int argumentCount);
+    int ExecuteCommandPlayMovieQueue(int command, int argumentCount);
+    int ExecuteCommandIsMoviePlaying(int command, int argumentCount);
+    int ExecuteCommandRumblePattern(int command, int argumentCount);
+    int ExecuteCommandSetCameraMode(int command, int argumentCount);
+    int ExecuteCommandSetCameraLocation(int command, int argumentCount);
+    int ExecuteCommandSetFade(int command, int argumentCount);
+    int ExecuteCommandSetSpeedBlurEffect(int command, int argumentCount);
+    int ExecuteCommandPlayRoomAnimation(int command, int argumentCount);
+
+    // GUI, messages and feedback: message and datapad boxes, feedback and
+    // floating text, panel requests, tutorial windows, level-up and demo
+    // screens, map pins, the status summary and the credits.
+    int ExecuteCommandDisplayMessageBox(int command, int argumentCount);
+    int ExecuteCommandDisplayDatapad(int command, int argumentCount);
+    int ExecuteCommandDisplayFeedBackText(int command, int argumentCount);
+    int ExecuteCommandFloatingText(int command, int argumentCount);
+    int ExecuteCommandSendMessageToPC(int command, int argumentCount);
+    int ExecuteCommandPopUpGUIPanel(int command, int argumentCount);
+    int ExecuteCommandSetTutorialWindowsEnabled(int command, int argumentCount);
+    int ExecuteCommandShowTutorialWindow(int command, int argumentCount);
+    int ExecuteCommandShowLevelUpGUI(int command, int argumentCount);
+    int ExecuteCommandShowDemoScreen(int command, int argumentCount);
+    int ExecuteCommandSetMapPinEnabled(int command, int argumentCount);
+    int ExecuteCommandSuppressStatusSummaryEntry(int command, int argumentCount);
+    int ExecuteCommandStartCreditSequence(int command, int argumentCount);
+    int ExecuteCommandIsCreditSequenceInProgress(int command, int argumentCount);
+
+    // Mini-games (stored by InitializeQVMGCommands) and the card game.
+    int ExecuteCommandOzmPostString(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetLastEvent(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetObjectByName(int command, int argumentCount);
+    int ExecuteCommandQVMG_PlayAnimation(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetObjectName(int command, int argumentCount);
+    int ExecuteCommandQVMG_IsKind(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetPlayer(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetCount(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetListObject(int command, int argumentCount);
+    int ExecuteCommandQVMG_DestroyMiniGameObject(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetLastBullet(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetLastHitObject(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetLastBulletHitPart(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetLastHPChange(int command, int argumentCount);
+    int ExecuteCommandQVMG_DefaultReaction(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetFollowerInteger(int command, int argumentCount);
+    int ExecuteCommandQVMG_SetFollowerInteger(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetFollowerFloat(int command, int argumentCount);
+    int ExecuteCommandQVMG_SetFollowerFloat(int command, int argumentCount);
+    int ExecuteCommandQVMG_StartInvulnerability(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetFollowerPosition(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetTrackPosition(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetSound(int command, int argumentCount);
+    int ExecuteCommandQVMG_SetSound(int command, int argumentCount);
+    int ExecuteCommandQVMG_GunBankGet(int command, int argumentCount);
+    int ExecuteCommandQVMG_GunBankSet(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetPlayerVector(int command, int argumentCount);
+    int ExecuteCommandQVMG_SetPlayerVector(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetPlayerFloat(int command, int argumentCount);
+    int ExecuteCommandQVMG_SetPlayerFloat(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetCameraClip(int command, int argumentCount);
+    int ExecuteCommandQVMG_SetCameraClipping(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetLateralAccelPerSec(int command, int argumentCount);
+    int ExecuteCommandQVMG_SetLateralAccelPerSec(int command, int argumentCount);
+    int ExecuteCommandQVMG_GetSkimmerUpgrade(int command, int argumentCount);
+    int ExecuteCommandQVMG_SetFollowerPosition(int command, int argumentCount);
+    int ExecuteCommandQVMG_SetJumpSpeed(int command, int argumentCount);
+    int ExecuteCommandQVMG_PlayerApplyForce(int command, int argumentCount);
+    int ExecuteCommandPlayDorvin(int command, int argumentCount);
+    int ExecuteCommandGetLastDorvinResult(int command, int argumentCount);
+
 private:
     // The script's caller as a server object; null.
     CQVSObject* CallerObject();
     // Pops an optional trailing int that the script passed and drops it.
     int PopIgnoredInteger();
+    // The music and ambience of the area with the id; null for any other object.
+    CQVSAmbientSound* AreaAmbientSound(uint32_t id);
     // A placed server object (not the module or an area); null.
     CQVSObject* PlacedObject(uint32_t id);
     // The caller as a creature when the caller-valid flag is 1; null.

@@ -1,0 +1,341 @@
+#include "CQVCCommandServices.h"
+
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CGameObject.h"
+#include "CGameObjectArray.h"
+#include "CGuiInGame.h"
+#include "CQVCArea.h"
+#include "CQVCModule.h"
+#include "CQVCObject.h"
+#include "CQVCRoom.h"
+#include "CQVCommandClientServices.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
+#include "CQelInput.h"
+#include "CQelMoviePlayer.h"
+#include "CQelSound.h"
+#include "CQVSCreature.h"
+#include "CServerQelAppInternal.h"
+#include "CVirtualMachine.h"
+#include "OzmSwitches.h"
+
+namespace {
+
+// The client the installed calls answer for, and the boxes scripts show,
+// which belong to that client's GUI manager once added.
+CClientQelAppInternal* s_pCommandClient = nullptr;
+CQVGuiMessageBox* s_pScriptMessageBox = nullptr;
+CQVGuiMessageBox* s_pDatapadBox = nullptr;
+
+const uint8_t kScriptBoxPauseReason = 12;
+const int kDatapadAlignment = 9;
+const char kDatapadFont[] = "fnt_d16x16";
+const int kCardGameSoundMode = 4;
+
+CGuiInGame* InGameGui() {
+    return s_pCommandClient != nullptr ? s_pCommandClient->m_pInGameGui : nullptr;
+}
+
+CClientQelApp* Facade() {
+    return s_pCommandClient != nullptr ? s_pCommandClient->m_cOptions.m_pOwner : nullptr;
+}
+
+// The box is handed to the GUI manager, which keeps and deletes it, as soon
+// as it is made; a box the manager does not list is made afresh. Null
+// without a GUI manager.
+CQVGuiMessageBox* ScriptBox(CQVGuiMessageBox*& box) {
+    CQVGuiManager* manager = s_pCommandClient != nullptr ? s_pCommandClient->m_pGuiManager : nullptr;
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    if (box == nullptr || !manager->PanelExists(box)) {
+        box = new CQVGuiMessageBox(manager);
+    }
+    return box;
+}
+
+void ShowModalAndPause(CQVGuiMessageBox* box, int flags) {
+    box->SetUnpauseWhenClosed(1);
+    s_pCommandClient->SetPausedByCombat(1, kScriptBoxPauseReason, 0);
+    box->GetManager()->AddPanel(box, 1, flags);
+}
+
+void DisplayMessageBox(uint32_t stringRef, const CResRef& icon) {
+    CQVGuiMessageBox* box = ScriptBox(s_pScriptMessageBox);
+    if (box == nullptr) {
+        return;
+    }
+    box->SetAllowCancel(0);
+    box->SetCallback(nullptr, nullptr);
+    box->SetIcon(icon);
+    box->SetMessage(stringRef);
+    ShowModalAndPause(box, 0);
+}
+
+void DisplayDatapad(const CQelString& text) {
+    CQVGuiMessageBox* box = ScriptBox(s_pDatapadBox);
+    if (box == nullptr) {
+        return;
+    }
+    box->SetAllowCancel(0);
+    box->SetAlignment(kDatapadAlignment);
+    box->SetFont(CResRef(kDatapadFont));
+    box->SetText(text);
+    box->SetCallback(nullptr, nullptr);
+    ShowModalAndPause(box, 1);
+}
+
+void SetFeedbackInfo(uint64_t serverId, const CQelString& text) {
+    CGameObjectArray* objects = s_pCommandClient != nullptr ? s_pCommandClient->m_pGameObjectArray : nullptr;
+    CGameObject* object = nullptr;
+    if (objects == nullptr ||
+        objects->GetGameObject(ServerToClientObjectId(serverId), object) != CGameObjectArray::SUCCESS ||
+        object == nullptr) {
+        return;
+    }
+    if (CQVCObject* twin = object->AsQVCObject()) {
+        twin->SetFeedbackInfo(text);
+    }
+}
+
+void PlayRoomAnimation(const CQelString& name, uint16_t animation) {
+    CQVCModule* module = s_pCommandClient != nullptr ? s_pCommandClient->m_pModule : nullptr;
+    CQVCArea* area = module != nullptr ? module->m_pArea : nullptr;
+    CQVCRoom* room = area != nullptr ? area->GetRoom(CResRef(name)) : nullptr;
+    if (room != nullptr) {
+        room->PlayAnimation(animation);
+    }
+}
+
+void InstallSound(CQVCommandClientServices& s) {
+    s.SetMusicVolume = [](float volume, int save) {
+        if (g_pQelSound != nullptr) {
+            g_pQelSound->SetMusicVolume(volume, save);
+        }
+    };
+    s.SetSoundMode = [](int mode, int movie) {
+        if (g_pQelSound != nullptr) {
+            g_pQelSound->SetSoundMode(mode, movie);
+        }
+    };
+    s.ClearInputEvents = [] {
+        if (g_pQelInput != nullptr) {
+            g_pQelInput->ClearEvents();
+        }
+    };
+    s.PlayMovie = [](const CResRef& movie, int flag) { return Facade() != nullptr ? Facade()->PlayMovie(movie, flag) : 0; };
+    s.AddMovieToMovieQueue = [](const CResRef& movie, int flag) {
+        if (Facade() != nullptr) {
+            Facade()->AddMovieToMovieQueue(movie, flag);
+        }
+    };
+    s.PlayMovieQueue = [](int flag) {
+        if (Facade() != nullptr) {
+            Facade()->PlayMovieQueue(flag);
+        }
+    };
+    s.IsMoviePlaying = [] { return Facade() != nullptr ? Facade()->IsMoviePlaying() : 0; };
+    s.PlayRumblePattern = [](int pattern) {
+        if (Facade() != nullptr) {
+            Facade()->PlayRumblePattern(pattern);
+        }
+        return 0;
+    };
+    s.StartGlobalFade = [](int in, float delay, float duration, const Vector& colour) {
+        if (CGuiInGame* gui = InGameGui()) {
+            gui->StartGlobalFade(in, delay, duration, colour);
+        }
+    };
+    s.SetSpeedBlurRatio = [](float ratio) { OzmSetSpeedBlurRatio(ratio); };
+    s.EnableSpeedBlur = [](int on) {
+        if (on) {
+            OzmEnableSpeedBlur();
+        } else {
+            OzmDisableSpeedBlur();
+        }
+    };
+    s.PlayRoomAnimation = PlayRoomAnimation;
+}
+
+void InstallGui(CQVCommandClientServices& s) {
+    s.DisplayMessageBox = DisplayMessageBox;
+    s.DisplayDatapad = DisplayDatapad;
+    s.SetFeedbackInfo = SetFeedbackInfo;
+    s.SetTutorialWindowsEnabled = [](int on) {
+        if (s_pCommandClient != nullptr) {
+            s_pCommandClient->m_cOptions.SetFeedbackFlag(CClientOptions::FEEDBACK_TUTORIAL_POPUPS, on & 1);
+        }
+    };
+    s.ShowTutorialWindow = [](uint8_t window) {
+        if (CGuiInGame* gui = InGameGui()) {
+            gui->ShowTutorialWindow(window, 0x7F000000, 0x7F000000, 0);
+        }
+    };
+    s.ShowLevelUpGUI = [](int flag) { return InGameGui() != nullptr ? InGameGui()->ShowLevelUpGUI(flag) : 0; };
+    s.ShowDemoScreen = [](const CQelString& text, int a, int b, int c, int d) {
+        if (CGuiInGame* gui = InGameGui()) {
+            gui->ShowDemoScreen(text, a, b, c, d);
+        }
+    };
+    s.SuppressStatusSummary = [](int value) {
+        if (CGuiInGame* gui = InGameGui()) {
+            gui->SuppressStatusSummary(value);
+        }
+    };
+    s.StartCreditSequence = [](const Vector& colour, const CQelString& text) {
+        if (CGuiInGame* gui = InGameGui()) {
+            gui->StartCreditSequence(colour, text);
+        }
+    };
+    s.IsCreditSequenceInProgress = [] { return InGameGui() != nullptr ? InGameGui()->m_bCreditsRunning : 0; };
+}
+
+void InstallMiniGames(CQVCommandClientServices& s) {
+    s.GetMiniGame = []() -> CQVMiniGame* {
+        CQVCModule* module = s_pCommandClient != nullptr ? s_pCommandClient->m_pModule : nullptr;
+        return module != nullptr ? module->GetMiniGame() : nullptr;
+    };
+    s.GetMGOArray = []() -> CQVMiniGameObjectArray* {
+        return s_pCommandClient != nullptr ? s_pCommandClient->m_pMGOArray : nullptr;
+    };
+    s.StartDorvinGame = [](int deck, const CQelString& endScript, int wager, int flag, uint64_t object) {
+        if (Facade() != nullptr) {
+            Facade()->StartDorvinGame(deck, endScript, wager, flag, object);
+        }
+    };
+    s.GetDorvinResult = [] {
+        int result = 0;
+        if (Facade() != nullptr) {
+            Facade()->GetDorvinResults(&result, nullptr);
+        }
+        return result;
+    };
+}
+
+// The player's creature on the server; null without a server or creature.
+CQVSCreature* ServerPlayerCreature() {
+    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+    return server != nullptr ? server->GetCreatureByGameObjectID(server->GetPlayerCreatureId()) : nullptr;
+}
+
+}  // namespace
+
+void InstallCommandClientServices(CClientQelAppInternal* app) {
+    s_pCommandClient = app;
+    s_pScriptMessageBox = nullptr;
+    s_pDatapadBox = nullptr;
+    CQVCommandClientServices& s = g_cQVCommandClientServices;
+    InstallSound(s);
+    InstallGui(s);
+    InstallMiniGames(s);
+    CQVGuiMessageBox::s_pfnEndPause = [] {
+        if (s_pCommandClient != nullptr) {
+            s_pCommandClient->SetPausedByCombat(0, 0, 0);
+        }
+    };
+}
+
+void RemoveCommandClientServices(CClientQelAppInternal* app) {
+    if (s_pCommandClient != app) {
+        return;
+    }
+    s_pCommandClient = nullptr;
+    // The boxes are the GUI manager's.
+    s_pScriptMessageBox = nullptr;
+    s_pDatapadBox = nullptr;
+    g_cQVCommandClientServices = CQVCommandClientServices();
+    CQVGuiMessageBox::s_pfnEndPause = nullptr;
+}
+
+// ---- Movies and the card game of the client application ----
+
+int CClientQelApp::PlayMovie(const CResRef& movie, int flag) {
+    CQelMoviePlayer* player = m_pcInternal->m_pMoviePlayer;
+    if (player == nullptr || !movie.IsValid()) {
+        return 0;
+    }
+    CQelArrayList<CQelString> movies;
+    movies.Add(CQelString(movie.GetResRefStr()));
+    CQelArrayList<int> flags;
+    flags.Add(flag != 0 ? 1 : 0);
+    player->PlayMoviesAsync(movies, 0, &flags);
+    return 0;
+}
+
+void CClientQelApp::AddMovieToMovieQueue(const CResRef& movie, int flag) {
+    if (movie.IsValid()) {
+        m_pcInternal->m_lScriptMovieQueue.Add(CQelString(movie.GetResRefStr()));
+        m_pcInternal->m_lScriptMovieFlags.Add(flag != 0 ? 1 : 0);
+    }
+}
+
+void CClientQelApp::PlayMovieQueue(int flag) {
+    CClientQelAppInternal* in = m_pcInternal;
+    if (in->m_pMoviePlayer != nullptr && in->m_lScriptMovieQueue.m_nCount > 0) {
+        if (flag != 0) {
+            for (int i = 0; i < in->m_lScriptMovieFlags.m_nCount; ++i) {
+                in->m_lScriptMovieFlags[i] = 1;
+            }
+        }
+        in->m_pMoviePlayer->PlayMoviesAsync(in->m_lScriptMovieQueue, 0, &in->m_lScriptMovieFlags);
+    }
+    in->m_lScriptMovieQueue.SetSize(0);
+    in->m_lScriptMovieFlags.SetSize(0);
+}
+
+void CClientQelApp::StartDorvinGame(int deck, const CQelString& endScript, int wager, int flag, uint64_t object) {
+    CClientQelAppInternal* in = m_pcInternal;
+    if (in->m_bDorvinRunning) {
+        return;
+    }
+    if (wager > 0) {
+        CQVSCreature* player = ServerPlayerCreature();
+        const int32_t gold = player != nullptr ? player->m_nGold : 0;
+        wager = wager > gold ? gold : wager;
+    }
+    in->m_bDorvinRunning = 1;
+    in->m_nDorvinDeck = deck;
+    in->m_sDorvinEndScript = endScript;
+    in->m_nDorvinWager = wager;
+    in->m_nDorvinFlag = flag;
+    in->m_oidDorvinObject = object;
+    in->m_nDorvinResult = 0;
+    if (g_pQelSound != nullptr) {
+        g_pQelSound->SetSoundMode(kCardGameSoundMode, 0);
+    }
+}
+
+void CClientQelApp::EndDorvinGame(int result) {
+    CClientQelAppInternal* in = m_pcInternal;
+    if (!in->m_bDorvinRunning) {
+        return;
+    }
+    in->m_bDorvinRunning = 0;
+    in->m_nDorvinResult = result;
+    if (CQVSCreature* player = ServerPlayerCreature()) {
+        const int64_t wager = in->m_nDorvinWager;
+        int64_t gold = player->m_nGold;
+        gold += result > 0 ? wager : result < 0 ? -wager : 0;
+        player->m_nGold = static_cast<int32_t>(gold < 0 ? 0 : gold > INT32_MAX ? INT32_MAX : gold);
+    }
+    if (g_pQelSound != nullptr) {
+        g_pQelSound->SetSoundMode(0, 0);
+    }
+    if (g_pVirtualMachine != nullptr && in->m_sDorvinEndScript != "") {
+        g_pVirtualMachine->RunScript(in->m_sDorvinEndScript, CGameObject::INVALID_OBJECT_ID, 0);
+    }
+}
+
+void CClientQelApp::GetDorvinResults(int* result, int* wager) {
+    if (result != nullptr) {
+        *result = m_pcInternal->m_nDorvinResult;
+    }
+    if (wager != nullptr) {
+        *wager = m_pcInternal->m_nDorvinWager;
+    }
+}
+
+int CClientQelApp::IsDorvinGameRunning() {
+    return m_pcInternal->m_bDorvinRunning;
+}

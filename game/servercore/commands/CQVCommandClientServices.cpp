@@ -1,0 +1,3 @@
+#include "CQVCommandClientServices.h"
+
+CQVCommandClientServices g_cQVCommandClientServices;

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CGameObjectArray.h"
+#include "CGuiInGame.h"
+#include "CQVCommandClientServices.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
+#include "CQVMiniGameObjectArray.h"
+#include "CQVSCreature.h"
+#include "CQVSPlayer.h"
+#include "CServerQelAppInternal.h"
+#include "ClientFrameWorld.h"
+
+namespace {
+
+using clientframetest::ClientFrameWorld;
+using clientframetest::NamedTwin;
+
+// A client started the production way, with an in-game GUI over a GUI
+// manager.
+class CommandClientServices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world = std::make_unique<ClientFrameWorld>();
+        // The client deletes both when it goes.
+        if (App()->m_pGuiManager == nullptr) {
+            App()->m_pGuiManager = new CQVGuiManager();
+        }
+        if (App()->m_pInGameGui == nullptr) {
+            App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+        }
+    }
+    void TearDown() override { world.reset(); }
+    CClientQelAppInternal* App() { return world->App(); }
+
+    std::unique_ptr<ClientFrameWorld> world;
+};
+
+TEST_F(CommandClientServices, TheClientInstallsItsCallsAndTakesThemAlongWhenItGoes) {
+    const CQVCommandClientServices& s = g_cQVCommandClientServices;
+    // Only the calls whose client parts do not exist yet stay empty.
+    const void* const installed[] = {
+        reinterpret_cast<const void*>(s.SetMusicVolume),    reinterpret_cast<const void*>(s.SetSoundMode),
+        reinterpret_cast<const void*>(s.ClearInputEvents),  reinterpret_cast<const void*>(s.PlayMovie),
+        reinterpret_cast<const void*>(s.AddMovieToMovieQueue), reinterpret_cast<const void*>(s.PlayMovieQueue),
+        reinterpret_cast<const void*>(s.IsMoviePlaying),    reinterpret_cast<const void*>(s.PlayRumblePattern),
+        reinterpret_cast<const void*>(s.StartGlobalFade),   reinterpret_cast<const void*>(s.SetSpeedBlurRatio),
+        reinterpret_cast<const void*>(s.EnableSpeedBlur),   reinterpret_cast<const void*>(s.PlayRoomAnimation),
+        reinterpret_cast<const void*>(s.DisplayMessageBox), reinterpret_cast<const void*>(s.DisplayDatapad),
+        reinterpret_cast<const void*>(s.SetFeedbackInfo),   reinterpret_cast<const void*>(s.SetTutorialWindowsEnabled),
+        reinterpret_cast<const void*>(s.ShowTutorialWindow), reinterpret_cast<const void*>(s.ShowLevelUpGUI),
+        reinterpret_cast<const void*>(s.ShowDemoScreen),    reinterpret_cast<const void*>(s.SuppressStatusSummary),
+        reinterpret_cast<const void*>(s.StartCreditSequence), reinterpret_cast<const void*>(s.IsCreditSequenceInProgress),
+        reinterpret_cast<const void*>(s.GetMiniGame),       reinterpret_cast<const void*>(s.GetMGOArray),
+        reinterpret_cast<const void*>(s.StartDorvinGame),   reinterpret_cast<const void*>(s.GetDorvinResult),
+    };
+    const void* const waiting[] = {reinterpret_cast<const void*>(s.ResetDriveAcceleration),
+                                   reinterpret_cast<const void*>(s.HideLoadScreen),
+                                   reinterpret_cast<const void*>(s.StopRumblePattern)};
+    EXPECT_EQ(sizeof(installed) + sizeof(waiting), sizeof(CQVCommandClientServices)) << "a call has no row";
+    for (size_t i = 0; i < sizeof(installed) / sizeof(installed[0]); ++i) {
+        EXPECT_NE(installed[i], nullptr) << i;
+    }
+    for (const void* call : waiting) {
+        EXPECT_EQ(call, nullptr);
+    }
+    EXPECT_EQ(s.GetMGOArray(), App()->m_pMGOArray);
+    world.reset();
+    EXPECT_EQ(g_cQVCommandClientServices.GetMGOArray, nullptr);
+    EXPECT_EQ(CQVGuiMessageBox::s_pfnEndPause, nullptr);
+}
+
+TEST_F(CommandClientServices, AScriptMessageBoxPausesUntilItIsClosed) {
+    g_cQVCommandClientServices.DisplayMessageBox(5, CResRef("icon_warn"));
+    world->Frame(0.02);
+    EXPECT_EQ(App()->GetPausedByCombat(), 1);
+    auto* box = dynamic_cast<CQVGuiMessageBox*>(App()->m_pGuiManager->GetTopModalPanel());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetAllowCancel(), 0);
+    EXPECT_TRUE(box->GetIcon() == CResRef("icon_warn"));
+    // Cancel is not allowed and ends nothing; OK closes and ends the pause.
+    box->OnButtonPressed(&box->m_cCancelButton);
+    world->Frame(0.02);
+    EXPECT_EQ(App()->GetPausedByCombat(), 1);
+    box->OnButtonPressed(&box->m_cOkButton);
+    world->Frame(0.02);
+    EXPECT_EQ(App()->GetPausedByCombat(), 0);
+    // The same box serves the next script message.
+    g_cQVCommandClientServices.DisplayMessageBox(6, CResRef());
+    EXPECT_EQ(App()->m_pGuiManager->GetTopModalPanel(), box);
+}
+
+TEST_F(CommandClientServices, AFadeOutDarkensAfterItsDelayOverItsDuration) {
+    g_cQVCommandClientServices.StartGlobalFade(0, 0.5f, 2.0f, Vector(0.0f, 0.0f, 0.0f));
+    CGuiInGame* gui = App()->m_pInGameGui;
+    EXPECT_FLOAT_EQ(gui->GetGlobalFadeOpacity(0.4f), 0.0f);
+    EXPECT_FLOAT_EQ(gui->GetGlobalFadeOpacity(1.5f), 0.5f);
+    EXPECT_FLOAT_EQ(gui->GetGlobalFadeOpacity(2.5f), 1.0f);
+    g_cQVCommandClientServices.StartGlobalFade(1, 0.0f, 1.0f, Vector(1.0f, 1.0f, 1.0f));
+    EXPECT_FLOAT_EQ(gui->GetGlobalFadeOpacity(0.25f), 0.75f);
+    // The fade lock keeps the fade as it is.
+    gui->m_bFadeUntilScript = 1;
+    g_cQVCommandClientServices.StartGlobalFade(0, 0.0f, 1.0f, Vector(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(gui->m_bGlobalFadeIn, 1);
+}
+
+TEST_F(CommandClientServices, FeedbackTextReachesTheTwinOfTheServerObject) {
+    NamedTwin* twin = new NamedTwin(5, "twin");
+    // Client twins stand under the server id with bit 31 set.
+    world->Enter(twin, 0x80000030);
+    g_cQVCommandClientServices.SetFeedbackInfo(0x30, "BAD STRREF");
+    g_cQVCommandClientServices.SetFeedbackInfo(0x31, "nobody");
+    EXPECT_STREQ(twin->m_sFeedbackText.CStr(), "BAD STRREF");
+}
+
+// The card game over a server whose player creature holds 40 credits.
+class CardGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.m_pGameObjectArray = new CGameObjectArray(1);
+        creature = new CQVSCreature(0x10);
+        creature->m_nGold = 40;
+        server.m_pGameObjectArray->AddObjectAtPos(0x10, creature);
+        CQVSPlayer* player = new CQVSPlayer(0);
+        player->m_oidNWSObject = 0x10;
+        server.m_lPlayerList.AddTail(player);
+    }
+
+    CServerQelAppInternal server{nullptr};
+    CQVSCreature* creature = nullptr;
+    CClientQelApp client;
+};
+
+TEST_F(CardGame, TheWagerIsCappedAtThePlayersGoldAndASecondStartIsIgnored) {
+    client.StartDorvinGame(2, "end_cards", 100, 0, 0x7F000000);
+    EXPECT_EQ(client.IsDorvinGameRunning(), 1);
+    client.StartDorvinGame(3, "other", 10, 0, 0x7F000000);
+    int result = -1;
+    int wager = 0;
+    client.GetDorvinResults(&result, &wager);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(wager, 40);
+    client.EndDorvinGame(-1);
+    EXPECT_EQ(creature->m_nGold, 0);
+    client.StartDorvinGame(2, "", 25, 0, 0x7F000000);
+    client.EndDorvinGame(1);
+    client.GetDorvinResults(&result, &wager);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(wager, 0);  // nothing left to wager
+    EXPECT_EQ(creature->m_nGold, 0);
+    creature->m_nGold = 30;
+    client.StartDorvinGame(2, "", 25, 0, 0x7F000000);
+    client.EndDorvinGame(1);
+    EXPECT_EQ(creature->m_nGold, 55);
+    // A wager not above 0 stands as it is.
+    client.StartDorvinGame(2, "", -5, 0, 0x7F000000);
+    client.GetDorvinResults(nullptr, &wager);
+    EXPECT_EQ(wager, -5);
+    client.EndDorvinGame(0);
+}
+
+}  // namespace
