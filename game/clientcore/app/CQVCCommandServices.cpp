@@ -12,6 +12,7 @@
 #include "CQVCommandClientServices.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
+#include "CQVPlayerControl.h"
 #include "CQelInput.h"
 #include "CQelMoviePlayer.h"
 #include "CQelSound.h"
@@ -122,6 +123,11 @@ void InstallSound(CQVCommandClientServices& s) {
     s.ClearInputEvents = [] {
         if (g_pQelInput != nullptr) {
             g_pQelInput->ClearEvents();
+        }
+    };
+    s.ResetDriveAcceleration = [] {
+        if (s_pCommandClient != nullptr && s_pCommandClient->m_pPlayerControl != nullptr) {
+            s_pCommandClient->m_pPlayerControl->ResetDriveAcceleration();
         }
     };
     s.PlayMovie = [](const CResRef& movie, int flag) { return Facade() != nullptr ? Facade()->PlayMovie(movie, flag) : 0; };

@@ -57,9 +57,9 @@ TEST_F(CommandClientServices, TheClientInstallsItsCallsAndTakesThemAlongWhenItGo
         reinterpret_cast<const void*>(s.StartCreditSequence), reinterpret_cast<const void*>(s.IsCreditSequenceInProgress),
         reinterpret_cast<const void*>(s.GetMiniGame),       reinterpret_cast<const void*>(s.GetMGOArray),
         reinterpret_cast<const void*>(s.StartDorvinGame),   reinterpret_cast<const void*>(s.GetDorvinResult),
+        reinterpret_cast<const void*>(s.ResetDriveAcceleration),
     };
-    const void* const waiting[] = {reinterpret_cast<const void*>(s.ResetDriveAcceleration),
-                                   reinterpret_cast<const void*>(s.HideLoadScreen),
+    const void* const waiting[] = {reinterpret_cast<const void*>(s.HideLoadScreen),
                                    reinterpret_cast<const void*>(s.StopRumblePattern)};
     EXPECT_EQ(sizeof(installed) + sizeof(waiting), sizeof(CQVCommandClientServices)) << "a call has no row";
     for (size_t i = 0; i < sizeof(installed) / sizeof(installed[0]); ++i) {
