@@ -345,7 +345,7 @@ public:
     // server has no message object.
     int PackAreaIntoMessage(float entryX, float entryY, float entryZ, CQVSPlayer* player);
     // The body before and after the ambient sound block.
-    void PackAreaHead(float entryX, float entryY, float entryZ, std::vector<uint8_t>& out);
+    void PackAreaHead(float entryX, float entryY, float entryZ, std::vector<uint8_t>& out, int language = 0);
     void PackAreaTail(CQVSPlayer* player, std::vector<uint8_t>& out);
     // ---- end of saving and the client-area message ----
 

@@ -44,8 +44,11 @@ void PutFloat(Bytes& out, float f) {
     std::memcpy(&v, &f, 4);
     PutDword(out, v);
 }
+// An object id in the client's form, as the message codec writes it.
 void PutId(Bytes& out, uint64_t id) {
-    PutDword(out, static_cast<uint32_t>(id));
+    const uint64_t wire = id == CGameObjectArray::INVALIDOBJID ? id : id | CGameObjectArray::LISTTYPE_MASK;
+    PutDword(out, static_cast<uint32_t>(wire));
+    PutDword(out, static_cast<uint32_t>(wire >> 32));
 }
 void PutString(Bytes& out, const CQelString& s) {
     const char* text = s.CStr();
@@ -59,19 +62,6 @@ void PutResRef(Bytes& out, const CResRef& name) {
     out.insert(out.end(), raw, raw + n);
     out.insert(out.end(), 16 - n, 0);
 }
-void PutLocString(Bytes& out, const CQelLocString& s) {
-    int count = s.GetStringCount();
-    PutDword(out, s.m_dwStrRef);
-    PutDword(out, static_cast<uint32_t>(count));
-    for (int i = 0; i < count; ++i) {
-        int language = 0;
-        unsigned char gender = 0;
-        CQelString text;
-        s.GetString(static_cast<unsigned>(i), &language, &text, &gender);
-        PutDword(out, static_cast<uint32_t>(language * 2 + gender));
-        PutString(out, text);
-    }
-}
 void PutVector(Bytes& out, const Vector& v) {
     PutFloat(out, v.x);
     PutFloat(out, v.y);
@@ -80,6 +70,29 @@ void PutVector(Bytes& out, const Vector& v) {
 
 CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
+}
+
+// A localised string in the client's form: the text for the player's
+// language when the string holds one, else its talk-table reference.
+void PutLocString(Bytes& out, const CQelLocString& s, int language) {
+    CServerQelAppInternal* server = Server();
+    CQelString own;
+    if (CQVSMessage::SelectOwnText(s, language, server != nullptr ? server->GetModuleLanguage() : 0, 0, &own)) {
+        PutBool(out, 0);
+        PutString(out, own);
+    } else if (s.m_dwStrRef == CQVSMessage::kNoStringRef) {
+        PutBool(out, 0);
+        PutString(out, CQelString());
+    } else {
+        PutBool(out, 1);
+        PutByte(out, 0);
+        PutDword(out, s.m_dwStrRef);
+    }
+}
+
+int PlayerLanguage(CQVSPlayer* player) {
+    CServerQelAppInternal* server = Server();
+    return server != nullptr && player != nullptr ? server->GetPlayerLanguage(player->m_nPlayerID) : 0;
 }
 
 CGameObject* Find(uint64_t id) {
@@ -149,7 +162,7 @@ int CQVSArea::PackAreaIntoMessage(float entryX, float entryY, float entryZ, CQVS
         return 0;
     }
     Bytes head;
-    PackAreaHead(entryX, entryY, entryZ, head);
+    PackAreaHead(entryX, entryY, entryZ, head, PlayerLanguage(player));
     message->WriteVOIDPtr(head.data(), static_cast<uint32_t>(head.size()));
     if (m_pAmbientSound != nullptr) {
         m_pAmbientSound->PackIntoMessage(message);
@@ -161,10 +174,10 @@ int CQVSArea::PackAreaIntoMessage(float entryX, float entryY, float entryZ, CQVS
 }
 
 // Items 1 to 29: identity, entry point, flags and lighting.
-void CQVSArea::PackAreaHead(float entryX, float entryY, float entryZ, std::vector<uint8_t>& out) {
+void CQVSArea::PackAreaHead(float entryX, float entryY, float entryZ, std::vector<uint8_t>& out, int language) {
     PutId(out, m_idSelf);
     PutResRef(out, m_cResRef);
-    PutLocString(out, m_lsName);
+    PutLocString(out, m_lsName, language);
     PutInt(out, static_cast<int32_t>(entryX));
     PutInt(out, static_cast<int32_t>(entryY));
     PutInt(out, static_cast<int32_t>(entryZ));
@@ -274,7 +287,7 @@ void CQVSArea::PackAreaTail(CQVSPlayer* player, std::vector<uint8_t>& out) {
         PutId(out, note->m_idSelf);
         PutVector(out, note->m_vPosition);
         PutBool(out, note->m_bMapNoteEnabled);
-        PutLocString(out, note->m_sMapNote);
+        PutLocString(out, note->m_sMapNote, PlayerLanguage(player));
     }
     PutMapPins(out, player != nullptr ? player->GetGameObject() : nullptr, m_idSelf);
     PutWord(out, static_cast<uint16_t>(sounds.size()));

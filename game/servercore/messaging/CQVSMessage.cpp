@@ -18,9 +18,10 @@ CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-// The string's own text, in the writer's order: the player's language,
-// language 0, the module language, then whatever text it holds first.
-bool SelectOwnText(const CQelLocString& text, int language, int moduleLanguage, uint8_t gender, CQelString* out) {
+}  // namespace
+
+bool CQVSMessage::SelectOwnText(const CQelLocString& text, int language, int moduleLanguage, uint8_t gender,
+                                CQelString* out) {
     if (text.GetStringLoc(language, out, gender)) {
         return true;
     }
@@ -32,8 +33,6 @@ bool SelectOwnText(const CQelLocString& text, int language, int moduleLanguage, 
     }
     return text.GetStringCount() > 0 && text.GetString(0u, nullptr, out, nullptr);
 }
-
-}  // namespace
 
 CQVSMessage::CQVSMessage() = default;
 

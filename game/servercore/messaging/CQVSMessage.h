@@ -44,6 +44,10 @@ extern int g_bEnableMovementSpeedDebugging;
 class CQVSMessage : public CQVMessage {
 public:
     static constexpr uint32_t kNoStringRef = 0xFFFFFFFFu;
+    // The string's own text for a player of the language: the player's
+    // language, language 0, the module language, then its first text.
+    static bool SelectOwnText(const CQelLocString& text, int language, int moduleLanguage, uint8_t gender,
+                              CQelString* out);
 
     CQVSMessage();
     ~CQVSMessage() override;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CGameObjectArray.h"
 #include "CQVSArea.h"
 #include "CQVSModule.h"
 #include "CQVSObjectCastServices.h"
@@ -192,10 +193,15 @@ void CQVSSoundObject::RemoveFromArea() {
 
 void CQVSSoundObject::PackIntoMessage(std::vector<uint8_t>& body) {
     std::vector<uint8_t>* message = &body;
-    PutDword(message, uint32_t(m_idSelf));
-    PutByte(message, m_bActive != 0);
-    PutByte(message, m_bPositional != 0);
-    PutByte(message, m_bLooping != 0);
+    // The id in the client's form and BOOLs of four bytes, as the codec
+    // writes them.
+    const uint64_t id = m_idSelf == CGameObjectArray::INVALIDOBJID ? m_idSelf
+                                                                    : m_idSelf | CGameObjectArray::LISTTYPE_MASK;
+    PutDword(message, uint32_t(id));
+    PutDword(message, uint32_t(id >> 32));
+    PutDword(message, m_bActive != 0);
+    PutDword(message, m_bPositional != 0);
+    PutDword(message, m_bLooping != 0);
     PutByte(message, m_nVolume);
     PutByte(message, m_nVolumeVrtn);
     PutByte(message, m_nTimes);
@@ -207,9 +213,9 @@ void CQVSSoundObject::PackIntoMessage(std::vector<uint8_t>& body) {
     PutDword(message, m_nIntervalVrtn);
     PutFloat(message, m_fMinDistance);
     PutFloat(message, m_fMaxDistance);
-    PutByte(message, m_bContinuous != 0);
-    PutByte(message, m_bRandom != 0);
-    PutByte(message, m_bRandomPosition != 0);
+    PutDword(message, m_bContinuous != 0);
+    PutDword(message, m_bRandom != 0);
+    PutDword(message, m_bRandomPosition != 0);
     PutFloat(message, m_fRandomRangeX);
     PutFloat(message, m_fRandomRangeY);
     PutFloat(message, m_vPosition.x);

@@ -14,6 +14,7 @@
 #include "CQVReentrantServerStats.h"
 #include "C2DA.h"
 #include "CGameObjectArray.h"
+#include "CQVCArea.h"
 #include "CQVCModule.h"
 #include "CQVRules.h"
 #include "CQVSAmbientSound.h"
@@ -288,6 +289,11 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     }
     ASSERT_NE(m_client->GetPlayerCreature(), nullptr);
     EXPECT_EQ(m_client->GetPlayerCreatureId(), creature->m_idSelf | 0x80000000u);
+    // The area message reaches the client in the client's encoding: the
+    // area's id arrives in the client's form.
+    CQVCArea* clientArea = clientModule->m_pArea;
+    ASSERT_NE(clientArea, nullptr);
+    EXPECT_EQ(clientArea->m_idSelf, Server()->GetCurrentArea()->m_idSelf | 0x80000000u);
 }
 
 }  // namespace

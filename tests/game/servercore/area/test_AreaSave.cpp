@@ -264,44 +264,10 @@ TEST_F(AreaSaveTest, MessageHeadGoldenBytes) {
     std::vector<uint8_t> head;
     area->PackAreaHead(1.9f, -2.5f, 3.0f, head);
     const uint32_t id = uint32_t(area->m_idSelf);
-    std::vector<uint8_t> expected = {uint8_t(id),
-                                     uint8_t(id >> 8),
-                                     uint8_t(id >> 16),
-                                     uint8_t(id >> 24),  // id
-                                     'g',
-                                     'o',
-                                     'l',
-                                     'd',
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0,  // name
-                                     0xFF,
-                                     0xFF,
-                                     0xFF,
-                                     0xFF,
-                                     1,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     2,
-                                     0,
-                                     0,
-                                     0,
-                                     'H',
-                                     'i',  // "Name"
+    std::vector<uint8_t> expected = {uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t((id >> 24) | 0x80),
+                                     0, 0, 0, 0,  // id in the client's form
+                                     'g', 'o', 'l', 'd', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // name
+                                     0, 0, 0, 0, 2, 0, 0, 0, 'H', 'i',  // "Name": own text, not a reference
                                      1,
                                      0,
                                      0,
@@ -395,9 +361,10 @@ TEST_F(AreaSaveTest, MapNotesAreCountedAsSentAndPinsRunUpToTheTotal) {
     ASSERT_EQ(Get32(tail, kNotes), 2u);
     size_t at = kNotes + 4;
     for (int note = 0; note < 2; ++note) {
-        at += 4 + 12 + 4 + 4;  // id, position, enabled, string reference
-        EXPECT_EQ(Get32(tail, at), 0u) << "no text entries";
-        at += 4;
+        at += 8 + 12 + 4;  // id, position, enabled
+        EXPECT_EQ(Get32(tail, at), 0u) << "own text, not a reference";
+        EXPECT_EQ(Get32(tail, at + 4), 0u) << "an empty text";
+        at += 8;
     }
     ASSERT_EQ(Get32(tail, at), 2u) << "pins 0 and 3";
     at += 4;

@@ -258,14 +258,17 @@ TEST_F(Sounds, MessageBodyHoldsTheSettingsAndSixteenBytesPerSound) {
     s.m_aSounds.Add(CResRef("as_b"));
     std::vector<uint8_t> body;
     s.PackIntoMessage(body);
-    // id 4, three flags, three bytes, two floats, hours, type byte, two
-    // intervals, two distances, three flags, five floats, the count.
-    const size_t head = 4 + 3 + 3 + 8 + 4 + 1 + 8 + 8 + 3 + 20 + 2;
+    // id 8 (the client's form), three BOOLs of 4, three bytes, two floats,
+    // hours, type byte, two intervals, two distances, three BOOLs, five
+    // floats, the count.
+    const size_t head = 8 + 12 + 3 + 8 + 4 + 1 + 8 + 8 + 12 + 20 + 2;
     ASSERT_EQ(body.size(), head + 32);
     EXPECT_EQ(body[0], 0x00);
     EXPECT_EQ(body[1], 0x04);
-    EXPECT_EQ(body[7], 90);
-    EXPECT_EQ(body[22], 0xFF);
+    EXPECT_EQ(body[3], 0x80);
+    EXPECT_EQ(body[8], 1) << "active";
+    EXPECT_EQ(body[20], 90);
+    EXPECT_EQ(body[35], 0xFF);
     EXPECT_EQ(body[head - 2], 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&body[head + 16]), 4), "as_b");
 }
