@@ -218,6 +218,14 @@ uint64_t CWorldTimer::GetTotalMsDifference(unsigned d1, unsigned t1, unsigned d2
     return static_cast<uint64_t>(days) * m_nDayLengthMs + ms;
 }
 
+uint32_t CWorldTimer::GetTotalMsSince(unsigned day, unsigned time) const {
+    unsigned nowDay = 0;
+    unsigned now = 0;
+    GetWorldTime(&nowDay, &now);
+    const uint64_t diff = GetTotalMsDifference(nowDay, now, day, time);
+    return diff > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(diff);
+}
+
 int CWorldTimer::CompareWorldTimes(unsigned d1, unsigned t1, unsigned d2, unsigned t2) const {
     if (t1 >= m_nDayLengthMs || t2 >= m_nDayLengthMs) {
         return -2;

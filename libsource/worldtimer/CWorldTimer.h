@@ -50,6 +50,9 @@ public:
     // Milliseconds of now minus the given time, whole days left out; 0 when
     // the given time is later.
     unsigned GetTimeDifferenceFromWorldTime(unsigned day, unsigned time) const;
+    // Milliseconds from the given time to now with the whole days counted in,
+    // held at the largest 32-bit value; 0 when the given time is later.
+    uint32_t GetTotalMsSince(unsigned day, unsigned time) const;
 
     void PauseWorldTimer();
     void UnpauseWorldTimer();

@@ -159,13 +159,7 @@ void CQVCSoundObject::TakeTimeNow() {
 
 uint32_t CQVCSoundObject::GetTimeDiff() {
     CWorldTimer* timer = WorldTimer();
-    if (timer == nullptr) {
-        return 0;
-    }
-    unsigned day = 0, ms = 0;
-    timer->GetWorldTime(&day, &ms);
-    const uint64_t diff = timer->GetTotalMsDifference(day, ms, m_nLastDay, m_nLastTime);
-    return diff > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(diff);
+    return timer != nullptr ? timer->GetTotalMsSince(m_nLastDay, m_nLastTime) : 0;
 }
 
 void CQVCSoundObject::SetIsActive(int active) {

@@ -197,6 +197,15 @@ TEST_F(CWorldTimerTest, TotalDifferenceCountsWholeDays) {
     EXPECT_EQ(timer.GetTotalMsDifference(0xFFFFFFFF, 0, 0, 0), 0xFFFFFFFFull * 7200000ull);
 }
 
+TEST_F(CWorldTimerTest, TotalMsSinceCountsWholeDaysAndHoldsAt32Bits) {
+    CWorldTimer timer;
+    timer.SetWorldTime(20, 5000, 0);
+    EXPECT_EQ(timer.GetTotalMsSince(18, 1000), 2 * 7200000u + 4000);
+    EXPECT_EQ(timer.GetTotalMsSince(20, 6000), 0u) << "a later time gives 0";
+    timer.SetWorldTime(1000, 0, 0);
+    EXPECT_EQ(timer.GetTotalMsSince(0, 0), UINT32_MAX) << "1000 days do not fit 32 bits";
+}
+
 TEST_F(CWorldTimerTest, SecondsToCalendar) {
     CWorldTimer timer;  // 7,200 s a day
     const struct {
