@@ -50,7 +50,6 @@ protected:
         m_pServer = NewServerCreature();
         m_pCreature = new CQVCCreature();
         m_world->Enter(m_pCreature, m_pServer->m_idSelf);
-        m_pCreature->m_pAppearance = new CQVCCreatureAppearance(m_pCreature);
         m_pCreature->m_pAppearance->m_fDriveMaxSpeed = 4.0f;
         m_pCreature->m_pAppearance->m_fDriveAcceleration = 8.0f;
         m_pCreature->m_pAppearance->m_fDriveAnimWalk = 1.2f;

@@ -129,7 +129,7 @@ protected:
         delete player;
         for (uint32_t id : {kArea, kWaypoint}) {
             CGameObject* object = nullptr;
-            if (harness.world->ObjectArray()->Delete(id, object)) {
+            if (harness.world->ObjectArray()->Delete(id, object) == CGameObjectArray::SUCCESS) {
                 delete object;
             }
         }
