@@ -105,7 +105,6 @@ struct ControlWorld {
         server->m_nAIStateMask |= 0x2;
         creature = new CQVCCreature(server->m_idSelf | 0x80000000u);
         creature->AttachmentFromServerObject(server);
-        creature->m_pAppearance = new CQVCCreatureAppearance(creature);
         creature->m_pAppearance->m_fDriveMaxSpeed = 4.0f;
         creature->m_pAppearance->m_fDriveAcceleration = 8.0f;
         creature->m_vOrientation = Vector(0.0f, 1.0f, 0.0f);
