@@ -11,6 +11,7 @@
 #include "CResStruct.h"
 #include "JcsAssembler.h"
 #include "LipLytWriter.h"
+#include "ModelWriter.h"
 #include "Mp3Tone.h"
 #include "StoryCatalogue.h"
 #include "TwoDAWriter.h"
@@ -33,6 +34,8 @@ const uint16_t kTypePwk = 2053;
 const uint16_t kTypeLyt = 3000;
 const uint16_t kTypeJcs = 2010;
 const uint16_t kTypeUti = 2025;
+const uint16_t kTypeMdl = 2002;
+const uint16_t kTypeMdx = 3008;
 // The surface material of door and placeable walkmeshes: row 2 of the
 // demo's "SURFACEMAT", a wall (the room floors are row 1).
 const int kWall = 2;
@@ -395,6 +398,15 @@ std::string JournalDefinition() {
     });
 }
 
+// The sun every area hangs in its sky: a model of one empty node.
+void AddSunModel(std::vector<CapsuleEntry>& entries) {
+    qeltest::ModelWriter sun("gidy_sun");
+    sun.AddName("gidy_sun");
+    sun.SetRoot(0, sun.AddNode(qeltest::ModelWriter::kBase, 0, 0, 0));
+    entries.push_back({"gidy_sun", kTypeMdl, sun.ModelFile()});
+    entries.push_back({"gidy_sun", kTypeMdx, sun.VertexFile()});
+}
+
 std::vector<CapsuleEntry> ModuleResources() {
     qeltest::LytLayout layout;
     layout.rooms = {{"demoroom0", 0, 0, 0}, {"demoroom1", 10, 0, 0}};
@@ -412,19 +424,22 @@ std::vector<CapsuleEntry> ModuleResources() {
     for (const char* state : {"demodoor0", "demodoor1", "demodoor2"}) {
         entries.push_back({state, kTypeDwk, DoorWalkmesh()});
     }
+    AddSunModel(entries);
     return entries;
 }
 
 std::vector<CapsuleEntry> SecondModuleResources() {
     qeltest::LytLayout layout;
     layout.rooms = {{"demoroom0", 0, 0, 0}};
-    return {
+    std::vector<CapsuleEntry> entries = {
         {"module", kTypeIfo, ModuleInformation("demo2", "Demo two", "demoarea2", 3.0f, 3.0f)},
         {"demoarea2", kTypeAre, AreaDescription("demoarea2", "Demo area two")},
         {"demoarea2", kTypeGit, SecondObjectList()},
         {"demoarea2", kTypeLyt, qeltest::WriteLayout(layout)},
         {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
     };
+    AddSunModel(entries);
+    return entries;
 }
 
 qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {

@@ -294,6 +294,7 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     CQVCArea* clientArea = clientModule->m_pArea;
     ASSERT_NE(clientArea, nullptr);
     EXPECT_EQ(clientArea->m_idSelf, Server()->GetCurrentArea()->m_idSelf | 0x80000000u);
+    EXPECT_EQ(clientArea->m_aSoundObjects.size(), 2u) << "the area was built to its end";
 }
 
 }  // namespace
