@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FuzzInput.h"
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
 #include "CQVSPlaceable.h"
@@ -51,28 +52,8 @@ World& TheWorld() {
     return world;
 }
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    uint32_t Word() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            v |= static_cast<uint32_t>(Byte()) << (8 * i);
-        }
-        return v;
-    }
-    float Float() {
-        const uint32_t bits = Word();
-        float f;
-        std::memcpy(&f, &bits, sizeof(f));
-        return f;
-    }
-    bool Done() const { return at >= size; }
-};
 
-uint32_t PickObject(World& w, Reader& in) {
+uint32_t PickObject(World& w, qelfuzz::InputReader& in) {
     const uint8_t pick = in.Byte() % 5;
     return pick < 3 ? static_cast<uint32_t>(w.objects[pick]->m_idSelf) : pick == 3 ? 0x7F000000u : in.Word();
 }
@@ -84,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     World& w = TheWorld();
-    Reader in{data, size};
+    qelfuzz::InputReader in{data, size};
     const size_t count = sizeof(kCommands) / sizeof(kCommands[0]);
     for (int step = 0; step < 32 && !in.Done(); ++step) {
         const qeltest::CommandSignature& s = qeltest::CommandSignatures()[kCommands[in.Byte() % count]];
@@ -93,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (type[0] == '[' && (in.Byte() & 1) == 0) {
                 break;
             }
-            const size_t open = type[0] == '[' ? 1 : 0;
-            const std::string base = type.substr(open, type.find_first_of("=]") - open);
+            const std::string base = qelfuzz::ArgumentBase(type);
             if (base == "int") {
                 args.emplace_back(static_cast<int>(in.Word()));
             } else if (base == "float") {

@@ -5,38 +5,16 @@
 // sound engine.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
-#include "CClientQelAppInternal.h"
+#include "../common/FuzzClientWorld.h"
 #include "CQVCAmbientSound.h"
 #include "CQVCArea.h"
 #include "CQVCMessage.h"
 #include "CQVCModule.h"
 #include "CQVCSoundObject.h"
-#include "CQelBase.h"
-#include "CQelResMan.h"
 #include "CWorldTimer.h"
 
 namespace {
-
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-struct World {
-    World() {
-        g_pQelBase = &base;
-        g_pQelResMan = new CQelResMan();
-        app.StartObjectServices();
-        app.m_pModule = new CQVCModule();
-    }
-    CQelBase base;
-    CClientQelAppInternal app;
-};
 
 void Advance(CWorldTimer* timer, unsigned ms) {
     unsigned day = 0, time = 0, newDay = 0, newTime = 0;
@@ -48,17 +26,13 @@ void Advance(CWorldTimer* timer, unsigned ms) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World* world = new World();
+    static qelfuzz::ClientWorld* world = new qelfuzz::ClientWorld();
     if (size == 0) {
         return 0;
     }
     const size_t length = size - 1;
-    std::unique_ptr<uint8_t[]> body(new uint8_t[length > 0 ? length : 1]);
-    if (length > 0) {
-        std::memcpy(body.get(), data + 1, length);
-    }
-    CQVCMessage message;
-    message.SetReadMessage(length > 0 ? body.get() : nullptr, static_cast<uint32_t>(length), 0, 0);
+    qelfuzz::ClientReadMessage read(data + 1, length);
+    CQVCMessage& message = read.message;
     CQVCModule* module = world->app.m_pModule;
     module->m_nTimeOfDayState = static_cast<uint8_t>(data[0] >> 4);
     module->m_nCurrentHour = static_cast<uint8_t>(data[0] >> 3);
@@ -66,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CQVCArea area;
         auto* object = new CQVCSoundObject();
         const int loaded = object->LoadFromMessage(&message);
-        Check(loaded == (message.MessageReadOverflow() ? 0 : 1));
-        Check(object->m_aSounds.size() <= length / 16);
+        qelfuzz::Check(loaded == (message.MessageReadOverflow() ? 0 : 1));
+        qelfuzz::Check(object->m_aSounds.size() <= length / 16);
         if (!loaded || !object->AddToArea(&area)) {
             delete object;
             return 0;
@@ -75,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 8; ++i) {
             object->UpdateTimeOfDay();
             object->AIUpdate();
-            Check(object->m_nCurrentIndex >= 0);
-            Check(object->m_aSounds.empty() || static_cast<size_t>(object->m_nCurrentIndex) < object->m_aSounds.size());
+            qelfuzz::Check(object->m_nCurrentIndex >= 0);
+            qelfuzz::Check(object->m_aSounds.empty() || static_cast<size_t>(object->m_nCurrentIndex) < object->m_aSounds.size());
             Advance(world->app.m_pWorldTimer, 700);
         }
         object->ChangePosition(object->m_vPosition);
@@ -85,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         CQVCAmbientSound sound(nullptr);
         const int loaded = sound.LoadFromMessage(&message);
-        Check(loaded == (message.MessageReadOverflow() ? 0 : 1));
-        Check(sound.m_nMusicDelay >= 1);
+        qelfuzz::Check(loaded == (message.MessageReadOverflow() ? 0 : 1));
+        qelfuzz::Check(sound.m_nMusicDelay >= 1);
         sound.StartSounds();
         for (int i = 0; i < 8; ++i) {
             sound.UpdateTimeOfDay();

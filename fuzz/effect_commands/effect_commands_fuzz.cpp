@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FuzzInput.h"
 #include "CGameEffect.h"
 #include "CQVSCreature.h"
 #include "CQVSPlaceable.h"
@@ -50,26 +51,6 @@ World& TheWorld() {
     return world;
 }
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    uint32_t Word() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            v |= static_cast<uint32_t>(Byte()) << (8 * i);
-        }
-        return v;
-    }
-    float Float() {
-        const uint32_t bits = Word();
-        float f;
-        std::memcpy(&f, &bits, sizeof(f));
-        return f;
-    }
-    bool Done() const { return at >= size; }
-};
 
 // Delivers every queued event to its object, as the AI master does.
 void DeliverEvents(World& w) {
@@ -100,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     World& w = TheWorld();
-    Reader in{data, size};
+    qelfuzz::InputReader in{data, size};
     std::unique_ptr<CGameEffect> last = std::make_unique<CGameEffect>(1);
     std::vector<std::unique_ptr<CScriptLocation>> locations;
     for (int step = 0; step < 32 && !in.Done(); ++step) {
@@ -110,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (type[0] == '[' && (in.Byte() & 1) == 0) {
                 break;
             }
-            const std::string base = type.substr(type[0] == '[' ? 1 : 0, type.find_first_of("=]") - (type[0] == '[' ? 1 : 0));
+            const std::string base = qelfuzz::ArgumentBase(type);
             if (base == "int") {
                 args.emplace_back(static_cast<int>(in.Word()));
             } else if (base == "float") {
