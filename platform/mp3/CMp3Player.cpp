@@ -51,8 +51,8 @@ void CMp3Player::WorkerMain() {
         size_t frames = m_decoder.Read(buf.data(), kChunkFrames);
         bool rewound = !frames && looping && start > 0 && m_decoder.SeekFrame(0) == 1;
         lk.lock();
-        if (m_seekPending || rewound)
-            continue;  // stale decode, or a loop went round: decode again
+        if (m_seekPending || rewound || (!frames && m_looping && !looping))
+            continue;  // stale decode, a loop went round, or looping was switched on meanwhile
         if (!frames) {
             m_decodeEnded = true;
             m_ready.notify_all();
