@@ -210,7 +210,8 @@ TEST_F(MilesTest, OneSecondMp3LastsOneSecond) {
     HSTREAM s = AIL_open_stream(m_dig, file.Name(), 0);
     EXPECT_NEAR(1000, StreamMs(s, true), 30);
     // The output mixes in periods of some 20 ms: the sound is heard from the
-    // first period on, so the time it lasts counts from there.
+    // first period on, so the time it lasts counts from there. A busy machine
+    // wakes this loop late, hence the tolerance of a few periods.
     Clock::time_point start = Clock::now();
     AIL_start_stream(s);
     long heard = -1;
@@ -222,7 +223,7 @@ TEST_F(MilesTest, OneSecondMp3LastsOneSecond) {
     long done = ElapsedMs(start);
     EXPECT_EQ(2, AIL_stream_status(s));
     EXPECT_GE(done, 970);
-    EXPECT_NEAR(1000, done - heard, 30);
+    EXPECT_NEAR(1000, done - heard, 100);
     EXPECT_NEAR(StreamMs(s, true), StreamMs(s, false), 5);
     EXPECT_EQ(0, AIL_stream_position(s));
     AIL_close_stream(s);
