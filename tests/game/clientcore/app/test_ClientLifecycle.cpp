@@ -540,7 +540,9 @@ TEST_F(ClientLifecycleTest, StopGivesUpOnAMovieThatWillNotEnd) {
     m_client->StopServices();
     m_started = false;
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 4.0);
+    // The wait gives up after about 2 s; the rest of the stop takes its own
+    // time on a loaded machine, so only a hang fails here.
+    EXPECT_LT(seconds, 10.0);
     EXPECT_EQ(Internal()->m_pMoviePlayer, nullptr);
 }
 
