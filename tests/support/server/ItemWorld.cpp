@@ -15,8 +15,8 @@ const int kCostTables = 23;
 
 TwoDATable BaseItems() {
     TwoDATable t;
-    t.columns = {"label", "ItemType", "Stacking", "Container", "WeaponWield", "DamageFlags", "TenthLBS",
-                 "BaseAC", "ModelType", "AC_Enchant"};
+    t.columns = {"label",       "ItemType", "Stacking", "Container", "WeaponWield",
+                 "DamageFlags", "TenthLBS", "BaseAC",   "ModelType", "AC_Enchant"};
     t.rowLabels = {"0", "1", "2", "3", "4", "5", "6"};
     t.cells = {
         {"sword", "4", "1", "0", "1", "4", "50", "0", "0", "0"},
@@ -43,7 +43,8 @@ TwoDATable CostTable(int n) {
     return t;
 }
 
-qeltest::SandboxRules Rules(int missing, const std::map<std::string, std::string>& files) {
+qeltest::SandboxRules Rules(int missing, const std::map<std::string, std::string>& files,
+                            const std::map<std::string, TwoDATable>& tables) {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     rules.tables["BASEITEMS"] = BaseItems();
     TwoDATable list;
@@ -64,18 +65,22 @@ qeltest::SandboxRules Rules(int missing, const std::map<std::string, std::string
     values.cells = {{"100"}, {"500"}, {"1000"}};
     rules.tables["ItemValue"] = values;
     rules.files = files;
+    for (const auto& [name, table] : tables) {
+        rules.tables[name] = table;
+    }
     return rules;
 }
 
 }  // namespace
 
-ItemWorld::ItemWorld(int missingCostTable, const std::map<std::string, std::string>& files)
-    : sandbox(new qeltest::CreatureSandbox(Rules(missingCostTable, files))) {
+ItemWorld::ItemWorld(int missingCostTable, const std::map<std::string, std::string>& files,
+                     const std::map<std::string, TwoDATable>& tables)
+    : sandbox(new qeltest::CreatureSandbox(Rules(missingCostTable, files, tables))) {
     g_pRules->m_pBaseItemArray->Load();
-    CTwoDimArrays* tables = g_pRules->m_p2DArrays;
-    tables->LoadIPRPCostTables();
-    tables->Load2DArrays_IPRPMelee();
-    tables->Load2DArrays_ItemValues();
+    CTwoDimArrays* arrays = g_pRules->m_p2DArrays;
+    arrays->LoadIPRPCostTables();
+    arrays->Load2DArrays_IPRPMelee();
+    arrays->Load2DArrays_ItemValues();
 }
 
 ItemWorld::~ItemWorld() = default;
@@ -92,7 +97,8 @@ CQVSItem* ItemWorld::NewItem(int32_t baseItem, uint32_t stack, const std::string
     return item;
 }
 
-CQVItemProperty ItemWorld::Property(uint16_t type, uint16_t subtype, uint16_t costValue, uint8_t param1Value) {
+CQVItemProperty ItemWorld::Property(uint16_t type, uint16_t subtype, uint16_t costValue,
+                                    uint8_t param1Value) {
     CQVItemProperty p;
     p.m_nPropertyName = type;
     p.m_nSubType = subtype;
