@@ -107,10 +107,10 @@ public:
         }
     }
 
-    // Appends each part in order.
-    template <typename... Parts>
-    void Put(const Parts&... parts) {
-        (m_sText.append(parts), ...);
+    // Appends each piece in order.
+    template <typename... Pieces>
+    void Put(const Pieces&... pieces) {
+        (m_sText.append(pieces), ...);
     }
 
     std::string Build() {

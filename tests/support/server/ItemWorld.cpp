@@ -15,8 +15,8 @@ const int kCostTables = 23;
 
 TwoDATable BaseItems() {
     TwoDATable t;
-    t.columns = {"label",       "ItemType", "Stacking", "Container", "WeaponWield",
-                 "DamageFlags", "TenthLBS", "BaseAC",   "ModelType", "AC_Enchant"};
+    t.columns = {"label", "ItemType", "Stacking", "Container", "WeaponWield", "DamageFlags", "TenthLBS",
+                 "BaseAC", "ModelType", "AC_Enchant"};
     t.rowLabels = {"0", "1", "2", "3", "4", "5", "6"};
     t.cells = {
         {"sword", "4", "1", "0", "1", "4", "50", "0", "0", "0"},
@@ -97,8 +97,7 @@ CQVSItem* ItemWorld::NewItem(int32_t baseItem, uint32_t stack, const std::string
     return item;
 }
 
-CQVItemProperty ItemWorld::Property(uint16_t type, uint16_t subtype, uint16_t costValue,
-                                    uint8_t param1Value) {
+CQVItemProperty ItemWorld::Property(uint16_t type, uint16_t subtype, uint16_t costValue, uint8_t param1Value) {
     CQVItemProperty p;
     p.m_nPropertyName = type;
     p.m_nSubType = subtype;

@@ -12,13 +12,13 @@ namespace itemtest {
 
 // Base items of the fixture, by row.
 enum BaseItem : int32_t {
-    kSword = 0,    // one-handed, damage flags 4, 5.0 lb
-    kStaff = 1,    // wielded as type 3, damage flags 2
-    kGrenade = 2,  // stacks to 10, 1.2 lb
-    kCredits = 3,  // item type 23
-    kBag = 4,      // container, 5.0 lb
-    kMedpac = 5,   // stacks to 20
-    kArmour = 6,   // body armour, base AC 4
+    kSword = 0,     // one-handed, damage flags 4, 5.0 lb
+    kStaff = 1,     // wielded as type 3, damage flags 2
+    kGrenade = 2,   // stacks to 10, 1.2 lb
+    kCredits = 3,   // item type 23
+    kBag = 4,       // container, 5.0 lb
+    kMedpac = 5,    // stacks to 20
+    kArmour = 6,    // body armour, base AC 4
 };
 
 class ItemWorld {
@@ -32,8 +32,7 @@ public:
 
     // A new item of that base item, stack and tag, held by the object table.
     CQVSItem* NewItem(int32_t baseItem, uint32_t stack = 1, const std::string& tag = "");
-    static CQVItemProperty Property(uint16_t type, uint16_t subtype, uint16_t costValue,
-                                    uint8_t param1Value = 0);
+    static CQVItemProperty Property(uint16_t type, uint16_t subtype, uint16_t costValue, uint8_t param1Value = 0);
 
     std::unique_ptr<qeltest::CreatureSandbox> sandbox;
 };
