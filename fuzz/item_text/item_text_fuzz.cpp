@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "../common/FuzzScratch.h"
 #include "../common/FuzzServerObjects.h"
@@ -44,31 +45,37 @@ void SetUp() {
     const std::filesystem::path& folder = qelfuzz::ScratchFolder("fuzz_item_text");
     g_pQelBase = new CQelBase();
     g_pQelBase->m_pcAliasList->Add("ITEMTEXTFUZZ", folder.c_str());
-    std::vector<std::vector<std::string>> bases(46, {"1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", ""});
+    std::vector<std::vector<std::string>> bases(
+        46, {"1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", ""});
     bases[0] = {"4", "1", "4", "1", "8", "2", "2", "0", "0", "2", "0", "0", "5"};
     bases[1] = {"5", "4", "8191", "2", "6", "1", "3", "1", "30.5", "1", "0", "0", ""};
     bases[2] = {"31", "0", "0", "0", "0", "0", "0", "0", "0", "0", "4", "1", "4"};
     bases[45] = {"4", "1", "1", "1", "6", "1", "2", "0", "0", "1", "0", "0", ""};
-    WriteTable(folder, "baseitems",
-               Rows({"ItemType", "WeaponType", "DamageFlags", "NumDice", "DieToRoll", "CritThreat", "CritHitMult",
-                     "RangedWeapon", "MaxAttackRange", "WeaponSize", "BaseAC", "AC_Enchant", "ReqFeat0"},
-                    bases));
+    WriteTable(
+        folder, "baseitems",
+        Rows({"ItemType", "WeaponType", "DamageFlags", "NumDice", "DieToRoll", "CritThreat", "CritHitMult",
+              "RangedWeapon", "MaxAttackRange", "WeaponSize", "BaseAC", "AC_Enchant", "ReqFeat0"},
+             bases));
     std::vector<std::vector<std::string>> defs;
     for (int type = 0; type < 72; ++type) {
         const std::string sub = type % 3 == 0 ? "fuzz_sub" : type % 3 == 1 ? "fuzz_gone" : "";
         defs.push_back({std::to_string(type % 5 == 0 ? -1 : 2000 + type), sub, std::to_string(type % 4),
                         type % 2 == 0 ? "0" : ""});
     }
-    WriteTable(folder, "itempropdef", Rows({"Name", "SubTypeResRef", "CostTableResRef", "Param1ResRef"}, defs));
+    WriteTable(folder, "itempropdef",
+               Rows({"Name", "SubTypeResRef", "CostTableResRef", "Param1ResRef"}, defs));
     WriteTable(folder, "fuzz_sub",
                Rows({"Name", "CostTableResRef", "Param1ResRef"},
                     {{"729"}, {"731", "2", "1"}, {"10", "0", "0"}, {"-1", "9", "7"}, {"727", "", "0"}}));
     WriteTable(folder, "iprp_costtable", Rows({"Name"}, {{"fuzz_cost"}, {"fuzz_cost"}, {"fuzz_none"}}));
     WriteTable(folder, "iprp_paramtable", Rows({"TableResRef"}, {{"fuzz_param"}}));
-    WriteTable(folder, "fuzz_cost", Rows({"Name", "Value"}, {{"0", "0"}, {"11", "-3"}, {"12", "2"}, {"-1", "99"}}));
+    WriteTable(folder, "fuzz_cost",
+               Rows({"Name", "Value"}, {{"0", "0"}, {"11", "-3"}, {"12", "2"}, {"-1", "99"}}));
     WriteTable(folder, "fuzz_param", Rows({"Name"}, {{"13"}, {"-1"}}));
-    WriteTable(folder, "iprp_damagecost", Rows({"NumDice", "Die"}, {{"0", "0"}, {"2", "6"}, {"", ""}, {"-3", "7"}}));
-    WriteTable(folder, "iprp_onhitdur", Rows({"EffectChance", "DurationRounds"}, {{"50", "2"}, {"-1", "99999"}}));
+    WriteTable(folder, "iprp_damagecost",
+               Rows({"NumDice", "Die"}, {{"0", "0"}, {"2", "6"}, {"", ""}, {"-3", "7"}}));
+    WriteTable(folder, "iprp_onhitdur",
+               Rows({"EffectChance", "DurationRounds"}, {{"50", "2"}, {"-1", "99999"}}));
     WriteTable(folder, "feat", Rows({"NAME"}, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}}));
     WriteTable(folder, "gender", Rows({"NAME"}, {{"1"}, {""}}));
     WriteTable(folder, "poison", Rows({"DC_SAVE"}, {{"14"}, {""}}));
