@@ -221,6 +221,7 @@ void AddItem(CResGFF& gff, CResList& list) {
     gff.WriteFieldINT(&item, 0, "BaseItem");
     gff.WriteFieldCQelString(&item, CQelString("demo_cell"), "Tag");
     Name(gff, item, "LocalizedName", "Power cell");
+    Name(gff, item, "DescIdentified", "A charged power cell.");
     gff.WriteFieldWORD(&item, 3, "StackSize");
     gff.WriteFieldDWORD(&item, 25, "AddCost");
     Position(gff, item, "XPosition", "YPosition", "ZPosition", 6.0f, 6.0f);

@@ -14,7 +14,7 @@
 //   random order with pauses at (4, 3);
 // - day and night music, battle music with two stingers and day and night
 //   ambient loops (the "AmbientMusic" and "AmbientSound" rows 1 to 3);
-// - item "demo_cell" (a stack of 3) lying at (6, 6);
+// - item "demo_cell" (a stack of 3, with its examine description) lying at (6, 6);
 // - store "demo_store" at (16, 8) stocking the item template "demo_medpac"
 //   (one endless, one single).
 // Module "demo2" in "modules/demo2.mod": area "demoarea2", one 10 m room,

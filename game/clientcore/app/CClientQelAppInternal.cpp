@@ -296,6 +296,11 @@ void CClientQelAppInternal::StartObjectServices() {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
         return app != nullptr ? static_cast<int>(app->m_cOptions.m_bInfiniteUses) : 0;
     };
+    // The item texts read the GUI texts through the client's cache.
+    g_cQVSItemServices.GetGUIString = [](uint32_t stringRef) {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        return app != nullptr ? app->GetGUIString(stringRef) : CQelString();
+    };
 }
 
 // What the client creatures ask of the client. The shot camera, the
@@ -523,6 +528,7 @@ void CClientQelAppInternal::StopObjectServices() {
         g_cSaveGameServices.ResetDriveAcceleration = nullptr;
         g_cServerQelAppServices.GetFrameBufferEffectsAvailable = nullptr;
         g_cQVSItemServices.GetInfiniteUses = nullptr;
+        g_cQVSItemServices.GetGUIString = nullptr;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "CQVItem.h"
 #include "CQVItemProperty.h"
 #include "CQVSObject.h"
+#include "CQelArrayList.h"
 #include "CQelLocString.h"
 #include "CResRef.h"
 
@@ -171,6 +172,46 @@ public:
     void AddUpgrade(CQVSItem* upgrade, uint32_t slot);
     // Drops the passive properties marked with slot + 1.
     void RemoveUpgrade(CQVSItem* upgrade, uint32_t slot);
+
+    // Item texts for the item screens, built from the item-property rule
+    // tables and talk-table texts. "Text n" is the GUI text of talk-table
+    // reference n (none for -1).
+    static CQelString GetGUIText(int32_t stringRef);
+    // The name, subtype name, cost name and parameter name of one property.
+    // Cost value 0xFFFF asks for no cost name, parameter value 255 for no
+    // parameter name; the short form (upgrade screens) leaves out or swaps
+    // some names and drops a few properties altogether. Strings that are not
+    // produced keep what they held.
+    static void GetPropertyStrings(uint16_t type, uint16_t subtype, uint16_t costValue, uint8_t param1Value,
+                                   CQelString& name, CQelString& subtypeName, CQelString& costName,
+                                   CQelString& paramName, int shortForm);
+    // The damage range of a damage cost value ("IPRP_DAMAGECOST").
+    static void GetPropertyDamageRange(uint16_t costValue, int& low, int& high);
+    // The names of the damage kinds of a damage-flag set, separated by ", ".
+    static void GetDamageTypeString(unsigned flags, CQelString& out);
+    // On-hit chance in percent, duration in rounds and difficulty class.
+    static void GetPropertyChanceDurationDC(uint16_t costValue, uint8_t param1Value, int& chance,
+                                            int& durationRounds, int& dc);
+    // 1 when a passive property in force of that type and subtype has a
+    // greater cost value.
+    int GetExistsHigherValuedProperty(uint16_t type, uint16_t subtype, uint16_t value);
+    // Appends the long form of one property ("Name: subtype, cost, param").
+    static void AddProperty(uint16_t type, uint16_t subtype, uint16_t costValue, uint8_t param1Value,
+                            CQelArrayList<CQelString>& lines);
+    // A titled text of the lines in sorted order; empties the list. Nothing
+    // for an empty list.
+    static void GetSortedPropertyStrings(CQelArrayList<CQelString>& lines, CQelString& out);
+    // The properties that one upgrade type brings, installed or not.
+    CQelString GetKeyedPropertyString(uint8_t upgradeType);
+    // At most five lines naming the passive properties.
+    CQelString GetPropertiesOnlyDescription();
+    // The examine text: requirements, weapon values, attack and defence
+    // modifiers, other properties, then the identified description.
+    CQelString GetPropertyDescription();
+    // Reads the number a talk-table text carries behind its first word: with
+    // a sign, "word +3" (literal '+') or "word -3" (literal '-'); with
+    // literal 0, "word 3". 1 when read; 0 (and *out 0) otherwise.
+    static int ReadTextNumber(const char* text, char literal, int* out);
 
     // Not saved: what the player was last told of the active properties.
     uint8_t m_nUsedActiveProperties = 0;

@@ -9,6 +9,9 @@
 #include "CQelString.h"
 
 struct CQVSItemServices {
+    // The client's GUI text of a talk-table reference, tokens expanded;
+    // null: the talk table's own text, tokens expanded (empty without one).
+    CQelString (*GetGUIString)(uint32_t stringRef) = nullptr;
     // The client options' unlimited-uses switch ("infiniteuses"); 0.
     int (*GetInfiniteUses)() = nullptr;
     // The in-game GUI adds the name to its list of received items; nothing.

@@ -21,6 +21,8 @@
 #include "CTwoDimArrays.h"
 #include "CQVCameraServices.h"
 #include "CQVSModule.h"
+#include "CQVSItem.h"
+#include "CQVSItemServices.h"
 #include "CServerQelAppServices.h"
 #include "CQVSArea.h"
 #include "CQVSObject.h"
@@ -160,6 +162,14 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
         ASSERT_NE(object->AsQVSObject(), nullptr) << tag;
         EXPECT_STREQ(object->AsQVSObject()->m_sTag.CStr(), tag);
     }
+
+    // The examine text of the item lying in the area reads the client's GUI
+    // texts; the demo's item has no base item, so it is its description.
+    ASSERT_NE(g_cQVSItemServices.GetGUIString, nullptr);
+    CGameObject* cell = Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString("demo_cell"), 0));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->AsQVSItem(), nullptr);
+    EXPECT_STREQ(cell->AsQVSItem()->GetPropertyDescription().CStr(), "A charged power cell.");
 
     // What the client's status handler sends once the module is loaded.
     std::string run = "sModule.Run";

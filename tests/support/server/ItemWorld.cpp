@@ -43,7 +43,8 @@ TwoDATable CostTable(int n) {
     return t;
 }
 
-qeltest::SandboxRules Rules(int missing, const std::map<std::string, std::string>& files) {
+qeltest::SandboxRules Rules(int missing, const std::map<std::string, std::string>& files,
+                            const std::map<std::string, TwoDATable>& tables) {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     rules.tables["BASEITEMS"] = BaseItems();
     TwoDATable list;
@@ -64,18 +65,22 @@ qeltest::SandboxRules Rules(int missing, const std::map<std::string, std::string
     values.cells = {{"100"}, {"500"}, {"1000"}};
     rules.tables["ItemValue"] = values;
     rules.files = files;
+    for (const auto& [name, table] : tables) {
+        rules.tables[name] = table;
+    }
     return rules;
 }
 
 }  // namespace
 
-ItemWorld::ItemWorld(int missingCostTable, const std::map<std::string, std::string>& files)
-    : sandbox(new qeltest::CreatureSandbox(Rules(missingCostTable, files))) {
+ItemWorld::ItemWorld(int missingCostTable, const std::map<std::string, std::string>& files,
+                     const std::map<std::string, TwoDATable>& tables)
+    : sandbox(new qeltest::CreatureSandbox(Rules(missingCostTable, files, tables))) {
     g_pRules->m_pBaseItemArray->Load();
-    CTwoDimArrays* tables = g_pRules->m_p2DArrays;
-    tables->LoadIPRPCostTables();
-    tables->Load2DArrays_IPRPMelee();
-    tables->Load2DArrays_ItemValues();
+    CTwoDimArrays* arrays = g_pRules->m_p2DArrays;
+    arrays->LoadIPRPCostTables();
+    arrays->Load2DArrays_IPRPMelee();
+    arrays->Load2DArrays_ItemValues();
 }
 
 ItemWorld::~ItemWorld() = default;

@@ -24,8 +24,10 @@ enum BaseItem : int32_t {
 class ItemWorld {
 public:
     // missingCostTable names a cost-table row whose file is not written;
-    // files are further game-data files by file name ("sword.uti": bytes).
-    explicit ItemWorld(int missingCostTable = -1, const std::map<std::string, std::string>& files = {});
+    // files are further game-data files by file name ("sword.uti": bytes);
+    // tables are further rule tables by name, replacing the fixture's own.
+    explicit ItemWorld(int missingCostTable = -1, const std::map<std::string, std::string>& files = {},
+                       const std::map<std::string, qeltest::TwoDATable>& tables = {});
     ~ItemWorld();
 
     // A new item of that base item, stack and tag, held by the object table.
