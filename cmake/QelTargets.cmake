@@ -167,7 +167,9 @@ function(qel_fuzz target)
   set_tests_properties(${target}_seed PROPERTIES LABELS fuzz FIXTURES_SETUP ${target}_corpus)
   add_test(NAME ${target} COMMAND ${target} -max_total_time=${QEL_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
     -print_final_stats=0 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${corpus})
-  set_tests_properties(${target} PROPERTIES LABELS fuzz FIXTURES_REQUIRED ${target}_corpus)
+  # A run over its budget is a slow input; libFuzzer's own timeout can hang
+  # while it reports one, so CTest ends such a run.
+  set_tests_properties(${target} PROPERTIES LABELS fuzz FIXTURES_REQUIRED ${target}_corpus TIMEOUT 600)
 endfunction()
 
 # qel_bench(<target> SOURCES files... LIBS deps... [NO_UNITY])

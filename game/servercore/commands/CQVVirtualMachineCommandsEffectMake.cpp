@@ -9,6 +9,7 @@
 
 #include "CGameEffect.h"
 #include "CLoopingVisualEffect.h"
+#include "CQelDebug.h"
 #include "CQVSEffectListHandler.h"
 #include "CQVVirtualMachineCommands.h"
 #include "CScriptLocation.h"
@@ -30,6 +31,7 @@ using effectcommands::RaceCount;
 
 const uint16_t kSubType8 = 8;
 const int32_t kNoConstant = INT32_MIN;
+const int kMaxLinkedEffects = 512;
 
 // What a table-built constructor pops and how it checks it.
 enum Shape : uint8_t {
@@ -485,6 +487,13 @@ int CQVVirtualMachineCommands::ExecuteCommandEffectLinkEffects(int, int) {
     std::unique_ptr<CGameEffect> right = effectcommands::PopEffect();
     if (right == nullptr) {
         return kPopFailed;
+    }
+    // Linking a link with itself doubles it: a script doing so in a loop would
+    // copy an exponential tree. Past the bound the first effect stays alone.
+    const int linked = left->CountLinked(kMaxLinkedEffects + 1) + right->CountLinked(kMaxLinkedEffects + 1);
+    if (linked > kMaxLinkedEffects) {
+        CQelDebug::Warning(__LINE__, __FILE__, "EffectLinkEffects: a link of more than 512 effects was refused");
+        return PushEffect(left.get());
     }
     auto link = NewEffect();
     link->m_nType = H::EFFECT_LINK;

@@ -269,6 +269,15 @@ void CGameEffect::SetLinked(CGameEffect* first, CGameEffect* second) {
     UpdateLinked();
 }
 
+int CGameEffect::CountLinked(int limit) const {
+    int count = 1;
+    for (const CGameEffect* child : {m_pLinkLeft, m_pLinkRight}) {
+        if (child != nullptr && count < limit)
+            count += child->CountLinked(limit - count);
+    }
+    return count < limit ? count : limit;
+}
+
 void CGameEffect::UpdateLinked() {
     uint16_t kind = m_nSubType & kSubTypeKinds;
     for (CGameEffect* child : {m_pLinkLeft, m_pLinkRight}) {

@@ -80,6 +80,8 @@ public:
     // id on the children, deepest first.
     void UpdateLinked();
     CGameEffect* GetLinkedEffect(int which) const { return which == 0 ? m_pLinkLeft : m_pLinkRight; }
+    // This effect and every effect linked below it, counted up to limit.
+    int CountLinked(int limit) const;
 
     // 1.
     int SaveGameEffect(CResGFF* gff, CResStruct* s);

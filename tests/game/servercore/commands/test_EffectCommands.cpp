@@ -266,6 +266,19 @@ TEST_F(EffectCommands, LinksStampTheirChildren) {
     g_pVirtualMachine->StackPopInteger(&ignored);
 }
 
+// A script linking a link with itself doubles it each time: the tree stops
+// growing at 512 effects instead of running the server out of memory.
+TEST_F(EffectCommands, SelfLinksStopAtTheBound) {
+    auto link = Make("EffectPoison", {3});
+    for (int i = 0; i < 40; ++i) {
+        link = Make("EffectLinkEffects", {Fx(link.get()), Fx(link.get())});
+        ASSERT_NE(link, nullptr);
+    }
+    EXPECT_EQ(link->CountLinked(100000), 511);
+    EXPECT_EQ(link->CountLinked(10), 10);
+    EXPECT_EQ(link->m_nType, 40);
+}
+
 // The duration kind from the script's integer: 0 instantaneous, 1
 // temporary with the duration, anything else permanent.
 TEST_F(EffectCommands, ApplyingSetsTheDurationKind) {
