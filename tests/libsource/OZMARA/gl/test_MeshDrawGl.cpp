@@ -248,7 +248,8 @@ TEST_F(MeshDrawGlTest, EachRenderPathDrawsItsFormulaAndRestoresTheState) {
     ExpectPixel(flat, 100 * 128 / 255, 50 * 128 / 255, 100 * 128 / 255, "flat");
     ExpectConventions("flat");
 
-    // Path 13: x0 (pri + x1), pri = entry 15 = (0.25, 0.25, 0.25).
+    // Path 13: x0 (pri + x1), pri = entry 15 = (0.25, 0.25, 0.25), blended
+    // with the program's alpha pri.a x0.a = 128 / 255.
     node->m_bLightmapped = 1;
     material->m_pTextures[1].Set(second);
     ASSERT_EQ(m_pPart->GetRenderPath(), kRenderPathLightmap);
@@ -256,10 +257,12 @@ TEST_F(MeshDrawGlTest, EachRenderPathDrawsItsFormulaAndRestoresTheState) {
         SetEnv(15, 0, 0, 1, 0.25f);
         m_pPart->Draw(false);
     });
-    ExpectPixel(lightmapped, 200 * (64 + 40) / 255, 100 * (64 + 80) / 255, 200 * (64 + 40) / 255, "lightmap");
+    ExpectPixel(lightmapped, 200 * (64 + 40) / 255 * 128 / 255, 100 * (64 + 80) / 255 * 128 / 255,
+                200 * (64 + 40) / 255 * 128 / 255, "lightmap");
     ExpectConventions("lightmap");
 
-    // Path 11: x0 pri + (1 - x0.a) x1; the cube program's colour is black.
+    // Path 11: x0 pri + (1 - x0.a) x1 with the ambient constant's alpha;
+    // the cube program's colour is black.
     node->m_bLightmapped = 0;
     material->m_pTextures[1].Set(nullptr);
     material->m_pEnvMapTexture.Set(second);

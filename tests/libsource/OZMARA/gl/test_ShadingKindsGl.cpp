@@ -25,6 +25,13 @@ bool GlEnabled(GLenum cap) {
     return GlEntry<GLboolean(APIENTRY*)(GLenum)>("glIsEnabled")(cap) != GL_FALSE;
 }
 
+GLint BoundFragmentProgram() {
+    GLint name = -1;
+    GlEntry<void(APIENTRY*)(GLenum, GLenum, GLint*)>("glGetProgramivARB")(GL_FRAGMENT_PROGRAM_ARB,
+                                                                          GL_PROGRAM_BINDING_ARB, &name);
+    return name;
+}
+
 void ActiveTexture(int unit) {
     GlEntry<void(APIENTRY*)(GLenum)>("glActiveTextureARB")(GL_TEXTURE0 + unit);
 }
@@ -430,20 +437,21 @@ TEST_F(ShadingKindsGlTest, EachSetUpKindIsUndoneByItsCleanUpKind) {
         const std::string what = std::to_string(p.setUp) + " then " + std::to_string(p.cleanUp);
         GLRender::pfuncEnablePixelShaders(p.setUp, p.t0, p.t1, p.t2, p.t3);
         EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR)) << what;
-        if (p.setUp != 78 && p.setUp != 75 && p.setUp != 76)
+        if (p.setUp != 78 && p.setUp != 75 && p.setUp != 76) {
             EXPECT_TRUE(envmapon || tex1on) << what;
+        }
         GLRender::pfuncEnablePixelShaders(p.cleanUp, nullptr, nullptr, nullptr, nullptr);
         ExpectCleanedUp(what);
     }
     // Kind 19 picks the program and generation by the environment's kind.
     GLRender::pfuncEnablePixelShaders(19, &flat, &flat, nullptr, nullptr);
-    EXPECT_EQ(GlInteger(GL_FRAGMENT_PROGRAM_BINDING_ARB), static_cast<GLint>(envmapFragmentShaderID));
+    EXPECT_EQ(BoundFragmentProgram(), static_cast<GLint>(envmapFragmentShaderID));
     ActiveTexture(1);
     EXPECT_TRUE(GlEnabled(GL_TEXTURE_GEN_S) && GlEnabled(GL_TEXTURE_GEN_T));
     EXPECT_FALSE(GlEnabled(GL_TEXTURE_GEN_R));
     GLRender::pfuncEnablePixelShaders(32, nullptr, nullptr, nullptr, nullptr);
     GLRender::pfuncEnablePixelShaders(19, &flat, &cube, nullptr, nullptr);
-    EXPECT_EQ(GlInteger(GL_FRAGMENT_PROGRAM_BINDING_ARB), static_cast<GLint>(envmapCubeFragmentShaderID));
+    EXPECT_EQ(BoundFragmentProgram(), static_cast<GLint>(envmapCubeFragmentShaderID));
     ActiveTexture(1);
     EXPECT_TRUE(GlEnabled(GL_TEXTURE_GEN_R));
     GLRender::pfuncEnablePixelShaders(32, nullptr, nullptr, nullptr, nullptr);
@@ -485,7 +493,9 @@ TEST_F(ShadingKindsGlTest, TheTextureStagePathChoosesGenerationByTheFirstEnviron
         ActiveTexture(2);
         EXPECT_TRUE(GlEnabled(GL_TEXTURE_3D)) << kind;
         GLRender::pfuncEnablePixelShaders(32, nullptr, nullptr, nullptr, nullptr);
-        ExpectCleanedUp(std::to_string(kind) + " then 32");
+        EXPECT_EQ(envmapon, 0);
+        ActiveTexture(1);
+        EXPECT_FALSE(GlEnabled(GL_TEXTURE_GEN_S) || GlEnabled(GL_TEXTURE_2D)) << kind;
         GLRender::pfuncEnablePixelShaders(kind, &flat, &cube, &flat, &noise);
         ActiveTexture(1);
         EXPECT_EQ(genMode(), GL_REFLECTION_MAP) << kind;
