@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "COzmRoom.h"
 #include "Gob.h"
@@ -48,8 +49,35 @@ void AddOnce(List<PartLight*>& list, PartLight* light) {
         list.Add(light);
 }
 
-bool LightLess(PartLight* a, PartLight* b) {
-    return lightcmp(&a, &b) < 0;
+// lightcmp's order as a key, so that a sort reads each light once: black,
+// priority and type rank, then the distance, then the address.
+struct SortKey {
+    std::uint64_t rank;
+    std::uint32_t distance;
+    std::uintptr_t address;
+    PartLight* light;
+};
+
+std::uint32_t OrderedBits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+SortKey KeyOf(PartLight* light) {
+    const std::uint64_t black = IsBlack(light->m_vColor) ? 1 : 0;
+    const std::uint64_t priority = static_cast<std::uint32_t>(EffectivePriority(light)) ^ 0x80000000u;
+    const std::uint64_t type = static_cast<std::uint64_t>(TypeRank(light->m_nDynamicType));
+    return {black << 34 | priority << 2 | type, OrderedBits(light->m_fPriorityDistance),
+            reinterpret_cast<std::uintptr_t>(light), light};
+}
+
+bool KeyLess(const SortKey& a, const SortKey& b) {
+    if (a.rank != b.rank)
+        return a.rank < b.rank;
+    if (a.distance != b.distance)
+        return a.distance < b.distance;
+    return a.address < b.address;
 }
 
 }  // namespace
@@ -79,7 +107,16 @@ int lightcmp(const void* first, const void* second) {
 }
 
 void SortLights(List<PartLight*>& lights) {
-    std::sort(lights.items, lights.items + lights.count, LightLess);
+    if (lights.count < 2)
+        return;
+    static List<SortKey> keys;
+    keys.Reset();
+    keys.allocate(lights.count);
+    for (int i = 0; i < lights.count; ++i)
+        keys.items[i] = KeyOf(lights[i]);
+    std::sort(keys.items, keys.items + lights.count, KeyLess);
+    for (int i = 0; i < lights.count; ++i)
+        lights[i] = keys.items[i].light;
 }
 
 void LightManager::AddLight(PartLight* light) {
