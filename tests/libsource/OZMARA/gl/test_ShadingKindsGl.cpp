@@ -530,4 +530,45 @@ TEST_F(ShadingKindsGlTest, TheTextureStagePathChoosesGenerationByTheFirstEnviron
     EXPECT_EQ(GLRender::pfuncEnablePixelShaders, &GLRender::EnableFragmentShaders);
 }
 
+TEST_F(ShadingKindsGlTest, TheTextShaderPathPreparesStagesAndBindsNoProgram) {
+    // The text-shader profile: the fragment-shader bit without ARB programs.
+    GLRender::existingextensions = 0;
+    GLRender::cm_uiCapabilityMask = ~GL_ARB_FRAGMENT_PROGRAM_BIT;
+    OzmResetCapabilityQueries();
+    GLRender::InitExtensions();
+    ASSERT_EQ(GLRender::pfuncEnablePixelShaders, &GLRender::EnableFragmentShaders);
+    ASSERT_FALSE(OzmaraUseARBShaders());
+    RawTexture flat(Texture(GL_TEXTURE_2D, {10, 20, 30, 255}), false, false);
+    RawTexture cube(Texture(GL_TEXTURE_CUBE_MAP, {10, 20, 30, 255}), true, false);
+    // The constants are left alone.
+    auto env = GlEntry<void(APIENTRY*)(GLenum, GLuint, GLfloat, GLfloat, GLfloat, GLfloat)>(
+        "glProgramEnvParameter4fARB");
+    auto getEnv = GlEntry<void(APIENTRY*)(GLenum, GLuint, GLfloat*)>("glGetProgramEnvParameterfvARB");
+    env(GL_FRAGMENT_PROGRAM_ARB, 0, 0.25f, 0.25f, 0.25f, 0.25f);
+    Vector white(1, 1, 1);
+    GLRender::pfuncSetPixelShaderAmbientColor(white, 1.0f);
+    float constant[4] = {};
+    getEnv(GL_FRAGMENT_PROGRAM_ARB, 0, constant);
+    EXPECT_FLOAT_EQ(constant[0], 0.25f);
+    // Kind 52 prepares the environment stage and binds no program.
+    GLRender::pfuncEnablePixelShaders(52, &flat, &cube, nullptr, nullptr);
+    EXPECT_EQ(envmapon, 1);
+    EXPECT_FALSE(GlEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    ActiveTexture(1);
+    EXPECT_TRUE(GlEnabled(GL_TEXTURE_GEN_R));
+    // The clean-up kinds do nothing here.
+    GLRender::pfuncEnablePixelShaders(0, nullptr, nullptr, nullptr, nullptr);
+    ActiveTexture(1);
+    EXPECT_TRUE(GlEnabled(GL_TEXTURE_GEN_R));
+    EXPECT_EQ(envmapon, 1);
+    ActiveTexture(0);
+
+    GLRender::cm_uiCapabilityMask = 0xFFFFFFFFu;
+    GLRender::existingextensions = 0;
+    OzmResetCapabilityQueries();
+    GLRender::InitExtensions();
+    GLRender::pfuncEnablePixelShaders(32, nullptr, nullptr, nullptr, nullptr);
+    ExpectCleanedUp("text shaders, then 32 on the program path");
+}
+
 }  // namespace
