@@ -43,7 +43,9 @@ public:
     static int cm_nAnisotropy;
     static int multmatrix;
 
-    // Per-pixel shading as detection chose it.
+    // Per-pixel shading as detection chose it: the fragment-program path
+    // (or, without ARB programs, the text-shader stage set-ups) or the plain
+    // texture-stage path, selected by shading kind with up to four textures.
     static void (*pfuncEnablePixelShaders)(int kind, COzmTexture* t0, COzmTexture* t1, COzmTexture* t2,
                                            COzmTexture* t3);
     static void (*pfuncSetPixelShaderAmbientColor)(Vector& color, float alpha);
@@ -51,6 +53,8 @@ public:
     static void EnableCombiners(int kind, COzmTexture* t0, COzmTexture* t1, COzmTexture* t2, COzmTexture* t3);
     static void EnableFragmentShaders(int kind, COzmTexture* t0, COzmTexture* t1, COzmTexture* t2,
                                       COzmTexture* t3);
+    static void EnableFragmentShadersARB(int kind, COzmTexture* t0, COzmTexture* t1, COzmTexture* t2,
+                                         COzmTexture* t3);
     static void SetCombinerConstant0(Vector& color, float alpha);
     static void SetCombinerConstant1(Vector& color, float alpha);
     static void SetFragmentShaderConstant0(Vector& color, float alpha);
@@ -206,8 +210,8 @@ public:
     // An eight-point debug circle of radius x scale, facing the viewer
     // around centre when facing is set.
     static void DrawSphereBound(float radius, Vector& centre, const Vector& colour, float scale, bool facing);
-    // An object's debug box outline (the light code draws it; until then
-    // nothing is drawn).
+    // An object's debug box outline: the two z faces and the four upright
+    // edges in colour, unlit and untextured.
     static void DrawAxisAlignedFrame(const Vector& minimum, const Vector& maximum, const Vector& colour);
     // A new imposter slot holding a copy of count points and a texture
     // name; its index.

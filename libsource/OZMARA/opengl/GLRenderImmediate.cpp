@@ -193,7 +193,35 @@ void GLRender::DrawLightmappedGrass(void* block, int positionStride, void*, int 
         BindArrayBuffer(0);
 }
 
-void GLRender::DrawAxisAlignedFrame(const Vector&, const Vector&, const Vector&) {}
+void GLRender::DrawAxisAlignedFrame(const Vector& minimum, const Vector& maximum, const Vector& colour) {
+    OzmGlDisable(enableTranslationTable[OZM_TEXTURE_2D]);
+    OzmGlDisable(enableTranslationTable[OZM_LIGHTING]);
+    if (g_OzmGlData.Color3f != nullptr)
+        g_OzmGlData.Color3f(colour.x, colour.y, colour.z);
+    const float x0 = minimum.x, y0 = minimum.y, z0 = minimum.z;
+    const float x1 = maximum.x, y1 = maximum.y, z1 = maximum.z;
+    const float bottom[4][3] = {{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}};
+    const float top[4][3] = {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+    Begin(GL_LINE_LOOP);
+    for (const auto& p : bottom)
+        Vertex(p);
+    End();
+    Begin(GL_LINE_LOOP);
+    for (const auto& p : top)
+        Vertex(p);
+    End();
+    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    Begin(GL_LINES);
+    for (const auto& c : corners) {
+        const float low[3] = {c[0], c[1], z0};
+        const float high[3] = {c[0], c[1], z1};
+        Vertex(low);
+        Vertex(high);
+    }
+    End();
+    OzmGlEnable(enableTranslationTable[OZM_LIGHTING]);
+    OzmGlEnable(enableTranslationTable[OZM_TEXTURE_2D]);
+}
 
 void GLRender::DrawSphereBound(float radius, Vector& centre, const Vector& colour, float scale, bool facing) {
     OzmGlDisable(enableTranslationTable[OZM_TEXTURE_2D]);

@@ -22,4 +22,6 @@ void OzmGlSceneLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(g_OzmGlScene.Fogfv, getProc, "glFogfv");
     OzmGlFetch(g_OzmGlScene.Fogf, getProc, "glFogf");
     OzmGlFetch(g_OzmGlScene.IsEnabled, getProc, "glIsEnabled");
+    OzmGlFetch(g_OzmGlScene.Lightfv, getProc, "glLightfv");
+    OzmGlFetch(g_OzmGlScene.Lightf, getProc, "glLightf");
 }

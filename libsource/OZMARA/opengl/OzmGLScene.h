@@ -1,7 +1,7 @@
 #pragma once
 // The GL entry points of the scene frame's state changes: attribute stack,
-// depth and stencil set-up, colour writes, light model and the vertex
-// programs' environment. Fetched with the renderer's table (OzmGlLoad);
+// depth and stencil set-up, colour writes, lights, light model and the
+// vertex programs' environment. Fetched with the renderer's table (OzmGlLoad);
 // null without a context, and the calls below then do nothing. Tests may
 // fill the table with recorders. Game thread only.
 
@@ -20,6 +20,9 @@ struct OzmGlSceneApi {
     void (*Fogfv)(unsigned name, const float* values);
     void (*Fogf)(unsigned name, float value);
     unsigned char (*IsEnabled)(unsigned cap);
+    // The light manager's GL lights.
+    void (*Lightfv)(unsigned light, unsigned name, const float* values);
+    void (*Lightf)(unsigned light, unsigned name, float value);
 };
 
 extern OzmGlSceneApi g_OzmGlScene;
@@ -102,4 +105,13 @@ inline void OzmGlProgramEnvParameter(unsigned target, unsigned index, float x, f
 inline void OzmGlColor3f(float r, float g, float b) {
     if (g_OzmGlScene.Color3f)
         g_OzmGlScene.Color3f(r, g, b);
+}
+inline void OzmGlLightfv(unsigned light, unsigned name, float x, float y, float z, float w) {
+    const float values[4] = {x, y, z, w};
+    if (g_OzmGlScene.Lightfv)
+        g_OzmGlScene.Lightfv(light, name, values);
+}
+inline void OzmGlLightf(unsigned light, unsigned name, float value) {
+    if (g_OzmGlScene.Lightf)
+        g_OzmGlScene.Lightf(light, name, value);
 }

@@ -141,8 +141,13 @@ public:
     float m_fMultiplier = 1.0f;
     // Used when the part's own priority is 0 (see Gob::SetLightPriority).
     int m_nPriority = 0;
+    // Written by the light manager: the fade of the scene-wide lights, the
+    // fade of the dynamic-only lights, the ranking distance (in radii) and
+    // the shadow fade.
     float m_fWeight = 1.0f;
+    float m_fDynamicWeight = 0.0f;
     float m_fPriorityDistance = 0.0f;
+    float m_fShadowFade = 0.0f;
     Vector m_vWorldPosition;
 };
 

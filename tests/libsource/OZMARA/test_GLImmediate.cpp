@@ -3,6 +3,7 @@
 // registry, the bounds of pool draws, and imposter slots.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,29 @@ TEST_F(ImmediateTest, ImpostersTakeTheFirstFreeSlotAndDouble) {
     EXPECT_EQ(GLRender::cm_pImposters[0].points[0], 1.0f);  // copied over
     EXPECT_FALSE(GLRender::cm_pImposters[3].inUse);
     EXPECT_EQ(GLRender::SetUpImposters(-1, points), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImmediateTest, TheDebugBoxOutlineDrawsBothFacesAndTheUprightEdgesUnlit) {
+    static std::vector<std::array<float, 3>> points;
+    points.clear();
+    g_OzmGlData.Vertex3fv = [](const float* p) { points.push_back({p[0], p[1], p[2]}); };
+    GLRender::DrawAxisAlignedFrame(Vector(-1, -2, -3), Vector(4, 5, 6), Vector(1, 0, 0));
+    const std::vector<std::string> expected = {
+        "Disable " + std::to_string(GL_TEXTURE_2D), "Disable " + std::to_string(GL_LIGHTING),
+        "Begin " + std::to_string(GL_LINE_LOOP),    "End",
+        "Begin " + std::to_string(GL_LINE_LOOP),    "End",
+        "Begin " + std::to_string(GL_LINES),        "End",
+        "Enable " + std::to_string(GL_LIGHTING),    "Enable " + std::to_string(GL_TEXTURE_2D)};
+    EXPECT_EQ(Calls(), expected);
+    ASSERT_EQ(points.size(), 16u);
+    EXPECT_EQ(points[1], (std::array<float, 3>{-1, 5, -3})) << "the low face runs (min.x, max.y) second";
+    EXPECT_EQ(points[5], (std::array<float, 3>{4, -2, 6})) << "the high face runs (max.x, min.y) second";
+    EXPECT_EQ(points[10], (std::array<float, 3>{4, -2, -3}));
+    EXPECT_EQ(points[11], (std::array<float, 3>{4, -2, 6}));
 }
 
 }  // namespace

@@ -74,37 +74,6 @@ std::string LightCode(int count) {
            "MOV result.color, vFinalColour;\n";
 }
 
-// The two shading kinds the pixel checks read, as fragment programs:
-// 26 = x0 (pri + x1), 19 = x0 pri + (1 - x0.a) x1; the closing kinds turn
-// them off. Stands in for the per-pixel shading of the back end.
-GLuint gShading[2];
-const char* const kShading[2] = {
-    "!!ARBfp1.0\nTEMP a, b;\nTEX a, fragment.texcoord[0], texture[0], 2D;\n"
-    "TEX b, fragment.texcoord[1], texture[1], 2D;\nADD b, fragment.color, b;\n"
-    "MUL result.color.xyz, a, b;\nMOV result.color.w, 1.0;\nEND",
-    "!!ARBfp1.0\nTEMP a, b, c;\nTEX a, fragment.texcoord[0], texture[0], 2D;\n"
-    "TEX b, fragment.texcoord[1], texture[1], 2D;\nMUL c, a, fragment.color;\nSUB a.w, 1.0, a.w;\n"
-    "MAD result.color.xyz, b, a.w, c;\nMOV result.color.w, 1.0;\nEND"};
-
-void TestShading(int kind, COzmTexture* t0, COzmTexture* t1, COzmTexture*, COzmTexture*) {
-    auto bindProgram = GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBindProgramARB");
-    if (kind == 26 || kind == 19) {
-        GLRender::SelectTextureStage(1);
-        if (t1 != nullptr)
-            t1->Bind();
-        GLRender::SelectTextureStage(0);
-        if (t0 != nullptr)
-            t0->Bind();
-        OzmGlEnable(GL_FRAGMENT_PROGRAM_ARB);
-        bindProgram(GL_FRAGMENT_PROGRAM_ARB, gShading[kind == 26 ? 0 : 1]);
-        return;
-    }
-    OzmGlDisable(GL_FRAGMENT_PROGRAM_ARB);
-    GLRender::SelectTextureStage(1);
-    OzmGlDisable(GL_TEXTURE_2D);
-    GLRender::SelectTextureStage(0);
-}
-
 class MeshDrawGlTest : public DeviceGlTest {
 protected:
     void SetUp() override {
@@ -129,18 +98,7 @@ protected:
         OzmReleaseRaster = [](void* image, int, int, int, int, int, int, bool) {
             delete[] static_cast<unsigned char*>(image);
         };
-        m_pShading = GLRender::pfuncEnablePixelShaders;
-        GLRender::pfuncEnablePixelShaders = TestShading;
-        auto gen = GlEntry<void(APIENTRY*)(GLsizei, GLuint*)>("glGenProgramsARB");
-        auto bind = GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBindProgramARB");
-        gen(2, gShading);
-        for (int i = 0; i < 2; ++i) {
-            bind(GL_FRAGMENT_PROGRAM_ARB, gShading[i]);
-            GlEntry<GlProgramString>("glProgramStringARB")(
-                GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                static_cast<GLsizei>(std::strlen(kShading[i])), kShading[i]);
-            ASSERT_EQ(GlInteger(GL_PROGRAM_ERROR_POSITION_ARB), -1) << i;
-        }
+        ASSERT_EQ(GLRender::pfuncEnablePixelShaders, &GLRender::EnableFragmentShaders);
         BuildQuad();
         // A 64 x 64 colour target to draw into and read back.
         GlEntry<void(APIENTRY*)(GLsizei, GLuint*)>("glGenFramebuffers")(1, &m_nFrameBuffer);
@@ -165,13 +123,10 @@ protected:
             OzmTextureRelease(texture);
         if (m_pModel != nullptr)
             scenetest::FreeModel(m_pModel);
-        if (m_pShading != nullptr || GLRender::pfuncEnablePixelShaders == TestShading)
-            GLRender::pfuncEnablePixelShaders = m_pShading;
         if (m_pDevice != nullptr) {
             GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBindFramebuffer")(GL_FRAMEBUFFER, 0);
             GlEntry<void(APIENTRY*)(GLsizei, const GLuint*)>("glDeleteFramebuffers")(1, &m_nFrameBuffer);
             GlEntry<void(APIENTRY*)(GLsizei, const GLuint*)>("glDeleteRenderbuffers")(1, &m_nColour);
-            GlEntry<void(APIENTRY*)(GLsizei, const GLuint*)>("glDeleteProgramsARB")(2, gShading);
             OzmResetRasterCallbacks();
             m_pDevice->ShutDown(0, 1);
         }
@@ -252,7 +207,6 @@ protected:
     Model* m_pModel = nullptr;
     PartTriMesh* m_pPart = nullptr;
     std::vector<COzmTexture*> m_pTextures;
-    void (*m_pShading)(int, COzmTexture*, COzmTexture*, COzmTexture*, COzmTexture*) = nullptr;
     int m_nModelView = 0;
     int m_nTexture = 0;
     GLuint m_nFrameBuffer = 0;
@@ -294,7 +248,8 @@ TEST_F(MeshDrawGlTest, EachRenderPathDrawsItsFormulaAndRestoresTheState) {
     ExpectPixel(flat, 100 * 128 / 255, 50 * 128 / 255, 100 * 128 / 255, "flat");
     ExpectConventions("flat");
 
-    // Path 13: x0 (pri + x1), pri = entry 15 = (0.25, 0.25, 0.25).
+    // Path 13: x0 (pri + x1), pri = entry 15 = (0.25, 0.25, 0.25), blended
+    // with the program's alpha pri.a x0.a = 128 / 255.
     node->m_bLightmapped = 1;
     material->m_pTextures[1].Set(second);
     ASSERT_EQ(m_pPart->GetRenderPath(), kRenderPathLightmap);
@@ -302,10 +257,12 @@ TEST_F(MeshDrawGlTest, EachRenderPathDrawsItsFormulaAndRestoresTheState) {
         SetEnv(15, 0, 0, 1, 0.25f);
         m_pPart->Draw(false);
     });
-    ExpectPixel(lightmapped, 200 * (64 + 40) / 255, 100 * (64 + 80) / 255, 200 * (64 + 40) / 255, "lightmap");
+    ExpectPixel(lightmapped, 200 * (64 + 40) / 255 * 128 / 255, 100 * (64 + 80) / 255 * 128 / 255,
+                200 * (64 + 40) / 255 * 128 / 255, "lightmap");
     ExpectConventions("lightmap");
 
-    // Path 11: x0 pri + (1 - x0.a) x1; the cube program's colour is black.
+    // Path 11: x0 pri + (1 - x0.a) x1 with the ambient constant's alpha;
+    // the cube program's colour is black.
     node->m_bLightmapped = 0;
     material->m_pTextures[1].Set(nullptr);
     material->m_pEnvMapTexture.Set(second);
