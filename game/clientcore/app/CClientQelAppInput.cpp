@@ -101,11 +101,7 @@ int OnPlayerSide(CQVCObject* object, CQVCObject* player, const Vector& camera) {
 
 // ---- Filter and dispatch ----
 
-namespace {
-
-// Pad buttons count once a frame; a D-pad up or down press followed by a
-// left or right press goes behind the last of them.
-void FilterEvents(CQelArrayList<CQelInputEvent>& events) {
+void CClientQelAppInternal::FilterInputEvents(CQelArrayList<CQelInputEvent>& events) {
     int padButtonSeen = 0;
     for (int i = 0; i < events.m_nCount; ++i) {
         if (events[i].m_nValue == 0)
@@ -135,8 +131,6 @@ void FilterEvents(CQelArrayList<CQelInputEvent>& events) {
         }
     }
 }
-
-}  // namespace
 
 int CClientQelAppInternal::IsRotating(int ignoreClass) const {
     int rotating = g_bMouseCameraRotateToggle ? 1 : 0;
@@ -170,7 +164,7 @@ void CClientQelAppInternal::ProcessInput(float dt) {
         int count = 0;
         CQelArrayList<CQelInputEvent> events = g_pQelInput->GetEvents(count, m_nInputClass);
         if (hudShown || m_nInputClass == 2 || m_nInputClass == 3)
-            FilterEvents(events);
+            FilterInputEvents(events);
         for (int i = 0; i < events.m_nCount; ++i) {
             const int id = EventId(events[i]);
             const int value = events[i].m_nValue;

@@ -360,6 +360,7 @@ void CClientQelAppInternal::InstallClientCreatureServices() {
         return 1;
     };
     c.GetPlayerMovementInput = [] { return s_pObjectServicesOwner->GetPlayerMovementInput(); };
+    c.SetInputClass = [](int inputClass, int flag) { s_pObjectServicesOwner->SetInputClass(inputClass, flag); };
     c.GetPartyPlayerCharacter = []() -> uint64_t {
         const CQVParty* party = s_pObjectServicesOwner->m_pParty;
         return party != nullptr ? party->GetCharacter(0) : uint64_t(0x7F000000);
@@ -410,6 +411,7 @@ void CClientQelAppInternal::RemoveClientCreatureServices() {
     c.PartyProcessPoint = nullptr;
     c.GetFollowRecord = nullptr;
     c.GetPlayerMovementInput = nullptr;
+    c.SetInputClass = nullptr;
     c.GetPartyPlayerCharacter = nullptr;
     c.SendUseSkill = nullptr;
     c.SendUseItem = nullptr;

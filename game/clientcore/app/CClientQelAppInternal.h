@@ -3,6 +3,7 @@
 
 #include "CClientOptions.h"
 #include "CQelArrayList.h"
+#include "CQelInputEvent.h"
 #include "List.h"
 #include "CQelLinkedList.h"
 #include "CQelString.h"
@@ -212,6 +213,13 @@ public:
     // the GUI, the object under the mouse, the player's movement and a
     // running mini-game.
     void ProcessInput(float dt);
+    // Pad buttons count once a frame (released ones stay); a D-pad up or
+    // down press followed by a left or right press moves behind the last
+    // of them.
+    static void FilterInputEvents(CQelArrayList<CQelInputEvent>& events);
+    // The screen edges the cursor touches: 1 left, 2 right, 4 top, 8
+    // bottom; with a pad connected the top and bottom do not count.
+    static int ScreenEdges(int x, int y, int width, int height, int padConnected);
     // One input event as a game action; 1 only when a mouse axis moved the
     // stored mouse position.
     int HandleInputEvent(int eventId, int value);
@@ -233,6 +241,10 @@ public:
     void UpdateCamera(float dt);
     void UpdateRoom(const Vector& position);
     void DoPassiveSelection(float dt);
+    // The selection from the leader's nearest objects (server ids): around
+    // ordered by bearing, ahead the view cone's nearest first.
+    void SelectFromNearest(int haveLeader, const CQelArrayList<uint64_t>& ahead,
+                           const CQelArrayList<uint64_t>& around, float dt);
     void UpdateCombatMode();
     void UpdateHostileHilite(float seconds);
     void ClearEnemySighted() { m_bEnemySighted = 0; }

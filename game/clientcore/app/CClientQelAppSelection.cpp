@@ -1,6 +1,7 @@
 // The module camera's input each frame, the passive target around the
 // party's leader, the sighted auto-pauses, the party's combat mode, the
 // hostile highlights and the objects the client's hit checks ignore.
+#include <algorithm>
 #include <cmath>
 
 #include "CClientOptions.h"
@@ -97,6 +98,23 @@ CQVCObject* ClientObjectOf(CGameObjectArray* table, uint64_t id) {
 
 // ---- Camera ----
 
+int CClientQelAppInternal::ScreenEdges(int x, int y, int width, int height, int padConnected) {
+    const int mx = std::max(2, static_cast<int>(static_cast<float>(width) * 0.001f));
+    const int my = std::max(2, static_cast<int>(static_cast<float>(height) * 0.001f));
+    int edges = 0;
+    if (x <= mx)
+        edges |= 1;
+    if (x >= width - mx)
+        edges |= 2;
+    if (!padConnected) {
+        if (y <= my)
+            edges |= 4;
+        if (y >= height - my)
+            edges |= 8;
+    }
+    return edges;
+}
+
 void CClientQelAppInternal::UpdateCamera(float dt) {
     CQVCModule* module = m_pModule;
     if (module == nullptr)
@@ -120,19 +138,11 @@ void CClientQelAppInternal::UpdateCamera(float dt) {
     rx = std::fmax(rx, -1.0f);
     if (rx != 0.0f)
         turn = rx;
-    int left = 0, right = 0, top = 0, bottom = 0;
-    if (IsCursorCurrentlyVisible() && IsCursorInsideWindow() && m_pGuiManager != nullptr) {
-        const int width = m_pGuiManager->m_nScreenWidth;
-        const int height = m_pGuiManager->m_nScreenHeight;
-        const int mx = std::max(2, static_cast<int>(width * 0.001f));
-        const int my = std::max(2, static_cast<int>(height * 0.001f));
-        right = m_nMouseX >= width - mx;
-        left = m_nMouseX <= mx;
-        bottom = m_nMouseY >= height - my;
-        top = m_nMouseY <= my;
-        if (IsJoystickConnected())
-            top = bottom = 0;
-    }
+    int edges = 0;
+    if (IsCursorCurrentlyVisible() && IsCursorInsideWindow() && m_pGuiManager != nullptr)
+        edges = ScreenEdges(m_nMouseX, m_nMouseY, m_pGuiManager->m_nScreenWidth, m_pGuiManager->m_nScreenHeight,
+                            IsJoystickConnected());
+    const int left = edges & 1, right = edges & 2, top = edges & 4, bottom = edges & 8;
     module->AcclTiltCamera(ry * (reverseY ? 1.0f : -1.0f));
     int mouseLook = g_bMouseCameraRotateToggle ? 1 : 0;
     if (options.GetGameplayFlag(CClientOptions::GAMEPLAY_MOUSE_LOOK))
@@ -255,11 +265,18 @@ void CClientQelAppInternal::UpdateHostileHilite(float seconds) {
 void CClientQelAppInternal::DoPassiveSelection(float dt) {
     CQVCCreature* leader = m_pParty != nullptr ? m_pParty->GetPlayerCharacter() : nullptr;
     CQVSCreature* leaderServer = leader != nullptr ? leader->GetServerCreature() : nullptr;
-    CQVCObject* shown = nullptr;
-    if (leaderServer != nullptr) {
-        // 1. Gather.
-        CQelArrayList<uint64_t> ahead, around;
+    CQelArrayList<uint64_t> ahead, around;
+    if (leaderServer != nullptr)
         leaderServer->GetNearestObjects(kNearestRange, kNearestShortRange, ahead, around);
+    SelectFromNearest(leaderServer != nullptr, ahead, around, dt);
+}
+
+void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayList<uint64_t>& ahead,
+                                              const CQelArrayList<uint64_t>& around, float dt) {
+    CQVCCreature* leader = m_pParty != nullptr ? m_pParty->GetPlayerCharacter() : nullptr;
+    CQVCObject* shown = nullptr;
+    if (haveLeader && leader != nullptr) {
+        // 1. Gather.
         m_aPassiveSelection.SetSize(0);
         for (int i = 0; i < around.m_nCount; ++i) {
             int occurrences = 0;
