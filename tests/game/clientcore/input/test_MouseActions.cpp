@@ -5,6 +5,7 @@
 
 #include "C2DA.h"
 #include "CClientShellServices.h"
+#include "CGameObjectArray.h"
 #include "CGuiInGame.h"
 #include "COzmCamera.h"
 #include "CQVCDoor.h"
@@ -13,6 +14,8 @@
 #include "CQVCWorldObjectServices.h"
 #include "CQVGuiManager.h"
 #include "CQVRules.h"
+#include "CQVSArea.h"
+#include "CServerQelAppInternal.h"
 #include "CQVSPlaceable.h"
 #include "CTwoDimArrays.h"
 #include "InputWorld.h"
@@ -153,6 +156,33 @@ TEST_F(MouseTest, FirstClickSelectsAndTheSecondActsOnce) {
     Client()->PerformLButtonUpAction();
     EXPECT_EQ(Client()->GetLastTarget(), other->m_idSelf);
     EXPECT_EQ(s_nDoorRequests, 1);
+}
+
+TEST_F(MouseTest, RestrictModeOffersNoAttackAndNoBash) {
+    CQVCCreature* leader = MakeLeader();
+    CQVCCreature* enemy = NewCreature(3.0f, 0.0f, 1);
+    CQVCDoor* door = NewDoor();
+    door->m_bLocked = 1;
+    CQVSArea* area = new CQVSArea();
+    uint64_t areaId = area->m_idSelf;
+    ASSERT_EQ(App()->m_pGameObjectArray->AddInternalObject(areaId, area, 0), CGameObjectArray::SUCCESS);
+    area->m_idSelf = areaId;
+    leader->GetServerCreature()->SetArea(area);
+    enemy->GetServerCreature()->SetArea(area);
+    auto actions = [this](CQVCObject* target) {
+        Client()->m_pInGameGui->SetMainInterfaceTarget(target->m_idSelf, 0);
+        Client()->GetDefaultActions();
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < Client()->m_aDefaultActions.m_nCount; ++i)
+            ids.push_back(Client()->m_aDefaultActions[i].m_nActionId);
+        return ids;
+    };
+    area->m_nRestrictMode = 1;
+    EXPECT_EQ(actions(enemy), std::vector<uint32_t>{});
+    EXPECT_EQ(actions(door), std::vector<uint32_t>{1010});
+    area->m_nRestrictMode = 0;
+    EXPECT_EQ(actions(enemy), std::vector<uint32_t>{1003});
+    EXPECT_EQ(actions(door), (std::vector<uint32_t>{1010, 1013}));
 }
 
 TEST_F(MouseTest, ShowingAfterAHideWaitsHalfASecondForSomeReasons) {
