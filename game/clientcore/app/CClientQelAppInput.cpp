@@ -276,16 +276,7 @@ void CClientQelAppInternal::ProcessInput(float dt) {
     if (control != nullptr && !controlledDead) {
         const int cameraMode = m_cOptions.m_nCameraMode;
         if (!control->m_bEnabled || m_nInputClass != 0 || m_bModuleLoading || cameraMode == QV_CAMERA_MODE_NAVIGATE) {
-            if (cameraMode == QV_CAMERA_MODE_NAVIGATE) {
-                // The navigate camera steers itself from the same axes.
-                float a = g_pQelInput->PollInput(7, 0), b = g_pQelInput->PollInput(8, 0);
-                if (a == 0.0f && b == 0.0f) {
-                    b = g_pQelInput->PollInput(281, 0);
-                    a = g_pQelInput->PollInput(280, 0);
-                }
-                (void)a;
-                (void)b;
-            } else if (cameraMode == QV_CAMERA_MODE_FREELOOK) {
+            if (cameraMode == QV_CAMERA_MODE_FREELOOK) {
                 float a = g_pQelInput->PollInput(7, 0), b = g_pQelInput->PollInput(8, 0);
                 if (a == 0.0f && b == 0.0f) {
                     b = g_pQelInput->PollInput(281, 4);

@@ -26,6 +26,7 @@
 #include "CQVSCreature.h"
 #include "CQVSPlaceable.h"
 #include "CQVSDoor.h"
+#include "CQVSObjectActionNode.h"
 #include "CQelInput.h"
 #include "CQelSound.h"
 #include "CServerQelApp.h"
@@ -68,6 +69,18 @@ int IsLiveServerObject(uint64_t serverId) {
     CGameObject* found = server->GetGameObject(serverId);
     CQVSObject* object = found != nullptr ? found->AsQVSObject() : nullptr;
     return object != nullptr && !object->GetDead();
+}
+
+// The target of the creature's first queued attack action; none.
+uint64_t QueuedAttackTarget(CQVSCreature* creature) {
+    constexpr uint32_t kActionPhysicalAttacks = 12;
+    CQelLinkedList<CQVSObjectActionNode>& queue = creature->m_lQueuedActions;
+    for (CQelLinkedListNode* pos = queue.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        const CQVSObjectActionNode* node = queue.GetAtPos(pos);
+        if (node != nullptr && node->m_nActionId == kActionPhysicalAttacks && node->m_nNumParams > 1)
+            return static_cast<uint64_t>(node->m_pParameter[1]);
+    }
+    return kNoObject;
 }
 
 }  // namespace
@@ -579,6 +592,7 @@ void CClientQelAppInternal::UpdateCombatMode() {
             }
             const uint64_t attack = memberServer->m_oidAttemptedAttackTarget;
             const uint64_t power = memberServer->m_oidAttemptedSpellTarget;
+            const uint64_t queued = QueuedAttackTarget(memberServer);
             if (!keep && attack != kNoObject) {
                 CQVSObject* object = serverObject(attack);
                 keep = object != nullptr && !object->GetDead();
@@ -586,6 +600,17 @@ void CClientQelAppInternal::UpdateCombatMode() {
             if (!keep && power != kNoObject && power != attack) {
                 CQVSObject* object = serverObject(power);
                 keep = object != nullptr && !object->GetDead();
+            }
+            if (!keep && queued != kNoObject && queued != attack && queued != power) {
+                CQVSObject* object = serverObject(queued);
+                if (object != nullptr && !object->GetDead()) {
+                    // A creature target keeps combat only while its twin is
+                    // hostile; anything else keeps it.
+                    CQVSCreature* creature = object->AsQVSCreature();
+                    CQVCObject* twin =
+                        creature != nullptr ? ClientObjectOf(m_pGameObjectArray, ClientForm(queued)) : nullptr;
+                    keep = creature == nullptr || twin == nullptr || twin->IsHostile();
+                }
             }
             if (!keep) {
                 m_fEnemySightedHold = -1.0f;

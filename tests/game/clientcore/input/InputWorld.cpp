@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "CClientShellServices.h"
 #include "CGuiInGame.h"
 #include "CQVGuiManager.h"
 #include "CQVParty.h"
@@ -12,6 +13,10 @@
 #include "OzmGlobals.h"
 
 namespace inputtest {
+
+namespace {
+CServerQelApp* s_pServer = nullptr;
+}  // namespace
 
 void InputTest::SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -26,6 +31,9 @@ void InputTest::TearDownTestSuite() {
 void InputTest::SetUp() {
     m_world = std::make_unique<twintest::TwinWorld>();
     ASSERT_NO_FATAL_FAILURE(StartServer(&InstallClientObjectServerLink));
+    // The in-process server as the client reaches it.
+    s_pServer = m_pServer;
+    g_cClientShellServices.GetServer = [] { return s_pServer; };
     m_nSavedWidth = g_nScreenWidth;
     m_nSavedHeight = g_nScreenHeight;
     g_nScreenWidth = 800;
@@ -39,6 +47,8 @@ void InputTest::SetUp() {
 void InputTest::TearDown() {
     delete g_pQelInput;
     g_pQelInput = nullptr;
+    g_cClientShellServices = CClientShellServices{};
+    s_pServer = nullptr;
     StopServer();
     m_world.reset();
     g_nScreenWidth = m_nSavedWidth;

@@ -52,7 +52,6 @@ public:
 };
 
 int s_nDoorRequests = 0;
-CServerQelApp* s_pServer = nullptr;
 
 class MouseTest : public InputTest {
 protected:
@@ -67,16 +66,12 @@ protected:
         m_pModule = new CQVCModule();
         m_pModule->m_pCamera = &m_camera;
         Client()->m_pModule = m_pModule;
-        s_pServer = m_pServer;
-        g_cClientShellServices.GetServer = [] { return s_pServer; };
     }
     void TearDown() override {
         Client()->m_pModule = nullptr;
         m_pModule->m_pCamera = nullptr;
         delete m_pModule;
         g_cQVCWorldObjectServices = m_saved;
-        g_cClientShellServices = CClientShellServices{};
-        s_pServer = nullptr;
         InputTest::TearDown();
     }
     CQVCDoor* NewDoor() {

@@ -113,5 +113,34 @@ TEST_F(SelectionTest, DeadTargetStaysShownForOneAndAHalfSecondsInCombat) {
     EXPECT_EQ(Client()->m_pParty->m_aMembers[0].m_oidLastTarget, other->m_idSelf);
 }
 
+TEST_F(SelectionTest, PartyMembersEnterAndLeaveCombatModeByTheirTargets) {
+    CQVCCreature* leader = MakeLeader();
+    CQVCCreature* enemy = NewCreature(3.0f, 0.0f, 1);
+    CQVSCreature* server = leader->GetServerCreature();
+    server->m_oidAttemptedAttackTarget = enemy->GetServerCreature()->m_idSelf;
+    Client()->UpdateCombatMode();
+    EXPECT_EQ(leader->m_nFlags & 1, 1);
+    EXPECT_EQ(Client()->GetCombatMode(), 1);
+    // The target falls: while the target is changing the player keeps
+    // combat mode, afterwards it leaves it.
+    enemy->GetServerCreature()->m_nCurrentHitPoints = 0;
+    Client()->m_fTargetChangingTimer = 1.0f;
+    Client()->UpdateCombatMode();
+    EXPECT_EQ(Client()->GetCombatMode(), 1);
+    Client()->m_fTargetChangingTimer = 0.0f;
+    Client()->UpdateCombatMode();
+    EXPECT_EQ(leader->m_nFlags & 1, 0);
+    EXPECT_EQ(Client()->GetCombatMode(), 0);
+    EXPECT_FLOAT_EQ(Client()->m_fEnemySightedHold, -1.0f);
+    // A hostile creature as the party target keeps it.
+    CQVCCreature* other = NewCreature(5.0f, 0.0f, 1);
+    server->m_oidAttemptedAttackTarget = other->GetServerCreature()->m_idSelf;
+    Client()->UpdateCombatMode();
+    server->m_oidAttemptedAttackTarget = kNone;
+    Client()->m_pParty->m_aMembers[0].m_oidLastTarget = other->m_idSelf;
+    Client()->UpdateCombatMode();
+    EXPECT_EQ(Client()->GetCombatMode(), 1);
+}
+
 }  // namespace
 }  // namespace inputtest
