@@ -50,8 +50,8 @@ struct InputFrame {
         app.SetPlayerCreature(leader->m_idSelf);
         app.m_pPlayerControl->SetEnabled(1);
         for (int i = 0; i < objects; ++i) {
-            CQVCCreature* c = Add(static_cast<float>(i % 10) * 2.0f - 9.0f, static_cast<float>(i / 10) * 2.0f + 1.0f,
-                                  i % 3 == 0);
+            CQVCCreature* c = Add(static_cast<float>(i % 10) * 2.0f - 9.0f,
+                                  static_cast<float>(i / 10) * 2.0f + 1.0f, i % 3 == 0);
             around.Add(c->m_idSelf & ~0x80000000ull);
             if (i % 4 == 0)
                 ahead.Add(c->m_idSelf & ~0x80000000ull);

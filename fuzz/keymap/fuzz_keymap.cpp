@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         if (id > 269 && id < 280)
             std::abort();
-        if (desc->m_nDevice != CQelInput::INPUTDEVICE_KEYBOARD || desc->m_nControl < 0 || desc->m_nControl > 255)
+        if (desc->m_nDevice != CQelInput::INPUTDEVICE_KEYBOARD || desc->m_nControl < 0 ||
+            desc->m_nControl > 255)
             std::abort();
     }
     return 0;

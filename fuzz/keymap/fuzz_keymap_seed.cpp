@@ -12,7 +12,8 @@ std::string Seed(char language, const std::string& settings, const std::string& 
 }
 
 const std::string kTable =
-    "2DA V2.0\n\n   Disabled EventType Language0 Language1 ICPC ICPCGUI Repeatable RepeatWait RepeatRate Scale "
+    "2DA V2.0\n\n   Disabled EventType Language0 Language1 ICPC ICPCGUI Repeatable RepeatWait RepeatRate "
+    "Scale "
     "ScaleMag ScaleExp\n"
     "Action205 0 0 30 **** 1 0 1 500 20 0 **** ****\n"
     "Action268 0 1 24 25 1 0 0 **** **** 0 **** ****\n"

@@ -79,7 +79,9 @@ public:
     // The entries of the HUD's target action list; none until the HUD exists.
     int GetTargetActionCount() const { return 0; }
     // 1 when the control belongs to the HUD's target action menu.
-    int IsTargetActionMenuControl(const void* control) const { return control != nullptr && control == m_pTargetActionMenuControl; }
+    int IsTargetActionMenuControl(const void* control) const {
+        return control != nullptr && control == m_pTargetActionMenuControl;
+    }
     void PopulateMenus(int) { ++m_nMenuPopulations; }
     void RePopulateMainInterface() { ++m_nMenuPopulations; }
     void HudHandleInputEvent(int id, int value) { m_nLastHudEvent = id, m_nLastHudValue = value; }

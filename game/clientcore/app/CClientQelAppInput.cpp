@@ -65,7 +65,8 @@ int IsGuiRouted(int id, int hudShown) {
         return 1;
     if (hudShown)
         return 0;
-    return (id >= 180 && id <= 187) || id == 206 || id == 223 || id == 243 || id == 244 || (id >= 254 && id <= 262);
+    return (id >= 180 && id <= 187) || id == 206 || id == 223 || id == 243 || id == 244 ||
+           (id >= 254 && id <= 262);
 }
 
 int EventId(const CQelInputEvent& event) {
@@ -155,7 +156,8 @@ void CClientQelAppInternal::ProcessInput(float dt) {
     if (g_pQelInput == nullptr)
         return;
     if (m_pPauseTimer != nullptr)
-        g_pQelInput->UpdateMouseDelta(static_cast<float>(m_pPauseTimer->GetSnapshotTimeDifference()) / 1000000.0f);
+        g_pQelInput->UpdateMouseDelta(static_cast<float>(m_pPauseTimer->GetSnapshotTimeDifference()) /
+                                      1000000.0f);
     const int forced = m_pModule != nullptr && m_nInputClass == 3 &&
                        strcasecmp(m_pModule->m_sModuleName.CStr(), "107DUN") == 0;
     const int hudShown = m_pInGameGui != nullptr && m_pInGameGui->GetQVGuiStatus() == 1;
@@ -196,7 +198,8 @@ void CClientQelAppInternal::ProcessInput(float dt) {
         // The object under the mouse.
         CQVCObject* hover = nullptr;
         Vector hit;
-        CQVGuiControl* underMouse = m_pGuiManager != nullptr ? m_pGuiManager->GetControlUnderMouse() : nullptr;
+        CQVGuiControl* underMouse =
+            m_pGuiManager != nullptr ? m_pGuiManager->GetControlUnderMouse() : nullptr;
         COzmCamera* camera = m_pModule != nullptr ? m_pModule->Camera() : nullptr;
         if (m_pModule == nullptr || camera == nullptr || rotating) {
             if (m_pInGameGui != nullptr) {
@@ -215,8 +218,8 @@ void CClientQelAppInternal::ProcessInput(float dt) {
             const Vector cameraPosition = camera->GetPosition();
             CQVCArea* area = m_pModule->m_pArea;
             if (hover != nullptr && player != nullptr) {
-                const int shown = InHoverRange(hover, player) && OnPlayerSide(hover, player, cameraPosition) &&
-                                  underMouse == nullptr;
+                const int shown = InHoverRange(hover, player) &&
+                                  OnPlayerSide(hover, player, cameraPosition) && underMouse == nullptr;
                 if (m_pInGameGui != nullptr)
                     m_pInGameGui->SetHoverTarget(shown ? hover->m_idSelf : kNoObject);
                 HandleMouseOver(hover->m_idSelf, hit, 0);
@@ -224,15 +227,18 @@ void CClientQelAppInternal::ProcessInput(float dt) {
                 CQVCObject* best = nullptr;
                 float bestDistance = FLT_MAX;
                 for (int i = 0; i < m_aPassiveSelection.m_nCount; ++i) {
-                    CQVCObject* object = ClientObjectOf(m_pGameObjectArray, m_aPassiveSelection[i].m_oidObject);
+                    CQVCObject* object =
+                        ClientObjectOf(m_pGameObjectArray, m_aPassiveSelection[i].m_oidObject);
                     if (object == nullptr || !IsPassiveEntryVisible(m_aPassiveSelection[i]))
                         continue;
                     Vector r;
                     object->GetReticlePoint(r);
-                    const float ry = r.y - static_cast<float>(m_nMouseY), rx = r.x - static_cast<float>(m_nMouseX);
+                    const float ry = r.y - static_cast<float>(m_nMouseY),
+                                rx = r.x - static_cast<float>(m_nMouseX);
                     const float d = r.z * r.z + ry * ry + rx * rx;
-                    if (d <= object->GetStickyMouseThreshhold() && OnPlayerSide(object, player, cameraPosition) &&
-                        d < bestDistance && InHoverRange(object, player)) {
+                    if (d <= object->GetStickyMouseThreshhold() &&
+                        OnPlayerSide(object, player, cameraPosition) && d < bestDistance &&
+                        InHoverRange(object, player)) {
                         best = object;
                         bestDistance = d;
                     }
@@ -244,7 +250,7 @@ void CClientQelAppInternal::ProcessInput(float dt) {
                     shown = best->m_idSelf;
                 if (m_pInGameGui != nullptr)
                     m_pInGameGui->SetHoverTarget(shown);
-                HandleMouseOver(shown, hit, 0);
+                HandleMouseOver(best != nullptr ? best->m_idSelf : kNoObject, hit, 0);
             } else {
                 HandleMouseOver(kNoObject, hit, 0);
                 if (m_pInGameGui != nullptr)
@@ -275,7 +281,8 @@ void CClientQelAppInternal::ProcessInput(float dt) {
     const int fading = m_pInGameGui != nullptr && m_pInGameGui->m_bGlobalFadeActive;
     if (control != nullptr && !controlledDead) {
         const int cameraMode = m_cOptions.m_nCameraMode;
-        if (!control->m_bEnabled || m_nInputClass != 0 || m_bModuleLoading || cameraMode == QV_CAMERA_MODE_NAVIGATE) {
+        if (!control->m_bEnabled || m_nInputClass != 0 || m_bModuleLoading ||
+            cameraMode == QV_CAMERA_MODE_NAVIGATE) {
             if (cameraMode == QV_CAMERA_MODE_FREELOOK) {
                 float a = g_pQelInput->PollInput(7, 0), b = g_pQelInput->PollInput(8, 0);
                 if (a == 0.0f && b == 0.0f) {
@@ -410,17 +417,17 @@ CQVCObject* CClientQelAppInternal::HitCheckUnderMouse(Vector* hit) {
             return nullptr;
         CQVCObject* object = nullptr;
         switch (model->GetExternalDataType()) {
-        case 5:
-        case 7:
-        case 9:
-        case 10:
-            object = static_cast<CQVCObject*>(model->GetExternalData());
-            break;
-        case 6:
-            object = static_cast<CQVCItem*>(model->GetExternalData());
-            break;
-        default:
-            return nullptr;
+            case 5:
+            case 7:
+            case 9:
+            case 10:
+                object = static_cast<CQVCObject*>(model->GetExternalData());
+                break;
+            case 6:
+                object = static_cast<CQVCItem*>(model->GetExternalData());
+                break;
+            default:
+                return nullptr;
         }
         if (CQVCPlaceable* placeable = object->AsQVCPlaceable()) {
             CQVSObject* server = placeable->GetServerPlaceable();
@@ -453,7 +460,8 @@ CQVCObject* CClientQelAppInternal::HitCheckUnderMouse(Vector* hit) {
             const int down = server == nullptr || server->GetDead() ||
                              (m_pParty != nullptr && m_pParty->IsPartyMember(creature->m_idSelf) &&
                               server->GetCurrentHitPoints(0) <= 0);
-            if (down && m_pModule->m_pArea != nullptr && m_pModule->m_pArea->GetIsObjectCorpse(creature->m_idSelf))
+            if (down && m_pModule->m_pArea != nullptr &&
+                m_pModule->m_pArea->GetIsObjectCorpse(creature->m_idSelf))
                 return nullptr;
             return creature;
         }

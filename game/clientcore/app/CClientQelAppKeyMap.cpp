@@ -89,8 +89,8 @@ int ReadUserKey(const CQelString& name, int* key) {
     if (g_pQelBase == nullptr || g_pQelBase->m_pcIni == nullptr)
         return 0;
     CQelString value;
-    if (!g_pQelBase->m_pcIni->ReadIniEntry(value, CQelString(CClientOptions::kSettingsFile), CQelString(kSection),
-                                           name))
+    if (!g_pQelBase->m_pcIni->ReadIniEntry(value, CQelString(CClientOptions::kSettingsFile),
+                                           CQelString(kSection), name))
         return 0;
     const char* text = value.CStr();
     if (text == nullptr || text[0] == '\0') {
@@ -110,7 +110,8 @@ void WriteUserKey(const CQelString& name, int key) {
         return;
     CQelString value;
     value.Format("%d", key);
-    g_pQelBase->m_pcIni->WriteIniEntry(value, CQelString(CClientOptions::kSettingsFile), CQelString(kSection), name);
+    g_pQelBase->m_pcIni->WriteIniEntry(value, CQelString(CClientOptions::kSettingsFile), CQelString(kSection),
+                                       name);
 }
 
 // The key of one binding: the user's, else the table's default (written
@@ -136,8 +137,8 @@ void BindClasses(CQelInput* input, const C2DA* table, const CQelString& row, int
             input->AddEvent(id, inputClass);
     }
     int repeatable = 0, wait = 0, rate = 0;
-    if (ReadCell(table, row, "Repeatable", &repeatable) && repeatable != 0 && ReadCell(table, row, "RepeatWait", &wait) &&
-        ReadCell(table, row, "RepeatRate", &rate))
+    if (ReadCell(table, row, "Repeatable", &repeatable) && repeatable != 0 &&
+        ReadCell(table, row, "RepeatWait", &wait) && ReadCell(table, row, "RepeatRate", &rate))
         input->SetEventRepeatable(id, static_cast<uint32_t>(wait), static_cast<uint32_t>(rate));
     int scale = 0;
     float magnitude = 0.0f, exponent = 0.0f;
@@ -165,12 +166,14 @@ void CClientQelAppInternal::SetEventDescriptions() {
             if (inputClass >= 0)
                 input->AddEvent(e.id, inputClass);
         if (e.repeatWait != 0)
-            input->SetEventRepeatable(e.id, static_cast<uint32_t>(e.repeatWait), static_cast<uint32_t>(e.repeatRate));
+            input->SetEventRepeatable(e.id, static_cast<uint32_t>(e.repeatWait),
+                                      static_cast<uint32_t>(e.repeatRate));
         if (e.scaled)
             input->ScaleEvent(e.id, 1.0f, 1.0f);
     }
-    const C2DA* table =
-        g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pKeymapTable : nullptr;
+    const C2DA* table = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr
+                            ? g_pRules->m_p2DArrays->m_pKeymapTable
+                            : nullptr;
     if (table == nullptr)
         return;
 

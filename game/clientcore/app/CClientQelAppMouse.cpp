@@ -41,23 +41,23 @@ constexpr int kEffectFactionModifier = 115;
 
 int CursorForAction(uint32_t action) {
     switch (action & 0x0FFFFFFF) {
-    case 1001:
-    case 1015:
-        return 25;
-    case 1002:
-        return 11;
-    case 1003:
-        return 51;
-    case 1010:
-        return 23;
-    case 1012:
-        return 33;
-    case 1013:
-        return 7;
-    case 1026:
-        return 37;
-    default:
-        return 5;
+        case 1001:
+        case 1015:
+            return 25;
+        case 1002:
+            return 11;
+        case 1003:
+            return 51;
+        case 1010:
+            return 23;
+        case 1012:
+            return 33;
+        case 1013:
+            return 7;
+        case 1026:
+            return 37;
+        default:
+            return 5;
     }
 }
 
@@ -154,8 +154,8 @@ void CClientQelAppInternal::HandleMouseOver(uint64_t id, const Vector& point, in
         return;
     }
     const int noControl = m_pGuiManager == nullptr || m_pGuiManager->GetControlUnderMouse() == nullptr;
-    if (menuHover || (id != kNoObject && m_oidLastTarget != kNoObject && id != m_oidPlayerCreature && noControl &&
-                      id == m_oidLastTarget)) {
+    if (menuHover || (id != kNoObject && m_oidLastTarget != kNoObject && id != m_oidPlayerCreature &&
+                      noControl && id == m_oidLastTarget)) {
         GetDefaultActions();
         const uint64_t current = gui != nullptr ? gui->GetMainInterfaceTarget() : kNoObject;
         if (m_oidMouseOver != kNoObject && m_oidMouseOver != current)
@@ -186,84 +186,89 @@ void CClientQelAppInternal::GetDefaultActions() {
     m_aDefaultActions.SetSize(0);
     const int restrict = RestrictMode(actor);
     switch (InterfaceTargetType(this, target)) {
-    case 0:
-        m_aDefaultActions.Add(MakeAction(this, 1028, 32236, nullptr, kNoObject, "i_noaction"));
-        return;
-    case 1:
-    case 3:
-        if (CQVCCreature* creature = target->AsQVCCreature()) {
-            CQVSCreature* server = creature->GetServerCreature();
-            if (server == nullptr || !server->HasEffect(kEffectFactionModifier)) {
-                // The creature's own dialog handler comes with its action
-                // handlers; the entry is offered without one until then.
-                m_aDefaultActions.Add(MakeAction(this, 1002, 371, nullptr, targetId, "i_dialog"));
-            }
-        } else if (CQVCPlaceable* placeable = target->AsQVCPlaceable()) {
-            CQVSObject* server = placeable->GetServerPlaceable();
-            CQVSPlaceable* p = server != nullptr ? server->AsQVSPlaceable() : nullptr;
-            if (p == nullptr || !p->m_bHasInventory) {
-                if (placeable->m_bUsable && p != nullptr && !p->m_bIsCorpse)
-                    m_aDefaultActions.Add(MakeAction(this, 1015, 366, Handler(&CQVCPlaceable::UsePlaceable),
-                                                     targetId, "i_useplace"));
-                if (restrict == 0 && !placeable->m_bPlot)
-                    m_aDefaultActions.Add(MakeAction(this, 1013, 368, Handler(&CQVCPlaceable::BashPlaceable),
-                                                     targetId, "i_attack"));
-            } else {
-                const int first = m_aDefaultActions.m_nCount;
-                if (placeable->m_bUsable) {
-                    int search = 0;
-                    C2DA* table = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr
-                                      ? g_pRules->m_p2DArrays->m_pPlaceablesTable
-                                      : nullptr;
-                    if (table == nullptr ||
-                        !table->GetINTEntry(placeable->m_nAppearance, CQelString("UseSearch"), &search))
-                        search = p->m_bIsBodyBag;
-                    m_aDefaultActions.Add(MakeAction(this, 1015, search ? 48182 : 365,
-                                                     Handler(&CQVCPlaceable::UsePlaceable), targetId,
-                                                     "i_openplace"));
+        case 0:
+            m_aDefaultActions.Add(MakeAction(this, 1028, 32236, nullptr, kNoObject, "i_noaction"));
+            return;
+        case 1:
+        case 3:
+            if (CQVCCreature* creature = target->AsQVCCreature()) {
+                CQVSCreature* server = creature->GetServerCreature();
+                if (server == nullptr || !server->HasEffect(kEffectFactionModifier)) {
+                    // The creature's own dialog handler comes with its action
+                    // handlers; the entry is offered without one until then.
+                    m_aDefaultActions.Add(MakeAction(this, 1002, 371, nullptr, targetId, "i_dialog"));
                 }
-                if (restrict == 0 && !placeable->m_bPlot && placeable->m_bLocked)
-                    m_aDefaultActions.Add(MakeAction(this, 1013, 368, Handler(&CQVCPlaceable::BashPlaceable),
-                                                     targetId, "i_attack"));
-                CQVCCreature* controlled = GetPlayerCreature();
-                CQVSCreature* controlledServer = controlled != nullptr ? controlled->GetServerCreature() : nullptr;
-                if (controlled != nullptr && controlled != actor && m_pParty->IsPartyMember(controlled->m_idSelf) &&
-                    controlledServer != nullptr && controlledServer->m_bPartyMember &&
-                    controlledServer->GetCurrentHitPoints(0) <= 0 && !p->m_bPartyInteract) {
-                    for (int i = first; i < m_aDefaultActions.m_nCount; ++i)
-                        m_aDefaultActions[i].SetAvailable(0, kReasonPartyMemberDown);
+            } else if (CQVCPlaceable* placeable = target->AsQVCPlaceable()) {
+                CQVSObject* server = placeable->GetServerPlaceable();
+                CQVSPlaceable* p = server != nullptr ? server->AsQVSPlaceable() : nullptr;
+                if (p == nullptr || !p->m_bHasInventory) {
+                    if (placeable->m_bUsable && p != nullptr && !p->m_bIsCorpse)
+                        m_aDefaultActions.Add(MakeAction(
+                            this, 1015, 366, Handler(&CQVCPlaceable::UsePlaceable), targetId, "i_useplace"));
+                    if (restrict == 0 && !placeable->m_bPlot)
+                        m_aDefaultActions.Add(MakeAction(
+                            this, 1013, 368, Handler(&CQVCPlaceable::BashPlaceable), targetId, "i_attack"));
+                } else {
+                    const int first = m_aDefaultActions.m_nCount;
+                    if (placeable->m_bUsable) {
+                        int search = 0;
+                        C2DA* table = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr
+                                          ? g_pRules->m_p2DArrays->m_pPlaceablesTable
+                                          : nullptr;
+                        if (table == nullptr ||
+                            !table->GetINTEntry(placeable->m_nAppearance, CQelString("UseSearch"), &search))
+                            search = p->m_bIsBodyBag;
+                        m_aDefaultActions.Add(MakeAction(this, 1015, search ? 48182 : 365,
+                                                         Handler(&CQVCPlaceable::UsePlaceable), targetId,
+                                                         "i_openplace"));
+                    }
+                    if (restrict == 0 && !placeable->m_bPlot && placeable->m_bLocked)
+                        m_aDefaultActions.Add(MakeAction(
+                            this, 1013, 368, Handler(&CQVCPlaceable::BashPlaceable), targetId, "i_attack"));
+                    CQVCCreature* controlled = GetPlayerCreature();
+                    CQVSCreature* controlledServer =
+                        controlled != nullptr ? controlled->GetServerCreature() : nullptr;
+                    if (controlled != nullptr && controlled != actor &&
+                        m_pParty->IsPartyMember(controlled->m_idSelf) && controlledServer != nullptr &&
+                        controlledServer->m_bPartyMember && controlledServer->GetCurrentHitPoints(0) <= 0 &&
+                        !p->m_bPartyInteract) {
+                        for (int i = first; i < m_aDefaultActions.m_nCount; ++i)
+                            m_aDefaultActions[i].SetAvailable(0, kReasonPartyMemberDown);
+                    }
+                }
+            } else if (CQVCDoor* door = target->AsQVCDoor()) {
+                const uint16_t animation = door->GetCurrentAnimation();
+                if (animation != 10050 && animation != 10051 && !door->m_bStatic) {
+                    m_aDefaultActions.Add(MakeAction(this, 1010, 365, Handler(&CQVCDoor::ToggleDoorState),
+                                                     targetId, "i_opendoor"));
+                    if (restrict == 0 && !door->m_bPlot && door->m_bLocked)
+                        m_aDefaultActions.Add(MakeAction(this, 1013, 368, Handler(&CQVCDoor::MenuActionBash),
+                                                         targetId, "i_attack"));
                 }
             }
-        } else if (CQVCDoor* door = target->AsQVCDoor()) {
-            const uint16_t animation = door->GetCurrentAnimation();
-            if (animation != 10050 && animation != 10051 && !door->m_bStatic) {
-                m_aDefaultActions.Add(
-                    MakeAction(this, 1010, 365, Handler(&CQVCDoor::ToggleDoorState), targetId, "i_opendoor"));
-                if (restrict == 0 && !door->m_bPlot && door->m_bLocked)
-                    m_aDefaultActions.Add(
-                        MakeAction(this, 1013, 368, Handler(&CQVCDoor::MenuActionBash), targetId, "i_attack"));
+            return;
+        case 2:
+            if (CQVCTrigger* trigger = target->AsQVCTrigger()) {
+                const int demolitions = actor->m_pStats != nullptr && actor->m_pStats->GetCanUseSkill(1);
+                if (demolitions && trigger->IsHostile())
+                    m_aDefaultActions.Add(MakeAction(this, 1012, 370,
+                                                     Handler(&CQVCTrigger::ActionMenuDisableMine), targetId,
+                                                     "i_disablemine"));
+                if (demolitions)
+                    m_aDefaultActions.Add(MakeAction(this, 1026, 1531,
+                                                     Handler(&CQVCTrigger::ActionMenuRecoverMine), targetId,
+                                                     "i_recovermine"));
             }
-        }
-        return;
-    case 2:
-        if (CQVCTrigger* trigger = target->AsQVCTrigger()) {
-            const int demolitions = actor->m_pStats != nullptr && actor->m_pStats->GetCanUseSkill(1);
-            if (demolitions && trigger->IsHostile())
-                m_aDefaultActions.Add(MakeAction(this, 1012, 370, Handler(&CQVCTrigger::ActionMenuDisableMine),
-                                                 targetId, "i_disablemine"));
-            if (demolitions)
-                m_aDefaultActions.Add(MakeAction(this, 1026, 1531, Handler(&CQVCTrigger::ActionMenuRecoverMine),
-                                                 targetId, "i_recovermine"));
-        }
-        return;
-    case 4:
-        if (CQVCCreature* creature = target->AsQVCCreature(); creature != nullptr && RestrictMode(creature) == 0) {
-            // The creature's attack handler comes with its action handlers.
-            m_aDefaultActions.Add(MakeAction(this, 1003, 375, nullptr, targetId, "i_attack"));
-        }
-        return;
-    default:
-        return;
+            return;
+        case 4:
+            if (CQVCCreature* creature = target->AsQVCCreature();
+                creature != nullptr && RestrictMode(creature) == 0) {
+                // The creature's attack handler comes with its action handlers.
+                m_aDefaultActions.Add(MakeAction(this, 1003, 375, nullptr, targetId, "i_attack"));
+            }
+            return;
+        default:
+            return;
     }
 }
 
@@ -320,8 +325,8 @@ void CClientQelAppInternal::HandleMouseClickInWorld() {
                 if (m_pGuiManager != nullptr)
                     m_pGuiManager->PlayGuiSound(kGuiSoundClick);
                 if (action.m_pCallback != nullptr)
-                    (target->*action.m_pCallback)(action.m_nActionId,
-                                                  m_pParty != nullptr ? m_pParty->GetPlayerCharacter() : nullptr);
+                    (target->*action.m_pCallback)(
+                        action.m_nActionId, m_pParty != nullptr ? m_pParty->GetPlayerCharacter() : nullptr);
             }
         }
         return;

@@ -103,8 +103,8 @@ int CanSeeObject(CQVCCreature* viewer, CQVCObject* target) {
 
 CQVCObject* ClientObjectOf(CGameObjectArray* table, uint64_t id) {
     CGameObject* object = nullptr;
-    if (id == kNoObject || table == nullptr || table->GetGameObject(id, object) != CGameObjectArray::SUCCESS ||
-        object == nullptr)
+    if (id == kNoObject || table == nullptr ||
+        table->GetGameObject(id, object) != CGameObjectArray::SUCCESS || object == nullptr)
         return nullptr;
     return object->AsQVCObject();
 }
@@ -132,10 +132,11 @@ void CClientQelAppInternal::UpdateCamera(float dt) {
     CQVCModule* module = m_pModule;
     if (module == nullptr)
         return;
-    const float cameraTime = m_pPauseTimer != nullptr
-                                 ? static_cast<float>(static_cast<int32_t>(m_pPauseTimer->GetSnapshotTimeDifference())) /
-                                       1000000.0f
-                                 : dt;
+    const float cameraTime =
+        m_pPauseTimer != nullptr
+            ? static_cast<float>(static_cast<int32_t>(m_pPauseTimer->GetSnapshotTimeDifference())) /
+                  1000000.0f
+            : dt;
     const CClientOptions& options = m_cOptions;
     const int reverseY = options.GetGameplayFlag(CClientOptions::GAMEPLAY_REVERSE_INGAME_Y);
     float dx = 0.0f, dy = 0.0f;
@@ -153,8 +154,8 @@ void CClientQelAppInternal::UpdateCamera(float dt) {
         turn = rx;
     int edges = 0;
     if (IsCursorCurrentlyVisible() && IsCursorInsideWindow() && m_pGuiManager != nullptr)
-        edges = ScreenEdges(m_nMouseX, m_nMouseY, m_pGuiManager->m_nScreenWidth, m_pGuiManager->m_nScreenHeight,
-                            IsJoystickConnected());
+        edges = ScreenEdges(m_nMouseX, m_nMouseY, m_pGuiManager->m_nScreenWidth,
+                            m_pGuiManager->m_nScreenHeight, IsJoystickConnected());
     const int left = edges & 1, right = edges & 2, top = edges & 4, bottom = edges & 8;
     module->AcclTiltCamera(ry * (reverseY ? 1.0f : -1.0f));
     int mouseLook = g_bMouseCameraRotateToggle ? 1 : 0;
@@ -295,7 +296,8 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
             int occurrences = 0;
             for (int j = 0; j < ahead.m_nCount; ++j)
                 occurrences += ahead[j] == around[i];
-            m_aPassiveSelection.Add(CNearestStruct{ClientForm(around[i]), 255, static_cast<uint8_t>(occurrences & 1)});
+            m_aPassiveSelection.Add(
+                CNearestStruct{ClientForm(around[i]), 255, static_cast<uint8_t>(occurrences & 1)});
         }
         // 2. Danger.
         int hostileCreature = 0, hostileTrigger = 0;
@@ -345,7 +347,8 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
                 if ((enemySeen || !hostileCreature) && (mineSeen || !hostileTrigger))
                     break;
                 CQVCObject* object = ClientObjectOf(m_pGameObjectArray, m_aPassiveSelection[i].m_oidObject);
-                if (object == nullptr || !object->IsHostile() || !IsPassiveEntryVisible(m_aPassiveSelection[i]))
+                if (object == nullptr || !object->IsHostile() ||
+                    !IsPassiveEntryVisible(m_aPassiveSelection[i]))
                     continue;
                 if (paused || pending)
                     continue;
@@ -435,8 +438,10 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
             if (preferHostile && m_bCombatMode) {
                 choice = aheadVisible(1, 1);
                 for (int i = 0; choice == nullptr && i < m_aPassiveSelection.m_nCount; ++i) {
-                    CQVCObject* object = ClientObjectOf(m_pGameObjectArray, m_aPassiveSelection[i].m_oidObject);
-                    if (object != nullptr && object->IsHostile() && IsPassiveEntryVisible(m_aPassiveSelection[i]))
+                    CQVCObject* object =
+                        ClientObjectOf(m_pGameObjectArray, m_aPassiveSelection[i].m_oidObject);
+                    if (object != nullptr && object->IsHostile() &&
+                        IsPassiveEntryVisible(m_aPassiveSelection[i]))
                         choice = object;
                 }
                 if (choice == nullptr)
@@ -579,12 +584,14 @@ void CClientQelAppInternal::UpdateCombatMode() {
             }
             if (slot == 0 && m_fTargetChangingTimer > 0.0f)
                 keep = 1;
-            CQVCObject* target = ClientObjectOf(m_pGameObjectArray, m_pParty->m_aMembers[slot].m_oidLastTarget);
+            CQVCObject* target =
+                ClientObjectOf(m_pGameObjectArray, m_pParty->m_aMembers[slot].m_oidLastTarget);
             if (!keep && target != nullptr) {
                 if (target->AsQVCCreature() != nullptr && target->IsHostile())
                     keep = 1;
                 else if (CQVSObject* targetServer = target->GetServerObject()) {
-                    if (CQVSPlaceable* placeable = targetServer->AsQVSPlaceable(); placeable && placeable->m_bLocked)
+                    if (CQVSPlaceable* placeable = targetServer->AsQVSPlaceable();
+                        placeable && placeable->m_bLocked)
                         keep = 1;
                     if (CQVSDoor* door = targetServer->AsQVSDoor(); door && door->m_bLocked)
                         keep = 1;
@@ -607,8 +614,9 @@ void CClientQelAppInternal::UpdateCombatMode() {
                     // A creature target keeps combat only while its twin is
                     // hostile; anything else keeps it.
                     CQVSCreature* creature = object->AsQVSCreature();
-                    CQVCObject* twin =
-                        creature != nullptr ? ClientObjectOf(m_pGameObjectArray, ClientForm(queued)) : nullptr;
+                    CQVCObject* twin = creature != nullptr
+                                           ? ClientObjectOf(m_pGameObjectArray, ClientForm(queued))
+                                           : nullptr;
                     keep = creature == nullptr || twin == nullptr || twin->IsHostile();
                 }
             }
@@ -619,16 +627,18 @@ void CClientQelAppInternal::UpdateCombatMode() {
         } else if (memberServer != nullptr) {
             const uint64_t attack = memberServer->m_oidAttemptedAttackTarget;
             const uint64_t power = memberServer->m_oidAttemptedSpellTarget;
-            if (IsLiveServerObject(attack) ||
-                (power != kNoObject && power != memberServer->m_idSelf && power != attack && IsLiveServerObject(power)))
+            if (IsLiveServerObject(attack) || (power != kNoObject && power != memberServer->m_idSelf &&
+                                               power != attack && IsLiveServerObject(power)))
                 SetCreatureCombatMode(this, member, 1);
         }
     }
     CQVCCreature* player = GetPlayerCreature();
     if (player != nullptr && CreatureCombatModeBit(player)) {
         const int slot = m_pParty->GetIndex(player->m_idSelf);
-        if (slot >= 0 && m_pInGameGui != nullptr && m_pParty->m_aMembers[slot].m_nCombatMessage != kNoCombatMessage)
-            m_pInGameGui->SetCombatMessage(static_cast<uint32_t>(m_pParty->m_aMembers[slot].m_nCombatMessage));
+        if (slot >= 0 && m_pInGameGui != nullptr &&
+            m_pParty->m_aMembers[slot].m_nCombatMessage != kNoCombatMessage)
+            m_pInGameGui->SetCombatMessage(
+                static_cast<uint32_t>(m_pParty->m_aMembers[slot].m_nCombatMessage));
     }
 }
 

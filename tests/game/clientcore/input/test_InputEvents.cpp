@@ -69,7 +69,8 @@ using Pairs = std::vector<std::pair<int, int>>;
 TEST_F(InputEventsTest, PadButtonsPassOncePerFrameAndDPadVerticalFollowsHorizontal) {
     // Of two pad buttons only the first passes; releases always stay.
     EXPECT_EQ(EventList({{1, 1}, {10, 1}, {11, 0}, {2, 1}}).Filtered(), (Pairs{{1, 1}, {11, 0}}));
-    EXPECT_EQ(EventList({{11, 0}, {53, 1}, {200, 1}, {54, 1}}).Filtered(), (Pairs{{11, 0}, {53, 1}, {200, 1}}));
+    EXPECT_EQ(EventList({{11, 0}, {53, 1}, {200, 1}, {54, 1}}).Filtered(),
+              (Pairs{{11, 0}, {53, 1}, {200, 1}}));
     // D-pad up before left is handled left first; up behind the last of
     // left and right; a released left does not move it.
     EXPECT_EQ(EventList({{49, 1}, {47, 1}}).Filtered(), (Pairs{{47, 1}, {49, 1}}));
@@ -83,7 +84,7 @@ TEST_F(InputEventsTest, MouseAxesKeepThePositionInsideTheWindow) {
     const struct {
         int id, value, result, x, y;
     } cases[] = {
-        {66, 0, 1, 0, 599},  {66, 600, 1, 0, 0},    {66, 700, 1, 0, 0},    {66, 300, 1, 0, 299},
+        {66, 0, 1, 0, 599},     {66, 600, 1, 0, 0},     {66, 700, 1, 0, 0},  {66, 300, 1, 0, 299},
         {65, 799, 1, 799, 299}, {65, 900, 1, 799, 299}, {65, -5, 1, 0, 299}, {65, 0, 0, 0, 299},
     };
     for (const auto& e : cases) {

@@ -36,19 +36,20 @@ protected:
     // columns given; axes are scaled to one.
     void Install(const std::vector<KeyRow>& rows) {
         qeltest::TwoDATable t;
-        t.columns = {"Disabled", "EventType", "Language0", "Language1", "ICPC",  "ICMiniGame", "ICPCGUI",
-                     "ICDialog", "ICFreeLook", "ICMovie",  "Repeatable", "RepeatWait", "RepeatRate", "Scale",
-                     "ScaleMag", "ScaleExp"};
+        t.columns = {"Disabled",   "EventType", "Language0",  "Language1", "ICPC",       "ICMiniGame",
+                     "ICPCGUI",    "ICDialog",  "ICFreeLook", "ICMovie",   "Repeatable", "RepeatWait",
+                     "RepeatRate", "Scale",     "ScaleMag",   "ScaleExp"};
         for (const KeyRow& r : rows) {
             t.rowLabels.push_back(r.label);
-            t.cells.push_back({r.disabled, "0", r.language0, r.language1, "1", "0", "0", "0", "1", "0", "0", "****",
-                               "****", "1", "1.0", "1.0"});
+            t.cells.push_back({r.disabled, "0", r.language0, r.language1, "1", "0", "0", "0", "1", "0", "0",
+                               "****", "****", "1", "1.0", "1.0"});
         }
         m_sTable = qeltest::WriteTwoDAText(t);
         CTwoDimArrays* arrays = g_pRules->m_p2DArrays;
         delete arrays->m_pKeymapTable;
         arrays->m_pKeymapTable = new C2DA();
-        arrays->m_pKeymapTable->Load2DArrayFromMemory(m_sTable.data(), static_cast<uint32_t>(m_sTable.size()));
+        arrays->m_pKeymapTable->Load2DArrayFromMemory(m_sTable.data(),
+                                                      static_cast<uint32_t>(m_sTable.size()));
         m_pTable = arrays->m_pKeymapTable;
     }
     static std::string SettingsPath() {
@@ -63,9 +64,10 @@ protected:
         return text.str();
     }
     static void SetBinding(const char* key, const char* value) {
-        ASSERT_EQ(g_pQelBase->m_pcIni->WriteIniEntry(CQelString(value), CQelString(CClientOptions::kSettingsFile),
-                                                      CQelString("Keymapping"), CQelString(key)),
-                  1);
+        ASSERT_EQ(
+            g_pQelBase->m_pcIni->WriteIniEntry(CQelString(value), CQelString(CClientOptions::kSettingsFile),
+                                               CQelString("Keymapping"), CQelString(key)),
+            1);
     }
     static int Control(int id) {
         CQelInputEventDesc* desc = g_pQelInput->GetEvent(id, 0);

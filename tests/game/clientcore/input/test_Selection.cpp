@@ -32,9 +32,9 @@ TEST_F(SelectionTest, ScreenEdgesCountFromTheMarginAndAPadIgnoresTopAndBottom) {
     const struct {
         int x, y, pad, edges;
     } cases[] = {
-        {1278, 500, 0, 2}, {1277, 500, 0, 0}, {2, 500, 0, 1},   {3, 500, 0, 0},  {640, 2, 0, 4},
-        {640, 1022, 0, 8}, {640, 1021, 0, 0}, {640, 2, 1, 0},   {640, 1022, 1, 0}, {0, 0, 0, 5},
-        {0, 0, 1, 1},      {1280, 1024, 1, 2},
+        {1278, 500, 0, 2}, {1277, 500, 0, 0}, {2, 500, 0, 1},    {3, 500, 0, 0},
+        {640, 2, 0, 4},    {640, 1022, 0, 8}, {640, 1021, 0, 0}, {640, 2, 1, 0},
+        {640, 1022, 1, 0}, {0, 0, 0, 5},      {0, 0, 1, 1},      {1280, 1024, 1, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " pad " + std::to_string(c.pad));
