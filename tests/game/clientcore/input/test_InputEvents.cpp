@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "C2DA.h"
+#include "CGuiInGame.h"
 #include "CQVParty.h"
 #include "CQVPlayerControl.h"
 #include "CQVRules.h"
@@ -117,6 +118,19 @@ TEST_F(InputEventsTest, QuickLoadWithinASecondOfAQuickSaveIsIgnored) {
     Advance(0.6);
     Frame(0);
     EXPECT_TRUE(pressed(0.02));
+}
+
+TEST_F(InputEventsTest, MiniGameClassWithoutAMiniGameReturnsToTheClassBefore) {
+    CGuiInGame* gui = Client()->m_pInGameGui;
+    Client()->SetInputClass(2, 1);
+    EXPECT_EQ(gui->GetQVGuiStatus(), 3);
+    gui->m_bInGameScreen = 0;
+    Client()->SetInputClass(1, 1);
+    EXPECT_EQ(Client()->GetInputClass(), 2);
+    EXPECT_EQ(gui->m_bInGameScreen, 1);
+    Client()->SetInputClass(0, 1);
+    EXPECT_EQ(gui->GetQVGuiStatus(), 1);
+    EXPECT_EQ(gui->m_bInGameScreen, 0);
 }
 
 // The production key map: W and S the forward axis, A and D the side axis,
