@@ -447,7 +447,13 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
                 if (choice == nullptr)
                     choice = aheadVisible(1, 0);
             } else {
-                choice = aheadVisible(0, 0);
+                // A target the player chose stays while it is around and in
+                // sight; walking away lets it go (the input step clears it).
+                const int index = FindPassiveEntry(m_oidLastTarget);
+                if (index >= 0 && IsPassiveEntryVisible(m_aPassiveSelection[index]))
+                    choice = ClientObjectOf(m_pGameObjectArray, m_oidLastTarget);
+                if (choice == nullptr)
+                    choice = aheadVisible(0, 0);
             }
             if (choice != nullptr) {
                 SetLastTarget(choice->m_idSelf, 0);

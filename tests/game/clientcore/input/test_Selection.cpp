@@ -69,6 +69,26 @@ TEST_F(SelectionTest, CyclingWrapsAroundAndDropsVanishedObjects) {
     EXPECT_EQ(Client()->GetLastTarget(), enemy->m_idSelf);
 }
 
+TEST_F(SelectionTest, NearestAheadIsOfferedAndAChosenTargetStays) {
+    MakeLeader();
+    CQVCCreature* ahead = NewCreature(0.0f, 2.0f, 0);
+    CQVCCreature* aside = NewCreature(4.0f, 0.0f, 0);
+    Select({ahead}, {aside, ahead}, 0.1f);
+    EXPECT_EQ(Client()->GetLastTarget(), ahead->m_idSelf);
+    EXPECT_EQ(Shown(), ahead->m_idSelf);
+    // The player picks the other one: it stays while it is around.
+    Client()->SetLastTarget(aside->m_idSelf, 1);
+    Select({ahead}, {aside, ahead}, 0.1f);
+    EXPECT_EQ(Client()->GetLastTarget(), aside->m_idSelf);
+    EXPECT_EQ(Shown(), aside->m_idSelf);
+    // Out of range it goes; nothing around shows nothing.
+    Select({ahead}, {ahead}, 0.1f);
+    EXPECT_EQ(Client()->GetLastTarget(), ahead->m_idSelf);
+    Select({}, {}, 0.1f);
+    EXPECT_EQ(Client()->GetLastTarget(), kNone);
+    EXPECT_EQ(Shown(), kNone);
+}
+
 TEST_F(SelectionTest, NoEnemyAutoPauseWhileOneIsPending) {
     MakeLeader();
     Client()->m_cOptions.SetFeedbackFlag(CClientOptions::AUTOPAUSE_ENEMY_SIGHTED, 1);
