@@ -49,6 +49,72 @@ public:
     // comes with the in-game screens.
     virtual void ShowBarkBubble(uint64_t speaker, const CQelString& text, const CQelString& sound, int flag);
 
+    // ---- The HUD and the in-game screens as the input step sees them ----
+    // GUI status: 1 HUD shown, 2 mini-game, 3 an in-game screen; 4 asks for
+    // the HUD back. The HUD panel and the screens come with the in-game
+    // screens; until then the state is kept, no screen opens and the HUD's
+    // actions are counted.
+    void SetQVGuiStatus(int status, int) { m_nQVGuiStatus = status == 4 ? 1 : status; }
+    int GetQVGuiStatus() const { return m_nQVGuiStatus; }
+    // 1 when the screen opened.
+    virtual int ShowQVInGameGui(int screen) {
+        m_nLastScreenAsked = screen;
+        return 0;
+    }
+    // 1 when a shown screen closed.
+    virtual int HideQVInGameGui(int) {
+        if (m_nQVGuiStatus != 3)
+            return 0;
+        m_nQVGuiStatus = 1;
+        m_nCurrentScreen = -1;
+        m_bInGameScreen = 0;
+        return 1;
+    }
+    void SwitchToQVInGameGui(int screen) { m_nCurrentScreen = screen; }
+    // The HUD's current and hover targets (client ids).
+    void SetMainInterfaceTarget(uint64_t id, int) { m_oidMainTarget = id; }
+    uint64_t GetMainInterfaceTarget() const { return m_oidMainTarget; }
+    void SetHoverTarget(uint64_t id) { m_oidHoverTarget = id; }
+    uint64_t GetHoverTarget() const { return m_oidHoverTarget; }
+    // The entries of the HUD's target action list; none until the HUD exists.
+    int GetTargetActionCount() const { return 0; }
+    // 1 when the control belongs to the HUD's target action menu.
+    int IsTargetActionMenuControl(const void* control) const {
+        return control != nullptr && control == m_pTargetActionMenuControl;
+    }
+    void PopulateMenus(int) { ++m_nMenuPopulations; }
+    void RePopulateMainInterface() { ++m_nMenuPopulations; }
+    void HudHandleInputEvent(int id, int value) { m_nLastHudEvent = id, m_nLastHudValue = value; }
+    void DoTargetAction(int row, int) { m_nLastTargetAction = row; }
+    void SelectNextTargetAction(int row) { m_nLastTargetAction = 100 + row; }
+    void DoPersonalAction(int row, int) { m_nLastPersonalAction = row; }
+    void SelectNextPersonalAction(int row) { m_nLastPersonalAction = 100 + row; }
+    void ClearPersonalActionState() { ++m_nPersonalStateClears; }
+    void ClearOneAction() { ++m_nActionsCleared; }
+    void QueueActiveAction() {}
+    void OnSwapWeaponsPressed() { ++m_nWeaponSwaps; }
+    void ShowSoloModeQuery(int) { ++m_nSoloModeQueries; }
+    void ChangeCharacter() { ++m_nCharacterChanges; }
+    void DoQuickLoad() { ++m_nQuickLoads; }
+    int m_nQVGuiStatus = 1;
+    int m_bInGameScreen = 0;
+    int m_nCurrentScreen = -1;
+    int m_nLastScreenAsked = -1;
+    uint64_t m_oidMainTarget = 0x7F000000;
+    uint64_t m_oidHoverTarget = 0x7F000000;
+    const void* m_pTargetActionMenuControl = nullptr;
+    int m_nMenuPopulations = 0;
+    int m_nLastHudEvent = -1;
+    int m_nLastHudValue = 0;
+    int m_nLastTargetAction = -1;
+    int m_nLastPersonalAction = -1;
+    int m_nPersonalStateClears = 0;
+    int m_nActionsCleared = 0;
+    int m_nWeaponSwaps = 0;
+    int m_nSoloModeQueries = 0;
+    int m_nCharacterChanges = 0;
+    int m_nQuickLoads = 0;
+
     // 0 while no conversation runs.
     int32_t m_nGlobalDialogState;
     // The running conversation is an animated cut scene ("AnimatedCut");

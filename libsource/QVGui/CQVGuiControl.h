@@ -16,6 +16,13 @@ public:
 
     CQVGuiPanel* GetParentPanel() const { return m_pParentPanel; }
     void SetParentPanel(CQVGuiPanel* panel) { m_pParentPanel = panel; }
+    // The control that takes focus for this one (itself by default).
+    virtual CQVGuiControl* GetSelectableParent() { return this; }
+    virtual void HandleMouseOver(int over) { m_bMouseOver = over; }
+    virtual void HandleFocusChange(int focus) { m_bFocus = focus; }
+
+    int m_bMouseOver = 0;
+    int m_bFocus = 0;
 
 protected:
     CQVGuiPanel* m_pParentPanel;

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+class CQVGuiControl;
 class CQVGuiPanel;
 
 // The GUI manager: its panels and the modal stack. Drawing, input and tool
@@ -47,6 +48,56 @@ public:
     void LoadGuiSounds() { m_bGuiSoundsLoaded = 1; }
     void ActivateSoftwareMouse() { m_bSoftwareMouse = 1; }
     void DeactivateSoftwareMouse() { m_bSoftwareMouse = 0; }
+
+    // Input the in-game input step hands the GUI. The panels' own handling
+    // comes with the GUI framework; until then the manager keeps the mouse
+    // position and the last event, takes no event and uses no click.
+    virtual int HandleInputEvent(int id, int value) {
+        m_nLastInputEvent = id;
+        m_nLastInputValue = value;
+        return 0;
+    }
+    virtual void HandleMouseMove(int x, int y) {
+        m_nMouseX = x;
+        m_nMouseY = y;
+    }
+    void ResetToolTipTimer() { m_fToolTipTimer = 0.0f; }
+    virtual void HandleZMouse(int value) { m_nLastZMouse = value; }
+    virtual void HandleLMouseDown(int doubleClick) { m_nLMouseDowns += doubleClick ? 2 : 1; }
+    // Non-zero when a control used the click.
+    virtual int HandleLMouseUp() { return 0; }
+    virtual void HandleRMouseDown() { m_bRMouseDown = 1; }
+    virtual void HandleRMouseUp() { m_bRMouseDown = 0; }
+    // The software mouse's cursor and its visibility.
+    void SetSoftwareMouseCursor(int cursor, int flag, int pressed) {
+        m_nSoftwareCursor = cursor;
+        m_nSoftwareCursorFlag = flag;
+        m_nSoftwareCursorPressed = pressed;
+    }
+    void ShowSoftwareMouse() { m_bSoftwareMouseShown = 1; }
+    void HideSoftwareMouse() { m_bSoftwareMouseShown = 0; }
+    // Plays a GUI sound; the sounds come with the GUI framework, until then
+    // the last index asked for is kept.
+    void PlayGuiSound(int index) { m_nLastGuiSound = index; }
+    // The control under the mouse; null.
+    CQVGuiControl* GetControlUnderMouse() const { return m_pControlUnderMouse; }
+    void SetControlUnderMouse(CQVGuiControl* control) { m_pControlUnderMouse = control; }
+    int IsModalStackEmpty() const { return m_lModalStack.empty() ? 1 : 0; }
+
+    int m_nLastInputEvent = -1;
+    int m_nLastInputValue = 0;
+    int m_nMouseX = 0;
+    int m_nMouseY = 0;
+    float m_fToolTipTimer = 0.0f;
+    int m_nLastZMouse = 0;
+    int m_nLMouseDowns = 0;
+    int m_bRMouseDown = 0;
+    int m_nSoftwareCursor = 1;
+    int m_nSoftwareCursorFlag = 0;
+    int m_nSoftwareCursorPressed = 0;
+    int m_bSoftwareMouseShown = 1;
+    int m_nLastGuiSound = -1;
+    CQVGuiControl* m_pControlUnderMouse = nullptr;
 
     // Seconds the mouse rests on a control before its tool tip shows.
     float m_fToolTipDelay = 1.0f;

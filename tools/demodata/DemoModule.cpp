@@ -494,6 +494,40 @@ std::string WriteModuleCapsule(const std::vector<CapsuleEntry>& entries) {
     return out;
 }
 
+namespace {
+
+// The key-map table: one row per action, two per two-key axis, the
+// default keys in the input layer's numbering.
+qeltest::TwoDATable KeyMap() {
+    qeltest::TwoDATable t;
+    t.columns = {"Disabled", "EventType", "Language0", "ICPC",       "ICMiniGame", "ICPCGUI",
+                 "ICDialog", "ICFreeLook", "ICMovie", "Repeatable", "RepeatWait", "RepeatRate",
+                 "Scale",    "ScaleMag",   "ScaleExp"};
+    struct Row {
+        const char* label;
+        const char* eventType;
+        const char* key;
+        const char* freeLook;
+        const char* scale;
+    };
+    const Row rows[] = {
+        {"Action204", "0", "101", "0", "0"}, {"Action205", "0", "30", "0", "0"},  {"Action208", "0", "56", "1", "0"},
+        {"Action218", "0", "43", "0", "0"},  {"Action219", "0", "76", "0", "0"},  {"Action224", "0", "87", "1", "0"},
+        {"Action239", "0", "6", "0", "0"},   {"Action263", "0", "47", "0", "0"},  {"Action268", "1", "24", "0", "0"},
+        {"Action280A", "0", "73", "1", "1"}, {"Action280B", "0", "69", "1", "1"}, {"Action281A", "0", "51", "1", "1"},
+        {"Action281B", "0", "54", "1", "1"}, {"Action284A", "0", "67", "0", "1"}, {"Action284B", "0", "55", "0", "1"},
+    };
+    for (const Row& r : rows) {
+        t.rowLabels.push_back(r.label);
+        const bool scaled = r.scale[0] == '1';
+        t.cells.push_back({"0", r.eventType, r.key, "1", "0", "0", "0", r.freeLook, "0", "0", "****", "****", r.scale,
+                           scaled ? "1.0" : "****", scaled ? "1.0" : "****"});
+    }
+    return t;
+}
+
+}  // namespace
+
 std::vector<DemoModuleFile> DemoModuleFiles() {
     const auto surfaces = Table({"Label", "Walk", "WalkCheck", "LineOfSight"},
                                 {{"Nothing", "0", "0", "0"}, {"Floor", "1", "1", "0"}, {"Wall", "0", "1", "1"}});
@@ -553,6 +587,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                                                     {"tpc", "gui_c", "0.3", "67108864"}}))});
     files.push_back({"override/inventorysnds.2da",
                      qeltest::WriteTwoDAText(Table({"InventorySound"}, {{"i_drop_small"}, {"i_drop_large"}}))});
+    // The sound tables ahead of the key map, placeholders; then the key map:
+    // W and S walk, A and D step aside, Q and E turn the camera (scaled
+    // two-key axes), Tab and the grave key cycle targets, Space pauses, F5
+    // saves and F9 loads quickly, Enter acts on the target, Shift walks, Z
+    // holds the camera's rotation and F looks around.
+    for (const char* name : {"footstepsounds", "appearancesndset", "weaponsounds", "ammunitiontypes"}) {
+        files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
+    }
+    files.push_back({"override/keymap.2da", qeltest::WriteTwoDAText(KeyMap())});
     // The client's list of creature sound sets, with one sound set whose
     // battle cries (entries 10 to 12) and stealth line (21) name talk-table
     // strings.

@@ -17,10 +17,6 @@
 
 bool g_bMouseCameraRotateToggle = false;
 
-void EnableMouseCameraRotateToggle(bool on) {
-    g_bMouseCameraRotateToggle = on;
-}
-
 CClientQelApp::CClientQelApp() : m_pcInternal(new CClientQelAppInternal()) {
     // Set once the implementation exists: the options reach the GUI manager
     // and the texture packs through it.
@@ -76,18 +72,76 @@ void CClientQelApp::RestartMoviesIfNecessary() {}
 void CClientQelApp::EnableMouseAtEndOfLoadModuleMovie() {}
 
 void CClientQelApp::HideMouse(int reasons) {
-    m_pcInternal->m_nMouseHideReasons |= static_cast<unsigned>(reasons);
+    m_pcInternal->HideMouse(reasons);
 }
 
 void CClientQelApp::ShowMouse(int reasons) {
-    m_pcInternal->m_nMouseHideReasons &= ~static_cast<unsigned>(reasons);
+    m_pcInternal->ShowMouse(reasons);
+}
+
+int CClientQelApp::HandleInputEvent(int eventId, int value) {
+    return m_pcInternal->HandleInputEvent(eventId, value);
+}
+
+void CClientQelApp::SetInputClass(int inputClass, int flag) {
+    m_pcInternal->SetInputClass(inputClass, flag);
+}
+
+int CClientQelApp::GetInputClass() {
+    return m_pcInternal->GetInputClass();
+}
+
+void CClientQelApp::DisableInput() {
+    m_pcInternal->DisableInput();
+}
+
+void CClientQelApp::EnableInput() {
+    m_pcInternal->EnableInput();
+}
+
+int CClientQelApp::DismissInGameGUI() {
+    return m_pcInternal->DismissInGameGUI();
+}
+
+uint64_t CClientQelApp::GetLastTarget() {
+    return m_pcInternal->GetLastTarget();
+}
+
+void CClientQelApp::SetLastTarget(uint64_t id, int explicitChoice) {
+    m_pcInternal->SetLastTarget(id, explicitChoice);
+}
+
+void CClientQelApp::SetLastClickedOnTarget(uint64_t id) {
+    m_pcInternal->SetLastClickedOnTarget(id);
+}
+
+int CClientQelApp::GetTargetChanging() {
+    return m_pcInternal->GetTargetChanging();
+}
+
+int CClientQelApp::GetCombatMode() {
+    return m_pcInternal->GetCombatMode();
+}
+
+void CClientQelApp::SetCombatMode(int on) {
+    m_pcInternal->SetCombatMode(on);
+}
+
+void CClientQelApp::ClearEnemySighted() {
+    m_pcInternal->ClearEnemySighted();
+}
+
+void CClientQelApp::UpdateRoom(const Vector& position) {
+    m_pcInternal->UpdateRoom(position);
 }
 
 int CClientQelApp::IsClientInitialized() {
     return m_pcInternal->m_bInitialized;
 }
 
-void CClientQelApp::SetEventDescriptions() {}
+void CClientQelApp::SetEventDescriptions() {
+    m_pcInternal->SetEventDescriptions();
+}
 
 void CClientQelApp::QueryExitProgram() {
     PostQuitMessage(0);

@@ -17,6 +17,7 @@
 #include "CBaseQelApp.h"
 #include "CQelString.h"
 #include "CResRef.h"
+#include "Vector.h"
 
 class CClientAIMaster;
 class CClientOptions;
@@ -85,7 +86,28 @@ public:
     virtual void ShowMouse(int reasons);
 
     virtual int IsClientInitialized();
+    // Rebuilds the input layer's events from the key map and the user's
+    // bindings (again after the bindings change).
     virtual void SetEventDescriptions();
+
+    // Input: one event as a game action (1 when the mouse position moved),
+    // the input class (0 play, 1 mini-game, 2 GUI, 3 dialog, 4 free look, 5
+    // movie), the input switch and the closing of an in-game screen.
+    int HandleInputEvent(int eventId, int value);
+    void SetInputClass(int inputClass, int flag);
+    int GetInputClass();
+    void DisableInput();
+    void EnableInput();
+    int DismissInGameGUI();
+    // The target, the combat mode and the sightings.
+    uint64_t GetLastTarget();
+    void SetLastTarget(uint64_t id, int explicitChoice);
+    void SetLastClickedOnTarget(uint64_t id);
+    int GetTargetChanging();
+    int GetCombatMode();
+    void SetCombatMode(int on);
+    void ClearEnemySighted();
+    void UpdateRoom(const Vector& position);
     // The window's close request: asks the player to confirm quitting.
     virtual void QueryExitProgram();
     virtual int GetCaptureEventPlayBack();
@@ -329,6 +351,15 @@ bool IsJoystickConnected();
 // A connected controller shows PlayStation button icons; false without input.
 bool IsPsButtonIcons();
 
-// The mouse camera-rotate toggle.
+// The mouse camera-rotate toggle: held or toggled right button.
 extern bool g_bMouseCameraRotateToggle;
+// Sets the toggle; capture 0 or 1 releases or captures the mouse, a
+// negative capture captures it when the toggle differs from "Mouse Look".
+void EnableMouseCameraRotateToggle(bool on, int capture);
 void EnableMouseCameraRotateToggle(bool on);
+// The world has the mouse: no modal panel is up.
+bool AllowMouseLookToggle();
+class CClientQelAppInternal;
+// The client whose options and GUI the free mouse functions use: on 1
+// makes it the one, on 0 forgets it when it is the one.
+void SetMouseActionsOwner(CClientQelAppInternal* client, int on);

@@ -16,6 +16,7 @@
 #include "CQVCMessage.h"
 #include "CQVCModule.h"
 #include "CQVParty.h"
+#include "CQVPlayerControl.h"
 #include "CClientShellServices.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVSArea.h"
@@ -129,6 +130,21 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     // window are there.
     bool areaShown = false;
     if (m_bAreaNotReady && m_pModule != nullptr && GetPlayerCreature() != nullptr) {
+        // Play takes the input: the mini-game's class, or the player's
+        // control of the character with the HUD.
+        const int miniGame = m_pModule->GetMiniGame() != nullptr;
+        if (miniGame) {
+            SetInputClass(1, 1);
+        } else {
+            SetInputClass(0, 1);
+            if (m_pPlayerControl != nullptr)
+                m_pPlayerControl->SetEnabled(1);
+            if (m_pInGameGui != nullptr)
+                m_pInGameGui->SetQVGuiStatus(1, 1);
+        }
+        EnableInput();
+        if (!miniGame)
+            ShowMouse(1);
         ResynchroniseTimers(m_pWorldTimer, m_pLevelOneTimer, m_pPauseTimer, m_pAnimationTimer);
         if (server != nullptr && server->GetWorldTimer() != nullptr) {
             server->GetWorldTimer()->SetSnapshotTime();
@@ -165,8 +181,12 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
             (stats->m_nKind == CQVReentrantServerStats::KIND_MODULE_LOAD ||
              stats->m_nKind == CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD)) {
             m_bAreaNotReady = 1;
-            if (stats->m_nProgress == kLoadStageInput)
+            if (stats->m_nProgress == kLoadStageInput) {
                 DeltaT = Seconds(m_pWorldTimer);
+                m_bModuleLoading = 1;
+                ProcessInput(DeltaT);
+                m_bModuleLoading = 0;
+            }
             return 0;
         }
     }
@@ -180,6 +200,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         g_pQelResMan->Update(0);
     if (m_pParty != nullptr && m_pModule != nullptr && m_pModule->m_pArea != nullptr)
         m_pParty->Update(frameTime);
+    ProcessInput(frameTime);
 
     // The end of the game returns to the main menu once its delay is over.
     if (m_bEndGamePending && (m_pInGameGui == nullptr || !m_pInGameGui->GetControllerPauseState()) &&
@@ -221,13 +242,22 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         CGameObject* leader = leaderId != kNoObject ? GetTypedObject(leaderId, 5) : nullptr;
         if (area->m_pScene != nullptr && leader != nullptr && dialog == 0)
             area->m_pScene->SetSceneFocus(leader->AsQVCObject()->m_vPosition);
-        UpdateGameCamera(frameTime);
+        UpdateCamera(frameTime);
         // The open transitions the player faces offer themselves anew.
         if (m_pInGameGui != nullptr)
             m_pInGameGui->ClearAreaTransition();
         if (m_pClientAIMaster != nullptr)
             m_pClientAIMaster->UpdateState();
     }
+
+    // The passive target and the party's combat mode while the player
+    // plays or looks around in a shown area.
+    if (m_pModule != nullptr && m_pModule->m_pArea != nullptr && !m_bAreaNotReady &&
+        (m_nInputClass == 0 || m_nInputClass == 4) && (m_pInGameGui == nullptr || !m_pInGameGui->m_bGlobalFadeActive)) {
+        DoPassiveSelection(frameTime);
+        UpdateCombatMode();
+    }
+    UpdateHostileHilite(Seconds(m_pPauseTimer));
 
     // The status summary waits for a quarter second of short frames.
     if (m_bStatusSummaryPending && !m_bAreaNotReady && dialog == 0) {

@@ -11,6 +11,7 @@
 #include "CQVCameraServices.h"
 #include "CQVCObjectServices.h"
 #include "CQVCWorldObjectServices.h"
+#include "CClientQelApp.h"
 #include "CQVCArea.h"
 #include "CQVSArea.h"
 #include "CQVGuiMessageBox.h"
@@ -135,6 +136,7 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_bCaptureEvents(0),
       m_pCaptureFile(nullptr) {
     m_pParty->m_pClient = this;
+    SetMouseActionsOwner(this, 1);
 }
 
 CClientQelAppInternal::~CClientQelAppInternal() {
@@ -155,6 +157,9 @@ CClientQelAppInternal::~CClientQelAppInternal() {
         delete m_lPauseExclusionList.RemoveHead();
     // Loaded by the start-up settings even when the services never started.
     delete[] m_pItemDropSounds;
+    for (int i = 0; i < m_aDefaultActions.m_nCount; ++i)
+        m_aDefaultActions[i].Clear();
+    SetMouseActionsOwner(this, 0);
 }
 
 void CClientQelAppInternal::StartObjectServices() {
@@ -360,6 +365,7 @@ void CClientQelAppInternal::InstallClientCreatureServices() {
         return 1;
     };
     c.GetPlayerMovementInput = [] { return s_pObjectServicesOwner->GetPlayerMovementInput(); };
+    c.SetInputClass = [](int inputClass, int flag) { s_pObjectServicesOwner->SetInputClass(inputClass, flag); };
     c.GetPartyPlayerCharacter = []() -> uint64_t {
         const CQVParty* party = s_pObjectServicesOwner->m_pParty;
         return party != nullptr ? party->GetCharacter(0) : uint64_t(0x7F000000);
@@ -410,6 +416,7 @@ void CClientQelAppInternal::RemoveClientCreatureServices() {
     c.PartyProcessPoint = nullptr;
     c.GetFollowRecord = nullptr;
     c.GetPlayerMovementInput = nullptr;
+    c.SetInputClass = nullptr;
     c.GetPartyPlayerCharacter = nullptr;
     c.SendUseSkill = nullptr;
     c.SendUseItem = nullptr;
@@ -537,9 +544,6 @@ void CClientQelAppInternal::DeletePlayers() {
         delete m_lPlayers.RemoveHead();
 }
 
-void CClientQelAppInternal::AddObjectToHitcheckIgnoreList(uint64_t id) {
-    m_aHitcheckIgnoreList.AddUnique(id);
-}
 
 void CClientQelAppInternal::RemoveObjectFromHitcheckIgnoreList(uint64_t id) {
     m_aHitcheckIgnoreList.Remove(id);

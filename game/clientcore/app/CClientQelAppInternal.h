@@ -3,10 +3,16 @@
 
 #include "CClientOptions.h"
 #include "CQelArrayList.h"
+#include "CQelInputEvent.h"
+#include "List.h"
 #include "CQelLinkedList.h"
 #include "CQelString.h"
+#include "CQVGuiInterfaceAction.h"
+#include "Vector.h"
 
 class CClientAIMaster;
+class COzmObject;
+class CQVCObject;
 class CClientMsgSysAdmin;
 class CClientQelApp;
 class COzmaraInterface;
@@ -49,6 +55,24 @@ class CQVTlkTable;
 struct CGuiStringStruct {
     uint64_t m_nStrRef;
     CQelString m_sString;
+};
+
+// One object around the party leader that passive selection may pick: its
+// client id, whether the leader sees it (255 not yet tested, 0 no) and bit 0
+// of the flags set when it lies in the view cone ahead of the leader.
+struct CNearestStruct {
+    uint64_t m_oidObject;
+    uint8_t m_nVisible;
+    uint8_t m_nFlags;
+    bool operator==(const CNearestStruct& other) const { return m_oidObject == other.m_oidObject; }
+};
+
+// A hostile creature highlighted in combat and the seconds its highlight
+// has left.
+struct CHostileHilite {
+    uint64_t m_oidCreature;
+    float m_fSeconds;
+    bool operator==(const CHostileHilite& other) const { return m_oidCreature == other.m_oidCreature; }
 };
 
 // The client application's implementation object, owned by the facade.
@@ -184,6 +208,103 @@ public:
     void AddObjectToHitcheckIgnoreList(uint64_t id);
     void RemoveObjectFromHitcheckIgnoreList(uint64_t id);
 
+    // ---- Input (CClientQelAppInput.cpp, CClientQelAppInputEvents.cpp) ----
+    // The frame's input step: the events of the input class to the game or
+    // the GUI, the object under the mouse, the player's movement and a
+    // running mini-game.
+    void ProcessInput(float dt);
+    // Pad buttons count once a frame (released ones stay); a D-pad up or
+    // down press followed by a left or right press moves behind the last
+    // of them.
+    static void FilterInputEvents(CQelArrayList<CQelInputEvent>& events);
+    // The screen edges the cursor touches: 1 left, 2 right, 4 top, 8
+    // bottom; with a pad connected the top and bottom do not count.
+    static int ScreenEdges(int x, int y, int width, int height, int padConnected);
+    // One input event as a game action; 1 only when a mouse axis moved the
+    // stored mouse position.
+    int HandleInputEvent(int eventId, int value);
+    // 0 play, 1 mini-game, 2 GUI, 3 dialog, 4 free look, 5 movie.
+    void SetInputClass(int inputClass, int flag);
+    int GetInputClass() const { return m_nInputClass; }
+    void DisableInput() { m_bInputDisabled = 1; }
+    void EnableInput() { m_bInputDisabled = 0; }
+    int DismissInGameGUI();
+    // Builds the input layer's event descriptions from the built-in events,
+    // the key-map table and the "Keymapping" settings (CClientQelAppKeyMap.cpp).
+    void SetEventDescriptions();
+    // The hit check under the mouse: the client object found (or none) with
+    // the hit point; tried again behind see-through placeables a bounded
+    // number of times.
+    CQVCObject* HitCheckUnderMouse(Vector* hit);
+
+    // ---- Camera, passive selection and combat mode (CClientQelAppSelection.cpp) ----
+    void UpdateCamera(float dt);
+    void UpdateRoom(const Vector& position);
+    void DoPassiveSelection(float dt);
+    // The selection from the leader's nearest objects (server ids): around
+    // ordered by bearing, ahead the view cone's nearest first.
+    void SelectFromNearest(int haveLeader, const CQelArrayList<uint64_t>& ahead,
+                           const CQelArrayList<uint64_t>& around, float dt);
+    void UpdateCombatMode();
+    void UpdateHostileHilite(float seconds);
+    void ClearEnemySighted() { m_bEnemySighted = 0; }
+    void ShowObject(CQVCObject* object, int look, int lockCamera, int unused);
+    void SelectNearestObject(int backwards, uint8_t filter);
+    void SetLastTarget(uint64_t id, int explicitChoice);
+    uint64_t GetLastTarget() const { return m_oidLastTarget; }
+    void SetLastClickedOnTarget(uint64_t id) { m_oidLastClickedOnTarget = id; }
+    int GetTargetChanging() const { return m_fTargetChangingTimer > 0.0f; }
+    int GetCombatMode() const { return m_bCombatMode; }
+    // Switching off also clears the attack-mash timer; a change repopulates
+    // the HUD's menus and moves the camera to or from the combat camera.
+    void SetCombatMode(int on);
+    void EmptyHitcheckIgnoreList();
+    // Appends the renderer objects of the listed ids and the area's
+    // always-ignored objects.
+    void SetHitcheckIgnoreList(List<COzmObject*>& out);
+    void AddObjectModelDirectlyToIgnoreList(uint64_t id, List<COzmObject*>& out);
+    // The index of the id in the passive selection list; -1.
+    int FindPassiveEntry(uint64_t id) const;
+    // The leader's line of sight to the object, cached in the list entry.
+    int IsPassiveEntryVisible(CNearestStruct& entry);
+
+    // ---- Mouse actions and default actions (CClientQelAppMouse.cpp) ----
+    void HandleMouseOver(uint64_t id, const Vector& point, int menuHover);
+    void GetDefaultActions();
+    void PerformLButtonDownAction(int doubleClick);
+    void PerformLButtonUpAction();
+    void PerformRButtonDownAction();
+    void PerformRButtonUpAction();
+    void HandleMouseClickInWorld();
+    void SetMouseCursor(int cursor, int flag, int pressed);
+    void ShowMouse(int reasons);
+    void HideMouse(int reasons);
+    // The mouse-rotate state with the "Mouse Look" option applied.
+    int IsRotating(int ignoreClass) const;
+
+    int32_t m_nInputClass = 0;
+    int32_t m_bInputDisabled = 0;
+    int32_t m_nMouseX = 0;
+    int32_t m_nMouseY = 0;
+    int32_t m_nLastActionResult = 0;
+    // -1 while no movement is attempted.
+    float m_fMovementBreakTimer = -1.0f;
+    float m_fLastTargetExpiry = 0.0f;
+    // The creature that takes control once play resumes; none.
+    uint64_t m_oidPendingPlayerCreature = 0x7F000000;
+    // Set while a stall event of a module load runs.
+    int32_t m_bModuleLoading = 0;
+    CQelArrayList<CNearestStruct> m_aPassiveSelection;
+    uint64_t m_oidLastTarget = 0x7F000000;
+    uint64_t m_oidLastClickedOnTarget = 0x7F000000;
+    float m_fTargetChangingTimer = 0.0f;
+    float m_fTargetLostTimer = 0.0f;
+    CQelArrayList<CHostileHilite> m_aHostileHilites;
+    uint64_t m_oidMouseOver = 0x7F000000;
+    Vector m_vMouseOver;
+    uint64_t m_oidLButtonDownTarget = 0x7F000000;
+    CQelArrayList<CQVGuiInterfaceAction> m_aDefaultActions;
+
     // The ending sequence runs: the renderer re-initialises at 640 x 480 x 32
     // and movies play silent. Read directly by the shell and the movie queue.
     int m_bEvilEndingHackInProgress;
@@ -255,6 +376,9 @@ public:
     static constexpr uint8_t kNoPendingReason = 255;
     uint8_t m_nPauseLevels;
     CQelLinkedList<uint64_t> m_lPauseExclusionList;
+    // Bit 0: the last target was chosen on purpose and the leader looks at
+    // it; bit 2: toggle the pause at the end of the frame.
+    static constexpr uint8_t kFrameLookAtTarget = 1;
     uint8_t m_nFrameFlags;
     int32_t m_nRequestedPauseState;
     uint8_t m_nPauseReason;
@@ -330,3 +454,21 @@ private:
     // A locked door or placeable: its lock sound and the text over it.
     void ShowLockedFeedback(uint64_t id);
 };
+
+// The client object of a client id; null.
+CQVCObject* ClientObjectOf(CGameObjectArray* table, uint64_t id);
+// Bit 0 of the creature's mode flags: it is in combat mode. Setting it for
+// the player creature also sets the client's combat mode.
+int CreatureCombatModeBit(const CQVCCreature* creature);
+void SetCreatureCombatMode(CClientQelAppInternal* client, CQVCCreature* creature, int on);
+// The viewer's line of sight to the object.
+int CanSeeObject(CQVCCreature* viewer, CQVCObject* target);
+
+// Program-wide input state.
+extern int g_bFreeLook;
+extern int g_bLeftMouseDown;
+extern int g_bShowIndicator;
+extern int g_bShiftActionState;
+extern int g_gameMenuCancelledActivateInGameGuiButton;
+extern int g_nHSMode;
+extern float g_fMouseSensitivity;

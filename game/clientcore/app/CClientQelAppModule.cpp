@@ -173,6 +173,7 @@ int CClientQelAppInternal::SetPlayerCreature(uint64_t id) {
     COzmCamera* camera = m_pModule != nullptr ? m_pModule->Camera() : nullptr;
     if (m_pPlayerControl == nullptr) {
         m_pPlayerControl = new CQVPlayerControlCamRelative(id, camera);
+        m_pPlayerControl->m_pLastTarget = &m_oidLastTarget;
     } else {
         m_pPlayerControl->SetPlayer(id);
         m_pPlayerControl->SetCamera(camera);

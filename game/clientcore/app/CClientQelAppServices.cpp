@@ -316,6 +316,9 @@ int CClientQelAppInternal::Initialize() {
         if (g_pQelSound != nullptr)
             g_pQelSound->SetSoundMode(CQelSound::CQELSOUND_MODE_PAUSE_ALL, 0);
     }
+    // The rules object has loaded the key map: the input layer learns the
+    // game's events.
+    SetEventDescriptions();
     m_bInitialized = 1;
     return 1;
 }

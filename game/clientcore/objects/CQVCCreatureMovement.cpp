@@ -649,6 +649,9 @@ void CQVCCreature::ResetCameraToFollow() {
     }
     if (s.GetCameraMode != nullptr && s.GetCameraMode() == QV_CAMERA_MODE_FREELOOK) {
         module->RestoreCamera();
+        if (s.SetInputClass != nullptr) {
+            s.SetInputClass(0, 1);
+        }
     }
     module->ClearFollowLookAtTarget();
 }

@@ -64,6 +64,9 @@ struct CQVCCreatureServices {
     int (*GetFrameBufferOption)() = nullptr;
     // The player gives movement input; 0.
     int (*GetPlayerMovementInput)() = nullptr;
+    // Switches the client's input class (the play class 0 when free look
+    // ends); nothing.
+    void (*SetInputClass)(int inputClass, int flag) = nullptr;
     // The client party: the creature's slot (0 the leader, -1 none); the
     // party's player character (0x7F000000 none); the follow record of a
     // slot, 1 with its speed and facing (0 without one).

@@ -128,7 +128,7 @@ int CQVPlayerControlCamRelative::GetTurbo() {
 }
 
 uint64_t CQVPlayerControlCamRelative::GetLastTarget() {
-    return kNoObject;
+    return m_pLastTarget != nullptr ? *m_pLastTarget : kNoObject;
 }
 
 int CQVPlayerControlCamRelative::ServerExists() {

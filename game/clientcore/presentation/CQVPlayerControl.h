@@ -75,13 +75,15 @@ public:
     Vector GetInput() const;
 
     // What the control asks of the client (production: the client's
-    // options, and its last target, which it keeps none of yet).
+    // options, and the last target its owner points the control at).
     virtual int GetCameraMode();
     virtual int GetTurbo();
     virtual uint64_t GetLastTarget();
     // The in-process server exists; 0.
     virtual int ServerExists();
 
+    // The owner's last target; null: none.
+    const uint64_t* m_pLastTarget = nullptr;
     float m_fUpDown = 0.0f;
     float m_fLeftRight = 0.0f;
     int32_t m_bWalking = 0;

@@ -56,6 +56,18 @@ foreach(line "Sound Init=0" "Number 2D Voices=64" "Number 3D Voices=64" "Force S
   endif()
 endforeach()
 
+# The first start wrote the key map's default keys back.
+list(FIND lines "[Keymapping]" keys)
+if(keys EQUAL -1)
+  message(FATAL_ERROR "settings lack [Keymapping]: ${lines}")
+endif()
+foreach(line "Action280A=73" "Action280B=69" "Action205=30")
+  list(FIND lines "${line}" key)
+  if(key LESS keys)
+    message(FATAL_ERROR "settings lack [Keymapping] ${line}: ${lines}")
+  endif()
+endforeach()
+
 # A clean run reports no internal inconsistency.
 file(GLOB_RECURSE warnings ${WORK}/data/*/qvcWarnings.txt)
 foreach(log IN LISTS warnings)

@@ -249,7 +249,7 @@ TEST_F(CreatureTest, ProductionStartInstallsTheCreatureCalls) {
         s.SendUseItem != nullptr,           s.SendGiveItem != nullptr,       s.SendAttack != nullptr,
         s.SendCastSpell != nullptr,         s.PartyAddCharacter != nullptr,  s.PartyRemoveCharacter != nullptr,
         s.PartySetLeader != nullptr,        s.PartyProcessPoint != nullptr,  s.GetFollowRecord != nullptr,
-        s.GetPlayerMovementInput != nullptr,
+        s.GetPlayerMovementInput != nullptr, s.SetInputClass != nullptr,
     };
     for (size_t i = 0; i < sizeof(installed) / sizeof(installed[0]); ++i) {
         EXPECT_TRUE(installed[i]) << "call " << i;

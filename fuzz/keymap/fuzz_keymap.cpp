@@ -1,0 +1,89 @@
+// Feeds arbitrary bytes to the input layer's event descriptions: the
+// settings file (its "Keymapping" bindings) and the "keymap" table, as two
+// parts separated by "\n===\n", with the client language in the first
+// byte. Every event made from them must be a game action or axis bound to a
+// key code of the keyboard.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../common/FuzzScratch.h"
+#include "../common/FuzzSeeds.h"
+#include "C2DA.h"
+#include "CClientOptions.h"
+#include "CClientQelAppInternal.h"
+#include "CQVRules.h"
+#include "CQelBase.h"
+#include "CQelIni.h"
+#include "CQelIniInternal.h"
+#include "CQelInput.h"
+#include "CQelResMan.h"
+#include "CTwoDimArrays.h"
+#include "PVXPaths.h"
+
+namespace {
+
+std::string g_settings;
+
+std::string NextPart(const char*& cursor, const char* end) {
+    static const char kSeparator[] = "\n===\n";
+    const char* found = std::search(cursor, end, kSeparator, kSeparator + 5);
+    std::string part(cursor, found);
+    cursor = found == end ? end : found + 5;
+    return part;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+    qelfuzz::WriteSeedsIfAsked((*argv)[0]);
+    const std::filesystem::path folder = qelfuzz::ScratchFolder("fuzz_keymap");
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        setenv(name, folder.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        std::abort();
+    g_pQelBase = new CQelBase();
+    if (!PVX::TranslatePath(CClientOptions::kSettingsFile, g_settings))
+        std::abort();
+    std::filesystem::create_directories(std::filesystem::path(g_settings).parent_path());
+    g_pQelResMan = new CQelResMan();
+    g_pRules = new CQVRules();
+    g_pQelInput = new CQelInput();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    const char* cursor = reinterpret_cast<const char*>(data) + 1;
+    const char* end = reinterpret_cast<const char*>(data) + size;
+    const std::string settings = NextPart(cursor, end);
+    const std::string table = NextPart(cursor, end);
+    if (!qelfuzz::WriteBytes(g_settings, settings.data(), settings.size()))
+        return 0;
+    g_pQelBase->m_pcIni->m_pcInternal->Destroy();
+    CTwoDimArrays* arrays = g_pRules->m_p2DArrays;
+    delete arrays->m_pKeymapTable;
+    arrays->m_pKeymapTable = new C2DA();
+    arrays->m_pKeymapTable->Load2DArrayFromMemory(table.data(), static_cast<uint32_t>(table.size()));
+    {
+        CClientQelAppInternal client;
+        client.m_nClientLanguage = data[0];
+        client.SetEventDescriptions();
+    }
+    for (int id = 200; id <= 286; ++id) {
+        CQelInputEventDesc* desc = g_pQelInput->GetEvent(id, -1);
+        if (desc == nullptr)
+            continue;
+        if (id > 269 && id < 280)
+            std::abort();
+        if (desc->m_nDevice != CQelInput::INPUTDEVICE_KEYBOARD || desc->m_nControl < 0 ||
+            desc->m_nControl > 255)
+            std::abort();
+    }
+    return 0;
+}
