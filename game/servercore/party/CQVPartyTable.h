@@ -148,6 +148,10 @@ public:
     // old one goes, so a failure leaves the player in control of the old.
     int SwitchPlayerCharacter(int slot);
 
+    // Marks a creature and its client twin in or out of the party.
+    static void MarkInParty(CQVSCreature* creature, int inParty);
+    static void MarkPuppet(CQVSCreature* creature, int puppet);
+
     // Files (CQVPartyTableFiles.cpp).
     void SaveMember(int slot, int clearActions);
     void SavePuppet(int slot, int clearActions);
@@ -233,9 +237,6 @@ private:
     CQVSCreature* LoadCreatureFile(const CQelString& name);
     // The shared items of the game-in-progress "INVENTORY", possessed by the player.
     void ReadInventoryFile(CQVSCreature* player);
-    // Marks a creature and its client twin in or out of the party.
-    static void MarkInParty(CQVSCreature* creature, int inParty);
-    static void MarkPuppet(CQVSCreature* creature, int puppet);
     // The player-character marks of a creature (its own and its statistics').
     static void SetPCMarks(CQVSCreature* creature, int on);
     static void FadeOutTwin(CQVSCreature* creature);

@@ -543,7 +543,7 @@ void CServerQelAppInternal::RunModuleMove() {
     m_pWorldTimer->GetWorldTime(&day, &time);
     m_nMoveToPausedTimeOfDay = time;
     m_nMoveToPausedCalendarDay = day;
-    // Saving the party members waits for the party table's own issue.
+    m_cPartyTable.UpdateMembers(0);
     CServerQelAppModuleLoad::StartNewModule(*this, m_sMoveToModuleName);
     m_bMoveToModulePending = 0;
 }
