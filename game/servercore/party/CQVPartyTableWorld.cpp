@@ -610,7 +610,10 @@ int CQVPartyTable::SwitchPlayerCharacter(int slot) {
     for (int i = (m_nNumMembers > kMaxMembers ? kMaxMembers : m_nNumMembers) - 1; i >= 0; --i) {
         const int member = m_aMembers[i];
         RemoveMember(member);
-        KillNPCObject(member, 1);
+        // A member who became the controlled character stays in the world.
+        if (member != slot) {
+            KillNPCObject(member, 1);
+        }
     }
     m_nControlledNPC = slot;
     return 1;
