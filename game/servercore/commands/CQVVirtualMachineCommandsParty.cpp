@@ -565,6 +565,10 @@ int CQVVirtualMachineCommands::ExecuteCommandInfluence(int command, int) {
         return 0;
     }
     CQVPartyTable& party = m_pServerApp->m_cPartyTable;
+    // A slot of no companion keeps nothing and reports no change.
+    if (static_cast<unsigned>(slot) >= static_cast<unsigned>(CQVPartyTable::kNumNPCSlots)) {
+        return 0;
+    }
     int old = party.GetInfluence(slot);
     if (command == kCommandSetInfluence) {
         const int next = ClampInfluence(value);
