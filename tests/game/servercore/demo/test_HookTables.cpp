@@ -578,7 +578,6 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kCreatures = "creatures";
     static const char* const kCombat = "statistics, combat, effects and factions";
     static const char* const kItems = "items";
-    static const char* const kStory = "conversations and story state";
     static const char* const kClient = "client";
     static const char* const kShell = "application shell (CAppManager installs it)";
     static const char* const kOwn = "own default";
