@@ -298,6 +298,42 @@ TEST_F(PartyWorld, SwitchingTheControlledCharacter) {
     EXPECT_EQ(steering->GetCreature(), back);
 }
 
+// Members stand at their follow places, turned as the player; puppets by
+// their owners. After a load the first placement keeps everyone.
+TEST_F(PartyWorld, PositioningAroundThePlayer) {
+    CQVSCreature* a = Companion(1, "a");
+    CQVSCreature* pup = Puppet(2, "pup");
+    ASSERT_EQ(party.AddMember(1, a->m_idSelf), 1);
+    ASSERT_EQ(party.AddPuppet(2, pup->m_idSelf), 1);
+    a->m_nAssignedPup = 2;
+    player->SetOrientation(Vector(0.0f, 1.0f, 0.0f));
+    sandbox.Area()->m_fnSafeLocation = [](const Vector& p, float, uint64_t, Vector* out) {
+        *out = p;
+        return 1;
+    };
+    party.m_bSoloMode = 1;
+    party.m_bKeepPartyPlacement = 1;
+    const Vector before = a->m_vPosition;
+    party.PositionParty();
+    EXPECT_EQ(party.m_bKeepPartyPlacement, 0);
+    EXPECT_EQ(a->m_vPosition.x, before.x) << "kept where the save put it";
+    EXPECT_EQ(party.m_bSoloMode, 1);
+
+    sandbox.m_lPartySlots.resize(2);
+    CServerFollowSlot& record = sandbox.m_aFollowSlots[1];
+    record.m_vTrailPoint = Vector(5.0f, 5.0f, 0.0f);
+    record.m_vFormationOffset = Vector(1.0f, 0.0f, 0.0f);
+    record.m_nTrailIndex = 3;
+    sandbox.m_cFollowTrail.m_fFacing[3] = 90.0f;
+    party.PositionParty();
+    EXPECT_NEAR(a->m_vPosition.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(a->m_vPosition.y, 6.0f, 1e-4f) << "the offset turned by the trail point's heading";
+    EXPECT_NEAR(record.m_vCurrentFollowPosition.y, 6.0f, 1e-4f);
+    EXPECT_EQ(a->m_vOrientation.y, 1.0f);
+    EXPECT_EQ(pup->m_vPosition.x, a->m_vPosition.x) << "the puppet by its owner";
+    EXPECT_EQ(party.m_bSoloMode, 0);
+}
+
 // Writing the table adds the rounded seconds since the last write.
 TEST_F(PartyWorld, PlayedSecondsRoundToTheNearestSecond) {
     CQVPartyTable::s_pfnNowFileTime = FakeNow;
