@@ -22,6 +22,7 @@
 #include "CQelResMan.h"
 #include "CResGFF.h"
 #include "CSaveGameServices.h"
+#include "CStatusSummary.h"
 #include "CServerQelAppInternal.h"
 #include "CreatureSandbox.h"
 #include "GffRoundTrip.h"
@@ -516,6 +517,28 @@ TEST_F(PartyWorld, ReadingOddTables) {
         EXPECT_EQ(party.m_bPlanetAvailable[0], points == 16 ? 1 : 0) << points;
         EXPECT_EQ(party.m_bPlanetSelectable[0], points == 16 ? 1 : 0) << points;
         EXPECT_EQ(party.m_nSelectedPlanet, 2);
+    }
+}
+
+TEST(StatusSummary, ReadsWhatItWrites) {
+    CStatusSummary written;
+    written.m_nFlags = CStatusSummary::FLAG_DISPLAY_PENDING | CStatusSummary::FLAG_CREDITS_NET |
+                       CStatusSummary::FLAG_LIGHT_ALIGN_SOUND;
+    written.m_nLightShift = 3;
+    written.m_nDarkShift = 1;
+    for (int i = 0; i < 8; ++i) {
+        written.m_nValues[i] = 10 * i - 5;
+    }
+    CStatusSummary read;
+    read.m_nFlags = CStatusSummary::FLAG_JOURNAL;
+    qeltest::RoundTripGff(
+        "PT  ", [&](CResGFF& gff, CResStruct& top) { EXPECT_EQ(written.SaveToGFF(&gff, &top), 1); },
+        [&](CResGFF& gff, CResStruct& top) { read.LoadFromGFF(&gff, &top); });
+    EXPECT_EQ(read.m_nFlags, written.m_nFlags);
+    EXPECT_EQ(read.m_nLightShift, 3);
+    EXPECT_EQ(read.m_nDarkShift, 1);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(read.m_nValues[i], written.m_nValues[i]) << i;
     }
 }
 
