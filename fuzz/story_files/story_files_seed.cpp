@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CQVGlobalVariableTable.h"
+#include "CQVPartyTable.h"
 #include "CQVSScriptVarTable.h"
 #include "CQVVarTable.h"
 #include "GffWriter.h"
@@ -64,6 +65,21 @@ std::string Locals() {
     });
 }
 
+std::string PartyTable() {
+    CQVPartyTable table;
+    table.m_sPCName = "Ana Vey";
+    table.m_nNumMembers = 2;
+    table.m_aMembers[0] = 3;
+    table.m_aMembers[1] = 7;
+    table.m_nLeader = 7;
+    table.m_nNumPuppets = 1;
+    table.m_aPuppets[0] = 0;
+    table.m_bNPCAvailable[3] = 1;
+    table.m_bPlanetAvailable[2] = 1;
+    table.m_nInfluence[3] = 70;
+    return qeltest::WriteGffBytes("PT  ", [&](CResGFF& gff, CResStruct& top) { table.WriteTableInfo(&gff, &top); });
+}
+
 std::string Catalogue() {
     qeltest::TwoDATable table;
     table.columns = {"Name", "Type"};
@@ -80,6 +96,7 @@ int QelWriteSeedCorpus(int argc, char** argv) {
         {"globalvars.gff", Globals()},
         {"journal.gff", Journal()},
         {"locals.gff", Locals()},
+        {"partytable.gff", PartyTable()},
         {"globalcat.2da", Catalogue()},
     };
     return qeltest::WriteSeedCorpus(argc, argv, seeds);

@@ -20,6 +20,7 @@
 #include "CSoundSetList.h"
 #include "CQVCAnimItems.h"
 #include "CQVParty.h"
+#include "CQVPartyTableServices.h"
 #include "CQVPlayerControl.h"
 #include "CServerPartyFollow.h"
 #include "CSaveGameServices.h"
@@ -291,6 +292,16 @@ void CClientQelAppInternal::StartObjectServices() {
         if (app != nullptr && app->m_pParty != nullptr)
             app->m_pParty->FollowStateChanged();
     };
+    g_cQVPartyTableServices.ClearClientParty = [] {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        if (app != nullptr && app->m_pParty != nullptr)
+            app->m_pParty->ClearParty();
+    };
+    g_cQVPartyTableServices.ResetAllFollowData = [](const Vector& point, float yaw, int placeFollowers) {
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        if (app != nullptr && app->m_pParty != nullptr)
+            app->m_pParty->ResetAllFollowData(point, yaw, placeFollowers);
+    };
     // Frame-buffer visual effects: the player's option and the renderer's offer.
     g_cServerQelAppServices.GetFrameBufferEffectsAvailable = [] {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
@@ -532,6 +543,8 @@ void CClientQelAppInternal::StopObjectServices() {
         g_cServerQelAppServices.GetFollowTrail = nullptr;
         g_cServerQelAppServices.RecalculateFollowPoint = nullptr;
         g_cServerQelAppServices.PartyFollowStateChanged = nullptr;
+        g_cQVPartyTableServices.ClearClientParty = nullptr;
+        g_cQVPartyTableServices.ResetAllFollowData = nullptr;
         g_cSaveGameServices.ResetDriveAcceleration = nullptr;
         g_cServerQelAppServices.GetFrameBufferEffectsAvailable = nullptr;
         g_cQVSItemServices.GetInfiniteUses = nullptr;

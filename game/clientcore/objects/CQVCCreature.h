@@ -316,6 +316,8 @@ public:
     };
     std::vector<SpellLikeAbility>* m_pSpellLikeAbilities = nullptr;
     int32_t m_bInParty = 0;
+    // Set while the creature is one of the party's active puppets.
+    int32_t m_bIsPuppet = 0;
     int32_t m_nMovementMode = 0;
     float m_fDriveForwardSpeed = 0.0f;
     float m_fDriveTurnSpeed = 0.0f;

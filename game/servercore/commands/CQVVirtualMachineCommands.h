@@ -571,6 +571,58 @@ public:
     int ExecuteCommandPlayDorvin(int command, int argumentCount);
     int ExecuteCommandGetLastDorvinResult(int command, int argumentCount);
 
+    // Party and companion commands.
+    int ExecuteCommandAddAvailableNPCByObject(int command, int argumentCount);
+    int ExecuteCommandAddAvailableNPCByTemplate(int command, int argumentCount);
+    int ExecuteCommandAddAvailablePUPByObject(int command, int argumentCount);
+    int ExecuteCommandAddAvailablePUPByTemplate(int command, int argumentCount);
+    int ExecuteCommandRemoveAvailableNPC(int command, int argumentCount);
+    int ExecuteCommandIsAvailableNPC(int command, int argumentCount);
+    int ExecuteCommandGetNPCSelectability(int command, int argumentCount);
+    int ExecuteCommandSetNPCSelectability(int command, int argumentCount);
+    int ExecuteCommandSetAvailableNPCID(int command, int argumentCount);
+    int ExecuteCommandAssignPUP(int command, int argumentCount);
+    int ExecuteCommandAddPartyMember(int command, int argumentCount);
+    int ExecuteCommandAddPartyPuppet(int command, int argumentCount);
+    int ExecuteCommandRemovePartyMember(int command, int argumentCount);
+    int ExecuteCommandRemoveNPCFromPartyToBase(int command, int argumentCount);
+    int ExecuteCommandAddToParty(int command, int argumentCount);
+    int ExecuteCommandRemoveFromParty(int command, int argumentCount);
+    int ExecuteCommandIsObjectPartyMember(int command, int argumentCount);
+    int ExecuteCommandGetPartyMemberCount(int command, int argumentCount);
+    int ExecuteCommandGetPartyMemberByIndex(int command, int argumentCount);
+    int ExecuteCommandGetPartyLeader(int command, int argumentCount);
+    int ExecuteCommandGetIsPartyLeader(int command, int argumentCount);
+    int ExecuteCommandSetPartyLeader(int command, int argumentCount);
+    int ExecuteCommandGetIsPuppet(int command, int argumentCount);
+    int ExecuteCommandGetPUPOwner(int command, int argumentCount);
+    int ExecuteCommandSpawnAvailableNPC(int command, int argumentCount);
+    int ExecuteCommandSpawnAvailablePUP(int command, int argumentCount);
+    int ExecuteCommandSaveNPCState(int command, int argumentCount);
+    int ExecuteCommandSaveNPCByObject(int command, int argumentCount);
+    int ExecuteCommandSavePUPByObject(int command, int argumentCount);
+    int ExecuteCommandRebuildPartyTable(int command, int argumentCount);
+    int ExecuteCommandSwitchPlayerCreature(int command, int argumentCount);
+    int ExecuteCommandGetIsPlayerMadeCharacter(int command, int argumentCount);
+    int ExecuteCommandGetPartyAIStyle(int command, int argumentCount);
+    int ExecuteCommandSetPartyAIStyle(int command, int argumentCount);
+    int ExecuteCommandGetNPCAIStyle(int command, int argumentCount);
+    int ExecuteCommandSetNPCAIStyle(int command, int argumentCount);
+    int ExecuteCommandSetFormation(int command, int argumentCount);
+    int ExecuteCommandGetSoloMode(int command, int argumentCount);
+    int ExecuteCommandSetSoloMode(int command, int argumentCount);
+    int ExecuteCommandInfluence(int command, int argumentCount);
+    int ExecuteCommandGetGalaxyMapPlanetAvailable(int command, int argumentCount);
+    int ExecuteCommandSetGalaxyMapPlanetAvailable(int command, int argumentCount);
+    int ExecuteCommandGetGalaxyMapPlanetSelectable(int command, int argumentCount);
+    int ExecuteCommandSetGalaxyMapPlanetSelectable(int command, int argumentCount);
+    int ExecuteCommandGetGalaxyMapSelectedPlanet(int command, int argumentCount);
+    int ExecuteCommandShowGalaxyMapGui(int command, int argumentCount);
+    int ExecuteCommandShowPartySelection(int command, int argumentCount);
+    int ExecuteCommandGetPCLevellingUp(int command, int argumentCount);
+    int ExecuteCommandExportAllCharacters(int command, int argumentCount);
+    int ExecuteCommandSetInputClass(int command, int argumentCount);
+
 private:
     // The script's caller as a server object; null.
     CQVSObject* CallerObject();
@@ -582,6 +634,11 @@ private:
     CQVSObject* PlacedObject(uint32_t id);
     // The caller as a creature when the caller-valid flag is 1; null.
     CQVSCreature* ValidCallerCreature();
+    // The companion of the slot leaves the active party and is marked out
+    // of it on both sides; 1 when it was in it.
+    int LeaveParty(int slot);
+    // Pops a slot and a location and spawns the slot's companion or puppet there.
+    int SpawnAtLocation(bool puppet);
 };
 
 // The value ExecuteScript with a third argument and the party selection

@@ -38,7 +38,7 @@ struct CQVSModuleServices {
     void (*PrepareClientForLoad)() = nullptr;
     // When combat had paused the sound, the sound mode goes back to 0; nothing.
     void (*RestoreSoundModeAfterCombat)() = nullptr;
-    // Clears the client party and the party inventory; nothing.
+    // Clears the client party (the server clears the party inventory); nothing.
     void (*ClearClientParty)() = nullptr;
     // The player's "AutoSave" game option; 0.
     int (*GetAutoSaveOption)() = nullptr;

@@ -362,6 +362,7 @@ int CServerQelAppModuleLoad::UnloadModule(CServerQelAppInternal& app) {
     if (services.ClearClientParty != nullptr) {
         services.ClearClientParty();
     }
+    app.m_cPartyTable.ClearInventory();
     if (g_pTlkTable != nullptr) {
         g_pTlkTable->ClearCustomTokens();
     }

@@ -119,10 +119,10 @@ int CServerQelAppModuleLoad::MovePlayerToArea(CServerQelAppInternal& app, CQVSPl
         point = safe;
     }
     // Trigger and area-of-effect membership follow the arrival with the
-    // creature's movement, the visible list with perception and the party's
-    // placement with the party table; none of them exists yet, so the
-    // creature alone is placed.
+    // creature's movement and the visible list with perception; neither
+    // exists yet.
     creature->AddToArea(area, point.x, point.y, point.z, 0, 0);
+    app.m_cPartyTable.PositionParty();
     app.m_bLoadFromSaveGame = 0;
     return 1;
 }

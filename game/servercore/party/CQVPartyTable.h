@@ -2,8 +2,11 @@
 #include <cstdint>
 
 #include "CQelString.h"
+#include "Vector.h"
 
 class CItemRepository;
+class CResGFF;
+struct CResStruct;
 class CQVSCreature;
 class CQVSJournal;
 
@@ -123,6 +126,51 @@ public:
     static CQelString GetFilename(int slot);
     static CQelString GetPupFilename(int slot);
 
+    // Party members in the world (CQVPartyTableWorld.cpp).
+    int AddMember(int slot, uint64_t objectId);
+    // Clears the member's effects, takes its active puppet out of the world
+    // and writes its file; 1 when the slot was in the members list.
+    int RemoveMember(int slot);
+    int AddPuppet(int slot, uint64_t objectId);
+    int RemovePuppet(int slot);
+    // The slot's creature; with create, loaded from its member file when it
+    // has none, and revived when it was saved dead.
+    uint64_t GetNPCObject(int slot, int create, int revive);
+    uint64_t GetPUPObject(int slot, int create, int revive);
+    uint64_t SpawnNPC(int slot, int usePosition, const Vector& position, const Vector& orientation, int revive);
+    uint64_t SpawnPUP(int slot, int usePosition, const Vector& position, const Vector& orientation, int revive);
+    // Destroys the creature of a slot that is not active; 1 when one existed.
+    int KillNPCObject(int slot, int fade);
+    int KillPUPObject(int slot, int fade);
+    void CreateParty();
+    void PositionParty();
+    // -1 the player-made character. The new character is loaded before the
+    // old one goes, so a failure leaves the player in control of the old.
+    int SwitchPlayerCharacter(int slot);
+
+    // Marks a creature and its client twin in or out of the party.
+    static void MarkInParty(CQVSCreature* creature, int inParty);
+    static void MarkPuppet(CQVSCreature* creature, int puppet);
+
+    // Files (CQVPartyTableFiles.cpp).
+    void SaveMember(int slot, int clearActions);
+    void SavePuppet(int slot, int clearActions);
+    void SaveMemberByObject(int slot, uint64_t objectId);
+    void SavePuppetByObject(int slot, uint64_t objectId);
+    void UpdateMembers(int clearActions);
+    // Writes "GAMEINPROGRESS:INVENTORY"; clear empties the list (the items stay).
+    void UpdateInventory(int clear);
+    // Writes directory\PARTYTABLE; 1 when written.
+    int SaveTableInfo(const CQelString& directory);
+    // Reads the resource "PARTYTABLE"; 0 (the table unchanged) when missing.
+    int LoadTableInfo();
+    int Save(const CQelString& directory, int full);
+    void SaveJournal(CResGFF* gff, CResStruct* top);
+    void LoadJournal(CResGFF* gff, CResStruct* top);
+    // The table's fields into and out of a "PT  " top-level struct.
+    int WriteTableInfo(CResGFF* gff, CResStruct* top);
+    void ReadTableInfo(CResGFF* gff, CResStruct* top);
+
     int32_t m_nNumMembers;
     int32_t m_nNumPuppets;
     int32_t m_aMembers[kMaxMembers];
@@ -185,6 +233,20 @@ private:
     int RaisedExperience(int amount);
     // Shares plot experience and shows it as status event 2; nothing below 1.
     void GivePlotAmount(int amount);
+    // A new creature loaded from the game-in-progress file; null.
+    CQVSCreature* LoadCreatureFile(const CQelString& name);
+    // The shared items of the game-in-progress "INVENTORY", possessed by the player.
+    void ReadInventoryFile(CQVSCreature* player);
+    // The player-character marks of a creature (its own and its statistics').
+    static void SetPCMarks(CQVSCreature* creature, int on);
+    static void FadeOutTwin(CQVSCreature* creature);
+    void ReadMembers(CResGFF* gff, CResStruct* top);
+    void ReadAvailability(CResGFF* gff, CResStruct* top);
+    void ReadCards(CResGFF* gff, CResStruct* top);
+    void ReadGuiState(CResGFF* gff, CResStruct* top);
+    void ReadCostMultipliers(CResGFF* gff, CResStruct* top);
+    int WriteGuiState(CResGFF* gff, CResStruct* top);
+    int WriteCostMultipliers(CResGFF* gff, CResStruct* top);
 
     CItemRepository* m_pPartyItems = nullptr;  // owned
     CQVSJournal* m_pJournal = nullptr;         // owned

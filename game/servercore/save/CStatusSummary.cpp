@@ -2,6 +2,47 @@
 
 #include "CResGFF.h"
 
+namespace {
+
+const char* const kCounterLabels[] = {"SUPPRESSED", "INFGAIN", "INFLOST", "MAXFPGAIN", "MAXFPLOST"};
+
+struct FlagField {
+    uint16_t flag;
+    const char* label;
+};
+
+const FlagField kFlagFields[] = {{CStatusSummary::FLAG_DISPLAY_PENDING, "DISPLAYSPENDING"},
+                                 {CStatusSummary::FLAG_ITEM_RECEIVED, "ITEMRECEIVED"},
+                                 {CStatusSummary::FLAG_ITEM_LOST, "ITEMLOST"},
+                                 {CStatusSummary::FLAG_JOURNAL, "JOURNAL"},
+                                 {CStatusSummary::FLAG_CREDITS_NET, "CREDITSNET"},
+                                 {CStatusSummary::FLAG_SOUND_PENDING, "SOUNDPENDING"},
+                                 {CStatusSummary::FLAG_LEVEL_UP_SOUND, "LEVELUPSOUND"},
+                                 {CStatusSummary::FLAG_NEW_QUEST_SOUND, "NEWQUESTSOUND"},
+                                 {CStatusSummary::FLAG_COMPLETE_SOUND, "COMPLETESOUND"},
+                                 {CStatusSummary::FLAG_DARK_ALIGN_SOUND, "DARKALIGNSOUND"},
+                                 {CStatusSummary::FLAG_LIGHT_ALIGN_SOUND, "LIGHTALIGNSOUND"}};
+
+}  // namespace
+
+void CStatusSummary::LoadFromGFF(CResGFF* gff, CResStruct* s) {
+    int found = 0;
+    m_nFlags = 0;
+    for (const FlagField& field : kFlagFields) {
+        if (gff->ReadFieldBYTE(s, field.label, found, 0) != 0) {
+            m_nFlags = static_cast<uint16_t>(m_nFlags | field.flag);
+        }
+    }
+    m_nLightShift = gff->ReadFieldBYTE(s, "LIGHTSHIFT", found, 0);
+    m_nDarkShift = gff->ReadFieldBYTE(s, "DARKSHIFT", found, 0);
+    m_nValues[0] = gff->ReadFieldINT(s, "CREDITS", found, 0);
+    m_nValues[1] = gff->ReadFieldINT(s, "XP", found, 0);
+    m_nValues[2] = gff->ReadFieldINT(s, "STEALTHXP", found, 0);
+    for (int i = 0; i < 5; ++i) {
+        m_nValues[3 + i] = gff->ReadFieldINT(s, kCounterLabels[i], found, 0);
+    }
+}
+
 int CStatusSummary::SaveToGFF(CResGFF* gff, CResStruct* s) const {
     auto bit = [this](uint16_t flag) { return static_cast<uint8_t>((m_nFlags & flag) != 0); };
     int ok = 1;
@@ -21,9 +62,8 @@ int CStatusSummary::SaveToGFF(CResGFF* gff, CResStruct* s) const {
     ok &= gff->WriteFieldBYTE(s, bit(FLAG_COMPLETE_SOUND), "COMPLETESOUND");
     ok &= gff->WriteFieldBYTE(s, bit(FLAG_DARK_ALIGN_SOUND), "DARKALIGNSOUND");
     ok &= gff->WriteFieldBYTE(s, bit(FLAG_LIGHT_ALIGN_SOUND), "LIGHTALIGNSOUND");
-    static const char* const kLabels[] = {"SUPPRESSED", "INFGAIN", "INFLOST", "MAXFPGAIN", "MAXFPLOST"};
     for (int i = 0; i < 5; ++i) {
-        ok &= gff->WriteFieldINT(s, m_nValues[3 + i], kLabels[i]);
+        ok &= gff->WriteFieldINT(s, m_nValues[3 + i], kCounterLabels[i]);
     }
     return ok;
 }

@@ -23,6 +23,8 @@ public:
     };
     // 1 when every field was written.
     int SaveToGFF(CResGFF* gff, CResStruct* s) const;
+    // The fields SaveToGFF writes; a missing one reads 0.
+    void LoadFromGFF(CResGFF* gff, CResStruct* s);
 
     uint16_t m_nFlags = 0;
     uint8_t m_nLightShift = 0;

@@ -428,6 +428,9 @@ void CServerQelAppInternal::StallModuleLoad(CQVReentrantServerStats& stats) {
     if (stats.m_nTotal == 0) {
         result = StartStagedModule(stats);
     } else if (stats.m_nProgress != stats.m_nTotal) {
+        // The creatures of the old module are gone; the party creates its own again.
+        m_cPartyTable.ClearMembers();
+        m_cPartyTable.ClearPuppets();
         CQVSModule* module = GetModule();
         result = module != nullptr ? module->LoadModuleInProgress(stats.m_nProgress) : 1;
     } else if (!stats.m_bFinished) {
@@ -543,7 +546,7 @@ void CServerQelAppInternal::RunModuleMove() {
     m_pWorldTimer->GetWorldTime(&day, &time);
     m_nMoveToPausedTimeOfDay = time;
     m_nMoveToPausedCalendarDay = day;
-    // Saving the party members waits for the party table's own issue.
+    m_cPartyTable.UpdateMembers(0);
     CServerQelAppModuleLoad::StartNewModule(*this, m_sMoveToModuleName);
     m_bMoveToModulePending = 0;
 }

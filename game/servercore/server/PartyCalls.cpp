@@ -3,8 +3,10 @@
 #include "CQVPartyTable.h"
 #include "CQVSAreaServices.h"
 #include "CQVSAreaUpdateServices.h"
+#include "CQVSCreature.h"
 #include "CQVSModuleServices.h"
 #include "CQVSObjectActionHandlers.h"
+#include "CQVSPlayer.h"
 #include "CSaveGameServices.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppServices.h"
@@ -20,6 +22,47 @@ void Distribute(int amount, int feedback) {
     if (CQVPartyTable* party = Party()) {
         party->DistributeExperience(amount, feedback);
     }
+}
+
+// The save hands folders as "SAVES:name\\"; the table adds its own separator.
+CQelString WithoutSeparator(const CQelString& folder) {
+    const char* text = folder.CStr();
+    int length = 0;
+    while (text[length] != 0) {
+        ++length;
+    }
+    return length > 0 && text[length - 1] == '\\' ? CQelString(text, length - 1) : folder;
+}
+
+void InstallPartyFileCalls() {
+    CSaveGameServices& save = g_cSaveGameServices;
+    save.SavePartyTable = [](const CQelString& folder) {
+        CQVPartyTable* party = Party();
+        return party != nullptr ? party->Save(WithoutSeparator(folder), 1) : 0;
+    };
+    save.SavePartyTableInfo = [](const CQelString& folder) {
+        CQVPartyTable* party = Party();
+        return party != nullptr ? party->SaveTableInfo(WithoutSeparator(folder)) : 0;
+    };
+    save.LoadPartyTableInfo = [](const CQelString&) {
+        CQVPartyTable* party = Party();
+        if (party != nullptr && party->LoadTableInfo()) {
+            CQVPartyTable::ResetCurrentSessionStartTime();
+        }
+    };
+    save.UpdatePartyMembersAndInventory = [] {
+        if (CQVPartyTable* party = Party()) {
+            party->UpdateMembers(1);
+            party->UpdateInventory(1);
+        }
+    };
+    CQVSPlayer::Calls& player = CQVSPlayer::s_cCalls;
+    player.CreateParty = [] {
+        if (CQVPartyTable* party = Party()) {
+            party->CreateParty();
+        }
+    };
+    player.AddToParty = [](CQVSCreature* creature) { creature->SetInParty(1, 1); };
 }
 
 void InstallModuleAndSaveCalls() {
@@ -87,6 +130,7 @@ void InstallAreaCalls() {
 }  // namespace
 
 void PartyCalls::Install() {
+    InstallPartyFileCalls();
     InstallModuleAndSaveCalls();
     InstallAreaCalls();
 }

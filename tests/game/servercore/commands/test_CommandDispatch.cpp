@@ -109,7 +109,7 @@ TEST_F(CommandDispatchTest, ScriptsCallLanguageCommandsThroughTheCommandOpcode) 
     ASSERT_EQ(g_pVirtualMachine->GetRunScriptReturnValue(&type, &value), 1);
     EXPECT_EQ(value, 23 + 0 + 270);
     // A command that does not exist yet stops the script.
-    ASSERT_TRUE(source.PutSource("missing", "CONST.I 1\nCMD 876 0\nRETN"));
+    ASSERT_TRUE(source.PutSource("missing", "CONST.I 1\nCMD 93 0\nRETN"));
     EXPECT_EQ(g_pVirtualMachine->RunScript("missing", 0x7F000000, 0), 0);
 }
 

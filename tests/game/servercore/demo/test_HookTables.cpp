@@ -578,7 +578,6 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kCreatures = "creatures";
     static const char* const kCombat = "statistics, combat, effects and factions";
     static const char* const kItems = "items";
-    static const char* const kStory = "conversations and story state";
     static const char* const kClient = "client";
     static const char* const kShell = "application shell (CAppManager installs it)";
     static const char* const kOwn = "own default";
@@ -641,10 +640,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CSaveGameServices::SaveCreature", kCreatures},
         {"CSaveGameServices::DumpToLog", kCreatures},
         {"CSaveGameServices::GetCreatureNames", kCreatures},
-        {"CSaveGameServices::SavePartyTable", kStory},
-        {"CSaveGameServices::SavePartyTableInfo", kStory},
-        {"CSaveGameServices::LoadPartyTableInfo", kStory},
-        {"CSaveGameServices::UpdatePartyMembersAndInventory", kStory},
         {"CSaveGameServices::GetGameplayHint", kClient},
         {"CSaveGameServices::GetStoryHint", kClient},
         {"CSaveGameServices::GetLiveContentName", kClient},
@@ -703,10 +698,8 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSAreaOfEffectObject::Calls::CalculateSpellSaveDC", kCreatures},
         {"CQVSAreaOfEffectObject::Calls::GetSpellLevel", kCreatures},
 
-        {"CQVSPlayer::Calls::CreateParty", kStory},
         {"CQVSPlayer::Calls::RemovePlayerFromObjectTables", kShell},
         {"CQVSPlayer::Calls::SaveCreature", kCreatures},
-        {"CQVSPlayer::Calls::AddToParty", kStory},
         {"CQVSPlayer::Calls::GetAppearanceType", kCreatures},
         {"CQVSPlayer::Calls::ReadStats", kCombat},
         {"CQVSPlayer::Calls::ReadItems", kCreatures},

@@ -20,6 +20,23 @@ Record gRecord;
 
 namespace {
 
+// Written as the game's own writers write: checked to the close.
+int WriteMarker(const CQelString& folder, const char* name) {
+    if (!gRecord.writeResult) {
+        return 0;
+    }
+    CQelFile file(folder + CQelString(name), 0, "wb", 1);
+    return file.FileOpened() && file.Write("x", 1, 1) == 1 && file.Close() ? 1 : 0;
+}
+
+// The party table and global variables write markers that fail on demand.
+void InstallMarkerWriters() {
+    CSaveGameServices& s = g_cSaveGameServices;
+    s.SavePartyTable = [](const CQelString& folder) { return WriteMarker(folder, "PARTYTABLE"); };
+    s.SavePartyTableInfo = [](const CQelString& folder) { return WriteMarker(folder, "PARTYTABLE"); };
+    s.SaveGlobalVariables = [](const CQelString& folder) { return WriteMarker(folder, "GLOBALVARS"); };
+}
+
 void InstallRecorders() {
     CQVSModuleServices& m = g_cQVSModuleServices;
     m = CQVSModuleServices{};
@@ -33,18 +50,7 @@ void InstallRecorders() {
 
     CSaveGameServices& s = g_cSaveGameServices;
     s = CSaveGameServices{};
-    auto writeMarker = [](const CQelString& folder, const char* name) {
-        if (!gRecord.writeResult) {
-            return 0;
-        }
-        // Written as the game's own writers write: checked to the close.
-        CQelFile file(folder + CQelString(name), 0, "wb", 1);
-        return file.FileOpened() && file.Write("x", 1, 1) == 1 && file.Close() ? 1 : 0;
-    };
-    static decltype(writeMarker) s_write = writeMarker;
-    s.SavePartyTable = [](const CQelString& folder) { return s_write(folder, "PARTYTABLE"); };
-    s.SavePartyTableInfo = [](const CQelString& folder) { return s_write(folder, "PARTYTABLE"); };
-    s.SaveGlobalVariables = [](const CQelString& folder) { return s_write(folder, "GLOBALVARS"); };
+    InstallMarkerWriters();
     s.GetPortrait = [](int slot, CQVSCreature*) { return CResRef(slot == 0 ? "po_lead" : "po_other"); };
     s.WriteScreenshot = [](const std::string& stem) {
         if (!gRecord.screenshotResult) {
@@ -85,6 +91,8 @@ std::vector<uint32_t> FieldPositions(const CResGFF& gff, const CResStruct& s,
 void SaveTest::SetUp() {
     gRecord = Record{};
     ASSERT_NO_FATAL_FAILURE(StartServer(&InstallRecorders));
+    // The server's start installs the real writers; the tests fail them.
+    InstallMarkerWriters();
     // The server's start installs the real status senders; these record
     // the calls instead.
     g_cQVSModuleServices.SendSaveLoadStatus = [](CQVSPlayer*, int a, int b) {
