@@ -78,6 +78,9 @@ constexpr const char* kTagImmobileTurret = "g_turretbl002";
 constexpr const char* kGlobalPCLevel = "G_PC_LEVEL";
 constexpr const char* kGlobalPCAlignment = "G_PC_Align_Val";
 
+// The creature template that stands in for a missing one.
+constexpr const char* kFallbackCreatureTemplate = "VQ_BADGER";
+
 // Script names after construction.
 constexpr const char* kDefaultScript = "default";
 

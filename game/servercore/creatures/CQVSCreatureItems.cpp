@@ -57,13 +57,6 @@ CItemRepository* CQVSCreature::GetItemRepository(int shared) {
     return m_pcItemRepository;
 }
 
-void CQVSCreature::RemoveGold(int32_t amount, int) {
-    if (amount <= 0) {
-        return;
-    }
-    m_nGold = amount >= m_nGold ? 0 : m_nGold - amount;
-}
-
 int CQVSCreature::AcquireItem(CQVSItem** itemRef, uint64_t, uint64_t, int feedback) {
     CQVSItem* item = itemRef != nullptr ? *itemRef : nullptr;
     CItemRepository* list = GetItemRepository(1);
