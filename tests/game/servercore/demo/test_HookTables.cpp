@@ -608,8 +608,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSArea::SightCalls::CurrentArea", kOwn},
         {"CQVSArea::SightCalls::NowMs", kOwn},
 
-        {"CQVSAreaServices::CreatureLoadFromTemplate", kCreatures},
-        {"CQVSAreaServices::CreatureLoad", kCreatures},
         {"CQVSAreaServices::InitializeAreaMap", kOwn},
         {"CQVSAreaServices::LoadSavedAreaMapData", kOwn},
         {"CQVSAreaServices::InitializePlaceableCameras", kClient},
@@ -634,13 +632,9 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSModuleServices::ClearClientParty", kClient},
         {"CQVSModuleServices::GetAutoSaveOption", kClient},
         {"CQVSModuleServices::UnpauseRumble", kClient},
-        {"CQVSModuleServices::LoadCreature", kCreatures},
         {"CQVSModuleServices::SetSpawnedIn", kCreatures},
         {"CQVSModuleServices::GetFreeDiskSpace", kOwn},
 
-        {"CSaveGameServices::SaveCreature", kCreatures},
-        {"CSaveGameServices::DumpToLog", kCreatures},
-        {"CSaveGameServices::GetCreatureNames", kCreatures},
         {"CSaveGameServices::SavePartyTable", kStory},
         {"CSaveGameServices::SavePartyTableInfo", kStory},
         {"CSaveGameServices::LoadPartyTableInfo", kStory},
@@ -669,7 +663,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectCastServices::GetPsiPointsTotal", kCreatures},
         {"CQVSObjectCastServices::GetMainHandBaseItem", kCreatures},
         {"CQVSObjectCastServices::GetAppearanceType", kCreatures},
-        {"CQVSObjectCastServices::GetGold", kCreatures},
 
         {"CQVSDoor::Calls::GetDifficulty", kClient},
         {"CQVSDoor::Calls::OnHostileCast", kCreatures},
@@ -705,14 +698,7 @@ const std::map<std::string, const char*>& Waiting() {
 
         {"CQVSPlayer::Calls::CreateParty", kStory},
         {"CQVSPlayer::Calls::RemovePlayerFromObjectTables", kShell},
-        {"CQVSPlayer::Calls::SaveCreature", kCreatures},
         {"CQVSPlayer::Calls::AddToParty", kStory},
-        {"CQVSPlayer::Calls::GetAppearanceType", kCreatures},
-        {"CQVSPlayer::Calls::ReadStats", kCombat},
-        {"CQVSPlayer::Calls::ReadItems", kCreatures},
-        {"CQVSPlayer::Calls::ReadRest", kCreatures},
-        {"CQVSPlayer::Calls::PostProcess", kCreatures},
-        {"CQVSPlayer::Calls::UpdateCombatInformation", kCombat},
 
         {"CQVSObjectActionHandlers::Calls::GetAnimationLength", kClient},
         {"CQVSObjectActionHandlers::Calls::PlayOneShotSound", kClient},
@@ -723,7 +709,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectActionHandlers::Calls::GetPlayerLevel", kCreatures},
         {"CQVSObjectActionHandlers::Calls::IsPartyLeader", kCreatures},
         {"CQVSObjectActionHandlers::Calls::GetToolBonus", kItems},
-        {"CQVSObjectActionHandlers::Calls::RemoveGold", kCreatures},
         {"CQVSObjectActionHandlers::Calls::GetOpenedSound", kClient},
         {"CQVSObjectActionHandlers::Calls::Play3DOneShotSound", kClient},
         {"CQVSObjectActionHandlers::Calls::AllPartyHelpless", kCreatures},
@@ -736,7 +721,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectActionHandlers::Calls::SwapWithLeader", kClient},
         {"CQVSObjectActionHandlers::Calls::ChangeCharacter", kClient},
         {"CQVSObjectActionHandlers::Calls::PlayerGivesMovementInput", kClient},
-        {"CQVSObjectActionHandlers::Calls::RemoveCard", kClient},
         {"CQVSObjectActionHandlers::Calls::ReportItemReceived", kClient},
         {"CQVSObjectActionHandlers::Calls::ReportItemTaken", kClient},
     };
