@@ -496,6 +496,15 @@ public:
     virtual int AddDropItemActions(uint64_t item, const Vector& position, int creditsFlag);
     virtual void MergeItem(CQVSItem* target, CQVSItem* source);
     virtual void SplitItem(CQVSItem* item, int count);
+    // Actions 7 and 9: walk within 1.1 of the item or drop point, bend, then
+    // take or drop; refusals send the cancel messages (CQVSCreatureItems.cpp).
+    static int AIActionPickUpItem(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionDropItem(CQVSObject* object, CQVSObjectActionNode* node);
+    // Items in the slots 1 .. 0x8000 (unless carriedOnly) and the carried
+    // ones, by the filters.
+    int GetItemCount(int droppableOnly, int carriedOnly, int nonPlotOnly);
+    enum ItemMessage { kItemMessagePickUp, kItemMessagePickUpCancel, kItemMessageDrop, kItemMessageDropCancel };
+    void SendItemMessage(int kind, uint64_t itemId);
     // Scrolls teach nothing: always 0.
     int LearnScroll(uint64_t) { return 0; }
 
@@ -1058,6 +1067,9 @@ private:
     CItemRepository* EquipSource(CQVSItem* item);
     void PutAway(CQVSItem* item);
     void DropAtFeet(CQVSItem* item);
+    // Takes the item off into the carried items, no merging.
+    void StowItem(CQVSItem* item);
+    int ArmourScore(CQVSItem* armour);
     CQVPartyTable* CounterParty();
     void SendCountFeedback(int feedbackId, int64_t amount);
     // A follower re-aims its walk when the leader has moved on; 0 walks on.

@@ -347,18 +347,6 @@ void CQVSCreature::ProcessPendingCombatActions() {
     }
 }
 
-int CQVSCreature::EquipMostDamagingMeleeWeapon(uint64_t, int, int) {
-    return 0;
-}
-
-int CQVSCreature::EquipMostDamagingRangedWeapon(uint64_t) {
-    return 0;
-}
-
-int CQVSCreature::EquipMostEffectiveArmor() {
-    return 0;
-}
-
 void CQVSCreature::CancelRest(int feedback) {
     SetAnimation(kAnimationReady);
     SendFeedbackMessage(feedback, nullptr);

@@ -628,7 +628,7 @@ int CQVSCreature::TakeOffItem(CQVSItem* item, int trial) {
     }
     if (slot != kSlotRight2 && slot != kSlotLeft2) {
         item->RemoveItemProperties(this, slot);
-        m_nEquippedWeight -= item->GetWeight();
+        m_nEquippedWeight -= trial ? 0 : item->GetWeight();
     }
     m_pInventory->PutItemInSlot(slot, CQVInventory::kNoObject);
     ComputeArmourClass();
@@ -1032,4 +1032,160 @@ int CQVSCreature::RunUnequip(uint64_t itemId, uint64_t containerId, int mergeFla
         message->SendServerToPlayerInventory_Unequip(player->m_nPlayerID, itemId, instant, messageFlag);
     }
     return 1;
+}
+
+// ---- Choosing the best weapon and armour ----
+
+void CQVSCreature::StowItem(CQVSItem* item) {
+    TakeOffItem(item, 0);
+    CItemRepository* own = GetItemRepository(1);
+    CQVSItem* added = item;
+    if (own == nullptr || !own->AddItem(&added, 0, 1, 1)) {
+        DropAtFeet(item);
+    }
+}
+
+int CQVSCreature::EquipMostDamagingMeleeWeapon(uint64_t versusId, int offHand, int retried) {
+    CItemRepository* own = GetItemRepository(1);
+    if (own == nullptr) {
+        return 0;
+    }
+    CQVSObject* versus = LookUpServerObject(versusId);
+    uint32_t slot = offHand ? kSlotLeft : kSlotRight;
+    CQVSItem* inSlot = GetItemInSlot(slot);
+    if (IsRanged(inSlot)) {
+        StowItem(inSlot);
+        if (slot == kSlotRight && GetItemInSlot(kSlotLeft) != nullptr) {
+            StowItem(GetItemInSlot(kSlotLeft));
+        }
+    }
+    CQVSItem* current = GetItemInSlot(slot);
+    if (offHand && current == nullptr) {
+        CQVSItem* right = GetItemInSlot(kSlotRight);
+        const CQVBaseItem* base = BaseOf(right);
+        if (base != nullptr && base->m_nWeaponWield == 3) {
+            current = right;
+            slot = kSlotRight;
+        }
+    }
+    // The trial equips each candidate silently: no event, combat state,
+    // forfeit or appearance change.
+    if (current != nullptr) {
+        TakeOffItem(current, 1);
+    }
+    CQVSItem* best = nullptr;
+    int bestScore = 0;
+    for (int i = 0; i < own->GetItemCount(); ++i) {
+        CQVSItem* item = own->ItemListGetItem(i);
+        if (!IsWeapon(item) || IsRanged(item)) {
+            continue;
+        }
+        uint32_t trySlot = slot;
+        const int allowed = CanEquipItem(item, &trySlot, 0, 0, 1);
+        if (offHand ? allowed != 1 : allowed == 0) {
+            continue;
+        }
+        const int size = GetRelativeWeaponSize(item);
+        if (offHand && (size > 0 || size == -10)) {
+            continue;
+        }
+        PutOnItem(trySlot, item, 1, 0, 0, 1);
+        const int score = m_pStats->GetDamageRoll(versus, offHand, 0, 0, 1, 0) + CalculateMaxElementalDamage(versus, 0);
+        TakeOffItem(item, 1);
+        if (best == nullptr || score >= bestScore) {
+            best = item;
+            bestScore = score;
+        }
+    }
+    if (current != nullptr) {
+        PutOnItem(slot, current, 1, 1, 1, 1);
+    }
+    if (best != nullptr && best != current) {
+        AddEquipItemActions(best->m_idSelf, slot, 0, 0, 0, 0, 0, 0);
+    } else if (best == nullptr && current != nullptr && versus != nullptr && !retried) {
+        return EquipMostDamagingMeleeWeapon(INVALID_OBJECT_ID, offHand, 1);
+    }
+    return 1;
+}
+
+int CQVSCreature::EquipMostDamagingRangedWeapon(uint64_t versusId) {
+    CItemRepository* own = GetItemRepository(1);
+    if (own == nullptr) {
+        return 0;
+    }
+    CQVSCreature* versus = nullptr;
+    if (CQVSObject* object = LookUpServerObject(versusId)) {
+        versus = object->AsQVSCreature();
+    }
+    CQVSItem* former = GetItemInSlot(kSlotRight);
+    CQVSItem* best = nullptr;
+    int bestScore = -30;
+    if (former != nullptr) {
+        if (CQVSItem* left = GetItemInSlot(kSlotLeft)) {
+            StowItem(left);
+        }
+        if (IsRanged(former)) {
+            best = former;
+            bestScore = m_pStats->GetAttackModifierVersus(versus);
+        }
+        TakeOffItem(former, 1);
+    }
+    for (int i = 0; i < own->GetItemCount(); ++i) {
+        CQVSItem* item = own->ItemListGetItem(i);
+        uint32_t slot = kSlotRight;
+        if (!IsRanged(item) || CanEquipItem(item, &slot, 0, 0, 1) == 0) {
+            continue;
+        }
+        PutOnItem(kSlotRight, item, 1, 0, 0, 1);
+        const int score = m_pStats->GetAttackModifierVersus(versus);
+        TakeOffItem(item, 1);
+        if (score > bestScore) {
+            best = item;
+            bestScore = score;
+        }
+    }
+    if (former != nullptr) {
+        PutOnItem(kSlotRight, former, 1, 1, 1, 1);
+    }
+    if (best != nullptr && best != former) {
+        AddEquipItemActions(best->m_idSelf, kSlotRight, 0, 0, 0, 0, 0, 0);
+        return 1;
+    }
+    return 0;
+}
+
+int CQVSCreature::ArmourScore(CQVSItem* armour) {
+    int score = armour->ComputeArmorClass();
+    ForEachActiveProperty(armour, 1, [&](const CQVItemProperty& p) {
+        score += p.m_nCostValue;
+        return true;
+    });
+    return score;
+}
+
+int CQVSCreature::EquipMostEffectiveArmor() {
+    if (m_pInventory == nullptr || m_pcItemRepository == nullptr) {
+        return 0;
+    }
+    CQVSItem* worn = GetItemInSlot(kSlotBody);
+    CQVSItem* best = worn;
+    int bestScore = worn != nullptr ? ArmourScore(worn) : 0;
+    for (int i = 0; i < m_pcItemRepository->GetItemCount(); ++i) {
+        CQVSItem* item = m_pcItemRepository->ItemListGetItem(i);
+        const CQVBaseItem* base = BaseOf(item);
+        uint32_t slot = kSlotBody;
+        if (base == nullptr || base->m_nItemType < 31 || base->m_nItemType > 38 ||
+            CanEquipItem(item, &slot, 0, 0, 1) == 0) {
+            continue;
+        }
+        const int score = ArmourScore(item);
+        if (best == nullptr || score > bestScore) {
+            best = item;
+            bestScore = score;
+        }
+    }
+    if (best != nullptr && best != worn) {
+        AddEquipItemActions(best->m_idSelf, kSlotBody, 0, 0, 0, 0, 0, 0);
+    }
+    return best != nullptr ? 1 : 0;
 }

@@ -46,6 +46,8 @@ const char* const kScriptLabels[CQVSCreature::kNumScripts] = {
 const uint16_t kResTypeCreatureTemplate = 2027;
 const uint32_t kActionEquipItem = 8;
 const uint32_t kActionUnequipItem = 11;
+const uint32_t kActionPickUpItem = 7;
+const uint32_t kActionDropItem = 9;
 const uint32_t kSlotBody = 0x2;
 const uint32_t kLastSlotBit = 0x80000;
 const uint32_t kCombatRoundStructId = 51930;
@@ -559,4 +561,6 @@ void CQVSCreature::InstallPersistence() {
 
     SetActionHandler(kActionEquipItem, AIActionEquipItem);
     SetActionHandler(kActionUnequipItem, AIActionUnequipItem);
+    SetActionHandler(kActionPickUpItem, AIActionPickUpItem);
+    SetActionHandler(kActionDropItem, AIActionDropItem);
 }
