@@ -7,6 +7,7 @@
 #include "CQVCCMessageData.h"
 #include "CQVPartyTable.h"
 #include "CQVSCreature.h"
+#include "CQVSCreatureConstants.h"
 #include "CQVSItem.h"
 #include "CServerQelAppServices.h"
 
@@ -20,7 +21,6 @@ const int kFeedbackChemicalsGained = 234;
 const int kAchievementCredits = 33;
 const int32_t kAchievementCreditsAmount = 10000;
 const int32_t kBaseItemCardDeck = 43;
-const char kCardDeckTemplate[] = "g_I_DvnSidebd001";
 
 int32_t Capped(int64_t value) {
     return static_cast<int32_t>(value > kMaxCount ? kMaxCount : value < 0 ? 0 : value);
@@ -142,7 +142,7 @@ void CQVSCreature::AddDorvinCard(CQVSItem* card) {
         return;
     }
     auto* deck = new CQVSItem();
-    if (!deck->LoadFromTemplate(CResRef(kCardDeckTemplate))) {
+    if (!deck->LoadFromTemplate(CResRef(CreatureConstants::kTemplateCardDeck))) {
         delete deck;
         return;
     }

@@ -14,6 +14,7 @@
 #include "CQVSArea.h"
 #include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
+#include "CQVSCreatureConstants.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
 #include "CQVSMessage.h"
@@ -320,7 +321,7 @@ int CQVSCreature::CheckItemAttributeRestrictions(CQVSItem* item) {
 }
 
 int CQVSCreature::RefusedToTavik(CQVSItem* item) {
-    if (!TagIs(m_sTag, "tavik")) {
+    if (!TagIs(m_sTag, CreatureConstants::kCompanionRefusingWeapons)) {
         return 0;
     }
     for (int32_t base : kBaseItemsRefusedToTavik) {
@@ -526,7 +527,7 @@ void CQVSCreature::ApplyForfeitRules(uint32_t slot, CQVSItem* item) {
     } else if (slot == kSlotRight || slot == kSlotLeft) {
         if (rules & kForfeitWeapon) {
             violation = kForfeitWeapon;
-        } else if ((rules & kForfeitNotSword) && !TagIs(item->m_sTag, "pl_sword")) {
+        } else if ((rules & kForfeitNotSword) && !TagIs(item->m_sTag, CreatureConstants::kTagForfeitSword)) {
             violation = kForfeitNotSword;
         } else if ((rules & kForfeitRanged) && IsRanged(item)) {
             violation = kForfeitRanged;
@@ -561,7 +562,7 @@ void CQVSCreature::SwitchAppearanceForArmour(uint8_t variation) {
 
 void CQVSCreature::ApplyArmourAppearance(CQVSItem* armour) {
     const uint8_t v = armour->m_nBodyVariation;
-    if (TagIs(m_sTag, "sentrine")) {
+    if (TagIs(m_sTag, CreatureConstants::kCompanionArmourAppearance)) {
         if (v == 2) {
             const int appearance = m_pStats->m_nGoodEvil > 40 ? 454 : 669;
             if (m_nAppearance != appearance) {
@@ -693,7 +694,7 @@ int CQVSCreature::GetLastInstantEquip(uint32_t slot) {
 }
 
 void CQVSCreature::ForceEquipClothing() {
-    static const char kClothes[] = "g_a_clothes01";
+    const char* const kClothes = CreatureConstants::kTemplateClothes;
     if (!m_bArmourNotWorn) {
         return;
     }

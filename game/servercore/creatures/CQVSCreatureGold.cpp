@@ -4,14 +4,13 @@
 
 #include "CItemRepository.h"
 #include "CQVSCreature.h"
+#include "CQVSCreatureConstants.h"
 #include "CQVSItem.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSPlaceable.h"
 #include "CServerQelAppInternal.h"
 
 namespace {
-
-const char kCreditsTemplate[] = "g_i_credits001";
 
 CQVSObject* ObjectOf(uint64_t id) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
@@ -29,7 +28,7 @@ int CQVSCreature::TransferGold(uint64_t targetId, const Vector& position, int32_
         return 0;
     }
     auto* credits = new CQVSItem();
-    if (!credits->LoadFromTemplate(CResRef(kCreditsTemplate))) {
+    if (!credits->LoadFromTemplate(CResRef(CreatureConstants::kTemplateCredits))) {
         delete credits;
         return 0;
     }
