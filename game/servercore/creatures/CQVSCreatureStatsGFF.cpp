@@ -84,7 +84,7 @@ int CQVSCreatureStats::ReadClassList(CResGFF* gff, CResStruct* s) {
             CQVSCreatureStats_ClassInfo& info = m_ClassInfo[slot];
             const int32_t cls = gff->ReadFieldINT(&element, "Class", found, info.m_nClass);
             if (found && cls != -1) {
-                if (g_pRules == nullptr || cls < 0 || cls >= g_pRules->m_nNumClasses) {
+                if (cls < 0 || cls > 254 || (g_pRules != nullptr && cls >= g_pRules->m_nNumClasses)) {
                     return kReadBadClass;
                 }
                 info.m_nClass = static_cast<uint8_t>(cls);
@@ -286,8 +286,10 @@ int CQVSCreatureStats::ReadStatsFromGff(CResGFF* gff, CResStruct* s, CQVSCreatur
     m_nAge = gff->ReadFieldINT(s, "Age", found, m_nAge);
     m_nGender = std::min<uint8_t>(gff->ReadFieldBYTE(s, "Gender", found, m_nGender), 4);
     m_nStartingPackage = gff->ReadFieldBYTE(s, "StartingPackage", found, m_nStartingPackage);
+    // Without rules loaded there is no table to check races and classes
+    // against: the ids are taken as they are.
     const uint8_t race = gff->ReadFieldBYTE(s, "Race", found, static_cast<uint8_t>(m_nRace));
-    if (g_pRules == nullptr || race >= g_pRules->m_nNumRaces) {
+    if (g_pRules != nullptr && race >= g_pRules->m_nNumRaces) {
         return kReadBadRace;
     }
     m_nRace = race;
