@@ -7,7 +7,6 @@
 
 #include "CItemRepository.h"
 #include "CQVBaseItemArray.h"
-#include "CQVInventory.h"
 #include "CQVItemProperty.h"
 #include "CQVPartyTable.h"
 #include "CQVRules.h"
@@ -146,9 +145,6 @@ TEST_F(EquipmentTest, HandRulesPickTheHandAndWhatIsCleared) {
         {"a belt is no weapon", -1, -1, kBelt, kLeft, 0, kLeft},
     };
     for (const Case& c : cases) {
-        for (uint32_t hand : {kRight, kLeft, kRight2, kLeft2}) {
-            creature->m_pInventory->PutItemInSlot(hand, CQVInventory::kNoObject);
-        }
         const bool second = c.slot == kRight2;
         std::vector<CQVSItem*> made;
         if (c.right >= 0) {
@@ -162,6 +158,11 @@ TEST_F(EquipmentTest, HandRulesPickTheHandAndWhatIsCleared) {
         EXPECT_EQ(creature->CanEquipItem(item, &slot, 0, 0, 0), c.result) << c.name;
         if (c.result != 0) {
             EXPECT_EQ(slot, c.slotAfter) << c.name;
+        }
+        made.push_back(item);
+        for (CQVSItem* held : made) {
+            creature->RemoveItem(held, 0, 0, nullptr);
+            delete held;
         }
     }
 }
