@@ -73,7 +73,6 @@ const uint16_t kPropertyHumanOrRobotSubtype = 129;
 const uint8_t kAttributeCostTable = 26;
 
 // Forfeit bits of the party table.
-const int32_t kForfeitItemUse = 2;
 const int32_t kForfeitWeapon = 4;
 const int32_t kForfeitNotSword = 8;
 const int32_t kForfeitArmour = 16;
