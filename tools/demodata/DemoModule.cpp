@@ -619,6 +619,16 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         globals.cells.push_back({name, "NUMBER"});
     }
     files.push_back({"override/globalcat.2da", qeltest::WriteTwoDAText(globals)});
+    // Races and classes the characters' statistics are checked against:
+    // the player's race is row 6, its class row 0.
+    std::vector<std::vector<std::string>> races;
+    for (const char* race : {"Droid", "Alien", "Beast", "Insect", "Reptile", "Automech", "Human"}) {
+        races.push_back({race, "0"});
+    }
+    files.push_back({"override/racialtypes.2da", qeltest::WriteTwoDAText(Table({"Label", "Name"}, races))});
+    files.push_back({"override/classes.2da",
+                     qeltest::WriteTwoDAText(Table({"Label", "Name", "HitDie", "SkillPointBase"},
+                                                   {{"Soldier", "0", "10", "2"}, {"Scout", "0", "8", "4"}}))});
     files.push_back({"override/global.jrl", JournalDefinition()});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
     files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 
 #include "CQVSObject.h"
 #include "CQelArrayList.h"
@@ -24,6 +26,9 @@ class CQVPartyTable;
 class CQVSArea;
 class CQVSCombatRound;
 class CQVSCreaturePartyFollowInfo;
+class CQVBaseItem;
+class CResGFF;
+struct CResStruct;
 class CQVSCreatureStats;
 struct CServerFollowSlot;
 class CQVSJournal;
@@ -109,24 +114,36 @@ public:
 
     CQVCCreature* GetClientCreature();
     int GetDetectMode();
-    // Gives gold to the target, or with no target drops it at the position
-    // (CQVSCreatureGold.cpp).
-    virtual void TransferGold(uint64_t targetId, const Vector& position, uint32_t amount);
+    // The inventory screen's credit transfer: gives credits to the target,
+    // or with no target drops a credits item at the position. Amounts of 0
+    // or less are refused; 1 when given (CQVSCreatureGold.cpp).
+    virtual int TransferGold(uint64_t targetId, const Vector& position, int32_t amount);
     // Counters that credits, chemicals, components and cards become when the
-    // creature takes them (CQVSCreatureCounters.cpp); each count is capped
-    // at 999999999.
+    // creature takes them (CQVSCreatureCounters.cpp): a party member's are
+    // the party table's. Each count stays within 0 .. 999999999; feedback 1
+    // reports a change to the creature's player (148 / 149 credits, 233
+    // components, 234 chemicals, the amount as integer 0).
+    int32_t GetGold();
+    int32_t GetComponent();
+    int32_t GetChemical();
+    void SetGold(int32_t value);
+    void SetComponent(int32_t value);
+    void SetChemical(int32_t value);
     void AddGold(int32_t amount, int feedback);
     void AddChemical(int32_t amount, int feedback);
     void AddComponent(int32_t amount, int feedback);
-    // The card collection comes with the card game; the card is not kept.
+    // Takes at most what the creature has.
+    void RemoveGold(int32_t amount, int feedback);
+    // The party's count of the card's kind grows by its stack; the first
+    // card also brings a card-deck item. Removing takes the same kind's count
+    // down by at most the stack and answers how many went.
     void AddDorvinCard(CQVSItem* card);
+    int RemoveDorvinCard(CQVSItem* card);
+    // The party's card-kind index of a card variation 1 .. 23; 0 for others.
+    static int CardKindIndex(int variation);
     // The creature's carried items and counts (CQVSCreatureItems.cpp):
     // with shared 1, a party member's list is the party's shared one.
     CItemRepository* GetItemRepository(int shared);
-    int32_t GetGold() const { return m_nGold; }
-    int32_t GetChemical() const { return m_nChemicals; }
-    // Takes at most what the creature has.
-    void RemoveGold(int32_t amount, int feedback);
     // Takes *item from its holder (a creature, container item, placeable,
     // store or the ground) into the carried list, merging stacks; *item may
     // become the stack it joined or null. 1 when taken.
@@ -136,15 +153,64 @@ public:
     int RemoveItem(CQVSItem* item, int, int feedback, CQVSItem** out);
     // 1 raises the silent-move counter by one, 0 lowers it by one.
     void SetSilentMove(int on);
+    // ---- Equipment (CQVSCreatureEquip.cpp) ----
     // Puts the item into the equipment slot (taking it out of another slot
     // first), its properties applied unless the slot is 0x40000 or 0x80000
-    // or applyProperties is 0 (CQVSCreatureEquip.cpp).
-    void EquipItem(uint32_t slotBit, CQVSItem* item, int applyProperties, int loading, int flag);
+    // or applyProperties is 0; the armour base, weight, combat state, the
+    // module's equip event, the party's forfeit rules and the armour's
+    // appearance follow. 1.
+    int EquipItem(uint32_t slotBit, CQVSItem* item, int applyProperties, int loading, int instant);
     // Removes the item's properties with the slot it occupies and empties the
-    // slot; nothing for an item not equipped.
-    void UnequipItem(CQVSItem* item);
+    // slot; 0 for an item not equipped.
+    int UnequipItem(CQVSItem* item);
     // The slot bit holding the item; 0 for none.
     uint32_t GetSlotFromItem(const CQVSItem* item) const;
+    CQVSItem* GetItemInSlot(uint32_t slot) const;
+    // 0 refused, 1 a free slot, 2 the slot's item is replaced, 3 both hands
+    // are cleared, 4 both hands of the second set are cleared; *slot may
+    // move to the hand the item goes to. Feedback goes to the creature's
+    // player when checkLevel and sendFeedback are 1.
+    int CanEquipItem(CQVSItem* item, uint32_t* slot, int checkLevel, int ignoreLevel, int sendFeedback);
+    int CanEquipWeapon(CQVSItem* item, uint32_t* slot);
+    int CanEquipWeapon2(CQVSItem* item, uint32_t* slot);
+    int CanEquipMiscellaneous(CQVSItem* item, uint32_t slot, int checkLevel, int sendFeedback);
+    // The use restrictions of the item's active properties: 1 allowed.
+    int CheckProficiencies(CQVSItem* item);
+    int CheckItemAlignmentRestrictions(CQVSItem* item);
+    int CheckItemClassRestrictions(CQVSItem* item);
+    int CheckItemRaceRestrictions(CQVSItem* item, int checkKind);
+    int CheckItemFeatRestrictions(CQVSItem* item);
+    int CheckItemGenderRestrictions(CQVSItem* item);
+    int CheckItemPCRestrictions(CQVSItem* item);
+    int CheckItemAttributeRestrictions(CQVSItem* item);
+    // 1 when the item's base item may not go to the creature tagged "tavik".
+    int RefusedToTavik(CQVSItem* item);
+    // 2 (3 for the second set) when the item is the right hand's and the
+    // left hand holds a weapon, which then moves over; else 1.
+    int CanUnEquipWeapon2(CQVSItem* item);
+    int RunEquip(uint64_t itemId, uint32_t slot, int instant);
+    int RunUnequip(uint64_t itemId, uint64_t containerId, int mergeFlag, CQVSItem** itemOut, int instant,
+                   int messageFlag);
+    int ReplaceEquipItemActions(uint64_t itemId, uint32_t slot, int noCombatRound, int instant);
+    int ReplaceUnequipItemActions(uint64_t itemId, uint64_t containerId, int noCombatRound, int instant);
+    // Actions 8 and 11.
+    static int AIActionEquipItem(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionUnequipItem(CQVSObject* object, CQVSObjectActionNode* node);
+    // The armour base of the statistics: the worn body armour's.
+    void ComputeArmourClass();
+    void UpdateAppearanceForEquippedItems();
+    int RangeWeaponEquipped();
+    // A bit per Psi-related item type over every equipped item.
+    int GetPsiItemMask();
+    void SetLastInstantEquip(uint32_t slot, int flag);
+    int GetLastInstantEquip(uint32_t slot);
+    // Puts clothes on a creature whose loaded armour could not be worn.
+    void ForceEquipClothing();
+    // The lowest usable slot bit of the base item's slot mask; 0 for none.
+    static uint32_t FindSlot(const CQVBaseItem* base);
+    int32_t m_nEquippedWeight = 0;
+    int32_t m_bLastInstantEquip[2] = {0, 0};  // right, left hand
+    int32_t m_bArmourNotWorn = 0;
     int GetUseMonkAbilities() { return 0; }
     void SetAttemptedAttackTarget(uint64_t id) { m_oidAttemptedAttackTarget = id; }
     void UpdateAppearanceDependantInfo(int resetMovementRate);
@@ -378,13 +444,18 @@ public:
     // carries its own copy, so the attacker's record may change meanwhile.
     static void PostMeleeAttacked(uint64_t attackerId, uint64_t targetId, const CQVSCombatAttackData& attack,
                                   uint32_t delayMs = 0);
-    // 1 when the creature may use the item; the equipment rules fill it in
-    // (1: nothing forbids it).
-    virtual int CanUseItem(CQVSItem* /*item*/, int /*ignoreLevel*/, int /*flag*/) { return 1; }
-    // Equipment builders; the equipment rules fill them in (0: nothing queued).
-    virtual int AddEquipItemActions(uint64_t item, uint32_t slot, int a, int b, uint16_t group, int userRequest,
-                                    int c, int d);
-    virtual int AddUnequipActions(uint64_t item, uint64_t repository, int a, int b, uint16_t group, int c, int d);
+    // 1 when the creature may use the item by its restrictions, level, size
+    // and proficiency; checkKind 1 is the strict race and healing test
+    // (CQVSCreatureEquip.cpp).
+    virtual int CanUseItem(CQVSItem* item, int checkKind, int unused);
+    // Equip (action 8) and unequip (action 11) requests: refused (0) while
+    // not commandable and for body armour in combat of kind 1; a queued
+    // request for the same slot or item takes the new one over; in combat
+    // of kind 1 the combat round schedules them. 1 when taken.
+    virtual int AddEquipItemActions(uint64_t item, uint32_t slot, int toFront, int noCombatRound,
+                                    uint16_t roundFlag, int instant, int noReplace, int skipEquippedTest);
+    virtual int AddUnequipActions(uint64_t item, uint64_t containerId, int toFront, int noCombatRound,
+                                  uint16_t unused, int instant, int messageFlag);
     // Pick the best weapon or armour the creature carries against versus and
     // queue equipping it; 1 when one is queued. The equipment rules fill
     // them in (0: nothing queued).
@@ -425,6 +496,15 @@ public:
     virtual int AddDropItemActions(uint64_t item, const Vector& position, int creditsFlag);
     virtual void MergeItem(CQVSItem* target, CQVSItem* source);
     virtual void SplitItem(CQVSItem* item, int count);
+    // Actions 7 and 9: walk within 1.1 of the item or drop point, bend, then
+    // take or drop; refusals send the cancel messages (CQVSCreatureItems.cpp).
+    static int AIActionPickUpItem(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionDropItem(CQVSObject* object, CQVSObjectActionNode* node);
+    // Items in the slots 1 .. 0x8000 (unless carriedOnly) and the carried
+    // ones, by the filters.
+    int GetItemCount(int droppableOnly, int carriedOnly, int nonPlotOnly);
+    enum ItemMessage { kItemMessagePickUp, kItemMessagePickUpCancel, kItemMessageDrop, kItemMessageDropCancel };
+    void SendItemMessage(int kind, uint64_t itemId);
     // Scrolls teach nothing: always 0.
     int LearnScroll(uint64_t) { return 0; }
 
@@ -666,8 +746,9 @@ public:
     int HasAssuredHit();
     int HasAssuredDeflection(int* deflectBack);
     int IsGlowbladeThrown();
-    // 1 when the item may leave its hand slot; the equipment rules fill it in.
-    virtual int CanUnEquipWeapon(CQVSItem* /*item*/) { return 1; }
+    // 2 when the item is the right hand's and the left hand holds a weapon,
+    // which then moves over; else 1 (CQVSCreatureEquip.cpp).
+    virtual int CanUnEquipWeapon(CQVSItem* item);
     // feat 0 is none; a1 to a8 are the attack action's integer parameters.
     virtual int AddAttackActions(uint64_t target, uint16_t feat, int clearRound, int attackMode, int clearQueue,
                                  int addToFront, int direct, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
@@ -943,7 +1024,54 @@ public:
     int32_t m_bDesiredAreaUpdateComplete = 0;
     int32_t m_nNumCharSheetViewers = 0;
 
+    // ---- Persistence (CQVSCreatureGFF.cpp) ----
+    // Builds the creature from a "UTC " template (the fallback template
+    // when it is missing); 0 when neither loads or the statistics fail.
+    int LoadFromTemplate(const CResRef& name, int useItemTemplates);
+    // A saved creature; 0 when the statistics cannot be read. fromSave 1
+    // for a saved game.
+    int LoadCreature(CResGFF* gff, CResStruct* s, int fromSave);
+    // Writes the creature without changing it; 1.
+    int SaveCreature(CResGFF* gff, CResStruct* s);
+    void ReadScriptsFromGff(CResGFF* gff, CResStruct* s);
+    void ReadItemsFromGff(CResGFF* gff, CResStruct* s, int useObjectIds, int possessorFlag, int useItemTemplates);
+    void PostProcess();
+    void SetAmbientAnimationState(uint8_t state);
+    void LoadJournal(CResGFF* gff, CResStruct* s);
+    // Hands the loaders and savers to the area, module, saves and players.
+    static void InstallPersistence();
+    // "BonusPsiPoints" of a saved creature without the label.
+    static const int32_t kLoadedBonusPsiPoints = 7;
+
 private:
+    static std::unique_ptr<CResGFF> OpenCreatureTemplate(const CResRef& name);
+    void ReadStealthMode(CResGFF* gff, CResStruct* s);
+    void SaveItems(CResGFF* gff, CResStruct* s);
+    void SavePerceptionList(CResGFF* gff, CResStruct* s);
+    // Equipment helpers (CQVSCreatureEquip.cpp); a trial change of equipment
+    // posts no event and changes no combat, party or appearance state.
+    int PutOnItem(uint32_t slot, CQVSItem* item, int applyProperties, int loading, int instant, int trial);
+    int TakeOffItem(CQVSItem* item, int trial);
+    int CanEquipHands(CQVSItem* item, uint32_t* slot, uint32_t right, uint32_t left, int bothResult);
+    int CanUnEquipHand(CQVSItem* item, uint32_t right, uint32_t left, int moveResult);
+    void PostScriptEventTo(uint64_t target, int type, int32_t integer0, uint64_t object0);
+    void RecordForfeit(int32_t violation);
+    void ApplyForfeitRules(uint32_t slot, CQVSItem* item);
+    int ArmourAppearanceSwitch(uint8_t variation);
+    void SwitchAppearanceForArmour(uint8_t variation);
+    void ApplyArmourAppearance(CQVSItem* armour);
+    void SendEquipCancel(uint64_t itemId, uint32_t slot);
+    void SendUnequipCancel(uint64_t itemId);
+    int InCombatOfKind1();
+    void QueueItemAction(uint32_t type, int toFront, std::initializer_list<int32_t> values);
+    CItemRepository* EquipSource(CQVSItem* item);
+    void PutAway(CQVSItem* item);
+    void DropAtFeet(CQVSItem* item);
+    // Takes the item off into the carried items, no merging.
+    void StowItem(CQVSItem* item);
+    int ArmourScore(CQVSItem* armour);
+    CQVPartyTable* CounterParty();
+    void SendCountFeedback(int feedbackId, int64_t amount);
     // A follower re-aims its walk when the leader has moved on; 0 walks on.
     int RetargetFollower(CServerFollowSlot* follow);
     static void InstallReachHandlers();

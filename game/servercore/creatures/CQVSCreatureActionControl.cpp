@@ -338,33 +338,13 @@ void CQVSCreature::ProcessPendingCombatActions() {
                 AddEquipItemActions(action->m_oidItem, static_cast<uint32_t>(action->m_nInventorySlot), 1, 1,
                                     action->m_nGroupId, action->m_bUserRequest, 0, 0);
             } else {
-                AddUnequipActions(action->m_oidItem, action->m_oidTargetRepository, 1, 1, action->m_nGroupId, 0,
-                                  0);
+                AddUnequipActions(action->m_oidItem, action->m_oidTargetRepository, 1, 1, action->m_nGroupId,
+                                  action->m_bUserRequest, 0);
             }
         }
         delete action;
         actions.erase(actions.begin() + i);
     }
-}
-
-int CQVSCreature::AddEquipItemActions(uint64_t, uint32_t, int, int, uint16_t, int, int, int) {
-    return 0;
-}
-
-int CQVSCreature::AddUnequipActions(uint64_t, uint64_t, int, int, uint16_t, int, int) {
-    return 0;
-}
-
-int CQVSCreature::EquipMostDamagingMeleeWeapon(uint64_t, int, int) {
-    return 0;
-}
-
-int CQVSCreature::EquipMostDamagingRangedWeapon(uint64_t) {
-    return 0;
-}
-
-int CQVSCreature::EquipMostEffectiveArmor() {
-    return 0;
 }
 
 void CQVSCreature::CancelRest(int feedback) {

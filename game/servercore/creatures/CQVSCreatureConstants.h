@@ -78,6 +78,23 @@ constexpr const char* kTagImmobileTurret = "g_turretbl002";
 constexpr const char* kGlobalPCLevel = "G_PC_LEVEL";
 constexpr const char* kGlobalPCAlignment = "G_PC_Align_Val";
 
+// The creature template that stands in for a missing one.
+constexpr const char* kFallbackCreatureTemplate = "VQ_BADGER";
+
+// Item templates and tags the creature's items name: the credits item a
+// transfer makes, the card deck the first card brings, the clothes a
+// creature without wearable armour is given, and the one weapon a forfeit
+// rule allows.
+constexpr const char* kTemplateCredits = "g_i_credits001";
+constexpr const char* kTemplateCardDeck = "g_I_DvnSidebd001";
+constexpr const char* kTemplateClothes = "g_a_clothes01";
+constexpr const char* kTagForfeitSword = "pl_sword";
+
+// Companions with equipment rules of their own: the one refused some
+// weapons, and the one whose armour changes its appearance.
+constexpr const char* kCompanionRefusingWeapons = "tavik";
+constexpr const char* kCompanionArmourAppearance = "sentrine";
+
 // Script names after construction.
 constexpr const char* kDefaultScript = "default";
 

@@ -33,14 +33,3 @@ int CQVSCreature::AddUseTalentAtLocationActions(int, int, const Vector&, uint8_t
     return 0;
 }
 
-int CQVSCreature::AddPickUpItemActions(uint64_t, uint64_t, int) {
-    return 0;
-}
-
-int CQVSCreature::AddDropItemActions(uint64_t, const Vector&, int) {
-    return 0;
-}
-
-void CQVSCreature::MergeItem(CQVSItem*, CQVSItem*) {}
-
-void CQVSCreature::SplitItem(CQVSItem*, int) {}

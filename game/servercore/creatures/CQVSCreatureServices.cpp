@@ -189,4 +189,5 @@ void CQVSCreature::InstallServices() {
     InstallMovement();
     InstallCombat();
     InstallHitPoints();
+    InstallPersistence();
 }

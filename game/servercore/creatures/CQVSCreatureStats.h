@@ -14,6 +14,23 @@ class CQVSCreature;
 class CQVSObject;
 class CQVSItem;
 class CGameEffect;
+class CResGFF;
+struct CResStruct;
+
+// The looks a statistics read hands back: appearance row, gender,
+// phenotype, head, duplicating head, backup-head flag, tail, wings and the
+// skin, hair and two tattoo colours.
+struct CQVSCreatureAppearanceInfo {
+    uint16_t m_nAppearanceType = 0;
+    uint8_t m_nGender = 0;
+    uint8_t m_nPhenotype = 0;
+    uint8_t m_nHead = 0;
+    uint8_t m_nDuplicatingHead = 255;
+    int32_t m_bUseBackupHead = 0;
+    uint8_t m_nTail = 0;
+    uint8_t m_nWings = 0;
+    uint8_t m_nColours[4] = {0, 0, 0, 0};
+};
 
 // One class slot of a creature: known powers, powers per day and the
 // class's id, level and negative levels.
@@ -261,7 +278,39 @@ public:
     // The total level a creature can reach.
     static const int kMaxLevel = 50;
 
+    // ---- Persistence (CQVSCreatureStatsGFF.cpp) ----
+    // Errors of ReadStatsFromGff; 0 is success.
+    static const int kReadBadRace = 1524;
+    static const int kReadBadPerception = 1525;
+    static const int kReadNoClasses = 1526;
+    static const int kReadBadClass = 1527;
+    static const int kReadNoClassList = 1528;
+    // The bits of a saved perception entry: seen, heard, the two-bit
+    // sanctuary result and the invisible mark.
+    static const uint8_t kPerceptionSeen = 0x1;
+    static const uint8_t kPerceptionHeard = 0x2;
+    static const int kPerceptionSanctuaryShift = 2;
+    static const uint8_t kPerceptionInvisible = 0x10;
+    // Known powers a class slot writes at most.
+    static const size_t kMaxKnownPowersSaved = 255;
+    // Reads the statistics block of a creature struct; a missing label
+    // leaves its field as it is. 0, or the error code of the first value
+    // that makes the record unusable (the fields read so far stay changed).
+    int ReadStatsFromGff(CResGFF* gff, CResStruct* s, CQVSCreatureAppearanceInfo* appearanceOut);
+    // Writes the statistics block; 1.
+    int SaveStats(CResGFF* gff, CResStruct* s);
+    // Classes, level history, skills, feats and special abilities; 1.
+    int SaveClassInfo(CResGFF* gff, CResStruct* s);
+    // The known powers of each class slot; 1.
+    int ReadSpellsFromGff(CResGFF* gff, CResStruct* s);
+
 private:
+    int ReadClassList(CResGFF* gff, CResStruct* s);
+    void ReadLevelHistory(CResGFF* gff, CResStruct* s);
+    int ReadPerceptionRange(CResGFF* gff, CResStruct* s);
+    void ReadCurrentPoints(CResGFF* gff, CResStruct* s);
+    void ReadPerceptionList(CResGFF* gff, CResStruct* s);
+    void ReadSkillsAndAbilities(CResGFF* gff, CResStruct* s);
     static void UnlockAchievement(int id);
     uint8_t FavouredClass() const;
     // The effective score of an ability: base + racial adjustment + effect

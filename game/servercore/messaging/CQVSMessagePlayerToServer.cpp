@@ -187,7 +187,7 @@ int CQVSMessage::HandlePlayerToServerGoldMessage(CQVSPlayer* player, uint8_t min
     if (creature == nullptr) {
         return 0;
     }
-    creature->TransferGold(target, position, static_cast<uint32_t>(amount));
+    creature->TransferGold(target, position, amount);
     return 1;
 }
 

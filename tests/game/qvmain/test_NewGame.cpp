@@ -26,11 +26,14 @@
 #include "CServerQelAppServices.h"
 #include "CQVSArea.h"
 #include "CQVSObject.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
 #include "CQVSPlayer.h"
 #include "CQVCCreatureServices.h"
 #include "CSoundSet.h"
 #include "CSoundSetList.h"
 #include "CResGFF.h"
+#include "CResList.h"
 #include "CResStruct.h"
 #include "CQelBase.h"
 #include "CServerQelApp.h"
@@ -228,6 +231,21 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     CResStruct top;
     ASSERT_TRUE(gff.CreateGFFFile(&top, "QIC ", "V2.0"));
     gff.WriteFieldINT(&top, 3, "CreatureSize");
+    // The statistics of a first-level character.
+    gff.WriteFieldBYTE(&top, 1, "IsPC");
+    gff.WriteFieldBYTE(&top, 6, "Race");
+    gff.WriteFieldBYTE(&top, 16, "Str");
+    gff.WriteFieldBYTE(&top, 14, "Con");
+    CResList classes;
+    CResStruct element;
+    gff.AddList(&classes, &top, "ClassList");
+    gff.AddListElement(&element, &classes, 2);
+    gff.WriteFieldINT(&element, 0, "Class");
+    gff.WriteFieldSHORT(&element, 1, "ClassLevel");
+    CResList levels;
+    gff.AddList(&levels, &top, "LvlStatList");
+    gff.AddListElement(&element, &levels, 0);
+    gff.WriteFieldBYTE(&element, 10, "LvlStatHitDie");
     std::vector<uint8_t> bytes;
     uint32_t size = 0;
     ASSERT_TRUE(gff.WriteGFFData(bytes, size));
@@ -242,6 +260,11 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     ASSERT_NE(head, nullptr);
     CQVSPlayer* player = Server()->m_lPlayerList.GetAtPos(head);
     ASSERT_NE(player->GetGameObject(), nullptr) << "the character was loaded";
+    CQVSCreature* character = player->GetGameObject()->AsQVSCreature();
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->m_pStats->m_nStrengthBase, 16);
+    EXPECT_EQ(character->GetMaxHitPoints(1), 12) << "the first level's hit die and Constitution";
+    EXPECT_EQ(character->m_nCurrentHitPoints, 12);
     EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_LOADING);
 
     ASSERT_EQ(send(std::string("p\x03\x02", 3)), 1);

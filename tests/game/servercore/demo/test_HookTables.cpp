@@ -607,8 +607,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSArea::SightCalls::CurrentArea", kOwn},
         {"CQVSArea::SightCalls::NowMs", kOwn},
 
-        {"CQVSAreaServices::CreatureLoadFromTemplate", kCreatures},
-        {"CQVSAreaServices::CreatureLoad", kCreatures},
         {"CQVSAreaServices::InitializeAreaMap", kOwn},
         {"CQVSAreaServices::LoadSavedAreaMapData", kOwn},
         {"CQVSAreaServices::InitializePlaceableCameras", kClient},
@@ -633,13 +631,9 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSModuleServices::ClearClientParty", kClient},
         {"CQVSModuleServices::GetAutoSaveOption", kClient},
         {"CQVSModuleServices::UnpauseRumble", kClient},
-        {"CQVSModuleServices::LoadCreature", kCreatures},
         {"CQVSModuleServices::SetSpawnedIn", kCreatures},
         {"CQVSModuleServices::GetFreeDiskSpace", kOwn},
 
-        {"CSaveGameServices::SaveCreature", kCreatures},
-        {"CSaveGameServices::DumpToLog", kCreatures},
-        {"CSaveGameServices::GetCreatureNames", kCreatures},
         {"CSaveGameServices::GetGameplayHint", kClient},
         {"CSaveGameServices::GetStoryHint", kClient},
         {"CSaveGameServices::GetLiveContentName", kClient},
@@ -664,7 +658,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectCastServices::GetPsiPointsTotal", kCreatures},
         {"CQVSObjectCastServices::GetMainHandBaseItem", kCreatures},
         {"CQVSObjectCastServices::GetAppearanceType", kCreatures},
-        {"CQVSObjectCastServices::GetGold", kCreatures},
 
         {"CQVSDoor::Calls::GetDifficulty", kClient},
         {"CQVSDoor::Calls::OnHostileCast", kCreatures},
@@ -699,13 +692,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSAreaOfEffectObject::Calls::GetSpellLevel", kCreatures},
 
         {"CQVSPlayer::Calls::RemovePlayerFromObjectTables", kShell},
-        {"CQVSPlayer::Calls::SaveCreature", kCreatures},
-        {"CQVSPlayer::Calls::GetAppearanceType", kCreatures},
-        {"CQVSPlayer::Calls::ReadStats", kCombat},
-        {"CQVSPlayer::Calls::ReadItems", kCreatures},
-        {"CQVSPlayer::Calls::ReadRest", kCreatures},
-        {"CQVSPlayer::Calls::PostProcess", kCreatures},
-        {"CQVSPlayer::Calls::UpdateCombatInformation", kCombat},
 
         {"CQVSObjectActionHandlers::Calls::GetAnimationLength", kClient},
         {"CQVSObjectActionHandlers::Calls::PlayOneShotSound", kClient},
@@ -716,7 +702,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectActionHandlers::Calls::GetPlayerLevel", kCreatures},
         {"CQVSObjectActionHandlers::Calls::IsPartyLeader", kCreatures},
         {"CQVSObjectActionHandlers::Calls::GetToolBonus", kItems},
-        {"CQVSObjectActionHandlers::Calls::RemoveGold", kCreatures},
         {"CQVSObjectActionHandlers::Calls::GetOpenedSound", kClient},
         {"CQVSObjectActionHandlers::Calls::Play3DOneShotSound", kClient},
         {"CQVSObjectActionHandlers::Calls::AllPartyHelpless", kCreatures},
@@ -729,7 +714,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectActionHandlers::Calls::SwapWithLeader", kClient},
         {"CQVSObjectActionHandlers::Calls::ChangeCharacter", kClient},
         {"CQVSObjectActionHandlers::Calls::PlayerGivesMovementInput", kClient},
-        {"CQVSObjectActionHandlers::Calls::RemoveCard", kClient},
         {"CQVSObjectActionHandlers::Calls::ReportItemReceived", kClient},
         {"CQVSObjectActionHandlers::Calls::ReportItemTaken", kClient},
     };

@@ -67,9 +67,10 @@ public:
 // handed to its conversation.
 class RecordingCreature : public CQVSCreature {
 public:
-    void TransferGold(uint64_t target, const Vector& at, uint32_t amount) override {
+    int TransferGold(uint64_t target, const Vector& at, int32_t amount) override {
         Note("gold " + std::to_string(target) + " " + std::to_string(static_cast<int>(at.x)) + " " +
              std::to_string(amount));
+        return 1;
     }
     int ReplyDialog(uint32_t playerId, uint32_t reply, int flag, uint32_t value, int) override {
         Note("reply " + std::to_string(playerId) + " " + std::to_string(reply) + " " + std::to_string(flag) + " " +

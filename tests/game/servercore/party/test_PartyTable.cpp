@@ -244,7 +244,7 @@ TEST_F(PartyTable, CompanionsBecomeAvailable) {
         companion->m_nGold = 30;
         companion->m_nComponents = 2;
         companion->m_nJoiningXP = 99;
-        EXPECT_EQ(party.AddNPC(test.slot, companion), 0) << "nothing saves creatures yet, so no file is written";
+        EXPECT_EQ(party.AddNPC(test.slot, companion), 1) << "the companion's file is written";
         EXPECT_EQ(party.GetIsNPCAvailable(test.slot), 1);
         EXPECT_EQ(companion->m_lReceived, std::vector<int>{test.expected}) << test.slot;
         EXPECT_EQ(companion->m_nJoiningXP, 0);
