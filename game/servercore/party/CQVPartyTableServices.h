@@ -59,9 +59,6 @@ struct CQVPartyTableServices {
     void (*ShowGalaxyMapGui)(int value) = nullptr;  // nothing
     void (*ShowPartySelection)(const CQelString& script, int forced1, int forced2, int flag) = nullptr;
     void (*SetInputClass)(int inputClass) = nullptr;  // nothing
-
-    // Creatures: the default clothing when no armour is worn; nothing.
-    void (*ForceEquipClothing)(CQVSCreature* creature) = nullptr;
 };
 
 extern CQVPartyTableServices g_cQVPartyTableServices;

@@ -85,8 +85,8 @@ void JoinPlayerFaction(CQVSCreature* creature, CQVSCreature* player) {
 }
 
 void ForceEquipClothing(CQVSCreature* creature) {
-    if (creature != nullptr && g_cQVPartyTableServices.ForceEquipClothing != nullptr) {
-        g_cQVPartyTableServices.ForceEquipClothing(creature);
+    if (creature != nullptr) {
+        creature->ForceEquipClothing();
     }
 }
 
