@@ -1,5 +1,6 @@
 #include "CClientQelAppInternal.h"
 
+#include "CClientQelApp.h"
 #include "CClientAIMaster.h"
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"

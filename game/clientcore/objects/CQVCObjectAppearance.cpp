@@ -459,7 +459,7 @@ namespace {
 // The map a "DEFAULT" request names: the current area's default map;
 // empty when there is none.
 CResRef ResolveEnvMap(const CResRef& texture) {
-    if (CQelString(texture.GetResRefStr()).CompareNoCase("DEFAULT") != 0) {
+    if (CQelString(texture.GetResRefStr()).CompareNoCase("DEFAULT") == 0) {
         return texture;
     }
     CQVCModule* module = g_cQVCObjectServices.GetModule != nullptr ? g_cQVCObjectServices.GetModule() : nullptr;
