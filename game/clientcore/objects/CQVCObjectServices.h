@@ -81,6 +81,11 @@ struct CQVCObjectServices {
     void (*PerformRumbleWithCutOff)(int row, int table, const Vector& position) = nullptr;
     // The server creature's energy-blade throw rate; 37.
     float (*GetGlowBladeThrowRate)(CQVSObject* creature) = nullptr;
+    // The client module's camera shake and bump (ms); nothing.
+    void (*ShakeCamera)(uint32_t delayMs, uint32_t durationMs) = nullptr;
+    void (*BumpCamera)(uint32_t delayMs) = nullptr;
+    // The area updates its shadow-casting lights; nothing.
+    void (*UpdateShadowingLights)(CQVCArea* area) = nullptr;
     // The server creature moves silently (its silent-move count is not 0);
     // 0.
     int (*GetSilentMove)(CQVSObject* creature) = nullptr;

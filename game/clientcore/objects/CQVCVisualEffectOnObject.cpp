@@ -76,10 +76,6 @@ int ViolenceLevel() {
     return g_cQVCObjectServices.GetGoreLevel != nullptr ? g_cQVCObjectServices.GetGoreLevel() : 2;
 }
 
-CQVCModule* Module() {
-    return g_cQVCObjectServices.GetModule != nullptr ? g_cQVCObjectServices.GetModule() : nullptr;
-}
-
 // The creature's "SIZECATEGORY"; 3 for other objects or an unreadable cell.
 int TargetSize(CQVCObject* target) {
     CQVCCreature* creature = target->AsQVCCreature();
@@ -446,8 +442,9 @@ void CQVCVisualEffectOnObject::DetachVisualEffect() {
         CQVCObject* target = GetTargetCQVCObject();
         CQVCCreature* player =
             g_cQVCObjectServices.GetPlayerCreature != nullptr ? g_cQVCObjectServices.GetPlayerCreature() : nullptr;
-        if (target != nullptr && player != nullptr && target->AsQVCCreature() == player && target->m_pArea != nullptr) {
-            target->m_pArea->UpdateShadowingLights();
+        if (target != nullptr && player != nullptr && target->AsQVCCreature() == player && target->m_pArea != nullptr &&
+            g_cQVCObjectServices.UpdateShadowingLights != nullptr) {
+            g_cQVCObjectServices.UpdateShadowingLights(target->m_pArea);
         }
     }
     DetachModel(m_pHardCodedModel);
@@ -568,12 +565,11 @@ void CQVCVisualEffectOnObject::StartVisualEffect() {
         float delay = 0.0f;
         float duration = 0.0f;
         ReadShake(type, delay, duration);
-        if (CQVCModule* module = Module()) {
-            if (type == 2) {
-                module->ShakeCamera(static_cast<uint32_t>(delay * 1000.0f), static_cast<uint32_t>(duration * 1000.0f));
-            } else if (type == 1) {
-                module->BumpCamera(static_cast<uint32_t>(delay * 1000.0f));
-            }
+        const CQVCObjectServices& s = g_cQVCObjectServices;
+        if (type == 2 && s.ShakeCamera != nullptr) {
+            s.ShakeCamera(static_cast<uint32_t>(delay * 1000.0f), static_cast<uint32_t>(duration * 1000.0f));
+        } else if (type == 1 && s.BumpCamera != nullptr) {
+            s.BumpCamera(static_cast<uint32_t>(delay * 1000.0f));
         }
     }
     PlayRowSound("SoundImpact");

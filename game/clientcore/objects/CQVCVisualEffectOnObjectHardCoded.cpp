@@ -54,7 +54,22 @@ CQVCArea* CurrentArea() {
 
 bool MiniGameRuns() {
     CQVCModule* module = EffectModule();
-    return module != nullptr && module->GetMiniGame() != nullptr;
+    return module != nullptr && module->m_pArea != nullptr && module->m_pArea->m_pMiniGame != nullptr;
+}
+
+// The module's camera and its current behaviour; null when missing.
+COzmCamera* ModuleCamera(CQVCModule* module) {
+    return module != nullptr && module->m_pCamera != nullptr ? module->m_pCamera->AsCOzmCamera() : nullptr;
+}
+
+COzmBehavior* CurrentCameraBehavior(CQVCModule* module) {
+    return module != nullptr && module->m_pCamera != nullptr ? module->m_pCamera->GetBehavior(-1) : nullptr;
+}
+
+void UpdateShadowingLights(CQVCArea* area) {
+    if (area != nullptr && g_cQVCObjectServices.UpdateShadowingLights != nullptr) {
+        g_cQVCObjectServices.UpdateShadowingLights(area);
+    }
 }
 
 void DetachAndLeaveScene(COzmObject* model) {
@@ -471,7 +486,7 @@ void CQVCVisualEffectOnObject::AttachLight() {
     m_pHardCodedModel->SetPartLocalPosition("root", position, orientation);
     m_pHardCodedModel->AttachToObject(main, ground.CStr(), 0);
     if (IsPlayer(target) && target->m_pArea != nullptr) {
-        target->m_pArea->UpdateShadowingLights();
+        UpdateShadowingLights(target->m_pArea);
     }
 }
 
@@ -481,7 +496,7 @@ void CQVCVisualEffectOnObject::RemoveLightSource(uint16_t id) {
     }
     CQVCObject* target = GetTargetCQVCObject();
     if (m_bAttached && IsPlayer(target) && target->m_pArea != nullptr) {
-        target->m_pArea->UpdateShadowingLights();
+        UpdateShadowingLights(target->m_pArea);
     }
     if (id == 333 && IsPlayer(target)) {
         if (CQVCArea* area = CurrentArea()) {
@@ -907,12 +922,12 @@ void CQVCVisualEffectOnObject::RemoveBumpedOutShell() {
 
 void CQVCVisualEffectOnObject::ApplyFOV(uint16_t id) {
     CQVCModule* module = EffectModule();
-    COzmCamera* camera = module != nullptr ? module->Camera() : nullptr;
+    COzmCamera* camera = ModuleCamera(module);
     if (id != 1500 || !IsPlayer(GetTargetCQVCObject()) || camera == nullptr) {
         return;
     }
     m_fSavedViewAngle = camera->GetViewAngle();
-    COzmBehavior* behavior = module->CameraBehavior(-1);
+    COzmBehavior* behavior = CurrentCameraBehavior(module);
     if (behavior != nullptr && behavior->GetType() == QV_CAMERA_FOLLOW) {
         CQVCameraOnAStick* follow = static_cast<CQVCameraOnAStick*>(behavior);
         m_fSavedFollowDistance = follow->m_fDist;
@@ -931,7 +946,7 @@ void CQVCVisualEffectOnObject::UpdateFOV(uint16_t id, uint32_t) {
         return;
     }
     CQVCModule* module = EffectModule();
-    COzmCamera* camera = module != nullptr ? module->Camera() : nullptr;
+    COzmCamera* camera = ModuleCamera(module);
     if (m_nPhase != 0 || camera == nullptr || m_nHardCodedTime > 4000) {
         return;
     }
@@ -948,13 +963,13 @@ void CQVCVisualEffectOnObject::RemoveFOV(uint16_t id, int force) {
         return;
     }
     CQVCModule* module = EffectModule();
-    COzmCamera* camera = module != nullptr ? module->Camera() : nullptr;
+    COzmCamera* camera = ModuleCamera(module);
     if (camera == nullptr) {
         return;
     }
     camera->EndViewAngleAnimation(false);
     camera->SetViewAngle(m_fSavedViewAngle);
-    COzmBehavior* behavior = module->CameraBehavior(-1);
+    COzmBehavior* behavior = CurrentCameraBehavior(module);
     if (behavior != nullptr && behavior->GetType() == QV_CAMERA_FOLLOW) {
         CQVCameraOnAStick* follow = static_cast<CQVCameraOnAStick*>(behavior);
         follow->m_fDist = m_fSavedFollowDistance;

@@ -21,6 +21,7 @@
 #include "CQVCCreature.h"
 #include "CQVCCreatureServices.h"
 #include "CQVCDoor.h"
+#include "CQVCItem.h"
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
 #include "CQVCPlaceable.h"
@@ -74,6 +75,9 @@ PartModel::~PartModel() {
 }
 
 COzmObject* NewModel(const char* model, const char* object) {
+    if (std::string(model) == "missing") {
+        return nullptr;
+    }
     PartModel* made = new PartModel(model, object);
     made->m_mLengths = Lengths()[model];
     made->m_sParts = Parts();
@@ -597,6 +601,37 @@ TEST_F(VisualEffectTest, VolleyAndCheatProjectiles) {
     ASSERT_EQ(Projectiles().size(), 1u);
     EXPECT_EQ(Projectiles()[0]->m_vPosition, Vector(0.0f, 4.0f, 1.0f));
     EXPECT_EQ(Projectiles()[0]->m_nOrientationMode, 2);
+}
+
+TEST_F(VisualEffectTest, EnergyBladeThrowNeedsTheBladesModel) {
+    SetRows({{"95", {{"ProgFX_Impact", "1300"}}}});
+    MakeModule();
+    CQVCCreature* thrower = Twin<CQVCCreature>(kNoId);
+    TestTwin* target = Other();
+    target->m_vPosition = Vector(37.0f, 0.0f, 0.0f);
+    thrower->m_vOrientation = Vector(1.0f, 0.0f, 0.0f);
+    CQVCItem* blade = Twin<CQVCItem>(kNoId);
+    thrower->SetEquippedItemID(0x10, blade->m_idSelf);
+    // A blade whose model cannot be had is not thrown.
+    blade->m_cModel = CResRef("missing");
+    Run(target, 95, 1, thrower->m_idSelf, thrower->m_idSelf);
+    ASSERT_EQ(ProjectileIds().size(), 1u);
+    CGameObject* found = nullptr;
+    EXPECT_NE(m_world.m_cApp.m_pGameObjectArray->GetGameObject(ProjectileIds().back(), found),
+              CGameObjectArray::SUCCESS);
+    EXPECT_EQ(thrower->m_oidThrownGlowblade, kNoId);
+    Projectiles().clear();
+    // Thrown: tilted up, homing on the target, 37 m at the default rate
+    // there and back in 2 s.
+    blade->m_cModel = CResRef("w_blade");
+    Run(target, 95, 1, thrower->m_idSelf, thrower->m_idSelf);
+    ASSERT_EQ(Projectiles().size(), 1u);
+    CQVCProjectile* thrown = Projectiles().back();
+    EXPECT_EQ(thrower->m_oidThrownGlowblade, thrown->m_idSelf);
+    EXPECT_EQ(thrown->m_nTravelMs, 2000u);
+    EXPECT_EQ(thrown->m_nProjectileType, 1);
+    EXPECT_EQ(thrown->m_oidTarget, target->m_idSelf);
+    EXPECT_GT(thrown->m_vOrientation.z, 0.9f);
 }
 
 }  // namespace
