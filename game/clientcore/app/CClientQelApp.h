@@ -132,6 +132,12 @@ public:
     // Plays a numbered rumble pattern on the game controller. Controller
     // feedback comes with the controller input; until then nothing plays.
     virtual void PlayRumblePattern(int pattern);
+    // Plays the "RumblePattern" of the row (table 1: the "visualeffects"
+    // row labelled row; 0: the "FootstepSounds" row) when a player creature
+    // exists and the position lies within the row's "RumbleCutOff" (10 when
+    // unreadable) of the listener during a conversation, else of the
+    // player creature.
+    void LookUpAndPerformRumbleWithCutOff(int row, int table, const Vector& position);
 
     // Movies scripts play: one movie to its end (a non-zero flag makes
     // skipping it end the play), and a queue of movies played together.

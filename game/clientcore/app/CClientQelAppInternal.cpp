@@ -1,5 +1,6 @@
 #include "CClientQelAppInternal.h"
 
+#include "CClientQelApp.h"
 #include "CClientAIMaster.h"
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
@@ -191,9 +192,18 @@ void CClientQelAppInternal::StartObjectServices() {
     };
     s.GetActivePauseState = [] { return s_pObjectServicesOwner->GetActivePauseState(); };
     s.GetGuiManager = [] { return s_pObjectServicesOwner->m_pGuiManager; };
+    s.GetHighQualityEffects = [] {
+        return s_pObjectServicesOwner->m_cOptions.GetGeneralFlag(CClientOptions::GENERAL_NO_LOW_QUALITY_EFFECTS);
+    };
+    s.PerformRumbleWithCutOff = [](int row, int table, const Vector& position) {
+        if (CClientQelApp* app = s_pObjectServicesOwner->m_cOptions.m_pOwner) {
+            app->LookUpAndPerformRumbleWithCutOff(row, table, position);
+        }
+    };
     InstallClientCreatureServices();
     InstallClientWorldObjectServices();
     InstallClientItemAnimCalls();
+    InstallCreatureModelEvents();
     s.ForgetTalkTableObject = [](CQVCObject* object) {
         if (g_pQVTlkTable != nullptr && g_pQVTlkTable->m_pCurrentObject == static_cast<CGameObject*>(object))
             g_pQVTlkTable->m_pCurrentObject = nullptr;
@@ -529,6 +539,9 @@ void CClientQelAppInternal::StopObjectServices() {
         s.ForgetTalkTableObject = nullptr;
         s.GetActivePauseState = nullptr;
         s.GetGuiManager = nullptr;
+        s.GetHighQualityEffects = nullptr;
+        s.PerformRumbleWithCutOff = nullptr;
+        RemoveCreatureModelEvents();
         RemoveClientCreatureServices();
         RemoveClientWorldObjectServices();
         g_cQVCAnimItems = CQVCAnimItems();

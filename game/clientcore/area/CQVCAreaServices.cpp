@@ -112,6 +112,17 @@ void InstallClientAreaServices(const CClientQelAppInternal* app) {
         return g_pApp != nullptr ? static_cast<int>(g_pApp->m_cOptions.m_nCreatureShadowMode) : 0;
     };
     objects.GetIsDark = [](CQVCArea* area) { return area->GetIsDark(); };
+    objects.UpdateShadowingLights = [](CQVCArea* area) { area->UpdateShadowingLights(); };
+    objects.ShakeCamera = [](uint32_t delayMs, uint32_t durationMs) {
+        if (g_pApp != nullptr && g_pApp->m_pModule != nullptr) {
+            g_pApp->m_pModule->ShakeCamera(delayMs, durationMs);
+        }
+    };
+    objects.BumpCamera = [](uint32_t delayMs) {
+        if (g_pApp != nullptr && g_pApp->m_pModule != nullptr) {
+            g_pApp->m_pModule->BumpCamera(delayMs);
+        }
+    };
     objects.GetGoreLevel = [] { return g_pApp != nullptr ? static_cast<int>(g_pApp->m_cOptions.m_nGoreLevel) : 2; };
     objects.SendUnlockObject = [](uint64_t targetId, uint64_t itemId) {
         CQVCMessage* message = g_pApp != nullptr ? g_pApp->m_pQVCMessage : nullptr;
@@ -158,6 +169,9 @@ void RemoveClientAreaServices(const CClientQelAppInternal* app) {
     objects.GetPlayerCreature = nullptr;
     objects.GetCreatureShadowMode = nullptr;
     objects.GetIsDark = nullptr;
+    objects.UpdateShadowingLights = nullptr;
+    objects.ShakeCamera = nullptr;
+    objects.BumpCamera = nullptr;
     objects.GetGoreLevel = nullptr;
     objects.SendUnlockObject = nullptr;
     g_cQVCAnimScreen = CQVCAnimScreen();

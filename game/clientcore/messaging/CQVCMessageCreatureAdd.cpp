@@ -570,6 +570,8 @@ void CQVCMessage::ApplyWeaponChange(CQVCCreature* creature, uint32_t slot, const
         // Recorded now, shown when the creature's model arrives.
         item->SetEquippedBy(creature);
         creature->SetEquippedItemID(slot, item->m_idSelf);
+        creature->UpdateWeaponClass();
+        creature->SwitchWeaponEvent("Loading");
     } else {
         creature->EquipToInventorySlot(slot, item, 0);
     }

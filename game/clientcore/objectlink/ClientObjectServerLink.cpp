@@ -108,6 +108,14 @@ void InstallClientObjectServerLink() {
     client.DetachServerObject = DetachServerObject;
     client.IsCreatureDown = IsCreatureDown;
     client.IsInvisibleBodyBag = IsInvisibleBodyBag;
+    client.GetGlowBladeThrowRate = [](CQVSObject* object) {
+        CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
+        return creature != nullptr ? creature->m_fGlowBladeThrowRate : 37.0f;
+    };
+    client.GetSilentMove = [](CQVSObject* object) {
+        CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
+        return creature != nullptr && creature->m_nSilentMove != 0 ? 1 : 0;
+    };
     InstallClientCreatureServerLink();
     InstallClientWorldObjectServerLink();
     client.ClearAllActions = [](uint64_t id) {

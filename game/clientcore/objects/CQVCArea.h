@@ -92,7 +92,8 @@ public:
     CQVCRoom* GetRoom(int index);
     CQVCRoom* GetRoom(const CResRef& name);
     int GetRoomIndex(const Vector& position, int flag);
-    int GetSurfaceMaterial(const Vector& position);
+    // Virtual: the client objects reach it from their own library.
+    virtual int GetSurfaceMaterial(const Vector& position);
     virtual int TestDirectLine(uint64_t id, const Vector& from, const Vector& to, float radius, float height, int flag,
                                CWalkHitInfo* hit);
     // Every position counts as visible.

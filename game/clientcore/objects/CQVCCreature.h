@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CQVCCreatureAppearance.h"
+#include "CQVCCreatureModelEvents.h"
 #include "CQVCObject.h"
 #include "CQVVisibilityNode.h"
 
@@ -78,12 +79,24 @@ public:
     // The force-glow colour and weight of a good/evil value (0 to 100).
     static void GetPsiGlowColor(int goodEvil, float& r, float& g, float& b, float& t);
     // What the model events (footsteps, swings, hits, weapon switches)
-    // play; the creature's own sound and event code fills them in.
-    virtual void PlaySoundSetSound(int, int) {}
-    virtual void PlayHitSound(CQVCCombatAttackData*, int) {}
-    virtual void SwitchWeaponEvent() {}
-    virtual void PlayFootstep() {}
-    virtual void PlayRollingFootstepSound(int) {}
+    // play (CQVCCreatureModelEvents.cpp).
+    virtual void PlaySoundSetSound(int entry, int threeDimensional);
+    // 1 done; 0 when the target is missing or not a client object.
+    virtual int PlayHitSound(CQVCCombatAttackData* attack, int suppress);
+    // The weapon switch under the event name (see SwitchWeaponEvent in
+    // CQVCCreatureModelEvents.h).
+    virtual void SwitchWeaponEvent(const char* name = nullptr);
+    virtual void PlayFootstep();
+    virtual void PlayRollingFootstepSound(int moving);
+    void PlaySwingSound(const char* prefix, CQVCCombatAttackData* attack, int variants);
+    // 1 when the body has the blade's contact hook.
+    int ShowGlowBladeContactVisual(CQVCCombatAttackData* attack);
+    // Kind 1 only: 1, also when every slot is busy; 0 for other kinds or
+    // when the impact model cannot be made.
+    int SpawnHitVisuals(int kind, CQVCCombatAttackData* attack, const Vector& direction, const CQelString& hook);
+    // A step visual of the kind (0 splash, 1 dust, 2 leaf) at the foot;
+    // the fire-and-forget effects that show it come with their own code.
+    virtual void DoFootstepVisual(int kind, int force);
     // Releases the wrapper.
     void UnloadModel() override;
     void UnloadModel(uint8_t part) override;
@@ -400,6 +413,8 @@ public:
     CQelSoundSource* m_pRollingSound = nullptr;
     float m_fRollingPitchOffset = 0.0f;
     int32_t m_nRollingState = 0;
+    // What the model events leave on the creature.
+    CQVCCreatureModelEventState m_cModelEvents;
 
 private:
     float FrameSeconds() const { return static_cast<float>(m_nFrameTime) / 1000.0f; }

@@ -219,6 +219,7 @@ int CQVCCreatureAppearance::CreateSimple(uint8_t kind, const CCAppearanceInfo& a
         }
     }
     m_pCreature->UpdateWeaponClass();
+    m_pCreature->SwitchWeaponEvent("AppearanceForceUpdate");
     RecordCombatPause();
     return 1;
 }
@@ -292,6 +293,7 @@ int CQVCCreatureAppearance::CreateBTypeBody(uint8_t kind, const CCAppearanceInfo
         ReplacePartTexture(kBody, texture);
     }
     m_bHeadRebuild = 1;
+    m_pCreature->SwitchWeaponEvent("AppearanceForceUpdate");
     if (COzmObject* head = m_pCreature->GetModel(kHead, 0)) {
         head->AttachToObject(m_pCreature->GetModel(kBody, 0), "HeadHook", 0);
     }

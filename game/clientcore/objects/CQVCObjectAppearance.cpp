@@ -241,17 +241,15 @@ int CQVCObject::AddVisualEffect(int visual, int instant, uint64_t source, uint64
     if (visual == 1020 && HasVisualEffectApplied(1020)) {
         return 1;
     }
-    Effect* effect = g_pfnNewVisualEffectOnObject != nullptr ? g_pfnNewVisualEffectOnObject() : nullptr;
-    if (effect == nullptr) {
-        return 0;
-    }
-    if (!effect->LoadVisualEffect(visual, instant, m_idSelf, source, owner, sourceNode, targetNode, position)) {
+    Effect* effect = new Effect();
+    if (!effect->LoadVisualEffect(static_cast<uint16_t>(visual), instant, m_idSelf, source, owner,
+                                  static_cast<uint8_t>(sourceNode), static_cast<uint8_t>(targetNode), position)) {
         delete effect;
         return 0;
     }
     m_lstVisualEffects.push_back(effect);
     effect->StartVisualEffect();
-    effect->ShowVisualEffect();
+    effect->ShowVisualEffect(0);
     effect->DetachVisualEffect();
     ActivateHardCodedVisualWithHighestPriority(effect->GetHardCodedEffectClass(), effect);
     return 1;
@@ -340,7 +338,7 @@ int CQVCObject::RefreshVisualEffects(int) {
     for (Effect* e : m_lstVisualEffects) {
         if (e->m_bShown && !e->m_bStopped) {
             e->HideVisualEffect();
-            e->ShowVisualEffect();
+            e->ShowVisualEffect(0);
         }
     }
     return 1;
@@ -351,10 +349,10 @@ void CQVCObject::UpdateVisualEffectsList() {
     // finished records leave it only after every record had its frame.
     std::vector<Effect*> finished;
     for (Effect* e : m_lstVisualEffects) {
-        e->UpdateVisualEffect(m_nFrameTime);
+        e->Update(m_nFrameTime);
         ActivateHardCodedVisualWithHighestPriority(e->GetHardCodedEffectClass(), e);
         if (e->IsDone()) {
-            if (e->m_nDuration == 0) {
+            if (!e->m_bHasDuration) {
                 DetachVisualEffectsMatchingHardCodedClass(e);
                 ActivateHardCodedVisualWithHighestPriority(e->GetHardCodedEffectClass(), e);
             }
@@ -461,7 +459,7 @@ namespace {
 // The map a "DEFAULT" request names: the current area's default map;
 // empty when there is none.
 CResRef ResolveEnvMap(const CResRef& texture) {
-    if (CQelString(texture.GetResRefStr()).CompareNoCase("DEFAULT") != 0) {
+    if (CQelString(texture.GetResRefStr()).CompareNoCase("DEFAULT") == 0) {
         return texture;
     }
     CQVCModule* module = g_cQVCObjectServices.GetModule != nullptr ? g_cQVCObjectServices.GetModule() : nullptr;

@@ -10,6 +10,8 @@
 // only.
 #include <cstdint>
 
+#include "Vector.h"
+
 class CClientAIMaster;
 class CGameObjectArray;
 class CGuiInGame;
@@ -69,6 +71,24 @@ struct CQVCObjectServices {
     // Sends the player's order to unlock the target with the item (client
     // ids; the item 0x7F000000 for none); 0 and nothing sent.
     int (*SendUnlockObject)(uint64_t targetId, uint64_t itemId) = nullptr;
+
+    // Visual effects on objects. The options' high-quality-effects flag
+    // (clear: effects take their low-quality models); 1.
+    int (*GetHighQualityEffects)() = nullptr;
+    // Plays the rumble pattern of the row (table 1 "visualeffects", 0
+    // "FootstepSounds") when the position is close enough to the player;
+    // nothing.
+    void (*PerformRumbleWithCutOff)(int row, int table, const Vector& position) = nullptr;
+    // The server creature's energy-blade throw rate; 37.
+    float (*GetGlowBladeThrowRate)(CQVSObject* creature) = nullptr;
+    // The client module's camera shake and bump (ms); nothing.
+    void (*ShakeCamera)(uint32_t delayMs, uint32_t durationMs) = nullptr;
+    void (*BumpCamera)(uint32_t delayMs) = nullptr;
+    // The area updates its shadow-casting lights; nothing.
+    void (*UpdateShadowingLights)(CQVCArea* area) = nullptr;
+    // The server creature moves silently (its silent-move count is not 0);
+    // 0.
+    int (*GetSilentMove)(CQVSObject* creature) = nullptr;
 };
 
 extern CQVCObjectServices g_cQVCObjectServices;

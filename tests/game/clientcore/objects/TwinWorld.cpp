@@ -135,4 +135,11 @@ RecordingWrapper* TwinWorld::Enter(CQVCObject* twin, uint64_t serverId) {
     return wrapper;
 }
 
+void TwinWorld::SetTable(C2DA* CTwoDimArrays::*member, const qeltest::TwoDATable& table) {
+    m_lTables.push_back(qeltest::WriteTwoDAText(table));
+    CTwoDimArrays* arrays = m_pRules->m_p2DArrays;
+    delete (arrays->*member);
+    arrays->*member = LoadTable(m_lTables.back());
+}
+
 }  // namespace twintest

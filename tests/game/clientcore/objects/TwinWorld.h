@@ -3,6 +3,7 @@
 // starts them, with fixture "Animations" and "Appearance" tables, a
 // recording model wrapper, a model with named parts and an area that
 // records the visuals played on it.
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,10 @@
 #include "CQVRules.h"
 #include "CQelBase.h"
 #include "CQelResMan.h"
+#include "TwoDAWriter.h"
+
+class C2DA;
+class CTwoDimArrays;
 
 namespace twintest {
 
@@ -110,6 +115,8 @@ public:
     // Enters the twin into the client table under the server id (bit 31 is
     // set by the table) and hands it a recording wrapper.
     RecordingWrapper* Enter(CQVCObject* twin, uint64_t serverId);
+    // Puts the fixture in place of the rules' table (the old one is freed).
+    void SetTable(C2DA* CTwoDimArrays::*member, const qeltest::TwoDATable& table);
 
     // The resource manager the rule tables register with; the globals name
     // it while the world is made and unmade.
@@ -119,6 +126,7 @@ public:
     CQVRules* m_pRules;
     std::string m_sAnimations;
     std::string m_sAppearance;
+    std::deque<std::string> m_lTables;
 };
 
 }  // namespace twintest

@@ -24,34 +24,6 @@ namespace {
 using qeltest::RecordingModel;
 using Effect = CQVCVisualEffectOnObject;
 
-// Visual ids the fake effect rows know: hard-coded class, priority, alpha.
-struct Row {
-    int hardCodedClass;
-    uint8_t priority;
-    float alpha;
-};
-std::map<int, Row>& Rows() {
-    static std::map<int, Row> rows;
-    return rows;
-}
-
-// A record whose row comes from Rows(); an unknown id does not load.
-class FakeEffect : public Effect {
-public:
-    int LoadVisualEffect(int visual, int instant, uint64_t, uint64_t, uint64_t, int, int, const Vector&) override {
-        auto found = Rows().find(visual);
-        if (found == Rows().end()) {
-            return 0;
-        }
-        m_nVisualId = visual;
-        m_nHardCodedClass = found->second.hardCodedClass;
-        m_nPriority = found->second.priority;
-        m_fAlpha = found->second.alpha;
-        m_nDuration = instant ? 0 : 1000;
-        return 1;
-    }
-};
-
 COzmObject* NewModel(const char* model, const char* object) {
     return new RecordingModel(model, object);
 }
@@ -61,17 +33,20 @@ protected:
     TwinAppearance() {
         m_pfnOldModels = g_pfnNewAnimModel;
         g_pfnNewAnimModel = NewModel;
-        m_pfnOldEffects = g_pfnNewVisualEffectOnObject;
-        g_pfnNewVisualEffectOnObject = [] { return static_cast<Effect*>(new FakeEffect()); };
-        Rows() = {{501, {4, 50, 1.0f}}, {502, {4, 51, 1.0f}}, {1020, {0, 0, 1.0f}},
-                  {601, {13, 5, 0.3f}}, {602, {13, 5, 0.6f}}, {603, {13, 9, 0.1f}}};
+        // Rows whose lasting stage is a light of priority 49 (331) or 20
+        // (300), an alpha of 0.5 (400) or a fading alpha (401), and a
+        // texture swap (1020).
+        qeltest::TwoDATable effects;
+        effects.columns = {"ProgFX_Duration"};
+        effects.rowLabels = {"331", "300", "400", "401", "1020"};
+        effects.cells = {{"331"}, {"300"}, {"400"}, {"401"}, {"1020"}};
+        m_world.SetTable(&CTwoDimArrays::m_pVisualEffectTable, effects);
         // No server runs in this world: the player is whom the test names.
         g_cQVCObjectServices.GetPlayerCreature = [] { return s_pPlayer; };
         s_pPlayer = nullptr;
     }
     ~TwinAppearance() override {
         g_pfnNewAnimModel = m_pfnOldModels;
-        g_pfnNewVisualEffectOnObject = m_pfnOldEffects;
         s_pPlayer = nullptr;
     }
 
@@ -101,7 +76,6 @@ protected:
     TwinWorld m_world;
     uint64_t m_nextId = 200;
     AnimModelFactory m_pfnOldModels;
-    VisualEffectOnObjectFactory m_pfnOldEffects;
 };
 
 CQVCCreature* TwinAppearance::s_pPlayer = nullptr;
@@ -219,28 +193,29 @@ TEST_F(TwinAppearance, ShadowOptionForThePlayerAndForOthers) {
 TEST_F(TwinAppearance, LightPriorityAndAlphaTies) {
     PlaceableTwin* twin = Twin<PlaceableTwin>();
     const Vector here(0, 0, 0);
-    ASSERT_EQ(twin->AddVisualEffect(502, 0, kNoId, kNoId, 0, 0, here), 1);
-    ASSERT_EQ(twin->AddVisualEffect(501, 0, kNoId, kNoId, 0, 0, here), 1);
+    ASSERT_EQ(twin->AddVisualEffect(331, 0, kNoId, kNoId, 0, 0, here), 1);
+    ASSERT_EQ(twin->AddVisualEffect(300, 0, kNoId, kNoId, 0, 0, here), 1);
     const auto& list = twin->GetVisualEffects();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0]->m_bAttached, 0);  // 51
-    EXPECT_EQ(list[1]->m_bAttached, 1);  // 50
-    EXPECT_EQ(twin->DeleteVisualEffect(501), 1);
+    EXPECT_EQ(list[0]->m_nPriority, 49);
+    EXPECT_EQ(list[1]->m_nPriority, 20);
+    EXPECT_EQ(list[0]->m_bAttached, 0);
+    EXPECT_EQ(list[1]->m_bAttached, 1);
+    EXPECT_EQ(twin->DeleteVisualEffect(300), 1);
     EXPECT_EQ(list[0]->m_bAttached, 1);
-    EXPECT_EQ(twin->DeleteVisualEffect(501), 0);  // already stopped
+    EXPECT_EQ(twin->DeleteVisualEffect(300), 0);  // already stopped
     twin->UpdateVisualEffectsList();
     ASSERT_EQ(twin->GetVisualEffects().size(), 1u);
-    EXPECT_EQ(twin->GetVisualEffects()[0]->m_nVisualId, 502);
+    EXPECT_EQ(twin->GetVisualEffects()[0]->m_nVisualId, 331);
 
     // Alpha effects: the smallest priority wins, the one nearer the tail on
     // a tie.
     EXPECT_FLOAT_EQ(twin->GetVisualEffectAlpha(), -1.0f);
-    twin->AddVisualEffect(603, 0, kNoId, kNoId, 0, 0, here);
-    EXPECT_FLOAT_EQ(twin->GetVisualEffectAlpha(), 0.1f);
-    twin->AddVisualEffect(601, 0, kNoId, kNoId, 0, 0, here);
-    twin->AddVisualEffect(602, 0, kNoId, kNoId, 0, 0, here);
-    EXPECT_FLOAT_EQ(twin->GetVisualEffectAlpha(), 0.6f);
-    EXPECT_FLOAT_EQ(twin->GetFinalFadeAlpha(), 0.6f);
+    twin->AddVisualEffect(400, 0, kNoId, kNoId, 0, 0, here);
+    EXPECT_FLOAT_EQ(twin->GetVisualEffectAlpha(), 0.5f);
+    EXPECT_FLOAT_EQ(twin->GetFinalFadeAlpha(), 0.5f);
+    twin->AddVisualEffect(401, 0, kNoId, kNoId, 0, 0, here);
+    EXPECT_FLOAT_EQ(twin->GetVisualEffectAlpha(), 1.0f);
 }
 
 TEST_F(TwinAppearance, EffectListAddsOnceAndKeepsFailedLoadsOut) {
@@ -249,16 +224,16 @@ TEST_F(TwinAppearance, EffectListAddsOnceAndKeepsFailedLoadsOut) {
     EXPECT_EQ(twin->AddVisualEffect(1020, 0, kNoId, kNoId, 0, 0, here), 1);
     EXPECT_EQ(twin->AddVisualEffect(1020, 0, kNoId, kNoId, 0, 0, here), 1);
     EXPECT_EQ(twin->GetVisualEffects().size(), 1u);
-    EXPECT_EQ(twin->AddVisualEffect(777, 0, kNoId, kNoId, 0, 0, here), 0);
-    EXPECT_EQ(twin->GetVisualEffects().size(), 1u);
     EXPECT_EQ(twin->HasVisualEffectApplied(1020), 1);
-    EXPECT_EQ(twin->HasVisualEffectApplied(777), 0);
+    EXPECT_EQ(twin->m_bStoneEffect, 1);
+    // A twin the client table does not know cannot carry an effect.
+    PlaceableTwin stray(kNoId);
+    EXPECT_EQ(stray.AddVisualEffect(1020, 0, kNoId, kNoId, 0, 0, here), 0);
+    EXPECT_TRUE(stray.GetVisualEffects().empty());
     twin->StopAllVisualEffects();
+    EXPECT_EQ(twin->m_bStoneEffect, 0);
     twin->UpdateVisualEffectsList();
     EXPECT_TRUE(twin->GetVisualEffects().empty());
-    // Without the test's records nothing loads yet.
-    g_pfnNewVisualEffectOnObject = m_pfnOldEffects;
-    EXPECT_EQ(twin->AddVisualEffect(1020, 0, kNoId, kNoId, 0, 0, here), 0);
 }
 
 TEST_F(TwinAppearance, SetAreaKeepsTheAreaListAndVisibility) {

@@ -184,6 +184,9 @@ TEST_F(CreatureCombatTest, DrawAnimationPlaysOnlyWhenShown) {
 TEST_F(CreatureCombatTest, CombatStatePowersTheWieldedItems) {
     FakeItem* blade = NewItem(2, 100);
     m_creature->EquipToInventorySlot(0x10, blade, 1);
+    // Wielding powers the blade; the combat state does not without a twin.
+    EXPECT_EQ(blade->m_vPowered, std::vector<int>{1});
+    blade->m_vPowered.clear();
     m_creature->SetCombatState(1);
     m_creature->SetCombatState(1);
     m_creature->SetCombatState(0);

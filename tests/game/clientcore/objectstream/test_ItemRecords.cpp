@@ -302,6 +302,8 @@ TEST_F(ItemTest, StripDestroyAndScriptItems) {
     EXPECT_EQ(Kinds(Frame(5, 7, destroy.m_bytes)), 1);
     EXPECT_EQ(m_cClient.GetItemByGameObjectID(kItem), nullptr);
     EXPECT_EQ(Kinds(Frame(5, 7, destroy.m_bytes)), 0);
+    // A placed item takes the area's own environment map.
+    Area()->m_cDefaultEnvMap = CResRef("env_area");
     ObjectStreamWriter script;
     script.ItemRecord(kItem, 2, 1);
     EXPECT_EQ(Kinds(Frame(5, 8, script.m_bytes)), 1);
@@ -309,7 +311,8 @@ TEST_F(ItemTest, StripDestroyAndScriptItems) {
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->m_pArea, Area());
     EXPECT_NE(placed->GetModel(255, 1), nullptr);
-    EXPECT_EQ(ModelNamed("item_2")->m_vEnvMaps.size(), 1u);
+    ASSERT_EQ(ModelNamed("item_2")->m_vEnvMaps.size(), 1u);
+    EXPECT_EQ(ModelNamed("item_2")->m_vEnvMaps[0], "env_area");
 }
 
 TEST_F(ItemTest, ItemDeletesLeaveTheTwinOrDestroyIt) {
