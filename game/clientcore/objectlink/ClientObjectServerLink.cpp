@@ -110,6 +110,7 @@ void InstallClientObjectServerLink() {
     client.IsInvisibleBodyBag = IsInvisibleBodyBag;
     InstallClientCreatureServerLink();
     InstallClientWorldObjectServerLink();
+    InstallClientCreatureActionServerLink();
     client.ClearAllActions = [](uint64_t id) {
         if (CServerQelAppInternal* server = Server(); server != nullptr && server->m_pFacade != nullptr) {
             server->m_pFacade->ClearAllActions(id);
