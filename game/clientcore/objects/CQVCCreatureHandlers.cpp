@@ -136,7 +136,7 @@ void CQVCCreature::PsiMenuAction(uint32_t id, CQVCCreature* actor) {
     }
     if (actor != nullptr && actor->m_pStats != nullptr && actor->m_pStats->m_nRace == kAutomechRace) {
         if (g_cQVCCreatureServices.SendUseItem != nullptr) {
-            g_cQVCCreatureServices.SendUseItem(id, 0, 0, m_idSelf, m_vPosition);
+            g_cQVCCreatureServices.SendUseItem(power, 0, 0, m_idSelf, m_vPosition);
         }
     }
 }

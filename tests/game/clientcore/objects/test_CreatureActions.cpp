@@ -76,9 +76,6 @@ protected:
         }
     }
     ~CreatureActionTest() override {
-        for (CQVCObject* object : m_vOwned) {
-            delete object;
-        }
         g_cQVCCreatureActionServices = m_cSavedActions;
         g_cQVCCreatureServices = m_cSavedCreature;
         s_pState = nullptr;
@@ -151,6 +148,7 @@ protected:
     ServerState m_state;
     CQVCCreatureActionServices m_cSavedActions;
     CQVCCreatureServices m_cSavedCreature;
+    // Entered into the client table, which destroys them.
     std::vector<CQVCObject*> m_vOwned;
 };
 
@@ -329,10 +327,10 @@ TEST_F(CreatureActionTest, FormRowsChangeTheFormAndTheQuickPowersCastAtOnce) {
 
     for (uint32_t quick : {201u, 269u, 271u, 272u, 273u}) {
         leader->PsiMenuAction(power | quick, leader);
+        const std::vector<Bytes> sent = Sent();
         const Bytes expected = Expected([&](CQVCMessage& m) {
             m.SendPlayerToServerInput_CastSpell(quick, 0, 0, 0, 0, Vector(0.0f, 0.0f, 0.0f), leader->m_idSelf);
         });
-        const std::vector<Bytes> sent = Sent();
         ASSERT_EQ(sent.size(), 1u) << quick;
         EXPECT_EQ(sent[0], expected);
     }
@@ -368,8 +366,10 @@ TEST_F(CreatureActionTest, StealthWithACompanionAndSoloModeOffAsksFirst) {
     CQVCCreature* companion = Creature(2);
     CQVParty* party = m_world.m_cApp.m_pParty;
     ASSERT_NE(party, nullptr);
-    party->AddCharacter(leader->m_idSelf);
-    party->AddCharacter(companion->m_idSelf);
+    // Members as the party records them (joining needs server creatures).
+    party->m_aMembers[0].m_oidCharacter = leader->m_idSelf;
+    party->m_aMembers[1].m_oidCharacter = companion->m_idSelf;
+    party->m_nCount = 2;
     CGuiInGame* gui = m_world.m_cApp.m_pInGameGui;
 
     leader->PartyMenuStealth(0, leader);
@@ -384,8 +384,9 @@ TEST_F(CreatureActionTest, StealthWithACompanionAndSoloModeOffAsksFirst) {
     EXPECT_EQ(sent[0], Expected([&](CQVCMessage& m) {
                   m.SendPlayerToServerInput_UseSkill(2, 0, leader->m_idSelf, Vector(0.0f, 0.0f, 0.0f));
               }));
-    party->RemoveCharacterById(companion->m_idSelf);
-    party->RemoveCharacterById(leader->m_idSelf);
+    party->m_aMembers[0].m_oidCharacter = 0x7F000000;
+    party->m_aMembers[1].m_oidCharacter = 0x7F000000;
+    party->m_nCount = 0;
 }
 
 TEST_F(CreatureActionTest, AttackOffersBothTutorialsAndSetsTheMashTimer) {
@@ -501,6 +502,7 @@ TEST_F(CreatureActionTest, SightPassesOpenDoorsAndPlaceablesButNotClosedDoors) {
     EXPECT_EQ(scene.m_nChecks, 32);
     EXPECT_EQ(DefaultHitInfo.m_pIgnoreList.count, 0);
     looker->m_pArea = nullptr;
+    area.m_pScene = nullptr;
 }
 
 TEST_F(CreatureActionTest, AlignmentIsStoredClampedAndPassedOnAsGiven) {
