@@ -95,3 +95,5 @@ void BM_BaselineItemLookups200(benchmark::State& state) {
 BENCHMARK(BM_BaselineItemLookups200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
