@@ -28,7 +28,9 @@
 #include "CResGFF.h"
 #include "CResStruct.h"
 #include "CTwoDimArrays.h"
+#include "CQelAliasList.h"
 #include "QelNames.h"
+#include "TempDir.h"
 #include "TwoDAWriter.h"
 #include "WorldObjectWorld.h"
 
@@ -682,6 +684,39 @@ TEST_F(CreatureActionTest, PreviewPlaysTheAnimationsOfTheAlignment) {
     creature->Setup3DScene(&view, nullptr, nullptr, 0);
     // The scene model has no "align12": it plays the creature's animation.
     EXPECT_EQ(sceneModel.m_vPlays, (std::vector<std::string>{"neutral/2"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CreatureActionTest, TheCharacterFileReplacesTempAndAFailedWriteLeavesNone) {
+    qeltest::TempDir dir;
+    m_world.m_cBase.m_pcAliasList->Add(CQelString("TEMP"), CQelString(dir.Path().c_str()));
+    CQVCCreature* creature = Creature(1);
+    creature->m_pStats->m_sFirstName = "Ada";
+    creature->m_pStats->m_sLastName = "Moss";
+    creature->m_pStats->m_nNumClasses = 1;
+    ASSERT_TRUE(dir.WriteFile("temp.qic", "an earlier character"));
+
+    ASSERT_EQ(creature->SaveCharGenCreature(), 1);
+    const std::string bytes = dir.ReadFile("temp.qic");
+    CResGFF gff;
+    ASSERT_TRUE(gff.LoadGFFFromMemory("QIC ", bytes.data(), static_cast<uint32_t>(bytes.size())));
+    CResStruct top;
+    ASSERT_TRUE(gff.GetTopLevelStruct(&top));
+    EXPECT_EQ(gff.GetFieldCount(&top), 70u);
+    int found = 0;
+    CQelString name;
+    gff.ReadFieldCQelLocString(&top, "FirstName", found, CQelLocString()).GetString(0, &name);
+    EXPECT_STREQ(name.CStr(), "Ada Moss");
+    gff.ReleaseResource();
+
+    // The write cannot start (its hidden sibling is taken by a folder): the
+    // earlier file goes, so the login cannot read it as this character.
+    ASSERT_TRUE(dir.WriteFile("temp.qic.writing/block", "x"));
+    EXPECT_EQ(creature->SaveCharGenCreature(), 0);
+    EXPECT_EQ(dir.ReadFile("temp.qic"), "");
 }
 
 }  // namespace
