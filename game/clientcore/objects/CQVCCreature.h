@@ -17,7 +17,7 @@
 class CHitInfo;
 class CQVGui3DSceneView;
 class CResGFF;
-class CResStruct;
+struct CResStruct;
 class COzmObject;
 class COzmScene;
 class CQVCCombatAttackData;

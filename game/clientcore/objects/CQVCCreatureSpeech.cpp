@@ -38,7 +38,6 @@ namespace {
 constexpr int kMaxSightPasses = 32;
 constexpr uint8_t kBody = 255;
 constexpr uint8_t kHead = 254;
-constexpr int kAutomechRace = 5;
 
 int ServerExists() {
     return g_cQVCObjectServices.ServerExists != nullptr && g_cQVCObjectServices.ServerExists();
