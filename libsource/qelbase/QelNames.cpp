@@ -1,5 +1,6 @@
 #include "QelNames.h"
 
+#include <cstdio>
 #include <string>
 
 int QelIsResourceName(const char* text) {
@@ -30,4 +31,25 @@ CQelString QelSanitizeName(const CQelString& name) {
         kept.erase(at, 2);
     }
     return CQelString(kept.c_str());
+}
+
+CQelString QelCharacterFileName(const CQelString& fullName, int (*taken)(const CQelString& name, void* context),
+                                void* context) {
+    CQelString stripped = fullName;
+    stripped.StripNonAlphaNumeric(1, 0, 0);
+    char base[kQelMaxResourceName + 1] = "0";
+    const char* text = stripped.CStr();
+    if (text[0] != '\0') {
+        std::snprintf(base, sizeof(base), "%s", text);
+    }
+    CQelString name(base);
+    for (unsigned counter = 1; taken != nullptr && taken(name, context) && counter != 0; ++counter) {
+        char digits[12];
+        const int n = std::snprintf(digits, sizeof(digits), "%u", counter);
+        const int keep = kQelMaxResourceName - n < 0 ? 0 : kQelMaxResourceName - n;
+        char candidate[kQelMaxResourceName + 1];
+        std::snprintf(candidate, sizeof(candidate), "%.*s%s", keep, base, digits);
+        name = CQelString(candidate);
+    }
+    return name;
 }

@@ -18,3 +18,11 @@ inline int QelIsResourceName(const CQelString& text) { return QelIsResourceName(
 // control characters, DEL, '\\', '/' and ':' are dropped, then every ".." is
 // removed until none is left (removing one can join two dots into another).
 CQelString QelSanitizeName(const CQelString& name);
+
+// The file name of a player character made from its full name: lower case,
+// only the letters, digits and the few marks a name may keep (no separator,
+// dot, colon or blank), cut to 16 characters, "0" when nothing is left.
+// While taken answers 1 for the name, the name becomes the base cut short
+// enough to take a counter (1, 2, ...) behind it within 16 characters.
+CQelString QelCharacterFileName(const CQelString& fullName, int (*taken)(const CQelString& name, void* context),
+                                void* context);

@@ -6,6 +6,7 @@
 #include "CGuiInGame.h"
 #include "CNetLayer.h"
 #include "CQVCAreaServices.h"
+#include "CQVCCreatureActionServices.h"
 #include "CQVCCreatureServices.h"
 #include "CQVCMessage.h"
 #include "CQVCModule.h"
@@ -202,6 +203,7 @@ void CClientQelAppInternal::StartObjectServices() {
     };
     InstallClientCreatureServices();
     InstallClientWorldObjectServices();
+    InstallClientCreatureActionServices();
     InstallClientItemAnimCalls();
     InstallCreatureModelEvents();
     s.ForgetTalkTableObject = [](CQVCObject* object) {
@@ -507,6 +509,63 @@ void CClientQelAppInternal::RemoveClientWorldObjectServices() {
     w.NoNonWalkPolys = nullptr;
 }
 
+// What the creatures' menus and handlers ask of the client. The target
+// change, game-controller and mini-game states come with the input and
+// mini-game screens (those hooks stay null).
+void CClientQelAppInternal::InstallClientCreatureActionServices() {
+    CQVCCreatureActionServices& a = g_cQVCCreatureActionServices;
+    a.ShowHudMessage = [](uint32_t stringRef, float seconds) {
+        if (CGuiInGame* gui = s_pObjectServicesOwner->m_pInGameGui) {
+            gui->ShowHudMessage(stringRef, seconds);
+        }
+    };
+    a.GetAttackMashTimer = [] { return s_pObjectServicesOwner->m_nAttackMashTimer; };
+    a.SetAttackMashTimer = [](uint32_t ms) { s_pObjectServicesOwner->m_nAttackMashTimer = ms; };
+    a.SetClientCombatMode = [](int on) { s_pObjectServicesOwner->m_bCombatMode = on; };
+    a.GetParty = [] { return s_pObjectServicesOwner->m_pParty; };
+    a.PartyHasRace = [](uint16_t race) {
+        CQVParty* party = s_pObjectServicesOwner->m_pParty;
+        return party != nullptr ? party->PartyHasRace(race) : 0;
+    };
+    a.ExpandTokens = [](const CQelString& text, uint64_t subject) {
+        CQelString expanded = text;
+        if (g_pQVTlkTable == nullptr) {
+            return expanded;
+        }
+        CGameObject* found = nullptr;
+        CGameObjectArray* table = s_pObjectServicesOwner->m_pGameObjectArray;
+        if (table == nullptr || table->GetGameObject(subject, found) != CGameObjectArray::SUCCESS) {
+            found = nullptr;
+        }
+        CGameObject* saved = g_pQVTlkTable->m_pCurrentObject;
+        g_pQVTlkTable->m_pCurrentObject = found;
+        g_pQVTlkTable->ParseStr(expanded);
+        g_pQVTlkTable->m_pCurrentObject = saved;
+        return expanded;
+    };
+    a.SendSwitchWeapons = [](uint64_t creature, int flag) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_SwitchWeapons(creature, flag) : 0;
+    };
+    a.SendDialog = [](uint64_t object) {
+        CQVCMessage* message = s_pObjectServicesOwner->m_pQVCMessage;
+        return message != nullptr ? message->SendPlayerToServerInput_Dialog(object) : 0;
+    };
+}
+
+void CClientQelAppInternal::RemoveClientCreatureActionServices() {
+    CQVCCreatureActionServices& a = g_cQVCCreatureActionServices;
+    a.ShowHudMessage = nullptr;
+    a.GetAttackMashTimer = nullptr;
+    a.SetAttackMashTimer = nullptr;
+    a.SetClientCombatMode = nullptr;
+    a.GetParty = nullptr;
+    a.PartyHasRace = nullptr;
+    a.ExpandTokens = nullptr;
+    a.SendSwitchWeapons = nullptr;
+    a.SendDialog = nullptr;
+}
+
 void CClientQelAppInternal::StopObjectServices() {
     // The objects leave the updater and the table as they go, so both must
     // still answer while the table destroys them.
@@ -544,6 +603,7 @@ void CClientQelAppInternal::StopObjectServices() {
         RemoveCreatureModelEvents();
         RemoveClientCreatureServices();
         RemoveClientWorldObjectServices();
+        RemoveClientCreatureActionServices();
         g_cQVCAnimItems = CQVCAnimItems();
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
         g_cServerQelAppServices.GetControllerPauseState = nullptr;

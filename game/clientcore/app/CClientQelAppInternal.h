@@ -204,6 +204,10 @@ public:
     // services (CQVCWorldObjectServices).
     static void InstallClientWorldObjectServices();
     static void RemoveClientWorldObjectServices();
+    // The client half of the creatures' menu and handler services
+    // (CQVCCreatureActionServices).
+    static void InstallClientCreatureActionServices();
+    static void RemoveClientCreatureActionServices();
     // The id list of objects the client's hit checks ignore.
     void AddObjectToHitcheckIgnoreList(uint64_t id);
     void RemoveObjectFromHitcheckIgnoreList(uint64_t id);

@@ -222,3 +222,6 @@ CResRef CQVCCreatureStats::CheckCustomPortrait(const CResRef& name, int female) 
     }
     return CResRef(female ? "po_hu_f_99_" : "po_hu_m_99_");
 }
+
+void CQVCCreatureStats::GetMenuInfo(CQelArrayList<CQVGuiInterfaceAction>&, int, int, int, int, float, int, int, int,
+                                    int, int, int, int) {}

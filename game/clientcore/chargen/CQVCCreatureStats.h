@@ -7,6 +7,9 @@
 
 class CCombatInformation;
 class CQVCCreature;
+class CQVGuiInterfaceAction;
+template <class T>
+class CQelArrayList;
 
 // The client's copy of a creature's statistics, as the object stream, the
 // talk table, the player list and the level-up sender read and write them.
@@ -73,6 +76,15 @@ public:
     void SetCombatInformation(CCombatInformation* record);
     // Virtual until character generation gives the skill rules.
     virtual int GetCanUseSkill(uint8_t skill) const;
+    // Appends one menu entry per usable power of the kind (1 hostile, 3 on
+    // self) with its text, action id (power | 0x20000000), icon and whether
+    // it can be used (with the reason), from the values given; formsOnly
+    // asks for the form powers alone. The power rules come with character
+    // generation; until then nothing is appended.
+    virtual void GetMenuInfo(CQelArrayList<CQVGuiInterfaceAction>& list, int kind, int psiPoints, int raceMask,
+                             int itemMask, float distanceSquared, int roomPsiRating, int psiBodyLevel,
+                             int currentHitPoints, int formsOnly, int currentForm, int subraceFlag,
+                             int charismaModifier);
     // The creature knows the force power (list 0: its known powers).
     int HasSpell(int list, uint32_t power) const;
     // Keeps a portrait whose picture (a TGA or TPC) exists; any other name
@@ -124,6 +136,19 @@ public:
     uint8_t m_nDamageLevel = 0;
     uint8_t m_nSubRaceIndex = 0;
     CQelString m_sTag;
+    // What character generation chooses besides, written to the player
+    // character file.
+    CQelString m_sDescription;
+    CResRef m_cConversation;
+    int32_t m_nAge = 0;
+    CQelString m_sDeity;
+    uint16_t m_nPortraitId = 0xFFFF;
+    CResRef m_cPortrait;
+    int16_t m_nPregameCurrentHitPoints = 0;
+    // The item templates the character starts with, in order.
+    std::vector<CResRef> m_lstStartingItems;
+    // The portrait's name (the form is not used).
+    CResRef GetPortrait(int) const { return m_cPortrait; }
 };
 
 // The statistics a level-up works on: the same reads as the creature's.

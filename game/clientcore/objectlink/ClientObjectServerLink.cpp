@@ -118,6 +118,7 @@ void InstallClientObjectServerLink() {
     };
     InstallClientCreatureServerLink();
     InstallClientWorldObjectServerLink();
+    InstallClientCreatureActionServerLink();
     client.ClearAllActions = [](uint64_t id) {
         if (CServerQelAppInternal* server = Server(); server != nullptr && server->m_pFacade != nullptr) {
             server->m_pFacade->ClearAllActions(id);

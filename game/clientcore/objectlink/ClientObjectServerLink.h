@@ -17,3 +17,7 @@ void InstallClientCreatureServerLink();
 // Fills the server half of g_cQVCWorldObjectServices; part of the link
 // above.
 void InstallClientWorldObjectServerLink();
+
+// Fills the server half of g_cQVCCreatureActionServices; part of the link
+// above.
+void InstallClientCreatureActionServerLink();

@@ -11,9 +11,14 @@
 #include "CQVCCreatureAppearance.h"
 #include "CQVCCreatureModelEvents.h"
 #include "CQVCObject.h"
+#include "CQVGuiInterfaceAction.h"
+#include "CQelArrayList.h"
 #include "CQVVisibilityNode.h"
 
 class CHitInfo;
+class CQVGui3DSceneView;
+class CResGFF;
+struct CResStruct;
 class COzmObject;
 class COzmScene;
 class CQVCCombatAttackData;
@@ -122,6 +127,8 @@ public:
     int GetPsiShield();
     int IsInjured();
     int IsHostile() override { return m_nReputation == 2 ? 1 : 0; }
+    CQelString GetName() override;
+    CResRef GetPortrait(uint8_t size) override;
     COzmObject* GetCameraFollowPart() override;
     int GetFollowingBody() override;
     float GetHeadHeightOffset() override;
@@ -362,7 +369,6 @@ public:
 
     // Records the item (or none) in the slot; the item notes its wearer.
     void EquipToInventorySlot(uint32_t slotBit, CQVCItem* item, int option);
-    void SetLockOrientationToObject(uint64_t id, int) { m_oidOrientationLockTarget = id; }
     void SetStealthState(int on, int);
     void UpdateRelativePerception(uint64_t id);
     // Takes the appearance description and the parts it was asked for; the
@@ -373,10 +379,9 @@ public:
     int ComputeWeaponOverlays(int, int) { return m_pAnimBase != nullptr ? 1 : 0; }
     void DeleteLoopingCreatureSound();
     void SetNewLoopingCreatureSound(const CResRef& sound);
-    // Clamped to 0 to 100; kept in the statistics and handed to the
-    // appearance builder.
+    // Kept in the statistics clamped to 0 to 100; the appearance builder
+    // gets the value as given.
     void SetAlignmentGoodEvil(int16_t value);
-    void SetBaseCNPCAlignment(int16_t value) { m_nBaseCNPCAlignment = value; }
 
     uint16_t m_nPreviousAppearanceType = 0xFFFF;
     // The parts the last SetAppearance or RequestAppearance was asked for.
@@ -399,6 +404,109 @@ public:
     int32_t m_bRelativePerception = 0;
     int16_t m_nBaseCNPCAlignment = 0;
     CResRef m_cLoopingSound;
+
+    // ---- Action menus (CQVCCreatureActions.cpp) ----
+    using ActionList = CQelArrayList<CQVGuiInterfaceAction>;
+    // Menus 0 self powers, 1 to 3 usable items (kinds 1, 4, 2), 4
+    // behaviours, 5 stances; others nothing.
+    void GetPersonalActions(int menu, ActionList& list);
+    // Menus 0 attack, 1 powers, 2 items against the target.
+    void GetTargetActions(CQVCObject* target, int menu, ActionList& list);
+    // 0 none, 1 door or placeable with an inventory, 2 trigger, 3 friendly
+    // creature or other placeable, 4 hostile creature.
+    int GetInterfaceTargetType(CQVCObject* target);
+    int GetTargetInterfaceTargetType(CQVCObject* target) { return GetInterfaceTargetType(target) - 1; }
+    void GetSelfPsiPowers(ActionList& list);
+    void GetUsableItems(ActionList& list, int kind);
+    void GetBehaviors(ActionList& list);
+    void GetStances(ActionList& list);
+    void GetSwappableImplants(ActionList& list);
+    void GetGarrokRage(ActionList& list);
+    void GetAutomechConfusion(ActionList& list, CQVCObject* target);
+    void GetHostilePsiPowers(CQVCObject* target, ActionList& list);
+    void GetEquipmentPsiPowers(ActionList& list, int kind, int raceMask, int itemMask);
+    void GetCombatFeatsSkills(ActionList& list, CQVCObject* target);
+    void GetHostileInterfaceActions(ActionList& list);
+    void GetHostileItems(ActionList& list, CQVCObject* target);
+    void CreateUsableItemEntry(ActionList& list, uint64_t item, int equipped, int kind);
+    void CreateHostileItemEntry(ActionList& list, uint64_t item, CQVCObject* target);
+    void EnableFeatForMenu(int feat, ActionList& list, CQVGuiActionCallback callback, CQVCObject* target);
+    // a, b or c, the first the creature has; -1 for none.
+    int CheckFeat(int a, int b, int c);
+    int IsLeaderUsableItem(uint64_t item, int kind);
+    int IsHostileUsableItem(uint64_t item);
+
+    // ---- Action handlers (CQVCCreatureHandlers.cpp) ----
+    void PsiMenuAction(uint32_t id, CQVCCreature* actor);
+    void PsiMenuHostileAction(uint32_t id, CQVCCreature* actor);
+    void ActionMenuForm(uint32_t form, CQVCCreature* actor);
+    void ActionMenuSwapImplantRegen(uint32_t id, CQVCCreature* actor);
+    void ActionMenuSwapImplantStr(uint32_t id, CQVCCreature* actor);
+    void ActionMenuSwapImplantAgi(uint32_t id, CQVCCreature* actor);
+    void ActionMenuSwapImplantEnd(uint32_t id, CQVCCreature* actor);
+    void ActionSwapImplant(uint32_t id);
+    void ActionMenuSelectBehavior(uint32_t id, CQVCCreature* actor);
+    void ActionMenuUseAttackFeat(uint32_t feat, CQVCCreature* actor);
+    void PerformCombatFeat(uint32_t feat, CQVCCreature* actor);
+    void ActionMenuAttack(uint32_t id, CQVCCreature* actor);
+    void PartyMenuUseItem(uint32_t id, CQVCCreature* actor);
+    void PartyMenuUseItemSelect(uint32_t id, CQVCCreature* actor);
+    void PartyMenuUseHostileItem(uint32_t id, CQVCCreature* actor);
+    void PerformUseHostileItem(uint32_t id, CQVCCreature* actor);
+    void PartyMenuStealth(uint32_t id, CQVCCreature* actor);
+    void ActionMenuSwitchWeapons(uint32_t id, CQVCCreature* actor);
+    void ActionInitiateDialog(uint32_t id, CQVCCreature* actor);
+    void SetOverrideGlowbladeState(int override, int powered, int instant);
+    // Bit 0 of the mode flags; the player's creature sets the client's
+    // combat mode too.
+    void SetCombatMode(int flag);
+    // 1 when a force class is in either class slot, with the first such
+    // slot.
+    int GetForceClassSlot(uint8_t* slot);
+
+    // ---- Speech, perception and preview (CQVCCreatureSpeech.cpp) ----
+    int CanSee(CQVCObject* target);
+    int BarkString(const CQelString& text, const CQelString& sound, int flag) override;
+    // 1 when visemes were set.
+    int LipSync(const CResRef& name);
+    void StopLipSync();
+    void SetBaseCNPCAlignment(int16_t value);
+    void CGPauseCycle(float seconds, int start);
+    void AttachToScene(COzmScene* scene) override;
+    // Poses the creature in a character preview: the scene and the creature
+    // play the animations of the alignment (of the creature given, else
+    // this one), and the view's camera sits at head height on the scene
+    // model's camera hook.
+    void Setup3DScene(CQVGui3DSceneView* view, CQVCCreature* alignment, CQVSObject* server, int play);
+    // The scene animation of an alignment: "good" for 100, "evil" for 0,
+    // else "align<a / 5 + 1>".
+    static CQelString GetAlignmentSceneAnimation(int alignment);
+    int GetReticlePoint(Vector& point) override;
+    int GetMenuPoint(Vector& point);
+    int GetFreeLookVideoEffect();
+    float GetGlowBladeThrowRate();
+    void SetLockOrientationToObject(uint64_t id, int force);
+    int IsStealthCapable();
+    int CanSwapWeapons() { return 1; }
+    int GetMatchingEquippedItemCount(uint64_t item);
+    CResRef GetPortrait(int form);
+    uint16_t GetPortraitId();
+    // The lip delay read once from the settings (seconds).
+    static float GetLipDelay();
+    // Turns keys of a lip track (times in seconds, visemes) into the
+    // renderer's keys (fractions of the length) and values; 0 when the
+    // track does not start at 0 and end at its length.
+    static int MakeVisemeKeys(const float* times, const uint8_t* visemes, int count, float length, float delay,
+                              float* keys, float* values);
+
+    // ---- Character file (CQVCCreatureCharFile.cpp) ----
+    // Writes the player-character file "TEMP:temp"; 0 when it could not be
+    // written (no earlier file is left behind then).
+    int SaveCharGenCreature();
+    // Fills the player-character file's top-level struct.
+    int WriteCharGenCreature(CResGFF& gff, CResStruct& top);
+    CQelString GetSaveCreatureFilename(const CQelString&, const CQelString&);
+
 
     // Model, equipment and combat state (CQVCCreatureModel.cpp).
     static constexpr int kModelEvents = 16;
@@ -456,6 +564,9 @@ extern float creaturewindintensity;
 // creature's sound and event code fills them.
 typedef void (*COzmEventCallback)(class COzmObject* object, const char* event, void* user);
 extern COzmEventCallback g_pfnCreatureModelEvents[CQVCCreature::kModelEvents];
+// An alignment the developer console sets for the character previews
+// instead of the creature's own; -1 for none.
+extern int g_nDebugOverrideAlignment;
 // Shadow blobs: 1 for every creature but the player's, 2 none, any other
 // value for every creature. The options do not hold it.
 extern int creatureshadowblobmode;

@@ -9,7 +9,9 @@ void CQVCCreature::SetAlignmentGoodEvil(int16_t value) {
     if (m_pStats != nullptr) {
         m_pStats->m_nGoodEvil = static_cast<uint16_t>(clamped);
     }
+    // The textures follow the value as given (above 100 no head texture
+    // applies).
     if (m_pAppearance != nullptr) {
-        m_pAppearance->SetAppearanceAlignment(clamped);
+        m_pAppearance->SetAppearanceAlignment(value);
     }
 }

@@ -23,6 +23,7 @@
 #include "CResStruct.h"
 #include "CServerQelAppInternal.h"
 #include "PVXPaths.h"
+#include "QelNames.h"
 
 namespace {
 
@@ -371,24 +372,10 @@ void CQVSPlayer::ReadCharacterInfo(const CResGFF* gff, const CResStruct* element
 }
 
 CQelString CQVSPlayer::MakeVaultFileName(const CQelString& fullName, const CQelArrayList<CQelString>& taken) {
-    const size_t kLongest = 16;
-    CQelString stripped = fullName;
-    stripped.StripNonAlphaNumeric(1, 0, 0);
-    char base[kLongest + 1] = "0";
-    const char* text = stripped.CStr() != nullptr ? stripped.CStr() : "";
-    if (text[0] != '\0') {
-        std::snprintf(base, sizeof(base), "%s", text);
-    }
-    CQelString name(base);
-    char candidate[kLongest + 1];
-    for (uint32_t counter = 1; taken.Contains(name + ".qic"); ++counter) {
-        char digits[12];
-        int n = std::snprintf(digits, sizeof(digits), "%u", counter);
-        int keep = static_cast<int>(kLongest) - n;
-        std::snprintf(candidate, sizeof(candidate), "%.*s%s", keep < 0 ? 0 : keep, base, digits);
-        name = candidate;
-    }
-    return name;
+    auto inUse = [](const CQelString& name, void* context) {
+        return static_cast<const CQelArrayList<CQelString>*>(context)->Contains(name + ".qic") ? 1 : 0;
+    };
+    return QelCharacterFileName(fullName, inUse, const_cast<CQelArrayList<CQelString>*>(&taken));
 }
 
 // Writes the character as a new file in the player's own folder.
