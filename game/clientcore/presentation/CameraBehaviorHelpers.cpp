@@ -89,10 +89,6 @@ void UpdateRotateCursor(int32_t& captured) {
         captured = 0;
         ShowMouse(0x20);
     }
-    if (rotate)
-        HideMouse(0x20);
-    else
-        ShowMouse(0x20);
 }
 
 int KeywordValue(const char* text, const char* keyword, float* value) {

@@ -24,9 +24,8 @@ int AreaStyle();
 void ApplyKeyboardSpeeds(CQVRK4SplitAcceleration& integrator);
 void HideMouse(int reasons);
 void ShowMouse(int reasons);
-// The mouse-rotation cursor step of the follow camera: the cursor is
-// captured (its place kept, hidden) on entering rotate mode and released
-// on leaving it; then shown outside rotate mode and hidden in it.
+// The cursor follows rotate mode: it is captured (its place kept, hidden)
+// on entering the mode and released (put back, shown) on leaving it.
 void UpdateRotateCursor(int32_t& captured);
 // 1 and the float after the keyword when the first blank-delimited word of
 // the text is the keyword (any case); 0 otherwise. A value that does not

@@ -58,15 +58,17 @@ TEST_F(DialogCameraTest, AnsweringShotKeepsThePhysicalSide) {
     EXPECT_EQ(Rays(), 11);
     EXPECT_EQ(camera->GetLineOfActionSide(a, b), 2);
     EXPECT_EQ(camera->GetLineOfActionSide(b, a), 1);
+    // Behind the second participant, looking at the first.
     const float across = m_pCamera->GetPosition().y;
     EXPECT_NE(across, 0.0f);
+    EXPECT_GT(m_pCamera->GetPosition().x, 4.0f);
 
     Shot(camera, b, a, 2);
     EXPECT_EQ(Rays(), 12);  // a known pair: the shot's own ray only
     EXPECT_EQ(camera->m_aLinesOfAction[1].m_nSide, 0);
-    // Over the other shoulder, on the same side of the line.
+    // Now behind the first one, on the same side of the line.
     EXPECT_GT(m_pCamera->GetPosition().y * across, 0.0f);
-    EXPECT_GT(m_pCamera->GetPosition().x, 2.0f);
+    EXPECT_LT(m_pCamera->GetPosition().x, 0.0f);
 
     // Old rules hand back the stored side as it is, in either order.
     CQVBehaviorCameraDialog* old = Install(1);
@@ -239,8 +241,12 @@ TEST_F(DialogCameraTest, BlockedShotsUnderEachRuleSet) {
     old->m_bObstructed = 1;
     Vector pulled;
     old->GetCameraParameters(3, 1, Vector(), Vector(4.0f, 0.0f, 0.0f), pulled, q);
-    EXPECT_NEAR(pulled.y, 3.0f - 0.1f * (3.0f / std::hypot(3.0f, pulled.z - 0.0f)), 0.1f);
-    EXPECT_LT(pulled.y, 3.0f);
+    // The wide shot stands at (2, 6, 0.4) looking at (2, 0, -0.8); the wall
+    // meets that line at (2, 3, -0.2).
+    const Vector back = normalize(Vector(0.0f, 3.0f, 0.6f));
+    EXPECT_NEAR(pulled.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(pulled.y, 3.0f - 0.1f * back.y, 1e-4f);
+    EXPECT_NEAR(pulled.z, -0.2f - 0.1f * back.z, 1e-4f);
 }
 
 TEST_F(DialogCameraTest, ShotFollowsMovingParticipants) {
