@@ -86,9 +86,12 @@ int CQVCameraFreeLook::Control(float dt) {
     m_pCamera->SetPosition(position);
 
     if (m_fTiltInput != 0.0f) {
+        // The direct input drops the glide, and the held input that fed
+        // it, so that releasing the direct input starts from rest.
         m_fPitch += m_fTiltInput * dt * m_fTiltSpeed;
         m_cPitchIntegrator.m_cStartState = CQVPhysicsState();
         m_cPitchIntegrator.m_cCurrentState = CQVPhysicsState();
+        m_cPitchIntegrator.m_vPreviousInput = Vector();
     } else {
         const CQVPhysicsState state =
             m_cPitchIntegrator.Update(Vector(0.0f, m_fAcclTiltInput, 0.0f), dt, 1, 0, 0, 0);

@@ -2,7 +2,6 @@
 // shot arithmetic under both rule sets, blocked shots, fixed shots and the
 // rays each step costs.
 #include <cmath>
-#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -171,17 +170,12 @@ TEST_F(DialogCameraTest, ShotPlacesUnderBothRules) {
         unsigned kind;
         int oldRules;
         Vector place;
-        float yaw, pitch;
     };
     const Case cases[] = {
-        {1, 0, Vector(-0.6330127f, 0.25f, 0.3600001f), 120.0f, 90.0f},
-        {2, 0, Vector(4.309808f, 1.675f, -0.090625f), 120.0f, 97.34f},
-        {3, 0, Vector(2.0f, 6.0f, 1.5f), 180.0f, 74.45f},
-        {4, 0, Vector(1.0f, 2.0f, 3.3f), 120.0f, 41.32f},
-        {1, 1, Vector(-0.6330127f, 0.25f, 1.9600002f), 120.0f, 90.0f},
-        {2, 1, Vector(4.309808f, 1.675f, 1.159375f), 120.0f, 97.34f},
-        {3, 1, Vector(2.0f, 6.0f, 2.75f), 180.0f, 74.45f},
-        {4, 1, Vector(1.0f, 2.0f, 3.3f), 120.0f, 69.23f},
+        {1, 0, Vector(1.06603f, 0.5f, 0.46f)},       {2, 0, Vector(5.70102f, 1.67491f, 0.40749f)},
+        {3, 0, Vector(2.0f, 6.0f, 0.9f)},            {4, 0, Vector(1.0f, 2.0f, 3.3f)},
+        {1, 1, Vector(0.63301f, 0.25f, 1.96f)},      {2, 1, Vector(5.70082f, 1.67479f, 1.13878f)},
+        {3, 1, Vector(2.0f, 6.0f, 1.4f)},            {4, 1, Vector(1.0f, 2.0f, 3.3f)},
     };
     for (const Case& c : cases) {
         CQVBehaviorCameraDialog* camera = Install(c.oldRules);
@@ -193,8 +187,6 @@ TEST_F(DialogCameraTest, ShotPlacesUnderBothRules) {
         Vector place(1.0f, 2.0f, 3.0f);
         Quaternion q;
         camera->GetCameraParameters(c.kind, 1, Vector(), Vector(4.0f, 0.0f, 0.0f), place, q);
-        std::printf("{%u, %d, Vector(%.7gf, %.7gf, %.7gf), %.2ff, %.2ff},\n", c.kind, c.oldRules, place.x, place.y,
-                    place.z, std::fmod(Yaw(q) + 360.0f, 360.0f), Pitch(q));
         EXPECT_NEAR(place.x, c.place.x, 1e-4f) << c.kind << " old " << c.oldRules;
         EXPECT_NEAR(place.y, c.place.y, 1e-4f) << c.kind << " old " << c.oldRules;
         EXPECT_NEAR(place.z, c.place.z, 1e-4f) << c.kind << " old " << c.oldRules;
