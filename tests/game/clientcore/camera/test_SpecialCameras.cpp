@@ -55,11 +55,11 @@ class SpecialCameraTest : public ::testing::Test {
 protected:
     SpecialCameraTest() : m_bToggle(g_bMouseCameraRotateToggle) {
         m_pCamera = m_cWorld.m_pCamera->AsCOzmObject();
+        m_pSavedParty = m_cWorld.m_cApp.m_pParty;
     }
     ~SpecialCameraTest() override {
         g_bMouseCameraRotateToggle = m_bToggle;
-        if (m_cWorld.m_cApp.m_pParty == &m_cParty)
-            m_cWorld.m_cApp.m_pParty = nullptr;
+        m_cWorld.m_cApp.m_pParty = m_pSavedParty;
     }
     template <class T, class... Args>
     T* Install(Args... args) {
@@ -87,6 +87,7 @@ protected:
     CameraWorld m_cWorld;
     COzmObject* m_pCamera;
     EffectParty m_cParty;
+    CQVParty* m_pSavedParty;
     bool m_bToggle;
 };
 
