@@ -13,6 +13,10 @@
 #include "CQVCCreature.h"
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
+#include "CQVBehaviorCameraCombat.h"
+#include "CQVBehaviorCameraDialog.h"
+#include "CQVCameraFreeLook.h"
+#include "CQVCameraNavigate.h"
 #include "CQVCameraOnAStick.h"
 #include "CQVCameraServices.h"
 #include "CQVRules.h"
@@ -206,8 +210,6 @@ void CQVCModule::SaveFollowSettings() {
 }
 
 int CQVCModule::InstallSpecialCamera(COzmBehavior* behavior, uint8_t optionsMode) {
-    if (behavior == nullptr)
-        return 0;
     SetOptionsCameraMode(optionsMode);
     m_pCamera->SetBehavior(behavior);
     return 1;
@@ -217,18 +219,14 @@ void CQVCModule::SetDialogCamera(int oldHitCheck) {
     if (m_pCamera == nullptr)
         return;
     SaveFollowSettings();
-    const CQVCSpecialCameras& seam = g_cQVCSpecialCameras;
-    InstallSpecialCamera(seam.NewDialogCamera != nullptr ? seam.NewDialogCamera(m_pCamera, oldHitCheck) : nullptr,
-                         QV_CAMERA_MODE_DIALOG);
+    InstallSpecialCamera(new CQVBehaviorCameraDialog(m_pCamera, oldHitCheck), QV_CAMERA_MODE_DIALOG);
 }
 
 int CQVCModule::SetCombatCamera() {
     if (m_pCamera == nullptr)
         return 0;
     SaveFollowSettings();
-    const CQVCSpecialCameras& seam = g_cQVCSpecialCameras;
-    return InstallSpecialCamera(seam.NewCombatCamera != nullptr ? seam.NewCombatCamera(m_pCamera) : nullptr,
-                                QV_CAMERA_MODE_COMBAT);
+    return InstallSpecialCamera(new CQVBehaviorCameraCombat(m_pCamera), QV_CAMERA_MODE_COMBAT);
 }
 
 int CQVCModule::SetNavigateCamera() {
@@ -237,9 +235,7 @@ int CQVCModule::SetNavigateCamera() {
     if (OptionsCameraMode() == QV_CAMERA_MODE_FOLLOW && FollowCamera() == nullptr)
         return 0;
     SaveFollowSettings();
-    const CQVCSpecialCameras& seam = g_cQVCSpecialCameras;
-    return InstallSpecialCamera(seam.NewNavigateCamera != nullptr ? seam.NewNavigateCamera(m_pCamera) : nullptr,
-                                QV_CAMERA_MODE_NAVIGATE);
+    return InstallSpecialCamera(new CQVCameraNavigate(m_pCamera), QV_CAMERA_MODE_NAVIGATE);
 }
 
 int CQVCModule::SetFreeLookCamera(uint64_t id) {
@@ -250,13 +246,12 @@ int CQVCModule::SetFreeLookCamera(uint64_t id) {
     Vector facing = creature->m_vPosition - m_pCamera->GetPosition();
     facing.z = 0.0f;
     creature->SetOrientation(normalize(facing));
-    const CQVCSpecialCameras& seam = g_cQVCSpecialCameras;
-    COzmBehavior* behavior =
-        seam.NewFreeLookCamera != nullptr
-            ? seam.NewFreeLookCamera(m_pCamera, creature->GetCameraFollowPart(), FreeLookVideoEffect(creature))
-            : nullptr;
-    if (!InstallSpecialCamera(behavior, QV_CAMERA_MODE_FREELOOK))
-        return 0;
+    // The camera before goes first, so that a free-look camera before this
+    // one cannot turn the new one's video effect off.
+    m_pCamera->SetBehavior(nullptr);
+    InstallSpecialCamera(
+        new CQVCameraFreeLook(m_pCamera, creature->GetCameraFollowPart(), FreeLookVideoEffect(creature)),
+        QV_CAMERA_MODE_FREELOOK);
     m_nCameraMode = QV_CAMERA_MODE_FREELOOK;
     return 1;
 }
@@ -267,12 +262,10 @@ void CQVCModule::ClearFollowLookAtTarget() {
 }
 
 int CQVCModule::RestoreCamera() {
-    const CQVCSpecialCameras& seam = g_cQVCSpecialCameras;
     if (ClientCombatMode()) {
         SetCombatCamera();
-        COzmBehavior* combat = CameraBehavior(QV_CAMERA_COMBAT);
-        if (combat != nullptr && seam.PutAtDesiredLocation != nullptr)
-            seam.PutAtDesiredLocation(combat);
+        if (COzmBehavior* combat = CameraBehavior(QV_CAMERA_COMBAT))
+            static_cast<CQVBehaviorCameraCombat*>(combat)->PutAtDesiredLocation();
         return 1;
     }
     if (!m_cSavedSettings.m_bValid) {
@@ -302,12 +295,10 @@ int CQVCModule::RestoreCamera() {
     CQVCCreature* leader = PartyLeader();
     if (saved.m_pTarget.Get() != nullptr) {
         if (saved.m_nKind == CCameraSettings::CAMERA_FREE_LOOK) {
-            COzmBehavior* behavior =
-                seam.NewFreeLookCameraFromSettings != nullptr ? seam.NewFreeLookCameraFromSettings(saved) : nullptr;
-            if (behavior != nullptr) {
-                m_pCamera->SetBehavior(behavior);
-                m_nCameraMode = QV_CAMERA_MODE_FREELOOK;
-            }
+            saved.m_pCamera = m_pCamera;
+            m_pCamera->SetBehavior(nullptr);
+            m_pCamera->SetBehavior(new CQVCameraFreeLook(saved));
+            m_nCameraMode = QV_CAMERA_MODE_FREELOOK;
         } else if (saved.m_nKind == CCameraSettings::CAMERA_ON_STICK) {
             if (leader != nullptr && leader->GetCameraFollowPart() != nullptr) {
                 saved.m_pTarget.Set(leader->GetCameraFollowPart());
@@ -320,12 +311,9 @@ int CQVCModule::RestoreCamera() {
         }
     } else if (leader != nullptr && leader->GetCameraFollowPart() != nullptr) {
         if (saved.m_nKind == CCameraSettings::CAMERA_FREE_LOOK) {
-            COzmBehavior* behavior = seam.NewFreeLookCamera != nullptr
-                                         ? seam.NewFreeLookCamera(m_pCamera, leader->GetCameraFollowPart(),
-                                                                  FreeLookVideoEffect(leader))
-                                         : nullptr;
-            if (behavior != nullptr)
-                m_pCamera->SetBehavior(behavior);
+            m_pCamera->SetBehavior(nullptr);
+            m_pCamera->SetBehavior(
+                new CQVCameraFreeLook(m_pCamera, leader->GetCameraFollowPart(), FreeLookVideoEffect(leader)));
         } else if (saved.m_nKind == CCameraSettings::CAMERA_ON_STICK) {
             finishFollow(NewFollowCamera(leader));
         }
@@ -439,9 +427,18 @@ void CQVCModule::UpdateCameraBumpAndShake(float dt) {
     if (follow != nullptr) {
         follow->m_fYawShake = yaw;
         follow->m_fPitchShake = pitch;
-    } else if (g_cQVCSpecialCameras.SetShake != nullptr) {
-        g_cQVCSpecialCameras.SetShake(combat != nullptr ? combat : (dialog != nullptr ? dialog : freeLook), yaw,
-                                      pitch);
+    } else if (combat != nullptr) {
+        auto* camera = static_cast<CQVBehaviorCameraCombat*>(combat);
+        camera->m_fYawShake = yaw;
+        camera->m_fPitchShake = pitch;
+    } else if (dialog != nullptr) {
+        auto* camera = static_cast<CQVBehaviorCameraDialog*>(dialog);
+        camera->m_fYawShake = yaw;
+        camera->m_fPitchShake = pitch;
+    } else {
+        auto* camera = static_cast<CQVCameraFreeLook*>(freeLook);
+        camera->m_fYawShake = yaw;
+        camera->m_fPitchShake = pitch;
     }
     m_nShakeRemaining -= ms;
 }

@@ -12,6 +12,9 @@
 #include "CQVCCreature.h"
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
+#include "CQVBehaviorCameraCombat.h"
+#include "CQVCameraFreeLook.h"
+#include "CQVCameraNavigate.h"
 #include "CQVCameraOnAStick.h"
 #include "CQVCameraServices.h"
 #include "CQVSObject.h"
@@ -46,14 +49,43 @@ float WrapHalfTurn(float angle) {
     return angle;
 }
 
+// The tilt input of the free-look or navigate camera: the direct one
+// (accelerated 0) or the accelerated one.
 void SetTilt(COzmBehavior* camera, float value, int accelerated) {
-    if (camera != nullptr && g_cQVCSpecialCameras.SetTiltInput != nullptr)
-        g_cQVCSpecialCameras.SetTiltInput(camera, value, accelerated);
+    if (camera == nullptr)
+        return;
+    switch (camera->GetType()) {
+        case QV_CAMERA_FREELOOK:
+            if (accelerated)
+                static_cast<CQVCameraFreeLook*>(camera)->m_fAcclTiltInput = value;
+            else
+                static_cast<CQVCameraFreeLook*>(camera)->m_fTiltInput = value;
+            return;
+        case QV_CAMERA_NAVIGATE:
+            static_cast<CQVCameraNavigate*>(camera)->m_fTilt = value;
+            return;
+        default:
+            return;
+    }
 }
 
+// The turn input of the combat or navigate camera likewise.
 void SetTurn(COzmBehavior* camera, float value, int accelerated) {
-    if (camera != nullptr && g_cQVCSpecialCameras.SetTurnInput != nullptr)
-        g_cQVCSpecialCameras.SetTurnInput(camera, value, accelerated);
+    if (camera == nullptr)
+        return;
+    switch (camera->GetType()) {
+        case QV_CAMERA_COMBAT:
+            if (accelerated)
+                static_cast<CQVBehaviorCameraCombat*>(camera)->m_fAcclTurn = value;
+            else
+                static_cast<CQVBehaviorCameraCombat*>(camera)->SetTurn(value);
+            return;
+        case QV_CAMERA_NAVIGATE:
+            static_cast<CQVCameraNavigate*>(camera)->m_fTurn = value;
+            return;
+        default:
+            return;
+    }
 }
 
 bool Walking(uint16_t animation) {
@@ -127,9 +159,7 @@ void CQVCModule::TurnCamera(float x, float dt) {
             CQVCCreature* player = PlayerCreature();
             if (freeLook == nullptr || player == nullptr)
                 return;
-            const float speed = g_cQVCSpecialCameras.GetRotateSpeed != nullptr
-                                    ? g_cQVCSpecialCameras.GetRotateSpeed(freeLook)
-                                    : 0.0f;
+            const float speed = static_cast<CQVCameraFreeLook*>(freeLook)->m_fRotateSpeed;
             const float amount = std::clamp(x * 0.5f, -30.0f, 30.0f) * dt * speed;
             player->m_fFreeLookTurnInput = 0.0f;
             const Quaternion q = pointto(player->m_vOrientation);
@@ -218,13 +248,10 @@ void CQVCModule::UpdateCameraFollow(float dt) {
         if (m_nCameraMode == QV_CAMERA_MODE_FOLLOW)
             m_pCamera->SetBehavior(nullptr);
         CQVCCreature* creature = followed->AsQVCCreature();
-        const CQVCSpecialCameras& seam = g_cQVCSpecialCameras;
         if (mode == QV_CAMERA_MODE_NAVIGATE) {
-            if (seam.NewNavigateCamera != nullptr)
-                if (COzmBehavior* behavior = seam.NewNavigateCamera(m_pCamera))
-                    m_pCamera->SetBehavior(behavior);
+            m_pCamera->SetBehavior(new CQVCameraNavigate(m_pCamera));
         } else if (mode == QV_CAMERA_MODE_FREELOOK) {
-            if (creature != nullptr && seam.NewFreeLookCamera != nullptr) {
+            if (creature != nullptr) {
                 int effect = -1;
                 C2DA* table = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr
                                   ? g_pRules->m_p2DArrays->m_pAppearanceTable
@@ -232,9 +259,8 @@ void CQVCModule::UpdateCameraFollow(float dt) {
                 if (table == nullptr ||
                     !table->GetINTEntry(creature->GetAppearanceType(), CQelString("FreeLookEffect"), &effect))
                     effect = -1;
-                if (COzmBehavior* behavior =
-                        seam.NewFreeLookCamera(m_pCamera, creature->GetCameraFollowPart(), effect))
-                    m_pCamera->SetBehavior(behavior);
+                m_pCamera->SetBehavior(nullptr);
+                m_pCamera->SetBehavior(new CQVCameraFreeLook(m_pCamera, creature->GetCameraFollowPart(), effect));
             }
         } else if (mode == QV_CAMERA_MODE_FOLLOW) {
             if (creature != nullptr && creature->GetCameraFollowPart() != nullptr)

@@ -192,7 +192,7 @@ public:
 private:
     // Keeps the follow camera's state when the options mode is 3.
     void SaveFollowSettings();
-    // Installs a special camera made by its seam; 0 when none was made.
+    // Sets the options' camera mode and installs the special camera; 1.
     int InstallSpecialCamera(COzmBehavior* behavior, uint8_t optionsMode);
     // A follow camera on the creature's camera follow part, with its
     // following-body value and height offset.

@@ -7,7 +7,6 @@
 #include "WinEventTranslation.h"
 
 CQVCameraServices g_cQVCameraServices;
-CQVCSpecialCameras g_cQVCSpecialCameras;
 
 namespace {
 
@@ -39,6 +38,19 @@ void InstallClientCameraServices(CClientQelAppInternal* app) {
     s.GetPartyLeader = []() -> uint64_t {
         CQVParty* party = g_pCameraApp != nullptr ? g_pCameraApp->m_pParty : nullptr;
         return party != nullptr ? party->GetCharacter(0) : uint64_t(0x7F000000);
+    };
+    s.GetPlayerCharacter = []() -> CQVCCreature* {
+        CQVParty* party = g_pCameraApp != nullptr ? g_pCameraApp->m_pParty : nullptr;
+        return party != nullptr ? party->GetPlayerCharacter() : nullptr;
+    };
+    // The party keeps the client's current full-screen video effect.
+    s.EnableVideoEffect = [](int effect) {
+        if (CQVParty* party = g_pCameraApp != nullptr ? g_pCameraApp->m_pParty : nullptr)
+            party->EnableVideoEffect(effect);
+    };
+    s.DisableVideoEffect = [] {
+        if (CQVParty* party = g_pCameraApp != nullptr ? g_pCameraApp->m_pParty : nullptr)
+            party->DisableVideoEffect();
     };
 }
 

@@ -1,21 +1,15 @@
 #pragma once
 // What the game camera's behaviours and the client module's camera code ask
-// of the client application, and the seams through which the special
-// cameras (conversation, free look, combat, navigate) are made and fed.
-// InstallClientCameraServices fills the application's part when the client
-// starts its object services; a call left null acts as absent, with the
-// neutral answer beside it. The special cameras come with their own code;
-// until then their seam stays empty and no special camera is made. Game
-// thread only.
+// of the client application. InstallClientCameraServices fills it when the
+// client starts its object services; a call left null acts as absent, with
+// the neutral answer beside it. Game thread only.
 #include <cstdint>
 
 #include "Vector.h"
 
-class CCameraSettings;
 class CClientOptions;
 class CClientQelAppInternal;
-class COzmBehavior;
-class COzmObject;
+class CQVCCreature;
 
 struct CQVCameraServices {
     // The user options; null (the options' defaults are then assumed).
@@ -33,30 +27,20 @@ struct CQVCameraServices {
     int (*ShrinkLineByCreatures)(const Vector& from, const Vector& to, Vector* end) = nullptr;
     // The client object id of the party's leader (slot 0); 0x7F000000.
     uint64_t (*GetPartyLeader)() = nullptr;
+    // The party's player character; null.
+    CQVCCreature* (*GetPlayerCharacter)() = nullptr;
+    // The client id of the player's last target; 0x7F000000.
+    uint64_t (*GetLastTarget)() = nullptr;
+    // Turns a full-screen video effect on, or the current one off; nothing.
+    void (*EnableVideoEffect)(int effect) = nullptr;
+    void (*DisableVideoEffect)() = nullptr;
+    // The input layer's mode counter (non-zero: the navigate camera flies);
+    // 0.
+    int (*GetHSMode)() = nullptr;
 };
 
 extern CQVCameraServices g_cQVCameraServices;
 
-// The special cameras, each made for the game camera object.
-struct CQVCSpecialCameras {
-    COzmBehavior* (*NewDialogCamera)(COzmObject* camera, int oldHitCheck) = nullptr;
-    COzmBehavior* (*NewCombatCamera)(COzmObject* camera) = nullptr;
-    COzmBehavior* (*NewFreeLookCamera)(COzmObject* camera, COzmObject* target, int videoEffect) = nullptr;
-    COzmBehavior* (*NewFreeLookCameraFromSettings)(CCameraSettings& settings) = nullptr;
-    COzmBehavior* (*NewNavigateCamera)(COzmObject* camera) = nullptr;
-    // Degrees added to the camera's yaw and pitch this frame.
-    void (*SetShake)(COzmBehavior* camera, float yaw, float pitch) = nullptr;
-    // Tilt input: the direct one (accelerated 0) or the accelerated one.
-    void (*SetTiltInput)(COzmBehavior* camera, float value, int accelerated) = nullptr;
-    // Turn input likewise (the combat camera's SetTurn is the direct one).
-    void (*SetTurnInput)(COzmBehavior* camera, float value, int accelerated) = nullptr;
-    // The free-look camera's rotate speed, degrees a second; 0.
-    float (*GetRotateSpeed)(COzmBehavior* camera) = nullptr;
-    // Puts the combat camera straight at its place behind the player.
-    void (*PutAtDesiredLocation)(COzmBehavior* camera) = nullptr;
-};
-
-extern CQVCSpecialCameras g_cQVCSpecialCameras;
 
 // The production calls over the client application; Remove clears what
 // Install set when the application is the one installed.

@@ -20,6 +20,9 @@
 #include "CQVSAmbientSound.h"
 #include "CTwoDimArrays.h"
 #include "CQVCameraServices.h"
+#include "CQVCameraOnAStick.h"
+#include "CQVCCreature.h"
+#include "COzmObject.h"
 #include "CQVSModule.h"
 #include "CQVSItem.h"
 #include "CQVSItemServices.h"
@@ -328,6 +331,22 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     ASSERT_NE(clientArea, nullptr);
     EXPECT_EQ(clientArea->m_idSelf, Server()->GetCurrentArea()->m_idSelf | 0x80000000u);
     EXPECT_EQ(clientArea->m_aSoundObjects.size(), 2u) << "the area was built to its end";
+    // The combat camera stands behind the party's player character; the
+    // restore goes back to the follow mode.
+    CQVCCreature* character = g_cQVCameraServices.GetPlayerCharacter != nullptr
+                               ? g_cQVCameraServices.GetPlayerCharacter()
+                               : nullptr;
+    ASSERT_NE(character, nullptr);
+    ASSERT_EQ(clientModule->SetCombatCamera(), 1);
+    COzmBehavior* combat = clientModule->CameraBehavior(QV_CAMERA_COMBAT);
+    ASSERT_NE(combat, nullptr);
+    combat->Control(0.02f);
+    const Vector behind = clientModule->m_pCamera->GetPosition() - character->m_vPosition;
+    EXPECT_GT(behind.z, 0.0f);
+    EXPECT_LT(magnitude(behind), 20.0f);
+    EXPECT_EQ(OptionsCameraMode(), QV_CAMERA_MODE_COMBAT);
+    clientModule->RestoreCamera();
+    EXPECT_EQ(OptionsCameraMode(), QV_CAMERA_MODE_FOLLOW);
 }
 
 }  // namespace

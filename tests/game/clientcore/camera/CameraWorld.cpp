@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CHitInfo.h"
 #include "COzmObject.h"
 #include "CQVCArea.h"
 #include "CQVCObjectServices.h"
@@ -11,9 +12,10 @@ namespace cameratest {
 CameraWorld* CameraWorld::s_pWorld = nullptr;
 CQVCCreature* CameraWorld::s_pPlayer = nullptr;
 
-int WallScene::HitCheck(Vector start, Vector end, Vector* hit, CHitInfo*) {
+int WallScene::HitCheck(Vector start, Vector end, Vector* hit, CHitInfo* info) {
     ++m_nTests;
     float nearest = 2.0f;
+    const Wall* met = nullptr;
     for (const Wall& wall : m_vWalls) {
         if ((wall.m_nSide > 0 && end.x <= 0.0f) || (wall.m_nSide < 0 && end.x >= 0.0f))
             continue;
@@ -22,25 +24,22 @@ int WallScene::HitCheck(Vector start, Vector end, Vector* hit, CHitInfo*) {
         if (span == 0.0f || (wall.m_nFacing > 0 && span > 0.0f) || (wall.m_nFacing < 0 && span < 0.0f))
             continue;
         const float t = (wall.m_fAt - from) / span;
-        if (t >= 0.0f && t <= 1.0f && t < nearest)
+        if (t >= 0.0f && t <= 1.0f && t < nearest) {
             nearest = t;
+            met = &wall;
+        }
     }
     if (nearest > 1.0f)
         return 0;
     if (hit != nullptr)
         *hit = start + (end - start) * nearest;
+    if (info != nullptr) {
+        // The face toward the ray's start.
+        const float span = (met->m_nAxis == 1 ? end.y - start.y : end.x - start.x) > 0.0f ? -1.0f : 1.0f;
+        info->m_vHitNormal = met->m_nAxis == 1 ? Vector(0.0f, span, 0.0f) : Vector(span, 0.0f, 0.0f);
+    }
     return 1;
 }
-
-namespace {
-
-COzmBehavior* MakeSpecial(COzmObject* camera, int type) {
-    FakeSpecialCamera* made = new FakeSpecialCamera(camera, type);
-    CameraWorld::s_pWorld->m_vMade.push_back(made);
-    return made;
-}
-
-}  // namespace
 
 CameraWorld::CameraWorld() {
     s_pWorld = this;
@@ -58,31 +57,6 @@ CameraWorld::CameraWorld() {
     m_pModule->m_pCamera = m_pCamera->AsCOzmObject();
     m_pModule->m_bOwnsCamera = 1;
 
-    m_cSavedSeam = g_cQVCSpecialCameras;
-    CQVCSpecialCameras& seam = g_cQVCSpecialCameras;
-    seam.NewDialogCamera = [](COzmObject* camera, int) { return MakeSpecial(camera, QV_CAMERA_DIALOG); };
-    seam.NewCombatCamera = [](COzmObject* camera) { return MakeSpecial(camera, QV_CAMERA_COMBAT); };
-    seam.NewNavigateCamera = [](COzmObject* camera) { return MakeSpecial(camera, QV_CAMERA_NAVIGATE); };
-    seam.NewFreeLookCamera = [](COzmObject* camera, COzmObject*, int) {
-        return MakeSpecial(camera, QV_CAMERA_FREELOOK);
-    };
-    seam.NewFreeLookCameraFromSettings = [](CCameraSettings& settings) {
-        return MakeSpecial(settings.m_pCamera, QV_CAMERA_FREELOOK);
-    };
-    seam.SetShake = [](COzmBehavior* camera, float yaw, float pitch) {
-        auto* fake = static_cast<FakeSpecialCamera*>(camera);
-        fake->m_fYawShake = yaw;
-        fake->m_fPitchShake = pitch;
-    };
-    seam.SetTiltInput = [](COzmBehavior* camera, float value, int accelerated) {
-        s_pWorld->m_vInputs.push_back({camera->GetType(), accelerated ? "accltilt" : "tilt", value});
-    };
-    seam.SetTurnInput = [](COzmBehavior* camera, float value, int accelerated) {
-        s_pWorld->m_vInputs.push_back({camera->GetType(), accelerated ? "acclturn" : "turn", value});
-    };
-    seam.GetRotateSpeed = [](COzmBehavior*) { return s_pWorld->m_fRotateSpeed; };
-    seam.PutAtDesiredLocation = [](COzmBehavior* camera) { ++static_cast<FakeSpecialCamera*>(camera)->m_nPlaced; };
-
     // The player creature is the in-process server's; here the test names it.
     m_pSavedPlayer = g_cQVCObjectServices.GetPlayerCreature;
     g_cQVCObjectServices.GetPlayerCreature = [] { return s_pPlayer; };
@@ -90,7 +64,6 @@ CameraWorld::CameraWorld() {
 
 CameraWorld::~CameraWorld() {
     g_cQVCObjectServices.GetPlayerCreature = m_pSavedPlayer;
-    g_cQVCSpecialCameras = m_cSavedSeam;
     s_pPlayer = nullptr;
     s_pWorld = nullptr;
     g_fMinDist = m_aSavedLimits[0];

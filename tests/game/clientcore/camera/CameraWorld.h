@@ -1,8 +1,7 @@
 #pragma once
 // The game camera over the client's services as the client starts them: a
 // module with an area whose scene is a set of walls, the renderer's camera,
-// a player creature with a model, and recording special cameras made
-// through their seam.
+// a player creature with a model.
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,25 +45,6 @@ public:
     int m_nRendered = 0;
 };
 
-// A conversation, free-look, combat or navigate camera as its seam makes it.
-class FakeSpecialCamera : public COzmBehavior {
-public:
-    FakeSpecialCamera(COzmObject* camera, int type) : COzmBehavior(camera), m_nType(type) {}
-    int GetType() override { return m_nType; }
-
-    int m_nType;
-    float m_fYawShake = 0.0f;
-    float m_fPitchShake = 0.0f;
-    int m_nPlaced = 0;
-};
-
-// One input the module handed a special camera.
-struct SpecialInput {
-    int type;
-    std::string what;  // "tilt", "accltilt", "turn", "accltturn"
-    float value;
-};
-
 // A creature whose body model is a plain object at a settable place.
 class CameraCreature : public CQVCCreature {
 public:
@@ -89,15 +69,11 @@ public:
     CQVCModule* m_pModule;
     CountingCamera* m_pCamera;
     WallScene* m_pScene;
-    float m_fRotateSpeed = 60.0f;
-    std::vector<SpecialInput> m_vInputs;
-    std::vector<FakeSpecialCamera*> m_vMade;
 
     static CameraWorld* s_pWorld;
     static CQVCCreature* s_pPlayer;
 
 private:
-    CQVCSpecialCameras m_cSavedSeam;
     CQVCCreature* (*m_pSavedPlayer)() = nullptr;
     float m_aSavedLimits[4];
 };

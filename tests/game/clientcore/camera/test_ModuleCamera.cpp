@@ -7,9 +7,13 @@
 
 #include "AreaMessageWriter.h"
 #include "CClientOptions.h"
+#include "CClientQelApp.h"
 #include "CQVCArea.h"
 #include "CQVCMessage.h"
 #include "CQVCObjectServices.h"
+#include "CQVBehaviorCameraCombat.h"
+#include "CQVCameraFreeLook.h"
+#include "CQVCameraNavigate.h"
 #include "CQVCameraOnAStick.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
@@ -21,7 +25,6 @@ namespace {
 
 using cameratest::CameraCreature;
 using cameratest::CameraWorld;
-using cameratest::FakeSpecialCamera;
 
 // The options' camera-shake flag.
 constexpr int kShakeFlag = CClientOptions::GENERAL_CAMERA_BUMP;
@@ -53,16 +56,16 @@ protected:
 };
 
 // The client's object services start installs what the camera asks of the
-// application; the special cameras' seam stays empty until they exist.
+// application.
 TEST(CameraServices, InstalledByTheClientStart) {
-    const CQVCSpecialCameras seam = g_cQVCSpecialCameras;
-    EXPECT_EQ(seam.NewCombatCamera, nullptr);
     {
         twintest::TwinWorld world;
         const CQVCameraServices& s = g_cQVCameraServices;
         EXPECT_TRUE(s.GetOptions != nullptr && s.GetCombatMode != nullptr && s.HideMouse != nullptr &&
                     s.ShowMouse != nullptr && s.StoreMousePosition != nullptr && s.RestoreMousePosition != nullptr &&
-                    s.ShrinkLineByCreatures != nullptr && s.GetPartyLeader != nullptr);
+                    s.ShrinkLineByCreatures != nullptr && s.GetPartyLeader != nullptr &&
+                    s.GetPlayerCharacter != nullptr && s.EnableVideoEffect != nullptr &&
+                    s.DisableVideoEffect != nullptr);
         EXPECT_NE(g_cQVCObjectServices.GetGuiManager, nullptr);
         EXPECT_EQ(s.GetOptions(), &world.m_cApp.m_cOptions);
         s.HideMouse(0x20);
@@ -129,11 +132,16 @@ TEST_F(ModuleCameraTest, ShakeOptionOffCancelsBumpThenShake) {
 
 TEST_F(ModuleCameraTest, SpecialCamerasTakeTheShake) {
     m.SetCombatCamera();
+    auto* combat = static_cast<CQVBehaviorCameraCombat*>(m_pCamera->GetBehavior(QV_CAMERA_COMBAT));
+    ASSERT_NE(combat, nullptr);
     m.ShakeCamera(0, 900);
     srand_wincompatible(3);
-    for (int i = 0; i < 4; ++i)
+    bool moved = false;
+    for (int i = 0; i < 4; ++i) {
         m.UpdateCameraBumpAndShake(0.05f);
-    ASSERT_EQ(m_cWorld.m_vMade.size(), 1u);
+        moved = moved || combat->m_fYawShake != 0.0f || combat->m_fPitchShake != 0.0f;
+    }
+    EXPECT_TRUE(moved);
     EXPECT_EQ(m.m_nShakeRemaining, 700);
 }
 
@@ -148,11 +156,12 @@ TEST_F(ModuleCameraTest, RestoreWithNothingSavedFallsBackToFollow) {
 TEST_F(ModuleCameraTest, RestoreInCombatMakesAFreshCombatCamera) {
     m_cWorld.m_cApp.m_bCombatMode = 1;
     EXPECT_EQ(m.RestoreCamera(), 1);
+    COzmBehavior* first = m_pCamera->GetBehavior(QV_CAMERA_COMBAT);
+    ASSERT_NE(first, nullptr);
     EXPECT_EQ(m.RestoreCamera(), 1);
-    ASSERT_EQ(m_cWorld.m_vMade.size(), 2u);
-    FakeSpecialCamera* current = static_cast<FakeSpecialCamera*>(m_pCamera->GetBehavior(QV_CAMERA_COMBAT));
-    EXPECT_EQ(current, m_cWorld.m_vMade[1]);
-    EXPECT_EQ(current->m_nPlaced, 1);
+    COzmBehavior* second = m_pCamera->GetBehavior(QV_CAMERA_COMBAT);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m_pCamera->GetBehavior(-1), second);
     EXPECT_EQ(Options().m_nCameraMode, QV_CAMERA_MODE_COMBAT);
     m_cWorld.m_cApp.m_bCombatMode = 0;
 }
@@ -205,7 +214,7 @@ TEST_F(ModuleCameraTest, SelectorRefusals) {
     m_cWorld.Enter(door, 0x30);
     EXPECT_EQ(m.SetFreeLookCamera(door->m_idSelf), 0);
     EXPECT_EQ(m.SetFreeLookCamera(0x7F000000), 0);
-    EXPECT_TRUE(m_cWorld.m_vMade.empty());
+    EXPECT_EQ(m_pCamera->GetBehavior(QV_CAMERA_FREELOOK), nullptr);
     // Free look on a creature turns it away from the camera.
     CameraCreature* leader = m_cWorld.AddCreature(0x23, Vector(0.0f, 5.0f, 0.0f));
     m_pCamera->SetPosition(Vector());
@@ -232,28 +241,31 @@ TEST_F(ModuleCameraTest, InputGoesToTheBehaviourOfTheMode) {
     // Navigate: tilt and turn times -60; no accelerated tilt.
     ASSERT_EQ(m.SetNavigateCamera(), 1);
     m.m_nCameraMode = QV_CAMERA_MODE_NAVIGATE;
+    auto* navigate = static_cast<CQVCameraNavigate*>(m_pCamera->GetBehavior(QV_CAMERA_NAVIGATE));
+    ASSERT_NE(navigate, nullptr);
     m.TiltCamera(1.0f);
-    m.AcclTiltCamera(1.0f);
+    m.AcclTiltCamera(2.0f);
     m.TurnCamera(0.5f, 0.1f);
-    ASSERT_EQ(m_cWorld.m_vInputs.size(), 2u);
-    EXPECT_EQ(m_cWorld.m_vInputs[0].what, "tilt");
-    EXPECT_FLOAT_EQ(m_cWorld.m_vInputs[0].value, -60.0f);
-    EXPECT_EQ(m_cWorld.m_vInputs[1].what, "turn");
-    EXPECT_FLOAT_EQ(m_cWorld.m_vInputs[1].value, -30.0f);
+    EXPECT_FLOAT_EQ(navigate->m_fTilt, -60.0f);
+    EXPECT_FLOAT_EQ(navigate->m_fTurn, -30.0f);
 
-    // Combat: the accelerated input is cleared before the direct one.
-    m_cWorld.m_vInputs.clear();
+    // Combat: a direct turn (rotate mode) clears the accelerated one and the
+    // accelerated turn clears the direct one.
+    const bool toggle = g_bMouseCameraRotateToggle;
+    g_bMouseCameraRotateToggle = true;
     m.SetCombatCamera();
+    auto* combat = static_cast<CQVBehaviorCameraCombat*>(m_pCamera->GetBehavior(QV_CAMERA_COMBAT));
+    ASSERT_NE(combat, nullptr);
     m_cWorld.m_cApp.m_bCombatMode = 1;
+    combat->m_fAcclTurn = 5.0f;
     m.TurnCamera(2.0f, 0.1f);
+    EXPECT_FLOAT_EQ(combat->m_fAcclTurn, 0.0f);
+    EXPECT_FLOAT_EQ(combat->m_fDirectTurn, -2.0f);
     m.AcclTurnCamera(3.0f, 0.1f);
+    EXPECT_FLOAT_EQ(combat->m_fDirectTurn, 0.0f);
+    EXPECT_FLOAT_EQ(combat->m_fAcclTurn, -3.0f);
     m_cWorld.m_cApp.m_bCombatMode = 0;
-    ASSERT_EQ(m_cWorld.m_vInputs.size(), 4u);
-    EXPECT_EQ(m_cWorld.m_vInputs[0].what, "acclturn");
-    EXPECT_FLOAT_EQ(m_cWorld.m_vInputs[0].value, 0.0f);
-    EXPECT_FLOAT_EQ(m_cWorld.m_vInputs[1].value, -2.0f);
-    EXPECT_EQ(m_cWorld.m_vInputs[3].what, "acclturn");
-    EXPECT_FLOAT_EQ(m_cWorld.m_vInputs[3].value, -3.0f);
+    g_bMouseCameraRotateToggle = toggle;
 
     // Any other mode: the built-in follow camera's rates.
     m.m_nCameraMode = QV_CAMERA_MODE_CHASE;

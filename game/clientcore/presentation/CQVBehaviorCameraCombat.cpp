@@ -1,0 +1,172 @@
+#include "CQVBehaviorCameraCombat.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "C2DA.h"
+#include "CClientQelApp.h"
+#include "CHitInfo.h"
+#include "COzmCamera.h"
+#include "COzmObject.h"
+#include "COzmScene.h"
+#include "CQVCCreature.h"
+#include "CQVCameraOnAStick.h"
+#include "CQVCameraServices.h"
+#include "CQelString.h"
+#include "CameraBehaviorHelpers.h"
+
+namespace {
+
+const Vector kUp(0.0f, 0.0f, 1.0f);
+
+float AppearanceHeight(CQVCCreature* creature) {
+    CQVCCreatureAppearance* appearance = creature->GetAppearance();
+    return appearance != nullptr ? appearance->GetHeight() : 0.0f;
+}
+
+}  // namespace
+
+CQVBehaviorCameraCombat::CQVBehaviorCameraCombat(COzmObject* camera) : COzmBehavior(camera) {
+    float viewAngle = 55.0f;
+    if (C2DA* table = camerabehavior::StyleTable()) {
+        const auto read = [&](const char* column) {
+            float value = 0.0f;
+            table->GetFLOATEntry(kCombatStyleRow, CQelString(column), &value);
+            return value;
+        };
+        m_fDistance = read("DISTANCE");
+        m_fHeight = read("HEIGHT");
+        m_fPitch = read("PITCH");
+        m_fRotation = read("ROTATION");
+        m_fSpeed = read("SPEED");
+        viewAngle = read("VIEWANGLE");
+    }
+    if (COzmCamera* view = camera != nullptr ? camera->AsCOzmCamera() : nullptr)
+        view->SetViewAngle(viewAngle);
+    camerabehavior::ApplyKeyboardSpeeds(m_cYawIntegrator);
+    m_bCursorCaptured = g_bMouseCameraRotateToggle ? 1 : 0;
+}
+
+CQVCCreature* CQVBehaviorCameraCombat::GetPlayerCharacter() {
+    return g_cQVCameraServices.GetPlayerCharacter != nullptr ? g_cQVCameraServices.GetPlayerCharacter() : nullptr;
+}
+
+uint64_t CQVBehaviorCameraCombat::GetLastTarget() {
+    return g_cQVCameraServices.GetLastTarget != nullptr ? g_cQVCameraServices.GetLastTarget() : 0x7F000000;
+}
+
+void CQVBehaviorCameraCombat::SetTurn(float degrees) {
+    m_fDirectTurn = CameraRotateMode() ? degrees : 0.0f;
+}
+
+int CQVBehaviorCameraCombat::Control(float dt) {
+    if (COzmBehavior::Control(dt) == 0)
+        return 0;
+    camerabehavior::ApplyKeyboardSpeeds(m_cYawIntegrator);
+    CQVCCreature* player = GetPlayerCharacter();
+    CQVCObject* target = camerabehavior::FindObject(GetLastTarget());
+    if (target == nullptr)
+        target = player;
+    camerabehavior::UpdateRotateCursor(m_bCursorCaptured);
+    if (player == nullptr || target == nullptr)
+        return 1;
+    const Vector head = player->m_vPosition + Vector(0.0f, 0.0f, AppearanceHeight(player));
+    float yaw = 0.0f;
+    const Vector desired = CalculateDesiredLocation(player, target, dt, yaw);
+    const Vector safe = DetermineSafePosition(player, desired, head);
+    float rate = 0.0f;
+    const float next = GetNextYaw(desired, yaw, dt, rate);
+    const Vector place = GetNextPosition(safe, rate, dt);
+    m_pObject->SetOrientation(YawPitchRoll(next + m_fYawShake, m_fPitch + m_fPitchShake, 0.0f));
+    m_pObject->SetPosition(place);
+    return 1;
+}
+
+Vector CQVBehaviorCameraCombat::CalculateDesiredLocation(CQVCCreature* player, CQVCObject*, float dt, float& yaw) {
+    float turn;
+    if (m_fDirectTurn != 0.0f) {
+        // The mouse hands its rate to the integrator, so the keys glide on
+        // from it.
+        m_cYawIntegrator.SetVelocity(m_fDirectTurn);
+        m_fAcclTurn = 0.0f;
+        turn = m_fDirectTurn;
+    } else {
+        const CQVPhysicsState state = m_cYawIntegrator.Update(Vector(0.0f, m_fAcclTurn, 0.0f), dt, 1, 0, 0, 0);
+        turn = state.m_vPosition.y;
+    }
+    const Quaternion q = YawPitchRoll(turn, 0.0f, 0.0f) * m_pObject->GetOrientation();
+    yaw = Yaw(q);
+    Vector f = q * Vector(0.0f, 1.0f, 0.0f);
+    f.z = 0.0f;
+    // A camera looking exactly level has no horizontal forward axis; its
+    // heading stands in.
+    if (dot(f, f) < 1e-12f) {
+        const float r = yaw * 0.017453292f;
+        f = Vector(-std::sin(r), std::cos(r), 0.0f);
+    }
+    f = normalize(f);
+    Vector desired = player->m_vPosition - f * m_fDistance;
+    desired.z = player->m_vPosition.z + player->GetHeadHeightOffset() + m_fHeight;
+    return desired;
+}
+
+Vector CQVBehaviorCameraCombat::DetermineSafePosition(CQVCCreature* player, Vector desired, Vector head) {
+    COzmScene* scene = camerabehavior::Scene();
+    if (scene == nullptr)
+        return desired;
+    const Vector line = desired - head;
+    const Vector side = normalize(cross(kUp, head - desired));
+    const float w = CameraPersonalSpace;
+    const Vector ends[4] = {desired + side * w, desired - side * w, desired + Vector(0.0f, 0.0f, w),
+                            desired - Vector(0.0f, 0.0f, w)};
+    CHitInfo info(0, CHitInfo::kDefaultSurfaceMask, 0);
+    info.m_bSkipClassifiedModels = true;
+    float deepest = 0.0f;
+    bool hit = false;
+    for (const Vector& end : ends) {
+        info.m_bHonourIgnoreFlag = true;
+        info.ClearOutput();
+        Vector at;
+        if (scene->HitCheck(head, end, &at, &info) != 0) {
+            deepest = std::max(deepest, magnitude(at - end));
+            hit = true;
+        }
+    }
+    if (!hit)
+        return desired;
+    const float length = magnitude(line);
+    Vector result = desired - normalize(line) * deepest;
+    if (length >= 1e-6f) {
+        COzmObject* model = player->GetModel(255, 1);
+        const Vector up = model != nullptr ? normalize(model->GetOrientation() * kUp) : kUp;
+        result = result + up * ((deepest / length) * (CameraPersonalSpace + 0.15f));
+    }
+    return result;
+}
+
+float CQVBehaviorCameraCombat::GetNextYaw(Vector, float yaw, float, float& rate) {
+    rate = 0.0f;
+    return yaw;
+}
+
+Vector CQVBehaviorCameraCombat::GetNextPosition(Vector safe, float rate, float dt) {
+    const Vector camera = m_pObject->GetPosition();
+    const Vector error = safe - camera;
+    if (rate <= 0.001f || dot(error, error) <= 0.01f)
+        return safe;
+    const float distance = magnitude(error);
+    return camera + error / distance * (distance / rate * dt);
+}
+
+void CQVBehaviorCameraCombat::PutAtDesiredLocation() {
+    CQVCCreature* player = GetPlayerCharacter();
+    CQVCObject* target = camerabehavior::FindObject(GetLastTarget());
+    if (player == nullptr || target == nullptr)
+        return;
+    const Vector towards = target->m_vPosition - player->m_vPosition;
+    const float yaw = Yaw(towards);
+    const Vector desired = player->m_vPosition - normalize(towards) * m_fDistance;
+    const Vector safe = DetermineSafePosition(player, desired, player->m_vPosition);
+    m_pObject->SetOrientation(YawPitchRoll(yaw, m_fPitch, 0.0f));
+    m_pObject->SetPosition(safe);
+}

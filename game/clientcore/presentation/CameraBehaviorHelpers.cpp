@@ -1,0 +1,109 @@
+#include "CameraBehaviorHelpers.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "C2DA.h"
+#include "CClientOptions.h"
+#include "CGameObjectArray.h"
+#include "COzmObject.h"
+#include "CQVCArea.h"
+#include "CQVCModule.h"
+#include "CQVCObject.h"
+#include "CQVCObjectServices.h"
+#include "CQVCameraOnAStick.h"
+#include "CQVCameraServices.h"
+#include "CQVRK4Acceleration.h"
+#include "CQVRules.h"
+#include "CTwoDimArrays.h"
+
+namespace camerabehavior {
+
+namespace {
+
+CQVCModule* Module() {
+    const CQVCObjectServices& s = g_cQVCObjectServices;
+    return s.GetModule != nullptr ? s.GetModule() : nullptr;
+}
+
+}  // namespace
+
+COzmScene* Scene() {
+    CQVCModule* module = Module();
+    return module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_pScene : nullptr;
+}
+
+CQVCObject* FindObject(uint64_t id) {
+    const CQVCObjectServices& s = g_cQVCObjectServices;
+    CGameObjectArray* table = s.GetGameObjectArray != nullptr ? s.GetGameObjectArray() : nullptr;
+    CGameObject* found = nullptr;
+    if (table == nullptr || id == CGameObjectArray::INVALIDOBJID ||
+        table->GetGameObject(id, found) != CGameObjectArray::SUCCESS || found == nullptr) {
+        return nullptr;
+    }
+    return found->AsQVCObject();
+}
+
+C2DA* StyleTable() {
+    return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pCameraStyleTable
+                                                                    : nullptr;
+}
+
+int AreaStyle() {
+    CQVCModule* module = Module();
+    return module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_nCameraStyle : 0;
+}
+
+void ApplyKeyboardSpeeds(CQVRK4SplitAcceleration& integrator) {
+    CClientOptions* options =
+        g_cQVCameraServices.GetOptions != nullptr ? g_cQVCameraServices.GetOptions() : nullptr;
+    if (options == nullptr)
+        return;
+    integrator.m_fMaxSpeed = options->GetCameraKeyboardDPS();
+    integrator.m_fAccelerationGain = options->GetCameraKeyboardAcceleration();
+    integrator.m_fDecelerationGain = options->GetCameraKeyboardDeceleration();
+}
+
+void HideMouse(int reasons) {
+    if (g_cQVCameraServices.HideMouse != nullptr)
+        g_cQVCameraServices.HideMouse(reasons);
+}
+
+void ShowMouse(int reasons) {
+    if (g_cQVCameraServices.ShowMouse != nullptr)
+        g_cQVCameraServices.ShowMouse(reasons);
+}
+
+void UpdateRotateCursor(int32_t& captured) {
+    const int rotate = CameraRotateMode();
+    if (rotate && !captured) {
+        if (g_cQVCameraServices.StoreMousePosition != nullptr)
+            g_cQVCameraServices.StoreMousePosition();
+        captured = 1;
+        HideMouse(0x20);
+    } else if (!rotate && captured) {
+        if (g_cQVCameraServices.RestoreMousePosition != nullptr)
+            g_cQVCameraServices.RestoreMousePosition();
+        captured = 0;
+        ShowMouse(0x20);
+    }
+}
+
+int KeywordValue(const char* text, const char* keyword, float* value) {
+    if (text == nullptr || keyword == nullptr)
+        return 0;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    size_t length = 0;
+    while (text[length] != '\0' && text[length] != ' ' && text[length] != '\t')
+        ++length;
+    if (std::strlen(keyword) != length || strncasecmp(text, keyword, length) != 0)
+        return 0;
+    const float read = std::strtof(text + length, nullptr);
+    *value = std::isfinite(read) ? read : 0.0f;
+    return 1;
+}
+
+}  // namespace camerabehavior

@@ -1,0 +1,35 @@
+#pragma once
+// What the special camera behaviours (free look, death, navigate, combat,
+// conversation) share: the client area's scene, client objects by id, the
+// camera-style table and row, the cursor calls and the text-tuning reader.
+// Game thread only.
+#include <cstdint>
+
+class C2DA;
+class COzmScene;
+class CQVCObject;
+class CQVRK4SplitAcceleration;
+
+namespace camerabehavior {
+
+// The scene the camera rays test: the client area's; null without one.
+COzmScene* Scene();
+// The client object of the id; null when the table has none.
+CQVCObject* FindObject(uint64_t id);
+// The rules' "CameraStyle" table; null when it is not loaded.
+C2DA* StyleTable();
+// The client area's camera style; 0 without an area.
+int AreaStyle();
+// Keyboard turn speed, acceleration and deceleration of the options.
+void ApplyKeyboardSpeeds(CQVRK4SplitAcceleration& integrator);
+void HideMouse(int reasons);
+void ShowMouse(int reasons);
+// The cursor follows rotate mode: it is captured (its place kept, hidden)
+// on entering the mode and released (put back, shown) on leaving it.
+void UpdateRotateCursor(int32_t& captured);
+// 1 and the float after the keyword when the first blank-delimited word of
+// the text is the keyword (any case); 0 otherwise. A value that does not
+// read as a finite number reads as 0.
+int KeywordValue(const char* text, const char* keyword, float* value);
+
+}  // namespace camerabehavior
