@@ -200,9 +200,6 @@ public:
     int m_nLastStatusValue = 0;
     int m_nStatusUpdates = 0;
     void ShowTutorialWindow(uint8_t number, uint64_t, uint64_t, int) { m_nTutorialWindowShown = number; }
-    // The query whether to switch solo mode on; the query panel comes with
-    // the in-game screens, until then the requests are counted.
-    void ShowSoloModeQuery(int) { ++m_nSoloModeQueries; }
     // A talk-table message the HUD shows for the seconds; the HUD comes
     // with the in-game screens, until then the last request is kept.
     void ShowHudMessage(uint32_t stringRef, float seconds) {
@@ -211,7 +208,6 @@ public:
     }
     uint32_t m_nHudMessage = 0xFFFFFFFF;
     float m_fHudMessageSeconds = 0.0f;
-    int m_nSoloModeQueries = 0;
     // The HUD's choice of a party member for a medical item: while choosing,
     // the item waits for the member chosen (slot, -1 none).
     int32_t m_bChoosingPartyMember = 0;

@@ -521,7 +521,8 @@ void CClientQelAppInternal::InstallClientCreatureActionServices() {
     };
     a.GetAttackMashTimer = [] { return s_pObjectServicesOwner->m_nAttackMashTimer; };
     a.SetAttackMashTimer = [](uint32_t ms) { s_pObjectServicesOwner->m_nAttackMashTimer = ms; };
-    a.SetClientCombatMode = [](int on) { s_pObjectServicesOwner->m_bCombatMode = on; };
+    a.SetClientCombatMode = [](int on) { s_pObjectServicesOwner->SetCombatMode(on); };
+    a.GetTargetChanging = [] { return s_pObjectServicesOwner->GetTargetChanging(); };
     a.GetParty = [] { return s_pObjectServicesOwner->m_pParty; };
     a.PartyHasRace = [](uint16_t race) {
         CQVParty* party = s_pObjectServicesOwner->m_pParty;
@@ -559,6 +560,7 @@ void CClientQelAppInternal::RemoveClientCreatureActionServices() {
     a.GetAttackMashTimer = nullptr;
     a.SetAttackMashTimer = nullptr;
     a.SetClientCombatMode = nullptr;
+    a.GetTargetChanging = nullptr;
     a.GetParty = nullptr;
     a.PartyHasRace = nullptr;
     a.ExpandTokens = nullptr;

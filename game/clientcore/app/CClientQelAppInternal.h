@@ -461,12 +461,8 @@ private:
 
 // The client object of a client id; null.
 CQVCObject* ClientObjectOf(CGameObjectArray* table, uint64_t id);
-// Bit 0 of the creature's mode flags: it is in combat mode. Setting it for
-// the player creature also sets the client's combat mode.
+// Bit 0 of the creature's mode flags: it is in combat mode.
 int CreatureCombatModeBit(const CQVCCreature* creature);
-void SetCreatureCombatMode(CClientQelAppInternal* client, CQVCCreature* creature, int on);
-// The viewer's line of sight to the object.
-int CanSeeObject(CQVCCreature* viewer, CQVCObject* target);
 
 // Program-wide input state.
 extern int g_bFreeLook;

@@ -84,24 +84,11 @@ int RestrictMode(CQVCObject* anyInArea) {
     return area != nullptr ? area->m_nRestrictMode : 0;
 }
 
-// How the HUD treats the object: 0 nothing, 1 a door or a placeable with an
-// inventory, 2 a trigger, 3 a friendly creature or another placeable, 4 a
-// hostile creature (any creature while the target is changing).
-int InterfaceTargetType(const CClientQelAppInternal* client, CQVCObject* target) {
-    if (target == nullptr)
-        return 0;
-    if (target->AsQVCDoor() != nullptr)
-        return 1;
-    if (CQVCPlaceable* placeable = target->AsQVCPlaceable()) {
-        CQVSObject* server = placeable->GetServerPlaceable();
-        CQVSPlaceable* serverPlaceable = server != nullptr ? server->AsQVSPlaceable() : nullptr;
-        return serverPlaceable != nullptr && serverPlaceable->m_bHasInventory ? 1 : 3;
-    }
-    if (target->AsQVCTrigger() != nullptr)
-        return 2;
-    if (target->AsQVCCreature() != nullptr)
-        return target->IsHostile() || client->GetTargetChanging() ? 4 : 3;
-    return 0;
+// How the HUD treats the object, as the player's character sees it: 0
+// nothing without one.
+int InterfaceTargetType(CClientQelAppInternal* client, CQVCObject* target) {
+    CQVCCreature* player = client->GetPlayerCreature();
+    return player != nullptr ? player->GetInterfaceTargetType(target) : 0;
 }
 
 CClientQelAppInternal* s_pMouseOwner = nullptr;
@@ -194,9 +181,8 @@ void CClientQelAppInternal::GetDefaultActions() {
             if (CQVCCreature* creature = target->AsQVCCreature()) {
                 CQVSCreature* server = creature->GetServerCreature();
                 if (server == nullptr || !server->HasEffect(kEffectFactionModifier)) {
-                    // The creature's own dialog handler comes with its action
-                    // handlers; the entry is offered without one until then.
-                    m_aDefaultActions.Add(MakeAction(this, 1002, 371, nullptr, targetId, "i_dialog"));
+                    m_aDefaultActions.Add(MakeAction(this, 1002, 371, Handler(&CQVCCreature::ActionInitiateDialog),
+                                                     targetId, "i_dialog"));
                 }
             } else if (CQVCPlaceable* placeable = target->AsQVCPlaceable()) {
                 CQVSObject* server = placeable->GetServerPlaceable();
@@ -263,8 +249,8 @@ void CClientQelAppInternal::GetDefaultActions() {
         case 4:
             if (CQVCCreature* creature = target->AsQVCCreature();
                 creature != nullptr && RestrictMode(creature) == 0) {
-                // The creature's attack handler comes with its action handlers.
-                m_aDefaultActions.Add(MakeAction(this, 1003, 375, nullptr, targetId, "i_attack"));
+                m_aDefaultActions.Add(
+                    MakeAction(this, 1003, 375, Handler(&CQVCCreature::ActionMenuAttack), targetId, "i_attack"));
             }
             return;
         default:

@@ -89,18 +89,6 @@ int CreatureCombatModeBit(const CQVCCreature* creature) {
     return creature->m_nFlags & 1;
 }
 
-void SetCreatureCombatMode(CClientQelAppInternal* client, CQVCCreature* creature, int on) {
-    creature->m_nFlags = static_cast<uint8_t>((creature->m_nFlags & ~1) | (on ? 1 : 0));
-    if (client->IsPlayerCreature(creature))
-        client->SetCombatMode(on);
-}
-
-int CanSeeObject(CQVCCreature* viewer, CQVCObject* target) {
-    // The line-of-sight test comes with the creatures' perception; until
-    // then every object near the leader counts as seen.
-    return viewer != nullptr && target != nullptr ? 1 : 0;
-}
-
 CQVCObject* ClientObjectOf(CGameObjectArray* table, uint64_t id) {
     CGameObject* object = nullptr;
     if (id == kNoObject || table == nullptr ||
@@ -229,7 +217,7 @@ int CClientQelAppInternal::IsPassiveEntryVisible(CNearestStruct& entry) {
     if (entry.m_nVisible == 255) {
         CQVCCreature* leader = m_pParty != nullptr ? m_pParty->GetPlayerCharacter() : nullptr;
         CQVCObject* object = ClientObjectOf(m_pGameObjectArray, entry.m_oidObject);
-        entry.m_nVisible = leader != nullptr && object != nullptr && CanSeeObject(leader, object) ? 1 : 0;
+        entry.m_nVisible = leader != nullptr && object != nullptr && leader->CanSee(object) ? 1 : 0;
     }
     return entry.m_nVisible != 0;
 }
@@ -400,7 +388,7 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
             if (index >= 0) {
                 visible = IsPassiveEntryVisible(m_aPassiveSelection[index]);
             } else {
-                visible = CanSeeObject(leader, last);
+                visible = leader->CanSee(last);
             }
             const int look = lockLast || (m_nFrameFlags & kFrameLookAtTarget) != 0;
             if (visible) {
@@ -585,7 +573,7 @@ void CClientQelAppInternal::UpdateCombatMode() {
         if (memberMode) {
             int keep = 0;
             if (memberServer == nullptr) {
-                SetCreatureCombatMode(this, member, 0);
+                member->SetCombatMode(0);
                 continue;
             }
             if (slot == 0 && m_fTargetChangingTimer > 0.0f)
@@ -628,14 +616,14 @@ void CClientQelAppInternal::UpdateCombatMode() {
             }
             if (!keep) {
                 m_fEnemySightedHold = -1.0f;
-                SetCreatureCombatMode(this, member, 0);
+                member->SetCombatMode(0);
             }
         } else if (memberServer != nullptr) {
             const uint64_t attack = memberServer->m_oidAttemptedAttackTarget;
             const uint64_t power = memberServer->m_oidAttemptedSpellTarget;
             if (IsLiveServerObject(attack) || (power != kNoObject && power != memberServer->m_idSelf &&
                                                power != attack && IsLiveServerObject(power)))
-                SetCreatureCombatMode(this, member, 1);
+                member->SetCombatMode(1);
         }
     }
     CQVCCreature* player = GetPlayerCreature();

@@ -22,11 +22,11 @@ void InstallClientCameraServices(CClientQelAppInternal* app) {
     s.GetCombatMode = [] { return g_pCameraApp != nullptr ? static_cast<int>(g_pCameraApp->m_bCombatMode) : 0; };
     s.HideMouse = [](int reasons) {
         if (g_pCameraApp != nullptr)
-            g_pCameraApp->m_nMouseHideReasons |= static_cast<unsigned>(reasons);
+            g_pCameraApp->HideMouse(reasons);
     };
     s.ShowMouse = [](int reasons) {
         if (g_pCameraApp != nullptr)
-            g_pCameraApp->m_nMouseHideReasons &= ~static_cast<unsigned>(reasons);
+            g_pCameraApp->ShowMouse(reasons);
     };
     s.StoreMousePosition = [] { GetCursorPos(&g_cStoredMouse); };
     s.RestoreMousePosition = [] { SetCursorPos(g_cStoredMouse.x, g_cStoredMouse.y); };
@@ -52,6 +52,10 @@ void InstallClientCameraServices(CClientQelAppInternal* app) {
         if (CQVParty* party = g_pCameraApp != nullptr ? g_pCameraApp->m_pParty : nullptr)
             party->DisableVideoEffect();
     };
+    s.GetLastTarget = []() -> uint64_t {
+        return g_pCameraApp != nullptr ? g_pCameraApp->GetLastTarget() : uint64_t(0x7F000000);
+    };
+    s.GetHSMode = [] { return g_nHSMode; };
 }
 
 void RemoveClientCameraServices(const CClientQelAppInternal* app) {
