@@ -169,12 +169,12 @@ TEST(TriggerVolumes, HitTestsNeedTheTriggerBit) {
         Vector end;
         int result;
     } cases[] = {
-        {CHitInfo::kDefaultSurfaceMask, {1, 1, 5}, {1, 1, -5}, 0},
-        {CHitInfo::kTriggerSurface, {1, 1, 5}, {1, 1, -5}, 1},
-        {-1, {1, 1, 5}, {1, 1, -5}, 1},
-        {-1, {1, 1, -5}, {1, 1, 5}, 0},  // from below: the back side
-        {-1, {3, 3, 5}, {3, 3, -5}, 0},  // beside the polygon
-        {-1, {3, 1, 2}, {-1, 1, 0}, 1},  // slanting in from outside the box
+        {CHitInfo::kDefaultSurfaceMask, {0.5f, 0.5f, 5}, {0.5f, 0.5f, -5}, 0},
+        {CHitInfo::kTriggerSurface, {0.5f, 0.5f, 5}, {0.5f, 0.5f, -5}, 1},
+        {-1, {1.5f, 1.5f, 5}, {1.5f, 1.5f, -5}, 1},
+        {-1, {0.5f, 0.5f, -5}, {0.5f, 0.5f, 5}, 0},  // from below: the back side
+        {-1, {3, 3, 5}, {3, 3, -5}, 0},               // beside the polygon
+        {-1, {3, 0.5f, 2}, {-1, 0.5f, 0}, 1},         // slanting in from outside the box
     };
     for (const Case& c : cases) {
         CHitInfo info(0, c.mask, 0);
