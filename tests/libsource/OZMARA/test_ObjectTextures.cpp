@@ -113,12 +113,12 @@ TEST_F(ObjectTexturesTest, BumpedOutOverlayTakesTheTexturesBlending) {
     gob->m_fBumpedOutValue = 5.0f;
     gob->DisableRenderBumpedOut();
     EXPECT_FLOAT_EQ(gob->m_fBumpedOutValue, 5.0f);
-    // Without a parameter text the switch is set and nothing else changes.
-    gob->m_fBumpedOutValue = 0.0f;
+    // A texture whose (empty) parameter text is loaded gives the plain pair.
     gob->EnableRenderBumpedOut("plain", 0.5f);
-    EXPECT_TRUE(gob->m_bRenderBumpedOut);
-    EXPECT_FLOAT_EQ(gob->m_fBumpedOutValue, 0.0f);
-    EXPECT_EQ(materials[0]->m_pTextures[3].Get(), nullptr);
+    EXPECT_FLOAT_EQ(gob->m_fBumpedOutValue, 0.5f);
+    EXPECT_NE(materials[0]->m_pTextures[3].Get(), nullptr);
+    EXPECT_EQ(materials[0]->m_lSourceBlend[1], 0);
+    EXPECT_EQ(materials[0]->m_lDestinationBlend[1], 1);
     delete gob;
 }
 
