@@ -45,19 +45,27 @@ public:
     }
     void SetIllumination(const Vector& colour, int) override { m_vColours.push_back({colour, -1.0f}); }
     void SetColorShifting(const Vector& colour, float alpha, int) override { m_vColours.push_back({colour, alpha}); }
-    void ReplaceTexture(const char* oldName, const char* newName) override {
+    int ReplaceTexture(const char* oldName, const char* newName) override {
         m_vTextures.push_back(std::string(oldName) + ">" + newName);
+        return 1;
     }
-    void ReplaceTexture(const char* oldName, const char* newName, unsigned count, const unsigned short* colours,
-                        unsigned start) override {
+    int ReplaceTexture(const char* oldName, const char* newName, unsigned count, const unsigned short* colours,
+                       unsigned start) override {
         std::string entry = std::string(oldName) + ">" + newName + "#" + std::to_string(start) + ":";
         for (unsigned i = 0; i < count; ++i) {
             entry += std::to_string(colours[start + i]) + (i + 1 < count ? "," : "");
         }
         m_vTextures.push_back(entry);
+        return 1;
     }
-    void RestoreTexture() override { m_vTextures.push_back("restore"); }
-    void SetEnvironmentMap(const char* name) override { m_vEnvMaps.push_back(name); }
+    int RestoreTexture() override {
+        m_vTextures.push_back("restore");
+        return 1;
+    }
+    int SetEnvironmentMap(const char* name) override {
+        m_vEnvMaps.push_back(name);
+        return 1;
+    }
     void TurnOnShadows() override { m_vShadows.push_back("on"); }
     void TurnOffShadows() override { m_vShadows.push_back("off"); }
     COzmBehavior* AttachToObject(COzmObject* parent, const char* part, int mode) override {

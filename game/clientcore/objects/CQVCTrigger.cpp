@@ -135,11 +135,16 @@ void CQVCTrigger::AddToRenderList(int list) {
         m_pArea->m_aShownTriggers.push_back(m_idSelf);
     }
     m_nRenderList = list;
-    // A second outline replaces the first instead of leaking it.
-    OzmPartTriggerReleaseMemory(m_pOutline);
-    const float heights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // A second outline replaces the first instead of leaking it; the first
+    // leaves the scene before it goes.
+    if (m_pArea != nullptr) {
+        OzmPartTriggerDelete(m_pArea->m_pScene, m_pOutline, true);
+    } else {
+        OzmPartTriggerReleaseMemory(m_pOutline);
+    }
+    const float colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     m_pOutline = m_pArea != nullptr ? OzmPartTriggerCreate(m_pArea->m_pScene, m_aPoints.data(), GetPointCount(), 1,
-                                                           heights, this)
+                                                           colour, this)
                                     : nullptr;
     UpdateTriggerColor();
 }
@@ -178,8 +183,8 @@ void CQVCTrigger::SpecialDisplayTrigger(int show) {
         return;
     }
     if (m_pOutline == nullptr && m_pArea != nullptr) {
-        const float heights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        m_pOutline = OzmPartTriggerCreate(m_pArea->m_pScene, m_aPoints.data(), GetPointCount(), 1, heights, this);
+        const float colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        m_pOutline = OzmPartTriggerCreate(m_pArea->m_pScene, m_aPoints.data(), GetPointCount(), 1, colour, this);
     }
     float strength = m_bAreaTransition ? 0.25f : 0.35f;
     if (show == 0 && !m_bDisplayed) {

@@ -7,6 +7,7 @@
 #include "COzmTextureBasic.h"
 #include "OzmGlobals.h"
 #include "OzmImage.h"
+#include "PostedString.h"
 
 int maxtexmem = 0x1000000;
 float g_fDynamicMemoryRatio = 0.5f;
@@ -205,4 +206,7 @@ int OzmTextureSetMem(int bytes) {
 
 void OzmTextureRefreshAll() {
     OzmTextureSetMem(maxtexmem);
+    // The debug font's display lists are rebuilt with the textures.
+    OzmFreeFont();
+    OzmInitFont();
 }

@@ -41,7 +41,7 @@ void OzmTextureSetDynamicMemoryRatio(float ratio);
 // Sets the budget, reads every texture again, down-samples both lists to
 // their shares and uploads everything; 1 when the textures fit.
 int OzmTextureSetMem(int bytes);
-// Reloads the debug font (when there is one) and re-applies the budget.
+// Re-applies the budget and rebuilds the debug font (with a context).
 // The device calls it after it made its GL context.
 void OzmTextureRefreshAll();
 // Counts the list (constructing textures not yet read) and down-samples it

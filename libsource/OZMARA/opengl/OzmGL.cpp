@@ -3,6 +3,7 @@
 #include "OzmGLAssets.h"
 #include "OzmGLBackEnd.h"
 #include "OzmGLData.h"
+#include "OzmGLDebug.h"
 #include "OzmGLGui.h"
 #include "OzmGLMesh.h"
 #include "OzmGLScene.h"
@@ -17,6 +18,7 @@ void OzmGlLoad(void* (*getProc)(const char* name)) {
     OzmGlGuiLoad(getProc);
     OzmGlSceneLoad(getProc);
     OzmGlMeshLoad(getProc);
+    OzmGlDebugLoad(getProc);
     if (getProc == nullptr)
         return;
     OzmGlFetch(g_OzmGl.Clear, getProc, "glClear");
@@ -47,4 +49,5 @@ void OzmGlUnload() {
     OzmGlGuiLoad(nullptr);
     OzmGlSceneLoad(nullptr);
     OzmGlMeshLoad(nullptr);
+    OzmGlDebugLoad(nullptr);
 }

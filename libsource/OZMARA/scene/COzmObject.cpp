@@ -148,13 +148,33 @@ void COzmObject::PlayOutOfOrderAnimation(const char*, float*, float*, int, float
 
 void COzmObject::StopOutOfOrderAnimation(const char*) {}
 
-void COzmObject::ReplaceTexture(const char*, const char*) {}
+int COzmObject::ReplaceTexture(const char*, const char*) {
+    return 0;
+}
 
-void COzmObject::ReplaceTexture(const char*, const char*, unsigned, const unsigned short*, unsigned) {}
+int COzmObject::ReplaceTexture(const char*, const char*, unsigned, const unsigned short*, unsigned) {
+    return 0;
+}
 
-void COzmObject::RestoreTexture() {}
+int COzmObject::ReplaceTextureSubtree(const char*, const char*, unsigned, const unsigned short*) {
+    return 0;
+}
 
-void COzmObject::SetEnvironmentMap(const char*) {}
+int COzmObject::RestoreTexture() {
+    return 0;
+}
+
+int COzmObject::SetCanDownSample(char) {
+    return 0;
+}
+
+int COzmObject::SetTextureAttributes(const char*, const char*) {
+    return 0;
+}
+
+int COzmObject::SetEnvironmentMap(const char*) {
+    return 0;
+}
 
 void COzmObject::SetIllumination(const Vector&, int) {}
 

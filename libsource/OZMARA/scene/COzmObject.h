@@ -157,14 +157,25 @@ public:
     virtual void PlayOutOfOrderAnimation(const char* name, float* keys, float* values, int count, float rate);
     virtual void StopOutOfOrderAnimation(const char* name);
 
-    // Rendering switches; a neutral object keeps none of them.
-    virtual void ReplaceTexture(const char* oldName, const char* newName);
-    virtual void ReplaceTexture(const char* oldName, const char* newName, unsigned count,
-                                const unsigned short* colours, unsigned start);
+    // Re-skinning; a neutral object keeps none of it and answers 0. The
+    // first form swaps textures by name in every material (1 when oldName
+    // is non-empty); the layered forms recolour through up to 256 layer
+    // values (the whole tree, or the subtree of a part: 0 when the part is
+    // missing).
+    virtual int ReplaceTexture(const char* oldName, const char* newName);
+    virtual int ReplaceTexture(const char* layered, const char* name, unsigned count, const unsigned short* values,
+                               unsigned start);
+    virtual int ReplaceTextureSubtree(const char* partName, const char* name, unsigned count,
+                                      const unsigned short* values);
     // Gives back the object's own textures.
-    virtual void RestoreTexture();
-    // An empty name removes the map.
-    virtual void SetEnvironmentMap(const char* name);
+    virtual int RestoreTexture();
+    // Whether the textures may lose mip levels under memory pressure; the
+    // number of meshes changed.
+    virtual int SetCanDownSample(char allow);
+    // Re-reads attributes of the textures of that name; 1 when one was found.
+    virtual int SetTextureAttributes(const char* textureName, const char* attributes);
+    // An empty name removes the map; 0 for an invalid texture.
+    virtual int SetEnvironmentMap(const char* name);
     virtual void SetIllumination(const Vector& colour, int mode);
     virtual void SetColorShifting(const Vector& colour, float alpha, int mode);
     virtual void TurnOnShadows();

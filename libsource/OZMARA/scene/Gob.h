@@ -21,6 +21,7 @@ class MdlNode;
 class Model;
 class Part;
 class PartLight;
+class PartTriMesh;
 
 // A path an object follows, three floats a point; not owned.
 struct COzmPathInfo {
@@ -133,6 +134,18 @@ public:
     void DisableForceAnimations() override { m_bForceAnimations = 0; }
     void DisableFog() override;
     void EnableFog() override;
+    // Re-skinning of the tree's materials (GobTextures.cpp).
+    int ReplaceTexture(const char* first, const char* second) override;
+    int ReplaceTexture(const char* layered, const char* name, unsigned count, const unsigned short* values,
+                       unsigned start) override;
+    int ReplaceTextureSubtree(const char* partName, const char* name, unsigned count,
+                              const unsigned short* values) override;
+    int RestoreTexture() override;
+    int SetCanDownSample(char allow) override;
+    int SetTextureAttributes(const char* textureName, const char* attributes) override;
+    int SetEnvironmentMap(const char* name) override;
+    void EnableRenderBumpedOut(const char* textureName, float value) override;
+    void DisableRenderBumpedOut() override;
     void GetBoundingBox(Vector& minimum, Vector& maximum) override;
     void GetMinimumBoundingBox() override;
     void GetMinimumBoundingBox(Vector& minimum, Vector& maximum) override;
@@ -193,6 +206,8 @@ public:
     bool m_bDrawnThisFrame = false;
     bool m_bInCutscene = false;
     bool m_bRenderBumpedOut = false;
+    // Set when the tree's textures changed.
+    bool m_bTreeDirty = false;
     bool m_bHasAnimated = false;
     bool m_bAnimateNextStep = true;
     bool m_bVisible = true;
@@ -357,3 +372,17 @@ extern int animdepth2;
 extern int depth;
 extern int realmaxdepth;
 extern float talkalpha;
+
+// Walks over a part subtree in pre-order (GobTextures.cpp): every material
+// once; every mesh part; non-zero for a part with a material (a filter of
+// EnumParts); the textures that mesh materials' base textures resolve to
+// whose name is name (any case), each once.
+void findallmaterials(Part* part, List<Material*>& out);
+void findalltrimeshparts(Part* part, List<PartTriMesh*>& out);
+int PartHasMaterial(COzmPart* part);
+void GetAllNamedTextures(Part* part, List<COzmTexture*>& out, const char* name);
+// Most layer values one layered replacement takes; the rest are ignored.
+constexpr unsigned kMaxTextureLayers = 256;
+// The blend pair the "blending" lines of a texture's parameter text give
+// ((0, 1) without one); the text is read up to size bytes.
+void FindTextureBlending(const unsigned char* text, int size, int pair[2]);

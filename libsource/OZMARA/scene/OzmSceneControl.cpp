@@ -29,8 +29,12 @@ int g_bInterleaved = 0;
 constexpr int kGrassSurfaces = 32;
 std::unique_ptr<COzmGrassInfo> g_pGrass[kGrassSurfaces];
 
-// The next blank-separated word at *at, which moves past it.
-std::string NextWord(const char*& at) {
+// Longest object or part name a control line may give.
+constexpr size_t kControlNameChars = 63;
+
+// The next blank-separated word at *at, which moves past it; a word longer
+// than limit characters sets tooLong and comes back cut.
+std::string NextWord(const char*& at, size_t limit, bool& tooLong) {
     while (*at == ' ' || *at == '\t') {
         ++at;
     }
@@ -38,7 +42,9 @@ std::string NextWord(const char*& at) {
     while (*at != '\0' && *at != ' ' && *at != '\t') {
         ++at;
     }
-    return std::string(start, at);
+    const size_t length = static_cast<size_t>(at - start);
+    tooLong = tooLong || length > limit;
+    return std::string(start, length > limit ? limit : length);
 }
 
 // Parses the field line into a scratch node of the part's kind and applies
@@ -74,16 +80,18 @@ bool OzmControlPart(const char* command) {
         return false;
     }
     const char* at = command;
-    const std::string object = NextWord(at);
-    const std::string part = NextWord(at);
-    if (object.empty() || part.empty()) {
+    bool tooLong = false;
+    const std::string object = NextWord(at, kControlNameChars, tooLong);
+    const std::string part = NextWord(at, kControlNameChars, tooLong);
+    if (object.empty() || part.empty() || tooLong) {
         return false;
     }
     while (*at == ' ' || *at == '\t') {
         ++at;
     }
     const char* field = at;
-    const std::string key = object + ' ' + part + ' ' + NextWord(at);
+    bool keywordTooLong = false;
+    const std::string key = object + ' ' + part + ' ' + NextWord(at, kControlNameChars, keywordTooLong);
     while (*at == ' ' || *at == '\t') {
         ++at;
     }

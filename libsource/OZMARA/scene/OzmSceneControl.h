@@ -19,7 +19,8 @@ extern COzmObject* g_pWeatherCamera;
 // Runs a part-control command "<object> <part> <field line>": the field
 // line (a model keyword line such as "color 1 0 0") is read into a scratch
 // node of the part's kind whose controllers are applied to the live part at
-// once. False, changing nothing, without two words or when the object or
+// once. False, changing nothing, without two words, with an object or part
+// name longer than 63 characters, or when the object or
 // part does not exist. The value text is also kept per object, part and
 // keyword (OzmGetControlPart).
 bool OzmControlPart(const char* command);

@@ -339,9 +339,15 @@ TEST_F(KeywordModelTest, ControlLinesChangeLiveParts) {
         {"", false},
         {"nobody sun_amb color 0 0 0", false},
         {"sky nothing color 0 0 0", false},
+        {"sky sun_amb nosuchkeyword 0 0 0", true},  // handed on, changes nothing
     };
     for (const Case& c : cases)
         EXPECT_EQ(OzmControlPart(c.line), c.result) << c.line;
+    // Names longer than 63 characters are refused, even when they start
+    // like a real one.
+    const std::string longPart = "sun_amb" + std::string(57, 'x');
+    EXPECT_FALSE(OzmControlPart(("sky " + longPart + " color 0 0 0").c_str()));
+    EXPECT_FALSE(OzmControlPart(("sky" + std::string(61, 'y') + " sun_amb color 0 0 0").c_str()));
     EXPECT_EQ(light->m_vColor, Vector(1, 0.5f, 0));
     EXPECT_FLOAT_EQ(light->m_fRadius, 1.0f);
 

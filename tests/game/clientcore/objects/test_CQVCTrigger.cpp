@@ -74,11 +74,11 @@ TEST_F(TriggerTest, OutlineColoursAndStrengthsFollowKindAndDisplay) {
         }
         PartTrigger* outline = trigger->m_pOutline;
         ASSERT_NE(outline, nullptr);
-        EXPECT_EQ(outline->m_aVertices.size(), 4u);
-        EXPECT_FLOAT_EQ(outline->m_fColour[0], c.r);
-        EXPECT_FLOAT_EQ(outline->m_fColour[1], c.g);
-        EXPECT_FLOAT_EQ(outline->m_fColour[2], c.b);
-        EXPECT_FLOAT_EQ(outline->m_fHighlightStrength, c.strength);
+        EXPECT_EQ(outline->m_pVertices.count, 4);
+        EXPECT_FLOAT_EQ(outline->m_vHighlightColour.x, c.r);
+        EXPECT_FLOAT_EQ(outline->m_vHighlightColour.y, c.g);
+        EXPECT_FLOAT_EQ(outline->m_vHighlightColour.z, c.b);
+        EXPECT_FLOAT_EQ(outline->m_fHighlightAlpha, c.strength);
         EXPECT_TRUE(outline->m_bHighlighted);
         EXPECT_FLOAT_EQ(outline->m_fHighlightHeight, 0.5f);
     }

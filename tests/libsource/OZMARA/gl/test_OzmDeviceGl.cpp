@@ -31,6 +31,9 @@ TEST_F(OzmDeviceGlTest, StartsACurrentCompatibilityContextAndStartsAgainAfterShu
         EXPECT_EQ(gMac_GammaShaderNeedsInit, 1);
         // The renderer's GL table is filled from the new context.
         EXPECT_NE(g_OzmGl.Viewport, nullptr);
+        // The texture refresh built the debug font's display lists.
+        EXPECT_TRUE(initialized);
+        EXPECT_TRUE(GlEntry<GLboolean(APIENTRY*)(GLuint)>("glIsList")(fontOffset + 'A'));
 
         // A frame through the device context and the swap.
         HDC dc = GetDC(g_hRenderWnd);
