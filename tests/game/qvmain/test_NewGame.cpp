@@ -333,15 +333,15 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     EXPECT_EQ(clientArea->m_aSoundObjects.size(), 2u) << "the area was built to its end";
     // The combat camera stands behind the party's player character; the
     // restore goes back to the follow mode.
-    CQVCCreature* character = g_cQVCameraServices.GetPlayerCharacter != nullptr
-                               ? g_cQVCameraServices.GetPlayerCharacter()
-                               : nullptr;
-    ASSERT_NE(character, nullptr);
+    CQVCCreature* clientCharacter = g_cQVCameraServices.GetPlayerCharacter != nullptr
+                                        ? g_cQVCameraServices.GetPlayerCharacter()
+                                        : nullptr;
+    ASSERT_NE(clientCharacter, nullptr);
     ASSERT_EQ(clientModule->SetCombatCamera(), 1);
     COzmBehavior* combat = clientModule->CameraBehavior(QV_CAMERA_COMBAT);
     ASSERT_NE(combat, nullptr);
     combat->Control(0.02f);
-    const Vector behind = clientModule->m_pCamera->GetPosition() - character->m_vPosition;
+    const Vector behind = clientModule->m_pCamera->GetPosition() - clientCharacter->m_vPosition;
     EXPECT_GT(behind.z, 0.0f);
     EXPECT_LT(magnitude(behind), 20.0f);
     EXPECT_EQ(OptionsCameraMode(), QV_CAMERA_MODE_COMBAT);
