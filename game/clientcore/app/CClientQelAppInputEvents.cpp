@@ -367,7 +367,7 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
         case 240:
             if (pressed && m_bCombatMode && m_pParty != nullptr) {
                 if (CQVCCreature* leader = m_pParty->GetPlayerCharacter()) {
-                    leader->SetCombatMode(0);
+                    SetCreatureCombatMode(this, leader, 0);
                     leader->ClearAllActions();
                 }
             }

@@ -461,8 +461,10 @@ private:
 
 // The client object of a client id; null.
 CQVCObject* ClientObjectOf(CGameObjectArray* table, uint64_t id);
-// Bit 0 of the creature's mode flags: it is in combat mode.
+// Bit 0 of the creature's mode flags: it is in combat mode. Setting it for
+// the player creature also sets the client's combat mode.
 int CreatureCombatModeBit(const CQVCCreature* creature);
+void SetCreatureCombatMode(CClientQelAppInternal* client, CQVCCreature* creature, int on);
 
 // Program-wide input state.
 extern int g_bFreeLook;

@@ -84,13 +84,6 @@ int RestrictMode(CQVCObject* anyInArea) {
     return area != nullptr ? area->m_nRestrictMode : 0;
 }
 
-// How the HUD treats the object, as the player's character sees it: 0
-// nothing without one.
-int InterfaceTargetType(CClientQelAppInternal* client, CQVCObject* target) {
-    CQVCCreature* player = client->GetPlayerCreature();
-    return player != nullptr ? player->GetInterfaceTargetType(target) : 0;
-}
-
 CClientQelAppInternal* s_pMouseOwner = nullptr;
 
 }  // namespace
@@ -172,7 +165,7 @@ void CClientQelAppInternal::GetDefaultActions() {
         m_aDefaultActions[i].Clear();
     m_aDefaultActions.SetSize(0);
     const int restrict = RestrictMode(actor);
-    switch (InterfaceTargetType(this, target)) {
+    switch (actor->GetInterfaceTargetType(target)) {
         case 0:
             m_aDefaultActions.Add(MakeAction(this, 1028, 32236, nullptr, kNoObject, "i_noaction"));
             return;

@@ -89,6 +89,14 @@ int CreatureCombatModeBit(const CQVCCreature* creature) {
     return creature->m_nFlags & 1;
 }
 
+void SetCreatureCombatMode(CClientQelAppInternal* client, CQVCCreature* creature, int on) {
+    creature->SetCombatMode(on);
+    // The creature tells the client when it is the server's player creature;
+    // the client's own controlled creature counts as well.
+    if (client->IsPlayerCreature(creature))
+        client->SetCombatMode(on);
+}
+
 CQVCObject* ClientObjectOf(CGameObjectArray* table, uint64_t id) {
     CGameObject* object = nullptr;
     if (id == kNoObject || table == nullptr ||
@@ -573,7 +581,7 @@ void CClientQelAppInternal::UpdateCombatMode() {
         if (memberMode) {
             int keep = 0;
             if (memberServer == nullptr) {
-                member->SetCombatMode(0);
+                SetCreatureCombatMode(this, member, 0);
                 continue;
             }
             if (slot == 0 && m_fTargetChangingTimer > 0.0f)
@@ -616,14 +624,14 @@ void CClientQelAppInternal::UpdateCombatMode() {
             }
             if (!keep) {
                 m_fEnemySightedHold = -1.0f;
-                member->SetCombatMode(0);
+                SetCreatureCombatMode(this, member, 0);
             }
         } else if (memberServer != nullptr) {
             const uint64_t attack = memberServer->m_oidAttemptedAttackTarget;
             const uint64_t power = memberServer->m_oidAttemptedSpellTarget;
             if (IsLiveServerObject(attack) || (power != kNoObject && power != memberServer->m_idSelf &&
                                                power != attack && IsLiveServerObject(power)))
-                member->SetCombatMode(1);
+                SetCreatureCombatMode(this, member, 1);
         }
     }
     CQVCCreature* player = GetPlayerCreature();
