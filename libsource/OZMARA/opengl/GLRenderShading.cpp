@@ -148,14 +148,14 @@ void UnbindTarget(unsigned target) {
 // ---- Texture-stage set-ups ----------------------------------------------
 
 // Stage 0 texture, stage 1 the environment t1 with generation.
-void CombinerEnvironment(COzmTexture* t0, COzmTexture* t1) {
+void StagesEnvironment(COzmTexture* t0, COzmTexture* t1) {
     envmapon = tex1on = 1;
     StageBind(0, t0);
     EnvironmentStage(1, t1, t1);
 }
 
 // Stage 0 texture, stage 2 environment t2, stage 1 the light map.
-void CombinerEnvironmentLightmap(COzmTexture* t0, COzmTexture* t1, COzmTexture* t2) {
+void StagesEnvironmentLightmap(COzmTexture* t0, COzmTexture* t1, COzmTexture* t2) {
     envmapon = tex1on = 1;
     StageBind(0, t0);
     EnvironmentStage(2, t2, t2);
@@ -294,10 +294,10 @@ void EnableATI(int kind, COzmTexture* t0, COzmTexture* t1, COzmTexture* t2, COzm
         tex1on = 1;
         break;
     case 52: case 58: case 79: case 94: case 95:
-        CombinerEnvironment(t0, t1);
+        StagesEnvironment(t0, t1);
         break;
     case 53: case 59:
-        CombinerEnvironmentLightmap(t0, t1, t2);
+        StagesEnvironmentLightmap(t0, t1, t2);
         break;
     case 54: case 60: case 96:
         CombinerCubes(t0, t1, t2, t3);
@@ -318,40 +318,10 @@ void EnableATI(int kind, COzmTexture* t0, COzmTexture* t1, COzmTexture* t2, COzm
 
 // ---- Fragment-program set-ups ---------------------------------------------
 
-void Stages19(COzmTexture* t0, COzmTexture* t1) {
-    envmapon = tex1on = 1;
-    StageBind(0, t0);
-    EnvironmentStage(1, t1, t1);
-}
-
-void Stages22(COzmTexture* t0, COzmTexture* t1, COzmTexture* t2) {
-    envmapon = tex1on = 1;
-    StageBind(0, t0);
-    EnvironmentStage(2, t2, t2);
-    StageTarget(1, GL_TEXTURE_2D, t1);
-}
-
 void Stages26(COzmTexture* t0, COzmTexture* t1) {
     StageTarget(0, GL_TEXTURE_2D, t0);
     StageTarget(1, GL_TEXTURE_2D, t1);
     tex1on = 1;
-}
-
-void StagesARB44(COzmTexture* t0, COzmTexture* t1, COzmTexture* t2, bool full) {
-    StageTarget(0, GL_TEXTURE_2D, t0);
-    StageTarget(1, GL_TEXTURE_2D, t1);
-    tex1on = 1;
-    Stage(2);
-    Setup3D(t2, full, false);
-}
-
-void StagesARB47(COzmTexture* t0, COzmTexture* t1, COzmTexture* t2, COzmTexture* t3, bool full) {
-    envmapon = tex1on = 1;
-    StageBind(0, t0);
-    EnvironmentStage(2, t2, t2);
-    StageTarget(1, GL_TEXTURE_2D, t1);
-    Stage(3);
-    Setup3D(t3, full, false);
 }
 
 void ARBKind0() {
@@ -540,7 +510,7 @@ void GLRender::EnableCombiners(int kind, COzmTexture* t0, COzmTexture* t1, COzmT
         EnvironmentStage(1, t1, t1);
         break;
     case 53: case 59:
-        CombinerEnvironmentLightmap(t0, t1, t2);
+        StagesEnvironmentLightmap(t0, t1, t2);
         break;
     case 54: case 60: case 96:
         CombinerCubes(t0, t1, t2, t3);
@@ -549,7 +519,7 @@ void GLRender::EnableCombiners(int kind, COzmTexture* t0, COzmTexture* t1, COzmT
         MakeLookUpTexture(5);
         break;
     case 58: case 79: case 94: case 95:
-        CombinerEnvironment(t0, t1);
+        StagesEnvironment(t0, t1);
         break;
     case 74:
         OzmGlEnable(GL_LIGHTING);
@@ -651,18 +621,18 @@ void GLRender::EnableFragmentShadersARB(int kind, COzmTexture* t0, COzmTexture* 
         envmapon = tex1on = 0;
         break;
     case 19:
-        Stages19(t0, t1);
+        StagesEnvironment(t0, t1);
         Program(IsCube(t1) ? envmapCubeFragmentShaderID : envmapFragmentShaderID);
         break;
     case 20:
-        Stages19(t0, t1);
+        StagesEnvironment(t0, t1);
         Program(IsCube(t1) ? envmapFogCubeFragmentShaderID : envmapFogFragmentShaderID);
         break;
     case 21:
-        Stages19(t0, t1);
+        StagesEnvironment(t0, t1);
         break;
     case 22:
-        Stages22(t0, t1, t2);
+        StagesEnvironmentLightmap(t0, t1, t2);
         Program(IsCube(t2) ? envmapLightmapCubeFragmentShaderID : envmapLightmapFragmentShaderID);
         break;
     case 24:
@@ -692,19 +662,19 @@ void GLRender::EnableFragmentShadersARB(int kind, COzmTexture* t0, COzmTexture* 
         Program(NoiseSubtractFragmentShaderID);
         break;
     case 44:
-        StagesARB44(t0, t1, t2, false);
+        Stages44(t0, t1, t2, false);
         Program(NoiseLMSubtractFragmentShaderID);
         break;
     case 45:
-        StagesARB44(t0, t1, t2, true);
+        Stages44(t0, t1, t2, true);
         Program(NoiseLMAddFragmentShaderID);
         break;
     case 47:
-        StagesARB47(t0, t1, t2, t3, false);
+        Stages47(t0, t1, t2, t3, false);
         Program(NoiseEMLMSubtractFragmentShaderID);
         break;
     case 48:
-        StagesARB47(t0, t1, t2, t3, true);
+        Stages47(t0, t1, t2, t3, true);
         Program(NoiseEMLMAddFragmentShaderID);
         break;
     case 50:
@@ -713,7 +683,7 @@ void GLRender::EnableFragmentShadersARB(int kind, COzmTexture* t0, COzmTexture* 
         Program(FGlowFragmentShaderID);
         break;
     case 52:
-        Stages19(t0, t1);
+        StagesEnvironment(t0, t1);
         GlowConstants();
         Program(FGlowEMFragmentShaderID);
         break;
@@ -734,22 +704,22 @@ void GLRender::EnableFragmentShadersARB(int kind, COzmTexture* t0, COzmTexture* 
         Program(DesatLMFragmentShaderID);
         break;
     case 58:
-        Stages19(t0, t1);
+        StagesEnvironment(t0, t1);
         DesaturationConstants();
         Program(DesatEMFragmentShaderID);
         break;
     case 59:
-        Stages22(t0, t1, t2);
+        StagesEnvironmentLightmap(t0, t1, t2);
         DesaturationConstants();
         Program(DesatEMLMFragmentShaderID);
         break;
     case 68:
-        StagesARB44(t0, t1, t2, true);
+        Stages44(t0, t1, t2, true);
         DesaturationConstants();
         Program(DesatNoiseSubLMFragmentShaderID);
         break;
     case 71:
-        StagesARB47(t0, t1, t2, t3, true);
+        Stages47(t0, t1, t2, t3, true);
         DesaturationConstants();
         Program(DesatNoiseSubEMLMFragmentShaderID);
         break;
@@ -771,7 +741,7 @@ void GLRender::EnableFragmentShadersARB(int kind, COzmTexture* t0, COzmTexture* 
         Illumination();
         break;
     case 79:
-        Stages19(t0, t1);
+        StagesEnvironment(t0, t1);
         Program(IllumEnvFragmentShaderID);
         Illumination();
         break;
