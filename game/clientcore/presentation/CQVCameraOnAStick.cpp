@@ -23,6 +23,7 @@
 #include "CQVCameraServices.h"
 #include "CQVRules.h"
 #include "CTwoDimArrays.h"
+#include "CameraBehaviorHelpers.h"
 
 float CameraLookUp = 30.0f;
 float CameraLookDown = 30.0f;
@@ -30,6 +31,11 @@ float CameraInterpAmt1 = 2.5f;
 float CameraInterpAmt2 = 7.5f;
 float CameraInterpDistAmt = 0.5f;
 float CameraPersonalSpace = 0.35f;
+
+using camerabehavior::ApplyKeyboardSpeeds;
+using camerabehavior::AreaStyle;
+using camerabehavior::FindObject;
+using camerabehavior::StyleTable;
 
 namespace {
 
@@ -40,47 +46,6 @@ const Vector kForward(0.0f, 1.0f, 0.0f);
 
 CClientOptions* Options() {
     return g_cQVCameraServices.GetOptions != nullptr ? g_cQVCameraServices.GetOptions() : nullptr;
-}
-
-C2DA* StyleTable() {
-    return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pCameraStyleTable
-                                                                    : nullptr;
-}
-
-// The client area's camera style; 0 without an area.
-int AreaStyle() {
-    const CQVCObjectServices& s = g_cQVCObjectServices;
-    CQVCModule* module = s.GetModule != nullptr ? s.GetModule() : nullptr;
-    return module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_nCameraStyle : 0;
-}
-
-CQVCObject* FindObject(uint64_t id) {
-    const CQVCObjectServices& s = g_cQVCObjectServices;
-    CGameObjectArray* table = s.GetGameObjectArray != nullptr ? s.GetGameObjectArray() : nullptr;
-    CGameObject* found = nullptr;
-    if (table == nullptr || id == CGameObjectArray::INVALIDOBJID ||
-        table->GetGameObject(id, found) != CGameObjectArray::SUCCESS || found == nullptr) {
-        return nullptr;
-    }
-    return found->AsQVCObject();
-}
-
-void ApplyKeyboardSpeeds(CQVRK4SplitAcceleration& integrator) {
-    if (CClientOptions* options = Options()) {
-        integrator.m_fMaxSpeed = options->GetCameraKeyboardDPS();
-        integrator.m_fAccelerationGain = options->GetCameraKeyboardAcceleration();
-        integrator.m_fDecelerationGain = options->GetCameraKeyboardDeceleration();
-    }
-}
-
-void MouseHide(int reasons) {
-    if (g_cQVCameraServices.HideMouse != nullptr)
-        g_cQVCameraServices.HideMouse(reasons);
-}
-
-void MouseShow(int reasons) {
-    if (g_cQVCameraServices.ShowMouse != nullptr)
-        g_cQVCameraServices.ShowMouse(reasons);
 }
 
 float Wrap360(float angle) {
@@ -264,17 +229,17 @@ Quaternion CQVCameraOnAStick::Control_UpdateCameraDesiredOrientation(Quaternion 
         if (g_cQVCameraServices.StoreMousePosition != nullptr)
             g_cQVCameraServices.StoreMousePosition();
         m_bCursorCaptured = 1;
-        MouseHide(0x20);
+        camerabehavior::HideMouse(0x20);
     } else if (!rotate && m_bCursorCaptured) {
         if (g_cQVCameraServices.RestoreMousePosition != nullptr)
             g_cQVCameraServices.RestoreMousePosition();
         m_bCursorCaptured = 0;
-        MouseShow(0x20);
+        camerabehavior::ShowMouse(0x20);
     }
     if (!rotate)
-        MouseShow(0x20);
+        camerabehavior::ShowMouse(0x20);
     else
-        MouseHide(0x20);
+        camerabehavior::HideMouse(0x20);
 
     float turn = 0.0f;
     if (!rotate && m_fDirectYawInput == 0.0f) {
