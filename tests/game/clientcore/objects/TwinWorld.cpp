@@ -131,6 +131,8 @@ RecordingWrapper* TwinWorld::Enter(CQVCObject* twin, uint64_t serverId) {
     m_cApp.m_pGameObjectArray->AddExternalObject(id, twin, 0);
     twin->SetId(id);
     RecordingWrapper* wrapper = new RecordingWrapper();
+    // Kinds that make their wrapper when built (placeables) hand it over.
+    delete twin->m_pAnimBase;
     twin->m_pAnimBase = wrapper;
     return wrapper;
 }

@@ -56,6 +56,7 @@ protected:
         T* twin = new T(kNoId);
         m_world.m_cApp.m_pGameObjectArray->AddExternalObject(m_nextId, twin, 0);
         twin->SetId(m_nextId++);
+        delete twin->m_pAnimBase;
         twin->m_pAnimBase = new CQVCAnimBase();
         twin->m_pAnimBase->LoadModel(CResRef("body"), 255);
         return twin;

@@ -178,6 +178,7 @@ protected:
         uint64_t id = m_nextId++;
         m_world.m_cApp.m_pGameObjectArray->AddExternalObject(id, twin, 0);
         twin->SetId(id);
+        delete twin->m_pAnimBase;
         twin->m_pAnimBase = new CQVCAnimBase();
         twin->m_pAnimBase->LoadModel(CResRef("body"), 255);
         return twin;
