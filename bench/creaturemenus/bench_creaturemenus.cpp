@@ -45,6 +45,9 @@ struct Fixture {
         }
         saved = g_cQVCWorldObjectServices;
         savedActions = g_cQVCCreatureActionServices;
+        // The leader's server object is a stand-in: no installed call may
+        // reach it, only the carried-item list below.
+        g_cQVCWorldObjectServices = CQVCWorldObjectServices();
         g_cQVCWorldObjectServices.GetCarriedItems = [](CQVSObject*, std::vector<CQVCCarriedItem>& out) {
             out.reserve(s_aItems.size());
             for (uint64_t id : s_aItems) {
