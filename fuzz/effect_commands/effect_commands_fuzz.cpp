@@ -28,9 +28,7 @@ namespace {
 struct World {
     World() {
         sandbox.m_cVirtualMachine.SetCommandImplementer(sandbox.Internal()->m_pVirtualMachineCommands);
-        creature = sandbox.NewCreature(sandbox.Area(), 1.0f, 1.0f);
-        placeable = new CQVSPlaceable();
-        placeable->AddToArea(sandbox.Area(), Vector(3.0f, 3.0f, 0.0f), 0);
+        Refresh();
         for (const qeltest::CommandSignature& s : qeltest::CommandSignatures()) {
             // The effect commands, and the immunity and state queries beside them.
             const std::string handler = s.handler;
@@ -40,9 +38,26 @@ struct World {
             }
         }
     }
+    // Effects may kill and destroy the objects (a placeable dies by a death
+    // effect): the ones gone are made again.
+    void Refresh() {
+        CGameObject* object = creature != nullptr ? sandbox.Internal()->GetGameObject(creatureId) : nullptr;
+        if (object == nullptr || object->AsQVSCreature() != creature) {
+            creature = sandbox.NewCreature(sandbox.Area(), 1.0f, 1.0f);
+            creatureId = creature->m_idSelf;
+        }
+        object = placeable != nullptr ? sandbox.Internal()->GetGameObject(placeableId) : nullptr;
+        if (object == nullptr || object->AsQVSPlaceable() != placeable) {
+            placeable = new CQVSPlaceable();
+            placeable->AddToArea(sandbox.Area(), Vector(3.0f, 3.0f, 0.0f), 0);
+            placeableId = placeable->m_idSelf;
+        }
+    }
     qeltest::CreatureSandbox sandbox;
     CQVSCreature* creature = nullptr;
     CQVSPlaceable* placeable = nullptr;
+    uint64_t creatureId = 0;
+    uint64_t placeableId = 0;
     std::vector<const qeltest::CommandSignature*> commands;
 };
 
@@ -81,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     World& w = TheWorld();
+    w.Refresh();
     qelfuzz::InputReader in{data, size};
     std::unique_ptr<CGameEffect> last = std::make_unique<CGameEffect>(1);
     std::vector<std::unique_ptr<CScriptLocation>> locations;
@@ -158,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    w.Refresh();
     ClearEffects(w.creature);
     ClearEffects(w.placeable);
     w.sandbox.TakeEvents();
