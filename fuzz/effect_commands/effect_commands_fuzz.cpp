@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 args.emplace_back(text);
             } else if (base == "object") {
                 const uint8_t pick = in.Byte() % 4;
-                const uint32_t id = pick == 0   ? static_cast<uint32_t>(w.creature->m_idSelf)
-                                    : pick == 1 ? static_cast<uint32_t>(w.placeable->m_idSelf)
+                const uint32_t id = pick == 0   ? static_cast<uint32_t>(w.creatureId)
+                                    : pick == 1 ? static_cast<uint32_t>(w.placeableId)
                                     : pick == 2 ? 0x7F000000u
                                                 : in.Word();
                 args.emplace_back(qeltest::ObjectArg{id});
@@ -134,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         const uint8_t callerPick = in.Byte() % 3;
-        const uint32_t caller = callerPick == 0   ? static_cast<uint32_t>(w.creature->m_idSelf)
-                                : callerPick == 1 ? static_cast<uint32_t>(w.placeable->m_idSelf)
+        const uint32_t caller = callerPick == 0   ? static_cast<uint32_t>(w.creatureId)
+                                : callerPick == 1 ? static_cast<uint32_t>(w.placeableId)
                                                   : 0x7F000000u;
         const qeltest::CommandCall call =
             qeltest::CallCommand(w.sandbox.Internal()->m_pVirtualMachineCommands, s.id, args,
