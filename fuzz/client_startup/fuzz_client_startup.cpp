@@ -20,6 +20,7 @@
 #include "CQelResMan.h"
 #include "CQelSound.h"
 #include "CResRef.h"
+#include "../common/FuzzInput.h"
 #include "PVXPaths.h"
 
 namespace {
@@ -48,15 +49,6 @@ LONG FakeChange(DEVMODEA*, DWORD) {
 }
 
 const OzmDisplayModeSource kModes = {FakeEnum, FakeChange};
-
-// The next part of the input, up to the separator or the end.
-std::string NextPart(const char*& cursor, const char* end) {
-    static const char kSeparator[] = "\n===\n";
-    const char* found = std::search(cursor, end, kSeparator, kSeparator + 5);
-    std::string part(cursor, found);
-    cursor = found == end ? end : found + 5;
-    return part;
-}
 
 }  // namespace
 
@@ -87,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t category = data[1];
     const char* cursor = reinterpret_cast<const char*>(data) + 2;
     const char* end = reinterpret_cast<const char*>(data) + size;
-    const std::string settings = NextPart(cursor, end);
-    const std::string texpacks = NextPart(cursor, end);
-    const std::string sounds = NextPart(cursor, end);
+    const std::string settings = qelfuzz::NextPart(cursor, end);
+    const std::string texpacks = qelfuzz::NextPart(cursor, end);
+    const std::string sounds = qelfuzz::NextPart(cursor, end);
     if (!qelfuzz::WriteBytes(g_settings, settings.data(), settings.size()) ||
         !qelfuzz::WriteBytes(g_override / "texpacks.2da", texpacks.data(), texpacks.size()) ||
         !qelfuzz::WriteBytes(g_override / "inventorysnds.2da", sounds.data(), sounds.size())) {

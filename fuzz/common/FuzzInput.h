@@ -3,6 +3,7 @@
 // runs out), and the base type of a script command's argument.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,16 @@ struct InputReader {
 inline std::string ArgumentBase(const std::string& type) {
     const size_t open = !type.empty() && type[0] == '[' ? 1 : 0;
     return type.substr(open, type.find_first_of("=]") - open);
+}
+
+// The next part of a multi-part input, up to the separator "\n===\n" or
+// the end; the cursor moves past the separator.
+inline std::string NextPart(const char*& cursor, const char* end) {
+    static const char kSeparator[] = "\n===\n";
+    const char* found = std::search(cursor, end, kSeparator, kSeparator + 5);
+    std::string part(cursor, found);
+    cursor = found == end ? end : found + 5;
+    return part;
 }
 
 }  // namespace qelfuzz

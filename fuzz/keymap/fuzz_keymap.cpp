@@ -22,19 +22,12 @@
 #include "CQelInput.h"
 #include "CQelResMan.h"
 #include "CTwoDimArrays.h"
+#include "../common/FuzzInput.h"
 #include "PVXPaths.h"
 
 namespace {
 
 std::string g_settings;
-
-std::string NextPart(const char*& cursor, const char* end) {
-    static const char kSeparator[] = "\n===\n";
-    const char* found = std::search(cursor, end, kSeparator, kSeparator + 5);
-    std::string part(cursor, found);
-    cursor = found == end ? end : found + 5;
-    return part;
-}
 
 }  // namespace
 
@@ -61,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const char* cursor = reinterpret_cast<const char*>(data) + 1;
     const char* end = reinterpret_cast<const char*>(data) + size;
-    const std::string settings = NextPart(cursor, end);
-    const std::string table = NextPart(cursor, end);
+    const std::string settings = qelfuzz::NextPart(cursor, end);
+    const std::string table = qelfuzz::NextPart(cursor, end);
     if (!qelfuzz::WriteBytes(g_settings, settings.data(), settings.size()))
         return 0;
     g_pQelBase->m_pcIni->m_pcInternal->Destroy();
