@@ -309,6 +309,8 @@ public:
         EFFECT_DAMAGE = 38,
         EFFECT_HEAL = 39,
         EFFECT_LINK = 40,
+        EFFECT_HASTE_INTERNAL = 41,
+        EFFECT_SLOW_INTERNAL = 42,
         EFFECT_MODIFYNUMATTACKS = 44,
         EFFECT_CURSE = 45,
         EFFECT_SILENCE = 46,
@@ -342,6 +344,7 @@ public:
         EFFECT_APPEAR = 81,
         EFFECT_NEGATIVE_LEVEL = 82,
         EFFECT_BONUSFEAT = 83,
+        EFFECT_WOUNDING = 84,
         EFFECT_SUMMON_PARTY = 89,
         EFFECT_FORCEDRAIN = 90,
         EFFECT_TEMPORARY_PSI = 91,
@@ -354,6 +357,7 @@ public:
         EFFECT_GLOWBLADETHROW = 100,
         EFFECT_ASSUREDHIT = 101,
         EFFECT_PSIJUMP = 102,
+        EFFECT_PSIJUMP_DELAYED = 103,
         EFFECT_ASSUREDDEFLECTION = 104,
         EFFECT_PSIRESISTED = 105,
         EFFECT_PSIFIZZLE = 106,
@@ -465,6 +469,10 @@ public:
     // 1 when the effect outlives its creature's death (the "removefxondeath"
     // rule table names it, by its script type).
     int IsEffectToIgnoreOnDeath(CGameEffect* effect);
+
+    // Ends the time stop that an object being destroyed holds: its removal
+    // handler never runs then, and the world would stay frozen.
+    static void EndTimeStopOfDestroyed(CQVSObject* object);
 
     // The handler in a slot; null for an empty slot or a type outside the tables.
     ApplyHandler GetApplyHandler(int type) const;

@@ -1,6 +1,7 @@
 #include "CQVSCreature.h"
 
 #include "C2DA.h"
+#include "CEffectIconObject.h"
 #include "CGameEffect.h"
 #include "CGameObjectArray.h"
 #include "CItemRepository.h"
@@ -18,6 +19,7 @@
 #include "CQVSCreatureConstants.h"
 #include "CQVSCreaturePartyFollowInfo.h"
 #include "CQVSCreatureStats.h"
+#include "CQVSEffectListHandler.h"
 #include "CQVSJournal.h"
 #include "CQVSMessage.h"
 #include "CQVSModule.h"
@@ -181,6 +183,8 @@ CQVSCreature::CQVSCreature(uint64_t id, int useSecondRange)
 }
 
 CQVSCreature::~CQVSCreature() {
+    // A time stop held by this creature ends with it.
+    CQVSEffectListHandler::EndTimeStopOfDestroyed(this);
     if (m_oidArea != INVALID_OBJECT_ID) {
         RemoveFromArea(0);
     }
@@ -224,6 +228,10 @@ CQVSCreature::~CQVSCreature() {
     delete m_pAttackerList;
     delete m_pInvitationsOffered;
     delete m_pInvitationsIgnored;
+    for (int i = 0; i < m_lstEffectIcons.m_nCount; ++i) {
+        delete m_lstEffectIcons[i];
+    }
+    m_lstEffectIcons.SetSize(0);
 }
 
 void CQVSCreature::DeleteObject(uint64_t id) {

@@ -9,6 +9,7 @@
 #include "Vector.h"
 
 class CGameEffect;
+class CEffectIconObject;
 class CItemRepository;
 class CQVSItem;
 class CQVItemProperty;
@@ -987,8 +988,23 @@ public:
     int32_t m_nItemPowerProgress = 0;
     int32_t m_nDoorOpening = 0;
     int32_t m_nMineProgress = 0;
-    // Set by the poison apply handler, cleared by its remove handler.
+    // Set by the poison apply handler, cleared by its remove handler; the id
+    // of the poison effect that set it (0 none).
     int32_t m_bPoisoned = 0;
+    uint64_t m_nPoisonEffectId = 0;
+
+    // Condition and marker state the effect handlers keep: the set-state
+    // value (0 none; 14 knocked down), the walk animation the client shows,
+    // the Psi markers the attack and deflection rolls read, and the effect
+    // icons the in-game interface shows (owned, sorted by priority).
+    uint8_t m_nCreatureState = 0;
+    uint8_t m_nWalkAnimation = 0;
+    int32_t m_bAssuredHit = 0;
+    int32_t m_bAssuredDeflection = 0;
+    int32_t m_bDeflectBack = 0;
+    int32_t m_bGlowbladeThrown = 0;
+    int32_t m_bBodyFuel = 0;
+    CQelArrayList<CEffectIconObject*> m_lstEffectIcons;
 
     // Walking.
     float m_fSpeedFactor = 1.0f;
@@ -1087,6 +1103,7 @@ private:
     void HandleMeleeAttacked(uint64_t callerId, CQVSCombatAttackData* attack);
     void HandleSpellImpact(uint32_t kind, uint64_t callerId, CQVSSpellScriptData* data);
     void HandleFeedbackEvent(uint64_t callerId, CQVCCMessageData* data);
+    void PlaceSummonedCreature(CScriptEvent* event);
     void HandleDestroy(uint32_t value);
     void RunCreatureScript(Script script);
     void PostPerceptionLoss(CQVSCreature* other, CQVVisibilityNode* node);

@@ -548,15 +548,9 @@ void CQVSCreature::RecomputeAmbientAnimationState() {
 }
 
 int CQVSCreature::GetSetState() {
-    // The set-state effect applied last decides.
-    int state = 0;
-    for (int i = FirstAtLeast(m_appliedEffects, CGameEffect::kTypeSetState); i < m_appliedEffects.m_nCount; ++i) {
-        if (m_appliedEffects[i]->m_nType != CGameEffect::kTypeSetState) {
-            break;
-        }
-        state = m_appliedEffects[i]->GetInteger(0);
-    }
-    return state;
+    // The strongest set-state condition holding, kept by the set-state
+    // effect handlers.
+    return m_nCreatureState;
 }
 
 void CQVSCreature::MoveToSafeLocation() {

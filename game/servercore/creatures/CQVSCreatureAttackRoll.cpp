@@ -27,9 +27,6 @@ using creaturecombat::ItemIn;
 
 constexpr uint32_t kSlotMainHand = 0x10;
 constexpr uint32_t kSlotOffHand = 0x20;
-constexpr uint16_t kEffectGlowbladeThrow = 100;
-constexpr uint16_t kEffectAssuredHit = 101;
-constexpr uint16_t kEffectAssuredDeflection = 104;
 constexpr uint16_t kEffectBeamDeflectionIncrease = 92;
 constexpr uint16_t kEffectBeamDeflectionDecrease = 93;
 constexpr uint8_t kImmunityBackstab = 30;
@@ -45,19 +42,6 @@ enum { kAtkTotal = 0, kAtkRoll = 1, kAtkModifier = 2, kAtkNatural20 = 19, kAtkNa
 enum { kDefResult, kDefAttackTotal, kDefTotal, kDefRoll, kDefFeatBonus, kDefFeat, kDefBase, kDefArmourCheck,
        kDefEffects, kDefPowerBonus, kDefPower, kDefFormBonus, kDefForm, kDefFeat168Bonus, kDefFeat168,
        kDefAttackerPenalty, kDefAttackerFeat };
-
-CGameEffect* FirstEffect(CQVSObject* object, uint16_t type) {
-    CQelArrayList<CGameEffect*>& list = object->m_appliedEffects;
-    for (int i = 0; i < list.m_nCount; ++i) {
-        if (list[i]->m_nType == type) {
-            return list[i];
-        }
-        if (list[i]->m_nType > type) {
-            break;
-        }
-    }
-    return nullptr;
-}
 
 int EffectSum(CQVSObject* object, uint16_t type) {
     int sum = 0;
@@ -99,19 +83,18 @@ bool FacingEachOther(CQVSCreature* defender, CQVSCreature* attacker) {
 }  // namespace
 
 int CQVSCreature::HasAssuredHit() {
-    return FirstEffect(this, kEffectAssuredHit) != nullptr;
+    return m_bAssuredHit;
 }
 
 int CQVSCreature::HasAssuredDeflection(int* deflectBack) {
-    CGameEffect* effect = FirstEffect(this, kEffectAssuredDeflection);
     if (deflectBack != nullptr) {
-        *deflectBack = effect != nullptr && effect->GetInteger(0) != 0;
+        *deflectBack = m_bAssuredDeflection && m_bDeflectBack;
     }
-    return effect != nullptr;
+    return m_bAssuredDeflection;
 }
 
 int CQVSCreature::IsGlowbladeThrown() {
-    return FirstEffect(this, kEffectGlowbladeThrow) != nullptr;
+    return m_bGlowbladeThrown;
 }
 
 void CQVSCreature::ResolveAttackRoll(CQVSObject* target, int forced, int forcedResult) {

@@ -151,6 +151,22 @@ int IsClientPartyMember(const CQVSCreature* creature) {
 
 }  // namespace
 
+// The creature a summon effect built enters the area at the spot it chose.
+void CQVSCreature::PlaceSummonedCreature(CScriptEvent* event) {
+    CServerQelAppInternal* server = Server();
+    CQVSCreature* summoned = server != nullptr ? server->GetCreatureByGameObjectID(event->GetObjectID(0)) : nullptr;
+    CQVSArea* area = server != nullptr ? server->GetAreaByGameObjectID(event->GetObjectID(1)) : nullptr;
+    if (summoned == nullptr || summoned->m_oidArea != INVALID_OBJECT_ID) {
+        return;
+    }
+    if (area == nullptr) {
+        area = GetArea();
+    }
+    if (area != nullptr) {
+        summoned->AddToArea(area, event->GetFloat(0), event->GetFloat(1), event->GetFloat(2), 0, 1);
+    }
+}
+
 void CQVSCreature::RunCreatureScript(Script script) {
     if (g_pVirtualMachine != nullptr) {
         g_pVirtualMachine->RunScript(m_sScripts[script], static_cast<uint32_t>(m_idSelf), 1);
@@ -230,6 +246,11 @@ void CQVSCreature::EventHandler(uint32_t kind, uint64_t callerId, void* eventDat
         case CServerAIMaster::EVENT_SIGNAL_EVENT:
             if (CScriptEvent* event = Get<CScriptEvent>(payload)) {
                 HandleScriptEvent(callerId, event);
+            }
+            break;
+        case CServerAIMaster::EVENT_SUMMON_CREATURE:
+            if (CScriptEvent* event = Get<CScriptEvent>(payload)) {
+                PlaceSummonedCreature(event);
             }
             break;
         case CServerAIMaster::EVENT_CONTROLLER_RUMBLE:

@@ -370,6 +370,7 @@ public:
     uint8_t m_nUnusedByte;
     CCombatInformation* m_pCombatInformation;  // owned
     int8_t m_nFuryDamageBonus;  // -1: none
+    int32_t m_nFuryLevel = 0;   // 0 none, 7, 8 or 9
     // Up to 128 each; the effective resistance is their difference, at least 0.
     int32_t m_nPsiResistance;
     int32_t m_nPsiResistancePenalty;

@@ -402,6 +402,8 @@ public:
     uint8_t m_nPCLevelAtSpawn;
     int32_t m_bWillNotRender;
     int32_t m_bConfused;
+    // Set while a faction-modifier effect holds the object in another faction.
+    int32_t m_bFactionModified = 0;
     int32_t m_bForceAlwaysUpdate;
     // Set by the object update pass when the player's creature can see this object.
     int32_t m_bVisibleToPlayer;
