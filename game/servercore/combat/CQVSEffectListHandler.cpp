@@ -224,7 +224,7 @@ const int CQVSEffectListHandler::IMMUNITY_TYPE_MAX;
 const int CQVSEffectListHandler::MISS_CHANCE_TYPE_NORMAL;
 
 CQVSEffectListHandler::CQVSEffectListHandler()
-    : m_pApplyTable(nullptr), m_pRemoveTable(nullptr), m_pszLastStandIn(nullptr) {}
+    : m_pApplyTable(nullptr), m_pRemoveTable(nullptr) {}
 
 CQVSEffectListHandler::~CQVSEffectListHandler() {
     delete[] m_pApplyTable;

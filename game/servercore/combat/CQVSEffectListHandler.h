@@ -256,9 +256,7 @@ public:
 // to let the effect go. Types without a handler are dropped when applied and
 // may always be removed. Owned by the AI master. Game thread only.
 //
-// The handlers of each family live in their own file. A family whose rules
-// are not written yet has stand-in handlers that keep the effect, allow its
-// removal and note their own name (GetLastStandInHandler).
+// The handlers of each family live in their own file.
 class CQVSEffectListHandler : public CGameEffectApplierRemover {
 public:
     using ApplyHandler = int (CQVSEffectListHandler::*)(CQVSObject* target, CGameEffect* effect, int loading);
@@ -477,8 +475,6 @@ public:
     // The handler in a slot; null for an empty slot or a type outside the tables.
     ApplyHandler GetApplyHandler(int type) const;
     RemoveHandler GetRemoveHandler(int type) const;
-    // The name of the last stand-in handler reached; null before any.
-    const char* GetLastStandInHandler() const { return m_pszLastStandIn; }
 
 #define QEL_DECLARE_APPLY(name) int name(CQVSObject* target, CGameEffect* effect, int loading);
 #define QEL_DECLARE_REMOVE(name) int name(CQVSObject* target, CGameEffect* effect);
@@ -499,26 +495,7 @@ public:
 #undef QEL_DECLARE_APPLY
 #undef QEL_DECLARE_REMOVE
 
-protected:
-    // What a stand-in handler does: notes its name; an apply keeps the
-    // effect (0), a removal lets it go (DELETE_EFFECT).
-    int StandInApply(const char* name) {
-        m_pszLastStandIn = name;
-        return 0;
-    }
-    int StandInRemove(const char* name) {
-        m_pszLastStandIn = name;
-        return DELETE_EFFECT;
-    }
-
 private:
     ApplyHandler* m_pApplyTable;    // MAX_EFFECTS slots, owned
     RemoveHandler* m_pRemoveTable;  // MAX_EFFECTS slots, owned
-    const char* m_pszLastStandIn;
 };
-
-// Defines the stand-in handlers of a family whose rules are not written yet.
-#define QEL_STAND_IN_APPLY(name) \
-    int CQVSEffectListHandler::name(CQVSObject*, CGameEffect*, int) { return StandInApply(#name); }
-#define QEL_STAND_IN_REMOVE(name) \
-    int CQVSEffectListHandler::name(CQVSObject*, CGameEffect*) { return StandInRemove(#name); }

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
-
 #include "CGameEffect.h"
 #include "CQVRules.h"
 #include "CQVSCreature.h"
@@ -17,56 +14,27 @@ namespace {
 
 using H = CQVSEffectListHandler;
 
-struct Reached {
-    int result;
-    std::string handler;  // "" when no handler ran
-};
-
-Reached Apply(H& handlers, uint16_t type) {
+int Apply(H& handlers, uint16_t type) {
     CGameEffect effect(0);
     effect.m_nType = type;
-    const char* before = handlers.GetLastStandInHandler();
-    int result = handlers.OnEffectApplied(nullptr, &effect, 0);
-    const char* after = handlers.GetLastStandInHandler();
-    return {result, after != before && after != nullptr ? after : ""};
+    return handlers.OnEffectApplied(nullptr, &effect, 0);
 }
 
-Reached Remove(H& handlers, uint16_t type) {
+int Remove(H& handlers, uint16_t type) {
     CGameEffect effect(0);
     effect.m_nType = type;
-    const char* before = handlers.GetLastStandInHandler();
-    int result = handlers.OnEffectRemoved(nullptr, &effect);
-    const char* after = handlers.GetLastStandInHandler();
-    return {result, after != before && after != nullptr ? after : ""};
+    return handlers.OnEffectRemoved(nullptr, &effect);
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-// The families whose effects made by the script commands stay on a
-// creature once applied: the visibility effects.
+// The effects made by the script commands that stay on an ordinary
+// creature once applied: the visibility effects, and the conditions,
+// speed, skill and Psi markers.
 bool KeepsScriptEffects(int type) {
-    static const int kKept[] = {47, 62, 63, 69, 70, 71, 72, 73, 74, 75, 76, 79, 80, 81};
+    static const int kKept[] = {47, 62, 63, 69, 70, 71, 72, 73, 74, 75, 76, 79, 80, 81,
+                                1,  7,  8,  18, 20, 28, 29, 44, 55, 56, 91, 92, 93, 98,
+                                99, 101, 104, 110, 111, 112, 113, 114};
     for (int kept : kKept) {
         if (kept == type) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The families whose rules are written: their handlers note no stand-in
-// name and answer by their rules, which their own tests cover.
-bool HasRealHandlers(int type) {
-    static const int kVisibility[] = {47, 62, 63, 69, 70, 71, 72, 73, 74, 75, 76, 79, 80, 81,
-                                      // damage, healing, death and resurrection
-                                      4, 19, 38, 39,
-                                      // modifiers
-                                      2, 10, 11, 12, 13, 14, 15, 16, 17, 24, 26, 27, 33, 34, 36, 37, 48, 49, 50,
-                                      61, 65};
-    for (int built : kVisibility) {
-        if (built == type) {
             return true;
         }
     }
@@ -79,71 +47,33 @@ TEST(EffectHandlerTable, EveryTypeReachesItsOwnSlot) {
     int applies = 0;
     int removes = 0;
     for (int type = 1; type < H::MAX_EFFECTS; ++type) {
-        if (HasRealHandlers(type)) {
-            // Without a target they do nothing, whatever they answer.
-            ASSERT_NE(handlers.GetApplyHandler(type), nullptr) << type;
-            ++applies;
-            Apply(handlers, static_cast<uint16_t>(type));
-            EXPECT_EQ(Remove(handlers, static_cast<uint16_t>(type)).result, H::DELETE_EFFECT) << type;
-            removes += handlers.GetRemoveHandler(type) != nullptr;
-            continue;
-        }
-        // Alternate with another type so that each call notes a new name.
-        Apply(handlers, type == 5 ? 7 : 5);
-        Reached applied = Apply(handlers, static_cast<uint16_t>(type));
-        if (handlers.GetApplyHandler(type) != nullptr) {
-            ++applies;
-            EXPECT_EQ(applied.result, 0) << type;
-            EXPECT_TRUE(StartsWith(applied.handler, "OnApply")) << type << " " << applied.handler;
-        } else {
-            EXPECT_EQ(applied.result, H::DELETE_EFFECT) << type;
-        }
-        Apply(handlers, type == 5 ? 7 : 5);
-        Reached removed = Remove(handlers, static_cast<uint16_t>(type));
-        EXPECT_EQ(removed.result, H::DELETE_EFFECT) << type;
-        if (handlers.GetRemoveHandler(type) != nullptr) {
-            ++removes;
-            EXPECT_TRUE(StartsWith(removed.handler, "OnRemove")) << type << " " << removed.handler;
-            // Each pair belongs together: the same effect's two halves.
-            EXPECT_EQ(applied.handler.substr(7), removed.handler.substr(8)) << type;
-        } else {
-            EXPECT_EQ(removed.handler, "") << type;
-        }
+        applies += handlers.GetApplyHandler(type) != nullptr;
+        removes += handlers.GetRemoveHandler(type) != nullptr;
+        // Without a target every handler does nothing, and a removal is allowed.
+        Apply(handlers, static_cast<uint16_t>(type));
+        EXPECT_EQ(Remove(handlers, static_cast<uint16_t>(type)), H::DELETE_EFFECT) << type;
     }
     EXPECT_EQ(applies, 116);
     EXPECT_EQ(removes, 95);
-
-    const struct {
-        uint16_t type;
-        const char* apply;
-        const char* remove;
-    } named[] = {
-        {1, "OnApplyHasteOrSlow", "OnRemoveHasteOrSlow"},   {3, "OnApplyHasteOrSlow", "OnRemoveHasteOrSlow"},
-        {40, "OnApplyLink", ""},
-        {77, "OnApplyTurnResistance", "OnRemoveTurnResistance"},
-        {88, "OnApplyTurnResistance", "OnRemoveTurnResistance"},
-        {87, "OnApplyDisarm", "OnRemoveDisarm"},            {117, "OnApplyAssassinate", ""},
-    };
-    for (const auto& n : named) {
-        Apply(handlers, 5);
-        EXPECT_EQ(Apply(handlers, n.type).handler, n.apply) << n.type;
-        Apply(handlers, 5);
-        EXPECT_EQ(Remove(handlers, n.type).handler, n.remove) << n.type;
-    }
+    EXPECT_EQ(handlers.GetApplyHandler(1), handlers.GetApplyHandler(3));
+    EXPECT_EQ(handlers.GetRemoveHandler(1), handlers.GetRemoveHandler(3));
     EXPECT_EQ(handlers.GetApplyHandler(77), handlers.GetApplyHandler(88));
     EXPECT_EQ(handlers.GetRemoveHandler(77), handlers.GetRemoveHandler(88));
+    EXPECT_EQ(handlers.GetApplyHandler(85), nullptr);
+    for (int type : {40, 51, 52, 86, 90, 95, 96, 105, 106, 116, 117}) {
+        EXPECT_NE(handlers.GetApplyHandler(type), nullptr) << type;
+        EXPECT_EQ(handlers.GetRemoveHandler(type), nullptr) << type;
+    }
 }
 
 TEST(EffectHandlerTable, TypesWithoutHandlersAreDroppedAndMayBeRemoved) {
     H handlers;
     handlers.InitializeEffects();
     for (uint16_t type : {0, 85, 118, 500, 0xFFFF}) {
-        Reached applied = Apply(handlers, type);
-        EXPECT_EQ(applied.result, H::DELETE_EFFECT) << type;
-        EXPECT_EQ(applied.handler, "") << type;
-        EXPECT_EQ(Remove(handlers, type).result, H::DELETE_EFFECT) << type;
+        EXPECT_EQ(Apply(handlers, type), H::DELETE_EFFECT) << type;
+        EXPECT_EQ(Remove(handlers, type), H::DELETE_EFFECT) << type;
     }
-    EXPECT_EQ(Remove(handlers, 38).result, H::DELETE_EFFECT);
+    EXPECT_EQ(Remove(handlers, 38), H::DELETE_EFFECT);
     EXPECT_EQ(handlers.OnEffectApplied(nullptr, nullptr, 0), H::DELETE_EFFECT);
 }
 
