@@ -218,6 +218,12 @@ int CQVSEffectListHandler::OnApplyKnockdown(CQVSObject* target, CGameEffect* eff
     c->ApplyEffect(hold, loading, 0);
     c->m_bCommandable = 0;
 
+    CGameEffect* state = Derive(effect, EFFECT_SETSTATE);
+    state->SetDurationType(CGameEffect::DURATION_TYPE_TEMPORARY);
+    state->SetInteger(0, kStateKnockedDown);
+    c->ApplyEffect(state, 0, 0);
+
+    // The fall plays over the knocked-down pose the state just set.
     int32_t animation = kAnimationKnockdownFront;
     if (CQVSObject* creator = FindObject(effect->m_oidCreator)) {
         Vector toCreator = creator->m_vPosition - c->m_vPosition;
@@ -230,11 +236,6 @@ int CQVSEffectListHandler::OnApplyKnockdown(CQVSObject* target, CGameEffect* eff
         animation = dot >= kFrontCosine ? kAnimationKnockdownFront : kAnimationKnockdownBack;
     }
     c->SetAnimation(animation);
-
-    CGameEffect* state = Derive(effect, EFFECT_SETSTATE);
-    state->SetDurationType(CGameEffect::DURATION_TYPE_TEMPORARY);
-    state->SetInteger(0, kStateKnockedDown);
-    c->ApplyEffect(state, 0, 0);
     return kKeep;
 }
 

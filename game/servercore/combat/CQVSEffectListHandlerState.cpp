@@ -695,6 +695,12 @@ int CQVSEffectListHandler::OnRemoveWounding(CQVSObject* target, CGameEffect* eff
     if (c == nullptr) {
         return DELETE_EFFECT;
     }
+    // The death this removal may cause clears the effect list, this wound
+    // still among them: it bleeds once.
+    static const CGameEffect* s_pBleeding = nullptr;
+    if (effect == s_pBleeding) {
+        return DELETE_EFFECT;
+    }
     const bool wasDead = c->GetDead() != 0;
     const bool wasDown = DownPartyMember(c);
     c->SetCurrentHitPoints(c->m_nCurrentHitPoints - 1);
@@ -702,7 +708,9 @@ int CQVSEffectListHandler::OnRemoveWounding(CQVSObject* target, CGameEffect* eff
     const bool dead = c->GetDead() != 0;
     const bool down = DownPartyMember(c);
     if ((dead && !wasDead) || (down && !wasDown)) {
+        s_pBleeding = effect;
         ApplyDeath(c, effect->m_oidCreator);
+        s_pBleeding = nullptr;
     } else if (!dead && !down) {
         // The wound bleeds on while the creature lives; a creature already
         // dead or down renews nothing, or clearing its effects would never end.
