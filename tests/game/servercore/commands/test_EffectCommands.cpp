@@ -356,7 +356,7 @@ TEST_F(EffectCommands, RemovalHidesAtOnceAndRemovesOnTheEvent) {
     sandbox.TakeEvents();
     for (CQVSObject* object : {static_cast<CQVSObject*>(creature), static_cast<CQVSObject*>(placeable),
                                static_cast<CQVSObject*>(door), static_cast<CQVSObject*>(trigger)}) {
-        auto kept = Make("EffectPoison", {1});
+        auto kept = Make("EffectPsychicStatic", {});
         auto removed = Make("EffectDamageIncrease", {1, 8});
         Apply(object, kept.get());
         Apply(object, removed.get());

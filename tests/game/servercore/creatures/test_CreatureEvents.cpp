@@ -2,6 +2,8 @@
 // state, destruction and the script events a creature acts on.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -332,14 +334,24 @@ TEST_F(CreatureEventsTest, EventsDriveEffectsAnimationsAndScripts) {
     c->EventHandler(CServerAIMaster::EVENT_APPLY_EFFECT, c->m_idSelf, effect, 0, 0);
     c->EventHandler(CServerAIMaster::EVENT_APPLY_EFFECT, c->m_idSelf, Effect(8, 19), 0, 0);
     c->EventHandler(CServerAIMaster::EVENT_APPLY_EFFECT, c->m_idSelf, Effect(8, 7), 0, 0);
-    ASSERT_EQ(c->m_appliedEffects.m_nCount, 3);
+    // The set-state effects, without the parts their handlers add.
+    auto states = [c] {
+        std::vector<CGameEffect*> found;
+        for (int i = 0; i < c->m_appliedEffects.m_nCount; ++i) {
+            if (c->m_appliedEffects[i]->m_nType == 8) {
+                found.push_back(c->m_appliedEffects[i]);
+            }
+        }
+        return found;
+    };
+    ASSERT_EQ(states().size(), 3u);
     c->RemoveMindTrickEffects();
-    ASSERT_EQ(c->m_appliedEffects.m_nCount, 1) << "both adjacent mind tricks go";
-    EXPECT_EQ(c->m_appliedEffects[0]->GetInteger(0), 7);
+    ASSERT_EQ(states().size(), 1u) << "both adjacent mind tricks go";
+    EXPECT_EQ(states()[0]->GetInteger(0), 7);
     CGameEffect* removal = new CGameEffect();
-    removal->m_nID = c->m_appliedEffects[0]->m_nID;
+    removal->m_nID = states()[0]->m_nID;
     c->EventHandler(CServerAIMaster::EVENT_REMOVE_EFFECT, c->m_idSelf, removal, 0, 0);
-    EXPECT_EQ(c->m_appliedEffects.m_nCount, 0);
+    EXPECT_TRUE(states().empty());
     (void)id;
 
     c->EventHandler(CServerAIMaster::EVENT_PLAY_ANIMATION, 0, CServerAIEventNode::NumberToData(10050), 0, 0);

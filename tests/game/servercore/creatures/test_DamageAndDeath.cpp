@@ -473,6 +473,7 @@ TEST_F(DamageAndDeathTest, DeathExperienceByReputationMembersAndTag) {
 TEST_F(DamageAndDeathTest, DiseaseCuresOnTheSecondSuccessfulSave) {
     CQVSCreature* c = Npc(30);
     CGameEffect* disease = Effect(H::EFFECT_DISEASE, {0, 0, 0, 0, 0});
+    c->m_pStats->m_nFortSaveAdjustment = -50;  // the first save fails: the disease takes hold
     c->ApplyEffect(disease, 0, 0);
     ASSERT_EQ(Count(c, H::EFFECT_DISEASE), 1);
     c->m_pStats->m_nFortSaveAdjustment = 50;  // every save succeeds
