@@ -59,7 +59,8 @@ constexpr int kIconPureEvil = 62;
 
 Vector Unit(const Vector& v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return length > 0.0f ? Vector(v.x / length, v.y / length, v.z / length) : Vector(0.0f, 0.0f, 0.0f);
+    return length > 0.0f && std::isfinite(length) ? Vector(v.x / length, v.y / length, v.z / length)
+                                                   : Vector(0.0f, 0.0f, 0.0f);
 }
 
 float Distance(const Vector& a, const Vector& b) {
@@ -316,7 +317,8 @@ int CQVSEffectListHandler::OnApplyPsiPush(CQVSObject* target, CGameEffect* effec
     const Vector origin = given ? Vector(effect->GetFloat(0), effect->GetFloat(1), effect->GetFloat(2))
                                 : creator->m_vPosition;
     const bool testPath = !given || effect->GetInteger(1) == 0;
-    const float distance = effect->GetFloat(3) != 0.0f ? effect->GetFloat(3) : kDefaultPushDistance;
+    const float given3 = effect->GetFloat(3);
+    const float distance = given3 != 0.0f && std::isfinite(given3) ? given3 : kDefaultPushDistance;
     const Vector away = Unit(c->m_vPosition - origin);
     Vector destination = c->m_vPosition + away * distance;
     if (away.x != 0.0f || away.y != 0.0f || away.z != 0.0f) {
@@ -327,11 +329,16 @@ int CQVSEffectListHandler::OnApplyPsiPush(CQVSObject* target, CGameEffect* effec
         const float radius = c->m_pcPathfindInformation != nullptr ? c->m_pcPathfindInformation->m_fPersonalSpace
                                                                    : c->PersonalSpace();
         CWalkHitInfo hit;
+        CQVSArea::SearchState state = CQVSArea::SearchStateFor(c->m_pcPathfindInformation);
+        CQVSArea::SearchState* saved = area->m_pCurrentSearchState;
+        area->m_pCurrentSearchState = &state;
         const int result = area->TestDirectLine(c->m_vPosition, destination, radius, c->WalkerHeight(), &hit);
+        area->m_pCurrentSearchState = saved;
         if (result == 0) {
             destination = c->m_vPosition;
         } else if (result != 1) {
-            destination = hit.m_vStopPosition;
+            // Stopped on the way: where the test says, when it says where.
+            destination = hit.m_nResult == CWalkHitInfo::RESULT_BLOCKED ? hit.m_vStopPosition : c->m_vPosition;
         }
     }
     StartStraightFlight(c, destination, kMovePushed);
@@ -383,7 +390,7 @@ int CQVSEffectListHandler::OnApplyGlowbladeThrow(CQVSObject* target, CGameEffect
     }
     const int castTime = CastTime(effect->GetInteger(0) != 0 ? kPowerThrowFast : kPowerThrowSlow);
     // Without a cast time or a route the blade has nowhere to go in no time.
-    if (castTime <= 0 || length <= 0.0f) {
+    if (castTime <= 0 || !(length > 0.0f) || !std::isfinite(length)) {
         return kKeep;
     }
     const float rate = length / static_cast<float>(castTime) * 2000.0f;

@@ -788,7 +788,11 @@ void CQVSEffectListHandler::EndTimeStopOfDestroyed(CQVSObject* object) {
 
 // ---- Summoning a party member ----
 
-int CQVSEffectListHandler::OnApplySummonParty(CQVSObject* target, CGameEffect* effect, int) {
+int CQVSEffectListHandler::OnApplySummonParty(CQVSObject* target, CGameEffect* effect, int loading) {
+    // A restored game already holds the member this effect summoned.
+    if (loading) {
+        return kKeep;
+    }
     const CServerQelAppServices& services = g_cServerQelAppServices;
     if (services.GetPartySlotCount != nullptr && services.GetPartySlotCount() > 2) {
         return kDrop;

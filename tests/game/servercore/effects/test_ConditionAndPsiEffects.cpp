@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "CEffectIconObject.h"
+#include "CFactionManager.h"
+#include "CQVSFaction.h"
+#include "CPathfindInformation.h"
 #include "CGameEffect.h"
 #include "CQVInventory.h"
 #include "CQVRules.h"
@@ -29,6 +32,7 @@ using qeltest::TwoDATable;
 using H = CQVSEffectListHandler;
 
 constexpr uint32_t kMainHand = 0x10;
+constexpr uint16_t kEffectDisarm = 87;
 
 TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> cells) {
     TwoDATable table;
@@ -567,6 +571,67 @@ TEST_F(ConditionAndPsiEffects, CurseDelaysConstitutionAndDispelRollsOncePerId) {
     queue = TakeQueue();
     ASSERT_EQ(queue.size(), 1u) << "the two parts share one id: one roll, one removal";
     EXPECT_EQ(queue[0].kind, CServerAIMaster::EVENT_REMOVE_EFFECT);
+}
+
+TEST_F(ConditionAndPsiEffects, PushVisualsAndFactionChanges) {
+    CQVSCreature* pushed = Creature(5.0f);
+    pushed->m_pStats->m_bIsPC = 0;
+    CQVSCreature* pusher = Creature(2.0f);
+    const uint64_t push = Give(pushed, H::EFFECT_PSIPUSHED, {}, pusher->m_idSelf,
+                               CGameEffect::DURATION_TYPE_TEMPORARY, 2.0f)->m_nID;
+    CPathfindInformation* path = pushed->m_pcPathfindInformation;
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->m_nWayPoints, 4);
+    EXPECT_FLOAT_EQ(path->m_pfWayPoints[2], 10.0f) << "5 m away from the pusher";
+    EXPECT_FLOAT_EQ(path->m_pfWayPoints[3], 5.0f);
+    EXPECT_FLOAT_EQ(pushed->m_vOrientation.x, -1.0f) << "facing the pusher";
+    EXPECT_EQ(pushed->GetSetState(), 9);
+    pushed->RemoveEffectById(push);
+    EXPECT_EQ(pushed->GetSetState(), 0);
+    ASSERT_EQ(Count(pushed, H::EFFECT_SET_AI_STATE), 1) << "the last lock after the push";
+    EXPECT_EQ(First(pushed, H::EFFECT_SET_AI_STATE)->GetInteger(0), -351);
+    EXPECT_FLOAT_EQ(First(pushed, H::EFFECT_SET_AI_STATE)->m_fDuration, 2.55f);
+
+    // A lasting visual loops on the object; a one-off is not kept.
+    CGameEffect* looping = Give(pusher, H::EFFECT_VISUALEFFECT, {1000});
+    EXPECT_EQ(pusher->m_lstLoopingVisualEffects.m_nCount, 1);
+    Give(pusher, H::EFFECT_VISUALEFFECT, {1001}, 0x7F000000, CGameEffect::DURATION_TYPE_INSTANTANEOUS);
+    EXPECT_EQ(pusher->m_lstLoopingVisualEffects.m_nCount, 1);
+    EXPECT_EQ(Count(pusher, H::EFFECT_VISUALEFFECT), 1);
+    pusher->RemoveEffect(looping);
+    EXPECT_EQ(pusher->m_lstLoopingVisualEffects.m_nCount, 0);
+
+    // A creature that may not be disarmed keeps its weapon; the effect is gone.
+    Arm(pusher);
+    pusher->m_bDisarmable = 0;
+    Give(pusher, kEffectDisarm, {});
+    EXPECT_NE(pusher->GetItemInSlot(kMainHand), nullptr);
+    EXPECT_EQ(Count(pusher, kEffectDisarm), 0);
+
+    CFactionManager* factions = sandbox->Internal()->m_pFactionManager;
+    ASSERT_NE(factions, nullptr);
+    if (factions->GetNumNPCFactions() < 2) {
+        factions->CreateDefaultFactions();
+    }
+    ASSERT_GE(factions->GetNumNPCFactions(), 2);
+    ASSERT_NE(factions->GetFaction(2), nullptr);
+    factions->GetFaction(2)->AddMember(pushed->m_idSelf, 0);
+    int32_t before = -1;
+    sandbox->Internal()->GetFactionOfObject(pushed->m_idSelf, &before);
+    ASSERT_EQ(before, 2);
+    const int32_t other = 1;
+    CGameEffect* change = Give(pushed, H::EFFECT_FACTION_MODIFIER, {other});
+    EXPECT_EQ(change->GetInteger(1), before);
+    EXPECT_EQ(pushed->m_bFactionModified, 1);
+    int32_t now = -1;
+    sandbox->Internal()->GetFactionOfObject(pushed->m_idSelf, &now);
+    EXPECT_EQ(now, other);
+    pushed->RemoveEffect(change);
+    sandbox->Internal()->GetFactionOfObject(pushed->m_idSelf, &now);
+    EXPECT_EQ(now, before);
+    EXPECT_EQ(pushed->m_bFactionModified, 0);
+    Give(pushed, H::EFFECT_FACTION_MODIFIER, {999});
+    EXPECT_EQ(Count(pushed, H::EFFECT_FACTION_MODIFIER), 0) << "no such NPC faction";
 }
 
 }  // namespace
