@@ -3,6 +3,8 @@
 // effect, beams, haste and slow, and summoned creatures. The apply handlers
 // mostly prepare the effect's parameters; the object's effect-list update
 // and the objects they start carry on from there.
+#include <algorithm>
+
 #include "C2DA.h"
 #include "CGameObjectArray.h"
 #include "CLoopingVisualEffect.h"
@@ -36,6 +38,7 @@ constexpr uint8_t kSaveFortitude = 1;
 constexpr uint8_t kSaveVersusDisease = 5;
 constexpr uint8_t kSaveVersusPoison = 12;
 constexpr uint16_t kSubtypeTracked = 8;
+constexpr float kMaxDelaySeconds = 4294967.0f;
 constexpr float kVisibleReach = CQVSObjectCast::MAX_OBJECT_VISIBLE_DISTANCE + 2.0f;
 
 C2DA* RuleTable(C2DA* CTwoDimArrays::*table) {
@@ -489,7 +492,9 @@ int CQVSEffectListHandler::OnApplySummonCreature(CQVSObject* target, CGameEffect
     event->SetObjectID(0, summoned->m_idSelf);
     event->SetObjectID(1, area->m_idSelf);
     const float delay = effect->GetFloat(3);
-    const uint32_t delayMs = delay > 0.0f ? static_cast<uint32_t>(delay) * 1000u : 0u;
+    // Whole seconds; a delay beyond what the clock counts waits as long as it can.
+    const float seconds = delay > 0.0f ? std::min(delay, kMaxDelaySeconds) : 0.0f;
+    const uint32_t delayMs = static_cast<uint32_t>(seconds) * 1000u;
     CQVSObject::PostAIEvent(delayMs, c->m_idSelf, c->m_idSelf, CServerAIMaster::EVENT_SUMMON_CREATURE, event);
     effect->SetObjectID(1, summoned->m_idSelf);
     return kKeep;

@@ -68,7 +68,7 @@ float Distance(const Vector& a, const Vector& b) {
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-int16_t Clamp16(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
+int16_t Clamp16(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767)); }
 
 // Sends the creature along a straight two-point path at the speed of its
 // quick-walk state (pushed, jumping or knocked back).
@@ -249,8 +249,9 @@ QEL_PSI_MARKER(PsiSight)
 int CQVSEffectListHandler::OnApplyPsiDrain(CQVSObject* target, CGameEffect* effect, int) {
     CQVSCreature* c = AsCreature(target);
     if (c != nullptr && c->m_pStats != nullptr) {
-        const int amount = std::max(0, effect->GetInteger(0));
-        c->m_pStats->m_nCurrentPsiPoints = Clamp16(std::max(0, c->m_pStats->m_nCurrentPsiPoints - amount));
+        const int64_t amount = std::max(0, effect->GetInteger(0));
+        c->m_pStats->m_nCurrentPsiPoints =
+            Clamp16(std::max<int64_t>(0, c->m_pStats->m_nCurrentPsiPoints - amount));
     }
     return DELETE_EFFECT;
 }
@@ -262,7 +263,8 @@ int CQVSEffectListHandler::OnApplyDamagePsiPoints(CQVSObject* target, CGameEffec
 int CQVSEffectListHandler::OnApplyTemporaryPsi(CQVSObject* target, CGameEffect* effect, int) {
     CQVSCreature* c = AsCreature(target);
     if (c != nullptr && c->m_pStats != nullptr) {
-        c->m_pStats->m_nTemporaryPsiPoints = Clamp16(c->m_pStats->m_nTemporaryPsiPoints + effect->GetInteger(0));
+        c->m_pStats->m_nTemporaryPsiPoints =
+            Clamp16(static_cast<int64_t>(c->m_pStats->m_nTemporaryPsiPoints) + effect->GetInteger(0));
     }
     return kKeep;
 }
@@ -270,7 +272,8 @@ int CQVSEffectListHandler::OnApplyTemporaryPsi(CQVSObject* target, CGameEffect* 
 int CQVSEffectListHandler::OnRemoveTemporaryPsi(CQVSObject* target, CGameEffect* effect) {
     CQVSCreature* c = AsCreature(target);
     if (c != nullptr && c->m_pStats != nullptr) {
-        c->m_pStats->m_nTemporaryPsiPoints = Clamp16(c->m_pStats->m_nTemporaryPsiPoints - effect->GetInteger(0));
+        c->m_pStats->m_nTemporaryPsiPoints =
+            Clamp16(static_cast<int64_t>(c->m_pStats->m_nTemporaryPsiPoints) - effect->GetInteger(0));
     }
     return DELETE_EFFECT;
 }
@@ -281,8 +284,8 @@ int CQVSEffectListHandler::OnApplyHealPsiPoints(CQVSObject* target, CGameEffect*
         return DELETE_EFFECT;
     }
     const int requested = effect->GetInteger(0);
-    const int current = c->m_pStats->m_nCurrentPsiPoints;
-    const int healed = std::min(current + std::max(0, requested), static_cast<int>(c->GetMaxPsiPoints()));
+    const int64_t current = c->m_pStats->m_nCurrentPsiPoints;
+    const int64_t healed = std::min<int64_t>(current + std::max(0, requested), c->GetMaxPsiPoints());
     c->m_pStats->m_nCurrentPsiPoints = Clamp16(std::max(current, healed));
     CQVCCMessageData* data = new CQVCCMessageData();
     data->SetObjectID(0, c->m_idSelf);

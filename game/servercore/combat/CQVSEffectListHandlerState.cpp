@@ -5,7 +5,9 @@
 // from wounds; and effects that act once (link, light, vampiric
 // regeneration, time stop, summoning a party member).
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "C2DA.h"
@@ -327,8 +329,9 @@ int CQVSEffectListHandler::OnRemoveArcaneSpellFailure(CQVSObject* target, CGameE
 int CQVSEffectListHandler::OnApplyModifyNumAttacks(CQVSObject* target, CGameEffect* effect, int) {
     CQVSCreature* c = AsCreature(target);
     if (c != nullptr && c->m_pcCombatRound != nullptr) {
-        c->m_pcCombatRound->SetBonusEffectAttacks(c->m_pcCombatRound->GetActualBonusEffectAttacks() +
-                                                  effect->GetInteger(0));
+        const int64_t total = static_cast<int64_t>(c->m_pcCombatRound->GetActualBonusEffectAttacks()) +
+                              effect->GetInteger(0);
+        c->m_pcCombatRound->SetBonusEffectAttacks(static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
     }
     return kKeep;
 }
@@ -336,8 +339,9 @@ int CQVSEffectListHandler::OnApplyModifyNumAttacks(CQVSObject* target, CGameEffe
 int CQVSEffectListHandler::OnRemoveModifyNumAttacks(CQVSObject* target, CGameEffect* effect) {
     CQVSCreature* c = AsCreature(target);
     if (c != nullptr && c->m_pcCombatRound != nullptr) {
-        c->m_pcCombatRound->SetBonusEffectAttacks(c->m_pcCombatRound->GetActualBonusEffectAttacks() -
-                                                  effect->GetInteger(0));
+        const int64_t total = static_cast<int64_t>(c->m_pcCombatRound->GetActualBonusEffectAttacks()) -
+                              effect->GetInteger(0);
+        c->m_pcCombatRound->SetBonusEffectAttacks(static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
     }
     return DELETE_EFFECT;
 }
