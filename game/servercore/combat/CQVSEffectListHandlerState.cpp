@@ -105,6 +105,19 @@ uint8_t TotalLevel(CQVSCreature* creature) {
     return creature != nullptr && creature->m_pStats != nullptr ? creature->m_pStats->GetLevel(0) : 0;
 }
 
+// 1 when the effect's expiry time has come on the object's clock.
+bool Expired(CQVSObject* object, const CGameEffect* effect) {
+    CServerQelAppInternal* server = Server();
+    CWorldTimer* timer = server != nullptr ? server->GetActiveTimer(object->m_idSelf) : nullptr;
+    if (timer == nullptr) {
+        return false;
+    }
+    unsigned day = 0;
+    unsigned time = 0;
+    timer->GetWorldTime(&day, &time);
+    return timer->CompareWorldTimes(day, time, effect->m_nExpiryCalendarDay, effect->m_nExpiryTimeOfDay) != -1;
+}
+
 int RollD20() { return g_pRules != nullptr ? g_pRules->RollDice(1, 20) : 1; }
 
 // Dispellable: made by a power (subtype kind 8) and lasting.
@@ -715,9 +728,10 @@ int CQVSEffectListHandler::OnRemoveWounding(CQVSObject* target, CGameEffect* eff
         s_pBleeding = effect;
         ApplyDeath(c, effect->m_oidCreator);
         s_pBleeding = nullptr;
-    } else if (!dead && !down) {
-        // The wound bleeds on while the creature lives; a creature already
-        // dead or down renews nothing, or clearing its effects would never end.
+    } else if (!dead && !down && Expired(c, effect)) {
+        // The wound bleeds on while the creature lives. Only a wound whose
+        // time ran out renews itself: one taken off early (a cure, a rest,
+        // clearing the list) ends there, or clearing would never end.
         CGameEffect* wound = NewEffect(EFFECT_WOUNDING, CGameEffect::DURATION_TYPE_TEMPORARY, effect->m_oidCreator);
         wound->m_fDuration = kWoundInterval;
         c->ApplyEffect(wound, 0, 0);

@@ -492,10 +492,16 @@ TEST_F(ConditionAndPsiEffects, DyingAndWoundsBleedOnePointAtATime) {
     CQVSCreature* other = Creature(6.0f);
     other->m_nBaseHitPoints = 10;
     other->m_nCurrentHitPoints = 5;
-    CGameEffect* bleeding = Give(other, H::EFFECT_WOUNDING, {}, 0x7F000000, CGameEffect::DURATION_TYPE_TEMPORARY, 6.0f);
-    other->RemoveEffect(bleeding);
-    EXPECT_EQ(other->m_nCurrentHitPoints, 4);
-    EXPECT_EQ(Count(other, H::EFFECT_WOUNDING), 1) << "the wound renews itself";
+    Give(other, H::EFFECT_WOUNDING, {}, 0x7F000000, CGameEffect::DURATION_TYPE_TEMPORARY, 6.0f);
+    for (int tick = 1; tick <= 2; ++tick) {
+        sandbox->Advance(6001);
+        other->UpdateEffectList(sandbox->Day(), sandbox->Time());
+        EXPECT_EQ(other->m_nCurrentHitPoints, 5 - tick);
+        EXPECT_EQ(Count(other, H::EFFECT_WOUNDING), 1) << "the wound renews itself every 6 s";
+    }
+    other->ClearAllEffects(0);
+    EXPECT_EQ(Count(other, H::EFFECT_WOUNDING), 0) << "a wound taken off early ends";
+    EXPECT_EQ(other->m_nCurrentHitPoints, 2);
 }
 
 TEST_F(ConditionAndPsiEffects, PoisonLastsItsTableSecondsAndMarksItsCreature) {
