@@ -125,7 +125,8 @@ TEST_F(ItemPropertyHandler, WhatEachPropertyApplies) {
         {"reduced saving throw", ItemWorld::Property(33, 2, 2), 16, {{27, {2, 2, 0, r, 0, 0}}}},
         {"improved saving throw", ItemWorld::Property(26, 5, 3), 16, {{26, {3, 0, 0, r, 0, 0}}}},
         {"attack versus race", ItemWorld::Property(40, 3, 1), 8, {{10, {1, 7, 3, 0, 0, 0}}}},
-        {"regeneration", ItemWorld::Property(54, 0, 4), 16, {{7, {4, 6000, 0, 0, 54, 0}}}},
+        // Integers 2 and 3: the sandbox clock's day and time when the regeneration started.
+        {"regeneration", ItemWorld::Property(54, 0, 4), 16, {{7, {4, 6000, 1, 1000, 54, 0}}}},
         {"freedom of movement", ItemWorld::Property(50, 0, 0), 16,
          {{22, {6, r, 0, 0, 0, 0}}, {22, {9, r, 0, 0, 0, 0}}, {22, {10, r, 0, 0, 0, 0}}, {22, {24, r, 0, 0, 0, 0}}}},
     };
