@@ -235,10 +235,10 @@ int CQVSEffectListHandler::OnApplyPoison(CQVSObject* target, CGameEffect* effect
             }
             return refuse();
         }
-        CQVCCMessageData* news = new CQVCCMessageData();
-        news->SetInteger(0, TableInt(table, row, "Name", 0));
-        news->SetObjectID(0, c->m_idSelf);
-        c->BroadcastPoisoned(news);
+        CQVCCMessageData news;
+        news.SetInteger(0, TableInt(table, row, "Name", 0));
+        news.SetObjectID(0, c->m_idSelf);
+        c->BroadcastPoisoned(&news);
         c->BroadcastVoiceChat(kVoicePoisoned);
         effect->SetFloat(0, 2.0f);
         c->ApplyPoisonDamage(row, effect, 0, 1.0f);
