@@ -640,4 +640,47 @@ TEST_F(ConditionAndPsiEffects, PushVisualsAndFactionChanges) {
     EXPECT_EQ(Count(pushed, H::EFFECT_FACTION_MODIFIER), 0) << "no such NPC faction";
 }
 
+TEST_F(ConditionAndPsiEffects, ImmunityRefusesWithFeedbackAndJumpsLandInReach) {
+    CQVSCreature* c = Creature(2.0f);
+    sandbox->MakePlayer(c->m_idSelf);
+    Give(c, H::EFFECT_IMMUNITY, {H::IMMUNITY_TYPE_CONFUSED, g_pRules->m_nNumRaces});
+    sandbox->m_pMessage->m_lSent.clear();
+    Give(c, H::EFFECT_SETSTATE, {1});
+    EXPECT_EQ(Count(c, H::EFFECT_SETSTATE), 0);
+    EXPECT_EQ(c->GetSetState(), 0);
+    bool told = false;
+    for (const auto& sent : sandbox->m_pMessage->m_lSent) {
+        told = told || (sent.kind == "cc" && sent.feedbackId == 137);
+    }
+    EXPECT_TRUE(told) << "immune to confusion";
+    Give(c, H::EFFECT_SETSTATE, {2});
+    EXPECT_EQ(c->GetSetState(), 2) << "fear is another matter";
+
+    // Pure evil powers give a consular 50 Psi points, past the maximum.
+    c->m_pStats->m_nNumMultiClasses = 1;
+    c->m_pStats->m_ClassInfo[0].m_nClass = 4;
+    c->m_pStats->m_ClassInfo[0].m_nLevel = 1;
+    c->m_pStats->m_nCurrentPsiPoints = c->GetMaxPsiPoints();
+    const int before = c->m_pStats->m_nCurrentPsiPoints;
+    Give(c, H::EFFECT_PUREEVILPOWERS, {});
+    EXPECT_EQ(c->m_pStats->m_nCurrentPsiPoints, before + 50);
+
+    // A delayed jump with a safe landing moves only the jumper, to the
+    // reach in front of its target.
+    CQVSCreature* jumper = Creature(2.0f, 8.0f);
+    CQVSCreature* victim = Creature(8.0f, 8.0f);
+    CGameEffect* landing = new CGameEffect(1);
+    landing->m_nType = H::EFFECT_PSIJUMP_DELAYED;
+    landing->SetDurationType(CGameEffect::DURATION_TYPE_TEMPORARY);
+    landing->m_fDuration = 1.0f;
+    landing->SetObjectID(0, victim->m_idSelf);
+    jumper->ApplyEffect(landing, 0, 0);
+    ASSERT_EQ(jumper->m_pcPathfindInformation->m_nWayPoints, 4);
+    const float reach = jumper->DesiredAttackRange(victim->m_idSelf, 1);
+    EXPECT_NEAR(jumper->m_pcPathfindInformation->m_pfWayPoints[2], 8.0f - reach, 1e-4);
+    EXPECT_EQ(jumper->m_nMovementState, 5);
+    EXPECT_EQ(jumper->GetLockOrientationToObject(), victim->m_idSelf);
+    EXPECT_NE(victim->m_nMovementState, 6) << "the target stays";
+}
+
 }  // namespace
