@@ -7,6 +7,7 @@
 #include "CGameObjectArray.h"
 #include "CQVCommandClientServices.h"
 #include "CQVRules.h"
+#include "CTwoDimArrays.h"
 #include "CQVSAreaMap.h"
 #include "CQVSCreature.h"
 #include "CQVSEncounter.h"
@@ -15,6 +16,7 @@
 #include "CQVSWaypoint.h"
 #include "CQVVirtualMachineCommands.h"
 #include "CResGFF.h"
+#include "CResList.h"
 #include "CScriptLocation.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
@@ -32,11 +34,33 @@ using qeltest::StructArg;
 
 const uint32_t kNone = 0x7F000000;
 
+qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
+    qeltest::TwoDATable table;
+    table.columns = std::move(columns);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        table.rowLabels.push_back(std::to_string(i));
+    }
+    table.cells = std::move(rows);
+    return table;
+}
+
 // Templates of a creature, a placeable and a waypoint.
 qeltest::SandboxRules Rules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
+    rules.tables["RacialTypes"] = Table({"Name"}, {{"1"}, {"2"}});
+    rules.tables["CLASSES"] = Table({"Name", "HitDie"}, {{"1", "8"}});
+    rules.appearance = Table({"PERCEPTIONDIST", "SIZECATEGORY"}, {{"9", "3"}});
+    rules.tables["Ranges"] = Table({"PrimaryRange", "SecondaryRange"}, std::vector<std::vector<std::string>>(13, {"20", "10"}));
     rules.files["goon.utc"] = qeltest::WriteGffBytes("UTC ", [](CResGFF& g, CResStruct& top) {
         g.WriteFieldCQelString(&top, CQelString("goon"), "Tag");
+        g.WriteFieldBYTE(&top, 0, "IsPC");
+        g.WriteFieldBYTE(&top, 1, "Race");
+        CResList classes;
+        CResStruct element;
+        g.AddList(&classes, &top, "ClassList");
+        g.AddListElement(&element, &classes, 2);
+        g.WriteFieldINT(&element, 0, "Class");
+        g.WriteFieldSHORT(&element, 1, "ClassLevel");
     });
     rules.files["crate.utp"] = qeltest::WriteGffBytes("UTP ", [](CResGFF& g, CResStruct& top) {
         g.WriteFieldCQelString(&top, CQelString("crate"), "Tag");
@@ -59,6 +83,7 @@ Seen* g_pSeen = nullptr;
 class WorldCommands : public ::testing::Test {
 protected:
     WorldCommands() : sandbox(Rules()) {
+        g_pRules->m_p2DArrays->Load2DArrays_Ranges();
         sandbox.m_cVirtualMachine.SetCommandImplementer(Commands());
         module = new CQVSModule(CQelString("worldmod"), 0);
         EXPECT_EQ(Internal()->m_pGameObjectArray->AddInternalObject(module->m_idSelf, module, 0),
@@ -128,8 +153,6 @@ protected:
 };
 
 TEST_F(WorldCommands, CreateObjectMakesTheFiveKindsAndNothingElse) {
-    const uint8_t races = g_pRules->m_nNumRaces;
-    g_pRules->m_nNumRaces = 1;
     const int before = sandbox.Area()->m_aGameObjects.m_nCount;
     // Type 4 (a trigger), any other type, a name that is no resource name and
     // a missing template create nothing.
@@ -159,7 +182,6 @@ TEST_F(WorldCommands, CreateObjectMakesTheFiveKindsAndNothingElse) {
     CQVSWaypoint* post = Internal()->GetWaypointByGameObjectID(Object(243, {32, std::string("post"), Location(7, 7)}));
     ASSERT_NE(post, nullptr);
     EXPECT_EQ(post->GetAreaId(), sandbox.Area()->m_idSelf);
-    g_pRules->m_nNumRaces = races;
 }
 
 TEST_F(WorldCommands, DestroyObjectQueuesTheDestroyAfterTheDelay) {
