@@ -235,7 +235,8 @@ void HandOffPlayerCharacter(uint64_t serverId) {
     const int at = party->GetIndex(old);
     for (int step = 1; at >= 0 && step < count; ++step) {
         const uint64_t next = party->GetCharacter((at + step) % count);
-        if (next != old && next != CGameObject::INVALID_OBJECT_ID && s_pCommandClient->SetPlayerCreature(next)) {
+        if (next != old && next != CGameObject::INVALID_OBJECT_ID) {
+            s_pCommandClient->SetPlayerCreature(next);
             break;
         }
     }

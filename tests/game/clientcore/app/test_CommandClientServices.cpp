@@ -58,6 +58,10 @@ TEST_F(CommandClientServices, TheClientInstallsItsCallsAndTakesThemAlongWhenItGo
         reinterpret_cast<const void*>(s.GetMiniGame),       reinterpret_cast<const void*>(s.GetMGOArray),
         reinterpret_cast<const void*>(s.StartDorvinGame),   reinterpret_cast<const void*>(s.GetDorvinResult),
         reinterpret_cast<const void*>(s.ResetDriveAcceleration),
+        reinterpret_cast<const void*>(s.HandOffPlayerCharacter),
+        reinterpret_cast<const void*>(s.IsConversationOrModuleMoveRunning),
+        reinterpret_cast<const void*>(s.SetEndGamePending), reinterpret_cast<const void*>(s.SetPausedByCombat),
+        reinterpret_cast<const void*>(s.SetClientAreaFogColor),
     };
     const void* const waiting[] = {reinterpret_cast<const void*>(s.HideLoadScreen),
                                    reinterpret_cast<const void*>(s.StopRumblePattern)};
