@@ -1,6 +1,7 @@
 // Locks and traps: the lock state of doors and placeables, the trap state
 // of doors, placeables and mines (trap triggers), mines laid and set off by
 // scripts, a door closed by force and a placeable's light.
+#include <cstdint>
 #include <memory>
 
 #include "C2DA.h"
@@ -31,6 +32,7 @@ const uint16_t kDisarmEvent = 24;
 const float kMineHalfSize = 2.0f;
 const uint8_t kDemolitionsSkill = 1;
 const int32_t kDefaultMineFaction = 1;
+const int64_t kMaxDCModifier = 32767;
 
 enum LockInfo { KEY_REQUIRED = 537, KEY_NAME = 538, LOCKABLE = 539, OPEN_LOCK_DC = 540, CLOSE_LOCK_DC = 541 };
 enum MineInfo {
@@ -118,6 +120,13 @@ int CountOf(const CQelArrayList<uint64_t>& list, uint64_t id) {
         count += list[i] == id ? 1 : 0;
     }
     return count;
+}
+
+// A table modifier plus a script's bonus, kept to what a roll could ever
+// meet, so that the difficulty shift cannot overflow either.
+int32_t AddBonus(int modifier, int32_t bonus) {
+    const int64_t sum = static_cast<int64_t>(modifier) + bonus;
+    return static_cast<int32_t>(sum < -kMaxDCModifier ? -kMaxDCModifier : (sum > kMaxDCModifier ? kMaxDCModifier : sum));
 }
 
 CScriptEvent* DisarmEvent() {
@@ -323,8 +332,8 @@ int CQVVirtualMachineCommands::ExecuteCommandSpawnMine(int, int) {
     mine->SetCreator(creator != nullptr ? creator->m_idSelf : kNoTrapObject);
     mine->m_nTrapType = row;
     mine->m_sScripts[CQVSTrigger::SCRIPT_TRAP_TRIGGERED] = script;
-    mine->m_nDetectDCMod = detectMod + detectBonus;
-    mine->m_nDisarmDCMod = disarmMod + disarmBonus;
+    mine->m_nDetectDCMod = AddBonus(detectMod, detectBonus);
+    mine->m_nDisarmDCMod = AddBonus(disarmMod, disarmBonus);
     mine->m_bTrap = 1;
     mine->m_bTrapDetectable = 1;
     mine->m_bTrapDisarmable = 1;

@@ -70,6 +70,7 @@ const int kModulePlayerDying = 410;
 const uint8_t kMainModel = 255;
 const uint8_t kSecondModel = 254;
 const uint32_t kRenderedItemSlots[3] = {0x10, 0x20, 0x1};
+const float kDayMs = 86400000.0f;
 
 int PopLocation(void** popped, std::unique_ptr<CScriptLocation>* out) {
     if (!g_pVirtualMachine->StackPopEngineStructure(CQVVirtualMachineCommands::STRUCTURE_LOCATION, popped)) {
@@ -91,6 +92,13 @@ int TemplateName(const CQelString& name, CResRef* out) {
 
 float YawDegrees(const Vector& orientation) {
     return std::atan2(orientation.y, orientation.x) / kDegreesToRadians;
+}
+
+// Seconds as whole milliseconds, truncated; negative and NaN give 0 and
+// anything past a day gives a day.
+uint32_t Milliseconds(float seconds) {
+    const float ms = seconds * 1000.0f;
+    return ms > 0.0f ? static_cast<uint32_t>(ms < kDayMs ? ms : kDayMs) : 0;
 }
 
 void SwitchModels(CQVCObject* twin, bool on) {
@@ -224,14 +232,13 @@ int CQVVirtualMachineCommands::ExecuteCommandDestroyObject(int, int argumentCoun
     }
     if (CQVSObject* object = PlacedObject(id)) {
         object->m_bDeleteNoFade = noFade;
-        object->SetFadeOutTime(static_cast<int32_t>(fadeTime * 1000.0f));
+        object->SetFadeOutTime(static_cast<int32_t>(Milliseconds(fadeTime)));
     }
     CQVPartyTable& party = m_pServerApp->m_cPartyTable;
     party.ClearMember(party.GetNPCID(id));
     party.ClearPuppet(party.GetPUPID(id));
     if (CServerAIMaster* master = m_pServerApp->m_pServerAIMaster) {
-        const uint32_t ms = delay > 0.0f ? static_cast<uint32_t>(delay * 1000.0f) : 0;
-        master->AddEventDeltaTime(0, ms, GetCurrentCaller(), id, CServerAIMaster::EVENT_DESTROY_OBJECT,
+        master->AddEventDeltaTime(0, Milliseconds(delay), GetCurrentCaller(), id, CServerAIMaster::EVENT_DESTROY_OBJECT,
                                   CServerAIEventNode::NumberToData(fifth == 0 ? 1 : 0));
     }
     return 0;
@@ -427,8 +434,13 @@ int CQVVirtualMachineCommands::ExecuteCommandRevealMap(int, int) {
     }
     if (radius == -1) {
         map->SetEntireMapExplored();
-    } else {
-        map->SetWorldPointExplored(point, radius);
+        return 0;
+    }
+    // A diamond wider than the map's grid marks no more cells than one as
+    // wide as the grid.
+    const int32_t widest = map->m_nColumns + map->m_nRows;
+    if (radius >= 0) {
+        map->SetWorldPointExplored(point, radius < widest ? radius : widest);
     }
     return 0;
 }

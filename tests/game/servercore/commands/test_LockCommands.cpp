@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +284,15 @@ TEST_F(LockCommands, SpawnMineLaysOneMineFromTheTrapTable) {
     EXPECT_EQ(second->m_nOwnerDemolitionsSkill, 0);
     EXPECT_EQ(second->m_sLocalizedName.m_dwStrRef, 0u);
     EXPECT_EQ(second->m_oidCreator, kNone);
+    // Bonuses beyond any roll stay within reach of the difficulty shift.
+    EXPECT_EQ(Call(788, {1, at, INT32_MAX, INT32_MIN, ObjectArg{kNone}}).code, 0);
+    ASSERT_EQ(area->m_aTrapObjects.m_nCount, 3);
+    CQVSTrigger* third = Internal()->GetTriggerByGameObjectID(area->m_aTrapObjects[2]);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->m_nDetectDCMod, 32767);
+    EXPECT_EQ(third->m_nDisarmDCMod, -32767);
+    EXPECT_GT(third->GetDetectDC(), 30000);
+    EXPECT_EQ(third->GetDisarmDC(), 1);
 }
 
 TEST_F(LockCommands, PlaceableLightAndEmptyStacks) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,10 +199,16 @@ TEST_F(WorldCommands, DestroyObjectQueuesTheDestroyAfterTheDelay) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, CServerAIMaster::EVENT_DESTROY_OBJECT);
     EXPECT_EQ(events[0].target, other->m_idSelf);
+    // Delays and fade times that are no number or out of reach stay whole.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(Call(241, {O(other), nan, 0, 1.0e30f, 0}).code, 0);
+    EXPECT_EQ(other->m_nFadeOutTime, 86400000);
+    EXPECT_TRUE(master->EventPending(sandbox.Day(), sandbox.Time()));
+    EXPECT_EQ(sandbox.TakeEvents().size(), 1u);
     // The client hands the player character over first.
     EXPECT_EQ(Call(241, {O(player)}, 1).code, 0);
-    ASSERT_EQ(seen.handedOff.size(), 2u);
-    EXPECT_EQ(seen.handedOff[1], player->m_idSelf);
+    ASSERT_EQ(seen.handedOff.size(), 3u);
+    EXPECT_EQ(seen.handedOff[2], player->m_idSelf);
     sandbox.TakeEvents();
 }
 
@@ -287,7 +295,21 @@ TEST_F(WorldCommands, GameSwitchesAndAreaProperties) {
     EXPECT_EQ(Int(280, {O(encounter)}), 2);
     EXPECT_EQ(Int(278, {O(player)}), 0);
     EXPECT_EQ(Call(279, {3}, 1).code, 0);
-    // The map: -1 explores all of it wherever the point is.
+    // The map: a radius marks a diamond of cells, one wider than the map
+    // all of it at once, and -1 all of it wherever the point is.
+    module->m_pAreaMap = new CQVSAreaMap();
+    module->m_pAreaMap->Initialize(1, 10, 0, 0, 0, 0.0f, 0.0f, 30.0f, 10.0f, 588, 294, 1);
+    CQVSAreaMap* map = module->m_pAreaMap;
+    EXPECT_EQ(Call(515, {Vector(15.0f, 5.0f, 0.0f), 0}).code, 0);
+    EXPECT_TRUE(map->IsWorldPointExplored(Vector(15.0f, 5.0f, 0.0f)));
+    EXPECT_FALSE(map->IsWorldPointExplored(Vector(25.0f, 8.0f, 0.0f)));
+    EXPECT_EQ(Call(515, {Vector(15.0f, 5.0f, 0.0f), -7}).code, 0);
+    EXPECT_EQ(Call(515, {Vector(15.0f, 5.0f, 0.0f), INT32_MIN}).code, 0);
+    EXPECT_FALSE(map->IsWorldPointExplored(Vector(25.0f, 8.0f, 0.0f)));
+    EXPECT_EQ(Call(515, {Vector(15.0f, 5.0f, 0.0f), INT32_MAX}).code, 0);
+    EXPECT_TRUE(map->IsWorldPointExplored(Vector(25.0f, 8.0f, 0.0f)));
+    EXPECT_TRUE(map->IsWorldPointExplored(Vector(1.0f, 1.0f, 0.0f)));
+    delete module->m_pAreaMap;
     module->m_pAreaMap = new CQVSAreaMap();
     module->m_pAreaMap->Initialize(1, 10, 0, 0, 0, 0.0f, 0.0f, 30.0f, 10.0f, 588, 294, 1);
     EXPECT_FALSE(module->m_pAreaMap->IsWorldPointExplored(Vector(25.0f, 8.0f, 0.0f)));
