@@ -1,6 +1,7 @@
 // Locks and traps: the lock state of doors and placeables, the trap state
 // of doors, placeables and mines (trap triggers), mines laid and set off by
 // scripts, a door closed by force and a placeable's light.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -303,7 +304,10 @@ int CQVVirtualMachineCommands::ExecuteCommandSpawnMine(int, int) {
         return kPopFailed;
     }
     CQVSArea* area = m_pServerApp != nullptr ? m_pServerApp->GetCurrentArea() : nullptr;
-    if (area == nullptr || location == nullptr) {
+    // No place in the x-sorted object list fits a position that is no number.
+    const Vector at = location != nullptr ? location->m_vPosition : Vector(0.0f, 0.0f, 0.0f);
+    if (area == nullptr || location == nullptr || !std::isfinite(at.x) || !std::isfinite(at.y) ||
+        !std::isfinite(at.z)) {
         return 0;
     }
     CQVSObject* creator = PlacedObject(creatorId);

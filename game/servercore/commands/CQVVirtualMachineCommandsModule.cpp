@@ -80,6 +80,10 @@ int PopLocation(void** popped, std::unique_ptr<CScriptLocation>* out) {
     return 1;
 }
 
+bool IsFinite(const Vector& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 // A script's template name as a resource name; refused names are not found.
 int TemplateName(const CQelString& name, CResRef* out) {
     if (!QelIsResourceName(name)) {
@@ -205,7 +209,7 @@ int CQVVirtualMachineCommands::ExecuteCommandCreateObject(int, int argumentCount
     }
     CResRef resource;
     if (m_pServerApp == nullptr || m_pServerApp->GetModule() == nullptr || m_pServerApp->GetCurrentArea() == nullptr ||
-        location == nullptr || !TemplateName(name, &resource)) {
+        location == nullptr || !IsFinite(location->m_vPosition) || !TemplateName(name, &resource)) {
         return PushObject(kNoModuleObject);
     }
     return PushObject(CreateObjectOfType(type, resource, *location, appear));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +285,11 @@ TEST_F(LockCommands, SpawnMineLaysOneMineFromTheTrapTable) {
     EXPECT_EQ(second->m_nOwnerDemolitionsSkill, 0);
     EXPECT_EQ(second->m_sLocalizedName.m_dwStrRef, 0u);
     EXPECT_EQ(second->m_oidCreator, kNone);
+    // A place that is no number lays nothing.
+    location.m_vPosition.x = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Call(788, {1, at, 0, 0, ObjectArg{kNone}}).code, 0);
+    EXPECT_EQ(area->m_aTrapObjects.m_nCount, 2);
+    location.m_vPosition.x = 15.0f;
     // Bonuses beyond any roll stay within reach of the difficulty shift.
     EXPECT_EQ(Call(788, {1, at, INT32_MAX, INT32_MIN, ObjectArg{kNone}}).code, 0);
     ASSERT_EQ(area->m_aTrapObjects.m_nCount, 3);

@@ -162,6 +162,7 @@ TEST_F(WorldCommands, CreateObjectMakesTheFiveKindsAndNothingElse) {
     EXPECT_EQ(Object(243, {3, std::string("goon"), Location(5, 5)}), kNone);
     EXPECT_EQ(Object(243, {1, std::string("../goon"), Location(5, 5)}), kNone);
     EXPECT_EQ(Object(243, {1, std::string("nobody"), Location(5, 5)}), kNone);
+    EXPECT_EQ(Object(243, {64, std::string("crate"), Location(std::numeric_limits<float>::quiet_NaN(), 5)}), kNone);
     EXPECT_EQ(sandbox.Area()->m_aGameObjects.m_nCount, before);
     // A creature at a blocked point stands at the safe point found around it.
     sandbox.Area()->m_fnSafeLocation = [](const Vector& p, float radius, uint64_t, Vector* out) {
