@@ -259,6 +259,7 @@ void InstallModule(CQVCommandClientServices& s) {
         }
     };
     s.SetClientAreaFogColor = [](CQVCArea* area, const Vector& colour) { area->SetFogColor(colour); };
+    s.SetClientAreaWeather = [](CQVCArea* area, uint8_t type, float strength) { area->SetWeather(type, strength); };
 }
 
 // The player's creature on the server; null without a server or creature.

@@ -78,6 +78,8 @@ struct CQVCommandClientServices {
     void (*SetPausedByCombat)(int on, uint8_t reason, int force) = nullptr;
     // The fog colour (components 0.0 to 1.0) of a server area's client twin.
     void (*SetClientAreaFogColor)(CQVCArea* area, const Vector& colour) = nullptr;
+    // The weather of a client area: type 1 rain, strength 0.0 to 100.0.
+    void (*SetClientAreaWeather)(CQVCArea* area, uint8_t type, float strength) = nullptr;
 
     // Mini-games and the card game.
     CQVMiniGame* (*GetMiniGame)() = nullptr;               // none

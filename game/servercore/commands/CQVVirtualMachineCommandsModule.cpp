@@ -11,7 +11,6 @@
 #include "COzmObject.h"
 #include "CGameEffect.h"
 #include "CQVCAnimBase.h"
-#include "CQVCArea.h"
 #include "CQVCObject.h"
 #include "CQVSArea.h"
 #include "CQVSAreaMap.h"
@@ -515,8 +514,9 @@ int CQVVirtualMachineCommands::ExecuteCommandEnableRain(int, int) {
         return kPopFailed;
     }
     CQVSArea* area = m_pServerApp != nullptr ? m_pServerApp->GetCurrentArea() : nullptr;
-    if (CQVCArea* twin = area != nullptr ? area->GetClientArea() : nullptr) {
-        twin->SetWeather(1, on != 0 ? 100.0f : 0.0f);
+    CQVCArea* twin = area != nullptr ? area->GetClientArea() : nullptr;
+    if (twin != nullptr && g_cQVCommandClientServices.SetClientAreaWeather) {
+        g_cQVCommandClientServices.SetClientAreaWeather(twin, 1, on != 0 ? 100.0f : 0.0f);
     }
     return 0;
 }

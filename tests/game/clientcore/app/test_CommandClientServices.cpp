@@ -63,7 +63,7 @@ TEST_F(CommandClientServices, TheClientInstallsItsCallsAndTakesThemAlongWhenItGo
         reinterpret_cast<const void*>(s.HandOffPlayerCharacter),
         reinterpret_cast<const void*>(s.IsConversationOrModuleMoveRunning),
         reinterpret_cast<const void*>(s.SetEndGamePending), reinterpret_cast<const void*>(s.SetPausedByCombat),
-        reinterpret_cast<const void*>(s.SetClientAreaFogColor),
+        reinterpret_cast<const void*>(s.SetClientAreaFogColor), reinterpret_cast<const void*>(s.SetClientAreaWeather),
     };
     const void* const waiting[] = {reinterpret_cast<const void*>(s.HideLoadScreen),
                                    reinterpret_cast<const void*>(s.StopRumblePattern)};
