@@ -379,8 +379,14 @@ int CQVVirtualMachineCommands::ExecuteCommandStartNewModule(int, int argumentCou
     server->SetMoveToModuleString(module.LowerCase());
     server->SetMoveToModuleStartWaypoint(waypoint);
     for (const CQelString& movie : movies) {
+        // A movie name is looked up as a resource: one that is none is handed
+        // on as no movie.
+        const int usable = movie.CStr()[0] == 0 || QelIsResourceName(movie);
+        if (!usable) {
+            CQelDebug::Warning(__LINE__, __FILE__, "refused a movie name that is no resource name");
+        }
         if (g_cQVSAreaUpdateServices.AddMoveToModuleMovie) {
-            g_cQVSAreaUpdateServices.AddMoveToModuleMovie(movie);
+            g_cQVSAreaUpdateServices.AddMoveToModuleMovie(usable ? movie.LowerCase() : CQelString(""));
         }
     }
     if (g_cQVCommandClientServices.IsConversationOrModuleMoveRunning &&
