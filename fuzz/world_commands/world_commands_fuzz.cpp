@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../common/FuzzInput.h"
+#include "CGameObjectArray.h"
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
 #include "CQVSModule.h"
