@@ -506,6 +506,10 @@ int CQVVirtualMachineCommands::ExecuteCommandSetAreaFogColor(int, int) {
     if (area == nullptr) {
         return 0;
     }
+    // A component that is no number counts as none of that colour.
+    for (float* c : {&colour.x, &colour.y, &colour.z}) {
+        *c = std::isnan(*c) ? 0.0f : *c;
+    }
     area->SetFogColor(colour);
     CQVCArea* twin = area->GetClientArea();
     if (twin != nullptr && g_cQVCommandClientServices.SetClientAreaFogColor) {

@@ -287,6 +287,10 @@ TEST_F(WorldCommands, GameSwitchesAndAreaProperties) {
     EXPECT_EQ(Int(83, {O(player)}), 0);
     EXPECT_EQ(Call(794, {O(player), 1}).code, 0);
     EXPECT_EQ(player->m_bReorienting, 0);
+    // Fog: a component that is no number is none.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(Call(746, {ObjectArg{static_cast<uint32_t>(area->m_idSelf)}, 1.0f, nan, 0.0f}).code, 0);
+    EXPECT_EQ(area->m_nSunFogColor, 0x0000FFu);
     // Encounters: reads and writes; any other object reads 0.
     CQVSEncounter* encounter = new CQVSEncounter();
     encounter->AddToArea(area, 1.0f, 1.0f, 0.0f, 0);
@@ -298,9 +302,9 @@ TEST_F(WorldCommands, GameSwitchesAndAreaProperties) {
     EXPECT_EQ(Call(279, {3}, 1).code, 0);
     // The map: a radius marks a diamond of cells, one wider than the map
     // all of it at once, and -1 all of it wherever the point is.
-    module->m_pAreaMap = new CQVSAreaMap();
-    module->m_pAreaMap->Initialize(1, 10, 0, 0, 0, 0.0f, 0.0f, 30.0f, 10.0f, 588, 294, 1);
     CQVSAreaMap* map = module->m_pAreaMap;
+    ASSERT_NE(map, nullptr);
+    map->Initialize(1, 10, 0, 0, 0, 0.0f, 0.0f, 30.0f, 10.0f, 588, 294, 1);
     EXPECT_EQ(Call(515, {Vector(15.0f, 5.0f, 0.0f), 0}).code, 0);
     EXPECT_TRUE(map->IsWorldPointExplored(Vector(15.0f, 5.0f, 0.0f)));
     EXPECT_FALSE(map->IsWorldPointExplored(Vector(25.0f, 8.0f, 0.0f)));
