@@ -7,6 +7,8 @@
 #include "CGuiInGame.h"
 #include "CQVCArea.h"
 #include "CQVCModule.h"
+#include "CQVCCreature.h"
+#include "CQVParty.h"
 #include "CQVCObject.h"
 #include "CQVCRoom.h"
 #include "CQVCommandClientServices.h"
@@ -219,6 +221,47 @@ void InstallMiniGames(CQVCommandClientServices& s) {
     };
 }
 
+// When the object is the client's player character, the next member of the
+// client party in party order becomes the player creature and the old one
+// leaves the client party.
+void HandOffPlayerCharacter(uint64_t serverId) {
+    CQVParty* party = s_pCommandClient != nullptr ? s_pCommandClient->m_pParty : nullptr;
+    CQVCCreature* current = s_pCommandClient != nullptr ? s_pCommandClient->GetPlayerCreature() : nullptr;
+    const uint64_t old = ServerToClientObjectId(serverId);
+    if (party == nullptr || current == nullptr || current->m_idSelf != old) {
+        return;
+    }
+    const int count = party->GetNumMembers();
+    const int at = party->GetIndex(old);
+    for (int step = 1; at >= 0 && step < count; ++step) {
+        const uint64_t next = party->GetCharacter((at + step) % count);
+        if (next != old && next != CGameObject::INVALID_OBJECT_ID) {
+            s_pCommandClient->SetPlayerCreature(next);
+            break;
+        }
+    }
+    party->RemoveCharacterById(old);
+}
+
+void InstallModule(CQVCommandClientServices& s) {
+    s.HandOffPlayerCharacter = HandOffPlayerCharacter;
+    s.IsConversationOrModuleMoveRunning = [] {
+        return InGameGui() != nullptr && InGameGui()->GetGlobalDialogState() != 0 ? 1 : 0;
+    };
+    s.SetEndGamePending = [](int on, float delay, int value) {
+        if (Facade() != nullptr) {
+            Facade()->SetEndGamePending(on, delay, value);
+        }
+    };
+    s.SetPausedByCombat = [](int on, uint8_t reason, int force) {
+        if (s_pCommandClient != nullptr) {
+            s_pCommandClient->SetPausedByCombat(on, reason, force);
+        }
+    };
+    s.SetClientAreaFogColor = [](CQVCArea* area, const Vector& colour) { area->SetFogColor(colour); };
+    s.SetClientAreaWeather = [](CQVCArea* area, uint8_t type, float strength) { area->SetWeather(type, strength); };
+}
+
 // The player's creature on the server; null without a server or creature.
 CQVSCreature* ServerPlayerCreature() {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
@@ -235,6 +278,7 @@ void InstallCommandClientServices(CClientQelAppInternal* app) {
     InstallSound(s);
     InstallGui(s);
     InstallMiniGames(s);
+    InstallModule(s);
     CQVGuiMessageBox::s_pfnEndPause = [] {
         if (s_pCommandClient != nullptr) {
             s_pCommandClient->SetPausedByCombat(0, 0, 0);

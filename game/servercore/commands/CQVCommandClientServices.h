@@ -11,6 +11,7 @@
 #include "CResRef.h"
 #include "Vector.h"
 
+class CQVCArea;
 class CQVMiniGame;
 class CQVMiniGameObjectArray;
 
@@ -61,6 +62,24 @@ struct CQVCommandClientServices {
     void (*SuppressStatusSummary)(int value) = nullptr;
     void (*StartCreditSequence)(const Vector& colour, const CQelString& text) = nullptr;
     int (*IsCreditSequenceInProgress)() = nullptr;  // 0
+
+    // Objects and the module.
+    // When the object (a server id) is the client's current player
+    // character: control passes to another member of the client party, which
+    // becomes the player creature, and the old character leaves the client
+    // party. Nothing otherwise.
+    void (*HandOffPlayerCharacter)(uint64_t serverId) = nullptr;
+    // 1 while a conversation runs or an in-game screen runs a script that
+    // moves to another module (0).
+    int (*IsConversationOrModuleMoveRunning)() = nullptr;
+    // The end of the game: with a delay the death message, without one back
+    // to the main menu.
+    void (*SetEndGamePending)(int on, float delay, int value) = nullptr;
+    void (*SetPausedByCombat)(int on, uint8_t reason, int force) = nullptr;
+    // The fog colour (components 0.0 to 1.0) of a server area's client twin.
+    void (*SetClientAreaFogColor)(CQVCArea* area, const Vector& colour) = nullptr;
+    // The weather of a client area: type 1 rain, strength 0.0 to 100.0.
+    void (*SetClientAreaWeather)(CQVCArea* area, uint8_t type, float strength) = nullptr;
 
     // Mini-games and the card game.
     CQVMiniGame* (*GetMiniGame)() = nullptr;               // none

@@ -1,6 +1,7 @@
 #include "CQVVirtualMachineCommands.h"
 
 #include "CGameEffect.h"
+#include "CQVNearestObjectSearch.h"
 #include "CResGFF.h"
 #include "CScriptEvent.h"
 #include "CScriptLocation.h"
@@ -46,10 +47,11 @@ void StoreMiniGameCommands(CQVVirtualMachineCommands::Handler* table) {
 }  // namespace
 
 CQVVirtualMachineCommands::CQVVirtualMachineCommands(CServerQelAppInternal* server)
-    : m_pCommandTable(nullptr), m_pServerApp(server) {}
+    : m_pCommandTable(nullptr), m_pServerApp(server), m_pNearestObjectSearch(nullptr) {}
 
 CQVVirtualMachineCommands::~CQVVirtualMachineCommands() {
     delete[] m_pCommandTable;
+    delete m_pNearestObjectSearch;
 }
 
 void CQVVirtualMachineCommands::InitializeCommands() {

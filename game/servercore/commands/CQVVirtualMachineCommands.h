@@ -3,7 +3,10 @@
 
 #include "CVirtualMachineCmdImplementer.h"
 
+class CQVNearestObjectSearch;
 class CQVSAmbientSound;
+class CResRef;
+class CScriptLocation;
 class CQVSCreature;
 class CQVSObject;
 class CServerQelAppInternal;
@@ -57,6 +60,7 @@ public:
     // Owned, kCommandCount entries; null before InitializeCommands.
     Handler* m_pCommandTable;
     CServerQelAppInternal* m_pServerApp;
+    CQVNearestObjectSearch* m_pNearestObjectSearch;  // owned; null until first used
 
     // Language commands: arithmetic, random numbers and dice, strings,
     // conversions, printing, vectors and units.
@@ -623,6 +627,83 @@ public:
     int ExecuteCommandExportAllCharacters(int command, int argumentCount);
     int ExecuteCommandSetInputClass(int command, int argumentCount);
 
+    // Object searches. GetNearestObject serves 38 and 226 to 229; the First
+    // and Next commands of shapes, persistent objects and areas share a
+    // handler each, as do the 2D and 3D distances and seen and heard.
+    int ExecuteCommandGetNearestObject(int command, int argumentCount);
+    int ExecuteCommandGetObjectInShape(int command, int argumentCount);
+    int ExecuteCommandGetInPersistentObject(int command, int argumentCount);
+    int ExecuteCommandGetObjectInArea(int command, int argumentCount);
+    int ExecuteCommandGetObjectByTag(int command, int argumentCount);
+    int ExecuteCommandGetWaypointByTag(int command, int argumentCount);
+    int ExecuteCommandGetWaypointByTrigger(int command, int argumentCount);
+    int ExecuteCommandGetNearestMine(int command, int argumentCount);
+    int ExecuteCommandGetRandomDestination(int command, int argumentCount);
+    int ExecuteCommandHasLineOfSight(int command, int argumentCount);
+    int ExecuteCommandGetDistanceBetween(int command, int argumentCount);
+    int ExecuteCommandGetDistanceBetweenLocations(int command, int argumentCount);
+    int ExecuteCommandGetDistanceToObject(int command, int argumentCount);
+    int ExecuteCommandGetObjectVisibility(int command, int argumentCount);
+    int ExecuteCommandGetObjectType(int command, int argumentCount);
+
+    // Objects, the module and areas: creating and destroying objects,
+    // names, module records and moves, game switches and area properties.
+    // ModuleAccessObject serves 52, 291, 410 and 419; the encounter getters
+    // and setters share one handler each.
+    int ExecuteCommandCreateObject(int command, int argumentCount);
+    int ExecuteCommandDestroyObject(int command, int argumentCount);
+    int ExecuteCommandGetArea(int command, int argumentCount);
+    int ExecuteCommandGetModule(int command, int argumentCount);
+    int ExecuteCommandGetModuleNameFile(int command, int argumentCount);
+    int ExecuteCommandGetModuleNameServer(int command, int argumentCount);
+    int ExecuteCommandModuleAccessObject(int command, int argumentCount);
+    int ExecuteCommandModuleAccessEntryLocation(int command, int argumentCount);
+    int ExecuteCommandGetName(int command, int argumentCount);
+    int ExecuteCommandGetTag(int command, int argumentCount);
+    int ExecuteCommandGetAOEObjectCreator(int command, int argumentCount);
+    int ExecuteCommandStartNewModule(int command, int argumentCount);
+    int ExecuteCommandEndGame(int command, int argumentCount);
+    int ExecuteCommandDoSinglePlayerAutoSave(int command, int argumentCount);
+    int ExecuteCommandPauseGame(int command, int argumentCount);
+    int ExecuteCommandShipBuild(int command, int argumentCount);
+    int ExecuteCommandRevealMap(int command, int argumentCount);
+    int ExecuteCommandExploreAreaForPlayer(int command, int argumentCount);
+    int ExecuteCommandDisableMap(int command, int argumentCount);
+    int ExecuteCommandSetForfeitConditions(int command, int argumentCount);
+    int ExecuteCommandSetReturnStrref(int command, int argumentCount);
+    int ExecuteCommandSetAreaFogColor(int command, int argumentCount);
+    int ExecuteCommandEnableRain(int command, int argumentCount);
+    int ExecuteCommandSetAreaTransitionBMP(int command, int argumentCount);
+    int ExecuteCommandGetAreaUnescapable(int command, int argumentCount);
+    int ExecuteCommandSetAreaUnescapable(int command, int argumentCount);
+    int ExecuteCommandGetRestrictMode(int command, int argumentCount);
+    int ExecuteCommandSetRestrictMode(int command, int argumentCount);
+    int ExecuteCommandSetDisableTransit(int command, int argumentCount);
+    int ExecuteCommandPlayVisualAreaEffect(int command, int argumentCount);
+    int ExecuteCommandEnableRendering(int command, int argumentCount);
+    int ExecuteCommandSetOrientOnClick(int command, int argumentCount);
+    int ExecuteCommandGetEncounterData(int command, int argumentCount);
+    int ExecuteCommandSetEncounterData(int command, int argumentCount);
+
+    // Locks, traps and mines of doors, placeables and triggers, and a
+    // placeable's light. GetLockInfo serves 537 to 541, GetMineInfo 527 to
+    // 536, 550 and 555.
+    int ExecuteCommandGetLocked(int command, int argumentCount);
+    int ExecuteCommandSetLocked(int command, int argumentCount);
+    int ExecuteCommandGetLockInfo(int command, int argumentCount);
+    int ExecuteCommandGetIsOpen(int command, int argumentCount);
+    int ExecuteCommandTessaryHackCloseDoor(int command, int argumentCount);
+    int ExecuteCommandGetIsMined(int command, int argumentCount);
+    int ExecuteCommandGetMineInfo(int command, int argumentCount);
+    int ExecuteCommandSpawnMine(int command, int argumentCount);
+    int ExecuteCommandDetonateMine(int command, int argumentCount);
+    int ExecuteCommandGetOwnerDemolitionsSkill(int command, int argumentCount);
+    int ExecuteCommandGetPlaceableIllumination(int command, int argumentCount);
+    int ExecuteCommandSetPlaceableIllumination(int command, int argumentCount);
+
+    // The nearest-object search with its buffers, made on first use.
+    CQVNearestObjectSearch* NearestObjectSearch();
+
 private:
     // The script's caller as a server object; null.
     CQVSObject* CallerObject();
@@ -639,9 +720,18 @@ private:
     int LeaveParty(int slot);
     // Pops a slot and a location and spawns the slot's companion or puppet there.
     int SpawnAtLocation(bool puppet);
+    // Queues the disarm of a mine, or of a trapped door or placeable, from the caller.
+    void DisarmTrap(CQVSObject* object);
+    // A new object of a CreateObject type from the template, placed in the
+    // module's current area at the location; the invalid id for another type
+    // or a template that does not load.
+    uint64_t CreateObjectOfType(int32_t type, const CResRef& name, const CScriptLocation& location, int32_t appear);
 };
 
 // The value ExecuteScript with a third argument and the party selection
 // screen store for the script they start; read by GetRunScriptVar and never
 // reset.
 extern int32_t g_nRunScriptVar;
+
+// Set once a script asks whether this is a shipped build; never reset.
+extern int32_t g_bShipBuild;

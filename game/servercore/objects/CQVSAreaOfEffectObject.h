@@ -92,6 +92,9 @@ public:
     uint32_t m_nLastUpdateDay;
     uint32_t m_nLastUpdateTime;
     uint32_t m_nElapsed;  // ms of the last update
+    // Where a script's walk over the objects inside this one goes on: one
+    // past the index of the last one handed out. Shared, not saved.
+    uint16_t m_nInObjectCursor = 0;
 
 private:
     void RunZoneScript(int slot);

@@ -162,6 +162,9 @@ public:
     int32_t m_nSpawnsAtPoint;
     int32_t m_nSpawnsPerPoint;
     int32_t m_nCurrentSpawnPoint;
+    // Where a script's walk over the objects inside this one goes on: one
+    // past the index of the last one handed out. Shared, not saved.
+    uint16_t m_nInObjectCursor = 0;
 
 private:
     CQVSObject* CreatureOf(uint64_t id);

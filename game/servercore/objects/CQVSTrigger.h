@@ -172,6 +172,9 @@ public:
     CQelLocString m_sTransitionDestination;
     int32_t m_bSetByPlayerParty;
     int32_t m_nUserDefinedEvent;
+    // Where a script's walk over the objects inside this one goes on: one
+    // past the index of the last one handed out. Shared, not saved.
+    uint16_t m_nInObjectCursor = 0;
 
 private:
     void HandleScriptEvent(CScriptEvent* event);

@@ -9,7 +9,9 @@
 #include "CQVCommandClientServices.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
+#include "CQVCCreature.h"
 #include "CQVMiniGameObjectArray.h"
+#include "CQVParty.h"
 #include "CQVSCreature.h"
 #include "CQVSPlayer.h"
 #include "CServerQelAppInternal.h"
@@ -58,6 +60,10 @@ TEST_F(CommandClientServices, TheClientInstallsItsCallsAndTakesThemAlongWhenItGo
         reinterpret_cast<const void*>(s.GetMiniGame),       reinterpret_cast<const void*>(s.GetMGOArray),
         reinterpret_cast<const void*>(s.StartDorvinGame),   reinterpret_cast<const void*>(s.GetDorvinResult),
         reinterpret_cast<const void*>(s.ResetDriveAcceleration),
+        reinterpret_cast<const void*>(s.HandOffPlayerCharacter),
+        reinterpret_cast<const void*>(s.IsConversationOrModuleMoveRunning),
+        reinterpret_cast<const void*>(s.SetEndGamePending), reinterpret_cast<const void*>(s.SetPausedByCombat),
+        reinterpret_cast<const void*>(s.SetClientAreaFogColor), reinterpret_cast<const void*>(s.SetClientAreaWeather),
     };
     const void* const waiting[] = {reinterpret_cast<const void*>(s.HideLoadScreen),
                                    reinterpret_cast<const void*>(s.StopRumblePattern)};
@@ -115,6 +121,38 @@ TEST_F(CommandClientServices, FeedbackTextReachesTheTwinOfTheServerObject) {
     g_cQVCommandClientServices.SetFeedbackInfo(0x30, "BAD STRREF");
     g_cQVCommandClientServices.SetFeedbackInfo(0x31, "nobody");
     EXPECT_STREQ(twin->m_sFeedbackText.CStr(), "BAD STRREF");
+}
+
+// Destroying the player character: the next member of the client party
+// takes over and the old one leaves the party; any other object changes
+// nothing.
+TEST_F(CommandClientServices, TheNextPartyMemberTakesOverADestroyedPlayerCharacter) {
+    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+    ASSERT_NE(server, nullptr);
+    // The server's table of this client world holds the two creatures.
+    ASSERT_EQ(server->m_pGameObjectArray, nullptr);
+    server->m_pGameObjectArray = new CGameObjectArray(1);
+    CQVSCreature* first = new CQVSCreature(0x41);
+    CQVSCreature* second = new CQVSCreature(0x42);
+    server->m_pGameObjectArray->AddObjectAtPos(0x41, first);
+    server->m_pGameObjectArray->AddObjectAtPos(0x42, second);
+    const uint64_t a = world->Enter(new CQVCCreature(), ServerToClientObjectId(first->m_idSelf));
+    const uint64_t b = world->Enter(new CQVCCreature(), ServerToClientObjectId(second->m_idSelf));
+    App()->SetPlayerCreature(a);
+    ASSERT_EQ(App()->m_pParty->AddCharacter(b), 1);
+    g_cQVCommandClientServices.HandOffPlayerCharacter(second->m_idSelf);
+    EXPECT_EQ(App()->GetPlayerCreature()->m_idSelf, a);
+    EXPECT_EQ(App()->m_pParty->GetNumMembers(), 2);
+    g_cQVCommandClientServices.HandOffPlayerCharacter(first->m_idSelf);
+    EXPECT_EQ(App()->GetPlayerCreature()->m_idSelf, b);
+    EXPECT_EQ(App()->m_pParty->GetNumMembers(), 1);
+    EXPECT_EQ(App()->m_pParty->GetCharacter(0), b);
+    for (CQVSCreature* c : {first, second}) {
+        server->m_pGameObjectArray->DeleteObject(c->m_idSelf, c);
+        delete c;
+    }
+    delete server->m_pGameObjectArray;
+    server->m_pGameObjectArray = nullptr;
 }
 
 // The card game over a server whose player creature holds 40 credits.
