@@ -30,6 +30,10 @@ namespace {
 
 const int kShadowSide = 512;
 
+// Set-up was turned off for a surface without alpha; a later context may
+// have it.
+bool sOffForAlpha = false;
+
 // The shadow image is carried in destination alpha: a drawing surface
 // without alpha bits would darken the whole frame.
 bool SurfaceHasAlpha() {
@@ -130,11 +134,16 @@ void Finish(bool ati) {
 }  // namespace
 
 void GLRender::InitializeImageSpaceSoftShadows() {
+    if (sOffForAlpha) {
+        cm_bSetUpImageSpaceShadows = true;
+        sOffForAlpha = false;
+    }
     if (!OzmATISoftShadowsAvailable() || !cm_bSetUpImageSpaceShadows || enablesoftshadows == 0)
         return;
     // Without destination alpha the scene keeps its plain shadows.
     if (!SurfaceHasAlpha()) {
         cm_bSetUpImageSpaceShadows = false;
+        sOffForAlpha = true;
         return;
     }
     const bool ati = !OzmaraUseARBShaders();

@@ -435,8 +435,8 @@ TEST_F(FrameBufferEffectsGlTest, ASoftShadowBlursAndTheBracketsEndWithStencilOff
 }
 
 // Nothing is made with soft shadows off, nor on a window without alpha
-// bits (the scene then keeps its plain shadows); the brackets then leave
-// the frame alone.
+// bits (the scene then keeps its plain shadows, until a context with alpha
+// comes); the brackets then leave the frame alone.
 TEST_F(FrameBufferEffectsGlTest, WithSoftShadowsOffOrNoDestinationAlphaNothingIsMade) {
     for (bool alpha : {true, false}) {
         enablesoftshadows = alpha ? 0 : 1;
@@ -455,8 +455,10 @@ TEST_F(FrameBufferEffectsGlTest, WithSoftShadowsOffOrNoDestinationAlphaNothingIs
         m_pDevice->ShutDown(0, 1);
         DestroyCOzmara();
         g_hRenderWnd = nullptr;
-        GLRender::cm_bSetUpImageSpaceShadows = true;
     }
+    StartDevice(true);
+    EXPECT_TRUE(GLRender::cm_bSetUpImageSpaceShadows);
+    EXPECT_NE(GLRender::s_ShadowKnockDownFBO, 0u);
 }
 
 // The text-shader profile: no ARB programs, so set-up makes p-buffers and
