@@ -56,8 +56,6 @@ void AttributePointer(unsigned attribute, int size, int stride, unsigned pool, i
 
 }  // namespace
 
-void GLRender::RenderGammaCorrection() {}
-
 RequestPoolManager* GLRender::GetPoolManager() {
     return manRef != nullptr ? manRef : &EarlyPools();
 }

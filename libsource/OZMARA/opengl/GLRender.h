@@ -13,6 +13,14 @@
 
 class COzmTexture;
 class MdlNodeTriMesh;
+typedef struct HPBUFFERARB__* HPBUFFERARB;
+
+// A texture holding a copy of the window, with the size it was made at.
+struct OzmFrameCopy {
+    unsigned name = 0;
+    int width = 0;
+    int height = 0;
+};
 
 class GLRender {
 public:
@@ -94,16 +102,6 @@ public:
     static void InitializeSystemPoolManager();
     static void InitializeVertexBufferObjectPoolManager();
 
-    // Frame-buffer effect switches and parameters.
-    static bool m_bSpeedBlurEnabled;
-    static bool m_bSaturationEnabled;
-    static bool m_bScanNoiseEnabled;
-    static Vector m_vSaturationMultiplier;
-    static float m_fSaturation;
-    static float m_fAccumulationRatio;
-    static void EnableDreamDistortion(bool letterbox);
-    static void DisableDreamDistortion();
-    static void EnableFury(short level);
     // Debug marker squares by pool handle (the invalid handle is ignored;
     // removing takes the last occurrence). Each pool holds four
     // RenderVertexVC corners; the scene draws them once per frame.
@@ -119,10 +117,28 @@ public:
     static void InitializeImageSpaceSoftShadows();
     static void InitializeFrameBufferModifications();
 
-    // The frame-buffer effects of the scene frame: the effect textures the
-    // scene hands over each frame, and the two effect passes (31 the usual
-    // set, 63 with distortion). Until the effects exist the passes draw
-    // nothing.
+    // The frame-buffer effects of the scene frame (GLRenderEffects*.cpp):
+    // switches, the effect textures the scene hands over each frame, and
+    // the two effect passes (31 the usual set, 63 with distortion).
+    static bool m_bSpeedBlurEnabled;
+    static bool m_bSaturationEnabled;
+    static bool m_bScanNoiseEnabled;
+    static Vector m_vSaturationMultiplier;
+    static float m_fSaturation;
+    static float m_fAccumulationRatio;
+    static bool m_bDreamDistortEnabled;
+    static short m_FuryLevel;
+    static COzmTexture* m_pFuryTexture;
+    // Effects may be set up; effect targets exist; no previous frame for
+    // the speed blur yet.
+    static bool cm_bSetUpFrameBuffer;
+    static bool cm_bPBuffersAllocated;
+    static bool cm_bFirstFrameBufferFrame;
+    // The dream pass on (the argument changes nothing) and off.
+    static void EnableDreamDistortion(bool letterbox);
+    static void DisableDreamDistortion();
+    // The Psi-fury overlay of level 0 to 3 (clamped); 0 takes it away.
+    static void EnableFury(short level);
     static COzmTexture* m_pDirtyTextures[3];
     static void SetDirtyTexture(COzmTexture* texture, int index);
     static COzmTexture* m_pFilmNoiseTexture;
@@ -132,11 +148,101 @@ public:
     static COzmTexture* m_pDreamDistortTexture;
     static void FrameBufferModifications(int mask);
     static void FrameBufferModifications2(int mask);
-
-    // The gamma-correction pass over the finished frame. Draws nothing until
-    // the frame-buffer effects exist (the exponent is kept in
-    // g_fGammaExponent).
+    // The gamma-correction pass over the finished frame (exponent in
+    // g_fGammaExponent; nothing drawn at exactly 1).
     static void RenderGammaCorrection();
+
+    // Effect resources. The frame copy and the saved-frame copy are
+    // window-sized and made again when the window's size changes.
+    static OzmFrameCopy cm_nTargetTexture;
+    static OzmFrameCopy cm_nBufferRegionTexture;
+    static unsigned cm_nConvolutionRenderTexture[6];
+    static unsigned s_ConvolutionFBOs[6];
+    static unsigned s_AccumulationFBO;
+    static unsigned cm_nAccumulationBlur;
+    static unsigned cm_nRedTexture;
+    static unsigned cm_nGreenTexture;
+    static unsigned cm_nBlueTexture;
+    static unsigned cm_nOverbrightenRed;
+    static unsigned cm_nOverbrightenGreen;
+    static unsigned cm_nOverbrightenBlue;
+    static unsigned cm_pHeatDistortionVertexProg;
+    static unsigned cm_nOverbrightenShaderARB;
+    static unsigned cm_nPsiDistortionShaderARB;
+    static unsigned cm_nFilmNoiseShaderARB;
+    static unsigned cm_nAccumulationBlurShaderARB;
+    static unsigned cm_nSaturationShaderARB;
+    static unsigned cm_nPerPixelFlareShaderARB;
+    static unsigned cm_nDecalShaderARB;
+    static unsigned cm_nDecalShaderRectARB;
+    static unsigned cm_n4DecalShaderARB;
+    static unsigned cm_nDreamDistortShaderARB;
+    static unsigned cm_nSoftShadowShaderARB;
+    static unsigned gammaPS;
+    // The p-buffer form's targets (the context is always m_hGLRC) and the
+    // power-of-two sizes of its frame copies.
+    static HPBUFFERARB cm_hConvolutionPBuffer[6];
+    static HDC cm_hConvolutionHDC[6];
+    static HGLRC cm_hConvolutionHGLRC[6];
+    static HPBUFFERARB cm_hAccumulationPBuffer;
+    static HDC cm_hAccumulationHDC;
+    static HGLRC cm_hAccumulationHGLRC;
+    static unsigned cm_nScreenWidthPow2;
+    static unsigned cm_nScreenHeightPow2;
+
+    // Set-up, per-frame dispatch and passes (kinds: see the selection).
+    static void InitializeFrameBufferModificationsARB();
+    static void InitializeFrameBufferModificationsATI();
+    static void FrameBufferModificationsARB(unsigned flags);
+    static void FrameBufferModificationsATI(unsigned flags);
+    static void FrameBufferModificationsATI2(unsigned flags);
+    static void FrameBufferModificationPixelShadersARB(int kind, unsigned t0, unsigned t1, unsigned t2, unsigned t3);
+    static void FrameBufferModificationPixelShadersATI(int kind, unsigned t0, unsigned t1, unsigned t2, unsigned t3);
+    static void RenderAccumulationBlurARB(unsigned target);
+    static void RenderFrameToTextureARB(unsigned target);
+    static void RenderOverlayConvolutionARB(unsigned target);
+    static void MipmapFilterARB(unsigned texture, int w, int h);
+    static void BloomFilterARB(unsigned texture, bool soft, int w, int h, float size);
+    static void RenderPsiDistortionARB(unsigned target);
+    static void RenderOverlayFilmNoiseARB(unsigned target, bool scan);
+    static void RenderDreamDistortionARB(unsigned target, bool fury);
+    static void RenderSaturationAdjustmentARB(unsigned target);
+    static void RenderAccumulationBlurATI(unsigned target);
+    static void RenderFrameToTextureATI(unsigned target);
+    static void RenderOverlayConvolutionATI(unsigned target);
+    static void MipmapFilterATI(unsigned texture, int w, int h, int layer);
+    static void BloomFilterATI(unsigned texture, bool soft, int w, int h, float size, HPBUFFERARB source);
+    static void RenderPsiDistortionATI(unsigned target);
+    static void RenderOverlayFilmNoiseATI(unsigned target, bool scan);
+    static void RenderDreamDistortionATI(unsigned target);
+    static void RenderFuryATI(unsigned target);
+    static void RenderSaturationAdjustmentATI(unsigned target);
+    // A p-buffer of w x h bindable as an RGBA 2D texture (null when none).
+    static HPBUFFERARB CreatePBuffer(int w, int h);
+
+    // Image-space soft shadows (GLRenderSoftShadows.cpp): the lit frame is
+    // saved and the colour buffer cleared; the shadow image drawn since is
+    // blurred and laid over the restored frame. Called in pairs within a
+    // frame.
+    static bool cm_bSetUpImageSpaceShadows;
+    static unsigned s_ShadowKnockDownFBO;
+    static unsigned s_ShadowBlurFBO;
+    static unsigned cm_nSoftShadowRenderTexture;
+    static unsigned cm_nSoftShadowTargetRenderTexture;
+    static HPBUFFERARB cm_hSoftShadowPBuffer;
+    static HDC cm_hSoftShadowHDC;
+    static HGLRC cm_hSoftShadowHGLRC;
+    static HPBUFFERARB cm_hSoftShadowTargetPBuffer;
+    static HDC cm_hSoftShadowTargetHDC;
+    static HGLRC cm_hSoftShadowTargetHGLRC;
+    static void SetUpSoftShadows();
+    static void FinishSoftShadows();
+    static void SetUpSoftShadowsATI();
+    static void FinishSoftShadowsATI();
+    // Releases what the effects, the soft shadows and the gamma pass made
+    // (part of Shutdown).
+    static void ShutdownFrameBufferModifications();
+
     // The frame-end swap: gamma pass, buffer swap and the state-reset draw.
     // Defined by the application shell.
     static void SwapBuffers(HDC dc);

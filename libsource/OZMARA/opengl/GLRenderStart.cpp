@@ -108,13 +108,12 @@ void GLRender::SetViewTransform(Vector& position, Quaternion& orientation) {
     gl.Translatef(-position.x, -position.y, -position.z);
 }
 
-// The p-buffer, frame-buffer and program objects of the soft shadows and
-// the frame-buffer effects are released by their own code when it exists.
 // The device context recorded at start is the device's own: the device
 // releases it after this (it took it), so it is only forgotten here.
 void GLRender::Shutdown(int full) {
     if (manRef != nullptr)
         manRef->BackUpPoolManager();
+    ShutdownFrameBufferModifications();
     m_hDC = nullptr;
     m_hGLRC = nullptr;
     if (full) {
@@ -122,7 +121,3 @@ void GLRender::Shutdown(int full) {
         manRef = nullptr;
     }
 }
-
-void GLRender::InitializeImageSpaceSoftShadows() {}
-
-void GLRender::InitializeFrameBufferModifications() {}

@@ -4,6 +4,7 @@
 #include "OzmGLBackEnd.h"
 #include "OzmGLData.h"
 #include "OzmGLDebug.h"
+#include "OzmGLEffects.h"
 #include "OzmGLGui.h"
 #include "OzmGLMesh.h"
 #include "OzmGLScene.h"
@@ -19,6 +20,7 @@ void OzmGlLoad(void* (*getProc)(const char* name)) {
     OzmGlSceneLoad(getProc);
     OzmGlMeshLoad(getProc);
     OzmGlDebugLoad(getProc);
+    OzmGlEffectsLoad(getProc);
     if (getProc == nullptr)
         return;
     OzmGlFetch(g_OzmGl.Clear, getProc, "glClear");
@@ -50,4 +52,5 @@ void OzmGlUnload() {
     OzmGlSceneLoad(nullptr);
     OzmGlMeshLoad(nullptr);
     OzmGlDebugLoad(nullptr);
+    OzmGlEffectsLoad(nullptr);
 }

@@ -16,6 +16,9 @@ unsigned char g_allowPsiSpeedEffect = 1;
 unsigned char gMac_ShadersNeedInit = 1;
 unsigned char gMac_GammaShaderNeedsInit = 1;
 float g_fGammaExponent = 1.0f;
+bool g_bLetterBoxMode = false;
+int g_Letterbox_top = 0;
+int g_Letterbox_bottom = 0;
 
 unsigned enableTranslationTable[OZM_ENABLE_COUNT] = {GL_BLEND,
                                                      GL_ALPHA_TEST,

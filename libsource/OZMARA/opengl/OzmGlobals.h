@@ -21,6 +21,14 @@ extern int g_nReInitializing;
 extern float DeltaT;
 extern unsigned char g_allowPsiSpeedEffect;
 
+// The conversation letterbox, written by the in-game screens: on while a
+// conversation shows its bars, and the inner edges of the top and bottom
+// bars in window pixels. The dream and fury effects keep to the picture
+// between them.
+extern bool g_bLetterBoxMode;
+extern int g_Letterbox_top;
+extern int g_Letterbox_bottom;
+
 // The render window. The shell creates it; the device destroys it when it
 // shuts down.
 extern HWND g_hRenderWnd;

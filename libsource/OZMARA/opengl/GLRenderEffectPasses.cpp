@@ -1,0 +1,401 @@
+// The passes of the frame-buffer effects. Each runs on either form: with
+// ARB fragment programs into frame-buffer objects, or (the ATI forms, when
+// no ARB programs exist) into p-buffers with the stages combining by the
+// GL defaults. The ATI forms hand over to the ARB ones where ARB programs
+// exist.
+#include "COzmTexture.h"
+#include "GLRender.h"
+#include "GLRenderEffects.h"
+#include "OzmEffectPath.h"
+#include "OzmGLExt.h"
+#include "OzmGlobals.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+namespace {
+
+const unsigned kFragment = GL_FRAGMENT_PROGRAM_ARB;
+// Texels the dream overlay's displacement reaches, as a fraction.
+const float kDreamOffset = 0.15625f;
+// The blur kernel, row by row.
+const float kKernel[5][5] = {
+    {0.12f, 0.25f, 0.29f, 0.25f, 0.12f}, {0.25f, 0.49f, 0.58f, 0.49f, 0.25f}, {0.29f, 0.58f, 0.67f, 0.58f, 0.29f},
+    {0.25f, 0.49f, 0.58f, 0.49f, 0.25f}, {0.12f, 0.25f, 0.29f, 0.25f, 0.12f},
+};
+
+float Width() {
+    return static_cast<float>(OzmEffectDraw::Width());
+}
+
+float Height() {
+    return static_cast<float>(OzmEffectDraw::Height());
+}
+
+int Layer(int index) {
+    return index < 0 ? 0 : (index > 5 ? 5 : index);
+}
+
+bool Ati() {
+    return !OzmaraUseARBShaders();
+}
+
+void AccumulationBlur(unsigned target, bool ati) {
+    const float w = Width(), h = Height();
+    OzmEffectDraw::LoadOrtho(w, h);
+    OzmEffectDraw::Viewport(0, 0, static_cast<int>(w), static_cast<int>(h));
+    OzmEffectDraw::Disable(GL_DEPTH_TEST);
+    OzmEffectDraw::BlendFunc(GL_ONE, GL_ZERO);
+    OzmEffectPath::BindTargetTexture(0, GLRender::cm_nAccumulationBlur, GLRender::cm_hAccumulationPBuffer, ati);
+    OzmEffectDraw::Bind(1, OzmEffectPath::FrameTarget(ati), target);
+    if (!ati) {
+        const float r = GLRender::m_fAccumulationRatio;
+        OzmEffectDraw::EnvParameter(kFragment, 0, r, r, r, 1.0f);
+        OzmEffectDraw::EnvParameter(kFragment, 1, 1.0f - r, 1.0f - r, 1.0f - r, 0.0f);
+    }
+    OzmEffectPath::Select(296, 0, 0, 0, 0, ati);
+    OzmEffectDraw::Disable(GL_LIGHTING);
+    const OzmQuadCoords coords[2] = {OzmQuadCoords::Unit(0), OzmEffectPath::FrameCoords(1, ati)};
+    OzmEffectDraw::Quad(0.0f, 0.0f, w, h, coords, 2);
+    OzmEffectDraw::Unbind(1, OzmEffectPath::FrameTarget(ati));
+    OzmEffectDraw::Unbind(0, GL_TEXTURE_2D);
+    OzmEffectDraw::Disable(kFragment);
+    if (ati)
+        OzmEffectDraw::Flush();
+}
+
+void FrameToTexture(unsigned target, bool ati) {
+    OzmEffectPath::UseTarget(GLRender::s_AccumulationFBO, GLRender::cm_hAccumulationHDC, ati);
+    OzmEffectDraw::Viewport(0, 0, 128, 128);
+    OzmEffectDraw::LoadOrtho(128.0f, 128.0f);
+    OzmEffectPath::Select(8264, 0, 0, 0, 0, ati);
+    OzmEffectDraw::Disable(GL_DEPTH_TEST);
+    OzmEffectDraw::Bind(0, OzmEffectPath::FrameTarget(ati), target);
+    OzmEffectDraw::BlendFunc(GL_ONE, GL_ZERO);
+    const OzmQuadCoords coords = OzmEffectPath::FrameCoords(0, ati);
+    OzmEffectDraw::Quad(0.0f, 0.0f, 128.0f, 128.0f, &coords, 1);
+    OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
+    OzmEffectPath::UseWindow(ati);
+}
+
+// Into the bound target of side w x h: the source texture (of p-buffer
+// source on the p-buffer form) with unit coordinates, added.
+void Shrink(unsigned texture, int w, int h, HPBUFFERARB source, bool ati) {
+    OzmEffectDraw::Enable(GL_BLEND);
+    OzmEffectDraw::BlendFunc(GL_SRC_ALPHA, GL_ONE);
+    OzmEffectDraw::LoadOrtho(static_cast<float>(w), static_cast<float>(h));
+    OzmEffectDraw::Viewport(0, 0, w, h);
+    OzmEffectDraw::Disable(GL_DEPTH_TEST);
+    OzmEffectDraw::ClearToZero();
+    OzmEffectPath::BindTargetTexture(0, texture, source, ati);
+    OzmEffectPath::Select(4, 0, 0, 0, 0, ati);
+    const OzmQuadCoords coords = OzmQuadCoords::Unit(0);
+    OzmEffectDraw::Quad(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h), &coords, 1);
+}
+
+// The 5 x 5 kernel in seven additive passes of four taps into the bound
+// target of w x h.
+void Blur(unsigned texture, bool soft, int w, int h, float size, HPBUFFERARB source, bool ati) {
+    if (size <= 0.0f)
+        size = static_cast<float>(w);
+    OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
+    OzmEffectDraw::Enable(GL_BLEND);
+    OzmEffectDraw::BlendFunc(GL_SRC_ALPHA, GL_ONE);
+    OzmEffectDraw::LoadOrtho(static_cast<float>(w), static_cast<float>(h));
+    OzmEffectDraw::Viewport(0, 0, w, h);
+    OzmEffectDraw::Disable(GL_DEPTH_TEST);
+    OzmEffectDraw::ClearToZero();
+    for (unsigned stage = 0; stage < 4; ++stage)
+        OzmEffectPath::BindTargetTexture(stage, texture, source, ati);
+    OzmEffectPath::Select(soft ? 598 : 8, 0, 0, 0, 0, ati);
+    const float scale = soft ? softshadowdarkeningfactor : 1.0f;
+    for (int pass = 0; pass < 7; ++pass) {
+        OzmQuadCoords coords[4];
+        for (unsigned j = 0; j < 4; ++j) {
+            const int tap = pass * 4 + static_cast<int>(j);
+            const bool real = tap < 25;
+            const float dx = real ? static_cast<float>(tap % 5) : pixeloffset;
+            const float dy = real ? static_cast<float>(tap / 5) : pixeloffset;
+            const float weight = real ? kKernel[tap / 5][tap % 5] * scale : 0.0f;
+            if (!ati)
+                OzmEffectDraw::EnvParameter(kFragment, j, weight, weight, weight, weight);
+            coords[j] = OzmQuadCoords::Unit(j);
+            coords[j].base[0] = (dx - pixeloffset) / size;
+            coords[j].base[1] = (dy - pixeloffset) / size;
+        }
+        OzmEffectDraw::Quad(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h), coords, 4, 1.0f, 1.0f, 1.0f,
+                            multiplier);
+    }
+    for (unsigned stage = 4; stage-- > 0;)
+        OzmEffectDraw::Unbind(stage, GL_TEXTURE_2D);
+    if (ati)
+        OzmEffectDraw::Flush();
+}
+
+void Glow(unsigned target, bool ati) {
+    const float w = Width(), h = Height();
+    OzmEffectDraw::Enable(GL_BLEND);
+    OzmEffectDraw::BlendFunc(GL_SRC_ALPHA, GL_ONE);
+    OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[3], GLRender::cm_hConvolutionHDC[3], ati);
+    OzmEffectDraw::LoadOrtho(512.0f, 512.0f);
+    OzmEffectDraw::Viewport(0, 0, 512, 512);
+    OzmEffectDraw::Disable(GL_DEPTH_TEST);
+    OzmEffectDraw::ClearToZero();
+    OzmEffectDraw::Disable(GL_LIGHTING);
+    // Only the bright parts of each channel survive the ramps.
+    OzmEffectPath::Select(1, target, GLRender::cm_nRedTexture, GLRender::cm_nGreenTexture,
+                          GLRender::cm_nBlueTexture, ati);
+    const OzmQuadCoords frame = OzmEffectPath::FrameCoords(0, ati);
+    OzmEffectDraw::Quad(0.0f, 0.0f, 512.0f, 512.0f, &frame, 1);
+    OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
+    for (int layer = 2; layer >= 0; --layer) {
+        const int side = 64 << layer;
+        if (ati) {
+            GLRender::MipmapFilterATI(GLRender::cm_nConvolutionRenderTexture[layer + 1], side, side, layer);
+        } else {
+            OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[layer], nullptr, false);
+            GLRender::MipmapFilterARB(GLRender::cm_nConvolutionRenderTexture[layer + 1], side, side);
+        }
+    }
+    const int base = Layer(baselayer);
+    if (ati) {
+        OzmEffectPath::UseTarget(0, GLRender::cm_hConvolutionHDC[5], true);
+        GLRender::BloomFilterATI(GLRender::cm_nConvolutionRenderTexture[base], false, 256, 256, basesize,
+                                 GLRender::cm_hConvolutionPBuffer[base]);
+    } else {
+        OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[5], nullptr, false);
+        GLRender::BloomFilterARB(GLRender::cm_nConvolutionRenderTexture[base], false, 256, 256, basesize);
+    }
+    // The blurred glow is added to the frame.
+    const int display = Layer(displaylayer);
+    OzmEffectPath::UseWindow(ati);
+    OzmEffectDraw::BlendFunc(GL_SRC_ALPHA, GL_ONE);
+    OzmEffectDraw::PushOrtho(w, h);
+    OzmEffectDraw::Viewport(0, 0, static_cast<int>(w), static_cast<int>(h));
+    OzmEffectPath::BindTargetTexture(0, GLRender::cm_nConvolutionRenderTexture[display],
+                                     GLRender::cm_hConvolutionPBuffer[display], ati);
+    OzmEffectPath::Select(4, 0, 0, 0, 0, ati);
+    const OzmQuadCoords unit = OzmQuadCoords::Unit(0);
+    OzmEffectDraw::Quad(0.0f, 0.0f, w, h, &unit, 1);
+    OzmEffectDraw::PopOrtho();
+    OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
+}
+
+// Pixels whose stencil bit 0 is set read the frame displaced by the
+// distortion normal times a tenth of the window.
+void PsiDistortion(unsigned target, bool ati) {
+    if (GLRender::cm_pHeatDistortionVertexProg == 0)
+        return;
+    const float w = Width(), h = Height();
+    OzmEffectDraw::PushOrtho(w, h);
+    OzmEffectDraw::Viewport(0, 0, static_cast<int>(w), static_cast<int>(h));
+    OzmEffectDraw::Enable(GL_VERTEX_PROGRAM_ARB);
+    OzmEffectDraw::EnvParameter(GL_VERTEX_PROGRAM_ARB, 15, 0.0f, 1.0f, 0.0f, 0.0f);
+    OzmEffectDraw::BindProgram(GL_VERTEX_PROGRAM_ARB, GLRender::cm_pHeatDistortionVertexProg);
+    OzmEffectDraw::Enable(GL_BLEND);
+    OzmEffectDraw::BlendFunc(GL_ONE, GL_ZERO);
+    OzmEffectPath::BindTexture(0, GLRender::cm_pPsiDistortionTexture, false);
+    OzmEffectDraw::Bind(1, GL_TEXTURE_2D, 0);
+    OzmEffectDraw::Bind(2, OzmEffectPath::FrameTarget(ati), target);
+    OzmEffectPath::Select(100, 0, 0, 0, 0, ati);
+    OzmEffectDraw::Enable(GL_STENCIL_TEST);
+    OzmEffectDraw::StencilFunc(GL_LESS, 0, 1);
+    OzmEffectDraw::StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    float sx = w / 10.0f, sy = h / 10.0f;
+    if (ati && GLRender::cm_nScreenWidthPow2 != 0 && GLRender::cm_nScreenHeightPow2 != 0) {
+        sx /= static_cast<float>(GLRender::cm_nScreenWidthPow2);
+        sy /= static_cast<float>(GLRender::cm_nScreenHeightPow2);
+    }
+    OzmQuadCoords coords[3] = {OzmQuadCoords::Unit(0), OzmQuadCoords::Constant(1, sx, sy),
+                               OzmEffectPath::FrameCoords(2, ati)};
+    // Stage 0 runs (0, 0), (0, 1), (1, 1), (1, 0) over the corners.
+    coords[0].base[1] = 1.0f;
+    coords[0].dv[1] = -1.0f;
+    const float margin = ati ? 25.0f : 0.0f;
+    OzmEffectDraw::Quad(-margin, -margin, w + margin, h + margin, coords, 3);
+    OzmEffectDraw::Disable(GL_STENCIL_TEST);
+    OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
+    OzmEffectDraw::Disable(GL_VERTEX_PROGRAM_ARB);
+    OzmEffectDraw::BindProgram(GL_VERTEX_PROGRAM_ARB, 0);
+    GLRender::SelectTextureStage(0);
+    OzmEffectDraw::PopOrtho();
+    if (ati)
+        OzmEffectDraw::Flush();
+}
+
+// The frame plus the film noise, stretched across and repeated 7.5 times
+// down the screen when scan is set (horizontal lines).
+void FilmNoise(unsigned target, bool scan, bool ati) {
+    const float w = Width(), h = Height();
+    OzmEffectDraw::PushOrtho(w, h);
+    OzmEffectDraw::BlendFunc(GL_ONE, GL_ZERO);
+    OzmEffectDraw::Bind(0, OzmEffectPath::FrameTarget(ati), target);
+    OzmEffectPath::BindTexture(1, GLRender::m_pFilmNoiseTexture, true);
+    OzmEffectPath::Select(50, 0, 0, 0, 0, ati);
+    const float s = scan ? 0.0f : 7.5f;
+    const OzmQuadCoords noise{1, 2, {s, 7.5f, 0.0f}, {-s, 0.0f, 0.0f}, {0.0f, -7.5f, 0.0f}};
+    const OzmQuadCoords coords[2] = {OzmEffectPath::FrameCoords(0, ati), noise};
+    OzmEffectDraw::Quad(0.0f, 0.0f, w, h, coords, 2);
+    OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
+    OzmEffectDraw::Unbind(1, GL_TEXTURE_2D);
+    OzmEffectDraw::Unbind(0, OzmEffectPath::FrameTarget(ati));
+    OzmEffectDraw::PopOrtho();
+    if (ati)
+        OzmEffectDraw::Flush();
+}
+
+// The small frame displaced by the distortion normal, added where the
+// overlay shows, over the letterbox picture or the whole window.
+void DreamOverlay(COzmTexture* overlay, bool ati) {
+    const float w = Width(), h = Height();
+    OzmEffectDraw::LoadOrtho(w, h);
+    OzmEffectDraw::Viewport(0, 0, static_cast<int>(w), static_cast<int>(h));
+    OzmEffectDraw::Disable(GL_DEPTH_TEST);
+    OzmEffectDraw::Enable(GL_ALPHA_TEST);
+    OzmEffectDraw::Enable(GL_BLEND);
+    OzmEffectDraw::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    OzmEffectPath::BindTexture(0, GLRender::cm_pPsiDistortionTexture, false);
+    OzmEffectDraw::Bind(1, GL_TEXTURE_2D, 0);
+    OzmEffectPath::BindTargetTexture(2, GLRender::cm_nAccumulationBlur, GLRender::cm_hAccumulationPBuffer, ati);
+    OzmEffectPath::BindTexture(3, overlay, false);
+    OzmEffectPath::Select(4132, 0, 0, 0, 0, ati);
+    const OzmQuadCoords coords[4] = {
+        OzmQuadCoords::Unit(0),
+        {1, 3, {kDreamOffset, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}},
+        {2, 3, {0.0f, kDreamOffset, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        OzmQuadCoords::Unit(3),
+    };
+    float bottom = -25.0f, top = h + 25.0f;
+    if (g_bLetterBoxMode) {
+        bottom = static_cast<float>(g_Letterbox_bottom) + 25.0f;
+        top = static_cast<float>(g_Letterbox_top) - 25.0f;
+    }
+    OzmEffectDraw::Quad(-25.0f, bottom, w + 25.0f, top, coords, 4, 1.0f, 1.0f, 1.0f, 0.85f);
+    OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
+    OzmEffectDraw::Unbind(2, GL_TEXTURE_2D);
+    if (ati) {
+        for (unsigned stage : {1u, 2u, 3u, 0u})
+            OzmEffectDraw::Unbind(stage, GL_TEXTURE_2D);
+        OzmEffectDraw::Flush();
+    }
+}
+
+void Saturation(unsigned target, bool ati) {
+    const float w = Width(), h = Height();
+    OzmEffectDraw::PushOrtho(w, h);
+    OzmEffectDraw::Enable(GL_BLEND);
+    OzmEffectDraw::BlendFunc(GL_ONE, GL_ZERO);
+    OzmEffectDraw::Bind(0, OzmEffectPath::FrameTarget(ati), target);
+    if (!ati) {
+        const float s = GLRender::m_fSaturation;
+        const Vector& m = GLRender::m_vSaturationMultiplier;
+        const float a = 0.3086f * (1.0f - s), b = 0.6094f * (1.0f - s), c = 0.082f * (1.0f - s);
+        auto atMost1 = [](float x) { return x < 1.0f ? x : 1.0f; };
+        OzmEffectDraw::EnvParameter(kFragment, 0, atMost1(m.x * (a + s)), atMost1(m.x * b), atMost1(m.x * c), 0.0f);
+        OzmEffectDraw::EnvParameter(kFragment, 1, atMost1(m.y * a), atMost1(m.y * (b + s)), atMost1(m.y * c), 0.0f);
+        OzmEffectDraw::EnvParameter(kFragment, 2, atMost1(m.z * a), atMost1(m.z * b), m.z * (c + s), 0.0f);
+    }
+    OzmEffectPath::Select(22, 0, 0, 0, 0, ati);
+    const OzmQuadCoords coords = OzmEffectPath::FrameCoords(0, ati);
+    OzmEffectDraw::Quad(0.0f, 0.0f, w, h, &coords, 1);
+    OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
+    OzmEffectDraw::Unbind(0, OzmEffectPath::FrameTarget(ati));
+    OzmEffectDraw::PopOrtho();
+}
+
+}  // namespace
+
+void GLRender::RenderAccumulationBlurARB(unsigned target) {
+    AccumulationBlur(target, false);
+}
+
+void GLRender::RenderFrameToTextureARB(unsigned target) {
+    FrameToTexture(target, false);
+}
+
+void GLRender::RenderOverlayConvolutionARB(unsigned target) {
+    Glow(target, false);
+}
+
+void GLRender::MipmapFilterARB(unsigned texture, int w, int h) {
+    Shrink(texture, w, h, nullptr, false);
+}
+
+void GLRender::BloomFilterARB(unsigned texture, bool soft, int w, int h, float size) {
+    Blur(texture, soft, w, h, size, nullptr, false);
+}
+
+void GLRender::RenderPsiDistortionARB(unsigned target) {
+    PsiDistortion(target, false);
+}
+
+void GLRender::RenderOverlayFilmNoiseARB(unsigned target, bool scan) {
+    FilmNoise(target, scan, false);
+}
+
+void GLRender::RenderDreamDistortionARB(unsigned, bool fury) {
+    DreamOverlay(fury ? m_pFuryTexture : m_pDreamDistortTexture, false);
+}
+
+void GLRender::RenderSaturationAdjustmentARB(unsigned target) {
+    Saturation(target, false);
+}
+
+void GLRender::RenderAccumulationBlurATI(unsigned target) {
+    AccumulationBlur(target, Ati());
+}
+
+void GLRender::RenderFrameToTextureATI(unsigned target) {
+    FrameToTexture(target, Ati());
+}
+
+void GLRender::RenderOverlayConvolutionATI(unsigned target) {
+    Glow(target, Ati());
+}
+
+// Draws into glow p-buffer layer from the next larger one.
+void GLRender::MipmapFilterATI(unsigned texture, int w, int h, int layer) {
+    if (!Ati()) {
+        MipmapFilterARB(texture, w, h);
+        return;
+    }
+    layer = Layer(layer);
+    OzmEffectPath::UseTarget(0, cm_hConvolutionHDC[layer], true);
+    Shrink(texture, w, h, cm_hConvolutionPBuffer[Layer(layer + 1)], true);
+}
+
+void GLRender::BloomFilterATI(unsigned texture, bool soft, int w, int h, float size, HPBUFFERARB source) {
+    if (!Ati()) {
+        BloomFilterARB(texture, soft, w, h, size);
+        return;
+    }
+    Blur(texture, soft, w, h, size, source, true);
+}
+
+void GLRender::RenderPsiDistortionATI(unsigned target) {
+    PsiDistortion(target, Ati());
+}
+
+void GLRender::RenderOverlayFilmNoiseATI(unsigned target, bool scan) {
+    FilmNoise(target, scan, Ati());
+}
+
+void GLRender::RenderDreamDistortionATI(unsigned target) {
+    if (!Ati()) {
+        RenderDreamDistortionARB(target, false);
+        return;
+    }
+    DreamOverlay(m_pDreamDistortTexture, true);
+}
+
+void GLRender::RenderFuryATI(unsigned target) {
+    if (!Ati()) {
+        RenderDreamDistortionARB(target, true);
+        return;
+    }
+    DreamOverlay(m_pFuryTexture, true);
+}
+
+void GLRender::RenderSaturationAdjustmentATI(unsigned target) {
+    Saturation(target, Ati());
+}
