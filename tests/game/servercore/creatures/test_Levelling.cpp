@@ -160,12 +160,14 @@ protected:
     }
     CServerQelAppInternal* Internal() { return m_pSandbox->Internal(); }
 
-    // A creature of the class at the level, 20 hit points, not in the party.
+    // A creature of the class at the level, 20 hit points, not in the party
+    // and not autobalanced.
     CQVSCreature* NewCreature(uint8_t classId, uint8_t level, int pc = 0) {
         CQVSCreature* creature = m_pSandbox->NewCreature(m_pSandbox->Area(), 2.0f, 2.0f);
         CQVSCreatureStats* stats = creature->m_pStats;
         stats->m_bIsPC = pc;
         stats->m_nRace = 0;
+        creature->m_nMultiplierSet = 0;  // no autobalance
         stats->m_ClassInfo[0].m_nClass = classId;
         stats->m_ClassInfo[0].m_nLevel = level;
         creature->m_nBaseHitPoints = 20;
