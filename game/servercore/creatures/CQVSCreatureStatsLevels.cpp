@@ -410,10 +410,13 @@ int CQVSCreatureStats::LevelRecordFits(const CQVLevelStats* record) const {
     if (SlotOfClass(record->m_nClass) < 0 && m_nNumMultiClasses >= kMaxClasses) {
         return 0;
     }
-    for (size_t skill = 0; skill < m_lstSkillRanks.size(); ++skill) {
-        const int change = record->GetSkillRankChange(static_cast<uint16_t>(skill));
+    for (size_t skill = 0; skill < record->m_lstSkillRankChanges.size(); ++skill) {
+        const int change = record->m_lstSkillRankChanges[skill];
         if (change == 0) {
             continue;
+        }
+        if (skill >= m_lstSkillRanks.size()) {
+            return 0;
         }
         const int ceiling = SkillRankCeiling(ClassSkillForLevel(static_cast<uint8_t>(skill), record->m_nClass));
         if (change < 0 || m_lstSkillRanks[skill] + change > ceiling) {
@@ -425,8 +428,8 @@ int CQVSCreatureStats::LevelRecordFits(const CQVLevelStats* record) const {
 
 int CQVSCreatureStats::LevelSkillPointsFit(const CQVLevelStats* record) const {
     int spent = 0;
-    for (size_t skill = 0; skill < m_lstSkillRanks.size(); ++skill) {
-        const int change = record->GetSkillRankChange(static_cast<uint16_t>(skill));
+    for (size_t skill = 0; skill < record->m_lstSkillRankChanges.size(); ++skill) {
+        const int change = record->m_lstSkillRankChanges[skill];
         const int cost = ClassSkillForLevel(static_cast<uint8_t>(skill), record->m_nClass) ? 1 : kCrossClassRankCost;
         spent += change * cost;
     }

@@ -288,21 +288,23 @@ protected:
         stats->m_ClassInfo[0].m_nClass = 0;
         stats->m_ClassInfo[0].m_nLevel = 3;
         stats->m_nExperience = 100000;
+        stats->m_nSkillPoints = 0;
+        stats->m_lstSkillRanks.assign(3, 0);  // the creature came before these rules
     }
     void TearDown() override {
         g_pRules = nullptr;
         delete rules;
         SessionRequests::TearDown();
     }
-    // Class 0, the ability byte when asked, one rank of skill 0 (and bit
-    // 31, past the skills), the level's one point spent on it, no feat and
-    // no power.
+    // Class 0, the ability byte when asked, one rank of skill 0 (and bits
+    // 8 and 31, past the skills), the level's one point spent on it, no
+    // feat and no power.
     static Bytes Body(bool withAbility) {
         Bytes out{0};
         if (withAbility) {
             out.push_back(2);
         }
-        return Concat({out, Dword(0x80000001u), Bytes{1}, Word(0), Bytes{0}, Bytes{0}, Bytes{0}});
+        return Concat({out, Dword(0x80000101u), Bytes{1}, Word(0), Bytes{0}, Bytes{0}, Bytes{0}});
     }
     CQVRules* rules = nullptr;
 };
