@@ -88,7 +88,8 @@ void CQVSCreatureStats::AutoLevelFeats(CQVLevelStats* record, uint8_t classId, i
     std::vector<uint16_t> chosen;
     for (int j = 1; j <= g_pRules->m_nNumFeats && toChoose > 0; ++j) {
         const int feat = cls.GetRecommendedFeat(j);
-        const CQVFeat* rules = feat >= 0 && feat <= UINT16_MAX ? g_pRules->GetFeat(static_cast<uint16_t>(feat)) : nullptr;
+        const CQVFeat* rules =
+            feat >= 0 && feat <= UINT16_MAX ? g_pRules->GetFeat(static_cast<uint16_t>(feat)) : nullptr;
         if (rules == nullptr || rules->m_nMinCharLevel > level + 1 ||
             !CanChooseFeat(static_cast<uint16_t>(feat), normal, bonus, &chosen, 1)) {
             continue;
@@ -99,7 +100,8 @@ void CQVSCreatureStats::AutoLevelFeats(CQVLevelStats* record, uint8_t classId, i
     }
 }
 
-void CQVSCreatureStats::AutoLevelPowers(CQVLevelStats* record, const CQVClass& cls, int classLevel, int psiLevel) {
+void CQVSCreatureStats::AutoLevelPowers(CQVLevelStats* record, const CQVClass& cls, int classLevel,
+                                        int psiLevel) {
     const uint8_t lastSlot = static_cast<uint8_t>(m_nNumMultiClasses - 1);
     int toChoose = ComputeNumberKnownSpellsLeft(lastSlot, 1);
     int allowed = toChoose;
@@ -113,8 +115,8 @@ void CQVSCreatureStats::AutoLevelPowers(CQVLevelStats* record, const CQVClass& c
     const int lightPath = m_nGoodEvil > kLightPathAbove;
     for (int j = 1; j <= powers && toChoose > 0; ++j) {
         const int power = cls.GetRecommendedSpell(lightPath, j);
-        if (power < 0 || !CanChooseSpell(static_cast<uint32_t>(power), static_cast<uint8_t>(std::min(allowed, 255)),
-                                         &chosen, 1)) {
+        if (power < 0 || !CanChooseSpell(static_cast<uint32_t>(power),
+                                         static_cast<uint8_t>(std::min(allowed, 255)), &chosen, 1)) {
             continue;
         }
         record->m_lstPowersAdded.push_back(power);

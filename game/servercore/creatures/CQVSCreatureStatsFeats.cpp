@@ -70,7 +70,8 @@ int CQVSCreatureStats::HasFeatPrereq(const CQVFeat* feat, const std::vector<uint
     return anySet ? 0 : 1;
 }
 
-int CQVSCreatureStats::FeatRequirementsMet(uint16_t feat, const std::vector<uint16_t>* chosen, int levelUp) const {
+int CQVSCreatureStats::FeatRequirementsMet(uint16_t feat, const std::vector<uint16_t>* chosen,
+                                           int levelUp) const {
     const CQVFeat* record = g_pRules != nullptr ? g_pRules->GetFeat(feat) : nullptr;
     if (record == nullptr) {
         return 0;
@@ -87,8 +88,8 @@ int CQVSCreatureStats::FeatRequirementsMet(uint16_t feat, const std::vector<uint
         for (uint8_t slot = 0; slot < m_nNumMultiClasses && slot < kMaxClasses && !knows; ++slot) {
             const CQVClass* cls = ClassRecord(m_ClassInfo[slot].m_nClass);
             knows = cls != nullptr && cls->m_bIsSpellCasterClass &&
-                    cls->GetSpellsKnownPerLevel(m_ClassInfo[slot].m_nLevel, record->m_nMinSpellLevel, m_nCharismaBase,
-                                                m_nRace, 0) != 0;
+                    cls->GetSpellsKnownPerLevel(m_ClassInfo[slot].m_nLevel, record->m_nMinSpellLevel,
+                                                m_nCharismaBase, m_nRace, 0) != 0;
         }
         if (!knows) {
             return 0;
@@ -103,7 +104,8 @@ int CQVSCreatureStats::FeatRequirementsMet(uint16_t feat, const std::vector<uint
         return 0;
     }
     if (record->m_nRequiredSkill != CQVFeat::NO_FEAT) {
-        return record->m_nRequiredSkill <= UINT8_MAX && GetCanUseSkill(static_cast<uint8_t>(record->m_nRequiredSkill));
+        return record->m_nRequiredSkill <= UINT8_MAX &&
+               GetCanUseSkill(static_cast<uint8_t>(record->m_nRequiredSkill));
     }
     return 1;
 }
@@ -172,7 +174,8 @@ int CQVSCreatureStats::CanChooseFeat(uint16_t feat, uint8_t normalLeft, uint8_t 
     return candidateTookSlot || normal > 0 || bonus > 0;
 }
 
-int CQVSCreatureStats::HasSpellPrereq(const CQVSpell* power, const std::vector<int32_t>* chosen, int levelUp) const {
+int CQVSCreatureStats::HasSpellPrereq(const CQVSpell* power, const std::vector<int32_t>* chosen,
+                                      int levelUp) const {
     if (power == nullptr) {
         return 0;
     }
@@ -190,7 +193,8 @@ int CQVSCreatureStats::HasSpellPrereq(const CQVSpell* power, const std::vector<i
 int CQVSCreatureStats::CanChooseSpell(uint32_t power, uint8_t allowed, const std::vector<int32_t>* chosen,
                                       int levelUp) const {
     const CQVSpell* record = SpellRecord(power);
-    if (record == nullptr || (record->m_nUserType != kUserTypePower && record->m_nUserType != kUserTypeOtherPower)) {
+    if (record == nullptr ||
+        (record->m_nUserType != kUserTypePower && record->m_nUserType != kUserTypeOtherPower)) {
         return 0;
     }
     if (record->GetSpellLevel(LastClass()) == kNotAvailable || allowed == 0) {

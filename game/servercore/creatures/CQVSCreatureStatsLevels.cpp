@@ -58,6 +58,7 @@ struct LevelPower {
     uint8_t level;
     int32_t power;
 };
+// clang-format off
 const LevelPower kLevelPowers[] = {
     {12, 1, 167}, {12, 5, 168}, {12, 9, 169}, {12, 13, 170}, {12, 17, 171},
     {13, 1, 156}, {13, 7, 157}, {13, 13, 158},
@@ -65,6 +66,7 @@ const LevelPower kLevelPowers[] = {
     {14, 1, 164}, {14, 5, 165}, {14, 9, 166},
     {15, 1, 144}, {15, 5, 145}, {15, 9, 146}, {15, 13, 147}, {15, 17, 148},
 };
+// clang-format on
 
 const CQVClass* ClassRecord(uint8_t classId) {
     return g_pRules != nullptr && g_pRules->m_lstClasses != nullptr && classId < g_pRules->m_nNumClasses
@@ -111,13 +113,26 @@ int CQVSCreatureStats::SlotOfClass(uint8_t classId) const {
 void CQVSCreatureStats::ChangeBaseAbility(uint8_t ability, int delta) {
     auto shifted = [delta](uint8_t base) { return static_cast<uint8_t>(base + delta); };
     switch (ability) {
-        case 0: SetSTRBase(shifted(m_nStrengthBase)); break;
-        case 1: SetDEXBase(shifted(m_nDexterityBase)); break;
-        case 2: SetCONBase(shifted(m_nConstitutionBase), 0); break;
-        case 3: SetINTBase(shifted(m_nIntelligenceBase)); break;
-        case 4: SetWISBase(shifted(m_nWisdomBase)); break;
-        case 5: SetCHABase(shifted(m_nCharismaBase)); break;
-        default: break;
+        case 0:
+            SetSTRBase(shifted(m_nStrengthBase));
+            break;
+        case 1:
+            SetDEXBase(shifted(m_nDexterityBase));
+            break;
+        case 2:
+            SetCONBase(shifted(m_nConstitutionBase), 0);
+            break;
+        case 3:
+            SetINTBase(shifted(m_nIntelligenceBase));
+            break;
+        case 4:
+            SetWISBase(shifted(m_nWisdomBase));
+            break;
+        case 5:
+            SetCHABase(shifted(m_nCharismaBase));
+            break;
+        default:
+            break;
     }
 }
 
@@ -125,7 +140,8 @@ void CQVSCreatureStats::ChangeSkillRanks(const CQVLevelStats* record, int sign) 
     for (size_t skill = 0; skill < m_lstSkillRanks.size(); ++skill) {
         const int change = record->GetSkillRankChange(static_cast<uint16_t>(skill));
         if (change != 0) {
-            SetSkillRank(static_cast<uint8_t>(skill), static_cast<int8_t>(m_lstSkillRanks[skill] + sign * change));
+            SetSkillRank(static_cast<uint8_t>(skill),
+                         static_cast<int8_t>(m_lstSkillRanks[skill] + sign * change));
         }
     }
 }
@@ -169,7 +185,8 @@ int CQVSCreatureStats::LevelUp(CQVLevelStats* record, int addToHistory) {
     }
     if (owner != nullptr) {
         owner->SetCurrentHitPoints(owner->GetMaxHitPoints(1));
-        m_nCurrentPsiPoints = static_cast<int16_t>(m_nCurrentPsiPoints + owner->GetMaxPsiPoints() - psiBefore);
+        m_nCurrentPsiPoints =
+            static_cast<int16_t>(m_nCurrentPsiPoints + owner->GetMaxPsiPoints() - psiBefore);
     }
     return 1;
 }
@@ -292,7 +309,8 @@ uint8_t CQVSCreatureStats::LastClass() const {
 
 int CQVSCreatureStats::SkillPointsOfNextLevel(uint8_t classId) const {
     const CQVClass* record = ClassRecord(classId);
-    const int gain = CalcStatModifier(m_nIntelligenceBase) + (record != nullptr ? record->m_nSkillPointBase : 0);
+    const int gain =
+        CalcStatModifier(m_nIntelligenceBase) + (record != nullptr ? record->m_nSkillPointBase : 0);
     if (GetLevel(0) == 0) {
         return gain <= 1 ? 4 : 4 * gain;
     }
@@ -347,7 +365,8 @@ int CQVSCreatureStats::FeatBarredByTag(const CQVFeat& feat) const {
             feat.m_nCompanionGrantLevel[kFeatColumnSorell] == kFeatBarredFromCompanion);
 }
 
-int CQVSCreatureStats::FeatGrantedWithLevel(uint16_t feat, uint8_t classId, int classLevel, int psiLevel) const {
+int CQVSCreatureStats::FeatGrantedWithLevel(uint16_t feat, uint8_t classId, int classLevel,
+                                            int psiLevel) const {
     const CQVFeat* record = g_pRules != nullptr ? g_pRules->GetFeat(feat) : nullptr;
     const CQVClass* cls = ClassRecord(classId);
     if (record == nullptr || cls == nullptr) {
@@ -367,17 +386,24 @@ int CQVSCreatureStats::FeatGrantedWithLevel(uint16_t feat, uint8_t classId, int 
 }
 
 void CQVSCreatureStats::LevelPowersGranted(int classLevel, int psiLevel, std::vector<int32_t>& powers) const {
+    // A power the creature knows already is not granted again: taking the
+    // level back would take it away.
+    auto grant = [&](int32_t power) {
+        if (!Contains(powers, power) && !HasSpell(0, power, 0)) {
+            powers.push_back(power);
+        }
+    };
     for (uint8_t slot = 0; slot < m_nNumMultiClasses && slot < kMaxClasses; ++slot) {
         const uint8_t classId = m_ClassInfo[slot].m_nClass;
         for (const FormPowers& form : kFormPowers) {
             const int index = psiLevel - kFormPowerFirstLevel;
-            if (form.classId == classId && index >= 0 && index < 4 && !Contains(powers, form.powers[index])) {
-                powers.push_back(form.powers[index]);
+            if (form.classId == classId && index >= 0 && index < 4) {
+                grant(form.powers[index]);
             }
         }
         for (const LevelPower& granted : kLevelPowers) {
-            if (granted.classId == classId && granted.level == classLevel && !Contains(powers, granted.power)) {
-                powers.push_back(granted.power);
+            if (granted.classId == classId && granted.level == classLevel) {
+                grant(granted.power);
             }
         }
     }
@@ -418,7 +444,8 @@ int CQVSCreatureStats::LevelRecordFits(const CQVLevelStats* record) const {
         if (skill >= m_lstSkillRanks.size()) {
             return 0;
         }
-        const int ceiling = SkillRankCeiling(ClassSkillForLevel(static_cast<uint8_t>(skill), record->m_nClass));
+        const int ceiling =
+            SkillRankCeiling(ClassSkillForLevel(static_cast<uint8_t>(skill), record->m_nClass));
         if (change < 0 || m_lstSkillRanks[skill] + change > ceiling) {
             return 0;
         }
@@ -430,7 +457,8 @@ int CQVSCreatureStats::LevelSkillPointsFit(const CQVLevelStats* record) const {
     int spent = 0;
     for (size_t skill = 0; skill < record->m_lstSkillRankChanges.size(); ++skill) {
         const int change = record->m_lstSkillRankChanges[skill];
-        const int cost = ClassSkillForLevel(static_cast<uint8_t>(skill), record->m_nClass) ? 1 : kCrossClassRankCost;
+        const int cost =
+            ClassSkillForLevel(static_cast<uint8_t>(skill), record->m_nClass) ? 1 : kCrossClassRankCost;
         spent += change * cost;
     }
     const int available = SkillPointsOfNextLevel(record->m_nClass) + m_nSkillPoints;
@@ -446,6 +474,10 @@ int CQVSCreatureStats::LevelFeatsChoosable(const CQVLevelStats* record) const {
     const int psiLevel = PsiClassLevelAfter(record->m_nClass);
     std::vector<uint16_t> chosen;
     for (uint16_t feat : record->m_lstFeats) {
+        // The client sends only the feats the creature has not acquired.
+        if (FeatAcquired(feat, nullptr)) {
+            return 0;
+        }
         if (FeatGrantedWithLevel(feat, record->m_nClass, classLevel, psiLevel)) {
             continue;
         }
@@ -462,19 +494,22 @@ int CQVSCreatureStats::LevelFeatsChoosable(const CQVLevelStats* record) const {
 }
 
 int CQVSCreatureStats::LevelPowersChoosable(const CQVLevelStats* record) const {
+    // Powers given up must be known in the slot that gains the level.
+    const int slot = SlotOfClass(record->m_nClass);
     for (int32_t power : record->m_lstPowersRemoved) {
-        if (!HasSpell(0, power, 0)) {
+        if (slot < 0 || !Contains(m_ClassInfo[slot].m_lstKnownPowers[0], power)) {
             return 0;
         }
     }
     if (record->m_lstPowersAdded.empty()) {
         return 1;
     }
-    const int slot = SlotOfClass(record->m_nClass);
     const int classLevel = slot >= 0 ? m_ClassInfo[slot].m_nLevel + 1 : 1;
     std::vector<int32_t> granted;
     LevelPowersGranted(classLevel, PsiClassLevelAfter(record->m_nClass), granted);
-    int allowed = m_nNumMultiClasses == 0 ? 0 : ComputeNumberKnownSpellsLeft(static_cast<uint8_t>(m_nNumMultiClasses - 1), 1);
+    int allowed = m_nNumMultiClasses == 0
+                      ? 0
+                      : ComputeNumberKnownSpellsLeft(static_cast<uint8_t>(m_nNumMultiClasses - 1), 1);
     allowed += static_cast<int>(record->m_lstPowersRemoved.size());
     std::vector<int32_t> chosen;
     for (int32_t power : record->m_lstPowersAdded) {
@@ -487,7 +522,8 @@ int CQVSCreatureStats::LevelPowersChoosable(const CQVLevelStats* record) const {
         if (Contains(granted, power)) {
             continue;
         }
-        if (!CanChooseSpell(static_cast<uint32_t>(power), static_cast<uint8_t>(std::min(allowed, 255)), &chosen, 1)) {
+        if (!CanChooseSpell(static_cast<uint32_t>(power), static_cast<uint8_t>(std::min(allowed, 255)),
+                            &chosen, 1)) {
             return 0;
         }
         chosen.push_back(power);
@@ -515,8 +551,8 @@ void CQVSCreatureStats::PostPlayerLevelUpEvent() const {
     }
     CScriptEvent* event = new CScriptEvent();
     event->m_nType = kScriptEventPlayerLevelUp;
-    master->AddEventAbsoluteTime(0, 0, m_pBaseCreature->m_idSelf, module->m_idSelf, CServerAIMaster::EVENT_SIGNAL_EVENT,
-                                 event);
+    master->AddEventAbsoluteTime(0, 0, m_pBaseCreature->m_idSelf, module->m_idSelf,
+                                 CServerAIMaster::EVENT_SIGNAL_EVENT, event);
 }
 
 int CQVSCreatureStats::ValidateLevelUp(CQVLevelStats* record) {

@@ -63,7 +63,8 @@ uint16_t CQVSCreatureStats::GetNumberKnownSpells(uint8_t slot, uint8_t list) con
     if (slot >= m_nNumMultiClasses || slot >= kMaxClasses || list > 1) {
         return 0;
     }
-    return static_cast<uint16_t>(std::min<size_t>(m_ClassInfo[slot].m_lstKnownPowers[list].size(), UINT16_MAX));
+    return static_cast<uint16_t>(
+        std::min<size_t>(m_ClassInfo[slot].m_lstKnownPowers[list].size(), UINT16_MAX));
 }
 
 int32_t CQVSCreatureStats::GetKnownSpell(uint8_t slot, uint8_t list, uint8_t index) const {
@@ -228,7 +229,8 @@ int CQVSCreatureStats::FindItemPower(int32_t power, uint64_t* itemId, int* prope
     for (int i = 0; carried != nullptr && i < carried->GetItemCount(); ++i) {
         CQVSItem* item = carried->ItemListGetItem(i);
         const CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
-        const int index = base != nullptr && base->m_nEquipableSlots == 0 ? PowerPropertyIndex(item, power, 1) : -1;
+        const int index =
+            base != nullptr && base->m_nEquipableSlots == 0 ? PowerPropertyIndex(item, power, 1) : -1;
         if (index >= 0) {
             *itemId = item->m_idSelf;
             *propertyIndex = index;

@@ -42,12 +42,35 @@ TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::
 // one power a level). Level L needs 1000 x L experience. Race 1 favours
 // class 2; race 5 is the automech.
 enum : uint16_t {
-    kNormal1 = 1, kNormal2 = 2, kBoth = 3, kBonus = 4, kGrantedAt6 = 5, kNeedsFeat1 = 6, kEitherFeat = 7,
-    kThreeADay = 8, kNeedsSkill3 = 9, kNeedsStrength = 10, kNotForTavik = 11, kSentrineAt3 = 12,
-    kGrantedAt2 = 13, kRecommended = 14, kRecommendedLate = 15, kBonus2 = 16, kGrantedAt4 = 17,
-    kProficiency = 20, kPsiLevelFeat = 212, kNeverChosen = 207,
+    kNormal1 = 1,
+    kNormal2 = 2,
+    kBoth = 3,
+    kBonus = 4,
+    kGrantedAt6 = 5,
+    kNeedsFeat1 = 6,
+    kEitherFeat = 7,
+    kThreeADay = 8,
+    kNeedsSkill3 = 9,
+    kNeedsStrength = 10,
+    kNotForTavik = 11,
+    kSentrineAt3 = 12,
+    kGrantedAt2 = 13,
+    kRecommended = 14,
+    kRecommendedLate = 15,
+    kBonus2 = 16,
+    kGrantedAt4 = 17,
+    kProficiency = 20,
+    kPsiLevelFeat = 212,
+    kNeverChosen = 207,
 };
-enum : int32_t { kPower1 = 1, kNeedsPower1 = 2, kLevel7Power = 3, kNotChoosable = 4, kCosts20 = 5, kGrenade = 20 };
+enum : int32_t {
+    kPower1 = 1,
+    kNeedsPower1 = 2,
+    kLevel7Power = 3,
+    kNotChoosable = 4,
+    kCosts20 = 5,
+    kGrenade = 20
+};
 enum : int { kBlade, kGrenadeItem, kRifle };
 
 qeltest::SandboxRules LevelRules() {
@@ -60,13 +83,13 @@ qeltest::SandboxRules LevelRules() {
     std::vector<std::vector<std::string>> races(7, {"1", "****"});
     races[1] = {"1", "2"};
     rules.tables["RacialTypes"] = Table({"Name", "Favored"}, races);
-    rules.tables["CLASSES"] = Table(
-        {"Name", "HitDie", "PsiDie", "SkillPointBase", "PrimaryAbil", "SpellCaster", "FeatsTable", "SkillsTable",
-         "FeatGain", "SpellGainTable"},
-        {{"1", "10", "0", "2", "STR", "0", "SOL", "SOL", "SOL", "****"},
-         {"1", "8", "0", "4", "DEX", "0", "SCO", "SCO", "SCO", "****"},
-         {"1", "6", "0", "1", "INT", "0", "THR", "THR", "THR", "****"},
-         {"1", "10", "4", "2", "WIS", "1", "TG", "TG", "TG", "TG"}});
+    rules.tables["CLASSES"] =
+        Table({"Name", "HitDie", "PsiDie", "SkillPointBase", "PrimaryAbil", "SpellCaster", "FeatsTable",
+               "SkillsTable", "FeatGain", "SpellGainTable"},
+              {{"1", "10", "0", "2", "STR", "0", "SOL", "SOL", "SOL", "****"},
+               {"1", "8", "0", "4", "DEX", "0", "SCO", "SCO", "SCO", "****"},
+               {"1", "6", "0", "1", "INT", "0", "THR", "THR", "THR", "****"},
+               {"1", "10", "4", "2", "WIS", "1", "TG", "TG", "TG", "TG"}});
     std::vector<std::vector<std::string>> gain;
     for (int row = 0; row < 50; ++row) {
         const std::string even = (row + 1) % 2 == 0 ? "1" : "0";
@@ -74,15 +97,16 @@ qeltest::SandboxRules LevelRules() {
     }
     rules.tables["featgain"] =
         Table({"SOL_REG", "SOL_BON", "SCO_REG", "SCO_BON", "THR_REG", "THR_BON", "TG_REG", "TG_BON"}, gain);
-    rules.tables["CLS_SPGN_TARN"] = Table({"NumSpellLevels"}, std::vector<std::vector<std::string>>(50, {"1"}));
+    rules.tables["CLS_SPGN_TARN"] =
+        Table({"NumSpellLevels"}, std::vector<std::vector<std::string>>(50, {"1"}));
     rules.tables["ClassPowerGain"] = Table({"TG"}, std::vector<std::vector<std::string>>(50, {"1"}));
 
     // Feat columns: Name, UsesPerDay, PrereqFeat1, OrReqFeat0, OrReqFeat1,
     // REQSKILL, MinSTR, MinCharLevel, TAVIK, SENTRINE, SOL_List,
     // SOL_Granted, SOL_Recom, TG_List, TG_Granted.
     std::vector<std::vector<std::string>> feats(
-        240, {"1", "****", "****", "****", "****", "****", "****", "****", "****", "****", "4", "****", "-1", "4",
-              "****"});
+        240, {"1", "****", "****", "****", "****", "****", "****", "****", "****", "****", "4", "****", "-1",
+              "4", "****"});
     auto set = [&](int feat, int column, const char* value) { feats[feat][column] = value; };
     for (int feat : {kNormal1, kNormal2, kNeedsFeat1, kEitherFeat, kThreeADay, kNeedsSkill3, kNeedsStrength,
                      kNotForTavik, kRecommended, kRecommendedLate, kProficiency, kNeverChosen}) {
@@ -110,24 +134,23 @@ qeltest::SandboxRules LevelRules() {
     set(kRecommendedLate, 7, "5");
     set(kPsiLevelFeat, 13, "3");
     set(kPsiLevelFeat, 14, "12");
-    rules.tables["Feat"] =
-        Table({"Name", "UsesPerDay", "PrereqFeat1", "OrReqFeat0", "OrReqFeat1", "REQSKILL", "MinSTR", "MinCharLevel",
-               "TAVIK", "SENTRINE", "SOL_List", "SOL_Granted", "SOL_Recom", "TG_List", "TG_Granted"},
-              feats);
+    rules.tables["Feat"] = Table({"Name", "UsesPerDay", "PrereqFeat1", "OrReqFeat0", "OrReqFeat1", "REQSKILL",
+                                  "MinSTR", "MinCharLevel", "TAVIK", "SENTRINE", "SOL_List", "SOL_Granted",
+                                  "SOL_Recom", "TG_List", "TG_Granted"},
+                                 feats);
 
     // Skills 0 to 7: 0 a fighter's class skill for anyone; 1 and 2 cross-
     // class, not for automechs; 3 trained only; 4 not for companions.
-    rules.tables["Skills"] = Table(
-        {"Name", "KeyAbility", "Untrained", "NPCCanUse", "AutomechCanUse", "SOL_Class", "SOL_Reco", "THR_Class",
-         "THR_Reco", "TG_Class", "TG_Reco"},
-        {{"1", "STR", "1", "1", "1", "1", "1", "0", "****", "1", "1"},
-         {"1", "DEX", "1", "1", "0", "0", "2", "0", "1", "0", "****"},
-         {"1", "INT", "1", "1", "0", "0", "3", "0", "****", "0", "****"},
-         {"1", "INT", "0", "1", "1", "1", "****", "0", "****", "0", "****"},
-         {"1", "WIS", "1", "0", "1", "1", "4", "0", "****", "0", "****"},
-         {"1", "CON", "1", "1", "1", "0", "****", "0", "****", "0", "****"},
-         {"1", "CHA", "1", "1", "1", "0", "****", "0", "****", "0", "****"},
-         {"1", "STR", "1", "1", "1", "0", "****", "0", "****", "0", "****"}});
+    rules.tables["Skills"] = Table({"Name", "KeyAbility", "Untrained", "NPCCanUse", "AutomechCanUse",
+                                    "SOL_Class", "SOL_Reco", "THR_Class", "THR_Reco", "TG_Class", "TG_Reco"},
+                                   {{"1", "STR", "1", "1", "1", "1", "1", "0", "****", "1", "1"},
+                                    {"1", "DEX", "1", "1", "0", "0", "2", "0", "1", "0", "****"},
+                                    {"1", "INT", "1", "1", "0", "0", "3", "0", "****", "0", "****"},
+                                    {"1", "INT", "0", "1", "1", "1", "****", "0", "****", "0", "****"},
+                                    {"1", "WIS", "1", "0", "1", "1", "4", "0", "****", "0", "****"},
+                                    {"1", "CON", "1", "1", "1", "0", "****", "0", "****", "0", "****"},
+                                    {"1", "CHA", "1", "1", "1", "0", "****", "0", "****", "0", "****"},
+                                    {"1", "STR", "1", "1", "1", "0", "****", "0", "****", "0", "****"}});
 
     // Powers: columns Label, UserType, PsiPoints, Warden, Light_Recom,
     // Dark_Recom, Prerequisites. Rows that are not listed cannot be chosen.
@@ -136,15 +159,14 @@ qeltest::SandboxRules LevelRules() {
     powers[kNeedsPower1] = {"p2", "1", "10", "1", "2", "2", "1"};
     powers[kLevel7Power] = {"p3", "1", "10", "7", "-1", "-1", "****"};
     powers[kCosts20] = {"p5", "1", "20", "1", "-1", "-1", "****"};
-    rules.tables["SPELLS"] =
-        Table({"Label", "UserType", "PsiPoints", "Warden", "Light_Recom", "Dark_Recom", "Prerequisites"}, powers);
+    rules.tables["SPELLS"] = Table(
+        {"Label", "UserType", "PsiPoints", "Warden", "Light_Recom", "Dark_Recom", "Prerequisites"}, powers);
 
-    rules.tables["BASEITEMS"] =
-        Table({"label", "ItemType", "WeaponWield", "WeaponType", "RangedWeapon", "EquipableSlots", "BaseAC",
-               "WeaponSize", "Stacking", "ReqFeat0"},
-              {{"blade", "4", "1", "1", "0", "16", "0", "2", "1", "20"},
-               {"grenade", "1", "0", "0", "0", "0", "0", "0", "10", "****"},
-               {"rifle", "5", "1", "2", "1", "16", "0", "2", "1", "****"}});
+    rules.tables["BASEITEMS"] = Table({"label", "ItemType", "WeaponWield", "WeaponType", "RangedWeapon",
+                                       "EquipableSlots", "BaseAC", "WeaponSize", "Stacking", "ReqFeat0"},
+                                      {{"blade", "4", "1", "1", "0", "16", "0", "2", "1", "20"},
+                                       {"grenade", "1", "0", "0", "0", "0", "0", "0", "10", "****"},
+                                       {"rifle", "5", "1", "2", "1", "16", "0", "2", "1", "****"}});
     return rules;
 }
 
@@ -288,10 +310,10 @@ struct Snapshot {
 
 Snapshot Take(CQVSCreature* creature) {
     CQVSCreatureStats* s = creature->m_pStats;
-    return {{s->m_nNumMultiClasses, s->m_ClassInfo[0].m_nLevel, creature->m_nBaseHitPoints, s->m_nBasePsiPoints,
-             s->m_nStrengthBase, s->m_nDexterityBase, s->m_nConstitutionBase, s->m_nIntelligenceBase,
-             s->m_nWisdomBase, s->m_nWisdomModifier, s->m_nCharismaBase, s->m_nSkillPoints,
-             s->m_ClassInfo[0].m_nPowersPerDay},
+    return {{s->m_nNumMultiClasses, s->m_ClassInfo[0].m_nLevel, creature->m_nBaseHitPoints,
+             s->m_nBasePsiPoints, s->m_nStrengthBase, s->m_nDexterityBase, s->m_nConstitutionBase,
+             s->m_nIntelligenceBase, s->m_nWisdomBase, s->m_nWisdomModifier, s->m_nCharismaBase,
+             s->m_nSkillPoints, s->m_ClassInfo[0].m_nPowersPerDay},
             s->m_lstSkillRanks,
             s->m_lstFeats,
             s->m_lstFeatUses.size(),
@@ -341,7 +363,8 @@ TEST_F(LevellingTest, LevelDownIsTheExactInverseOfLevelUp) {
     creature->m_nCurrentHitPoints = 4;
     stats->LevelDown(record);  // destroys the record
     EXPECT_EQ(Take(creature), before);
-    EXPECT_EQ(creature->m_nCurrentHitPoints, creature->GetMaxHitPoints(1) - damage) << "the damage taken stays";
+    EXPECT_EQ(creature->m_nCurrentHitPoints, creature->GetMaxHitPoints(1) - damage)
+        << "the damage taken stays";
     // The blade needs the feat the level brought: it went back to the
     // carried items.
     EXPECT_EQ(creature->GetItemInSlot(0x10), nullptr);
@@ -437,6 +460,15 @@ TEST_F(LevellingTest, ARequestedLevelIsCheckedBeforeItIsApplied) {
             delete record;
         }
     }
+    // The client sends only feats the creature lacks: one it holds as a
+    // bonus feat would be taken away with the level.
+    CQVSCreature* holder = NewCreature(0, 3, 1);
+    holder->m_pStats->m_nExperience = 100000;
+    holder->m_pStats->m_lstBonusFeats.push_back(kGrantedAt4);
+    CQVLevelStats* held = Record(0, 10);
+    held->AddFeat(kGrantedAt4);
+    EXPECT_EQ(holder->m_pStats->ValidateLevelUp(held), 0);
+    delete held;
     // Only a player's levels are held to the dice and the points.
     CQVSCreature* companion = NewCreature(0, 3, 0);
     companion->m_pStats->m_nExperience = 100000;
@@ -754,7 +786,8 @@ TEST_F(LevellingTest, AutoLevelupSpendsSkillPointsByTheClassRules) {
         ASSERT_EQ(stats->GetLevel(0), c.level + 1) << c.what;
         const CQVLevelStats* record = c.pc ? stats->m_lstLevelStats[before] : nullptr;
         for (uint8_t skill = 0; skill < 5; ++skill) {
-            EXPECT_EQ(stats->GetSkillRank(skill, nullptr, 1), c.ranks[skill]) << c.what << " skill " << int(skill);
+            EXPECT_EQ(stats->GetSkillRank(skill, nullptr, 1), c.ranks[skill])
+                << c.what << " skill " << int(skill);
         }
         EXPECT_EQ(stats->m_nSkillPoints, c.left) << c.what;
         if (record != nullptr) {
@@ -773,6 +806,13 @@ TEST_F(LevellingTest, AutoLevelupGrantsFormAndCompanionPowersAndFeats) {
     EXPECT_EQ(stats->m_lstLevelStats.back()->m_lstPowersAdded, (std::vector<int32_t>{259, kPower1}));
     EXPECT_TRUE(stats->HasSpell(0, 259, 0));
     EXPECT_TRUE(stats->HasFeat(kPsiLevelFeat));
+    // A form power it knows already is not granted again.
+    CQVSCreature* knowing = NewCreature(3, 11, 1);
+    knowing->m_pStats->AddKnownSpell(0, 259);
+    knowing->m_pStats->m_nExperience = 11000;
+    knowing->m_pStats->AutoLevelup(0);
+    ASSERT_EQ(knowing->m_pStats->GetLevel(0), 12);
+    EXPECT_EQ(knowing->m_pStats->m_lstLevelStats.back()->m_lstPowersAdded, std::vector<int32_t>{kPower1});
     // At 15 there is none.
     CQVSCreature* later = NewCreature(3, 14, 1);
     later->m_pStats->m_nExperience = 14000;
