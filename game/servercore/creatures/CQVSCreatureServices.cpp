@@ -98,6 +98,13 @@ int GetCanUseSkill(CQVSObject* object, int skill) {
     return creature->m_pStats->GetCanUseSkill(static_cast<uint8_t>(skill));
 }
 
+// The total level of the player's creature; 1 without one.
+int GetPlayerLevel() {
+    CServerQelAppInternal* server = CQVSCreature::Server();
+    CQVSCreature* player = server != nullptr ? CreatureById(server->GetPlayerCreatureId()) : nullptr;
+    return player != nullptr && player->m_pStats != nullptr ? player->m_pStats->GetLevel(0) : 1;
+}
+
 // What a cast's Psi point cost reads of its creature: good/evil value,
 // party flag, current form and Charisma modifier.
 int GetCastCostInputs(CQVSObject* object, uint32_t* goodEvil, int* applyAlignment, int* form, int8_t* reduction) {
@@ -205,6 +212,7 @@ void CQVSCreature::InstallServices() {
     CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
     handlers.GetSkillRank = GetSkillRank;
     handlers.GetCanUseSkill = GetCanUseSkill;
+    handlers.GetPlayerLevel = GetPlayerLevel;
     CQVSObjectActionHandlers::SetCalls(handlers);
 
     g_cQVSObjectCastServices.GetCastCostInputs = GetCastCostInputs;

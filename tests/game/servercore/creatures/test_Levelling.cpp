@@ -17,6 +17,9 @@
 #include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
 #include "CQVSModule.h"
+#include "CQVSObjectActionHandlers.h"
+#include "CQVSObjectCastServices.h"
+#include "CQVSPlayer.h"
 #include "CServerAIMaster.h"
 #include "CServerInfo.h"
 #include "CServerQelAppInternal.h"
@@ -826,6 +829,46 @@ TEST_F(LevellingTest, AutoLevelupGrantsFormAndCompanionPowersAndFeats) {
     sentrine->m_pStats->m_nExperience = 2000;
     sentrine->m_pStats->AutoLevelup(0);
     EXPECT_TRUE(sentrine->m_pStats->HasFeat(kSentrineAt3));
+}
+
+}  // namespace
+
+namespace {
+
+// The server's start installs the calls through which objects and casts
+// read a creature's skills, level and Psi points.
+TEST_F(LevellingTest, ObjectsAndCastsReadTheStatisticsThroughTheInstalledCalls) {
+    CQVSCreature* creature = NewCreature(3, 7, 1);
+    CQVSCreatureStats* stats = creature->m_pStats;
+    const CQVSObjectActionHandlers::Calls& handlers = CQVSObjectActionHandlers::GetCalls();
+    ASSERT_NE(handlers.GetCanUseSkill, nullptr);
+    EXPECT_EQ(handlers.GetCanUseSkill(creature, 3), 0) << "trained only";
+    stats->SetSkillRank(3, 1);
+    EXPECT_EQ(handlers.GetCanUseSkill(creature, 3), 1);
+    ASSERT_NE(handlers.GetPlayerLevel, nullptr);
+    EXPECT_EQ(handlers.GetPlayerLevel(), 1) << "no player's creature";
+    CQVSPlayer* player = new CQVSPlayer(0);  // the local player
+    player->m_oidNWSObject = creature->m_idSelf;
+    Internal()->m_lPlayerList.AddTail(player);
+    EXPECT_EQ(handlers.GetPlayerLevel(), 7);
+
+    ASSERT_NE(g_cQVSObjectCastServices.GetPsiPointsTotal, nullptr);
+    stats->m_nCurrentPsiPoints = 12;
+    stats->m_nTemporaryPsiPoints = 5;
+    EXPECT_EQ(g_cQVSObjectCastServices.GetPsiPointsTotal(creature), 17);
+    stats->m_nGoodEvil = 80;
+    stats->SetCHABase(14);
+    creature->m_bPartyMember = 1;
+    creature->m_nCurrentForm = 266;
+    uint32_t goodEvil = 0;
+    int inParty = 0;
+    int form = 0;
+    int8_t charisma = 0;
+    ASSERT_EQ(g_cQVSObjectCastServices.GetCastCostInputs(creature, &goodEvil, &inParty, &form, &charisma), 1);
+    EXPECT_EQ(goodEvil, 80u);
+    EXPECT_EQ(inParty, 1);
+    EXPECT_EQ(form, 266);
+    EXPECT_EQ(charisma, 2);
 }
 
 }  // namespace

@@ -696,7 +696,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectActionHandlers::Calls::IsPlayerCreature", kCreatures},
         {"CQVSObjectActionHandlers::Calls::ActivityManager", kCreatures},
         {"CQVSObjectActionHandlers::Calls::SetActivity", kCreatures},
-        {"CQVSObjectActionHandlers::Calls::GetPlayerLevel", kCreatures},
         {"CQVSObjectActionHandlers::Calls::IsPartyLeader", kCreatures},
         {"CQVSObjectActionHandlers::Calls::GetToolBonus", kItems},
         {"CQVSObjectActionHandlers::Calls::GetOpenedSound", kClient},
