@@ -268,6 +268,12 @@ TEST_F(LevellingTest, LevellingNeedsExperienceRoomBelowTheMaximumAndAStandingPar
     EXPECT_EQ(pc->m_pStats->GetPotentialLevel(), 12);
     pc->m_pStats->m_bIsPC = 0;
     EXPECT_EQ(pc->m_pStats->GetPotentialLevel(), 10);
+    // The player's own character publishes its potential level.
+    Internal()->m_pServerInfo->m_nMaxLevel = 50;
+    CQVSCreature* hero = NewCreature(0, 3, 1);
+    hero->m_bPlayerCreated = 1;
+    hero->ReceiveExperience(5500);
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_PC_LEVEL"), 6);
     // Past the table the last entry answers.
     CQVSCreature* big = NewCreature(0, 60);
     EXPECT_EQ(big->m_pStats->GetExpNeededForLevelUp(), 50000);
