@@ -398,8 +398,9 @@ private:
     // A bit per equipment slot whose item the creature may equip now.
     uint32_t EquippableSlots() const;
     void FeatCountsAt(uint8_t classId, int classLevel, uint8_t& normal, uint8_t& bonus) const;
-    // Skill points the next level in the class brings.
-    int SkillPointsOfNextLevel(uint8_t classId) const;
+    // Skill points the next level in the class brings, with Intelligence
+    // one higher when intelligenceRaised.
+    int SkillPointsOfNextLevel(uint8_t classId, int intelligenceRaised) const;
     int HasSkillFeat(uint8_t skill) const;
     // The highest base rank after the next level.
     int SkillRankCeiling(int classSkill) const;

@@ -41,7 +41,7 @@ int CQVSCreatureStats::IsMainPlayerCharacter() const {
 }
 
 void CQVSCreatureStats::AutoLevelSkills(CQVLevelStats* record, const CQVClass& cls) {
-    int points = SkillPointsOfNextLevel(record->m_nClass) + m_nSkillPoints;
+    int points = SkillPointsOfNextLevel(record->m_nClass, 0) + m_nSkillPoints;
     const bool mainCharacter = IsMainPlayerCharacter() != 0;
     const bool automech = m_nRace == kRaceAutomech;
     const bool skillException =

@@ -26,6 +26,7 @@ namespace {
 const int kScriptEventPlayerLevelUp = 37;
 const int kEquipmentSlots = 20;
 const int kAbilityCount = 6;
+const uint8_t kAbilityIntelligence = 3;
 // The ability score raise comes every fourth total level.
 const int kAbilityRaiseEvery = 4;
 // A skill rank may reach the new total level + 3; cross-class skills half
@@ -307,10 +308,10 @@ uint8_t CQVSCreatureStats::LastClass() const {
     return m_nNumMultiClasses == 0 ? kNoClass : GetClass(static_cast<uint8_t>(m_nNumMultiClasses - 1));
 }
 
-int CQVSCreatureStats::SkillPointsOfNextLevel(uint8_t classId) const {
+int CQVSCreatureStats::SkillPointsOfNextLevel(uint8_t classId, int intelligenceRaised) const {
     const CQVClass* record = ClassRecord(classId);
-    const int gain =
-        CalcStatModifier(m_nIntelligenceBase) + (record != nullptr ? record->m_nSkillPointBase : 0);
+    const uint8_t intelligence = static_cast<uint8_t>(m_nIntelligenceBase + (intelligenceRaised ? 1 : 0));
+    const int gain = CalcStatModifier(intelligence) + (record != nullptr ? record->m_nSkillPointBase : 0);
     if (GetLevel(0) == 0) {
         return gain <= 1 ? 4 : 4 * gain;
     }
@@ -461,7 +462,10 @@ int CQVSCreatureStats::LevelSkillPointsFit(const CQVLevelStats* record) const {
             ClassSkillForLevel(static_cast<uint8_t>(skill), record->m_nClass) ? 1 : kCrossClassRankCost;
         spent += change * cost;
     }
-    const int available = SkillPointsOfNextLevel(record->m_nClass) + m_nSkillPoints;
+    // The level-up screens raise the ability before the skills are bought.
+    const int available =
+        SkillPointsOfNextLevel(record->m_nClass, record->m_nAbilityGain == kAbilityIntelligence) +
+        m_nSkillPoints;
     return spent <= available && record->m_nSkillPoints <= available - spent;
 }
 

@@ -424,7 +424,7 @@ TEST_F(LevellingTest, ARequestedLevelIsCheckedBeforeItIsApplied) {
         std::function<void(CQVLevelStats*)> change;
         int accepted;
     };
-    // Level 3 to 4 of class 0: 2 skill points (2 + Intelligence 10), one
+    // Level 3 to 4 of class 0: 2 skill points (2 + Intelligence 11), one
     // normal and one bonus feat, an ability raise allowed.
     const Case cases[] = {
         {"the level as the client builds it", 3, [](CQVLevelStats*) {}, 1},
@@ -436,6 +436,13 @@ TEST_F(LevellingTest, ARequestedLevelIsCheckedBeforeItIsApplied) {
         {"a die above the class's", 3, [](CQVLevelStats* r) { r->m_nHitDie = 11; }, 0},
         {"ranks past the points", 3, [](CQVLevelStats* r) { r->SetSkillRankChange(1, 1); }, 0},
         {"more points kept than are left", 3, [](CQVLevelStats* r) { r->m_nSkillPoints = 2; }, 0},
+        {"Intelligence raised first brings its point", 3,
+         [](CQVLevelStats* r) {
+             r->m_nAbilityGain = 3;
+             r->SetSkillRankChange(1, 1);
+             r->m_nSkillPoints = 0;
+         },
+         1},
         {"a feat the class does not offer", 3, [](CQVLevelStats* r) { r->AddFeat(kSentrineAt3); }, 0},
         {"a feat nobody picks", 3, [](CQVLevelStats* r) { r->AddFeat(kNeverChosen); }, 0},
         {"two normal feats for one slot", 3, [](CQVLevelStats* r) { r->AddFeat(kNormal2); }, 0},
@@ -446,7 +453,7 @@ TEST_F(LevellingTest, ARequestedLevelIsCheckedBeforeItIsApplied) {
     for (const Case& c : cases) {
         CQVSCreature* creature = NewCreature(0, static_cast<uint8_t>(c.level), 1);
         CQVSCreatureStats* stats = creature->m_pStats;
-        stats->SetINTBase(10);
+        stats->SetINTBase(11);
         stats->m_nExperience = 100000;
         CQVLevelStats* record = Record(0, 10);
         record->m_nAbilityGain = 0;
