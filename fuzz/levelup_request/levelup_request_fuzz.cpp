@@ -3,6 +3,7 @@
 // level leaves the creature as it was; an applied one is taken back at
 // once, which for a player character must restore every statistic the
 // level touched.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -44,8 +45,10 @@ Snapshot Take(CQVSCreature* creature) {
                        static_cast<int>(s->m_lstLevelStats.size())};
     snapshot.ranks = s->m_lstSkillRanks;
     snapshot.feats = s->m_lstFeats;
+    // A power given up and learned back returns at the end of its list.
     for (int slot = 0; slot < CQVSCreatureStats::kMaxClasses; ++slot) {
         snapshot.known[slot] = s->m_ClassInfo[slot].m_lstKnownPowers[0];
+        std::sort(snapshot.known[slot].begin(), snapshot.known[slot].end());
     }
     return snapshot;
 }

@@ -361,7 +361,7 @@ public:
                              int withEffects);
 
     // The total level a creature can reach.
-    static const int kMaxLevel = 50;
+    static constexpr int kMaxLevel = 50;
 
     // ---- Persistence (CQVSCreatureStatsGFF.cpp) ----
     // Errors of ReadStatsFromGff; 0 is success.
