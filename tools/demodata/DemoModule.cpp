@@ -629,6 +629,12 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/classes.2da",
                      qeltest::WriteTwoDAText(Table({"Label", "Name", "HitDie", "SkillPointBase"},
                                                    {{"Soldier", "0", "10", "2"}, {"Scout", "0", "8", "4"}}))});
+    // The experience each total level needs for the next: 1000 x L x (L + 1) / 2.
+    std::vector<std::vector<std::string>> experience;
+    for (int level = 0; level <= 50; ++level) {
+        experience.push_back({std::to_string(level), std::to_string(500 * level * (level + 1))});
+    }
+    files.push_back({"override/exptable.2da", qeltest::WriteTwoDAText(Table({"Level", "XP"}, experience))});
     files.push_back({"override/global.jrl", JournalDefinition()});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
     files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});

@@ -71,6 +71,19 @@ constexpr const char* kCompanionTags[kCompanionSlots] = {"brask", "tavik",    "r
 // The companion whose alignment is fixed by its base alignment.
 constexpr const char* kCompanionFixedAlignment = "sorell";
 
+// Companions whose levels grant feats from their own column of the feat
+// table, in the order of those columns; the first six columns grant, and
+// 255 in the "TAVIK" or "SORELL" column bars the feat from that companion.
+constexpr int kCompanionFeatColumns = 7;
+constexpr int kCompanionFeatColumnsGranting = 6;
+constexpr const char* kCompanionFeatTags[kCompanionFeatColumns] = {"sentrine", "tavik", "grumbor", "zr52",
+                                                                   "k4r4",     "brask", "sorell"};
+constexpr int kFeatColumnTavik = 1;
+constexpr int kFeatColumnSorell = 6;
+constexpr uint8_t kFeatBarredFromCompanion = 255;
+// The automech companion that still learns skill 2.
+constexpr const char* kCompanionAutomechSkill2 = "k4r4";
+
 // The turret that never resolves its attacks.
 constexpr const char* kTagImmobileTurret = "g_turretbl002";
 

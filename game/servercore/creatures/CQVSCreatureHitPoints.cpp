@@ -379,7 +379,7 @@ void CQVSCreature::ReceiveExperience(int amount) {
     m_pStats->AddExperience(gain > 0 ? static_cast<uint32_t>(gain) : 0u);
     if (m_bPlayerCreated) {
         if (CServerQelAppInternal* server = Server()) {
-            const int level = LevelForExperience(m_pStats->m_nExperience);
+            const int level = m_pStats->GetPotentialLevel();
             server->m_cGlobalVariableTable.SetValueNumber(CQelString("G_PC_LEVEL"), static_cast<char>(level));
         }
     }

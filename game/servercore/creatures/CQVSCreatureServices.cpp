@@ -9,6 +9,7 @@
 #include "CQVSPlaceable.h"
 #include "CQVSTrigger.h"
 #include "CQVSObjectActionHandlers.h"
+#include "CQVSObjectCastServices.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppServices.h"
 
@@ -86,6 +87,44 @@ int GetSkillRank(CQVSObject* object, int skill) {
         return 0;
     }
     return creature->m_pStats->GetSkillRank(static_cast<uint8_t>(skill), nullptr, 0);
+}
+
+// Whether the creature may use the skill at all.
+int GetCanUseSkill(CQVSObject* object, int skill) {
+    CQVSCreature* creature = CreatureOf(object);
+    if (creature == nullptr || creature->m_pStats == nullptr || skill < 0 || skill > 255) {
+        return 0;
+    }
+    return creature->m_pStats->GetCanUseSkill(static_cast<uint8_t>(skill));
+}
+
+// The total level of the player's creature; 1 without one.
+int GetPlayerLevel() {
+    CServerQelAppInternal* server = CQVSCreature::Server();
+    CQVSCreature* player = server != nullptr ? CreatureById(server->GetPlayerCreatureId()) : nullptr;
+    return player != nullptr && player->m_pStats != nullptr ? player->m_pStats->GetLevel(0) : 1;
+}
+
+// What a cast's Psi point cost reads of its creature: good/evil value,
+// party flag, current form and Charisma modifier.
+int GetCastCostInputs(CQVSObject* object, uint32_t* goodEvil, int* applyAlignment, int* form, int8_t* reduction) {
+    CQVSCreature* creature = CreatureOf(object);
+    if (creature == nullptr || creature->m_pStats == nullptr) {
+        return 0;
+    }
+    *goodEvil = static_cast<uint32_t>(creature->m_pStats->m_nGoodEvil);
+    *applyAlignment = creature->m_bPartyMember;
+    *form = creature->m_nCurrentForm;
+    *reduction = creature->m_pStats->m_nCharismaModifier;
+    return 1;
+}
+
+int32_t GetPsiPointsTotal(CQVSObject* object) {
+    CQVSCreature* creature = CreatureOf(object);
+    if (creature == nullptr || creature->m_pStats == nullptr) {
+        return 0;
+    }
+    return creature->m_pStats->m_nCurrentPsiPoints + creature->m_pStats->m_nTemporaryPsiPoints;
 }
 
 // The player's own characters carry the player-character mark of their
@@ -172,7 +211,12 @@ void CQVSCreature::InstallServices() {
 
     CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
     handlers.GetSkillRank = GetSkillRank;
+    handlers.GetCanUseSkill = GetCanUseSkill;
+    handlers.GetPlayerLevel = GetPlayerLevel;
     CQVSObjectActionHandlers::SetCalls(handlers);
+
+    g_cQVSObjectCastServices.GetCastCostInputs = GetCastCostInputs;
+    g_cQVSObjectCastServices.GetPsiPointsTotal = GetPsiPointsTotal;
 
     CServerQelAppServices& services = g_cServerQelAppServices;
     services.GetIsInParty = GetIsInParty;

@@ -9,10 +9,12 @@
 class CCombatInformation;
 class CQVClass;
 class CQVCreatureStatsUpdate;
+class CQVFeat;
 class CQVLevelStats;
 class CQVSCreature;
 class CQVSObject;
 class CQVSItem;
+class CQVSpell;
 class CGameEffect;
 class CResGFF;
 struct CResStruct;
@@ -162,7 +164,8 @@ public:
     // base rank above 0.
     int GetCanUseSkill(uint8_t skill) const;
     // Uses of the feat left today: 0 without the feat, 100 for a feat of
-    // unlimited use, else the day's uses less those spent, at most 100.
+    // unlimited use, else the day's uses less those spent, at most 100 (0
+    // when more were spent than the day allows).
     int GetFeatRemainingUses(uint16_t feat) const;
 
     // Alignment, experience, movement.
@@ -183,13 +186,101 @@ public:
     // is replaced: it takes the class and the level. The creature's pure
     // good and evil powers follow.
     void AddClass(uint8_t classId, uint8_t level);
-    // Applies one level from a history record; comes with levelling.
-    void LevelUp(CQVLevelStats* record, int addToHistory);
-    // A level the player chose: 1 when the creature may level, the class is
-    // one of its own or fits a free slot, and the raised ability is one of
-    // the six (or none); the level is then applied and the record joins the
-    // level history, which owns it. 0 leaves the record to the caller.
+    // ---- Levelling (CQVSCreatureStatsLevels.cpp) ----
+    // The highest total level a creature may reach: the server's "MaxLevel"
+    // option (50 without a server), at most 50.
+    static int GetMaxLevel();
+    // The total level the experience would allow a player character; the
+    // current total level for any other creature.
+    int GetPotentialLevel() const;
+    // Applies one level: the record's class slot gains a level (a new slot
+    // for a new class), then hit points, Psi points, the ability, skill
+    // ranks, unspent skill points, feats and powers; the creature is healed
+    // fully and its current Psi points grow with its maximum. With
+    // addToHistory the history takes the record over. 0 and nothing changed
+    // when the class would be a third one.
+    int LevelUp(CQVLevelStats* record, int addToHistory);
+    // The exact inverse of LevelUp with the same record, which leaves the
+    // history and is destroyed; equipment the creature may no longer use
+    // goes back to its carried items, and the damage taken stays the same.
+    void LevelDown(CQVLevelStats* record);
+    // A requested level: 1 when the creature may level and the record holds
+    // up (a known class or a free slot for it, an ability 0 to 5 or none,
+    // rank changes within the skills' ceilings; for a player character also
+    // the class's dice, the skill points and ability raise the level gives,
+    // and feats and powers it may choose or is granted); the level is then
+    // applied and the history owns the record. 0 leaves the record to the
+    // caller and the creature unchanged.
     int ValidateLevelUp(CQVLevelStats* record);
+    // The normal and bonus feats the next level of the last class slot
+    // brings ("featgain"); both 0 above class level 50. The first argument
+    // is not used.
+    void CalcLevelUpNumberFeats(uint8_t, uint8_t& normal, uint8_t& bonus) const;
+    // Whether the last class offers the feat as a normal and as a bonus feat.
+    void SetNormalBonusFlags(uint16_t feat, int& isNormal, int& isBonus) const;
+    // The display name of the slot's class; "" for a slot that is not used.
+    CQelString GetClassString(uint8_t slot) const;
+    // Ignored for a slot that is not used.
+    void SetClassNegativeLevels(uint8_t slot, uint8_t count);
+
+    // ---- Feat and power prerequisites (CQVSCreatureStatsFeats.cpp) ----
+    // chosen: the feats or powers already picked in the same level-up
+    // (null for none). levelUp: the creature is about to take a level.
+    int CanChooseFeat(uint16_t feat, uint8_t normalLeft, uint8_t bonusLeft, const std::vector<uint16_t>* chosen,
+                      int levelUp) const;
+    int FeatRequirementsMet(uint16_t feat, const std::vector<uint16_t>* chosen, int levelUp) const;
+    int HasFeatPrereq(const CQVFeat* feat, const std::vector<uint16_t>* chosen) const;
+    // 1 when the feat (not 0xFFFF) is a normal, bonus or chosen feat.
+    int FeatAcquired(uint16_t feat, const std::vector<uint16_t>* chosen) const;
+    int CanChooseSpell(uint32_t power, uint8_t allowed, const std::vector<int32_t>* chosen, int levelUp) const;
+    int HasSpellPrereq(const CQVSpell* power, const std::vector<int32_t>* chosen, int levelUp) const;
+    // One more use spent of every uses record of the feat; callers check
+    // that a use is left first.
+    void DecrementFeatRemainingUses(uint16_t feat);
+    // Takes the feat off the normal feat list and drops its last uses
+    // record; bonus feats stay.
+    void RemoveFeat(uint16_t feat);
+
+    // ---- Known powers, Psi point costs and item powers
+    // (CQVSCreatureStatsPowers.cpp) ----
+    // Uses left of the slot's powers (list 0 only); 0 for an unused slot.
+    uint8_t GetSpellsPerDayLeft(uint8_t slot, uint8_t list) const;
+    uint16_t GetNumberKnownSpells(uint8_t slot, uint8_t list) const;
+    // -1 for an unused slot, a list other than 0 or an index past the end.
+    int32_t GetKnownSpell(uint8_t slot, uint8_t list, uint8_t index) const;
+    // Nothing for an unknown power or an unused slot.
+    void RemoveKnownSpell(uint8_t slot, uint32_t power);
+    // 1 when the creature can pay the power now: its Psi point cost from
+    // current plus temporary points, under Psi Body the share from the
+    // points and the same share from hit points. The last two arguments
+    // are not used.
+    int GetSpellUsesLeft(uint32_t power, uint8_t slot, uint8_t, uint8_t) const;
+    // Pays the power: temporary Psi points first, then current ones; under
+    // Psi Body the hit-point share from temporary hit points first. 0 for
+    // an unknown power.
+    int UnReadySpell(uint32_t power);
+    // The powers the slot's Psi-using class gains at its level (the next
+    // one with nextLevel); 0 for other classes and unused slots.
+    uint8_t ComputeNumberKnownSpellsLeft(uint8_t slot, int nextLevel) const;
+    // Special abilities.
+    int GetIsInSpellLikeAbilityList(uint32_t power) const;
+    // The first entry of the power at that caster level whose ready flag
+    // differs takes it; the number of special abilities.
+    int SetSpellLikeAbilityReady(uint32_t power, uint8_t ready, uint8_t casterLevel);
+    // 255 when no entry holds the power.
+    uint8_t GetSpellLikeAbilityCasterLevel(uint32_t power) const;
+    // 1 when an equipped item, or a carried item that cannot be equipped,
+    // offers the power through a usable property.
+    int GetHasPowerFromItem(int32_t power) const;
+    // The same search; the item and the index of the property among its
+    // active properties on the first match (1); 0 leaves both alone.
+    int GetItemDetailsForPower(int32_t power, uint64_t& itemId, int& propertyIndex) const;
+
+    // ---- Automatic level-up (CQVSCreatureStatsAutoLevel.cpp) ----
+    // Levels the creature up in its last class as far as its experience
+    // allows, by the class's recommendations; with showFloatyText the new
+    // level floats over the creature.
+    void AutoLevelup(int showFloatyText);
     void SetMovementRate(int32_t rate);
 
     // Adds a fraction of hit points or Psi points to its accumulator and
@@ -203,9 +294,6 @@ public:
     int8_t GetBaseAttackBonus(int preEpicOnly = 0) const;
     // No creature uses the monk attack tables.
     int GetUseMonkAttackTables(int /*forceUnarmed*/) const { return 0; }
-    // 1 when the creature can pay for the power now; the Psi cost rules fill
-    // it in, until then no power can be paid for.
-    int GetSpellUsesLeft(uint32_t /*power*/, uint8_t /*slot*/, uint8_t, uint8_t) const { return 0; }
     // Attacks a round: always one.
     int GetAttacksPerRound() const { return 1; }
 
@@ -244,9 +332,6 @@ public:
     // creatures, and the autobalance dice factor.
     int WeightDamage(CQVSObject* target, int roll, int maximum) const;
     int GetDamageDiceFactor() const;
-    // Levels the creature up as far as its experience allows; comes with
-    // automatic levelling, until then nothing changes.
-    void AutoLevelup(int /*showFloatyText*/) {}
     // Rebuilds the combat summary the character sheet shows.
     void UpdateCombatInformation();
     // Stores the character-sheet values of every set bit into the record
@@ -276,7 +361,7 @@ public:
                              int withEffects);
 
     // The total level a creature can reach.
-    static const int kMaxLevel = 50;
+    static constexpr int kMaxLevel = 50;
 
     // ---- Persistence (CQVSCreatureStatsGFF.cpp) ----
     // Errors of ReadStatsFromGff; 0 is success.
@@ -305,6 +390,47 @@ public:
     int ReadSpellsFromGff(CResGFF* gff, CResStruct* s);
 
 private:
+    // Levelling (CQVSCreatureStatsLevels.cpp).
+    int SlotOfClass(uint8_t classId) const;  // -1 when no used slot holds it
+    uint8_t LastClass() const;               // 255 without a class
+    void ChangeBaseAbility(uint8_t ability, int delta);
+    void ChangeSkillRanks(const CQVLevelStats* record, int sign);
+    // A bit per equipment slot whose item the creature may equip now.
+    uint32_t EquippableSlots() const;
+    void FeatCountsAt(uint8_t classId, int classLevel, uint8_t& normal, uint8_t& bonus) const;
+    // Skill points the next level in the class brings, with Intelligence
+    // one higher when intelligenceRaised.
+    int SkillPointsOfNextLevel(uint8_t classId, int intelligenceRaised) const;
+    int HasSkillFeat(uint8_t skill) const;
+    // The highest base rank after the next level.
+    int SkillRankCeiling(int classSkill) const;
+    // The summed levels of the Psi-using slots once the class gained a level.
+    int PsiClassLevelAfter(uint8_t classId) const;
+    // The feat-table companion column of the creature's tag; -1.
+    int CompanionFeatColumn() const;
+    int FeatBarredByTag(const CQVFeat& feat) const;
+    // 1 when the level in the class grants the feat by itself.
+    int FeatGrantedWithLevel(uint16_t feat, uint8_t classId, int classLevel, int psiLevel) const;
+    // The powers a new class level and Psi-class level grant, added to powers.
+    void LevelPowersGranted(int classLevel, int psiLevel, std::vector<int32_t>& powers) const;
+    int ClassSkillForLevel(uint8_t skill, uint8_t classId) const;
+    int LevelRecordFits(const CQVLevelStats* record) const;
+    int LevelSkillPointsFit(const CQVLevelStats* record) const;
+    int LevelFeatsChoosable(const CQVLevelStats* record) const;
+    int LevelPowersChoosable(const CQVLevelStats* record) const;
+    int PlayerLevelChoicesFit(const CQVLevelStats* record) const;
+    void PostPlayerLevelUpEvent() const;
+    // Psi costs (CQVSCreatureStatsPowers.cpp).
+    int PowerPsiCost(const CQVSpell* power) const;
+    // 1 under a Psi Body effect that takes a share; *share then holds it.
+    int PsiBodyShare(int cost, int* share) const;
+    int FindItemPower(int32_t power, uint64_t* itemId, int* propertyIndex) const;
+    // Automatic level-up (CQVSCreatureStatsAutoLevel.cpp).
+    void AutoLevelSkills(CQVLevelStats* record, const CQVClass& cls);
+    void AutoLevelFeats(CQVLevelStats* record, uint8_t classId, int classLevel, int psiLevel, int level);
+    void AutoLevelPowers(CQVLevelStats* record, const CQVClass& cls, int classLevel, int psiLevel);
+    int IsMainPlayerCharacter() const;
+
     int ReadClassList(CResGFF* gff, CResStruct* s);
     void ReadLevelHistory(CResGFF* gff, CResStruct* s);
     int ReadPerceptionRange(CResGFF* gff, CResStruct* s);

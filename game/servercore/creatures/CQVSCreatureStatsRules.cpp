@@ -1,6 +1,7 @@
 // Skill ranks, alignment, experience and movement rate of the statistics
 // record.
 #include <algorithm>
+#include <cstdint>
 
 #include "C2DA.h"
 #include "CQVPartyTable.h"
@@ -172,7 +173,7 @@ void CQVSCreatureStats::ModifyAlignment(int delta, int noGlobal) {
 
 int CQVSCreatureStats::CanLevelUp() const {
     int level = GetLevel(0);
-    if (level >= kMaxLevel || g_pRules == nullptr || level >= CQVRules::kNumExperienceLevels ||
+    if (level >= GetMaxLevel() || g_pRules == nullptr || level >= CQVRules::kNumExperienceLevels ||
         m_nExperience < static_cast<uint32_t>(g_pRules->m_nExperienceTable[level])) {
         return 0;
     }
@@ -227,7 +228,9 @@ void CQVSCreatureStats::AddExperience(uint32_t amount) {
         }
         amount = static_cast<uint32_t>((1.0L + lagging * -0.2L) * amount);
     }
-    SetExperience(m_nExperience + amount, 1);
+    // The sum stops at the largest total instead of wrapping to a small one.
+    const uint32_t total = amount > UINT32_MAX - m_nExperience ? UINT32_MAX : m_nExperience + amount;
+    SetExperience(total, 1);
 }
 
 void CQVSCreatureStats::AddClass(uint8_t classId, uint8_t level) {
@@ -240,25 +243,6 @@ void CQVSCreatureStats::AddClass(uint8_t classId, uint8_t level) {
     if (m_pBaseCreature != nullptr) {
         m_pBaseCreature->UpdatePureGoodEvilPowers();
     }
-}
-
-void CQVSCreatureStats::LevelUp(CQVLevelStats*, int) {}
-
-int CQVSCreatureStats::ValidateLevelUp(CQVLevelStats* record) {
-    if (record == nullptr || !CanLevelUp() || g_pRules == nullptr || record->m_nClass >= g_pRules->m_nNumClasses ||
-        record->m_nAbilityGain > CQVLevelStats::kNoAbility) {
-        return 0;
-    }
-    bool known = false;
-    for (uint8_t slot = 0; slot < m_nNumMultiClasses && slot < kMaxClasses; ++slot) {
-        known = known || GetClass(slot) == record->m_nClass;
-    }
-    if (!known && m_nNumMultiClasses >= kMaxClasses) {
-        return 0;
-    }
-    LevelUp(record, 0);
-    m_lstLevelStats.push_back(record);
-    return 1;
 }
 
 void CQVSCreatureStats::SetExperience(uint32_t xp, int applyLevels) {
@@ -361,8 +345,12 @@ int CQVSCreatureStats::GetFeatRemainingUses(uint16_t feat) const {
     }
     for (const CQVSCreatureStats_FeatUses& uses : m_lstFeatUses) {
         if (uses.m_nFeat == feat) {
-            // The record counts the uses spent today.
-            const uint8_t left = static_cast<uint8_t>(record->m_nUsesPerDay - uses.m_nUsesLeft);
+            // The record counts the uses spent today; more spent than the
+            // day allows leaves none.
+            if (uses.m_nUsesLeft >= record->m_nUsesPerDay) {
+                return 0;
+            }
+            const int left = record->m_nUsesPerDay - uses.m_nUsesLeft;
             return left < kUnlimitedUses ? left : kUnlimitedUses;
         }
     }

@@ -308,7 +308,7 @@ TEST_F(CreatureStatsTest, FeatUsesLeftAndSkillsTheCreatureMayUse) {
     stats->m_lstFeatUses[0].m_nUsesLeft = 1;  // the day's use spent
     EXPECT_EQ(stats->GetFeatRemainingUses(200), 0);
     stats->m_lstFeatUses[0].m_nUsesLeft = 2;  // more spent than allowed
-    EXPECT_EQ(stats->GetFeatRemainingUses(200), 100);
+    EXPECT_EQ(stats->GetFeatRemainingUses(200), 0);
 
     // Skill 3 is trained only: a base rank above 0 is needed.
     stats->SetSkillRank(3, 0);

@@ -654,8 +654,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectCastServices::SoundTwinChangeFixedVariance", kClient},
         {"CQVSObjectCastServices::GetSpell", kOwn},
         {"CQVSObjectCastServices::GetTable", kOwn},
-        {"CQVSObjectCastServices::GetCastCostInputs", kCreatures},
-        {"CQVSObjectCastServices::GetPsiPointsTotal", kCreatures},
         {"CQVSObjectCastServices::GetMainHandBaseItem", kCreatures},
         {"CQVSObjectCastServices::GetAppearanceType", kCreatures},
 
@@ -698,8 +696,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectActionHandlers::Calls::IsPlayerCreature", kCreatures},
         {"CQVSObjectActionHandlers::Calls::ActivityManager", kCreatures},
         {"CQVSObjectActionHandlers::Calls::SetActivity", kCreatures},
-        {"CQVSObjectActionHandlers::Calls::GetCanUseSkill", kCreatures},
-        {"CQVSObjectActionHandlers::Calls::GetPlayerLevel", kCreatures},
         {"CQVSObjectActionHandlers::Calls::IsPartyLeader", kCreatures},
         {"CQVSObjectActionHandlers::Calls::GetToolBonus", kItems},
         {"CQVSObjectActionHandlers::Calls::GetOpenedSound", kClient},

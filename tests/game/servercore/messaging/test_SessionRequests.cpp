@@ -274,6 +274,9 @@ protected:
         rules->m_nNumClasses = 2;
         rules->m_lstClasses[0].m_nHitDie = 8;
         rules->m_lstClasses[0].m_nSpellDie = 3;
+        // Skill 0 is a class skill of class 0: a rank costs one point.
+        rules->m_lstClasses[0].m_pClassSkills = new CQVClassSkill[1]{{0, 1, -1}};
+        rules->m_lstClasses[0].m_nNumClassSkills = 1;
         rules->m_nNumSkills = 3;
         for (int i = 0; i < CQVRules::kNumExperienceLevels; ++i) {
             rules->m_nExperienceTable[i] = 1000 * i;
@@ -285,21 +288,23 @@ protected:
         stats->m_ClassInfo[0].m_nClass = 0;
         stats->m_ClassInfo[0].m_nLevel = 3;
         stats->m_nExperience = 100000;
+        stats->m_nSkillPoints = 0;
+        stats->m_lstSkillRanks.assign(3, 0);  // the creature came before these rules
     }
     void TearDown() override {
         g_pRules = nullptr;
         delete rules;
         SessionRequests::TearDown();
     }
-    // Class 0, the ability byte when asked, skills 0 and 2 (and bit 31,
-    // past the skills), 4 points, feat 7, power 9 learned, none given up.
+    // Class 0, the ability byte when asked, one rank of skill 0 (and bits
+    // 8 and 31, past the skills), the level's one point spent on it, no
+    // feat and no power.
     static Bytes Body(bool withAbility) {
         Bytes out{0};
         if (withAbility) {
             out.push_back(2);
         }
-        return Concat({out, Dword(0x80000005u), Bytes{1, 0xFE}, Word(4), Bytes{1}, Word(7), Bytes{1}, Dword(9),
-                       Bytes{0}});
+        return Concat({out, Dword(0x80000101u), Bytes{1}, Word(0), Bytes{0}, Bytes{0}, Bytes{0}});
     }
     CQVRules* rules = nullptr;
 };
@@ -325,11 +330,12 @@ TEST_F(LevelUpRequest, TheAbilityByteComesEveryFourthLevel) {
     EXPECT_EQ(record->m_nAbilityGain, 2);
     EXPECT_EQ(record->m_nHitDie, 8);
     EXPECT_EQ(record->m_nPsiGain, 3);
-    EXPECT_EQ(record->m_lstSkillRankChanges, (std::vector<int8_t>{1, 0, -2}));
-    EXPECT_EQ(record->m_nSkillPoints, 4);
-    EXPECT_EQ(record->m_lstFeats, std::vector<uint16_t>{7});
-    EXPECT_EQ(record->m_lstPowersAdded, std::vector<int32_t>{9});
+    EXPECT_EQ(record->m_lstSkillRankChanges, (std::vector<int8_t>{1, 0, 0}));
+    EXPECT_EQ(record->m_nSkillPoints, 0);
+    EXPECT_TRUE(record->m_lstFeats.empty());
+    EXPECT_TRUE(record->m_lstPowersAdded.empty());
     EXPECT_TRUE(record->m_lstPowersRemoved.empty());
+    EXPECT_EQ(stats->GetSkillRank(0, nullptr, 1), 2);
 }
 
 TEST_F(LevelUpRequest, AnInvalidLevelIsAnsweredWithResultZero) {
@@ -340,15 +346,25 @@ TEST_F(LevelUpRequest, AnInvalidLevelIsAnsweredWithResultZero) {
         uint32_t experience;
         uint8_t classId;
         uint8_t ability;
+        Bytes tail;  // from the skill mask on
     };
-    const Case cases[] = {{"too little experience", 0, 0, 2},
-                          {"a class the rules lack", 100000, 5, 2},
-                          {"an ability past charisma", 100000, 0, 7}};
+    const Bytes good = Concat({Dword(1), Bytes{1}, Word(0), Bytes{0}, Bytes{0}, Bytes{0}});
+    const Case cases[] = {
+        {"too little experience", 0, 0, 2, good},
+        {"a class the rules lack", 100000, 5, 2, good},
+        {"an ability past charisma", 100000, 0, 7, good},
+        {"a rank taken away", 100000, 0, 2, Concat({Dword(1), Bytes{0xFF}, Word(2), Bytes{0}, Bytes{0}, Bytes{0}})},
+        {"ranks past the level's points", 100000, 0, 2,
+         Concat({Dword(1), Bytes{2}, Word(0), Bytes{0}, Bytes{0}, Bytes{0}})},
+        {"more points kept than the level brings", 100000, 0, 2,
+         Concat({Dword(0), Word(5), Bytes{0}, Bytes{0}, Bytes{0}})},
+        {"a feat the rules lack", 100000, 0, 2, Concat({Dword(0), Word(1), Bytes{1}, Word(7), Bytes{0}, Bytes{0}})},
+        {"a power it cannot learn", 100000, 0, 2,
+         Concat({Dword(0), Word(1), Bytes{0}, Bytes{1}, Dword(9), Bytes{0}})},
+    };
     for (const Case& c : cases) {
         stats->m_nExperience = c.experience;
-        Bytes body = Body(true);
-        body[0] = c.classId;
-        body[1] = c.ability;
+        const Bytes body = Concat({Bytes{c.classId, c.ability}, c.tail});
         EXPECT_EQ(Send(PFrame(29, 0, body)), 1) << c.what;
         const auto heads = Heads();
         ASSERT_FALSE(heads.empty()) << c.what;

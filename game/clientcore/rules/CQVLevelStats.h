@@ -8,7 +8,7 @@
 // history.
 class CQVLevelStats {
 public:
-    static const uint8_t kNoAbility = 6;
+    static constexpr uint8_t kNoAbility = 6;
 
     CQVLevelStats();
     ~CQVLevelStats();
