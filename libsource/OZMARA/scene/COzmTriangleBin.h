@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "List.h"
+#include "COzmTexture.h"
 #include "SafePointer.h"
 #include "Vector.h"
 
-class COzmTexture;
 class MdlNodeTriMesh;
 class PartTriMesh;
 class WindManager;
