@@ -10,6 +10,7 @@
 #include "COzmTriangleBin.h"
 #include "Gob.h"
 #include "LightManager.h"
+#include "NewCOzmObject.h"
 #include "OzmGrass.h"
 #include "Part.h"
 #include "RoomFixture.h"
@@ -67,10 +68,17 @@ TEST_F(RoomTest, LayoutLinesAreReadWithinTheirFields) {
     roomtest::Served()["lay2.lyt"] =
         "roomcount TRUE\n" + longName + " 1 2 3\n"  // read and dropped: no such model
         "roomcount 3\nlay_d 0 0\nlay_d x y z\nlay_d 5 5 5\n"
-        "trackcount 1\nnotrack 0 0 0\n";
+        "trackcount 2\nnotrack 0 0 0\nlay_track 1 2 3\n";
+    Hold(RoomModel("lay_track"));
     Scene scene("layout2");
     EXPECT_EQ(scene.SpawnRooms("lay2"), 1);
     EXPECT_FLOAT_EQ(scene.GetRoom(0)->boxmin.x, 5.0f);
+    // A track is a live object of its model, placed and in the scene.
+    Gob* track = FindGob("lay_track");
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->GetPosition(), Vector(1, 2, 3));
+    EXPECT_EQ(track->GetScene(), &scene);
+    delete track;
 }
 
 TEST_F(RoomTest, RoomHoldsItsStaticPartsAndBox) {
