@@ -288,9 +288,10 @@ TEST_F(GrassTest, LightMapRunsDrawWithTheirOwnMaps) {
     // Two light-mapped ground meshes of one bin, faces added in turns.
     scenetest::ModelBuilder builder("grass_lm");
     Model* model = Hold(builder.m_pModel);
+    MdlNode* root = builder.Dummy("grass_lm");
     std::vector<std::unique_ptr<PartTriMesh>> grounds;
     for (int g = 0; g < 2; ++g) {
-        auto* node = builder.Add(new MdlNodeTriMesh, g == 0 ? "ground_a" : "ground_b");
+        auto* node = builder.Add(new MdlNodeTriMesh, g == 0 ? "ground_a" : "ground_b", root);
         roomtest::SetFloor(model, node, 2.0f, 1);
         node->m_bLightmapped = 1;
         grounds.push_back(std::make_unique<PartTriMesh>(node));
