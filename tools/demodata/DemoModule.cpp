@@ -1,6 +1,7 @@
 #include "DemoModule.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -36,6 +37,9 @@ const uint16_t kTypeJcs = 2010;
 const uint16_t kTypeUti = 2025;
 const uint16_t kTypeMdl = 2002;
 const uint16_t kTypeMdx = 3008;
+const uint16_t kTypeVis = 3001;
+// The surface row of the room floors, which grows grass.
+const int kFloor = 1;
 // The surface material of door and placeable walkmeshes: row 2 of the
 // demo's "SURFACEMAT", a wall (the room floors are row 1).
 const int kWall = 2;
@@ -105,6 +109,15 @@ std::string AreaDescription(const char* tag, const char* name) {
         gff.WriteFieldCQelString(&top, CQelString(tag), "Tag");
         Name(gff, top, "Name", name);
         gff.WriteFieldDWORD(&top, 1, "Flags");
+        // Grass on the floors: short blades, two per square metre.
+        gff.WriteFieldCResRef(&top, CResRef("grass"), "Grass_TexName");
+        gff.WriteFieldFLOAT(&top, 2.0f, "Grass_Density");
+        gff.WriteFieldFLOAT(&top, 0.4f, "Grass_QuadSize");
+        gff.WriteFieldDWORD(&top, 0x336633, "Grass_Diffuse");
+        gff.WriteFieldDWORD(&top, 0x224422, "Grass_Ambient");
+        for (const char* chance : {"Grass_Prob_LL", "Grass_Prob_LR", "Grass_Prob_UL", "Grass_Prob_UR"}) {
+            gff.WriteFieldFLOAT(&top, 0.25f, chance);
+        }
     });
 }
 
@@ -399,6 +412,50 @@ std::string JournalDefinition() {
     });
 }
 
+// A room model for the renderer: a 10 m floor (position and normal per
+// vertex, two triangles) and the walkable box-tree mesh over it, whose
+// faces are floor, so that grass grows on them.
+void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name) {
+    qeltest::ModelWriter room(name);
+    const int rootName = room.AddName(name);
+    const int floorName = room.AddName(name + "_floor");
+    const int walkName = room.AddName(name + "_walk");
+    const uint32_t root = room.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    const std::vector<float> corners = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+    const uint32_t floor = room.AddNode(qeltest::ModelWriter::kMesh, 0, root, floorName);
+    const size_t first = room.Vertex().size();
+    room.SetMeshVertices(floor, corners, 24);
+    for (size_t v = 0; v < 4; ++v) {
+        const float up = 1.0f;
+        std::memcpy(&room.Vertex()[first + 24 * v + 20], &up, 4);
+    }
+    room.U32(floor + 336, 0x21);  // position and normal
+    room.U32(floor + 344, 12);
+    room.SetStrips(floor, {{0, 1, 2, 0, 2, 3}});
+    const uint32_t walk = room.AddNode(qeltest::ModelWriter::kBoxTree, 0, root, walkName);
+    room.SetMeshVertices(walk, corners, 12);
+    room.SetFaces(walk, {{0, 1, 2}, {0, 2, 3}});
+    uint32_t faces = 0;
+    std::memcpy(&faces, &room.Data()[walk + 88], 4);
+    for (uint32_t face = 0; face < 2; ++face) {
+        room.U32(faces + 32 * face + 16, kFloor);
+    }
+    const uint32_t left = room.AddBox(0, 10, 0, 0, 0);
+    const uint32_t right = room.AddBox(0, 10, 0, 0, 1);
+    room.U32(walk + 420, room.AddBox(0, 10, left, right, -1));
+    // Box (0, 0, 0) to (10, 10, 0), its sphere, white diffuse and ambient.
+    const float bounds[16] = {0, 0, 0, 10, 10, 0, 7.08f, 5, 5, 0, 1, 1, 1, 1, 1, 1};
+    for (uint32_t mesh : {floor, walk}) {
+        for (uint32_t i = 0; i < 16; ++i) {
+            room.F32(mesh + 100 + 4 * i, bounds[i]);
+        }
+    }
+    room.SetChildren(root, {floor, walk});
+    room.SetRoot(0, root);
+    entries.push_back({name, kTypeMdl, room.ModelFile()});
+    entries.push_back({name, kTypeMdx, room.VertexFile()});
+}
+
 // The sun every area hangs in its sky: a model of one empty node.
 void AddSunModel(std::vector<CapsuleEntry>& entries) {
     qeltest::ModelWriter sun("gidy_sun");
@@ -419,6 +476,7 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demoarea", kTypeLyt, qeltest::WriteLayout(layout)},
         {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
         {"demoroom1", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom1", 10.0f)},
+        {"demoarea", kTypeVis, "demoroom0 1\r\n  demoroom1\r\ndemoroom1 1\r\n  demoroom0\r\n"},
         {"demochest", kTypePwk, ChestWalkmesh()},
         {"demo_medpac", kTypeUti, MedpacTemplate()},
     };
@@ -426,6 +484,8 @@ std::vector<CapsuleEntry> ModuleResources() {
         entries.push_back({state, kTypeDwk, DoorWalkmesh()});
     }
     AddSunModel(entries);
+    AddRoomModel(entries, "demoroom0");
+    AddRoomModel(entries, "demoroom1");
     return entries;
 }
 
@@ -440,6 +500,7 @@ std::vector<CapsuleEntry> SecondModuleResources() {
         {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
     };
     AddSunModel(entries);
+    AddRoomModel(entries, "demoroom0");
     return entries;
 }
 
@@ -529,8 +590,10 @@ qeltest::TwoDATable KeyMap() {
 }  // namespace
 
 std::vector<DemoModuleFile> DemoModuleFiles() {
-    const auto surfaces = Table({"Label", "Walk", "WalkCheck", "LineOfSight"},
-                                {{"Nothing", "0", "0", "0"}, {"Floor", "1", "1", "0"}, {"Wall", "0", "1", "1"}});
+    const auto surfaces = Table({"Label", "Walk", "WalkCheck", "LineOfSight", "Grass"},
+                                {{"Nothing", "0", "0", "0", "0"},
+                                 {"Floor", "1", "1", "0", "1"},
+                                 {"Wall", "0", "1", "1", "0"}});
     const auto genericDoors = Table({"Label", "ModelName", "BlockSight", "PreciseUse", "SoundAppType"},
                                     {{"Wooden", "demodoor", "1", "0", "0"}, {"Glass", "demodoor", "0", "0", "0"}});
     const auto doorTypes = Table({"Label", "Model", "BlockSight", "VisibleModel", "SoundAppType"},

@@ -288,7 +288,7 @@ int CQVCArea::ReadAndBuild(CQVCMessage* message, COzmObject* camera) {
 
     // Grass for every walk surface that grows it.
     COzmGrassInfo grass;
-    grass.m_sTexture = m_cGrassTexture.GetResRefStr();
+    std::snprintf(grass.m_szTextureName, sizeof(grass.m_szTextureName), "%s", m_cGrassTexture.GetResRefStr());
     grass.m_fDensity = m_fGrassDensity;
     grass.m_fQuadSize = m_fGrassQuadSize;
     grass.m_vAmbient = UnpackColor(m_nGrassAmbient);

@@ -24,4 +24,5 @@ void OzmGlSceneLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(g_OzmGlScene.IsEnabled, getProc, "glIsEnabled");
     OzmGlFetch(g_OzmGlScene.Lightfv, getProc, "glLightfv");
     OzmGlFetch(g_OzmGlScene.Lightf, getProc, "glLightf");
+    OzmGlFetch(g_OzmGlScene.TexEnvi, getProc, "glTexEnvi");
 }

@@ -23,6 +23,9 @@ struct OzmGlSceneApi {
     // The light manager's GL lights.
     void (*Lightfv)(unsigned light, unsigned name, const float* values);
     void (*Lightf)(unsigned light, unsigned name, float value);
+    // Texture-stage combine mode (the grass light-map runs without
+    // fragment programs).
+    void (*TexEnvi)(unsigned target, unsigned name, int value);
 };
 
 extern OzmGlSceneApi g_OzmGlScene;

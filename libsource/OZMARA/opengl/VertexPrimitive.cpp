@@ -23,6 +23,11 @@ bool HasVertexColours(MdlNodeTriMesh* mesh) {
     return mesh != nullptr && (mesh->m_nVertexFlags & MdlNodeTriMesh::kVertexColor) != 0;
 }
 
+// A mesh lit by the static lighting draws with its own colour pool.
+bool HasStaticColours(PartTriMesh* part) {
+    return part != nullptr && part->m_bOwnsPool && part->m_nPositionPool != -1;
+}
+
 }  // namespace
 
 VertexPrimitive::VertexPrimitive(PartTriMesh* part)
@@ -52,7 +57,7 @@ VertexPrimitiveFlat::VertexPrimitiveFlat(PartTriMesh* part) : VertexPrimitive(pa
 }
 
 void VertexPrimitive::SetupVertexArraysStandard() {
-    if (HasVertexColours(m_pMesh) && g_pOnlyGob == nullptr)
+    if ((HasVertexColours(m_pMesh) || HasStaticColours(m_pPart)) && g_pOnlyGob == nullptr)
         GLRender::EnableClientState(kColorArray);
     else
         GLRender::DisableClientState(kColorArray);
@@ -67,6 +72,8 @@ void VertexPrimitive::SetupArrays() {
     const unsigned pool = static_cast<unsigned>(model->m_nVertexPool);
     GLRender::SetInterleavedBuffer(0, m_pMesh->m_nVertexFlags, pool, 0, m_pMesh,
                                    static_cast<int>(m_pMesh->m_nVertexDataOffset));
+    if (HasStaticColours(m_pPart))
+        GLRender::SetColorBuffer(4, 0, static_cast<unsigned>(m_pPart->m_nPositionPool), 0);
     if (VertexPrimitiveAnim* anim = AsVertexPrimitiveAnim()) {
         GLRender::SelectClientTextureStage(0);
         GLRender::SetTexCoordBuffer(8, 0, static_cast<unsigned>(anim->m_nTexCoordPool), 0);

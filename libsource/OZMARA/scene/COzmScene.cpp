@@ -42,8 +42,20 @@ COzmObject* COzmScene::SpawnRoom(const char*, const Vector&, const Quaternion&) 
     return nullptr;
 }
 
+int COzmScene::SpawnRooms(const char*) {
+    return 0;
+}
+
 COzmRoom* COzmScene::FindRoom(const char*) {
     return nullptr;
+}
+
+COzmRoom* COzmScene::GetRoom(int) {
+    return nullptr;
+}
+
+int COzmScene::GetNumRooms() {
+    return 0;
 }
 
 void COzmScene::InitBSP(int, int, int, bool, float) {}
@@ -52,9 +64,29 @@ int COzmScene::LoadVisibility(const char*) {
     return 0;
 }
 
+int COzmScene::SaveVisibility(const char*, const char*) {
+    return 0;
+}
+
+void COzmScene::SetCurrentRoom(COzmRoom*) {}
+
 void COzmScene::SetCurrentRoom(int) {}
 
-void COzmScene::EnableVisibilityGraph() {}
+int COzmScene::EnableVisibilityGraph() {
+    return 0;
+}
+
+COzmObject* COzmScene::SpawnTile(const char*, const Vector&, int, int) {
+    return nullptr;
+}
+
+void COzmScene::SetTileLights(const Vector&, const Vector&, const Vector&) {}
+
+void COzmScene::SetTileFlames(const Vector&, COzmObject*, COzmObject*) {}
+
+void COzmScene::ReplaceTileTexture(const Vector&, const char*, const char*) {}
+
+void COzmScene::DeleteTile(const Vector&) {}
 
 void COzmScene::DisableVisibilityGraph() {}
 

@@ -28,13 +28,27 @@ public:
 
     // The room model spawned at the placement, or null.
     virtual COzmObject* SpawnRoom(const char* name, const Vector& position, const Quaternion& orientation);
+    // The rooms of the layout of that name; how many the scene has.
+    virtual int SpawnRooms(const char* name);
     virtual COzmRoom* FindRoom(const char* name);
+    virtual COzmRoom* GetRoom(int index);
+    virtual int GetNumRooms();
     virtual void InitBSP(int width, int height, int depth, bool dynamic, float size);
     // 1 when the visibility data of that name was read.
     virtual int LoadVisibility(const char* name);
+    // 1 when the visibility data was written to "<directory>/<name>.VIS".
+    virtual int SaveVisibility(const char* directory, const char* name);
+    virtual void SetCurrentRoom(COzmRoom* room);
     virtual void SetCurrentRoom(int index);
-    virtual void EnableVisibilityGraph();
+    // 1 when the graph is now used from a current room.
+    virtual int EnableVisibilityGraph();
     virtual void DisableVisibilityGraph();
+    // Tiles of a tiled area: the tile's live object, or null.
+    virtual COzmObject* SpawnTile(const char* model, const Vector& position, int quarterTurns, int staticTile);
+    virtual void SetTileLights(const Vector& position, const Vector& colour1, const Vector& colour2);
+    virtual void SetTileFlames(const Vector& position, COzmObject* flame1, COzmObject* flame2);
+    virtual void ReplaceTileTexture(const Vector& position, const char* oldName, const char* newName);
+    virtual void DeleteTile(const Vector& position);
     virtual void FinishSceneGeometry();
     virtual void ComputeStaticLighting();
     // Modes 1, 2 and 4 are taken (1, for every scene) and others refused (0).

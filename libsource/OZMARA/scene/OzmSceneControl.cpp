@@ -9,6 +9,9 @@
 #include "NewCOzmObject.h"
 #include "OzmResource.h"
 #include "Part.h"
+#include "Scalar.h"
+#include "Scene.h"
+#include "WindManager.h"
 
 float projectionalpha = 0.05f;
 float shadowalpha = 0.5f;
@@ -26,8 +29,12 @@ Vector g_vGlobalWind;
 float g_fWindStrength = 0.0f;
 float g_fWindRate = 0.0f;
 int g_bInterleaved = 0;
-constexpr int kGrassSurfaces = 32;
-std::unique_ptr<COzmGrassInfo> g_pGrass[kGrassSurfaces];
+
+// The scene the global wind settings go to.
+COzmScene* WindScene() {
+    COzmScene* scene = FindScene("mainscene");
+    return scene != nullptr ? scene : FindScene("scene");
+}
 
 // Longest object or part name a control line may give.
 constexpr size_t kControlNameChars = 63;
@@ -109,13 +116,25 @@ unsigned OzmControlPartCount() {
     return g_nControlPartCount;
 }
 
-void OzmSetGlobalWind(const Vector& wind) {
+bool OzmSetGlobalWind(const Vector& wind) {
+    COzmScene* scene = WindScene();
+    if (scene == nullptr)
+        return false;
     g_vGlobalWind = wind;
+    if (Scene* full = dynamic_cast<Scene*>(scene); full != nullptr && full->m_pWindManager != nullptr)
+        full->m_pWindManager->SetGlobalWind(wind);
+    return true;
 }
 
-void OzmSetGlobalWindVariation(float strength, float rate) {
-    g_fWindStrength = strength;
-    g_fWindRate = rate;
+bool OzmSetGlobalWindVariation(float degrees1, float degrees2) {
+    COzmScene* scene = WindScene();
+    if (scene == nullptr)
+        return false;
+    g_fWindStrength = degrees1;
+    g_fWindRate = degrees2;
+    if (Scene* full = dynamic_cast<Scene*>(scene); full != nullptr && full->m_pWindManager != nullptr)
+        full->m_pWindManager->SetMaximumDeviation(degrees1 * kDegToRad, degrees2 * kDegToRad);
+    return true;
 }
 
 Vector OzmGetGlobalWind() {
@@ -139,18 +158,3 @@ int OzmInterleavedAnimationsEnabled() {
     return g_bInterleaved;
 }
 
-void OzmGrassAddInfo(int surface, const COzmGrassInfo& info) {
-    if (surface >= 0 && surface < kGrassSurfaces) {
-        g_pGrass[surface] = std::make_unique<COzmGrassInfo>(info);
-    }
-}
-
-void OzmGrassClearInfo() {
-    for (auto& grass : g_pGrass) {
-        grass.reset();
-    }
-}
-
-const COzmGrassInfo* OzmGrassGetInfo(int surface) {
-    return surface >= 0 && surface < kGrassSurfaces ? g_pGrass[surface].get() : nullptr;
-}

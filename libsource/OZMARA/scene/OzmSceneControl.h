@@ -4,6 +4,7 @@
 // light and shadow strengths. Game thread only.
 #include <string>
 
+#include "OzmGrass.h"
 #include "Vector.h"
 
 class COzmObject;
@@ -29,27 +30,15 @@ bool OzmControlPart(const char* command);
 std::string OzmGetControlPart(const char* key);
 unsigned OzmControlPartCount();
 
-void OzmSetGlobalWind(const Vector& wind);
-void OzmSetGlobalWindVariation(float strength, float rate);
+// The global wind and its deviation angles (degrees) of the scene named
+// "mainscene", else of the scene named "scene"; false, changing nothing,
+// when neither exists. The getters give what such a scene was last given.
+bool OzmSetGlobalWind(const Vector& wind);
+bool OzmSetGlobalWindVariation(float degrees1, float degrees2);
 Vector OzmGetGlobalWind();
-void OzmGetGlobalWindVariation(float& strength, float& rate);
+void OzmGetGlobalWindVariation(float& degrees1, float& degrees2);
 
 void OzmEnableInterleavedAnimations();
 void OzmDisableInterleavedAnimations();
 int OzmInterleavedAnimationsEnabled();
 
-// Grass drawn on one kind of walk surface.
-struct COzmGrassInfo {
-    std::string m_sTexture;
-    float m_fDensity = 0.0f;
-    float m_fQuadSize = 0.0f;
-    Vector m_vAmbient;
-    Vector m_vDiffuse;
-    Vector m_vEmissive;
-    float m_fProbability[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-};
-// Surface rows 0 to 31; others are ignored.
-void OzmGrassAddInfo(int surface, const COzmGrassInfo& info);
-void OzmGrassClearInfo();
-// The grass of the surface row, null when none.
-const COzmGrassInfo* OzmGrassGetInfo(int surface);

@@ -185,6 +185,8 @@ public:
     // The scene's wind manager once the emitter is filed in a windy scene;
     // not owned.
     WindManager* m_pWindManager = nullptr;
+    // The scene tile (TileData) the emitter belongs to; null otherwise.
+    void* m_pTile = nullptr;
     float m_fControls[kFloatSlots] = {};
     Vector m_vColorStart{1.0f, 1.0f, 1.0f};
     Vector m_vColorMid{1.0f, 1.0f, 1.0f};

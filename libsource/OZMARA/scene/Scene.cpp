@@ -369,6 +369,15 @@ int Scene::HitCheck(Vector start, Vector end, Vector* hit, CHitInfo* info) {
     return info->m_nResult;
 }
 
+Vector Scene::GetWindVector(const Vector& position, float scale) {
+    return m_pWindManager != nullptr ? m_pWindManager->GetGlobalWind(position, scale) : Vector();
+}
+
+void Scene::AddPointSourceWind(const Vector& position, float radius, float duration, float strength) {
+    if (m_pWindManager != nullptr)
+        m_pWindManager->AddPointSourceWind(position, radius, duration, strength);
+}
+
 COzmObject* Scene::HitCheckGob(Vector start, Vector& end, Vector* hit, CHitInfo* info) {
     COzmObject* found = nullptr;
     for (int i = 0; i < m_pObjects.count; ++i) {

@@ -11,10 +11,16 @@
 class BSPNode;
 class COzmRoom;
 class COzmTexture;
+class COzmTriangleBin;
 class LightManager;
+class MdlNode;
+class Model;
 class Part;
+class PartAABB;
 class PartEmitter;
+class PartTriMesh;
 class WindManager;
+struct TileData;
 
 class Scene : public COzmScene {
 public:
@@ -91,6 +97,86 @@ public:
     // A part or object being destroyed leaves the buckets.
     static void RemoveFromSceneManager(Part* part);
     static void RemoveFromSceneManager(Gob* gob);
+    // The wind of the scene's wind manager at a point; point sources of
+    // wind go to it.
+    Vector GetWindVector(const Vector& position, float scale) override;
+    void AddPointSourceWind(const Vector& position, float radius, float duration, float strength) override;
+
+    // Rooms, layouts and visibility (SceneRooms.cpp). SpawnRooms reads the
+    // layout text "<name>.lyt" and spawns its rooms and tracks, then loads
+    // the visibility of the same name; the number of rooms, 0 without the
+    // layout.
+    int SpawnRooms(const char* name) override;
+    // A room of its own for the model: its static meshes, lights and
+    // emitters in world space, the grass bins of its box-tree meshes and,
+    // for a model with an animated node ("<model>a"), a live room object,
+    // which is returned (null otherwise, and without the model).
+    COzmObject* SpawnRoom(const char* model, const Vector& position, const Quaternion& orientation) override;
+    // The first room of that name (any case); null when none.
+    COzmRoom* FindRoom(const char* name) override;
+    COzmRoom* GetRoom(int index) override;
+    int GetNumRooms() override { return m_pRooms.count; }
+    void SetCurrentRoom(COzmRoom* room) override;
+    // An index outside the rooms clears the current room.
+    void SetCurrentRoom(int index) override;
+    // Clears the ignore flag; 1 when a current room is set.
+    int EnableVisibilityGraph() override;
+    void DisableVisibilityGraph() override;
+    // Both rooms list each other, once; or neither does.
+    void SetVisibility(COzmRoom* a, COzmRoom* b, int visible);
+    // Empties every room's visible list, then reads "<name>.vis"; 0 when
+    // there is none.
+    int LoadVisibility(const char* name) override;
+    // Writes "<directory>/<name>.VIS" (directory "." when empty); 0 when the
+    // name holds a folder separator or "..", the path passes 255
+    // characters, or the file cannot be written.
+    int SaveVisibility(const char* directory, const char* name) override;
+    // The grass grid over the box: columns of rows of null bins (nothing
+    // for a negative or oversized extent).
+    void InitGrassBins(const Vector& minimum, const Vector& maximum, List<List<COzmTriangleBin*>>& bins);
+    // Files every grass face of the box-tree mesh into the bin of its
+    // centre's cell (clamped to the grid), making bins as needed.
+    virtual void AddFacesToBins(PartAABB* aabb, const Vector& origin, List<List<COzmTriangleBin*>>& bins);
+
+    // Tiles (SceneTiles.cpp): one tile model per grid cell, filed into the
+    // space partition (nothing without one). The tile's live object, or
+    // null.
+    COzmObject* SpawnTile(const char* model, const Vector& position, int quarterTurns, int staticTile) override;
+    // Positions without a tile change nothing.
+    void SetTileLights(const Vector& position, const Vector& colour1, const Vector& colour2) override;
+    void SetTileFlames(const Vector& position, COzmObject* flame1, COzmObject* flame2) override;
+    // Replaces the slot's flame (the old one is destroyed), placed at the
+    // part; the lights of both are relit.
+    virtual void SetSingleTileFlame(COzmObject* flame, Gob** slot, Part* at);
+    void ReplaceTileTexture(const Vector& position, const char* oldName, const char* newName) override;
+    void DeleteTile(const Vector& position) override;
+    // The named tile parts ("<tile>ml1", "ml2", "sl1", "sl2"): the part
+    // takes its slot; true on a match.
+    bool ProcessTilePart(TileData* tile, Part* part, const char* tileName);
+    // Sorts the flattened parts into the tile; what it keeps joins the
+    // tile's parts, the rest is destroyed.
+    void ProcessStaticParts(List<Part*>& list, TileData* tile, Model* model, int staticTile);
+    // The tile model's parts flattened into list; its live object or null.
+    Gob* SpawnPartsForTile(const char* model, const Vector& position, const Quaternion& orientation,
+                           int quarterTurns, int staticTile, List<Part*>& list);
+
+    // Flattening (ScenePartTree.cpp): the tree under root composed with the
+    // placement into world-space parts appended to list, children emptied
+    // and detached from the object. With an object, the root stays its root
+    // (out of the list) with the animated node as its only child. A room's
+    // reference parts (scene and room given) become reference objects.
+    void CollapsePartTree(Gob* object, Part* root, List<Part*>& list, const Vector& position,
+                          const Quaternion& orientation, Scene* scene, COzmRoom* room);
+    // The mesh's world box from its vertices, rounded to 0.001.
+    void ComputePartBBox(PartTriMesh* mesh);
+    // Hangs the instance tree of each reference part's model below it.
+    void ExpandReferenceParts(Part* part);
+    void ExpandReferencePartsTo(Part* part, int depth);
+    void SetPartTextureRotate(Part* part, int quarterTurns);
+
+    // Spacing of tile cells and side of a grass bin.
+    static float cellsize;
+    static float binsize;
 
     char m_szName[kNameBytes] = {};
     List<Gob*> m_pObjects;
@@ -121,6 +207,17 @@ private:
     int IndexOf(COzmObject* object);
     void MoveTo(Gob* gob, int index);
 };
+
+// Model flag bit of a room's model: its live object stands in every room.
+constexpr uint16_t kModelInEveryRoom = 0x100;
+// Distance limit of the tile objects' relighting event.
+constexpr float kTileEventRange = 9999.0f;
+
+// The first node of the subtree (node before children, in order) whose
+// name is name, with case.
+MdlNode* findnode(MdlNode* node, const char* name);
+// Each component rounded to a multiple of step.
+Vector Round(const Vector& v, float step);
 
 // The last scene drawn; the record of the hit check under way (null
 // otherwise). The scene being animated or drawn is currentscene (Gob.h).

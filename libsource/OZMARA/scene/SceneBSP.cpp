@@ -320,8 +320,16 @@ void DeleteNonGobParts(BSPNode* node, void*) {
                 DestroyModelPart(part);
         }
     };
+    // A tile's box-tree mesh is filed as the node's aabb alone (a room lists
+    // its own among the meshes too): it goes with the node.
+    PartAABB* aabb = data->m_pAABB;
+    if (aabb != nullptr && (aabb->m_pGob != nullptr || CountOf(data->m_pMeshes, aabb) > 0))
+        aabb = nullptr;
+    data->m_pAABB = nullptr;
     unowned(data->m_pLights);
     unowned(data->m_pMeshes);
+    if (aabb != nullptr)
+        DestroyModelPart(aabb);
     unowned(data->m_pEmitters);
     unowned(data->m_pOthers);
     for (int i = 0; i < data->m_pBins.count; ++i)

@@ -38,7 +38,6 @@ constexpr uint16_t kModelCharacter = 0x4;
 constexpr uint16_t kModelPsi = 0x8;
 
 // Grass surface rows.
-constexpr int kGrassMaterials = 32;
 
 void StandardBlend() {
     OzmGlBlendFunc(blendTranslationTable[OZM_SRC_ALPHA], blendTranslationTable[OZM_ONE_MINUS_SRC_ALPHA]);
@@ -290,8 +289,8 @@ void Scene::DoBinBucket() {
         g_OzmGl.Color4f(0.0f, 0.0f, 0.0f, 1.0f);
     AlphaGreater(grassalphatest);
     const Vector eye = CurrentCamera != nullptr ? CurrentCamera->GetPosition() : m_vSceneFocus;
-    for (int material = 0; material < kGrassMaterials; ++material) {
-        if (OzmGrassGetInfo(material) == nullptr)
+    for (int material = 0; material < g_GrassInfo.count; ++material) {
+        if (!OzmGrassMaterialInUse(material))
             continue;
         for (int i = 0; i < binbucket.count; ++i)
             binbucket[i]->RenderGrassPolys(material, eye, m_pWindManager);

@@ -13,7 +13,7 @@ class PartTriMesh;
 
 struct TileData {
     TileData() = default;
-    // Destroys the object; the parts are not destroyed.
+    // Destroys the object and the flames; the parts are not destroyed.
     ~TileData();
     TileData(const TileData&) = delete;
     TileData& operator=(const TileData&) = delete;

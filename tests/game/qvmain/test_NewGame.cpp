@@ -23,6 +23,9 @@
 #include "CQVCameraOnAStick.h"
 #include "CQVCCreature.h"
 #include "COzmObject.h"
+#include "COzmRoom.h"
+#include "Scene.h"
+#include "nodedata.h"
 #include "CQVSModule.h"
 #include "CQVSItem.h"
 #include "CQVSItemServices.h"
@@ -331,6 +334,18 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     ASSERT_NE(clientArea, nullptr);
     EXPECT_EQ(clientArea->m_idSelf, Server()->GetCurrentArea()->m_idSelf | 0x80000000u);
     EXPECT_EQ(clientArea->m_aSoundObjects.size(), 2u) << "the area was built to its end";
+    // The renderer spawned the demo rooms into the area's scene: their
+    // floors, the grass bins of their walkable meshes, and the visibility
+    // graph, used from the first room.
+    Scene* scene = dynamic_cast<Scene*>(clientArea->m_pScene);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->GetNumRooms(), 2);
+    EXPECT_TRUE(scene->m_bHasGrass);
+    EXPECT_GT(NodeData(scene->FindRoom("demoroom1"))->m_pBins.count, 0);
+    ASSERT_EQ(scene->FindRoom("demoroom0")->m_pVisibleRooms.count, 1);
+    EXPECT_EQ(scene->FindRoom("demoroom0")->m_pVisibleRooms[0], scene->FindRoom("demoroom1"));
+    EXPECT_EQ(scene->m_pCurrentRoom, scene->GetRoom(0));
+    EXPECT_EQ(scene->GetIgnoreVisibilityGraph(), 0);
     // The combat camera stands behind the party's player character; the
     // restore goes back to the follow mode.
     CQVCCreature* clientCharacter = g_cQVCameraServices.GetPlayerCharacter != nullptr

@@ -50,7 +50,7 @@ protected:
         currentscene = saved;
         OzmSetGlobalWind(wind);
     }
-    COzmScene scene{"physics"};
+    COzmScene scene{"mainscene"};
     COzmScene* saved = nullptr;
     Vector wind;
 };
