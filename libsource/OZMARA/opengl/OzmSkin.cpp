@@ -43,12 +43,6 @@ Model* OwnerModel(MdlNodeSkin* node) {
     return node != nullptr && node->m_pOwner != nullptr ? node->m_pOwner->AsModel() : nullptr;
 }
 
-Vector ReadVector(const unsigned char* at) {
-    Vector v;
-    std::memcpy(&v, at, 12);
-    return v;
-}
-
 bool FieldFits(int offset, int bytes, int stride) {
     return offset >= 0 && offset + bytes <= stride;
 }

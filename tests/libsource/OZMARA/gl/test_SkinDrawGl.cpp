@@ -145,6 +145,16 @@ protected:
 
     Part* Bone(const char* name) { return FindPart(m_pGob->m_pRootPart, name); }
 
+    // What the object's draw and the part walk set up (the shared texture,
+    // the material), then the draw.
+    void DrawSkin(bool blur) {
+        if (m_pGob->m_bSingleTexture && m_pGob->m_pSharedMaterial != nullptr)
+            m_pGob->m_pSharedMaterial->BindTexture0();
+        PartTriMesh::m_bMaterialHasChanged = true;
+        m_pSkin->Mat();
+        m_pSkin->Draw(blur);
+    }
+
     // Clears the target, draws with the state between part draws and reads
     // every pixel back.
     template <class Draw>
@@ -176,6 +186,7 @@ protected:
         OzmGlClearColor(0, 0, 0, 1);
         OzmGlClear(GL_COLOR_BUFFER_BIT);
         m_nModelView = GlInteger(GL_MODELVIEW_STACK_DEPTH);
+        OzmVertexProgramMakeCurrent();
         draw();
         Image pixels(kSize * kSize * 4);
         GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
@@ -243,12 +254,13 @@ TEST_F(SkinDrawGlTest, TheVertexProgramSkinAndTheCpuBlendDrawTheSamePose) {
     Bone("b2")->m_qOrientation = Quaternion(Vector(0, 0, 1), 0.7853982f);
     ASSERT_TRUE(OzmNV2xLevelShadersAvailable());
     m_pGob->m_bDrawnThisFrame = true;
-    const Image gpu = Render([&] { m_pSkin->Draw(false); });
+    const Image gpu = Render([&] { DrawSkin(false); });
     ExpectConventions("vertex-program skin");
+
     EXPECT_EQ(SkinPositionPool(), -1) << "the vertex programs blend nothing on the CPU";
     renderlevel = 1;
     ASSERT_FALSE(OzmNV2xLevelShadersAvailable());
-    const Image cpu = Render([&] { m_pSkin->Draw(false); });
+    const Image cpu = Render([&] { DrawSkin(false); });
     ExpectConventions("CPU skin");
     EXPECT_NE(SkinPositionPool(), -1);
     renderlevel = 2;
@@ -275,20 +287,20 @@ TEST_F(SkinDrawGlTest, TheBlurAndShellDrawsKeepTheStateBetweenPartDraws) {
     DrawnScene drawn;
     m_pGob->m_vPreviousPosition = Vector(-0.2f, 0, 0);
     const Image blurred = Render([&] {
-        m_pSkin->Draw(true);
+        DrawSkin(true);
         GlEntry<void(APIENTRY*)(GLboolean)>("glDepthMask")(GL_TRUE);
     });
     ExpectConventions("blur");
     EXPECT_EQ(GlInteger(GL_FRONT_FACE), GL_CCW);
     EXPECT_GT(Covered(blurred), 0);
     m_pGob->m_vPreviousPosition = m_pGob->GetPosition();
-    const Image still = Render([&] { m_pSkin->Draw(true); });
+    const Image still = Render([&] { DrawSkin(true); });
     EXPECT_EQ(Covered(still), 0) << "an object that did not move leaves no smear";
 
     m_pGob->m_fBumpedOutValue = 0.1f;
     for (int level : {2, 1}) {
         renderlevel = level;
-        Render([&] { m_pSkin->Draw(false); });
+        Render([&] { DrawSkin(false); });
         ExpectConventions(level == 2 ? "vertex-program shell" : "CPU shell");
         EXPECT_EQ(GlInteger(GL_DEPTH_WRITEMASK), GL_TRUE);
     }
