@@ -306,6 +306,27 @@ TEST_F(SkinDrawGlTest, TheBlurAndShellDrawsKeepTheStateBetweenPartDraws) {
     }
 }
 
+TEST_F(SkinDrawGlTest, TheEnvironmentAndHologramPathsKeepTheStateBetweenPartDraws) {
+    DrawnScene drawn;
+    Material* material = m_pSkin->m_pMaterial;
+    MdlNodeSkin* node = m_pSkin->m_pNode->AsMdlNodeSkin();
+    material->m_pEnvMapTexture.Set(m_pTexture);
+    const Image environment = Render([&] { DrawSkin(false); });
+    ExpectConventions("environment");
+    EXPECT_GT(Covered(environment), 0);
+    material->m_pEnvMapTexture.Set(nullptr);
+    m_pSkin->m_bHologram = true;
+    Render([&] { DrawSkin(false); });
+    ExpectConventions("hologram");
+    // A hologram whose node is hidden in hologram drawing draws nothing.
+    node->m_bHologramDoNotDraw = 1;
+    const Image hidden = Render([&] { DrawSkin(false); });
+    ExpectConventions("hidden hologram");
+    EXPECT_EQ(Covered(hidden), 0);
+    node->m_bHologramDoNotDraw = 0;
+    m_pSkin->m_bHologram = false;
+}
+
 TEST_F(SkinDrawGlTest, TheMotionBlurSkinTextLoads) {
     VertexProgram program(szSkinMotionBlurVPARB);
     OzmVertexProgramMakeCurrent();
