@@ -34,9 +34,20 @@ struct Skin {
         layout.offsetSlots = 40;
         for (int v = 0; v < kVertices; ++v) {
             const float f = static_cast<float>(v);
-            const float record[14] = {std::sin(f), std::cos(f), f * 0.001f, 0, 0, 1, 0.4f, 0.3f, 0.2f, 0.1f,
-                                      static_cast<float>(v % kBones), static_cast<float>((v + 3) % kBones),
-                                      static_cast<float>((v + 7) % kBones), static_cast<float>((v + 11) % kBones)};
+            const float record[14] = {std::sin(f),
+                                      std::cos(f),
+                                      f * 0.001f,
+                                      0,
+                                      0,
+                                      1,
+                                      0.4f,
+                                      0.3f,
+                                      0.2f,
+                                      0.1f,
+                                      static_cast<float>(v % kBones),
+                                      static_cast<float>((v + 3) % kBones),
+                                      static_cast<float>((v + 7) % kBones),
+                                      static_cast<float>((v + 11) % kBones)};
             std::memcpy(block.data() + static_cast<size_t>(v) * kStride, record, sizeof record);
         }
         // A strip of quads, two triangles each.
@@ -60,8 +71,9 @@ void BM_BlendSkinVertices(benchmark::State& state) {
     Skin skin;
     std::vector<float> positions(3 * kVertices), normals(3 * kVertices);
     for (auto _ : state) {
-        BlendSkinVertices(skin.block.data(), kVertices, skin.layout, skin.slotToPart, skin.translations.data(),
-                          skin.rotations.data(), 0.0f, positions.data(), normals.data());
+        BlendSkinVertices(skin.block.data(), kVertices, skin.layout, skin.slotToPart,
+                          skin.translations.data(), skin.rotations.data(), 0.0f, positions.data(),
+                          normals.data());
         benchmark::DoNotOptimize(positions.data());
         benchmark::ClobberMemory();
     }

@@ -78,14 +78,15 @@ bool CheckVertices(MdlNodeSkin* node, int partCount, const char** why) {
     }
     const long long bytes = static_cast<long long>(stride) * count;
     const long long end = static_cast<long long>(node->m_nVertexDataOffset) + bytes;
-    const unsigned poolSize = GLRender::GetPoolManager()->GetPoolSize(static_cast<unsigned>(model->m_nVertexPool));
+    const unsigned poolSize =
+        GLRender::GetPoolManager()->GetPoolSize(static_cast<unsigned>(model->m_nVertexPool));
     if (end > static_cast<long long>(poolSize) || end > 0x7FFFFFFF) {
         *why = "vertex block outside the model's pool";
         return false;
     }
-    auto* block = static_cast<unsigned char*>(GLRender::LockPool(
-        model->m_nVertexPool, static_cast<int>(node->m_nVertexDataOffset), static_cast<int>(bytes),
-        GLRender::kLockWrite));
+    auto* block = static_cast<unsigned char*>(
+        GLRender::LockPool(model->m_nVertexPool, static_cast<int>(node->m_nVertexDataOffset),
+                           static_cast<int>(bytes), GLRender::kLockWrite));
     if (block == nullptr) {
         *why = "vertex block not readable";
         return false;
@@ -158,9 +159,9 @@ void GatherBones(Part* part, List<Vector>& positions, List<Quaternion>& orientat
     if (part == nullptr)
         return;
     const Vector here = position + OzmRotate(orientation, part->m_vPosition);
-    const Quaternion turned = OzmSkipsRotation(orientation) ? part->m_qOrientation
+    const Quaternion turned = OzmSkipsRotation(orientation)            ? part->m_qOrientation
                               : OzmSkipsRotation(part->m_qOrientation) ? orientation
-                                                                      : orientation * part->m_qOrientation;
+                                                                       : orientation * part->m_qOrientation;
     positions.Add(here);
     orientations.Add(turned);
     for (int i = 0; i < part->m_pChildren.count; ++i)
@@ -316,8 +317,8 @@ void OzmSkinReleasePools() {
 
 void RenderSkinned(VertexPrimitiveSkinned* primitive, bool shell) {
     PartTriMesh* part = primitive != nullptr ? primitive->m_pPart : nullptr;
-    MdlNodeSkin* node = primitive != nullptr && primitive->m_pMesh != nullptr ? primitive->m_pMesh->AsMdlNodeSkin()
-                                                                               : nullptr;
+    MdlNodeSkin* node =
+        primitive != nullptr && primitive->m_pMesh != nullptr ? primitive->m_pMesh->AsMdlNodeSkin() : nullptr;
     if (part == nullptr || !SkinUsable(node))
         return;
     s_lGatheredPositions.Reset();
@@ -331,7 +332,8 @@ void RenderSkinned(VertexPrimitiveSkinned* primitive, bool shell) {
     for (int i = 0; i < s_lGatheredPositions.count; ++i) {
         Vector translation;
         Quaternion rotation;
-        SkinBoneTransform(node, i, s_lGatheredPositions[i], s_lGatheredOrientations[i], translation, rotation);
+        SkinBoneTransform(node, i, s_lGatheredPositions[i], s_lGatheredOrientations[i], translation,
+                          rotation);
         s_lTranslations.Add(translation);
         s_lRotations.Add(SkinMatrixOf(rotation));
     }
@@ -422,8 +424,10 @@ void ExecuteSkinTransforms(MdlNodeSkin* node, List<Vector>& translations, List<M
         return;
     if (!EnsurePools(count))
         return;
-    auto* positions = static_cast<float*>(GLRender::LockPool(s_nPositionPool, 0, count * 12, GLRender::kLockWrite));
-    auto* normals = static_cast<float*>(GLRender::LockPool(s_nNormalPool, 0, count * 12, GLRender::kLockWrite));
+    auto* positions =
+        static_cast<float*>(GLRender::LockPool(s_nPositionPool, 0, count * 12, GLRender::kLockWrite));
+    auto* normals =
+        static_cast<float*>(GLRender::LockPool(s_nNormalPool, 0, count * 12, GLRender::kLockWrite));
     const int bytes = node->m_nVertexStride * count;
     auto* block = static_cast<const unsigned char*>(GLRender::LockPool(
         model->m_nVertexPool, static_cast<int>(node->m_nVertexDataOffset), bytes, GLRender::kLockRead));
@@ -457,9 +461,10 @@ void ExecuteSkinTransforms(MdlNodeSkin* node, List<Vector>& translations, List<M
         if (node->m_nOffsetTexCoords[set] < 0)
             continue;
         GLRender::SelectClientTextureStage(static_cast<unsigned>(set));
-        GLRender::SetTexCoordBuffer(node->m_nVertexStride,
-                                    static_cast<int>(node->m_nVertexDataOffset) + node->m_nOffsetTexCoords[set],
-                                    static_cast<unsigned>(model->m_nVertexPool), 0);
+        GLRender::SetTexCoordBuffer(
+            node->m_nVertexStride,
+            static_cast<int>(node->m_nVertexDataOffset) + node->m_nOffsetTexCoords[set],
+            static_cast<unsigned>(model->m_nVertexPool), 0);
     }
     GLRender::SelectClientTextureStage(0);
     GLRender::SetNormalBuffer(12, 0, static_cast<unsigned>(s_nNormalPool), 0);

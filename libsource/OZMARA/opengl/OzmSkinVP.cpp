@@ -299,8 +299,9 @@ void SkinnedBumpPath(PartTriMesh* part, MdlNodeSkin* node, VertexPrimitiveFlat* 
             program->Enable(part, false);
             const Vector at = OzmInverseRotate(orientation, light->m_vWorldPosition - position);
             const Vector& c = light->m_vColor;
-            FragmentConstant(GLRender::pfuncSetBumpLightColor,
-                             Vector(c.x * node->m_vDiffuse.x, c.y * node->m_vDiffuse.y, c.z * node->m_vDiffuse.z));
+            FragmentConstant(
+                GLRender::pfuncSetBumpLightColor,
+                Vector(c.x * node->m_vDiffuse.x, c.y * node->m_vDiffuse.y, c.z * node->m_vDiffuse.z));
             FragmentConstant(GLRender::pfuncSetPixelShaderAmbientColor,
                              Vector(c.x * specular.x * intensity, c.y * specular.y * intensity,
                                     c.z * specular.z * intensity));
@@ -365,8 +366,8 @@ void EnvironmentPath(PartTriMesh* part, VertexPrimitiveFlat* flat) {
                                    : (material != nullptr ? material->m_pEnvMapTexture.Get() : nullptr);
     if (part->m_bHologram) {
         const bool cube = environment != nullptr && environment->IsCubeMap();
-        HologramDraw(part, cube ? Lazy(pHoloCubeMapVP, cHoloSkinVPARB) : Lazy(pHoloSphereMapVP, cHoloSkinVPARB),
-                     flat);
+        HologramDraw(
+            part, cube ? Lazy(pHoloCubeMapVP, cHoloSkinVPARB) : Lazy(pHoloSphereMapVP, cHoloSkinVPARB), flat);
         return;
     }
     VertexProgram* program = GetSkinCubeMapVP();

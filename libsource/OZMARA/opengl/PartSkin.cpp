@@ -132,8 +132,9 @@ void SetUpTextSkin(MdlNodeSkin* node, Part* skin, Part* root) {
             node->m_nOffsetBoneWeights = node->m_nVertexStride - 32;
             node->m_nOffsetBoneIndices = node->m_nVertexStride - 16;
             const int bytes = node->m_nVertexStride * (node->m_nVertexCount + 1);
-            auto* block = static_cast<unsigned char*>(GLRender::LockPool(
-                model->m_nVertexPool, static_cast<int>(node->m_nVertexDataOffset), bytes, GLRender::kLockWrite));
+            auto* block = static_cast<unsigned char*>(
+                GLRender::LockPool(model->m_nVertexPool, static_cast<int>(node->m_nVertexDataOffset), bytes,
+                                   GLRender::kLockWrite));
             if (block != nullptr) {
                 fits = AssignSlots(node, parts, block);
                 GLRender::UnlockPool(model->m_nVertexPool);
@@ -147,7 +148,8 @@ void SetUpTextSkin(MdlNodeSkin* node, Part* skin, Part* root) {
         node->m_pRemoveTemporaryArrays(node);
     if (!fits) {
         node->m_nSkinState = -1;
-        std::fprintf(stderr, "skin %s: more than %d bones; not drawn\n", node->TranslateNodeName(), kSkinSlots);
+        std::fprintf(stderr, "skin %s: more than %d bones; not drawn\n", node->TranslateNodeName(),
+                     kSkinSlots);
     }
 }
 
@@ -168,7 +170,8 @@ void PartSkin::PostProcess(Part* root) {
 }
 
 void PartSkin::Draw(bool blur) {
-    VertexPrimitiveSkinned* primitive = m_pPrimitive != nullptr ? m_pPrimitive->AsVertexPrimitiveSkinned() : nullptr;
+    VertexPrimitiveSkinned* primitive =
+        m_pPrimitive != nullptr ? m_pPrimitive->AsVertexPrimitiveSkinned() : nullptr;
     if (primitive == nullptr || !SkinUsable(SkinNode(this)))
         return;
     if (OzmNV2xLevelShadersAvailable() && currentscene != nullptr && OzmNonRadeon8500Validate()) {
@@ -186,7 +189,8 @@ void PartSkin::Draw(bool blur) {
 }
 
 void PartSkin::DrawBumpedOutShell() {
-    VertexPrimitiveSkinned* primitive = m_pPrimitive != nullptr ? m_pPrimitive->AsVertexPrimitiveSkinned() : nullptr;
+    VertexPrimitiveSkinned* primitive =
+        m_pPrimitive != nullptr ? m_pPrimitive->AsVertexPrimitiveSkinned() : nullptr;
     if (primitive == nullptr)
         return;
     if (OzmNV2xLevelShadersAvailable() && OzmNonRadeon8500Validate())
@@ -196,7 +200,8 @@ void PartSkin::DrawBumpedOutShell() {
 }
 
 void PartSkin::DrawBumpedOutShellVP() {
-    VertexPrimitiveSkinned* primitive = m_pPrimitive != nullptr ? m_pPrimitive->AsVertexPrimitiveSkinned() : nullptr;
+    VertexPrimitiveSkinned* primitive =
+        m_pPrimitive != nullptr ? m_pPrimitive->AsVertexPrimitiveSkinned() : nullptr;
     if (primitive != nullptr)
         RenderSkinnedShellVP(primitive);
 }

@@ -208,8 +208,9 @@ TEST_F(GlowbladeDrawTest, OutOfOrderAgesDrawOnlyTheClosingStrips) {
 TEST_F(GlowbladeDrawTest, TheDrawLeavesCullingLightingWritesAndBlendingOn) {
     for (int samples : {1, 2}) {
         Log() = BladeLog{};
-        SetHistory(samples == 1 ? std::vector<std::pair<float, Vector>>{{0.0f, Vector()}}
-                                : std::vector<std::pair<float, Vector>>{{0.0f, Vector()}, {0.004f, Vector(1, 0, 0)}});
+        SetHistory(samples == 1
+                       ? std::vector<std::pair<float, Vector>>{{0.0f, Vector()}}
+                       : std::vector<std::pair<float, Vector>>{{0.0f, Vector()}, {0.004f, Vector(1, 0, 0)}});
         m_pPart->Draw(false);
         const std::vector<std::string>& s = Log().state;
         ASSERT_GE(s.size(), 8u);

@@ -36,8 +36,7 @@ std::string SkinText(const std::string& weights = "b1 1\nb1 0.5 b2 0.5\nb2 1\nno
         "node dummy root\nparent NULL\nendnode\n"
         "node dummy b1\nparent root\nposition 1 0 0\nendnode\n"
         "node dummy b2\nparent root\nposition -1 0 0\nendnode\n" +
-        bones +
-        "node skin body\nparent root\n" + geometry;
+        bones + "node skin body\nparent root\n" + geometry;
     int lines = 0;
     for (char c : weights)
         lines += c == '\n';
@@ -71,13 +70,15 @@ protected:
     void Blend(bool shell, std::vector<Vector>& positions, std::vector<Vector>& normals) {
         RenderSkinned(m_pSkin->m_pPrimitive->AsVertexPrimitiveSkinned(), shell);
         const int count = m_pNode->m_nVertexCount;
-        auto* p = static_cast<float*>(GLRender::LockPool(SkinPositionPool(), 0, count * 12, GLRender::kLockRead));
+        auto* p =
+            static_cast<float*>(GLRender::LockPool(SkinPositionPool(), 0, count * 12, GLRender::kLockRead));
         ASSERT_NE(p, nullptr);
         positions.clear();
         for (int i = 0; i < count; ++i)
             positions.emplace_back(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
         GLRender::UnlockPool(SkinPositionPool());
-        auto* n = static_cast<float*>(GLRender::LockPool(SkinNormalPool(), 0, count * 12, GLRender::kLockRead));
+        auto* n =
+            static_cast<float*>(GLRender::LockPool(SkinNormalPool(), 0, count * 12, GLRender::kLockRead));
         ASSERT_NE(n, nullptr);
         normals.clear();
         for (int i = 0; i < count; ++i)
@@ -88,9 +89,10 @@ protected:
     // Vertex v's four weights and slots as the block holds them.
     void Influences(int v, float* weights, float* slots) {
         Model* model = m_pNode->m_pOwner->AsModel();
-        auto* block = static_cast<unsigned char*>(GLRender::LockPool(
-            model->m_nVertexPool, static_cast<int>(m_pNode->m_nVertexDataOffset) + v * m_pNode->m_nVertexStride,
-            m_pNode->m_nVertexStride, GLRender::kLockRead));
+        auto* block = static_cast<unsigned char*>(
+            GLRender::LockPool(model->m_nVertexPool,
+                               static_cast<int>(m_pNode->m_nVertexDataOffset) + v * m_pNode->m_nVertexStride,
+                               m_pNode->m_nVertexStride, GLRender::kLockRead));
         ASSERT_NE(block, nullptr);
         std::memcpy(weights, block + m_pNode->m_nOffsetBoneWeights, 16);
         std::memcpy(slots, block + m_pNode->m_nOffsetBoneIndices, 16);
@@ -211,8 +213,8 @@ TEST_F(SkinnedMeshTest, MoreThanSixteenBonesAreRefusedAndNotDrawn) {
 TEST_F(SkinnedMeshTest, BonesAreFoundByNameInPartOrder) {
     Make(SkinText());
     Part* root = m_pGob->m_pRootPart;
-    const std::pair<const char*, int> cases[] = {
-        {"ROOT", 0}, {"root", 0}, {"b1", 1}, {"B2", 2}, {"body", 3}, {"nothing", -1}};
+    const std::pair<const char*, int> cases[] = {{"ROOT", 0}, {"root", 0}, {"b1", 1},
+                                                 {"B2", 2},   {"body", 3}, {"nothing", -1}};
     for (const auto& [name, index] : cases)
         EXPECT_EQ(FindPartIndexDFS(root, name), index) << name;
     List<Part*> parts;
@@ -259,15 +261,15 @@ public:
     void TearDown() override { scenetest::FreeModel(m_pModel); }
 
     void SetInfluences(int v, std::vector<float> weights, std::vector<float> slots) {
-        auto* at = static_cast<unsigned char*>(GLRender::LockPool(m_pModel->m_nVertexPool, 44 * v, 44,
-                                                                  GLRender::kLockWrite));
+        auto* at = static_cast<unsigned char*>(
+            GLRender::LockPool(m_pModel->m_nVertexPool, 44 * v, 44, GLRender::kLockWrite));
         std::memcpy(at + 12, weights.data(), 16);
         std::memcpy(at + 28, slots.data(), 16);
         GLRender::UnlockPool(m_pModel->m_nVertexPool);
     }
     float Slot(int v, int k) {
-        auto* at = static_cast<unsigned char*>(GLRender::LockPool(m_pModel->m_nVertexPool, 44 * v, 44,
-                                                                  GLRender::kLockRead));
+        auto* at = static_cast<unsigned char*>(
+            GLRender::LockPool(m_pModel->m_nVertexPool, 44 * v, 44, GLRender::kLockRead));
         float slot = 0.0f;
         std::memcpy(&slot, at + 28 + 4 * k, 4);
         GLRender::UnlockPool(m_pModel->m_nVertexPool);
@@ -287,18 +289,38 @@ TEST_F(SkinCheckTest, SkinDataTheBlendCannotUseIsRefusedOnce) {
     const Case cases[] = {
         {"sound data", [](SkinCheckTest&) {}, true},
         {"a weight-0 slot out of range is set to 0",
-         [](SkinCheckTest& t) { t.SetInfluences(1, {1, 0, 0, 0}, {1, -1, 99, 0.5f}); }, true},
-        {"a fractional slot", [](SkinCheckTest& t) { t.SetInfluences(1, {1, 0, 0, 0}, {0.5f, 0, 0, 0}); }, false},
-        {"a slot beyond the table", [](SkinCheckTest& t) { t.SetInfluences(2, {0, 1, 0, 0}, {0, 16, 0, 0}); },
+         [](SkinCheckTest& t) {
+             t.SetInfluences(1, {1, 0, 0, 0}, {1, -1, 99, 0.5f});
+         },
+         true},
+        {"a fractional slot",
+         [](SkinCheckTest& t) {
+             t.SetInfluences(1, {1, 0, 0, 0}, {0.5f, 0, 0, 0});
+         },
          false},
-        {"a negative slot", [](SkinCheckTest& t) { t.SetInfluences(0, {0.5f, 0, 0, 0}, {-1, 0, 0, 0}); }, false},
-        {"a slot whose part is unset", [](SkinCheckTest& t) { t.SetInfluences(0, {1, 0, 0, 0}, {2, 0, 0, 0}); },
+        {"a slot beyond the table",
+         [](SkinCheckTest& t) {
+             t.SetInfluences(2, {0, 1, 0, 0}, {0, 16, 0, 0});
+         },
+         false},
+        {"a negative slot",
+         [](SkinCheckTest& t) {
+             t.SetInfluences(0, {0.5f, 0, 0, 0}, {-1, 0, 0, 0});
+         },
+         false},
+        {"a slot whose part is unset",
+         [](SkinCheckTest& t) {
+             t.SetInfluences(0, {1, 0, 0, 0}, {2, 0, 0, 0});
+         },
          false},
         {"a slot naming a part beyond the tree",
          [](SkinCheckTest& t) { t.m_pNode->m_nBoneNodeNumbers[0] = 7; }, false},
-        {"a map that disagrees with the table", [](SkinCheckTest& t) { t.m_pNode->m_pBoneMap[1] = 3.0f; }, false},
-        {"a map entry outside the palette", [](SkinCheckTest& t) { t.m_pNode->m_pBoneMap[0] = 17.0f; }, false},
-        {"too few rest transforms", [](SkinCheckTest& t) { t.m_pNode->m_pInverseRotations.count = 2; }, false},
+        {"a map that disagrees with the table", [](SkinCheckTest& t) { t.m_pNode->m_pBoneMap[1] = 3.0f; },
+         false},
+        {"a map entry outside the palette", [](SkinCheckTest& t) { t.m_pNode->m_pBoneMap[0] = 17.0f; },
+         false},
+        {"too few rest transforms", [](SkinCheckTest& t) { t.m_pNode->m_pInverseRotations.count = 2; },
+         false},
         {"a block beyond the pool", [](SkinCheckTest& t) { t.m_pNode->m_nVertexDataOffset = 44; }, false},
         {"weights outside the vertex", [](SkinCheckTest& t) { t.m_pNode->m_nOffsetBoneIndices = 30; }, false},
     };

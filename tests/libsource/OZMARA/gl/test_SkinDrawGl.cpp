@@ -92,8 +92,8 @@ protected:
         GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBindFramebuffer")(GL_FRAMEBUFFER, m_nFrameBuffer);
         GlEntry<void(APIENTRY*)(GLsizei, GLuint*)>("glGenRenderbuffers")(1, &m_nColour);
         GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBindRenderbuffer")(GL_RENDERBUFFER, m_nColour);
-        GlEntry<void(APIENTRY*)(GLenum, GLenum, GLsizei, GLsizei)>("glRenderbufferStorage")(GL_RENDERBUFFER,
-                                                                                            GL_RGBA8, kSize, kSize);
+        GlEntry<void(APIENTRY*)(GLenum, GLenum, GLsizei, GLsizei)>("glRenderbufferStorage")(
+            GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
         GlEntry<void(APIENTRY*)(GLenum, GLenum, GLenum, GLuint)>("glFramebufferRenderbuffer")(
             GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_nColour);
         ASSERT_EQ(GlEntry<GLenum(APIENTRY*)(GLenum)>("glCheckFramebufferStatus")(GL_FRAMEBUFFER),
@@ -315,6 +315,9 @@ TEST_F(SkinDrawGlTest, TheEnvironmentAndHologramPathsKeepTheStateBetweenPartDraw
     ExpectConventions("environment");
     EXPECT_GT(Covered(environment), 0);
     material->m_pEnvMapTexture.Set(nullptr);
+    // The hologram kinds read the filter texture the scene frame sets.
+    COzmTexture* const filter = GLRender::m_pHologramFilterTexture;
+    GLRender::m_pHologramFilterTexture = m_pTexture;
     m_pSkin->m_bHologram = true;
     Render([&] { DrawSkin(false); });
     ExpectConventions("hologram");
@@ -325,6 +328,7 @@ TEST_F(SkinDrawGlTest, TheEnvironmentAndHologramPathsKeepTheStateBetweenPartDraw
     EXPECT_EQ(Covered(hidden), 0);
     node->m_bHologramDoNotDraw = 0;
     m_pSkin->m_bHologram = false;
+    GLRender::m_pHologramFilterTexture = filter;
 }
 
 TEST_F(SkinDrawGlTest, TheMotionBlurSkinTextLoads) {
