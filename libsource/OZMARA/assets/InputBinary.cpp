@@ -452,7 +452,7 @@ MdlNode* InputBinary::ConvertNode(const unsigned char* record) {
             skin->m_nOffsetBoneWeights = I32(offset + 432);
             skin->m_nOffsetBoneIndices = I32(offset + 436);
             for (uint32_t i = 0; i < 16; ++i)
-                skin->m_nBoneNodeNumbers[i] = U16(offset + 484 + 2 * i);
+                skin->m_nBoneNodeNumbers[i] = static_cast<int16_t>(U16(offset + 484 + 2 * i));
             skin->m_nBoneValue = U16(offset + 516);
         }
         if (MdlNodeDanglyMesh* dangly = type == kDangly ? node->AsMdlNodeDanglyMesh() : nullptr) {

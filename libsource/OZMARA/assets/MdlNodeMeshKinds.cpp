@@ -12,9 +12,9 @@ const int kBladePoolBytes[2] = {256, 1600};
 
 }  // namespace
 
-// The skin's vertices come from the back end's skin preparation.
+// The skin's vertices are set up by its first instance (PartSkin).
 MdlNodeSkin::MdlNodeSkin() : MdlNodeTriMesh(MDLNODE_SKIN_ID) {
-    m_pGenVertices = nullptr;
+    m_pGenVertices = MdlNodeSkinGenVertices;
 }
 MdlNodeSkin::~MdlNodeSkin() {
     ReleaseOnce();

@@ -8,6 +8,7 @@
 void MdlNodeTriMeshGenVertices(MdlNodeTriMesh* node);
 void MdlNodeDanglyMeshGenVertices(MdlNodeTriMesh* node);
 void MdlNodeAnimMeshGenVertices(MdlNodeTriMesh* node);
+void MdlNodeSkinGenVertices(MdlNodeTriMesh* node);
 void MdlNodeTriMeshRemoveTemporaryArrays(MdlNodeTriMesh* node);
 void MdlNodeAnimMeshRemoveTemporaryArrays(MdlNodeTriMesh* node);
 
@@ -20,6 +21,9 @@ struct SkinVertexWeight {
     char m_szBones[4][32];
     float m_fWeights[4];
     int m_nCount;
+    // The bones' parts in part order; -1 until resolved, or for a name that
+    // matches no part.
+    int m_nPartIndices[4] = {-1, -1, -1, -1};
 };
 
 class MdlNodeSkin : public MdlNodeTriMesh {
@@ -28,16 +32,29 @@ public:
     ~MdlNodeSkin() override;
     int InternalParseField(char* line);
     void InternalPostProcess();
+    // Welds the face corners into vertices (plain vertex equality); the
+    // weights list becomes one record per welded vertex, that of the
+    // source vertex of the corner that made it.
+    void InternalGenVertices();
 
     List<SkinVertexWeight> m_pWeights;
+    // Byte offsets in a vertex of the four weights and four palette slots
+    // (floats holding whole numbers).
     int m_nOffsetBoneWeights = -1;
     int m_nOffsetBoneIndices = -1;
-    List<int> m_pBoneMap;
+    // Part-to-slot map: one per part in part order, the palette slot the
+    // part occupies or -1.
+    List<float> m_pBoneMap;
     List<Quaternion> m_pInverseRotations;
     List<Vector> m_pInverseTranslations;
     List<int> m_pBoneConstantIndices;
-    uint16_t m_nBoneNodeNumbers[16] = {};
+    // Slot-to-part table: the part (in part order) of each palette slot.
+    int16_t m_nBoneNodeNumbers[16] = {};
     uint16_t m_nBoneValue = 0;
+    // The skin check's result (OzmSkin.h): 0 not checked, 1 usable, -1
+    // refused; and the parts the slots reach.
+    int m_nSkinState = 0;
+    int m_nSkinPartsNeeded = 0;
 };
 
 class MdlNodeAnimMesh : public MdlNodeTriMesh {

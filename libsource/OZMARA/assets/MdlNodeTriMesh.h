@@ -86,7 +86,8 @@ public:
     void InternalRemoveTemporaryArrays();
     // Layout, the block in the model's vertex pool and the render vertices
     // written into it; false when the mesh gets no render vertices.
-    bool BuildRenderVertices(bool withMaterial);
+    // extraBytes more (zeroed) close every vertex.
+    bool BuildRenderVertices(bool withMaterial, int extraBytes = 0);
     // Applies the light-map remapping text of the second texture, if any.
     void ApplyLightMapRemap();
 

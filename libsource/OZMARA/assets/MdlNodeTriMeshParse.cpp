@@ -65,6 +65,7 @@ void ReadSkinWeight(char* line, SkinVertexWeight& weight) {
     for (int i = 0; i < 4; ++i) {
         std::strcpy(weight.m_szBones[i], "ROOT");
         weight.m_fWeights[i] = 0.0f;
+        weight.m_nPartIndices[i] = -1;
     }
     for (int i = 0; i < 4; ++i) {
         at = skipspace(at);

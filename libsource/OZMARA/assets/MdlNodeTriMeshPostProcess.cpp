@@ -282,6 +282,10 @@ void MdlNodeDanglyMeshGenVertices(MdlNodeTriMesh* node) {
     if (MdlNodeDanglyMesh* dangly = node->AsMdlNodeDanglyMesh())
         dangly->InternalGenVertices();
 }
+void MdlNodeSkinGenVertices(MdlNodeTriMesh* node) {
+    if (MdlNodeSkin* skin = node->AsMdlNodeSkin())
+        skin->InternalGenVertices();
+}
 void MdlNodeAnimMeshGenVertices(MdlNodeTriMesh* node) {
     if (MdlNodeAnimMesh* anim = node->AsMdlNodeAnimMesh())
         anim->InternalGenVertices();
@@ -397,6 +401,41 @@ void MdlNodeDanglyMesh::InternalGenVertices() {
         m_pConstraints.Add(pp.m_pWelded[i]->AsNodeVertexDangly()->m_fConstraint);
 }
 
+void MdlNodeSkin::InternalGenVertices() {
+    MdlNodeTriMesh_PostProcess& pp = *PostProcessRecord();
+    WeldCorners<NodeVertex>(this, [&](const MaxFace_PostProcess& face, int j) {
+        NodeVertex* vertex = new NodeVertex;
+        FillCorner(pp, face, j, *vertex, false);
+        return vertex;
+    });
+    // Vertices are numbered in order of first appearance, so the first
+    // corner met of each names its source vertex.
+    SkinVertexWeight none{};
+    for (int k = 0; k < 4; ++k)
+        std::strcpy(none.m_szBones[k], "ROOT");
+    List<SkinVertexWeight> welded;
+    for (int i = 0; i < pp.m_pWelded.count; ++i)
+        welded.Add(none);
+    List<bool> seen;
+    for (int i = 0; i < pp.m_pWelded.count; ++i)
+        seen.Add(false);
+    for (int i = 0; i < m_pFaces.count; ++i) {
+        const MaxFace_PostProcess& read = pp.m_pFaces[pp.m_pFaceSource[i]];
+        for (int j = 0; j < 3; ++j) {
+            const int w = m_pFaces[i].m_nVertexIndices[j];
+            const int v = read.m_nPositions[j];
+            if (w >= welded.count || seen[w])
+                continue;
+            seen[w] = true;
+            if (InRange(v, m_pWeights.count))
+                welded[w] = m_pWeights[v];
+        }
+    }
+    m_pWeights.Free();
+    for (int i = 0; i < welded.count; ++i)
+        m_pWeights.Add(welded[i]);
+}
+
 void MdlNodeAnimMesh::InternalGenVertices() {
     MdlNodeTriMesh_PostProcess& pp = *PostProcessRecord();
     const int positions = pp.m_pPositions.count;
@@ -498,7 +537,7 @@ void MdlNodeTriMesh::BuildVertexIndices() {
     m_pVertexIndices.Free();
 }
 
-bool MdlNodeTriMesh::BuildRenderVertices(bool withMaterial) {
+bool MdlNodeTriMesh::BuildRenderVertices(bool withMaterial, int extraBytes) {
     MdlNodeTriMesh_PostProcess& pp = *PostProcessRecord();
     Model* model = OwnerModel(this);
     if (pp.m_pWelded.count == 0 || pp.m_pWelded.count != m_nVertexCount || model == nullptr)
@@ -528,7 +567,7 @@ bool MdlNodeTriMesh::BuildRenderVertices(bool withMaterial) {
             offset += 36;
         }
     }
-    m_nVertexStride = offset;
+    m_nVertexStride = offset + (extraBytes > 0 ? extraBytes : 0);
     const long long used = model->m_nVertexDataSize;
     const long long start = used + used % 16;
     const long long end = start + static_cast<long long>(m_nVertexStride) * (pp.m_pWelded.count + 1);

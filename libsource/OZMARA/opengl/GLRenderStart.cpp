@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "GLRender.h"
+#include "OzmSkin.h"
 #include "GLRenderTables.h"
 #include "MacWGL.h"
 #include "OzmGLBackEnd.h"
@@ -117,6 +118,7 @@ void GLRender::Shutdown(int full) {
     m_hDC = nullptr;
     m_hGLRC = nullptr;
     if (full) {
+        OzmSkinReleasePools();
         delete manRef;
         manRef = nullptr;
     }

@@ -12,4 +12,6 @@ void OzmGlMeshLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(g_OzmGlMesh.TexGeni, getProc, "glTexGeni");
     OzmGlFetch(g_OzmGlMesh.IsProgramARB, getProc, "glIsProgramARB");
     OzmGlFetch(g_OzmGlMesh.DeleteProgramsARB, getProc, "glDeleteProgramsARB");
+    OzmGlFetch(g_OzmGlMesh.Normal3f, getProc, "glNormal3f");
+    OzmGlFetch(g_OzmGlMesh.FrontFace, getProc, "glFrontFace");
 }

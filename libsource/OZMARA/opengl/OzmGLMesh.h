@@ -10,6 +10,9 @@ struct OzmGlMeshApi {
     void (*TexGeni)(unsigned coordinate, unsigned name, int value);
     unsigned char (*IsProgramARB)(unsigned program);
     void (*DeleteProgramsARB)(int count, const unsigned* programs);
+    // The blade's normals and the blur draw's winding.
+    void (*Normal3f)(float x, float y, float z);
+    void (*FrontFace)(unsigned mode);
 };
 
 extern OzmGlMeshApi g_OzmGlMesh;

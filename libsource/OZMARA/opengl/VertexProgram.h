@@ -115,6 +115,10 @@ extern const char* szNewSkinBumpyVPARB;
 extern const char* szBumpedOutVPARB;
 extern const char* cHoloVPARB;
 extern const char* cHoloSkinVPARB;
+// The skin's motion-blur smear: trailing vertices (normal against the
+// motion, entry 12) pulled back along it and fanned sideways (entries 13,
+// 14, 17, 69); leading ones moved against their normal.
+extern const char* szSkinMotionBlurVPARB;
 // The two bumpy-shiny texts are composed by extension detection from a
 // set-up half and the tail of its shading path, and freed by the device's
 // shut-down (null when not composed).

@@ -288,6 +288,43 @@ const char* const szBumpyShinySkinSetupVPARBText =
     "MOV result.color, program.env[15].x;\n" VP_EYE_VECTOR;
 
 // The text kept for drawing without ARB programs; it is never compiled.
+// Entry 12 the motion direction, 13.x the moving-away flag, 14 (speed,
+// longest smear, lead, -), 17 (origin, spread), 69 the side direction.
+const char* const szSkinMotionBlurVPARBText =
+    VP_HEAD VP_SKIN_SOURCE
+    "PARAM cSign = { -2.0, 1.0, 0.0, 0.0 };\n"
+    "TEMP vN, vT, vV, vS;\n"
+    "DP3 vN.w, vNrm, vNrm;\n"
+    "RSQ vN.w, vN.w;\n"
+    "MUL vN.xyz, vNrm, vN.w;\n"
+    // vT.x trailing (normal against the motion), vT.y = L, vT.z = trailing L.
+    "DP3 vT.x, program.env[12], vN;\n"
+    "SLT vT.x, vT.x, cConst.x;\n"
+    "MIN vT.y, program.env[14].x, program.env[14].y;\n"
+    "MUL vT.z, vT.x, vT.y;\n"
+    "MUL vWork.xyz, program.env[12], vT.z;\n"
+    "SUB vPos.xyz, vPos, vWork;\n"
+    "DP3 vV.w, program.env[69], program.env[69];\n"
+    "RSQ vV.w, vV.w;\n"
+    "MUL vV.xyz, program.env[69], vV.w;\n"
+    "SUB vS, vPos, program.env[17];\n"
+    "DP3 vS.x, vS, vV;\n"
+    "SLT vS.x, vS.x, cConst.x;\n"
+    "MAD vS.x, vS.x, cSign.x, cSign.y;\n"
+    "RCP vWork.w, program.env[14].y;\n"
+    "MUL vWork.w, vWork.w, program.env[13].x;\n"
+    "MUL vWork.w, vWork.w, vT.z;\n"
+    "MUL vWork.w, vWork.w, vT.y;\n"
+    "MUL vWork.w, vWork.w, program.env[17].w;\n"
+    "MUL vWork.w, vWork.w, vS.x;\n"
+    "MAD vPos.xyz, vV, vWork.w, vPos;\n"
+    "SUB vT.w, cConst.w, vT.x;\n"
+    "MUL vT.w, vT.w, program.env[14].z;\n"
+    "MUL vWork.xyz, vN, vT.w;\n"
+    "SUB vPos.xyz, vPos, vWork;\n" VP_CLIP VP_EYE VP_DISTANCE
+    "MOV result.fogcoord.x, -vReg0.x;\n"
+    "MOV result.texcoord[0], vertex.texcoord[0];\n" VP_STANDARD_COLOUR;
+
 const char* const cStandardVPText = "!!VP1.0\n";
 
 const char* szStandardVPARB = szStandardVPARBText;
@@ -302,6 +339,7 @@ const char* szNewSkinBumpyVPARB = szNewSkinBumpyVPARBText;
 const char* szBumpedOutVPARB = szBumpedOutVPARBText;
 const char* cHoloVPARB = cHoloVPARBText;
 const char* cHoloSkinVPARB = cHoloSkinVPARBText;
+const char* szSkinMotionBlurVPARB = szSkinMotionBlurVPARBText;
 const char* szBumpyShinySetupVPARB = szBumpyShinySetupVPARBText;
 const char* szBumpyShinySkinSetupVPARB = szBumpyShinySkinSetupVPARBText;
 const char* cStandardVP = cStandardVPText;

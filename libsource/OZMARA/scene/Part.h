@@ -260,9 +260,16 @@ public:
     explicit PartSkin(MdlNode* node) : PartTriMesh(node) {}
     PartSkin* AsPartSkin() override { return this; }
     int HitCheckGeom(const Vector&, Vector&, Vector*, CHitInfo*, float) override { return 0; }
-    // Skins draw through the skinning code; until it exists they draw
-    // nothing.
-    void Draw(bool) override {}
+    // Sets a keyword-read skin node up on its first instance (rest
+    // transforms, bone names, welded vertices with weights and palette
+    // slots) and checks the node's skin data; then the children's step.
+    void PostProcess(Part* root) override;
+    // The vertex-program draw (or its motion-blur smear) where the card
+    // has the second shader level, else the CPU blend; then the bumped-out
+    // shell of a pushed-out object. A refused skin draws nothing.
+    void Draw(bool blur) override;
+    void DrawBumpedOutShell();
+    void DrawBumpedOutShellVP();
 };
 
 class PartAnimMesh : public PartTriMesh {
@@ -320,9 +327,11 @@ public:
     explicit PartGlowblade(MdlNode* node) : PartTriMesh(node) {}
     ~PartGlowblade() override;
     int HitCheckGeom(const Vector&, Vector&, Vector*, CHitInfo*, float) override { return 0; }
-    // Blades draw through the blade drawing; until it exists they draw
-    // nothing.
-    void Draw(bool) override {}
+    // The two end pieces while still (at most one segment), else the
+    // trails swept behind and ahead of the blade (PartGlowbladeDraw.cpp).
+    // Leaves culling and lighting on, depth and stencil writes on and the
+    // standard blending.
+    void Draw(bool blur) override;
     // Ages and retires trail segments and records the blade's new place,
     // then steps the children.
     void Animate(float dt) override;
@@ -369,4 +378,7 @@ extern int renderdangly;
 extern Vector currentcolor;
 extern float glowbladedelta;
 extern float glowbladesegmentlife;
+// The blade draw's age step per interpolated segment and its ring limit.
+extern float glowbladesegmentinterval;
+extern float glowbladefudgefactor;
 extern int glowbladeSegments;

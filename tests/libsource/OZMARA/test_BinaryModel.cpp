@@ -83,7 +83,7 @@ struct Golden {
         w.SetMeshVertices(skin, {0, 0, 0, 1, 0, 0, 0, 1, 0}, 44);
         w.U32(skin + 432, 12);
         w.U32(skin + 436, 28);
-        w.U32(skin + 440, w.Words({0, 1}));
+        w.U32(skin + 440, w.Floats({-1, 1}));
         w.U32(skin + 444, 2);
         w.Array(skin + 448, w.Floats({1, 0, 0, 0}), 1);
         w.Array(skin + 460, w.Floats({1, 2, 3}), 1);
