@@ -35,7 +35,8 @@ COzmObject* NewPlainModel(const char*, const char*) {
 
 struct Fixture {
     Fixture() {
-        std::vector<std::string> columns = {"SHAPE", "RADIUS", "MODEL01", "NUMACT01", "DURATION01", "EDGEWGHT01"};
+        std::vector<std::string> columns = {"SHAPE",    "RADIUS",     "MODEL01",
+                                            "NUMACT01", "DURATION01", "EDGEWGHT01"};
         world.SetTable(&CTwoDimArrays::m_pPersistentVisualEffectTable, columns,
                        {{"0", {"C", "5", "fx_spark", "10", "1000", "0.3"}}});
         g_pfnNewAnimModel = NewPlainModel;

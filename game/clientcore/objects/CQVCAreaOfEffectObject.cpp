@@ -33,8 +33,9 @@ C2DA* Persistent() {
 }
 
 C2DA* VisualEffects() {
-    return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pVisualEffectTable
-                                                                    : nullptr;
+    return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr
+               ? g_pRules->m_p2DArrays->m_pVisualEffectTable
+               : nullptr;
 }
 
 bool Empty(const CQelString& text) {
@@ -99,7 +100,8 @@ CResRef ResolveEnvMap(const CResRef& texture) {
     if (CQelString(texture.GetResRefStr()).CompareNoCase("DEFAULT") == 0) {
         return texture;
     }
-    CQVCModule* module = g_cQVCObjectServices.GetModule != nullptr ? g_cQVCObjectServices.GetModule() : nullptr;
+    CQVCModule* module =
+        g_cQVCObjectServices.GetModule != nullptr ? g_cQVCObjectServices.GetModule() : nullptr;
     return module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_cDefaultEnvMap : CResRef();
 }
 
@@ -108,7 +110,8 @@ CResRef ResolveEnvMap(const CResRef& texture) {
 CQVCAreaOfEffectObject::CQVCAreaOfEffectObject(uint64_t id) : CQVCObject(OBJECT_TYPE_AREAOFEFFECTOBJECT, id) {
     m_vOrientation = Vector(0.0f, 1.0f, 0.0f);
     m_vPosition = Vector(0.0f, 0.0f, 0.0f);
-    CWorldTimer* timer = g_cQVCObjectServices.GetWorldTimer != nullptr ? g_cQVCObjectServices.GetWorldTimer() : nullptr;
+    CWorldTimer* timer =
+        g_cQVCObjectServices.GetWorldTimer != nullptr ? g_cQVCObjectServices.GetWorldTimer() : nullptr;
     if (timer != nullptr) {
         timer->GetWorldTime(&m_nUpdateTimes[0], &m_nUpdateTimes[1]);
     }
@@ -171,8 +174,9 @@ int CQVCAreaOfEffectObject::LoadEffect(int row) {
     } else if (m_cShape == 'C') {
         m_fRadius = FloatCell(table, row, "RADIUS", 1.0f);
     }
-    const int highQuality =
-        g_cQVCObjectServices.GetHighQualityEffects != nullptr ? g_cQVCObjectServices.GetHighQualityEffects() : 1;
+    const int highQuality = g_cQVCObjectServices.GetHighQualityEffects != nullptr
+                                ? g_cQVCObjectServices.GetHighQualityEffects()
+                                : 1;
     CResRef models[kGroups];
     LoadGroups(row, highQuality, models);
     m_nFrameTime = 0;
@@ -180,7 +184,8 @@ int CQVCAreaOfEffectObject::LoadEffect(int row) {
     if (!Empty(oneShot)) {
         m_cOneShotSound = CResRef(oneShot.CStr());
     }
-    m_nOneShotChance = static_cast<int32_t>(Hundredths(FloatCell(table, row, "SoundOneShotPercentage", 0.0f)));
+    m_nOneShotChance =
+        static_cast<int32_t>(Hundredths(FloatCell(table, row, "SoundOneShotPercentage", 0.0f)));
     m_nInstanceCount = m_aGroupCounts[0] + m_aGroupCounts[1] + m_aGroupCounts[2];
     if (m_nInstanceCount <= 0) {
         m_nInstanceCount = 0;
@@ -211,7 +216,8 @@ void CQVCAreaOfEffectObject::LoadGroups(int row, int highQuality, CResRef* model
         m_aGroupCounts[group] = count < 0 ? 0 : (count > kMaxGroupCount ? kMaxGroupCount : count);
         m_aGroupDurations[group] = IntCell(table, row, kDuration[group]);
         // Kept to its low byte as stored, then capped: 3.0 gives 44.
-        const uint8_t weight = static_cast<uint8_t>(Hundredths(FloatCell(table, row, kEdge[group], 0.0f)) & 0xFF);
+        const uint8_t weight =
+            static_cast<uint8_t>(Hundredths(FloatCell(table, row, kEdge[group], 0.0f)) & 0xFF);
         m_aEdgeWeights[group] = weight > 100 ? 100 : weight;
     }
 }
@@ -348,14 +354,15 @@ void CQVCAreaOfEffectObject::AIUpdate() {
     unsigned time = 0;
     const uint32_t frame = QVCWorldObjects::ReadFrameTime(this, &day, &time);
     if (m_oidLinkedTo != INVALID_OBJECT_ID) {
-        CGameObjectArray* table =
-            g_cQVCObjectServices.GetGameObjectArray != nullptr ? g_cQVCObjectServices.GetGameObjectArray() : nullptr;
+        CGameObjectArray* table = g_cQVCObjectServices.GetGameObjectArray != nullptr
+                                      ? g_cQVCObjectServices.GetGameObjectArray()
+                                      : nullptr;
         CGameObject* found = nullptr;
-        CQVCObject* followed = table != nullptr && table->GetGameObject(m_oidLinkedTo, found) ==
-                                                       CGameObjectArray::SUCCESS &&
-                                       found != nullptr
-                                   ? found->AsQVCObject()
-                                   : nullptr;
+        CQVCObject* followed =
+            table != nullptr && table->GetGameObject(m_oidLinkedTo, found) == CGameObjectArray::SUCCESS &&
+                    found != nullptr
+                ? found->AsQVCObject()
+                : nullptr;
         if (followed != nullptr) {
             SetPosition(followed->m_vPosition);
         }
@@ -436,7 +443,8 @@ void CQVCAreaOfEffectObject::UpdateInstancePosition() {
         m_pMoveTimers[i] = 0;
         if (m_cOneShotSound.GetResRefStr()[0] != '\0' && rand_wincompatible() % 100 < m_nOneShotChance) {
             if (COzmObject* model = wrapper->GetModel(255)) {
-                QVCWorldObjects::PlaySound3D(m_cOneShotSound, model->GetPosition(), kSoundHeight, kSoundGroup);
+                QVCWorldObjects::PlaySound3D(m_cOneShotSound, model->GetPosition(), kSoundHeight,
+                                             kSoundGroup);
             }
         }
     }

@@ -60,15 +60,15 @@ public:
     CQVCAnimBaseVisualEffect* GetInstance(int instance) const;
 
     // Per instance, owned; null until LoadEffect makes them.
-    uint32_t* m_pDurationTimers = nullptr;  // ms left of the duration phase
-    uint32_t* m_pMoveTimers = nullptr;      // ms until the instance moves
-    uint32_t* m_pPhaseTimeLeft = nullptr;   // ms left of impact or cessation
+    uint32_t* m_pDurationTimers = nullptr;    // ms left of the duration phase
+    uint32_t* m_pMoveTimers = nullptr;        // ms until the instance moves
+    uint32_t* m_pPhaseTimeLeft = nullptr;     // ms left of impact or cessation
     int32_t m_aGroupDurations[kGroups] = {};  // ms
     int32_t m_aGroupCounts[kGroups] = {};
     int32_t m_nInstanceCount = 0;
     float m_fRadius = 0.0f;
-    float m_fWidth = 0.0f;   // along the local x
-    float m_fLength = 0.0f;  // along the local y, the facing
+    float m_fWidth = 0.0f;           // along the local x
+    float m_fLength = 0.0f;          // along the local y, the facing
     uint32_t m_nLingerTimeLeft = 0;  // ms
     int32_t m_bFinished = 0;
     int32_t m_bStopping = 0;

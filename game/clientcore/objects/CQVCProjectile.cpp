@@ -30,7 +30,8 @@ constexpr uint32_t kReactionMs = 111;
 constexpr uint32_t kCheatPower = 11000;
 
 CGameObjectArray* Table() {
-    return g_cQVCObjectServices.GetGameObjectArray != nullptr ? g_cQVCObjectServices.GetGameObjectArray() : nullptr;
+    return g_cQVCObjectServices.GetGameObjectArray != nullptr ? g_cQVCObjectServices.GetGameObjectArray()
+                                                              : nullptr;
 }
 
 CQVSpell* Power(uint32_t id) {
@@ -172,24 +173,57 @@ void CQVCProjectile::SetProjectileType(uint32_t type) {
     }
     ClearBehaviorList();
     switch (type) {
-        case kTypeHoming: SetBehaviorListHoming(); break;
-        case kTypeBallistic: SetBehaviorListBallistic(); break;
-        case kTypeHighBallistic: SetBehaviorListHighBallistic(); break;
-        case kTypeBurstUp: SetBehaviorListBurstUp(); break;
-        case kTypeAccelerating: SetBehaviorListAccelerating(); break;
-        case kTypeSpiral: SetBehaviorListSpiral(); break;
-        case kTypeLinked: SetBehaviorListLinked(); break;
-        case kTypeBounce: SetBehaviorListBounce(); break;
-        case kTypeBurst: SetBehaviorListBurst(); break;
-        case kTypeLinkedBurstUp: SetBehaviorListLinkedBurstUp(); break;
+        case kTypeHoming:
+            SetBehaviorListHoming();
+            break;
+        case kTypeBallistic:
+            SetBehaviorListBallistic();
+            break;
+        case kTypeHighBallistic:
+            SetBehaviorListHighBallistic();
+            break;
+        case kTypeBurstUp:
+            SetBehaviorListBurstUp();
+            break;
+        case kTypeAccelerating:
+            SetBehaviorListAccelerating();
+            break;
+        case kTypeSpiral:
+            SetBehaviorListSpiral();
+            break;
+        case kTypeLinked:
+            SetBehaviorListLinked();
+            break;
+        case kTypeBounce:
+            SetBehaviorListBounce();
+            break;
+        case kTypeBurst:
+            SetBehaviorListBurst();
+            break;
+        case kTypeLinkedBurstUp:
+            SetBehaviorListLinkedBurstUp();
+            break;
         case kTypeTripleBallistic:
-        case kTypeTripleBallistic2: SetBehaviorListTripleBallistic(); break;
-        case kTypeDoubleBallistic: SetBehaviorListDoubleBallistic(); break;
-        case kTypeParried: SetBehaviorListParried(); break;
-        case kTypeDeflected: SetBehaviorListDeflected(); break;
-        case kTypeReflected: SetBehaviorListReflected(); break;
-        case kTypeTest: SetBehaviorListTest(); break;
-        default: break;
+        case kTypeTripleBallistic2:
+            SetBehaviorListTripleBallistic();
+            break;
+        case kTypeDoubleBallistic:
+            SetBehaviorListDoubleBallistic();
+            break;
+        case kTypeParried:
+            SetBehaviorListParried();
+            break;
+        case kTypeDeflected:
+            SetBehaviorListDeflected();
+            break;
+        case kTypeReflected:
+            SetBehaviorListReflected();
+            break;
+        case kTypeTest:
+            SetBehaviorListTest();
+            break;
+        default:
+            break;
     }
     if (m_lstBehaviors.GetHeadPos() == nullptr) {
         return;
@@ -310,20 +344,23 @@ void CQVCProjectile::Impact() {
     CQVCObject* target = FindObject(m_oidTarget);
     if (target != nullptr) {
         COzmObject* model = GetModel(255, 0);
-        COzmObject* targetModel = target->m_pAnimBase != nullptr ? target->m_pAnimBase->GetModel(255) : nullptr;
+        COzmObject* targetModel =
+            target->m_pAnimBase != nullptr ? target->m_pAnimBase->GetModel(255) : nullptr;
         if (m_nImpactMode == 0 && model != nullptr && targetModel != nullptr) {
             model->AttachToObject(targetModel, m_sTargetNode.CStr(), 0);
             Vector root;
             Quaternion unused;
             if (model->GetPartPosition("root", root, unused)) {
-                model->SetPartPosition("root", root, YawPitchRoll(Yaw(m_vOrientation), Pitch(m_vOrientation), 0.0f));
+                model->SetPartPosition("root", root,
+                                       YawPitchRoll(Yaw(m_vOrientation), Pitch(m_vOrientation), 0.0f));
             }
         }
         CQVCCreature* creature = target->AsQVCCreature();
         if (creature != nullptr && m_nSpawnVisual != 0) {
             CQVCCombatAttackData attack;
             FillImpactAttack(attack);
-            creature->SpawnHitVisuals(m_nSpawnVisual, &attack, m_vPosition - m_vPreviousPosition, m_sTargetNode);
+            creature->SpawnHitVisuals(m_nSpawnVisual, &attack, m_vPosition - m_vPreviousPosition,
+                                      m_sTargetNode);
             m_nSpawnVisual = 0;
         }
     }

@@ -37,11 +37,12 @@ float Seconds(uint32_t ms) {
 }  // namespace
 
 CQVCObject* CQVCProjectile::FindObject(uint64_t id) {
-    CGameObjectArray* table =
-        g_cQVCObjectServices.GetGameObjectArray != nullptr ? g_cQVCObjectServices.GetGameObjectArray() : nullptr;
+    CGameObjectArray* table = g_cQVCObjectServices.GetGameObjectArray != nullptr
+                                  ? g_cQVCObjectServices.GetGameObjectArray()
+                                  : nullptr;
     CGameObject* found = nullptr;
-    if (table == nullptr || id == INVALID_OBJECT_ID || table->GetGameObject(id, found) != CGameObjectArray::SUCCESS ||
-        found == nullptr) {
+    if (table == nullptr || id == INVALID_OBJECT_ID ||
+        table->GetGameObject(id, found) != CGameObjectArray::SUCCESS || found == nullptr) {
         return nullptr;
     }
     return found->AsQVCObject();
@@ -190,7 +191,8 @@ void CQVCProjectile::BindLinked() {
         return;
     }
     if (CQVCObject* target = FindObject(m_oidTarget)) {
-        COzmObject* targetModel = target->m_pAnimBase != nullptr ? target->m_pAnimBase->GetModel(255) : nullptr;
+        COzmObject* targetModel =
+            target->m_pAnimBase != nullptr ? target->m_pAnimBase->GetModel(255) : nullptr;
         if (targetModel != nullptr) {
             const bool hasNode = targetModel->GetPart(m_sTargetNode.CStr()) != nullptr;
             model->ReattachReference(targetModel, hasNode ? m_sTargetNode.CStr() : "root");
@@ -275,7 +277,8 @@ void CQVCProjectile::MoveProjectileToPosition(uint32_t ms) {
 void CQVCProjectile::FinishMove(const Vector& newPosition, const Vector& d) {
     Vector next = newPosition;
     const Vector step = next - m_vPosition;
-    if (!std::isfinite(next.x) || !std::isfinite(next.y) || !std::isfinite(next.z) || dot(step, step) > dot(d, d)) {
+    if (!std::isfinite(next.x) || !std::isfinite(next.y) || !std::isfinite(next.z) ||
+        dot(step, step) > dot(d, d)) {
         next = m_vTargetPoint;
     }
     Vector facing(0.0f, 0.0f, 0.0f);
@@ -327,8 +330,8 @@ int CQVCProjectile::UpdateCurrentBehavior() {
                                : nullptr;
             const CQelString sound = QVCEffects::TextCell(sounds, step->m_nSoundRow, "SOUND");
             if (g_pQelSound != nullptr && sound.CStr()[0] != '\0') {
-                g_pQelSound->Play3DOneShotSound(CResRef(sound.CStr()), m_vPosition, 0.0f, kGrenadeSoundGroup, 0, 255,
-                                                0.0f, 0.0f);
+                g_pQelSound->Play3DOneShotSound(CResRef(sound.CStr()), m_vPosition, 0.0f, kGrenadeSoundGroup,
+                                                0, 255, 0.0f, 0.0f);
             }
         }
         if (step->m_nKind == CProjectileBehavior::kJump) {
@@ -370,8 +373,9 @@ int CQVCProjectile::UpdateCurrentBehavior() {
 void CQVCProjectile::SpawnChildren(const CProjectileBehavior& step) {
     CQVSpellArray* powers = g_pRules != nullptr ? g_pRules->m_pSpellArray : nullptr;
     for (int i = 0; i < step.m_nChildCount; ++i) {
-        CQVSpell* power =
-            powers != nullptr && m_nPowerId <= 0x7FFFFFFFu ? powers->GetSpell(static_cast<int>(m_nPowerId)) : nullptr;
+        CQVSpell* power = powers != nullptr && m_nPowerId <= 0x7FFFFFFFu
+                              ? powers->GetSpell(static_cast<int>(m_nPowerId))
+                              : nullptr;
         if (power == nullptr) {
             return;
         }

@@ -58,9 +58,8 @@ CProjectileBehavior* CQVCProjectile::AddStepToTarget(uint8_t kind, uint32_t dura
 
 float CQVCProjectile::GroundHeight(const Vector& point, float missing, int* surface, int* hit) {
     Vector at;
-    const int found =
-        QVCEffects::GroundHit(QVCEffects::CurrentScene(), Vector(point.x, point.y, 1000.0f),
-                              Vector(point.x, point.y, -1000.0f), &at, nullptr, surface);
+    const int found = QVCEffects::GroundHit(QVCEffects::CurrentScene(), Vector(point.x, point.y, 1000.0f),
+                                            Vector(point.x, point.y, -1000.0f), &at, nullptr, surface);
     if (hit != nullptr) {
         *hit = found;
     }
@@ -99,18 +98,20 @@ void CQVCProjectile::SetBehaviorListSpiral() {
     }
     offset = normalize(offset) * 2.0f;
     const bool hasObject = m_oidTarget != INVALID_OBJECT_ID;
-    const Vector side = hasObject ? offset : Vector(m_vTargetPoint.x + offset.x, m_vTargetPoint.y + offset.y,
-                                                    m_vPosition.z);
+    const Vector side =
+        hasObject ? offset : Vector(m_vTargetPoint.x + offset.x, m_vTargetPoint.y + offset.y, m_vPosition.z);
     // A flight shorter than the spiral itself has no lead-in: it starts
     // beside the target at once.
     if (m_nTravelMs <= kSpiralMs) {
         if (!hasObject) {
             SetPosition(side);
         } else if (CQVCObject* target = FindObject(m_oidTarget)) {
-            SetPosition(Vector(target->m_vPosition.x + offset.x, target->m_vPosition.y + offset.y, m_vPosition.z));
+            SetPosition(
+                Vector(target->m_vPosition.x + offset.x, target->m_vPosition.y + offset.y, m_vPosition.z));
         }
     } else {
-        CProjectileBehavior* lead = AddStep(CProjectileBehavior::kSpiralLeadIn, side, m_nTravelMs - kSpiralMs);
+        CProjectileBehavior* lead =
+            AddStep(CProjectileBehavior::kSpiralLeadIn, side, m_nTravelMs - kSpiralMs);
         lead->m_fArrivalRadius = 2.0f;
         lead->m_oidObject = m_oidTarget;
         lead->m_vAimPoint = hasObject ? Vector(0.0f, 0.0f, 0.0f) : m_vTargetPoint;
@@ -185,8 +186,8 @@ void CQVCProjectile::SetBehaviorListTripleBallistic() {
     const Vector start = m_vPosition;
     const Vector target = m_vTargetPoint;
     const float shares[4] = {0.8f, 0.9f, 0.95f, 1.0f};
-    const uint32_t durations[4] = {Share(m_nTravelMs, 6, 10), Share(m_nTravelMs, 2, 10), Share(m_nTravelMs, 1, 10),
-                                   Share(m_nTravelMs, 1, 10)};
+    const uint32_t durations[4] = {Share(m_nTravelMs, 6, 10), Share(m_nTravelMs, 2, 10),
+                                   Share(m_nTravelMs, 1, 10), Share(m_nTravelMs, 1, 10)};
     Vector points[4];
     int surfaces[4] = {};
     bool all = QVCEffects::CurrentScene() != nullptr;
@@ -224,8 +225,9 @@ void CQVCProjectile::SetBehaviorListDoubleBallistic() {
     const float first = magnitude(m_vPosition - m_vTargetPoint);
     // A shot from the target point itself has no first-hop speed to scale.
     const uint32_t duration =
-        first > 1e-6f ? ClampMs(static_cast<double>(magnitude(hop - m_vTargetPoint)) * 2.5 * m_nTravelMs / first)
-                      : m_nTravelMs;
+        first > 1e-6f
+            ? ClampMs(static_cast<double>(magnitude(hop - m_vTargetPoint)) * 2.5 * m_nTravelMs / first)
+            : m_nTravelMs;
     CProjectileBehavior* step = AddStep(CProjectileBehavior::kBallistic, hop, duration);
     step->m_vAimPoint = hop;
 }

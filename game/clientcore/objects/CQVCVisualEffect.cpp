@@ -27,12 +27,14 @@ constexpr uint8_t kSoundGroup = 13;
 constexpr float kSoundHeight = 1.5f;
 
 CGameObjectArray* Table() {
-    return g_cQVCObjectServices.GetGameObjectArray != nullptr ? g_cQVCObjectServices.GetGameObjectArray() : nullptr;
+    return g_cQVCObjectServices.GetGameObjectArray != nullptr ? g_cQVCObjectServices.GetGameObjectArray()
+                                                              : nullptr;
 }
 
 C2DA* VisualEffects() {
-    return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pVisualEffectTable
-                                                                    : nullptr;
+    return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr
+               ? g_pRules->m_p2DArrays->m_pVisualEffectTable
+               : nullptr;
 }
 
 CQelString RowLabel(int id) {
@@ -48,7 +50,8 @@ bool FacesPlayer(int id) {
 namespace QVCEffects {
 
 COzmScene* CurrentScene() {
-    CQVCModule* module = g_cQVCObjectServices.GetModule != nullptr ? g_cQVCObjectServices.GetModule() : nullptr;
+    CQVCModule* module =
+        g_cQVCObjectServices.GetModule != nullptr ? g_cQVCObjectServices.GetModule() : nullptr;
     return module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_pScene : nullptr;
 }
 
@@ -123,7 +126,8 @@ CQelLinkedList<COzmObject> CQVCVisualEffect::m_lstCachedVFX;
 
 CQVCVisualEffect::CQVCVisualEffect(int registerObject)
     : CQVCObject(OBJECT_TYPE_AREAOFEFFECTOBJECT, INVALID_OBJECT_ID) {
-    CWorldTimer* timer = g_cQVCObjectServices.GetWorldTimer != nullptr ? g_cQVCObjectServices.GetWorldTimer() : nullptr;
+    CWorldTimer* timer =
+        g_cQVCObjectServices.GetWorldTimer != nullptr ? g_cQVCObjectServices.GetWorldTimer() : nullptr;
     if (timer != nullptr) {
         timer->GetWorldTime(&m_nUpdateTimes[0], &m_nUpdateTimes[1]);
     }
@@ -168,8 +172,9 @@ int CQVCVisualEffect::LoadEffect(int id) {
         orient = 0;
     }
     m_bOrientWithGround = orient;
-    const int highQuality =
-        g_cQVCObjectServices.GetHighQualityEffects != nullptr ? g_cQVCObjectServices.GetHighQualityEffects() : 1;
+    const int highQuality = g_cQVCObjectServices.GetHighQualityEffects != nullptr
+                                ? g_cQVCObjectServices.GetHighQualityEffects()
+                                : 1;
     CQelString model = highQuality ? CQelString() : QVCEffects::TextCell(table, row, "LowQuality");
     if (model.CStr()[0] == '\0') {
         model = QVCEffects::FirstModelCell(table, row);
@@ -257,7 +262,8 @@ int CQVCVisualEffect::SetAnimation(uint16_t phase) {
         }
         // A phase without a model or animation still ends at the next
         // update, so that no effect waits for ever.
-        m_nPhaseTimeLeft = QVCEffects::PhaseMs(m_pAnimBase != nullptr ? m_pAnimBase->GetAnimationLength(phase) : 0.0f);
+        m_nPhaseTimeLeft =
+            QVCEffects::PhaseMs(m_pAnimBase != nullptr ? m_pAnimBase->GetAnimationLength(phase) : 0.0f);
         if (m_pAnimBase != nullptr) {
             m_pAnimBase->SetAnimation(phase, speed, 1, 0.0f);
         }
@@ -325,12 +331,14 @@ void CQVCVisualEffect::SetPosition(const Vector& position) {
     CQVCObject::SetPosition(position);
     Quaternion orientation;
     if (FacesPlayer(m_nEffectId)) {
-        CQVCCreature* player =
-            g_cQVCObjectServices.GetPlayerCreature != nullptr ? g_cQVCObjectServices.GetPlayerCreature() : nullptr;
+        CQVCCreature* player = g_cQVCObjectServices.GetPlayerCreature != nullptr
+                                   ? g_cQVCObjectServices.GetPlayerCreature()
+                                   : nullptr;
         if (player != nullptr) {
             const Vector toPlayer = player->m_vPosition - position;
             if (dot(toPlayer, toPlayer) > 0.00001f) {
-                orientation = YawPitchRoll(Yaw(RotationArc(Vector(0.0f, 1.0f, 0.0f), normalize(toPlayer))), 0.0f, 0.0f);
+                orientation =
+                    YawPitchRoll(Yaw(RotationArc(Vector(0.0f, 1.0f, 0.0f), normalize(toPlayer))), 0.0f, 0.0f);
             }
         }
         UnHilite(3);
@@ -338,8 +346,8 @@ void CQVCVisualEffect::SetPosition(const Vector& position) {
     COzmScene* scene = QVCEffects::CurrentScene();
     Vector normal;
     if (m_bOrientWithGround && scene != nullptr &&
-        QVCEffects::GroundHit(scene, position + Vector(0.0f, 0.0f, 10.0f), position - Vector(0.0f, 0.0f, 10.0f),
-                              nullptr, &normal, nullptr)) {
+        QVCEffects::GroundHit(scene, position + Vector(0.0f, 0.0f, 10.0f),
+                              position - Vector(0.0f, 0.0f, 10.0f), nullptr, &normal, nullptr)) {
         orientation = RotationArc(Vector(0.0f, 0.0f, 1.0f), normal) * orientation;
     }
     if (m_pAnimBase != nullptr) {

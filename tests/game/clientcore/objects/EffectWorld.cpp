@@ -55,7 +55,8 @@ int GroundScene::HitCheck(Vector start, Vector, Vector* hit, CHitInfo* info) {
     return 1;
 }
 
-EffectModel::EffectModel(const std::string& model, const std::string& object) : RecordingModel(model, object) {
+EffectModel::EffectModel(const std::string& model, const std::string& object)
+    : RecordingModel(model, object) {
     LiveModels().push_back(this);
 }
 
@@ -143,7 +144,8 @@ bool EffectWorld::InTable(uint64_t id) const {
 
 bool EffectWorld::InTable(CQVCObject* object) const {
     CGameObject* found = nullptr;
-    return m_world.m_cApp.m_pGameObjectArray->GetGameObject(object->m_idSelf, found) == CGameObjectArray::SUCCESS &&
+    return m_world.m_cApp.m_pGameObjectArray->GetGameObject(object->m_idSelf, found) ==
+               CGameObjectArray::SUCCESS &&
            found == object;
 }
 

@@ -21,11 +21,28 @@
 namespace effecttest {
 namespace {
 
-const std::vector<std::string> kColumns = {
-    "SHAPE",      "RADIUS",     "WIDTH",      "LENGTH",     "MODEL01",    "MODEL02",     "MODEL03",
-    "MODELMIN01", "NUMACT01",   "NUMACT02",   "NUMACT03",   "DURATION01", "DURATION02",  "DURATION03",
-    "EDGEWGHT01", "EDGEWGHT02", "EDGEWGHT03", "DurationVFX", "OrientWithGround", "SoundImpact", "SoundOneShot",
-    "SoundOneShotPercentage"};
+const std::vector<std::string> kColumns = {"SHAPE",
+                                           "RADIUS",
+                                           "WIDTH",
+                                           "LENGTH",
+                                           "MODEL01",
+                                           "MODEL02",
+                                           "MODEL03",
+                                           "MODELMIN01",
+                                           "NUMACT01",
+                                           "NUMACT02",
+                                           "NUMACT03",
+                                           "DURATION01",
+                                           "DURATION02",
+                                           "DURATION03",
+                                           "EDGEWGHT01",
+                                           "EDGEWGHT02",
+                                           "EDGEWGHT03",
+                                           "DurationVFX",
+                                           "OrientWithGround",
+                                           "SoundImpact",
+                                           "SoundOneShot",
+                                           "SoundOneShotPercentage"};
 
 // One row's cells by column; the rest missing.
 std::vector<std::string> Row(const std::map<std::string, std::string>& cells) {
@@ -79,9 +96,16 @@ protected:
 };
 
 TEST_F(AreaEffectTest, GroupsGiveTheFirstMovesAndEdgeWeightsAreKeptAsStored) {
-    SetRows({{{"SHAPE", "C"}, {"MODEL01", "fx_spark"}, {"MODEL02", "fx_spark"}, {"MODEL03", "fx_spark"},
-              {"NUMACT01", "2"}, {"NUMACT02", "1"}, {"NUMACT03", "1"}, {"EDGEWGHT01", "0.25"},
-              {"EDGEWGHT02", "1.5"}, {"EDGEWGHT03", "3.0"}}});
+    SetRows({{{"SHAPE", "C"},
+              {"MODEL01", "fx_spark"},
+              {"MODEL02", "fx_spark"},
+              {"MODEL03", "fx_spark"},
+              {"NUMACT01", "2"},
+              {"NUMACT02", "1"},
+              {"NUMACT03", "1"},
+              {"EDGEWGHT01", "0.25"},
+              {"EDGEWGHT02", "1.5"},
+              {"EDGEWGHT03", "3.0"}}});
     CQVCAreaOfEffectObject* object = Make(0);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->m_nEffectRow, 0);
@@ -100,7 +124,11 @@ TEST_F(AreaEffectTest, GroupsGiveTheFirstMovesAndEdgeWeightsAreKeptAsStored) {
 }
 
 TEST_F(AreaEffectTest, InstancesCycleStopLingerAndTheObjectDeletesItself) {
-    SetRows({{{"SHAPE", "C"}, {"RADIUS", "3"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}, {"DURATION01", "1000"}}});
+    SetRows({{{"SHAPE", "C"},
+              {"RADIUS", "3"},
+              {"MODEL01", "fx_spark"},
+              {"NUMACT01", "1"},
+              {"DURATION01", "1000"}}});
     srand_wincompatible(7);
     CQVCAreaOfEffectObject* object = Make(0, Vector(5.0f, 5.0f, 2.0f));
     EffectModel* spark = m_world.LastModel("fx_spark");
@@ -166,7 +194,11 @@ TEST_F(AreaEffectTest, DurationEffectStaysUntilItsCessationHasFaded) {
 }
 
 TEST_F(AreaEffectTest, PointsOnARectangleRimAndAtTheCentreOfOtherShapes) {
-    SetRows({{{"SHAPE", "R"}, {"WIDTH", "4"}, {"LENGTH", "2"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"},
+    SetRows({{{"SHAPE", "R"},
+              {"WIDTH", "4"},
+              {"LENGTH", "2"},
+              {"MODEL01", "fx_spark"},
+              {"NUMACT01", "1"},
               {"EDGEWGHT01", "1.0"}},
              {{"SHAPE", "X"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}, {"EDGEWGHT01", "1.0"}}});
     CQVCAreaOfEffectObject* rectangle = Make(0);
@@ -198,7 +230,11 @@ TEST_F(AreaEffectTest, PointsOnARectangleRimAndAtTheCentreOfOtherShapes) {
 }
 
 TEST_F(AreaEffectTest, SeededPlacementIsGolden) {
-    SetRows({{{"SHAPE", "C"}, {"RADIUS", "3"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "2"}, {"EDGEWGHT01", "0.5"}}});
+    SetRows({{{"SHAPE", "C"},
+              {"RADIUS", "3"},
+              {"MODEL01", "fx_spark"},
+              {"NUMACT01", "2"},
+              {"EDGEWGHT01", "0.5"}}});
     CQVCAreaOfEffectObject* object = Make(0, Vector(10.0f, 20.0f, 0.0f));
     srand_wincompatible(1234);
     std::vector<Vector> got;
@@ -208,10 +244,8 @@ TEST_F(AreaEffectTest, SeededPlacementIsGolden) {
     }
     // Three points inside and one on the rim, worked out by hand from the
     // draws.
-    const std::vector<Vector> golden = {{10.08f, 18.08f, 0.0f},
-                                        {10.53f, 19.46f, 0.0f},
-                                        {9.29f, 18.56f, 0.0f},
-                                        {11.24f, 17.268261f, 0.0f}};
+    const std::vector<Vector> golden = {
+        {10.08f, 18.08f, 0.0f}, {10.53f, 19.46f, 0.0f}, {9.29f, 18.56f, 0.0f}, {11.24f, 17.268261f, 0.0f}};
     ASSERT_EQ(got.size(), golden.size());
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_NEAR(got[i].x, golden[i].x, 1e-4f) << i;
@@ -221,12 +255,13 @@ TEST_F(AreaEffectTest, SeededPlacementIsGolden) {
 
 TEST_F(AreaEffectTest, DegenerateSizesStayFiniteAndDrawAsMuchAsOthers) {
     // Rows 0 to 3 degenerate, 4 and 5 ordinary sizes of the same shapes.
-    SetRows({{{"SHAPE", "C"}, {"RADIUS", "0.001"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}},
-             {{"SHAPE", "C"}, {"RADIUS", "0.3"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}},
-             {{"SHAPE", "R"}, {"WIDTH", "0.01"}, {"LENGTH", "0.001"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}},
-             {{"SHAPE", "C"}, {"RADIUS", "-2"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}, {"EDGEWGHT01", "1"}},
-             {{"SHAPE", "C"}, {"RADIUS", "3"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}},
-             {{"SHAPE", "R"}, {"WIDTH", "4"}, {"LENGTH", "2"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}}});
+    SetRows(
+        {{{"SHAPE", "C"}, {"RADIUS", "0.001"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}},
+         {{"SHAPE", "C"}, {"RADIUS", "0.3"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}},
+         {{"SHAPE", "R"}, {"WIDTH", "0.01"}, {"LENGTH", "0.001"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}},
+         {{"SHAPE", "C"}, {"RADIUS", "-2"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}, {"EDGEWGHT01", "1"}},
+         {{"SHAPE", "C"}, {"RADIUS", "3"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}},
+         {{"SHAPE", "R"}, {"WIDTH", "4"}, {"LENGTH", "2"}, {"MODEL01", "fx_spark"}, {"NUMACT01", "1"}}});
     struct Case {
         int row;
         int ordinary;

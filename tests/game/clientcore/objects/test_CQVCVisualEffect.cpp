@@ -22,13 +22,14 @@ namespace {
 class VisualEffectTest : public ::testing::Test {
 protected:
     VisualEffectTest() {
-        m_world.SetTable(&CTwoDimArrays::m_pVisualEffectTable,
-                         {"Imp_HeadCon_Node", "Imp_Impact_Node", "LowQuality", "OrientWithGround", "SoundImpact"},
-                         {{"500", {"****", "fx_boom", "****", "0", "****"}},
-                          {"40", {"****", "fx_face", "****", "0", "****"}},
-                          {"41", {"fx_full", "fx_other", "fx_low", "0", "****"}},
-                          {"42", {"****", "****", "****", "0", "s_bang"}},
-                          {"43", {"****", "fx_tilt", "****", "1", "****"}}});
+        m_world.SetTable(
+            &CTwoDimArrays::m_pVisualEffectTable,
+            {"Imp_HeadCon_Node", "Imp_Impact_Node", "LowQuality", "OrientWithGround", "SoundImpact"},
+            {{"500", {"****", "fx_boom", "****", "0", "****"}},
+             {"40", {"****", "fx_face", "****", "0", "****"}},
+             {"41", {"fx_full", "fx_other", "fx_low", "0", "****"}},
+             {"42", {"****", "****", "****", "0", "s_bang"}},
+             {"43", {"****", "fx_tilt", "****", "1", "****"}}});
         m_world.m_mLengths["fx_boom"] = {{"impact", 1.2f}, {"cessation", 0.4f}};
         m_world.m_mLengths["fx_face"] = {{"impact", 0.5f}};
     }
