@@ -300,7 +300,8 @@ void CQVCCreature::DoFootstepVisual(int kind, int force) {
         return;
     }
     const uint16_t a = m_nCurrentAnimation;
-    const bool stepping = (a >= 10002 && a <= 10004) || a == 10078 || a == 10079 || (a >= 10084 && a <= 10087);
+    const bool stepping =
+        (a >= 10002 && a <= 10004) || a == 10078 || a == 10079 || (a >= 10084 && a <= 10087);
     COzmObject* body = m_pAnimBase != nullptr ? m_pAnimBase->GetModel(255) : nullptr;
     Vector point = m_vPosition;
     if (stepping && body != nullptr) {
@@ -312,9 +313,9 @@ void CQVCCreature::DoFootstepVisual(int kind, int force) {
             info.m_pIgnoreList.Add(body);
             Vector hit;
             COzmScene* scene = m_pArea->m_pScene;
-            height = scene != nullptr && scene->HitCheck(point + Vector(0.0f, 0.0f, 1.0f), m_vPosition, &hit, &info)
-                         ? hit.z + 0.01f
-                         : m_vPosition.z + 0.35f;
+            const int found =
+                scene != nullptr && scene->HitCheck(point + Vector(0.0f, 0.0f, 1.0f), m_vPosition, &hit, &info);
+            height = found ? hit.z + 0.01f : m_vPosition.z + 0.35f;
         }
         point.z = height;
         if (kind == 0) {
