@@ -19,9 +19,9 @@
 namespace effecttest {
 namespace {
 
-class VisualEffectTest : public ::testing::Test {
+class WorldEffectTest : public ::testing::Test {
 protected:
-    VisualEffectTest() {
+    WorldEffectTest() {
         m_world.SetTable(
             &CTwoDimArrays::m_pVisualEffectTable,
             {"Imp_HeadCon_Node", "Imp_Impact_Node", "LowQuality", "OrientWithGround", "SoundImpact"},
@@ -39,7 +39,7 @@ protected:
     EffectWorld m_world;
 };
 
-TEST_F(VisualEffectTest, AreaEffectPlaysItsImpactAndIsDeletedAboutThreeSecondsAfter) {
+TEST_F(WorldEffectTest, AreaEffectPlaysItsImpactAndIsDeletedAboutThreeSecondsAfter) {
     ASSERT_EQ(Area()->ApplyFireAndForgetVisualEffect(500, Vector(1.0f, 2.0f, 3.0f)), 1);
     EffectModel* model = m_world.LastModel("fx_boom");
     ASSERT_NE(model, nullptr);
@@ -61,7 +61,7 @@ TEST_F(VisualEffectTest, AreaEffectPlaysItsImpactAndIsDeletedAboutThreeSecondsAf
     EXPECT_EQ(m_world.Registered(), 0);
 }
 
-TEST_F(VisualEffectTest, OwnedEffectRunsItsPhasesAndGoesDormant) {
+TEST_F(WorldEffectTest, OwnedEffectRunsItsPhasesAndGoesDormant) {
     auto effect = std::make_unique<CQVCVisualEffect>(0);
     EXPECT_FALSE(m_world.InTable(effect.get()));
     ASSERT_EQ(effect->LoadModel(CResRef("fx_boom"), 255, 8), 1);
@@ -100,7 +100,7 @@ TEST_F(VisualEffectTest, OwnedEffectRunsItsPhasesAndGoesDormant) {
     EXPECT_EQ(m_world.Models("fx_boom").size(), 1u);
 }
 
-TEST_F(VisualEffectTest, PhaseWithoutAnimationStillEnds) {
+TEST_F(WorldEffectTest, PhaseWithoutAnimationStillEnds) {
     // Row 42 names no model: the effect plays its sounds only, and its
     // impact ends at the next update instead of never.
     ASSERT_EQ(Area()->ApplyFireAndForgetVisualEffect(42, Vector()), 1);
@@ -112,7 +112,7 @@ TEST_F(VisualEffectTest, PhaseWithoutAnimationStillEnds) {
     EXPECT_EQ(m_world.Registered(), 0);
 }
 
-TEST_F(VisualEffectTest, SpeedModelChoiceAndFacing) {
+TEST_F(WorldEffectTest, SpeedModelChoiceAndFacing) {
     // Effect 40 plays at 0.8 and faces the player.
     ASSERT_EQ(Area()->ApplyFireAndForgetVisualEffect(40, Vector(0.0f, 0.0f, 0.0f)), 1);
     EXPECT_FLOAT_EQ(m_world.LastModel("fx_face")->m_vPlays.back().speed, 0.8f);
@@ -146,7 +146,7 @@ TEST_F(VisualEffectTest, SpeedModelChoiceAndFacing) {
 }
 
 // A creature that stands in the effects' area with a body model.
-class StepTest : public VisualEffectTest {
+class FootstepVisualTest : public WorldEffectTest {
 protected:
     CQVCCreature* Creature() {
         CQVCCreature* creature = new CQVCCreature();
@@ -158,7 +158,7 @@ protected:
     }
 };
 
-TEST_F(StepTest, FootstepVisualsStandAtTheFootOnTheGround) {
+TEST_F(FootstepVisualTest, FootstepVisualsStandAtTheFootOnTheGround) {
     CQVCCreature* creature = Creature();
     m_world.m_pScene->m_fHeight = 0.25f;
     // Kinds 0 to 2 each place their model; any other kind nothing.
