@@ -201,6 +201,7 @@ void CClientQelAppInternal::StartObjectServices() {
             app->LookUpAndPerformRumbleWithCutOff(row, table, position);
         }
     };
+    s.GetHitCheckMaterialMask = [] { return s_pObjectServicesOwner->m_nHitCheckMaterialMask; };
     InstallClientCreatureServices();
     InstallClientWorldObjectServices();
     InstallClientCreatureActionServices();
@@ -602,6 +603,7 @@ void CClientQelAppInternal::StopObjectServices() {
         s.GetGuiManager = nullptr;
         s.GetHighQualityEffects = nullptr;
         s.PerformRumbleWithCutOff = nullptr;
+        s.GetHitCheckMaterialMask = nullptr;
         RemoveCreatureModelEvents();
         RemoveClientCreatureServices();
         RemoveClientWorldObjectServices();

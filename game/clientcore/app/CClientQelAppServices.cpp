@@ -20,6 +20,7 @@
 #include "CQVCJournal.h"
 #include "CQVCMessage.h"
 #include "CQVCModule.h"
+#include "CQVCVisualEffect.h"
 #include "CQVGuiLoadScreen.h"
 #include "CQVGuiManager.h"
 #include "CQVRules.h"
@@ -364,6 +365,7 @@ void CClientQelAppInternal::StopServices() {
     m_nNumItemDropSounds = 0;
     delete m_pModule;
     m_pModule = nullptr;
+    CQVCVisualEffect::UnloadCachedVFX();
     DeletePlayers();
     // The objects leave the updater as they go, so it must outlive the table.
     delete m_pGameObjectArray;

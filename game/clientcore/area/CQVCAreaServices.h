@@ -1,8 +1,7 @@
 #pragma once
 // What the client area asks of the parts of the program around it: the
 // renderer's scene and object factory, the client application's load bar,
-// load frames, clear colour, player creature and camera, and the effect
-// factory that plays a visual once at a point. The client application
+// load frames, clear colour, player creature and camera. The client application
 // installs them when it starts its object services; a
 // call left null acts as absent, with the neutral answer beside it. Game
 // thread only.
@@ -29,9 +28,6 @@ struct CQVCAreaServices {
     int (*GetSceneFadeMode)() = nullptr;
     CQVCCreature* (*GetPlayerCreature)() = nullptr;  // null
     COzmObject* (*GetCamera)() = nullptr;            // null
-    // Plays the "visualeffects" row once at the point in the area's scene;
-    // 0 (waits for the visual effects in the world).
-    int (*PlayFireAndForgetVisualEffect)(CQVCArea* area, int visual, const Vector& position) = nullptr;
     // The options' truncated-sound setting, of which the area music takes
     // the low two bits (non-zero: one stream at a time); 0.
     int (*GetTruncatedSoundMode)() = nullptr;

@@ -18,6 +18,7 @@
 #include "CQVCObjectServices.h"
 #include "CQVCRoom.h"
 #include "CQVCSoundObject.h"
+#include "CQVCVisualEffect.h"
 #include "CQVMiniGame.h"
 #include "CQVSArea.h"
 #include "CQVSModule.h"
@@ -576,9 +577,18 @@ int CQVCArea::GetObjectsAtPositionVisible(const Vector&) {
 }
 
 int CQVCArea::ApplyFireAndForgetVisualEffect(int visual, const Vector& position) {
-    return g_cQVCAreaServices.PlayFireAndForgetVisualEffect != nullptr
-               ? g_cQVCAreaServices.PlayFireAndForgetVisualEffect(this, visual, position)
-               : 0;
+    CQVCVisualEffect* effect = new CQVCVisualEffect(1);
+    if (!effect->LoadEffect(visual)) {
+        delete effect;
+        return 0;
+    }
+    effect->AttachToScene(m_pScene);
+    effect->m_bEndAfterImpact = 1;
+    effect->m_bDeleteWhenDone = 1;
+    effect->SetPosition(position);
+    effect->SetAnimation(static_cast<uint16_t>(1));
+    effect->DoVFXRumble();
+    return 1;
 }
 
 void CQVCArea::StartSounds() {

@@ -99,8 +99,9 @@ public:
     // Kind 1 only: 1, also when every slot is busy; 0 for other kinds or
     // when the impact model cannot be made.
     int SpawnHitVisuals(int kind, CQVCCombatAttackData* attack, const Vector& direction, const CQelString& hook);
-    // A step visual of the kind (0 splash, 1 dust, 2 leaf) at the foot;
-    // the fire-and-forget effects that show it come with their own code.
+    // A step visual of the kind (0 splash, 1 dust, 2 leaf) at the foot: a
+    // fire-and-forget effect that ends by itself; force refreshes the
+    // cached step height.
     virtual void DoFootstepVisual(int kind, int force);
     // Releases the wrapper.
     void UnloadModel() override;

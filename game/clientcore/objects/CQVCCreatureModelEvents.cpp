@@ -9,7 +9,9 @@
 
 #include "C2DA.h"
 #include "CGameObjectArray.h"
+#include "CHitInfo.h"
 #include "COzmObject.h"
+#include "COzmScene.h"
 #include "CQVBaseItem.h"
 #include "CQVBaseItemArray.h"
 #include "CQVCAnimBase.h"
@@ -22,6 +24,7 @@
 #include "CQVCItem.h"
 #include "CQVCObjectServices.h"
 #include "CQVCPlaceable.h"
+#include "CQVCVisualEffect.h"
 #include "CQVRules.h"
 #include "CQelSound.h"
 #include "CQelSoundSource.h"
@@ -286,9 +289,46 @@ void CQVCCreature::PlayFootstep() {
     }
 }
 
-void CQVCCreature::DoFootstepVisual(int, int) {
-    // The step's fire-and-forget model belongs to the one-shot effects,
-    // which show nothing here yet.
+void CQVCCreature::DoFootstepVisual(int kind, int force) {
+    static const char* const kModels[] = {"fx_step_splash", "fx_step_dust", "fx_step_leaf"};
+    if (kind < 0 || kind > 2) {
+        return;
+    }
+    CQVCVisualEffect* effect = new CQVCVisualEffect(1);
+    if (!effect->LoadModel(CResRef(kModels[kind]), 255, 8) || m_pArea == nullptr) {
+        delete effect;
+        return;
+    }
+    const uint16_t a = m_nCurrentAnimation;
+    const bool stepping =
+        (a >= 10002 && a <= 10004) || a == 10078 || a == 10079 || (a >= 10084 && a <= 10087);
+    COzmObject* body = m_pAnimBase != nullptr ? m_pAnimBase->GetModel(255) : nullptr;
+    Vector point = m_vPosition;
+    if (stepping && body != nullptr) {
+        const Vector reach = m_vOrientation * (kind == 0 ? 0.5f : 0.1f);
+        point = a == 10003 ? m_vPosition - reach : m_vPosition + reach;
+        float& height = m_cModelEvents.m_fFootstepHeight;
+        if (force || std::fabs(m_vPosition.z - height) > 1.0f) {
+            CHitInfo info(0, CHitInfo::kDefaultSurfaceMask, 0);
+            info.m_pIgnoreList.Add(body);
+            Vector hit;
+            COzmScene* scene = m_pArea->m_pScene;
+            const int found =
+                scene != nullptr && scene->HitCheck(point + Vector(0.0f, 0.0f, 1.0f), m_vPosition, &hit, &info);
+            height = found ? hit.z + 0.01f : m_vPosition.z + 0.35f;
+        }
+        point.z = height;
+        if (kind == 0) {
+            const float push = static_cast<float>(rand_wincompatible() % 20) / 100.0f;
+            const Vector side = normalize(Vector(m_vOrientation.y, -m_vOrientation.x, 0.0f)) * push;
+            point = (rand_wincompatible() & 1) != 0 ? point + side : point - side;
+        }
+    }
+    effect->m_bEndAfterImpact = 1;
+    effect->AttachToScene(m_pArea->m_pScene);
+    effect->SetPosition(point);
+    effect->SetOrientation(m_vOrientation);
+    effect->SetAnimation(static_cast<uint16_t>(1));
 }
 
 void CQVCCreature::PlayRollingFootstepSound(int moving) {

@@ -28,6 +28,9 @@ public:
     uint64_t m_oidLastWieldedLeft = 0x7F000000;
     // The last footstep splashed (the next splash keeps the step height).
     int32_t m_bFirstSplash = 0;
+    // Height of the last footstep visual, refreshed when forced or when the
+    // creature has climbed or dropped more than 1 from it.
+    float m_fFootstepHeight = 0.0f;
     // Impact models, owned; a slot is reused once its "impact" has played.
     COzmObject* m_pHitVisuals[kHitVisualSlots] = {};
     // The last sound-set sound, owned.

@@ -89,6 +89,9 @@ struct CQVCObjectServices {
     // The server creature moves silently (its silent-move count is not 0);
     // 0.
     int (*GetSilentMove)(CQVSObject* creature) = nullptr;
+    // The client's hit-check material mask, the surfaces a ground test
+    // may hit; every surface.
+    uint32_t (*GetHitCheckMaterialMask)() = nullptr;
 };
 
 extern CQVCObjectServices g_cQVCObjectServices;

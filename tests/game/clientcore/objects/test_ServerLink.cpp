@@ -57,7 +57,8 @@ TEST_F(ServerLink, ProductionStartInstallsEveryCall) {
                            s.RemoveObjectFromHitcheckIgnoreList != nullptr, s.ServerExists != nullptr,
                            s.AttachServerObject != nullptr, s.DetachServerObject != nullptr,
                            s.IsCreatureDown != nullptr, s.IsInvisibleBodyBag != nullptr,
-                           s.ClearAllActions != nullptr, s.ClearAllQueuedCombatActions != nullptr}) {
+                           s.ClearAllActions != nullptr, s.ClearAllQueuedCombatActions != nullptr,
+                           s.GetHitCheckMaterialMask != nullptr}) {
         EXPECT_TRUE(installed);
     }
     const CServerAIMaster::ServerCalls& ai = App()->m_pServerAIMaster->GetServerCalls();

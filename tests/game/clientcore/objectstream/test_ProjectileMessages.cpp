@@ -158,7 +158,7 @@ TEST_F(ProjectileTest, ShotsFollowTheirAttackResult) {
         const char* node;
         uint8_t impact;
     };
-    const Case cases[] = {{2, 1, kTarget, "impact", 1},      {4, 1, kNone, "", 0},
+    const Case cases[] = {{2, 1, kTarget, "impact", 1},      {4, 1, kNone, "impact", 0},
                           {8, 14, kTarget, "impact_bolt", 1}, {9, 15, kTarget, "impact_bolt", 1},
                           {10, 16, kTarget, "impact_bolt", 1}};
     CQVCCreature* target = AddCreature(kTarget, 0.0f, 5.0f);

@@ -2,6 +2,9 @@
 // stream.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "C2DA.h"
 #include "CGameObjectArray.h"
 #include "CQVCArea.h"
 #include "CQVCAreaOfEffectObject.h"
@@ -10,7 +13,9 @@
 #include "CQVCTrigger.h"
 #include "CQVSDoor.h"
 #include "CQVSPlaceable.h"
+#include "CTwoDimArrays.h"
 #include "KindsWorld.h"
+#include "TwoDAWriter.h"
 
 namespace streamtest {
 namespace {
@@ -335,6 +340,18 @@ TEST_F(KindsTest, TriggerDeletesPlayTheEndAnimationOrRemoveTheTrigger) {
 // ---- Area-of-effect objects ----
 
 TEST_F(KindsTest, AreaOfEffectObjectsComeStopAndAreUpdatedOnlyWhenHeld) {
+    // Row 7 shows one spark, so the object keeps its row.
+    qeltest::TwoDATable rows;
+    rows.columns = {"SHAPE", "MODEL01", "NUMACT01"};
+    for (int i = 0; i < 8; ++i) {
+        rows.rowLabels.push_back(std::to_string(i));
+        rows.cells.push_back({"C", "spark", i == 7 ? "1" : "0"});
+    }
+    const std::string bytes = qeltest::WriteTwoDAText(rows);
+    C2DA*& persistent = m_pRules->m_p2DArrays->m_pPersistentVisualEffectTable;
+    delete persistent;
+    persistent = new C2DA();
+    persistent->Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
     ObjectStreamWriter del;
     del.Byte('D');
     del.Byte(11);
