@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,15 +117,15 @@ TEST_F(PowerQueryCommands, CombatRecordsAndRunning) {
     EXPECT_EQ(Object(336, {}, Id(caster)), Id(placeable));
     EXPECT_EQ(Int(725, {O(caster)}), 3);
 
-    CQVCCreature* twin = caster->GetClientCreature();
-    if (twin == nullptr) {
-        EXPECT_EQ(Int(824, {O(caster)}), 0) << "no twin, no running";
-        return;
-    }
+    ASSERT_EQ(caster->GetClientCreature(), nullptr);
+    EXPECT_EQ(Int(824, {O(caster)}), 0) << "no twin, no running";
+    auto twin = std::make_unique<CQVCCreature>();
+    caster->AttachmentFromClientObject(twin.get());
     for (uint8_t running : {0, 1}) {
         twin->m_bDriveRunning = running;
         EXPECT_EQ(Int(824, {O(caster)}), running);
     }
+    caster->DetachFromClientObject();
 }
 
 TEST_F(PowerQueryCommands, CasterLevelByCasterKindAndClass) {
