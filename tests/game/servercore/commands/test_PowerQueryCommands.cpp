@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CGameEffect.h"
 #include "CQVCCreature.h"
 #include "CQVRules.h"
 #include "CQVSAreaOfEffectObject.h"
@@ -255,6 +256,19 @@ TEST_F(PowerQueryCommands, ResistSpellRollsAgainstPsiResistance) {
     }
     caster->m_nCurrentPowerId = kInnate2Resistible;
     EXPECT_EQ(Int(169, {O(caster), O(placeable)}), 0) << "only a creature resists";
+
+    // An immunity to the power answers 2 before any roll.
+    CGameEffect* immunity = new CGameEffect(1);
+    immunity->m_nType = 50;
+    immunity->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
+    immunity->SetNumIntegers(8);
+    immunity->SetInteger(0, kInnate2Resistible);
+    target->ApplyEffect(immunity, 0, 0);
+    caster->m_nLastSpellId = kInnate2Resistible;  // as the impact records it
+    srand_wincompatible(9);
+    EXPECT_EQ(Int(169, {O(caster), O(target)}), 2);
+    EXPECT_EQ(rand_wincompatible(), next) << "no die was rolled";
+    target->RemoveEffectById(immunity->m_nID);
 
     // A high caster level always gets through.
     caster->m_nLastSpellClass = 0;
