@@ -261,6 +261,7 @@ public:
     int ExecuteCommandGetObjectPersonalSpace(int command, int argumentCount);
     int ExecuteCommandIsMeditating(int command, int argumentCount);
     int ExecuteCommandIsInTotalDefense(int command, int argumentCount);
+    int ExecuteCommandIsRunning(int command, int argumentCount);
 
     // Hit points, experience, Psi points and the stealth pool.
     int ExecuteCommandGetHitpoints(int command, int argumentCount);
@@ -352,6 +353,10 @@ public:
     int ExecuteCommandGetLastAttackAction(int command, int argumentCount);
     int ExecuteCommandGetLastCombatFeatUsed(int command, int argumentCount);
     int ExecuteCommandGetAttacker(int command, int argumentCount);
+    int ExecuteCommandGetGoingToBeAttackedBy(int command, int argumentCount);
+    int ExecuteCommandGetBlockingDoor(int command, int argumentCount);
+    int ExecuteCommandGetLastMineDetected(int command, int argumentCount);
+    int ExecuteCommandGetLastAttackResult(int command, int argumentCount);
 
     // Powers: cast-at events and records, known powers, grants and forms.
     int ExecuteCommandGetMetaMagicFeat(int command, int argumentCount);
@@ -369,6 +374,11 @@ public:
     int ExecuteCommandGetSpellFormMask(int command, int argumentCount);
     int ExecuteCommandGetSpellBasePsiPointCost(int command, int argumentCount);
     int ExecuteCommandSetCurrentForm(int command, int argumentCount);
+    int ExecuteCommandGetSpellTargetObject(int command, int argumentCount);
+    int ExecuteCommandGetSpellPsiPointCost(int command, int argumentCount);
+    int ExecuteCommandGetSpellTargetLoc(int command, int argumentCount);
+    int ExecuteCommandGetCasterLevel(int command, int argumentCount);
+    int ExecuteCommandResistSpell(int command, int argumentCount);
 
     // Script control: deferred actions, nested runs and their parameters,
     // listen matches, the clock, positions, locations and talents.

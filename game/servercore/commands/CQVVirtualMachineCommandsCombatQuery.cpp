@@ -410,3 +410,25 @@ int CQVVirtualMachineCommands::ExecuteCommandGetAttacker(int command, int argume
     }
     return PushObject(command == kCommandGetFirstAttacker ? creature->GetFirstAttacker() : creature->GetNextAttacker());
 }
+
+int CQVVirtualMachineCommands::ExecuteCommandGetGoingToBeAttackedBy(int, int) {
+    return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
+        return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidGoingToBeAttackedBy
+                                                             : kInvalid;
+    });
+}
+
+int CQVVirtualMachineCommands::ExecuteCommandGetBlockingDoor(int, int) {
+    CQVSCreature* caller = Creature(m_pServerApp, GetCurrentCaller());
+    return PushObject(caller != nullptr ? caller->m_oidBlockingDoor : kInvalid);
+}
+
+int CQVVirtualMachineCommands::ExecuteCommandGetLastMineDetected(int, int) {
+    return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
+        return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidLastMineDetected : kInvalid;
+    });
+}
+
+int CQVVirtualMachineCommands::ExecuteCommandGetLastAttackResult(int, int) {
+    return CreatureRecordInteger(m_pServerApp, [](CQVSCreature* c) { return c->m_nLastAttackResult; });
+}

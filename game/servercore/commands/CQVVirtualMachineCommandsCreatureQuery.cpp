@@ -3,6 +3,7 @@
 // flags, and saving throws rolled against a creature.
 #include "CGameEffect.h"
 #include "CGameObject.h"
+#include "CQVCCreature.h"
 #include "CQVRace.h"
 #include "CQVRules.h"
 #include "CQVSCreature.h"
@@ -361,4 +362,12 @@ int CQVVirtualMachineCommands::ExecuteCommandIsMeditating(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandIsInTotalDefense(int, int) {
     return CreatureIntegerCommand(m_pServerApp, 0, [](CQVSCreature* c) { return c->IsInTotalDefense(); });
+}
+
+// Whether the creature runs, as its client twin shows it.
+int CQVVirtualMachineCommands::ExecuteCommandIsRunning(int, int) {
+    return CreatureIntegerCommand(m_pServerApp, 0, [](CQVSCreature* c) {
+        CQVCCreature* twin = c->GetClientCreature();
+        return twin != nullptr && twin->m_bDriveRunning ? 1 : 0;
+    });
 }

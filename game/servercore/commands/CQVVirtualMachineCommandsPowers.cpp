@@ -1,16 +1,24 @@
 // Power commands: the power-cast-at event and its records, what powers a
 // creature knows, powers and feats granted, the Psi form, and look-ups in
 // the power table.
+#include <algorithm>
+
 #include "CGameObject.h"
+#include "CQVCCMessageData.h"
 #include "CQVRules.h"
+#include "CQVSAreaOfEffectObject.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
+#include "CQVSMessage.h"
+#include "CQVSPlaceable.h"
+#include "CQVSPlayer.h"
 #include "CQVSpell.h"
 #include "CQVSpellArray.h"
 #include "CQVVirtualMachineCommands.h"
 #include "CommandPush.h"
 #include "CScriptEvent.h"
+#include "CScriptLocation.h"
 #include "CServerQelAppInternal.h"
 #include "CVirtualMachine.h"
 
@@ -29,6 +37,13 @@ const int kCommandGrantAbilityFeat = 786;
 const int32_t kFirstBladeForm = 258;
 const int32_t kLastBladeForm = 264;
 const uint8_t kNoMetaMagic = 255;
+const uint8_t kCasterClassByPower = 255;
+const uint8_t kCasterClassSpecialAbility = 254;
+const int kInnateColumn = 3;
+const uint8_t kUserTypeResistible = 1;
+const uint8_t kUserTypeNeverResisted = 2;
+const uint8_t kFeedbackPowerResisted = 10;
+const uint8_t kFeedbackResistRoll = 17;
 
 CQVSCreature* Creature(CServerQelAppInternal* server, uint32_t id) {
     return server != nullptr && id != kInvalid ? server->GetCreatureByGameObjectID(id) : nullptr;
@@ -38,6 +53,102 @@ CQVSCreature* Creature(CServerQelAppInternal* server, uint32_t id) {
 CQVSpell* Power(int32_t id) {
     return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr ? g_pRules->m_pSpellArray->GetSpell(id)
                                                                      : nullptr;
+}
+
+// The power a creature is casting now; a placeable keeps only its last one.
+int32_t CurrentPower(CQVSObject* caster) {
+    CQVSCreature* creature = caster->AsQVSCreature();
+    return creature != nullptr ? creature->m_nCurrentPowerId : caster->m_nLastSpellId;
+}
+
+// The power's innate level; -1 for an unknown power.
+int InnateLevel(int32_t power) {
+    CQVSpell* record = Power(power);
+    return record != nullptr ? record->m_nClassLevel[kInnateColumn] : -1;
+}
+
+// The caster level a power gives by its own level: 2 x innate - 1, at least
+// 10; 0 for an unknown power.
+int CasterLevelOfPower(int32_t power) {
+    const int innate = InnateLevel(power);
+    return innate < 0 ? 0 : std::max(10, 2 * innate - 1);
+}
+
+// A creature's caster level for the power it casts; a special ability is
+// looked up under specialPower (the zone's power when a zone asks).
+int CreatureCasterLevel(CQVSCreature* creature, int32_t specialPower) {
+    if (creature->m_bItemPower) {
+        return creature->m_nItemCasterLevel;
+    }
+    const uint8_t casterClass = creature->m_nLastSpellClass;
+    if (casterClass == kCasterClassByPower) {
+        return CasterLevelOfPower(creature->m_nCurrentPowerId);
+    }
+    if (creature->m_pStats == nullptr) {
+        return 0;
+    }
+    if (casterClass == kCasterClassSpecialAbility) {
+        return creature->m_pStats->GetSpellLikeAbilityCasterLevel(static_cast<uint32_t>(specialPower));
+    }
+    return creature->m_pStats->GetClassLevel(casterClass, 1);
+}
+
+CQVSObject* WorldObject(CServerQelAppInternal* server, uint32_t id) {
+    CGameObject* object = server != nullptr && id != kInvalid ? server->GetGameObject(id) : nullptr;
+    return object != nullptr ? object->AsQVSObject() : nullptr;
+}
+
+// The caster level ResistSpell rolls with.
+int ResistCasterLevel(CQVSObject* self, CQVSObject* caster, int innate) {
+    if (CQVSAreaOfEffectObject* zone = self != nullptr ? self->AsQVSAreaOfEffectObject() : nullptr) {
+        return zone->m_nSpellLevel;
+    }
+    CQVSCreature* creature = caster->AsQVSCreature();
+    if (creature == nullptr) {
+        return 2 * innate - 1;
+    }
+    if (creature->m_bItemPower == 1) {
+        return creature->m_nItemCasterLevel;
+    }
+    const uint8_t casterClass = creature->m_nLastSpellClass;
+    if (casterClass == kCasterClassByPower || casterClass == kCasterClassSpecialAbility) {
+        return 2 * innate - 1;
+    }
+    return creature->m_pStats != nullptr ? creature->m_pStats->GetLevel(0) : 0;
+}
+
+// Tells the players of caster and target that the power was resisted, and
+// how the roll went.
+void SendResisted(CServerQelAppInternal* server, CQVSObject* caster, CQVSCreature* target, int roll, int level,
+                  int resistance) {
+    if (server == nullptr || server->m_pQVSMessage == nullptr) {
+        return;
+    }
+    CQVSPlayer* players[2] = {nullptr, target->GetControllingPlayer()};
+    if (CQVSCreature* creature = caster->AsQVSCreature()) {
+        players[0] = creature->GetControllingPlayer();
+    }
+    CQVCCMessageData resisted;
+    resisted.SetObjectID(0, target->m_idSelf);
+    resisted.SetInteger(0, 1);
+    CQVCCMessageData rolled;
+    rolled.SetObjectID(0, target->m_idSelf);
+    rolled.SetObjectID(1, caster->m_idSelf);
+    rolled.SetInteger(0, roll);
+    rolled.SetInteger(1, level);
+    rolled.SetInteger(2, resistance);
+    for (CQVSPlayer* player : players) {
+        if (player != nullptr) {
+            server->m_pQVSMessage->SendServerToPlayerCCMessage(player->m_nPlayerID, kFeedbackPowerResisted, &resisted,
+                                                                nullptr);
+        }
+    }
+    for (CQVSPlayer* player : players) {
+        if (player != nullptr) {
+            server->m_pQVSMessage->SendServerToPlayerCCMessage(player->m_nPlayerID, kFeedbackResistRoll, &rolled,
+                                                                nullptr);
+        }
+    }
 }
 
 // Pops one creature argument and pushes what the reader answers, or the
@@ -209,4 +320,104 @@ int CQVVirtualMachineCommands::ExecuteCommandSetCurrentForm(int, int) {
         creature->m_nCurrentForm = form;
     }
     return 0;
+}
+
+int CQVVirtualMachineCommands::ExecuteCommandGetSpellTargetObject(int, int) {
+    CQVSObject* caller = CallerObject();
+    const bool caster = caller != nullptr && (caller->AsQVSCreature() != nullptr || caller->AsQVSPlaceable() != nullptr);
+    return PushObject(caster ? caller->m_oidLastSpellTarget : kInvalid);
+}
+
+// A placeable pays no Psi points for its powers.
+int CQVVirtualMachineCommands::ExecuteCommandGetSpellPsiPointCost(int, int) {
+    CQVSObject* caller = CallerObject();
+    CQVSCreature* creature = caller != nullptr ? caller->AsQVSCreature() : nullptr;
+    return PushInteger(creature != nullptr ? creature->m_nLastSpellPsiCost : 0);
+}
+
+// The recorded target position, facing as the caller faces.
+int CQVVirtualMachineCommands::ExecuteCommandGetSpellTargetLoc(int, int) {
+    CScriptLocation location;
+    CQVSObject* caller = CallerObject();
+    CQVSCreature* creature = caller != nullptr ? caller->AsQVSCreature() : nullptr;
+    if (creature != nullptr) {
+        location.m_vPosition = creature->m_vLastSpellTargetPosition;
+        location.m_vOrientation = creature->m_vOrientation;
+    } else if (caller != nullptr && caller->AsQVSPlaceable() != nullptr) {
+        location.m_vPosition = caller->m_vLastSpellTarget;
+        location.m_vOrientation = caller->m_vOrientation;
+    }
+    return PushResult(g_pVirtualMachine->StackPushEngineStructure(STRUCTURE_LOCATION, &location));
+}
+
+int CQVVirtualMachineCommands::ExecuteCommandGetCasterLevel(int, int) {
+    uint32_t id = kInvalid;
+    if (!g_pVirtualMachine->StackPopObject(&id)) {
+        return kPopFailed;
+    }
+    CQVSObject* object = WorldObject(m_pServerApp, id);
+    int level = 0;
+    if (object == nullptr) {
+        level = 0;
+    } else if (CQVSCreature* creature = object->AsQVSCreature()) {
+        level = CreatureCasterLevel(creature, creature->m_nCurrentPowerId);
+    } else if (object->AsQVSPlaceable() != nullptr) {
+        level = CasterLevelOfPower(object->m_nLastSpellId);
+    } else if (CQVSAreaOfEffectObject* zone = object->AsQVSAreaOfEffectObject()) {
+        CQVSObject* creator = WorldObject(m_pServerApp, static_cast<uint32_t>(zone->m_oidCreator));
+        if (creator != nullptr && creator->AsQVSCreature() != nullptr) {
+            level = CreatureCasterLevel(creator->AsQVSCreature(), static_cast<int32_t>(zone->GetEffectSpellId()));
+        } else if (creator != nullptr && creator->AsQVSPlaceable() != nullptr) {
+            level = CasterLevelOfPower(creator->m_nLastSpellId);
+        }
+    }
+    return PushInteger(level);
+}
+
+// 0 the power goes through, 1 resisted, 2 the target is immune, -1 the
+// power is of a kind that is not resisted by rolling.
+int CQVVirtualMachineCommands::ExecuteCommandResistSpell(int, int) {
+    uint32_t casterId = kInvalid;
+    uint32_t targetId = kInvalid;
+    if (!g_pVirtualMachine->StackPopObject(&casterId) || !g_pVirtualMachine->StackPopObject(&targetId)) {
+        return kPopFailed;
+    }
+    CQVSObject* caster = WorldObject(m_pServerApp, casterId);
+    CQVSObject* target = WorldObject(m_pServerApp, targetId);
+    CQVSpell* power = caster != nullptr ? Power(CurrentPower(caster)) : nullptr;
+    if (target == nullptr || power == nullptr) {
+        return PushInteger(0);
+    }
+    const int level = ResistCasterLevel(CallerObject(), caster, power->m_nClassLevel[kInnateColumn]);
+    CQVSCreature* creature = target->AsQVSCreature();
+    if (creature == nullptr) {
+        return PushInteger(0);
+    }
+    int result = target->DoSpellLevelAbsorption(caster);
+    if (result == -1) {
+        result = target->DoSpellImmunity(caster);
+    }
+    if (result == 1) {
+        SendResisted(m_pServerApp, caster, creature, 0, level, 0);
+        return PushInteger(1);
+    }
+    if (result != -1) {
+        return PushInteger(result);
+    }
+    if (power->m_nUserType == kUserTypeNeverResisted) {
+        return PushInteger(0);
+    }
+    if (power->m_nUserType != kUserTypeResistible) {
+        return PushInteger(-1);
+    }
+    const int resistance = creature->m_pStats != nullptr ? creature->m_pStats->GetPsiResistance() : 0;
+    if (resistance <= 0) {
+        return PushInteger(0);
+    }
+    const int roll = g_pRules != nullptr ? g_pRules->RollDice(1, 20) : 1;
+    if (roll + level >= resistance) {
+        return PushInteger(0);
+    }
+    SendResisted(m_pServerApp, caster, creature, roll, level, resistance);
+    return PushInteger(1);
 }

@@ -976,6 +976,12 @@ public:
     int32_t m_nLastSpellCastAtId = -1;
     int32_t m_bLastSpellCastHarmful = 0;
     uint64_t m_oidLastBlocker = 0x7F000000;
+    // Combat and movement records the scripts read: the door that stopped
+    // the last walk, the creature about to attack this one, and the last
+    // mine this creature detected.
+    uint64_t m_oidBlockingDoor = 0x7F000000;
+    uint64_t m_oidGoingToBeAttackedBy = 0x7F000000;
+    uint64_t m_oidLastMineDetected = 0x7F000000;
     int32_t m_nLastConversationValue = 0;
     int32_t m_nLastConversationValue2 = 0;
     CQelString m_sLastSpokenText;

@@ -352,6 +352,8 @@ public:
     // Store the bonus or penalty and rebuild the combat summary.
     void SetPsiResistance(int32_t value);
     void SetPsiResistancePenalty(int32_t value);
+    // The bonus less the penalty, never below 0.
+    int GetPsiResistance() const;
     // Spell failure has no rules here.
     void SetArcaneSpellFailure(uint8_t) {}
     int8_t GetACNaturalBase() const { return m_nNaturalBaseAC; }

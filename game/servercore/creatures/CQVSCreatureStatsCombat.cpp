@@ -788,7 +788,7 @@ void CQVSCreatureStats::UpdateCombatInformation() {
         info->m_nOffHandAttackModifier = static_cast<int8_t>(GetMeleeAttackBonus(1, 0, 0, 0));
         info->m_nOffHandDamageModifier = static_cast<int8_t>(GetMeleeDamageBonus(1));
     }
-    info->m_nPsiResistance = static_cast<uint8_t>(std::max(m_nPsiResistance - m_nPsiResistancePenalty, 0));
+    info->m_nPsiResistance = static_cast<uint8_t>(GetPsiResistance());
     info->m_nArmourCheckPenalty = static_cast<uint8_t>(-(m_nArmourCheckPenalty[0] + m_nArmourCheckPenalty[1]));
     info->m_nUnarmedDamageDice = 1;
     info->m_nUnarmedDamageDie = 4;

@@ -187,6 +187,10 @@ void CQVSCreatureStats::SetPsiResistancePenalty(int32_t value) {
     UpdateCombatInformation();
 }
 
+int CQVSCreatureStats::GetPsiResistance() const {
+    return std::max(m_nPsiResistance - m_nPsiResistancePenalty, 0);
+}
+
 void CQVSCreatureStats::GetTotalDamageRange(CQVSCreature* creature, CQVSItem* weapon, int& minimum, int& maximum,
                                             int offHand, int withEffects) {
     CQVBaseItem* base = weapon != nullptr ? weapon->GetBaseItem() : nullptr;
