@@ -163,6 +163,9 @@ void LightningEmitter::PlaceOnCurve(const List<Vector>& x, const List<Vector>& y
 
 void LightningEmitter::Update(float dt) {
     m_fStrikeTimer += dt;
+    // A target bound after the first step: the bolt is built now.
+    if (!BoltPrepared() && m_pTarget.Get() != nullptr)
+        PrepareBolt();
     int n = std::min(static_cast<int>(Param(kBirthrate)), kMaxBoltPoints);
     if (n < 0)
         n = 0;
@@ -173,11 +176,6 @@ void LightningEmitter::Update(float dt) {
             --m_pParticles.count;
         }
         return;
-    }
-    // A target bound after the first step: the bolt is built now.
-    if (!BoltPrepared()) {
-        PrepareBolt();
-        n = std::clamp(static_cast<int>(Param(kBirthrate)), 0, kMaxBoltPoints);
     }
     while (m_pParticles.count < n) {
         Particle* particle = nullptr;
