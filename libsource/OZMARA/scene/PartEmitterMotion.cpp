@@ -460,18 +460,20 @@ void PartEmitter::moveParticleP2PGrav(float dt) {
         if (inherit)
             InheritRigid(this, p);
         Vector pos = p->m_vPosition;
-        if (m_pGob != nullptr && !inherit && (inheritLocal || inheritPart)) {
+        if (m_pGob != nullptr && ((inheritLocal && !inherit) || inheritPart)) {
             const Vector objectPosition = m_pGob->GetPosition();
             const Quaternion r = m_pGob->GetOrientation() * conjugate(m_qInheritOrientation);
-            if (inheritLocal) {
+            if (inheritLocal && !inherit) {
                 pos = objectPosition + r * (pos - m_vInheritPosition);
                 p->m_vTailPosition = p->m_vTailPosition + (objectPosition - m_vInheritPosition);
-            } else {
+                p->m_vVelocity = r * p->m_vVelocity;
+            }
+            if (inheritPart) {
                 pos = m_vEmitterWorldPosition + r * (pos - m_vInheritPosition);
                 p->m_vTailPosition = p->m_vTailPosition + (m_vEmitterWorldPosition - m_vInheritPosition);
                 p->m_vTailPosition = objectPosition + r * (p->m_vTailPosition - objectPosition);
+                p->m_vVelocity = r * p->m_vVelocity;
             }
-            p->m_vVelocity = r * p->m_vVelocity;
         }
         Vector f = pos + p->m_vVelocity * dt;
         if (windy && currentscene != nullptr)
