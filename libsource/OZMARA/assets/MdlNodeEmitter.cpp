@@ -140,8 +140,4 @@ void MdlNodeEmitter::InternalPostProcess() {
         model->m_fRadius = 40.0f;
 }
 
-// The emitter kinds by update mode come with the scene's emitters; every
-// mode makes the common emitter part until then.
-Part* MdlNodeEmitter::InternalCreateInstance(Gob*) {
-    return new PartEmitter(this);
-}
+// InternalCreateInstance is with the emitter kinds (scene/PartEmitter.cpp).

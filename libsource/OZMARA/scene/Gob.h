@@ -111,6 +111,7 @@ public:
     int Append(const char* modelName, const char* part) override;
     int Amputate(const char* part) override;
     COzmPart* GetPart(const char* name) override;
+    int GetEmitterParticleCount(const char* part) override;
     void EnumParts(int (*filter)(COzmPart*), List<COzmPart*>* out) override;
     void SetLightPriority(int priority) override;
     float GetMaximumLightRadius() override;

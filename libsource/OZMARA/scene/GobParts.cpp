@@ -49,6 +49,12 @@ COzmPart* Gob::GetPart(const char* name) {
     return FindPart(m_pRootPart, name);
 }
 
+int Gob::GetEmitterParticleCount(const char* name) {
+    Part* part = static_cast<Part*>(GetPart(name));
+    PartEmitter* emitter = part != nullptr ? part->AsPartEmitter() : nullptr;
+    return emitter != nullptr ? emitter->m_pParticles.count : -1;
+}
+
 int Gob::SetPartPosition(const char* name, const Vector& position, const Quaternion& orientation) {
     Part* part = static_cast<Part*>(GetPart(name));
     if (part == nullptr)

@@ -151,51 +151,7 @@ public:
     Vector m_vWorldPosition;
 };
 
-class WindManager;
-
-class PartEmitter : public Part {
-public:
-    explicit PartEmitter(MdlNode* node) : Part(node) {}
-    // Leaves the render buckets first.
-    ~PartEmitter() override;
-    PartEmitter* AsPartEmitter() override { return this; }
-    Part* AsPartDummy() override { return nullptr; }
-    // The float settings its controllers drive, by code: slot (code - 80) / 4
-    // for the codes 80 to 272.
-    static constexpr int kFirstFloatCode = 80;
-    static constexpr int kLastFloatCode = 272;
-    static constexpr int kFloatSlots = (kLastFloatCode - kFirstFloatCode) / 4 + 1;
-    static float* FloatSlot(PartEmitter* part, int code) {
-        return code >= kFirstFloatCode && code <= kLastFloatCode && code % 4 == 0
-                   ? &part->m_fControls[(code - kFirstFloatCode) / 4]
-                   : nullptr;
-    }
-    // Recomputes the emitter's radius from its settings (the particle
-    // system fills it in).
-    void CalculateRadius() {}
-    // The particle step and the particle draw; the particle system fills
-    // them in (until then an emitter neither moves nor draws).
-    virtual void AnimateParticles(float) {}
-    virtual void RenderFunc() {}
-    // GL state around the emitter pass.
-    static void StartEmitterLayer() {}
-    static void StopEmitterLayer() {}
-    // Blend mode 2 draws after the others.
-    int m_nBlendMode = 0;
-    // The scene's wind manager once the emitter is filed in a windy scene;
-    // not owned.
-    WindManager* m_pWindManager = nullptr;
-    // The scene tile (TileData) the emitter belongs to; null otherwise.
-    void* m_pTile = nullptr;
-    float m_fControls[kFloatSlots] = {};
-    Vector m_vColorStart{1.0f, 1.0f, 1.0f};
-    Vector m_vColorMid{1.0f, 1.0f, 1.0f};
-    Vector m_vColorEnd{1.0f, 1.0f, 1.0f};
-    unsigned char m_bDetonate = 0;
-    // Wraps its particles around the weather camera.
-    unsigned char m_bWeather = 0;
-    float m_fRadius = 0.0f;
-};
+#include "PartEmitter.h"
 
 class PartTriMesh : public Part {
 public:

@@ -160,10 +160,6 @@ PartLight::~PartLight() {
     }
 }
 
-PartEmitter::~PartEmitter() {
-    Scene::RemoveFromSceneManager(this);
-}
-
 Part* CreateInstanceTreeR(MdlNode* node, Gob* gob) {
     if (node == nullptr)
         return nullptr;

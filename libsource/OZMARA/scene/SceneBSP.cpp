@@ -106,7 +106,7 @@ int SceneBSPAddPart(Scene* scene, Part* part, Model* model) {
         if (!Lists(data->m_pEmitters, emitter))
             data->m_pEmitters.Add(emitter);
         if (IsWindy(emitter) && scene->m_pWindManager != nullptr) {
-            emitter->m_pWindManager = scene->m_pWindManager;
+            emitter->m_pWindManager.Set(scene->m_pWindManager);
             scene->m_pWindManager->RegisterWindyEmitter(emitter);
         }
     } else if (PartTrigger* trigger = part->AsPartTrigger()) {

@@ -72,6 +72,7 @@ public:
         ++m_nSteps;
         m_fTime += dt;
     }
+    void Update(float) override {}
     void RenderFunc() override { Log("emit " + m_sName); }
     std::string m_sName;
     int m_nSteps = 0;

@@ -136,7 +136,7 @@ TEST(Wind, SmallDeviationsNeverTurnAndLargeOnesTurnInSteps) {
 
 TEST(Wind, WindyEmittersAreListedOnce) {
     WindManager wind;
-    PartEmitter emitter(nullptr);
+    FountainEmitter emitter(nullptr);
     wind.RegisterWindyEmitter(&emitter);
     wind.RegisterWindyEmitter(&emitter);
     EXPECT_EQ(wind.m_pWindyEmitters.count, 1);

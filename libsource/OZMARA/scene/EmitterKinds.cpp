@@ -1,0 +1,127 @@
+// The fountain, explosion and single emitter kinds: how each spawns and
+// keeps its particles.
+#include <cmath>
+
+#include "Gob.h"
+#include "MdlNodeEmitter.h"
+#include "Part.h"
+#include "Particle.h"
+#include "Scene.h"
+#include "WinRuntimeExtras.h"
+
+namespace {
+
+// Retires, spins, blurs and moves; the step the fountain and explosion share.
+void CommonStep(PartEmitter* e, float dt) {
+    e->chkParticleLife(dt);
+    for (int i = e->m_pParticles.count - 1; i >= 0; --i)
+        e->SpinAndBlur(e->m_pParticles[i], dt);
+    e->MoveFunc(dt);
+}
+
+}  // namespace
+
+void FountainEmitter::Update(float dt) {
+    CommonStep(this, dt);
+    float r = Param(kBirthrate);
+    if (static_cast<int>(r) < 1)
+        return;
+    const MdlNodeEmitter* node = Node();
+    if (node == nullptr || node->m_sData.m_nSpawnType == 0) {
+        m_fSpawnTimer += dt;
+        if (m_fSpawnTimer < 1.0f / r)
+            return;
+        const int g = static_cast<int>(Param(kRandomBirthRate));
+        if (g > 0) {
+            const int a = rand_wincompatible();
+            const int b = rand_wincompatible();
+            r = (a & 1) ? r + b % g : r - b % g;
+            if (r < 0.0f)
+                r = 0.0f;
+        }
+        const int n = static_cast<int>(m_fSpawnTimer * r) % (static_cast<int>(r) + 1);
+        for (int i = 0; i < n; ++i)
+            TakeParticle(dt);
+        m_fSpawnTimer = 0.0f;
+        return;
+    }
+    const Vector d = m_vTrailRemainder + (m_vEmitterWorldPosition - m_vPreviousWorldPosition);
+    const float m = magnitude(d);
+    const Vector u = m != 0.0f ? d * (1.0f / m) : Vector();
+    const int n = static_cast<int>(r * m);
+    const bool onPath = Param(kXSize) == 0.0f && Param(kYSize) == 0.0f;
+    for (int i = 1; i <= n; ++i) {
+        Particle* particle = TakeParticle(dt);
+        if (!onPath)
+            continue;
+        if (m_pParticles.count == 1)
+            particle->m_vPosition = m_vEmitterWorldPosition - d;
+        else
+            particle->m_vPosition = (m_vPreviousWorldPosition - m_vTrailRemainder) + u * (i / r);
+    }
+    m_vTrailRemainder = d - u * (n / r);
+}
+
+void ExplosionEmitter::Update(float dt) {
+    CommonStep(this, dt);
+    const int n = static_cast<int>(Param(kBirthrate));
+    if (n != 0 && m_bDetonate != 0 && m_fStrikeTimer < 1.0f) {
+        const MdlNodeEmitter* node = Node();
+        if (node != nullptr && node->m_sData.m_fBlastRadius != 0.0f && currentscene != nullptr) {
+            Vector position;
+            Quaternion orientation;
+            GetWorld(position, orientation);
+            currentscene->AddPointSourceWind(position, node->m_sData.m_fBlastRadius, node->m_sData.m_fBlastLength, 1.0f);
+        }
+        for (int i = 0; i < n; ++i) {
+            if (m_pFreeParticles.count > 0) {
+                Particle* particle = m_pFreeParticles[m_pFreeParticles.count - 1];
+                --m_pFreeParticles.count;
+                particle->initialize(dt, 1.0f);
+                m_pParticles.Add(particle);
+                chkRandom(particle);
+            } else {
+                TakeParticle(dt);
+            }
+        }
+    }
+    m_fStrikeTimer = m_bDetonate != 0 ? 1.0f : 0.0f;
+    m_bDetonate = 0;
+}
+
+void SingleEmitter::Update(float dt) {
+    if (static_cast<int>(Param(kBirthrate)) == 0) {
+        if (m_pParticles.count > 0) {
+            Particle* first = m_pParticles[0];
+            for (int j = 0; j + 1 < m_pParticles.count; ++j)
+                m_pParticles[j] = m_pParticles[j + 1];
+            --m_pParticles.count;
+            delete first;
+        }
+        return;
+    }
+    if (m_pParticles.count == 0) {
+        Particle* particle = nullptr;
+        if (IsChunky()) {
+            particle = new ChunkyParticle(this, dt);
+        } else {
+            particle = new Particle(this);
+            particle->initialize(dt, 1.0f);
+        }
+        m_pParticles.Add(particle);
+        chkRandom(particle);
+        return;
+    }
+    Particle* particle = m_pParticles[0];
+    particle->m_fAge += dt;
+    const float life = Param(kLifeExp);
+    const MdlNodeEmitter* node = Node();
+    if (life > 0.0f) {
+        if (particle->m_fAge > life && node != nullptr && node->m_sData.m_bLoop != 0)
+            particle->m_fAge = 0.0f;
+    } else if (particle->m_fAge < 0.0f) {
+        particle->m_fAge = dt;
+    }
+    SpinAndBlur(particle, dt);
+    MoveFunc(dt);
+}
