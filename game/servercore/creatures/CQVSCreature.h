@@ -475,7 +475,7 @@ public:
     static void InstallActionControl();
 
     // ---- Builders the player's commands call (CQVSCreaturePlayerCommands.cpp) ----
-    // UseItem and AddCounterSpellActions queue nothing yet and answer 0.
+    // AddCounterSpellActions queues nothing yet and answers 0.
     virtual int UseFeat(uint16_t feat, uint16_t subFeat, uint64_t target, uint64_t targetArea);
     virtual int UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target, const Vector& location,
                          uint64_t targetArea, uint64_t item, int propertyIndex);
@@ -508,6 +508,13 @@ public:
     static int AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* node);
     // The power request the combat round took becomes the cast actions.
     void RunRoundSpellAction(const CQVSCombatRoundAction* action);
+    void RunRoundItemSpellAction(const CQVSCombatRoundAction* action);
+    // Queues the item-power action (type 46) with its approach, or hands the
+    // request to the combat round when not direct.
+    virtual int AddItemCastSpellActions(uint64_t item, int propertyIndex, uint8_t spareByte, uint64_t target,
+                                        int areaTarget, const Vector& targetLocation, int addToFront, int direct);
+    // Action type 46: wind-up, release with the impact, recovery.
+    static int AIActionItemCastSpell(CQVSObject* object, CQVSObjectActionNode* node);
     static void InstallPowers();
 
     virtual int AddPickUpItemActions(uint64_t item, uint64_t container, int flag);

@@ -555,8 +555,8 @@ int CQVSCreature::AIActionCombat(CQVSObject* object, CQVSObjectActionNode*) {
             c->RunRoundSpellAction(action);
             return ACTION_IN_DELAY;
         case CQVSCombatRound::kActionItemPower:
-            // Item powers from the round are not carried out yet.
-            break;
+            c->RunRoundItemSpellAction(action);
+            return ACTION_IN_DELAY;
         case CQVSCombatRound::kActionCutsceneMove: {
             Vector point(action->m_vPowerTarget[0], action->m_vPowerTarget[1], action->m_vPowerTarget[2]);
             CQVSObject* target = c->LookUpServerObject(action->m_oidTarget);

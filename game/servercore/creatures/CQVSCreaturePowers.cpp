@@ -15,6 +15,7 @@
 #include "CQVSCreatureClientCalls.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
+#include "CQVSItemServices.h"
 #include "CQVSkill.h"
 #include "CQVFeat.h"
 #include "CQVItemProperty.h"
@@ -662,8 +663,354 @@ int32_t CQVSCreature::GetItemPowerId(uint64_t itemId, int propertyIndex) {
     return property != nullptr ? ConvertGrenadeSpellID(property->m_nSubType) : -1;
 }
 
+
+// ---- Item powers ----
+
+namespace {
+
+constexpr uint32_t kActionItemCastSpell = 46;
+constexpr uint32_t kActionPhysicalAttacks = 12;
+constexpr int kFeedbackNoUsesLeft = 23;
+constexpr float kGrenadeThrowThreshold = 10.0f;
+
+// Parameter slots of the item-power action.
+enum ItemParam { kIpItem, kIpProperty, kIpSpare, kIpTarget, kIpX, kIpY, kIpZ, kIpElapsed, kIpPhase, kIpAnim, kIpLength };
+
+CQVSItem* ItemOf(CQVSObject*, uint64_t id) {
+    CQVSObject* object = id != kNone ? objactions::FindServerObject(id) : nullptr;
+    return object != nullptr ? object->AsQVSItem() : nullptr;
+}
+
+uint8_t ItemTypeOf(const CQVSItem* item) {
+    const CQVBaseItem* base = item != nullptr && g_pRules != nullptr && g_pRules->m_pBaseItemArray != nullptr
+                                  ? g_pRules->m_pBaseItemArray->GetBaseItem(item->m_nBaseItem)
+                                  : nullptr;
+    return base != nullptr ? base->m_nItemType : 0;
+}
+
+bool WearsLauncher(CQVSCreature* c) {
+    for (uint32_t slot : {0x100u, 0x80u}) {
+        if (c->m_pInventory != nullptr && ItemTypeOf(ItemOf(c, c->m_pInventory->GetItemInSlot(slot))) == kItemTypeLauncher) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SetParam(CQVSObjectActionNode* node, int index, int32_t value) {
+    while (node->m_nNumParams <= index && node->m_nNumParams < CQVSObjectActionNode::MAX_PARAMETERS) {
+        node->m_nParamType[node->m_nNumParams] = CQVSObjectActionNode::PARAMETER_INTEGER;
+        node->m_pParameter[node->m_nNumParams] = 0;
+        ++node->m_nNumParams;
+    }
+    objactions::SetInt(node, index, value);
+}
+
+struct ItemTiming {
+    int32_t release;
+    int32_t total;
+    int32_t animation;
+    int engagedMaster;
+};
+
+ItemTiming TimingFor(CQVSCreature* c, uint8_t itemType, const Vector& point, uint64_t targetId, int32_t castTime) {
+    const char model = c->m_sModelType.CStr()[0];
+    const bool humanoid = model == 'B' || model == 'b' || model == 'F' || model == 'f';
+    switch (itemType) {
+        case 6:
+        case 49: {
+            if (!humanoid) {
+                return {800, 1500, 10001, 1};
+            }
+            if (WearsLauncher(c)) {
+                return {950, 1500, 10417, 1};
+            }
+            const Vector apart = point - c->m_vPosition;
+            const bool near = dot(apart, apart) < kGrenadeThrowThreshold * kGrenadeThrowThreshold;
+            return {near ? 700 : 800, 1500, near ? 10130 : 10129, 1};
+        }
+        case 47: return {750, 1500, humanoid ? 10136 : 10001, 0};
+        case 25:
+        case 26:
+        case 45: return {750, 1500, humanoid ? (targetId == c->m_idSelf ? 10070 : 10061) : 10001, 0};
+        case 12: return {300, 1500, 11001, 0};
+        case 20: return {600, 1000, humanoid ? 10136 : 10001, 0};
+        default: return {1, castTime + 1, 10017, 0};
+    }
+}
+
+}  // namespace
+
+int CQVSCreature::UseItem(uint64_t itemId, uint8_t propertyIndex, uint8_t spareByte, uint64_t target,
+                          const Vector& location, uint64_t, int) {
+    CQVSItem* item = ItemOf(this, itemId);
+    if (item == nullptr || !CanUseItem(item, 0, 0)) {
+        return 0;
+    }
+    const CQVItemProperty* property = item->GetActiveProperty(propertyIndex);
+    if (property == nullptr) {
+        return 0;
+    }
+    switch (property->m_nPropertyName) {
+        case 10: {
+            if (property->m_nUpgradeType != CQVItemProperty::UPGRADE_TYPE_ALWAYS &&
+                (property->m_nUpgradeType >= 32 || !(item->m_nUpgrades & (1u << property->m_nUpgradeType)))) {
+                return 0;
+            }
+            if (!property->m_bUseable) {
+                return 0;
+            }
+            if (CQVSCreature* other = AsCreature(LookUpServerObject(target))) {
+                CQVVisibilityNode* seen = GetVisibleListElement(other->m_idSelf);
+                if (seen != nullptr && ((seen->m_nFlags & CQVVisibilityNode::kSanctuaryMask) >> 2) == 1) {
+                    return 2;
+                }
+            }
+            const int front = m_bCombatState && HasAction(kActionPhysicalAttacks);
+            return AddItemCastSpellActions(itemId, propertyIndex, spareByte, target, target == kNone ? 1 : 0,
+                                           location, front, 0);
+        }
+        case 37:
+            return UseSkill(6, 0, target, location, 0, itemId, propertyIndex);
+        default:
+            // Mine kits (46) and other kinds are not used from here.
+            return 0;
+    }
+}
+
+int CQVSCreature::AddItemCastSpellActions(uint64_t itemId, int propertyIndex, uint8_t spareByte, uint64_t target,
+                                          int areaTarget, const Vector& targetLocation, int addToFront, int direct) {
+    if (!direct) {
+        if (m_pcCombatRound == nullptr) {
+            return 0;
+        }
+        m_pcCombatRound->AddQVItemSpellAction(itemId, propertyIndex, spareByte | (areaTarget ? 0x100 : 0) |
+                                                                         (addToFront ? 0x200 : 0),
+                                              targetLocation, target, 0);
+        if (!m_bCombatState && m_pcCombatRound->GetActionPending()) {
+            ActionManager(4);
+        }
+        if (!HasAction(kActionCombat)) {
+            Params p;
+            p.Int(1);
+            objactions::Back(this, kActionCombat, objactions::kNewGroup, p);
+        }
+        return 1;
+    }
+    m_oidAttemptedSpellTarget = kNone;
+    m_oidSpellTarget = kNone;
+    CQVSArea* area = GetArea();
+    CQVSObject* targetObject = target != kNone ? LookUpServerObject(target) : nullptr;
+    Vector point = targetLocation;
+    if (target != kNone) {
+        if (targetObject == nullptr || targetObject->GetArea() != area) {
+            return 0;
+        }
+        if (!m_bPartyMember && target != m_idSelf && AsCreature(targetObject) != nullptr) {
+            CQVVisibilityNode* seen = GetVisibleListElement(target);
+            if (seen == nullptr || ((seen->m_nFlags & CQVVisibilityNode::kSanctuaryMask) >> 2) == 1 ||
+                ((seen->m_nFlags & CQVVisibilityNode::kInvisible) && !seen->GetSeen())) {
+                return 0;
+            }
+        }
+        point = targetObject->m_vPosition;
+    }
+    CQVSItem* item = ItemOf(this, itemId);
+    const int32_t powerId = GetItemPowerId(itemId, propertyIndex);
+    const CQVSpell* power = Power(powerId);
+    if (item == nullptr || power == nullptr || area == nullptr) {
+        return 0;
+    }
+    const float range = ComputeSpellRange(power->m_sRange.CStr()[0], target);
+    Params use;
+    use.Object(itemId);
+    use.Int(propertyIndex);
+    use.Int(spareByte);
+    use.Object(target);
+    use.Float(point.x);
+    use.Float(point.y);
+    use.Float(point.z);
+    Params face;
+    Params check;
+    if (target != kNone) {
+        face.Object(target);
+        check.Object(target);
+        check.Int(1);
+    } else {
+        face.Float(point.x);
+        face.Float(point.y);
+        face.Float(point.z);
+        check.Object(area->m_idSelf);
+        check.Float(point.x);
+        check.Float(point.y);
+        check.Float(point.z);
+    }
+    check.Float(range);
+    check.Float(range);
+    const Vector apart = m_vPosition - point;
+    const bool far = dot(apart, apart) > range * range;
+    const uint32_t faceType = target != kNone ? kActionFaceObject : kActionFacePoint;
+    const uint32_t checkType = target != kNone ? kActionCheckMoveToObjectRadius : kActionCheckMoveToPointRadius;
+    if (addToFront) {
+        objactions::Front(this, kActionItemCastSpell, objactions::kNewGroup, use);
+        const uint16_t group = m_lQueuedActions.GetAtPos(m_lQueuedActions.GetHeadPos())->m_nGroupActionId;
+        objactions::Front(this, faceType, group, face);
+        objactions::Front(this, checkType, group, check);
+        if (far) {
+            AddMoveToPointActionToFront(group, point, area->m_idSelf, target, 1, range, 0.0f);
+        }
+    } else {
+        uint16_t group = objactions::kNewGroup;
+        if (far) {
+            AddMoveToPointAction(group, point, area->m_idSelf, target, 1, range, 0.0f);
+            group = m_lQueuedActions.GetAtPos(m_lQueuedActions.GetTailPos())->m_nGroupActionId;
+            objactions::Back(this, checkType, group, check);
+        }
+        objactions::Back(this, faceType, group, face);
+        group = m_lQueuedActions.GetAtPos(m_lQueuedActions.GetTailPos())->m_nGroupActionId;
+        objactions::Back(this, kActionItemCastSpell, group, use);
+    }
+    m_oidAttemptedSpellTarget = areaTarget ? area->m_idSelf : target;
+    return 1;
+}
+
+void CQVSCreature::RunRoundItemSpellAction(const CQVSCombatRoundAction* action) {
+    const Vector location(action->m_vPowerTarget[0], action->m_vPowerTarget[1], action->m_vPowerTarget[2]);
+    const int32_t value = action->m_nThirdValue;
+    AddItemCastSpellActions(action->m_oidItem, action->m_nPropertyIndex, static_cast<uint8_t>(value),
+                            action->m_oidPowerTarget, (value & 0x100) ? 1 : 0, location, 1, 1);
+}
+
+int CQVSCreature::AIActionItemCastSpell(CQVSObject* object, CQVSObjectActionNode* node) {
+    CQVSCreature* c = AsCreature(object);
+    if (c == nullptr || node->m_nNumParams < kIpElapsed) {
+        return ACTION_FAILED;
+    }
+    uint32_t elapsed = 0;
+    if (node->m_nNumParams > kIpElapsed) {
+        elapsed = static_cast<uint32_t>(node->GetInteger(kIpElapsed)) + c->m_nFrameDelta;
+    }
+    SetParam(node, kIpElapsed, static_cast<int32_t>(elapsed));
+    CombatMessage(c, kMessageCasting);
+    c->m_nEndRoundTimer = kEndRoundInterval;
+    CQVSCombatRound* round = c->m_pcCombatRound;
+    auto fail = [c]() {
+        c->m_nItemPowerProgress = 0;
+        c->RemoveSpellActionFromRound();
+        c->ProcessPendingCombatActions();
+        return ACTION_FAILED;
+    };
+    if (Fallen(c) || round == nullptr) {
+        c->SetAnimation(10000);
+        return fail();
+    }
+    if (node->m_nNumParams > kIpPhase && node->GetInteger(kIpPhase)) {
+        if (elapsed < static_cast<uint32_t>(node->GetInteger(kIpLength))) {
+            c->SetAnimation(node->GetInteger(kIpAnim));
+            return ACTION_IN_PROGRESS;
+        }
+        c->SetAnimation(c->GetPauseReadyAnimation());
+        return ACTION_COMPLETE;
+    }
+    const uint64_t itemId = static_cast<uint32_t>(node->GetInteger(kIpItem));
+    const int propertyIndex = node->GetInteger(kIpProperty);
+    const uint64_t targetId = static_cast<uint32_t>(node->GetInteger(kIpTarget));
+    const Vector location(node->GetFloat(kIpX), node->GetFloat(kIpY), node->GetFloat(kIpZ));
+    CQVSObject* target = targetId != kNone ? c->LookUpServerObject(targetId) : nullptr;
+    CQVSCreature* other = AsCreature(target);
+    CQVSItem* item = ItemOf(c, itemId);
+    CQVItemProperty* property = item != nullptr ? item->GetActiveProperty(propertyIndex) : nullptr;
+    const int32_t powerId = c->GetItemPowerId(itemId, propertyIndex);
+    const CQVSpell* power = Power(powerId);
+    if ((targetId != kNone && (target == nullptr || (other != nullptr && Fallen(other)))) || property == nullptr ||
+        power == nullptr) {
+        c->SetAnimation(c->GetPauseReadyAnimation());
+        return fail();
+    }
+    if (power->m_bHostile) {
+        c->ActivityManager(1);
+        c->SetCombatState(1, 1, 0);
+    } else {
+        c->ActivityManager(2);
+    }
+    const uint8_t itemType = ItemTypeOf(item);
+    ItemTiming timing = TimingFor(c, itemType, target != nullptr ? target->m_vPosition : location, targetId,
+                                  power->m_nCastTime);
+    if (itemType == 12) {
+        const auto& handlers = CQVSObjectActionHandlers::GetCalls();
+        const int length = handlers.GetAnimationLength != nullptr ? handlers.GetAnimationLength(c, 11001, nullptr) : 0;
+        timing.release = length > 0 ? length - 50 : 300;
+    }
+    if (!round->m_bRoundStarted) {
+        int engaged = 1;
+        int master = 1;
+        if (!timing.engagedMaster) {
+            engaged = round->ResolveEngagedState(targetId);
+            master = round->ResolveMasterState(targetId, engaged);
+        }
+        round->StartCombatRound(targetId, engaged, master, 0, 0);
+        round->SetSpellCastRound(0, 0);
+        round->SetRoundPaused(1, c->m_idSelf);
+        round->SetPauseTimer(timing.total, 0);
+        round->DecrementRoundLength(timing.total, 0);
+    }
+    if (elapsed == 0 && !c->m_nItemPowerProgress) {
+        if (itemType == 25) {
+            c->BroadcastAttackOfOpportunity(c);
+        }
+        c->m_nItemPowerProgress = 1;
+    }
+    CQVSObject* animated = (itemType == 25 || itemType == 45 || itemType == 47) && other != nullptr ? other : c;
+    const bool released = node->m_nNumParams > kIpPhase + 1 && node->GetInteger(kIpAnim) != 0;
+    auto fillRecords = [&](int releasedFlag) {
+        c->m_nLastSpellId = powerId;
+        c->m_oidLastSpellTarget = targetId;
+        c->m_vLastSpellTarget = location;
+        c->m_bSpellImpactDone = 0;
+        c->m_oidLastSpellItem = itemId;
+        c->m_bItemPower = releasedFlag;
+        CQVSObjectCast::CalculateLastSpellProjectileTime(c, 0);
+    };
+    if (elapsed < static_cast<uint32_t>(timing.release)) {
+        if (item->GetUsedActivePropertyUsesLeft(static_cast<uint8_t>(propertyIndex)) == 0 &&
+            property->m_nCostValue != 7 && property->m_nCostValue != 13) {
+            c->SetAnimation(c->GetPauseReadyAnimation());
+            c->SendFeedbackMessage(kFeedbackNoUsesLeft, nullptr);
+            return fail();
+        }
+        fillRecords(0);
+        animated->SetAnimation(timing.animation);
+        return ACTION_IN_PROGRESS;
+    }
+    if (!released) {
+        fillRecords(1);
+        animated->SetAnimation(itemType == 12 ? 11002 : timing.animation);
+        const uint64_t impactTarget = itemType == 6 && powerId <= 245 ? kNone : targetId;
+        CQVSObjectCast::SpellCastAndImpact(c, powerId, location, impactTarget, kClassNone, itemId, 0, 0, 0, 0);
+        c->RemoveSpellActionFromRound();
+        const int infinite = g_cQVSItemServices.GetInfiniteUses != nullptr && g_cQVSItemServices.GetInfiniteUses();
+        if (!infinite) {
+            item->DecrementUses(propertyIndex, c->m_idSelf);
+        }
+        SetParam(node, kIpAnim, itemType == 12 ? 11002 : timing.animation);
+        if (itemType == 12) {
+            SetParam(node, kIpPhase, 1);
+            SetParam(node, kIpLength, timing.total);
+        }
+    }
+    if (elapsed < static_cast<uint32_t>(timing.total)) {
+        return ACTION_IN_PROGRESS;
+    }
+    c->SetAnimation(c->GetPauseReadyAnimation());
+    c->m_nItemPowerProgress = 0;
+    c->RemoveSpellActionFromRound();
+    c->ProcessPendingCombatActions();
+    return ACTION_COMPLETE;
+}
+
 void CQVSCreature::InstallPowers() {
     SetActionHandler(kActionCastSpell, AIActionCastSpell);
+    SetActionHandler(kActionItemCastSpell, AIActionItemCastSpell);
     CQVSAreaOfEffectObject::Calls calls = CQVSAreaOfEffectObject::GetCalls();
     calls.CalculateSpellSaveDC = SpellSaveDC;
     CQVSAreaOfEffectObject::SetCalls(calls);

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "CGameEffect.h"
+#include "CQVBaseItemArray.h"
+#include "CQVInventory.h"
+#include "CQVItemProperty.h"
 #include "CQVRules.h"
+#include "CQVSItem.h"
 #include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -36,7 +40,17 @@ qeltest::SandboxRules Rules() {
         spells.cells.push_back({"p", "M", "500", "500", "0", "self", "1"});
         spells.rowLabels.push_back(std::to_string(i));
     }
+    // Row 87 is a grenade, 246 its launcher form.
+    for (int i = 6; i < 250; ++i) {
+        spells.cells.push_back({"p", "L", "0", "500", "0", "throw", "1"});
+        spells.rowLabels.push_back(std::to_string(i));
+    }
     rules.tables["SPELLS"] = spells;
+    TwoDATable items;
+    items.columns = {"label", "ItemType", "EquipableSlots", "Stacking"};
+    items.cells = {{"grenade", "6", "0", "10"}, {"launcher", "48", "256", "1"}, {"stim", "25", "0", "10"}};
+    items.rowLabels = {"0", "1", "2"};
+    rules.tables["BASEITEMS"] = items;
     return rules;
 }
 
@@ -45,6 +59,7 @@ protected:
     void SetUp() override {
         sandbox = std::make_unique<CreatureSandbox>(Rules());
         g_pRules->m_pSpellArray->Load();
+        g_pRules->m_pBaseItemArray->Load();
         for (int i = 0; i < CQVRules::kNumRanges; ++i) {
             savedRanges[i] = g_pRules->m_fPrimaryRanges[i];
             g_pRules->m_fPrimaryRanges[i] = 1.0f + static_cast<float>(i) * 10.0f;
@@ -227,6 +242,77 @@ TEST_F(PowerUseTest, QueueingChecksUsesTargetsAndRange) {
     EXPECT_TRUE(a->HasAction(63));
     a->m_pcCombatRound->RemoveAllActions();
     a->ClearAllActions(1);
+}
+
+TEST_F(PowerUseTest, ItemPowersByItemType) {
+    CQVSCreature* a = Caster(1.0f);
+    CQVSCreature* b = Caster(4.0f);
+    sandbox->MakePlayer(a->m_idSelf);
+    CQVSItem* grenade = new CQVSItem();
+    grenade->m_nBaseItem = 0;
+    grenade->m_nStackSize = 1;
+    grenade->SetNumActiveProperties(1);
+    CQVItemProperty* property = grenade->GetActiveProperty(0);
+    property->m_nPropertyName = 10;
+    property->m_nSubType = 87;
+    property->m_nCostValue = 1;  // single use: the stack
+    EXPECT_EQ(a->GetItemPowerId(grenade->m_idSelf, 0), 87);
+    EXPECT_EQ(a->GetItemPowerId(grenade->m_idSelf, 1), -1);
+
+    auto Node = [&](uint64_t target) {
+        auto node = std::make_unique<CQVSObjectActionNode>(46);
+        const int32_t ints[7] = {static_cast<int32_t>(grenade->m_idSelf), 0, 0, static_cast<int32_t>(target), 0, 0, 0};
+        for (int i = 0; i < 7; ++i) {
+            node->m_nParamType[i] = i == 0 || i == 3 ? CQVSObjectActionNode::PARAMETER_OBJECT
+                                                     : CQVSObjectActionNode::PARAMETER_INTEGER;
+            node->m_pParameter[i] = ints[i];
+        }
+        node->m_nNumParams = 7;
+        return node;
+    };
+    auto RunItem = [&](CQVSObjectActionNode* node) {
+        std::vector<int> results;
+        a->m_nFrameDelta = 250;
+        for (int frame = 0; frame < 20; ++frame) {
+            results.push_back(CQVSCreature::AIActionItemCastSpell(a, node));
+            if (results.back() != kInProgress) {
+                break;
+            }
+        }
+        return results;
+    };
+    // A grenade (ItemType 6, power 87 <= 245) lands on the location: the
+    // impact names no target object; one use is spent.
+    auto thrown = Node(b->m_idSelf);
+    const std::vector<int> results = RunItem(thrown.get());
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results.back(), kComplete);
+    EXPECT_EQ(results.size(), 7u) << "a 1500 ms action in 250 ms frames";
+    EXPECT_EQ(a->m_oidLastSpellItem, grenade->m_idSelf);
+    EXPECT_EQ(grenade->GetUsedActivePropertyUsesLeft(0), 0) << "the use is spent";
+
+    // No uses left: feedback 23 and failure, unless the cost value is 7 or 13.
+    const size_t before = Feedback().size();
+    auto empty = Node(b->m_idSelf);
+    EXPECT_EQ(RunItem(empty.get()), (std::vector<int>{kFailed}));
+    ASSERT_EQ(Feedback().size(), before + 1);
+    EXPECT_EQ(Feedback().back(), 23);
+    property->m_nCostValue = 13;
+    auto unlimited = Node(b->m_idSelf);
+    EXPECT_EQ(RunItem(unlimited.get()).back(), kComplete);
+
+    // With a launcher worn the grenade becomes its launcher form.
+    CQVSItem* launcher = new CQVSItem();
+    launcher->m_nBaseItem = 1;
+    a->m_pInventory->PutItemInSlot(0x100, launcher->m_idSelf);
+    EXPECT_EQ(a->ConvertGrenadeSpellID(87), 246);
+    EXPECT_EQ(a->ConvertGrenadeSpellID(187), 256);
+    EXPECT_EQ(a->ConvertGrenadeSpellID(96), 96);
+    EXPECT_EQ(a->GetItemPowerId(grenade->m_idSelf, 0), 246);
+    a->m_pInventory->PutItemInSlot(0x100, kNone);
+    EXPECT_EQ(a->ConvertGrenadeSpellID(87), 87);
+    delete launcher;
+    delete grenade;
 }
 
 TEST_F(PowerUseTest, SkillWithoutTargetOrLocationDoesNothing) {
