@@ -31,6 +31,7 @@ class CQVBaseItem;
 class CResGFF;
 struct CResStruct;
 class CQVSCreatureStats;
+struct CQVSCombatRoundAction;
 struct CServerFollowSlot;
 class CQVSJournal;
 class CQVSPlayer;
@@ -327,7 +328,7 @@ public:
     virtual void UpdatePureGoodEvilPowers();
     // 1 while the main hand holds a Glowblade.
     virtual int IsWieldingGlowblade();
-    // The power of an item's active property; -1 until item properties exist.
+    // The power of an item's active property (launcher form); -1 without one.
     virtual int32_t GetItemPowerId(uint64_t itemId, int propertyIndex);
 
     // ---- What the statistics ask of the creature ----
@@ -474,8 +475,7 @@ public:
     static void InstallActionControl();
 
     // ---- Builders the player's commands call (CQVSCreaturePlayerCommands.cpp) ----
-    // The power, item and skill rules fill these in; until then each queues
-    // nothing and answers 0.
+    // AddCounterSpellActions queues nothing yet and answers 0.
     virtual int UseFeat(uint16_t feat, uint16_t subFeat, uint64_t target, uint64_t targetArea);
     virtual int UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target, const Vector& location,
                          uint64_t targetArea, uint64_t item, int propertyIndex);
@@ -493,6 +493,30 @@ public:
     virtual int AddUseTalentAtLocationActions(int talentType, int talentId, const Vector& location,
                                               uint8_t classIndex, uint64_t item, int propertyIndex,
                                               uint8_t innateKey, uint8_t metamagicByte);
+    // ---- Power use (CQVSCreaturePowers.cpp) ----
+    // The distance from which the creature may use a power with that range
+    // letter on the target: the "Ranges" distance plus personal spaces.
+    float ComputeSpellRange(char rangeLetter, uint64_t target);
+    // Grenade powers thrown with a launcher worn take their launcher form.
+    int32_t ConvertGrenadeSpellID(int32_t powerId);
+    int CalculateSpellSaveDC(int32_t powerId);
+    // 1 when the power is paid (or was already paid for this cast).
+    int DecrementSpellReadyCount(int32_t powerId, uint8_t classIndex, uint8_t levelByte, uint8_t metamagicByte,
+                                 uint8_t innateKey);
+    void RemoveSpellActionFromRound();
+    // Action type 15: conjure, cast with the impact, catch.
+    static int AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* node);
+    // The power request the combat round took becomes the cast actions.
+    void RunRoundSpellAction(const CQVSCombatRoundAction* action);
+    void RunRoundItemSpellAction(const CQVSCombatRoundAction* action);
+    // Queues the item-power action (type 46) with its approach, or hands the
+    // request to the combat round when not direct.
+    virtual int AddItemCastSpellActions(uint64_t item, int propertyIndex, uint8_t spareByte, uint64_t target,
+                                        int areaTarget, const Vector& targetLocation, int addToFront, int direct);
+    // Action type 46: wind-up, release with the impact, recovery.
+    static int AIActionItemCastSpell(CQVSObject* object, CQVSObjectActionNode* node);
+    static void InstallPowers();
+
     virtual int AddPickUpItemActions(uint64_t item, uint64_t container, int flag);
     virtual int AddDropItemActions(uint64_t item, const Vector& position, int creditsFlag);
     virtual void MergeItem(CQVSItem* target, CQVSItem* source);

@@ -524,10 +524,6 @@ void CQVSCreature::UpdateActionQueue() {
     }
 }
 
-int32_t CQVSCreature::GetItemPowerId(uint64_t, int) {
-    return -1;
-}
-
 void CQVSCreature::HandleAlignmentInfluence() {
     CQVSCreatureStats* stats = m_pStats;
     if (m_sTag.CompareNoCase(kCompanionFixedAlignment)) {

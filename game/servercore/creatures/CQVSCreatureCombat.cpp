@@ -552,10 +552,11 @@ int CQVSCreature::AIActionCombat(CQVSObject* object, CQVSObjectActionNode*) {
                                  action->m_bUserRequest, 0);
             return ACTION_IN_PROGRESS;
         case CQVSCombatRound::kActionPower:
+            c->RunRoundSpellAction(action);
+            return ACTION_IN_DELAY;
         case CQVSCombatRound::kActionItemPower:
-            // Power use is carried out by the casting builders; until they
-            // exist the request is dropped.
-            break;
+            c->RunRoundItemSpellAction(action);
+            return ACTION_IN_DELAY;
         case CQVSCombatRound::kActionCutsceneMove: {
             Vector point(action->m_vPowerTarget[0], action->m_vPowerTarget[1], action->m_vPowerTarget[2]);
             CQVSObject* target = c->LookUpServerObject(action->m_oidTarget);

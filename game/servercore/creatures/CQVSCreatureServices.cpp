@@ -232,6 +232,7 @@ void CQVSCreature::InstallServices() {
     InstallFeedback();
     InstallMovement();
     InstallCombat();
+    InstallPowers();
     InstallHitPoints();
     InstallPersistence();
 }

@@ -686,7 +686,6 @@ const std::map<std::string, const char*>& Waiting() {
 
         {"CQVSAreaOfEffectObject::Calls::GetStandsInList", kCreatures},
         {"CQVSAreaOfEffectObject::Calls::GetAttachedList", kCreatures},
-        {"CQVSAreaOfEffectObject::Calls::CalculateSpellSaveDC", kCreatures},
         {"CQVSAreaOfEffectObject::Calls::GetSpellLevel", kCreatures},
 
         {"CQVSPlayer::Calls::RemovePlayerFromObjectTables", kShell},
