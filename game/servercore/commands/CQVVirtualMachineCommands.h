@@ -374,6 +374,7 @@ public:
     int ExecuteCommandGetSpellFormMask(int command, int argumentCount);
     int ExecuteCommandGetSpellBasePsiPointCost(int command, int argumentCount);
     int ExecuteCommandSetCurrentForm(int command, int argumentCount);
+    int ExecuteCommandGetSpellSaveDC(int command, int argumentCount);
     int ExecuteCommandGetSpellTargetObject(int command, int argumentCount);
     int ExecuteCommandGetSpellPsiPointCost(int command, int argumentCount);
     int ExecuteCommandGetSpellTargetLoc(int command, int argumentCount);

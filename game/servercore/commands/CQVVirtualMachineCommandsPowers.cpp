@@ -350,6 +350,26 @@ int CQVVirtualMachineCommands::ExecuteCommandGetSpellTargetLoc(int, int) {
     return PushResult(g_pVirtualMachine->StackPushEngineStructure(STRUCTURE_LOCATION, &location));
 }
 
+// The save DC of the caller's power: a creature computes it, an area of effect asks its creating creature
+// or else answers the DC it was made with; anything else answers the base DC.
+int CQVVirtualMachineCommands::ExecuteCommandGetSpellSaveDC(int, int) {
+    constexpr int kBaseSaveDC = 14;
+    CQVSObject* caller = CallerObject();
+    int dc = kBaseSaveDC;
+    if (caller == nullptr) {
+        dc = kBaseSaveDC;
+    } else if (CQVSCreature* creature = caller->AsQVSCreature()) {
+        dc = creature->CalculateSpellSaveDC(creature->m_nCurrentPowerId);
+    } else if (CQVSAreaOfEffectObject* zone = caller->AsQVSAreaOfEffectObject()) {
+        CQVSObject* creator = WorldObject(m_pServerApp, static_cast<uint32_t>(zone->m_oidCreator));
+        CQVSCreature* creatorCreature = creator != nullptr ? creator->AsQVSCreature() : nullptr;
+        dc = creatorCreature != nullptr
+                 ? creatorCreature->CalculateSpellSaveDC(static_cast<int32_t>(zone->GetEffectSpellId()))
+                 : zone->m_nSpellSaveDC;
+    }
+    return PushInteger(dc);
+}
+
 int CQVVirtualMachineCommands::ExecuteCommandGetCasterLevel(int, int) {
     uint32_t id = kInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {

@@ -176,6 +176,31 @@ TEST_F(PowerQueryCommands, CasterLevelByCasterKindAndClass) {
     EXPECT_EQ(Int(84, {O(zone)}), 0);
 }
 
+// The save DC follows the caller: a creature's current power, a zone's own power
+// through its creating creature, a zone's stored DC, and the base DC otherwise.
+TEST_F(PowerQueryCommands, SaveDcOfTheCallersPower) {
+    caster->m_nCurrentPowerId = kInnate3;
+    const int plain = caster->CalculateSpellSaveDC(kInnate3);
+    EXPECT_EQ(Int(111, {}, Id(caster)), plain);
+    caster->m_nCurrentPowerId = 159;
+    EXPECT_EQ(Int(111, {}, Id(caster)), plain + 5) << "powers 159-161 add 10 instead of 5";
+
+    CQVSAreaOfEffectObject* zone = new CQVSAreaOfEffectObject();
+    zone->AddToArea(sandbox.Area(), 8.0f, 1.0f, 0.0f, 0);
+    zone->m_nSpellSaveDC = 21;
+    zone->SetEffectSpellId(160);
+    caster->m_nCurrentPowerId = kInnate3;
+    zone->m_oidCreator = caster->m_idSelf;
+    EXPECT_EQ(Int(111, {}, Id(zone)), plain + 5) << "the zone's power, not the creator's current one";
+    zone->m_oidCreator = placeable->m_idSelf;
+    EXPECT_EQ(Int(111, {}, Id(zone)), 21);
+    zone->m_oidCreator = kUnknown;
+    EXPECT_EQ(Int(111, {}, Id(zone)), 21);
+    for (uint32_t caller : {kNone, Id(placeable)}) {
+        EXPECT_EQ(Int(111, {}, caller), 14) << caller;
+    }
+}
+
 TEST_F(PowerQueryCommands, PowerRecordsOfTheCaller) {
     caster->m_oidLastSpellTarget = target->m_idSelf;
     caster->m_vLastSpellTargetPosition = Vector(4.0f, 5.0f, 6.0f);
