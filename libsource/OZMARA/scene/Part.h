@@ -26,6 +26,7 @@ class PartShadow;
 class PartBeam;
 class PartTrigger;
 class VertexPrimitive;
+class Plane;
 
 class Part : public COzmPart {
 public:
@@ -81,6 +82,9 @@ public:
     // motion-blur redraw); plain parts draw nothing.
     virtual void Mat() {}
     virtual void Draw(bool) {}
+    // Projects the part's shadow or beam volume from light (in the part's
+    // space) by depth, clipped to plane; plain parts project nothing.
+    virtual void Project(const Vector&, float, const Plane&) {}
 
     // Base values of a controller: 16 position, 28 orientation, a negative
     // value stays as it is, anything else names none (-1).
@@ -229,6 +233,14 @@ public:
     virtual void RestoreTextureMatrix();
     // The local position lies closer than range + 2 to point.
     bool WithinRange(Vector point, float range);
+    // A mesh marked to cast a shadow or a beam finds its silhouette as seen
+    // from light and draws its volume (PartProjectShadow.cpp). Meshes over
+    // the work storage's sizes are skipped.
+    void Project(const Vector& light, float depth, const Plane& plane) override;
+
+    // The silhouette edges of the last projected mesh, two vertex indices
+    // per edge.
+    static uint16_t m_VertexIndices[4096];
 
     static int m_nNextPartID;
     // Set when the next mesh drawn must set its material up in full.
@@ -260,6 +272,8 @@ public:
     explicit PartSkin(MdlNode* node) : PartTriMesh(node) {}
     PartSkin* AsPartSkin() override { return this; }
     int HitCheckGeom(const Vector&, Vector&, Vector*, CHitInfo*, float) override { return 0; }
+    // Skins cast no projected shadows.
+    void Project(const Vector&, float, const Plane&) override {}
     // Skins draw through the skinning code; until it exists they draw
     // nothing.
     void Draw(bool) override {}
@@ -320,6 +334,8 @@ public:
     explicit PartGlowblade(MdlNode* node) : PartTriMesh(node) {}
     ~PartGlowblade() override;
     int HitCheckGeom(const Vector&, Vector&, Vector*, CHitInfo*, float) override { return 0; }
+    // Blades cast neither shadows nor beams.
+    void Project(const Vector&, float, const Plane&) override {}
     // Blades draw through the blade drawing; until it exists they draw
     // nothing.
     void Draw(bool) override {}
