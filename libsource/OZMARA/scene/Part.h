@@ -152,6 +152,9 @@ public:
     float m_fDynamicWeight = 0.0f;
     float m_fPriorityDistance = 0.0f;
     float m_fShadowFade = 0.0f;
+    // How far the light's lens flare shows, 0 to 1 (the flare pass fades it
+    // by its line of sight).
+    float m_fFlareVisibility = 0.0f;
     Vector m_vWorldPosition;
 };
 

@@ -18,6 +18,7 @@ class Model;
 class Part;
 class PartAABB;
 class PartEmitter;
+class PartLight;
 class PartTriMesh;
 class WindManager;
 struct TileData;
@@ -92,6 +93,14 @@ public:
     virtual void RenderLensFlares();
     virtual void DoHighlightTriggers(bool late);
     virtual void DoFog();
+    // The stencil shadows of the objects near the focus for one light
+    // (SceneEffects.cpp): the volumes, the dark disc over the marked
+    // pixels, and the projection of one object.
+    void DoGobShadowsForThisLight(PartLight& light);
+    void RenderStencilShadowsForThisLight(PartLight& light, float intensity, int stencilBits);
+    void ProjectDynamicShadow(Gob* gob, PartLight* light);
+    // One flare light's elements, from the eye at eye turned by view.
+    void DrawLensFlare(PartLight* light, const Vector& eye, const Quaternion& view, int pool);
     // Runs every emitter of the rooms and of the scene 100 steps of 0.1 s.
     void UpdateEmitters();
     // A part or object being destroyed leaves the buckets.
