@@ -244,6 +244,8 @@ public:
     // The silhouette edges of the last projected mesh, two vertex indices
     // per edge.
     static uint16_t m_VertexIndices[4096];
+    // How many entries of m_VertexIndices the last projection filled.
+    static int m_nVertexIndexCount;
 
     static int m_nNextPartID;
     // Set when the next mesh drawn must set its material up in full.

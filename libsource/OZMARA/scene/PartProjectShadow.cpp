@@ -20,6 +20,7 @@
 
 Vector projectioncolor(1.0f, 1.0f, 1.0f);
 uint16_t PartTriMesh::m_VertexIndices[4096];
+int PartTriMesh::m_nVertexIndexCount = 0;
 
 namespace {
 
@@ -151,6 +152,7 @@ void PartTriMesh::Project(const Vector& light, float depth, const Plane& plane) 
     }
 
     int edges = 0;
+    m_nVertexIndexCount = 0;
     for (int f = 0; f < faceCount; ++f) {
         const ProcessedFace& face = processedFaces[f];
         if (face.facing < 0.0f)
@@ -171,6 +173,7 @@ void PartTriMesh::Project(const Vector& light, float depth, const Plane& plane) 
             m_VertexIndices[2 * edges] = a;
             m_VertexIndices[2 * edges + 1] = b;
             ++edges;
+            m_nVertexIndexCount = 2 * edges;
             GLRender::m_UsedVertices[a] = 1;
             GLRender::m_UsedVertices[b] = 1;
         }
