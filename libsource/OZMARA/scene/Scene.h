@@ -19,6 +19,7 @@ class Part;
 class PartAABB;
 class PartEmitter;
 class PartLight;
+class PartTrigger;
 class PartTriMesh;
 class WindManager;
 struct TileData;
@@ -101,6 +102,8 @@ public:
     void ProjectDynamicShadow(Gob* gob, PartLight* light);
     // One flare light's elements, from the eye at eye turned by view.
     void DrawLensFlare(PartLight* light, const Vector& eye, const Quaternion& view, int pool);
+    // The highlight colour over the pixels a trigger's volume marked.
+    void FillMarkedPixels(PartTrigger& trigger, int bits);
     // Runs every emitter of the rooms and of the scene 100 steps of 0.1 s.
     void UpdateEmitters();
     // A part or object being destroyed leaves the buckets.

@@ -21,6 +21,7 @@
 #include "OzmSceneControl.h"
 #include "OzmSwitches.h"
 #include "Part.h"
+#include "PartTrigger.h"
 #include "RenderBuckets.h"
 #include "Scene.h"
 #include "SceneGlSteps.h"
@@ -44,6 +45,7 @@ namespace {
 constexpr int kBlendOne = 2;
 constexpr int kBlendZero = 3;
 constexpr int kTriangleFan = 5;
+constexpr unsigned kOzmGlQuads = 0x0007;
 constexpr uint16_t kModelShadowBits = 0x4 | 0x20;
 constexpr float kFocusShadowRange2 = 1100.0f;
 constexpr float kShadowLightHeight = 1.75f;
@@ -386,7 +388,77 @@ void Scene::DrawLensFlare(PartLight* light, const Vector& eye, const Quaternion&
     }
 }
 
-void Scene::DoHighlightTriggers(bool) {}
+void Scene::DoHighlightTriggers(bool secondPass) {
+    const int bits = OzmGetAvailableStencilBits();
+    // The marking needs a stencil buffer.
+    if (bits <= 0)
+        return;
+    m_fHighlightTimer += 2.0f * 3.14159265f * DeltaT;
+    if (enablerender == 0)
+        return;
+    Disable(OZM_BLEND);
+    Disable(OZM_TEXTURE_2D);
+    Disable(OZM_LIGHTING);
+    Disable(OZM_ALPHA_TEST);
+    for (int i = 0; i < triggerbucket.count; ++i) {
+        PartTrigger* trigger = triggerbucket[i];
+        if (trigger == nullptr || !trigger->m_bHighlighted || trigger->m_bLatePass != secondPass)
+            continue;
+        SetShadowStencilBuffer();
+        Enable(OZM_STENCIL_TEST);
+        DepthWrites(false);
+        OzmGlColorMask(false);
+        OzmGlStencilFunc(kOzmGlAlways, 15, 15);
+        OzmGlFrontFace(kOzmGlCw);
+        OzmGlStencilOp(kOzmGlKeep, kOzmGlIncr, kOzmGlKeep);
+        trigger->DrawVolume();
+        OzmGlFrontFace(kOzmGlCcw);
+        OzmGlStencilOp(kOzmGlKeep, kOzmGlDecr, kOzmGlKeep);
+        trigger->DrawVolume();
+        OzmGlColorMask(true);
+        FillMarkedPixels(*trigger, bits);
+        Disable(OZM_STENCIL_TEST);
+        DepthWrites(true);
+    }
+    Enable(OZM_ALPHA_TEST);
+    Enable(OZM_BLEND);
+    Enable(OZM_TEXTURE_2D);
+    Enable(OZM_LIGHTING);
+}
+
+// A quad across the whole view, one unit in front of the camera along the
+// four corner directions of its view volume, in the trigger's colour where
+// the stencil was marked.
+void Scene::FillMarkedPixels(PartTrigger& trigger, int bits) {
+    if (CurrentCamera == nullptr || CurrentCamera->m_ViewVolume.count < 6)
+        return;
+    const Vector eye = CurrentCamera->GetPosition();
+    const Vector sides[4] = {CurrentCamera->GetViewVolume(2).normal, CurrentCamera->GetViewVolume(4).normal,
+                             CurrentCamera->GetViewVolume(3).normal, CurrentCamera->GetViewVolume(5).normal};
+    OzmGlStencilFunc(kOzmGlLequal, 1 << (bits - 1), 0xFFFFFFFFu);
+    Enable(OZM_BLEND);
+    StandardBlend();
+    float alpha = trigger.m_fHighlightAlpha;
+    if (trigger.m_bPulse)
+        alpha = (std::sin(trigger.m_fPulseRate * m_fHighlightTimer) + 1.0f) * alpha / 2.0f;
+    const Vector& c = trigger.m_vHighlightColour;
+    if (g_OzmGl.Color4f != nullptr)
+        g_OzmGl.Color4f(c.x, c.y, c.z, alpha);
+    if (g_OzmGl.Begin == nullptr || g_OzmGl.Vertex3f == nullptr || g_OzmGl.End == nullptr)
+        return;
+    const Vector forward = CurrentCamera->GetOrientation() * Vector(0.0f, 0.0f, -1.0f);
+    g_OzmGl.Begin(kOzmGlQuads);
+    for (int k = 0; k < 4; ++k) {
+        Vector direction = normalize(cross(sides[k], sides[(k + 1) % 4]));
+        // The edge of two side planes, taken on the viewing side.
+        if (dot(direction, forward) < 0.0f)
+            direction = -direction;
+        const Vector corner = eye + direction;
+        g_OzmGl.Vertex3f(corner.x, corner.y, corner.z);
+    }
+    g_OzmGl.End();
+    Disable(OZM_BLEND);
+}
 
 void RenderPersonalSpace(Scene* scene) {
     if (renderpersonalspace == 0 || scene == nullptr)
