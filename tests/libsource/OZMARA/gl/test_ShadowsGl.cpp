@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "COzmObjectLightContainer.h"
+#include "COzmTexture.h"
+#include "COzmTextureBasic.h"
 #include "Camera.h"
 #include "GLRender.h"
 #include "Gob.h"
@@ -182,6 +184,9 @@ TEST_F(ShadowsGlTest, ALitCubeDarkensTheGroundUnderItThroughTheStencil) {
         container->m_pDistinguishedLight = nullptr;
     }
     delete cube;
+    // Scenes take the shared normalisation cube map from the texture cache,
+    // which keeps it for the run; the test hands it back.
+    OzmTextureRelease(OzmTextureGetNormalizationCubeMap());
     CurrentCamera = cameraBefore;
     enablesoftshadows = softBefore;
     device->ShutDown(0, 1);
