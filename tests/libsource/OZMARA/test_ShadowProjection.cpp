@@ -12,7 +12,10 @@
 #include "Gob.h"
 #include "LightManager.h"
 #include "NewCOzmObject.h"
+#include "MdlNodeLight.h"
 #include "OzmGL.h"
+#include "OzmGLBackEnd.h"
+#include "OzmGlobals.h"
 #include "OzmGLData.h"
 #include "OzmGLScene.h"
 #include "OzmSwitches.h"
@@ -292,4 +295,61 @@ TEST(LensFlares, BlockedFlareFadesInAThirdOfASecondAndAnchorsOnTheLight) {
     const Vector ahead = FlareAnchor(Vector(0, 0, -7));
     EXPECT_NEAR(ahead.x, 0.0f, 1e-6f);
     EXPECT_NEAR(ahead.y, 0.0f, 1e-6f);
+}
+
+namespace {
+
+std::vector<Vector> g_Translations;
+void RecordTranslate(float x, float y, float z) {
+    g_Translations.emplace_back(x, y, z);
+}
+
+}  // namespace
+
+TEST(LensFlares, ElementsSitOnTheLineFromTheCentreToTheLight) {
+    const OzmGlBackEndApi saved = g_OzmGlBackEnd;
+    g_OzmGlBackEnd = OzmGlBackEndApi{};
+    g_OzmGlBackEnd.Translatef = RecordTranslate;
+    const float deltaBefore = DeltaT;
+    DeltaT = 0.1f;
+    Scene scene("flarescene");
+    scene.SetSceneFocus(Vector(0, 0, 0));
+    MdlNodeLight node;
+    node.m_fFlareRadius = 10.0f;
+    node.m_pFlareTextures.Add(nullptr);
+    node.m_pFlareTextures.Add(nullptr);
+    node.m_pFlareSizes.Add(1.0f);
+    node.m_pFlareSizes.Add(1.0f);
+    node.m_pFlarePositions.Add(0.0f);
+    node.m_pFlarePositions.Add(1.0f);
+    node.m_pFlareColorShifts.Add(Vector());
+    node.m_pFlareColorShifts.Add(Vector());
+    PartLight light(&node);
+    scene.m_pLightManager->GetLensFlareLights()->Add(&light);
+    struct Case {
+        const char* what;
+        Vector at;
+        std::vector<Vector> translations;
+        float visibility;
+    } cases[] = {
+        {"beyond the flare radius: nothing", {0, 0, -20}, {{0, 0, -2}}, 0.0f},
+        {"in range and in sight: fades in, centre and light", {1, 0, -2}, {{0, 0, -2}, {0, 0, 0}, {1, 0, 0}}, 0.3f},
+    };
+    for (const Case& c : cases) {
+        g_Translations.clear();
+        light.m_vWorldPosition = c.at;
+        light.m_fFlareVisibility = 0.0f;
+        scene.RenderLensFlares();
+        ASSERT_EQ(g_Translations.size(), c.translations.size()) << c.what;
+        for (size_t i = 0; i < c.translations.size(); ++i) {
+            EXPECT_NEAR(g_Translations[i].x, c.translations[i].x, 1e-5f) << c.what << i;
+            EXPECT_NEAR(g_Translations[i].y, c.translations[i].y, 1e-5f) << c.what << i;
+            EXPECT_NEAR(g_Translations[i].z, c.translations[i].z, 1e-5f) << c.what << i;
+        }
+        EXPECT_NEAR(light.m_fFlareVisibility, c.visibility, 1e-5f) << c.what;
+    }
+    scene.m_pLightManager->GetLensFlareLights()->Remove(&light);
+    node.m_pFlareTextures.Reset();
+    DeltaT = deltaBefore;
+    g_OzmGlBackEnd = saved;
 }
