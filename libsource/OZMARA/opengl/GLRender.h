@@ -12,6 +12,7 @@
 #include "RequestPoolManager.h"
 
 class COzmTexture;
+class Plane;
 class MdlNodeTriMesh;
 typedef struct HPBUFFERARB__* HPBUFFERARB;
 
@@ -305,6 +306,31 @@ public:
     static unsigned cm_tidAttenuationTexture;
     static unsigned lookup;
 
+    // Stencil shadow volumes (GLRenderShadowVolumes.cpp). The caller marks
+    // the silhouette vertices of a mesh with 1 in m_UsedVertices (one entry
+    // per mesh vertex) and lists the silhouette edges in
+    // PartTriMesh::m_VertexIndices; BuildShadowArray numbers the marked
+    // vertices (1, 2, 3 ...), extrudes them away from light by length and
+    // clips them to clip, and stores near/far point pairs followed by the
+    // two cap apexes; it returns the number of shadow vertices. At most
+    // kMaxShadowVertices shadow vertices and kMaxShadowEdges edges per
+    // volume; a larger request builds and draws nothing (0).
+    static constexpr int kMaxMeshVertices = 4096;
+    static constexpr int kMaxShadowVertices = 1023;
+    static constexpr int kMaxShadowEdges = 2048;
+    static uint16_t m_UsedVertices[kMaxMeshVertices];
+    static float* cm_pUserShadowData;
+    static int BuildShadowArray(const Vector& light, const float& length, const Plane& clip, const Vector& nearApex,
+                                const Vector& farApex, int vertexCount, const RenderVertexV* vertices);
+    // Draws the volume of edgeCount edges over the last built array twice
+    // for depth-fail stencil counting (the last argument is not used).
+    static void RenderShadowArray(int b, int edgeCount, int n = 0);
+    // The strip of six indices per edge that RenderShadowArray draws.
+    static void WriteShadowStrip(uint16_t* out, int b, int edgeCount, const uint16_t* edges);
+    // The two pools of the shadow volumes (-1 until first use).
+    static int cm_nShadowVertexPool;
+    static int cm_nShadowIndexPool;
+
     // Quads and primitives from client memory or a pool (GLRenderImmediate.cpp).
     static void RenderObjectsVTCQuadUP(RenderVertexVTC* v, int count);
     static void RenderObjectsVTQuadUP(RenderVertexVT* v, int count);
@@ -331,6 +357,10 @@ public:
     static Imposter* cm_pImposters;
     static int cm_nImposterCapacity;
 };
+
+// A buffer of at least size bytes, kept between calls; replaced (contents
+// lost) when a larger one is asked for, never freed.
+void* AllocateShadowMemory(int size);
 
 // Uploads w x h texels to GL_TEXTURE_2D as a square mip chain down to 1 x 1
 // (a non-square image is scaled to the larger side first), box-filtered per

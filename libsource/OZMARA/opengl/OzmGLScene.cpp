@@ -25,4 +25,6 @@ void OzmGlSceneLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(g_OzmGlScene.Lightfv, getProc, "glLightfv");
     OzmGlFetch(g_OzmGlScene.Lightf, getProc, "glLightf");
     OzmGlFetch(g_OzmGlScene.TexEnvi, getProc, "glTexEnvi");
+    OzmGlFetch(g_OzmGlScene.FrontFace, getProc, "glFrontFace");
+    OzmGlFetch(g_OzmGlScene.Fogi, getProc, "glFogi");
 }

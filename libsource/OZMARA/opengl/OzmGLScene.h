@@ -26,6 +26,9 @@ struct OzmGlSceneApi {
     // Texture-stage combine mode (the grass light-map runs without
     // fragment programs).
     void (*TexEnvi)(unsigned target, unsigned name, int value);
+    // Shadow volumes and fog mode.
+    void (*FrontFace)(unsigned mode);
+    void (*Fogi)(unsigned name, int value);
 };
 
 extern OzmGlSceneApi g_OzmGlScene;
@@ -49,6 +52,14 @@ const unsigned kOzmGlFogDensity = 0x0B62;
 const unsigned kOzmGlFogStart = 0x0B63;
 const unsigned kOzmGlFogEnd = 0x0B64;
 const unsigned kOzmGlFogColor = 0x0B66;
+const unsigned kOzmGlFogMode = 0x0B65;
+const unsigned kOzmGlFogLinear = 0x2601;
+const unsigned kOzmGlFogExp = 0x0800;
+const unsigned kOzmGlFogExp2 = 0x0801;
+const unsigned kOzmGlIncr = 0x1E02;
+const unsigned kOzmGlDecr = 0x1E03;
+const unsigned kOzmGlCw = 0x0900;
+const unsigned kOzmGlCcw = 0x0901;
 
 // False without a context.
 inline bool OzmGlIsEnabled(unsigned cap) {
@@ -117,4 +128,12 @@ inline void OzmGlLightfv(unsigned light, unsigned name, float x, float y, float 
 inline void OzmGlLightf(unsigned light, unsigned name, float value) {
     if (g_OzmGlScene.Lightf)
         g_OzmGlScene.Lightf(light, name, value);
+}
+inline void OzmGlFrontFace(unsigned mode) {
+    if (g_OzmGlScene.FrontFace)
+        g_OzmGlScene.FrontFace(mode);
+}
+inline void OzmGlFogi(unsigned name, int value) {
+    if (g_OzmGlScene.Fogi)
+        g_OzmGlScene.Fogi(name, value);
 }

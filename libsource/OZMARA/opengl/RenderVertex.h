@@ -20,3 +20,8 @@ struct RenderVertexVC {
     unsigned char color[4];
 };
 static_assert(sizeof(RenderVertexVC) == 16, "RenderVertexVC is 16 bytes");
+
+struct RenderVertexV {
+    float position[3];
+};
+static_assert(sizeof(RenderVertexV) == 12, "RenderVertexV is 12 bytes");

@@ -5,6 +5,7 @@
 // case. Game thread only.
 #include "COzmObject.h"
 #include "List.h"
+#include "Plane.h"
 #include "Quaternion.h"
 #include "SafePointer.h"
 #include "Vector.h"
@@ -122,6 +123,10 @@ public:
     void SetIllumination(const Vector& colour, int propagate) override;
     void TurnOffShadows() override { m_nShadows = 0; }
     void TurnOnShadows() override { m_nShadows = 1; }
+    // Projects the shadow and beam volumes of part's subtree (called with
+    // the root) from a world-space light by depth onto plane
+    // (PartProjectShadow.cpp).
+    void PartVolumeProject(Part* part, Vector light, float depth, Plane plane);
     int SetObjectScale(float scale, bool own = true) override;
     float GetObjectScale() override { return m_fObjectScale; }
     float GetBaseScale() override { return m_fBaseScale; }

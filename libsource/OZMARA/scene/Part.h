@@ -26,6 +26,7 @@ class PartShadow;
 class PartBeam;
 class PartTrigger;
 class VertexPrimitive;
+class Plane;
 
 class Part : public COzmPart {
 public:
@@ -81,6 +82,9 @@ public:
     // motion-blur redraw); plain parts draw nothing.
     virtual void Mat() {}
     virtual void Draw(bool) {}
+    // Projects the part's shadow or beam volume from light (in the part's
+    // space) by depth, clipped to plane; plain parts project nothing.
+    virtual void Project(const Vector&, float, const Plane&) {}
 
     // Base values of a controller: 16 position, 28 orientation, a negative
     // value stays as it is, anything else names none (-1).
@@ -148,6 +152,9 @@ public:
     float m_fDynamicWeight = 0.0f;
     float m_fPriorityDistance = 0.0f;
     float m_fShadowFade = 0.0f;
+    // How far the light's lens flare shows, 0 to 1 (the flare pass fades it
+    // by its line of sight).
+    float m_fFlareVisibility = 0.0f;
     Vector m_vWorldPosition;
 };
 
@@ -185,6 +192,16 @@ public:
     virtual void RestoreTextureMatrix();
     // The local position lies closer than range + 2 to point.
     bool WithinRange(Vector point, float range);
+    // A mesh marked to cast a shadow or a beam finds its silhouette as seen
+    // from light and draws its volume (PartProjectShadow.cpp). Meshes over
+    // the work storage's sizes are skipped.
+    void Project(const Vector& light, float depth, const Plane& plane) override;
+
+    // The silhouette edges of the last projected mesh, two vertex indices
+    // per edge.
+    static uint16_t m_VertexIndices[4096];
+    // How many entries of m_VertexIndices the last projection filled.
+    static int m_nVertexIndexCount;
 
     static int m_nNextPartID;
     // Set when the next mesh drawn must set its material up in full.
@@ -216,6 +233,8 @@ public:
     explicit PartSkin(MdlNode* node) : PartTriMesh(node) {}
     PartSkin* AsPartSkin() override { return this; }
     int HitCheckGeom(const Vector&, Vector&, Vector*, CHitInfo*, float) override { return 0; }
+    // Skins cast no projected shadows.
+    void Project(const Vector&, float, const Plane&) override {}
     // Sets a keyword-read skin node up on its first instance (rest
     // transforms, bone names, welded vertices with weights and palette
     // slots) and checks the node's skin data; then the children's step.
@@ -283,6 +302,8 @@ public:
     explicit PartGlowblade(MdlNode* node) : PartTriMesh(node) {}
     ~PartGlowblade() override;
     int HitCheckGeom(const Vector&, Vector&, Vector*, CHitInfo*, float) override { return 0; }
+    // Blades cast neither shadows nor beams.
+    void Project(const Vector&, float, const Plane&) override {}
     // The two end pieces while still (at most one segment), else the
     // trails swept behind and ahead of the blade (PartGlowbladeDraw.cpp).
     // Leaves culling and lighting on, depth and stencil writes on and the

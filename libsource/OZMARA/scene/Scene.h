@@ -18,6 +18,8 @@ class Model;
 class Part;
 class PartAABB;
 class PartEmitter;
+class PartLight;
+class PartTrigger;
 class PartTriMesh;
 class WindManager;
 struct TileData;
@@ -92,6 +94,16 @@ public:
     virtual void RenderLensFlares();
     virtual void DoHighlightTriggers(bool late);
     virtual void DoFog();
+    // The stencil shadows of the objects near the focus for one light
+    // (SceneEffects.cpp): the volumes, the dark disc over the marked
+    // pixels, and the projection of one object.
+    void DoGobShadowsForThisLight(PartLight& light);
+    void RenderStencilShadowsForThisLight(PartLight& light, float intensity, int stencilBits);
+    void ProjectDynamicShadow(Gob* gob, PartLight* light);
+    // One flare light's elements, from the eye at eye turned by view.
+    void DrawLensFlare(PartLight* light, const Vector& eye, const Quaternion& view, int pool);
+    // The highlight colour over the pixels a trigger's volume marked.
+    void FillMarkedPixels(PartTrigger& trigger, int bits);
     // Runs every emitter of the rooms and of the scene 100 steps of 0.1 s.
     void UpdateEmitters();
     // A part or object being destroyed leaves the buckets.

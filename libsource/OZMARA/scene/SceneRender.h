@@ -3,6 +3,8 @@
 // only.
 #include <cstdint>
 
+#include "Vector.h"
+
 class Gob;
 class PartEmitter;
 class Scene;
@@ -24,6 +26,17 @@ extern int enablevisibilitytest;
 extern int rendertransparentcharacters;
 extern int renderpersonalspace;
 extern int renderpaths;
+// Shadow, flare and fog switches (SceneEffects.cpp); constant in the run.
+extern int enablefocusshadowing;
+extern float maxshadowdist;
+extern int enablebeams;
+extern int renderlensflares;
+extern int hitcheckflare;
+extern int reverseflarehit;
+extern float flarespeed;
+extern float lensflaresize;
+extern int forcefogtest;
+extern int systemmemoryshadows;
 // timeGetTime at the start of the last Scene::Render.
 extern uint32_t g_SceneRender_CurrentTime_ms;
 // Objects handed to the pass under way.
@@ -44,3 +57,9 @@ void RenderPersonalSpace(Scene* scene);
 void RenderPaths(Scene* scene);
 // Prepares the stencil buffer for the shadow passes.
 void SetShadowStencilBuffer();
+// A flare's visibility after dt seconds: down by dt * flarespeed while its
+// line of sight is blocked (not below 0), else up (not above 1).
+float StepFlareVisibility(float visibility, bool blocked, float dt);
+// Where a light at cameraSpace (camera space) lays its flare line: the
+// point in the plane z = -2 in line with it.
+Vector FlareAnchor(const Vector& cameraSpace);

@@ -329,6 +329,8 @@ TEST(SceneFrame, TheFrameRunsTheTwentyTwoStepsAndOnlyRoomsGetShadowsAndEffects) 
                 expected.push_back("shadows");
             if (step == 15)
                 expected.push_back("depth off");  // the debug squares draw on top
+            if (step == 20)
+                expected.push_back("depth off");  // the lens flares draw on top
             if (step == 21 && currentRoom)
                 expected.push_back("depth off");
         }
