@@ -5,39 +5,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "../common/FuzzScratch.h"
-#include "OzmResource.h"
 #include "Scene.h"
-
-namespace {
-
-std::string g_bytes;
-
-void* Serve(char* name, char* extension, int* size) {
-    if (std::string(name) != "fuzzed" || std::string(extension) != ".lyt")
-        return nullptr;
-    *size = static_cast<int>(g_bytes.size());
-    return g_bytes.data();
-}
-
-void Release(void*, int) {}
-
-}  // namespace
+#include "ServedResource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Disk reads and writes stay in a private folder.
     static const bool entered = chdir(qelfuzz::ScratchFolder("fuzz_room_layout").c_str()) == 0;
     if (!entered)
         return 0;
-    g_bytes.assign(reinterpret_cast<const char*>(data), size);
-    OzmGetResource = Serve;
-    OzmReleaseResource = Release;
+    qelfuzz::ServedResource served(".lyt", data, size);
     Scene scene("fuzzscene");
     volatile int rooms = scene.SpawnRooms("fuzzed");
     (void)rooms;
-    OzmGetResource = nullptr;
-    OzmReleaseResource = nullptr;
     return 0;
 }

@@ -4,36 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "../common/FuzzScratch.h"
 #include "COzmRoom.h"
-#include "OzmResource.h"
 #include "Scene.h"
-
-namespace {
-
-std::string g_bytes;
-
-void* Serve(char* name, char* extension, int* size) {
-    if (std::string(name) != "fuzzed" || std::string(extension) != ".vis")
-        return nullptr;
-    *size = static_cast<int>(g_bytes.size());
-    return g_bytes.data();
-}
-
-void Release(void*, int) {}
-
-}  // namespace
+#include "ServedResource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Disk reads and writes stay in a private folder.
     static const bool entered = chdir(qelfuzz::ScratchFolder("fuzz_room_visibility").c_str()) == 0;
     if (!entered)
         return 0;
-    g_bytes.assign(reinterpret_cast<const char*>(data), size);
-    OzmGetResource = Serve;
-    OzmReleaseResource = Release;
+    qelfuzz::ServedResource served(".vis", data, size);
     Scene scene("fuzzscene");
     for (const char* name : {"r0", "r1", "r2", "r3"})
         scene.m_pRooms.Add(new COzmRoom(name));
@@ -42,7 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         volatile int again = scene.LoadVisibility("written");
         (void)again;
     }
-    OzmGetResource = nullptr;
-    OzmReleaseResource = nullptr;
     return 0;
 }
