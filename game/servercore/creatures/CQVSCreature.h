@@ -500,6 +500,8 @@ public:
     // Grenade powers thrown with a launcher worn take their launcher form.
     int32_t ConvertGrenadeSpellID(int32_t powerId);
     int CalculateSpellSaveDC(int32_t powerId);
+    // Queues the combat action, at the front or the back, unless one is queued.
+    void QueueCombatAction(bool front);
     // 1 when the power is paid (or was already paid for this cast).
     int DecrementSpellReadyCount(int32_t powerId, uint8_t classIndex, uint8_t levelByte, uint8_t metamagicByte,
                                  uint8_t innateKey);

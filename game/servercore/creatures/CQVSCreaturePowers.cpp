@@ -211,11 +211,7 @@ int CQVSCreature::AddCastSpellActions(uint32_t powerId, uint8_t classIndex, uint
         if (!m_bCombatState && !m_pcCombatRound->GetActionPending()) {
             ActionManager(4);
         }
-        if (!HasAction(kActionCombat)) {
-            Params p;
-            p.Int(1);
-            objactions::Back(this, kActionCombat, objactions::kNewGroup, p);
-        }
+        QueueCombatAction(false);
         return 1;
     }
     m_oidAttemptedSpellTarget = kNone;
@@ -790,11 +786,7 @@ int CQVSCreature::AddItemCastSpellActions(uint64_t itemId, int propertyIndex, ui
         if (!m_bCombatState && m_pcCombatRound->GetActionPending()) {
             ActionManager(4);
         }
-        if (!HasAction(kActionCombat)) {
-            Params p;
-            p.Int(1);
-            objactions::Back(this, kActionCombat, objactions::kNewGroup, p);
-        }
+        QueueCombatAction(false);
         return 1;
     }
     m_oidAttemptedSpellTarget = kNone;

@@ -85,18 +85,6 @@ bool HasAction(CQVSCreature* c, uint32_t type) {
     return c->HasAction(type) != 0;
 }
 
-void QueueCombatAction(CQVSCreature* c, bool front) {
-    if (HasAction(c, kActionCombat)) {
-        return;
-    }
-    Params p;
-    p.Int(1);
-    if (front) {
-        objactions::Front(c, kActionCombat, objactions::kNewGroup, p);
-    } else {
-        objactions::Back(c, kActionCombat, objactions::kNewGroup, p);
-    }
-}
 
 C2DA* Table(C2DA* CTwoDimArrays::*table) {
     return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->*table : nullptr;
@@ -136,7 +124,7 @@ int CQVSCreature::AddAttackActions(uint64_t target, uint16_t feat, int clearRoun
         if (!m_bCombatState) {
             ActionManager(4);
         }
-        QueueCombatAction(this, true);
+        QueueCombatAction(true);
         return 1;
     }
     ComputeAIState();
@@ -212,7 +200,7 @@ int CQVSCreature::AddCutsceneAttackActions(uint64_t target, int32_t animation, i
     if (!m_bCombatState) {
         ActionManager(4);
     }
-    QueueCombatAction(this, false);
+    QueueCombatAction(false);
     return 1;
 }
 
@@ -252,7 +240,7 @@ int CQVSCreature::AddStanceActions(int stance, uint64_t target, int32_t value, i
     if (!m_bCombatState) {
         ActionManager(4);
     }
-    QueueCombatAction(this, true);
+    QueueCombatAction(true);
     return 1;
 }
 
@@ -657,4 +645,18 @@ void CQVSCreature::InstallCombat() {
                    : -1;
     };
     CQVSObject::SetCreatureCalls(creatures);
+}
+
+// Queues the combat action, at the front or the back, unless one is queued.
+void CQVSCreature::QueueCombatAction(bool front) {
+    if (HasAction(kActionCombat)) {
+        return;
+    }
+    Params p;
+    p.Int(1);
+    if (front) {
+        objactions::Front(this, kActionCombat, objactions::kNewGroup, p);
+    } else {
+        objactions::Back(this, kActionCombat, objactions::kNewGroup, p);
+    }
 }
