@@ -505,11 +505,10 @@ void CQVCArea::UnloadArea() {
     std::vector<uint64_t>().swap(m_aShownTriggers);
     DeleteWeatherEmitters();
     for (uint64_t id : m_aSoundObjects) {
-        if (CQVCObject* twin = FindTwin(id)) {
-            if (CQVCSoundObject* sound = dynamic_cast<CQVCSoundObject*>(twin)) {
-                sound->Stop();
-            }
-            DestroyTwin(twin);
+        CQVCObject* twin = FindTwin(id);
+        if (CQVCSoundObject* sound = twin != nullptr ? twin->AsQVCSoundObject() : nullptr) {
+            sound->Stop();
+            DestroyTwin(sound);
         }
     }
     m_aSoundObjects.clear();
@@ -653,6 +652,9 @@ COzmObject* CQVCArea::GetPlaceableObjectLight(uint64_t id) {
 int CQVCArea::AddPlaceableObjectStatic(uint64_t id, int row, const Vector& position, const Vector& orientation) {
     CQVCObject* twin = FindTwin(id);
     CQVCPlaceable* placeable = twin != nullptr ? twin->AsQVCPlaceable() : nullptr;
+    if (twin != nullptr && placeable == nullptr) {
+        return 0;  // another kind of object holds the id
+    }
     if (placeable == nullptr) {
         CGameObjectArray* table = Table();
         placeable = new CQVCPlaceable();

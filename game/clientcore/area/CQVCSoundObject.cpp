@@ -129,6 +129,13 @@ int CQVCSoundObject::AddToArea(CQVCArea* area) {
     if (table == nullptr || area == nullptr) {
         return 0;
     }
+    // A client object already under the id would hide this one from every
+    // lookup (and from the area's unload), so the sound is refused.
+    CGameObject* holder = nullptr;
+    if (table->GetGameObject(m_idSelf, holder) == CGameObjectArray::SUCCESS && holder != nullptr &&
+        holder->AsQVCObject() != nullptr) {
+        return 0;
+    }
     uint64_t id = m_idSelf;
     if (table->AddExternalObject(id, this, 0) != CGameObjectArray::SUCCESS) {
         return 0;
@@ -138,9 +145,7 @@ int CQVCSoundObject::AddToArea(CQVCArea* area) {
         master->AddObject(this);
     }
     SetArea(area);
-    if (std::find(area->m_aSoundObjects.begin(), area->m_aSoundObjects.end(), id) == area->m_aSoundObjects.end()) {
-        area->m_aSoundObjects.push_back(id);
-    }
+    area->m_aSoundObjects.push_back(id);
     TakeTimeNow();
     if (GetLooping() && m_bActive) {
         m_bStartLoop = 1;

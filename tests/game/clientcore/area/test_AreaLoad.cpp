@@ -212,6 +212,21 @@ TEST_F(AreaLoadTest, HostileCountsFailFast) {
     }
 }
 
+// A second sound or a static placeable under a sound's id is refused: it
+// would hide the sound, which the unload then could not find and destroy.
+TEST_F(AreaLoadTest, ObjectsSharingAnIdAreRefused) {
+    qeltest::AreaBody b = GoldenBody();
+    b.sounds.push_back(b.sounds[0]);
+    b.statics[0].id = b.sounds[0].id;
+    CQVCArea area;
+    ASSERT_EQ(world.Load(area, qeltest::WriteAreaBody(b)), 1);
+    ASSERT_EQ(area.m_aSoundObjects.size(), 1u);
+    EXPECT_NE(dynamic_cast<CQVCSoundObject*>(Twin(0x80000012)), nullptr);
+    EXPECT_TRUE(area.m_aStaticPlaceables.empty());
+    area.UnloadArea();
+    EXPECT_EQ(Twin(0x80000012), nullptr);
+}
+
 TEST_F(AreaLoadTest, CorpseRingKeepsThreeOnScreen) {
     CQVCArea area;
     std::vector<CQVCCreature*> creatures;
