@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)client.GetNextLoadScreenHintSTRREF(name, kind);
         }
         const int after = SongMask();
-        const int allowed = planet >= 0 && planet <= 9 && name.CompareNoCase("950QYN") != 0 ? 1 << planet : 0;
+        const int allowed = planet >= 0 && planet <= 9 && !CClientQelAppInternal::SameNoCase(name, CQelString("950QYN")) ? 1 << planet : 0;
         if (after != before && after != (before | allowed)) {
             std::abort();
         }

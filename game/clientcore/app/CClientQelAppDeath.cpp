@@ -111,8 +111,9 @@ int CClientQelAppInternal::ChangeCharacterToNextLivingPartyMember(int, int playS
         return 0;
     const uint64_t playerServerId = m_oidPlayerCreature & ~uint64_t(0x80000000u);
     bool hasPlayer = false;
-    for (CQelLinkedListNode* pos = server->m_lPlayerList.GetHeadPos(); pos != nullptr;) {
-        CQVSPlayer* player = server->m_lPlayerList.GetNext(pos);
+    for (CQelLinkedListNode* pos = server->m_lPlayerList.GetHeadPos(); pos != nullptr;
+         server->m_lPlayerList.GetNext(pos)) {
+        CQVSPlayer* player = server->m_lPlayerList.GetAtPos(pos);
         hasPlayer = hasPlayer || (player != nullptr && player->m_oidNWSObject == playerServerId);
     }
     if (!hasPlayer)

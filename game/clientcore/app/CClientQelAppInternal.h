@@ -484,6 +484,9 @@ public:
     // The planet of a module: its first character's distance from '0',
     // 0 to 10; -1 for anything else.
     static int PlanetNumber(const CQelString& module);
+    // 1 when the texts are equal but for the letter case of ASCII letters
+    // (an empty text equals the text none).
+    static int SameNoCase(const CQelString& a, const CQelString& b);
     // A push of a sound mode, and the pop that belongs to it: 1 when the
     // engine's mode stack grew (a mode equal to the top is not pushed
     // again), so that only a push that happened is popped.

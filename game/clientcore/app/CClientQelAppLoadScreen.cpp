@@ -1,6 +1,8 @@
 // Load screens: the panel shown while a module, a saved game or a save
 // loads, its image and music chosen by module, its progress bar, its
 // rotating hints and the load music that the area music takes over.
+#include <strings.h>
+
 #include "C2DA.h"
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
@@ -91,6 +93,10 @@ void UnlockPlanetSong(int planet) {
 
 }  // namespace
 
+int CClientQelAppInternal::SameNoCase(const CQelString& a, const CQelString& b) {
+    return strcasecmp(a.CStr(), b.CStr()) == 0 ? 1 : 0;
+}
+
 int CClientQelAppInternal::PlanetNumber(const CQelString& module) {
     const int planet = static_cast<unsigned char>(module.CStr()[0]) - '0';
     return module.CStr()[0] != '\0' && planet >= 0 && planet < kPlanetCount ? planet : -1;
@@ -170,7 +176,7 @@ void CClientQelAppInternal::SetLoadScreenByModuleName(const CQelString& module) 
     }
     static const unsigned short kTypes[] = {kTypeTga, kTypeTpc};
     const CQelString name = ChooseByModule(module, "BMPResRef", kTypes, 2);
-    if (name.CompareNoCase(m_sLoadScreenImage) != 0) {
+    if (!SameNoCase(name, m_sLoadScreenImage)) {
         m_sLoadScreenImage = name;
         m_bLoadScreenChosen = 1;
     }
@@ -216,7 +222,7 @@ void CClientQelAppInternal::UpdateLoadingScreenHint() {
 
 unsigned long CClientQelAppInternal::GetNextLoadScreenHintSTRREF(const CQelString& module, uint8_t kind) {
     const int planet = PlanetNumber(module);
-    if (planet >= 0 && planet <= 9 && module.CompareNoCase(kNoSongModule) != 0)
+    if (planet >= 0 && planet <= 9 && !SameNoCase(module, CQelString(kNoSongModule)))
         UnlockPlanetSong(planet);
     if (kind != kHintGameplay && kind != kHintStory) {
         kind = CServerQelAppInternal::s_pInternal != nullptr && CServerQelAppModuleLoad::GetModulePreviouslyVisited(module)
@@ -297,7 +303,7 @@ void CClientQelAppInternal::StopLoadMusic() {
 }
 
 CQelStreamingSoundSource* CClientQelAppInternal::AquireLoadMusic(const CResRef& name) {
-    if (m_pLoadMusic == nullptr || CQelString(name.GetResRefStr()).CompareNoCase(m_sLoadMusic) != 0)
+    if (m_pLoadMusic == nullptr || !SameNoCase(CQelString(name.GetResRefStr()), m_sLoadMusic))
         return nullptr;
     CQelStreamingSoundSource* stream = m_pLoadMusic;
     m_pLoadMusic = nullptr;

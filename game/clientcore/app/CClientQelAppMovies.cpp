@@ -5,6 +5,7 @@
 // that let sound fade.
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
@@ -84,7 +85,7 @@ int LiveAliasDefined(int n) {
 // not start with it.
 const char* After(const CQelString& path, const CQelString& prefix) {
     const int n = static_cast<int>(std::strlen(prefix.CStr()));
-    if (n == 0 || static_cast<int>(std::strlen(path.CStr())) < n || path.ComparePrefixNoCase(prefix, n) != 0)
+    if (n == 0 || static_cast<int>(std::strlen(path.CStr())) < n || strncasecmp(path.CStr(), prefix.CStr(), static_cast<size_t>(n)) != 0)
         return nullptr;
     return path.CStr() + n;
 }
@@ -362,7 +363,7 @@ void CClientQelAppInternal::DisplayMainMenu() {
 
 void CClientQelAppInternal::StartMenuMusic(int, int volume, int group) {
     const int change = m_pMenuMusic != nullptr && m_pMenuMusic->IsPlaying() &&
-                       CQelString(m_pMenuMusic->GetFilePlaying().GetResRefStr()).CompareNoCase(kMenuMusic) != 0;
+                       !SameNoCase(CQelString(m_pMenuMusic->GetFilePlaying().GetResRefStr()), CQelString(kMenuMusic));
     if (!m_bStartMenuMusicOnMovieEnd && !change)
         return;
     m_bStartMenuMusicOnMovieEnd = 0;

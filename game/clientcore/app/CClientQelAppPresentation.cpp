@@ -11,7 +11,8 @@ namespace {
 
 // The last movies of the game: seeing either completes a game.
 int IsEndingMovie(const CQelString& name) {
-    return name.CompareNoCase("zuvmov12") == 0 || name.CompareNoCase("zuvmov14") == 0;
+    return CClientQelAppInternal::SameNoCase(name, CQelString("zuvmov12")) ||
+           CClientQelAppInternal::SameNoCase(name, CQelString("zuvmov14"));
 }
 
 void CountMovie(const CQelString& name) {

@@ -42,6 +42,8 @@ protected:
     void SetUp() override {
         m_server = std::make_unique<qeltest::ServerWorld>("LEADTEST", qeltest::SurfaceMaterialRows{});
         m_world = std::make_unique<ClientFrameWorld>();
+        // The frame world's pause server made its own implementation current.
+        CServerQelAppInternal::s_pInternal = m_server->Internal();
         App()->m_pGuiManager = new CQVGuiManager();
         App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
     }

@@ -144,6 +144,7 @@ TEST_F(MovieTest, TheLastMovieCountsACompletedGameWrappingAt256) {
     CClientOptions& options = App()->m_cOptions;
     CQVGlobalVariableTable* globals = m_server->server->GetGlobalVariableTable();
     ASSERT_NE(globals, nullptr);
+    globals->Declare(CQelString("GBL_GAME_COMPLETE"), CQelString("Number"));
     struct Row {
         const char* movie;
         uint8_t before;
