@@ -85,3 +85,5 @@ void BM_BaselineCameraReads(benchmark::State& state) {
 BENCHMARK(BM_BaselineCameraReads);
 
 }  // namespace
+
+BENCHMARK_MAIN();
