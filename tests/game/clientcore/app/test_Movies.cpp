@@ -46,7 +46,7 @@ void WriteMovies(const qeltest::TempDir& data) {
 // The client over a server world whose data folder holds the movies: "MOVIES"
 // is its "movies" folder, "LIVE2" its "live2" folder and the one override
 // folder "OVRA:" its "a" folder. Movies play through a recorder, and the
-// clock moves a millisecond at every reading, so that waits end.
+// clock moves on at every reading, so that waits end.
 class MovieTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,7 +59,9 @@ protected:
         g_pfnQelGetOverridePath = [](int index, bool) -> const char* { return index == 0 ? "OVRA:" : nullptr; };
         m_world = std::make_unique<ClientFrameWorld>();
         s_nClockUs = 5000000;
-        PVX::SetPerformanceCounterSource([] { return s_nClockUs += 1000; }, 1000000);
+        // The base object's timers took the counter's rate when they were
+        // made; a large step makes every wait short whatever that rate was.
+        PVX::SetPerformanceCounterSource([] { return s_nClockUs += 1000000; }, 1000000);
         g_cClientShellServices.GetServer = []() -> CServerQelApp* { return s_pServerWorld->server; };
         App()->m_pGuiManager = new CQVGuiManager();
         App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
