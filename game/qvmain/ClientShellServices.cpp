@@ -1,5 +1,6 @@
 #include "ClientShellServices.h"
 
+#include "CAchievements.h"
 #include "CAppManager.h"
 #include "CClientShellServices.h"
 #include "CObjectTableManager.h"
@@ -23,6 +24,17 @@ void InstallClientShellServices() {
     g_cClientShellServices.RemovePlayerFromClientObjectTables = [](uint32_t playerId) {
         if (g_pAppManager != nullptr)
             g_pAppManager->GetObjectTableManager(0)->RemovePlayer(playerId);
+    };
+    g_cClientShellServices.UpdateScreen = [](float frameTime) {
+        if (g_pAppManager != nullptr)
+            UpdateScreen(frameTime, 0, 0);
+    };
+    g_cClientShellServices.PumpMessages = messagepump;
+    g_cClientShellServices.GetExitProgram = [] { return g_bExitProgram; };
+    g_cClientShellServices.ExitProgram = [] { g_bExitProgram = 1; };
+    g_cClientShellServices.GetRenderWindowActive = [] { return g_bRenderWindowActive; };
+    g_cClientShellServices.EvaluateAchievementMovie = [](const char* movie) {
+        Achievements::EvaluateAchievementMovie(movie);
     };
 }
 

@@ -8,6 +8,7 @@
 #include "Vector.h"
 
 class CQVGuiManager;
+class CQelStreamingSoundSource;
 
 // The owner of every in-game panel and of the in-game GUI state: the global
 // dialog state (non-zero while a conversation runs) with its second flag (a
@@ -376,6 +377,53 @@ public:
     CQelString m_sLastDialogSound;
     int m_nLastDialogReplies = 0;
     int m_bLastDialogEndedNormally = 0;
+
+    // ---- What the client's death sequence, conversation voice, floating
+    // texts and tutorial windows hand the HUD. The panels come with the
+    // in-game screens; until then the requests are kept. ----
+    static inline const Vector COLOR_RED{0.74f, 0.11f, 0.0f};
+    static inline const Vector COLOR_GREEN{0.28f, 0.92f, 0.11f};
+    static inline const Vector COLOR_WHITE{1.0f, 1.0f, 1.0f};
+    static inline const Vector COLOR_PURPLE{0.95f, 0.0f, 0.85f};
+    static inline const Vector COLOR_ORANGE{0.98f, 0.45f, 0.0f};
+    void DisplayDeathMessage() { ++m_nDeathMessagesShown; }
+    // A text floating over the object (a client id) for the seconds.
+    void AddFloatyText(uint64_t id, const CQelString& text, const Vector& colour, float seconds) {
+        m_oidLastFloaty = id;
+        m_sLastFloaty = text;
+        m_vLastFloatyColour = colour;
+        m_fLastFloatySeconds = seconds;
+        ++m_nFloatyTexts;
+    }
+    // A tutorial window for the reason would show: not shown before and no
+    // conversation running.
+    int TutorialReasonWillShowWindow(uint8_t reason) const {
+        return reason < 64 && (m_nTutorialReasonsShown & (uint64_t(1) << reason)) == 0 && m_nGlobalDialogState == 0;
+    }
+    // Takes the reason as the next window's; 1 when accepted.
+    int SetTutorialReason(uint8_t reason) {
+        if (reason >= 64)
+            return 0;
+        m_nTutorialReasonsShown |= uint64_t(1) << reason;
+        return 1;
+    }
+    // The conversation's ambient track; the empty name stops it.
+    void LoadDialogAmbientTrack(const CQelString& name) { m_sDialogAmbientTrack = name; }
+    int m_nDeathMessagesShown = 0;
+    uint64_t m_oidLastFloaty = 0x7F000000;
+    CQelString m_sLastFloaty;
+    Vector m_vLastFloatyColour;
+    float m_fLastFloatySeconds = 0.0f;
+    int m_nFloatyTexts = 0;
+    uint64_t m_nTutorialReasonsShown = 0;
+    CQelString m_sDialogAmbientTrack;
+    // The current line's voice-over has been asked for; the voice stream of
+    // the conversation panels (not owned; null until they exist).
+    int32_t m_bDialogSoundStarted = 0;
+    CQelStreamingSoundSource* m_pDialogVoice = nullptr;
+    // The microphone range of the placeable camera the current shot uses;
+    // 0 for other shots.
+    float m_fDialogMicRange = 0.0f;
 
 private:
     CQVGuiManager* m_pManager;

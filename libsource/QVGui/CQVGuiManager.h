@@ -20,9 +20,25 @@ public:
     virtual void Draw(float timeStep);
     // Offers a typed character to the top modal panel; non-zero when taken.
     virtual int HandleKeyPress(int character);
-    // Takes the panel; modal 1 also pushes it on the modal stack. A null or
-    // already added panel is ignored.
+    // Takes the panel; bit 1 of modal also pushes it on the modal stack (bit
+    // 2 asks for the full screen). A null or already added panel is ignored.
     virtual void AddPanel(CQVGuiPanel* panel, int modal, int flags);
+    // Takes the panel out of the list and the modal stack and hands it back
+    // to the caller; 1 when it was listed.
+    virtual int RemovePanel(CQVGuiPanel* panel);
+    // Takes the top panel off the modal stack; it stays listed.
+    void PopModalPanel() {
+        if (!m_lModalStack.empty())
+            m_lModalStack.pop_back();
+    }
+    // Removes the panel at the next update and deletes it then; the manager
+    // keeps it until that update (or its own end).
+    void DeletePanelAtNextUpdate(CQVGuiPanel* panel);
+    // Hides every panel. Drawing comes with the GUI framework; until then
+    // the requests are counted.
+    void HideAllPanels() { ++m_nHideAllPanels; }
+    // Deletes the panels marked for deletion.
+    virtual void Update(float timeStep);
 
     // Open panels added with every bit of the flags set.
     int CountPanelsWithFlags(int flags) const;
@@ -102,6 +118,7 @@ public:
     // Seconds the mouse rests on a control before its tool tip shows.
     float m_fToolTipDelay = 1.0f;
     int m_nFontReloads = 0;
+    int m_nHideAllPanels = 0;
     short m_nScreenWidth = 0;
     short m_nScreenHeight = 0;
     int m_bGuiSoundsLoaded = 0;
@@ -112,4 +129,5 @@ protected:
     std::vector<CQVGuiPanel*> m_lModalStack;
     // The flags each panel of m_lPanels was added with.
     std::vector<int> m_lPanelFlags;
+    std::vector<CQVGuiPanel*> m_lPanelsToDelete;
 };

@@ -29,18 +29,18 @@ bool MovieFileOpens(const char* aliasName) {
 
 }  // namespace
 
-const char* FindMovieInOverrides(const char* name) {
-    static char buffer[kPathBufferSize];
+CQelString FindMovieInOverrides(const char* name) {
     if (name == nullptr)
         name = "";
+    CQelString candidate;
     for (int i = 0; g_pfnQelGetOverridePath != nullptr; ++i) {
         const char* folder = g_pfnQelGetOverridePath(i, true);
         if (folder == nullptr)
             break;
-        const int n = std::snprintf(buffer, sizeof buffer, "%s\\movies\\%s", folder, name);
-        if (n > 0 && n < static_cast<int>(sizeof buffer) && MovieFileOpens(buffer))
-            return buffer;
+        candidate.Format("%s\\movies\\%s", folder, name);
+        if (MovieFileOpens(candidate.CStr()))
+            return candidate;
     }
-    std::snprintf(buffer, sizeof buffer, "MOVIES:%s", name);
-    return buffer;
+    candidate.Format("MOVIES:%s", name);
+    return candidate;
 }

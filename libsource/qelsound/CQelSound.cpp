@@ -37,6 +37,10 @@ int CQelSound::GetSoundMode() {
     return m_pInternal != nullptr ? m_pInternal->GetSoundMode() : 0;
 }
 
+int CQelSound::GetSoundModeDepth() {
+    return m_pInternal != nullptr ? m_pInternal->m_nModeTop : 0;
+}
+
 int CQelSound::GetLostFocusPaused() {
     return m_pInternal != nullptr ? m_pInternal->m_bLostFocusPaused : 0;
 }

@@ -52,6 +52,8 @@ public:
     void Render();
     void SetSoundMode(int mode, int movie);
     int GetSoundMode();
+    // How many modes are pushed on the mode stack; 0 with sound off.
+    int GetSoundModeDepth();
     int GetLostFocusPaused();
 
     // Lengths in ms; 0 when delayed or not played. volume 0 keeps the

@@ -614,10 +614,17 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/placeables.2da", qeltest::WriteTwoDAText(placeables)});
     // The tables between the placeables and the area's music and ambience,
     // placeholders so that the load goes on to those two.
-    for (const char* name : {"loadscreens", "iprp_meleecost", "itempropdef", "portraits", "iprp_damagecost", "traps",
+    for (const char* name : {"iprp_meleecost", "itempropdef", "portraits", "iprp_damagecost", "traps",
                              "lightcolor", "cursors"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
+    // The demo's load screen: its image, and the day music, which the area
+    // takes over when it shows; a gameplay hint rotates while it loads.
+    qeltest::TwoDATable loadScreens = Table({"BMPResRef", "MusicResRef"},
+                                            {{"load_demo", "mus_demo_day"}, {"load_demo", "****"}});
+    loadScreens.rowLabels = {"demo", "DEFAULT"};
+    files.push_back({"override/loadscreens.2da", qeltest::WriteTwoDAText(loadScreens)});
+    files.push_back({"override/loadscreenhints.2da", qeltest::WriteTwoDAText(Table({"GamePlayHint"}, {{"1"}}))});
     files.push_back({"override/ambientmusic.2da",
                      qeltest::WriteTwoDAText(Table({"Label", "Resource", "Stinger1", "Stinger2", "Stinger3"},
                                                    {{"None", "****", "****", "****", "****"},

@@ -57,20 +57,6 @@ void CClientQelApp::SetLoadStep(int step, unsigned char share) {
         m_pcInternal->m_aLoadStepShares[step] = share;
 }
 
-void CClientQelApp::BeginIntro() {}
-
-void CClientQelApp::DisplayMainMenu(int) {}
-
-int CClientQelApp::IsMoviePlaying() {
-    return 0;
-}
-
-void CClientQelApp::CancelMovie() {}
-
-void CClientQelApp::RestartMoviesIfNecessary() {}
-
-void CClientQelApp::EnableMouseAtEndOfLoadModuleMovie() {}
-
 void CClientQelApp::HideMouse(int reasons) {
     m_pcInternal->HideMouse(reasons);
 }

@@ -47,6 +47,8 @@ class CQVCProjectile;
 class CQVCPlaceable;
 class CQVCCMessageData;
 class CQVCDoor;
+class CQVCObject;
+class CQelStreamingSoundSource;
 class CQVCAreaOfEffectObject;
 class CQVCSoundObject;
 class CQVCPlayer;
@@ -139,22 +141,70 @@ public:
     // player creature.
     void LookUpAndPerformRumbleWithCutOff(int row, int table, const Vector& position);
 
-    // Movies scripts play: one movie to its end (a non-zero flag makes
-    // skipping it end the play), and a queue of movies played together.
-    // Without a movie player nothing plays. PlayMovie gives 0.
-    int PlayMovie(const CResRef& movie, int flag);
-    void AddMovieToMovieQueue(const CResRef& movie, int flag);
-    void PlayMovieQueue(int flag);
-
-    // The card game. A start while a game runs is ignored; otherwise a
-    // positive wager is capped at the player creature's gold, the result is
-    // reset to 0 and the sound engine goes to the card-game mode (4). The
-    // card-game screens come with the mini-game screens; they end the game
-    // with EndDorvinGame: a positive result wins the wager into the player's
-    // gold, a negative one takes it out (never below 0), and the end script
-    // runs without a caller.
-    void StartDorvinGame(int deck, const CQelString& endScript, int wager, int flag, uint64_t object);
-    void EndDorvinGame(int result);
+    // ---- Load screens, movies, music, the death sequence, the controlled
+    // character, conversations and the card game (CClientQelAppPresentation.cpp):
+    // each forwards to the implementation object. ----
+    void ShowLoadScreen(int fade, int startMusic, int saving);
+    void HideLoadScreen(int fade, int unused, int redraw);
+    int GetLoadScreenVisible();
+    void SetLoadScreenByModuleName(const CQelString& module);
+    CQelString GetLoadMusicByModuleName(const CQelString& module);
+    void SetLoadMusic(const CQelString& name);
+    void SetLoadScreenHint(unsigned long stringRef);
+    void SetLoadScreenHintUpdateTimer(uint32_t ms);
+    void SetLoadBarProgress(int value, int updateHint);
+    unsigned long GetNextLoadScreenHintSTRREF(const CQelString& module, uint8_t kind);
+    uint8_t GetGamePlayHint();
+    void SetGamePlayHint(uint8_t row);
+    // Planet 0 to 10; 0 past them.
+    uint8_t GetStoryHint(int planet);
+    void SetStoryHint(uint8_t row, int planet);
+    void StopLoadMusic();
+    CQelStreamingSoundSource* AquireLoadMusic(const CResRef& name);
+    void ShutDownLoadGameLoadBar();
+    int GetLoadBarState();
+    // A movie by name: 0 when movies are off or it is found nowhere. With b
+    // 0 the movie also counts toward the achievements.
+    int PlayMovie(const CQelString& name, int& result, int a, int b, int soundFlag);
+    // Counts toward the achievements; the last movies of the game count a
+    // completed game first.
+    int AddMovieToMovieQueue(const CQelString& name, int flag);
+    int PlayMovieQueue(int mode);
+    int AddMoveToModuleMovie(const CQelString& name);
+    int PlayLoadModuleMovies();
+    void StartMenuMusic(int first, int volume, int group);
+    void StopMenuMusic();
+    void BusyWaitMenuMusic();
+    void BusyWaitMuteSound();
+    void SetStartMenuMusicOnMovieEnd(int on);
+    void StartCreditSequence(const Vector& colour, const CQelString& text);
+    void StopCreditSequence();
+    int GetCreditSequenceInProgress();
+    void SetEvilEndingHackInProgress(int on);
+    void RunDeathSequence();
+    void HurryDeathSequence();
+    void SetGameOver(int value);
+    int GetGameOver();
+    int GetControlledCharacterDead();
+    void SetLastPartyMemberTempKilled(uint64_t serverId);
+    void ChangeCharacter(int slot, int playSound);
+    int ChangeCharacterToNextLivingPartyMember(int first, int playSound, uint8_t count);
+    void TogglePartyFollow();
+    void SetFutureLeader(uint64_t id);
+    uint64_t GetFutureLeader();
+    void AddFloatyText(uint64_t id, uint8_t kind, int value);
+    void BarkString(uint64_t id, const CQelString& text, const CResRef& sound, int flag);
+    void SetDialogSent(int on);
+    void SetDialogModelsSent(int on);
+    int ShowTutorialWindow(uint8_t reason, uint64_t first, uint64_t second, uint32_t value);
+    void IndicateObject(CQVCObject* object);
+    void PlayerFlourishWeapons();
+    // The card game: a start while a game runs is ignored; a positive wager
+    // is capped at the player's credits. The end settles the wager (credits
+    // never below 0 nor above the counter's cap) and, unless a rematch
+    // starts at once, runs the end script without a caller.
+    void StartDorvinGame(int opponent, const CQelString& endScript, int wager, int flag, uint64_t object);
+    void EndDorvinGame(int won, int wager, int rematch, uint64_t object);
     void GetDorvinResults(int* result, int* wager);
     int IsDorvinGameRunning();
 
@@ -347,6 +397,10 @@ public:
 // number as its signed decimal text. Nothing without a talk table.
 void SetFeedbackToken(int token, const CQelString& text);
 void SetFeedbackToken(int token, int64_t value);
+
+// A completed game: the options' count grows by one (wrapping after 255),
+// the server's "GBL_GAME_COMPLETE" takes it and the options are saved.
+void OnGameComplete(CClientQelApp* client);
 
 // The client form of a server id (bit 31 set); the id none (0x7F000000)
 // stays as it is.

@@ -14,6 +14,8 @@
 #include "CQVCArea.h"
 #include "CQVCCreature.h"
 #include "CQVCMessage.h"
+#include "CQVGuiManager.h"
+#include "CQelMoviePlayer.h"
 #include "CQVCModule.h"
 #include "CQVParty.h"
 #include "CQVPlayerControl.h"
@@ -129,7 +131,12 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     // The area shows once a module, its player creature and the render
     // window are there.
     bool areaShown = false;
-    if (m_bAreaNotReady && m_pModule != nullptr && GetPlayerCreature() != nullptr) {
+    if (m_bAreaNotReady && m_pModule != nullptr && GetPlayerCreature() != nullptr &&
+        m_pModule->GetMiniGame() == nullptr && m_oidFutureLeader != kNoObject) {
+        // The leader chosen for the new area takes over first; the area
+        // shows in a later frame.
+        CrownFutureLeader();
+    } else if (m_bAreaNotReady && m_pModule != nullptr && GetPlayerCreature() != nullptr) {
         // Play takes the input: the mini-game's class, or the player's
         // control of the character with the HUD.
         const int miniGame = m_pModule->GetMiniGame() != nullptr;
@@ -143,6 +150,16 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
                 m_pInGameGui->SetQVGuiStatus(1, 1);
         }
         EnableInput();
+        // The movies between the modules end, then the load screen goes and
+        // the area fades in from the black it leaves.
+        WaitForMovie(1);
+        const int loadScreenShown = GetLoadScreenVisible();
+        if (loadScreenShown)
+            HideLoadScreen(1, 0, 1);
+        if (m_pMoviePlayer != nullptr)
+            m_pMoviePlayer->HideFadePanel();
+        if (loadScreenShown && m_pInGameGui != nullptr && m_pInGameGui->GetGlobalDialogState() == 0)
+            m_pInGameGui->StartGlobalFade(1, 0.5f, 1.0f, Vector(0.0f, 0.0f, 0.0f));
         if (!miniGame)
             ShowMouse(1);
         ResynchroniseTimers(m_pWorldTimer, m_pLevelOneTimer, m_pPauseTimer, m_pAnimationTimer);
@@ -201,6 +218,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     if (m_pParty != nullptr && m_pModule != nullptr && m_pModule->m_pArea != nullptr)
         m_pParty->Update(frameTime);
     ProcessInput(frameTime);
+    UpdateDeathSequence();
 
     // The end of the game returns to the main menu once its delay is over.
     if (m_bEndGamePending && (m_pInGameGui == nullptr || !m_pInGameGui->GetControllerPauseState()) &&
@@ -220,6 +238,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         if (g_pQelSound != nullptr)
             g_pQelSound->SetSoundMode(0, 0);
         m_bStartMenuMusicOnMovieEnd = 1;
+        StartMenuMusic(0, CQelSound::CMAX_VOLUME, 2);
     }
 
     SetGameSpeed(m_bSlowGame ? kSlowGameSpeed : 1.0f);
@@ -278,6 +297,8 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     }
 
     // The GUI runs on the pause timer, so menus animate during a pause.
+    if (m_pGuiManager != nullptr)
+        m_pGuiManager->Update(frameTime);
     if (m_fMouseShowDelay > 0.0f) {
         m_fMouseShowDelay -= Seconds(m_pPauseTimer);
         if (m_fMouseShowDelay <= 0.0f)
@@ -288,6 +309,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         const uint32_t ms = static_cast<uint32_t>(frameTime * 1000.0f);
         m_nAttackMashTimer = ms < m_nAttackMashTimer ? m_nAttackMashTimer - ms : 0;
     }
+
+    if (g_pQelSound != nullptr)
+        UpdateSoundEngine();
 
     if (m_bScreenshotPending) {
         CQelString name = m_sScreenshotName;
@@ -329,8 +353,12 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
 
     if (m_nPendingTutorialWindow != kNoPendingReason) {
         if (m_pInGameGui != nullptr)
-            m_pInGameGui->ShowTutorialWindow(m_nPendingTutorialWindow, kNoObject, kNoObject, 0);
+            m_pInGameGui->ShowTutorialWindow(m_nPendingTutorialWindow, m_oidPendingTutorialFirst,
+                                             m_oidPendingTutorialSecond, static_cast<int>(m_nPendingTutorialValue));
         m_nPendingTutorialWindow = kNoPendingReason;
+        m_oidPendingTutorialFirst = kNoObject;
+        m_oidPendingTutorialSecond = kNoObject;
+        m_nPendingTutorialValue = 0;
     }
     return 0;
 }

@@ -185,10 +185,13 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
         case 206:
             if (!pressed)
                 return 0;
-            if (freeLook)
+            if (freeLook) {
                 EndFreeLook(this);
-            else if (gui != nullptr)
-                gui->ChangeCharacter();
+            } else {
+                ChangeCharacterToNextLivingPartyMember(0, 1, 1);
+                if (gui != nullptr)
+                    gui->ChangeCharacter();
+            }
             if (m_pGuiManager != nullptr)
                 m_pGuiManager->PlayGuiSound(kGuiSoundClick);
             return 0;

@@ -19,6 +19,7 @@
 #include "CQVGuiMessageBox.h"
 #include "TlkText.h"
 #include "CQVGuiLoadScreen.h"
+#include "CQelStreamingSoundSource.h"
 #include "CSoundSetList.h"
 #include "CQVCAnimItems.h"
 #include "CQVParty.h"
@@ -134,7 +135,7 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_nAttackMashTimer(0),
       m_nPendingTutorialWindow(kNoPendingReason),
       m_nStallError(0),
-      m_bStartMenuMusicOnMovieEnd(0),
+      m_bStartMenuMusicOnMovieEnd(1),
       m_nGameSpeedPercent(100),
       m_bCaptureEvents(0),
       m_pCaptureFile(nullptr) {
@@ -148,8 +149,11 @@ CClientQelAppInternal::~CClientQelAppInternal() {
     if (m_bServicesStarted)
         StopServices();
     StopObjectServices();
-    delete m_pLoadScreen;
-    delete m_pLegalScreen;
+    ReleaseMusicStreams();
+    ReleasePanel(m_pLoadScreen);
+    ReleasePanel(m_pLegalScreen);
+    ReleasePanel(m_pMainMenuPanel);
+    ReleasePanel(m_pSecondFrontEndPanel);
     delete m_pGuiManager;
     delete m_pNetLayer;
     delete m_pParty;
@@ -330,6 +334,7 @@ void CClientQelAppInternal::StartObjectServices() {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
         return app != nullptr ? app->GetGUIString(stringRef) : CQelString();
     };
+    InstallPresentationServices();
 }
 
 // What the client creatures ask of the client. The shot camera, the
@@ -584,6 +589,7 @@ void CClientQelAppInternal::StopObjectServices() {
         delete *timer;
         *timer = nullptr;
     }
+    RemovePresentationServices();
     RemoveClientAreaServices(this);
     RemoveClientCameraServices(this);
     RemoveCommandClientServices(this);
@@ -626,6 +632,29 @@ void CClientQelAppInternal::StopObjectServices() {
         g_cServerQelAppServices.GetFrameBufferEffectsAvailable = nullptr;
         g_cQVSItemServices.GetInfiniteUses = nullptr;
         g_cQVSItemServices.GetGUIString = nullptr;
+    }
+}
+
+void CClientQelAppInternal::ReleasePanel(CQVGuiLoadScreen*& panel) {
+    CQVGuiPanel* base = panel;
+    ReleasePanel(base);
+    panel = nullptr;
+}
+
+void CClientQelAppInternal::ReleasePanel(CQVGuiPanel*& panel) {
+    if (panel != nullptr && m_pGuiManager != nullptr)
+        m_pGuiManager->RemovePanel(panel);
+    delete panel;
+    panel = nullptr;
+}
+
+void CClientQelAppInternal::ReleaseMusicStreams() {
+    StopLoadMusic();
+    StopEvilEndingMusic();
+    if (m_pMenuMusic != nullptr) {
+        m_pMenuMusic->Stop(0);
+        delete m_pMenuMusic;
+        m_pMenuMusic = nullptr;
     }
 }
 

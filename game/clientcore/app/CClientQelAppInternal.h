@@ -20,11 +20,15 @@ class CQVCJournal;
 class CQVCMessage;
 class CQVCWorldJournal;
 class CQVGuiPanel;
+class CQVGuiLoadScreen;
 class CQVMiniGameObjectArray;
 class CQVParty;
 class CQVPlayerControlCamRelative;
 class CQelFile;
 class CQelMoviePlayer;
+class CQelStreamingSoundSource;
+class CQVSDialog;
+class Quaternion;
 class CResRef;
 class CServerInfo;
 class CSoundSetList;
@@ -82,8 +86,6 @@ public:
     ~CClientQelAppInternal();
     CClientQelAppInternal(const CClientQelAppInternal&) = delete;
     CClientQelAppInternal& operator=(const CClientQelAppInternal&) = delete;
-
-    void SetEvilEndingHackInProgress(int on) { m_bEvilEndingHackInProgress = on; }
 
     // The client's services, started in 24 steps and stopped in 12
     // (CClientQelAppServices.cpp). StartServices returns 0 in every case;
@@ -155,6 +157,11 @@ public:
     void SetCanSendDialog(int on);
     // Frees every player record.
     void DeletePlayers();
+    // Takes a panel of the client back from the GUI manager and deletes it.
+    void ReleasePanel(CQVGuiPanel*& panel);
+    void ReleasePanel(CQVGuiLoadScreen*& panel);
+    // Stops and frees the load, menu and ending music.
+    void ReleaseMusicStreams();
     // Starts the load bar of a kind with a picture; the load screen it
     // shows, which this client does not have: null.
     void* StartLoadBar(int, const CQelString&, int) { return nullptr; }
@@ -354,7 +361,7 @@ public:
     // Made when the player creature is first attached; steers it.
     CQVPlayerControlCamRelative* m_pPlayerControl = nullptr;
     CQelMoviePlayer* m_pMoviePlayer;
-    CQVGuiPanel* m_pLoadScreen;
+    CQVGuiLoadScreen* m_pLoadScreen;
     CQVGuiPanel* m_pLegalScreen;
     CQVGuiPanel* m_pMainMenuPanel;
     CQVGuiPanel* m_pSecondFrontEndPanel;
@@ -448,11 +455,173 @@ public:
     uint64_t m_oidDorvinObject = 0x7F000000;
     int32_t m_nDorvinResult = 0;
 
+    // ---- Load screens, hints and load music (CClientQelAppLoadScreen.cpp) ----
+    static constexpr int kPlanetCount = 11;
+    static constexpr uint8_t kHintGameplay = 1;
+    static constexpr uint8_t kHintStory = 2;
+    // saving: the caption says saving and all sound pauses; otherwise the
+    // sound pauses but for the load music when there is one.
+    void ShowLoadScreen(int fade, int startMusic, int saving);
+    void HideLoadScreen(int fade, int unused, int redraw);
+    int GetLoadScreenVisible() const;
+    void SetLoadScreenByModuleName(const CQelString& module);
+    CQelString GetLoadMusicByModuleName(const CQelString& module);
+    void SetLoadMusic(const CQelString& name) { m_sLoadMusic = name; }
+    // 0 clears the hint.
+    void SetLoadScreenHint(unsigned long stringRef);
+    // 10000 or more forces a new hint at the next update.
+    void SetLoadScreenHintUpdateTimer(uint32_t ms) { m_nHintUpdateTimer = ms; }
+    void SetLoadBarProgress(int value, int updateHint);
+    void UpdateLoadingScreenHint();
+    // kind 1 a gameplay hint, 2 a story hint, any other the module decides;
+    // 0 for none.
+    unsigned long GetNextLoadScreenHintSTRREF(const CQelString& module, uint8_t kind);
+    void StartLoadMusic();
+    void StopLoadMusic();
+    // The load music stream, handed over when it plays that name; null.
+    CQelStreamingSoundSource* AquireLoadMusic(const CResRef& name);
+    void ShutDownLoadGameLoadBar();
+    // The planet of a module: its first character's distance from '0',
+    // 0 to 10; -1 for anything else.
+    static int PlanetNumber(const CQelString& module);
+    // 1 when the texts are equal but for the letter case of ASCII letters
+    // (an empty text equals the text none).
+    static int SameNoCase(const CQelString& a, const CQelString& b);
+    // A push of a sound mode, and the pop that belongs to it: 1 when the
+    // engine's mode stack grew (a mode equal to the top is not pushed
+    // again), so that only a push that happened is popped.
+    static int PushSoundMode(int mode, int movie);
+    static void PopSoundMode(int pushed);
+
+    CQelString m_sLoadScreenImage;
+    int32_t m_bLoadScreenChosen = 0;
+    CQelString m_sLoadMusic;
+    CQelStreamingSoundSource* m_pLoadMusic = nullptr;
+    uint32_t m_nLastHintTime = 0;
+    uint32_t m_nHintUpdateTimer = 0;
+    uint8_t m_nGameplayHint = 0;
+    uint8_t m_aStoryHints[kPlanetCount] = {};
+    int32_t m_bLoadGameLoadBar = 0;
+    // Sound modes pushed while the load screen shows, popped when it goes.
+    int m_nLoadScreenSoundPushes = 0;
+
+    // ---- Movies, menu music, credits and the listener (CClientQelAppMovies.cpp,
+    // CClientQelAppSoundUpdate.cpp) ----
+    // 1 when added. A plain name must be a resource name; a name with a
+    // colon must be a movie of "MOVIES:", "LIVEn:movies\" or an override
+    // folder's "movies" subfolder.
+    int AddMovieToRezArrayList(const CQelString& name, CQelArrayList<CQelString>& list);
+    static int IsAllowedMoviePath(const CQelString& path);
+    int PlayMoviesInRezArrayList(CQelArrayList<CQelString>& list, int& result, int wait, int mode,
+                                 CQelArrayList<int>* flags, int soundFlag);
+    void WaitForMovie(int endOfModuleMovies);
+    int IsMoviePlaying();
+    void BeginIntro();
+    int AddMovieToMovieQueue(const CQelString& name, int flag);
+    int PlayMovieQueue(int mode);
+    int PlayMovie(const CQelString& name, int& result, int soundFlag);
+    int AddMoveToModuleMovie(const CQelString& name) { return AddMovieToRezArrayList(name, m_lModuleChangeMovies); }
+    int PlayLoadModuleMovies();
+    void EnableMouseAtEndOfLoadModuleMovie();
+    void CancelMovie();
+    void DisplayMainMenu();
+    void StartMenuMusic(int unused, int volume, int group);
+    void StopMenuMusic();
+    void FadeAndStopStreamingSoundSource(CQelStreamingSoundSource* stream, uint32_t ms);
+    void BusyWaitMenuMusic();
+    void BusyWaitMuteSound();
+    void StartCreditSequence(const Vector& colour, const CQelString& text);
+    void StopCreditSequence();
+    void SetEvilEndingHackInProgress(int on);
+    // Places the listener at the camera (drawn toward what it follows) and
+    // renders the sound engine; allocates nothing.
+    void UpdateSoundEngine();
+    // The listener's forward and up axes of a camera orientation.
+    static void ListenerAxes(const Quaternion& orientation, Vector* forward, Vector* up);
+    // Where the listener stands and looks: the camera's place moved three
+    // quarters of the way to the raised point the follow or combat camera
+    // keeps in view, or forward by the conversation shot's microphone range.
+    // 0 without a module camera, or without a player creature or a
+    // mini-game's player.
+    int ListenerPlace(Vector* position, Vector* forward, Vector* up);
+    int RenderWindowActive();
+    // Pauses or resumes the client's and the server's world timers.
+    void SetWorldTimersPaused(int paused);
+    void StartEvilEndingMusic();
+    void StopEvilEndingMusic();
+
+    CQelArrayList<CQelString> m_lModuleChangeMovies;
+    int32_t m_bLoadModuleMoviesRunning = 0;
+    int32_t m_bMovieListSoundPushed = 0;
+    int32_t m_bLoadModuleSoundPushed = 0;
+    CQelStreamingSoundSource* m_pMenuMusic = nullptr;
+    CQelStreamingSoundSource* m_pEvilEndingMusic = nullptr;
+    int32_t m_bCreditsRunning = 0;
+
+    // ---- Death sequence and change of character (CClientQelAppDeath.cpp) ----
+    void ChangeCharacter(int slot, int playSound);
+    // 1 when control passed on to count living members.
+    int ChangeCharacterToNextLivingPartyMember(int unused, int playSound, uint8_t count);
+    int CrownFutureLeader();
+    void TogglePartyFollow();
+    void PlayCharacterSelectSound(CQVCCreature* creature);
+    // Sound-set entry 7, 8 or 9 for a random value.
+    static int SelectSoundEntry(int random);
+    void RunDeathSequence();
+    void SetGameOver(int value);
+    void HurryDeathSequence();
+    void UpdateDeathSequence();
+    int GetControlledCharacterDead();
+    void SetLastPartyMemberTempKilled(uint64_t serverId);
+    // A member whose server twin is dead, or in the party at 0 hit points
+    // or fewer.
+    static int IsCreatureDown(CQVCCreature* creature);
+    CQVCCreature* PartyCreature(int slot);
+
+    uint64_t m_oidFutureLeader = 0x7F000000;
+    uint64_t m_oidLastPartyMemberTempKilled = 0x7F000000;
+    int32_t m_bGameOverOneShot = 0;
+    uint64_t m_nDeathClockMs = 0;
+
+    // ---- Conversation, combat presentation and card game (CClientQelAppConversation.cpp) ----
+    int GetCanSendDialog(uint64_t owner, uint64_t other, CQVSDialog* dialog);
+    int IsSoundPlayingInDialog();
+    void StopSoundPlayingInDialog();
+    void BarkString(uint64_t id, const CQelString& text, const CResRef& sound, int flag);
+    void AddFloatyText(uint64_t id, uint8_t kind, int value);
+    void StartDorvinGame(int opponent, const CQelString& endScript, int wager, int flag, uint64_t object);
+    void EndDorvinGame(int won, int wager, int rematch, uint64_t object);
+    // The attack animation the attacker (a server id) shows: the override
+    // when set, else the attacker's choice for the attack; 0 without the
+    // attacker's client twin.
+    int GetClientMeleeAnimation(uint64_t attacker, uint64_t target, uint16_t animation, int attackType, int override,
+                                int overrideAnimation);
+    int GetClientRangedAnimation(uint64_t attacker, int weaponKind, int override, int overrideAnimation);
+    void PlayerFlourishWeapons();
+    int ShowTutorialWindow(uint8_t reason, uint64_t first, uint64_t second, uint32_t value);
+    void IndicateObject(CQVCObject* object);
+    int IsKnownClientObject(uint64_t id);
+    uint32_t LocalPlayerId();
+
+    // What the server, the script commands, the movie queue and the client
+    // areas ask of these services (CClientQelAppPresentationServices.cpp).
+    void InstallPresentationServices();
+    void RemovePresentationServices();
+
+    int32_t m_bDialogSent = 0;
+    int32_t m_bDialogModelsSent = 0;
+    int32_t m_bDorvinSoundPushed = 0;
+    uint64_t m_oidPendingTutorialFirst = 0x7F000000;
+    uint64_t m_oidPendingTutorialSecond = 0x7F000000;
+    uint32_t m_nPendingTutorialValue = 0;
+
     // Event capture: received frames are written to the open file while on.
     int m_bCaptureEvents;
     CQelFile* m_pCaptureFile;
 
 private:
+    unsigned long NextStoryHint(int planet);
+    unsigned long NextGameplayHint();
     CQelString FeedbackText(uint16_t type, int kind, uint32_t reference, const CQVCCMessageData* data);
     CQelString SpecialFeedbackText(uint16_t type, const CQVCCMessageData* data);
     // A locked door or placeable: its lock sound and the text over it.

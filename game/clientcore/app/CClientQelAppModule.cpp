@@ -143,6 +143,7 @@ void CClientQelAppInternal::ShutDownToMainMenu(CClientQelApp* facade) {
     if (g_pQelSound != nullptr)
         g_pQelSound->SetSoundMode(0, 0);
     m_bStartMenuMusicOnMovieEnd = 1;
+    StartMenuMusic(0, CQelSound::CMAX_VOLUME, 2);
 }
 
 int CClientQelAppInternal::StartNewGame(const CQelString& module) {
@@ -165,6 +166,11 @@ int CClientQelAppInternal::StartNewGame(const CQelString& module) {
     }
     m_sPlayerCharacterName = CQelString("temp");
     m_bPlayerCharacterSet = 1;
+    // The module's load screen, music and hint show until its area does.
+    SetLoadScreenByModuleName(module);
+    SetLoadMusic(GetLoadMusicByModuleName(module));
+    ShowLoadScreen(1, 1, 0);
+    SetLoadScreenHint(GetNextLoadScreenHintSTRREF(module, 0));
     return 1;
 }
 

@@ -328,10 +328,8 @@ int CClientQelAppInternal::Uninitialize() {
     m_aHitcheckIgnoreList.SetSize(0);
     delete g_pRules;
     g_pRules = nullptr;
-    delete m_pLoadScreen;
-    m_pLoadScreen = nullptr;
-    delete m_pLegalScreen;
-    m_pLegalScreen = nullptr;
+    ReleasePanel(m_pLoadScreen);
+    ReleasePanel(m_pLegalScreen);
     m_bInitialized = 0;
     return SetTexturePack(255, 0);
 }
@@ -351,12 +349,12 @@ void CClientQelAppInternal::StopServices() {
         delete m_pMoviePlayer;
         m_pMoviePlayer = nullptr;
     }
+    ReleaseMusicStreams();
     StopStep(3);
-    if (m_pMainMenuPanel != nullptr && m_pGuiManager != nullptr && m_pGuiManager->PanelExists(m_pMainMenuPanel))
-        delete m_pMainMenuPanel;
-    m_pMainMenuPanel = nullptr;
-    delete m_pSecondFrontEndPanel;
-    m_pSecondFrontEndPanel = nullptr;
+    ReleasePanel(m_pMainMenuPanel);
+    ReleasePanel(m_pSecondFrontEndPanel);
+    ReleasePanel(m_pLoadScreen);
+    ReleasePanel(m_pLegalScreen);
     StopStep(4);
     delete m_pSoundSetList;
     m_pSoundSetList = nullptr;

@@ -227,7 +227,7 @@ int CClientQelAppInternal::SetVideoMode(unsigned index, uint8_t kind) {
     if (m_pGuiManager != nullptr) {
         m_pGuiManager->SetSize(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
         if (m_pLoadScreen != nullptr) {
-            delete m_pLoadScreen;
+            ReleasePanel(m_pLoadScreen);
             m_pLoadScreen = new CQVGuiLoadScreen(m_pGuiManager);
         }
         if (m_pInGameGui != nullptr)

@@ -25,6 +25,19 @@ struct CClientShellServices {
     CQVReentrantServerStats* (*GetReentrantServerStats)() = nullptr;
     // Takes the player out of the client's object-table manager.
     void (*RemovePlayerFromClientObjectTables)(uint32_t playerId) = nullptr;
+    // Draws one frame of the GUI (the load screen) without a server step;
+    // nothing.
+    void (*UpdateScreen)(float frameTime) = nullptr;
+    // Handles the window messages waiting; nothing.
+    void (*PumpMessages)() = nullptr;
+    // The program is to end (the player quit); 0.
+    int (*GetExitProgram)() = nullptr;
+    // Marks the program to end; nothing.
+    void (*ExitProgram)() = nullptr;
+    // The render window has the focus; 1.
+    int (*GetRenderWindowActive)() = nullptr;
+    // A movie the player saw counts toward the achievements; nothing.
+    void (*EvaluateAchievementMovie)(const char* movie) = nullptr;
 };
 extern CClientShellServices g_cClientShellServices;
 

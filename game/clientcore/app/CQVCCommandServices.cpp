@@ -34,7 +34,6 @@ CQVGuiMessageBox* s_pDatapadBox = nullptr;
 const uint8_t kScriptBoxPauseReason = 12;
 const int kDatapadAlignment = 9;
 const char kDatapadFont[] = "fnt_d16x16";
-const int kCardGameSoundMode = 4;
 
 CGuiInGame* InGameGui() {
     return s_pCommandClient != nullptr ? s_pCommandClient->m_pInGameGui : nullptr;
@@ -132,10 +131,18 @@ void InstallSound(CQVCommandClientServices& s) {
             s_pCommandClient->m_pPlayerControl->ResetDriveAcceleration();
         }
     };
-    s.PlayMovie = [](const CResRef& movie, int flag) { return Facade() != nullptr ? Facade()->PlayMovie(movie, flag) : 0; };
+    s.HideLoadScreen = [](int fade, int unused, int redraw) {
+        if (s_pCommandClient != nullptr) {
+            s_pCommandClient->HideLoadScreen(fade, unused, redraw);
+        }
+    };
+    s.PlayMovie = [](const CResRef& movie, int flag) {
+        int result = 0;
+        return Facade() != nullptr ? Facade()->PlayMovie(CQelString(movie.GetResRefStr()), result, 0, 0, flag) : 0;
+    };
     s.AddMovieToMovieQueue = [](const CResRef& movie, int flag) {
         if (Facade() != nullptr) {
-            Facade()->AddMovieToMovieQueue(movie, flag);
+            Facade()->AddMovieToMovieQueue(CQelString(movie.GetResRefStr()), flag);
         }
     };
     s.PlayMovieQueue = [](int flag) {
@@ -192,11 +199,11 @@ void InstallGui(CQVCommandClientServices& s) {
         }
     };
     s.StartCreditSequence = [](const Vector& colour, const CQelString& text) {
-        if (CGuiInGame* gui = InGameGui()) {
-            gui->StartCreditSequence(colour, text);
+        if (s_pCommandClient != nullptr) {
+            s_pCommandClient->StartCreditSequence(colour, text);
         }
     };
-    s.IsCreditSequenceInProgress = [] { return InGameGui() != nullptr ? InGameGui()->m_bCreditsRunning : 0; };
+    s.IsCreditSequenceInProgress = [] { return s_pCommandClient != nullptr ? s_pCommandClient->m_bCreditsRunning : 0; };
 }
 
 void InstallMiniGames(CQVCommandClientServices& s) {
@@ -262,12 +269,6 @@ void InstallModule(CQVCommandClientServices& s) {
     s.SetClientAreaWeather = [](CQVCArea* area, uint8_t type, float strength) { area->SetWeather(type, strength); };
 }
 
-// The player's creature on the server; null without a server or creature.
-CQVSCreature* ServerPlayerCreature() {
-    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
-    return server != nullptr ? server->GetCreatureByGameObjectID(server->GetPlayerCreatureId()) : nullptr;
-}
-
 }  // namespace
 
 void InstallCommandClientServices(CClientQelAppInternal* app) {
@@ -296,96 +297,4 @@ void RemoveCommandClientServices(CClientQelAppInternal* app) {
     s_pDatapadBox = nullptr;
     g_cQVCommandClientServices = CQVCommandClientServices();
     CQVGuiMessageBox::s_pfnEndPause = nullptr;
-}
-
-// ---- Movies and the card game of the client application ----
-
-int CClientQelApp::PlayMovie(const CResRef& movie, int flag) {
-    CQelMoviePlayer* player = m_pcInternal->m_pMoviePlayer;
-    if (player == nullptr || !movie.IsValid()) {
-        return 0;
-    }
-    CQelArrayList<CQelString> movies;
-    movies.Add(CQelString(movie.GetResRefStr()));
-    CQelArrayList<int> flags;
-    flags.Add(flag != 0 ? 1 : 0);
-    player->PlayMoviesAsync(movies, 0, &flags);
-    return 0;
-}
-
-void CClientQelApp::AddMovieToMovieQueue(const CResRef& movie, int flag) {
-    if (movie.IsValid()) {
-        m_pcInternal->m_lScriptMovieQueue.Add(CQelString(movie.GetResRefStr()));
-        m_pcInternal->m_lScriptMovieFlags.Add(flag != 0 ? 1 : 0);
-    }
-}
-
-void CClientQelApp::PlayMovieQueue(int flag) {
-    CClientQelAppInternal* in = m_pcInternal;
-    if (in->m_pMoviePlayer != nullptr && in->m_lScriptMovieQueue.m_nCount > 0) {
-        if (flag != 0) {
-            for (int i = 0; i < in->m_lScriptMovieFlags.m_nCount; ++i) {
-                in->m_lScriptMovieFlags[i] = 1;
-            }
-        }
-        in->m_pMoviePlayer->PlayMoviesAsync(in->m_lScriptMovieQueue, 0, &in->m_lScriptMovieFlags);
-    }
-    in->m_lScriptMovieQueue.SetSize(0);
-    in->m_lScriptMovieFlags.SetSize(0);
-}
-
-void CClientQelApp::StartDorvinGame(int deck, const CQelString& endScript, int wager, int flag, uint64_t object) {
-    CClientQelAppInternal* in = m_pcInternal;
-    if (in->m_bDorvinRunning) {
-        return;
-    }
-    if (wager > 0) {
-        CQVSCreature* player = ServerPlayerCreature();
-        const int32_t gold = player != nullptr ? player->m_nGold : 0;
-        wager = wager > gold ? gold : wager;
-    }
-    in->m_bDorvinRunning = 1;
-    in->m_nDorvinDeck = deck;
-    in->m_sDorvinEndScript = endScript;
-    in->m_nDorvinWager = wager;
-    in->m_nDorvinFlag = flag;
-    in->m_oidDorvinObject = object;
-    in->m_nDorvinResult = 0;
-    if (g_pQelSound != nullptr) {
-        g_pQelSound->SetSoundMode(kCardGameSoundMode, 0);
-    }
-}
-
-void CClientQelApp::EndDorvinGame(int result) {
-    CClientQelAppInternal* in = m_pcInternal;
-    if (!in->m_bDorvinRunning) {
-        return;
-    }
-    in->m_bDorvinRunning = 0;
-    in->m_nDorvinResult = result;
-    if (CQVSCreature* player = ServerPlayerCreature()) {
-        const int64_t wager = in->m_nDorvinWager;
-        int64_t gold = player->m_nGold;
-        gold += result > 0 ? wager : result < 0 ? -wager : 0;
-        player->m_nGold = static_cast<int32_t>(gold < 0 ? 0 : gold > INT32_MAX ? INT32_MAX : gold);
-    }
-    if (g_pQelSound != nullptr) {
-        g_pQelSound->SetSoundMode(0, 0);
-    }
-    if (g_pVirtualMachine != nullptr && in->m_sDorvinEndScript != "") {
-        g_pVirtualMachine->RunScript(in->m_sDorvinEndScript, CGameObject::INVALID_OBJECT_ID, 0);
-    }
-}
-
-void CClientQelApp::GetDorvinResults(int* result, int* wager) {
-    if (result != nullptr) {
-        *result = m_pcInternal->m_nDorvinResult;
-    }
-    if (wager != nullptr) {
-        *wager = m_pcInternal->m_nDorvinWager;
-    }
-}
-
-int CClientQelApp::IsDorvinGameRunning() {
-    return m_pcInternal->m_bDorvinRunning;
 }

@@ -212,6 +212,10 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     delete m_client->m_pcInternal->m_pSysAdmin;
     m_client->m_pcInternal->m_pSysAdmin = admin;
     ASSERT_EQ(m_client->StartNewGame(CQelString("demo")), 1);
+    // The demo's load screen shows until its area does.
+    EXPECT_EQ(m_client->GetLoadScreenVisible(), 1);
+    EXPECT_STREQ(m_client->m_pcInternal->m_sLoadScreenImage.CStr(), "load_demo");
+    EXPECT_STREQ(m_client->m_pcInternal->m_sLoadMusic.CStr(), "mus_demo_day");
     auto wait = [&](const std::string& reply) {
         for (int i = 0; i < 50 && Server() != nullptr; ++i) {
             for (const std::string& got : admin->replies) {
@@ -328,6 +332,8 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     }
     ASSERT_NE(m_client->GetPlayerCreature(), nullptr);
     EXPECT_EQ(m_client->GetPlayerCreatureId(), creature->m_idSelf | 0x80000000u);
+    Frame();
+    EXPECT_EQ(m_client->GetLoadScreenVisible(), 0) << "the area shows";
     // The area message reaches the client in the client's encoding: the
     // area's id arrives in the client's form.
     CQVCArea* clientArea = clientModule->m_pArea;

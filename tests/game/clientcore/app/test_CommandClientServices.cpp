@@ -16,6 +16,8 @@
 #include "CQVSPlayer.h"
 #include "CServerQelAppInternal.h"
 #include "ClientFrameWorld.h"
+#include "CVirtualMachine.h"
+#include "CreatureSandbox.h"
 
 namespace {
 
@@ -64,9 +66,9 @@ TEST_F(CommandClientServices, TheClientInstallsItsCallsAndTakesThemAlongWhenItGo
         reinterpret_cast<const void*>(s.IsConversationOrModuleMoveRunning),
         reinterpret_cast<const void*>(s.SetEndGamePending), reinterpret_cast<const void*>(s.SetPausedByCombat),
         reinterpret_cast<const void*>(s.SetClientAreaFogColor), reinterpret_cast<const void*>(s.SetClientAreaWeather),
+        reinterpret_cast<const void*>(s.HideLoadScreen),
     };
-    const void* const waiting[] = {reinterpret_cast<const void*>(s.HideLoadScreen),
-                                   reinterpret_cast<const void*>(s.StopRumblePattern)};
+    const void* const waiting[] = {reinterpret_cast<const void*>(s.StopRumblePattern)};
     EXPECT_EQ(sizeof(installed) + sizeof(waiting), sizeof(CQVCommandClientServices)) << "a call has no row";
     for (size_t i = 0; i < sizeof(installed) / sizeof(installed[0]); ++i) {
         EXPECT_NE(installed[i], nullptr) << i;
@@ -155,50 +157,72 @@ TEST_F(CommandClientServices, TheNextPartyMemberTakesOverADestroyedPlayerCharact
     server->m_pGameObjectArray = nullptr;
 }
 
-// The card game over a server whose player creature holds 40 credits.
+// The card game over a server whose player creature holds credits.
 class CardGame : public ::testing::Test {
 protected:
     void SetUp() override {
         server.m_pGameObjectArray = new CGameObjectArray(1);
         creature = new CQVSCreature(0x10);
-        creature->m_nGold = 40;
         server.m_pGameObjectArray->AddObjectAtPos(0x10, creature);
         CQVSPlayer* player = new CQVSPlayer(0);
         player->m_oidNWSObject = 0x10;
         server.m_lPlayerList.AddTail(player);
+        g_pVirtualMachine = &machine;
     }
+    void TearDown() override { g_pVirtualMachine = nullptr; }
 
     CServerQelAppInternal server{nullptr};
     CQVSCreature* creature = nullptr;
+    qeltest::RecordingVirtualMachine machine;
     CClientQelApp client;
 };
 
-TEST_F(CardGame, TheWagerIsCappedAtThePlayersGoldAndASecondStartIsIgnored) {
-    client.StartDorvinGame(2, "end_cards", 100, 0, 0x7F000000);
+TEST_F(CardGame, TheWagerIsCutToTheCreditsAndTheCreditsStayWithinTheirRange) {
+    struct Row {
+        int32_t credits;
+        int wager;
+        int won;
+        int32_t wagered;  // after the start's cut
+        int32_t after;
+    };
+    const Row rows[] = {
+        {300, 500, 0, 300, 0},                        // a lost wager leaves nothing, not less
+        {300, 100, 1, 100, 400},                      //
+        {999999900, 500, 1, 500, 999999999},          // a win stops at the counter's cap
+        {50, -5, 1, -5, 50},                          // a wager not above 0 stands and settles nothing
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.credits);
+        creature->m_nGold = r.credits;
+        client.StartDorvinGame(2, "end_cards", r.wager, 0, 0x7F000000);
+        ASSERT_EQ(client.IsDorvinGameRunning(), 1);
+        client.StartDorvinGame(3, "other", 10, 0, 0x7F000000);  // ignored while one runs
+        int result = -1;
+        int wager = 0;
+        client.GetDorvinResults(&result, &wager);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(wager, r.wagered);
+        client.EndDorvinGame(r.won, wager, 0, 0x7F000000);
+        EXPECT_EQ(client.IsDorvinGameRunning(), 0);
+        EXPECT_EQ(creature->m_nGold, r.after);
+    }
+    // Each game ran its end script without a caller.
+    ASSERT_EQ(machine.m_lRuns.size(), 4u);
+    EXPECT_EQ(machine.m_lRuns[0].name, "end_cards");
+}
+
+TEST_F(CardGame, ARematchStartsAtOnceWithoutAWagerOrTheEndScript) {
+    creature->m_nGold = 100;
+    client.StartDorvinGame(2, "end_cards", 60, 0, 0x7F000000);
+    client.EndDorvinGame(1, 60, 1, 0x7F000000);
+    EXPECT_EQ(creature->m_nGold, 160);
     EXPECT_EQ(client.IsDorvinGameRunning(), 1);
-    client.StartDorvinGame(3, "other", 10, 0, 0x7F000000);
-    int result = -1;
-    int wager = 0;
-    client.GetDorvinResults(&result, &wager);
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(wager, 40);
-    client.EndDorvinGame(-1);
-    EXPECT_EQ(creature->m_nGold, 0);
-    client.StartDorvinGame(2, "", 25, 0, 0x7F000000);
-    client.EndDorvinGame(1);
-    client.GetDorvinResults(&result, &wager);
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(wager, 0);  // nothing left to wager
-    EXPECT_EQ(creature->m_nGold, 0);
-    creature->m_nGold = 30;
-    client.StartDorvinGame(2, "", 25, 0, 0x7F000000);
-    client.EndDorvinGame(1);
-    EXPECT_EQ(creature->m_nGold, 55);
-    // A wager not above 0 stands as it is.
-    client.StartDorvinGame(2, "", -5, 0, 0x7F000000);
+    int wager = -1;
     client.GetDorvinResults(nullptr, &wager);
-    EXPECT_EQ(wager, -5);
-    client.EndDorvinGame(0);
+    EXPECT_EQ(wager, 0);
+    EXPECT_TRUE(machine.m_lRuns.empty());
+    client.EndDorvinGame(0, 0, 0, 0x7F000000);
+    EXPECT_EQ(machine.m_lRuns.size(), 1u);
 }
 
 }  // namespace

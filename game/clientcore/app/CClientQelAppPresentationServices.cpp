@@ -1,0 +1,163 @@
+// What the server, the script commands and the client areas ask of the
+// client's load screens, movies, death sequence, conversation gate and card
+// game: installed for the client that starts its object services, cleared
+// when that client stops them.
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CClientShellServices.h"
+#include "CGuiInGame.h"
+#include "CQVCAreaServices.h"
+#include "CQVSAreaUpdateServices.h"
+#include "CQVSCreatureClientCalls.h"
+#include "CQVSDialogServices.h"
+#include "CQVSModuleServices.h"
+#include "CQelMoviePlayerServices.h"
+#include "CQelSound.h"
+#include "CSaveGameServices.h"
+#include "CServerQelAppServices.h"
+
+namespace {
+
+CClientQelAppInternal* s_pPresentationClient = nullptr;
+
+CClientQelAppInternal* App() {
+    return s_pPresentationClient;
+}
+
+void InstallLoadScreenCalls() {
+    CSaveGameServices& save = g_cSaveGameServices;
+    save.ShowLoadScreen = [](const CQelString& module) {
+        App()->SetLoadScreenByModuleName(module);
+        App()->ShowLoadScreen(0, 1, 1);
+    };
+    save.HideLoadScreen = [] { App()->HideLoadScreen(0, 1, 0); };
+    save.GetGameplayHint = [] { return App()->m_nGameplayHint; };
+    save.GetStoryHint = [](int index) {
+        return index >= 0 && index < CClientQelAppInternal::kPlanetCount ? App()->m_aStoryHints[index] : uint8_t(0);
+    };
+    // The save pushes and pops its own mode.
+    save.SetSoundMode = [](int mode) {
+        if (g_pQelSound != nullptr)
+            g_pQelSound->SetSoundMode(mode, 0);
+    };
+    save.SetLoadStep = [](int index, int weight) {
+        if (index >= 0 && index < 5)
+            App()->m_aLoadStepShares[index] = static_cast<unsigned char>(weight);
+    };
+    CQVSModuleServices& module = g_cQVSModuleServices;
+    module.SetLoadBarProgress = [](int value, int updateHint) { App()->SetLoadBarProgress(value, updateHint); };
+    module.UpdateScreen = [](float frameTime) {
+        if (g_cClientShellServices.UpdateScreen != nullptr)
+            g_cClientShellServices.UpdateScreen(frameTime);
+    };
+    module.PrepareClientForModule = [](const CQelString& name) {
+        CClientQelAppInternal* app = App();
+        app->SetLoadScreenHint(app->GetNextLoadScreenHintSTRREF(name, 0));
+        app->SetLoadScreenHintUpdateTimer(0);
+        app->SetCanSendDialog(0);
+        if (app->m_pInGameGui != nullptr)
+            app->m_pInGameGui->CloseDialog();
+        if (g_pQelSound != nullptr)
+            g_pQelSound->StopAllOneShots();
+        app->PlayLoadModuleMovies();
+    };
+    g_cQVCAreaServices.AquireLoadMusic = [](const CResRef& name) { return App()->AquireLoadMusic(name); };
+    g_cQVSAreaUpdateServices.AddMoveToModuleMovie = [](const CQelString& movie) {
+        App()->AddMoveToModuleMovie(movie);
+    };
+}
+
+void InstallMovieCalls() {
+    CQelMoviePlayerServices& movies = g_cQelMoviePlayerServices;
+    movies.GetEndingSequence = [] { return App()->m_bEvilEndingHackInProgress; };
+    movies.GetMovieVolume = [] { return static_cast<int>(App()->m_cOptions.m_nMovieVolume); };
+    movies.ExitProgram = [] {
+        if (g_cClientShellServices.ExitProgram != nullptr)
+            g_cClientShellServices.ExitProgram();
+    };
+    g_pfnQelGetCreditSequenceInProgress = [] { return App() != nullptr ? App()->m_bCreditsRunning : 0; };
+}
+
+void InstallDeathCalls() {
+    CQVSCreatureClientCalls& creature = g_cCreatureClientCalls;
+    creature.SetLastPartyMemberTempKilled = [](uint64_t serverId) { App()->SetLastPartyMemberTempKilled(serverId); };
+    creature.ChangeCharacterToNextLivingPartyMember = [] {
+        App()->ChangeCharacterToNextLivingPartyMember(1, 1, 1);
+        if (App()->m_pInGameGui != nullptr)
+            App()->m_pInGameGui->RemoveGUIPopUps();
+    };
+    creature.AddFloatyText = [](uint64_t serverId, int kind, int32_t value) {
+        App()->AddFloatyText(ServerToClientObjectId(serverId), static_cast<uint8_t>(kind), value);
+    };
+    creature.GetClientMeleeAnimation = [](uint64_t attacker, uint64_t target, int animation, int attackType,
+                                          int cutscene, int forced) {
+        return App()->GetClientMeleeAnimation(attacker, target, static_cast<uint16_t>(animation), attackType,
+                                              cutscene, forced);
+    };
+    creature.GetClientRangedAnimation = [](uint64_t attacker, int attackType) {
+        return App()->GetClientRangedAnimation(attacker, attackType, 0, 0);
+    };
+    CServerQelAppServices& server = g_cServerQelAppServices;
+    server.GetGameOver = [] { return static_cast<int>(App()->m_bGameOver); };
+    server.RunDeathSequence = [] { App()->RunDeathSequence(); };
+}
+
+void InstallConversationCalls() {
+    CQVSDialogServices& dialog = g_cQVSDialogServices;
+    dialog.GetCanSendDialog = [](uint64_t owner, uint64_t other, CQVSDialog* conversation) {
+        return App()->GetCanSendDialog(owner, other, conversation);
+    };
+    dialog.SetDialogSent = [](int on) { App()->m_bDialogSent = on; };
+    dialog.SetDialogModelsSent = [](int on) { App()->m_bDialogModelsSent = on; };
+    dialog.IsSoundPlayingInDialog = [] { return App()->IsSoundPlayingInDialog(); };
+    dialog.StopSoundPlayingInDialog = [] { App()->StopSoundPlayingInDialog(); };
+}
+
+}  // namespace
+
+void CClientQelAppInternal::InstallPresentationServices() {
+    s_pPresentationClient = this;
+    InstallLoadScreenCalls();
+    InstallMovieCalls();
+    InstallDeathCalls();
+    InstallConversationCalls();
+}
+
+void CClientQelAppInternal::RemovePresentationServices() {
+    if (s_pPresentationClient != this)
+        return;
+    s_pPresentationClient = nullptr;
+    CSaveGameServices& save = g_cSaveGameServices;
+    save.ShowLoadScreen = nullptr;
+    save.HideLoadScreen = nullptr;
+    save.GetGameplayHint = nullptr;
+    save.GetStoryHint = nullptr;
+    save.SetSoundMode = nullptr;
+    save.SetLoadStep = nullptr;
+    CQVSModuleServices& module = g_cQVSModuleServices;
+    module.SetLoadBarProgress = nullptr;
+    module.UpdateScreen = nullptr;
+    module.PrepareClientForModule = nullptr;
+    g_cQVCAreaServices.AquireLoadMusic = nullptr;
+    g_cQVSAreaUpdateServices.AddMoveToModuleMovie = nullptr;
+    CQelMoviePlayerServices& movies = g_cQelMoviePlayerServices;
+    movies.GetEndingSequence = nullptr;
+    movies.GetMovieVolume = nullptr;
+    movies.ExitProgram = nullptr;
+    g_pfnQelGetCreditSequenceInProgress = nullptr;
+    CQVSCreatureClientCalls& creature = g_cCreatureClientCalls;
+    creature.SetLastPartyMemberTempKilled = nullptr;
+    creature.ChangeCharacterToNextLivingPartyMember = nullptr;
+    creature.AddFloatyText = nullptr;
+    creature.GetClientMeleeAnimation = nullptr;
+    creature.GetClientRangedAnimation = nullptr;
+    CServerQelAppServices& server = g_cServerQelAppServices;
+    server.GetGameOver = nullptr;
+    server.RunDeathSequence = nullptr;
+    CQVSDialogServices& dialog = g_cQVSDialogServices;
+    dialog.GetCanSendDialog = nullptr;
+    dialog.SetDialogSent = nullptr;
+    dialog.SetDialogModelsSent = nullptr;
+    dialog.IsSoundPlayingInDialog = nullptr;
+    dialog.StopSoundPlayingInDialog = nullptr;
+}
