@@ -28,7 +28,8 @@ struct Minefield {
             sandbox.Area()->m_aTrapObjects.Add(mine->m_idSelf);
         }
         for (int i = 0; i < creatureCount; ++i) {
-            CQVSCreature* c = sandbox.NewCreature(sandbox.Area(), float((i * 7919) % 1000) * 0.1f, 1.0f + float(i % 8));
+            CQVSCreature* c =
+                sandbox.NewCreature(sandbox.Area(), float((i * 7919) % 1000) * 0.1f, 1.0f + float(i % 8));
             c->m_pStats->m_bIsPC = 0;
             c->m_pStats->m_nFactionId = 1;
             c->m_nDetectMode = 1;

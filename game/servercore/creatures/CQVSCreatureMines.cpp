@@ -123,13 +123,20 @@ struct MineTarget {
         }
     }
     bool Valid() const { return trigger != nullptr || door != nullptr || placeable != nullptr; }
+    // What the mine actions work on: a door, a placeable or a trap trigger
+    // (never an area transition or a script trigger).
+    bool Workable() const {
+        return door != nullptr || placeable != nullptr || (trigger != nullptr && trigger->m_bTrap);
+    }
     CQVSObject* Object() const {
         return trigger != nullptr ? static_cast<CQVSObject*>(trigger)
                : door != nullptr  ? static_cast<CQVSObject*>(door)
                                   : static_cast<CQVSObject*>(placeable);
     }
     int TrapFlag() const {
-        return trigger != nullptr ? trigger->m_bTrap : door != nullptr ? door->m_bTrapFlag : placeable->m_bTrapFlag;
+        return trigger != nullptr ? trigger->m_bTrap
+               : door != nullptr  ? door->m_bTrapFlag
+                                  : placeable->m_bTrapFlag;
     }
     int Disarmable() const {
         return trigger != nullptr ? trigger->m_bTrapDisarmable
@@ -172,10 +179,14 @@ struct MineTarget {
         }
     }
     int Faction() const {
-        return trigger != nullptr ? trigger->m_nFactionId : door != nullptr ? door->m_nFactionId : placeable->m_nFactionId;
+        return trigger != nullptr ? trigger->m_nFactionId
+               : door != nullptr  ? door->m_nFactionId
+                                  : placeable->m_nFactionId;
     }
     uint8_t TrapType() const {
-        return trigger != nullptr ? trigger->m_nTrapType : door != nullptr ? door->m_nTrapType : placeable->m_nTrapType;
+        return trigger != nullptr ? trigger->m_nTrapType
+               : door != nullptr  ? door->m_nTrapType
+                                  : placeable->m_nTrapType;
     }
     CQelArrayList<uint64_t>& DetectedBy() const {
         return trigger != nullptr ? trigger->m_lTrapDetectedBy
@@ -232,7 +243,8 @@ int32_t FailureOutcome(const SkillRoll& r, int dc) {
     return r.Total() < dc - 10 ? kOutcomeFailedBadly : kOutcomeFailed;
 }
 
-void SendSkillPayload(CQVSCreature* actor, uint64_t target, int32_t code, const SkillRoll& r, int dc, int32_t outcome) {
+void SendSkillPayload(CQVSCreature* actor, uint64_t target, int32_t code, const SkillRoll& r, int dc,
+                      int32_t outcome) {
     CQVCCMessageData* data = new CQVCCMessageData();
     data->SetObjectID(0, actor->m_idSelf);
     data->SetObjectID(1, target);
@@ -248,8 +260,8 @@ void SendSkillPayload(CQVSCreature* actor, uint64_t target, int32_t code, const 
 
 // A script event signalled through the AI master at once; object 0 only
 // when given.
-void Signal(uint64_t caller, uint64_t target, uint16_t type, uint64_t object0, std::initializer_list<int32_t> ints,
-            uint32_t delayMs = 0) {
+void Signal(uint64_t caller, uint64_t target, uint16_t type, uint64_t object0,
+            std::initializer_list<int32_t> ints, uint32_t delayMs = 0) {
     CScriptEvent* event = new CScriptEvent();
     event->m_nType = type;
     if (object0 != kNone) {
@@ -287,7 +299,8 @@ void AwardMineExperience(CQVSCreature* actor, int dc) {
         return;
     }
     CServerQelAppInternal* server = CQVSCreature::Server();
-    CQVSObject* player = server != nullptr ? objactions::FindServerObject(server->GetPlayerCreatureId()) : nullptr;
+    CQVSObject* player =
+        server != nullptr ? objactions::FindServerObject(server->GetPlayerCreatureId()) : nullptr;
     CQVSCreature* pc = AsCreature(player);
     const int level = pc != nullptr && pc->m_pStats != nullptr ? pc->m_pStats->GetLevel(0) : 1;
     if (CQVPartyTable* party = CQVSCreature::PartyTable()) {
@@ -302,7 +315,8 @@ int DifficultyLevel() {
         return g_cServerQelAppServices.GetDifficultyLevel();
     }
     CServerQelAppInternal* server = CQVSCreature::Server();
-    return server != nullptr && server->m_pServerInfo != nullptr ? server->m_pServerInfo->m_nDifficultyLevel : 1;
+    return server != nullptr && server->m_pServerInfo != nullptr ? server->m_pServerInfo->m_nDifficultyLevel
+                                                                 : 1;
 }
 
 int TrapsInt(int row, const char* column, int fallback) {
@@ -390,7 +404,7 @@ CQVSCreature* Begin(CQVSObject* object, CQVSObjectActionNode* node, MineTarget* 
     }
     c->ActivityManager(2);
     *mine = MineTarget(objactions::FindServerObject(static_cast<uint32_t>(node->GetInteger(0))));
-    if (!mine->Valid()) {
+    if (!mine->Workable()) {
         c->StopGuiTimingBar();
         c->m_nActionProgress[kStageSlot] = 0;
         return nullptr;
@@ -413,7 +427,8 @@ void ForEachClientPartyMember(Visit visit) {
     const int count = services.GetPartySlotCount();
     for (int slot = 0; slot < count; ++slot) {
         CServerPartySlot entry;
-        if (services.GetPartySlot(slot, &entry) && entry.m_bHasClientCreature && entry.m_pServerCreature != nullptr) {
+        if (services.GetPartySlot(slot, &entry) && entry.m_bHasClientCreature &&
+            entry.m_pServerCreature != nullptr) {
             visit(entry.m_pServerCreature);
         }
     }
@@ -440,7 +455,8 @@ int SearcherRunning(CQVSCreature* c) {
 
 // ---- Queueing ----
 
-int CQVSCreature::AddMineActions(uint64_t object, uint32_t actionType, uint64_t target, const Vector& location) {
+int CQVSCreature::AddMineActions(uint64_t object, uint32_t actionType, uint64_t target,
+                                 const Vector& location) {
     if (!m_bCommandable || actionType < kActionDisarmMine || actionType > kActionSetMine) {
         return 0;
     }
@@ -462,7 +478,7 @@ int CQVSCreature::AddMineActions(uint64_t object, uint32_t actionType, uint64_t 
         }
     } else {
         const MineTarget mine(thing);
-        if (!mine.Valid()) {
+        if (!mine.Workable()) {
             return 0;
         }
         if ((actionType == kActionDisarmMine || actionType == kActionRecoverMine) && mine.TrapFlag() == 1 &&
@@ -646,7 +662,8 @@ int CQVSCreature::AIActionExamineMine(CQVSObject* object, CQVSObjectActionNode* 
     CServerQelAppInternal* server = Server();
     CQVSPlayer* player = c->GetControllingPlayer();
     if (player != nullptr && server != nullptr && server->m_pQVSMessage != nullptr) {
-        server->m_pQVSMessage->SendServerToPlayerExamineGui_MineData(player, mine.Object()->m_idSelf, c, knowledge);
+        server->m_pQVSMessage->SendServerToPlayerExamineGui_MineData(player, mine.Object()->m_idSelf, c,
+                                                                     knowledge);
     }
     EndStage(c);
     return ACTION_COMPLETE;
@@ -763,7 +780,8 @@ int CQVSCreature::AIActionSetMine(CQVSObject* object, CQVSObjectActionNode* node
     }
     CQVSArea* area = c->GetArea();
     const bool noPoint = target == nullptr && point.x == 0.0f && point.y == 0.0f && point.z == 0.0f;
-    if (item == nullptr || noPoint || (targetId != kNone && (holder.door == nullptr && holder.placeable == nullptr)) ||
+    if (item == nullptr || noPoint ||
+        (targetId != kNone && (holder.door == nullptr && holder.placeable == nullptr)) ||
         (area != nullptr && !area->GetPlayerCanSetMines())) {
         EndSet(c);
         return ACTION_FAILED;
@@ -837,7 +855,8 @@ int CQVSCreature::AIActionSetMine(CQVSObject* object, CQVSObjectActionNode* node
         }
         int armed = 0;
         if (holder.door != nullptr) {
-            armed = ArmHolder(c, holder.door, row, r.Total(), r.rank, script, CQVSDoor::SCRIPT_ON_TRAP_TRIGGERED);
+            armed =
+                ArmHolder(c, holder.door, row, r.Total(), r.rank, script, CQVSDoor::SCRIPT_ON_TRAP_TRIGGERED);
         } else if (holder.placeable != nullptr) {
             armed = ArmHolder(c, holder.placeable, row, r.Total(), r.rank, script,
                               CQVSPlaceable::SCRIPT_ON_TRAP_TRIGGERED);
@@ -864,9 +883,10 @@ int CQVSCreature::AIActionSetMine(CQVSObject* object, CQVSObjectActionNode* node
             Signal(c->m_idSelf, ground->m_idSelf, kScriptEventEntered, c->m_idSelf, {1, 1, 1});
         }
     }
-    const int32_t outcome = success ? kOutcomeSuccess : r.took20 ? kOutcomeFailedTaking20
-                                                    : critical   ? kOutcomeFailedBadly
-                                                                 : kOutcomeFailed;
+    const int32_t outcome = success    ? kOutcomeSuccess
+                            : r.took20 ? kOutcomeFailedTaking20
+                            : critical ? kOutcomeFailedBadly
+                                       : kOutcomeFailed;
     SendSkillPayload(c, target != nullptr ? targetId : kNone, kCodeSet, r, setDC, outcome);
     c->BroadcastVoiceChat(success ? kVoiceMineSet : kVoiceMineFailed);
     c->ClearActivities(14);

@@ -52,15 +52,14 @@ TwoDATable Rows(std::vector<std::string> columns, std::vector<std::vector<std::s
 // awareness); trap row 1 a mine set against DC 20.
 SandboxRules MineRules() {
     SandboxRules rules = qeltest::DefaultCreatureRules();
-    rules.tables["Skills"] = Rows({"Name", "KeyAbility", "Untrained", "ArmorCheckPenalty"},
-                                  {{"1", "CON", "1", "0"},
-                                   {"1", "CON", "0", "0"},
-                                   {"1", "CON", "1", "0"},
-                                   {"1", "CON", "1", "0"}});
-    rules.tables["Traps"] =
-        Rows({"Label", "SetDC", "DetectDCMod", "DisarmDCMod", "TrapScript", "TrapName", "ResRef"},
-             {{"none", "1", "0", "0", "****", "0", "****"}, {"frag", "20", "3", "7", "k_trp_frag", "42", "****"}});
-    rules.tables["BASEITEMS"] = Rows({"label", "ItemType", "EquipableSlots", "Stacking"}, {{"mine", "20", "0", "10"}});
+    rules.tables["Skills"] = Rows(
+        {"Name", "KeyAbility", "Untrained", "ArmorCheckPenalty"},
+        {{"1", "CON", "1", "0"}, {"1", "CON", "0", "0"}, {"1", "CON", "1", "0"}, {"1", "CON", "1", "0"}});
+    rules.tables["Traps"] = Rows(
+        {"Label", "SetDC", "DetectDCMod", "DisarmDCMod", "TrapScript", "TrapName", "ResRef"},
+        {{"none", "1", "0", "0", "****", "0", "****"}, {"frag", "20", "3", "7", "k_trp_frag", "42", "****"}});
+    rules.tables["BASEITEMS"] =
+        Rows({"label", "ItemType", "EquipableSlots", "Stacking"}, {{"mine", "20", "0", "10"}});
     return rules;
 }
 
@@ -138,8 +137,8 @@ protected:
     }
     // Runs the handler until it resolves (the animation stage is skipped
     // by calling again); the queue it built is dropped.
-    int Resolve(int (*handler)(CQVSObject*, CQVSObjectActionNode*), CQVSCreature* c, CQVSObjectActionNode* node,
-                int calls) {
+    int Resolve(int (*handler)(CQVSObject*, CQVSObjectActionNode*), CQVSCreature* c,
+                CQVSObjectActionNode* node, int calls) {
         int result = kComplete;
         for (int i = 0; i < calls && result == kComplete; ++i) {
             result = handler(c, node);
@@ -178,6 +177,12 @@ TEST_F(MinesTest, BuilderQueuesOnlyMinesItCanWorkOn) {
     EXPECT_TRUE(a->HasAction(25));
     EXPECT_EQ(a->AddMineActions(other->m_idSelf, 25, kNone, Vector()), 0) << "a creature holds no mine";
     EXPECT_EQ(a->AddMineActions(other->m_idSelf, 27, kNone, Vector()), 0);
+    CQVSTrigger* transition = new CQVSTrigger();
+    transition->m_bAreaTransition = 1;
+    transition->AddToArea(sandbox->Area(), 4.0f, 5.0f, 0.0f, 1);
+    EXPECT_EQ(a->AddMineActions(transition->m_idSelf, 25, kNone, Vector()), 0) << "a trigger without a trap";
+    auto disarm = Node(25, transition->m_idSelf);
+    EXPECT_EQ(CQVSCreature::AIActionDisarmMine(a, disarm.get()), kFailed);
     mine->m_bTrapDisarmable = 0;
     EXPECT_EQ(a->AddMineActions(mine->m_idSelf, 25, kNone, Vector()), 0) << "not disarmable";
     EXPECT_EQ(a->AddMineActions(mine->m_idSelf, 26, kNone, Vector()), 0);
