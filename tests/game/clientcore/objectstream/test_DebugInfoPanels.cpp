@@ -11,7 +11,13 @@
 #include "CQVCItem.h"
 #include "CQVCPlaceable.h"
 #include "CTwoDimArrays.h"
+#include "CQVBaseItem.h"
+#include "CQVBaseItemArray.h"
+#include "CQVSpell.h"
+#include "CQVSpellArray.h"
+#include "CTlkTable.h"
 #include "KindsWorld.h"
+#include "TlkWriter.h"
 #include "TwoDAWriter.h"
 
 namespace streamtest {
@@ -40,6 +46,29 @@ void Replace(C2DA*& slot, const std::vector<std::string>& columns, const std::ve
 
 class DebugInfoTest : public KindsTest {
 protected:
+    // Talk-table texts: 100 and 101 two item properties, 102 the power
+    // "zap" (row 4), 103 base item 1.
+    void SetUp() override {
+        KindsTest::SetUp();
+        qeltest::TlkFile file;
+        file.entries.resize(104);
+        file.entries[100] = qeltest::TlkEntry("Ability Bonus");
+        file.entries[101] = qeltest::TlkEntry("Damage Bonus");
+        file.entries[102] = qeltest::TlkEntry("Zap");
+        file.entries[103] = qeltest::TlkEntry("Vest");
+        Write("dialog.tlk", qeltest::WriteTlk(file));
+        m_pTalk = new CTlkTable();
+        ASSERT_EQ(m_pTalk->AddFile(CQelString("HD0:dialog"), 0), 1);
+        m_pSavedTalk = g_pTlkTable;
+        g_pTlkTable = m_pTalk;
+        m_pRules->m_pSpellArray->m_pSpells[4].m_nName = 102;
+        m_pRules->m_pBaseItemArray->m_pBaseItems[1].m_nName = 103;
+    }
+    void TearDown() override {
+        g_pTlkTable = m_pSavedTalk;
+        delete m_pTalk;
+        KindsTest::TearDown();
+    }
     // The lines the message history holds.
     std::vector<std::string> Log() {
         std::vector<std::string> lines;
@@ -88,6 +117,8 @@ protected:
         g_pQelResMan->AddResourceDirectory("DEBUGINFO:");
     }
     std::vector<uint8_t> m_body;
+    CTlkTable* m_pTalk = nullptr;
+    CTlkTable* m_pSavedTalk = nullptr;
 };
 
 TEST_F(DebugInfoTest, ACreatureBlockShowsItsSlotsInTableOrderAndItsKnownPowers) {
@@ -134,7 +165,7 @@ TEST_F(DebugInfoTest, ACreatureBlockShowsItsSlotsInTableOrderAndItsKnownPowers) 
         "    Class: ",
         "        Level: 0",
         "        SpellsPerDayLeft: 0",
-        "            ",
+        "            Zap",
         "ChallengeRating: 1.50",
         kFrame,
     };
@@ -184,15 +215,18 @@ TEST_F(DebugInfoTest, AnItemBlockNamesItsPropertiesAndAlwaysWeighsNothing) {
     body.Word(0);
     body.Word(2);  // no string reference: an empty name
     ASSERT_EQ(Item(body), 1);
-    const std::vector<std::string> lines = Log();
-    ASSERT_EQ(lines.size(), 9u);
-    EXPECT_EQ(lines[0], kFrame);
-    EXPECT_EQ(lines[1].rfind("Name: ", 0), 0u);
-    EXPECT_NE(lines[1].find("    Tag: vest01    BaseType: "), std::string::npos);
-    EXPECT_EQ(lines[2], "Weight: 0    AC: 4");
-    EXPECT_EQ(lines[3], "ActiveProperties: 1");
-    EXPECT_EQ(lines[5], "PassiveProperties: 2");
-    EXPECT_EQ(lines[8], kFrame);
+    const std::vector<std::string> expected = {
+        kFrame,
+        "Name: " + std::string(item->GetName(0).CStr()) + "    Tag: vest01    BaseType: Vest",
+        "Weight: 0    AC: 4",
+        "ActiveProperties: 1",
+        "    Damage Bonus",
+        "PassiveProperties: 2",
+        "    Ability Bonus",
+        "    ",
+        kFrame,
+    };
+    EXPECT_EQ(Log(), expected);
 
     // A passive count past the body is refused before anything is written.
     ObjectStreamWriter hostile;
