@@ -4,6 +4,7 @@
 #include "CAppManager.h"
 #include "CClientShellServices.h"
 #include "CObjectTableManager.h"
+#include "Console.h"
 #include "OverrideDirectories.h"
 #include "WinMain.h"
 
@@ -36,6 +37,7 @@ void InstallClientShellServices() {
     g_cClientShellServices.EvaluateAchievementMovie = [](const char* movie) {
         Achievements::EvaluateAchievementMovie(movie);
     };
+    g_cClientShellServices.GetCheatsEnabled = ConsoleCheatsEnabled;
 }
 
 void RemoveClientShellServices() {

@@ -38,6 +38,9 @@ struct CClientShellServices {
     int (*GetRenderWindowActive)() = nullptr;
     // A movie the player saw counts toward the achievements; nothing.
     void (*EvaluateAchievementMovie)(const char* movie) = nullptr;
+    // 1 while the settings enable cheats; 0 (the developer menus stay
+    // closed).
+    int (*GetCheatsEnabled)() = nullptr;
 };
 extern CClientShellServices g_cClientShellServices;
 
