@@ -96,8 +96,6 @@ void CQVSCreature::ResetHeartbeatTimer() {
 
 void CQVSCreature::UpdateMineCheck() {}
 
-void CQVSCreature::UpdatePureGoodEvilPowers() {}
-
 int CQVSCreature::ResetCombatAnimations(int32_t elapsed) {
     if (m_pcCombatRound != nullptr) {
         m_pcCombatRound->m_bRoundPaused = 0;
