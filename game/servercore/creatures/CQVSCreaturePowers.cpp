@@ -41,7 +41,6 @@ constexpr uint32_t kActionCheckMoveToPointRadius = 18;
 constexpr uint32_t kActionFaceObject = 19;
 constexpr uint32_t kActionCastSpell = 15;
 constexpr uint32_t kActionFacePoint = 49;
-constexpr uint32_t kActionCombat = 63;
 constexpr uint8_t kClassNone = 255;
 constexpr uint8_t kClassInnate = 254;
 constexpr uint32_t kFlagFake = 0x80000000u;
