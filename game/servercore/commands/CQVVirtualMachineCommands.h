@@ -374,6 +374,9 @@ public:
     int ExecuteCommandGetSpellFormMask(int command, int argumentCount);
     int ExecuteCommandGetSpellBasePsiPointCost(int command, int argumentCount);
     int ExecuteCommandSetCurrentForm(int command, int argumentCount);
+    // Talents the AI may use: 306 has-talent, 307 and 308 pick one.
+    int ExecuteCommandGetCreatureHasTalent(int command, int argumentCount);
+    int ExecuteCommandGetCreatureTalent(int command, int argumentCount);
     int ExecuteCommandGetSpellSaveDC(int command, int argumentCount);
     int ExecuteCommandGetSpellTargetObject(int command, int argumentCount);
     int ExecuteCommandGetSpellPsiPointCost(int command, int argumentCount);

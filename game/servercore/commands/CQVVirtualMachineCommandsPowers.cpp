@@ -19,6 +19,7 @@
 #include "CommandPush.h"
 #include "CScriptEvent.h"
 #include "CScriptLocation.h"
+#include "CScriptTalent.h"
 #include "CServerQelAppInternal.h"
 #include "CVirtualMachine.h"
 
@@ -34,6 +35,7 @@ const int kCommandGetSpellCastCaster = 245;
 const int kCommandGetSpellCastSpellId = 246;
 const int kCommandGetHasSpellUsable = 377;
 const int kCommandGrantAbilityFeat = 786;
+const int kCommandGetCreatureTalentByRating = 308;
 const int32_t kFirstBladeForm = 258;
 const int32_t kLastBladeForm = 264;
 const uint8_t kNoMetaMagic = 255;
@@ -440,4 +442,61 @@ int CQVVirtualMachineCommands::ExecuteCommandResistSpell(int, int) {
     }
     SendResisted(m_pServerApp, caster, creature, roll, level, resistance);
     return PushInteger(1);
+}
+
+// 306: whether the creature can use the talent now; 0 without a creature.
+int CQVVirtualMachineCommands::ExecuteCommandGetCreatureHasTalent(int, int argumentCount) {
+    void* structure = nullptr;
+    if (!g_pVirtualMachine->StackPopEngineStructure(STRUCTURE_TALENT, &structure)) {
+        return kPopFailed;
+    }
+    CScriptTalent talent;
+    if (structure != nullptr) {
+        talent.CopyScriptTalent(static_cast<CScriptTalent*>(structure));
+    }
+    DestroyGameDefinedStructure(STRUCTURE_TALENT, structure);
+    uint32_t id = kInvalid;
+    if (argumentCount > 1 && !g_pVirtualMachine->StackPopObject(&id)) {
+        return kPopFailed;
+    }
+    CQVSCreature* creature = Creature(m_pServerApp, id);
+    return PushInteger(creature != nullptr && creature->m_pStats != nullptr
+                           ? creature->m_pStats->GetCreatureHasTalent(talent.m_nType, talent.m_nId)
+                           : 0);
+}
+
+// 307 picks at random, 308 among the best ("MaxRating" not -1). The
+// optional integers after the creature: the inclusion value, then (308) the
+// kind and id of a talent not to pick.
+int CQVVirtualMachineCommands::ExecuteCommandGetCreatureTalent(int command, int argumentCount) {
+    const bool rated = command == kCommandGetCreatureTalentByRating;
+    int32_t category = 0;
+    int32_t best = -1;
+    uint32_t id = kInvalid;
+    int32_t extras[3] = {0, -1, -1};
+    if (!g_pVirtualMachine->StackPopInteger(&category) || (rated && !g_pVirtualMachine->StackPopInteger(&best))) {
+        return kPopFailed;
+    }
+    int taken = rated ? 2 : 1;
+    if (argumentCount > taken && !g_pVirtualMachine->StackPopObject(&id)) {
+        return kPopFailed;
+    }
+    ++taken;
+    for (int i = 0; i < (rated ? 3 : 1); ++i, ++taken) {
+        if (argumentCount > taken && !g_pVirtualMachine->StackPopInteger(&extras[i])) {
+            return kPopFailed;
+        }
+    }
+    CScriptTalent talent;
+    CQVSCreature* creature = Creature(m_pServerApp, id);
+    if (creature != nullptr && creature->m_pStats != nullptr) {
+        int type = -1;
+        int talentId = -1;
+        creature->m_pStats->GetCreatureTalentRandom(category, best, type, talentId, talent.m_nMultiClass,
+                                                    talent.m_oidItem, talent.m_nItemPropertyIndex,
+                                                    talent.m_nCasterLevel, extras[0], extras[1], extras[2]);
+        talent.m_nType = type;
+        talent.m_nId = talentId;
+    }
+    return PushResult(g_pVirtualMachine->StackPushEngineStructure(STRUCTURE_TALENT, &talent));
 }

@@ -324,8 +324,14 @@ public:
     virtual void UpdateMineCheck();
     virtual int ResetCombatAnimations(int32_t elapsed);
     virtual void SignalDamage();
-    // The alignment-bound powers after an alignment change; nothing yet.
+    // The alignment-bound powers after an alignment change: the pure-good
+    // effect at alignment 100, the pure-evil one at 0, neither in between
+    // (CQVSCreaturePowers.cpp).
     virtual void UpdatePureGoodEvilPowers();
+    void AddPureGoodPowers();
+    void RemovePureGoodPowers();
+    void AddPureEvilPowers();
+    void RemovePureEvilPowers();
     // 1 while the main hand holds a Glowblade.
     virtual int IsWieldingGlowblade();
     // The power of an item's active property (launcher form); -1 without one.
@@ -474,8 +480,9 @@ public:
     // Installs the creature's action handlers that live here.
     static void InstallActionControl();
 
-    // ---- Builders the player's commands call (CQVSCreaturePlayerCommands.cpp) ----
-    // AddCounterSpellActions queues nothing yet and answers 0.
+    // ---- Builders the player's commands call (CQVSCreaturePowers.cpp) ----
+    // AddCounterSpellActions walks the creature into counter range of
+    // another creature in an area and counters its powers there.
     virtual int UseFeat(uint16_t feat, uint16_t subFeat, uint64_t target, uint64_t targetArea);
     virtual int UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target, const Vector& location,
                          uint64_t targetArea, uint64_t item, int propertyIndex);
@@ -517,6 +524,8 @@ public:
                                         int areaTarget, const Vector& targetLocation, int addToFront, int direct);
     // Action type 46: wind-up, release with the impact, recovery.
     static int AIActionItemCastSpell(CQVSObject* object, CQVSObjectActionNode* node);
+    // Action 50: keeps countering the target while it is in range.
+    static int AIActionCounterSpell(CQVSObject* object, CQVSObjectActionNode* node);
     static void InstallPowers();
 
     virtual int AddPickUpItemActions(uint64_t item, uint64_t container, int flag);
@@ -899,6 +908,7 @@ public:
     uint64_t m_oidSpellTarget;
     uint64_t m_oidLastHostileTarget;
     uint64_t m_oidCounterSpellTarget;
+    uint16_t m_nActiveModeFeat = 0;  // feat 2, 25 or 54 while toggled on; 0 none
     int32_t m_nCurrentAttackAction;
     int32_t m_nLastAttackAction;
     int32_t m_nCurrentPowerId;
@@ -1121,6 +1131,10 @@ private:
     // posts no event and changes no combat, party or appearance state.
     int PutOnItem(uint32_t slot, CQVSItem* item, int applyProperties, int loading, int instant, int trial);
     int TakeOffItem(CQVSItem* item, int trial);
+    // UseItem without the party's forfeit rules: 0 refused, 1 used, 2 the
+    // target cannot be seen (CQVSCreaturePowers.cpp).
+    int UseItemProperty(uint64_t item, uint8_t propertyIndex, uint8_t spareByte, uint64_t target,
+                        const Vector& location, uint64_t targetArea, int addToFront);
     int CanEquipHands(CQVSItem* item, uint32_t* slot, uint32_t right, uint32_t left, int bothResult);
     int CanUnEquipHand(CQVSItem* item, uint32_t right, uint32_t left, int moveResult);
     void PostScriptEventTo(uint64_t target, int type, int32_t integer0, uint64_t object0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "CGameEffect.h"
 #include "CQVBaseItem.h"
 #include "CQVBaseItemArray.h"
 #include "CQVInventory.h"
@@ -13,12 +14,14 @@
 #include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureClientCalls.h"
+#include "CQVSCreatureConstants.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
 #include "CQVSItemServices.h"
 #include "CQVSkill.h"
 #include "CQVFeat.h"
 #include "CQVItemProperty.h"
+#include "CQVPartyTable.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSObjectActionHandlersCommon.h"
 #include "CQVSObjectActionNode.h"
@@ -38,7 +41,6 @@ constexpr uint32_t kActionCheckMoveToPointRadius = 18;
 constexpr uint32_t kActionFaceObject = 19;
 constexpr uint32_t kActionCastSpell = 15;
 constexpr uint32_t kActionFacePoint = 49;
-constexpr uint32_t kActionCombat = 63;
 constexpr uint8_t kClassNone = 255;
 constexpr uint8_t kClassInnate = 254;
 constexpr uint32_t kFlagFake = 0x80000000u;
@@ -565,6 +567,10 @@ int CQVSCreature::UseFeat(uint16_t feat, uint16_t, uint64_t target, uint64_t) {
             return 1;
         }
     }
+    if (feat == 2 || feat == 25 || feat == 54) {
+        // Mode feats toggle: any active one is switched off first.
+        m_nActiveModeFeat = m_nActiveModeFeat != 0 ? 0 : feat;
+    }
     return 0;
 }
 
@@ -673,6 +679,9 @@ constexpr uint32_t kActionItemCastSpell = 46;
 constexpr uint32_t kActionPhysicalAttacks = 12;
 constexpr int kFeedbackNoUsesLeft = 23;
 constexpr float kGrenadeThrowThreshold = 10.0f;
+constexpr int32_t kForfeitAnyItem = 0x2;
+constexpr int32_t kForfeitMostItems = 0x80;
+constexpr uint8_t kItemTypeForfeitExempt = 20;
 
 // Parameter slots of the item-power action.
 enum ItemParam { kIpItem, kIpProperty, kIpSpare, kIpTarget, kIpX, kIpY, kIpZ, kIpElapsed, kIpPhase, kIpAnim, kIpLength };
@@ -743,7 +752,24 @@ ItemTiming TimingFor(CQVSCreature* c, uint8_t itemType, const Vector& point, uin
 }  // namespace
 
 int CQVSCreature::UseItem(uint64_t itemId, uint8_t propertyIndex, uint8_t spareByte, uint64_t target,
-                          const Vector& location, uint64_t, int) {
+                          const Vector& location, uint64_t targetArea, int addToFront) {
+    const int result = UseItemProperty(itemId, propertyIndex, spareByte, target, location, targetArea, addToFront);
+    if (result == 1 && m_bPartyMember) {
+        // The party's rules may forbid using items: any item (2), or any
+        // item but those of ItemType 20 (128).
+        const CQVPartyTable* party = PartyTable();
+        const int32_t rules = party != nullptr ? party->m_nForfeitConditions : 0;
+        if (rules & kForfeitAnyItem) {
+            RecordForfeit(kForfeitAnyItem);
+        } else if ((rules & kForfeitMostItems) && ItemTypeOf(ItemOf(this, itemId)) != kItemTypeForfeitExempt) {
+            RecordForfeit(kForfeitMostItems);
+        }
+    }
+    return result;
+}
+
+int CQVSCreature::UseItemProperty(uint64_t itemId, uint8_t propertyIndex, uint8_t spareByte, uint64_t target,
+                                  const Vector& location, uint64_t, int) {
     CQVSItem* item = ItemOf(this, itemId);
     if (item == nullptr || !CanUseItem(item, 0, 0)) {
         return 0;
@@ -1006,9 +1032,155 @@ int CQVSCreature::AIActionItemCastSpell(CQVSObject* object, CQVSObjectActionNode
     return ACTION_COMPLETE;
 }
 
+// ---- Countering another creature's powers ----
+
+namespace {
+
+constexpr uint32_t kActionCounterSpell = 50;
+constexpr uint8_t kCounterMode = 4;
+constexpr int kFeedbackCannotReachCounterTarget = 7;
+constexpr uint16_t kAIStateMayMove = 0x2;
+
+// The counter range: the long "Ranges" distance, without personal spaces.
+float CounterRange() {
+    return g_pRules != nullptr ? g_pRules->m_fPrimaryRanges[RangeSlot('L')] : 0.0f;
+}
+
+// Puts the chain that walks to the target and counters at the front of the
+// queue in the group, so that it runs (a path wait,) move, check, counter.
+void QueueCounterChain(CQVSCreature* c, CQVSCreature* target, uint16_t group, int wait) {
+    const float range = CounterRange();
+    Params counter;
+    counter.Object(target->m_idSelf);
+    objactions::Front(c, kActionCounterSpell, group, counter);
+    const uint16_t own = c->m_lQueuedActions.GetAtPos(c->m_lQueuedActions.GetHeadPos())->m_nGroupActionId;
+    Params check;
+    check.Object(target->m_idSelf);
+    check.Int(1);
+    check.Float(range);
+    check.Float(range);
+    objactions::Front(c, kActionCheckMoveToObjectRadius, own, check);
+    c->AddMoveToPointActionToFront(own, target->m_vPosition, target->GetArea()->m_idSelf, target->m_idSelf, 1,
+                                   range, 0.0f);
+    if (wait) {
+        c->AddPathfindingWaitActionToFront(own, 0.0f);
+    }
+}
+
+}  // namespace
+
+int CQVSCreature::AddCounterSpellActions(uint64_t target) {
+    CQVSCreature* other = target != kNone ? AsCreature(LookUpServerObject(target)) : nullptr;
+    if (other == nullptr || other == this || GetArea() == nullptr || other->GetArea() == nullptr ||
+        !(m_nAIStateMask & kAIStateMayMove)) {
+        return 0;
+    }
+    QueueCounterChain(this, other, objactions::kNewGroup, 0);
+    m_oidCounterSpellTarget = target;
+    return 1;
+}
+
+int CQVSCreature::AIActionCounterSpell(CQVSObject* object, CQVSObjectActionNode* node) {
+    CQVSCreature* c = AsCreature(object);
+    if (c == nullptr || node->m_nNumParams < 1 || Fallen(c)) {
+        return ACTION_FAILED;
+    }
+    c->ActivityManager(4);
+    const uint64_t targetId = static_cast<uint32_t>(node->GetInteger(0));
+    CQVSCreature* target = AsCreature(c->LookUpServerObject(targetId));
+    if (target == nullptr || Fallen(target)) {
+        return ACTION_FAILED;
+    }
+    CQVSArea* area = target->GetArea();
+    if (area == nullptr) {
+        return ACTION_IN_PROGRESS;
+    }
+    const Vector apart = target->m_vPosition - c->m_vPosition;
+    const float range = CounterRange();
+    if (area == c->GetArea() && dot(apart, apart) <= range * range) {
+        c->BroadcastCombatStateToParty(target);
+        c->ResolveInitiative();
+        if (c->m_nCombatMode != kCounterMode) {
+            c->SetCombatMode(kCounterMode, 0);
+        }
+        c->m_oidCounterSpellTarget = targetId;
+        c->SetLockOrientationToObject(targetId, 0);
+        return ACTION_IN_PROGRESS;
+    }
+    if (!(c->m_nAIStateMask & kAIStateMayMove)) {
+        c->SendFeedbackMessage(kFeedbackCannotReachCounterTarget, nullptr);
+        return ACTION_FAILED;
+    }
+    QueueCounterChain(c, target, node->m_nGroupActionId, 1);
+    return ACTION_COMPLETE;
+}
+
+// ---- Alignment-bound powers ----
+
+namespace {
+
+constexpr uint16_t kEffectPureGoodPowers = 108;
+constexpr int16_t kPureGood = 100;
+constexpr int16_t kPureEvil = 0;
+
+// The first effect of the type goes, with the parts its handler built
+// (they share its id).
+void RemoveFirstEffectOfType(CQVSCreature* c, uint16_t type) {
+    for (int i = 0; i < c->m_appliedEffects.m_nCount; ++i) {
+        if (c->m_appliedEffects[i]->m_nType == type) {
+            c->RemoveEffectById(c->m_appliedEffects[i]->m_nID);
+            return;
+        }
+    }
+}
+
+void ApplyAlignmentEffect(CQVSCreature* c, uint16_t type) {
+    RemoveFirstEffectOfType(c, type);
+    CGameEffect* effect = new CGameEffect(1);
+    effect->m_nType = type;
+    effect->SetDurationType(CGameEffect::DURATION_TYPE_INNATE);
+    effect->SetSubType(0);
+    effect->SetCreator(c->m_idSelf);
+    effect->m_nSpellId = -1;
+    c->ApplyEffect(effect, 0, 0);
+}
+
+}  // namespace
+
+void CQVSCreature::AddPureGoodPowers() {
+    ApplyAlignmentEffect(this, kEffectPureGoodPowers);
+}
+
+void CQVSCreature::RemovePureGoodPowers() {
+    RemoveFirstEffectOfType(this, kEffectPureGoodPowers);
+}
+
+void CQVSCreature::AddPureEvilPowers() {
+    ApplyAlignmentEffect(this, CreatureConstants::kEffectPureEvilPowers);
+}
+
+void CQVSCreature::RemovePureEvilPowers() {
+    RemoveFirstEffectOfType(this, CreatureConstants::kEffectPureEvilPowers);
+}
+
+void CQVSCreature::UpdatePureGoodEvilPowers() {
+    const int16_t alignment = m_pStats->m_nGoodEvil;
+    if (alignment == kPureGood) {
+        RemovePureEvilPowers();
+        AddPureGoodPowers();
+    } else if (alignment == kPureEvil) {
+        RemovePureGoodPowers();
+        AddPureEvilPowers();
+    } else {
+        RemovePureGoodPowers();
+        RemovePureEvilPowers();
+    }
+}
+
 void CQVSCreature::InstallPowers() {
     SetActionHandler(kActionCastSpell, AIActionCastSpell);
     SetActionHandler(kActionItemCastSpell, AIActionItemCastSpell);
+    SetActionHandler(kActionCounterSpell, AIActionCounterSpell);
     CQVSAreaOfEffectObject::Calls calls = CQVSAreaOfEffectObject::GetCalls();
     calls.CalculateSpellSaveDC = SpellSaveDC;
     CQVSAreaOfEffectObject::SetCalls(calls);

@@ -59,6 +59,17 @@ struct CQVSCreatureStats_FeatUses {
     uint8_t m_nUsesLeft = 0;
 };
 
+// The talent an AI pick found: the power or feat, the class slot that
+// knows a power (254 a special ability, 255 none), the item and the index
+// of its property for an item power, and a special ability's caster level.
+struct CQVSCreatureStats_TalentPick {
+    int32_t m_nId = -1;
+    uint8_t m_nSlot = 255;
+    uint64_t m_oidItem = 0x7F000000;
+    int32_t m_nPropertyIndex = -1;
+    uint8_t m_nCasterLevel = 255;
+};
+
 // A special ability: power id, flags (bit 0 ready) and caster level.
 struct CQVSCreatureStats_SpecialAbility {
     int32_t m_nPower = 0;
@@ -276,6 +287,36 @@ public:
     // active properties on the first match (1); 0 leaves both alone.
     int GetItemDetailsForPower(int32_t power, uint64_t& itemId, int& propertyIndex) const;
 
+    // ---- Talents for the AI (CQVSCreatureStatsTalents.cpp) ----
+    // Talent kinds: 0 power, 1 feat, 2 skill. A category is four 4-bit
+    // fields; a requested field of 0xF fits anything, others must be equal.
+    static int TalentCategoryFits(int32_t category, int32_t request);
+    // 1 when the creature has the talent and can use it now.
+    int GetCreatureHasTalent(int kind, int id) const;
+    // Picks a usable talent of the category, at random or (best not -1)
+    // among those of the highest "MaxCR"; excludeKind 0 / 1 with excludeId
+    // names a power / feat not to pick (excludeKind 1 with -1: feats only).
+    // 1 with the outputs filled; 0 with kind and id -1 when none fits.
+    int GetCreatureTalentRandom(int category, int best, int& kind, int& id, uint8_t& slot, uint64_t& itemId,
+                                int& propertyIndex, uint8_t& casterLevel, int inclusion, int excludeKind,
+                                int excludeId) const;
+    // The candidate searches of a pick; 1 when one was found.
+    int GetCreatureTalentRandomSpecialAbility(int category, int best, CQVSCreatureStats_TalentPick& pick) const;
+    int GetCreatureTalentRandomPower(int category, int best, int excludedPower,
+                                     CQVSCreatureStats_TalentPick& pick) const;
+    int GetCreatureTalentRandomKnownPower(uint8_t slot, int category, int best, int excludedPower,
+                                          CQVSCreatureStats_TalentPick& pick) const;
+    int GetCreatureTalentRandomPowerFromItem(int category, int best, CQVSCreatureStats_TalentPick& pick) const;
+    int GetCreatureTalentRandomFeat(int category, int best, int excludedFeat,
+                                    CQVSCreatureStats_TalentPick& pick) const;
+    // 1 when the power is not the excluded one, is a usable talent, and
+    // fits the category (any category while the creature is in no area).
+    int CheckPowerSuitability(int power, const CQVSpell* row, int category, int, int, int, int,
+                              int excludedPower) const;
+    // 1 unless the "Exclusion" cell of the power (kind 0) or feat (kind 1)
+    // row holds a value other than 0.
+    int CheckInclusionMatch(int kind, int row, int) const;
+
     // ---- Automatic level-up (CQVSCreatureStatsAutoLevel.cpp) ----
     // Levels the creature up in its last class as far as its experience
     // allows, by the class's recommendations; with showFloatyText the new
@@ -427,6 +468,9 @@ private:
     // 1 under a Psi Body effect that takes a share; *share then holds it.
     int PsiBodyShare(int cost, int* share) const;
     int FindItemPower(int32_t power, uint64_t* itemId, int* propertyIndex) const;
+    // The AI's test that the Psi point part of a known power is affordable:
+    // under Psi Body the share must leave more than 1 hit point.
+    int KnownPowerAffordable(const CQVSpell* power) const;
     // Automatic level-up (CQVSCreatureStatsAutoLevel.cpp).
     void AutoLevelSkills(CQVLevelStats* record, const CQVClass& cls);
     void AutoLevelFeats(CQVLevelStats* record, uint8_t classId, int classLevel, int psiLevel, int level);

@@ -14,6 +14,7 @@
 #include "CQVSPlayer.h"
 #include "CQVVirtualMachineCommands.h"
 #include "CScriptLocation.h"
+#include "CScriptTalent.h"
 #include "CServerQelAppInternal.h"
 #include "CVirtualMachine.h"
 #include "CommandHarness.h"
@@ -300,6 +301,59 @@ TEST_F(PowerQueryCommands, ResistSpellRollsAgainstPsiResistance) {
     caster->m_pStats->m_nNumMultiClasses = 1;
     caster->m_pStats->m_ClassInfo[0].m_nLevel = 30;
     EXPECT_EQ(Int(169, {O(caster), O(target)}), 0);
+}
+
+// 306 asks whether the creature can use a talent; 307 and 308 pick one and
+// hand it back whole, a default talent (id -1) without a creature.
+TEST_F(PowerQueryCommands, TalentQueriesAskTheCreaturesStatistics) {
+    CQVSCreatureStats* stats = caster->m_pStats;
+    stats->m_nNumMultiClasses = 1;
+    stats->m_ClassInfo[0].m_nClass = 3;  // a Psi class
+    stats->m_ClassInfo[0].m_lstKnownPowers[0] = {kInnate3};
+    stats->m_nCurrentPsiPoints = 20;
+    CScriptTalent known;
+    known.m_nType = 0;
+    known.m_nId = kInnate3;
+    const qeltest::StructArg talent{3, &known};
+    EXPECT_EQ(Int(306, {talent}), 0) << "the talent alone names no creature";
+    EXPECT_EQ(Int(306, {talent, O(caster)}), 1);
+    EXPECT_EQ(Int(306, {talent, O(placeable)}), 0);
+    EXPECT_EQ(Int(306, {talent, ObjectArg{kUnknown}}), 0);
+    stats->m_nCurrentPsiPoints = 3;
+    EXPECT_EQ(Int(306, {talent, O(caster)}), 0) << "not affordable now";
+    stats->m_nCurrentPsiPoints = 20;
+
+    auto Picked = [&](int id, const std::vector<CommandArg>& args) {
+        EXPECT_EQ(Call(id, args).code, 0) << id;
+        void* structure = nullptr;
+        EXPECT_TRUE(g_pVirtualMachine->StackPopEngineStructure(3, &structure)) << id;
+        CScriptTalent out;
+        if (structure != nullptr) {
+            out.CopyScriptTalent(static_cast<CScriptTalent*>(structure));
+        }
+        Commands()->DestroyGameDefinedStructure(3, structure);
+        return out;
+    };
+    const CScriptTalent byCategory = Picked(307, {0xFFFF, O(caster)});
+    EXPECT_EQ(byCategory.m_nType, 0);
+    EXPECT_EQ(byCategory.m_nId, kInnate3);
+    EXPECT_EQ(byCategory.m_nMultiClass, 0) << "the class slot that knows it";
+    EXPECT_EQ(byCategory.m_oidItem, kNone);
+    const CScriptTalent byRating = Picked(308, {0xFFFF, 5, O(caster)});
+    EXPECT_EQ(byRating.m_nId, kInnate3);
+    // 308 may exclude a talent: power kInnate3 (kind 0) leaves nothing.
+    const CScriptTalent excluded = Picked(308, {0xFFFF, 5, O(caster), 0, 0, static_cast<int>(kInnate3)});
+    EXPECT_EQ(excluded.m_nType, -1);
+    EXPECT_EQ(excluded.m_nId, -1);
+    EXPECT_EQ(excluded.m_nMultiClass, 255);
+    for (const std::vector<CommandArg>& args :
+         {std::vector<CommandArg>{0xFFFF}, std::vector<CommandArg>{0xFFFF, O(placeable), 0}}) {
+        const CScriptTalent none = Picked(307, args);
+        EXPECT_EQ(none.m_nType, -1);
+        EXPECT_EQ(none.m_nId, -1);
+    }
+    EXPECT_EQ(Call(306, {}).code, CQVVirtualMachineCommands::kPopFailed);
+    EXPECT_EQ(Call(308, {0xFFFF}).code, CQVVirtualMachineCommands::kPopFailed);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "CGameEffect.h"
 #include "CQVBaseItemArray.h"
 #include "CQVInventory.h"
+#include "CItemRepository.h"
 #include "CQVItemProperty.h"
+#include "CQVPartyTable.h"
 #include "CQVRules.h"
 #include "CQVSItem.h"
 #include "CQVSCombatRound.h"
@@ -48,8 +50,11 @@ qeltest::SandboxRules Rules() {
     rules.tables["SPELLS"] = spells;
     TwoDATable items;
     items.columns = {"label", "ItemType", "EquipableSlots", "Stacking"};
-    items.cells = {{"grenade", "6", "0", "10"}, {"launcher", "48", "256", "1"}, {"stim", "25", "0", "10"}};
-    items.rowLabels = {"0", "1", "2"};
+    items.cells = {{"grenade", "6", "0", "10"},
+                   {"launcher", "48", "256", "1"},
+                   {"stim", "25", "0", "10"},
+                   {"kit", "20", "0", "10"}};
+    items.rowLabels = {"0", "1", "2", "3"};
     rules.tables["BASEITEMS"] = items;
     return rules;
 }
@@ -319,6 +324,150 @@ TEST_F(PowerUseTest, SkillWithoutTargetOrLocationDoesNothing) {
     CQVSCreature* a = Caster(1.0f);
     EXPECT_EQ(a->UseSkill(2, 0, kNone, Vector(), 0, kNone, 0), 0);
     EXPECT_EQ(a->UseFeat(8, 0, kNone, kNone), 0) << "a feat the creature lacks";
+}
+
+TEST_F(PowerUseTest, ModeFeatsToggleOneActiveModeFeat) {
+    CQVSCreature* a = Caster(1.0f);
+    a->m_pStats->m_lstFeats = {2, 25, 54, 7};
+    EXPECT_EQ(a->UseFeat(25, 0, kNone, kNone), 0);
+    EXPECT_EQ(a->m_nActiveModeFeat, 25);
+    EXPECT_EQ(a->UseFeat(2, 0, kNone, kNone), 0);
+    EXPECT_EQ(a->m_nActiveModeFeat, 0) << "an active mode feat is switched off first";
+    EXPECT_EQ(a->UseFeat(54, 0, kNone, kNone), 0);
+    EXPECT_EQ(a->m_nActiveModeFeat, 54);
+    EXPECT_EQ(a->UseFeat(7, 0, kNone, kNone), 0);
+    EXPECT_EQ(a->m_nActiveModeFeat, 54) << "other feats leave it";
+}
+
+TEST_F(PowerUseTest, CounterPowerWalksIntoRangeAndCounters) {
+    CQVSCreature* a = Caster(1.0f);
+    CQVSCreature* far = Caster(60.0f);  // the counter range ("L") is 41 m
+    CQVSCreature* lost = sandbox->NewCreature();
+    auto types = [&]() {
+        std::vector<uint32_t> out;
+        for (CQelLinkedListNode* pos = a->m_lQueuedActions.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+            out.push_back(a->m_lQueuedActions.GetAtPos(pos)->m_nActionId);
+        }
+        return out;
+    };
+    for (uint64_t refused : {kNone, a->m_idSelf, lost->m_idSelf, sandbox->Area()->m_idSelf}) {
+        EXPECT_EQ(a->AddCounterSpellActions(refused), 0) << refused;
+    }
+    a->m_nAIStateMask = static_cast<uint16_t>(0xFFFF & ~0x2);
+    EXPECT_EQ(a->AddCounterSpellActions(far->m_idSelf), 0) << "a creature that may not move";
+    a->m_nAIStateMask = 0xFFFF;
+    EXPECT_TRUE(types().empty());
+    ASSERT_EQ(a->AddCounterSpellActions(far->m_idSelf), 1);
+    EXPECT_EQ(types(), (std::vector<uint32_t>{1, 17, 50}));
+    EXPECT_EQ(a->m_oidCounterSpellTarget, far->m_idSelf);
+    a->ClearAllActions(1);
+
+    auto node = std::make_unique<CQVSObjectActionNode>(50);
+    node->m_nParamType[0] = CQVSObjectActionNode::PARAMETER_OBJECT;
+    node->m_pParameter[0] = static_cast<int32_t>(far->m_idSelf);
+    node->m_nNumParams = 1;
+    // Out of range: walk there again (a path wait first) and counter.
+    EXPECT_EQ(CQVSCreature::AIActionCounterSpell(a, node.get()), kComplete);
+    EXPECT_EQ(types(), (std::vector<uint32_t>{30, 1, 17, 50}));
+    a->ClearAllActions(1);
+    // Out of range and unable to move: feedback 7, failed.
+    sandbox->MakePlayer(a->m_idSelf);
+    a->m_nAIStateMask = static_cast<uint16_t>(0xFFFF & ~0x2);
+    EXPECT_EQ(CQVSCreature::AIActionCounterSpell(a, node.get()), kFailed);
+    EXPECT_EQ(Feedback().back(), 7);
+    EXPECT_TRUE(types().empty());
+    a->m_nAIStateMask = 0xFFFF;
+    // In range: counter mode, facing the target, and on it goes.
+    far->SetPosition(Vector(30.0f, 5.0f, 0.0f), 1, 0, 0);
+    EXPECT_EQ(CQVSCreature::AIActionCounterSpell(a, node.get()), kInProgress);
+    EXPECT_EQ(a->m_nCombatMode, 4);
+    EXPECT_EQ(a->m_oidCounterSpellTarget, far->m_idSelf);
+    EXPECT_EQ(a->m_oidLockOrientationToObject, far->m_idSelf);
+    // A dead target ends it.
+    far->m_nCurrentHitPoints = 0;
+    EXPECT_EQ(CQVSCreature::AIActionCounterSpell(a, node.get()), kFailed);
+}
+
+TEST_F(PowerUseTest, PurePowersFollowTheAlignmentExtremes) {
+    CQVSCreature* a = Caster(1.0f);
+    auto count = [&](uint16_t type) {
+        int n = 0;
+        for (int i = 0; i < a->m_appliedEffects.m_nCount; ++i) {
+            n += a->m_appliedEffects[i]->m_nType == type;
+        }
+        return n;
+    };
+    struct Step {
+        int16_t alignment;
+        int good;
+        int evil;
+    };
+    const Step steps[] = {{100, 1, 0}, {100, 1, 0}, {0, 0, 1}, {50, 0, 0}, {100, 1, 0}};
+    for (const Step& step : steps) {
+        a->m_pStats->m_nGoodEvil = step.alignment;
+        a->UpdatePureGoodEvilPowers();
+        EXPECT_EQ(count(108), step.good) << step.alignment;
+        EXPECT_EQ(count(109), step.evil) << step.alignment;
+    }
+    a->m_pStats->m_nGoodEvil = 50;
+    a->UpdatePureGoodEvilPowers();
+    EXPECT_EQ(a->m_appliedEffects.m_nCount, 0) << "the parts built with it go too";
+}
+
+TEST_F(PowerUseTest, UsingAnItemChecksThePartysForfeitRules) {
+    CQVSCreature* a = Caster(1.0f);
+    CQVPartyTable& party = sandbox->PartyTable();
+    auto carried = [&](int baseItem) {
+        CQVSItem* item = new CQVSItem();
+        item->m_nBaseItem = baseItem;
+        item->SetNumActiveProperties(1);
+        CQVItemProperty* property = item->GetActiveProperty(0);
+        property->m_nPropertyName = 10;
+        property->m_nSubType = 87;
+        property->m_nCostValue = 13;
+        property->m_bUseable = 1;
+        CQVSItem* added = item;
+        a->GetItemRepository(1)->AddItem(&added, 0, 0, 0);
+        item->SetPossessor(a->m_idSelf, 0, 0, kNone);
+        return item;
+    };
+    CQVSItem* grenade = carried(0);
+    CQVSItem* kit = carried(3);
+    struct Case {
+        int32_t conditions;
+        int partyMember;
+        CQVSItem* item;
+        int32_t violation;
+    };
+    const Case cases[] = {
+        {0x2, 1, grenade, 2},     {0x82, 1, kit, 2},      {0x80, 1, grenade, 128},
+        {0x80, 1, kit, 0},        {0x1, 1, grenade, 0},   {0x2, 0, grenade, 0},
+    };
+    for (const Case& c : cases) {
+        party.m_nForfeitConditions = c.conditions;
+        party.m_nForfeitViolation = 0;
+        a->m_bPartyMember = c.partyMember;
+        sandbox->TakeEvents();
+        EXPECT_EQ(a->UseItem(c.item->m_idSelf, 0, 0, kNone, Vector(3.0f, 5.0f, 0.0f), kNone, 0), 1);
+        EXPECT_EQ(party.m_nForfeitViolation, c.violation) << c.conditions;
+        int signalled = 0;
+        for (const auto& event : sandbox->TakeEvents()) {
+            signalled += event.scriptEventType == 11 && event.integer0 == 4001 &&
+                         event.target == sandbox->Area()->m_idSelf;
+        }
+        EXPECT_EQ(signalled, c.violation != 0 ? 1 : 0) << c.conditions;
+        a->m_pcCombatRound->RemoveAllActions();
+        a->ClearAllActions(1);
+    }
+    // A refused use breaks no rule.
+    party.m_nForfeitConditions = 0x2;
+    party.m_nForfeitViolation = 0;
+    a->m_bPartyMember = 1;
+    grenade->GetActiveProperty(0)->m_bUseable = 0;
+    EXPECT_EQ(a->UseItem(grenade->m_idSelf, 0, 0, kNone, Vector(3.0f, 5.0f, 0.0f), kNone, 0), 0);
+    EXPECT_EQ(party.m_nForfeitViolation, 0);
+    a->m_bPartyMember = 0;
+    party.m_nForfeitConditions = 0;
 }
 
 }  // namespace
