@@ -106,9 +106,9 @@ void CQVCWorldJournal::AddEntry(uint32_t id, const CQelString& first, const CQel
     CWorldJournalEntry entry;
     entry.m_sFirst = first;
     entry.m_sSecond = second;
-    entry.m_nDate = date;
-    entry.m_nTime = time;
-    entry.m_nId = id;
+    entry.m_nCalendarDay = date;
+    entry.m_nTimeOfDay = time;
+    entry.m_nId = static_cast<int32_t>(id);
     m_lstEntries.push_back(entry);
     m_nChanged = 1;
 }
@@ -119,7 +119,7 @@ void CQVCWorldJournal::AddEntryStrRef(uint32_t firstRef, uint32_t secondRef, uin
         return g_pTlkTable != nullptr && g_pTlkTable->Fetch(ref, entry, 0) ? entry.szText : CQelString();
     };
     AddEntry(firstRef, text(firstRef), text(secondRef), date, time);
-    m_lstEntries.back().m_nFlags = kByStringRef;
+    m_lstEntries.back().m_nFlags = CWorldJournalEntry::FLAG_STRREF;
 }
 
 void CQVCWorldJournal::DeleteEntry(uint32_t id) {
@@ -127,13 +127,13 @@ void CQVCWorldJournal::DeleteEntry(uint32_t id) {
 }
 
 void CQVCWorldJournal::DeleteEntryStrRef(uint32_t ref) {
-    Delete(ref, kByStringRef);
+    Delete(ref, CWorldJournalEntry::FLAG_STRREF);
 }
 
-void CQVCWorldJournal::Delete(uint32_t id, uint8_t kind) {
+void CQVCWorldJournal::Delete(uint32_t id, uint32_t kind) {
     for (size_t i = 0; i < m_lstEntries.size();) {
         const CWorldJournalEntry& entry = m_lstEntries[i];
-        if (entry.m_nId == id && (entry.m_nFlags & kByStringRef) == kind) {
+        if (static_cast<uint32_t>(entry.m_nId) == id && (entry.m_nFlags & CWorldJournalEntry::FLAG_STRREF) == kind) {
             m_lstEntries.erase(m_lstEntries.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;

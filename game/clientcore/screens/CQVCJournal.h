@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CQVSJournal.h"
+#include "CQVSModule.h"
 #include "CQelString.h"
 
 // One list of the client's quest journal: the entries in arrival order and
@@ -68,22 +69,11 @@ private:
     static SJournalEntry* EntryAt(CQVCSortedJournalArrayList& list, int i);
 };
 
-// One entry of the world journal: two texts, or two talk-table references
-// (flag bit 0 set, the first reference being the id).
-struct CWorldJournalEntry {
-    CQelString m_sFirst;
-    CQelString m_sSecond;
-    uint32_t m_nDate = 0;
-    uint32_t m_nTime = 0;
-    uint32_t m_nId = 0;
-    uint8_t m_nFlags = 0;
-};
-
-// The client's world journal: plain text entries the server sends.
+// The client's world journal: plain text entries the server sends, in the
+// record the server's world journal keeps (an entry given by talk-table
+// references has the flag set and the first reference as its id).
 class CQVCWorldJournal {
 public:
-    static constexpr uint8_t kByStringRef = 0x1;
-
     CQVCWorldJournal() = default;
     CQVCWorldJournal(const CQVCWorldJournal&) = delete;
     CQVCWorldJournal& operator=(const CQVCWorldJournal&) = delete;
@@ -101,5 +91,5 @@ public:
     uint8_t m_nChanged = 0;
 
 private:
-    void Delete(uint32_t id, uint8_t kind);
+    void Delete(uint32_t id, uint32_t kind);
 };

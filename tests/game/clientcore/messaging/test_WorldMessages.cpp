@@ -11,6 +11,7 @@
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
 #include "COzmCamera.h"
+#include "CQVCAmbientSound.h"
 #include "CQVCArea.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureStats.h"
@@ -279,6 +280,103 @@ TEST_F(WorldMessagesTest, SpokenLinesTakeTheirVoice) {
     delete speaker;
     m_lstObjects.clear();
     EXPECT_EQ(m_pTalk->m_pCurrentObject, nullptr);
+}
+
+// ---- Sound objects, barks and the area's music ----
+
+class RecordingAmbient : public CQVCAmbientSound {
+public:
+    using CQVCAmbientSound::CQVCAmbientSound;
+    void PlayMusic(int on) override { Log("PlayMusic", on); }
+    void SetMusicDelay(int ms) override { Log("SetMusicDelay", ms); }
+    void SetMusicDayTrack(int row, int movie) override { Log("SetMusicDayTrack", row, movie); }
+    void SetMusicNightTrack(int row, int movie) override { Log("SetMusicNightTrack", row, movie); }
+    void PlayBattleMusic(int on) override { Log("PlayBattleMusic", on); }
+    void SetBattleMusicTrack(int row) override { Log("SetBattleMusicTrack", row); }
+    void PlayAmbientSound(int on) override { Log("PlayAmbientSound", on); }
+    void SetAmbientDayTrack(int row) override { Log("SetAmbientDayTrack", row); }
+    void SetAmbientNightTrack(int row) override { Log("SetAmbientNightTrack", row); }
+    void Log(const char* call, int a, int b = -1) {
+        m_sLast = call;
+        m_sLast.append(" ").append(std::to_string(a));
+        if (b >= 0) {
+            m_sLast.append(" ").append(std::to_string(b));
+        }
+    }
+    std::string m_sLast;
+};
+
+class BarkingCreature : public CQVCCreature {
+public:
+    void PlaySoundSetSound(int entry, int threeDimensional) override {
+        m_nEntry = entry;
+        m_nThreeDimensional = threeDimensional;
+    }
+    int m_nEntry = -1;
+    int m_nThreeDimensional = -1;
+};
+
+TEST_F(WorldMessagesTest, AreaMusicFollowsTheServer) {
+    // Without an area the frames are read and change nothing.
+    EXPECT_EQ(Handle(Frame(40, 1, {1, 0, 0, 0})), 1);
+    CQVCArea* area = Module();
+    delete area->m_pAmbientSound;
+    auto* ambient = new RecordingAmbient(area);
+    area->m_pAmbientSound = ambient;
+    struct Case {
+        uint8_t minor;
+        Bytes body;
+        const char* call;
+    } cases[] = {
+        {1, {1, 0, 0, 0}, "PlayMusic 1"},
+        {2, {0x40, 0x1F, 0, 0}, "SetMusicDelay 8000"},
+        // The day track's second argument is always 0.
+        {3, {1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0}, "SetMusicDayTrack 2 0"},
+        {3, {0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0}, "SetMusicNightTrack 3 1"},
+        {4, {0, 0, 0, 0}, "PlayBattleMusic 0"},
+        {5, {4, 0, 0, 0}, "SetBattleMusicTrack 4"},
+        {6, {1, 0, 0, 0}, "PlayAmbientSound 1"},
+        {7, {1, 0, 0, 0, 5, 0, 0, 0}, "SetAmbientDayTrack 5"},
+        {7, {0, 0, 0, 0, 6, 0, 0, 0}, "SetAmbientNightTrack 6"},
+    };
+    for (const Case& c : cases) {
+        ambient->m_sLast.clear();
+        EXPECT_EQ(Handle(Frame(40, c.minor, c.body)), 1) << c.call;
+        EXPECT_EQ(ambient->m_sLast, c.call);
+        // One byte too many or too few: refused, nothing called.
+        ambient->m_sLast.clear();
+        Bytes longer = c.body;
+        longer.push_back(0);
+        EXPECT_EQ(Handle(Frame(40, c.minor, longer)), 0) << c.call;
+        Bytes shorter(c.body.begin(), c.body.end() - 1);
+        EXPECT_EQ(Handle(Frame(40, c.minor, shorter)), 0) << c.call;
+        EXPECT_EQ(ambient->m_sLast, "") << c.call;
+    }
+    EXPECT_EQ(Handle(Frame(40, 8, {1, 0, 0, 0, 70, 0, 0, 0})), 1);
+    EXPECT_EQ(Handle(Frame(40, 8, {0, 0, 0, 0, 30, 0, 0, 0})), 1);
+    EXPECT_EQ(ambient->m_nAmbientDayVolume, 70);
+    EXPECT_EQ(ambient->m_nAmbientNightVolume, 30);
+    EXPECT_EQ(Handle(Frame(40, 9, {1, 0, 0, 0})), 0);
+    EXPECT_EQ(Handle(Frame(40, 0)), 0);
+}
+
+TEST_F(WorldMessagesTest, SoundObjectsAndBarks) {
+    Module();
+    // A sound object the client does not hold: accepted, nothing changes.
+    EXPECT_EQ(Handle(Frame(23, 2, Body([](BodyWriter& w) { w.Id(kUnknown); }))), 1);
+    EXPECT_EQ(Handle(Frame(23, 3, Body([](BodyWriter& w) { w.Id(kUnknown); w.Byte(0); }))), 0);
+    EXPECT_EQ(Handle(Frame(23, 5, Body([](BodyWriter& w) { w.Id(kUnknown); w.Vector3(1, 2, 3); }))), 1);
+    EXPECT_EQ(Handle(Frame(23, 5, Body([](BodyWriter& w) { w.Id(kUnknown); w.Float(1); }))), 0);
+    EXPECT_EQ(Handle(Frame(23, 4, Body([](BodyWriter& w) { w.Id(kUnknown); }))), 0);
+
+    auto* creature = Add(kSpeaker, new BarkingCreature());
+    EXPECT_EQ(Handle(Frame(26, 1, Body([](BodyWriter& w) { w.Id(kSpeaker); w.Byte(12); w.Byte(0); }))), 0);
+    EXPECT_EQ(creature->m_nEntry, -1);
+    EXPECT_EQ(Handle(Frame(26, 1, Body([](BodyWriter& w) { w.Id(kSpeaker); w.Byte(12); }))), 1);
+    EXPECT_EQ(creature->m_nEntry, 12);
+    EXPECT_EQ(creature->m_nThreeDimensional, 1);
+    EXPECT_EQ(Handle(Frame(26, 1, Body([](BodyWriter& w) { w.Id(kUnknown); w.Byte(3); }))), 1);
+    EXPECT_EQ(Handle(Frame(26, 2, {1, 2, 3})), 1);
 }
 
 // ---- Character export ----
