@@ -23,7 +23,13 @@
 #include "CQelAliasList.h"
 #include "MessagingWorld.h"
 #include "PVXPaths.h"
+#include "CQelResMan.h"
+#include "CQelSound.h"
+#include "CQelSoundSource.h"
 #include "TlkWriter.h"
+#include "TwoDAWriter.h"
+#include "WaveWriter.h"
+#include "test_CQelSoundFake.h"
 
 namespace messagingtest {
 namespace {
@@ -64,6 +70,8 @@ protected:
             App()->m_pGameObjectArray->DeleteObject(id, object);
             delete object;
         }
+        delete g_pQelSound;
+        g_pQelSound = nullptr;
         delete App()->m_pQuestJournal;
         delete App()->m_pWorldJournal;
         App()->m_pQuestJournal = nullptr;
@@ -199,6 +207,63 @@ TEST_F(WorldMessagesTest, GuiNoticesAndCharacterDownload) {
     EXPECT_EQ(Handle(Frame(15, 21, {1, 0, 0, 0})), 1);
     EXPECT_EQ(Handle(Frame(15, 21)), 0);
     EXPECT_EQ(Handle(Frame(15, 3)), 0);
+}
+
+TEST_F(WorldMessagesTest, ExactBodiesOfTheSmallNotices) {
+    struct Case {
+        uint8_t major, minor;
+        Bytes body;
+        int result;
+    } cases[] = {
+        {3, 13, {2}, 1},
+        {3, 13, {2, 0}, 0},
+        {19, 1, {7}, 1},
+        {19, 4, {}, 1},
+        {21, 2, {1, 0, 0, 0x80, 0, 0, 0, 0}, 1},
+        {21, 2, {1, 0, 0, 0x80}, 0},
+        {21, 1, {1}, 0},
+        {29, 2, {}, 1},
+        {36, 1, {0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 'x'}, 1},
+        {36, 1, {0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0}, 0},
+        {36, 2, {}, 1},
+        {36, 3, {0, 0, 0, 0}, 1},
+        {36, 9, {}, 1},
+        {45, 1, {2, 1, 0, 0, 0}, 1},
+        {45, 1, {2, 1, 0, 0}, 0},
+        {45, 7, {}, 1},
+        {47, 0, {1, 0, 0, 0}, 1},
+        {47, 0, {1, 0, 0}, 0},
+        {15, 12, {1, 0, 0, 0x80, 0, 0, 0, 0, 1, 0, 0, 0}, 1},
+        {15, 12, {1, 0, 0, 0x80, 0, 0, 0, 0}, 0},
+        {30, 3, {}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Handle(Frame(c.major, c.minor, c.body)), c.result) << int(c.major) << "/" << int(c.minor);
+    }
+    EXPECT_TRUE(m_cNet.sent.empty());
+}
+
+TEST_F(WorldMessagesTest, EndOfNewModuleAndTheBloodCommand) {
+    // The flag clears whatever the body; BOOL 1 asks for the login from the
+    // module's own character.
+    m_cClient.SetInStartNewModule(1);
+    EXPECT_EQ(Handle(Frame(3, 12, {1, 0, 0})), 0);
+    EXPECT_EQ(m_cClient.GetInStartNewModule(), 0);
+    EXPECT_TRUE(m_cNet.sent.empty());
+    m_cClient.SetInStartNewModule(1);
+    EXPECT_EQ(Handle(Frame(3, 12, {1, 0, 0, 0})), 1);
+    EXPECT_EQ(m_cClient.GetInStartNewModule(), 0);
+    EXPECT_EQ(SentBody(2, 15), Bytes{});
+    EXPECT_EQ(Handle(Frame(3, 12, {0, 0, 0, 0})), 1);
+    EXPECT_TRUE(m_cNet.sent.empty());
+
+    // The blood effect: an id that names no creature is accepted; without
+    // its model the command is refused and leaves nothing on the creature.
+    EXPECT_EQ(Handle(Frame(15, 11, Body([](BodyWriter& w) { w.Id(kUnknown); }))), 1);
+    auto* creature = Add(kSpeaker, new CQVCCreature());
+    EXPECT_EQ(Handle(Frame(15, 11, Body([](BodyWriter& w) { w.Id(kSpeaker); }))), 0);
+    EXPECT_EQ(creature->m_pCheatEffect, nullptr);
+    EXPECT_EQ(Handle(Frame(15, 11, {1, 0})), 0);
 }
 
 // ---- Chat and spoken lines ----
@@ -377,6 +442,40 @@ TEST_F(WorldMessagesTest, SoundObjectsAndBarks) {
     EXPECT_EQ(creature->m_nThreeDimensional, 1);
     EXPECT_EQ(Handle(Frame(26, 1, Body([](BodyWriter& w) { w.Id(kUnknown); w.Byte(3); }))), 1);
     EXPECT_EQ(Handle(Frame(26, 2, {1, 2, 3})), 1);
+}
+
+TEST_F(WorldMessagesTest, SkippedSpokenLineStillSilencesTheNamedVoice) {
+    // The sound engine on the recording audio API, with one voice sound.
+    qeltest::FakeAudio audio;
+    qeltest::TwoDATable groups;
+    groups.columns = {"Priority",         "Volume_PC",        "MaxPlaying",      "Interrupt",
+                      "MaxVolumeDist_PC", "MinVolumeDist_PC", "PlaybackVariance"};
+    for (const std::vector<std::string>& row : qeltest::DefaultGroupRows()) {
+        groups.rowLabels.push_back(std::to_string(groups.rowLabels.size()));
+        groups.cells.push_back(row);
+    }
+    Write("prioritygroups.2da", qeltest::WriteTwoDAText(groups));
+    Write("vo_old.wav", qeltest::WritePcmWave(22050, 1, 16, 500));
+    g_pQelResMan->AddResourceDirectory(CQelString("HD0:"));
+    g_pQelSound = new CQelSound(24, 16, 0, 0);
+    Module();
+    auto* talker = Add(kSpeaker, new CQVCCreature());
+    talker->NewVocalization(CResRef("vo_old"), 1);
+    talker->GetVocalization()->Play();
+    ASSERT_EQ(talker->GetVocalization()->IsHardwarePlayingSoundPleaseDontUseThis(), 1);
+
+    // An empty line with skip 1 from an unknown speaker that names the
+    // talker as the object to silence.
+    EXPECT_EQ(Handle(Frame(9, 11, SpokenLine(kUnknown, 0xFFFFFFFFu, "", kSpeaker, 1).m_bytes)), 1);
+    EXPECT_EQ(talker->GetVocalization()->IsHardwarePlayingSoundPleaseDontUseThis(), 0);
+    // The voice goes before the engine it plays on.
+    for (auto& [id, object] : m_lstObjects) {
+        App()->m_pGameObjectArray->DeleteObject(id, object);
+        delete object;
+    }
+    m_lstObjects.clear();
+    delete g_pQelSound;
+    g_pQelSound = nullptr;
 }
 
 // ---- Character export ----
