@@ -15,6 +15,8 @@
 #include "CQVCItem.h"
 #include "CQVCMessage.h"
 #include "CQVCModule.h"
+#include "CQelAliasList.h"
+#include "CQelBase.h"
 #include "CQelFile.h"
 #include "Gob.h"
 #include "NewCOzmObject.h"
@@ -28,6 +30,13 @@ constexpr uint16_t kFeedbackExportDone = 216;
 constexpr uint16_t kFeedbackExportFailed = 217;
 constexpr int kBloodSoundSetEntry = 10;
 constexpr int kNumItemPropertyBits = 8;
+
+// Without the vault's alias a file name would resolve against the working
+// folder.
+int VaultDefined() {
+    return g_pQelBase != nullptr && g_pQelBase->m_pcAliasList != nullptr &&
+           g_pQelBase->m_pcAliasList->GetAliasPath(CQelString("LOCALVAULT"), 0).CStr()[0] != 0;
+}
 
 }  // namespace
 
@@ -85,7 +94,7 @@ int CQVCMessage::HandleServerToPlayerExportReply() {
         // digits and marks a file name may keep. Checked again here so that
         // nothing but a plain name ever reaches the vault folder.
         const CQelString name = player->GetSaveCreatureFilename(first, last);
-        if (QelIsResourceName(name)) {
+        if (QelIsResourceName(name) && VaultDefined()) {
             CQelFile file(CQelString("LOCALVAULT:") + name, kCharacterFileType, CQelString("wb"), 1);
             written = file.FileOpened() && (size == 0 || file.Write(bytes, 1, size) == size) && file.Close();
         }
