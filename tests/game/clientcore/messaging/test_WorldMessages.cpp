@@ -468,6 +468,20 @@ TEST_F(WorldMessagesTest, SkippedSpokenLineStillSilencesTheNamedVoice) {
     // talker as the object to silence.
     EXPECT_EQ(Handle(Frame(9, 11, SpokenLine(kUnknown, 0xFFFFFFFFu, "", kSpeaker, 1).m_bytes)), 1);
     EXPECT_EQ(talker->GetVocalization()->IsHardwarePlayingSoundPleaseDontUseThis(), 0);
+
+    // Minor 7 plays a sound resource by name at the sender; a text that is
+    // no resource name plays nothing.
+    auto playSound = [&](const std::string& name) {
+        BodyWriter w;
+        w.Id(kSpeaker);
+        w.String(name);
+        audio.Clear();
+        EXPECT_EQ(Handle(Frame(9, 7, w.m_bytes)), 1) << name;
+        return audio.Lines("resume").size();
+    };
+    EXPECT_EQ(playSound("vo_old"), 1u);
+    EXPECT_EQ(playSound("../vo_old"), 0u);
+    EXPECT_EQ(playSound("vo_old.wav"), 0u);
     // The voice goes before the engine it plays on.
     for (auto& [id, object] : m_lstObjects) {
         App()->m_pGameObjectArray->DeleteObject(id, object);
