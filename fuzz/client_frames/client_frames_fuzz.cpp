@@ -12,6 +12,7 @@
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CNetLayer.h"
+#include "CQVCJournal.h"
 #include "CQVCMessage.h"
 #include "CQelBase.h"
 #include "CQelResMan.h"
@@ -30,6 +31,8 @@ struct World {
         app->m_pQVCMessage = new CQVCMessage();
         app->m_pSysAdmin = new CClientMsgSysAdmin();
         app->m_pServerInfo = new CServerInfo();
+        app->m_pQuestJournal = new CQVCJournal();
+        app->m_pWorldJournal = new CQVCWorldJournal();
         app->m_pQVCMessage->SetNetLayer(&net);
         app->m_pQVCMessage->SetClientApp(&client);
         app->m_pSysAdmin->SetNetLayer(&net);

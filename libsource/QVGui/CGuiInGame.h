@@ -137,6 +137,17 @@ public:
     void SetLevelUpMode(int on) { m_bLevelUpMode = on; }
     int GetLevelUpMode() const { return m_bLevelUpMode; }
     int m_bLevelUpMode = 0;
+    // Shows the container screen for the container (a client id) modally;
+    // the screen comes with the in-game screens, until then the last
+    // request is kept.
+    void ShowContainerGui(uint64_t container, int value) {
+        m_oidShownContainer = container;
+        m_nShownContainerValue = value;
+    }
+    uint64_t m_oidShownContainer = 0x7F000000;
+    int m_nShownContainerValue = 0;
+    // The death menu has no panel of its own to tear down.
+    void DestroyDeathMenuGUI() {}
     void SetTopMenuOverrideCharacter(int character) { m_nTopMenuOverrideCharacter = character; }
     // Shows the talk-table string on the HUD's combat line; the HUD panel
     // comes with the in-game screens, until then the last one is kept.

@@ -345,6 +345,9 @@ public:
     // Set while the server starts a new module.
     void SetInStartNewModule(int on);
     int GetInStartNewModule();
+    // The character file the server handed down: a copy of length bytes
+    // (null keeps none) and the flag; replaces the one kept before.
+    void SetCharacterFile(uint32_t length, const uint8_t* bytes, int flag);
     // The client's player list; it owns its records.
     CQelLinkedList<CQVCPlayer>* GetPlayerList();
     void EmptyHitcheckIgnoreList();

@@ -206,6 +206,17 @@ void CClientQelApp::SetInStartNewModule(int on) {
     m_pcInternal->m_bInStartNewModule = on;
 }
 
+void CClientQelApp::SetCharacterFile(uint32_t length, const uint8_t* bytes, int flag) {
+    CClientQelAppInternal& in = *m_pcInternal;
+    in.m_lstCharacterFile.clear();
+    if (bytes != nullptr) {
+        in.m_lstCharacterFile.assign(bytes, bytes + length);
+        in.m_lstCharacterFile.push_back(0);
+    }
+    in.m_nCharacterFileLength = length;
+    in.m_nCharacterFileFlag = flag;
+}
+
 int CClientQelApp::GetInStartNewModule() {
     return m_pcInternal->m_bInStartNewModule;
 }

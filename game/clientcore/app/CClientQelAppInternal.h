@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CClientOptions.h"
 #include "CQelArrayList.h"
@@ -421,6 +422,11 @@ public:
     int32_t m_bPlayerCharacterSet;
     int32_t m_bLoadFromIFO;
     int32_t m_bInStartNewModule;
+    // The stored character file (its bytes and a zero byte after them),
+    // its length and flag.
+    std::vector<uint8_t> m_lstCharacterFile;
+    uint32_t m_nCharacterFileLength = 0;
+    int32_t m_nCharacterFileFlag = 0;
 
     // The frame.
     int32_t m_bAreaNotReady;

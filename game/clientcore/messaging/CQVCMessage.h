@@ -18,6 +18,12 @@ class CQVCCreatureStats;
 struct CCombatInformationNode;
 class CQVCObject;
 class CQVCLevelUpStats;
+class CQVCJournal;
+class CQVCWorldJournal;
+class CQVCSoundObject;
+class CQVCAmbientSound;
+class CQelLocString;
+struct SJournalEntry;
 
 // Set when the server confirms the login (login minor 5); never cleared.
 // Module information is only loaded while it is set.
@@ -90,10 +96,12 @@ public:
     int HandleServerToPlayerDebugInfoMajor(uint8_t minor);
     int HandleServerToPlayerShutDownMajor(uint8_t minor);
 
-    // The handlers of the object stream, chat and sound, inventory, journal,
-    // combat feedback and the GUI messages (CQVCMessageOtherMajors.cpp).
-    // Their readers come with those parts of the client; until then each
-    // takes its body unread and accepts it.
+    // The handlers of the object stream, chat and sound
+    // (CQVCMessageChat.cpp), inventory, journal and map pins
+    // (CQVCMessageJournal.cpp), combat feedback, the module clock and the
+    // GUI notices (CQVCMessageModuleGui.cpp). The debug information's reader
+    // comes with the debug panels; until then it takes its body unread and
+    // accepts it (CQVCMessageOtherMajors.cpp).
     virtual int HandleServerToPlayerGameObjectUpdate(uint8_t minor);
     virtual int HandleServerToPlayerChat(uint8_t minor);
     virtual int HandleServerToPlayerInventory(uint8_t minor);
@@ -135,6 +143,40 @@ public:
     virtual int HandleServerToPlayerExportReply();
     virtual int HandleServerToPlayerModule_EndStartNewModule();
     virtual int HandleServerToPlayerSaveGameStatus();
+    int HandleServerToPlayerCheat_DoNasty();
+    int HandleServerToPlayerCheat_DebugMode();
+    // Reads the timing record; no timing bar is shown.
+    int HandleServerToPlayerGuiTimingEvent_Info();
+
+    // Chat (major 9), sound objects (23) and the area's music and ambient
+    // loops (40).
+    int HandleServerToPlayerSoundObject_Play();
+    int HandleServerToPlayerSoundObject_Stop();
+    int HandleServerToPlayerSoundObject_ChangePosition();
+    int HandleServerToPlayerAmbientMusicPlay();
+    int HandleServerToPlayerAmbientMusicSetDelay();
+    int HandleServerToPlayerAmbientMusicChangeTrack();
+    int HandleServerToPlayerAmbientBattleMusicPlay();
+    int HandleServerToPlayerAmbientBattleMusicChange();
+    int HandleServerToPlayerAmbientSoundLoopPlay();
+    int HandleServerToPlayerAmbientSoundLoopChange();
+    int HandleServerToPlayerAmbientSoundVolume();
+
+    // Journal (major 28, minors 1 to 9 and 12) and map pins (major 32).
+    // A body that runs short is refused before anything changes; one with
+    // bytes left over is applied and answered 0.
+    int HandleServerToPlayerJournalMessage_AddWorld();
+    int HandleServerToPlayerJournalMessage_AddWorldStrref();
+    int HandleServerToPlayerJournalMessage_DeleteWorld();
+    int HandleServerToPlayerJournalMessage_DeleteWorldStrref();
+    int HandleServerToPlayerJournalMessage_DeleteWorldAll();
+    int HandleServerToPlayerJournalMessage_AddQuest();
+    int HandleServerToPlayerJournalMessage_RemoveQuest();
+    int HandleServerToPlayerJournalMessage_SetQuestPicture();
+    // Records are applied one by one as each is read whole; the first that
+    // runs past the body ends the update (refused).
+    int HandleServerToPlayerJournalMessage_FullQuestUpdate();
+    int HandleServerToPlayerJournalMessage_Updated();
 
     // ---- Object-update stream, major 5 (CQVCMessageObjectUpdate.cpp) ----
 
@@ -414,6 +456,25 @@ protected:
     }
     int ReadExactly() const { return !MessageReadOverflow() && !MessageReadUnderflow(); }
     int HandleAreaEnter();
+    // Chat: the spoken-line fields of minors 11 and 12 (0 when the line is
+    // empty and to be skipped), and what the frame then does.
+    struct ChatLine;
+    int ReadSpokenLine(ChatLine& line);
+    int ApplyChatLine(uint8_t minor, const ChatLine& line);
+    // The voice object says the line and moves its lips to it.
+    void Speak(CQVCObject* voice, const CResRef& sound);
+    // A one-shot of a sound resource name; anything else plays nothing.
+    void PlayChatSound(CQVCObject* voice, const CQelString& name);
+    CQVCSoundObject* SoundObject(uint64_t id);
+    CQVCAmbientSound* AreaAmbientSound();
+    // Journal records: a LOCSTRING as a localised text of the client's
+    // language, the fields the mask selects, and one record of a full
+    // update (0 when it ran past the body).
+    CQelLocString ReadJournalText();
+    int ReadJournalFields(SJournalEntry& entry, uint16_t mask);
+    int ReadQuestRecord(SJournalEntry& entry, int replaceAll, CQVCJournal* journal);
+    CQVCJournal* QuestJournal();
+    CQVCWorldJournal* WorldJournal();
     // Major 18: minors 5 and 6 read and show nothing; minor 11 hands a
     // feedback code and its payload to the client application.
     int ReadUnshownCombatMessage(uint8_t minor);

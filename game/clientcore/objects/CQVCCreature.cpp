@@ -77,6 +77,8 @@ CQVCCreature::CQVCCreature(uint64_t id)
 }
 
 CQVCCreature::~CQVCCreature() {
+    delete m_pCheatEffect;
+    m_pCheatEffect = nullptr;
     DeleteSpellLikeAbilityList();
     delete m_pSoundSet;
     m_pSoundSet = nullptr;

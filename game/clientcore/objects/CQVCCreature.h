@@ -314,6 +314,9 @@ public:
     // red; 2 is hostile.
     uint8_t m_nReputation = 2;
     CQVCSpellCastVisual* m_pCastVisual;
+    // The blood burst a developer command shows on the creature; owned,
+    // replaced by the next one.
+    COzmObject* m_pCheatEffect = nullptr;
     uint64_t m_oidOrientationLockTarget = 0x7F000000;
     // Owned; the creature makes level-up statistics for itself.
     CQVCCreatureStats* m_pStats;

@@ -15,6 +15,7 @@
 #include "C2DA.h"
 #include "CGameObjectArray.h"
 #include "CQVCArea.h"
+#include "CQVCJournal.h"
 #include "CQVCModule.h"
 #include "CQVRules.h"
 #include "CQVSAmbientSound.h"
@@ -368,6 +369,13 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     EXPECT_EQ(OptionsCameraMode(), QV_CAMERA_MODE_COMBAT);
     clientModule->RestoreCamera();
     EXPECT_EQ(OptionsCameraMode(), QV_CAMERA_MODE_FOLLOW);
+    // The enter script opened the welcome quest; the journal message brought
+    // it into the client's quest journal.
+    CQVCJournal* journal = m_client->GetQuestJournal();
+    ASSERT_NE(journal, nullptr);
+    ASSERT_EQ(journal->GetNumActiveEntries(), 1);
+    EXPECT_STREQ(journal->GetActiveEntryAt(0)->m_sTag.CStr(), "demo_welcome");
+    EXPECT_EQ(journal->GetActiveEntryAt(0)->m_nState, 10);
 }
 
 }  // namespace
