@@ -15,7 +15,7 @@
 #include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
-#include "Console.h"
+#include "ConsoleCheats.h"
 #include "CWorkshop.h"
 #include "OzmSnapshot.h"
 #include "PVXClock.h"
@@ -80,7 +80,7 @@ void InstallServerHooks(CAppManager* manager) {
     s.GetAutoLevelUpNPCs = [] {
         return s_pHookedManager->m_pClient->GetClientOptions()->GetGameplayFlag(CClientOptions::GAMEPLAY_AUTO_LEVEL_UP_NPCS);
     };
-    s.GetCheatsTurnedOn = ConsoleCheatsEnabled;
+    s.GetCheatsTurnedOn = GetCheatsTurnedOn;
     g_cCreatureClientCalls.GetCameraMode = [] {
         return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nCameraMode);
     };

@@ -19,6 +19,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
 #include "Console.h"
+#include "ConsoleCheats.h"
 #include "NewController.h"
 #include "WalkMeshModelText.h"
 #include "WinMain.h"
@@ -96,7 +97,7 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     ASSERT_NE(hooks.GetReentrantServerStats, nullptr);
     EXPECT_EQ(hooks.ResetAchievementsOnLoad, &Achievements::ResetOnLoad);
     EXPECT_NE(hooks.IsGameModded, nullptr);
-    EXPECT_EQ(hooks.GetCheatsTurnedOn, &ConsoleCheatsEnabled) << "the server's cheat commands obey the console's gate";
+    EXPECT_EQ(hooks.GetCheatsTurnedOn, &GetCheatsTurnedOn) << "the server's cheat commands obey the console cheats' gate";
     EXPECT_EQ(g_pfnQelGetObstructionFactor, &GetObstructionFactor);
     EXPECT_EQ(g_pWalkMeshModelTextSource, &COzmaraInterface::ReadModelText) << "rooms read walkmeshes from models";
     EXPECT_NE(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);
