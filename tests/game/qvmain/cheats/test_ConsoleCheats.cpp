@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "CServerQelAppInternal.h"
 #include "ConsoleCheats.h"
 #include "ConsoleFunc.h"
+#include "ConsoleServices.h"
 #include "GffWriter.h"
 #include "ItemWorld.h"
 #include "WinMain.h"
@@ -262,6 +264,23 @@ TEST_F(ConsoleCheatsTest, AddLevelStopsAtTwentyOrAtFifteenWithoutPsi) {
         Run("addlevel");
         EXPECT_EQ(Party().m_nExperiencePool - before, row.gained) << int(row.level);
     }
+}
+
+std::vector<std::string> gPosts;
+
+// "whereami" posts the player creature's position on the screen.
+TEST_F(ConsoleCheatsTest, WhereAmIPostsThePosition) {
+    const ConsoleServices saved = g_ConsoleServices;
+    g_ConsoleServices.PostString = [](const char* text, int column, int row, float seconds) {
+        char where[64];
+        std::snprintf(where, sizeof(where), " @%d,%d %.0fs", column, row, static_cast<double>(seconds));
+        gPosts.push_back(std::string(text) + where);
+    };
+    m_creature->m_vPosition = Vector(1.5f, -2.25f, 0.0f);
+    Run("whereami");
+    g_ConsoleServices = saved;
+    ASSERT_FALSE(gPosts.empty());
+    EXPECT_EQ(gPosts.back(), "Position: (1.50, -2.25, 0.00) @3,4 10s");
 }
 
 // Every command of the table is registered under its name.
