@@ -1,6 +1,8 @@
 // Event capture and playback: a debugging aid that writes what the client
 // receives and does into a text file, and replays such a file in place of
 // live input.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -67,8 +69,15 @@ int CClientQelAppInternal::StartEventPlayBack() {
     if (!ReadCaptureEventFile(CQelString(kCaptureFileName), read))
         return 0;
     ClearPlayBackEventList(m_lPlayBackEvents);
-    while (read.GetHeadPos() != nullptr)
-        m_lPlayBackEvents.AddTail(read.RemoveHead());
+    // The fixed rate starts the world timer from 0, so the recorded times
+    // count from the first node: the session replays from its first event
+    // on, one recorded frame per 1/30 s of world time.
+    const int64_t first = read.GetHeadPos() != nullptr ? read.GetAtPos(read.GetHeadPos())->m_nTime : 0;
+    while (read.GetHeadPos() != nullptr) {
+        CPlayBackEventNode* node = read.RemoveHead();
+        node->m_nTime = static_cast<int32_t>(std::min<int64_t>(node->m_nTime - first, INT32_MAX));
+        m_lPlayBackEvents.AddTail(node);
+    }
     m_pWorldTimer->SetFixedSnapshotRate(1, kPlayBackSnapshotRate);
     m_bCaptureEventPlayBack = 1;
     return 1;

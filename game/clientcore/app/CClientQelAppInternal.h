@@ -630,9 +630,10 @@ public:
     // "Game Options" reads 1, read afresh at each call.
     static int GetEventPlayBackAllowed();
     // Behind the developer switch: reads the capture file into the playback
-    // list and turns playback on with the world timer's snapshots fixed at
-    // 30 a second. 0 (nothing changed) without the switch or when the file
-    // is missing or refused.
+    // list, its times counted from its first node, and turns playback on
+    // with the world timer's snapshots fixed at 30 a second (from 0). 0
+    // (nothing changed) without the switch or when the file is missing or
+    // refused.
     int StartEventPlayBack();
     // Replays, in place of live input, every node whose time has passed.
     void PlayBackInputEvents();

@@ -250,7 +250,7 @@ TEST_F(EventCaptureTest, ReplaysPastNodesInTimeOrderAndEnds) {
 // Playback starts only behind the developer switch, from the capture file.
 TEST_F(EventCaptureTest, PlayBackNeedsTheDeveloperSwitch) {
     ASSERT_EQ(m_client->StartEventCapture(), 1);
-    m_client->GetCaptureEventFile()->Write(CQelString("5 K 65\n"));
+    m_client->GetCaptureEventFile()->Write(CQelString("5000 K 65\n5040 C 97\n"));
     m_client->StopEventCapture();
 
     EXPECT_EQ(m_client->StartEventPlayBack(), 0);
@@ -265,7 +265,18 @@ TEST_F(EventCaptureTest, PlayBackNeedsTheDeveloperSwitch) {
     ASSERT_EQ(m_client->StartEventPlayBack(), 1);
     EXPECT_EQ(m_client->GetCaptureEventPlayBack(), 1);
     EXPECT_EQ(Internal()->m_pWorldTimer->m_bFixedRateOn, 1);
-    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 1);
+    EXPECT_EQ(Internal()->m_pWorldTimer->GetSnapshotTime(), 0u);
+    // The times count from the first node: it replays in the first frame
+    // after the start, the second 40 ms later.
+    const std::vector<CPlayBackEventNode*> nodes = All(Internal()->m_lPlayBackEvents);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0]->m_nTime, 0);
+    EXPECT_EQ(nodes[1]->m_nTime, 40);
+    Internal()->PlayBackInputEvents();
+    EXPECT_TRUE(gReplayed.empty());
+    Internal()->m_pWorldTimer->SetSnapshotTime();
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, std::vector<std::string>{"K65"});
 
     // A refused file changes nothing.
     ASSERT_EQ(m_client->StartEventCapture(), 1);
@@ -273,6 +284,7 @@ TEST_F(EventCaptureTest, PlayBackNeedsTheDeveloperSwitch) {
     m_client->StopEventCapture();
     EXPECT_EQ(m_client->StartEventPlayBack(), 0);
     EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 1);
+    EXPECT_EQ(m_client->GetCaptureEventPlayBack(), 1);
 }
 
 }  // namespace
