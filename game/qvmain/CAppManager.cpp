@@ -16,6 +16,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
 #include "ConsoleCheats.h"
+#include "GetCheatsTurnedOn.h"
 #include "CWorkshop.h"
 #include "OzmSnapshot.h"
 #include "PVXClock.h"
@@ -145,6 +146,7 @@ CAppManager::CAppManager()
     AllocLargeTempBuffer();
     InstallServerHooks(this);
     InstallClientShellServices();
+    InstallConsoleCheats();
     // The client area clears the frame with its fog colour.
     g_cQVCAreaServices.SetClearColor = [](const char* text) {
         CQelString copy(text);

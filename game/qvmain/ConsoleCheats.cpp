@@ -12,6 +12,7 @@
 #include "CClientQelApp.h"
 #include "ConsoleFunc.h"
 #include "ConsoleServices.h"
+#include "GetCheatsTurnedOn.h"
 #include "CQVCArea.h"
 #include "CQVCMessage.h"
 #include "CQVCModule.h"
@@ -21,12 +22,9 @@
 #include "CQVSCreatureStats.h"
 #include "CQVSModule.h"
 #include "CQVSPlayer.h"
-#include "CQelBase.h"
-#include "CQelIni.h"
 #include "CQelString.h"
 #include "CServerQelApp.h"
 #include "QelNames.h"
-#include "WinMain.h"
 
 namespace {
 
@@ -307,54 +305,46 @@ void dancedancetolvak() {
     GetCheatsTurnedOn();
 }
 
-ConsoleFunc sHeal("heal", heal);
-ConsoleFunc sSetComputerUse("setcomputeruse", setcomputeruse);
-ConsoleFunc sSetDemolitions("setdemolitions", setdemolitions);
-ConsoleFunc sSetStealth("setstealth", setstealth);
-ConsoleFunc sSetAwareness("setawareness", setawareness);
-ConsoleFunc sSetPersuade("setpersuade", setpersuade);
-ConsoleFunc sSetRepair("setrepair", setrepair);
-ConsoleFunc sSetSecurity("setsecurity", setsecurity);
-ConsoleFunc sSetTreatInjury("settreatinjury", settreatinjury);
-ConsoleFunc sSetStrength("setstrength", setstrength);
-ConsoleFunc sSetDexterity("setdexterity", setdexterity);
-ConsoleFunc sSetConstitution("setconstitution", setconstitution);
-ConsoleFunc sSetIntelligence("setintelligence", setintelligence);
-ConsoleFunc sSetWisdom("setwisdom", setwisdom);
-ConsoleFunc sSetCharisma("setcharisma", setcharisma);
-ConsoleFunc sAddExp("addexp", addexp);
-ConsoleFunc sTurbo("turbo", turbo);
-ConsoleFunc sInvulnerability("invulnerability", invulnerability);
-ConsoleFunc sRestartMiniGame("restartminigame", restartminigame);
-ConsoleFunc sBright("bright", bright);
-ConsoleFunc sAddLightPath("addlightpath", addlightpath);
-ConsoleFunc sAddDarkPath("adddarkpath", adddarkpath);
-ConsoleFunc sRevealMap("revealmap", revealmap);
-ConsoleFunc sGiveCredits("givecredits", givecredits);
-ConsoleFunc sGiveItem("giveitem", giveitem);
-ConsoleFunc sGiveMed("givemed", givemed);
-ConsoleFunc sGiveRepair("giverepair", giverepair);
-ConsoleFunc sGiveComSpikes("givecomspikes", givecomspikes);
-ConsoleFunc sGiveSecSpikes("givesecspikes", givesecspikes);
-ConsoleFunc sGiveVornArmour("givevornarmour", givevornarmour);
-ConsoleFunc sWarp("warp", warp);
-ConsoleFunc sInfiniteUses("infiniteuses", infiniteuses);
-ConsoleFunc sWhereAmI("whereami", whereami);
-ConsoleFunc sAddLevel("addlevel", addlevel);
-ConsoleFunc sDanceDanceTolvak("dancedancetolvak", dancedancetolvak);
-
 }  // namespace
 
-int GetCheatsTurnedOn() {
-    if (CheatServer() == nullptr || g_pQelBase == nullptr || g_pQelBase->m_pcIni == nullptr)
-        return 0;
-    CQelString value;
-    if (!g_pQelBase->m_pcIni->ReadIniEntry(value, kSettingsIniName, "Game Options", "EnableCheats"))
-        return 0;
-    const long setting = std::strtol(value.CStr(), nullptr, 10);
-    if (setting == 0)
-        return 0;
-    if (CQVPartyTable* party = CheatPartyTable())
-        party->m_bCheatUsed = 1;
-    return setting == 1 ? 1 : 0;
+void InstallConsoleCheats() {
+    // Registered at the first call, in this order, for the program's life.
+    static ConsoleFunc commands[] = {
+        {"heal", heal},
+        {"setcomputeruse", setcomputeruse},
+        {"setdemolitions", setdemolitions},
+        {"setstealth", setstealth},
+        {"setawareness", setawareness},
+        {"setpersuade", setpersuade},
+        {"setrepair", setrepair},
+        {"setsecurity", setsecurity},
+        {"settreatinjury", settreatinjury},
+        {"setstrength", setstrength},
+        {"setdexterity", setdexterity},
+        {"setconstitution", setconstitution},
+        {"setintelligence", setintelligence},
+        {"setwisdom", setwisdom},
+        {"setcharisma", setcharisma},
+        {"addexp", addexp},
+        {"turbo", turbo},
+        {"invulnerability", invulnerability},
+        {"restartminigame", restartminigame},
+        {"bright", bright},
+        {"addlightpath", addlightpath},
+        {"adddarkpath", adddarkpath},
+        {"revealmap", revealmap},
+        {"givecredits", givecredits},
+        {"giveitem", giveitem},
+        {"givemed", givemed},
+        {"giverepair", giverepair},
+        {"givecomspikes", givecomspikes},
+        {"givesecspikes", givesecspikes},
+        {"givevornarmour", givevornarmour},
+        {"warp", warp},
+        {"infiniteuses", infiniteuses},
+        {"whereami", whereami},
+        {"addlevel", addlevel},
+        {"dancedancetolvak", dancedancetolvak},
+    };
+    (void)commands;
 }

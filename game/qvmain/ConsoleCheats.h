@@ -7,7 +7,8 @@
 // every command also does nothing without a game or without the objects it
 // needs. Game thread only.
 
-// 1 while a game runs and "EnableCheats" of "Game Options" in the settings
-// reads 1 (read afresh at each call). Any non-zero value marks the game as
-// one in which cheats were used, even when it does not enable them.
-int GetCheatsTurnedOn();
+// Their gate is GetCheatsTurnedOn (GetCheatsTurnedOn.h).
+
+// Registers the commands with the console once; the application manager
+// calls it as it is made.
+void InstallConsoleCheats();

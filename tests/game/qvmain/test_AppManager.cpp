@@ -19,7 +19,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
 #include "Console.h"
-#include "ConsoleCheats.h"
+#include "GetCheatsTurnedOn.h"
 #include "NewController.h"
 #include "WalkMeshModelText.h"
 #include "WinMain.h"

@@ -22,6 +22,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "ConsoleCheats.h"
+#include "GetCheatsTurnedOn.h"
 #include "ConsoleFunc.h"
 #include "ConsoleServices.h"
 #include "GffWriter.h"
@@ -285,6 +286,7 @@ TEST_F(ConsoleCheatsTest, WhereAmIPostsThePosition) {
 
 // Every command of the table is registered under its name.
 TEST(ConsoleCheatsTable, EveryCommandIsRegistered) {
+    InstallConsoleCheats();
     for (const char* name :
          {"heal", "setcomputeruse", "setdemolitions", "setstealth", "setawareness", "setpersuade", "setrepair",
           "setsecurity", "settreatinjury", "setstrength", "setdexterity", "setconstitution", "setintelligence",
