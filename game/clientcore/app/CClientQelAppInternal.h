@@ -620,6 +620,7 @@ public:
     // is on and its file open, received frames, input events, keys, camera
     // moves and waypoint starts are written to it; the player position is
     // written whenever the file is open.
+    // "LOGS:qvccapture.txt": the one capture file, in the user's logs folder.
     static const char* const kCaptureFileName;
     // Opens (emptying) the capture file and turns capture on; 0 when the
     // file does not open.
