@@ -17,6 +17,7 @@
 #include "CQelFile.h"
 #include "CQelIni.h"
 #include "CWorldTimer.h"
+#include "ClientFrameWorld.h"
 #include "TempDir.h"
 
 namespace {
@@ -285,6 +286,25 @@ TEST_F(EventCaptureTest, PlayBackNeedsTheDeveloperSwitch) {
     EXPECT_EQ(m_client->StartEventPlayBack(), 0);
     EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 1);
     EXPECT_EQ(m_client->GetCaptureEventPlayBack(), 1);
+}
+
+// The client's frame hands its input step to playback: the recorded key
+// replays in place of live input, and the frame after the last node ends
+// playback.
+TEST(EventCaptureFrame, TheInputStepReplaysWhilePlaybackRuns) {
+    clientframetest::ClientFrameWorld world;
+    gReplayed.clear();
+    g_cClientShellServices.HandleWMKeyDownMessage = [](unsigned key) {
+        gReplayed.push_back(Replayed('K', key));
+        return 0;
+    };
+    ASSERT_EQ(Read("1 K 65\n", world.App()->m_lPlayBackEvents), 1);
+    world.App()->m_bCaptureEventPlayBack = 1;
+    EXPECT_EQ(world.Frame(0.05), 0);
+    EXPECT_EQ(gReplayed, std::vector<std::string>{"K65"});
+    EXPECT_EQ(world.m_cClient.GetCaptureEventPlayBack(), 1);
+    EXPECT_EQ(world.Frame(0.05), 0);
+    EXPECT_EQ(world.m_cClient.GetCaptureEventPlayBack(), 0);
 }
 
 }  // namespace
