@@ -80,7 +80,8 @@ function(_qel_speedups target owner no_unity no_pch)
 endfunction()
 
 # qel_library(<target> [PUBLIC deps...] [PRIVATE deps...] [SUBDIRS dirs...] [NO_UNITY] [NO_PCH])
-#   One static library from every .cpp/.c in the calling folder (and the
+#   One static library (shared under QEL_SHARED_LIBS, as the sanitized CI
+#   build has it) from every .cpp/.c in the calling folder (and the
 #   subfolders named by SUBDIRS). The folder and those subfolders are the
 #   library's public include directories.
 function(qel_library target)
@@ -90,7 +91,11 @@ function(qel_library target)
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.c)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
-  add_library(${target} STATIC ${sources})
+  if(QEL_SHARED_LIBS)
+    add_library(${target} SHARED ${sources})
+  else()
+    add_library(${target} STATIC ${sources})
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(sub IN LISTS ARG_SUBDIRS)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${sub})

@@ -41,6 +41,7 @@ void InstallClientShellServices() {
         return HandleWMKeyDownMessage(nullptr, static_cast<WPARAM>(key), 0);
     };
     g_cClientShellServices.HandleWMCharMessage = HandleWMCharMessage;
+    g_cClientShellServices.GetCheatsEnabled = ConsoleCheatsEnabled;
 }
 
 void RemoveClientShellServices() {

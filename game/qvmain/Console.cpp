@@ -210,6 +210,10 @@ ConsoleFunc sPlayBackEvents("playbackevents", playbackevents);
 
 }  // namespace
 
+int ConsoleCheatsEnabled() {
+    return CheatsEnabled() ? 1 : 0;
+}
+
 int HandleWMKeyDownMessage(HWND window, WPARAM key, LPARAM) {
     CClientQelApp* client = Client();
     // Playback ignores the live keys of the window but replays its own

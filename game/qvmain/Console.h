@@ -29,6 +29,10 @@ extern int g_bGoToKeyboardModeOff;
 // kept by the interpreter (OzmConsole.h), which sets it after each kept line.
 extern int g_nHistoryPosition;
 
+// 1 while the settings enable cheats ("EnableCheats" reads 1), read afresh
+// at each call; the console key and the developer menus obey it. It marks
+// no game (GetCheatsTurnedOn does).
+int ConsoleCheatsEnabled();
 // 1 only for F10, which the window procedure then swallows.
 int HandleWMKeyDownMessage(HWND window, WPARAM key, LPARAM data);
 // 1 when the character was taken by the console key, the console or the GUI.

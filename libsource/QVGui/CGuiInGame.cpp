@@ -2,10 +2,51 @@
 
 #include <algorithm>
 
+#include "CGuiDeveloperMenus.h"
+
 CGuiInGame::CGuiInGame(CQVGuiManager* manager)
     : m_nGlobalDialogState(0), m_bAnimatedCutscene(0), m_pManager(manager) {}
 
-CGuiInGame::~CGuiInGame() = default;
+CGuiInGame::~CGuiInGame() {
+    delete m_pDeveloperMenus;
+}
+
+void CGuiInGame::SetDeveloperMenus(CGuiDeveloperMenus* menus) {
+    if (menus == m_pDeveloperMenus)
+        return;
+    delete m_pDeveloperMenus;
+    m_pDeveloperMenus = menus;
+}
+
+void CGuiInGame::ShowItemCreateMenu() {
+    if (m_pDeveloperMenus != nullptr)
+        m_pDeveloperMenus->ShowItemCreateMenu();
+}
+
+void CGuiInGame::HideItemCreateMenu() {
+    if (m_pDeveloperMenus != nullptr)
+        m_pDeveloperMenus->HideItemCreateMenu();
+}
+
+void CGuiInGame::ShowSubItemCreateMenu(int baseItem) {
+    if (m_pDeveloperMenus != nullptr)
+        m_pDeveloperMenus->ShowSubItemCreateMenu(baseItem);
+}
+
+void CGuiInGame::HideSubItemCreateMenu() {
+    if (m_pDeveloperMenus != nullptr)
+        m_pDeveloperMenus->HideSubItemCreateMenu();
+}
+
+void CGuiInGame::ShowPowersFeatsSkillsDebugMenu() {
+    if (m_pDeveloperMenus != nullptr)
+        m_pDeveloperMenus->ShowPowersFeatsSkillsDebugMenu();
+}
+
+void CGuiInGame::HidePowersFeatsSkillsDebugMenu() {
+    if (m_pDeveloperMenus != nullptr)
+        m_pDeveloperMenus->HidePowersFeatsSkillsDebugMenu();
+}
 
 int CGuiInGame::IsFireForgetDialogAnimation(uint16_t) {
     return 0;

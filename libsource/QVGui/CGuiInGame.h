@@ -7,6 +7,7 @@
 #include "CQelString.h"
 #include "Vector.h"
 
+class CGuiDeveloperMenus;
 class CQVGuiManager;
 class CQelStreamingSoundSource;
 
@@ -425,8 +426,24 @@ public:
     // 0 for other shots.
     float m_fDialogMicRange = 0.0f;
 
+    // ---- Developer menus ----
+    // Takes the developer menus the client makes (owned; a second hand-over
+    // replaces the first); until then every request does nothing.
+    void SetDeveloperMenus(CGuiDeveloperMenus* menus);
+    CGuiDeveloperMenus* GetDeveloperMenus() const { return m_pDeveloperMenus; }
+    // The parent developer menu the developer panels go back to: there is
+    // none, so nothing happens.
+    void ShowDebugMenu() {}
+    void ShowItemCreateMenu();
+    void HideItemCreateMenu();
+    void ShowSubItemCreateMenu(int baseItem);
+    void HideSubItemCreateMenu();
+    void ShowPowersFeatsSkillsDebugMenu();
+    void HidePowersFeatsSkillsDebugMenu();
+
 private:
     CQVGuiManager* m_pManager;
+    CGuiDeveloperMenus* m_pDeveloperMenus = nullptr;
     int m_bSecondDialogFlag = 0;
     int m_nTopMenuOverrideCharacter = -1;
     uint32_t m_nCombatMessage = 0xFFFFFFFF;

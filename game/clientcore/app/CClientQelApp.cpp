@@ -4,6 +4,7 @@
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
+#include "CQVCDeveloperMenus.h"
 #include "CQVCJournal.h"
 #include "CQelInput.h"
 #include "CNetLayer.h"
@@ -309,7 +310,12 @@ CQVGuiPanel* CClientQelApp::GetPlayModulePanel() {
 }
 
 int CClientQelApp::InitializeInGameGUI() {
-    return m_pcInternal->m_pInGameGui != nullptr ? m_pcInternal->m_pInGameGui->Initialize() : 0;
+    CGuiInGame* gui = m_pcInternal->m_pInGameGui;
+    if (gui == nullptr)
+        return 0;
+    if (gui->GetDeveloperMenus() == nullptr)
+        gui->SetDeveloperMenus(new CQVCDeveloperMenus(m_pcInternal));
+    return gui->Initialize();
 }
 
 void CClientQelApp::JournalUpdated(int a, int b, const CQelString& text) {

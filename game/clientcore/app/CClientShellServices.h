@@ -42,6 +42,9 @@ struct CClientShellServices {
     // playback replays a recorded key (with no window) or character; 0.
     int (*HandleWMKeyDownMessage)(unsigned key) = nullptr;
     int (*HandleWMCharMessage)(unsigned short character) = nullptr;
+    // 1 while the settings enable cheats; 0 (the developer menus stay
+    // closed).
+    int (*GetCheatsEnabled)() = nullptr;
 };
 extern CClientShellServices g_cClientShellServices;
 

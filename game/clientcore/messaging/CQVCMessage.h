@@ -115,6 +115,14 @@ public:
     virtual int HandleServerToPlayerMapPinEnabled();
     virtual int HandleServerToPlayerMapPinReferenceNumber();
     virtual int HandleServerToPlayerDebugInfo();
+    // The debug-information bodies after the object id, by the object's
+    // kind: each reads its body and writes its block of lines to the
+    // message history; 1 when the block was written, 0 for an overflowing
+    // body, an object the client does not hold or no in-game GUI
+    // (CQVCMessageDebugInfo.cpp).
+    int HandleServerToPlayerDebugInfo_Creature(uint64_t id);
+    int HandleServerToPlayerDebugInfo_Item(uint64_t id);
+    int HandleServerToPlayerDebugInfo_Placeable(uint64_t id);
     virtual int HandleServerToPlayerSafeProjectileSpell();
     virtual int HandleServerToPlayerSafeProjectileProjectile();
     virtual int HandleServerToPlayerPopUpGUIPanel(uint8_t minor);

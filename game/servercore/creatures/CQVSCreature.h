@@ -318,9 +318,9 @@ public:
     // The spawn and heartbeat scripts and the perception passes
     // (CQVSCreaturePerception.cpp); heartbeat is 1 from the AI update.
     virtual void SpawnInHeartbeatPerception(int heartbeat);
-    // Steps of the update: the mine check (nothing yet), the end of a
-    // combat animation and the delivery of the current attack's due hit or
-    // shot (SignalDamage, CQVSCreatureDamageSignal.cpp).
+    // Steps of the update: the mine detection pass (CQVSCreatureMines.cpp),
+    // the end of a combat animation and the delivery of the current attack's
+    // due hit or shot (SignalDamage, CQVSCreatureDamageSignal.cpp).
     virtual void UpdateMineCheck();
     virtual int ResetCombatAnimations(int32_t elapsed);
     virtual void SignalDamage();
@@ -797,6 +797,24 @@ public:
     static int AIActionPickPocket(CQVSObject* object, CQVSObjectActionNode* node);
     // Enters the handlers above and the combat hooks of the object base.
     static void InstallCombat();
+
+    // ---- Mines (CQVSCreatureMines.cpp) ----
+    // Queues a mine action in a new group: 25 disarm, 26 recover, 27 flag,
+    // 28 examine (object: the trigger, door or placeable holding the mine)
+    // or 29 set (object: the mine item; target: a door, a placeable or
+    // invalid for the location). 1 when queued, 0 when refused.
+    virtual int AddMineActions(uint64_t object, uint32_t actionType, uint64_t target, const Vector& location);
+    // Actions 25 to 29: approach, the animation with the GUI timing bar, then
+    // the demolitions check; 2 complete, 3 failed.
+    static int AIActionDisarmMine(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionRecoverMine(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionFlagMine(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionExamineMine(CQVSObject* object, CQVSObjectActionNode* node);
+    static int AIActionSetMine(CQVSObject* object, CQVSObjectActionNode* node);
+    // Feedback minor 19 to every player whose creature is of this creature's
+    // faction and in its area; the caller keeps the payload.
+    void BroadcastMineDetectionData(CQVCCMessageData* data);
+    static void InstallMines();
     // The target an attack order names (the combat round's engaged test
     // reads it).
     uint64_t m_oidOrderedAttackTarget = 0x7F000000;
@@ -1019,7 +1037,10 @@ public:
     int32_t m_nPowerProgress = 0;
     int32_t m_nItemPowerProgress = 0;
     int32_t m_nDoorOpening = 0;
-    int32_t m_nMineProgress = 0;
+    int32_t m_nMineProgress = 0;  // a set-mine action has turned to (or walked to) its target
+    // World time of the last mine detection pass.
+    uint32_t m_nLastMineCheckDay = 0;
+    uint32_t m_nLastMineCheckTime = 0;
     // Set by the poison apply handler, cleared by its remove handler; the id
     // of the poison effect that set it (0 none).
     int32_t m_bPoisoned = 0;

@@ -94,8 +94,6 @@ void CQVSCreature::ResetHeartbeatTimer() {
     WorldTime(m_idSelf, &m_nHeartbeatDay, &m_nHeartbeatTime);
 }
 
-void CQVSCreature::UpdateMineCheck() {}
-
 void CQVSCreature::UpdatePureGoodEvilPowers() {}
 
 int CQVSCreature::ResetCombatAnimations(int32_t elapsed) {

@@ -568,7 +568,7 @@ int CQVSCreature::UseFeat(uint16_t feat, uint16_t, uint64_t target, uint64_t) {
     return 0;
 }
 
-int CQVSCreature::UseSkill(uint8_t skill, uint8_t, uint64_t target, const Vector& location, uint64_t,
+int CQVSCreature::UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target, const Vector& location, uint64_t,
                            uint64_t item, int propertyIndex) {
     CQVSObject* targetObject = LookUpServerObject(target);
     if (targetObject == nullptr && location.x == 0.0f && location.y == 0.0f && location.z == 0.0f) {
@@ -589,6 +589,11 @@ int CQVSCreature::UseSkill(uint8_t skill, uint8_t, uint64_t target, const Vector
         return 0;
     }
     switch (skill) {
+        case 1:
+            // Mines: 100 flags, 101 recovers, 102 examines, anything else disarms.
+            AddMineActions(target, subSkill == 100 ? 27 : subSkill == 101 ? 26 : subSkill == 102 ? 28 : 25, kNone,
+                           location);
+            break;
         case 2:
             ToggleMode(1);
             break;
@@ -768,8 +773,9 @@ int CQVSCreature::UseItem(uint64_t itemId, uint8_t propertyIndex, uint8_t spareB
         }
         case 37:
             return UseSkill(6, 0, target, location, 0, itemId, propertyIndex);
+        case 46:
+            return AddMineActions(itemId, 29, target, location);
         default:
-            // Mine kits (46) and other kinds are not used from here.
             return 0;
     }
 }

@@ -233,6 +233,7 @@ void CQVSCreature::InstallServices() {
     InstallMovement();
     InstallCombat();
     InstallPowers();
+    InstallMines();
     InstallHitPoints();
     InstallPersistence();
 }

@@ -5,6 +5,8 @@
 #include "C2DA.h"
 #include "CQVRules.h"
 #include "CQVSArea.h"
+#include "CQVSDoor.h"
+#include "CQVSPlaceable.h"
 #include "CQVSLockTrapRules.h"
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
@@ -111,6 +113,15 @@ CQVSTrigger::CQVSTrigger(uint64_t id)
 }
 
 CQVSTrigger::~CQVSTrigger() {
+    if (CQVSObject* holder = m_oidTrapHolder != INVALID_OBJECT_ID ? LookUpServerObject(m_oidTrapHolder) : nullptr) {
+        CQVSDoor* door = holder->AsQVSDoor();
+        CQVSPlaceable* placeable = holder->AsQVSPlaceable();
+        if (door != nullptr && door->m_pTrapTrigger == this) {
+            door->m_pTrapTrigger = nullptr;
+        } else if (placeable != nullptr && placeable->m_pTrapTrigger == this) {
+            placeable->m_pTrapTrigger = nullptr;
+        }
+    }
     FreePolygon();
     if (m_oidArea != INVALID_OBJECT_ID) {
         RemoveFromArea();

@@ -172,6 +172,9 @@ public:
     CQelLocString m_sTransitionDestination;
     int32_t m_bSetByPlayerParty;
     int32_t m_nUserDefinedEvent;
+    // The door or placeable that keeps this trigger as the marker of the
+    // mine set on it; it lets go of the trigger when the trigger goes.
+    uint64_t m_oidTrapHolder = INVALID_OBJECT_ID;
     // Where a script's walk over the objects inside this one goes on: one
     // past the index of the last one handed out. Shared, not saved.
     uint16_t m_nInObjectCursor = 0;

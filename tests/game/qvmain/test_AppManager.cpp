@@ -5,6 +5,7 @@
 
 #include "CAchievements.h"
 #include "CAppManager.h"
+#include "CClientShellServices.h"
 #include "CGuiInGame.h"
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
@@ -98,6 +99,8 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     EXPECT_EQ(hooks.ResetAchievementsOnLoad, &Achievements::ResetOnLoad);
     EXPECT_NE(hooks.IsGameModded, nullptr);
     EXPECT_EQ(hooks.GetCheatsTurnedOn, &GetCheatsTurnedOn) << "the server's cheat commands obey the console cheats' gate";
+    EXPECT_EQ(g_cClientShellServices.GetCheatsEnabled, &ConsoleCheatsEnabled)
+        << "the developer menus obey the console's gate";
     EXPECT_EQ(g_pfnQelGetObstructionFactor, &GetObstructionFactor);
     EXPECT_EQ(g_pWalkMeshModelTextSource, &COzmaraInterface::ReadModelText) << "rooms read walkmeshes from models";
     EXPECT_NE(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);

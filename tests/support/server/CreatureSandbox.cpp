@@ -89,6 +89,12 @@ int RecordingMessage::SendServerToPlayerCCMessage(uint32_t playerId, uint8_t min
     m_lSent.push_back({"cc", playerId, minor, data != nullptr ? data->GetObjectID(0) : 0,
                        data != nullptr ? data->GetInteger(9) : 0, data != nullptr ? data->GetInteger(0) : 0,
                        data != nullptr ? data->GetInteger(1) : 0});
+    if (data != nullptr) {
+        for (int i = 0; i < 8; ++i) {
+            m_lSent.back().ints[i] = data->GetInteger(i);
+        }
+        m_lSent.back().object1 = data->GetObjectID(1);
+    }
     // The real writer runs too, so a payload's frame is built.
     return CQVSMessage::SendServerToPlayerCCMessage(playerId, minor, data, attackData);
 }

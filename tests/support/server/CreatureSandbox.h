@@ -93,6 +93,8 @@ public:
         int32_t feedbackId;  // cc: integer 9 of the payload
         int32_t int0 = 0;    // cc: integers 0 and 1 of the payload
         int32_t int1 = 0;
+        int32_t ints[8] = {};  // cc: integers 0 to 7 of the payload
+        uint64_t object1 = 0x7F000000;  // cc: object 1 of the payload
     };
     int SendServerToPlayerCCMessage(uint32_t playerId, uint8_t minor, CQVCCMessageData* data,
                                     void* attackData) override;

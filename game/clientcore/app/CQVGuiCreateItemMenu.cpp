@@ -1,0 +1,103 @@
+#include "CQVGuiCreateItemMenu.h"
+
+#include "C2DA.h"
+#include "CGuiInGame.h"
+#include "CQVBaseItem.h"
+#include "CQVBaseItemArray.h"
+#include "CQVGuiManager.h"
+#include "CQVRules.h"
+#include "CQelBase.h"
+
+namespace {
+
+constexpr int kEventSelected = 45;
+constexpr int kEventAltBack = 46;
+constexpr int kListSound = 1;
+
+bool HasName(const CQVBaseItem& item) {
+    return item.m_nName != 0 && item.m_nName != -1;
+}
+
+}  // namespace
+
+CQVGuiCreateItemMenu::CQVGuiCreateItemMenu(CQVGuiManager* manager, CGuiInGame* gui)
+    : CQVGuiPanel(manager), m_pGui(gui) {
+    m_cList.SetParentPanel(this);
+    m_cBuild.SetParentPanel(this);
+    m_cBuild.SetText(CQelString("Build: ") + g_sBuildNumber);
+    CreateItemList();
+    SetActiveControl(&m_cList);
+    CenterPanel();
+}
+
+int CQVGuiCreateItemMenu::HandleInputEvent(int event, int pressed) {
+    if (pressed) {
+        if (event == CQVGuiControl::kEventBack || event == kEventAltBack) {
+            if (m_pGui != nullptr)
+                m_pGui->HideItemCreateMenu();
+            return 1;
+        }
+        if (event == CQVGuiControl::kEventUp || event == CQVGuiControl::kEventStickUp ||
+            event == CQVGuiControl::kEventDown || event == CQVGuiControl::kEventStickDown) {
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(kListSound);
+        }
+    }
+    return CQVGuiPanel::HandleInputEvent(event, pressed);
+}
+
+CQVGuiButton* CQVGuiCreateItemMenu::CreateOption(const CQelString& text, CQVGuiCallback handler) {
+    CQVGuiButton* option = new CQVGuiButton();
+    option->SetText(text);
+    option->AddEvent(CQVGuiControl::kEventAccept, this, handler);
+    option->AddEvent(kEventSelected, this, handler);
+    m_cList.AddControl(option);
+    return option;
+}
+
+void CQVGuiCreateItemMenu::CreateItemList() {
+    m_cList.ClearControls();
+    CreateOption(CQelString("Back"), Back);
+    const CQVBaseItemArray* items = g_pRules != nullptr ? g_pRules->m_pBaseItemArray : nullptr;
+    // The labels of nameless base items come from the table itself, read
+    // once for the list.
+    C2DA labels{CResRef("baseitems")};
+    bool labelsLoaded = false;
+    for (int row = 0; items != nullptr && row < items->m_nNumBaseItems; ++row) {
+        const CQVBaseItem* item = items->GetBaseItem(row);
+        if (item != nullptr && HasName(*item)) {
+            CreateOption(item->GetNameText(), ItemSubTypeMenu);
+            continue;
+        }
+        if (!labelsLoaded)
+            labelsLoaded = labels.Load2DArray() != 0;
+        CQelString label;
+        if (labelsLoaded)
+            labels.GetCQelStringEntry(row, CQelString("Label"), &label);
+        CQelString text;
+        text.Format("No StrRef: %s", label.CStr());
+        CreateOption(text, ItemSubTypeMenu);
+    }
+    if (labelsLoaded)
+        labels.Unload2DArray();
+    m_cList.SetSelectedIndex(0);
+    SetActiveControl(&m_cList);
+}
+
+void CQVGuiCreateItemMenu::Back(void* target, CQVGuiControl* control) {
+    CGuiInGame* gui = static_cast<CQVGuiCreateItemMenu*>(target)->m_pGui;
+    if (!control->IsActivated() || gui == nullptr)
+        return;
+    gui->HideItemCreateMenu();
+    gui->ShowDebugMenu();
+}
+
+void CQVGuiCreateItemMenu::ItemSubTypeMenu(void* target, CQVGuiControl* control) {
+    CQVGuiCreateItemMenu* menu = static_cast<CQVGuiCreateItemMenu*>(target);
+    const int position = menu->m_cList.GetControlIndex(control);
+    if (!control->IsActivated() || menu->m_pGui == nullptr || position < 1)
+        return;
+    CGuiInGame* gui = menu->m_pGui;
+    gui->HideItemCreateMenu();
+    gui->ShowSubItemCreateMenu(position - 1);
+}

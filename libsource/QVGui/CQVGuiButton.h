@@ -1,0 +1,14 @@
+#pragma once
+#include "CQVGuiControl.h"
+#include "CQelString.h"
+
+// A button with a text. Its drawing comes with the GUI framework; until
+// then it keeps its text and answers its events.
+class CQVGuiButton : public CQVGuiControl {
+public:
+    void SetText(const CQelString& text) { m_sText = text; }
+    const CQelString& GetText() const { return m_sText; }
+
+private:
+    CQelString m_sText;
+};

@@ -1,0 +1,269 @@
+// The developer menus: granting powers, feats and skills to the player's
+// server creature with their prerequisites, the create-item list, and the
+// cheat gate that keeps them closed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CClientShellServices.h"
+#include "CGuiInGame.h"
+#include "CQVCDeveloperMenus.h"
+#include "CQVGuiButton.h"
+#include "CQVGuiCreateItemMenu.h"
+#include "CQVGuiCreateItemSubMenu.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiPowersFeatsSkillsDebugMenu.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CQVSPlayer.h"
+#include "CServerQelAppInternal.h"
+#include "ConsoleFunc.h"
+#include "CreatureSandbox.h"
+
+namespace {
+
+using qeltest::CreatureSandbox;
+using qeltest::TwoDATable;
+
+TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
+    TwoDATable table;
+    table.columns = std::move(columns);
+    for (size_t i = 0; i < rows.size(); ++i)
+        table.rowLabels.push_back(std::to_string(i));
+    table.cells = std::move(rows);
+    return table;
+}
+
+// Powers: 1 <- 2 <- 3 a chain (3 needs 2, 2 needs 1); 4 and 5 need each
+// other; 6 is for the computer only; 7 needs a power past the table.
+// Feats: 1 <- 2 <- 3 a chain through PrereqFeat1, 4 needs 1 and 5 through
+// both columns, 6 and 7 need each other; 8 has no name (not a feat).
+// Base items: 0 named, 1 without a name.
+qeltest::SandboxRules MenuRules() {
+    qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
+    rules.tables["SPELLS"] = Table({"Label", "Name", "UserType", "Prerequisites"},
+                                   {{"p0", "****", "1", "****"},
+                                    {"p1", "10", "1", "****"},
+                                    {"p2", "11", "1", "1"},
+                                    {"p3", "12", "1", "2"},
+                                    {"p4", "13", "1", "5"},
+                                    {"p5", "14", "1", "4"},
+                                    {"p6", "15", "2", "****"},
+                                    {"p7", "16", "1", "900"}});
+    rules.tables["Feat"] = Table({"Name", "PrereqFeat1", "PrereqFeat2"},
+                                 {{"20", "****", "****"},
+                                  {"21", "****", "****"},
+                                  {"22", "1", "****"},
+                                  {"23", "2", "****"},
+                                  {"24", "1", "5"},
+                                  {"25", "****", "****"},
+                                  {"26", "7", "****"},
+                                  {"27", "6", "****"},
+                                  {"****", "****", "****"}});
+    rules.tables["Skills"] = Table({"Name", "KeyAbility"}, {{"40", "STR"}, {"41", "DEX"}, {"42", "INT"}, {"43", "WIS"}});
+    rules.tables["BASEITEMS"] = Table({"label", "Name"}, {{"blade", "30"}, {"odd_thing", "****"}});
+    return rules;
+}
+
+CreatureSandbox* s_pSandbox = nullptr;
+int s_nCheats = 1;
+
+class DeveloperMenusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pSandbox = std::make_unique<CreatureSandbox>(MenuRules());
+        s_pSandbox = m_pSandbox.get();
+        s_nCheats = 1;
+        g_cClientShellServices.GetServer = []() -> CServerQelApp* { return s_pSandbox->Internal()->m_pFacade; };
+        g_cClientShellServices.GetCheatsEnabled = [] { return s_nCheats; };
+        m_pPlayer = m_pSandbox->NewCreature(m_pSandbox->Area(), 2.0f, 2.0f);
+        CQVSCreatureStats* stats = m_pPlayer->m_pStats;
+        stats->m_nNumMultiClasses = 2;
+        stats->m_ClassInfo[0].m_nClass = 0;
+        stats->m_ClassInfo[0].m_nLevel = 3;
+        stats->m_ClassInfo[1].m_nClass = 3;  // a Psi-using class
+        stats->m_ClassInfo[1].m_nLevel = 1;
+        m_pPlayer->m_nMultiplierSet = 0;  // no autobalance
+        m_pPlayerRecord = new CQVSPlayer(0);
+        m_pPlayerRecord->m_oidNWSObject = m_pPlayer->m_idSelf;
+        m_pPlayerRecord->m_oidPCObject = m_pPlayer->m_idSelf;
+        m_pSandbox->Internal()->m_lPlayerList.AddTail(m_pPlayerRecord);
+        App()->m_pGuiManager = new CQVGuiManager();
+        App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+        // The production path makes the menus with the in-game GUI.
+        m_cClient.InitializeInGameGUI();
+        m_pMenus = static_cast<CQVCDeveloperMenus*>(App()->m_pInGameGui->GetDeveloperMenus());
+        ASSERT_NE(m_pMenus, nullptr);
+    }
+    void TearDown() override {
+        g_cClientShellServices = CClientShellServices{};
+        s_pSandbox = nullptr;
+    }
+    CClientQelAppInternal* App() { return m_cClient.m_pcInternal; }
+    CQVGuiPowersFeatsSkillsDebugMenu* Powers() { return m_pMenus->m_pPowersFeatsSkillsMenu; }
+    CQVSCreatureStats* Stats() { return m_pPlayer->m_pStats; }
+    // The texts of the menu's list.
+    static std::vector<std::string> Texts(CQVGuiListBox& list) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list.GetNumControls(); ++i)
+            texts.emplace_back(static_cast<CQVGuiButton*>(list.GetControl(i))->GetText().CStr());
+        return texts;
+    }
+    // Shows the powers menu, opens the sub-list at main position `sub` and
+    // picks the option `pick` of it.
+    void Grant(int sub, int pick) {
+        m_pMenus->ShowPowersFeatsSkillsDebugMenu();
+        ASSERT_EQ(Powers()->GetList().ActivateControl(sub), 1);
+        ASSERT_EQ(Powers()->GetList().ActivateControl(pick), 1);
+    }
+    // The option of the powers sub-list that carries the power's row.
+    int PowerOption(int power) {
+        CQVGuiListBox& list = Powers()->GetList();
+        for (int i = 0; i < list.GetNumControls(); ++i)
+            if (list.GetControl(i)->m_nControlId == power)
+                return i;
+        return -1;
+    }
+    std::vector<int32_t> KnownPowers(int slot) { return Stats()->m_ClassInfo[slot].m_lstKnownPowers[0]; }
+
+    std::unique_ptr<CreatureSandbox> m_pSandbox;
+    CClientQelApp m_cClient;
+    CQVSCreature* m_pPlayer = nullptr;
+    CQVSPlayer* m_pPlayerRecord = nullptr;
+    CQVCDeveloperMenus* m_pMenus = nullptr;
+};
+
+TEST_F(DeveloperMenusTest, APowerChainIsGrantedDeepestFirstOnTheLastClass) {
+    Powers()->CreatePowersSubMenu();
+    const std::vector<int> rows = {PowerOption(1), PowerOption(2), PowerOption(3), PowerOption(4), PowerOption(5),
+                                   PowerOption(6), PowerOption(7)};
+    EXPECT_EQ(Powers()->GetList().GetNumControls(), 6) << "row 0 has no name, row 6 is not the player's";
+    EXPECT_EQ(rows[5], -1);
+    Powers()->CreateMainPowersFeatsSkillsMenu();
+
+    m_pMenus->ShowPowersFeatsSkillsDebugMenu();
+    ASSERT_EQ(Powers()->GetList().ActivateControl(0), 1);  // "Add Power"
+    EXPECT_EQ(Powers()->GetMenuLevel(), CQVGuiPowersFeatsSkillsDebugMenu::kPowers);
+    ASSERT_EQ(Powers()->GetList().ActivateControl(PowerOption(3)), 1);
+    EXPECT_EQ(KnownPowers(1), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_TRUE(KnownPowers(0).empty());
+    EXPECT_EQ(Powers()->GetMenuLevel(), CQVGuiPowersFeatsSkillsDebugMenu::kMainMenu);
+    EXPECT_EQ(App()->m_pGuiManager->PanelExists(Powers()), 0) << "a grant hides the menu";
+    EXPECT_EQ(App()->GetInputClass(), 0);
+
+    // Known prerequisites are not granted again.
+    Stats()->m_ClassInfo[1].m_lstKnownPowers[0].clear();
+    Stats()->m_ClassInfo[0].m_lstKnownPowers[0].push_back(1);
+    Powers()->AddPrerequisiteSpells(3, m_pPlayer);
+    EXPECT_EQ(KnownPowers(1), (std::vector<int32_t>{2, 3}));
+}
+
+TEST_F(DeveloperMenusTest, CyclicOrBrokenPrerequisitesEndAndAClasslessCreatureGetsNoPower) {
+    Powers()->AddPrerequisiteSpells(4, m_pPlayer);
+    EXPECT_EQ(KnownPowers(1), (std::vector<int32_t>{5, 4}));
+    Powers()->AddPrerequisiteSpells(7, m_pPlayer);
+    EXPECT_EQ(KnownPowers(1), (std::vector<int32_t>{5, 4, 7})) << "a prerequisite past the table is skipped";
+    Powers()->AddPrerequisiteSpells(0xFFFFFFFFu, m_pPlayer);
+    EXPECT_EQ(KnownPowers(1).size(), 3u);
+
+    Powers()->AddPrerequisiteFeats(6, m_pPlayer);
+    EXPECT_TRUE(Stats()->HasFeat(6));
+    EXPECT_TRUE(Stats()->HasFeat(7));
+
+    Stats()->m_nNumMultiClasses = 0;
+    Stats()->m_ClassInfo[1].m_lstKnownPowers[0].clear();
+    Powers()->AddPrerequisiteSpells(1, m_pPlayer);
+    EXPECT_TRUE(KnownPowers(0).empty());
+    EXPECT_TRUE(KnownPowers(1).empty());
+}
+
+TEST_F(DeveloperMenusTest, FeatChainsAreGrantedDeepestFirst) {
+    Grant(2, 3);  // "Add Feat", then the fourth feat of the list: feat 3
+    EXPECT_TRUE(Stats()->HasFeat(1));
+    EXPECT_TRUE(Stats()->HasFeat(2));
+    EXPECT_TRUE(Stats()->HasFeat(3));
+    EXPECT_EQ(Stats()->GetFeat(0), 1);
+    EXPECT_EQ(Stats()->GetFeat(1), 2);
+    EXPECT_EQ(Stats()->GetFeat(2), 3);
+    Powers()->AddPrerequisiteFeats(4, m_pPlayer);
+    EXPECT_TRUE(Stats()->HasFeat(5)) << "the second prerequisite column counts";
+    EXPECT_TRUE(Stats()->HasFeat(4));
+    Powers()->AddPrerequisiteFeats(8, m_pPlayer);
+    EXPECT_FALSE(Stats()->HasFeat(8)) << "not a feat of the rules";
+}
+
+TEST_F(DeveloperMenusTest, ASkillRankIsTheLevelPlusThreeAtMost127) {
+    Grant(1, 2);  // "Add Skill", skill 2
+    EXPECT_EQ(Stats()->GetSkillRank(2, nullptr, 1), 7) << "level 4";
+    Stats()->m_ClassInfo[0].m_nLevel = 200;
+    CQVGuiPowersFeatsSkillsDebugMenu::GrantSkill(3, m_pPlayer);
+    EXPECT_EQ(Stats()->GetSkillRank(3, nullptr, 1), 127);
+}
+
+TEST_F(DeveloperMenusTest, WithoutAPlayerCreatureNothingIsGrantedAndTheMenuStillCloses) {
+    m_pPlayerRecord->m_oidNWSObject = 0x7F000000;
+    m_pMenus->ShowPowersFeatsSkillsDebugMenu();
+    ASSERT_EQ(Powers()->GetList().ActivateControl(0), 1);
+    ASSERT_EQ(Powers()->GetList().ActivateControl(PowerOption(1)), 1);
+    EXPECT_TRUE(KnownPowers(1).empty());
+    EXPECT_EQ(Powers()->GetMenuLevel(), CQVGuiPowersFeatsSkillsDebugMenu::kMainMenu);
+    EXPECT_EQ(App()->m_pGuiManager->PanelExists(Powers()), 0);
+}
+
+TEST_F(DeveloperMenusTest, BackClimbsOutAndTheMenusOpenOnlyWithCheats) {
+    ASSERT_NE(FindConCallBack("powermenu"), nullptr);
+    ASSERT_NE(FindConCallBack("itemmenu"), nullptr);
+    s_nCheats = 0;
+    FindConCallBack("powermenu")->Engage(const_cast<char*>(""));
+    m_pMenus->ShowItemCreateMenu();
+    m_pMenus->ShowSubItemCreateMenu(0);
+    EXPECT_EQ(App()->m_pGuiManager->IsModalStackEmpty(), 1);
+    EXPECT_EQ(App()->GetInputClass(), 0);
+
+    s_nCheats = 1;
+    FindConCallBack("powermenu")->Engage(const_cast<char*>(""));
+    EXPECT_EQ(App()->m_pGuiManager->GetTopModalPanel(), Powers());
+    EXPECT_EQ(App()->GetInputClass(), 2);
+    EXPECT_EQ(Powers()->HandleInputEvent(39, 1), 1);  // "Add Power"
+    EXPECT_EQ(Powers()->GetMenuLevel(), CQVGuiPowersFeatsSkillsDebugMenu::kPowers);
+    EXPECT_EQ(Powers()->HandleInputEvent(40, 1), 1);
+    EXPECT_EQ(Powers()->GetMenuLevel(), CQVGuiPowersFeatsSkillsDebugMenu::kMainMenu);
+    EXPECT_EQ(App()->m_pGuiManager->PanelExists(Powers()), 1);
+    EXPECT_EQ(Powers()->HandleInputEvent(50, 1), 1);
+    EXPECT_EQ(App()->m_pGuiManager->m_nLastGuiSound, 1);
+    EXPECT_EQ(Powers()->GetList().GetSelectedIndex(), 1);
+    EXPECT_EQ(Powers()->HandleInputEvent(46, 1), 1);
+    EXPECT_EQ(App()->m_pGuiManager->PanelExists(Powers()), 0);
+    EXPECT_EQ(App()->GetInputClass(), 0);
+}
+
+TEST_F(DeveloperMenusTest, TheItemListLeadsToTheSubMenuOfTheBaseItemAndBack) {
+    CQVGuiCreateItemMenu* items = m_pMenus->m_pItemCreateMenu;
+    EXPECT_EQ(items->GetBuildLabel().GetText().CStr(), std::string("Build: ") + g_sBuildNumber.CStr());
+    const std::vector<std::string> texts = Texts(items->GetList());
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Back");
+    EXPECT_EQ(texts[2], "No StrRef: odd_thing");
+
+    FindConCallBack("itemmenu")->Engage(const_cast<char*>(""));
+    EXPECT_EQ(App()->m_pGuiManager->GetTopModalPanel(), items);
+    ASSERT_EQ(items->GetList().ActivateControl(2), 1);
+    ASSERT_NE(m_pMenus->m_pItemCreateSubMenu, nullptr);
+    EXPECT_EQ(m_pMenus->m_pItemCreateSubMenu->GetBaseItem(), 1);
+    EXPECT_EQ(App()->m_pGuiManager->GetTopModalPanel(), m_pMenus->m_pItemCreateSubMenu);
+    EXPECT_EQ(App()->m_pGuiManager->PanelExists(items), 0);
+    EXPECT_EQ(App()->GetInputClass(), 2);
+
+    EXPECT_EQ(m_pMenus->m_pItemCreateSubMenu->HandleInputEvent(40, 1), 1);
+    EXPECT_EQ(m_pMenus->m_pItemCreateSubMenu, nullptr);
+    EXPECT_EQ(App()->m_pGuiManager->GetTopModalPanel(), items);
+    ASSERT_EQ(items->GetList().ActivateControl(0), 1);  // "Back"
+    EXPECT_EQ(App()->m_pGuiManager->IsModalStackEmpty(), 1);
+    EXPECT_EQ(App()->GetInputClass(), 0);
+}
+
+}  // namespace
