@@ -15,7 +15,8 @@
 #include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
-#include "Console.h"
+#include "ConsoleCheats.h"
+#include "GetCheatsTurnedOn.h"
 #include "CWorkshop.h"
 #include "OzmSnapshot.h"
 #include "PVXClock.h"
@@ -80,7 +81,7 @@ void InstallServerHooks(CAppManager* manager) {
     s.GetAutoLevelUpNPCs = [] {
         return s_pHookedManager->m_pClient->GetClientOptions()->GetGameplayFlag(CClientOptions::GAMEPLAY_AUTO_LEVEL_UP_NPCS);
     };
-    s.GetCheatsTurnedOn = ConsoleCheatsEnabled;
+    s.GetCheatsTurnedOn = GetCheatsTurnedOn;
     g_cCreatureClientCalls.GetCameraMode = [] {
         return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nCameraMode);
     };
@@ -145,6 +146,7 @@ CAppManager::CAppManager()
     AllocLargeTempBuffer();
     InstallServerHooks(this);
     InstallClientShellServices();
+    InstallConsoleCheats();
     // The client area clears the frame with its fog colour.
     g_cQVCAreaServices.SetClearColor = [](const char* text) {
         CQelString copy(text);

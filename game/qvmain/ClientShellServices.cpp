@@ -37,6 +37,10 @@ void InstallClientShellServices() {
     g_cClientShellServices.EvaluateAchievementMovie = [](const char* movie) {
         Achievements::EvaluateAchievementMovie(movie);
     };
+    g_cClientShellServices.HandleWMKeyDownMessage = [](unsigned key) {
+        return HandleWMKeyDownMessage(nullptr, static_cast<WPARAM>(key), 0);
+    };
+    g_cClientShellServices.HandleWMCharMessage = HandleWMCharMessage;
     g_cClientShellServices.GetCheatsEnabled = ConsoleCheatsEnabled;
 }
 

@@ -14,6 +14,7 @@
 #include "CQelIni.h"
 #include "CQelString.h"
 #include "CWorldTimer.h"
+#include "ConsoleFunc.h"
 #include "ConsoleServices.h"
 #include "OzmConsole.h"
 #include "WinMain.h"
@@ -186,15 +187,38 @@ void Recall(int index) {
     g_cConsole.m_nCursor = LineLength();
 }
 
+// The client's event capture: 1 starts a new capture file, 0 ends it.
+void captureevents(int on) {
+    CClientQelApp* client = Client();
+    if (client == nullptr)
+        return;
+    if (on)
+        client->StartEventCapture();
+    else
+        client->StopEventCapture();
+}
+
+// Replays the capture file; the client allows it only behind its
+// developer switch.
+void playbackevents() {
+    if (CClientQelApp* client = Client())
+        client->StartEventPlayBack();
+}
+
+ConsoleFunc sCaptureEvents("captureevents", captureevents);
+ConsoleFunc sPlayBackEvents("playbackevents", playbackevents);
+
 }  // namespace
 
 int ConsoleCheatsEnabled() {
     return CheatsEnabled() ? 1 : 0;
 }
 
-int HandleWMKeyDownMessage(HWND, WPARAM key, LPARAM) {
+int HandleWMKeyDownMessage(HWND window, WPARAM key, LPARAM) {
     CClientQelApp* client = Client();
-    if (client != nullptr && client->GetCaptureEventPlayBack())
+    // Playback ignores the live keys of the window but replays its own
+    // recorded keys, which come with no window.
+    if (window != nullptr && client != nullptr && client->GetCaptureEventPlayBack())
         return 0;
     WriteCaptureLine(client, 'K', static_cast<unsigned>(key));
     if (key >= kKeyLeft && key <= kKeyDown) {

@@ -4,7 +4,9 @@
 // with editing keys, history recall and command completion. A finished line
 // waits for the frame loop, which hands it to the console interpreter and
 // to nothing else. The render window's key and character handlers below
-// also write key and character lines into the client's event-capture file.
+// also write key and character lines into the client's event-capture file;
+// the console commands "captureevents 1" and "captureevents 0" start and
+// end that capture, and "playbackevents" replays the file.
 // Game thread only.
 #include "PVXWinTypes.h"
 
@@ -28,7 +30,8 @@ extern int g_bGoToKeyboardModeOff;
 extern int g_nHistoryPosition;
 
 // 1 while the settings enable cheats ("EnableCheats" reads 1), read afresh
-// at each call; the console key and the server's cheat commands obey it.
+// at each call; the console key and the developer menus obey it. It marks
+// no game (GetCheatsTurnedOn does).
 int ConsoleCheatsEnabled();
 // 1 only for F10, which the window procedure then swallows.
 int HandleWMKeyDownMessage(HWND window, WPARAM key, LPARAM data);

@@ -135,15 +135,27 @@ void CClientQelApp::QueryExitProgram() {
 }
 
 int CClientQelApp::GetCaptureEventPlayBack() {
-    return 0;
+    return m_pcInternal->m_bCaptureEventPlayBack;
 }
 
 int CClientQelApp::GetCaptureEvents() {
-    return 0;
+    return m_pcInternal->m_bCaptureEvents;
 }
 
 CQelFile* CClientQelApp::GetCaptureEventFile() {
-    return nullptr;
+    return m_pcInternal->m_pCaptureFile;
+}
+
+int CClientQelApp::StartEventCapture() {
+    return m_pcInternal->StartEventCapture();
+}
+
+void CClientQelApp::StopEventCapture() {
+    m_pcInternal->StopEventCapture();
+}
+
+int CClientQelApp::StartEventPlayBack() {
+    return m_pcInternal->StartEventPlayBack();
 }
 
 CWorldTimer* CClientQelApp::GetWorldTimer() {

@@ -116,6 +116,11 @@ public:
     virtual int GetCaptureEvents();
     // The capture file; null while none is open.
     virtual CQelFile* GetCaptureEventFile();
+    // The developer's capture and playback switches (the console's
+    // "captureevents" and "playbackevents"): see CClientQelAppInternal.
+    int StartEventCapture();
+    void StopEventCapture();
+    int StartEventPlayBack();
     // The client's world timer; null while there is none.
     virtual CWorldTimer* GetWorldTimer();
     // The time base of the module's frame time; null while there is none.
@@ -322,6 +327,9 @@ public:
     int SetPlayerCreature(uint64_t id);
     uint64_t GetPlayerCreatureId();
     CQVCCreature* GetPlayerCreature();
+    // The in-process server gives the creature (a client id) an item made
+    // from the template; 0 without a server or when it could not.
+    int CreatureAcquireItem(uint64_t id, const CQelString& templateName);
     int IsPlayerCreature(CQVCCreature* creature);
     void ClearCachedCreatures(CQVCCreature* creature);
     CQVCPlayer* GetPlayerByPlayerID(uint32_t playerId);

@@ -119,6 +119,8 @@ void CClientQelAppInternal::UpdateGameCamera(float dt) {
     const float zoom = module->UpdateCameraCollision(dt, 0.0f);
     if (std::fabs(zoom) > 0.0001f)
         module->ZoomCamera(zoom);
+    if (module->m_bCameraMoved)
+        CaptureCameraMove();
     module->m_bCameraMoved = 0;
 }
 

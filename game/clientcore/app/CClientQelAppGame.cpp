@@ -2,6 +2,7 @@
 // forwards to the implementation object.
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
+#include "CServerQelApp.h"
 #include "CGameObject.h"
 #include "CQVCMessage.h"
 #include "CQVCModule.h"
@@ -135,6 +136,11 @@ uint64_t CClientQelApp::GetPlayerCreatureId() {
 
 CQVCCreature* CClientQelApp::GetPlayerCreature() {
     return m_pcInternal->GetPlayerCreature();
+}
+
+int CClientQelApp::CreatureAcquireItem(uint64_t id, const CQelString& templateName) {
+    CServerQelApp* server = CClientQelAppInternal::Server();
+    return server != nullptr ? server->CreatureAcquireItem(server->ClientToServerObjectId(id), templateName) : 0;
 }
 
 int CClientQelApp::IsPlayerCreature(CQVCCreature* creature) {

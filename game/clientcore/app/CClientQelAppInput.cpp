@@ -153,6 +153,10 @@ void CClientQelAppInternal::ProcessInput(float dt) {
     if (m_bInputDisabled)
         return;
     int rotating = IsRotating(0);
+    if (m_bCaptureEventPlayBack) {
+        PlayBackInputEvents();
+        return;
+    }
     if (g_pQelInput == nullptr)
         return;
     if (m_pPauseTimer != nullptr)
@@ -270,6 +274,8 @@ void CClientQelAppInternal::ProcessInput(float dt) {
         }
         m_pGuiManager->SetControlUnderMouse(nullptr);
     }
+
+    CapturePlayerPosition();
 
     // The player's movement.
     CQVCObject* controlledObject =

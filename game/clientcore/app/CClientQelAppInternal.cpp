@@ -32,6 +32,7 @@
 #include "CQVCPlayer.h"
 #include "CQelBase.h"
 #include "CQelFile.h"
+#include "CPlayBackEventNode.h"
 #include "CQelTimers.h"
 #include "CResRef.h"
 #include "CQVSItemServices.h"
@@ -162,6 +163,8 @@ CClientQelAppInternal::~CClientQelAppInternal() {
     DeletePlayers();
     while (m_lPauseExclusionList.GetHeadPos() != nullptr)
         delete m_lPauseExclusionList.RemoveHead();
+    ClearPlayBackEventList(m_lPlayBackEvents);
+    StopEventCapture();
     // Loaded by the start-up settings even when the services never started.
     delete[] m_pItemDropSounds;
     for (int i = 0; i < m_aDefaultActions.m_nCount; ++i)

@@ -26,6 +26,7 @@ class CQVMiniGameObjectArray;
 class CQVParty;
 class CQVPlayerControlCamRelative;
 class CQelFile;
+class CPlayBackEventNode;
 class CQelMoviePlayer;
 class CQelStreamingSoundSource;
 class CQVSDialog;
@@ -621,9 +622,42 @@ public:
     uint64_t m_oidPendingTutorialSecond = 0x7F000000;
     uint32_t m_nPendingTutorialValue = 0;
 
-    // Event capture: received frames are written to the open file while on.
+    // Event capture and playback (CClientQelAppCapture.cpp). While capture
+    // is on and its file open, received frames, input events, keys, camera
+    // moves and waypoint starts are written to it; the player position is
+    // written whenever the file is open.
+    // "LOGS:qvccapture.txt": the one capture file, in the user's logs folder.
+    static const char* const kCaptureFileName;
+    // Opens (emptying) the capture file and turns capture on; 0 when the
+    // file does not open.
+    int StartEventCapture();
+    // Turns capture off and closes the file.
+    void StopEventCapture();
+    // The settings' developer switch for playback: "EnableEventPlayBack" of
+    // "Game Options" reads 1, read afresh at each call.
+    static int GetEventPlayBackAllowed();
+    // Behind the developer switch: reads the capture file into the playback
+    // list, its times counted from its first node, and turns playback on
+    // with the world timer's snapshots fixed at 30 a second (from 0). 0
+    // (nothing changed) without the switch or when the file is missing or
+    // refused.
+    int StartEventPlayBack();
+    // Replays, in place of live input, every node whose time has passed.
+    void PlayBackInputEvents();
+    // The world timer's snapshot time in milliseconds, the capture lines'
+    // stamp; 0 without the timer.
+    int CaptureTime();
+    // The "X" line, when a capture file is open and the player creature
+    // exists.
+    void CapturePlayerPosition();
+    // The "V" line for the game camera, when capture is on.
+    void CaptureCameraMove();
+
     int m_bCaptureEvents;
     CQelFile* m_pCaptureFile;
+    int m_bCaptureEventPlayBack = 0;
+    // Nodes in time order, owned here until they are replayed.
+    CQelLinkedList<CPlayBackEventNode> m_lPlayBackEvents;
 
 private:
     unsigned long NextStoryHint(int planet);

@@ -38,6 +38,10 @@ struct CClientShellServices {
     int (*GetRenderWindowActive)() = nullptr;
     // A movie the player saw counts toward the achievements; nothing.
     void (*EvaluateAchievementMovie)(const char* movie) = nullptr;
+    // The render window's key-down and typed-character handlers, as
+    // playback replays a recorded key (with no window) or character; 0.
+    int (*HandleWMKeyDownMessage)(unsigned key) = nullptr;
+    int (*HandleWMCharMessage)(unsigned short character) = nullptr;
     // 1 while the settings enable cheats; 0 (the developer menus stay
     // closed).
     int (*GetCheatsEnabled)() = nullptr;

@@ -4,6 +4,8 @@
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSDialog.h"
+#include "CQVSItem.h"
+#include "CResRef.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppModuleLoad.h"
 
@@ -73,9 +75,21 @@ void CServerQelApp::SkipPastDialog(uint64_t id) {
     }
 }
 
-int CServerQelApp::CreatureAcquireItem(uint64_t id, const CQelString&) {
-    // The item made from the template, given to the creature, comes with
-    // the server's item object.
-    (void)m_pcInternal->GetCreatureByGameObjectID(id);
-    return 0;
+int CServerQelApp::CreatureAcquireItem(uint64_t id, const CQelString& templateName) {
+    CQVSCreature* creature = m_pcInternal->GetCreatureByGameObjectID(id);
+    if (creature == nullptr) {
+        return 0;
+    }
+    auto* item = new CQVSItem();
+    if (!item->LoadFromTemplate(CResRef(templateName.CStr()))) {
+        delete item;
+        return 0;
+    }
+    // A store's item is infinite until sold; this one is the creature's own.
+    item->SetFlag(CQVSItem::kFlagInfinite, 0);
+    if (!creature->AcquireItem(&item, CGameObject::INVALID_OBJECT_ID, CGameObject::INVALID_OBJECT_ID, 1)) {
+        delete item;
+        return 0;
+    }
+    return 1;
 }

@@ -20,6 +20,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
 #include "Console.h"
+#include "GetCheatsTurnedOn.h"
 #include "NewController.h"
 #include "WalkMeshModelText.h"
 #include "WinMain.h"
@@ -97,7 +98,7 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     ASSERT_NE(hooks.GetReentrantServerStats, nullptr);
     EXPECT_EQ(hooks.ResetAchievementsOnLoad, &Achievements::ResetOnLoad);
     EXPECT_NE(hooks.IsGameModded, nullptr);
-    EXPECT_EQ(hooks.GetCheatsTurnedOn, &ConsoleCheatsEnabled) << "the server's cheat commands obey the console's gate";
+    EXPECT_EQ(hooks.GetCheatsTurnedOn, &GetCheatsTurnedOn) << "the server's cheat commands obey the console cheats' gate";
     EXPECT_EQ(g_cClientShellServices.GetCheatsEnabled, &ConsoleCheatsEnabled)
         << "the developer menus obey the console's gate";
     EXPECT_EQ(g_pfnQelGetObstructionFactor, &GetObstructionFactor);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CAppManager.h"
+#include "CClientShellServices.h"
 #include "CClientQelAppInternal.h"
 #include "CQVGuiManager.h"
 #include "CQelBase.h"
@@ -76,6 +77,7 @@ ConsoleServices FakeTable() {
 struct ConsoleClientRecord {
     int language = 0;
     int capture = 0;
+    int playBack = 0;
     CQelFile* file = nullptr;
     CWorldTimer timer;
     int keyboardModalOffs = 0;
@@ -87,6 +89,7 @@ ConsoleClientRecord gConsoleClient;
 class ConsoleClient : public FakeClient {
 public:
     int GetCaptureEvents() override { return gConsoleClient.capture; }
+    int GetCaptureEventPlayBack() override { return gConsoleClient.playBack; }
     CQelFile* GetCaptureEventFile() override { return gConsoleClient.file; }
     CWorldTimer* GetWorldTimer() override { return &gConsoleClient.timer; }
     int GetClientLanguage() override { return gConsoleClient.language; }
@@ -480,6 +483,22 @@ TEST_F(ConsoleTest, CaptureWritesKeyAndCharacterLines) {
     std::ifstream in(path);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "123456 K 65\n123456 C 97\n123456 K 37\n");
+}
+
+// While playback runs, the window's own keys are ignored and the recorded
+// keys, which playback hands over through the shell without a window, act.
+TEST_F(ConsoleTest, PlayBackIgnoresLiveKeysAndReplaysRecordedOnes) {
+    ASSERT_NE(g_cClientShellServices.HandleWMKeyDownMessage, nullptr);
+    ASSERT_NE(g_cClientShellServices.HandleWMCharMessage, nullptr);
+    Open();
+    Type("ab");
+    gConsoleClient.playBack = 1;
+    HandleWMKeyDownMessage(reinterpret_cast<HWND>(1), kLeft, 0);
+    EXPECT_EQ(g_cConsole.m_nCursor, 2);
+    g_cClientShellServices.HandleWMKeyDownMessage(kLeft);
+    EXPECT_EQ(g_cConsole.m_nCursor, 1);
+    g_cClientShellServices.HandleWMCharMessage('x');
+    EXPECT_EQ(Line(), "axb");
 }
 
 }  // namespace

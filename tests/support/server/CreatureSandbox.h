@@ -178,6 +178,7 @@ public:
     CreatureSandbox& operator=(const CreatureSandbox&) = delete;
 
     CServerQelAppInternal* Internal() const { return m_pWorld->Internal(); }
+    CServerQelApp* Server() const { return m_pWorld->server; }
     CQVPartyTable& PartyTable() const;
     // The area of the sandbox (owned by the object table).
     SandboxArea* Area() const { return m_pArea; }

@@ -1,0 +1,21 @@
+// Writes a few event-capture files into the corpus folder given as the only
+// argument: every line kind, frames holding line ends and zero bytes, and
+// lines out of time order.
+#include <string>
+#include <vector>
+
+#include "SeedCorpus.h"
+
+namespace {
+
+const std::vector<std::string> kSeeds = {
+    "100 K 65\n100 C 97\n120 I 218 1\n130 X 1.500000 -2.000000 0.000000\n",
+    std::string("50 M 0 0 6 P\x0a\x00\x0a\x00\n\n", 18) + "40 V 7.500000 -0.250000 3.000000\n",
+    "90 Y 80000012 1.000000 2.000000 3.000000\n-5 M 4 1 0 \n",
+};
+
+}  // namespace
+
+int QelWriteSeedCorpus(int argc, char** argv) {
+    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds(kSeeds, ".cap"));
+}

@@ -1,0 +1,165 @@
+// Event capture and playback: a debugging aid that writes what the client
+// receives and does into a text file, and replays such a file in place of
+// live input.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "CClientQelAppInternal.h"
+#include "CClientShellServices.h"
+#include "CNetLayer.h"
+#include "COzmCamera.h"
+#include "CPlayBackEventNode.h"
+#include "CQVCCreature.h"
+#include "CQVCModule.h"
+#include "CQelBase.h"
+#include "CQelBaseResTypes.h"
+#include "CQelFile.h"
+#include "CQelIni.h"
+#include "CWorldTimer.h"
+
+namespace {
+// The snapshot rate playback fixes the world timer at, and the one that
+// means no fixed rate when playback ends.
+const int kPlayBackSnapshotRate = 30;
+}  // namespace
+
+const char* const CClientQelAppInternal::kCaptureFileName = "LOGS:qvccapture.txt";
+
+int CClientQelAppInternal::CaptureTime() {
+    return m_pWorldTimer != nullptr ? static_cast<int>(m_pWorldTimer->GetSnapshotTime() / 1000) : 0;
+}
+
+int CClientQelAppInternal::StartEventCapture() {
+    StopEventCapture();
+    auto* file = new CQelFile(CQelString(kCaptureFileName), kQelResTypeUnknown, CQelString("wb"));
+    if (!file->FileOpened()) {
+        delete file;
+        return 0;
+    }
+    m_pCaptureFile = file;
+    m_bCaptureEvents = 1;
+    return 1;
+}
+
+void CClientQelAppInternal::StopEventCapture() {
+    m_bCaptureEvents = 0;
+    if (m_pCaptureFile == nullptr)
+        return;
+    m_pCaptureFile->Close();
+    delete m_pCaptureFile;
+    m_pCaptureFile = nullptr;
+}
+
+int CClientQelAppInternal::GetEventPlayBackAllowed() {
+    if (g_pQelBase == nullptr || g_pQelBase->m_pcIni == nullptr)
+        return 0;
+    CQelString value;
+    if (!g_pQelBase->m_pcIni->ReadIniEntry(value, CClientOptions::kSettingsFile, "Game Options",
+                                           "EnableEventPlayBack"))
+        return 0;
+    return std::strtol(value.CStr(), nullptr, 10) == 1 ? 1 : 0;
+}
+
+int CClientQelAppInternal::StartEventPlayBack() {
+    if (!GetEventPlayBackAllowed() || m_pWorldTimer == nullptr)
+        return 0;
+    CQelLinkedList<CPlayBackEventNode> read;
+    if (!ReadCaptureEventFile(CQelString(kCaptureFileName), read))
+        return 0;
+    ClearPlayBackEventList(m_lPlayBackEvents);
+    // The fixed rate starts the world timer from 0, so the recorded times
+    // count from the first node: the session replays from its first event
+    // on, one recorded frame per 1/30 s of world time.
+    const int64_t first = read.GetHeadPos() != nullptr ? read.GetAtPos(read.GetHeadPos())->m_nTime : 0;
+    while (read.GetHeadPos() != nullptr) {
+        CPlayBackEventNode* node = read.RemoveHead();
+        node->m_nTime = static_cast<int32_t>(std::min<int64_t>(node->m_nTime - first, INT32_MAX));
+        m_lPlayBackEvents.AddTail(node);
+    }
+    m_pWorldTimer->SetFixedSnapshotRate(1, kPlayBackSnapshotRate);
+    m_bCaptureEventPlayBack = 1;
+    return 1;
+}
+
+void CClientQelAppInternal::PlayBackInputEvents() {
+    if (m_lPlayBackEvents.GetHeadPos() == nullptr) {
+        m_bCaptureEventPlayBack = 0;
+        if (m_pWorldTimer != nullptr)
+            m_pWorldTimer->SetFixedSnapshotRate(0, kPlayBackSnapshotRate);
+        return;
+    }
+    const int now = CaptureTime();
+    // A node stamped with the current time waits for the next frame.
+    while (m_lPlayBackEvents.GetHeadPos() != nullptr &&
+           m_lPlayBackEvents.GetAtPos(m_lPlayBackEvents.GetHeadPos())->m_nTime < now) {
+        CPlayBackEventNode* node = m_lPlayBackEvents.RemoveHead();
+        const CClientShellServices& shell = g_cClientShellServices;
+        switch (node->m_cKind) {
+            case 'K':
+                if (shell.HandleWMKeyDownMessage != nullptr)
+                    shell.HandleWMKeyDownMessage(node->m_nKey);
+                break;
+            case 'C':
+                if (shell.HandleWMCharMessage != nullptr)
+                    shell.HandleWMCharMessage(node->m_nKey);
+                break;
+            case 'L':
+                if (m_pNetLayer != nullptr)
+                    m_pNetLayer->SetUpPlayBackConnection();
+                break;
+            case 'M':
+                HandleMessage(node->m_nPlayerId, node->m_pFrame, node->m_nFrameLength, node->m_nNetLayerFlag);
+                break;
+            case 'I':
+            case 'Z':
+                HandleInputEvent(node->m_nEventId, node->m_nEventValue);
+                break;
+            case 'V':
+                if (COzmCamera* camera = m_pModule != nullptr ? m_pModule->Camera() : nullptr) {
+                    char text[96];
+                    std::snprintf(text, sizeof(text), "dist %f", static_cast<double>(node->m_fValues[0]));
+                    camera->BehaviorMessage(text);
+                    std::snprintf(text, sizeof(text), "pitch %f", static_cast<double>(node->m_fValues[1]));
+                    camera->BehaviorMessage(text);
+                    std::snprintf(text, sizeof(text), "yaw %f", static_cast<double>(node->m_fValues[2]));
+                    camera->BehaviorMessage(text);
+                }
+                break;
+            case 'Y': {
+                CQVCObject* object = ClientObjectOf(m_pGameObjectArray, node->m_oidObject);
+                if (CQVCCreature* creature = object != nullptr ? object->AsQVCCreature() : nullptr) {
+                    const Vector position(node->m_fValues[0], node->m_fValues[1], node->m_fValues[2]);
+                    creature->SetPosition(position);
+                    creature->m_vDesiredPosition = position;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        delete node;
+    }
+}
+
+void CClientQelAppInternal::CapturePlayerPosition() {
+    CQVCCreature* player = m_pCaptureFile != nullptr ? GetPlayerCreature() : nullptr;
+    if (player == nullptr)
+        return;
+    char line[192];
+    std::snprintf(line, sizeof(line), "%d %c %f %f %f\n", CaptureTime(), 'X',
+                  static_cast<double>(player->m_vPosition.x), static_cast<double>(player->m_vPosition.y),
+                  static_cast<double>(player->m_vPosition.z));
+    m_pCaptureFile->Write(CQelString(line));
+}
+
+void CClientQelAppInternal::CaptureCameraMove() {
+    COzmCamera* camera = m_pModule != nullptr ? m_pModule->Camera() : nullptr;
+    if (!m_bCaptureEvents || m_pCaptureFile == nullptr || camera == nullptr)
+        return;
+    char line[192];
+    std::snprintf(line, sizeof(line), "%d %c %f %f %f\n", CaptureTime(), 'V', static_cast<double>(camera->GetDist()),
+                  static_cast<double>(camera->GetPitch()), static_cast<double>(camera->GetYaw()));
+    m_pCaptureFile->Write(CQelString(line));
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "CQelLinkedList.h"
+#include "CQelString.h"
+
+// One recorded event waiting to be replayed by the client's playback. The
+// letter names the kind; only the fields of that kind are meaningful:
+//   K, C  key (virtual key or typed character)
+//   I, Z  event id and event value of an input event
+//   M     player id, net-layer flag and the received frame's bytes
+//   V     camera distance, pitch and yaw in m_fValues
+//   Y     creature object id and its position in m_fValues
+//   L     nothing (sets up the playback connection)
+// The node owns its frame bytes.
+class CPlayBackEventNode {
+public:
+    CPlayBackEventNode() = default;
+    ~CPlayBackEventNode() { delete[] m_pFrame; }
+    CPlayBackEventNode(const CPlayBackEventNode&) = delete;
+    CPlayBackEventNode& operator=(const CPlayBackEventNode&) = delete;
+
+    int32_t m_nTime = 0;  // world time in milliseconds
+    char m_cKind = 0;
+    uint16_t m_nKey = 0;
+    int32_t m_nEventId = 0;
+    int32_t m_nEventValue = 0;
+    uint32_t m_nPlayerId = 0;
+    int32_t m_nNetLayerFlag = 0;
+    uint8_t* m_pFrame = nullptr;
+    uint32_t m_nFrameLength = 0;
+    float m_fValues[3] = {0.0f, 0.0f, 0.0f};
+    uint64_t m_oidObject = 0;
+};
+
+// Turns the bytes of an event-capture file into playback nodes. The file is
+// the text the client's capture writes, line by line: the world time in
+// milliseconds, a blank and a letter, then the kind's fields separated by
+// single blanks and a line end:
+//   M player flag length  followed by a blank, length raw bytes and "\n"
+//   I event-id value      K key      C character
+//   X x y z (read and skipped: a player position is not replayed)
+//   V distance pitch yaw  Y hex-creature-id x y z
+// Numbers are decimal ints, hexadecimal for the creature id and fixed-point
+// floats as printf's "%f" writes them. Anything else (another letter, a
+// malformed or out-of-range number, a frame length past the end of the
+// bytes or above CNetLayer::kMaxPayload, a missing line end) refuses the
+// whole file: 0 and the list untouched. On success the nodes are appended
+// to the list in time order (lines of equal time keep their file order)
+// and the result is 1.
+int ReadCaptureEvents(const uint8_t* data, size_t size, CQelLinkedList<CPlayBackEventNode>& list);
+
+// Reads a capture file named by an alias path (no extension appended) that
+// is at most kMaxCaptureFileBytes long; 0 when it is missing, too long or
+// refused by ReadCaptureEvents.
+constexpr uint32_t kMaxCaptureFileBytes = 256u * 1024u * 1024u;
+int ReadCaptureEventFile(const CQelString& name, CQelLinkedList<CPlayBackEventNode>& list);
+
+// Deletes every node of the list.
+void ClearPlayBackEventList(CQelLinkedList<CPlayBackEventNode>& list);

@@ -1,0 +1,3 @@
+#include "CQVGuiInGameMap.h"
+
+int g_bShowFogOfWar = 1;

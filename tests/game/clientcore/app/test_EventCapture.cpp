@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CClientOptions.h"
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CClientShellServices.h"
+#include "CNetLayer.h"
+#include "CPlayBackEventNode.h"
+#include "CQVCMessage.h"
+#include "CQelBase.h"
+#include "CQelFile.h"
+#include "CQelIni.h"
+#include "CWorldTimer.h"
+#include "ClientFrameWorld.h"
+#include "TempDir.h"
+
+namespace {
+
+using Nodes = CQelLinkedList<CPlayBackEventNode>;
+
+int Read(const std::string& bytes, Nodes& nodes) {
+    return ReadCaptureEvents(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nodes);
+}
+
+std::vector<CPlayBackEventNode*> All(Nodes& nodes) {
+    std::vector<CPlayBackEventNode*> out;
+    for (CQelLinkedListNode* pos = nodes.GetHeadPos(); pos != nullptr; pos = pos->m_pNext)
+        out.push_back(nodes.GetAtPos(pos));
+    return out;
+}
+
+// The lines as the client's writers print them.
+std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Line(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+
+class RecordingMessage : public CQVCMessage {
+public:
+    int HandleServerToPlayerMessage(uint32_t player, uint8_t* frame, uint32_t size) override {
+        frames.emplace_back(std::to_string(player) + ":" + std::string(reinterpret_cast<char*>(frame), size));
+        return 1;
+    }
+    std::vector<std::string> frames;
+};
+
+std::vector<std::string> gReplayed;
+
+std::string Replayed(char kind, unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%c%u", kind, value);
+    return text;
+}
+
+// A client without its services: a world timer, a recording message
+// object, the settings in an isolated user folder and the shell's key and
+// character handlers recording what playback hands them.
+class EventCaptureTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_base = std::make_unique<CQelBase>();
+        g_pQelBase = m_base.get();
+        m_client = std::make_unique<CClientQelApp>();
+        Internal()->m_pWorldTimer = new CWorldTimer();
+        m_message = new RecordingMessage();
+        Internal()->m_pQVCMessage = m_message;
+        gReplayed.clear();
+        g_cClientShellServices.HandleWMKeyDownMessage = [](unsigned key) {
+            gReplayed.push_back(Replayed('K', key));
+            return 0;
+        };
+        g_cClientShellServices.HandleWMCharMessage = [](unsigned short c) {
+            gReplayed.push_back(Replayed('C', c));
+            return 0;
+        };
+    }
+    void TearDown() override {
+        g_cClientShellServices = CClientShellServices{};
+        Internal()->m_pQVCMessage = nullptr;
+        delete m_message;
+        delete Internal()->m_pWorldTimer;
+        Internal()->m_pWorldTimer = nullptr;
+        m_client.reset();
+        m_base.reset();
+        g_pQelBase = nullptr;
+    }
+    CClientQelAppInternal* Internal() { return m_client->m_pcInternal; }
+    void Now(int ms) { Internal()->m_pWorldTimer->m_nSnapshotTime = static_cast<uint64_t>(ms) * 1000u; }
+    void AllowPlayBack(const char* value) {
+        m_base->m_pcIni->WriteIniEntry(CQelString(value), CClientOptions::kSettingsFile, "Game Options",
+                                       "EnableEventPlayBack");
+    }
+    // Plays back the nodes read from the text, one frame at the time.
+    void Load(const std::string& text) {
+        ASSERT_EQ(Read(text, Internal()->m_lPlayBackEvents), 1);
+        Internal()->m_bCaptureEventPlayBack = 1;
+    }
+
+    qeltest::IsolatedEnvironment m_env;
+    std::unique_ptr<CQelBase> m_base;
+    std::unique_ptr<CClientQelApp> m_client;
+    RecordingMessage* m_message = nullptr;
+};
+
+// A received frame holding line ends and zero bytes is written by the frame
+// handler and read back byte for byte, with its player and flag.
+TEST_F(EventCaptureTest, FramesWithLineEndsAndZerosReadBackUnchanged) {
+    ASSERT_EQ(m_client->StartEventCapture(), 1);
+    EXPECT_EQ(m_client->GetCaptureEvents(), 1);
+    ASSERT_NE(m_client->GetCaptureEventFile(), nullptr);
+    Now(1234);
+    const std::string frame("P\x0a\x00\x0a\x00\n", 6);
+    std::string bytes = frame;
+    EXPECT_EQ(Internal()->HandleMessage(7, reinterpret_cast<uint8_t*>(bytes.data()), 6, 1), 1);
+    EXPECT_EQ(Internal()->HandleMessage(3, nullptr, 0, 0), 1);
+    m_client->StopEventCapture();
+    EXPECT_EQ(m_client->GetCaptureEvents(), 0);
+    EXPECT_EQ(m_client->GetCaptureEventFile(), nullptr);
+
+    Nodes nodes;
+    ASSERT_EQ(ReadCaptureEventFile(CQelString(CClientQelAppInternal::kCaptureFileName), nodes), 1);
+    const std::vector<CPlayBackEventNode*> read = All(nodes);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0]->m_cKind, 'M');
+    EXPECT_EQ(read[0]->m_nTime, 1234);
+    EXPECT_EQ(read[0]->m_nPlayerId, 7u);
+    EXPECT_EQ(read[0]->m_nNetLayerFlag, 1);
+    ASSERT_EQ(read[0]->m_nFrameLength, 6u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(read[0]->m_pFrame), 6), frame);
+    EXPECT_EQ(read[1]->m_nPlayerId, 3u);
+    EXPECT_EQ(read[1]->m_nFrameLength, 0u);
+    ClearPlayBackEventList(nodes);
+}
+
+// Every line kind the writers produce, read into its fields; the player
+// position is read and not kept; equal times keep their file order and
+// earlier times go first.
+TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
+    const std::string text = Line("%d %c %d %d\n", 40, 'I', 218, 1) + Line("%d %c %d\n", 20, 'K', 65) +
+                             Line("%d %c %d\n", 20, 'C', 97) +
+                             Line("%d %c %f %f %f\n", 20, 'X', 1.5, -2.0, 3.25) +
+                             Line("%d %c %f %f %f\n", 30, 'V', 7.5, -0.25, 3.0) +
+                             Line("%d %c %x %f %f %f\n", -5, 'Y', 0x80000012u, 1.0, 2.0, -340282346638528859811704183484516925440.0);
+    Nodes nodes;
+    ASSERT_EQ(Read(text, nodes), 1);
+    const std::vector<CPlayBackEventNode*> read = All(nodes);
+    ASSERT_EQ(read.size(), 5u);
+    std::string kinds;
+    for (CPlayBackEventNode* node : read)
+        kinds += node->m_cKind;
+    EXPECT_EQ(kinds, "YKCVI");
+    EXPECT_EQ(read[0]->m_nTime, -5);
+    EXPECT_EQ(read[0]->m_oidObject, 0x80000012u);
+    EXPECT_FLOAT_EQ(read[0]->m_fValues[2], -340282346638528859811704183484516925440.0f);
+    EXPECT_EQ(read[1]->m_nKey, 65);
+    EXPECT_EQ(read[2]->m_nKey, 97);
+    EXPECT_FLOAT_EQ(read[3]->m_fValues[0], 7.5f);
+    EXPECT_FLOAT_EQ(read[3]->m_fValues[1], -0.25f);
+    EXPECT_EQ(read[4]->m_nEventId, 218);
+    EXPECT_EQ(read[4]->m_nEventValue, 1);
+    ClearPlayBackEventList(nodes);
+
+    EXPECT_EQ(Read("", nodes), 1);
+    EXPECT_EQ(nodes.Count(), 0);
+}
+
+// Bytes the writers cannot have written refuse the whole file and leave
+// the list as it was.
+TEST(CaptureReader, RefusesMalformedFiles) {
+    const std::string oversized = "1 M 0 0 65537 " + std::string(65537, 'x') + "\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        {"unknown letter", "5 Q 1\n"},
+        {"letter no writer writes", "5 Z 1 2\n"},
+        {"playback-only connection", "5 L\n"},
+        {"frame longer than the file", "5 M 1 0 10 abc\n"},
+        {"frame without its line end", "5 M 1 0 3 abc"},
+        {"frame followed by another byte", "5 M 1 0 3 abcX\n"},
+        {"negative frame length", "5 M 1 0 -1 \n"},
+        {"frame above the net layer's limit", oversized},
+        {"time beyond int", "99999999999 K 1\n"},
+        {"key beyond 16 bits", "5 K 70000\n"},
+        {"negative key", "5 C -1\n"},
+        {"not-a-number float", "5 V nan 1.0 2.0\n"},
+        {"infinite float", "5 V inf 1.0 2.0\n"},
+        {"exponent float", "5 V 1e5 1.0 2.0\n"},
+        {"float of too many digits", "5 V " + std::string(60, '9') + " 1.0 2.0\n"},
+        {"hex id of nine digits", "5 Y 123456789 1.0 2.0 3.0\n"},
+        {"missing field", "5 I 218\n"},
+        {"missing last line end", "5 K 1"},
+        {"two blanks", "5  K 1\n"},
+        {"empty line", "\n"},
+        {"good line then garbage", "5 K 1\ngarbage"},
+    };
+    for (const auto& row : rows) {
+        Nodes nodes;
+        auto* kept = new CPlayBackEventNode();
+        nodes.AddTail(kept);
+        EXPECT_EQ(Read(row.bytes, nodes), 0) << row.name;
+        EXPECT_EQ(nodes.Count(), 1) << row.name;
+        ClearPlayBackEventList(nodes);
+    }
+    Nodes nodes;
+    EXPECT_EQ(ReadCaptureEvents(nullptr, 4, nodes), 0);
+}
+
+// Playback replays every node older than the world time, in order; a node
+// of the current time waits a frame; the frame's flag keeps a flagged
+// frame from the handlers; an emptied list ends playback.
+TEST_F(EventCaptureTest, ReplaysPastNodesInTimeOrderAndEnds) {
+    const std::string frame("P\x05\x00", 3);
+    Load(Line("%d %c %d\n", 100, 'C', 97) + Line("%d %c %d\n", 100, 'K', 38) + "90 M 4 0 3 " + frame + "\n" +
+         "90 M 4 1 3 " + frame + "\n" + Line("%d %c %x %f %f %f\n", 95, 'Y', 0x80000009u, 1.0, 1.0, 1.0) +
+         Line("%d %c %f %f %f\n", 101, 'V', 1.0, 2.0, 3.0) + Line("%d %c %d\n", 150, 'K', 13));
+    EXPECT_EQ(m_client->GetCaptureEventPlayBack(), 1);
+
+    Now(100);
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(m_message->frames, std::vector<std::string>{"4:" + frame});
+    EXPECT_TRUE(gReplayed.empty()) << "nodes of the current time wait";
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 4);
+
+    Now(101);
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38"}));
+    Now(200);
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38", "K13"}));
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 0);
+    EXPECT_EQ(m_client->GetCaptureEventPlayBack(), 1);
+
+    Internal()->m_pWorldTimer->SetFixedSnapshotRate(1, 30);
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(m_client->GetCaptureEventPlayBack(), 0);
+    EXPECT_EQ(Internal()->m_pWorldTimer->m_bFixedRateOn, 0);
+}
+
+// Playback starts only behind the developer switch, from the capture file.
+TEST_F(EventCaptureTest, PlayBackNeedsTheDeveloperSwitch) {
+    ASSERT_EQ(m_client->StartEventCapture(), 1);
+    m_client->GetCaptureEventFile()->Write(CQelString("5000 K 65\n5040 C 97\n"));
+    m_client->StopEventCapture();
+
+    EXPECT_EQ(m_client->StartEventPlayBack(), 0);
+    for (const char* value : {"0", "2", ""}) {
+        AllowPlayBack(value);
+        EXPECT_EQ(m_client->StartEventPlayBack(), 0) << value;
+    }
+    EXPECT_EQ(m_client->GetCaptureEventPlayBack(), 0);
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 0);
+
+    AllowPlayBack("1");
+    ASSERT_EQ(m_client->StartEventPlayBack(), 1);
+    EXPECT_EQ(m_client->GetCaptureEventPlayBack(), 1);
+    EXPECT_EQ(Internal()->m_pWorldTimer->m_bFixedRateOn, 1);
+    EXPECT_EQ(Internal()->m_pWorldTimer->GetSnapshotTime(), 0u);
+    // The times count from the first node: it replays in the first frame
+    // after the start, the second 40 ms later.
+    const std::vector<CPlayBackEventNode*> nodes = All(Internal()->m_lPlayBackEvents);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0]->m_nTime, 0);
+    EXPECT_EQ(nodes[1]->m_nTime, 40);
+    Internal()->PlayBackInputEvents();
+    EXPECT_TRUE(gReplayed.empty());
+    Internal()->m_pWorldTimer->SetSnapshotTime();
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, std::vector<std::string>{"K65"});
+
+    // A refused file changes nothing.
+    ASSERT_EQ(m_client->StartEventCapture(), 1);
+    m_client->GetCaptureEventFile()->Write(CQelString("5 Q 65\n"));
+    m_client->StopEventCapture();
+    EXPECT_EQ(m_client->StartEventPlayBack(), 0);
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 1);
+    EXPECT_EQ(m_client->GetCaptureEventPlayBack(), 1);
+}
+
+// The client's frame hands its input step to playback: the recorded key
+// replays in place of live input, and the frame after the last node ends
+// playback.
+TEST(EventCaptureFrame, TheInputStepReplaysWhilePlaybackRuns) {
+    clientframetest::ClientFrameWorld world;
+    gReplayed.clear();
+    g_cClientShellServices.HandleWMKeyDownMessage = [](unsigned key) {
+        gReplayed.push_back(Replayed('K', key));
+        return 0;
+    };
+    ASSERT_EQ(Read("1 K 65\n", world.App()->m_lPlayBackEvents), 1);
+    world.App()->m_bCaptureEventPlayBack = 1;
+    EXPECT_EQ(world.Frame(0.05), 0);
+    EXPECT_EQ(gReplayed, std::vector<std::string>{"K65"});
+    EXPECT_EQ(world.m_cClient.GetCaptureEventPlayBack(), 1);
+    EXPECT_EQ(world.Frame(0.05), 0);
+    EXPECT_EQ(world.m_cClient.GetCaptureEventPlayBack(), 0);
+}
+
+}  // namespace
