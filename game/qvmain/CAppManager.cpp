@@ -10,6 +10,9 @@
 #include "CQVReentrantServerStats.h"
 #include "CQVSCreatureClientCalls.h"
 #include "CQVSArea.h"
+#include "CQVSDoor.h"
+#include "CQVSPlaceable.h"
+#include "CQVSTrigger.h"
 #include "CQVSPlayer.h"
 #include "ClientShellServices.h"
 #include "CQelSound.h"
@@ -46,6 +49,24 @@ void SetFadeLock(int on) {
     }
 }
 
+int ClientDifficulty() {
+    return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nDifficultyLevel);
+}
+
+// Trap, lock and mine DCs of doors, placeables and triggers follow the
+// client's difficulty option.
+void SetObjectDifficulty(int (*difficulty)()) {
+    CQVSDoor::Calls door = CQVSDoor::GetCalls();
+    door.GetDifficulty = difficulty;
+    CQVSDoor::SetCalls(door);
+    CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
+    placeable.GetDifficulty = difficulty;
+    CQVSPlaceable::SetCalls(placeable);
+    CQVSTrigger::Calls trigger = CQVSTrigger::GetCalls();
+    trigger.GetDifficulty = difficulty;
+    CQVSTrigger::SetCalls(trigger);
+}
+
 void InstallServerHooks(CAppManager* manager) {
     s_pHookedManager = manager;
     CServerQelAppServices& s = g_cServerQelAppServices;
@@ -56,9 +77,8 @@ void InstallServerHooks(CAppManager* manager) {
     s.ResetAchievementsOnLoad = Achievements::ResetOnLoad;
     s.UnlockAchievement = [](int id) { Achievements::UnlockAchievement(static_cast<Achievements::AchievementId>(id)); };
     s.IsGameModded = [] { return IsGameModded() ? 1 : 0; };
-    s.GetDifficultyLevel = [] {
-        return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nDifficultyLevel);
-    };
+    s.GetDifficultyLevel = ClientDifficulty;
+    SetObjectDifficulty(ClientDifficulty);
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = [](uint32_t playerId) {
         s_pHookedManager->GetObjectTableManager(1)->RemovePlayer(playerId);
     };
@@ -113,6 +133,7 @@ void RemoveServerHooks(CAppManager* manager) {
     s.UnlockAchievement = nullptr;
     s.IsGameModded = nullptr;
     s.GetDifficultyLevel = nullptr;
+    SetObjectDifficulty(nullptr);
     s.GetTopMenuOverrideCharacter = nullptr;
     s.UpdateStatus = nullptr;
     s.GetSubScreenID = nullptr;

@@ -20,6 +20,9 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppServices.h"
 #include "Console.h"
+#include "CQVSDoor.h"
+#include "CQVSPlaceable.h"
+#include "CQVSTrigger.h"
 #include "GetCheatsTurnedOn.h"
 #include "NewController.h"
 #include "WalkMeshModelText.h"
@@ -104,6 +107,13 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     EXPECT_EQ(g_pfnQelGetObstructionFactor, &GetObstructionFactor);
     EXPECT_EQ(g_pWalkMeshModelTextSource, &COzmaraInterface::ReadModelText) << "rooms read walkmeshes from models";
     EXPECT_NE(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);
+    // Doors, placeables and triggers take the client's difficulty.
+    manager.m_pClient->GetClientOptions()->m_nDifficultyLevel = 2;
+    for (int (*difficulty)() : {CQVSDoor::GetCalls().GetDifficulty, CQVSPlaceable::GetCalls().GetDifficulty,
+                                CQVSTrigger::GetCalls().GetDifficulty}) {
+        ASSERT_NE(difficulty, nullptr);
+        EXPECT_EQ(difficulty(), 2);
+    }
     ASSERT_NE(g_cCreatureClientCalls.GetCameraMode, nullptr);
     manager.m_pClient->GetClientOptions()->m_nCameraMode = 5;
     EXPECT_EQ(g_cCreatureClientCalls.GetCameraMode(), 5) << "creatures read the client's camera mode";
@@ -149,6 +159,7 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     EXPECT_EQ(g_pfnQelGetObstructionFactor, nullptr);
     EXPECT_EQ(g_pWalkMeshModelTextSource, nullptr);
     EXPECT_EQ(CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables, nullptr);
+    EXPECT_EQ(CQVSTrigger::GetCalls().GetDifficulty, nullptr);
     EXPECT_EQ(g_cCreatureClientCalls.GetCameraMode, nullptr);
 }
 

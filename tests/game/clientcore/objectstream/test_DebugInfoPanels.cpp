@@ -94,6 +94,12 @@ protected:
     int Placeable(const BodyWriter& body, uint64_t id = kPlaceable) {
         return Read(body, id, &CQVCMessage::HandleServerToPlayerDebugInfo_Placeable);
     }
+    // The whole major-33 body: the id, then the kind's fields.
+    int Major(const BodyWriter& body) {
+        m_body = body.m_bytes;
+        m_cKinds.SetReadMessage(m_body.data(), static_cast<uint32_t>(m_body.size()), 0, 0);
+        return m_cKinds.HandleServerToPlayerDebugInfo();
+    }
     // The creature body up to the equipped-slot mask.
     static void CreatureHead(BodyWriter& body) {
         body.String("guard01");
@@ -281,6 +287,20 @@ TEST_F(DebugInfoTest, APlaceableBlockShowsTheServerFieldsAndItsAppearanceLabel) 
     body.m_bytes.pop_back();  // the faction cut short
     EXPECT_EQ(Placeable(body), 0);
     EXPECT_EQ(Log().size(), expected.size());
+
+    // The major reads the id and hands the rest to the placeable's reader;
+    // an id naming no client object (and not the area) is refused.
+    body.String("Neutral");
+    ObjectStreamWriter major;
+    major.Id(kPlaceable);
+    major.m_bytes.insert(major.m_bytes.end(), body.m_bytes.begin(), body.m_bytes.end());
+    EXPECT_EQ(Major(major), 1);
+    EXPECT_EQ(Log().size(), 2 * expected.size());
+    ObjectStreamWriter unknown;
+    unknown.Id(0x80000099);
+    unknown.m_bytes.insert(unknown.m_bytes.end(), body.m_bytes.begin(), body.m_bytes.end());
+    EXPECT_EQ(Major(unknown), 0);
+    EXPECT_EQ(Log().size(), 2 * expected.size());
 }
 
 }  // namespace

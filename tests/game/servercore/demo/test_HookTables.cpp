@@ -657,7 +657,7 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectCastServices::GetMainHandBaseItem", kCreatures},
         {"CQVSObjectCastServices::GetAppearanceType", kCreatures},
 
-        {"CQVSDoor::Calls::GetDifficulty", kClient},
+        {"CQVSDoor::Calls::GetDifficulty", kShell},
         {"CQVSDoor::Calls::OnHostileCast", kCreatures},
         {"CQVSDoor::Calls::AppendToMsgBuffer", kClient},
         {"CQVSDoor::Calls::IsPartyHealthy", kCreatures},
@@ -665,14 +665,14 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSDoor::Calls::StartGlobalFade", kClient},
         {"CQVSDoor::Calls::StopGlobalFade", kClient},
 
-        {"CQVSTrigger::Calls::GetDifficulty", kClient},
+        {"CQVSTrigger::Calls::GetDifficulty", kShell},
         {"CQVSTrigger::Calls::IsPartyHealthy", kCreatures},
         {"CQVSTrigger::Calls::IsPartyLeader", kCreatures},
         {"CQVSTrigger::Calls::GetPartyLeader", kCreatures},
         {"CQVSTrigger::Calls::StartGlobalFade", kClient},
         {"CQVSTrigger::Calls::StopGlobalFade", kClient},
 
-        {"CQVSPlaceable::Calls::GetDifficulty", kClient},
+        {"CQVSPlaceable::Calls::GetDifficulty", kShell},
         {"CQVSPlaceable::Calls::GetItemLocalBoolean", kItems},
         {"CQVSPlaceable::Calls::SetItemLocalBoolean", kItems},
         {"CQVSPlaceable::Calls::GetItemDescription", kItems},
