@@ -9,10 +9,7 @@
 // texture pack, options and display mode, GUI manager, in-game GUI and
 // movie player); Initialize makes the rules object; StopServices releases
 // all of it in order. A client frame drains the net layer, takes the
-// timers' snapshots and runs the object updater. Frame readers, screens,
-// movies and event capture and playback come with their own parts of the
-// client; until then no movie plays and a close request is confirmed at
-// once.
+// timers' snapshots and runs the object updater.
 // Game thread only.
 #include "CBaseQelApp.h"
 #include "CQelString.h"
