@@ -56,8 +56,12 @@ protected:
     void SetUp() override {
         m_server = std::make_unique<qeltest::ServerWorld>("SWITTEST", qeltest::SurfaceMaterialRows{});
         m_world = std::make_unique<ClientFrameWorld>();
-        App()->m_pGuiManager = new CQVGuiManager();
-        App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+        // The client deletes both when it goes; its object services made
+        // the in-game GUI.
+        if (App()->m_pGuiManager == nullptr)
+            App()->m_pGuiManager = new CQVGuiManager();
+        if (App()->m_pInGameGui == nullptr)
+            App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
         App()->m_pQVCMessage->SetNetLayer(&m_net);
     }
     void TearDown() override {
