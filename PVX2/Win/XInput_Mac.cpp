@@ -110,6 +110,13 @@ void Init() {
     Internal::UpdateAttached();
 }
 
+int Rumble(int slot, Uint16 low, Uint16 high, Uint32 ms) {
+    std::lock_guard<std::mutex> lock(sSlotsMutex);
+    if (slot < 0 || slot >= Internal::kSlots || sSlots[slot].controller == nullptr)
+        return -1;
+    return SDL_GameControllerRumble(sSlots[slot].controller, low, high, ms) == 0 ? 0 : -1;
+}
+
 void ProcessEvent(const SDL_Event& event) {
     if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED)
         Internal::UpdateAttached();

@@ -101,8 +101,14 @@ void ShowFramesPerSecond() {
     OzmPrintString(text, 2, 1);
 }
 
-// The render window is asked to close once the test frame count is reached.
+// The render window is asked to close once the test frame count is reached;
+// a client that asks the player first (and waits for the answer) is left
+// one frame for it, then the run ends anyway.
 void CloseAfterTestFrames() {
+    if (sTestFrames != 0 && sFrames == sTestFrames + 1) {
+        PostQuitMessage(0);
+        return;
+    }
     if (sTestFrames == 0 || sFrames != sTestFrames)
         return;
     if (g_hRenderWnd != nullptr)

@@ -98,6 +98,11 @@ public:
     void ShowSoloModeQuery(int) { ++m_nSoloModeQueries; }
     void ChangeCharacter() { ++m_nCharacterChanges; }
     void DoQuickLoad() { ++m_nQuickLoads; }
+    // The HUD's tool-tip message while tool tips show at once; the HUD
+    // comes with the in-game screens, until then the state is kept.
+    void DisplayToolTipMessage() { m_bToolTipMessageShown = 1; }
+    void RemoveToolTipMessage() { m_bToolTipMessageShown = 0; }
+    int m_bToolTipMessageShown = 0;
     int m_nQVGuiStatus = 1;
     int m_bInGameScreen = 0;
     int m_nCurrentScreen = -1;
@@ -255,6 +260,12 @@ public:
     // The fade panel's opacity the given seconds after the fade started; 0
     // without a fade.
     float GetGlobalFadeOpacity(float secondsSinceStart) const;
+    // The fade hides the screen: a fade-out was started and no fade-in
+    // since. The fade panel's clock comes with the in-game screens; until
+    // then a fade-out counts as complete from its start, and no fade is
+    // under way.
+    int IsGlobalFadeObscuring() const { return m_bGlobalFadeActive && !m_bGlobalFadeIn; }
+    int IsGlobalFading() const { return 0; }
     int m_bGlobalFadeActive = 0;
     int m_bGlobalFadeIn = 0;
     float m_fGlobalFadeDelay = 0.0f;

@@ -7,6 +7,7 @@
 #include "WinCursors.h"
 #include "WinEventTranslation.h"
 #include "WinWindows.h"
+#include "XInput_Mac.h"
 
 CQelInput* g_pQelInput = nullptr;
 int g_cursorShouldBeVisible = 1;
@@ -175,8 +176,16 @@ CQelString CQelInput::GetDisplayCharacterForKey(int32_t code) {
     return m_pInternal->GetDisplayCharacterForKey(code);
 }
 
-int CQelInput::SetRumble(int, float, float, unsigned) {
-    return 0;
+uint16_t CQelInput::RumbleLevel(float magnitude) {
+    if (!(magnitude > 0.0f))
+        return 0;
+    if (magnitude >= 1.0f)
+        return 0xFFFF;
+    return static_cast<uint16_t>(magnitude * 65535.0f + 0.5f);
+}
+
+int CQelInput::SetRumble(int pad, float low, float high, unsigned ms) {
+    return PVX::XInput::Rumble(pad, RumbleLevel(low), RumbleLevel(high), ms);
 }
 
 void CQelInput::PauseRumble() {

@@ -120,7 +120,12 @@ public:
     int GetLastCapturedKeyboardKey();
     CQelString GetDisplayCharacterForKey(int32_t code);
 
+    // Drives game pad pad's low- and high-frequency motors with magnitudes
+    // 0 to 1 (outside values are clamped) for the milliseconds; 0 when the
+    // pad took it, -1 without such a pad or rumble.
     int SetRumble(int pad, float low, float high, unsigned ms);
+    // A magnitude as a motor level 0 to 0xFFFF.
+    static uint16_t RumbleLevel(float magnitude);
     void PauseRumble();
     void UnpauseRumble();
     void UpdateJoysticks() {}

@@ -49,10 +49,6 @@ int CClientQelApp::MainLoop() {
     return m_pcInternal->MainLoop(this);
 }
 
-void CClientQelApp::SetInputActive(int active, int) {
-    m_pcInternal->m_bInputActive = active;
-}
-
 void CClientQelApp::SetLoadStep(int step, unsigned char share) {
     if (step >= 0 && step < 5)
         m_pcInternal->m_aLoadStepShares[step] = share;
@@ -130,10 +126,6 @@ void CClientQelApp::SetEventDescriptions() {
     m_pcInternal->SetEventDescriptions();
 }
 
-void CClientQelApp::QueryExitProgram() {
-    PostQuitMessage(0);
-}
-
 int CClientQelApp::GetCaptureEventPlayBack() {
     return m_pcInternal->m_bCaptureEventPlayBack;
 }
@@ -192,9 +184,6 @@ int CClientQelApp::GetClientLanguage() {
     return m_pcInternal->m_bServicesStarted ? m_pcInternal->m_nClientLanguage : PVX::GetLanguage();
 }
 
-void CClientQelApp::TurnOffKeyboardModal() {}
-
-void CClientQelApp::PlayRumblePattern(int) {}
 
 CClientOptions* CClientQelApp::GetClientOptions() {
     return &m_pcInternal->m_cOptions;
@@ -219,10 +208,6 @@ int CClientQelApp::SetTexturePack(uint8_t pack) {
 
 CResRef CClientQelApp::GetItemDropSound(uint8_t category) {
     return m_pcInternal->GetItemDropSound(category);
-}
-
-void CClientQelApp::SetMouseMode(int mode) {
-    m_pcInternal->m_nMouseMode = mode;
 }
 
 CQVGuiManager* CClientQelApp::GetQVGuiManager() {

@@ -9,10 +9,7 @@
 // texture pack, options and display mode, GUI manager, in-game GUI and
 // movie player); Initialize makes the rules object; StopServices releases
 // all of it in order. A client frame drains the net layer, takes the
-// timers' snapshots and runs the object updater. Frame readers, screens,
-// movies and event capture and playback come with their own parts of the
-// client; until then no movie plays and a close request is confirmed at
-// once.
+// timers' snapshots and runs the object updater.
 // Game thread only.
 #include "CBaseQelApp.h"
 #include "CQelString.h"
@@ -72,7 +69,9 @@ public:
     // One client frame; non-zero when the program is to end.
     virtual int MainLoop();
 
-    virtual void SetInputActive(int active, int flags);
+    // Input on or off; off also ends held keyboard modes. clearEvents drops
+    // the buffered input events.
+    virtual void SetInputActive(int active, int clearEvents);
     // Load-bar share of load step 0 to 4.
     virtual void SetLoadStep(int step, unsigned char share);
     virtual void BeginIntro();
@@ -110,7 +109,9 @@ public:
     void SetCombatMode(int on);
     void ClearEnemySighted();
     void UpdateRoom(const Vector& position);
-    // The window's close request: asks the player to confirm quitting.
+    // The window's close request: asks the player to confirm quitting and
+    // pauses meanwhile; nothing without the in-game GUI or during an
+    // animated cut scene. OK ends the program, Cancel leaves it paused.
     virtual void QueryExitProgram();
     virtual int GetCaptureEventPlayBack();
     virtual int GetCaptureEvents();
@@ -134,17 +135,46 @@ public:
     virtual void AddObjectToHitcheckIgnoreList(uint64_t id);
     virtual void RemoveObjectFromHitcheckIgnoreList(uint64_t id);
     virtual int GetClientLanguage();
-    // Releases held keyboard modes.
+    // Releases held keyboard modes: held movement ends with one abort-drive
+    // message to the server; the area's highlighting goes off.
     virtual void TurnOffKeyboardModal();
-    // Plays a numbered rumble pattern on the game controller. Controller
-    // feedback comes with the controller input; until then nothing plays.
-    virtual void PlayRumblePattern(int pattern);
+    // Controller rumble (CClientQelAppRumble.cpp). A pattern of the pattern
+    // table starts as a new instance (1), but a looping pattern only once;
+    // 0 for an index outside the table. Stop removes the pattern's first
+    // instance (1; 0 when none plays).
+    virtual int PlayRumblePattern(int pattern);
+    virtual int StopRumblePattern(int pattern);
+    // Once a frame: advances the instances, drops the finished ones and
+    // drives the pad's motors with the strongest magnitude of each; 0 and 0
+    // for a time of 0 or less, while the area is not ready, under a fade or
+    // a load screen.
+    void UpdateRumble(float dt);
     // Plays the "RumblePattern" of the row (table 1: the "visualeffects"
     // row labelled row; 0: the "FootstepSounds" row) when a player creature
     // exists and the position lies within the row's "RumbleCutOff" (10 when
     // unreadable) of the listener during a conversation, else of the
     // player creature.
     void LookUpAndPerformRumbleWithCutOff(int row, int table, const Vector& position);
+
+    // ---- Video effects, exit query, input switches, quick save and
+    // screenshots (CClientQelAppSwitches.cpp) ----
+    // Turns off every effect, then on those the "VideoEffects" row sets; a
+    // negative row only turns them off.
+    void EnableVideoEffect(int row);
+    void DisableVideoEffect();
+    // The row in force; -2 when none.
+    int GetVideoEffectType();
+    // Where the mouse returns to, for the input step.
+    void RestoreMousePositionTo(int x, int y);
+    void SetToolTipInstantMode(int on);
+    // The talk-table text 48724 for key codes below 6 or from 110 on; the
+    // input layer's name of the key otherwise.
+    CQelString GetDisplayCharacterForKey(int key);
+    // Asks the server for a save in slot 0 named "QUICKSAVE".
+    void DoQuickSave();
+    // Picks the next free screenshot name; the frame writes the picture. 0
+    // (nothing asked) when every name is taken.
+    int DoScreenShot();
 
     // ---- Load screens, movies, music, the death sequence, the controlled
     // character, conversations and the card game (CClientQelAppPresentation.cpp):
@@ -224,8 +254,8 @@ public:
     virtual int SetTexturePack(uint8_t pack);
     // The drop sound of an item category; empty without a list or past it.
     CResRef GetItemDropSound(uint8_t category);
-    // 0 hardware mouse cursor, 1 software. Kept for the input system, which
-    // takes it at its next start.
+    // 0 hardware mouse cursor, 1 software: the input layer's cursor and
+    // the GUI's software mouse.
     virtual void SetMouseMode(int mode);
     virtual CQVGuiManager* GetQVGuiManager();
     // The client's end of the net layer; null while there is none. Made and

@@ -307,6 +307,8 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
             facade->ShowMouse(0);
     }
 
+    UpdateRumble(frameTime);
+
     if (m_nAttackMashTimer != 0) {
         const uint32_t ms = static_cast<uint32_t>(frameTime * 1000.0f);
         m_nAttackMashTimer = ms < m_nAttackMashTimer ? m_nAttackMashTimer - ms : 0;
@@ -318,7 +320,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     if (m_bScreenshotPending) {
         CQelString name = m_sScreenshotName;
         char empty[1] = {0};
-        OzmSaveGameSnapshot(name.m_pText != nullptr ? name.m_pText : empty, 0, false);
+        OzmSnapshot(name.m_pText != nullptr ? name.m_pText : empty);
         m_bScreenshotPending = 0;
     }
 

@@ -268,6 +268,10 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
             if (m_pGuiManager != nullptr)
                 m_pGuiManager->HandleZMouse(value);
             return 0;
+        case 80:
+            if (pressed)
+                DoScreenShot();
+            return 0;
         case 181:
             if (pressed && m_nInputClass == 2 && m_pGuiManager != nullptr)
                 m_pGuiManager->HandleInputEvent(181, value);
@@ -315,6 +319,7 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
                 g_pQelInput->ClearEvents();
             if (m_pPlayerControl != nullptr)
                 m_pPlayerControl->ResetDriveAcceleration();
+            DoQuickSave();
             // A quick load right after the save would load what is still being
             // written.
             if (g_pQelInput != nullptr)
@@ -327,6 +332,9 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
                 if (pressed != m_cOptions.GetGameplayFlag(CClientOptions::GAMEPLAY_MOUSE_LOOK))
                     MSG_Mac::CaptureMouse(true);
             }
+            return 0;
+        case 225:
+            SetToolTipInstantMode(pressed);
             return 0;
         case 221:
         case 222:

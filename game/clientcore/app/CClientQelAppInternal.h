@@ -9,6 +9,7 @@
 #include "CQelLinkedList.h"
 #include "CQelString.h"
 #include "CQVGuiInterfaceAction.h"
+#include "CQVRumblePattern.h"
 #include "Vector.h"
 
 class CClientAIMaster;
@@ -21,6 +22,7 @@ class CQVCJournal;
 class CQVCMessage;
 class CQVCWorldJournal;
 class CQVGuiPanel;
+class CQVGuiMessageBox;
 class CQVGuiLoadScreen;
 class CQVMiniGameObjectArray;
 class CQVParty;
@@ -39,6 +41,7 @@ class CGuiInGame;
 class CNetLayer;
 class CQVCModule;
 class CQVGuiManager;
+class CQVGuiControl;
 class CWorldTimer;
 class CGameObject;
 class CQVCCreature;
@@ -653,6 +656,59 @@ public:
     // The "V" line for the game camera, when capture is on.
     void CaptureCameraMove();
 
+    // ---- Controller rumble (CClientQelAppRumble.cpp) ----
+    // Reads the "rumble" table, when there is one, into the pattern table;
+    // the number of patterns.
+    int LoadRumblePatterns();
+    int PlayRumblePattern(int index);
+    int StopRumblePattern(int index);
+    void UpdateRumble(float dt);
+    void LookUpAndPerformRumbleWithCutOff(int row, uint8_t table, const Vector& position);
+    // Indexed by pattern number; the instances in start order.
+    CQelArrayList<CQVRumblePattern> m_aRumblePatterns;
+    CQelArrayList<CQVRumbleInstance> m_aRumbleInstances;
+    // The motors' last setting: first and second.
+    float m_aRumbleMotors[2] = {0.0f, 0.0f};
+
+    // ---- Video effects, exit query, input switches, quick save and
+    // screenshots (CClientQelAppSwitches.cpp) ----
+    void EnableVideoEffect(int row);
+    void DisableVideoEffect();
+    void QueryExitProgram();
+    void HandleExitGameButton(CQVGuiControl* control);
+    void SetInputActive(int active, int clearEvents);
+    void TurnOffKeyboardModal();
+    void SetMouseMode(uint8_t mode);
+    void RestoreMousePositionTo(int x, int y) {
+        m_nRestoreMouseX = x;
+        m_nRestoreMouseY = y;
+    }
+    void SetToolTipInstantMode(int on);
+    CQelString GetDisplayCharacterForKey(int key);
+    void DoQuickSave();
+    int DoScreenShot();
+    // The screenshot names "M2_00000.tga" to "M2_99998.tga".
+    static constexpr int kScreenshotNames = 99999;
+    // The row of "VideoEffects" in force; -2 when none.
+    int32_t m_nVideoEffect = -2;
+    // Both set when the player confirms quitting.
+    int32_t m_bExitRequested = 0;
+    int32_t m_bExitConfirmed = 0;
+    // The message box of the exit question; the GUI manager owns it once
+    // added.
+    CQVGuiMessageBox* m_pExitMessageBox = nullptr;
+    // Keyboard drive: the seven held-movement flags, the drive value and
+    // its reset flag.
+    static constexpr int kHeldMovementFlags = 7;
+    int32_t m_aHeldMovement[kHeldMovementFlags] = {};
+    int64_t m_nDriveValue = 0;
+    int32_t m_bDriveReset = 0;
+    int32_t m_nRestoreMouseX = 0;
+    int32_t m_nRestoreMouseY = 0;
+    // Where the next screenshot name search starts.
+    int32_t m_nNextScreenshot = 0;
+
+    // Event capture: received frames are written to the open file while on.
     int m_bCaptureEvents;
     CQelFile* m_pCaptureFile;
     int m_bCaptureEventPlayBack = 0;

@@ -12,6 +12,7 @@
 #include "CQVSDialogServices.h"
 #include "CQVSModuleServices.h"
 #include "CQelMoviePlayerServices.h"
+#include "CQelInput.h"
 #include "CQelSound.h"
 #include "CSaveGameServices.h"
 #include "CServerQelAppServices.h"
@@ -113,6 +114,27 @@ void InstallConversationCalls() {
     dialog.StopSoundPlayingInDialog = [] { App()->StopSoundPlayingInDialog(); };
 }
 
+// Rumble around saves and module loads, input switched by area
+// transitions, and the video effects of scripts and the party.
+void InstallSwitchCalls() {
+    CSaveGameServices& save = g_cSaveGameServices;
+    save.StopRumble = [] {
+        App()->UpdateRumble(0.0f);
+        if (g_pQelInput != nullptr)
+            g_pQelInput->PauseRumble();
+    };
+    g_cQVSModuleServices.UnpauseRumble = [] {
+        if (g_pQelInput != nullptr)
+            g_pQelInput->UnpauseRumble();
+    };
+    g_cQVSAreaUpdateServices.SetInputActive = [](int active, int clearEvents) {
+        App()->SetInputActive(active, clearEvents);
+    };
+    CServerQelAppServices& server = g_cServerQelAppServices;
+    server.EnableVideoEffect = [](int row) { App()->EnableVideoEffect(row); };
+    server.DisableVideoEffect = [] { App()->DisableVideoEffect(); };
+}
+
 }  // namespace
 
 void CClientQelAppInternal::InstallPresentationServices() {
@@ -121,6 +143,7 @@ void CClientQelAppInternal::InstallPresentationServices() {
     InstallMovieCalls();
     InstallDeathCalls();
     InstallConversationCalls();
+    InstallSwitchCalls();
 }
 
 void CClientQelAppInternal::RemovePresentationServices() {
@@ -154,6 +177,11 @@ void CClientQelAppInternal::RemovePresentationServices() {
     CServerQelAppServices& server = g_cServerQelAppServices;
     server.GetGameOver = nullptr;
     server.RunDeathSequence = nullptr;
+    server.EnableVideoEffect = nullptr;
+    server.DisableVideoEffect = nullptr;
+    save.StopRumble = nullptr;
+    g_cQVSModuleServices.UnpauseRumble = nullptr;
+    g_cQVSAreaUpdateServices.SetInputActive = nullptr;
     CQVSDialogServices& dialog = g_cQVSDialogServices;
     dialog.GetCanSendDialog = nullptr;
     dialog.SetDialogSent = nullptr;

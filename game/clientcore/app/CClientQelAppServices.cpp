@@ -307,6 +307,8 @@ int CClientQelAppInternal::Initialize() {
                 m_nHitCheckMaterialMask |= static_cast<uint32_t>(walk) << (row % 32);
         }
     }
+    // Rumble patterns come from the "rumble" table when the game data has one.
+    LoadRumblePatterns();
     if (m_pInGameGui != nullptr)
         m_pInGameGui->InitializeGlobal();
     if (m_pMoviePlayer != nullptr && m_pMoviePlayer->IsMoviePlaying()) {

@@ -151,12 +151,8 @@ void InstallSound(CQVCommandClientServices& s) {
         }
     };
     s.IsMoviePlaying = [] { return Facade() != nullptr ? Facade()->IsMoviePlaying() : 0; };
-    s.PlayRumblePattern = [](int pattern) {
-        if (Facade() != nullptr) {
-            Facade()->PlayRumblePattern(pattern);
-        }
-        return 0;
-    };
+    s.PlayRumblePattern = [](int pattern) { return Facade() != nullptr ? Facade()->PlayRumblePattern(pattern) : 0; };
+    s.StopRumblePattern = [](int pattern) { return Facade() != nullptr ? Facade()->StopRumblePattern(pattern) : 0; };
     s.StartGlobalFade = [](int in, float delay, float duration, const Vector& colour) {
         if (CGuiInGame* gui = InGameGui()) {
             gui->StartGlobalFade(in, delay, duration, colour);

@@ -323,14 +323,20 @@ unsigned char ImageGetPerlinPixel(unsigned char** octaves, int x, int y, int siz
     return static_cast<unsigned char>((sum + 127) & 0xFF);
 }
 
+std::string ImageTGAPath(const char* path) {
+    if (path == nullptr)
+        return std::string();
+    if (g_useSteamCloud == 0 && path[0] != '{')
+        return std::string("{kApplicationSupportFolderType}\\") + path;
+    return path;
+}
+
 void ImageWriteTGA(char* path, int width, int height, int bytesPerPixel, unsigned char* image, bool flip) {
     const size_t bytes = ImageByteSize(width, height, bytesPerPixel);
     if (path == nullptr || image == nullptr || bytes == 0 || width > 0xFFFF || height > 0xFFFF ||
         bytesPerPixel > 4)
         return;
-    std::string full = path;
-    if (g_useSteamCloud == 0 && path[0] != '{')
-        full = std::string("{kApplicationSupportFolderType}\\") + path;
+    const std::string full = ImageTGAPath(path);
     if (full.size() > 1023)
         return;
     FILE* file = PVX_fopen(full.c_str(), "wb");

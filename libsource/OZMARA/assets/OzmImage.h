@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // Free functions on raw pixel buffers: width x height pixels of 1 to 4 bytes,
 // rows one after another without padding. Functions that make a new image
 // return a buffer from new[] that the caller deletes (null when refused);
@@ -57,4 +58,8 @@ unsigned char ImageGetPerlinPixel(unsigned char** octaves, int x, int y, int siz
 // An uncompressed TGA (BGR order, rows reversed when flip is set). The path
 // goes below the application-support folder unless it starts with a folder
 // token or cloud saves are in use. Nothing is written when it cannot open.
+// The game path ImageWriteTGA writes a name to: below the application's
+// own folder unless the name starts with a folder token or cloud saves keep
+// the files in the working folder.
+std::string ImageTGAPath(const char* path);
 void ImageWriteTGA(char* path, int width, int height, int bytesPerPixel, unsigned char* image, bool flip);

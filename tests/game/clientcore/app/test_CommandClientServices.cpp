@@ -52,6 +52,7 @@ TEST_F(CommandClientServices, TheClientInstallsItsCallsAndTakesThemAlongWhenItGo
         reinterpret_cast<const void*>(s.ClearInputEvents),  reinterpret_cast<const void*>(s.PlayMovie),
         reinterpret_cast<const void*>(s.AddMovieToMovieQueue), reinterpret_cast<const void*>(s.PlayMovieQueue),
         reinterpret_cast<const void*>(s.IsMoviePlaying),    reinterpret_cast<const void*>(s.PlayRumblePattern),
+        reinterpret_cast<const void*>(s.StopRumblePattern),
         reinterpret_cast<const void*>(s.StartGlobalFade),   reinterpret_cast<const void*>(s.SetSpeedBlurRatio),
         reinterpret_cast<const void*>(s.EnableSpeedBlur),   reinterpret_cast<const void*>(s.PlayRoomAnimation),
         reinterpret_cast<const void*>(s.DisplayMessageBox), reinterpret_cast<const void*>(s.DisplayDatapad),
@@ -68,13 +69,9 @@ TEST_F(CommandClientServices, TheClientInstallsItsCallsAndTakesThemAlongWhenItGo
         reinterpret_cast<const void*>(s.SetClientAreaFogColor), reinterpret_cast<const void*>(s.SetClientAreaWeather),
         reinterpret_cast<const void*>(s.HideLoadScreen),
     };
-    const void* const waiting[] = {reinterpret_cast<const void*>(s.StopRumblePattern)};
-    EXPECT_EQ(sizeof(installed) + sizeof(waiting), sizeof(CQVCommandClientServices)) << "a call has no row";
+    EXPECT_EQ(sizeof(installed), sizeof(CQVCommandClientServices)) << "a call has no row";
     for (size_t i = 0; i < sizeof(installed) / sizeof(installed[0]); ++i) {
         EXPECT_NE(installed[i], nullptr) << i;
-    }
-    for (const void* call : waiting) {
-        EXPECT_EQ(call, nullptr);
     }
     EXPECT_EQ(s.GetMGOArray(), App()->m_pMGOArray);
     world.reset();
