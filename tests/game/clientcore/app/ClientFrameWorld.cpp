@@ -2,7 +2,9 @@
 
 #include "CClientShellServices.h"
 #include "CGameObjectArray.h"
+#include "CGuiInGame.h"
 #include "CQVCMessage.h"
+#include "CQVGuiManager.h"
 #include "PVXPerformanceCounter.h"
 
 namespace clientframetest {
@@ -57,3 +59,10 @@ uint64_t ClientFrameWorld::Enter(CGameObject* object, uint64_t serverId) {
 }
 
 }  // namespace clientframetest
+
+void ClientFrameWorld::EnsureGui() {
+    if (App()->m_pGuiManager == nullptr)
+        App()->m_pGuiManager = new CQVGuiManager();
+    if (App()->m_pInGameGui == nullptr)
+        App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+}

@@ -60,6 +60,10 @@ public:
     // Enters the object into the client table under the server id; its
     // client id.
     uint64_t Enter(CGameObject* object, uint64_t serverId);
+    // Gives the client a GUI manager and an in-game GUI where it has none
+    // yet (its object services make the in-game GUI); the client deletes
+    // both when it goes.
+    void EnsureGui();
 
     MenuClient m_cClient;
     PauseServer* m_pServer;

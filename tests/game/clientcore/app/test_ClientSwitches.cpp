@@ -56,12 +56,7 @@ protected:
     void SetUp() override {
         m_server = std::make_unique<qeltest::ServerWorld>("SWITTEST", qeltest::SurfaceMaterialRows{});
         m_world = std::make_unique<ClientFrameWorld>();
-        // The client deletes both when it goes; its object services made
-        // the in-game GUI.
-        if (App()->m_pGuiManager == nullptr)
-            App()->m_pGuiManager = new CQVGuiManager();
-        if (App()->m_pInGameGui == nullptr)
-            App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+        m_world->EnsureGui();
         App()->m_pQVCMessage->SetNetLayer(&m_net);
     }
     void TearDown() override {

@@ -44,8 +44,7 @@ protected:
         m_world = std::make_unique<ClientFrameWorld>();
         // The frame world's pause server made its own implementation current.
         CServerQelAppInternal::s_pInternal = m_server->Internal();
-        App()->m_pGuiManager = new CQVGuiManager();
-        App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+        m_world->EnsureGui();
     }
     void TearDown() override {
         App()->m_pParty->ClearParty();

@@ -58,8 +58,7 @@ protected:
         m_server = std::make_unique<qeltest::ServerWorld>("LOADTEST", qeltest::SurfaceMaterialRows{}, WriteLoadData);
         ASSERT_EQ(g_pRules->m_p2DArrays->Load2DArrays_AreaTransition(), 1);
         m_world = std::make_unique<ClientFrameWorld>();
-        App()->m_pGuiManager = new CQVGuiManager();
-        App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+        m_world->EnsureGui();
         s_nScreenUpdates = 0;
         g_cClientShellServices.UpdateScreen = [](float) { ++s_nScreenUpdates; };
     }

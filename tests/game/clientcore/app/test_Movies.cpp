@@ -63,8 +63,7 @@ protected:
         // made; a large step makes every wait short whatever that rate was.
         PVX::SetPerformanceCounterSource([] { return s_nClockUs += 1000000; }, 1000000);
         g_cClientShellServices.GetServer = []() -> CServerQelApp* { return s_pServerWorld->server; };
-        App()->m_pGuiManager = new CQVGuiManager();
-        App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+        m_world->EnsureGui();
         App()->m_pMoviePlayer = new CQelMoviePlayer();
         m_savedMovieServices = g_cQelMoviePlayerServices;
         g_cQelMoviePlayerServices.PlayMovie = RecordPlay;

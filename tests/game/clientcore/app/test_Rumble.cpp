@@ -102,12 +102,7 @@ protected:
     void SetUp() override {
         m_server = std::make_unique<qeltest::ServerWorld>("RUMBTEST", qeltest::SurfaceMaterialRows{});
         m_world = std::make_unique<ClientFrameWorld>();
-        // The client deletes both when it goes; its object services made
-        // the in-game GUI.
-        if (App()->m_pGuiManager == nullptr)
-            App()->m_pGuiManager = new CQVGuiManager();
-        if (App()->m_pInGameGui == nullptr)
-            App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+        m_world->EnsureGui();
         App()->m_bAreaNotReady = 0;
         CQelArrayList<CQVRumblePattern>& table = App()->m_aRumblePatterns;
         table.Add(Pattern(Flat(0.2f, 2.0f), Flat(0.8f, 2.0f), 0));   // 0
