@@ -58,11 +58,11 @@ uint64_t ClientFrameWorld::Enter(CGameObject* object, uint64_t serverId) {
     return id;
 }
 
-}  // namespace clientframetest
-
 void ClientFrameWorld::EnsureGui() {
     if (App()->m_pGuiManager == nullptr)
         App()->m_pGuiManager = new CQVGuiManager();
     if (App()->m_pInGameGui == nullptr)
         App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
 }
+
+}  // namespace clientframetest
