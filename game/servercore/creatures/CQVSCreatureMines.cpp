@@ -293,6 +293,16 @@ void LeaveTrapList(CQVSObject* object) {
     }
 }
 
+// A failure by too much sets the mine off on the actor: a trap trigger
+// is entered, a mine on a door or placeable fires its own event.
+void SetOffMine(CQVSCreature* actor, const MineTarget& mine) {
+    if (mine.trigger != nullptr) {
+        Signal(actor->m_idSelf, mine.Object()->m_idSelf, kScriptEventEntered, actor->m_idSelf, {});
+    } else {
+        Signal(actor->m_idSelf, mine.Object()->m_idSelf, kScriptEventMineTriggered, kNone, {});
+    }
+}
+
 // The party's reward for a mine taken out by a party member.
 void AwardMineExperience(CQVSCreature* actor, int dc) {
     if (!actor->m_bPartyMember) {
@@ -569,11 +579,7 @@ int CQVSCreature::AIActionDisarmMine(CQVSObject* object, CQVSObjectActionNode* n
             twin->PlaySoundSetSound(kSoundSetDisarmFailed, 1);
         }
         if (r.Total() < dc - 10) {
-            if (mine.trigger != nullptr) {
-                Signal(c->m_idSelf, trap->m_idSelf, kScriptEventEntered, c->m_idSelf, {});
-            } else {
-                Signal(c->m_idSelf, trap->m_idSelf, kScriptEventMineTriggered, kNone, {});
-            }
+            SetOffMine(c, mine);
         }
         outcome = FailureOutcome(r, dc);
     }
@@ -623,11 +629,7 @@ int CQVSCreature::AIActionRecoverMine(CQVSObject* object, CQVSObjectActionNode* 
         }
     } else {
         if (r.Total() < dc - 5) {
-            if (mine.trigger != nullptr) {
-                Signal(c->m_idSelf, trap->m_idSelf, kScriptEventEntered, c->m_idSelf, {});
-            } else {
-                Signal(c->m_idSelf, trap->m_idSelf, kScriptEventMineTriggered, kNone, {});
-            }
+            SetOffMine(c, mine);
         }
         outcome = FailureOutcome(r, dc);
     }
