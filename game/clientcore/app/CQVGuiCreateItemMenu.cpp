@@ -5,14 +5,12 @@
 #include "CQVBaseItem.h"
 #include "CQVBaseItemArray.h"
 #include "CQVGuiManager.h"
+#include "DebugMenuList.h"
 #include "CQVRules.h"
 #include "CQelBase.h"
 
 namespace {
 
-constexpr int kEventSelected = 45;
-constexpr int kEventAltBack = 46;
-constexpr int kListSound = 1;
 
 bool HasName(const CQVBaseItem& item) {
     return item.m_nName != 0 && item.m_nName != -1;
@@ -32,27 +30,18 @@ CQVGuiCreateItemMenu::CQVGuiCreateItemMenu(CQVGuiManager* manager, CGuiInGame* g
 
 int CQVGuiCreateItemMenu::HandleInputEvent(int event, int pressed) {
     if (pressed) {
-        if (event == CQVGuiControl::kEventBack || event == kEventAltBack) {
+        if (debugmenu::IsBackEvent(event)) {
             if (m_pGui != nullptr)
                 m_pGui->HideItemCreateMenu();
             return 1;
         }
-        if (event == CQVGuiControl::kEventUp || event == CQVGuiControl::kEventStickUp ||
-            event == CQVGuiControl::kEventDown || event == CQVGuiControl::kEventStickDown) {
-            if (m_pManager != nullptr)
-                m_pManager->PlayGuiSound(kListSound);
-        }
+        debugmenu::PlayMoveSound(m_pManager, event);
     }
     return CQVGuiPanel::HandleInputEvent(event, pressed);
 }
 
 CQVGuiButton* CQVGuiCreateItemMenu::CreateOption(const CQelString& text, CQVGuiCallback handler) {
-    CQVGuiButton* option = new CQVGuiButton();
-    option->SetText(text);
-    option->AddEvent(CQVGuiControl::kEventAccept, this, handler);
-    option->AddEvent(kEventSelected, this, handler);
-    m_cList.AddControl(option);
-    return option;
+    return debugmenu::AddOption(m_cList, this, text, handler);
 }
 
 void CQVGuiCreateItemMenu::CreateItemList() {

@@ -6,6 +6,7 @@
 #include "CGuiInGame.h"
 #include "CQVFeat.h"
 #include "CQVGuiManager.h"
+#include "DebugMenuList.h"
 #include "CQVRules.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr int kEventSelected = 45;
-constexpr int kEventAltBack = 46;
-constexpr int kListSound = 1;
 
 const CQVSpell* PowerOf(int32_t power) {
     return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr ? g_pRules->m_pSpellArray->GetSpell(power)
@@ -44,26 +42,17 @@ CQVGuiPowersFeatsSkillsDebugMenu::CQVGuiPowersFeatsSkillsDebugMenu(CQVGuiManager
 
 int CQVGuiPowersFeatsSkillsDebugMenu::HandleInputEvent(int event, int pressed) {
     if (pressed) {
-        if (event == CQVGuiControl::kEventBack || event == kEventAltBack) {
+        if (debugmenu::IsBackEvent(event)) {
             Back();
             return 1;
         }
-        if (event == CQVGuiControl::kEventUp || event == CQVGuiControl::kEventStickUp ||
-            event == CQVGuiControl::kEventDown || event == CQVGuiControl::kEventStickDown) {
-            if (m_pManager != nullptr)
-                m_pManager->PlayGuiSound(kListSound);
-        }
+        debugmenu::PlayMoveSound(m_pManager, event);
     }
     return CQVGuiPanel::HandleInputEvent(event, pressed);
 }
 
 CQVGuiButton* CQVGuiPowersFeatsSkillsDebugMenu::CreateOption(const CQelString& text, CQVGuiCallback handler) {
-    CQVGuiButton* option = new CQVGuiButton();
-    option->SetText(text);
-    option->AddEvent(CQVGuiControl::kEventAccept, this, handler);
-    option->AddEvent(kEventSelected, this, handler);
-    m_cList.AddControl(option);
-    return option;
+    return debugmenu::AddOption(m_cList, this, text, handler);
 }
 
 void CQVGuiPowersFeatsSkillsDebugMenu::BeginList(int level) {

@@ -1,0 +1,36 @@
+#include "DebugMenuList.h"
+
+#include "CQVGuiButton.h"
+#include "CQVGuiListBox.h"
+#include "CQVGuiManager.h"
+
+namespace debugmenu {
+namespace {
+
+constexpr int kEventSelected = 45;
+constexpr int kEventAltBack = 46;
+constexpr int kListSound = 1;
+
+}  // namespace
+
+CQVGuiButton* AddOption(CQVGuiListBox& list, void* target, const CQelString& text, CQVGuiCallback handler) {
+    CQVGuiButton* option = new CQVGuiButton();
+    option->SetText(text);
+    option->AddEvent(CQVGuiControl::kEventAccept, target, handler);
+    option->AddEvent(kEventSelected, target, handler);
+    list.AddControl(option);
+    return option;
+}
+
+int IsBackEvent(int event) {
+    return event == CQVGuiControl::kEventBack || event == kEventAltBack ? 1 : 0;
+}
+
+void PlayMoveSound(CQVGuiManager* manager, int event) {
+    const bool move = event == CQVGuiControl::kEventUp || event == CQVGuiControl::kEventStickUp ||
+                      event == CQVGuiControl::kEventDown || event == CQVGuiControl::kEventStickDown;
+    if (move && manager != nullptr)
+        manager->PlayGuiSound(kListSound);
+}
+
+}  // namespace debugmenu
