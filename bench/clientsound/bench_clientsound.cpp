@@ -4,36 +4,13 @@
 // the baseline: reading the camera's place and orientation alone.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include "CClientQelAppInternal.h"
 #include "CQVCameraOnAStick.h"
 #include "CQelSound.h"
 #include "CameraWorld.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-// The replaced operator new takes its memory from malloc.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -61,11 +38,11 @@ struct Fixture {
 void BM_UpdateSoundEngine(benchmark::State& state) {
     Fixture f;
     f.world.m_cApp.UpdateSoundEngine();
-    const long before = g_allocations.load();
+    const long before = static_cast<long>(qeltest::AllocationCount());
     for (auto _ : state) {
         f.world.m_cApp.UpdateSoundEngine();
     }
-    const long made = g_allocations.load() - before;
+    const long made = static_cast<long>(qeltest::AllocationCount()) - before;
     state.counters["allocations"] = static_cast<double>(made);
     if (made != 0) {
         state.SkipWithError("UpdateSoundEngine allocated");

@@ -3,37 +3,14 @@
 // allocations made once the message object is warm.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "CGameObject.h"
 #include "CGameObjectArray.h"
 #include "CQVMessage.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-// The replaced operator new takes its memory from malloc.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -154,14 +131,14 @@ void BM_WriteAndRead2000ByteBody(benchmark::State& state) {
     // Warm-up: the write buffer grows to its working size once.
     WriteBody(out, name, raw);
     out.GetWriteMessage(&frame, &length);
-    long before = g_allocations.load();
+    const size_t before = qeltest::AllocationCount();
     for (auto _ : state) {
         WriteBody(out, name, raw);
         out.GetWriteMessage(&frame, &length);
         benchmark::DoNotOptimize(ReadBody(in, frame + CQVMessage::kHeaderSize, length - CQVMessage::kHeaderSize));
     }
     state.counters["allocs_per_msg"] =
-        benchmark::Counter(double(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(qeltest::AllocationCount() - before), benchmark::Counter::kAvgIterations);
     state.counters["body_bytes"] = double(length - CQVMessage::kHeaderSize);
 }
 BENCHMARK(BM_WriteAndRead2000ByteBody)->Repetitions(5)->DisplayAggregatesOnly(true);

@@ -1,9 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,26 +14,7 @@
 #include "KeyFileWriter.h"
 #include "PVXPathCase.h"
 #include "TempDir.h"
-
-namespace {
-std::atomic<long> g_nAllocations{0};
-}
-
-void* operator new(size_t n) {
-    ++g_nAllocations;
-    if (void* p = std::malloc(n != 0 ? n : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-// The replaced operator new takes its memory from malloc.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -173,12 +152,12 @@ void BM_DemandLoaded(benchmark::State& state) {
         return;
     }
     res.Release();
-    long before = g_nAllocations.load();
+    long before = static_cast<long>(qeltest::AllocationCount());
     for (auto _ : state) {
         benchmark::DoNotOptimize(res.Demand());
         res.Release();
     }
-    long allocations = g_nAllocations.load() - before;
+    long allocations = static_cast<long>(qeltest::AllocationCount()) - before;
     state.counters["allocations"] = static_cast<double>(allocations);
     if (allocations != 0) {
         state.SkipWithError("demanding a loaded resource allocated");
