@@ -8,45 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "CClientMsgSysAdmin.h"
-#include "CClientQelApp.h"
-#include "CClientQelAppInternal.h"
-#include "CNetLayer.h"
-#include "CQVCJournal.h"
-#include "CQVCMessage.h"
-#include "CQelBase.h"
-#include "CQelResMan.h"
-#include "CServerInfo.h"
-#include "CTlkTable.h"
-
-namespace {
-
-struct World {
-    World() {
-        g_pQelBase = &base;
-        g_pQelResMan = new CQelResMan();
-        g_pTlkTable = new CTlkTable();
-        CClientQelAppInternal* app = client.m_pcInternal;
-        app->StartObjectServices();
-        app->m_pQVCMessage = new CQVCMessage();
-        app->m_pSysAdmin = new CClientMsgSysAdmin();
-        app->m_pServerInfo = new CServerInfo();
-        app->m_pQuestJournal = new CQVCJournal();
-        app->m_pWorldJournal = new CQVCWorldJournal();
-        app->m_pQVCMessage->SetNetLayer(&net);
-        app->m_pQVCMessage->SetClientApp(&client);
-        app->m_pSysAdmin->SetNetLayer(&net);
-        app->m_pSysAdmin->SetServerInfo(app->m_pServerInfo);
-    }
-    CQelBase base;
-    CNetLayer net;
-    CClientQelApp client;
-};
-
-}  // namespace
+#include "../common/FuzzClientFrames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World* world = new World();
+    static qelfuzz::ClientFrameWorld* world = new qelfuzz::ClientFrameWorld();
     if (size < 1 || size > (1u << 18)) {
         return 0;
     }

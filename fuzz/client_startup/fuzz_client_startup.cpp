@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "../common/FuzzClientSettings.h"
 #include "../common/FuzzScratch.h"
 #include "../common/FuzzSeeds.h"
 #include "CClientOptions.h"
@@ -54,19 +55,9 @@ const OzmDisplayModeSource kModes = {FakeEnum, FakeChange};
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     qelfuzz::WriteSeedsIfAsked((*argv)[0]);
-    const std::filesystem::path folder = qelfuzz::ScratchFolder("fuzz_client_startup");
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        setenv(name, folder.c_str(), 1);
-    }
     g_bDisableSound = 1;
-    g_pQelBase = new CQelBase();
-    if (!PVX::TranslatePath(CClientOptions::kSettingsFile, g_settings)) {
-        std::abort();
-    }
-    std::filesystem::create_directories(std::filesystem::path(g_settings).parent_path());
-    g_override = folder / "override";
-    std::filesystem::create_directories(g_override);
-    g_pQelBase->m_pcAliasList->Add(CQelString("FUZZOVR"), CQelString(g_override.c_str()));
+    g_settings = qelfuzz::StartClientSettings("fuzz_client_startup");
+    g_override = qelfuzz::AddScratchOverride("fuzz_client_startup");
     COzmInternal::SetDisplayModeSource(&kModes);
     return 0;
 }

@@ -47,4 +47,14 @@ inline const std::filesystem::path& ScratchFolder(const char* name) {
     return detail::g_scratch;
 }
 
+// The scratch folder, made the user's data, configuration, cache and state
+// folders too, so that what the code under test writes there stays in it.
+inline const std::filesystem::path& ScratchUserFolders(const char* name) {
+    const std::filesystem::path& folder = ScratchFolder(name);
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        setenv(variable, folder.c_str(), 1);
+    }
+    return folder;
+}
+
 }  // namespace qelfuzz

@@ -7,38 +7,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "CClientQelApp.h"
-#include "CClientQelAppInternal.h"
-#include "CNetLayer.h"
-#include "CQVCMessage.h"
-#include "CQelBase.h"
-#include "CQelResMan.h"
-#include "CTlkTable.h"
+#include "../common/FuzzClientFrames.h"
 
 namespace {
-
-struct World {
-    World() {
-        g_pQelBase = &base;
-        g_pQelResMan = new CQelResMan();
-        g_pTlkTable = new CTlkTable();
-        CClientQelAppInternal* app = client.m_pcInternal;
-        app->StartObjectServices();
-        app->m_pQVCMessage = new CQVCMessage();
-        app->m_pQVCMessage->SetNetLayer(&net);
-        app->m_pQVCMessage->SetClientApp(&client);
-    }
-    CQelBase base;
-    CNetLayer net;
-    CClientQelApp client;
-};
 
 constexpr uint64_t kSomeObject = 0x80000010;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World* world = new World();
+    static qelfuzz::ClientFrameWorld* world = new qelfuzz::ClientFrameWorld();
     if (size < 1 || size > (1u << 16)) {
         return 0;
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "../common/FuzzClientSettings.h"
 #include "../common/FuzzScratch.h"
 #include "../common/FuzzSeeds.h"
 #include "C2DA.h"
@@ -33,16 +34,10 @@ std::string g_settings;
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     qelfuzz::WriteSeedsIfAsked((*argv)[0]);
-    const std::filesystem::path folder = qelfuzz::ScratchFolder("fuzz_keymap");
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        setenv(name, folder.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         std::abort();
-    g_pQelBase = new CQelBase();
-    if (!PVX::TranslatePath(CClientOptions::kSettingsFile, g_settings))
-        std::abort();
-    std::filesystem::create_directories(std::filesystem::path(g_settings).parent_path());
+    g_settings = qelfuzz::StartClientSettings("fuzz_keymap");
     g_pQelResMan = new CQelResMan();
     g_pRules = new CQVRules();
     g_pQelInput = new CQelInput();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "../common/FuzzClientSettings.h"
 #include "../common/FuzzScratch.h"
 #include "../common/FuzzSeeds.h"
 #include "CClientOptions.h"
@@ -43,15 +44,7 @@ void ForgetCachedFile() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     qelfuzz::WriteSeedsIfAsked((*argv)[0]);
-    const std::string folder = qelfuzz::ScratchFolder("fuzz_settings_file").string();
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        setenv(name, folder.c_str(), 1);
-    }
-    g_pQelBase = new CQelBase();
-    if (!PVX::TranslatePath(CClientOptions::kSettingsFile, g_settings)) {
-        std::abort();
-    }
-    std::filesystem::create_directories(std::filesystem::path(g_settings).parent_path());
+    g_settings = qelfuzz::StartClientSettings("fuzz_settings_file");
     return 0;
 }
 
