@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FuzzCommandArgs.h"
 #include "../common/FuzzInput.h"
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
@@ -69,27 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t count = sizeof(kCommands) / sizeof(kCommands[0]);
     for (int step = 0; step < 32 && !in.Done(); ++step) {
         const qeltest::CommandSignature& s = qeltest::CommandSignatures()[kCommands[in.Byte() % count]];
-        std::vector<qeltest::CommandArg> args;
-        for (const std::string& type : qeltest::ArgumentTypes(s)) {
-            if (type[0] == '[' && (in.Byte() & 1) == 0) {
-                break;
-            }
-            const std::string base = qelfuzz::ArgumentBase(type);
-            if (base == "int") {
-                args.emplace_back(static_cast<int>(in.Word()));
-            } else if (base == "float") {
-                args.emplace_back(in.Float());
-            } else if (base == "string") {
-                static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz_./ABC09";
-                std::string text;
-                for (int n = in.Byte() % 20; n > 0; --n) {
-                    text.push_back(kLetters[in.Byte() % (sizeof(kLetters) - 1)]);
-                }
-                args.emplace_back(text);
-            } else {
-                args.emplace_back(qeltest::ObjectArg{PickObject(w, in)});
-            }
-        }
+        const std::vector<qeltest::CommandArg> args = qelfuzz::ReadCommandArgs(
+            in, s, "abcdefghijklmnopqrstuvwxyz_./ABC09", 20,
+            [&](const std::string&, std::vector<qeltest::CommandArg>& out) {
+                out.emplace_back(qeltest::ObjectArg{PickObject(w, in)});
+            });
         const uint32_t caller = PickObject(w, in);
         const qeltest::CommandCall call =
             qeltest::CallCommand(w.sandbox.Internal()->m_pVirtualMachineCommands, s.id, args,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FuzzCommandArgs.h"
 #include "../common/FuzzInput.h"
 #include "CGameEffect.h"
 #include "CQVSCreature.h"
@@ -102,37 +103,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::unique_ptr<CScriptLocation>> locations;
     for (int step = 0; step < 32 && !in.Done(); ++step) {
         const qeltest::CommandSignature& s = *w.commands[in.Byte() % w.commands.size()];
-        std::vector<qeltest::CommandArg> args;
-        for (const std::string& type : qeltest::ArgumentTypes(s)) {
-            if (type[0] == '[' && (in.Byte() & 1) == 0) {
-                break;
-            }
-            const std::string base = qelfuzz::ArgumentBase(type);
-            if (base == "int") {
-                args.emplace_back(static_cast<int>(in.Word()));
-            } else if (base == "float") {
-                args.emplace_back(in.Float());
-            } else if (base == "string") {
-                std::string text;
-                for (int n = in.Byte() % 8; n > 0; --n) {
-                    text.push_back(static_cast<char>('a' + in.Byte() % 26));
+        const std::vector<qeltest::CommandArg> args = qelfuzz::ReadCommandArgs(
+            in, s, "abcdefghijklmnopqrstuvwxyz", 8,
+            [&](const std::string& base, std::vector<qeltest::CommandArg>& out) {
+                if (base == "object") {
+                    const uint8_t pick = in.Byte() % 4;
+                    const uint32_t id = pick == 0   ? static_cast<uint32_t>(w.creatureId)
+                                        : pick == 1 ? static_cast<uint32_t>(w.placeableId)
+                                        : pick == 2 ? 0x7F000000u
+                                                    : in.Word();
+                    out.emplace_back(qeltest::ObjectArg{id});
+                } else if (base == "location") {
+                    locations.push_back(std::make_unique<CScriptLocation>());
+                    locations.back()->m_vPosition = Vector(in.Float(), in.Float(), in.Float());
+                    out.emplace_back(qeltest::StructArg{2, locations.back().get()});
+                } else {
+                    out.emplace_back(qeltest::StructArg{0, last.get()});
                 }
-                args.emplace_back(text);
-            } else if (base == "object") {
-                const uint8_t pick = in.Byte() % 4;
-                const uint32_t id = pick == 0   ? static_cast<uint32_t>(w.creatureId)
-                                    : pick == 1 ? static_cast<uint32_t>(w.placeableId)
-                                    : pick == 2 ? 0x7F000000u
-                                                : in.Word();
-                args.emplace_back(qeltest::ObjectArg{id});
-            } else if (base == "location") {
-                locations.push_back(std::make_unique<CScriptLocation>());
-                locations.back()->m_vPosition = Vector(in.Float(), in.Float(), in.Float());
-                args.emplace_back(qeltest::StructArg{2, locations.back().get()});
-            } else {
-                args.emplace_back(qeltest::StructArg{0, last.get()});
-            }
-        }
+            });
         const uint8_t callerPick = in.Byte() % 3;
         const uint32_t caller = callerPick == 0   ? static_cast<uint32_t>(w.creatureId)
                                 : callerPick == 1 ? static_cast<uint32_t>(w.placeableId)

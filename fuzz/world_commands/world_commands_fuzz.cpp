@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FuzzCommandArgs.h"
 #include "../common/FuzzInput.h"
 #include "CGameObjectArray.h"
 #include "CQVSCreature.h"
@@ -115,35 +116,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (Creates(s.id) && w.sandbox.Area()->m_aGameObjects.m_nCount > kMaxObjects) {
             continue;
         }
-        std::vector<qeltest::CommandArg> args;
-        for (const std::string& type : qeltest::ArgumentTypes(s)) {
-            if (type[0] == '[' && (in.Byte() & 1) == 0) {
-                break;
-            }
-            const std::string base = qelfuzz::ArgumentBase(type);
-            if (base == "int") {
-                args.emplace_back(static_cast<int>(in.Word()));
-            } else if (base == "float") {
-                args.emplace_back(in.Float());
-            } else if (base == "string") {
-                static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz_./:ABC09";
-                std::string text;
-                for (int n = in.Byte() % 20; n > 0; --n) {
-                    text.push_back(kLetters[in.Byte() % (sizeof(kLetters) - 1)]);
+        const std::vector<qeltest::CommandArg> args = qelfuzz::ReadCommandArgs(
+            in, s, "abcdefghijklmnopqrstuvwxyz_./:ABC09", 20,
+            [&](const std::string& base, std::vector<qeltest::CommandArg>& out) {
+                if (base == "vector") {
+                    out.emplace_back(PickVector(in));
+                } else if (base == "location") {
+                    locations.emplace_back(new CScriptLocation());
+                    locations.back()->m_vPosition = PickVector(in);
+                    locations.back()->m_vOrientation = PickVector(in);
+                    out.emplace_back(
+                        qeltest::StructArg{CQVVirtualMachineCommands::STRUCTURE_LOCATION, locations.back().get()});
+                } else {
+                    out.emplace_back(qeltest::ObjectArg{PickObject(w, in)});
                 }
-                args.emplace_back(text);
-            } else if (base == "vector") {
-                args.emplace_back(PickVector(in));
-            } else if (base == "location") {
-                locations.emplace_back(new CScriptLocation());
-                locations.back()->m_vPosition = PickVector(in);
-                locations.back()->m_vOrientation = PickVector(in);
-                args.emplace_back(
-                    qeltest::StructArg{CQVVirtualMachineCommands::STRUCTURE_LOCATION, locations.back().get()});
-            } else {
-                args.emplace_back(qeltest::ObjectArg{PickObject(w, in)});
-            }
-        }
+            });
         const uint32_t caller = PickObject(w, in);
         const qeltest::CommandCall call =
             qeltest::CallCommand(w.sandbox.Internal()->m_pVirtualMachineCommands, s.id, args,
