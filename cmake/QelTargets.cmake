@@ -5,16 +5,17 @@
 #   Benchmark and the standard headers. A
 #   target whose sources cannot take them passes NO_PCH. Compiling the shared
 #   headers once more than halves the compile time of a typical source.
-#   Unity builds (QEL_UNITY, off): a target's sources are compiled
-#   QEL_UNITY_BATCH at a time as one combined source. With the precompiled
-#   headers this saves only about a sixth more, and names with internal
-#   linkage (file statics, anonymous namespaces) would have to be unique
-#   within each target, which many sources are not yet; a target that cannot
-#   be combined passes NO_UNITY, a single file sets SKIP_UNITY_BUILD_INCLUSION.
+#   Unity builds (QEL_UNITY, on): a target's sources are compiled
+#   QEL_UNITY_BATCH at a time as one combined source, so the project headers
+#   they share are read once per batch (most of a source's compile time,
+#   even with the precompiled headers). Names with internal linkage (file
+#   statics, anonymous namespaces) must then be unique within each target; a
+#   target that cannot be combined passes NO_UNITY, a single file sets
+#   SKIP_UNITY_BUILD_INCLUSION (set_source_files_properties in the folder
+#   that adds the target).
 option(QEL_PCH "Precompile the standard headers and GoogleTest" ON)
-option(QEL_UNITY "Compile the libraries, tests and benchmarks as unity builds" OFF)
-set(QEL_UNITY_BATCH 8 CACHE STRING "Sources combined into one unity source")
-set(QEL_FUZZ_SECONDS 5 CACHE STRING "Seconds CTest runs each libFuzzer target")
+option(QEL_UNITY "Compile the libraries, tests and benchmarks as unity builds" ON)
+set(QEL_UNITY_BATCH 16 CACHE STRING "Sources combined into one unity source")
 # Each test case is a CTest test of its own ("Suite.Case", found by running
 # the program once after it links); off, only the whole programs are
 # registered, which is all scripts/test runs.
@@ -142,11 +143,21 @@ function(qel_test_whole target label env)
 endfunction()
 
 # qel_fuzz(<target> SOURCES files... LIBS deps... [SEEDER <object library>])
-#   A libFuzzer target; CTest runs it for QEL_FUZZ_SECONDS under the label
-#   fuzz, on a corpus its SEEDER (if any) writes first: the seed writer is
-#   linked into the fuzz program, which writes the corpus instead of fuzzing
-#   when QEL_FUZZ_SEED_FOLDER is set. Every target runs for the same time, so
-#   that one number sets the length of the run.
+#   A libFuzzer target and three CTest tests:
+#     <target>_seed    (label fuzz) writes the seed corpus: the SEEDER (if
+#                      any) is linked into the fuzz program, which writes the
+#                      corpus instead of fuzzing when QEL_FUZZ_SEED_FOLDER is
+#                      set;
+#     <target>         (label fuzz) runs every input of the corpus once, and
+#                      every committed regression input in the folder's
+#                      regressions/ (a crash or slow input found once, kept
+#                      under any name), then stops;
+#     <target>_random  (label fuzz_random) fuzzes for QEL_FUZZ_SECONDS
+#                      seconds (the environment's value, else the cache's),
+#                      growing the corpus. scripts/test runs only a few of
+#                      these, within one total budget (scripts/fuzz-pick).
+#   Each target is listed with its folder in <build>/fuzz/targets.txt.
+set(QEL_FUZZ_SECONDS 30 CACHE STRING "Seconds a <target>_random test fuzzes unless QEL_FUZZ_SECONDS is set")
 function(qel_fuzz target)
   cmake_parse_arguments(ARG "" "SEEDER;SECONDS" "SOURCES;LIBS" ${ARGN})
   if(ARG_SECONDS)
@@ -170,11 +181,27 @@ function(qel_fuzz target)
     add_test(NAME ${target}_seed COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
   endif()
   set_tests_properties(${target}_seed PROPERTIES LABELS fuzz FIXTURES_SETUP ${target}_corpus)
-  add_test(NAME ${target} COMMAND ${target} -max_total_time=${QEL_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
-    -print_final_stats=0 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${corpus})
+  # A new regressions/ folder (or file) configures again, so it is replayed.
+  set(regressions ${CMAKE_CURRENT_SOURCE_DIR}/regressions)
+  file(GLOB found CONFIGURE_DEPENDS ${regressions}/*)
+  if(NOT found)
+    set(regressions)
+  endif()
+  set(options -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/)
+  add_test(NAME ${target} COMMAND ${target} -runs=0 ${options} ${corpus} ${regressions})
+  add_test(NAME ${target}_random COMMAND sh -c "exec \"$0\" -max_total_time=\${QEL_FUZZ_SECONDS:-${QEL_FUZZ_SECONDS}} \"$@\""
+    $<TARGET_FILE:${target}> ${options} ${corpus})
   # A run over its budget is a slow input; libFuzzer's own timeout can hang
   # while it reports one, so CTest ends such a run.
   set_tests_properties(${target} PROPERTIES LABELS fuzz FIXTURES_REQUIRED ${target}_corpus TIMEOUT 600)
+  set_tests_properties(${target}_random PROPERTIES LABELS fuzz_random FIXTURES_REQUIRED ${target}_corpus TIMEOUT 900)
+  get_property(listed GLOBAL PROPERTY QEL_FUZZ_LISTED)
+  if(NOT listed)
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "")
+    set_property(GLOBAL PROPERTY QEL_FUZZ_LISTED ON)
+  endif()
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${target} ${folder}\n")
 endfunction()
 
 # qel_bench(<target> SOURCES files... LIBS deps... [NO_UNITY])
