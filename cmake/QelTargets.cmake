@@ -9,10 +9,10 @@
 #   QEL_UNITY_BATCH at a time as one combined source, so the project headers
 #   they share are read once per batch (most of a source's compile time,
 #   even with the precompiled headers). Names with internal linkage (file
-#   statics, anonymous namespaces) must then be unique within each target; a
-#   target that cannot be combined passes NO_UNITY, a single file sets
-#   SKIP_UNITY_BUILD_INCLUSION (set_source_files_properties in the folder
-#   that adds the target).
+#   statics, anonymous namespaces) must then be unique within each batch:
+#   a source that clashes with another of its target goes into another unity
+#   group (cmake/QelUnityGroups.cmake), a target that cannot be combined
+#   passes NO_UNITY, a single file sets SKIP_UNITY_BUILD_INCLUSION.
 option(QEL_PCH "Precompile the standard headers and GoogleTest" ON)
 option(QEL_UNITY "Compile the libraries, tests and benchmarks as unity builds" ON)
 set(QEL_UNITY_BATCH 16 CACHE STRING "Sources combined into one unity source")
@@ -70,10 +70,52 @@ function(_qel_no_fuzz_coverage target)
   endif()
 endfunction()
 
+# Sources that share internal names with another source of their target are
+# combined only with the sources of their own unity group (the default is
+# group 1): cmake/QelUnityGroups.cmake.
+macro(qel_unity_group group)
+  foreach(source ${ARGN})
+    set(QEL_UNITY_GROUP_${source} ${group})
+  endforeach()
+endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/QelUnityGroups.cmake)
+
+# _qel_unity(<target>)
+#   The target's sources in unity batches: those of one unity group, in
+#   their order, QEL_UNITY_BATCH at a time (0: the whole group at once).
+function(_qel_unity target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "[.](c|cc|cpp|cxx)$")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${path})
+    set(group 1)
+    if(DEFINED QEL_UNITY_GROUP_${path})
+      set(group ${QEL_UNITY_GROUP_${path}})
+    endif()
+    if(group EQUAL 0)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      continue()
+    endif()
+    if(NOT DEFINED count_${group})
+      set(count_${group} 0)
+    endif()
+    set(batch 0)
+    if(QEL_UNITY_BATCH GREATER 0)
+      math(EXPR batch "${count_${group}} / ${QEL_UNITY_BATCH}")
+    endif()
+    math(EXPR count_${group} "${count_${group}} + 1")
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${group}_${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # _qel_speedups(<target> <pch owner> <NO_UNITY> <NO_PCH>)
 function(_qel_speedups target owner no_unity no_pch)
   if(QEL_UNITY AND NOT no_unity)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QEL_UNITY_BATCH})
+    _qel_unity(${target})
   endif()
   if(QEL_PCH AND NOT no_pch AND TARGET ${owner})
     target_precompile_headers(${target} REUSE_FROM ${owner})
@@ -208,7 +250,10 @@ endfunction()
 #   A Google Benchmark program; CTest runs it briefly under the label bench.
 #   QEL_BENCH_ARGS (a cache list) replaces the run's arguments: scripts/test
 #   only checks that every benchmark starts and finishes a first iteration.
+#   A program's run may take QEL_BENCH_TIMEOUT seconds at most, which bounds
+#   the whole phase: a benchmark whose set-up grows past it fails.
 set(QEL_BENCH_ARGS --benchmark_min_time=0.05 CACHE STRING "Arguments CTest passes to every benchmark program")
+set(QEL_BENCH_TIMEOUT 120 CACHE STRING "Seconds CTest lets one benchmark program run")
 function(qel_bench target)
   cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -216,5 +261,5 @@ function(qel_bench target)
   _qel_no_fuzz_coverage(${target})
   _qel_speedups(${target} qel_pch_bench "${ARG_NO_UNITY}" OFF)
   add_test(NAME ${target} COMMAND ${target} ${QEL_BENCH_ARGS})
-  set_tests_properties(${target} PROPERTIES LABELS bench)
+  set_tests_properties(${target} PROPERTIES LABELS bench TIMEOUT ${QEL_BENCH_TIMEOUT})
 endfunction()

@@ -1,6 +1,8 @@
-// Seeded mutations of object-update bodies: 500 bodies as the server sends
-// them, each mutated 2,000 times, read by a client that holds some of the
-// creatures they name. The sanitizers of the checked build watch the reads.
+// Seeded mutations of object-update bodies: 250 bodies as the server sends
+// them, each cut short at every length and mutated 60 times at random, read
+// by a client that holds some of the creatures they name. The sanitizers of
+// the checked build watch the reads; the fuzz target of the stream explores
+// further.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,8 +15,8 @@ namespace {
 
 using qeltest::ObjectStreamWriter;
 
-constexpr int kBodies = 500;
-constexpr int kMutations = 2000;
+constexpr int kBodies = 250;
+constexpr int kMutations = 60;
 const uint64_t kIds[] = {0x80000010u, 0x80000011u, 0x80000012u};
 
 class MutationTest : public StreamTest {
@@ -115,10 +117,17 @@ TEST_F(MutationTest, MutatedBodiesAreReadWithinTheirBounds) {
     }
     for (int b = 0; b < kBodies; ++b) {
         const std::pair<uint8_t, Bytes> base = NewBody();
-        for (int m = 0; m < kMutations; ++m) {
+        const int cuts = static_cast<int>(base.second.size());
+        for (int m = 0; m < cuts + kMutations; ++m) {
             Bytes body = base.second;
-            Mutate(body);
-            const uint8_t minor = Below(16) == 0 ? static_cast<uint8_t>(Below(10)) : base.first;
+            uint8_t minor = base.first;
+            if (m < cuts) {
+                body.resize(static_cast<size_t>(m));
+            } else {
+                Mutate(body);
+                if (Below(16) == 0)
+                    minor = static_cast<uint8_t>(Below(10));
+            }
             const int result = Handle(Frame(5, minor, body));
             ASSERT_TRUE(result == 0 || result == 1);
             ASSERT_LE(m_pMessage->m_nReadPosition, m_pMessage->m_nReadSize + 1);
