@@ -1,17 +1,34 @@
 # The unity group of each source that declares internal names (file statics,
-# anonymous-namespace members, using-directives) clashing with those of an
+# anonymous-namespace members, using-declarations) clashing with those of an
 # earlier source of its target; every other source is in group 1. Within a
 # group every source combines with every other, in any batch. Group 0:
 # compiled on its own.
+qel_unity_group(0
+  game/clientcore/presentation/CQVCameraOnAStick.cpp
+  game/servercore/commands/CQVVirtualMachineCommandsLanguage.cpp
+  game/servercore/creatures/CQVSCreatureMines.cpp
+  game/servercore/creatures/CQVSCreatureStances.cpp
+  game/servercore/creatures/CQVSCreatureStatsDamage.cpp
+  game/servercore/dialog/CQVSDialogBark.cpp
+  game/servercore/dialog/CQVSDialogPresent.cpp
+  game/servercore/dialog/CQVSDialogRun.cpp
+  game/servercore/items/CQVSItemPropertyHandler.cpp
+  game/servercore/module/CServerQelAppModuleLoad.cpp
+  libsource/OZMARA/scene/COzmTriangleBin.cpp
+  libsource/OZMARA/scene/PartDraw.cpp
+  libsource/OZMARA/scene/SceneCulling.cpp
+  tests/libsource/OZMARA/test_OzmResource.cpp
+)
 qel_unity_group(2
+  PVX2/Mac/PVXPathCase.cpp
   PVX2/Pad/SDL_xboxcontroller.cpp
   PVX2/Win/PVXMessageBox.cpp
   PVX2/Win/WinWindows.cpp
   game/clientcore/app/CClientQelAppDeath.cpp
+  game/clientcore/app/CClientQelAppMovies.cpp
   game/clientcore/app/CClientQelAppStartup.cpp
   game/clientcore/area/CQVCAreaUpdate.cpp
   game/clientcore/area/CQVCModuleCamera.cpp
-  game/clientcore/area/CQVCSoundObject.cpp
   game/clientcore/area/CQVPartyTrail.cpp
   game/clientcore/messaging/CQVCMessageCCAttack.cpp
   game/clientcore/messaging/CQVCMessageCreatureEffects.cpp
@@ -26,279 +43,423 @@ qel_unity_group(2
   game/servercore/area/CQVSAreaQueriesSafe.cpp
   game/servercore/area/CQVSAreaSave.cpp
   game/servercore/area/CQVSAreaUpdate.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsSearch.cpp
-  game/servercore/creatures/CQVSCreatureStatsAutoLevel.cpp
-  game/servercore/faction/CQVSFactionQueries.cpp
+  game/servercore/combat/CQVSCombatRound.cpp
+  game/servercore/combat/CQVSEffectListHandlerVisibility.cpp
+  game/servercore/commands/CQVVirtualMachineCommandsCombatQuery.cpp
+  game/servercore/commands/CQVVirtualMachineCommandsSpeech.cpp
+  game/servercore/creatures/CQVSCreatureMoveTo.cpp
+  game/servercore/creatures/CQVSCreatureReach.cpp
+  game/servercore/creatures/CQVSCreatureStatsGFF.cpp
+  game/servercore/creatures/CQVSCreatureStatsPowers.cpp
+  game/servercore/creatures/CQVSCreatureStatsRules.cpp
+  game/servercore/messaging/CQVSMessageCombat.cpp
   game/servercore/module/CQVSModuleResources.cpp
-  game/servercore/party/CQVPartyTableChanges.cpp
-  game/servercore/server/StoryCalls.cpp
+  game/servercore/objects/CQVSAreaOfEffectObjectUpdate.cpp
+  game/servercore/objects/CQVSDoorGeometry.cpp
+  game/servercore/objects/CQVSPlaceableEvents.cpp
+  game/servercore/party/CQVPartyTableFiles.cpp
+  game/servercore/save/CServerQelAppSave.cpp
+  game/servercore/walkmesh/CQVCollisionMeshBinary.cpp
   game/servercore/walkmesh/CQVRoomSurfaceMeshBorder.cpp
-  game/servercore/walkmesh/CQVRoomSurfaceMeshQuery.cpp
   libsource/OZMARA/assets/Material.cpp
   libsource/OZMARA/assets/MaxTree.cpp
-  libsource/OZMARA/assets/OzmConsole.cpp
-  libsource/OZMARA/assets/OzmKeywordValue.cpp
+  libsource/OZMARA/assets/MdlNodeEmitter.cpp
+  libsource/OZMARA/assets/NewController.cpp
+  libsource/OZMARA/assets/NewControllerControl.cpp
+  libsource/OZMARA/assets/OzmSnapshot.cpp
   libsource/OZMARA/assets/TextureControllers.cpp
   libsource/OZMARA/opengl/COzmGUIImage.cpp
   libsource/OZMARA/opengl/GLRenderEffects.cpp
   libsource/OZMARA/opengl/OzmGLExt.cpp
-  libsource/OZMARA/opengl/OzmModelRender.cpp
-  libsource/OZMARA/scene/PartAnimate.cpp
-  libsource/OZMARA/scene/PartDraw.cpp
+  libsource/OZMARA/opengl/OzmSkin.cpp
+  libsource/OZMARA/opengl/PartGlowbladeDraw.cpp
+  libsource/OZMARA/opengl/RequestPoolManagerVBO.cpp
+  libsource/OZMARA/scene/Camera.cpp
+  libsource/OZMARA/scene/LightManager.cpp
+  libsource/OZMARA/scene/OzmSceneControl.cpp
   libsource/OZMARA/scene/PartProjectShadow.cpp
+  libsource/OZMARA/scene/PartTrigger.cpp
   libsource/qelresman/CQelEncapsulatedFile.cpp
-  libsource/qelresman/CQelKeyFile.cpp
   libsource/qelresman/CResGFF.cpp
-  libsource/qelresman/CResTPC.cpp
   libsource/qelresman/CTlkFile.cpp
-  tests/PVX2/Win/test_MsgQueue.cpp
+  libsource/qelsound/CQelSoundInternalModes.cpp
+  platform/appservices/AppInfo.cpp
+  platform/appservices/AppStrings.cpp
+  tests/PVX2/Pad/test_XboxDriver.cpp
+  tests/PVX2/Win/test_MessageBox.cpp
   tests/PVX2/Win/test_Windows.cpp
-  tests/game/clientcore/app/test_ClientFrame.cpp
+  tests/game/clientcore/app/test_ClientSwitches.cpp
   tests/game/clientcore/app/test_DeveloperMenus.cpp
   tests/game/clientcore/app/test_EventCapture.cpp
+  tests/game/clientcore/app/test_InGameGuiConversation.cpp
+  tests/game/clientcore/camera/test_FollowCamera.cpp
+  tests/game/clientcore/messaging/test_CombatFeedback.cpp
+  tests/game/clientcore/objects/TwinWorld.cpp
+  tests/game/clientcore/objects/WorldObjectWorld.cpp
+  tests/game/clientcore/objects/test_CQVCObjectAppearance.cpp
   tests/game/clientcore/objects/test_CQVParty.cpp
+  tests/game/clientcore/objects/test_CreatureCombat.cpp
   tests/game/clientcore/objectstream/test_DebugInfoPanels.cpp
-  tests/game/clientcore/objectstream/test_PlayerInfoRecords.cpp
-  tests/game/clientcore/worldsound/test_CQVCAmbientSound.cpp
-  tests/game/clientcore/worldsound/test_EffectSounds.cpp
-  tests/game/qvmain/test_Console.cpp
+  tests/game/clientcore/objectstream/test_ObjectUpdateStream.cpp
+  tests/game/clientcore/presentation/anim/test_CQVCAnimBaseWield.cpp
+  tests/game/clientcore/rules/test_CQVClassAndSpells.cpp
+  tests/game/clientcore/worldsound/WorldSoundWorld.cpp
+  tests/game/clientcore/worldsound/test_CQVCSoundObject.cpp
+  tests/game/qvmain/test_AppManager.cpp
+  tests/game/qvmain/test_Workshop.cpp
+  tests/game/servercore/area/test_AreaObjects.cpp
+  tests/game/servercore/area/test_AreaUpdate.cpp
+  tests/game/servercore/area/test_ModulePlanner.cpp
   tests/game/servercore/commands/test_ControlCommands.cpp
+  tests/game/servercore/commands/test_SpeechCommands.cpp
   tests/game/servercore/creatures/test_CreatureAIUpdate.cpp
-  tests/game/servercore/creatures/test_CreaturePersistence.cpp
-  tests/game/servercore/creatures/test_Levelling.cpp
-  tests/game/servercore/items/test_ItemStacks.cpp
-  tests/game/servercore/messaging/test_DeveloperCommands.cpp
-  tests/game/servercore/messaging/test_ExamineJournal.cpp
-  tests/game/servercore/messaging/test_MessageCatalogue.cpp
+  tests/game/servercore/demo/test_DemoModuleEntry.cpp
+  tests/game/servercore/effects/test_EffectHandlerTable.cpp
+  tests/game/servercore/faction/test_FactionMembers.cpp
+  tests/game/servercore/items/test_ItemFiles.cpp
+  tests/game/servercore/messaging/test_CharacterLists.cpp
+  tests/game/servercore/messaging/test_ObjectUpdateStream.cpp
+  tests/game/servercore/objects2/test_CastsBodyBags.cpp
   tests/game/servercore/party/test_PartyWorld.cpp
   tests/game/servercore/placeables/test_Triggers.cpp
-  tests/libsource/OZMARA/gl/test_MeshDrawGl.cpp
-  tests/libsource/OZMARA/gl/test_ShadowsGl.cpp
+  tests/game/servercore/save/test_SaveFaults.cpp
+  tests/game/servercore/walkmesh/test_DoorPlaceable.cpp
+  tests/libsource/OZMARA/gl/test_GrassGl.cpp
+  tests/libsource/OZMARA/test_Cameras.cpp
   tests/libsource/OZMARA/test_GLImmediate.cpp
   tests/libsource/OZMARA/test_GlowbladeDraw.cpp
-  tests/libsource/OZMARA/test_ModelKeywords.cpp
-  tests/libsource/OZMARA/test_ObjectTextures.cpp
-  tests/libsource/OZMARA/test_OzmResource.cpp
-  tests/libsource/OZMARA/test_SceneObjects.cpp
-  tests/libsource/OZMARA/test_ShadowProjection.cpp
+  tests/libsource/OZMARA/test_GuiText.cpp
+  tests/libsource/OZMARA/test_Rooms.cpp
   tests/libsource/OZMARA/test_TextureFormats.cpp
-  tests/libsource/OZMARA/test_TriggerVolumes.cpp
+  tests/libsource/qelinput/test_CQelInputFrame.cpp
   tests/libsource/qelresman/test_CQelKeyTable.cpp
   tests/libsource/qelresman/test_CRes.cpp
-  tests/libsource/qelresman/test_CResTGA.cpp
+  tests/libsource/qelresman/test_CResGFF.cpp
+  tests/libsource/qelresman/test_CResTPC.cpp
   tests/libsource/qelresman/test_ResManThreads.cpp
+  tests/libsource/qelsound/test_CQelSoundRender.cpp
 )
 qel_unity_group(3
+  PVX2/Mac/PVXPrefs.cpp
   game/clientcore/app/CClientQelAppFrame.cpp
-  game/clientcore/app/CClientQelAppInput.cpp
-  game/clientcore/app/CClientQelAppInputEvents.cpp
-  game/clientcore/app/CClientQelAppLoadScreen.cpp
-  game/clientcore/app/CClientQelAppModule.cpp
-  game/clientcore/app/CClientQelAppMouse.cpp
-  game/clientcore/app/CClientQelAppMovies.cpp
-  game/clientcore/app/CClientQelAppPause.cpp
-  game/clientcore/app/CClientQelAppSelection.cpp
-  game/clientcore/area/CQVCModuleCameraCollision.cpp
   game/clientcore/area/CQVCModuleCameraInput.cpp
+  game/clientcore/area/CQVCSoundObject.cpp
   game/clientcore/messaging/CQVCMessageCCChecks.cpp
   game/clientcore/messaging/CQVCMessageCreatureUpdate.cpp
-  game/clientcore/messaging/CQVCMessageItems.cpp
-  game/clientcore/messaging/CQVCMessageProjectiles.cpp
   game/clientcore/objectlink/ClientWorldObjectServerLink.cpp
-  game/clientcore/presentation/CQVCAmbientSound.cpp
-  game/clientcore/presentation/CQVCameraOnAStick.cpp
-  game/clientcore/presentation/CQVPlayerControl.cpp
   game/servercore/area/CQVSAreaSaveMessage.cpp
-  game/servercore/area/CQVSAreaUpdateEffects.cpp
-  game/servercore/combat/CQVSCombatAttackData.cpp
-  game/servercore/combat/CQVSCombatRound.cpp
-  game/servercore/combat/CQVSEffectListHandlerCondition.cpp
-  game/servercore/combat/CQVSEffectListHandlerDamage.cpp
   game/servercore/combat/CQVSEffectListHandlerModifier.cpp
-  game/servercore/combat/CQVSEffectListHandlerOngoing.cpp
-  game/servercore/combat/CQVSEffectListHandlerPsi.cpp
-  game/servercore/combat/CQVSEffectListHandlerState.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsCombatActions.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsCombatQuery.cpp
   game/servercore/commands/CQVVirtualMachineCommandsControl.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsConversation.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsCreatureQuery.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsFaction.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsGameState.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsHitPoints.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsItems.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsLanguage.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsMiniGame.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsModule.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsMovement.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsObjectActions.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsParty.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsPowers.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsSpeech.cpp
-  game/servercore/commands/CQVVirtualMachineCommandsVariables.cpp
-  game/servercore/commands/TouchAttack.cpp
-  game/servercore/creatures/CQVSCreature.cpp
-  game/servercore/creatures/CQVSCreatureAI.cpp
-  game/servercore/creatures/CQVSCreatureActionControl.cpp
-  game/servercore/creatures/CQVSCreatureActivities.cpp
-  game/servercore/creatures/CQVSCreatureAttack.cpp
-  game/servercore/creatures/CQVSCreatureAttackRoll.cpp
-  game/servercore/creatures/CQVSCreatureCombat.cpp
-  game/servercore/creatures/CQVSCreatureDamageSignal.cpp
   game/servercore/creatures/CQVSCreatureEffectBonus.cpp
-  game/servercore/creatures/CQVSCreatureEquip.cpp
-  game/servercore/creatures/CQVSCreatureFeedback.cpp
-  game/servercore/creatures/CQVSCreatureGFF.cpp
-  game/servercore/creatures/CQVSCreatureHitPoints.cpp
-  game/servercore/creatures/CQVSCreatureItems.cpp
-  game/servercore/creatures/CQVSCreatureJumps.cpp
-  game/servercore/creatures/CQVSCreatureMines.cpp
-  game/servercore/creatures/CQVSCreatureMoveTo.cpp
-  game/servercore/creatures/CQVSCreatureOnHit.cpp
-  game/servercore/creatures/CQVSCreaturePerception.cpp
-  game/servercore/creatures/CQVSCreaturePowers.cpp
-  game/servercore/creatures/CQVSCreatureQueries.cpp
-  game/servercore/creatures/CQVSCreatureReach.cpp
-  game/servercore/creatures/CQVSCreatureSavingThrows.cpp
-  game/servercore/creatures/CQVSCreatureStances.cpp
-  game/servercore/creatures/CQVSCreatureStatsAbilities.cpp
-  game/servercore/creatures/CQVSCreatureStatsCombat.cpp
-  game/servercore/creatures/CQVSCreatureStatsDamage.cpp
-  game/servercore/creatures/CQVSCreatureStatsLevels.cpp
-  game/servercore/creatures/CQVSCreatureStatsPowers.cpp
-  game/servercore/creatures/CQVSCreatureStatsRules.cpp
-  game/servercore/creatures/CQVSCreatureStatsTalents.cpp
-  game/servercore/dialog/CQVSDialogBark.cpp
-  game/servercore/dialog/CQVSDialogPresent.cpp
-  game/servercore/dialog/CQVSDialogRun.cpp
-  game/servercore/effects/CGameEffect.cpp
-  game/servercore/items/CItemRepository.cpp
-  game/servercore/items/CQVSItem.cpp
-  game/servercore/items/CQVSItemDescription.cpp
-  game/servercore/items/CQVSItemGFF.cpp
-  game/servercore/items/CQVSItemPropertyHandler.cpp
   game/servercore/items/CQVSItemPropertyText.cpp
-  game/servercore/items/CQVSItemUses.cpp
-  game/servercore/items/CQVSStore.cpp
   game/servercore/items/ItemCalls.cpp
-  game/servercore/messaging/CQVSMessage.cpp
-  game/servercore/messaging/CQVSMessageCatalogue.cpp
-  game/servercore/messaging/CQVSMessageCatalogueArea.cpp
-  game/servercore/messaging/CQVSMessageCharList.cpp
-  game/servercore/messaging/CQVSMessageChat.cpp
-  game/servercore/messaging/CQVSMessageCheat.cpp
-  game/servercore/messaging/CQVSMessageCombat.cpp
-  game/servercore/messaging/CQVSMessageExamine.cpp
-  game/servercore/messaging/CQVSMessageGameObjUpdate.cpp
-  game/servercore/messaging/CQVSMessageInput.cpp
-  game/servercore/messaging/CQVSMessageInstall.cpp
-  game/servercore/messaging/CQVSMessageInventory.cpp
-  game/servercore/messaging/CQVSMessageItemRequests.cpp
-  game/servercore/messaging/CQVSMessageJournalSenders.cpp
-  game/servercore/messaging/CQVSMessageLastUpdate.cpp
-  game/servercore/messaging/CQVSMessageObjectEdits.cpp
-  game/servercore/messaging/CQVSMessageObjectRecords.cpp
-  game/servercore/messaging/CQVSMessageObjectUpdate.cpp
-  game/servercore/messaging/CQVSMessageParty.cpp
-  game/servercore/messaging/CQVSMessagePlayerSenders.cpp
-  game/servercore/messaging/CQVSMessagePlayerToServer.cpp
-  game/servercore/messaging/CQVSMessageSession.cpp
-  game/servercore/messaging/CQVSMessageSysAdmin.cpp
-  game/servercore/messaging/CQVSPlayer.cpp
-  game/servercore/messaging/CQVSPlayerCharacter.cpp
-  game/servercore/module/CQVSModule.cpp
+  game/servercore/module/CQVSAreaMap.cpp
   game/servercore/module/CQVSModuleLoad.cpp
-  game/servercore/module/CQVSModuleTags.cpp
-  game/servercore/module/CServerQelAppModuleLoad.cpp
-  game/servercore/module/CServerQelAppModulePlayer.cpp
-  game/servercore/objects/CQVSAreaOfEffectObjectUpdate.cpp
-  game/servercore/objects/CQVSDoor.cpp
-  game/servercore/objects/CQVSDoorEvents.cpp
-  game/servercore/objects/CQVSDoorGFF.cpp
   game/servercore/objects/CQVSEncounter.cpp
-  game/servercore/objects/CQVSEncounterGFF.cpp
-  game/servercore/objects/CQVSObject.cpp
-  game/servercore/objects/CQVSObjectActionHandlers.cpp
-  game/servercore/objects/CQVSObjectActionHandlersDialog.cpp
-  game/servercore/objects/CQVSObjectActionHandlersDoors.cpp
-  game/servercore/objects/CQVSObjectActionHandlersItems.cpp
-  game/servercore/objects/CQVSObjectActionHandlersReputation.cpp
-  game/servercore/objects/CQVSObjectActionHandlersUse.cpp
-  game/servercore/objects/CQVSObjectActionHandlersWeapons.cpp
   game/servercore/objects/CQVSObjectActions.cpp
-  game/servercore/objects/CQVSObjectCast.cpp
-  game/servercore/objects/CQVSObjectDamage.cpp
-  game/servercore/objects/CQVSObjectDialog.cpp
-  game/servercore/objects/CQVSObjectEffects.cpp
+  game/servercore/party/CQVPartyTableChanges.cpp
+  game/servercore/walkmesh/CQVDoorSurfaceMesh.cpp
+  game/servercore/walkmesh/CQVRoomSurfaceMeshQuery.cpp
+  libsource/OZMARA/assets/MdlNodeLight.cpp
+  libsource/OZMARA/assets/OzmConsole.cpp
+  libsource/OZMARA/opengl/COzmGUIString.cpp
+  libsource/OZMARA/opengl/OzmModelRender.cpp
+  libsource/OZMARA/opengl/PartSkin.cpp
+  libsource/OZMARA/scene/PartEmitterMotion.cpp
+  libsource/qelresman/CQelKeyFile.cpp
+  libsource/qelresman/CResGFFOutput.cpp
+  libsource/qelresman/CTlkTable.cpp
+  tests/PVX2/Win/test_MsgQueue.cpp
+  tests/game/clientcore/app/test_CommandClientServices.cpp
+  tests/game/clientcore/camera/test_FreeLookDeathNavigateCameras.cpp
+  tests/game/clientcore/messaging/test_WorldMessages.cpp
+  tests/game/clientcore/objects/test_CQVCVisualEffectOnObject.cpp
+  tests/game/clientcore/objects/test_PlayerControl.cpp
+  tests/game/clientcore/objectstream/test_PlayerInfoRecords.cpp
+  tests/game/clientcore/rules/test_CQVRules.cpp
+  tests/game/clientcore/worldsound/test_CreatureModelEventSounds.cpp
+  tests/game/qvmain/test_Console.cpp
+  tests/game/servercore/commands/test_ConversationCommands.cpp
+  tests/game/servercore/creatures/test_CreatureEquipment.cpp
+  tests/game/servercore/items/test_ItemPropertyHandler.cpp
+  tests/game/servercore/messaging/test_DeveloperCommands.cpp
+  tests/game/servercore/objects2/test_WaypointsSounds.cpp
+  tests/game/servercore/save/test_SaveGame.cpp
+  tests/game/servercore/walkmesh/test_RoomWalkmesh.cpp
+  tests/libsource/OZMARA/gl/test_MeshDrawGl.cpp
+  tests/libsource/OZMARA/test_HitChecks.cpp
+  tests/libsource/OZMARA/test_LightManager.cpp
+  tests/libsource/OZMARA/test_ModelKeywords.cpp
+  tests/libsource/OZMARA/test_TriggerVolumes.cpp
+  tests/libsource/qelresman/test_CResTGA.cpp
+  tests/libsource/qelresman/test_KeyFile.cpp
+  tests/libsource/qelsound/test_CQelSoundSource.cpp
+)
+qel_unity_group(4
+  game/clientcore/app/CClientQelAppInput.cpp
+  game/clientcore/messaging/CQVCMessageDebugInfo.cpp
+  game/clientcore/messaging/CQVCMessageItems.cpp
+  game/clientcore/presentation/CQVCAmbientSound.cpp
+  game/servercore/area/CQVSAreaUpdateEffects.cpp
+  game/servercore/commands/CQVVirtualMachineCommandsConversation.cpp
+  game/servercore/commands/CQVVirtualMachineCommandsEffectMake.cpp
+  game/servercore/creatures/CQVSCreatureCombat.cpp
+  game/servercore/faction/CQVSFactionQueries.cpp
+  game/servercore/module/CQVSModuleTags.cpp
+  game/servercore/objects/CQVSDoorGFF.cpp
   game/servercore/objects/CQVSPlaceable.cpp
+  game/servercore/walkmesh/CQVRoomSurfaceMesh.cpp
+  libsource/OZMARA/assets/MdlNodeTriMeshParse.cpp
+  libsource/OZMARA/assets/OzmKeywordValue.cpp
+  libsource/OZMARA/opengl/OzmSkinVP.cpp
+  libsource/OZMARA/opengl/VertexPrimitive.cpp
+  libsource/qelresman/CQelResFile.cpp
+  libsource/qelresman/CResTGA.cpp
+  tests/PVX2/Win/test_MsgQueueProcs.cpp
+  tests/game/clientcore/app/test_DeathAndLeader.cpp
+  tests/game/clientcore/camera/test_ModuleCamera.cpp
+  tests/game/clientcore/objectstream/test_ProjectileMessages.cpp
+  tests/game/clientcore/rules/test_CTwoDimArrays.cpp
+  tests/game/clientcore/worldsound/test_EffectSounds.cpp
+  tests/game/qvmain/test_FrameLoop.cpp
+  tests/game/servercore/commands/test_CreatureCommands.cpp
+  tests/game/servercore/creatures/test_CreatureEvents.cpp
+  tests/game/servercore/items/test_ItemStacks.cpp
+  tests/game/servercore/messaging/test_ExamineJournal.cpp
+  tests/game/servercore/walkmesh/test_WalkmeshBinary.cpp
+  tests/libsource/OZMARA/gl/test_SceneFrameGl.cpp
+  tests/libsource/OZMARA/test_MeshDrawing.cpp
+  tests/libsource/OZMARA/test_ObjectTextures.cpp
+)
+qel_unity_group(5
+  game/clientcore/app/CClientQelAppInputEvents.cpp
+  game/clientcore/messaging/CQVCMessageProjectiles.cpp
+  game/clientcore/presentation/CameraBehaviorHelpers.cpp
+  game/servercore/combat/CQVSEffectListHandlerCondition.cpp
+  game/servercore/commands/CQVVirtualMachineCommandsCreatureQuery.cpp
+  game/servercore/creatures/CQVSCreatureItems.cpp
   game/servercore/objects/CQVSPlaceableBodyBag.cpp
   game/servercore/objects/CQVSPlaceableGFF.cpp
+  libsource/OZMARA/scene/PartAnimate.cpp
+  libsource/qelresman/CQelResourceImageFile.cpp
+  tests/game/clientcore/app/test_LoadScreens.cpp
+  tests/game/clientcore/camera/test_SoundListener.cpp
+  tests/game/clientcore/objectstream/test_WorldObjectRecords.cpp
+  tests/game/clientcore/rules/test_RulesText.cpp
+  tests/game/qvmain/test_WinMain.cpp
+  tests/game/servercore/commands/test_CreatureRecordCommands.cpp
+  tests/game/servercore/creatures/test_CreatureFeedback.cpp
+  tests/game/servercore/items/test_ItemTexts.cpp
+  tests/game/servercore/messaging/test_MessageCatalogue.cpp
+  tests/game/servercore/walkmesh/test_WalkmeshQueries.cpp
+  tests/libsource/OZMARA/gl/test_ShadingKindsGl.cpp
+  tests/libsource/OZMARA/test_PartTree.cpp
+  tests/libsource/OZMARA/test_SkinnedMeshes.cpp
+  tests/libsource/OZMARA/test_TextureText.cpp
+)
+qel_unity_group(6
+  game/clientcore/app/CClientQelAppModule.cpp
+  game/servercore/combat/CQVSEffectListHandlerDamage.cpp
+  game/servercore/commands/CQVVirtualMachineCommandsFaction.cpp
+  game/servercore/commands/CQVVirtualMachineCommandsGui.cpp
+  game/servercore/creatures/CQVSCreatureStatsCombat.cpp
   game/servercore/objects/CQVSTrigger.cpp
   game/servercore/objects/CQVSTriggerGFF.cpp
-  game/servercore/party/CQVPartyTableFiles.cpp
-  game/servercore/party/CQVPartyTableWorld.cpp
-  game/servercore/save/CServerQelAppSave.cpp
-  game/servercore/server/CServerQelAppInternal.cpp
-  game/servercore/server/CServerQelAppInternalHooks.cpp
-  game/servercore/server/CServerQelAppInternalLookups.cpp
-  game/servercore/server/CServerQelAppInternalPlayers.cpp
-  game/servercore/server/PartyCalls.cpp
-  libsource/OZMARA/assets/MdlNodeEmitter.cpp
-  libsource/OZMARA/opengl/COzmGUIString.cpp
-  libsource/OZMARA/opengl/OzmSkin.cpp
-  libsource/OZMARA/opengl/OzmSkinVP.cpp
-  libsource/OZMARA/opengl/OzmSwitches.cpp
-  libsource/OZMARA/opengl/PartGlowbladeDraw.cpp
-  libsource/OZMARA/opengl/PartSkin.cpp
-  libsource/OZMARA/opengl/VertexPrimitive.cpp
-  libsource/OZMARA/scene/COzmTriangleBin.cpp
-  libsource/OZMARA/scene/Camera.cpp
-  libsource/OZMARA/scene/PartEmitterMotion.cpp
-  libsource/OZMARA/scene/PartTrigger.cpp
   libsource/OZMARA/scene/SceneBuckets.cpp
-  libsource/OZMARA/scene/SceneCulling.cpp
-  libsource/OZMARA/scene/SceneEffects.cpp
-  libsource/OZMARA/scene/SceneRender.cpp
-  libsource/OZMARA/scene/StaticLighting.cpp
-  libsource/qelresman/CResGFFOutput.cpp
-  libsource/qelresman/CResGFFWrite.cpp
-  libsource/qelresman/CResTGA.cpp
-  libsource/qelresman/CTlkTable.cpp
-  miles/CWaveFile.cpp
-  miles/MilesAPI.cpp
-  miles/MilesSamples.cpp
-  miles/SampleMp3.cpp
-  miles/SampleOpenAL.cpp
-  tests/game/clientcore/app/test_InGameGuiConversation.cpp
-  tests/game/clientcore/app/test_Rumble.cpp
-  tests/game/clientcore/objects/test_PlayerControl.cpp
-  tests/game/servercore/commands/test_ConversationCommands.cpp
-  tests/game/servercore/commands/test_CreatureCommands.cpp
-  tests/game/servercore/commands/test_CreatureRecordCommands.cpp
+  libsource/qelresman/CResTPC.cpp
+  tests/game/clientcore/app/test_Movies.cpp
   tests/game/servercore/commands/test_EffectCommands.cpp
-  tests/game/servercore/commands/test_FactionCommands.cpp
-  tests/game/servercore/commands/test_LockCommands.cpp
-  tests/game/servercore/commands/test_MovementCommands.cpp
-  tests/game/servercore/commands/test_ObjectActionCommands.cpp
-  tests/game/servercore/commands/test_PartyCommands.cpp
-  tests/game/servercore/commands/test_PowerQueryCommands.cpp
-  tests/game/servercore/commands/test_SearchCommands.cpp
-  tests/game/servercore/commands/test_StoryCommands.cpp
-  tests/game/servercore/commands/test_WorldCommands.cpp
-  tests/game/servercore/creatures/test_DamageAndDeath.cpp
-  tests/game/servercore/creatures/test_HitAndDamage.cpp
-  tests/game/servercore/creatures/test_PowerUse.cpp
-  tests/game/servercore/creatures/test_Talents.cpp
+  tests/game/servercore/creatures/test_CreatureMovement.cpp
+  tests/game/servercore/items/test_ItemUses.cpp
   tests/game/servercore/messaging/test_PlayerCommands.cpp
+  tests/libsource/OZMARA/gl/test_ShadowsGl.cpp
+  tests/libsource/OZMARA/test_SceneFrame.cpp
+)
+qel_unity_group(7
+  game/clientcore/app/CClientQelAppMouse.cpp
+  game/servercore/combat/CQVSEffectListHandlerOngoing.cpp
+  game/servercore/commands/CQVVirtualMachineCommandsGameState.cpp
+  game/servercore/creatures/CQVSCreatureEquip.cpp
+  libsource/OZMARA/scene/SceneEffects.cpp
+  tests/game/clientcore/app/test_Rumble.cpp
+  tests/game/servercore/commands/test_FactionCommands.cpp
+  tests/game/servercore/creatures/test_CreatureObject.cpp
+  tests/game/servercore/items/test_Store.cpp
   tests/game/servercore/messaging/test_PlayerDispatch.cpp
-  tests/game/servercore/messaging/test_PlayerRecord.cpp
-  tests/game/servercore/messaging/test_SessionRequests.cpp
-  tests/libsource/OZMARA/gl/test_FrameBufferEffectsGl.cpp
-  tests/libsource/OZMARA/gl/test_GrassGl.cpp
-  tests/libsource/OZMARA/gl/test_ShadingKindsGl.cpp
   tests/libsource/OZMARA/gl/test_SkinDrawGl.cpp
-  tests/libsource/OZMARA/test_LightManager.cpp
-  tests/libsource/OZMARA/test_MeshDrawing.cpp
-  tests/libsource/OZMARA/test_TextureText.cpp
-  tests/libsource/qelresman/test_KeyFile.cpp
+  tests/libsource/OZMARA/test_SceneObjects.cpp
+)
+qel_unity_group(8
+  game/clientcore/app/CClientQelAppPause.cpp
+  game/servercore/combat/CQVSEffectListHandlerPsi.cpp
+  game/servercore/commands/CQVVirtualMachineCommandsHitPoints.cpp
+  libsource/OZMARA/scene/SceneRender.cpp
+  tests/game/servercore/commands/test_LanguageCommands.cpp
+  tests/game/servercore/creatures/test_CreaturePerception.cpp
+  tests/game/servercore/messaging/test_SessionRequests.cpp
+  tests/libsource/OZMARA/test_Scenes.cpp
+)
+qel_unity_group(9
+  game/clientcore/app/CClientQelAppSelection.cpp
+  game/servercore/combat/CQVSEffectListHandlerState.cpp
+  game/servercore/commands/CQVVirtualMachineCommandsItems.cpp
+  game/servercore/faction/CQVSFaction.cpp
+  tests/game/servercore/commands/test_LockCommands.cpp
+  tests/game/servercore/creatures/test_CreaturePersistence.cpp
+  tests/libsource/OZMARA/test_ShadowProjection.cpp
+)
+qel_unity_group(10
+  game/servercore/commands/CQVVirtualMachineCommandsEffectApply.cpp
+  game/servercore/commands/CQVVirtualMachineCommandsMovement.cpp
+  game/servercore/items/CQVSItem.cpp
+  game/servercore/module/CServerQelAppModulePlayer.cpp
+  tests/game/servercore/commands/test_MiniGameCommands.cpp
+  tests/game/servercore/creatures/test_CreatureStats.cpp
+)
+qel_unity_group(11
+  game/servercore/commands/CQVVirtualMachineCommandsVariables.cpp
+  game/servercore/creatures/CQVSCreatureAttack.cpp
+  game/servercore/messaging/CQVSMessage.cpp
+  game/servercore/server/CServerQelAppInternal.cpp
+  tests/game/servercore/commands/test_MovementCommands.cpp
+  tests/game/servercore/creatures/test_DamageAndDeath.cpp
+)
+qel_unity_group(12
+  game/servercore/commands/CQVVirtualMachineCommandsLocks.cpp
+  game/servercore/creatures/CQVSCreatureDamageSignal.cpp
+  game/servercore/items/CItemRepository.cpp
+  game/servercore/objects/CQVSObjectCast.cpp
+  game/servercore/server/CServerQelAppInternalLookups.cpp
+  tests/game/servercore/commands/test_ObjectActionCommands.cpp
+  tests/game/servercore/creatures/test_HitAndDamage.cpp
+)
+qel_unity_group(13
+  game/servercore/commands/CQVVirtualMachineCommandsMiniGame.cpp
+  game/servercore/creatures/CQVSCreatureHitPoints.cpp
+  game/servercore/items/CQVSItemGFF.cpp
+  game/servercore/server/CServerQelAppInternalPlayers.cpp
+  tests/game/servercore/commands/test_PartyCommands.cpp
+  tests/game/servercore/creatures/test_Levelling.cpp
+)
+qel_unity_group(14
+  game/servercore/commands/CQVVirtualMachineCommandsModule.cpp
+  game/servercore/creatures/CQVSCreatureOnHit.cpp
+  game/servercore/items/CQVSItemUses.cpp
+  tests/game/servercore/commands/test_PowerQueryCommands.cpp
+  tests/game/servercore/creatures/test_Mines.cpp
+)
+qel_unity_group(15
+  game/servercore/commands/CQVVirtualMachineCommandsObjectActions.cpp
+  game/servercore/creatures/CQVSCreatureSavingThrows.cpp
+  game/servercore/items/CQVSStore.cpp
+  tests/game/servercore/commands/test_PresentationCommands.cpp
+  tests/game/servercore/creatures/test_PowerUse.cpp
+)
+qel_unity_group(16
+  game/servercore/commands/CQVVirtualMachineCommandsParty.cpp
+  game/servercore/messaging/CQVSMessageCatalogue.cpp
+  tests/game/servercore/commands/test_SearchCommands.cpp
+  tests/game/servercore/creatures/test_Talents.cpp
+)
+qel_unity_group(17
+  game/servercore/commands/CQVVirtualMachineCommandsPowers.cpp
+  game/servercore/messaging/CQVSMessageCatalogueArea.cpp
+  tests/game/servercore/commands/test_StoryCommands.cpp
+)
+qel_unity_group(18
+  game/servercore/commands/CQVVirtualMachineCommandsSearch.cpp
+  game/servercore/messaging/CQVSMessageCharList.cpp
+  tests/game/servercore/commands/test_WorldCommands.cpp
+)
+qel_unity_group(19
+  game/servercore/commands/CQVVirtualMachineCommandsSound.cpp
+  game/servercore/messaging/CQVSMessageChat.cpp
+)
+qel_unity_group(20
+  game/servercore/creatures/CQVSCreature.cpp
+  game/servercore/messaging/CQVSMessageCheat.cpp
+)
+qel_unity_group(21
+  game/servercore/creatures/CQVSCreatureAI.cpp
+  game/servercore/messaging/CQVSMessageExamine.cpp
+)
+qel_unity_group(22
+  game/servercore/creatures/CQVSCreatureActionControl.cpp
+  game/servercore/messaging/CQVSMessageInput.cpp
+)
+qel_unity_group(23
+  game/servercore/creatures/CQVSCreatureActivities.cpp
+  game/servercore/messaging/CQVSMessageInstall.cpp
+)
+qel_unity_group(24
+  game/servercore/creatures/CQVSCreatureEvents.cpp
+  game/servercore/messaging/CQVSMessageItemRequests.cpp
+)
+qel_unity_group(25
+  game/servercore/creatures/CQVSCreatureGFF.cpp
+  game/servercore/messaging/CQVSMessageObjectEdits.cpp
+)
+qel_unity_group(26
+  game/servercore/creatures/CQVSCreaturePerception.cpp
+  game/servercore/messaging/CQVSMessageParty.cpp
+)
+qel_unity_group(27
+  game/servercore/creatures/CQVSCreatureQueries.cpp
+  game/servercore/messaging/CQVSMessagePlayerSenders.cpp
+)
+qel_unity_group(28
+  game/servercore/creatures/CQVSCreatureStatsAutoLevel.cpp
+  game/servercore/messaging/CQVSMessagePlayerToServer.cpp
+)
+qel_unity_group(29
+  game/servercore/creatures/CQVSCreatureStatsFeats.cpp
+  game/servercore/messaging/CQVSMessageSession.cpp
+)
+qel_unity_group(30
+  game/servercore/creatures/CQVSCreatureStatsLevels.cpp
+  game/servercore/messaging/CQVSMessageSysAdmin.cpp
+)
+qel_unity_group(31
+  game/servercore/messaging/CQVSMessageGameObjUpdate.cpp
+)
+qel_unity_group(32
+  game/servercore/messaging/CQVSMessageInventory.cpp
+  game/servercore/messaging/CQVSPlayer.cpp
+)
+qel_unity_group(33
+  game/servercore/messaging/CQVSMessageLastUpdate.cpp
+  game/servercore/messaging/CQVSPlayerCharacter.cpp
+)
+qel_unity_group(34
+  game/servercore/messaging/CQVSMessageObjectRecords.cpp
+  game/servercore/module/CQVSModule.cpp
+)
+qel_unity_group(35
+  game/servercore/messaging/CQVSMessageObjectUpdate.cpp
+  game/servercore/party/CQVPartyTableWorld.cpp
+)
+qel_unity_group(36
+  game/servercore/messaging/CQVSMessagePlayerUpdate.cpp
+  game/servercore/server/StoryCalls.cpp
+)
+qel_unity_group(37
+  game/servercore/objects/CQVSObjectActionHandlers.cpp
+)
+qel_unity_group(38
+  game/servercore/objects/CQVSObjectActionHandlersDialog.cpp
+)
+qel_unity_group(39
+  game/servercore/objects/CQVSObjectActionHandlersDoors.cpp
+)
+qel_unity_group(40
+  game/servercore/objects/CQVSObjectActionHandlersItems.cpp
+)
+qel_unity_group(41
+  game/servercore/objects/CQVSObjectActionHandlersReputation.cpp
+)
+qel_unity_group(42
+  game/servercore/objects/CQVSObjectActionHandlersUse.cpp
+)
+qel_unity_group(43
+  game/servercore/objects/CQVSObjectActionHandlersWeapons.cpp
 )

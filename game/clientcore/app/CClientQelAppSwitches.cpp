@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 
 #include "C2DA.h"
 #include "CClientQelApp.h"
@@ -52,13 +53,35 @@ void ExitButtonPressed(void* client, CQVGuiControl* control) {
     static_cast<CClientQelAppInternal*>(client)->HandleExitGameButton(control);
 }
 
-// The file the screenshot name is written to, as the picture writer places it.
-bool ScreenshotExists(const char* name) {
+// A screenshot name as the folder listing holds it, in lower case: the
+// picture writer's path lookup ignores case.
+std::string ScreenshotKey(const char* name) {
+    std::string key = name;
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+// Every name in the folder the picture writer puts screenshots in, read
+// once; false when the folder cannot be named or read (then no name counts
+// as free). A folder not made yet holds nothing.
+bool TakenScreenshotNames(std::unordered_set<std::string>& taken) {
     std::string real;
-    if (!PVX::TranslatePath(ImageTGAPath(name).c_str(), real))
-        return true;
+    if (!PVX::TranslatePath(ImageTGAPath("M2_00000.tga").c_str(), real))
+        return false;
+    const std::filesystem::path folder = std::filesystem::path(real).parent_path();
     std::error_code error;
-    return std::filesystem::exists(real, error) || error;
+    std::filesystem::directory_iterator entry(folder, error);
+    if (error)
+        return !std::filesystem::exists(folder, error) && !error;
+    for (; entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        if (error)
+            return false;
+        taken.insert(ScreenshotKey(entry->path().filename().c_str()));
+    }
+    return !error;
 }
 
 }  // namespace
@@ -232,15 +255,18 @@ void CClientQelAppInternal::DoQuickSave() {
 }
 
 int CClientQelAppInternal::DoScreenShot() {
-    // The search starts at the number used last and wraps once, so a long
-    // series costs one test per picture; when every name is taken nothing
-    // is overwritten.
+    // The search reads the folder once, starts at the number used last and
+    // wraps once, so a long series costs one test per picture; when every
+    // name is taken nothing is overwritten.
+    std::unordered_set<std::string> taken;
+    if (!TakenScreenshotNames(taken))
+        return 0;
     const int start = m_nNextScreenshot >= 0 && m_nNextScreenshot < kScreenshotNames ? m_nNextScreenshot : 0;
     char name[32];
     for (int step = 0; step < kScreenshotNames; ++step) {
         const int number = (start + step) % kScreenshotNames;
         std::snprintf(name, sizeof(name), "M2_%05i.tga", number);
-        if (ScreenshotExists(name))
+        if (taken.count(ScreenshotKey(name)) != 0)
             continue;
         m_nNextScreenshot = number;
         m_sScreenshotName = CQelString(name);
