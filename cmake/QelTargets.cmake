@@ -186,14 +186,15 @@ endfunction()
 
 # qel_fuzz(<target> SOURCES files... LIBS deps... [SEEDER <object library>])
 #   A libFuzzer target and three CTest tests:
-#     <target>_seed    (label fuzz) writes the seed corpus: the SEEDER (if
-#                      any) is linked into the fuzz program, which writes the
-#                      corpus instead of fuzzing when QEL_FUZZ_SEED_FOLDER is
-#                      set;
-#     <target>         (label fuzz) runs every input of the corpus once, and
-#                      every committed regression input in the folder's
-#                      regressions/ (a crash or slow input found once, kept
-#                      under any name), then stops;
+#     <target>         (label fuzz) writes the seed corpus (the SEEDER, if
+#                      any, is linked into the fuzz program, which writes the
+#                      corpus when QEL_FUZZ_SEED_FOLDER is set), then runs
+#                      every input of the corpus once, and every committed
+#                      regression input in the folder's regressions/ (a crash
+#                      or slow input found once, kept under any name), and
+#                      stops: one process;
+#     <target>_seed    (label fuzz_seed) writes the seed corpus alone, for
+#                      <target>_random;
 #     <target>_random  (label fuzz_random) fuzzes for QEL_FUZZ_SECONDS
 #                      seconds (the environment's value, else the cache's),
 #                      growing the corpus. scripts/test runs only a few of
@@ -222,7 +223,7 @@ function(qel_fuzz target)
   else()
     add_test(NAME ${target}_seed COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
   endif()
-  set_tests_properties(${target}_seed PROPERTIES LABELS fuzz FIXTURES_SETUP ${target}_corpus)
+  set_tests_properties(${target}_seed PROPERTIES LABELS fuzz_seed FIXTURES_SETUP ${target}_corpus)
   # A new regressions/ folder (or file) configures again, so it is replayed.
   set(regressions ${CMAKE_CURRENT_SOURCE_DIR}/regressions)
   file(GLOB found CONFIGURE_DEPENDS ${regressions}/*)
@@ -235,7 +236,10 @@ function(qel_fuzz target)
     $<TARGET_FILE:${target}> ${options} ${corpus})
   # A run over its budget is a slow input; libFuzzer's own timeout can hang
   # while it reports one, so CTest ends such a run.
-  set_tests_properties(${target} PROPERTIES LABELS fuzz FIXTURES_REQUIRED ${target}_corpus TIMEOUT 600)
+  set_tests_properties(${target} PROPERTIES LABELS fuzz TIMEOUT 600)
+  if(ARG_SEEDER)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "QEL_FUZZ_SEED_FOLDER=${corpus};QEL_FUZZ_SEED_THEN_RUN=1")
+  endif()
   set_tests_properties(${target}_random PROPERTIES LABELS fuzz_random FIXTURES_REQUIRED ${target}_corpus TIMEOUT 900)
   get_property(listed GLOBAL PROPERTY QEL_FUZZ_LISTED)
   if(NOT listed)

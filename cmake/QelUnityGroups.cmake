@@ -2,7 +2,8 @@
 # anonymous-namespace members, using-declarations) clashing with those of an
 # earlier source of its target; every other source is in group 1. Within a
 # group every source combines with every other, in any batch. Group 0:
-# compiled on its own.
+# compiled on its own. A source added later that clashes goes into a group
+# of its target that holds none of the names it declares.
 qel_unity_group(0
   game/clientcore/presentation/CQVCameraOnAStick.cpp
   game/servercore/commands/CQVVirtualMachineCommandsLanguage.cpp
@@ -17,6 +18,7 @@ qel_unity_group(0
   libsource/OZMARA/scene/COzmTriangleBin.cpp
   libsource/OZMARA/scene/PartDraw.cpp
   libsource/OZMARA/scene/SceneCulling.cpp
+  tests/game/clientcore/app/test_ClientLifecycle.cpp
   tests/libsource/OZMARA/test_OzmResource.cpp
 )
 qel_unity_group(2

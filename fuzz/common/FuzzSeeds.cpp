@@ -10,7 +10,10 @@ void WriteSeedsIfAsked(char* program) {
         return;
     }
     char* args[] = {program, folder, nullptr};
-    std::exit(QelWriteSeedCorpus(2, args));
+    const int result = QelWriteSeedCorpus(2, args);
+    if (result != 0 || std::getenv("QEL_FUZZ_SEED_THEN_RUN") == nullptr) {
+        std::exit(result);
+    }
 }
 
 }  // namespace qelfuzz

@@ -1,5 +1,7 @@
 // A fuzz program that carries a seed writer writes its seed corpus, instead
-// of fuzzing, when QEL_FUZZ_SEED_FOLDER names a folder.
+// of fuzzing, when QEL_FUZZ_SEED_FOLDER names a folder; with
+// QEL_FUZZ_SEED_THEN_RUN set too it goes on to run as asked (replaying the
+// corpus it wrote, in one process).
 #pragma once
 
 // The seed writer a fuzz program links: writes the corpus into argv[1] and
@@ -8,8 +10,8 @@ int QelWriteSeedCorpus(int argc, char** argv);
 
 namespace qelfuzz {
 
-// Writes the seeds and exits when QEL_FUZZ_SEED_FOLDER is set; returns
-// otherwise. A harness with its own LLVMFuzzerInitialize calls it first.
+// Writes the seeds and exits when QEL_FUZZ_SEED_FOLDER is set (returns
+// after writing them under QEL_FUZZ_SEED_THEN_RUN); returns otherwise. A harness with its own LLVMFuzzerInitialize calls it first.
 void WriteSeedsIfAsked(char* program);
 
 }  // namespace qelfuzz
