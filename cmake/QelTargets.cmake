@@ -12,7 +12,9 @@
 #   statics, anonymous namespaces) must then be unique within each batch:
 #   a source that clashes with another of its target goes into another unity
 #   group (cmake/QelUnityGroups.cmake), a target that cannot be combined
-#   passes NO_UNITY, a single file sets SKIP_UNITY_BUILD_INCLUSION.
+#   passes NO_UNITY, a single file sets SKIP_UNITY_BUILD_INCLUSION. A build
+#   with QEL_UNITY_BATCH=0 combines each group whole: when it compiles, every
+#   batch size does, whatever sources are added to a folder later.
 option(QEL_PCH "Precompile the standard headers and GoogleTest" ON)
 option(QEL_UNITY "Compile the libraries, tests and benchmarks as unity builds" ON)
 set(QEL_UNITY_BATCH 16 CACHE STRING "Sources combined into one unity source")
