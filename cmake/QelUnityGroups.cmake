@@ -18,6 +18,7 @@ qel_unity_group(0
   libsource/OZMARA/scene/COzmTriangleBin.cpp
   libsource/OZMARA/scene/PartDraw.cpp
   libsource/OZMARA/scene/SceneCulling.cpp
+  miles/CWaveFile.cpp
   tests/game/clientcore/app/test_ClientLifecycle.cpp
   tests/libsource/OZMARA/test_OzmResource.cpp
 )
