@@ -48,8 +48,8 @@ void InstallClientTwinServerLink() {
     s.AnimationFireAndForget = [](CQVCCreature* twin, uint16_t animation) {
         return twin->AnimationFireAndForget(animation);
     };
-    s.InsertFireForgetAnimation = [](CQVCCreature* twin, uint16_t animation, uint32_t durationMs, float speed) {
-        twin->InsertFireForgetAnimation(animation, durationMs, speed, nullptr, 0, 0);
+    s.InsertFireForgetAnimation = [](CQVCCreature* twin, uint16_t animation, uint32_t ms, float speed) {
+        twin->InsertFireForgetAnimation(animation, ms, speed, nullptr, 0, 0);
     };
     s.GetWeaponWieldClass = [](CQVCCreature* twin) -> uint8_t {
         CQVCAnimBase* base = twin->GetAnimationBase();

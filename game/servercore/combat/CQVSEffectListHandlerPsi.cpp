@@ -558,7 +558,8 @@ int CQVSEffectListHandler::OnApplyPsiShield(CQVSObject* target, CGameEffect* eff
         return kKeep;
     }
     CQVCCreature* twin = c->GetClientCreature();
-    if (twin != nullptr && g_cQVSClientTwinServices.GetPsiShield != nullptr && g_cQVSClientTwinServices.GetPsiShield(twin)) {
+    const auto psiShield = g_cQVSClientTwinServices.GetPsiShield;
+    if (twin != nullptr && psiShield != nullptr && psiShield(twin)) {
         if (CGameEffect* old = FirstOther(c, effect, EFFECT_PSISHIELD)) {
             c->RemoveEffectById(old->m_nID);
         }

@@ -368,6 +368,7 @@ int CQVVirtualMachineCommands::ExecuteCommandIsInTotalDefense(int, int) {
 int CQVVirtualMachineCommands::ExecuteCommandIsRunning(int, int) {
     return CreatureIntegerCommand(m_pServerApp, 0, [](CQVSCreature* c) {
         CQVCCreature* twin = c->GetClientCreature();
-        return twin != nullptr && g_cQVSClientTwinServices.GetDriveRunning != nullptr && g_cQVSClientTwinServices.GetDriveRunning(twin) ? 1 : 0;
+        const auto running = g_cQVSClientTwinServices.GetDriveRunning;
+        return twin != nullptr && running != nullptr && running(twin) ? 1 : 0;
     });
 }

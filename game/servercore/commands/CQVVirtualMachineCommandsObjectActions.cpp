@@ -252,9 +252,10 @@ int CQVVirtualMachineCommands::ExecuteCommandPlayAnimation(int command, int) {
     }
     // A conversation participant on screen drops the pose the conversation gave it.
     CQVCObject* twin = caller->GetClientObject();
+    const auto setAnimation = g_cQVSClientTwinServices.SetAnimation;
     if (twin != nullptr && DialogActive() && g_cQVSDialogServices.IsDialogParticipantShown != nullptr &&
-        g_cQVSDialogServices.IsDialogParticipantShown(caller->m_idSelf) && g_cQVSClientTwinServices.SetAnimation != nullptr) {
-        g_cQVSClientTwinServices.SetAnimation(twin, static_cast<uint16_t>(kAnimationNone));
+        g_cQVSDialogServices.IsDialogParticipantShown(caller->m_idSelf) && setAnimation != nullptr) {
+        setAnimation(twin, static_cast<uint16_t>(kAnimationNone));
     }
     const int32_t animation = ObjectAnimation(caller, value);
     if (duration < 0.0f) {
