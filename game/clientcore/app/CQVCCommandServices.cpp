@@ -263,6 +263,15 @@ void InstallModule(CQVCommandClientServices& s) {
     };
     s.SetClientAreaFogColor = [](CQVCArea* area, const Vector& colour) { area->SetFogColor(colour); };
     s.SetClientAreaWeather = [](CQVCArea* area, uint8_t type, float strength) { area->SetWeather(type, strength); };
+    s.GetClientPartyIndex = [](uint64_t clientId) {
+        const CQVParty* party = s_pCommandClient != nullptr ? s_pCommandClient->m_pParty : nullptr;
+        return party != nullptr ? party->GetIndex(clientId) : -1;
+    };
+    s.SetClientPartyLeader = [](int slot) {
+        if (CQVParty* party = s_pCommandClient != nullptr ? s_pCommandClient->m_pParty : nullptr) {
+            party->SetLeader(slot);
+        }
+    };
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ void InstallClientObjectServerLink() {
     InstallClientCreatureServerLink();
     InstallClientWorldObjectServerLink();
     InstallClientCreatureActionServerLink();
+    InstallClientTwinServerLink();
     client.ClearAllActions = [](uint64_t id) {
         if (CServerQelAppInternal* server = Server(); server != nullptr && server->m_pFacade != nullptr) {
             server->m_pFacade->ClearAllActions(id);

@@ -7,8 +7,9 @@
 // starts). Game thread only.
 
 // Fills the server half of g_cQVCObjectServices, the twin sync handlers of
-// g_cServerQelAppServices, the client-object calls of CQVSObject and the
-// client-area calls of g_cQVSAreaServices.
+// g_cServerQelAppServices, the client-object calls of CQVSObject, the
+// client-area calls of g_cQVSAreaServices and the twin calls of
+// g_cQVSClientTwinServices.
 void InstallClientObjectServerLink();
 
 // Fills the server half of g_cQVCCreatureServices; part of the link above.
@@ -21,3 +22,7 @@ void InstallClientWorldObjectServerLink();
 // Fills the server half of g_cQVCCreatureActionServices; part of the link
 // above.
 void InstallClientCreatureActionServerLink();
+
+// Fills g_cQVSClientTwinServices, the server's calls to the twins; part of
+// the link above.
+void InstallClientTwinServerLink();

@@ -10,8 +10,8 @@
 #include "C2DA.h"
 #include "CFactionManager.h"
 #include "CPathfindInformation.h"
-#include "CQVCCreature.h"
 #include "CQVSArea.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCombatRound.h"
 #include "CQVSEffectListHandlerCommon.h"
 #include "CQVSFaction.h"
@@ -558,7 +558,8 @@ int CQVSEffectListHandler::OnApplyPsiShield(CQVSObject* target, CGameEffect* eff
         return kKeep;
     }
     CQVCCreature* twin = c->GetClientCreature();
-    if (twin != nullptr && twin->GetPsiShield()) {
+    const auto psiShield = g_cQVSClientTwinServices.GetPsiShield;
+    if (twin != nullptr && psiShield != nullptr && psiShield(twin)) {
         if (CGameEffect* old = FirstOther(c, effect, EFFECT_PSISHIELD)) {
             c->RemoveEffectById(old->m_nID);
         }

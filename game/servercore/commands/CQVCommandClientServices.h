@@ -80,6 +80,10 @@ struct CQVCommandClientServices {
     void (*SetClientAreaFogColor)(CQVCArea* area, const Vector& colour) = nullptr;
     // The weather of a client area: type 1 rain, strength 0.0 to 100.0.
     void (*SetClientAreaWeather)(CQVCArea* area, uint8_t type, float strength) = nullptr;
+    // The slot of a client object id in the client party (-1), and the
+    // client party's new leader by slot (nothing without a party).
+    int (*GetClientPartyIndex)(uint64_t clientId) = nullptr;
+    void (*SetClientPartyLeader)(int slot) = nullptr;
 
     // Mini-games and the card game.
     CQVMiniGame* (*GetMiniGame)() = nullptr;               // none

@@ -5,12 +5,11 @@
 #include <utility>
 
 #include "CGameObject.h"
-#include "CQVCAnimBase.h"
 #include "CQVCCMessageData.h"
-#include "CQVCCreature.h"
 #include "CQVClass.h"
 #include "CQVInventory.h"
 #include "CQVRules.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCombatAttackData.h"
 #include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
@@ -111,13 +110,13 @@ bool PickCastingClass(CQVSCreature* creature, int32_t power, uint8_t* classIndex
 
 // The weapon class the twin's animations show; 0 without an animation base.
 uint8_t AnimationWieldClass(CQVCCreature* twin) {
-    CQVCAnimBase* animation = twin->GetAnimationBase();
-    return animation != nullptr ? animation->m_nWeaponWieldClass : 0;
+    const auto wieldClass = g_cQVSClientTwinServices.GetWeaponWieldClass;
+    return wieldClass != nullptr ? wieldClass(twin) : 0;
 }
 
 void PlayOverlayAnimation(CQVCCreature* twin, uint16_t animation) {
-    if (CQVCAnimBase* base = twin->GetAnimationBase()) {
-        base->SetOverlayAnimation(animation, 1);
+    if (g_cQVSClientTwinServices.SetOverlayAnimation != nullptr) {
+        g_cQVSClientTwinServices.SetOverlayAnimation(twin, animation);
     }
 }
 
@@ -562,11 +561,13 @@ int CQVVirtualMachineCommands::ExecuteCommandCreatureFlourishWeapon(int, int) {
     }
     CQVSCreature* creature = Creature(m_pServerApp, id);
     CQVCCreature* twin = creature != nullptr ? creature->GetClientCreature() : nullptr;
-    if (twin == nullptr) {
+    const CQVSClientTwinServices& client = g_cQVSClientTwinServices;
+    if (twin == nullptr || client.ComputeWeaponOverlays == nullptr || client.GetFlourishTimer == nullptr ||
+        client.SetFlourishTimer == nullptr || client.InsertFireForgetAnimation == nullptr) {
         return 0;
     }
-    twin->ComputeWeaponOverlays(0, 1);
-    if (twin->m_nFlourishTimer > 0) {
+    client.ComputeWeaponOverlays(twin);
+    if (client.GetFlourishTimer(twin) > 0) {
         return 0;
     }
     const bool alive = !creature->GetDead() && (!creature->m_bPartyMember || creature->GetCurrentHitPoints(0) > 0);
@@ -588,9 +589,9 @@ int CQVVirtualMachineCommands::ExecuteCommandCreatureFlourishWeapon(int, int) {
     if (calls.PlayerGivesMovementInput != nullptr && calls.PlayerGivesMovementInput()) {
         PlayOverlayAnimation(twin, kFlourishMoving);
     } else {
-        twin->InsertFireForgetAnimation(kFlourishStanding, kFlourishMs, 1.0f, nullptr, 0, 0);
+        client.InsertFireForgetAnimation(twin, kFlourishStanding, kFlourishMs, 1.0f);
     }
-    twin->m_nFlourishTimer = kFlourishTimer;
+    client.SetFlourishTimer(twin, kFlourishTimer);
     return 0;
 }
 

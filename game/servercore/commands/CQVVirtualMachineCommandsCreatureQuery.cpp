@@ -3,9 +3,9 @@
 // flags, and saving throws rolled against a creature.
 #include "CGameEffect.h"
 #include "CGameObject.h"
-#include "CQVCCreature.h"
 #include "CQVRace.h"
 #include "CQVRules.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
@@ -368,6 +368,7 @@ int CQVVirtualMachineCommands::ExecuteCommandIsInTotalDefense(int, int) {
 int CQVVirtualMachineCommands::ExecuteCommandIsRunning(int, int) {
     return CreatureIntegerCommand(m_pServerApp, 0, [](CQVSCreature* c) {
         CQVCCreature* twin = c->GetClientCreature();
-        return twin != nullptr && twin->m_bDriveRunning ? 1 : 0;
+        const auto running = g_cQVSClientTwinServices.GetDriveRunning;
+        return twin != nullptr && running != nullptr && running(twin) ? 1 : 0;
     });
 }

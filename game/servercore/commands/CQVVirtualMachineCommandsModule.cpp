@@ -8,14 +8,12 @@
 #include <cstring>
 #include <memory>
 
-#include "COzmObject.h"
 #include "CGameEffect.h"
-#include "CQVCAnimBase.h"
-#include "CQVCObject.h"
 #include "CQVSArea.h"
 #include "CQVSAreaMap.h"
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSAreaUpdateServices.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCreature.h"
 #include "CQVSEncounter.h"
 #include "CQVSItem.h"
@@ -66,8 +64,6 @@ const int kSetEncounterCurrentSpawns = 281;
 const int kModuleEquipItem = 52;
 const int kModulePlayerDeath = 291;
 const int kModulePlayerDying = 410;
-const uint8_t kMainModel = 255;
-const uint8_t kSecondModel = 254;
 const uint32_t kRenderedItemSlots[3] = {0x10, 0x20, 0x1};
 const float kDayMs = 86400000.0f;
 
@@ -105,14 +101,8 @@ uint32_t Milliseconds(float seconds) {
 }
 
 void SwitchModels(CQVCObject* twin, bool on) {
-    CQVCAnimBase* base = twin != nullptr ? twin->GetAnimationBase() : nullptr;
-    if (base == nullptr) {
-        return;
-    }
-    for (uint8_t part : {kMainModel, kSecondModel}) {
-        if (COzmObject* model = base->GetModel(part)) {
-            model->EnableRendering(on);
-        }
+    if (twin != nullptr && g_cQVSClientTwinServices.EnableModelRendering != nullptr) {
+        g_cQVSClientTwinServices.EnableModelRendering(twin, on ? 1 : 0);
     }
 }
 

@@ -5,9 +5,8 @@
 #include <cmath>
 
 #include "CGameObject.h"
-#include "CQVCCreature.h"
-#include "CQVCObject.h"
 #include "CQVSArea.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCreature.h"
 #include "CQVSObject.h"
 #include "CQVSObjectActionHandlersCommon.h"
@@ -363,8 +362,9 @@ int CQVVirtualMachineCommands::ExecuteCommandSetFacing(int command, int) {
         direction = Vector(direction.x / length, direction.y / length, direction.z / length);
     }
     if (CQVSCreature* creature = caller->AsQVSCreature()) {
-        if (CQVCCreature* twin = creature->GetClientCreature()) {
-            twin->SetLockOrientationToObject(kInvalid, 0);
+        CQVCCreature* twin = creature->GetClientCreature();
+        if (twin != nullptr && g_cQVSClientTwinServices.SetLockOrientationToObject != nullptr) {
+            g_cQVSClientTwinServices.SetLockOrientationToObject(twin, kInvalid, 0);
         }
     }
     caller->SetLockOrientationToObject(kInvalid);

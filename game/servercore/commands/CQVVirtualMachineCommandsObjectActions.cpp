@@ -10,10 +10,8 @@
 #include "CGameEffect.h"
 #include "CGameObject.h"
 #include "CPathfindInformation.h"
-#include "CQVCAnimBase.h"
-#include "CQVCCreature.h"
-#include "CQVCObject.h"
 #include "CQVRules.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDialogServices.h"
@@ -254,9 +252,10 @@ int CQVVirtualMachineCommands::ExecuteCommandPlayAnimation(int command, int) {
     }
     // A conversation participant on screen drops the pose the conversation gave it.
     CQVCObject* twin = caller->GetClientObject();
+    const auto setAnimation = g_cQVSClientTwinServices.SetAnimation;
     if (twin != nullptr && DialogActive() && g_cQVSDialogServices.IsDialogParticipantShown != nullptr &&
-        g_cQVSDialogServices.IsDialogParticipantShown(caller->m_idSelf)) {
-        twin->SetAnimation(static_cast<uint16_t>(kAnimationNone), 0, 0);
+        g_cQVSDialogServices.IsDialogParticipantShown(caller->m_idSelf) && setAnimation != nullptr) {
+        setAnimation(twin, static_cast<uint16_t>(kAnimationNone));
     }
     const int32_t animation = ObjectAnimation(caller, value);
     if (duration < 0.0f) {
@@ -627,9 +626,8 @@ int CQVVirtualMachineCommands::ExecuteCommandPlayOverlayAnimation(int, int) {
             ? m_pServerApp->GetCreatureByGameObjectID(id)
             : nullptr;
     CQVCCreature* twin = creature != nullptr ? creature->GetClientCreature() : nullptr;
-    CQVCAnimBase* base = twin != nullptr ? twin->GetAnimationBase() : nullptr;
-    if (base != nullptr) {
-        base->SetOverlayAnimation(kOverlayAnimation, 1);
+    if (twin != nullptr && g_cQVSClientTwinServices.SetOverlayAnimation != nullptr) {
+        g_cQVSClientTwinServices.SetOverlayAnimation(twin, kOverlayAnimation);
     }
     return 0;
 }

@@ -4,7 +4,7 @@
 // screen. The party table is the server's; questions about the active
 // party and its leader go to the client party.
 #include "CGameEffect.h"
-#include "CQVCCreatureServices.h"
+#include "CQVCommandClientServices.h"
 #include "CQVPartyTable.h"
 #include "CQVPartyTableServices.h"
 #include "CQVSCreature.h"
@@ -324,7 +324,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetPartyLeader(int, int) {
     if (!g_pVirtualMachine->StackPopInteger(&slot)) {
         return kPopFailed;
     }
-    const CQVCCreatureServices& client = g_cQVCCreatureServices;
+    const CQVCommandClientServices& client = g_cQVCommandClientServices;
     if (slot == -1) {
         const int count = g_cServerQelAppServices.GetPartySlotCount != nullptr
                               ? g_cServerQelAppServices.GetPartySlotCount()
@@ -337,21 +337,21 @@ int CQVVirtualMachineCommands::ExecuteCommandSetPartyLeader(int, int) {
                 member->m_bRaiseable = 1;
             }
         }
-        if (client.PartySetLeader != nullptr) {
-            client.PartySetLeader(kLeaderChoiceRevive);
+        if (client.SetClientPartyLeader != nullptr) {
+            client.SetClientPartyLeader(kLeaderChoiceRevive);
         }
         return PushInteger(1);
     }
-    if (m_pServerApp == nullptr || client.GetPartyIndex == nullptr) {
+    if (m_pServerApp == nullptr || client.GetClientPartyIndex == nullptr) {
         return PushInteger(0);
     }
     const uint64_t id = m_pServerApp->m_cPartyTable.GetNPCObject(slot, 0, 1);
-    const int index = id != kInvalid ? client.GetPartyIndex(ServerToClientId(id)) : -1;
+    const int index = id != kInvalid ? client.GetClientPartyIndex(ServerToClientId(id)) : -1;
     if (index < 0) {
         return PushInteger(0);
     }
-    if (client.PartySetLeader != nullptr) {
-        client.PartySetLeader(index);
+    if (client.SetClientPartyLeader != nullptr) {
+        client.SetClientPartyLeader(index);
     }
     return PushInteger(1);
 }

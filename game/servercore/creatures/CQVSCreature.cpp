@@ -1,3 +1,4 @@
+#include "CQVSClientTwinServices.h"
 #include "CQVSCreature.h"
 
 #include "C2DA.h"
@@ -6,8 +7,6 @@
 #include "CGameObjectArray.h"
 #include "CItemRepository.h"
 #include "CPathfindInformation.h"
-#include "CQVCCreature.h"
-#include "CQVCObject.h"
 #include "CQVInventory.h"
 #include "CFactionManager.h"
 #include "CQVRules.h"
@@ -511,7 +510,8 @@ void CQVSCreature::SetAnimation(int32_t animation) {
         return;
     }
     CQVCCreature* twin = GetClientCreature();
-    if (twin == nullptr || !twin->AnimationFireAndForget(static_cast<uint16_t>(animation)) ||
+    if (twin == nullptr || g_cQVSClientTwinServices.AnimationFireAndForget == nullptr ||
+        !g_cQVSClientTwinServices.AnimationFireAndForget(twin, static_cast<uint16_t>(animation)) ||
         animation != m_nAnimation) {
         SetDirtyFlag(0);
     }
@@ -533,7 +533,7 @@ int CQVSCreature::IsSteeredLeaderInCameraMode5() {
 }
 
 CQVCCreature* CQVSCreature::GetClientCreature() {
-    CQVCObject* twin = GetClientObject();
+    CGameObject* twin = ClientTwinObject(GetClientObject());
     return twin != nullptr ? twin->AsQVCCreature() : nullptr;
 }
 

@@ -5,11 +5,11 @@
 #include "CGameEffect.h"
 #include "CItemRepository.h"
 #include "CPathfindInformation.h"
-#include "CQVCCreature.h"
 #include "CQVInventory.h"
 #include "CQVRules.h"
 #include "CQVSAmbientSound.h"
 #include "CQVSArea.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureConstants.h"
@@ -411,8 +411,9 @@ int CQVSCreature::ResolveInitiative() {
 }
 
 int CQVSCreature::GetPauseReadyAnimation() {
-    if (CQVCCreature* twin = GetClientCreature()) {
-        return twin->GetPauseReadyAnimation();
+    CQVCCreature* twin = GetClientCreature();
+    if (twin != nullptr && g_cQVSClientTwinServices.GetPauseReadyAnimation != nullptr) {
+        return g_cQVSClientTwinServices.GetPauseReadyAnimation(twin);
     }
     return m_bCombatState ? kAnimationCombatReady : kAnimationReady;
 }

@@ -1,7 +1,7 @@
 // Activities, the AI action state and the player's action manager.
 #include <cstdlib>
 
-#include "CQVCCreature.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureConstants.h"
@@ -190,8 +190,9 @@ void CQVSCreature::SetCombatState(int state, uint8_t kind, int hold) {
     m_bCombatState = state != 0;
     m_bCombatTimerHold = hold;
     if (kind == 1) {
-        if (CQVCCreature* twin = GetClientCreature()) {
-            twin->SetCombatState(m_bCombatState);
+        CQVCCreature* twin = GetClientCreature();
+        if (twin != nullptr && g_cQVSClientTwinServices.SetCombatState != nullptr) {
+            g_cQVSClientTwinServices.SetCombatState(twin, m_bCombatState);
         }
     }
     if (m_bCombatState) {

@@ -8,9 +8,9 @@
 #include "CGameEffect.h"
 #include "CQVBaseItem.h"
 #include "CQVCCMessageData.h"
-#include "CQVCCreature.h"
 #include "CQVInventory.h"
 #include "CQVRules.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCombatAttackData.h"
 #include "CQVSCombatRound.h"
 #include "CQVSCreatureCombatItems.h"
@@ -71,12 +71,13 @@ bool Deflectable(CQVSItem* weapon) {
 // Both client twins face each other (or one of them stands sideways).
 bool FacingEachOther(CQVSCreature* defender, CQVSCreature* attacker) {
     CQVCCreature* twin = defender->GetClientCreature();
-    if (twin == nullptr) {
+    const auto orientation = g_cQVSClientTwinServices.GetOrientation;
+    if (twin == nullptr || orientation == nullptr) {
         return false;
     }
-    const Vector& a = twin->m_vOrientation;
+    const Vector a = orientation(twin);
     CQVCCreature* other = attacker->GetClientCreature();
-    const Vector& b = other != nullptr ? other->m_vOrientation : attacker->m_vOrientation;
+    const Vector b = other != nullptr ? orientation(other) : attacker->m_vOrientation;
     return a.x * b.x + a.y * b.y + a.z * b.z <= 0.0f;
 }
 
@@ -266,8 +267,9 @@ int CQVSCreature::IsProjectileParryable(CQVSObject* target, int hit, int checkSh
         return 1;
     }
     bool parryable = false;
-    if (checkShield && hit && defender->GetClientCreature() != nullptr) {
-        const int psiShield = defender->GetClientCreature()->GetPsiShield();
+    if (checkShield && hit && defender->GetClientCreature() != nullptr &&
+        g_cQVSClientTwinServices.GetPsiShield != nullptr) {
+        const int psiShield = g_cQVSClientTwinServices.GetPsiShield(defender->GetClientCreature());
         if (psiShield != 0) {
             const uint32_t shieldSlot = hand == 0 ? kSlotMainHand : hand == 1 ? kSlotOffHand : 0;
             CQVSItem* gun = shieldSlot != 0 ? ItemIn(this, shieldSlot) : nullptr;

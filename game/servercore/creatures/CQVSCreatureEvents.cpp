@@ -6,10 +6,10 @@
 #include "CGameEffect.h"
 #include "CGameObjectArray.h"
 #include "CQVCCMessageData.h"
-#include "CQVCCreature.h"
 #include "CQVInventory.h"
 #include "CQVRules.h"
 #include "CQVSArea.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCombatAttackData.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureClientCalls.h"
@@ -379,8 +379,8 @@ void CQVSCreature::HandleDestroy(uint32_t value) {
     if (GetDead()) {
         const uint64_t bag = CQVSObjectCast::SpawnBodyBag(this);
         CQVCCreature* twin = GetClientCreature();
-        if (twin != nullptr && bag != INVALID_OBJECT_ID) {
-            twin->SetCorpse(ClientIdOf(bag));
+        if (twin != nullptr && bag != INVALID_OBJECT_ID && g_cQVSClientTwinServices.SetCorpse != nullptr) {
+            g_cQVSClientTwinServices.SetCorpse(twin, ClientIdOf(bag));
         }
     }
     if (value == 0) {

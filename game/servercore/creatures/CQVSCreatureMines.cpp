@@ -10,11 +10,11 @@
 #include "C2DA.h"
 #include "CItemRepository.h"
 #include "CQVCCMessageData.h"
-#include "CQVCCreature.h"
 #include "CQVItemProperty.h"
 #include "CQVPartyTable.h"
 #include "CQVRules.h"
 #include "CQVSArea.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
@@ -454,8 +454,11 @@ void RecordDetection(CQVSCreature* searcher, const MineTarget& mine) {
 
 int SearcherRunning(CQVSCreature* c) {
     if (c->m_pStats != nullptr && c->m_pStats->m_bIsPC) {
-        if (CQVCCreature* twin = c->GetClientCreature(); twin != nullptr && twin->m_nMovementMode == 1) {
-            return twin->m_bDriveRunning;
+        const CQVSClientTwinServices& client = g_cQVSClientTwinServices;
+        CQVCCreature* twin = c->GetClientCreature();
+        if (twin != nullptr && client.GetMovementMode != nullptr && client.GetDriveRunning != nullptr &&
+            client.GetMovementMode(twin) == 1) {
+            return client.GetDriveRunning(twin);
         }
     }
     return c->m_bRunning;
@@ -575,8 +578,9 @@ int CQVSCreature::AIActionDisarmMine(CQVSObject* object, CQVSObjectActionNode* n
             AwardMineExperience(c, dc);
         }
     } else {
-        if (CQVCCreature* twin = c->GetClientCreature()) {
-            twin->PlaySoundSetSound(kSoundSetDisarmFailed, 1);
+        CQVCCreature* twin = c->GetClientCreature();
+        if (twin != nullptr && g_cQVSClientTwinServices.PlaySoundSetSound != nullptr) {
+            g_cQVSClientTwinServices.PlaySoundSetSound(twin, kSoundSetDisarmFailed, 1);
         }
         if (r.Total() < dc - 10) {
             SetOffMine(c, mine);

@@ -8,9 +8,9 @@
 
 #include "C2DA.h"
 #include "CGameEffect.h"
-#include "CQVCObject.h"
 #include "CQVRules.h"
 #include "CQVSArea.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureConstants.h"
@@ -486,8 +486,9 @@ void CQVSCreature::OnEndDialog(CQVSObject*) {
     if (m_vPosition.x == m_vDialogReturnPosition.x && m_vPosition.y == m_vDialogReturnPosition.y &&
         m_vPosition.z == m_vDialogReturnPosition.z) {
         SetOrientation(m_vDialogReturnOrientation);
-        if (CQVCObject* twin = GetClientObject()) {
-            twin->SetOrientation(m_vDialogReturnOrientation);
+        CQVCObject* twin = GetClientObject();
+        if (twin != nullptr && g_cQVSClientTwinServices.SetOrientation != nullptr) {
+            g_cQVSClientTwinServices.SetOrientation(twin, m_vDialogReturnOrientation);
         }
     }
 }

@@ -1,10 +1,10 @@
 // The server item: construction, its possessor and area, its property lists
 // and upgrades, and the hand-over of its properties when it is equipped.
+#include "CQVSClientTwinServices.h"
 #include "CQVSItem.h"
 
 #include "CItemRepository.h"
 #include "CQVBaseItem.h"
-#include "CQVCItem.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -183,13 +183,14 @@ void CQVSItem::RemoveFromArea() {
 }
 
 CQVCItem* CQVSItem::GetClientItem() {
-    CQVCObject* twin = GetClientObject();
+    CGameObject* twin = ClientTwinObject(GetClientObject());
     return twin != nullptr ? twin->AsQVCItem() : nullptr;
 }
 
 void CQVSItem::PowerItem(int on, int, int) {
-    if (CQVCItem* twin = GetClientItem()) {
-        twin->PowerItem(on, 0, 1, 0);
+    CQVCItem* twin = GetClientItem();
+    if (twin != nullptr && g_cQVSClientTwinServices.PowerItem != nullptr) {
+        g_cQVSClientTwinServices.PowerItem(twin, on, 0, 1, 0);
     }
 }
 

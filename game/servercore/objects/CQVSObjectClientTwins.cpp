@@ -1,15 +1,15 @@
-#include "CQVCObject.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSPlaceable.h"
 #include "CQVSTrigger.h"
 
 // The typed client twins of the server objects that have one.
 
 CQVCTrigger* CQVSTrigger::GetClientTrigger() {
-    CQVCObject* twin = GetClientObject();
+    CGameObject* twin = ClientTwinObject(GetClientObject());
     return twin != nullptr ? twin->AsQVCTrigger() : nullptr;
 }
 
 CQVCPlaceable* CQVSPlaceable::GetClientPlaceable() {
-    CQVCObject* twin = GetClientObject();
+    CGameObject* twin = ClientTwinObject(GetClientObject());
     return twin != nullptr ? twin->AsQVCPlaceable() : nullptr;
 }

@@ -6,13 +6,12 @@
 #include "C2DA.h"
 #include "CGameEffect.h"
 #include "CItemRepository.h"
-#include "CQVCCreature.h"
-#include "CQVCCreatureServices.h"
 #include "CQVPartyTable.h"
 #include "CQVPartyTableServices.h"
 #include "CQVRules.h"
 #include "CQVSArea.h"
 #include "CQVSAreaServices.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSEffectListHandler.h"
@@ -101,15 +100,17 @@ void ForceClearActions(CQVSCreature* creature) {
 }  // namespace
 
 void CQVPartyTable::MarkInParty(CQVSCreature* creature, int inParty) {
-    if (CQVCCreature* twin = creature->GetClientCreature()) {
-        twin->SetInParty(inParty);
+    CQVCCreature* twin = creature->GetClientCreature();
+    if (twin != nullptr && g_cQVSClientTwinServices.SetInParty != nullptr) {
+        g_cQVSClientTwinServices.SetInParty(twin, inParty);
     }
     creature->SetInParty(inParty, 1);
 }
 
 void CQVPartyTable::MarkPuppet(CQVSCreature* creature, int puppet) {
-    if (CQVCCreature* twin = creature->GetClientCreature()) {
-        twin->m_bIsPuppet = puppet;
+    CQVCCreature* twin = creature->GetClientCreature();
+    if (twin != nullptr && g_cQVSClientTwinServices.SetPuppet != nullptr) {
+        g_cQVSClientTwinServices.SetPuppet(twin, puppet);
     }
     creature->SetIsPuppet(puppet);
 }
@@ -127,10 +128,9 @@ void CQVPartyTable::FadeOutTwin(CQVSCreature* creature) {
     if (twin == nullptr) {
         return;
     }
-    twin->SetFadeState(0);
-    twin->SetDesiredFadeState(0, 1, 0, 0);
-    twin->m_bServerDeleted = 1;
-    twin->DetachFromServerObject();
+    if (g_cQVSClientTwinServices.FadeOutAndDetach != nullptr) {
+        g_cQVSClientTwinServices.FadeOutAndDetach(twin);
+    }
     creature->DetachFromClientObject();
 }
 

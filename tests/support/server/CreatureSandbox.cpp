@@ -11,6 +11,7 @@
 #include "CServerQelAppInternal.h"
 #include "CTwoDimArrays.h"
 #include "CWorldTimer.h"
+#include "ClientObjectServerLink.h"
 #include "StoryCatalogue.h"
 
 namespace qeltest {
@@ -232,6 +233,9 @@ CreatureSandbox::CreatureSandbox(const SandboxRules& rules, int rooms) : m_pMess
     CQVSObject::ServerCalls calls = m_cSavedCalls;
     calls.GetGlobalDialogState = [] { return s_pCurrent->m_nGlobalDialogState; };
     CQVSObject::SetServerCalls(calls);
+    // Twins a test attaches answer the server as the client's link has them.
+    m_cSavedTwinServices = g_cQVSClientTwinServices;
+    InstallClientTwinServerLink();
 
     SetWorldTime(1, 1000);
     m_pArea = NewArea(kAreaName, rooms);
@@ -254,6 +258,7 @@ CreatureSandbox::~CreatureSandbox() {
     internal->m_pServerAIMaster->ClearEventQueue();
     CQVSObject::SetServerCalls(m_cSavedCalls);
     g_cServerQelAppServices = m_cSavedServices;
+    g_cQVSClientTwinServices = m_cSavedTwinServices;
     g_pVirtualMachine = m_pOriginalMachine;
     internal->m_pQVSMessage = m_pOriginalMessage;
     delete m_pMessage;

@@ -4,7 +4,8 @@
 // game-data folder; rule tables written from fixture rows; a fake area with
 // a flat walkmesh, box blockers and scripted line-of-sight and safe-location
 // answers; a recording message sender and script machine; the party table,
-// a fake client party and GUI dialog state. One at a time.
+// a fake client party and GUI dialog state, and the client's twin calls
+// (InstallClientTwinServerLink) for the twins a test attaches. One at a time.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "CQVSArea.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSMessage.h"
 #include "CServerPartyFollow.h"
 #include "CServerQelAppServices.h"
@@ -230,6 +232,7 @@ private:
     CVirtualMachine* m_pOriginalMachine = nullptr;
     CServerQelAppServices m_cSavedServices;
     CQVSObject::ServerCalls m_cSavedCalls{};
+    CQVSClientTwinServices m_cSavedTwinServices;
     uint32_t m_nDay = 0;
     uint32_t m_nTime = 0;
     static CreatureSandbox* s_pCurrent;

@@ -68,6 +68,8 @@ TEST_F(CommandClientServices, TheClientInstallsItsCallsAndTakesThemAlongWhenItGo
         reinterpret_cast<const void*>(s.SetEndGamePending), reinterpret_cast<const void*>(s.SetPausedByCombat),
         reinterpret_cast<const void*>(s.SetClientAreaFogColor), reinterpret_cast<const void*>(s.SetClientAreaWeather),
         reinterpret_cast<const void*>(s.HideLoadScreen),
+        reinterpret_cast<const void*>(s.GetClientPartyIndex),
+        reinterpret_cast<const void*>(s.SetClientPartyLeader),
     };
     EXPECT_EQ(sizeof(installed), sizeof(CQVCommandClientServices)) << "a call has no row";
     for (size_t i = 0; i < sizeof(installed) / sizeof(installed[0]); ++i) {

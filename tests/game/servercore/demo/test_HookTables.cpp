@@ -8,6 +8,7 @@
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSAreaServices.h"
 #include "CQVSAreaUpdateServices.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSDialogServices.h"
 #include "CQVSDoor.h"
 #include "CQVSEncounter.h"
@@ -538,6 +539,35 @@ protected:
                 ROW(t, MarkNoClickEvent), ROW(t, SetShotFromScript), ROW(t, SetLockOrientationInDialog),
                 ROW(t, SetLockHeadFollowInDialog), ROW(t, CancelPostDialogCharacterSwitch), ROW(t, HoldWorldFadeIn),
                 ROW(t, SetKeepStealth),
+            });
+        }
+        {
+            const auto& t = g_cQVSClientTwinServices;
+            Table(rows, "CQVSClientTwinServices", sizeof(t), {
+                ROW(t, AsGameObject),
+                ROW(t, SetOrientation),
+                ROW(t, SetAnimation),
+                ROW(t, EnableModelRendering),
+                ROW(t, GetOrientation),
+                ROW(t, AnimationFireAndForget),
+                ROW(t, InsertFireForgetAnimation),
+                ROW(t, GetWeaponWieldClass),
+                ROW(t, SetOverlayAnimation),
+                ROW(t, ComputeWeaponOverlays),
+                ROW(t, GetFlourishTimer),
+                ROW(t, SetFlourishTimer),
+                ROW(t, SetCorpse),
+                ROW(t, GetPauseReadyAnimation),
+                ROW(t, SetCombatState),
+                ROW(t, GetMovementMode),
+                ROW(t, GetDriveRunning),
+                ROW(t, PlaySoundSetSound),
+                ROW(t, GetPsiShield),
+                ROW(t, SetInParty),
+                ROW(t, SetPuppet),
+                ROW(t, FadeOutAndDetach),
+                ROW(t, SetLockOrientationToObject),
+                ROW(t, PowerItem),
             });
         }
         {

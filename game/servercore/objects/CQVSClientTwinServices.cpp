@@ -1,0 +1,3 @@
+#include "CQVSClientTwinServices.h"
+
+CQVSClientTwinServices g_cQVSClientTwinServices;
