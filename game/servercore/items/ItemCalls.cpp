@@ -7,6 +7,7 @@
 #include "CQVSCreature.h"
 #include "CQVSItem.h"
 #include "CQVInventory.h"
+#include "CQVItemProperty.h"
 #include "CQVSMessage.h"
 #include "CQVSPlayer.h"
 #include "CQVSStore.h"
@@ -70,6 +71,23 @@ void InstallPlaceableCalls() {
         if (list != nullptr && item != nullptr) {
             list->AddItem(&item, 1, 0, 1);
         }
+    };
+    // A datapad marks its first showing in the item's local booleans.
+    calls.GetItemLocalBoolean = [](uint64_t id, int index) {
+        CQVSItem* item = Item(id);
+        return item != nullptr && item->m_LocalVars.GetLocalBoolean(index) != 0 ? 1 : 0;
+    };
+    calls.SetItemLocalBoolean = [](uint64_t id, int index, int value) {
+        if (CQVSItem* item = Item(id)) {
+            item->m_LocalVars.SetLocalBoolean(index, value);
+        }
+    };
+    calls.GetItemDescription = [](uint64_t id) {
+        CQelString text;
+        if (CQVSItem* item = Item(id)) {
+            item->m_lsDescIdentified.GetString(0, &text);
+        }
+        return text;
     };
     calls.GetItemDroppable = [](uint64_t id) {
         CQVSItem* item = Item(id);
@@ -210,6 +228,14 @@ void InstallActionCalls() {
         CQVSItem* item = Item(id);
         CQVSItem* split = item != nullptr ? item->SplitItem(count) : nullptr;
         return split != nullptr ? split->m_idSelf : id;
+    };
+    // The value of the tool's active property at index while that property
+    // is in force (always on, or its upgrade installed); 0 otherwise.
+    calls.GetToolBonus = [](uint64_t id, int index) {
+        CQVSItem* item = Item(id);
+        const CQVItemProperty* property = item != nullptr ? item->GetActiveProperty(index) : nullptr;
+        return property != nullptr && item->IsPropertyInForce(*property) ? static_cast<int>(property->m_nCostValue)
+                                                                         : 0;
     };
     calls.IsPoweredItem = [](uint64_t id) {
         CQVSItem* item = Item(id);
