@@ -188,6 +188,59 @@ CServerAIMaster* RunningAIMaster() {
     return server != nullptr ? server->m_pServerAIMaster : nullptr;
 }
 
+// Every creature of the client party is a party member with no hit points
+// left; 0 without a client party.
+int AllPartyHelpless() {
+    const CServerQelAppServices& services = g_cServerQelAppServices;
+    if (services.GetPartySlotCount == nullptr || services.GetPartySlot == nullptr) {
+        return 0;
+    }
+    int seen = 0;
+    const int count = services.GetPartySlotCount();
+    for (int i = 0; i < count; ++i) {
+        CServerPartySlot slot;
+        if (!services.GetPartySlot(i, &slot) || !slot.m_bHasClientCreature || slot.m_pServerCreature == nullptr) {
+            continue;
+        }
+        CQVSCreature* member = slot.m_pServerCreature;
+        if (!member->m_bPartyMember || member->GetCurrentHitPoints(0) >= 1) {
+            return 0;
+        }
+        ++seen;
+    }
+    return seen > 0 ? 1 : 0;
+}
+
+// What the action handlers ask of the acting creature: whether a player owns
+// it, its activities, and the place it returns to after a conversation.
+void InstallActionHandlerCalls() {
+    CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
+    handlers.IsPlayerCreature = [](CQVSObject* object) {
+        CServerQelAppInternal* server = CQVSCreature::Server();
+        return object != nullptr && server != nullptr && server->GetClientObjectByObjectId(object->m_idSelf) != nullptr
+                   ? 1
+                   : 0;
+    };
+    handlers.ActivityManager = [](CQVSObject* object, int event) {
+        if (CQVSCreature* creature = CreatureOf(object)) {
+            creature->ActivityManager(static_cast<uint32_t>(event));
+        }
+    };
+    handlers.SetActivity = [](CQVSObject* object, int activity) {
+        if (CQVSCreature* creature = CreatureOf(object)) {
+            creature->SetActivity(activity, 1, 0);
+        }
+    };
+    handlers.AllPartyHelpless = AllPartyHelpless;
+    handlers.RememberDialogPosition = [](CQVSObject* object) {
+        if (CQVSCreature* creature = CreatureOf(object)) {
+            creature->m_vDialogReturnPosition = creature->m_vPosition;
+            creature->m_vDialogReturnOrientation = creature->m_vOrientation;
+        }
+    };
+    CQVSObjectActionHandlers::SetCalls(handlers);
+}
+
 }  // namespace
 
 void CQVSCreature::InstallServices() {
@@ -227,6 +280,7 @@ void CQVSCreature::InstallServices() {
     CServerQelAppInternal::s_pfnResetUpdateTimes = ResetObjectUpdateTimes;
     InstallPlayerCharacterTests();
     InstallImmunityAndPerceptionCalls();
+    InstallActionHandlerCalls();
 
     InstallActionControl();
     InstallFeedback();

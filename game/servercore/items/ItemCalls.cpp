@@ -6,6 +6,7 @@
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSItem.h"
+#include "CQVSItemServices.h"
 #include "CQVInventory.h"
 #include "CQVItemProperty.h"
 #include "CQVSMessage.h"
@@ -16,8 +17,12 @@
 #include "CQVSObjectCastServices.h"
 #include "CQVSPlaceable.h"
 #include "CServerQelAppInternal.h"
+#include "CServerQelAppServices.h"
 
 namespace {
+
+const uint8_t kStatusItemReceived = 7;
+const uint8_t kStatusItemTaken = 8;
 
 CQVSItem* Item(uint64_t id) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
@@ -236,6 +241,22 @@ void InstallActionCalls() {
         const CQVItemProperty* property = item != nullptr ? item->GetActiveProperty(index) : nullptr;
         return property != nullptr && item->IsPropertyInForce(*property) ? static_cast<int>(property->m_nCostValue)
                                                                          : 0;
+    };
+    // The in-game GUI lists a received item's name (status 7) and notes a
+    // taken one (status 8).
+    calls.ReportItemReceived = [](uint64_t id) {
+        CQVSItem* item = Item(id);
+        if (item != nullptr && g_cQVSItemServices.AddReceivedItem != nullptr) {
+            g_cQVSItemServices.AddReceivedItem(item->m_lsLocalizedName);
+        }
+        if (g_cServerQelAppServices.UpdateStatus != nullptr) {
+            g_cServerQelAppServices.UpdateStatus(kStatusItemReceived, 0);
+        }
+    };
+    calls.ReportItemTaken = [](uint64_t) {
+        if (g_cServerQelAppServices.UpdateStatus != nullptr) {
+            g_cServerQelAppServices.UpdateStatus(kStatusItemTaken, 0);
+        }
     };
     calls.IsPoweredItem = [](uint64_t id) {
         CQVSItem* item = Item(id);
