@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "C2DA.h"
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CQVCObject.h"
 #include "CQVCommandClientServices.h"
 #include "CQVParty.h"
+#include "CQVRules.h"
 #include "CQVSDoor.h"
 #include "CQVSModuleServices.h"
 #include "CQVSObject.h"
@@ -16,6 +18,7 @@
 #include "CQVSTrigger.h"
 #include "CQelSound.h"
 #include "CResRef.h"
+#include "CTwoDimArrays.h"
 
 namespace {
 
@@ -80,11 +83,30 @@ CQVSObject* ControlledCharacter() {
     return party != nullptr ? party->ServerCreature(party->GetCharacter(0)) : nullptr;
 }
 
+// The "Opened" sound of the placeable's kind (its appearance's sound type in
+// the placeable sounds table); "" when there is none.
+CQelString OpenedSound(CQVSObject* object) {
+    CQVSPlaceable* placeable = object != nullptr ? object->AsQVSPlaceable() : nullptr;
+    CTwoDimArrays* tables = g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
+    int soundKind = 0;
+    CQelString sound;
+    if (placeable == nullptr || tables == nullptr || tables->m_pPlaceablesTable == nullptr ||
+        tables->m_pPlaceableSoundsTable == nullptr ||
+        !tables->m_pPlaceablesTable->GetINTEntry(static_cast<int>(placeable->m_nAppearance),
+                                                 CTwoDimArrays::COL2DA_PLACEABLES_SOUNDAPPTYPE, &soundKind) ||
+        !tables->m_pPlaceableSoundsTable->GetCQelStringEntry(soundKind, CTwoDimArrays::COL2DA_PLACEABLESOUNDS_OPENED,
+                                                            &sound)) {
+        return CQelString();
+    }
+    return sound;
+}
+
 void InstallActionHandlerHooks() {
     CQVSObjectActionHandlers::Calls calls = CQVSObjectActionHandlers::GetCalls();
     calls.GetAnimationLength = AnimationLength;
     calls.PlayOneShotSound = PlayOneShot;
     calls.Play3DOneShotSound = Play3DOneShot;
+    calls.GetOpenedSound = OpenedSound;
     calls.IsGlobalFading = [] {
         CGuiInGame* gui = InGameGui();
         return gui != nullptr ? gui->IsGlobalFading() : 0;
@@ -167,6 +189,7 @@ void RemoveClientWorldHooks(CClientQelAppInternal* app) {
     calls.GetAnimationLength = nullptr;
     calls.PlayOneShotSound = nullptr;
     calls.Play3DOneShotSound = nullptr;
+    calls.GetOpenedSound = nullptr;
     calls.IsGlobalFading = nullptr;
     calls.DialogMustWait = nullptr;
     calls.IsClientPartyMember = nullptr;

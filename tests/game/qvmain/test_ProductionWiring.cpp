@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CClientOptions.h"
+#include "CQVSArea.h"
+#include "CQVSAreaOfEffectObject.h"
+#include "CQVSCreature.h"
+#include "CQVSEncounter.h"
+#include "CQVSModule.h"
+#include "CQVSModuleServices.h"
+#include "CQVSObjectActionHandlers.h"
+#include "CQVSPlaceable.h"
+#include "CQVSTrigger.h"
+#include "CResGFF.h"
+#include "CResList.h"
+#include "CResStruct.h"
+#include "CServerAIMaster.h"
+#include "ProductionStart.h"
+
+namespace {
+
+// The demo game started the production way, with a template for the demo
+// encounter's creature in the override folder.
+class ProductionWiring : public qeltest::ProductionStart {
+protected:
+    void AddGameData(const std::string& folder) override {
+        CResGFF gff;
+        CResStruct top;
+        ASSERT_TRUE(gff.CreateGFFFile(&top, "UTC ", "V3.2"));
+        gff.WriteFieldCQelString(&top, CQelString("demo_rat"), "Tag");
+        std::vector<uint8_t> bytes;
+        uint32_t size = 0;
+        ASSERT_TRUE(gff.WriteGFFData(bytes, size));
+        const std::string path = folder + "/override/demo_rat.utc";
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fwrite(bytes.data(), 1, size, file);
+        std::fclose(file);
+    }
+    CQVSModule* Module() { return Server()->GetModule(); }
+    template <class T>
+    T* ByTag(const char* tag, T* (CServerQelAppInternal::*get)(uint64_t)) {
+        return (Server()->*get)(Module()->FindObjectByTagOrdinal(CQelString(tag), 0));
+    }
+    // A new creature added to the area the production way at (x, y).
+    CQVSCreature* AddCreature(CQVSArea* area, float x, float y) {
+        CQVSCreature* creature = new CQVSCreature();
+        creature->AddToArea(area, x, y, 0.0f, 0, 1);
+        m_creatures.push_back(creature->m_idSelf);
+        return creature;
+    }
+    void TearDown() override {
+        for (uint64_t id : m_creatures) {
+            if (CQVSCreature* creature = Server() != nullptr ? Server()->GetCreatureByGameObjectID(id) : nullptr) {
+                creature->RemoveFromArea(0);
+                delete creature;
+            }
+        }
+        ProductionStart::TearDown();
+    }
+    std::vector<uint64_t> m_creatures;
+};
+
+// A creature the encounter spawns knows its encounter (its death then
+// counts against the encounter) and stands in the area.
+TEST_F(ProductionWiring, EncounterCreatureRecordsItsEncounter) {
+    CQVSEncounter* encounter = ByTag("enc01", &CServerQelAppInternal::GetEncounterByGameObjectID);
+    ASSERT_NE(encounter, nullptr);
+    CQVSArea* area = encounter->GetArea();
+    ASSERT_NE(area, nullptr);
+    encounter->BuildSpawnList();
+    ASSERT_GT(encounter->m_aSpawnList.m_nCount, 0);
+    encounter->SpawnCreatureFromSpawnList();
+    ASSERT_EQ(encounter->m_nNumberSpawned, 1);
+    CQVSCreature* spawned = nullptr;
+    for (int i = 0; i < area->m_aGameObjects.m_nCount; ++i) {
+        CQVSCreature* creature = Server()->GetCreatureByGameObjectID(area->m_aGameObjects[i]);
+        if (creature != nullptr && creature->m_sTag == CQelString("demo_rat")) {
+            spawned = creature;
+        }
+    }
+    ASSERT_NE(spawned, nullptr);
+    m_creatures.push_back(spawned->m_idSelf);
+    EXPECT_EQ(spawned->m_oidEncounter, encounter->m_idSelf);
+    EXPECT_EQ(spawned->GetArea(), area);
+}
+
+// A creature added inside a trigger with the sub-area update is in it; a
+// zone sweeping over a creature enters it once and leaves it once.
+TEST_F(ProductionWiring, CreaturesJoinTriggersAndZones) {
+    CQVSTrigger* trigger = ByTag("trig01", &CServerQelAppInternal::GetTriggerByGameObjectID);
+    ASSERT_NE(trigger, nullptr);
+    CQVSArea* area = trigger->GetArea();
+    ASSERT_NE(area, nullptr);
+    CQVSCreature* inside = AddCreature(area, 3.0f, 3.0f);
+    EXPECT_TRUE(inside->m_lstSubAreas.Contains(trigger->m_idSelf)) << "added inside the trigger";
+
+    CQVSCreature* bystander = AddCreature(area, 20.0f, 20.0f);
+    CQVSAreaOfEffectObject* zone = new CQVSAreaOfEffectObject();
+    zone->SetShape(CQVSAreaOfEffectObject::SHAPE_CIRCLE, 1.0f, 0.0f);
+    zone->AddToArea(area, 20.0f, 20.0f, 0.0f, 0);
+    zone->AIUpdate();
+    EXPECT_TRUE(bystander->m_lstSubAreas.Contains(zone->m_idSelf));
+    const Vector away(30.0f, 20.0f, 0.0f);
+    zone->UpdateSubAreas(&away);
+    zone->SetPosition(away, 1, 1, 0);
+    EXPECT_FALSE(bystander->m_lstSubAreas.Contains(zone->m_idSelf)) << "the zone left the creature";
+    EXPECT_EQ(zone->m_oidLastLeft, bystander->m_idSelf);
+    zone->RemoveFromArea();
+    delete zone;
+}
+
+// The server times an animation by the client twin's model and follows the
+// player's autosave option.
+TEST_F(ProductionWiring, ServerReadsTheClientsAnimationsAndOptions) {
+    CQVSPlaceable* chest = ByTag("chest01", &CServerQelAppInternal::GetPlaceableByGameObjectID);
+    ASSERT_NE(chest, nullptr);
+    const CQVSObjectActionHandlers::Calls& calls = CQVSObjectActionHandlers::GetCalls();
+    ASSERT_NE(calls.GetAnimationLength, nullptr);
+    int fireAndForget = -1;
+    EXPECT_GE(calls.GetAnimationLength(chest, CQVSPlaceable::ANIMATION_OPEN, &fireAndForget), 0)
+        << "the chest has a client twin";
+    EXPECT_NE(fireAndForget, -1);
+
+    ASSERT_NE(g_cQVSModuleServices.GetAutoSaveOption, nullptr);
+    CClientOptions* options = m_client->GetClientOptions();
+    for (int on : {1, 0}) {
+        options->SetGameplayFlag(CClientOptions::GAMEPLAY_AUTOSAVE, on);
+        EXPECT_EQ(g_cQVSModuleServices.GetAutoSaveOption(), on);
+    }
+}
+
+}  // namespace
