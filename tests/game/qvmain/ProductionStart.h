@@ -36,6 +36,9 @@ protected:
         ASSERT_EQ(m_client->StartServices(0, "", "", "", 0), 0);
         m_client->Initialize();
         m_started = true;
+        if (!StartsGame()) {
+            return;
+        }
         ASSERT_EQ(m_client->StartNewGame(CQelString("demo")), 1);
         for (int frame = 0; frame < 60 && Server() != nullptr; ++frame) {
             Frame();
@@ -66,6 +69,8 @@ protected:
             EXPECT_EQ(server->MainLoop(), 0);
         }
     }
+    // Whether the set-up starts the demo game after the client's start.
+    virtual bool StartsGame() { return true; }
     // Files a test adds to the game data before the start.
     virtual void AddGameData(const std::string&) {}
     static CServerQelAppInternal* Server() {

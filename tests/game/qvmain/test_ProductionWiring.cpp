@@ -133,4 +133,30 @@ TEST_F(ProductionWiring, ServerReadsTheClientsAnimationsAndOptions) {
     }
 }
 
+// The client's start with a server that cannot start.
+class FailingServerStart : public qeltest::ProductionStart {
+protected:
+    class FailingServer : public CServerQelApp {
+    public:
+        int Initialize() override {
+            CServerQelApp::Initialize();
+            return 0;
+        }
+    };
+    bool StartsGame() override { return false; }
+    void TearDown() override {
+        CAppManager::s_pfnNewServer = m_saved;
+        ProductionStart::TearDown();
+    }
+    CServerQelApp* (*m_saved)() = CAppManager::s_pfnNewServer;
+};
+
+// A new game whose server fails to start reports the failure and leaves no
+// server behind.
+TEST_F(FailingServerStart, NewGameFailsWithItsServer) {
+    CAppManager::s_pfnNewServer = [] { return static_cast<CServerQelApp*>(new FailingServer()); };
+    EXPECT_EQ(m_client->StartNewGame(CQelString("demo")), 0);
+    EXPECT_EQ(g_pAppManager->m_pServer, nullptr);
+}
+
 }  // namespace
