@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CClientOptions.h"
+#include "CClientQelAppInternal.h"
 #include "CQVSArea.h"
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSCreature.h"
@@ -131,6 +132,15 @@ TEST_F(ProductionWiring, ServerReadsTheClientsAnimationsAndOptions) {
         options->SetGameplayFlag(CClientOptions::GAMEPLAY_AUTOSAVE, on);
         EXPECT_EQ(g_cQVSModuleServices.GetAutoSaveOption(), on);
     }
+}
+
+// Client and server carry the application manager's id; the client keeps
+// the net layer's word that the ids match.
+TEST_F(ProductionWiring, ApplicationIdIsTheManagers) {
+    EXPECT_EQ(m_client->GetApplicationId(), g_pAppManager->m_nCreationTime);
+    EXPECT_EQ(g_pAppManager->m_pServer->GetApplicationId(), g_pAppManager->m_nCreationTime);
+    m_client->SetApplicationIdsMatch(1);
+    EXPECT_EQ(m_client->m_pcInternal->m_bApplicationIdsMatch, 1);
 }
 
 // The client's start with a server that cannot start.
