@@ -10,6 +10,7 @@
 #include "CQVCommandClientServices.h"
 #include "CQVParty.h"
 #include "CQVRules.h"
+#include "CQVSCreature.h"
 #include "CQVSDoor.h"
 #include "CQVSModuleServices.h"
 #include "CQVSObject.h"

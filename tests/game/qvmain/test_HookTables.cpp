@@ -472,6 +472,7 @@ protected:
         {
             const auto& t = g_cQelMoviePlayerServices;
             Table(rows, "CQelMoviePlayerServices", sizeof(t), {
+                ROW(t, PlayMovie),
                 ROW(t, GetEndingSequence), ROW(t, GetMovieVolume), ROW(t, StopAreaSounds), ROW(t, ExitProgram),
             });
         }

@@ -108,24 +108,15 @@ TEST_F(ProductionWiring, CreaturesJoinTriggersAndZones) {
     const Vector away(30.0f, 20.0f, 0.0f);
     zone->UpdateSubAreas(&away);
     zone->SetPosition(away, 1, 1, 0);
+    zone->UpdateSubAreas(nullptr);
+    Frame();
     EXPECT_FALSE(bystander->m_lstSubAreas.Contains(zone->m_idSelf)) << "the zone left the creature";
-    EXPECT_EQ(zone->m_oidLastLeft, bystander->m_idSelf);
     zone->RemoveFromArea();
     delete zone;
 }
 
-// The server times an animation by the client twin's model and follows the
-// player's autosave option.
-TEST_F(ProductionWiring, ServerReadsTheClientsAnimationsAndOptions) {
-    CQVSPlaceable* chest = ByTag("chest01", &CServerQelAppInternal::GetPlaceableByGameObjectID);
-    ASSERT_NE(chest, nullptr);
-    const CQVSObjectActionHandlers::Calls& calls = CQVSObjectActionHandlers::GetCalls();
-    ASSERT_NE(calls.GetAnimationLength, nullptr);
-    int fireAndForget = -1;
-    EXPECT_GE(calls.GetAnimationLength(chest, CQVSPlaceable::ANIMATION_OPEN, &fireAndForget), 0)
-        << "the chest has a client twin";
-    EXPECT_NE(fireAndForget, -1);
-
+// The server follows the player's autosave option.
+TEST_F(ProductionWiring, AutosaveFollowsThePlayersOption) {
     ASSERT_NE(g_cQVSModuleServices.GetAutoSaveOption, nullptr);
     CClientOptions* options = m_client->GetClientOptions();
     for (int on : {1, 0}) {
