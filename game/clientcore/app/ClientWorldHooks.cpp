@@ -7,10 +7,19 @@
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CQVCObject.h"
+#include "CQelMoviePlayerServices.h"
+#include "CQVCAmbientSound.h"
+#include "CQVCArea.h"
+#include "CQVCModule.h"
 #include "CQVCommandClientServices.h"
 #include "CQVParty.h"
 #include "CQVRules.h"
 #include "CQVSCreature.h"
+#include "CServerQelAppInternal.h"
+#include "CQVTlkTable.h"
+#include "CServerQelAppServices.h"
+#include "CQVCWorldObjectServices.h"
+#include "CQVSAreaUpdateServices.h"
 #include "CQVSDoor.h"
 #include "CQVSModuleServices.h"
 #include "CQVSObject.h"
@@ -170,9 +179,56 @@ void InstallModuleHooks() {
     g_cQVSModuleServices.GetAutoSaveOption = [] {
         return s_pApp != nullptr ? s_pApp->m_cOptions.GetGameplayFlag(CClientOptions::GAMEPLAY_AUTOSAVE) : 0;
     };
+    g_cQVSModuleServices.GetLoadStep = [](int index) {
+        return s_pApp != nullptr && index >= 0 && index < 5 ? static_cast<int>(s_pApp->m_aLoadStepShares[index]) : 0;
+    };
+    g_cQVSAreaUpdateServices.StartGlobalFade = StartFade;
+    g_cQVCWorldObjectServices.IsGlobalFading = [] {
+        CGuiInGame* gui = InGameGui();
+        return gui != nullptr ? gui->IsGlobalFading() : 0;
+    };
+    g_cServerQelAppServices.GetClientLanguage = [] { return s_pApp != nullptr ? s_pApp->m_nClientLanguage : 0; };
+    g_cQVSModuleServices.ClearClientParty = [] {
+        if (CQVParty* party = Party()) {
+            party->ClearParty();
+        }
+    };
+    // The tutorial windows come with the in-game screens: the GUI notes the
+    // request and shows nothing yet.
+    g_cQVCWorldObjectServices.ShowTutorialWindow = [](uint8_t reason, uint64_t first, uint64_t second, int value) {
+        if (CGuiInGame* gui = InGameGui()) {
+            gui->ShowTutorialWindow(reason, first, second, value);
+        }
+        return 0;
+    };
+    // A movie silences the current area's music and ambience at once.
+    g_cQelMoviePlayerServices.StopAreaSounds = [] {
+        CQVCModule* module = s_pApp != nullptr ? s_pApp->m_pModule : nullptr;
+        CQVCArea* area = module != nullptr ? module->m_pArea : nullptr;
+        if (area != nullptr && area->m_pAmbientSound != nullptr) {
+            area->m_pAmbientSound->StopSounds(1);
+        }
+    };
 }
 
 }  // namespace
+
+// The talk table's tokens read the client module, the server's party and
+// global variables, and the mouse option.
+void InstallClientTalkTableHooks(CQVTlkTable* talk) {
+    talk->m_cServices.GetModule = [] { return s_pApp != nullptr ? s_pApp->m_pModule : nullptr; };
+    talk->m_cServices.GetPartyTable = []() -> CQVPartyTable* {
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        return server != nullptr ? &server->m_cPartyTable : nullptr;
+    };
+    talk->m_cServices.GetGlobalVariableTable = []() -> CQVGlobalVariableTable* {
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        return server != nullptr ? &server->m_cGlobalVariableTable : nullptr;
+    };
+    talk->m_cServices.GetReverseMouseButtons = [] {
+        return s_pApp != nullptr ? static_cast<int>(s_pApp->m_cOptions.m_bReverseMouseButtons) : 0;
+    };
+}
 
 void InstallClientWorldHooks(CClientQelAppInternal* app) {
     s_pApp = app;
@@ -214,4 +270,11 @@ void RemoveClientWorldHooks(CClientQelAppInternal* app) {
     placeable.AutoPause = nullptr;
     CQVSPlaceable::SetCalls(placeable);
     g_cQVSModuleServices.GetAutoSaveOption = nullptr;
+    g_cQVSModuleServices.GetLoadStep = nullptr;
+    g_cQVSAreaUpdateServices.StartGlobalFade = nullptr;
+    g_cQVCWorldObjectServices.IsGlobalFading = nullptr;
+    g_cServerQelAppServices.GetClientLanguage = nullptr;
+    g_cQVSModuleServices.ClearClientParty = nullptr;
+    g_cQVCWorldObjectServices.ShowTutorialWindow = nullptr;
+    g_cQelMoviePlayerServices.StopAreaSounds = nullptr;
 }

@@ -2,6 +2,9 @@
 // server application.
 #include "CPathfindInformation.h"
 #include "CQVSArea.h"
+#include "CQVSModuleServices.h"
+#include "CQVSItem.h"
+#include "CQVSAreaOfEffectObject.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
@@ -14,6 +17,9 @@
 #include "CServerQelAppServices.h"
 
 namespace {
+
+const uint32_t kSlotMainHand = 0x10;
+const int kSkillDemolitions = 1;
 
 CQVSCreature* CreatureOf(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
@@ -241,6 +247,56 @@ void InstallActionHandlerCalls() {
     CQVSObjectActionHandlers::SetCalls(handlers);
 }
 
+// The object base, casts, placeables and the module loader ask about the
+// creature's targets, its zones' creator, weapon, appearance, demolitions
+// skill and spawn mark.
+void InstallObjectCalls() {
+    CQVSObject::CreatureCalls calls = CQVSObject::GetCreatureCalls();
+    // An idle creature forgets whom it tried to attack, reach or cast at.
+    calls.ResetTargets = [](CQVSObject* object) {
+        if (CQVSCreature* creature = CreatureOf(object)) {
+            creature->m_oidAttemptedAttackTarget = CGameObject::INVALID_OBJECT_ID;
+            creature->m_oidAttemptedMoveTarget = CGameObject::INVALID_OBJECT_ID;
+            creature->m_oidAttemptedSpellTarget = CGameObject::INVALID_OBJECT_ID;
+            creature->m_oidSpellTarget = CGameObject::INVALID_OBJECT_ID;
+            creature->m_oidAIActionTarget = CGameObject::INVALID_OBJECT_ID;
+            if (creature->m_pcPathfindInformation != nullptr) {
+                creature->m_pcPathfindInformation->m_oidTarget = CGameObject::INVALID_OBJECT_ID;
+            }
+        }
+    };
+    calls.ClearCastTargets = [](CQVSObject* object) {
+        if (CQVSCreature* creature = CreatureOf(object)) {
+            creature->m_oidAttemptedSpellTarget = CGameObject::INVALID_OBJECT_ID;
+            creature->m_oidSpellTarget = CGameObject::INVALID_OBJECT_ID;
+        }
+    };
+    calls.GetAreaOfEffectCreator = [](CQVSObject* object) {
+        CQVSAreaOfEffectObject* zone = object != nullptr ? object->AsQVSAreaOfEffectObject() : nullptr;
+        return zone != nullptr ? zone->m_oidCreator : CGameObject::INVALID_OBJECT_ID;
+    };
+    CQVSObject::SetCreatureCalls(calls);
+
+    g_cQVSObjectCastServices.GetMainHandBaseItem = [](CQVSObject* object) {
+        CQVSCreature* creature = CreatureOf(object);
+        CQVSItem* weapon = creature != nullptr ? creature->GetItemInSlot(kSlotMainHand) : nullptr;
+        return weapon != nullptr ? static_cast<uint32_t>(weapon->m_nBaseItem) : 255u;
+    };
+    g_cQVSObjectCastServices.GetAppearanceType = [](CQVSObject* object, uint16_t* appearance) {
+        CQVSCreature* creature = CreatureOf(object);
+        if (creature == nullptr) {
+            return 0;
+        }
+        *appearance = creature->m_nAppearance;
+        return 1;
+    };
+    CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
+    placeable.GetDemolitionsRank = [](CQVSObject* object) { return GetSkillRank(object, kSkillDemolitions); };
+    CQVSPlaceable::SetCalls(placeable);
+    // A creature restored from a save has had its spawn script.
+    g_cQVSModuleServices.SetSpawnedIn = [](CQVSCreature* creature) { creature->m_bSpawnScriptFired = 1; };
+}
+
 }  // namespace
 
 void CQVSCreature::InstallServices() {
@@ -281,6 +337,7 @@ void CQVSCreature::InstallServices() {
     InstallPlayerCharacterTests();
     InstallImmunityAndPerceptionCalls();
     InstallActionHandlerCalls();
+    InstallObjectCalls();
 
     InstallActionControl();
     InstallFeedback();

@@ -105,11 +105,13 @@ TEST_F(ProductionWiring, CreaturesJoinTriggersAndZones) {
     zone->AddToArea(area, 20.0f, 20.0f, 0.0f, 0);
     zone->AIUpdate();
     EXPECT_TRUE(bystander->m_lstSubAreas.Contains(zone->m_idSelf));
-    const Vector away(30.0f, 20.0f, 0.0f);
-    zone->UpdateSubAreas(&away);
-    zone->SetPosition(away, 1, 1, 0);
-    zone->UpdateSubAreas(nullptr);
-    Frame();
+    // Two steps away across the creature's line: it stays inside for the
+    // step that starts over it and leaves on the next.
+    for (float y : {22.0f, 24.0f}) {
+        const Vector step(20.0f, y, 0.0f);
+        zone->UpdateSubAreas(&step);
+        zone->SetPosition(step, 1, 1, 0);
+    }
     EXPECT_FALSE(bystander->m_lstSubAreas.Contains(zone->m_idSelf)) << "the zone left the creature";
     zone->RemoveFromArea();
     delete zone;
