@@ -14,6 +14,7 @@
 #include "CQVCommandClientServices.h"
 #include "CQVParty.h"
 #include "CQVRules.h"
+#include "CQVPartyTableServices.h"
 #include "CQVSCreature.h"
 #include "CServerQelAppInternal.h"
 #include "CQVTlkTable.h"
@@ -188,6 +189,11 @@ void InstallModuleHooks() {
         return gui != nullptr ? gui->IsGlobalFading() : 0;
     };
     g_cServerQelAppServices.GetClientLanguage = [] { return s_pApp != nullptr ? s_pApp->m_nClientLanguage : 0; };
+    g_cQVPartyTableServices.SetInputClass = [](int inputClass) {
+        if (s_pApp != nullptr) {
+            s_pApp->SetInputClass(inputClass, 1);
+        }
+    };
     g_cQVSModuleServices.ClearClientParty = [] {
         if (CQVParty* party = Party()) {
             party->ClearParty();
@@ -275,6 +281,7 @@ void RemoveClientWorldHooks(CClientQelAppInternal* app) {
     g_cQVCWorldObjectServices.IsGlobalFading = nullptr;
     g_cServerQelAppServices.GetClientLanguage = nullptr;
     g_cQVSModuleServices.ClearClientParty = nullptr;
+    g_cQVPartyTableServices.SetInputClass = nullptr;
     g_cQVCWorldObjectServices.ShowTutorialWindow = nullptr;
     g_cQelMoviePlayerServices.StopAreaSounds = nullptr;
 }

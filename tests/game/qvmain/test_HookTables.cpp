@@ -496,10 +496,101 @@ protected:
     }
 };
 
-// The fields the started game leaves null, each with the screen still to be
-// built that provides it.
+// The fields the started game leaves null, each with what will provide it:
+// a screen of the in-game GUI still to be built, or, marked "not wired", a
+// provider that exists in part and is not connected yet, or a test seam
+// whose null is the production path.
 const std::map<std::string, const char*>& Waiting() {
+    static const char* const kCameraShots = "screen: conversation camera shots (placeable cameras)";
+    static const char* const kModalStack = "screen: GUI manager modal stack";
+    static const char* const kEntry = "screen: load screen and module entry presentation";
+    static const char* const kPartySelection = "screen: party selection";
+    static const char* const kTutorial = "screen: tutorial box";
+    static const char* const kTopMenu = "screen: in-game top menu";
+    static const char* const kMessages = "screen: messages screen (history buffers)";
+    static const char* const kSummary = "screen: status summary panel";
+    static const char* const kJournal = "screen: journal screen";
+    static const char* const kGalaxyMap = "screen: galaxy map";
+    static const char* const kStore = "screen: store screen";
+    static const char* const kUpgrade = "screen: upgrade, medical-item and skimmer upgrade screens";
+    static const char* const kHud = "screen: HUD main interface";
+    static const char* const kConversation = "screen: conversation presentation";
+    static const char* const kKeys = "screen: controller button icons and key names";
+    static const char* const kSaveScreens = "screen: save and load screens (portrait, hints, content, drawing)";
+    static const char* const kMiniGames = "screen: mini-game screens";
+    static const char* const kNotWired = "not wired";
+    static const char* const kSeam = "not wired: test seam, null is the production path";
     static const std::map<std::string, const char*> waiting = {
+        {"CQVSObject::ServerCalls::OnLeaderRunsActions", kNotWired},
+        {"CQVSObject::CreatureCalls::ClearActionState", kNotWired},
+        {"CQVSObject::CreatureCalls::RecordFeatCut", kNotWired},
+        {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kCameraShots},
+        {"CQVSArea::SaveCalls::GetPlaceableCamera", kCameraShots},
+        {"CQVSArea::PlannerCalls::LineTest", kSeam},
+        {"CQVSArea::PlannerCalls::NowUs", kSeam},
+        {"CQVSArea::SightCalls::CollidesWithOthers", kNotWired},
+        {"CQVSArea::SightCalls::DoorBlocksSight", kSeam},
+        {"CQVSArea::SightCalls::StaticObjectTest", kSeam},
+        {"CQVSArea::SightCalls::CurrentArea", kSeam},
+        {"CQVSArea::SightCalls::NowMs", kSeam},
+        {"CQVSAreaServices::InitializeAreaMap", kSeam},
+        {"CQVSAreaServices::LoadSavedAreaMapData", kSeam},
+        {"CQVSAreaServices::InitializePlaceableCameras", kCameraShots},
+        {"CQVSAreaServices::SetPlaceableCamera", kCameraShots},
+        {"CQVSAreaUpdateServices::TestSafeLocationPoint", kNotWired},
+        {"CQVSAreaUpdateServices::GetCreatureNormalHead", kNotWired},
+        {"CQVSAreaUpdateServices::SetNoHeadCloning", kNotWired},
+        {"CQVSAreaUpdateServices::AddAreaOfEffectToCreator", kNotWired},
+        {"CQVSModuleServices::SetModuleResourceLoaded", kNotWired},
+        {"CQVSModuleServices::ResetModuleResourcesLoaded", kNotWired},
+        {"CQVSModuleServices::PrepareClientForLoad", kNotWired},
+        {"CQVSModuleServices::RestoreSoundModeAfterCombat", kNotWired},
+        {"CQVSModuleServices::GetFreeDiskSpace", kSeam},
+        {"CSaveGameServices::GetLiveContentName", kSaveScreens},
+        {"CSaveGameServices::GetPortrait", kSaveScreens},
+        {"CSaveGameServices::FillAutosaveParams", kNotWired},
+        {"CSaveGameServices::WriteScreenshot", kNotWired},
+        {"CSaveGameServices::DrawGui", kSaveScreens},
+        {"CQVSObjectCastServices::GetSpell", kSeam},
+        {"CQVSObjectCastServices::GetTable", kSeam},
+        {"CQVSDoor::Calls::OnHostileCast", kNotWired},
+        {"CQVSPlaceable::Calls::CollectCreatureItems", kNotWired},
+        {"CQVSObjectActionHandlers::Calls::PrepareHandover", kNotWired},
+        {"CQVSObjectActionHandlers::Calls::SwapWithLeader", kNotWired},
+        {"CServerQelAppServices::GetModalPanelCount", kModalStack},
+        {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
+        {"CServerQelAppServices::Resurrect", kNotWired},
+        {"CQVPartyTableServices::GetFutureLeader", kPartySelection},
+        {"CQVPartyTableServices::SetFutureLeader", kPartySelection},
+        {"CQVPartyTableServices::GetTutorialWindowFlags", kTutorial},
+        {"CQVPartyTableServices::SetTutorialWindowFlags", kTutorial},
+        {"CQVPartyTableServices::GetLastGuiPanel", kTopMenu},
+        {"CQVPartyTableServices::SetLastGuiPanel", kTopMenu},
+        {"CQVPartyTableServices::GetLogCount", kMessages},
+        {"CQVPartyTableServices::GetLogLine", kMessages},
+        {"CQVPartyTableServices::AppendToLog", kMessages},
+        {"CQVPartyTableServices::GetStatusSummary", kSummary},
+        {"CQVPartyTableServices::SetStatusSummary", kSummary},
+        {"CQVPartyTableServices::GetJournalSortOrder", kJournal},
+        {"CQVPartyTableServices::SetJournalSortOrder", kJournal},
+        {"CQVPartyTableServices::ShowGalaxyMapGui", kGalaxyMap},
+        {"CQVPartyTableServices::ShowPartySelection", kPartySelection},
+        {"CQVSItemServices::AddReceivedItem", kMessages},
+        {"CQVSItemServices::ShowStoreGui", kStore},
+        {"CQVSItemServices::ShowUpgradeScreen", kUpgrade},
+        {"CQVSItemServices::ShowChemicalUpgradeScreen", kUpgrade},
+        {"CQVSItemServices::ShowSkimmerUpgradeScreen", kUpgrade},
+        {"CQVSItemServices::SetGlowbladePowered", kNotWired},
+        {"CQVCWorldObjectServices::GetSpikeDetails", kHud},
+        {"CQVCCreatureServices::IsInDialogWith", kConversation},
+        {"CQVCCreatureServices::IsShotCameraActive", kConversation},
+        {"CQVCCreatureActionServices::GetInitiatedByController", kNotWired},
+        {"CQVCCreatureActionServices::IsMiniGameRunning", kMiniGames},
+        {"CQVCCreatureActionServices::GetPsiItemMask", kNotWired},
+        {"CQVCCreatureActionServices::GetOrientOnClick", kNotWired},
+        {"CQVCCreatureActionServices::FaceObject", kNotWired},
+        {"CQVTlkTableServices::GetEventKeys", kKeys},
+        {"CQVTlkTableServices::GetDisplayCharacterForKey", kKeys},
     };
     return waiting;
 }
