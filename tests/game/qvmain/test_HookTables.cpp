@@ -541,8 +541,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSAreaUpdateServices::GetCreatureNormalHead", kNotWired},
         {"CQVSAreaUpdateServices::SetNoHeadCloning", kNotWired},
         {"CQVSAreaUpdateServices::AddAreaOfEffectToCreator", kNotWired},
-        {"CQVSModuleServices::SetModuleResourceLoaded", kNotWired},
-        {"CQVSModuleServices::ResetModuleResourcesLoaded", kNotWired},
         {"CQVSModuleServices::PrepareClientForLoad", kNotWired},
         {"CQVSModuleServices::RestoreSoundModeAfterCombat", kNotWired},
         {"CQVSModuleServices::GetFreeDiskSpace", kSeam},
