@@ -28,6 +28,9 @@
 #include "CQVSPlaceable.h"
 #include "CQVSTrigger.h"
 #include "CQelSound.h"
+#include "CWorldTimer.h"
+#include "CQelInput.h"
+#include "CQVPlayerControl.h"
 #include "CResRef.h"
 #include "CTwoDimArrays.h"
 
@@ -189,6 +192,34 @@ void InstallModuleHooks() {
         return gui != nullptr ? gui->IsGlobalFading() : 0;
     };
     g_cServerQelAppServices.GetClientLanguage = [] { return s_pApp != nullptr ? s_pApp->m_nClientLanguage : 0; };
+    // Sound paused by combat goes back to normal when the module changes.
+    g_cQVSModuleServices.RestoreSoundModeAfterCombat = [] {
+        if (s_pApp == nullptr || !s_pApp->m_bSoundPausedByCombat) {
+            return;
+        }
+        s_pApp->m_nSoundMode = 0;
+        if (g_pQelSound != nullptr) {
+            g_pQelSound->SetSoundMode(0, 0);
+        }
+    };
+    // Before a load the client drops pending input, stops the drive, holds
+    // its world time and takes no input.
+    g_cQVSModuleServices.PrepareClientForLoad = [] {
+        if (s_pApp == nullptr) {
+            return;
+        }
+        if (g_pQelInput != nullptr) {
+            g_pQelInput->ClearEvents();
+        }
+        if (s_pApp->m_pPlayerControl != nullptr) {
+            s_pApp->m_pPlayerControl->ResetDriveAcceleration();
+        }
+        if (s_pApp->m_pWorldTimer != nullptr) {
+            s_pApp->m_pWorldTimer->SetSnapshotTime();
+            s_pApp->m_pWorldTimer->PauseWorldTimer();
+        }
+        s_pApp->DisableInput();
+    };
     g_cQVPartyTableServices.SetInputClass = [](int inputClass) {
         if (s_pApp != nullptr) {
             s_pApp->SetInputClass(inputClass, 1);
@@ -282,6 +313,8 @@ void RemoveClientWorldHooks(CClientQelAppInternal* app) {
     g_cServerQelAppServices.GetClientLanguage = nullptr;
     g_cQVSModuleServices.ClearClientParty = nullptr;
     g_cQVPartyTableServices.SetInputClass = nullptr;
+    g_cQVSModuleServices.RestoreSoundModeAfterCombat = nullptr;
+    g_cQVSModuleServices.PrepareClientForLoad = nullptr;
     g_cQVCWorldObjectServices.ShowTutorialWindow = nullptr;
     g_cQelMoviePlayerServices.StopAreaSounds = nullptr;
 }

@@ -541,8 +541,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSAreaUpdateServices::GetCreatureNormalHead", kNotWired},
         {"CQVSAreaUpdateServices::SetNoHeadCloning", kNotWired},
         {"CQVSAreaUpdateServices::AddAreaOfEffectToCreator", kNotWired},
-        {"CQVSModuleServices::PrepareClientForLoad", kNotWired},
-        {"CQVSModuleServices::RestoreSoundModeAfterCombat", kNotWired},
         {"CQVSModuleServices::GetFreeDiskSpace", kSeam},
         {"CSaveGameServices::GetLiveContentName", kSaveScreens},
         {"CSaveGameServices::GetPortrait", kSaveScreens},
