@@ -223,9 +223,17 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     ProcessInput(frameTime);
     UpdateDeathSequence();
 
-    // The end of the game returns to the main menu once its delay is over.
-    if (m_bEndGamePending && (m_pInGameGui == nullptr || !m_pInGameGui->GetControllerPauseState()) &&
-        m_fEndGameDelay <= 0.0f && !m_bGameOver) {
+    // The end of the game shows the death message while its delay runs
+    // down, then returns to the main menu.
+    const bool endGameFrame =
+        m_bEndGamePending && (m_pInGameGui == nullptr || !m_pInGameGui->GetControllerPauseState());
+    if (endGameFrame && m_fEndGameDelay > 0.0f) {
+        if (m_bShowDeathMessage && m_pInGameGui != nullptr) {
+            m_pInGameGui->DisplayDeathMessage();
+            m_bShowDeathMessage = 0;
+        }
+        m_fEndGameDelay -= frameTime;
+    } else if (endGameFrame && !m_bGameOver) {
         if (server != nullptr)
             CServerQelAppModuleLoad::UnloadModule(*server->m_pcInternal);
         if (g_cClientShellServices.DestroyServer != nullptr)

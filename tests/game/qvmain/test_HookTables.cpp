@@ -582,7 +582,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
         {"CQVCCreatureActionServices::GetInitiatedByController", kNotWired},
         {"CQVCCreatureActionServices::IsMiniGameRunning", kMiniGames},
-        {"CQVCCreatureActionServices::GetPsiItemMask", kNotWired},
         {"CQVCCreatureActionServices::GetOrientOnClick", kNotWired},
         {"CQVCCreatureActionServices::FaceObject", kNotWired},
         {"CQVTlkTableServices::GetEventKeys", kKeys},
