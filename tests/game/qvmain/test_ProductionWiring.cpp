@@ -10,11 +10,13 @@
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSCreature.h"
 #include "CQVSEncounter.h"
+#include "CQVSItem.h"
 #include "CQVSModule.h"
 #include "CQVSModuleServices.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSPlaceable.h"
 #include "CQVSTrigger.h"
+#include "CQelLocString.h"
 #include "CResGFF.h"
 #include "CResList.h"
 #include "CResStruct.h"
@@ -125,6 +127,23 @@ TEST_F(ProductionWiring, AutosaveFollowsThePlayersOption) {
         options->SetGameplayFlag(CClientOptions::GAMEPLAY_AUTOSAVE, on);
         EXPECT_EQ(g_cQVSModuleServices.GetAutoSaveOption(), on);
     }
+}
+
+// A placeable hands a datapad over with the item's own shown flag and
+// identified description.
+TEST_F(ProductionWiring, DatapadFlagAndDescriptionComeFromTheItem) {
+    CQVSItem* pad = new CQVSItem();
+    pad->m_lsDescIdentified.AddString(0, CQelString("Meet me at the docks."));
+    const CQVSPlaceable::Calls& calls = CQVSPlaceable::GetCalls();
+    ASSERT_NE(calls.GetItemLocalBoolean, nullptr);
+    ASSERT_NE(calls.SetItemLocalBoolean, nullptr);
+    ASSERT_NE(calls.GetItemDescription, nullptr);
+    EXPECT_EQ(calls.GetItemLocalBoolean(pad->m_idSelf, 94), 0);
+    calls.SetItemLocalBoolean(pad->m_idSelf, 94, 1);
+    EXPECT_EQ(calls.GetItemLocalBoolean(pad->m_idSelf, 94), 1);
+    EXPECT_EQ(pad->m_LocalVars.GetLocalBoolean(94) != 0, true);
+    EXPECT_STREQ(calls.GetItemDescription(pad->m_idSelf).CStr(), "Meet me at the docks.");
+    delete pad;
 }
 
 // Client and server carry the application manager's id; the client keeps
