@@ -1,7 +1,9 @@
 // What the creature answers to the object base, the area queries and the
 // server application.
 #include "CPathfindInformation.h"
+#include "CGameEffect.h"
 #include "CQVSArea.h"
+#include "CQVSEffectListHandler.h"
 #include "CQVSModuleServices.h"
 #include "CQVSItem.h"
 #include "CQVSAreaOfEffectObject.h"
@@ -293,6 +295,14 @@ void InstallObjectCalls() {
     CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
     placeable.GetDemolitionsRank = [](CQVSObject* object) { return GetSkillRank(object, kSkillDemolitions); };
     CQVSPlaceable::SetCalls(placeable);
+    // A creature raised at once by the server, and marked raiseable.
+    g_cServerQelAppServices.Resurrect = [](CQVSCreature* creature) {
+        CGameEffect* raise = new CGameEffect(1);
+        raise->m_nType = CQVSEffectListHandler::EFFECT_RESURRECTION;
+        raise->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
+        creature->ApplyEffect(raise, 0, 0);
+        creature->m_bRaiseable = 1;
+    };
     // A creature restored from a save has had its spawn script.
     g_cQVSModuleServices.SetSpawnedIn = [](CQVSCreature* creature) { creature->m_bSpawnScriptFired = 1; };
 }

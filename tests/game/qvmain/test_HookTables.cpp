@@ -555,7 +555,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSObjectActionHandlers::Calls::SwapWithLeader", kNotWired},
         {"CServerQelAppServices::GetModalPanelCount", kModalStack},
         {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
-        {"CServerQelAppServices::Resurrect", kNotWired},
         {"CQVPartyTableServices::GetFutureLeader", kPartySelection},
         {"CQVPartyTableServices::SetFutureLeader", kPartySelection},
         {"CQVPartyTableServices::GetTutorialWindowFlags", kTutorial},
