@@ -295,6 +295,16 @@ void InstallObjectCalls() {
     CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
     placeable.GetDemolitionsRank = [](CQVSObject* object) { return GetSkillRank(object, kSkillDemolitions); };
     CQVSPlaceable::SetCalls(placeable);
+    // A harmful power cast at a door puts the caster's party on alert.
+    CQVSDoor::Calls door = CQVSDoor::GetCalls();
+    door.OnHostileCast = [](CQVSObject* object) {
+        if (CQVSCreature* creature = CreatureOf(object)) {
+            creature->BroadcastCombatStateToParty(nullptr);
+            creature->SetExcitedState(2);
+            creature->RemoveCombatInvisibilityEffects();
+        }
+    };
+    CQVSDoor::SetCalls(door);
     // A creature raised at once by the server, and marked raiseable.
     g_cServerQelAppServices.Resurrect = [](CQVSCreature* creature) {
         CGameEffect* raise = new CGameEffect(1);

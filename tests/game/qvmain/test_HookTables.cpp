@@ -549,7 +549,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CSaveGameServices::DrawGui", kSaveScreens},
         {"CQVSObjectCastServices::GetSpell", kSeam},
         {"CQVSObjectCastServices::GetTable", kSeam},
-        {"CQVSDoor::Calls::OnHostileCast", kNotWired},
         {"CQVSPlaceable::Calls::CollectCreatureItems", kNotWired},
         {"CQVSObjectActionHandlers::Calls::PrepareHandover", kNotWired},
         {"CQVSObjectActionHandlers::Calls::SwapWithLeader", kNotWired},
