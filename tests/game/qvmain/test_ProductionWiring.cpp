@@ -67,8 +67,8 @@ protected:
     std::vector<uint64_t> m_creatures;
 };
 
-// A creature the encounter spawns knows its encounter (its death then
-// counts against the encounter) and stands in the area.
+// A creature the encounter spawns knows its encounter, stands in the area,
+// and counts against the encounter when it goes.
 TEST_F(ProductionWiring, EncounterCreatureRecordsItsEncounter) {
     CQVSEncounter* encounter = ByTag("enc01", &CServerQelAppInternal::GetEncounterByGameObjectID);
     ASSERT_NE(encounter, nullptr);
@@ -86,9 +86,10 @@ TEST_F(ProductionWiring, EncounterCreatureRecordsItsEncounter) {
         }
     }
     ASSERT_NE(spawned, nullptr);
-    m_creatures.push_back(spawned->m_idSelf);
     EXPECT_EQ(spawned->m_oidEncounter, encounter->m_idSelf);
     EXPECT_EQ(spawned->GetArea(), area);
+    spawned->EventHandler(CServerAIMaster::EVENT_DESTROY_OBJECT, spawned->m_idSelf, nullptr, 0, 0);
+    EXPECT_EQ(encounter->m_nNumberSpawned, 0) << "the encounter counts the creature gone";
 }
 
 // A creature added inside a trigger with the sub-area update is in it; a
