@@ -68,10 +68,10 @@ void PlayOneShot(const char* resref, int group) {
 }
 
 int Play3DOneShot(const CQelString& sound, const Vector& position, int group) {
-    return g_pQelSound != nullptr ? static_cast<int>(g_pQelSound->Play3DOneShotSound(
-                                        CResRef(sound.CStr()), position, 0.0f, static_cast<uint8_t>(group), 0, 0,
-                                        0.0f, 0.0f))
-                                  : 0;
+    return g_pQelSound != nullptr
+               ? static_cast<int>(g_pQelSound->Play3DOneShotSound(
+                     CResRef(sound.CStr()), position, 0.0f, static_cast<uint8_t>(group), 0, 0, 0.0f, 0.0f))
+               : 0;
 }
 
 void StartFade(int in, float delay, float duration, const Vector& colour) {
@@ -108,8 +108,8 @@ CQelString OpenedSound(CQVSObject* object) {
         tables->m_pPlaceableSoundsTable == nullptr ||
         !tables->m_pPlaceablesTable->GetINTEntry(static_cast<int>(placeable->m_nAppearance),
                                                  CTwoDimArrays::COL2DA_PLACEABLES_SOUNDAPPTYPE, &soundKind) ||
-        !tables->m_pPlaceableSoundsTable->GetCQelStringEntry(soundKind, CTwoDimArrays::COL2DA_PLACEABLESOUNDS_OPENED,
-                                                            &sound)) {
+        !tables->m_pPlaceableSoundsTable->GetCQelStringEntry(
+            soundKind, CTwoDimArrays::COL2DA_PLACEABLESOUNDS_OPENED, &sound)) {
         return CQelString();
     }
     return sound;
@@ -184,14 +184,18 @@ void InstallModuleHooks() {
         return s_pApp != nullptr ? s_pApp->m_cOptions.GetGameplayFlag(CClientOptions::GAMEPLAY_AUTOSAVE) : 0;
     };
     g_cQVSModuleServices.GetLoadStep = [](int index) {
-        return s_pApp != nullptr && index >= 0 && index < 5 ? static_cast<int>(s_pApp->m_aLoadStepShares[index]) : 0;
+        return s_pApp != nullptr && index >= 0 && index < 5
+                   ? static_cast<int>(s_pApp->m_aLoadStepShares[index])
+                   : 0;
     };
     g_cQVSAreaUpdateServices.StartGlobalFade = StartFade;
     g_cQVCWorldObjectServices.IsGlobalFading = [] {
         CGuiInGame* gui = InGameGui();
         return gui != nullptr ? gui->IsGlobalFading() : 0;
     };
-    g_cServerQelAppServices.GetClientLanguage = [] { return s_pApp != nullptr ? s_pApp->m_nClientLanguage : 0; };
+    g_cServerQelAppServices.GetClientLanguage = [] {
+        return s_pApp != nullptr ? s_pApp->m_nClientLanguage : 0;
+    };
     // Sound paused by combat goes back to normal when the module changes.
     g_cQVSModuleServices.RestoreSoundModeAfterCombat = [] {
         if (s_pApp == nullptr || !s_pApp->m_bSoundPausedByCombat) {
@@ -232,7 +236,8 @@ void InstallModuleHooks() {
     };
     // The tutorial windows come with the in-game screens: the GUI notes the
     // request and shows nothing yet.
-    g_cQVCWorldObjectServices.ShowTutorialWindow = [](uint8_t reason, uint64_t first, uint64_t second, int value) {
+    g_cQVCWorldObjectServices.ShowTutorialWindow = [](uint8_t reason, uint64_t first, uint64_t second,
+                                                      int value) {
         if (CGuiInGame* gui = InGameGui()) {
             gui->ShowTutorialWindow(reason, first, second, value);
         }

@@ -57,7 +57,8 @@ protected:
     }
     void TearDown() override {
         for (uint64_t id : m_creatures) {
-            if (CQVSCreature* creature = Server() != nullptr ? Server()->GetCreatureByGameObjectID(id) : nullptr) {
+            if (CQVSCreature* creature =
+                    Server() != nullptr ? Server()->GetCreatureByGameObjectID(id) : nullptr) {
                 creature->RemoveFromArea(0);
                 delete creature;
             }
