@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "CQVSArea.h"
@@ -17,7 +16,6 @@
 namespace {
 
 CServerQelAppInternal* g_app = nullptr;
-std::unordered_map<uint64_t, CQelArrayList<uint64_t>> g_standsIn;
 
 void BM_UpdateSubAreasMovingZone(benchmark::State& state) {
     qeltest::IsolatedEnvironment env;
@@ -29,9 +27,7 @@ void BM_UpdateSubAreasMovingZone(benchmark::State& state) {
     calls.GetObjectArray = [] { return g_app->m_pGameObjectArray; };
     calls.GetServerAIMaster = [] { return g_app->m_pServerAIMaster; };
     CQVSObject::SetServerCalls(calls);
-    CQVSAreaOfEffectObject::Calls zoneCalls = {};
-    zoneCalls.GetStandsInList = [](CQVSObject* c) { return &g_standsIn[c->m_idSelf]; };
-    CQVSAreaOfEffectObject::SetCalls(zoneCalls);
+    CQVSAreaOfEffectObject::SetCalls({});
 
     CQVSArea* area = new CQVSArea(CResRef(), 0, CGameObject::INVALID_OBJECT_ID);
     std::vector<CQVSCreature*> creatures;
@@ -80,7 +76,6 @@ void BM_UpdateSubAreasMovingZone(benchmark::State& state) {
     g_app = nullptr;
     CQVSObject::SetServerCalls({});
     CQVSAreaOfEffectObject::SetCalls({});
-    g_standsIn.clear();
 }
 BENCHMARK(BM_UpdateSubAreasMovingZone)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,9 @@
 #include "CAchievements.h"
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CQVCCreature.h"
+#include "CQVParty.h"
 #include "CGuiInGame.h"
 #include "CObjectTableManager.h"
 #include "COzmaraInterface.h"
@@ -113,6 +116,26 @@ void InstallServerHooks(CAppManager* manager) {
     g_cCreatureClientCalls.GetAutoPauseFlags = [] {
         return static_cast<int>(s_pHookedManager->m_pClient->GetClientOptions()->m_nFeedbackFlags);
     };
+    // The player character's client flags; bit 0x1 without a player creature.
+    g_cCreatureClientCalls.GetPlayerCharacterFlags = [] {
+        CQVCCreature* player = s_pHookedManager->m_pClient->GetPlayerCreature();
+        return player != nullptr ? static_cast<int>(player->m_nFlags) : 0x1;
+    };
+    g_cCreatureClientCalls.SetLastTarget = [](uint64_t serverId) {
+        s_pHookedManager->m_pClient->SetLastTarget(ServerToClientObjectId(serverId), 1);
+    };
+    // The combat message goes to the member's party slot.
+    g_cCreatureClientCalls.SetPartyCombatMessage = [](uint64_t serverId, uint32_t stringRef) {
+        CQVParty* party = s_pHookedManager->m_pClient->m_pcInternal->m_pParty;
+        const int slot = party != nullptr ? party->GetIndex(ServerToClientObjectId(serverId)) : -1;
+        if (slot >= 0 && slot < CQVParty::kMaxMembers) {
+            party->m_aMembers[slot].SetCombatMessage(stringRef);
+        }
+    };
+    s.GetSecondDialogFlag = [] {
+        CGuiInGame* gui = s_pHookedManager->m_pClient != nullptr ? s_pHookedManager->m_pClient->GetInGameGui() : nullptr;
+        return gui != nullptr ? gui->GetSecondDialogFlag() : 0;
+    };
     // The sound engine asks the running server's current area.
     g_pfnQelGetObstructionFactor = GetObstructionFactor;
     // Rooms without a binary walkmesh read it from their model's text.
@@ -141,6 +164,7 @@ void RemoveServerHooks(CAppManager* manager) {
     s.ClearFadeUntilScript = nullptr;
     s.GetAutoLevelUpNPCs = nullptr;
     s.GetCheatsTurnedOn = nullptr;
+    s.GetSecondDialogFlag = nullptr;
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
     g_cCreatureClientCalls = CQVSCreatureClientCalls();
     g_pfnQelGetObstructionFactor = nullptr;

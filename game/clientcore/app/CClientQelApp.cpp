@@ -1,4 +1,5 @@
 #include "CClientQelApp.h"
+#include "CServerQelAppServices.h"
 
 #include "CClientAIMaster.h"
 #include "CClientOptions.h"
@@ -244,11 +245,14 @@ CQelLocString* CClientQelApp::GetModuleDescription() {
     return nullptr;
 }
 
+// The application manager's id, which it hands to the server's services.
 uint32_t CClientQelApp::GetApplicationId() {
-    return 0;
+    return g_cServerQelAppServices.GetApplicationId != nullptr ? g_cServerQelAppServices.GetApplicationId() : 0;
 }
 
-void CClientQelApp::SetApplicationIdsMatch(int) {}
+void CClientQelApp::SetApplicationIdsMatch(int match) {
+    m_pcInternal->m_bApplicationIdsMatch = match;
+}
 
 unsigned char CClientQelApp::GetLoadStep(int step) {
     return step >= 0 && step < 5 ? m_pcInternal->m_aLoadStepShares[step] : 0;

@@ -10,6 +10,7 @@
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CNetLayer.h"
+#include "COzmCamera.h"
 #include "COzmScene.h"
 #include "CQVCArea.h"
 #include "CQVCCreature.h"
@@ -222,9 +223,17 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     ProcessInput(frameTime);
     UpdateDeathSequence();
 
-    // The end of the game returns to the main menu once its delay is over.
-    if (m_bEndGamePending && (m_pInGameGui == nullptr || !m_pInGameGui->GetControllerPauseState()) &&
-        m_fEndGameDelay <= 0.0f && !m_bGameOver) {
+    // The end of the game shows the death message while its delay runs
+    // down, then returns to the main menu.
+    const bool endGameFrame =
+        m_bEndGamePending && (m_pInGameGui == nullptr || !m_pInGameGui->GetControllerPauseState());
+    if (endGameFrame && m_fEndGameDelay > 0.0f) {
+        if (m_bShowDeathMessage && m_pInGameGui != nullptr) {
+            m_pInGameGui->DisplayDeathMessage();
+            m_bShowDeathMessage = 0;
+        }
+        m_fEndGameDelay -= frameTime;
+    } else if (endGameFrame && !m_bGameOver) {
         if (server != nullptr)
             CServerQelAppModuleLoad::UnloadModule(*server->m_pcInternal);
         if (g_cClientShellServices.DestroyServer != nullptr)
@@ -263,12 +272,22 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         CGameObject* leader = leaderId != kNoObject ? GetTypedObject(leaderId, 5) : nullptr;
         if (area->m_pScene != nullptr && leader != nullptr && dialog == 0)
             area->m_pScene->SetSceneFocus(leader->AsQVCObject()->m_vPosition);
-        UpdateCamera(frameTime);
+        // Recorded input drives the camera during playback, and a mini-game
+        // owns the input.
+        if (!playBack && m_nInputClass != 1)
+            UpdateCamera(frameTime);
         // The open transitions the player faces offer themselves anew.
         if (m_pInGameGui != nullptr)
             m_pInGameGui->ClearAreaTransition();
         if (m_pClientAIMaster != nullptr)
             m_pClientAIMaster->UpdateState();
+        // The current room, with its reverb and ambience, follows the
+        // navigate camera or the party's leader.
+        COzmCamera* camera = m_pModule->Camera();
+        if (m_cOptions.m_nCameraMode == QV_CAMERA_MODE_NAVIGATE && camera != nullptr)
+            UpdateRoom(camera->GetPosition());
+        else if (leader != nullptr)
+            UpdateRoom(leader->AsQVCObject()->m_vPosition);
     }
 
     // The passive target and the party's combat mode while the player

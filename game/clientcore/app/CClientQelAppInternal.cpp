@@ -1,4 +1,5 @@
 #include "CClientQelAppInternal.h"
+#include "ClientWorldHooks.h"
 
 #include "CClientQelApp.h"
 #include "CClientAIMaster.h"
@@ -244,6 +245,7 @@ void CClientQelAppInternal::StartObjectServices() {
             control->ResetDriveAcceleration();
     };
     InstallCommandClientServices(this);
+    InstallClientWorldHooks(this);
     // What the server asks of the client's frame.
     g_cServerQelAppServices.GetAreaNotReadyToDisplay = [] {
         return s_pObjectServicesOwner != nullptr ? static_cast<int>(s_pObjectServicesOwner->m_bAreaNotReady) : 0;
@@ -596,6 +598,7 @@ void CClientQelAppInternal::StopObjectServices() {
     RemoveClientAreaServices(this);
     RemoveClientCameraServices(this);
     RemoveCommandClientServices(this);
+    RemoveClientWorldHooks(this);
     if (s_pObjectServicesOwner == this) {
         s_pObjectServicesOwner = nullptr;
         SetClientDialogApp(ClientDialogApp());

@@ -426,6 +426,8 @@ public:
     int32_t m_bPlayerCharacterSet;
     int32_t m_bLoadFromIFO;
     int32_t m_bInStartNewModule;
+    // Set by the net layer when the server's application id is the client's.
+    int32_t m_bApplicationIdsMatch = 0;
     // The stored character file (its bytes and a zero byte after them),
     // its length and flag.
     std::vector<uint8_t> m_lstCharacterFile;

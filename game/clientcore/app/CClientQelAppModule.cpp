@@ -151,7 +151,12 @@ int CClientQelAppInternal::StartNewGame(const CQelString& module) {
     // name may stand in the command.
     if (!QelIsResourceName(module) || g_cClientShellServices.CreateServer == nullptr)
         return 0;
-    g_cClientShellServices.CreateServer();
+    // A server that failed to start is not left half made.
+    if (!g_cClientShellServices.CreateServer()) {
+        if (g_cClientShellServices.DestroyServer != nullptr)
+            g_cClientShellServices.DestroyServer();
+        return 0;
+    }
     if (m_pNetLayer != nullptr)
         m_pNetLayer->StartConnectToSession(0, m_sClientName, CQelString(""), 10, CNetLayer::CONNECTTYPE_PLAYER);
     if (m_pQVCMessage != nullptr)

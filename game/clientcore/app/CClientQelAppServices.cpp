@@ -10,6 +10,7 @@
 #include "CClientMsgSysAdmin.h"
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
+#include "ClientWorldHooks.h"
 #include "CClientShellServices.h"
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
@@ -207,6 +208,7 @@ int CClientQelAppInternal::StartServices(CClientQelApp* facade) {
     g_pTlkTable = talk;
     g_pQVTlkTable = talk;
     InstallGUIStringService(talk);
+    InstallClientTalkTableHooks(talk);
     StartStep(11);
     g_pQelResMan->AddFixedKeyTableFile(CQelString("HD0:MAINKEY"));
     g_pQelResMan->AddResourceDirectory(CQelString("RIMS:"));

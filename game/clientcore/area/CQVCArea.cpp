@@ -496,6 +496,17 @@ int CQVCArea::ReadAndBuild(CQVCMessage* message, COzmObject* camera) {
     m_pAmbientSound->UpdateTimeOfDay();
     const int fade = services.GetSceneFadeMode != nullptr ? services.GetSceneFadeMode() : 0;
     m_pScene->SetGeomFadeProperties(fade == 1 ? DISABLE_FADE : fade == 2 ? ALWAYS_FADE : ENABLE_FADE);
+    // The player's effects show again in the new scene, and the area's
+    // creatures take its id.
+    if (CQVCCreature* player = services.GetPlayerCreature != nullptr ? services.GetPlayerCreature() : nullptr) {
+        player->RefreshVisualEffects(0);
+    }
+    for (uint64_t id : m_aAreaObjects) {
+        CQVCObject* twin = FindTwin(id);
+        if (CQVCCreature* creature = twin != nullptr ? twin->AsQVCCreature() : nullptr) {
+            creature->UpdateAreaId();
+        }
+    }
     return 1;
 }
 

@@ -44,6 +44,10 @@ CQVSItem* ItemById(uint64_t id) {
 
 void InstallClientCreatureActionServerLink() {
     CQVCCreatureActionServices& a = g_cQVCCreatureActionServices;
+    a.GetPsiItemMask = [](CQVSObject* object) {
+        CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
+        return creature != nullptr ? creature->GetPsiItemMask() : 0;
+    };
     a.IsPlotItem = [](uint64_t id) {
         CQVSItem* item = ItemById(id);
         return item != nullptr && item->m_bPlotObject ? 1 : 0;

@@ -7,11 +7,16 @@
 #include "CQVCObjectServices.h"
 #include "CQVSDialog.h"
 #include "CQVSDialogServices.h"
+#include "CQVSModuleServices.h"
 #include "CQVSObject.h"
 #include "CQelSound.h"
 #include "CServerQelAppInternal.h"
 
 namespace {
+
+// The module resource bits the resource manager found while the module
+// loaded; the voice-over of a conversation plays only with its bit set.
+uint32_t s_nModuleResourcesLoaded = 0;
 
 ClientDialogApp s_cApp;
 const uint64_t kNoObject = 0x7F000000;
@@ -272,7 +277,11 @@ void InstallClientDialogServices() {
     };
     s.IsSoundPlayingInDialog = [] { return 0; };
     s.StopSoundPlayingInDialog = [] {};
-    s.GetModuleResourceLoaded = [](int) { return 0; };
+    s.GetModuleResourceLoaded = [](int mask) {
+        return (s_nModuleResourcesLoaded & static_cast<uint32_t>(mask)) != 0 ? 1 : 0;
+    };
+    g_cQVSModuleServices.SetModuleResourceLoaded = [](uint32_t mask) { s_nModuleResourcesLoaded |= mask; };
+    g_cQVSModuleServices.ResetModuleResourcesLoaded = [] { s_nModuleResourcesLoaded = 0; };
     s.GetOverridePath = [](int k) -> const char* {
         return s_cApp.GetOverridePath != nullptr ? s_cApp.GetOverridePath(k) : nullptr;
     };

@@ -309,11 +309,6 @@ public:
         // In-game GUI cameras: the count (0), then each slot (0 for an empty one).
         int (*GetPlaceableCameraCount)() = nullptr;
         int (*GetPlaceableCamera)(int index, SavedCamera* out) = nullptr;
-        // The creature's local variables of that name: 0, "", the invalid id, 0.0.
-        int32_t (*GetLocalInt)(CQVSObject* object, const CQelString& name) = nullptr;
-        CQelString (*GetLocalString)(CQVSObject* object, const CQelString& name) = nullptr;
-        uint64_t (*GetLocalObject)(CQVSObject* object, const CQelString& name) = nullptr;
-        float (*GetLocalFloat)(CQVSObject* object, const CQelString& name) = nullptr;
     };
     static SaveCalls s_cSaveCalls;
     // Hands the object list writer and the player's area name to the save

@@ -119,30 +119,24 @@ CQelString PinName(const char* format, int i) {
 // The map pins of this area held by the creature, pins 0 up to and
 // including the stored total.
 void PutMapPins(Bytes& out, CQVSObject* creature, uint64_t areaId) {
-    const CQVSArea::SaveCalls& calls = CQVSArea::s_cSaveCalls;
     struct Pin {
         int32_t number;
         CQelString text;
         Vector position;
     };
     std::vector<Pin> pins;
-    int32_t total = creature != nullptr && calls.GetLocalInt
-                        ? calls.GetLocalInt(creature, CQelString("VQ_TOTAL_MAP_PINS"))
-                        : -1;
+    CQVSScriptVarTable* locals = creature != nullptr ? &creature->m_ScriptVars : nullptr;
+    const int32_t total = locals != nullptr ? locals->GetInt(CQelString("VQ_TOTAL_MAP_PINS")) : -1;
     // 64-bit so that a total of INT32_MAX still ends.
-    for (int64_t i = 0; i <= total && calls.GetLocalString && calls.GetLocalObject; ++i) {
+    for (int64_t i = 0; i <= total; ++i) {
         const int n = static_cast<int>(i);
-        CQelString text = calls.GetLocalString(creature, PinName("VQ_MAP_PIN_NTRY_%i", n));
-        if (text.CStr()[0] == '\0' ||
-            calls.GetLocalObject(creature, PinName("VQ_MAP_PIN_AREA_%i", n)) != areaId) {
+        CQelString text = locals->GetString(PinName("VQ_MAP_PIN_NTRY_%i", n));
+        if (text.CStr()[0] == '\0' || locals->GetObjectA(PinName("VQ_MAP_PIN_AREA_%i", n)) != areaId) {
             continue;
         }
-        Vector position;
-        if (calls.GetLocalFloat) {
-            position = Vector(calls.GetLocalFloat(creature, PinName("VQ_MAP_PIN_XPOS_%i", n)),
-                              calls.GetLocalFloat(creature, PinName("VQ_MAP_PIN_YPOS_%i", n)),
-                              calls.GetLocalFloat(creature, PinName("VQ_MAP_PIN_ZPOS_%i", n)));
-        }
+        const Vector position(locals->GetFloat(PinName("VQ_MAP_PIN_XPOS_%i", n)),
+                              locals->GetFloat(PinName("VQ_MAP_PIN_YPOS_%i", n)),
+                              locals->GetFloat(PinName("VQ_MAP_PIN_ZPOS_%i", n)));
         pins.push_back(Pin{n, text, position});
     }
     PutInt(out, static_cast<int32_t>(pins.size()));

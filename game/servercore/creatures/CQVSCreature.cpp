@@ -351,8 +351,9 @@ void CQVSCreature::AddToArea(CQVSArea* area, float x, float y, float z, int read
     }
     SetArea(area);
     AdjustAILevelForArea(area);
-    // Sub-area membership follows the jump with the movement code.
-    (void)updateSubAreas;
+    if (updateSubAreas) {
+        UpdateSubareasOnJumpPosition(Vector(x, y, z), area->m_idSelf, 1);
+    }
 }
 
 void CQVSCreature::AdjustAILevelForArea(CQVSArea* area) {

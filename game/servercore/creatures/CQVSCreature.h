@@ -205,6 +205,10 @@ public:
     // A bit per Psi-related item type over every equipped item.
     int GetPsiItemMask();
     void SetLastInstantEquip(uint32_t slot, int flag);
+    // Casts the power of the item's first cast-power property on the
+    // creature at once and spends one use; in combat the instant-use
+    // cool-down starts. Nothing for an unknown item.
+    void InstantUseItem(uint64_t itemId);
     int GetLastInstantEquip(uint32_t slot);
     // Puts clothes on a creature whose loaded armour could not be worn.
     void ForceEquipClothing();

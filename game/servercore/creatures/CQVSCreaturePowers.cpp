@@ -680,6 +680,8 @@ constexpr uint32_t kActionPhysicalAttacks = 12;
 constexpr int kFeedbackNoUsesLeft = 23;
 constexpr float kGrenadeThrowThreshold = 10.0f;
 constexpr int32_t kForfeitAnyItem = 0x2;
+constexpr uint16_t kPropertyCastPower = 10;
+constexpr uint32_t kInstantUseCooldownMs = 3000;
 constexpr int32_t kForfeitMostItems = 0x80;
 constexpr uint8_t kItemTypeForfeitExempt = 20;
 
@@ -750,6 +752,32 @@ ItemTiming TimingFor(CQVSCreature* c, uint8_t itemType, const Vector& point, uin
 }
 
 }  // namespace
+
+void CQVSCreature::InstantUseItem(uint64_t itemId) {
+    CQVSItem* item = ItemOf(this, itemId);
+    if (item == nullptr) {
+        return;
+    }
+    int index = -1;
+    for (int i = 0; i < item->GetActivePropertiesCount() && index < 0; ++i) {
+        if (item->GetActiveProperty(i)->m_nPropertyName == kPropertyCastPower) {
+            index = i;
+        }
+    }
+    if (index < 0) {
+        return;
+    }
+    CQVSObjectCast::SpellCastAndImpact(this, GetItemPowerId(itemId, index), Vector(0.0f, 0.0f, 0.0f), m_idSelf, 0,
+                                       itemId, 0, 0, 0, 0);
+    item->DecrementUses(index, m_idSelf);
+    if (m_bCombatState) {
+        m_nInstantUseTimer = kInstantUseCooldownMs;
+    }
+    const CQVPartyTable* party = m_bPartyMember ? PartyTable() : nullptr;
+    if (party != nullptr && (party->m_nForfeitConditions & kForfeitAnyItem)) {
+        RecordForfeit(kForfeitAnyItem);
+    }
+}
 
 int CQVSCreature::UseItem(uint64_t itemId, uint8_t propertyIndex, uint8_t spareByte, uint64_t target,
                           const Vector& location, uint64_t targetArea, int addToFront) {

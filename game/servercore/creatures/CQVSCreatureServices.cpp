@@ -1,7 +1,12 @@
 // What the creature answers to the object base, the area queries and the
 // server application.
 #include "CPathfindInformation.h"
+#include "CGameEffect.h"
 #include "CQVSArea.h"
+#include "CQVSEffectListHandler.h"
+#include "CQVSModuleServices.h"
+#include "CQVSItem.h"
+#include "CQVSAreaOfEffectObject.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
@@ -14,6 +19,9 @@
 #include "CServerQelAppServices.h"
 
 namespace {
+
+const uint32_t kSlotMainHand = 0x10;
+const int kSkillDemolitions = 1;
 
 CQVSCreature* CreatureOf(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
@@ -188,6 +196,127 @@ CServerAIMaster* RunningAIMaster() {
     return server != nullptr ? server->m_pServerAIMaster : nullptr;
 }
 
+// Every creature of the client party is a party member with no hit points
+// left; 0 without a client party.
+int AllPartyHelpless() {
+    const CServerQelAppServices& services = g_cServerQelAppServices;
+    if (services.GetPartySlotCount == nullptr || services.GetPartySlot == nullptr) {
+        return 0;
+    }
+    int seen = 0;
+    const int count = services.GetPartySlotCount();
+    for (int i = 0; i < count; ++i) {
+        CServerPartySlot slot;
+        if (!services.GetPartySlot(i, &slot) || !slot.m_bHasClientCreature || slot.m_pServerCreature == nullptr) {
+            continue;
+        }
+        CQVSCreature* member = slot.m_pServerCreature;
+        if (!member->m_bPartyMember || member->GetCurrentHitPoints(0) >= 1) {
+            return 0;
+        }
+        ++seen;
+    }
+    return seen > 0 ? 1 : 0;
+}
+
+// What the action handlers ask of the acting creature: whether a player owns
+// it, its activities, and the place it returns to after a conversation.
+void InstallActionHandlerCalls() {
+    CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
+    handlers.IsPlayerCreature = [](CQVSObject* object) {
+        CServerQelAppInternal* server = CQVSCreature::Server();
+        return object != nullptr && server != nullptr && server->GetClientObjectByObjectId(object->m_idSelf) != nullptr
+                   ? 1
+                   : 0;
+    };
+    handlers.ActivityManager = [](CQVSObject* object, int event) {
+        if (CQVSCreature* creature = CreatureOf(object)) {
+            creature->ActivityManager(static_cast<uint32_t>(event));
+        }
+    };
+    handlers.SetActivity = [](CQVSObject* object, int activity) {
+        if (CQVSCreature* creature = CreatureOf(object)) {
+            creature->SetActivity(activity, 1, 0);
+        }
+    };
+    handlers.AllPartyHelpless = AllPartyHelpless;
+    handlers.RememberDialogPosition = [](CQVSObject* object) {
+        if (CQVSCreature* creature = CreatureOf(object)) {
+            creature->m_vDialogReturnPosition = creature->m_vPosition;
+            creature->m_vDialogReturnOrientation = creature->m_vOrientation;
+        }
+    };
+    CQVSObjectActionHandlers::SetCalls(handlers);
+}
+
+// The object base, casts, placeables and the module loader ask about the
+// creature's targets, its zones' creator, weapon, appearance, demolitions
+// skill and spawn mark.
+void InstallObjectCalls() {
+    CQVSObject::CreatureCalls calls = CQVSObject::GetCreatureCalls();
+    // An idle creature forgets whom it tried to attack, reach or cast at.
+    calls.ResetTargets = [](CQVSObject* object) {
+        if (CQVSCreature* creature = CreatureOf(object)) {
+            creature->m_oidAttemptedAttackTarget = CGameObject::INVALID_OBJECT_ID;
+            creature->m_oidAttemptedMoveTarget = CGameObject::INVALID_OBJECT_ID;
+            creature->m_oidAttemptedSpellTarget = CGameObject::INVALID_OBJECT_ID;
+            creature->m_oidSpellTarget = CGameObject::INVALID_OBJECT_ID;
+            creature->m_oidAIActionTarget = CGameObject::INVALID_OBJECT_ID;
+            if (creature->m_pcPathfindInformation != nullptr) {
+                creature->m_pcPathfindInformation->m_oidTarget = CGameObject::INVALID_OBJECT_ID;
+            }
+        }
+    };
+    calls.ClearCastTargets = [](CQVSObject* object) {
+        if (CQVSCreature* creature = CreatureOf(object)) {
+            creature->m_oidAttemptedSpellTarget = CGameObject::INVALID_OBJECT_ID;
+            creature->m_oidSpellTarget = CGameObject::INVALID_OBJECT_ID;
+        }
+    };
+    calls.GetAreaOfEffectCreator = [](CQVSObject* object) {
+        CQVSAreaOfEffectObject* zone = object != nullptr ? object->AsQVSAreaOfEffectObject() : nullptr;
+        return zone != nullptr ? zone->m_oidCreator : CGameObject::INVALID_OBJECT_ID;
+    };
+    CQVSObject::SetCreatureCalls(calls);
+
+    g_cQVSObjectCastServices.GetMainHandBaseItem = [](CQVSObject* object) {
+        CQVSCreature* creature = CreatureOf(object);
+        CQVSItem* weapon = creature != nullptr ? creature->GetItemInSlot(kSlotMainHand) : nullptr;
+        return weapon != nullptr ? static_cast<uint32_t>(weapon->m_nBaseItem) : 255u;
+    };
+    g_cQVSObjectCastServices.GetAppearanceType = [](CQVSObject* object, uint16_t* appearance) {
+        CQVSCreature* creature = CreatureOf(object);
+        if (creature == nullptr) {
+            return 0;
+        }
+        *appearance = creature->m_nAppearance;
+        return 1;
+    };
+    CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
+    placeable.GetDemolitionsRank = [](CQVSObject* object) { return GetSkillRank(object, kSkillDemolitions); };
+    CQVSPlaceable::SetCalls(placeable);
+    // A harmful power cast at a door puts the caster's party on alert.
+    CQVSDoor::Calls door = CQVSDoor::GetCalls();
+    door.OnHostileCast = [](CQVSObject* object) {
+        if (CQVSCreature* creature = CreatureOf(object)) {
+            creature->BroadcastCombatStateToParty(nullptr);
+            creature->SetExcitedState(2);
+            creature->RemoveCombatInvisibilityEffects();
+        }
+    };
+    CQVSDoor::SetCalls(door);
+    // A creature raised at once by the server, and marked raiseable.
+    g_cServerQelAppServices.Resurrect = [](CQVSCreature* creature) {
+        CGameEffect* raise = new CGameEffect(1);
+        raise->m_nType = CQVSEffectListHandler::EFFECT_RESURRECTION;
+        raise->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
+        creature->ApplyEffect(raise, 0, 0);
+        creature->m_bRaiseable = 1;
+    };
+    // A creature restored from a save has had its spawn script.
+    g_cQVSModuleServices.SetSpawnedIn = [](CQVSCreature* creature) { creature->m_bSpawnScriptFired = 1; };
+}
+
 }  // namespace
 
 void CQVSCreature::InstallServices() {
@@ -227,6 +356,8 @@ void CQVSCreature::InstallServices() {
     CServerQelAppInternal::s_pfnResetUpdateTimes = ResetObjectUpdateTimes;
     InstallPlayerCharacterTests();
     InstallImmunityAndPerceptionCalls();
+    InstallActionHandlerCalls();
+    InstallObjectCalls();
 
     InstallActionControl();
     InstallFeedback();

@@ -6,7 +6,9 @@
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSItem.h"
+#include "CQVSItemServices.h"
 #include "CQVInventory.h"
+#include "CQVItemProperty.h"
 #include "CQVSMessage.h"
 #include "CQVSPlayer.h"
 #include "CQVSStore.h"
@@ -15,8 +17,12 @@
 #include "CQVSObjectCastServices.h"
 #include "CQVSPlaceable.h"
 #include "CServerQelAppInternal.h"
+#include "CServerQelAppServices.h"
 
 namespace {
+
+const uint8_t kStatusItemReceived = 7;
+const uint8_t kStatusItemTaken = 8;
 
 CQVSItem* Item(uint64_t id) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
@@ -70,6 +76,23 @@ void InstallPlaceableCalls() {
         if (list != nullptr && item != nullptr) {
             list->AddItem(&item, 1, 0, 1);
         }
+    };
+    // A datapad marks its first showing in the item's local booleans.
+    calls.GetItemLocalBoolean = [](uint64_t id, int index) {
+        CQVSItem* item = Item(id);
+        return item != nullptr && item->m_LocalVars.GetLocalBoolean(index) != 0 ? 1 : 0;
+    };
+    calls.SetItemLocalBoolean = [](uint64_t id, int index, int value) {
+        if (CQVSItem* item = Item(id)) {
+            item->m_LocalVars.SetLocalBoolean(index, value);
+        }
+    };
+    calls.GetItemDescription = [](uint64_t id) {
+        CQelString text;
+        if (CQVSItem* item = Item(id)) {
+            item->m_lsDescIdentified.GetString(0, &text);
+        }
+        return text;
     };
     calls.GetItemDroppable = [](uint64_t id) {
         CQVSItem* item = Item(id);
@@ -210,6 +233,30 @@ void InstallActionCalls() {
         CQVSItem* item = Item(id);
         CQVSItem* split = item != nullptr ? item->SplitItem(count) : nullptr;
         return split != nullptr ? split->m_idSelf : id;
+    };
+    // The value of the tool's active property at index while that property
+    // is in force (always on, or its upgrade installed); 0 otherwise.
+    calls.GetToolBonus = [](uint64_t id, int index) {
+        CQVSItem* item = Item(id);
+        const CQVItemProperty* property = item != nullptr ? item->GetActiveProperty(index) : nullptr;
+        return property != nullptr && item->IsPropertyInForce(*property) ? static_cast<int>(property->m_nCostValue)
+                                                                         : 0;
+    };
+    // The in-game GUI lists a received item's name (status 7) and notes a
+    // taken one (status 8).
+    calls.ReportItemReceived = [](uint64_t id) {
+        CQVSItem* item = Item(id);
+        if (item != nullptr && g_cQVSItemServices.AddReceivedItem != nullptr) {
+            g_cQVSItemServices.AddReceivedItem(item->m_lsLocalizedName);
+        }
+        if (g_cServerQelAppServices.UpdateStatus != nullptr) {
+            g_cServerQelAppServices.UpdateStatus(kStatusItemReceived, 0);
+        }
+    };
+    calls.ReportItemTaken = [](uint64_t) {
+        if (g_cServerQelAppServices.UpdateStatus != nullptr) {
+            g_cServerQelAppServices.UpdateStatus(kStatusItemTaken, 0);
+        }
     };
     calls.IsPoweredItem = [](uint64_t id) {
         CQVSItem* item = Item(id);

@@ -6,6 +6,10 @@
 #include "C2DA.h"
 #include "CQVRules.h"
 #include "CQVSArea.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CQVSpell.h"
+#include "CQVSpellArray.h"
 #include "CQelTimers.h"
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
@@ -17,14 +21,33 @@ CQVSAreaOfEffectObject::Calls CQVSAreaOfEffectObject::s_cCalls = {};
 
 namespace {
 
-CQelArrayList<uint64_t>* StandsIn(CQVSObject* creature) {
-    const CQVSAreaOfEffectObject::Calls& calls = CQVSAreaOfEffectObject::GetCalls();
-    return creature != nullptr && calls.GetStandsInList ? calls.GetStandsInList(creature) : nullptr;
+// The zones a creature stands in; null for any other object.
+CQelArrayList<uint64_t>* StandsIn(CQVSObject* object) {
+    CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
+    return creature != nullptr ? &creature->m_lstSubAreas : nullptr;
 }
 
-CQelArrayList<uint64_t>* Attached(CQVSObject* creature) {
-    const CQVSAreaOfEffectObject::Calls& calls = CQVSAreaOfEffectObject::GetCalls();
-    return creature != nullptr && calls.GetAttachedList ? calls.GetAttachedList(creature) : nullptr;
+// The zones attached to a creature; null for any other object.
+CQelArrayList<uint64_t>* Attached(CQVSObject* object) {
+    CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
+    return creature != nullptr ? &creature->m_lstAttachedAreaOfEffects : nullptr;
+}
+
+const int kInnateColumn = 3;
+const uint8_t kCasterClassByPower = 254;
+
+// The creature's level in the class it casts with; for a power cast by its
+// own level (class byte 254 and above), twice the power's innate level
+// less one.
+int32_t SpellLevel(CQVSCreature* creature, uint32_t powerId) {
+    const uint8_t casterClass = creature->m_nLastSpellClass;
+    if (casterClass < kCasterClassByPower) {
+        return creature->m_pStats != nullptr ? creature->m_pStats->GetClassLevel(casterClass, 1) : 0;
+    }
+    const CQVSpell* power = g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr
+                                ? g_pRules->m_pSpellArray->GetSpell(static_cast<int32_t>(powerId))
+                                : nullptr;
+    return power != nullptr ? 2 * power->m_nClassLevel[kInnateColumn] - 1 : 0;
 }
 
 int Between(float v, float a, float b) {
@@ -143,9 +166,7 @@ void CQVSAreaOfEffectObject::SetCreator(uint64_t creatorId) {
     if (s_cCalls.CalculateSpellSaveDC) {
         m_nSpellSaveDC = s_cCalls.CalculateSpellSaveDC(creature, power);
     }
-    if (s_cCalls.GetSpellLevel) {
-        m_nSpellLevel = s_cCalls.GetSpellLevel(creature, power);
-    }
+    m_nSpellLevel = SpellLevel(creature->AsQVSCreature(), power);
 }
 
 void CQVSAreaOfEffectObject::SetTargetObjID(uint64_t id) {

@@ -23,8 +23,8 @@ public:
 
     // What a zone reaches outside the object base. The owners install them;
     // a null call acts as absent: no script runs, events carry their type
-    // only and name no object, no tag table, creatures keep no zone lists,
-    // and a creator leaves the save DC and level as they are.
+    // only and name no object, no tag table, and a creator leaves the save
+    // DC as it is.
     struct Calls {
         void (*RunScript)(const CQelString& name, uint64_t callerId);
         void (*RunScriptSituation)(void* situation, uint64_t callerId);
@@ -32,12 +32,7 @@ public:
         CScriptEvent* (*MakeScriptEvent)(uint16_t type, uint64_t object0);
         void (*AddObjectToLookupTable)(const CQelString& tag, uint64_t id);
         void (*RemoveObjectFromLookupTable)(const CQelString& tag, uint64_t id);
-        // The zones a creature stands in, and those attached to it.
-        CQelArrayList<uint64_t>* (*GetStandsInList)(CQVSObject* creature);
-        CQelArrayList<uint64_t>* (*GetAttachedList)(CQVSObject* creature);
         int32_t (*CalculateSpellSaveDC)(CQVSObject* creature, uint32_t powerId);
-        // The creature's level in its casting class, or from the power.
-        int32_t (*GetSpellLevel)(CQVSObject* creature, uint32_t powerId);
     };
     static void SetCalls(const Calls& calls) { s_cCalls = calls; }
     static const Calls& GetCalls() { return s_cCalls; }

@@ -3,6 +3,7 @@
 
 #include "CQVSArea.h"
 #include "CQVSAreaOfEffectObject.h"
+#include "CQVSCreature.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
 #include "CScriptEvent.h"
@@ -17,9 +18,10 @@ const uint16_t kEventExited = 13;
 const char* const kScriptLabels[CQVSAreaOfEffectObject::NUM_SCRIPTS] = {"OnHeartbeat", "OnUserDefined",
                                                                         "OnObjEnter", "OnObjExit"};
 
-CQelArrayList<uint64_t>* StandsIn(CQVSObject* creature) {
-    const CQVSAreaOfEffectObject::Calls& calls = CQVSAreaOfEffectObject::GetCalls();
-    return calls.GetStandsInList ? calls.GetStandsInList(creature) : nullptr;
+// The zones a creature stands in; null for any other object.
+CQelArrayList<uint64_t>* StandsIn(CQVSObject* object) {
+    CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
+    return creature != nullptr ? &creature->m_lstSubAreas : nullptr;
 }
 
 float Distance(const Vector& a, const Vector& b) {

@@ -7,6 +7,7 @@
 #include "CQVSArea.h"
 #include "CQVSAreaServices.h"
 #include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
 #include "CTwoDimArrays.h"
@@ -380,21 +381,17 @@ void CQVSEncounter::SpawnCreatureFromSpawnList() {
         delete creature;
         return;
     }
-    if (s_cCalls.SetCreatureEncounter) {
-        s_cCalls.SetCreatureEncounter(creature, m_idSelf);
+    creature->m_oidEncounter = m_idSelf;
+    if (creature->m_pStats != nullptr) {
+        creature->m_pStats->m_bIsPC = 0;
     }
     Vector place;
     if (!PlaceCreature(creature, target, hasTarget, &place)) {
         delete creature;
         return;
     }
-    if (s_cCalls.CreatureAddToArea) {
-        s_cCalls.CreatureAddToArea(creature, area, place);
-    } else {
-        creature->SetArea(area);
-        creature->SetPosition(place, 0, 1, 0);
-        area->AddObjectToArea(creature->m_idSelf, 1);
-    }
+    // The new creature joins the triggers and zones it stands in.
+    creature->AddToArea(area, place.x, place.y, place.z, 0, 1);
     if (CServerAIMaster* master = AIMaster()) {
         master->AddObject(creature, area->m_nPlayersInArea > 0 ? 1 : 0);
     }

@@ -54,8 +54,7 @@ public:
     // What an encounter reaches outside the object base. The owners install
     // them; a null call acts as absent: no script runs, events carry their
     // type only and read 0, no tag table, every creature is neutral, nobody
-    // is a player character, no out-of-sight place is found, a spawned
-    // creature keeps no link to its encounter and is placed by the base.
+    // is a player character, no out-of-sight place is found.
     struct Calls {
         void (*RunScript)(const CQelString& name, uint64_t callerId);
         int32_t (*GetEventInteger)(CScriptEvent* event, int index);
@@ -66,13 +65,10 @@ public:
         // The creature's AI state toward the object; 2 is hostile.
         int (*GetAIStateReputation)(CQVSObject* creature, uint64_t objectId);
         int (*IsPlayerCharacter)(CQVSObject* creature);
-        // Records the encounter on the creature and clears its player flag.
-        void (*SetCreatureEncounter)(CQVSObject* creature, uint64_t encounterId);
         // Writes a place out of the players' sight near position; 1 found.
         // out (-1, -1, -1) means no place at all.
         int (*ComputeNonVisibleLocation)(CQVSArea* area, const Vector& position, CQVSObject* creature,
                                          float range, Vector* out);
-        void (*CreatureAddToArea)(CQVSObject* creature, CQVSArea* area, const Vector& position);
     };
     static void SetCalls(const Calls& calls) { s_cCalls = calls; }
     static const Calls& GetCalls() { return s_cCalls; }

@@ -26,6 +26,7 @@
 #include "CQVSTrigger.h"
 #include "CQVSWaypoint.h"
 #include "CServerAIMaster.h"
+#include "CServerQelAppServices.h"
 #include "CSaveGameServices.h"
 #include "CServerQelAppModuleLoad.h"
 #include "CServerQelAppSave.h"
@@ -257,6 +258,19 @@ void InstallModulePlayerCalls() {
     };
 }
 
+// The client's party and presentation place server objects and ask for
+// their areas.
+void InstallObjectPlacementCalls() {
+    g_cServerQelAppServices.GetAreaId = [](CQVSObject* object) {
+        return object != nullptr ? object->GetAreaId() : CGameObject::INVALID_OBJECT_ID;
+    };
+    g_cServerQelAppServices.SetPosition = [](CQVSObject* object, const Vector& position, int a, int b, int c) {
+        if (object != nullptr) {
+            object->SetPosition(position, a, b, c);
+        }
+    };
+}
+
 void InstallAreaUpdateCalls() {
     g_cQVSAreaUpdateServices.GetVisualEffectRadius = [](int row) {
         CTwoDimArrays* tables = g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
@@ -368,6 +382,7 @@ void CServerQelAppInternal::InstallServerHooks() {
     InstallCastServices();
     InstallSaveAndPlayerCalls();
     InstallAreaUpdateCalls();
+    InstallObjectPlacementCalls();
     InstallScriptCalls();
     ScriptEventCalls::Install();
     CQVSPlayer::InstallCalls();

@@ -4,6 +4,9 @@
 #include "CQVSAreaServices.h"
 #include "CQVSAreaUpdateServices.h"
 #include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CQVSDoor.h"
+#include "CQVSTrigger.h"
 #include "CQVSModuleServices.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSPlayer.h"
@@ -127,10 +130,41 @@ void InstallAreaCalls() {
     CQVSObjectActionHandlers::SetCalls(handlers);
 }
 
+int IsLeader(uint64_t id) {
+    CQVPartyTable* party = Party();
+    return party != nullptr && party->GetIsLeader(id) ? 1 : 0;
+}
+
+// Doors, triggers and the action handlers ask who leads the party; mines
+// spare party members whose leader has the party mine immunity.
+void InstallLeaderCalls() {
+    CQVSDoor::Calls door = CQVSDoor::GetCalls();
+    door.IsPartyLeader = IsLeader;
+    CQVSDoor::SetCalls(door);
+    CQVSTrigger::Calls trigger = CQVSTrigger::GetCalls();
+    trigger.IsPartyLeader = IsLeader;
+    trigger.GetPartyLeader = [] {
+        CQVSCreature* leader = CQVSCreature::GetClientPartyLeader();
+        return leader != nullptr ? leader->m_idSelf : CGameObject::INVALID_OBJECT_ID;
+    };
+    CQVSTrigger::SetCalls(trigger);
+    CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
+    // The player character leads too.
+    handlers.IsPartyLeader = [](CQVSObject* object) {
+        CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
+        if (creature != nullptr && creature->m_pStats != nullptr && creature->m_pStats->m_bIsPC) {
+            return 1;
+        }
+        return object != nullptr ? IsLeader(object->m_idSelf) : 0;
+    };
+    CQVSObjectActionHandlers::SetCalls(handlers);
+}
+
 }  // namespace
 
 void PartyCalls::Install() {
     InstallPartyFileCalls();
     InstallModuleAndSaveCalls();
     InstallAreaCalls();
+    InstallLeaderCalls();
 }

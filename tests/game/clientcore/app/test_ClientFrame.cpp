@@ -206,6 +206,28 @@ TEST_F(ClientFrame, StallEndingInErrorReturnsToTheMainMenu) {
     }
 }
 
+// A pending end of the game shows the death message once while its delay
+// runs down and returns to the main menu when the delay is over.
+TEST_F(ClientFrame, EndOfGameWaitsForItsDelay) {
+    EnsureGui();
+    App()->m_bEndGamePending = 1;
+    App()->m_fEndGameDelay = 1.0f;
+    App()->m_bShowDeathMessage = 1;
+    const int shownBefore = App()->m_pInGameGui->m_nDeathMessagesShown;
+    const struct {
+        double frame;
+        int pending;
+        int menus;
+    } steps[] = {{0.4, 1, 0}, {0.4, 1, 0}, {0.4, 1, 0}, {0.1, 0, 1}};
+    for (const auto& step : steps) {
+        Frame(step.frame);
+        EXPECT_EQ(App()->m_bEndGamePending, step.pending);
+        EXPECT_EQ(m_cClient.m_nMainMenus, step.menus);
+    }
+    EXPECT_EQ(App()->m_pInGameGui->m_nDeathMessagesShown, shownBefore + 1);
+    EXPECT_EQ(App()->m_bShowDeathMessage, 1) << "set again for the next game";
+}
+
 // The status summary shows after a quarter second of frames each shorter
 // than a quarter second; long frames do not count down.
 TEST_F(ClientFrame, StatusSummaryWaitsForAQuarterSecondOfShortFrames) {

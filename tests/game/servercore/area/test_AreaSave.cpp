@@ -25,18 +25,12 @@ namespace {
 
 uint64_t gPlayerCharacter = 0;
 uint64_t gPartyMember = 0;
-std::map<std::string, std::string> gLocals;  // name -> value, as text
 
 // The bytes written so far (no message was started, so no header).
 class RecordingMessage : public CQVSMessage {
 public:
     std::vector<uint8_t> Bytes() const { return {m_pWriteBuffer, m_pWriteBuffer + m_nWriteLength}; }
 };
-
-std::string Local(const CQelString& name) {
-    auto it = gLocals.find(name.CStr());
-    return it != gLocals.end() ? it->second : std::string();
-}
 
 uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
@@ -47,7 +41,6 @@ protected:
     void SetUp() override {
         AreaTest::SetUp();
         gPlayerCharacter = gPartyMember = 0;
-        gLocals.clear();
         g_cSaveGameServices = CSaveGameServices{};
         savedCreatureCalls = CQVSObject::GetCreatureCalls();
         CQVSObject::CreatureCalls creatures = savedCreatureCalls;
@@ -56,16 +49,6 @@ protected:
         CQVSArea::SaveCalls& calls = CQVSArea::s_cSaveCalls;
         calls = CQVSArea::SaveCalls{};
         calls.IsPlayerCharacter = [](CQVSCreature* c) { return int(c->m_idSelf == gPlayerCharacter); };
-        calls.GetLocalInt = [](CQVSObject*, const CQelString& n) {
-            return int32_t(std::atoi(Local(n).c_str()));
-        };
-        calls.GetLocalString = [](CQVSObject*, const CQelString& n) { return CQelString(Local(n).c_str()); };
-        calls.GetLocalObject = [](CQVSObject*, const CQelString& n) {
-            return uint64_t(std::atoll(Local(n).c_str()));
-        };
-        calls.GetLocalFloat = [](CQVSObject*, const CQelString& n) {
-            return float(std::atof(Local(n).c_str()));
-        };
         g_cQVSAreaServices.CreatureLoad = [](CQVSCreature*, CResGFF*, CResStruct*, int) { return 1; };
         ownMessage = Internal()->m_pQVSMessage;
         Internal()->m_pQVSMessage = &message;
@@ -352,11 +335,18 @@ TEST_F(AreaSaveTest, MapNotesAreCountedAsSentAndPinsRunUpToTheTotal) {
     Put(creature, 0.0f);
     CQVSPlayer player(1);
     player.SetGameObject(creature);
-    std::string here = std::to_string(area->m_idSelf);
-    gLocals = {{"VQ_TOTAL_MAP_PINS", "3"},     {"VQ_MAP_PIN_NTRY_0", "zero"}, {"VQ_MAP_PIN_AREA_0", here},
-               {"VQ_MAP_PIN_NTRY_1", ""},      {"VQ_MAP_PIN_AREA_1", here},   {"VQ_MAP_PIN_NTRY_2", "away"},
-               {"VQ_MAP_PIN_AREA_2", "12345"}, {"VQ_MAP_PIN_NTRY_3", "last"}, {"VQ_MAP_PIN_AREA_3", here},
-               {"VQ_MAP_PIN_XPOS_3", "2.5"}};
+    const uint64_t here = area->m_idSelf;
+    CQVSScriptVarTable& locals = creature->m_ScriptVars;
+    locals.SetInt(CQelString("VQ_TOTAL_MAP_PINS"), 3, 0);
+    const struct {
+        const char* text;
+        uint64_t area;
+    } entries[] = {{"zero", here}, {"", here}, {"away", 12345}, {"last", here}};
+    for (int i = 0; i < 4; ++i) {
+        locals.SetString(CQelString(("VQ_MAP_PIN_NTRY_" + std::to_string(i)).c_str()), CQelString(entries[i].text));
+        locals.SetObject(CQelString(("VQ_MAP_PIN_AREA_" + std::to_string(i)).c_str()), entries[i].area);
+    }
+    locals.SetFloat(CQelString("VQ_MAP_PIN_XPOS_3"), 2.5f);
     std::vector<uint8_t> tail = Tail(area, &player);
     ASSERT_EQ(Get32(tail, kNotes), 2u);
     size_t at = kNotes + 4;

@@ -470,4 +470,49 @@ TEST_F(PowerUseTest, UsingAnItemChecksThePartysForfeitRules) {
     party.m_nForfeitConditions = 0;
 }
 
+// An instant use casts the item's power on the creature at once, spends one
+// use of the stack, starts the cool-down only in combat and counts against
+// the party's rule forbidding items.
+TEST_F(PowerUseTest, InstantUseSpendsAUseAndFollowsTheRules) {
+    CQVSCreature* a = Caster(1.0f);
+    CQVPartyTable& party = sandbox->PartyTable();
+    CQVSItem* item = new CQVSItem();
+    item->m_nStackSize = 3;
+    item->SetNumActiveProperties(2);
+    item->GetActiveProperty(0)->m_nPropertyName = 5;
+    CQVItemProperty* cast = item->GetActiveProperty(1);
+    cast->m_nPropertyName = 10;
+    cast->m_nSubType = 87;
+    cast->m_nCostValue = 1;
+    cast->m_bUseable = 1;
+    CQVSItem* added = item;
+    a->GetItemRepository(1)->AddItem(&added, 0, 0, 0);
+    item->SetPossessor(a->m_idSelf, 0, 0, kNone);
+    struct Case {
+        int combat;
+        int32_t conditions;
+        uint32_t timer;
+        int32_t violation;
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {1, 0x2, 3000, 2}};
+    uint32_t stack = 3;
+    for (const Case& c : cases) {
+        a->m_bCombatState = c.combat;
+        a->m_nInstantUseTimer = 0;
+        a->m_bPartyMember = 1;
+        party.m_nForfeitConditions = c.conditions;
+        party.m_nForfeitViolation = 0;
+        a->InstantUseItem(item->m_idSelf);
+        EXPECT_EQ(item->m_nStackSize, --stack) << c.combat;
+        EXPECT_EQ(a->m_nInstantUseTimer, c.timer) << c.combat;
+        EXPECT_EQ(party.m_nForfeitViolation, c.violation) << c.combat;
+    }
+    a->InstantUseItem(0x7F000123);
+    EXPECT_EQ(item->m_nStackSize, stack) << "an unknown item changes nothing";
+    a->m_bCombatState = 0;
+    a->m_bPartyMember = 0;
+    party.m_nForfeitConditions = 0;
+    sandbox->TakeEvents();
+}
+
 }  // namespace

@@ -73,8 +73,6 @@ void InstallCalls() {
 
     CQVSAreaOfEffectObject::Calls zone = {};
     SetScriptCalls(zone);
-    zone.GetStandsInList = [](CQVSObject* c) { return &gRecord.standsIn[c->m_idSelf]; };
-    zone.GetAttachedList = [](CQVSObject* c) { return &gRecord.attached[c->m_idSelf]; };
     CQVSAreaOfEffectObject::SetCalls(zone);
 
     s_savedAreaServices = g_cQVSAreaServices;

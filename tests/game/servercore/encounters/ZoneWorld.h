@@ -39,8 +39,6 @@ struct Record {
     std::vector<std::string> scripts;
     std::vector<Signal> signals;
     std::map<uint64_t, int> reputation;  // by creature id; 2 is hostile
-    std::map<uint64_t, CQelArrayList<uint64_t>> standsIn;
-    std::map<uint64_t, CQelArrayList<uint64_t>> attached;
     std::map<std::string, uint64_t> tags;
     int loadTemplateResult = 1;
 };

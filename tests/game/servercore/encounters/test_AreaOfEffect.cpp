@@ -76,7 +76,7 @@ TEST_F(ZoneObjectTest, CarriedCircleSweepingOverACreatureGivesEnterThenExit) {
     zone->m_sScripts[CQVSAreaOfEffectObject::SCRIPT_ON_EXIT] = "exit";
     zone->SetTargetObjID(carrier->m_idSelf);
     zone->AddToArea(m_pArea, 0, 0, 0, 0);
-    EXPECT_EQ(gRecord.attached[carrier->m_idSelf].Contains(zone->m_idSelf), 1);
+    EXPECT_EQ(carrier->m_lstAttachedAreaOfEffects.Contains(zone->m_idSelf), 1);
     Deliver();
     gRecord.signals.clear();
     gRecord.scripts.clear();
@@ -93,10 +93,10 @@ TEST_F(ZoneObjectTest, CarriedCircleSweepingOverACreatureGivesEnterThenExit) {
     EXPECT_EQ(gRecord.signals[1].type, 13);
     EXPECT_EQ(gRecord.scripts, (std::vector<std::string>{"enter", "exit"}));
     EXPECT_EQ(zone->m_oidLastLeft, bystander->m_idSelf);
-    EXPECT_EQ(gRecord.standsIn[bystander->m_idSelf].m_nCount, 0);
+    EXPECT_EQ(bystander->m_lstSubAreas.m_nCount, 0);
     EXPECT_EQ(zone->m_vPosition.x, 10.0f);
     delete zone;
-    EXPECT_EQ(gRecord.attached[carrier->m_idSelf].m_nCount, 0);
+    EXPECT_EQ(carrier->m_lstAttachedAreaOfEffects.m_nCount, 0);
 }
 
 TEST_F(ZoneObjectTest, RectangleInsideTest) {
@@ -150,7 +150,7 @@ TEST_F(ZoneObjectTest, RemovalRunsExitScriptsAtOnce) {
     zone->RemoveFromArea();
     EXPECT_EQ(gRecord.scripts, std::vector<std::string>{"exit"});
     EXPECT_EQ(zone->m_oidLastLeft, inside->m_idSelf);
-    EXPECT_EQ(gRecord.standsIn[inside->m_idSelf].m_nCount, 0);
+    EXPECT_EQ(inside->m_lstSubAreas.m_nCount, 0);
     EXPECT_EQ(m_pArea->m_aGameObjects.Contains(zone->m_idSelf), 0);
     delete zone;
 }
