@@ -255,6 +255,10 @@ BOOL wglSwapIntervalEXT(int interval) {
     return SDL_GL_SetSwapInterval(interval != 0 ? 1 : 0) == 0 ? 1 : 0;
 }
 
+int wglGetSwapIntervalEXT() {
+    return SDL_GL_GetCurrentContext() != nullptr ? SDL_GL_GetSwapInterval() : 0;
+}
+
 void* wglGetProcAddress(const char* name) {
     return name != nullptr ? SDL_GL_GetProcAddress(name) : nullptr;
 }

@@ -58,6 +58,9 @@ HGLRC wglGetCurrentContext();
 BOOL wglShareLists(HGLRC first, HGLRC second);
 // SDL's swap interval: 1 for any non-zero interval. 1 when SDL accepts it.
 BOOL wglSwapIntervalEXT(int interval);
+// The swap interval in force for the current context: 0 when swaps do not
+// wait (none asked, the display refused it, or no context is current).
+int wglGetSwapIntervalEXT();
 // The GL entry point of that name (valid for every context here).
 void* wglGetProcAddress(const char* name);
 

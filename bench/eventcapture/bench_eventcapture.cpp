@@ -10,6 +10,7 @@
 
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
+#include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CWorldTimer.h"
 #include "TempDir.h"
@@ -25,6 +26,10 @@ struct CaptureFrame {
     explicit CaptureFrame(bool capture) {
         base = std::make_unique<CQelBase>();
         g_pQelBase = base.get();
+        // The capture file goes into the isolated logs folder.
+        if (!env.Root().WriteFile("logs/.keep", ""))
+            std::abort();
+        base->m_pcAliasList->Add(CQelString("LOGS"), CQelString(env.Root().Join("logs").c_str()));
         client = std::make_unique<CClientQelApp>();
         client->m_pcInternal->m_pWorldTimer = new CWorldTimer();
         if (capture && !client->StartEventCapture())

@@ -27,7 +27,7 @@ qeltest::SandboxRules Rules() {
                      "DieToRoll", "CritThreat", "CritHitMult"};
     items.rowLabels = {"0", "1"};
     items.cells = {{"sword", "4", "1", "1", "4", "0", "1", "8", "2", "2"},
-                   {"blaster", "5", "5", "2", "1", "1", "1", "6", "1", "2"}};
+                   {"beam", "5", "5", "2", "1", "1", "1", "6", "1", "2"}};
     rules.tables["BASEITEMS"] = items;
     TwoDATable discharge;
     discharge.columns = {"Shots", "Hits", "SwitchMask", "Automech", "Time0", "Time1", "Time2"};

@@ -16,7 +16,9 @@
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
 #include "CQVSPlayerLastUpdateObject.h"
+#include "CServerQelAppInternal.h"
 #include "CreatureSandbox.h"
+#include "GateNetLayer.h"
 
 namespace {
 
@@ -26,9 +28,15 @@ struct World {
     std::vector<CLastUpdateObject*> records;
     CQVSPlayer* player = nullptr;
     CQVSMessage message;
+    qeltest::GateNetLayer net;
+    CNetLayer* savedNet = nullptr;
 
     World() {
+        net.m_bKeep = 0;
+        savedNet = CServerQelAppInternal::s_pInternal->m_pNetLayer;
+        CServerQelAppInternal::s_pInternal->m_pNetLayer = &net;
         CQVSCreature* own = sandbox.NewCreature(sandbox.Area(), 1.0f, 1.0f);
+        own->m_fSpotRange = 250.0f;
         player = sandbox.MakePlayer(own->m_idSelf);
         for (int i = 0; i < 250; ++i) {
             CQVSCreature* c = sandbox.NewCreature(sandbox.Area(), float((i * 7919) % 1000) * 0.1f, 1.0f + float(i % 8));
@@ -42,6 +50,7 @@ struct World {
         }
     }
     ~World() {
+        CServerQelAppInternal::s_pInternal->m_pNetLayer = savedNet;
         Forget();
         for (size_t i = 1; i < objects.size(); i += 2) {
             delete objects[i];

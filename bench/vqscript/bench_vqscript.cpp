@@ -12,6 +12,7 @@
 
 #include <lua5.4/lua.hpp>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,17 +42,18 @@ std::string Loop(const char* setup, const char* body, const char* teardown, int 
            "INCSP -4\nJMP loop\nend: " + teardown + "RETN\nf: RETN\n";
 }
 
-// Stack [accumulator, i] for a, b and c; [i] for d and e.
+// Stack [accumulator, i] for a, b and c, the accumulator left as the result;
+// [i] for d and e.
 std::string MachineSource(char which, int n) {
     switch (which) {
         case 'a':
-            return Loop("CONST.I 0\nCONST.I 0\n", "COPYTOPSP -8 8\nADD\nCOPYDOWNSP -12 4\nMOVSP -4\n", "MOVSP -8\n", n);
+            return Loop("CONST.I 0\nCONST.I 0\n", "COPYTOPSP -8 8\nADD\nCOPYDOWNSP -12 4\nMOVSP -4\n", "MOVSP -4\n", n);
         case 'b':
             return Loop("CONST.F 0\nCONST.I 0\n", "COPYTOPSP -8 4\nCONST.F 0.5\nADD.FF\nCOPYDOWNSP -12 4\nMOVSP -4\n",
-                        "MOVSP -8\n", n);
+                        "MOVSP -4\n", n);
         case 'c':
             return Loop("CONST.S \"\"\nCONST.I 0\n",
-                        "COPYTOPSP -8 4\nCONST.S \"x\"\nADD.SS\nCOPYDOWNSP -12 4\nMOVSP -4\n", "MOVSP -8\n", n);
+                        "COPYTOPSP -8 4\nCONST.S \"x\"\nADD.SS\nCOPYDOWNSP -12 4\nMOVSP -4\n", "MOVSP -4\n", n);
         case 'd':
             return Loop("CONST.I 0\n", "CALL f\n", "MOVSP -4\n", n);
         default:  // 'e'
@@ -79,6 +81,45 @@ int IterationCount(char which) {
     return which == 'c' ? 1000 : 10000;
 }
 
+// What loops a, b and c leave on both sides: the sum of 0..n-1, n halves and
+// a string of n characters; d and e leave nothing to compare.
+double ExpectedResult(char which, int n) {
+    switch (which) {
+        case 'a': return static_cast<double>(n) * (n - 1) / 2;
+        case 'b': return 0.5 * n;
+        case 'c': return n;
+        default: return 0;
+    }
+}
+
+// Checks the machine's result cell and empties the stack for the next run.
+bool MachineResultMatches(CVirtualMachineStack& stack, char which, int n) {
+    bool matches = true;
+    if (which == 'a' || which == 'b' || which == 'c') {
+        const double expected = ExpectedResult(which, n);
+        matches = stack.GetStackPointer() == 1 &&
+                  (which == 'a'   ? stack.GetType(0) == CVirtualMachineStack::TYPE_INT && stack.GetInt(0) == expected
+                   : which == 'b' ? stack.GetType(0) == CVirtualMachineStack::TYPE_FLOAT && stack.GetFloat(0) == expected
+                                  : stack.GetType(0) == CVirtualMachineStack::TYPE_STRING &&
+                                        std::strlen(stack.GetString(0)->CStr()) == expected);
+    } else {
+        matches = stack.GetStackPointer() == 0;
+    }
+    stack.SetStackPointer(0);
+    return matches;
+}
+
+// Checks the value the chunk returned, on top of the Lua stack.
+bool LuaResultMatches(lua_State* L, char which, int n) {
+    const double expected = ExpectedResult(which, n);
+    switch (which) {
+        case 'a': return lua_isinteger(L, -1) && lua_tointeger(L, -1) == expected;
+        case 'b': return lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) == expected;
+        case 'c': return lua_type(L, -1) == LUA_TSTRING && lua_rawlen(L, -1) == expected;
+        default: return true;
+    }
+}
+
 void Report(benchmark::State& state, int n, double instructions, size_t allocations) {
     const double loops = static_cast<double>(n);
     state.counters["ns_per_iter"] =
@@ -98,12 +139,13 @@ void MachineLoop(benchmark::State& state, char which) {
     qeltest::FakeCommands commands(&machine);
     machine.m_pCmdImplementer = &commands;
     qeltest::RunCode(machine, code.data(), int(code.size()));  // grows the stack once
+    machine.m_cRunTimeStack.SetStackPointer(0);
     const int instructions = machine.m_nInstructionsExecuted;
     const size_t before = qeltest::AllocationCount();
     for (auto _ : state) {
         const int result = qeltest::RunCode(machine, code.data(), int(code.size()));
-        if (result != 0) {
-            state.SkipWithError("the script failed");
+        if (result != 0 || !MachineResultMatches(machine.m_cRunTimeStack, which, n)) {
+            state.SkipWithError("the script failed or left another result");
             break;
         }
     }
@@ -125,8 +167,8 @@ void LuaLoop(benchmark::State& state, char which) {
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, function);
         lua_pushinteger(L, n);
-        if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
-            state.SkipWithError("the Lua chunk failed");
+        if (lua_pcall(L, 1, 1, 0) != LUA_OK || !LuaResultMatches(L, which, n)) {
+            state.SkipWithError("the Lua chunk failed or returned another result");
             break;
         }
         lua_pop(L, 1);

@@ -2,7 +2,8 @@
 // the messages about items and projectiles: the first byte picks the frame
 // (its low four bits index the table below; for the inventory answers its
 // high four bits are the minor), the rest is the body. Objects the seeds add
-// stay between runs, so later inputs reach the paths of known objects.
+// stay between runs, so later inputs reach the paths of known objects; the
+// creatures among them get stand-in models with animation lengths.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Pick& pick = kPicks[data[0] & 15];
     const uint8_t minor = pick.minor == 0xFF ? static_cast<uint8_t>(data[0] >> 4) : pick.minor;
     client->Handle(pick.major, minor, data + 1, size - 1);
+    client->GiveModels({0x80000010u, 0x80000011u, 0x80000012u});
     client->Settle({0x80000010u, 0x80000011u, 0x80000012u});
     return 0;
 }

@@ -45,7 +45,7 @@ inline std::vector<std::pair<std::string, qeltest::TwoDATable>> RuleTables() {
         {"diffsettings", MakeTable({"Easy", "Normal", "Hard"}, {{"1", "2", "3"}, {"4", "****", "6"}})},
         {"ranges", MakeTable({"PrimaryRange", "SecondaryRange"}, {{"1.5", "2"}, {"5", "****"}})},
         {"baseitems", MakeTable({"ItemClass", "WeaponWield", "ReqFeat0", "BodyVar", "Stacking"},
-                                {{"W_BlasterHvy1", "0", "1", "b", "100"}, {"a_light", "3", "****", "AB", "1"}})},
+                                {{"W_BeamRifle01", "0", "1", "b", "100"}, {"a_light", "3", "****", "AB", "1"}})},
         {"spells", MakeTable({"Label", "PsiPoints", "UserType", "Prerequisites", "MasterSpell", "ProjType", "X"},
                              {{"a", "10", "1", "1", "****", "spiral", "1"}, {"b", "0", "2", "_0_", "_0_", "****", "2"}})},
         {"psiadjust", MakeTable({"EvilCost", "GoodCost"}, {{"1", "1"}, {"1.5", "****"}})},

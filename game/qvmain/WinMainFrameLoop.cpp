@@ -17,6 +17,7 @@
 #include "ConsoleServices.h"
 #include "FrameRateCap.h"
 #include "GLRender.h"
+#include "MacWGL.h"
 #include "OzmBackEnd.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
@@ -26,6 +27,7 @@
 #include "WinDeviceContext.h"
 #include "WinMain.h"
 #include "WinMsgPump.h"
+#include "WinWindows.h"
 
 namespace {
 
@@ -39,6 +41,16 @@ unsigned long sFrames = 0;
 unsigned long sTestFrames = 0;
 unsigned sFpsFrames = 0;
 DWORD sFpsLastTime = 0;
+float sRefreshRate = kDefaultRefreshRate;
+
+// The current display mode's refresh rate; kDefaultRefreshRate when the
+// mode cannot be read or reports none.
+float ReadRefreshRate() {
+    DEVMODEA mode{};
+    if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode) || mode.dmDisplayFrequency < 2)
+        return kDefaultRefreshRate;
+    return static_cast<float>(mode.dmDisplayFrequency);
+}
 
 // PVX_TEST_FRAMES: decimal digits only, 1 to kMaxTestFrames; anything else
 // is ignored.
@@ -145,6 +157,15 @@ void FrameLoopStart() {
     sTestFrames = ReadTestFrames();
     sFpsFrames = 0;
     sFpsLastTime = timeGetTime();
+    sRefreshRate = ReadRefreshRate();
+}
+
+float FrameLoopRate() {
+    if (displayFPS > 0.0f)
+        return displayFPS;
+    if (GLRender::cm_bVSync && wglGetSwapIntervalEXT() == 0)
+        return sRefreshRate;
+    return 0.0f;
 }
 
 unsigned long FrameLoopFrameCount() {
@@ -221,7 +242,7 @@ bool FrameLoopPass(WPARAM* exitCode) {
     if (!MoviePlaying(client) && g_nReInitializing == 0)
         SwapRenderWindow();
     client->EnableMouseAtEndOfLoadModuleMovie();
-    sCap.Wait(displayFPS);
+    sCap.Wait(FrameLoopRate());
     ++sFrames;
     CloseAfterTestFrames();
     return true;

@@ -14,6 +14,12 @@ WPARAM RunFrameLoop();
 // Frames completed since FrameLoopStart.
 unsigned long FrameLoopFrameCount();
 FrameRateCap& FrameLoopCap();
+// The rate each pass is held to: displayFPS when set (movie capture);
+// otherwise, while v-sync is asked for but swaps do not wait (the display
+// refused the swap interval), the display's refresh rate as read at
+// FrameLoopStart (kDefaultRefreshRate when unknown); else 0, uncapped.
+constexpr float kDefaultRefreshRate = 60.0f;
+float FrameLoopRate();
 // Posts the console prompt and line while the console is open.
 void PostConsoleLine();
 // Runs an entered console line through the interpreter (the console closed

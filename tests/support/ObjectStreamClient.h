@@ -5,6 +5,7 @@
 // targets and benchmarks of the object stream; header only, so the programs
 // that use it link the client library.
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "CClientQelApp.h"
@@ -12,6 +13,7 @@
 #include "CGameObjectArray.h"
 #include "CNetLayer.h"
 #include "COzmObject.h"
+#include "CQVCAnimBase.h"
 #include "CQVCArea.h"
 #include "CQVCCreature.h"
 #include "CQVCMessage.h"
@@ -21,6 +23,20 @@
 #include "CQelResMan.h"
 
 namespace qeltest {
+
+// Stands in for a twin's model: every animation exists and plays, and its
+// length is one of a few, the awkward ones (none, negative, not a number,
+// past 16 bits of milliseconds, past 32 bits) included, picked by the id.
+class StreamModelWrapper : public CQVCAnimBase {
+public:
+    int AnimationExists(uint16_t) override { return 1; }
+    int SetAnimation(uint16_t, float, int, float) override { return 1; }
+    float GetAnimationLength(uint16_t animation) override {
+        static const float kLengths[] = {800.0f, 0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(),
+                                         65600.0f, 1e10f, 33.0f};
+        return kLengths[animation % (sizeof kLengths / sizeof kLengths[0])];
+    }
+};
 
 class ObjectStreamClient {
 public:
@@ -59,6 +75,16 @@ public:
         m_vFrame.assign({'P', major, minor});
         m_vFrame.insert(m_vFrame.end(), body, body + size);
         return m_cMessage.HandleServerToPlayerMessage(0, m_vFrame.data(), static_cast<uint32_t>(m_vFrame.size()));
+    }
+    // Gives the creatures with these ids that have no model a stand-in, so
+    // that their animations have lengths.
+    void GiveModels(const std::vector<uint64_t>& ids) {
+        for (uint64_t id : ids) {
+            CQVCCreature* creature = m_cClient.GetCreatureByGameObjectID(id);
+            if (creature != nullptr && creature->m_pAnimBase == nullptr) {
+                creature->m_pAnimBase = new StreamModelWrapper();
+            }
+        }
     }
     // Empties the animation queues of the creatures with these ids, so that
     // a long run does not fill them.

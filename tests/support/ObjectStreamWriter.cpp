@@ -209,7 +209,7 @@ void ObjectStreamWriter::ItemRecord(uint64_t id, uint32_t baseItem, uint8_t vari
         Byte(2);
         Word(static_cast<uint16_t>(4));  // armour class
     }
-    LocString("Blaster");
+    LocString("Beam");
     Bool(1);
     Dword(150);  // cost
     Dword(stack);

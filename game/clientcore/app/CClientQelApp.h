@@ -364,8 +364,9 @@ public:
     void ClearCachedCreatures(CQVCCreature* creature);
     CQVCPlayer* GetPlayerByPlayerID(uint32_t playerId);
     CQVCPlayer* GetPlayerByGameObjectID(uint64_t id);
-    // Takes the record; the client's player list owns it.
-    void AddPlayer(CQVCPlayer* player);
+    // Takes the record: 1 when the player list holds it now; 0 when the
+    // list is full or holds its id already (the record is then deleted).
+    int AddPlayer(CQVCPlayer* player);
     // Forward to the message object's save and load senders; 0 without one.
     int SendSaveGameRequest(uint32_t number, const CQelString& first, const CQelString& second);
     int SendLoadGameRequest(uint32_t number, const CQelString& first, const CQelString& second);
@@ -386,7 +387,8 @@ public:
     // The character file the server handed down: a copy of length bytes
     // (null keeps none) and the flag; replaces the one kept before.
     void SetCharacterFile(uint32_t length, const uint8_t* bytes, int flag);
-    // The client's player list; it owns its records.
+    // The client's player list; it owns its records. Read only: records
+    // come and go through AddPlayer and the player-list messages.
     CQelLinkedList<CQVCPlayer>* GetPlayerList();
     void EmptyHitcheckIgnoreList();
     // Ends the load bar. The load screens come with the front-end screens;

@@ -159,9 +159,8 @@ CQVCPlayer* CClientQelApp::GetPlayerByGameObjectID(uint64_t id) {
     return m_pcInternal->GetPlayerByGameObjectID(id);
 }
 
-void CClientQelApp::AddPlayer(CQVCPlayer* player) {
-    if (player != nullptr)
-        m_pcInternal->m_lPlayers.AddTail(player);
+int CClientQelApp::AddPlayer(CQVCPlayer* player) {
+    return m_pcInternal->AddPlayer(player, 0);
 }
 
 int CClientQelApp::SendSaveGameRequest(uint32_t number, const CQelString& first, const CQelString& second) {

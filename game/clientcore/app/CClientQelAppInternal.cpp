@@ -667,6 +667,37 @@ void CClientQelAppInternal::ReleaseMusicStreams() {
 void CClientQelAppInternal::DeletePlayers() {
     while (m_lPlayers.GetHeadPos() != nullptr)
         delete m_lPlayers.RemoveHead();
+    m_mPlayersById.clear();
+}
+
+int CClientQelAppInternal::AddPlayer(CQVCPlayer* player, int atHead) {
+    if (player == nullptr)
+        return 0;
+    if (m_lPlayers.Count() >= kMaxPlayers || m_mPlayersById.count(player->m_nPlayerId) != 0) {
+        delete player;
+        return 0;
+    }
+    if (atHead)
+        m_lPlayers.AddHead(player);
+    else
+        m_lPlayers.AddTail(player);
+    m_mPlayersById[player->m_nPlayerId] = player;
+    return 1;
+}
+
+int CClientQelAppInternal::DeletePlayer(uint32_t playerId) {
+    auto found = m_mPlayersById.find(playerId);
+    if (found == m_mPlayersById.end())
+        return 0;
+    CQVCPlayer* player = found->second;
+    m_mPlayersById.erase(found);
+    for (CQelLinkedListNode* pos = m_lPlayers.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        if (m_lPlayers.GetAtPos(pos) == player) {
+            delete m_lPlayers.Remove(pos);
+            break;
+        }
+    }
+    return 1;
 }
 
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "CClientOptions.h"
@@ -162,6 +163,11 @@ public:
     void SetCanSendDialog(int on);
     // Frees every player record.
     void DeletePlayers();
+    // Takes the record into the list (at its head or its tail): 1; 0 when
+    // the list is full or holds the id already, the record then deleted.
+    int AddPlayer(CQVCPlayer* player, int atHead);
+    // Removes and deletes the record of that id; 0 when none is listed.
+    int DeletePlayer(uint32_t playerId);
     // Takes a panel of the client back from the GUI manager and deletes it.
     void ReleasePanel(CQVGuiPanel*& panel);
     void ReleasePanel(CQVGuiLoadScreen*& panel);
@@ -418,7 +424,12 @@ public:
     int32_t m_bCharacterChangeInProgress = 0;
     uint64_t m_oidCachedCreature;
     CQVCCreature* m_pCachedCreature;
+    // The player list (owning its records) and its index by player id,
+    // changed only together through AddPlayer, DeletePlayer and
+    // DeletePlayers. No session has more than kMaxPlayers players.
+    static constexpr int kMaxPlayers = 64;
     CQelLinkedList<CQVCPlayer> m_lPlayers;
+    std::unordered_map<uint32_t, CQVCPlayer*> m_mPlayersById;
     int32_t m_bCanSendDialog;
     uint64_t m_nCanSendDialogTime;
     uint16_t m_nServerMode;

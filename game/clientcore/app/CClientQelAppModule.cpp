@@ -233,12 +233,8 @@ int CClientQelAppInternal::IsPlayerCreature(CQVCCreature* creature) {
 }
 
 CQVCPlayer* CClientQelAppInternal::GetPlayerByPlayerID(uint32_t playerId) {
-    for (CQelLinkedListNode* pos = m_lPlayers.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
-        CQVCPlayer* player = m_lPlayers.GetAtPos(pos);
-        if (player != nullptr && player->m_nPlayerId == playerId)
-            return player;
-    }
-    return nullptr;
+    auto found = m_mPlayersById.find(playerId);
+    return found != m_mPlayersById.end() ? found->second : nullptr;
 }
 
 CQVCPlayer* CClientQelAppInternal::GetPlayerByGameObjectID(uint64_t id) {

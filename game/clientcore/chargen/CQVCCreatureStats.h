@@ -85,7 +85,7 @@ public:
                              int itemMask, float distanceSquared, int roomPsiRating, int psiBodyLevel,
                              int currentHitPoints, int formsOnly, int currentForm, int subraceFlag,
                              int charismaModifier);
-    // The creature knows the force power (list 0: its known powers).
+    // The creature knows the Psi power (list 0: its known powers).
     int HasSpell(int list, uint32_t power) const;
     // Keeps a portrait whose picture (a TGA or TPC) exists; any other name
     // becomes the default female or male custom portrait.

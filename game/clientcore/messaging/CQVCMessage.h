@@ -420,7 +420,7 @@ protected:
     CQVCProjectile* LaunchProjectile(uint32_t power, const CResRef& model, const Vector& spawn,
                                      const Vector& targetPoint);
     void DestroyProjectile(CQVCProjectile* projectile);
-    // The radius of the force shield the target creature shows for its
+    // The radius of the Psi shield the target creature shows for its
     // appearance; 0 for a target that is no creature. Moves the projectile
     // into the creature's area.
     float ShieldRadius(CQVCProjectile* projectile, uint64_t target);

@@ -287,7 +287,9 @@ int CQVCMessage::ReadPlayerListEntry() {
     if (player == nullptr) {
         player = new CQVCPlayer();
         player->m_nPlayerId = playerId;
-        App()->GetPlayerList()->AddHead(player);
+        if (!App()->m_pcInternal->AddPlayer(player, 1)) {
+            return 0;
+        }
     }
     player->m_oidPlayerObject = object;
     player->m_sPlayerName = playerName;
@@ -307,12 +309,9 @@ int CQVCMessage::HandleServerToPlayerPlayerList(uint8_t minor) {
     if (App() == nullptr) {
         return 0;
     }
-    CQelLinkedList<CQVCPlayer>* list = App()->GetPlayerList();
     switch (minor) {
         case 1: {
-            while (list->GetHeadPos() != nullptr) {
-                delete list->RemoveHead();
-            }
+            App()->m_pcInternal->DeletePlayers();
             const uint8_t count = ReadBYTE();
             for (int i = 0; i < count; ++i) {
                 if (!ReadPlayerListEntry()) {
@@ -328,14 +327,7 @@ int CQVCMessage::HandleServerToPlayerPlayerList(uint8_t minor) {
             if (!ReadExactly()) {
                 return 0;
             }
-            for (CQelLinkedListNode* pos = list->GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
-                CQVCPlayer* player = list->GetAtPos(pos);
-                if (player != nullptr && player->m_nPlayerId == playerId) {
-                    delete list->Remove(pos);
-                    return 1;
-                }
-            }
-            return 0;
+            return App()->m_pcInternal->DeletePlayer(playerId);
         }
         default:
             return 0;

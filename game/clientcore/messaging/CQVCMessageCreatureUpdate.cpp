@@ -2,6 +2,7 @@
 // their fixed order, applied to the creature's twin and its statistics, and
 // the choice of how a creature the server moves is shown moving. A record
 // for a creature the client does not hold is read just as far and dropped.
+#include "AnimationTime.h"
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CQVCAnimBase.h"
@@ -189,7 +190,8 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_Update(uint64_t id, uint32_t
         if (MessageReadOverflow()) {
             return 0;
         }
-        if (creature != nullptr) {
+        // A speed no animation plays at keeps the one the creature has.
+        if (creature != nullptr && AnimationTime::PlayableSpeed(speed)) {
             creature->m_fAnimationSpeed = speed;
         }
         motion.m_nAnimation = ReadWORD();

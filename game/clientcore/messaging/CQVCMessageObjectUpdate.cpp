@@ -4,6 +4,7 @@
 // creature or item message each. Every record is read whole, also for an
 // object the client does not hold, so that the next record starts at its
 // letter.
+#include "AnimationTime.h"
 #include "CClientQelApp.h"
 #include "CQVCAreaServices.h"
 #include "CQVCDoor.h"
@@ -226,7 +227,9 @@ int CQVCMessage::HandleServerToPlayerGenericObjectUpdate_Update(uint64_t id, uin
             }
         }
         if (mask & kMaskAnimation) {
-            object->m_fAnimationSpeed = speed;
+            if (AnimationTime::PlayableSpeed(speed)) {
+                object->m_fAnimationSpeed = speed;
+            }
             const int state = DoorStateForAnimation(animation);
             if (state >= 0 && object->m_nObjectType == kObjectTypeDoor) {
                 if (CQVCDoor* door = object->AsQVCDoor()) {

@@ -124,7 +124,7 @@ public:
     int32_t GetLastInstant(uint32_t slotBit) const;
 
     void* GetArmourClass() { return m_pAppearance != nullptr ? m_pAppearance->GetArmourClass() : nullptr; }
-    // Integer 0 of the first force-shield effect (type 107); 0 without.
+    // Integer 0 of the first Psi-shield effect (type 107); 0 without.
     int GetPsiShield();
     int IsInjured();
     int IsHostile() override { return m_nReputation == 2 ? 1 : 0; }
@@ -464,9 +464,9 @@ public:
     // Bit 0 of the mode flags; the player's creature sets the client's
     // combat mode too.
     void SetCombatMode(int flag);
-    // 1 when a force class is in either class slot, with the first such
+    // 1 when a Psi class is in either class slot, with the first such
     // slot.
-    int GetForceClassSlot(uint8_t* slot);
+    int GetPsiClassSlot(uint8_t* slot);
 
     // ---- Speech, perception and preview (CQVCCreatureSpeech.cpp) ----
     int CanSee(CQVCObject* target);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "AnimationTime.h"
 #include "C2DA.h"
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
@@ -424,7 +425,7 @@ void CQVCCreature::AddFireForgetAnimation(uint16_t a, CQVCCombatAttackData* data
     };
     if (IsFidget(a)) {
         const float L = GetAnimationLength(a);
-        InsertFireForgetAnimation(a, static_cast<uint32_t>(lengthAtSpeed(L)), animationSpeed, data, 0, ownsData);
+        InsertFireForgetAnimation(a, AnimationTime::Milliseconds(lengthAtSpeed(L)), animationSpeed, data, 0, ownsData);
         if (data == nullptr && m_bAmbientPause) {
             m_nIdleTime = 0;
             m_bAmbientPause = 0;
@@ -436,7 +437,7 @@ void CQVCCreature::AddFireForgetAnimation(uint16_t a, CQVCCombatAttackData* data
         m_bAmbientPause = 0;
     }
     if (data == nullptr) {
-        const uint32_t duration = a == 6 ? 50 : static_cast<uint32_t>(lengthAtSpeed(GetAnimationLength(a)));
+        const uint32_t duration = a == 6 ? 50 : AnimationTime::Milliseconds(lengthAtSpeed(GetAnimationLength(a)));
         InsertFireForgetAnimation(a, duration, animationSpeed, nullptr, 0, 0);
         return;
     }
@@ -491,10 +492,10 @@ void CQVCCreature::AddFireForgetAnimation(uint16_t a, CQVCCombatAttackData* data
         }
         case CQVCCombatAttackData::kLeadIn: {
             const float L = GetAnimationLength(a);
-            const uint32_t first = a >= 10219 && a <= 10222 ? 1000 : static_cast<uint32_t>(L);
+            const uint32_t first = a >= 10219 && a <= 10222 ? 1000 : AnimationTime::Milliseconds(L);
             InsertFireForgetAnimation(a, first, first != 0 ? L / static_cast<float>(first) : 0.0f, nullptr, 0, 0);
             const uint16_t followUp = data->m_nReactionAnimation;
-            const uint32_t second = static_cast<uint32_t>(data->m_nReactionLength + L);
+            const uint32_t second = AnimationTime::Milliseconds(data->m_nReactionLength + L);
             InsertFireForgetAnimation(followUp, second,
                                       second != 0 ? GetAnimationLength(followUp) / static_cast<float>(second) : 0.0f,
                                       nullptr, 0, 0);

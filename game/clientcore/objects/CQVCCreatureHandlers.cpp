@@ -33,7 +33,7 @@ int IsFormPower(uint32_t power) {
     return power >= 258 && power <= 268;
 }
 
-int IsForceClass(int classId) {
+int IsPsiClass(int classId) {
     switch (classId) {
         case 3: case 4: case 5: case 11: case 12: case 13: case 14: case 15: case 16: return 1;
         default: return 0;
@@ -97,9 +97,9 @@ int LastClassIsForce(const CQVCCreatureStats* stats) {
 
 }  // namespace
 
-int CQVCCreature::GetForceClassSlot(uint8_t* slot) {
+int CQVCCreature::GetPsiClassSlot(uint8_t* slot) {
     for (uint8_t i = 0; m_pStats != nullptr && i < CQVCCreatureStats::kNumClassSlots; ++i) {
-        if (IsForceClass(m_pStats->GetClass(i))) {
+        if (IsPsiClass(m_pStats->GetClass(i))) {
             *slot = i;
             return 1;
         }
@@ -122,7 +122,7 @@ void CQVCCreature::PsiMenuAction(uint32_t id, CQVCCreature* actor) {
         return;
     }
     uint8_t slot = 0;
-    if (actor != nullptr && actor->GetForceClassSlot(&slot)) {
+    if (actor != nullptr && actor->GetPsiClassSlot(&slot)) {
         C2DA* spells = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pSpellsTable
                                                                                  : nullptr;
         CQelString hostile;

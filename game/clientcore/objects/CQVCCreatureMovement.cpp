@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AnimationTime.h"
 #include "C2DA.h"
 #include "CGameObjectArray.h"
 #include "COzmObject.h"
@@ -399,7 +400,9 @@ void CQVCCreature::TurnTowardFacing(uint16_t animation) {
 }
 
 void CQVCCreature::ClientServerSyncHandler_Animation(int animation, float speed) {
-    m_fAnimationSpeed = speed;
+    if (AnimationTime::PlayableSpeed(speed)) {
+        m_fAnimationSpeed = speed;
+    }
     const uint16_t a = static_cast<uint16_t>(animation);
     if (SyncIgnored(a) || a == m_nCurrentAnimation) {
         return;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <strings.h>
 
+#include "AnimationTime.h"
 #include "C2DA.h"
 #include "CClientAIMaster.h"
 #include "COzmObject.h"
@@ -464,7 +465,9 @@ void CQVCObject::EnterLoopingAnimation(uint16_t a) {
             record->m_nKind = CQVCCombatAttackData::kLeadIn;
             record->m_nReactionAnimation = y;
             record->m_nAnimationLength =
-                m_pAnimBase != nullptr ? static_cast<uint16_t>(m_pAnimBase->GetAnimationLength(x)) : 1;
+                m_pAnimBase != nullptr
+                    ? static_cast<uint16_t>(AnimationTime::Milliseconds(m_pAnimBase->GetAnimationLength(x), UINT16_MAX))
+                    : 1;
             record->m_fSpeed = m_fAnimationSpeed;
             AddFireForgetAnimation(x, record, 1);
         }
@@ -691,7 +694,9 @@ void CQVCObject::AcquireAnimationBase(CQVCObject* other) {
 // --- Sync handlers ----------------------------------------------------------
 
 void CQVCObject::ClientServerSyncHandler_Animation(int animation, float speed) {
-    m_fAnimationSpeed = speed;
+    if (AnimationTime::PlayableSpeed(speed)) {
+        m_fAnimationSpeed = speed;
+    }
     const uint16_t a = static_cast<uint16_t>(animation);
     if (a == m_nCurrentAnimation) {
         return;

@@ -9,7 +9,7 @@
 class PartTrigger;
 
 // The client twin of a trigger (object type 7): a trap (a mine) with its
-// model, which can be disarmed, recovered or hit with force powers and goes
+// model, which can be disarmed, recovered or hit with Psi powers and goes
 // with an animation; or an outline on the ground, drawn while it is an area
 // transition (or while the renderer's trigger display switch is on), which
 // offers itself as the area-transition candidate when the player faces it.
@@ -67,12 +67,12 @@ public:
     void SetPointCount(int count) { m_aPoints.assign(count > 0 ? count : 0, Vector()); }
     int GetPointCount() const { return static_cast<int>(m_aPoints.size()); }
 
-    // Menus: kind 0 disable, 1 recover, 2 force powers on the mine.
+    // Menus: kind 0 disable, 1 recover, 2 Psi powers on the mine.
     void GetTargetActions(CQVCCreature* actor, int kind, CQelArrayList<CQVGuiInterfaceAction>& list);
     void GetMinePsiPowers(CQVCCreature* actor, int spell, CQelArrayList<CQVGuiInterfaceAction>& list);
     // The mine class of a trap type: 0, 1, 2, or -1 for none.
     static int GetMineClass(int trapType);
-    // Handlers. A force power on the mine is cast at the trigger (the
+    // Handlers. A Psi power on the mine is cast at the trigger (the
     // hostile-power tutorial first).
     void MenuActionMinePsiPower(uint32_t actionId, CQVCCreature* actor);
     void ActionMenuDisableMine(uint32_t actionId, CQVCCreature* actor);

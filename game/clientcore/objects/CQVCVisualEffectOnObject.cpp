@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "AnimationTime.h"
 #include "C2DA.h"
 #include "CGameObjectArray.h"
 #include "COzmObject.h"
@@ -567,9 +568,9 @@ void CQVCVisualEffectOnObject::StartVisualEffect() {
         ReadShake(type, delay, duration);
         const CQVCObjectServices& s = g_cQVCObjectServices;
         if (type == 2 && s.ShakeCamera != nullptr) {
-            s.ShakeCamera(static_cast<uint32_t>(delay * 1000.0f), static_cast<uint32_t>(duration * 1000.0f));
+            s.ShakeCamera(AnimationTime::Milliseconds(delay * 1000.0f), AnimationTime::Milliseconds(duration * 1000.0f));
         } else if (type == 1 && s.BumpCamera != nullptr) {
-            s.BumpCamera(static_cast<uint32_t>(delay * 1000.0f));
+            s.BumpCamera(AnimationTime::Milliseconds(delay * 1000.0f));
         }
     }
     PlayRowSound("SoundImpact");

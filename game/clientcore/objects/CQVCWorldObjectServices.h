@@ -48,7 +48,7 @@ struct CQVCServerPlaceableState {
     int32_t m_nAppearance = -1;
 };
 
-// What a force-power entry reads of the acting creature's server twin.
+// What a Psi-power entry reads of the acting creature's server twin.
 struct CQVCServerPsiState {
     // The room psi rating at the creature (0 outside an area).
     int32_t m_nRoomPsiRating = 0;
@@ -56,7 +56,7 @@ struct CQVCServerPsiState {
     int32_t m_nCharismaModifier = 0;
     // The two current psi-point values added.
     int32_t m_nPsiPoints = 0;
-    // Integer 0 of the first force-body effect; -1 without one.
+    // Integer 0 of the first Psi-body effect; -1 without one.
     int32_t m_nPsiBodyLevel = -1;
     int32_t m_nCurrentHitPoints = 0;
 };

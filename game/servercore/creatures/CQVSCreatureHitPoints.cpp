@@ -5,6 +5,7 @@
 // payloads of diseases and poisons, and the body bag a corpse leaves.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "C2DA.h"
 #include "CGameEffect.h"
@@ -64,6 +65,12 @@ int ClampToInt(double value) {
         return 0;
     }
     return static_cast<int>(std::clamp(value, -1.0e9, 1.0e9));
+}
+
+// Maximum hit points are kept in 16 bits; a sum past that range holds at its
+// edge instead of wrapping to a negative maximum.
+int16_t SaturateHitPoints(int64_t value) {
+    return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
 }
 
 CTwoDimArrays* Tables() {
@@ -177,10 +184,10 @@ int16_t CQVSCreature::GetMaxHitPoints(int withFeats) {
     const bool controlledCompanion = party != nullptr && party->m_nControlledNPC != -1;
     // A player character sums its recorded level-up rolls.
     if (s->m_bIsPC == 1 && !controlledCompanion) {
-        int sum = 0;
+        int64_t sum = 0;
         for (size_t i = 0; i < s->m_lstLevelStats.size(); ++i) {
             const CQVLevelStats* level = s->m_lstLevelStats[i];
-            sum += std::max(1, con + (level != nullptr ? level->m_nHitDie : 0));
+            sum += std::max<int64_t>(1, int64_t{con} + (level != nullptr ? level->m_nHitDie : 0));
             if (withFeats && s->HasFeat(kFeatToughnessImproved)) {
                 sum += 2;
             } else if (withFeats && s->HasFeat(kFeatToughness)) {
@@ -190,19 +197,19 @@ int16_t CQVSCreature::GetMaxHitPoints(int withFeats) {
         if (s->HasFeat(kFeatHardiness)) {
             sum += 25;
         }
-        return static_cast<int16_t>(sum);
+        return SaturateHitPoints(sum);
     }
     int b = withFeats && s->HasFeat(kFeatToughnessImproved) ? 2 : withFeats && s->HasFeat(kFeatToughness) ? 1 : 0;
     if (s->HasFeat(kFeatHardiness)) {
         b += 25;
     }
     b += s->HasFeat(kFeatVitalityMaster) ? 4 : s->HasFeat(kFeatVitalityImproved) ? 3 : s->HasFeat(kFeatVitality) ? 2 : 0;
-    const int level = s->GetLevel(0);
-    const int base = static_cast<int16_t>(m_nBaseHitPoints);
+    const int64_t level = s->GetLevel(0);
+    const int64_t base = static_cast<int16_t>(m_nBaseHitPoints);
     if (base + con * level < level) {
-        return static_cast<int16_t>(level * b + level);
+        return SaturateHitPoints(level * b + level);
     }
-    return static_cast<int16_t>((b + con) * level + base);
+    return SaturateHitPoints((b + con) * level + base);
 }
 
 void CQVSCreature::DoDamage(int32_t amount, int noFloaty) {

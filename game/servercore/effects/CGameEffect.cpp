@@ -397,6 +397,17 @@ int CGameEffect::LoadGameEffect(CResGFF* gff, CResStruct* s) {
     m_nSpellId = static_cast<int32_t>(gff->ReadFieldDWORD(s, "SpellId", found));
     m_bExpose = gff->ReadFieldINT(s, "IsExposed", found);
     LoadIntegers(gff, s, gff->ReadFieldINT(s, "NumIntegers", found));
+    // The float, string and object lists always load whole: a value the
+    // save lacks reads as the field's default, not the fresh effect's.
+    for (int i = 0; i < kNumFloats; ++i) {
+        m_fParamFloat[i] = 0.0f;
+    }
+    for (int i = 0; i < kNumStrings; ++i) {
+        m_sParamString[i] = CQelString("");
+    }
+    for (int i = 0; i < kNumObjects; ++i) {
+        m_oidParamObjectID[i] = 0;
+    }
     ReadList(gff, s, "FloatList", kNumFloats,
              [&](int i, CResStruct* e) { m_fParamFloat[i] = gff->ReadFieldFLOAT(e, "Value", found); });
     ReadList(gff, s, "StringList", kNumStrings,

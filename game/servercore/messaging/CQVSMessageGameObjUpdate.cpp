@@ -4,6 +4,7 @@
 // work-remaining record.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "CGameObjectArray.h"
 #include "CLastUpdateObject.h"
@@ -41,16 +42,14 @@ CQVSArea* ModuleArea() {
     return module != nullptr ? module->GetArea() : nullptr;
 }
 
-// How far the viewer sees or hears: the larger of its two distances. The
-// perception ranges come with the creature rules; while a creature has
-// neither, it sees as far as a viewer that is no creature.
+// How far the viewer sees or hears: the larger of its two distances; a
+// viewer that is no creature sees kDefaultRange.
 float ViewRange(CQVSObject* viewer) {
     CQVSCreature* creature = viewer != nullptr ? viewer->AsQVSCreature() : nullptr;
     if (creature == nullptr) {
         return kDefaultRange;
     }
-    const float range = std::max(creature->GetSpotCheckDistance(), creature->GetListenCheckDistance());
-    return range > 0.0f ? range : kDefaultRange;
+    return std::max(creature->GetSpotCheckDistance(), creature->GetListenCheckDistance());
 }
 
 float GroundDistanceSquared(const Vector& a, const Vector& b) {
@@ -90,6 +89,16 @@ int CQVSMessage::SendServerToPlayerGameObjUpdate(CQVSPlayer* player, uint32_t pl
     CServerQelAppInternal* server = Server();
     if (player == nullptr || server == nullptr || server->m_pGameObjectArray == nullptr) {
         return 0;
+    }
+    // The player's records already describe a frame the net layer refused:
+    // it goes first, and nothing newer is built until it went.
+    std::vector<uint8_t>& unsent = player->m_aUnsentObjectUpdate;
+    if (!unsent.empty()) {
+        if (!SendServerToPlayerMessage(playerId, kMajorGameObjUpdate, kMinorGameObjUpdate, unsent.data(),
+                                       static_cast<uint32_t>(unsent.size()))) {
+            return 0;
+        }
+        unsent.clear();
     }
     CQVSObject* object = player->GetGameObject();
     CQVSArea* area = object != nullptr ? object->GetArea() : nullptr;
@@ -165,7 +174,11 @@ int CQVSMessage::SendServerToPlayerGameObjUpdate(CQVSPlayer* player, uint32_t pl
     if (length <= kHeaderSize) {
         return 1;
     }
-    return SendServerToPlayerMessage(playerId, kMajorGameObjUpdate, kMinorGameObjUpdate, frame, length);
+    const int sent = SendServerToPlayerMessage(playerId, kMajorGameObjUpdate, kMinorGameObjUpdate, frame, length);
+    if (!sent) {
+        unsent.assign(frame, frame + length);
+    }
+    return sent;
 }
 
 void CQVSMessage::DeleteLastUpdateObjectsInOtherAreas(CQVSPlayer* player) {

@@ -1,16 +1,19 @@
 #include "CQVSPlayer.h"
 
+#include "C2DA.h"
 #include "CGameObjectArray.h"
 #include "CLastUpdateObject.h"
 #include "CNetLayer.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
+#include "CQVRules.h"
 #include "CQVSPlayerLastUpdateObject.h"
 #include "CQelFile.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
 #include "CServerQelAppInternal.h"
+#include "CTwoDimArrays.h"
 #include "PVXPaths.h"
 #include "QelNames.h"
 
@@ -22,6 +25,28 @@ const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
 
 CServerQelAppInternal* Server() {
     return CServerQelAppInternal::s_pInternal;
+}
+
+// The row of "ranges" a player character's perception comes from.
+constexpr int kPlayerRangesRow = 12;
+// How far a character sees while the rules give no player row.
+constexpr float kCharacterRange = 250.0f;
+
+// A new character creature sees and hears as the player row of "ranges"
+// says, as far as a viewer that is no creature while the rules lack that
+// row; a character file read later gives its own ranges.
+void GivePlayerRanges(CQVSCreature* creature) {
+    C2DA* ranges = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pRangesTable
+                                                                            : nullptr;
+    float spot = 0.0f;
+    float listen = 0.0f;
+    if (ranges == nullptr || !ranges->GetFLOATEntry(kPlayerRangesRow, CQelString("PrimaryRange"), &spot) ||
+        !ranges->GetFLOATEntry(kPlayerRangesRow, CQelString("SecondaryRange"), &listen)) {
+        spot = kCharacterRange;
+        listen = kCharacterRange;
+    }
+    creature->m_fSpotRange = spot;
+    creature->m_fListenRange = listen;
 }
 
 }  // namespace
@@ -65,6 +90,7 @@ void CQVSPlayer::DeleteLastUpdateObjects() {
     while (CLastUpdateObject* record = m_lLastUpdateObjects.RemoveHead()) {
         delete record;
     }
+    m_aUnsentObjectUpdate.clear();
 }
 
 CQVSObject* CQVSPlayer::GetGameObject() {
@@ -214,6 +240,7 @@ CQVSCreature* CQVSPlayer::NewCharacterCreature(uint64_t id, uint8_t type) {
         return nullptr;
     }
     auto* creature = new CQVSCreature(id);
+    GivePlayerRanges(creature);
     // The table refuses an id another object holds: such a creature could
     // not be reached and is dropped.
     CGameObject* holder = nullptr;

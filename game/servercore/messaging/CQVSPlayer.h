@@ -172,6 +172,9 @@ public:
     uint64_t m_oidNWSObject;
     // High-resolution time (µs) of the last object update sent.
     uint64_t m_nLastUpdateTime;
+    // The object-update frame the net layer refused, whole with its header;
+    // the records describe it, so it is offered again before a new one.
+    std::vector<uint8_t> m_aUnsentObjectUpdate;
     // The controlled id last announced to the player.
     uint64_t m_oidLastObjectControlled;
     uint64_t m_oidPCObject;

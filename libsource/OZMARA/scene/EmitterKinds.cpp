@@ -1,5 +1,6 @@
 // The fountain, explosion and single emitter kinds: how each spawns and
 // keeps its particles.
+#include <algorithm>
 #include <cmath>
 
 #include "Gob.h"
@@ -21,17 +22,22 @@ void CommonStep(PartEmitter* e, float dt) {
 
 }  // namespace
 
+// A spawn count held to what one emitter can hold (NaN counts none).
+int SpawnCount(float count) {
+    return count > 0.0f ? static_cast<int>(std::min(count, static_cast<float>(PartEmitter::kMaxLiveParticles))) : 0;
+}
+
 void FountainEmitter::Update(float dt) {
     CommonStep(this, dt);
-    float r = Param(kBirthrate);
-    if (static_cast<int>(r) < 1)
+    float r = Birthrate();
+    if (r < 1.0f)
         return;
     const MdlNodeEmitter* node = Node();
     if (node == nullptr || node->m_sData.m_nSpawnType == 0) {
         m_fSpawnTimer += dt;
         if (m_fSpawnTimer < 1.0f / r)
             return;
-        const int g = static_cast<int>(Param(kRandomBirthRate));
+        const int g = SpawnCount(Param(kRandomBirthRate));
         if (g > 0) {
             const int a = rand_wincompatible();
             const int b = rand_wincompatible();
@@ -39,19 +45,21 @@ void FountainEmitter::Update(float dt) {
             if (r < 0.0f)
                 r = 0.0f;
         }
-        const int n = static_cast<int>(m_fSpawnTimer * r) % (static_cast<int>(r) + 1);
-        for (int i = 0; i < n; ++i)
-            TakeParticle(dt);
+        const int n = SpawnCount(m_fSpawnTimer * r) % (static_cast<int>(r) + 1);
+        for (int i = 0; i < n && TakeParticle(dt) != nullptr; ++i) {
+        }
         m_fSpawnTimer = 0.0f;
         return;
     }
     const Vector d = m_vTrailRemainder + (m_vEmitterWorldPosition - m_vPreviousWorldPosition);
     const float m = magnitude(d);
     const Vector u = m != 0.0f ? d * (1.0f / m) : Vector();
-    const int n = static_cast<int>(r * m);
+    const int n = SpawnCount(r * m);
     const bool onPath = Param(kXSize) == 0.0f && Param(kYSize) == 0.0f;
     for (int i = 1; i <= n; ++i) {
         Particle* particle = TakeParticle(dt);
+        if (particle == nullptr)
+            break;
         if (!onPath)
             continue;
         if (m_pParticles.count == 1)
@@ -64,7 +72,7 @@ void FountainEmitter::Update(float dt) {
 
 void ExplosionEmitter::Update(float dt) {
     CommonStep(this, dt);
-    const int n = static_cast<int>(Param(kBirthrate));
+    const int n = SpawnCount(Birthrate());
     if (n != 0 && m_bDetonate != 0 && m_fStrikeTimer < 1.0f) {
         const MdlNodeEmitter* node = Node();
         if (node != nullptr && node->m_sData.m_fBlastRadius != 0.0f && currentscene != nullptr) {
@@ -73,7 +81,7 @@ void ExplosionEmitter::Update(float dt) {
             GetWorld(position, orientation);
             currentscene->AddPointSourceWind(position, node->m_sData.m_fBlastRadius, node->m_sData.m_fBlastLength, 1.0f);
         }
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && m_pParticles.count < kMaxLiveParticles; ++i) {
             if (m_pFreeParticles.count > 0) {
                 Particle* particle = m_pFreeParticles[m_pFreeParticles.count - 1];
                 --m_pFreeParticles.count;
@@ -90,7 +98,9 @@ void ExplosionEmitter::Update(float dt) {
 }
 
 void SingleEmitter::Update(float dt) {
-    if (static_cast<int>(Param(kBirthrate)) == 0) {
+    // Any birthrate of at least 1 in size keeps the one particle (NaN none).
+    const float rate = Param(kBirthrate);
+    if (!(rate >= 1.0f || rate <= -1.0f)) {
         if (m_pParticles.count > 0) {
             Particle* first = m_pParticles[0];
             for (int j = 0; j + 1 < m_pParticles.count; ++j)

@@ -172,8 +172,8 @@ public:
     bool GetMotionBlurred() override { return m_bMotionBlurred; }
     void SetMaxBlurLength(float length) override { m_fMaxBlurLength = length; }
     float GetMaxBlurLength() override { return m_fMaxBlurLength; }
-    void SetPsiPoints(short points) override { m_nForcePoints = points; }
-    short GetPsiPoints() override { return m_nForcePoints; }
+    void SetPsiPoints(short points) override { m_nPsiPoints = points; }
+    short GetPsiPoints() override { return m_nPsiPoints; }
     void SetAlignmentValue(short value) override { m_nAlignmentValue = value; }
     short GetAlignmentValue() override { return m_nAlignmentValue; }
     void SetPsiGlowColor(float r, float g, float b, float a) override;
@@ -218,7 +218,7 @@ public:
     bool m_bAnimateNextStep = true;
     bool m_bVisible = true;
     float m_fVisibilityTimer = 0.0f;
-    short m_nForcePoints = 0;
+    short m_nPsiPoints = 0;
     short m_nAlignmentValue = 50;
     bool m_bNonPsiBlending = false;
     bool m_bForceGlow = false;

@@ -166,9 +166,7 @@ void LightningEmitter::Update(float dt) {
     // A target bound after the first step: the bolt is built now.
     if (!BoltPrepared() && m_pTarget.Get() != nullptr)
         PrepareBolt();
-    int n = std::min(static_cast<int>(Param(kBirthrate)), kMaxBoltPoints);
-    if (n < 0)
-        n = 0;
+    const int n = static_cast<int>(std::min(Birthrate(), static_cast<float>(kMaxBoltPoints)));
     const float scale = ObjectScale();
     if (n == 0 || m_pTarget.Get() == nullptr) {
         while (m_pParticles.count > 0) {

@@ -102,8 +102,17 @@ public:
     static void SetEmitterTarget(COzmObject* object, const char* event, void* user);
     static void Detonate(COzmObject* object, const char* event, void* user);
 
+    // Live particles one emitter holds at most, and the largest birthrate
+    // (particles a second, or a metre along the path) it spawns at.
+    static constexpr int kMaxLiveParticles = 1024;
+    static constexpr float kMaxBirthrate = 4096.0f;
+    // The birthrate parameter held to 0..kMaxBirthrate (NaN reads 0).
+    float Birthrate();
+
     // Frame step and motion (PartEmitterMotion.cpp).
     virtual void AnimateParticles(float dt);
+    // A particle made live (from the free list or new); null once the
+    // emitter holds kMaxLiveParticles.
     Particle* TakeParticle(float dt);
     void chkParticleLife(float dt);
     void chkRandom(Particle* particle);

@@ -1,4 +1,5 @@
 // The emitter frame step, particle launch, life and the three motion models.
+#include <algorithm>
 #include <cmath>
 
 #include "CHitInfo.h"
@@ -201,7 +202,14 @@ void PartEmitter::AnimateParticles(float dt) {
     Update(dt);
 }
 
+float PartEmitter::Birthrate() {
+    const float rate = Param(kBirthrate);
+    return rate > 0.0f ? std::min(rate, kMaxBirthrate) : 0.0f;
+}
+
 Particle* PartEmitter::TakeParticle(float dt) {
+    if (m_pParticles.count >= kMaxLiveParticles)
+        return nullptr;
     Particle* particle = nullptr;
     if (m_pFreeParticles.count > 0) {
         particle = m_pFreeParticles[m_pFreeParticles.count - 1];

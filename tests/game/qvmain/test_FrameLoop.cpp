@@ -4,6 +4,7 @@
 
 #include "CAppManager.h"
 #include "FrameRateCap.h"
+#include "GLRender.h"
 #include "PVXPerformanceCounter.h"
 #include "PVXThreadAPI.h"
 #include "WinMain.h"
@@ -107,6 +108,39 @@ uint64_t ReadCounter() {
 void FakeSleep(DWORD ms) {
     gNow += static_cast<uint64_t>(ms) * 1000 + 80;
     gSpunSinceSleep = 0;
+}
+
+// No GL context is current here, so swaps never wait: with v-sync asked
+// for the loop holds to the display's refresh rate; movie capture's rate
+// goes first; without v-sync the loop runs free.
+TEST_F(FrameLoopTest, WhereSwapsDoNotWaitTheLoopHoldsToTheRefreshRate) {
+    const bool savedVSync = GLRender::cm_bVSync;
+    GLRender::cm_bVSync = true;
+    const float refresh = FrameLoopRate();
+    EXPECT_GE(refresh, 2.0f);
+    EXPECT_LE(refresh, 1000.0f);
+    displayFPS = 25.0f;
+    EXPECT_EQ(FrameLoopRate(), 25.0f);
+    GLRender::cm_bVSync = false;
+    EXPECT_EQ(FrameLoopRate(), 25.0f);
+    displayFPS = 0.0f;
+    EXPECT_EQ(FrameLoopRate(), 0.0f);
+
+    // Two passes with v-sync asked for take at least one period.
+    GLRender::cm_bVSync = true;
+    PVX::SetPerformanceCounterSource(ReadCounter, 1000000);
+    FrameRateCap::s_pfnSleep = FakeSleep;
+    gNow = 5000000;
+    uint64_t first = 0;
+    RunOnGameThread([&first] {
+        FrameLoopPass(nullptr);
+        first = gNow;
+        FrameLoopPass(nullptr);
+    });
+    EXPECT_GE(gNow - first, static_cast<uint64_t>(1000000.0f / refresh));
+    FrameRateCap::s_pfnSleep = Sleep;
+    PVX::SetPerformanceCounterSource(nullptr, 0);
+    GLRender::cm_bVSync = savedVSync;
 }
 
 TEST(FrameRateCapTest, ThirtyFramesPerSecondHoldsEachFrameAtLeastOnePeriod) {

@@ -23,7 +23,7 @@ public:
             MakeTable(
                 {"ItemClass", "GenderSpecific", "WeaponWield", "ReqFeat0", "ReqFeat1", "ReqFeat2", "ReqFeat3",
                  "ReqFeat4", "BodyVar", "AC_Enchant", "DEXBONUS", "Stacking", "BaseItemStatRef"},
-                {{"W_BlasterHvy1", "1", "0", "****", "10", "****", "20", "****", "b", "****", "****", "100",
+                {{"W_BeamRifle01", "1", "0", "****", "10", "****", "20", "****", "b", "****", "****", "100",
                   "****"},
                  {"a_light", "0", "3", "****", "****", "****", "****", "****", "AB", "2", "4", "1", "7"},
                  {"x", "1", "1", "5", "****", "****", "****", "****", "1", "3", "0", "1", "7"}}));
@@ -68,7 +68,7 @@ TEST(CQVBaseItem, RowsAndNames) {
     EXPECT_EQ(plain.m_nRequiredFeats, 0);
     EXPECT_EQ(plain.GetRequiredFeat(0), 0xFFFF);
     EXPECT_EQ(x.GetRequiredFeat(0), 5);
-    EXPECT_STREQ(gendered.m_szItemClass, "W_BlasterHv");
+    EXPECT_STREQ(gendered.m_szItemClass, "W_BeamRifle");
 
     struct Case {
         const char* what;
@@ -100,9 +100,9 @@ TEST(CQVBaseItem, RowsAndNames) {
         const char* expected;
     };
     const Name names[] = {
-        {gendered.GetModelResRef(7, 'A'), "w_blasterhv_a_00"},  // cut to 16 characters
-        {gendered.GetModelResRef(7, 0), "w_blasterhv_007"},
-        {gendered.GetIconResRef(7, 'A'), "iw_blasterhv_a_0"},
+        {gendered.GetModelResRef(7, 'A'), "w_beamrifle_a_00"},  // cut to 16 characters
+        {gendered.GetModelResRef(7, 0), "w_beamrifle_007"},
+        {gendered.GetIconResRef(7, 'A'), "iw_beamrifle_a_0"},
         {plain.GetModelResRef(7, 'A'), "a_light_007"},
         {plain.GetIconResRef(12, 'm'), "ia_light_012"},
     };

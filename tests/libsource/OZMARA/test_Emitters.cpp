@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "CHitInfo.h"
 #include "COzmScene.h"
@@ -179,6 +180,45 @@ TEST(Emitters, ExplosionBurstsOncePerDetonation) {
     PartEmitter::Detonate(nullptr, "Detonate", e);
     e->AnimateParticles(0.1f);
     EXPECT_EQ(e->m_pParticles.count, 10);
+}
+
+// Birthrates past what an emitter can hold spawn up to its live cap and no
+// further, whatever the spawn path.
+TEST(Emitters, HostileBirthratesStopAtTheLiveParticleCap) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* update;
+        int spawnType;
+        float birthrate;
+        int live;  // after ten steps
+    } cases[] = {
+        {"Fountain", 0, 1e6f, PartEmitter::kMaxLiveParticles},
+        {"Fountain", 0, 3e9f, PartEmitter::kMaxLiveParticles},
+        {"Fountain", 0, inf, PartEmitter::kMaxLiveParticles},
+        {"Fountain", 0, nan, 0},
+        {"Fountain", 1, 1e6f, PartEmitter::kMaxLiveParticles},
+        {"Fountain", 1, 3e9f, PartEmitter::kMaxLiveParticles},
+        {"Explosion", 0, 3e9f, PartEmitter::kMaxLiveParticles},
+        {"Explosion", 0, nan, 0},
+        {"Single", 0, 3e9f, 1},
+        {"Single", 0, nan, 0},
+    };
+    for (const auto& k : cases) {
+        EmitterCase c(k.update);
+        c.node.m_sData.m_nSpawnType = k.spawnType;
+        PartEmitter* e = c.Make();
+        e->Param(kBirthrate) = k.birthrate;
+        e->Param(kRandomBirthRate) = k.birthrate;
+        e->Param(kLifeExp) = 100;
+        for (int step = 0; step < 10; ++step) {
+            e->m_vPosition = Vector(1000.0f * step, 0, 0);
+            PartEmitter::Detonate(nullptr, "Detonate", e);
+            e->AnimateParticles(0.05f);
+            e->m_fStrikeTimer = 0.0f;
+        }
+        EXPECT_EQ(e->m_pParticles.count, k.live) << k.update << " " << k.spawnType << " " << k.birthrate;
+    }
 }
 
 TEST(Emitters, SingleKeepsOneParticleWhileTheRateIsOn) {

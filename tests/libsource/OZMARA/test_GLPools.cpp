@@ -164,6 +164,18 @@ TEST_F(BufferPoolTest, WritesReachTheBufferOnceAtTheNextDraw) {
     pools.UnlockPool(a);
     pools.GetPool(a);
     EXPECT_EQ(gltest::CountBufferCalls("Data"), uploadsBefore + 1);
+
+    // A rewrite after the draw reaches the buffer at the next draw.
+    auto* again = static_cast<unsigned char*>(pools.LockPool(a, 15, 1, 1));
+    ASSERT_NE(again, nullptr);
+    *again = 0x5A;
+    pools.UnlockPool(a);
+    pools.GetPool(a);
+    ASSERT_EQ(gltest::CountBufferCalls("Data"), uploadsBefore + 2);
+    const gltest::BufferCall& rewritten = gltest::Rec().buffers.back();
+    ASSERT_EQ(rewritten.bytes.size(), 16u);
+    EXPECT_EQ(rewritten.bytes[14], 0xAE);
+    EXPECT_EQ(rewritten.bytes[15], 0x5A);
 }
 
 TEST_F(BufferPoolTest, IndexPoolsUploadToTheElementBinding) {

@@ -440,6 +440,28 @@ TEST(SceneFrame, EmittersOfOneObjectDrawByRenderOrderAndEqualKeysSortSafely) {
     ClearBuckets(&scene);
 }
 
+TEST(SceneFrame, TheEmitterPassStepsAtMostATenthOfASecond) {
+    Scene scene("frame_emitter_step");
+    Gob owner("frame_step_owner");
+    owner.EnableForceAnimations();
+    MdlNodeEmitter node;
+    CountingEmitter emitter(&node, "step");
+    emitter.m_pGob = &owner;
+    const float savedDelta = DeltaT;
+    const struct {
+        float delta, step;
+    } cases[] = {{0.5f, 0.1f}, {0.05f, 0.05f}, {0.1f, 0.1f}};
+    for (const auto& c : cases) {
+        DeltaT = c.delta;
+        emitter.m_fTime = 0.0f;
+        emitterbucket.Add(&emitter);
+        scene.DoEmitterBucket();
+        EXPECT_FLOAT_EQ(emitter.m_fTime, c.step) << c.delta;
+        ClearBuckets(&scene);
+    }
+    DeltaT = savedDelta;
+}
+
 TEST(SceneFrame, FirstFramePreRunsEmittersAndInterleavingCountsAfterDrawing) {
     for (bool interleaved : {false, true}) {
         if (interleaved)

@@ -222,6 +222,19 @@ TEST_F(NetLayerPair, AFullAreaRefusesTheNextSendAndKeepsEveryEarlierFrame) {
     EXPECT_NE(ReadWarningsLog().find("receive area full"), std::string::npos);
 }
 
+// Undrained bytes stay below the limit: a frame that would bring them to
+// exactly kMaxUndrained is refused, one that stops a word short is taken.
+TEST_F(NetLayerPair, TheAreaTakesFramesUpToOneWordBelowTheLimit) {
+    const uint32_t first = 60000;
+    ASSERT_EQ(Send(Bytes(first, 'a')), 1);
+    const uint32_t left = CNetLayer::kMaxUndrained - server->GetUndrainedBytes();
+    ASSERT_EQ(left, CNetLayer::kMaxUndrained - CNetLayer::FrameSize(first));
+    EXPECT_EQ(Send(Bytes(left - 8, 'b')), 0) << "exactly at the limit";
+    EXPECT_EQ(Send(Bytes(left - 12, 'c')), 1) << "one word below";
+    EXPECT_EQ(server->GetUndrainedBytes(), CNetLayer::kMaxUndrained - 4);
+    server->ProcessReceivedFrames(1);
+}
+
 TEST_F(NetLayerPair, APayloadOverTheLimitIsRefusedAndLogged) {
     Bytes huge(CNetLayer::kMaxPayload + 1, 'p');
     EXPECT_EQ(Send(huge), 0);

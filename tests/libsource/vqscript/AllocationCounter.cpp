@@ -1,4 +1,8 @@
-// Replaces the global operator new of the test program with one that counts.
+// Counts the allocations of the test program. Without sanitizers the global
+// operator new is replaced by one that counts. Sanitizer runtimes bring
+// their own operator new; there the runtime's allocation hook counts every
+// allocation (operator new and malloc alike) once a test has asked for
+// counting, so figures that only benchmarks read stay 0 there.
 #include "AllocationCounter.h"
 
 #include <atomic>
@@ -7,8 +11,8 @@
 
 #include "BuildKind.h"
 
-// Sanitizer runtimes bring their own operator new; counting stays off there.
 #ifdef QEL_TEST_SANITIZED
+#include <sanitizer/allocator_interface.h>
 #define QEL_NO_COUNTING 1
 #endif
 
@@ -25,6 +29,11 @@ void* Allocate(size_t size) {
     }
     return p;
 }
+#else
+void CountAllocation(const volatile void*, size_t) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+void IgnoreFree(const volatile void*) {}
 #endif
 
 }  // namespace
@@ -33,7 +42,8 @@ namespace qeltest {
 
 bool AllocationCounting() {
 #ifdef QEL_NO_COUNTING
-    return false;
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
+    return hooked;
 #else
     return true;
 #endif

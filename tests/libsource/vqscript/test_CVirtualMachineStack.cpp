@@ -79,9 +79,7 @@ TEST_F(StackTest, The257thPushGrowsTo512KeepingEveryCell) {
 }
 
 TEST_F(StackTest, PushAndPopAllocateOnlyOnGrowth) {
-    if (!qeltest::AllocationCounting()) {
-        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
-    }
+    ASSERT_TRUE(qeltest::AllocationCounting()) << "every build counts allocations";
     for (int i = 0; i < 300; ++i) {
         PushInt(stack, i);
     }

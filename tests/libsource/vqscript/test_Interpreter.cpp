@@ -305,9 +305,7 @@ TEST_F(InterpreterTest, EveryTruncatedInstructionIsOutsideTheCode) {
 // Loops of the benchmark: after a first run has grown the stack, further
 // runs allocate nothing per iteration.
 TEST_F(InterpreterTest, IntegerFloatAndCallLoopsAllocateNothing) {
-    if (!qeltest::AllocationCounting()) {
-        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
-    }
+    ASSERT_TRUE(qeltest::AllocationCounting()) << "every build counts allocations";
     const char* loops[] = {
         // Sum of 0..N-1.
         "CONST.I 0\nCONST.I 0\nloop: COPYTOPSP -4 4\nCONST.I 1000\nLT\nJZ end\nCOPYTOPSP -8 8\nADD\n"

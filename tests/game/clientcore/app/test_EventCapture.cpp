@@ -13,6 +13,7 @@
 #include "CNetLayer.h"
 #include "CPlayBackEventNode.h"
 #include "CQVCMessage.h"
+#include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CQelFile.h"
 #include "CQelIni.h"
@@ -71,6 +72,8 @@ protected:
     void SetUp() override {
         m_base = std::make_unique<CQelBase>();
         g_pQelBase = m_base.get();
+        ASSERT_TRUE(m_env.Root().WriteFile("logs/.keep", ""));
+        m_base->m_pcAliasList->Add(CQelString("LOGS"), CQelString(m_env.Root().Join("logs").c_str()));
         m_client = std::make_unique<CClientQelApp>();
         Internal()->m_pWorldTimer = new CWorldTimer();
         m_message = new RecordingMessage();
@@ -128,6 +131,7 @@ TEST_F(EventCaptureTest, FramesWithLineEndsAndZerosReadBackUnchanged) {
     EXPECT_EQ(m_client->GetCaptureEvents(), 0);
     EXPECT_EQ(m_client->GetCaptureEventFile(), nullptr);
 
+    EXPECT_FALSE(m_env.Root().ReadFile("logs/qvccapture.txt").empty()) << "written into the logs folder";
     Nodes nodes;
     ASSERT_EQ(ReadCaptureEventFile(CQelString(CClientQelAppInternal::kCaptureFileName), nodes), 1);
     const std::vector<CPlayBackEventNode*> read = All(nodes);

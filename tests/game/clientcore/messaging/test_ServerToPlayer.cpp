@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AreaMessageWriter.h"
+#include "CClientQelAppInternal.h"
 #include "CClientShellServices.h"
 #include "CGameObjectArray.h"
 #include "COzmCamera.h"
@@ -249,6 +250,28 @@ TEST_F(ServerToPlayerTest, PlayerList) {
     EXPECT_EQ(m_cClient.GetPlayerList()->Count(), 2);
     EXPECT_EQ(Handle(Frame(10, 1, {0})), 1);
     EXPECT_EQ(m_cClient.GetPlayerList()->Count(), 0);
+
+    // The list holds at most kMaxPlayers records; a further id is refused
+    // until one goes, a listed id is updated in place.
+    const int most = CClientQelAppInternal::kMaxPlayers;
+    for (int id = 100; id < 100 + most + 5; ++id) {
+        qeltest::BodyWriter add;
+        entry(add, static_cast<uint32_t>(id), 0, 0);
+        EXPECT_EQ(Handle(Frame(10, 2, add.m_bytes)), id < 100 + most ? 1 : 0) << id;
+    }
+    EXPECT_EQ(m_cClient.GetPlayerList()->Count(), most);
+    EXPECT_STREQ(Player(100 + most - 1)->m_sPlayerName.CStr(), ("name" + std::to_string(100 + most - 1)).c_str());
+    EXPECT_EQ(Player(100 + most), nullptr);
+    qeltest::BodyWriter again;
+    entry(again, 100, 0, 0);
+    EXPECT_EQ(Handle(Frame(10, 2, again.m_bytes)), 1) << "a listed id";
+    EXPECT_EQ(Handle(Frame(10, 3, {100, 0, 0, 0})), 1);
+    EXPECT_EQ(Player(100), nullptr);
+    qeltest::BodyWriter next;
+    entry(next, 500, 0, 0);
+    EXPECT_EQ(Handle(Frame(10, 2, next.m_bytes)), 1);
+    EXPECT_NE(Player(500), nullptr);
+    EXPECT_EQ(m_cClient.GetPlayerList()->Count(), most);
 }
 
 TEST_F(ServerToPlayerTest, CameraLoadBarAndParty) {

@@ -6,6 +6,8 @@
 
 #include "CClientAIMaster.h"
 #include "CGameObjectArray.h"
+#include "CQVCModule.h"
+#include "CWorldTimer.h"
 #include "TwinWorld.h"
 
 namespace twintest {
@@ -123,6 +125,35 @@ TEST_F(ClientUpdater, PassMakesExactlyTheStepsCountedAtItsStart) {
     EXPECT_EQ(Frame(), (Log{"b", "a"}));
     // The cursor ended on b, the twin after a at the moment a finished.
     EXPECT_EQ(Frame(), (Log{"new", "a", "b"}));
+}
+
+// A module recording the steps its updates are given.
+class StepModule : public CQVCModule {
+public:
+    void Update(float seconds) override { m_vSteps.push_back(seconds); }
+    std::vector<float> m_vSteps;
+};
+
+TEST_F(ClientUpdater, TheModuleUpdatesWithThePauseTimersStepInSeconds) {
+    StepModule module;
+    CQVCModule* savedModule = m_world.m_cApp.m_pModule;
+    CWorldTimer* savedPause = m_world.m_cApp.m_pPauseTimer;
+    CWorldTimer pause;
+    m_world.m_cApp.m_pModule = &module;
+    m_world.m_cApp.m_pPauseTimer = &pause;
+    const struct {
+        uint64_t us;
+        float seconds;
+    } cases[] = {{250000, 0.25f}, {33000, 0.033f}, {0, 0.0f}};
+    for (const auto& c : cases) {
+        pause.m_nPrevSnapshotTime = 1000000;
+        pause.m_nSnapshotTime = 1000000 + c.us;
+        Frame();
+        ASSERT_FALSE(module.m_vSteps.empty());
+        EXPECT_FLOAT_EQ(module.m_vSteps.back(), c.seconds) << c.us;
+    }
+    m_world.m_cApp.m_pModule = savedModule;
+    m_world.m_cApp.m_pPauseTimer = savedPause;
 }
 
 TEST_F(ClientUpdater, DestroyingTheUpdaterLeavesTheTwinsUnlisted) {

@@ -25,8 +25,10 @@ protected:
 
 TEST_F(ItemTest, DroppedItemLiesOnTheWalkmeshWithTheTrimeshSwitchRestored) {
     CQVCItem* item = Item(5, 300);
-    static int s_switchDuringQuery = -1;
+    static int s_switchDuringQuery;
     static std::string s_area;
+    s_switchDuringQuery = -1;
+    s_area.clear();
     g_cQVCCreatureServices.ComputeHeight = [](const CQelString& area, const Vector& point) {
         s_switchDuringQuery = hitcheck_static_trimesh_parts;
         s_area = area.CStr();

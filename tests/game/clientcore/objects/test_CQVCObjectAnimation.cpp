@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "CQVCCombatAttackData.h"
 #include "CQVCCreature.h"
 #include "TwinWorld.h"
@@ -130,6 +132,26 @@ TEST_F(TwinAnimation, NewLoopingAnimationQueuesItsLeadInAndFollowUp) {
             EXPECT_EQ(entry.m_pData->m_nReactionAnimation, c.followUp);
             EXPECT_EQ(entry.m_pData->m_nAnimationLength, 1234);
         }
+    }
+}
+
+// A new looping animation waits behind a stationary fire-and-forget one
+// that still runs: it becomes the looping one but is not played yet.
+TEST_F(TwinAnimation, ANewLoopDoesNotInterruptARunningStationaryFireAndForget) {
+    for (const uint32_t left : {300u, 0u}) {
+        SCOPED_TRACE(left);
+        TestTwin* twin = Twin(kPlaceable);
+        RecordingWrapper* wrapper = twin->Wrapper();
+        wrapper->m_mRows[10000] = kLoopingRow;
+        wrapper->m_mRows[10001] = kLoopingRow;
+        wrapper->m_mRows[10010] = kFireForgetRow;
+        twin->m_nLoopingAnimation = 10000;
+        twin->m_nCurrentAnimation = 10010;
+        twin->m_nFireForgetTimeLeft = left;
+        EXPECT_EQ(twin->SetAnimation(10001, 0, 0), 1);
+        EXPECT_EQ(twin->GetLoopingAnimation(), 10001);
+        EXPECT_EQ(twin->GetCurrentAnimation(), left != 0 ? 10010 : 10001);
+        EXPECT_EQ(wrapper->m_vPlayed.size(), left != 0 ? 0u : 1u);
     }
 }
 
@@ -269,6 +291,12 @@ TEST_F(TwinAnimation, SyncHandlersQueueFireAndForgetAndPlayTheRest) {
     twin->ClientServerSyncHandler_Animation(10011, 3.0f);
     EXPECT_EQ(wrapper->m_vPlayed.size(), 1u);
     EXPECT_FLOAT_EQ(twin->m_fAnimationSpeed, 3.0f);
+    // Speeds no animation plays at keep the speed the twin has.
+    for (float unplayable : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             4.66e-7f, -0.001f}) {
+        twin->ClientServerSyncHandler_Animation(10011, unplayable);
+        EXPECT_FLOAT_EQ(twin->m_fAnimationSpeed, 3.0f) << unplayable;
+    }
 
     twin->ClientServerSyncHandler_Position(Vector(1, 2, 3), 0, 1.0f);
     EXPECT_EQ(twin->m_vPosition, Vector(1, 2, 3));

@@ -260,7 +260,7 @@ TEST_F(MineMenuTest, MineClassPicksTheFirstKnownPower) {
     }
 }
 
-TEST_F(MineMenuTest, ForceBodyPaysPartOfTheCostInHitPoints) {
+TEST_F(MineMenuTest, PsiBodyPaysPartOfTheCostInHitPoints) {
     s_trapType = 0;
     Stats()->AddKnownSpell(0, 13);
     struct Case {
@@ -273,8 +273,8 @@ TEST_F(MineMenuTest, ForceBodyPaysPartOfTheCostInHitPoints) {
     };
     // The power costs 10.
     const Case cases[] = {
-        {"no force body, enough", -1, 10, 1, 1, 0},
-        {"no force body, short", -1, 9, 30, 0, 1},
+        {"no Psi body, enough", -1, 10, 1, 1, 0},
+        {"no Psi body, short", -1, 9, 30, 0, 1},
         {"level 0 pays 5 and 5", 0, 5, 6, 1, 0},
         {"level 0 leaves no hit points", 0, 5, 5, 0, 7},
         {"level 0 short of psi", 0, 4, 30, 0, 1},

@@ -338,12 +338,12 @@ TEST_F(CreatureActionTest, FormRowsChangeTheFormAndTheQuickPowersCastAtOnce) {
     }
     EXPECT_TRUE(m_state.tutorials.empty());
 
-    // Any other power of an actor with neither a force class nor the
+    // Any other power of an actor with neither a Psi class nor the
     // automech race sends nothing.
     leader->m_pStats->SetClass(0, 1);
     leader->PsiMenuAction(power | 50, leader);
     EXPECT_TRUE(Sent().empty());
-    // A force class offers the tutorial and casts with its slot.
+    // A Psi class offers the tutorial and casts with its slot.
     leader->m_pStats->SetClass(1, 4);
     leader->PsiMenuAction(power | 50, leader);
     EXPECT_EQ(m_state.tutorials, (std::vector<int>{3}));

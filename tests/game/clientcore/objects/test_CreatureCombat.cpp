@@ -3,6 +3,7 @@
 // driving, and the conjure and cast visuals' timers.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -346,6 +347,39 @@ TEST_F(CreatureCombatTest, LeadInTimedAndOtherRecordsAreFreedAtOnce) {
         EXPECT_EQ(m_creature->GetFireForgetEntry(i).m_pData, nullptr) << i;
     }
     // The sanitizers report a second free or a leak.
+}
+
+// Lengths divided by any speed, and lengths from the tables, become times
+// the queue's timers hold: 0 for NaN and below, at most ten minutes.
+TEST_F(CreatureCombatTest, AnimationTimesHoldToWhatTheTimersPlay) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float speed, length;
+        uint32_t duration;
+    } cases[] = {
+        {1.0f, 800.0f, 800},        {-2.0f, 800.0f, 400},     {0.0f, 800.0f, 800},
+        {4.66e-7f, 800.0f, 600000}, {2e12f, 800.0f, 0},       {1.0f, nan, 0},
+        {1.0f, 1e12f, 600000},      {1.0f, -5.0f, 0},
+    };
+    for (const auto& c : cases) {
+        m_creature->RemoveAllFireForgetAnimations();
+        m_creature->m_fAnimationSpeed = c.speed;
+        m_wrapper->m_mLengths[10300] = c.length;
+        m_creature->AddFireForgetAnimation(10300, nullptr, 0);
+        ASSERT_EQ(m_creature->GetFireForgetQueueCount(), 1);
+        EXPECT_EQ(m_creature->GetFireForgetEntry(0).m_nDuration, c.duration) << c.speed << " " << c.length;
+    }
+    // A lead-in's follow-up: the extra length plus a table length.
+    m_creature->RemoveAllFireForgetAnimations();
+    m_creature->m_fAnimationSpeed = 1.0f;
+    m_wrapper->m_mLengths[10219] = 1e10f;
+    auto* lead = new CQVCCombatAttackData();
+    lead->m_nKind = CQVCCombatAttackData::kLeadIn;
+    lead->m_nReactionAnimation = 10300;
+    lead->m_nReactionLength = 200;
+    m_creature->AddFireForgetAnimation(10219, lead, 1);
+    ASSERT_EQ(m_creature->GetFireForgetQueueCount(), 2);
+    EXPECT_EQ(m_creature->GetFireForgetEntry(1).m_nDuration, 600000u);
 }
 
 TEST_F(CreatureCombatTest, PlayingAnAttackCopiesItsRecordWithoutTheChain) {

@@ -2,6 +2,8 @@
 // creature updates, appearance, removal and control.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "CGameObjectArray.h"
 #include "CQVCArea.h"
 #include "CQVCCombatAttackData.h"
@@ -213,6 +215,30 @@ TEST_F(StreamTest, AttackAndPowerAnimationsQueueTheirRecords) {
     EXPECT_EQ(cast.m_pData->m_nPowerId, 41u);
     EXPECT_EQ(cast.m_pData->m_nProjectileTime, 750u);
     EXPECT_EQ(creature->m_nConjurePower, 41);
+}
+
+TEST_F(StreamTest, SpeedsNoAnimationPlaysAtKeepTheCreaturesSpeed) {
+    CQVCCreature* creature = AddCreature(kCreature, 1.0f, 1.0f);
+    const struct {
+        float sent, kept;
+    } cases[] = {
+        {0.5f, 0.5f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.5f},
+        {std::numeric_limits<float>::infinity(), 0.5f},
+        {4.66e-7f, 0.5f},
+        {-2.0f, -2.0f},
+        {0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        ObjectStreamWriter update;
+        update.UpdateHead(5, kCreature, 0x4);
+        update.Float(c.sent);
+        update.Word(10000);
+        update.Byte(0);
+        update.Word(0);
+        EXPECT_EQ(Stream(update), 1);
+        EXPECT_EQ(creature->m_fAnimationSpeed, c.kept) << c.sent;
+    }
 }
 
 TEST_F(StreamTest, AStandingCreatureSnapsOnlyFromSixUnitsAway) {

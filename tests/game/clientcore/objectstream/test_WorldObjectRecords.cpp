@@ -183,6 +183,28 @@ TEST_F(KindsTest, UsablePlaceablesLeaveTheHitCheckIgnoreListAndOthersJoinIt) {
     EXPECT_EQ(Ignored(kPlaceable), 0);
 }
 
+// A custom portrait (0xFFFE) carries its 16-byte name; the fields behind it
+// are read in their place.
+TEST_F(KindsTest, ACustomPortraitCarriesItsNameAndTheRecordStaysAligned) {
+    ObjectStreamWriter add;
+    add.PlaceableAdd(kPlaceable, "Crate", 3, 10000, 1);
+    ASSERT_EQ(KindsStream(add), 1);
+    ObjectStreamWriter body;
+    body.UpdateHead(9, kPlaceable, 0x24);
+    body.Word(0xFFFE);
+    body.ResRef("po_custom");
+    body.Float(0.5f);
+    body.Word(10000);
+    EndMark(body);
+    EXPECT_EQ(KindsStream(body), 1);
+    EXPECT_EQ(EndMarkApplied(), 1);
+    CQVCPlaceable* placeable = m_cClient.GetPlaceableByGameObjectID(kPlaceable);
+    ASSERT_NE(placeable, nullptr);
+    EXPECT_EQ(placeable->GetPortraitId(), 0xFFFE);
+    EXPECT_STREQ(placeable->GetPortrait(0).GetResRefStr(), "po_custom");
+    EXPECT_FLOAT_EQ(placeable->m_fAnimationSpeed, 0.5f);
+}
+
 TEST_F(KindsTest, PlaceableDeletesFadeOutAndAReAddRevivesTheFadingTwin) {
     struct Case {
         int gone, atOnce;

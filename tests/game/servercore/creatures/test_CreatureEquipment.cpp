@@ -29,7 +29,7 @@ const uint32_t kRight2 = 0x40000;
 const uint32_t kLeft2 = 0x80000;
 const uint32_t kBody = 0x2;
 
-enum BaseItem { kSword, kBlaster, kGreatsword, kArmour, kBelt };
+enum BaseItem { kSword, kBeam, kGreatsword, kArmour, kBelt };
 
 TwoDATable Rows(std::vector<std::string> columns, std::vector<std::vector<std::string>> cells) {
     TwoDATable table;
@@ -52,7 +52,7 @@ qeltest::SandboxRules Rules() {
         Rows({"label", "ItemType", "WeaponWield", "WeaponType", "RangedWeapon", "EquipableSlots", "BaseAC",
               "WeaponSize", "Stacking"},
              {{"sword", "4", "1", "1", "0", "786480", "0", "2", "1"},
-              {"blaster", "5", "1", "2", "1", "786480", "0", "2", "1"},
+              {"beam", "5", "1", "2", "1", "786480", "0", "2", "1"},
               {"greatsword", "4", "3", "1", "0", "262160", "0", "3", "1"},
               {"armour", "31", "0", "0", "0", "2", "4", "0", "1"},
               {"belt", "20", "0", "0", "0", "1024", "0", "0", "1"}});
@@ -136,7 +136,7 @@ TEST_F(EquipmentTest, HandRulesPickTheHandAndWhatIsCleared) {
         {"both empty: a left request goes right", -1, -1, kSword, kLeft, 1, kRight},
         {"one-handed melee beside one-handed melee", kSword, -1, kSword, kLeft, 1, kLeft},
         {"the same request for the right hand replaces", kSword, -1, kSword, kRight, 2, kRight},
-        {"a ranged weapon in the right is replaced", kBlaster, -1, kSword, kLeft, 2, kRight},
+        {"a ranged weapon in the right is replaced", kBeam, -1, kSword, kLeft, 2, kRight},
         {"two-handed with both hands full clears both", kSword, kSword, kGreatsword, kRight, 3, kRight},
         {"one-handed with both full replaces the asked hand", kSword, kSword, kSword, kLeft, 2, kLeft},
         {"a left hand without a right refuses", -1, kSword, kSword, kLeft, 0, kLeft},
@@ -217,7 +217,7 @@ TEST_F(EquipmentTest, RestrictionsRefuseWithTheirFeedback) {
 // into the carried items, a second request for the slot replaces the first,
 // and an item the creature cannot reach is refused with a cancel.
 TEST_F(EquipmentTest, EquipActionsReplaceTheSlotAndCancelWhatTheyCannotReach) {
-    CQVSItem* blaster = Worn(kBlaster, kRight);
+    CQVSItem* beam = Worn(kBeam, kRight);
     CQVSItem* sword = Carried(kSword);
     CQVSItem* other = Carried(kSword);
     ASSERT_EQ(creature->AddEquipItemActions(sword->m_idSelf, kLeft, 0, 1, 0, 0, 0, 0), 1);
@@ -226,7 +226,7 @@ TEST_F(EquipmentTest, EquipActionsReplaceTheSlotAndCancelWhatTheyCannotReach) {
     EXPECT_EQ(creature->RunEquip(other->m_idSelf, kLeft, 1), 1);
     EXPECT_EQ(creature->GetItemInSlot(kRight), other) << "a ranged right hand gives way";
     EXPECT_EQ(creature->GetItemInSlot(kLeft), nullptr);
-    EXPECT_TRUE(creature->GetItemRepository(1)->GetItemInRepository(blaster, 0));
+    EXPECT_TRUE(creature->GetItemRepository(1)->GetItemInRepository(beam, 0));
     EXPECT_FALSE(creature->GetItemRepository(1)->GetItemInRepository(other, 0));
     EXPECT_EQ(creature->GetLastInstantEquip(kRight), 1);
 

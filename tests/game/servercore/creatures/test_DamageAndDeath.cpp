@@ -217,6 +217,24 @@ TEST_F(DamageAndDeathTest, MaximumHitPointsFollowLevelConstitutionAndFeats) {
     EXPECT_EQ(pc->GetMaxHitPoints(1), 6 + 1);
 }
 
+TEST_F(DamageAndDeathTest, MaximumHitPointsHoldAtTheEdgeOfTheirRange) {
+    struct Case {
+        int level, con, base, expected;
+    } cases[] = {
+        {254, 5, 32000, 32767},    // 5 x 254 + 32000 would wrap to -32266
+        {254, 127, 1000, 32767},
+        {254, -128, -32000, 254},  // below the level: the level
+        {10, 2, 100, 120},
+    };
+    CQVSCreature* c = Npc(0);
+    for (const Case& k : cases) {
+        c->m_pStats->SetClassLevel(0, static_cast<uint8_t>(k.level));
+        c->m_pStats->m_nConstitutionModifier = static_cast<int8_t>(k.con);
+        c->m_nBaseHitPoints = k.base;
+        EXPECT_EQ(c->GetMaxHitPoints(1), k.expected) << k.level << " " << k.con << " " << k.base;
+    }
+}
+
 TEST_F(DamageAndDeathTest, TemporaryHitPointsAbsorbDamageInOrder) {
     struct Case {
         int first, second, damage;

@@ -35,7 +35,7 @@ using H = CQVSEffectListHandler;
 
 constexpr uint32_t kMainHand = 0x10;
 constexpr uint32_t kOffHand = 0x20;
-enum BaseItem { kSword = 0, kGreatsword = 1, kBlaster = 2, kDagger = 3, kGlowblade = 8, kShortGlowblade = 9 };
+enum BaseItem { kSword = 0, kGreatsword = 1, kBeam = 2, kDagger = 3, kGlowblade = 8, kShortGlowblade = 9 };
 
 qeltest::SandboxRules Rules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
@@ -45,7 +45,7 @@ qeltest::SandboxRules Rules() {
     items.cells = {
         {"sword", "4", "1", "1", "4", "0", "1", "8", "2", "2", "2", "48"},
         {"greatsword", "4", "2", "1", "4", "0", "2", "6", "1", "2", "3", "16"},
-        {"blaster", "5", "5", "2", "1", "1", "1", "6", "1", "2", "2", "16"},
+        {"beam", "5", "5", "2", "1", "1", "1", "6", "1", "2", "2", "16"},
         {"dagger", "4", "1", "1", "2", "0", "1", "4", "1", "2", "1", "48"},
         {"x", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"},
         {"x", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"},
@@ -338,7 +338,7 @@ TEST_F(HitAndDamageTest, SneakAttacksNeedAnOpeningAndNoImmunity) {
 TEST_F(HitAndDamageTest, BoltsAreDeflectedOnATieAndBackWithSixMore) {
     CQVSCreature* a = Fighter(1.0f);
     CQVSCreature* b = Fighter(6.0f);
-    Equip(a, kMainHand, kBlaster);
+    Equip(a, kMainHand, kBeam);
     a->m_vOrientation = Vector(1.0f, 0.0f, 0.0f);
     CQVCCreature twin;
     twin.m_vOrientation = Vector(-1.0f, 0.0f, 0.0f);
@@ -525,7 +525,7 @@ TEST_F(HitAndDamageTest, VolleysAndBlowsBecomeTimedSubAttacks) {
     CQVSCreature* a = Fighter(1.0f);
     CQVSCreature* b = Fighter(8.0f);
     CQVSCombatRound* round = a->m_pcCombatRound;
-    Equip(a, kMainHand, kBlaster);
+    Equip(a, kMainHand, kBeam);
     a->m_nAnimation = 10009;
     b->m_nBaseHitPoints = b->m_nCurrentHitPoints = 1000;
 

@@ -249,7 +249,7 @@ TEST_F(DemoModuleEntryTest, FacadeAnswersForTheCreatureOfAClientId) {
     m_pServer->SkipPastDialog(chest->m_idSelf);
     EXPECT_EQ(chest->m_pDialog->m_bSkipLine, 1);
     m_pServer->SkipPastDialog(0x7FFFF0u);  // nobody: nothing happens
-    EXPECT_EQ(m_pServer->CreatureAcquireItem(chest->m_idSelf, CQelString("g_w_blaster")), 0);
+    EXPECT_EQ(m_pServer->CreatureAcquireItem(chest->m_idSelf, CQelString("g_w_beam")), 0);
     // No client twin here: the typed twins are none.
     EXPECT_EQ(ByTag("trig01")->AsQVSTrigger()->GetClientTrigger(), nullptr);
     EXPECT_EQ(chest->AsQVSPlaceable()->GetClientPlaceable(), nullptr);

@@ -308,7 +308,7 @@ TEST_F(GameEffectTest, SavedIntegerListsLoadWithinTheirBounds) {
     }
 }
 
-TEST_F(GameEffectTest, ParameterListsReadAtMostTheirSizeAndMissingOnesStayDefault) {
+TEST_F(GameEffectTest, ParameterListsReadAtMostTheirSizeAndMissingOnesReadTheirDefault) {
     const int32_t count = 1;
     std::unique_ptr<CGameEffect> longFloats =
         Load([&](CResGFF& gff, CResStruct& top) { WriteEffectStruct(gff, top, 5, &count, {1}, 10); });
@@ -318,6 +318,10 @@ TEST_F(GameEffectTest, ParameterListsReadAtMostTheirSizeAndMissingOnesStayDefaul
         Load([&](CResGFF& gff, CResStruct& top) { WriteEffectStruct(gff, top, 5, &count, {1}, 0); });
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(noFloats->GetFloat(i), 0.0f);
+        EXPECT_EQ(noFloats->GetObjectID(i), 0u) << "no object list: each object reads 0";
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_STREQ(noFloats->GetString(i).CStr(), "");
     }
 }
 

@@ -31,7 +31,7 @@ using qeltest::TwoDATable;
 // Base-item rows of the fixture.
 enum Base : int32_t {
     kSword = 0,        // 1d8 slashing (flags 4), threat 2 x2, large, needs feats 5, 4 and 7
-    kBlaster = 1,      // 2d6 (flags 32), ranged 30.7 m, threat 1 x3
+    kBeam = 1,      // 2d6 (flags 32), ranged 30.7 m, threat 1 x3
     kArmour = 2,       // item type 31, AC 4, enchanted, dexterity limit 4
     kPlainArmour = 3,  // AC 4, not enchanted
     kPad = 4,          // item type 46
@@ -46,7 +46,7 @@ enum Base : int32_t {
 // The talk-table entries with a text; all others are empty.
 const std::map<int, std::string> kTexts = {
     {10, "Enhancement +3"},       {11, "Strength -2"},     {12, "Regen 4"},
-    {13, "Proficiency:Blasters"}, {14, "Skill Bonus:All"}, {15, "Attack+"},
+    {13, "Proficiency:Beams"}, {14, "Skill Bonus:All"}, {15, "Attack+"},
 };
 
 TwoDATable Table(std::vector<std::string> columns, int rows, std::map<int, std::vector<std::string>> cells,
@@ -84,7 +84,7 @@ TwoDATable BaseItems() {
         {
             {kSword,
              {"4", "1", "4", "1", "8", "2", "2", "0", "0", "2", "0", "0", "", "5", "4", "7", "50", "1"}},
-            {kBlaster,
+            {kBeam,
              {"5", "4", "32", "2", "6", "1", "3", "1", "30.7", "1", "0", "0", "", "", "", "", "20", "1"}},
             {kArmour,
              {"31", "0", "0", "0", "0", "0", "0", "0", "0", "0", "4", "1", "4", "", "", "", "90", "1"}},
@@ -387,7 +387,7 @@ TEST_F(ItemTexts, CompactListStopsAtFiveLines) {
 TEST_F(ItemTexts, WeaponExamineText) {
     CQVSItem* sword = Item(kSword, {Prop(5, 0, 2), Prop(15, 0, 1)}, "A fine blade.");
     EXPECT_EQ(Text(sword->GetPropertyDescription()),
-              "[38536]:\n[6004]\n[13]Proficiency - Blasters\n\n"
+              "[38536]:\n[6004]\n[13]Proficiency - Beams\n\n"
               "[31385]: [38552], 2-9\n\n"
               "[38571]:\n19-20,x2\n\n"
               "[42145]\n\n"
@@ -397,20 +397,20 @@ TEST_F(ItemTexts, WeaponExamineText) {
     // A fixed damage of 1 replaces the range.
     CQVSItem* blunt = Item(kSword, {Prop(5, 0, 2), Prop(31, 0, 0)}, "Blunt.");
     EXPECT_EQ(Text(blunt->GetPropertyDescription()),
-              "[38536]:\n[6004]\n[13]Proficiency - Blasters\n\n"
+              "[38536]:\n[6004]\n[13]Proficiency - Beams\n\n"
               "[31385]: 1\n"
               "[38571]:\n19-20,x2\n\n"
               "[42145]\n\n"
               "[38566]: +2\n\n"
               "Blunt.");
 
-    CQVSItem* blaster =
-        Item(kBlaster,
+    CQVSItem* beam =
+        Item(kBeam,
              {Prop(38, 0, 1),    Prop(38, 0, 2),    Prop(41, 0, 1),    Prop(6, 3, 1),      Prop(6, 4, 1),
               Prop(6, 3, 2),     Prop(11, 3, 2),    Prop(11, 1, 1),    Prop(11, 0, 5),     Prop(11, 5, 3),
               Prop(49, 0, 2),    Prop(32, 1, 2, 0), Prop(32, 7, 0, 1), Prop(32, 12, 0, 0), Prop(12, 2, 2, 0),
               Prop(12, 2, 1, 1), Prop(13, 2, 1, 0), Prop(16, 9, 1),    Prop(16, 9, 2),     Prop(28, 0, 0)});
-    EXPECT_EQ(Text(blaster->GetPropertyDescription()),
+    EXPECT_EQ(Text(beam->GetPropertyDescription()),
               "[31385]: [38555], 3-16\n\n"
               "[5001]: +3-13 [1395] [3002]\n"
               "[5000]: +1 [1395] [3002]\n\n"
@@ -440,7 +440,7 @@ TEST_F(ItemTexts, ArmourAndRequirementsExamineText) {
                             "Plates.");
     EXPECT_EQ(Text(armour->GetPropertyDescription()),
               "[117597]:\n[117591]: 14\n13\n\n"
-              "[38536]:\n[13]Proficiency - Blasters\n\n"
+              "[38536]:\n[13]Proficiency - Beams\n\n"
               "[47995]:\n[7001]\n\n"
               "[48026]:\nAsh Vale\n[8002]\n\n"
               "\n"

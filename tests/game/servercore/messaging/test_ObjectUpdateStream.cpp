@@ -21,6 +21,7 @@
 #include "CQVCreatureStatsUpdate.h"
 #include "CServerQelAppInternal.h"
 #include "CreatureSandbox.h"
+#include "GateNetLayer.h"
 #include "UpdateStreamDecoder.h"
 
 namespace {
@@ -30,18 +31,23 @@ using qeltest::UpdateRecord;
 // A base-item row no rules table has: an item's look is its row alone.
 constexpr int32_t kPlainItem = 9999;
 
-// One player steering a creature at (50, 5) in the sandbox's 100 m area,
-// its area-loaded mark clear, and the stream of the server's message.
+// One player steering a creature at (50, 5) in the sandbox's 100 m area
+// that sees 250 m, its area-loaded mark clear, a net layer that takes the
+// frames, and the stream of the server's message.
 class Stream : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedNet = CServerQelAppInternal::s_pInternal->m_pNetLayer;
+        CServerQelAppInternal::s_pInternal->m_pNetLayer = &net;
         own = sandbox.NewCreature(sandbox.Area(), 50.0f, 5.0f);
         own->m_nAnimation = 10001;
         own->m_bAreaLoaded = 0;
+        own->m_fSpotRange = 250.0f;
         player = sandbox.MakePlayer(own->m_idSelf);
         player->SetGameObject(own);
         decoder.m_nSkills = g_pRules != nullptr ? g_pRules->m_nNumSkills : 0;
     }
+    void TearDown() override { CServerQelAppInternal::s_pInternal->m_pNetLayer = savedNet; }
 
     CQVSMessage& Message() { return *sandbox.m_pMessage; }
 
@@ -102,6 +108,8 @@ protected:
     }
 
     qeltest::CreatureSandbox sandbox{qeltest::DefaultCreatureRules(), 10};
+    qeltest::GateNetLayer net;
+    CNetLayer* savedNet = nullptr;
     CQVSCreature* own = nullptr;
     CQVSPlayer* player = nullptr;
     qeltest::UpdateStreamDecoder decoder;
@@ -184,6 +192,49 @@ TEST_F(Stream, DeferredObjectsFollowInTheSameOrder) {
     }
     EXPECT_GT(frames, 0) << "the budget split the placeables over frames";
     EXPECT_EQ(seen, expected);
+}
+
+TEST_F(Stream, ARefusedFrameGoesBeforeAnyNewerOne) {
+    CQVSPlaceable* placeable = Placeable(52.0f, 5.0f);
+    net.m_bOpen = 0;
+    EXPECT_EQ(Message().SendServerToPlayerGameObjUpdate(player, player->m_nPlayerID), 0);
+    EXPECT_EQ(Message().SendServerToPlayerGameObjUpdate(player, player->m_nPlayerID), 0) << "still refused";
+    EXPECT_TRUE(net.m_lTaken.empty());
+
+    net.m_bOpen = 1;
+    placeable->SetPosition(Vector(53.0f, 5.0f, 0.0f), 1, 0, 0);
+    int sent = 0;
+    std::vector<UpdateRecord> newer = Frame(&sent);
+    EXPECT_EQ(sent, 1);
+    ASSERT_EQ(net.m_lTaken.size(), 2u) << "the refused frame, then the new one";
+    std::vector<UpdateRecord> refused;
+    ASSERT_TRUE(decoder.Decode(net.m_lTaken[0].data(), static_cast<uint32_t>(net.m_lTaken[0].size()), refused));
+    EXPECT_EQ(Added(refused), (std::vector<uint64_t>{own->m_idSelf, placeable->m_idSelf}));
+    EXPECT_TRUE(Added(newer).empty());
+    EXPECT_EQ(net.m_lTaken[1], body);
+}
+
+TEST_F(Stream, ACreatureSeesAsFarAsTheLargerOfItsTwoRanges) {
+    const struct {
+        float spot, listen, distance;
+        bool seen;
+    } cases[] = {
+        {0.0f, 0.0f, 1.0f, false},  // both 0: nothing beyond itself
+        {0.0f, 10.0f, 5.0f, true},
+        {10.0f, 0.0f, 15.0f, false},
+        {20.0f, 5.0f, 15.0f, true},
+    };
+    Frame();  // the own creature's records
+    for (const auto& c : cases) {
+        own->m_fSpotRange = c.spot;
+        own->m_fListenRange = c.listen;
+        CQVSPlaceable* placeable = Placeable(50.0f + c.distance, 5.0f);
+        Frame();
+        EXPECT_EQ(player->GetLastUpdateObject(placeable->m_idSelf) != nullptr, c.seen)
+            << c.spot << " " << c.listen << " " << c.distance;
+        sandbox.Area()->RemoveObjectFromArea(placeable->m_idSelf);
+        Frame();
+    }
 }
 
 TEST_F(Stream, CandidatesOrderRangeAndKinds) {

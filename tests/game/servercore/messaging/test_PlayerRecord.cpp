@@ -222,6 +222,10 @@ TEST_F(PlayerRecord, StoredPlayersAreReadThroughTemporaryFolderInBalance) {
     EXPECT_EQ(creature->m_oidDesiredArea, 0x7F000000u);
     EXPECT_EQ(player->m_bRestoredFromPlayerList, 0);
     EXPECT_EQ(player->m_oidPCObject, creature->m_idSelf);
+    // Rules without a player row of "ranges": the character sees as far as
+    // a viewer that is no creature until its statistics say otherwise.
+    EXPECT_EQ(creature->m_fSpotRange, 250.0f);
+    EXPECT_EQ(creature->m_fListenRange, 250.0f);
 }
 
 TEST_F(PlayerRecord, TheModulesPlayerListKeepsItemIdsAndThePlace) {
