@@ -62,6 +62,7 @@ int CVirtualMachineInternal::RunScript(const CQelString& name, uint32_t caller, 
     if (m_nRecursionLevel < 0) {
         ResetRunTimeStack();
         m_nInstructionsExecuted = 0;
+        m_cRunTimeStack.ResetTextBudget();
         m_nInstructPtrLevel = 0;
     }
     if (ReadScriptFile(name) != 0) {
@@ -209,6 +210,7 @@ int CVirtualMachineInternal::RunScriptSituation(CVirtualMachineScript* situation
     }
     m_nInstructPtrLevel = 0;
     m_nInstructionsExecuted = 0;
+    m_cRunTimeStack.ResetTextBudget();
     if (SetUpScriptSituation(situation) != 0) {
         DeleteScriptSituation(situation);
         return 0;
