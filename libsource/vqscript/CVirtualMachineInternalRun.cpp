@@ -119,6 +119,7 @@ int CVirtualMachineInternal::RunScriptFile(int position) {
     const int result = ExecuteCode(&pos, frame.m_pCode, frame.m_nCodeSize);
     if (result < 0 || m_nInstructPtrLevel != returnLevel) {
         if (m_pCmdImplementer != nullptr) {
+            m_pCmdImplementer->m_nErrorPosition = pos;
             m_pCmdImplementer->ReportError(frame.m_sScriptName, -result);
         }
         RestoreStackHeight(start);
