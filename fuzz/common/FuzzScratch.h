@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -31,13 +32,25 @@ inline void RemoveScratch() {
 
 }  // namespace detail
 
-// A private folder "<name>.XXXXXX" under the temporary directory, made on the
-// first call (aborting when it cannot be) and removed with its contents at
-// exit. One per process: later calls return the same folder.
+// Where scratch folders go: the shared-memory file system when there is one,
+// since the code under test syncs what it writes (the settings file after
+// each change) and a sync to a disk costs more than the rest of an input;
+// else the temporary directory.
+inline std::filesystem::path ScratchBase() {
+    std::error_code ignored;
+    const std::filesystem::path memory = "/dev/shm";
+    if (std::filesystem::is_directory(memory, ignored) && access(memory.c_str(), W_OK | X_OK) == 0) {
+        return memory;
+    }
+    return std::filesystem::temp_directory_path();
+}
+
+// A private folder "<name>.XXXXXX" under ScratchBase(), made on the first
+// call (aborting when it cannot be) and removed with its contents at exit.
+// One per process: later calls return the same folder.
 inline const std::filesystem::path& ScratchFolder(const char* name) {
     if (detail::g_scratch.empty()) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
+        std::string pattern = (ScratchBase() / (std::string(name) + ".XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }

@@ -73,5 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             desc->m_nControl > 255)
             std::abort();
     }
+    // Nothing an input made outlives it, so that the next input starts from
+    // the same state and libFuzzer's leak check has nothing to look into.
+    g_pQelInput->ClearAllInputEventDescriptions();
+    delete arrays->m_pKeymapTable;
+    arrays->m_pKeymapTable = nullptr;
+    g_pQelBase->m_pcIni->m_pcInternal->Destroy();
     return 0;
 }

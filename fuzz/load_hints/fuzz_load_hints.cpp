@@ -89,5 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     g_pQelResMan = nullptr;
+    // The settings read stay cached until dropped: nothing an input made
+    // outlives it, so libFuzzer's leak check has nothing to look into.
+    g_pQelBase->m_pcIni->m_pcInternal->Destroy();
     return 0;
 }

@@ -10,11 +10,7 @@
 #include "CMovieDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        return std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_movie_open_" + std::to_string(getpid()) +
-               ".bik";
-    }();
+    static const std::string path = (qelfuzz::ScratchFolder("fuzz_movie_open") / "input.bik").string();
     if (!qelfuzz::WriteBytes(path, data, size))
         return 0;
     CMovieDecoder decoder;
@@ -26,6 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             audio.clear();
         }
     }
-    std::remove(path.c_str());
     return 0;
 }

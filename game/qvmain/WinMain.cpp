@@ -9,6 +9,7 @@
 #include "CQelIni.h"
 #include "CStore.h"
 #include "CWorkshop.h"
+#include "ClientKeyFile.h"
 #include "GraphicsSettings.h"
 #include "ObjBase_Mac.h"
 #include "OverrideDirectories.h"
@@ -189,6 +190,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int show) {
     Step(7);
     g_pQelBase = new CQelBase();
     g_pQelBase->LoadAliases("qvMirel2.ini");
+    // A folder without a usable key file stops here, before anything is written.
+    CheckFixedKeyFile();
     Step(8);
     g_pAppManager = new CAppManager();
     CClientQelApp* client = g_pAppManager->m_pClient;

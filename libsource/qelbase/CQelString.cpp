@@ -14,6 +14,14 @@ namespace {
 
 constexpr uint32_t kFormatBufferStep = 1024;
 
+// The longest text a string holds: its length is an int and its capacity,
+// the terminator included, a 32-bit count. Longer results keep what fits.
+constexpr size_t kMaxLength = 0x7FFFFFFE;
+
+uint32_t Clamped(size_t length) {
+    return static_cast<uint32_t>(length < kMaxLength ? length : kMaxLength);
+}
+
 // Frees the calling thread's format buffer when the thread ends.
 struct FormatBufferRelease {
     bool armed = false;
@@ -78,7 +86,7 @@ CQelString::CQelString() : m_pText(nullptr), m_nCapacity(0) {}
 
 CQelString::CQelString(const char* text) : m_pText(nullptr), m_nCapacity(0) {
     if (text != nullptr && text[0] != 0) {
-        Assign(text, static_cast<uint32_t>(std::strlen(text)));
+        Assign(text, Clamped(std::strlen(text)));
     }
 }
 
@@ -138,7 +146,7 @@ CQelString& CQelString::operator=(const char* text) {
         m_nCapacity = 0;
         return *this;
     }
-    Assign(text, static_cast<uint32_t>(std::strlen(text)));
+    Assign(text, Clamped(std::strlen(text)));
     return *this;
 }
 
@@ -176,17 +184,20 @@ char CQelString::operator[](int i) const {
 }
 
 CQelString CQelString::operator+(const CQelString& other) const {
-    size_t left = std::strlen(CStr());
+    const size_t left = Clamped(std::strlen(CStr()));
     size_t right = std::strlen(other.CStr());
+    if (right > kMaxLength - left) {
+        right = kMaxLength - left;
+    }
     if (left + right == 0) {
         return CQelString();
     }
-    uint32_t capacity = static_cast<uint32_t>(left + right + 1);
+    const size_t capacity = left + right + 1;
     char* text = new char[capacity];
     std::memcpy(text, CStr(), left);
     std::memcpy(text + left, other.CStr(), right);
     text[left + right] = 0;
-    return CQelString(text, capacity, Adopt{});
+    return CQelString(text, static_cast<uint32_t>(capacity), Adopt{});
 }
 
 int CQelString::Find(const CQelString& s, int start) const {
@@ -217,19 +228,22 @@ void CQelString::Format(const char* format, ...) {
 }
 
 void CQelString::Insert(const CQelString& s, int pos) {
-    int length = Length();
-    int inserted = static_cast<int>(std::strlen(s.CStr()));
+    const int length = Length();
+    size_t inserted = std::strlen(s.CStr());
     if (inserted == 0 || m_pText == nullptr || pos < 0 || pos >= length) {
         return;
     }
-    uint32_t capacity = static_cast<uint32_t>(length + inserted + 1);
+    if (inserted > kMaxLength - static_cast<size_t>(length)) {
+        inserted = kMaxLength - static_cast<size_t>(length);
+    }
+    const size_t capacity = static_cast<size_t>(length) + inserted + 1;
     char* text = new char[capacity];
     std::memcpy(text, m_pText, pos);
     std::memcpy(text + pos, s.m_pText, inserted);
     std::memcpy(text + pos + inserted, m_pText + pos, length - pos + 1);
     delete[] m_pText;
     m_pText = text;
-    m_nCapacity = capacity;
+    m_nCapacity = static_cast<uint32_t>(capacity);
 }
 
 // A new string holding length bytes of text; a non-null "" when length is 0.

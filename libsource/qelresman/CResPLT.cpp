@@ -1,12 +1,18 @@
 #include "CResPLT.h"
 
 #include <cstring>
+#include <new>
 
 #include "CResBytes.h"
 
 namespace {
 constexpr uint64_t kMaxPixelBytes = 1ull << 30;
-}
+// The most one coded byte can yield: a two-byte run packet repeats its byte
+// 128 times; a copy packet yields less than it takes.
+constexpr uint64_t kMaxExpansion = 64;
+// Spare bytes after the pixels, as the raw form has.
+constexpr size_t kTrailingRoom = 14;
+}  // namespace
 
 CResPLT::CResPLT()
     : m_bServiced(0),
@@ -62,10 +68,15 @@ int CResPLT::ReadRLEPLT() {
     if (m_pHeader == nullptr || m_bOwnsDecoded)
         return 0;
     const uint64_t bytes = static_cast<uint64_t>(qelres::Get32(m_pHeader + 16)) * qelres::Get32(m_pHeader + 20) * 2;
-    if (bytes == 0 || bytes > kMaxPixelBytes)
+    // A size the coded bytes cannot fill is refused before anything is
+    // allocated; the decoder writes every pixel, so only the spare bytes are
+    // cleared.
+    if (bytes == 0 || bytes > kMaxPixelBytes || bytes > kMaxExpansion * m_nRawLength)
         return 0;
-    // Room for 14 bytes after the pixels, as the raw form has.
-    uint8_t* decoded = new uint8_t[bytes + 14]();
+    uint8_t* decoded = new (std::nothrow) uint8_t[bytes + kTrailingRoom];
+    if (decoded == nullptr)
+        return 0;
+    std::memset(decoded + bytes, 0, kTrailingRoom);
     if (DecodeRLE(m_pHeader + kHeaderSize, m_nRawLength, decoded, bytes) == 0) {
         delete[] decoded;
         return 0;

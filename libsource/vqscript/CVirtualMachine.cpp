@@ -76,6 +76,9 @@ int CVirtualMachine::StackPushFloat(float value) {
 }
 
 int CVirtualMachine::StackPushString(const CQelString& value) {
+    if (!m_pVirtualMachineInternal->m_cRunTimeStack.ChargeText(std::strlen(value.CStr()))) {
+        return 0;
+    }
     auto* copy = new CQelString(value);
     if (!m_pVirtualMachineInternal->m_cRunTimeStack.PushValue(CVirtualMachineStack::TYPE_STRING,
                                                               CVirtualMachineStack::FromPointer(copy))) {

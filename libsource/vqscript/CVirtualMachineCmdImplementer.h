@@ -22,7 +22,8 @@ public:
     // 0, or a negative code that stops the script.
     virtual int ExecuteCommand(int command, int argumentCount) = 0;
     virtual void RunScriptCallback(const CQelString& name) = 0;
-    // The error as a positive number.
+    // The error as a positive number; m_nErrorPosition holds the byte offset
+    // of the instruction that failed.
     virtual void ReportError(const CQelString& name, int error) = 0;
     virtual void* CreateGameDefinedStructure(int number) = 0;
     virtual void DestroyGameDefinedStructure(int number, void* structure) = 0;
@@ -37,6 +38,8 @@ public:
     // The object the running script runs for, when the flag is 1.
     int m_bValidObjectRunScript = 0;
     uint32_t m_oidObjectRunScript = kInvalidObjectId;
+    // Set by the machine before each ReportError.
+    int m_nErrorPosition = 0;
 
     // The script's own object: the caller id when the flag is 1, else none.
     uint32_t GetCurrentCaller() const {

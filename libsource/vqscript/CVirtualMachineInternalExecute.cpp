@@ -190,6 +190,11 @@ int FloatArithmetic(Stack& s, int kind, uint8_t type) {
                 return 0;
             }
             if (!IsEmptyText(right)) {
+                const size_t leftLength = left != nullptr ? std::strlen(left->CStr()) : 0;
+                if (!s.ChargeText(leftLength + std::strlen(right->m_pText))) {
+                    delete right;
+                    return CVirtualMachineInternal::VMERR_NO_ROOM;
+                }
                 CQelString* joined = new CQelString(left != nullptr ? *left + *right : *right);
                 delete left;
                 s.SetValue(top, Stack::FromPointer(joined));
@@ -309,8 +314,8 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
                     if (Stack::IsPlainType(s.m_pchStackTypes[from]) && Stack::IsPlainType(s.m_pchStackTypes[to])) {
                         s.m_pchStackTypes[to] = s.m_pchStackTypes[from];
                         s.m_pStackNodes[to] = s.m_pStackNodes[from];
-                    } else {
-                        s.AssignLocationToLocation(from, to);
+                    } else if (!s.AssignLocationToLocation(from, to)) {
+                        VM_FAIL(VMERR_NO_ROOM);
                     }
                 }
                 break;
@@ -379,6 +384,9 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
                             VM_FAIL(VMERR_OUTSIDE_CODE);
                         }
                         CQelString* text = nullptr;
+                        if (textLength > 0 && !s.ChargeText(static_cast<size_t>(textLength))) {
+                            VM_FAIL(VMERR_NO_ROOM);
+                        }
                         if (textLength > 0) {
                             const char* bytes = reinterpret_cast<const char*>(operand + 2);
                             const void* zero = std::memchr(bytes, 0, static_cast<size_t>(textLength));
@@ -611,7 +619,9 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
                 const int sp = s.m_nStackPointer;
                 if (keep > 0 && skip > 0) {
                     for (int i = 0; i < keep; ++i) {
-                        s.AssignLocationToLocation(sp - keep + i, sp - keep - skip + i);
+                        if (!s.AssignLocationToLocation(sp - keep + i, sp - keep - skip + i)) {
+                            VM_FAIL(VMERR_NO_ROOM);
+                        }
                     }
                 }
                 if (skip > 0) {

@@ -62,6 +62,7 @@ int CVirtualMachineInternal::RunScript(const CQelString& name, uint32_t caller, 
     if (m_nRecursionLevel < 0) {
         ResetRunTimeStack();
         m_nInstructionsExecuted = 0;
+        m_cRunTimeStack.ResetTextBudget();
         m_nInstructPtrLevel = 0;
     }
     if (ReadScriptFile(name) != 0) {
@@ -118,6 +119,7 @@ int CVirtualMachineInternal::RunScriptFile(int position) {
     const int result = ExecuteCode(&pos, frame.m_pCode, frame.m_nCodeSize);
     if (result < 0 || m_nInstructPtrLevel != returnLevel) {
         if (m_pCmdImplementer != nullptr) {
+            m_pCmdImplementer->m_nErrorPosition = pos;
             m_pCmdImplementer->ReportError(frame.m_sScriptName, -result);
         }
         RestoreStackHeight(start);
@@ -209,6 +211,7 @@ int CVirtualMachineInternal::RunScriptSituation(CVirtualMachineScript* situation
     }
     m_nInstructPtrLevel = 0;
     m_nInstructionsExecuted = 0;
+    m_cRunTimeStack.ResetTextBudget();
     if (SetUpScriptSituation(situation) != 0) {
         DeleteScriptSituation(situation);
         return 0;

@@ -23,7 +23,8 @@ CVirtualMachineStack::CVirtualMachineStack()
       m_nTotalSize(0),
       m_pchStackTypes(nullptr),
       m_pStackNodes(nullptr),
-      m_pVMachine(nullptr) {}
+      m_pVMachine(nullptr),
+      m_nTextLeft(kTextBudget) {}
 
 CVirtualMachineStack::~CVirtualMachineStack() {
     ClearStack();
@@ -128,11 +129,18 @@ int CVirtualMachineStack::AssignLocationToLocation(int from, int to) {
     if (from < 0 || to < 0 || m_pVMachine == nullptr || from >= m_nStackPointer || to > m_nStackPointer) {
         return 0;
     }
-    if (to == m_nStackPointer && !AddToTopOfStack(m_pchStackTypes[from])) {
-        return 0;
-    }
     if (from == to) {
         return 1;
+    }
+    // A copied text counts against the run's text budget.
+    if (m_pchStackTypes[from] == TYPE_STRING) {
+        const CQelString* text = GetString(from);
+        if (!ChargeText(text != nullptr ? std::strlen(text->CStr()) : 0)) {
+            return 0;
+        }
+    }
+    if (to == m_nStackPointer && !AddToTopOfStack(m_pchStackTypes[from])) {
+        return 0;
     }
     ReleaseCell(to);
     m_pStackNodes[to] = DuplicateValue(this, from);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class CQelString;
@@ -28,6 +29,12 @@ public:
     // No stack grows or loads beyond both slices of a situation plus its
     // spare room: hostile byte code or saves cannot make it take more.
     static constexpr int kMaxCapacity = 2 * kSliceLimit + 16;
+    // The longest text a script value may hold (the longest constant the
+    // code can carry, plus one), and the bytes of text one run may make
+    // (constants, joins, copies and command results), so that a hostile
+    // script stops within bounded memory and time.
+    static constexpr size_t kMaxTextLength = size_t{1} << 16;
+    static constexpr size_t kTextBudget = size_t{16} << 20;
 
     CVirtualMachineStack();
     ~CVirtualMachineStack();
@@ -60,7 +67,8 @@ public:
     // Deep-copies cell `from` into cell `to`; a `to` equal to the stack
     // pointer pushes a new top cell first. 0 (nothing changed) when either
     // index is negative, `from` is not in use, `to` lies above the stack
-    // pointer, or the stack has no owning machine.
+    // pointer, the stack has no owning machine, or the copy is a text the
+    // run's text budget cannot take.
     int AssignLocationToLocation(int from, int to);
     // Replaces the contents by a deep copy of slices of source: the cells
     // just below its base pointer and its top cells (byte counts; both below
@@ -96,6 +104,17 @@ public:
         ++m_nStackPointer;
         return 1;
     }
+    // 1, with the run's text budget charged, when a text of that length may
+    // be made; 0 (nothing charged) when it is too long or the budget is spent.
+    int ChargeText(size_t length) {
+        if (length > kMaxTextLength || length > m_nTextLeft) {
+            return 0;
+        }
+        m_nTextLeft -= length;
+        return 1;
+    }
+    // A new run starts with the whole text budget.
+    void ResetTextBudget() { m_nTextLeft = kTextBudget; }
     // True when releasing or copying the cell involves no owned object.
     static bool IsPlainType(int type) { return type != TYPE_STRING && !IsStructureType(type); }
     static uint64_t FromPointer(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
@@ -106,6 +125,8 @@ public:
     uint8_t* m_pchStackTypes;
     uint64_t* m_pStackNodes;
     CVirtualMachineInternal* m_pVMachine;
+    // Bytes of text the current run may still make.
+    size_t m_nTextLeft;
 
 private:
     int Grow();

@@ -40,6 +40,7 @@
 #include "CSoundSetList.h"
 #include "CTwoDimArrays.h"
 #include "CWorldTimer.h"
+#include "ClientKeyFile.h"
 #include "OzmGlobals.h"
 #include "PVXClock.h"
 #include "PVXFind.h"
@@ -210,7 +211,8 @@ int CClientQelAppInternal::StartServices(CClientQelApp* facade) {
     InstallGUIStringService(talk);
     InstallClientTalkTableHooks(talk);
     StartStep(11);
-    g_pQelResMan->AddFixedKeyTableFile(CQelString("HD0:MAINKEY"));
+    if (!g_pQelResMan->AddFixedKeyTableFile(CQelString(kFixedKeyFile)))
+        ReportUnloadedFixedKeyFile();
     g_pQelResMan->AddResourceDirectory(CQelString("RIMS:"));
     if (m_pOzmaraInterface == nullptr) {
         m_pOzmaraInterface = new COzmaraInterface();
@@ -424,7 +426,7 @@ void CClientQelAppInternal::StopServices() {
         CQelResMan* resman = g_pQelResMan;
         for (const char* folder : {"PORTRAITS:", "SERVERVAULT:"})
             resman->RemoveResourceDirectory(CQelString(folder));
-        resman->RemoveFixedKeyTableFile(CQelString("HD0:MAINKEY"));
+        resman->RemoveFixedKeyTableFile(CQelString(kFixedKeyFile));
         for (const char* folder : {"OVERRIDE:", "HD0:MOVIES", "HD0:STREAMMUSIC", "HD0:STREAMVOICE", "TEMPCLIENT:"})
             resman->RemoveResourceDirectory(CQelString(folder));
         if (GlobalImageExists())

@@ -146,6 +146,13 @@ int CQVCCreature::MakeVisemeKeys(const float* times, const uint8_t* visemes, int
     if (first != 0.0f || !(last >= 0.99999f && last <= 1.00001f)) {
         return 0;
     }
+    // Every key lies within the track: a time that is not a number or falls
+    // outside it would reach the renderer as a key outside its range.
+    for (int i = 0; i < count; ++i) {
+        if (!(times[i] >= 0.0f && times[i] / length <= 1.00001f)) {
+            return 0;
+        }
+    }
     for (int i = 0; i < count; ++i) {
         keys[i] = (times[i] + delay) / length;
         values[i] = (static_cast<float>(visemes[i]) + 1.0f) * 0.0625f;

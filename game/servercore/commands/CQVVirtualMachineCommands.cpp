@@ -1,5 +1,7 @@
 #include "CQVVirtualMachineCommands.h"
 
+#include <cstdio>
+
 #include "CGameEffect.h"
 #include "CQVNearestObjectSearch.h"
 #include "CResGFF.h"
@@ -8,6 +10,7 @@
 #include "CScriptTalent.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
+#include "PVXFiles.h"
 
 namespace {
 
@@ -86,6 +89,25 @@ void CQVVirtualMachineCommands::RunScriptCallback(const CQelString& name) {
     if (name.CStr()[0] != 0 && m_pServerApp != nullptr && m_pServerApp->m_pServerAIMaster != nullptr) {
         m_pServerApp->m_pServerAIMaster->AppendToScriptsRun(name);
     }
+}
+
+namespace {
+// Distinct script and error pairs logged; a module's scripts stay far below.
+constexpr size_t kMaxReportedErrors = 4096;
+}  // namespace
+
+void CQVVirtualMachineCommands::ReportError(const CQelString& name, int error) {
+    if (m_lReportedErrors.size() >= kMaxReportedErrors ||
+        !m_lReportedErrors.emplace(std::string(name.CStr()), error).second) {
+        return;
+    }
+    FILE* log = PVX_fopen(PVX::kWarningsLogPath, "at");
+    if (log == nullptr) {
+        return;
+    }
+    std::fprintf(log, "Script \"%s\" stopped at instruction offset %d with error %d\n", name.CStr(),
+                 m_nErrorPosition, -error);
+    std::fclose(log);
 }
 
 void* CQVVirtualMachineCommands::CreateGameDefinedStructure(int number) {

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "CVirtualMachineCmdImplementer.h"
 
@@ -44,8 +47,10 @@ public:
     int ExecuteCommand(int command, int argumentCount) override;
     // Adds a non-empty name to the AI master's list of scripts run.
     void RunScriptCallback(const CQelString& name) override;
-    // Failing scripts stop silently.
-    void ReportError(const CQelString&, int) override {}
+    // A failing script stops without a word to the player; the warnings log
+    // gets one line naming it, the instruction's offset and the error, once
+    // for each script and error.
+    void ReportError(const CQelString& name, int error) override;
 
     void* CreateGameDefinedStructure(int number) override;
     void DestroyGameDefinedStructure(int number, void* structure) override;
@@ -61,6 +66,8 @@ public:
     Handler* m_pCommandTable;
     CServerQelAppInternal* m_pServerApp;
     CQVNearestObjectSearch* m_pNearestObjectSearch;  // owned; null until first used
+    // Scripts and errors already written to the warnings log.
+    std::set<std::pair<std::string, int>> m_lReportedErrors;
 
     // Language commands: arithmetic, random numbers and dice, strings,
     // conversions, printing, vectors and units.

@@ -24,9 +24,12 @@
 #include "CQVSPlaceable.h"
 #include "CQVSTrigger.h"
 #include "GetCheatsTurnedOn.h"
+#include "KeyFileWriter.h"
 #include "NewController.h"
+#include "TempDir.h"
 #include "WalkMeshModelText.h"
 #include "WinMain.h"
+#include "WorkingFolder.h"
 #include "test_WinMainFakes.h"
 
 using namespace shelltest;
@@ -196,6 +199,11 @@ namespace {
 // The client's layer, made by its service start, is the one every server's
 // layer pairs with; the client's frame drains it.
 TEST_F(AppManagerTest, EveryServerPairsWithTheClientsNetLayer) {
+    // The client's start needs a game-data folder with its key file.
+    qeltest::TempDir data;
+    ASSERT_TRUE(data.WriteFile("mainkey.key", qeltest::WriteKeyFile({})));
+    qeltest::WorkingFolder folder;
+    ASSERT_TRUE(folder.Enter(data.Path()));
     CClientQelApp client;
     ASSERT_EQ(client.StartServices(0, "", "", "", 0), 0);
     CNetLayer* clientNet = client.GetNetLayer();

@@ -60,9 +60,7 @@ set(failures "")
 set(rows
   "missing|${WORK}/missing|1|The game-data folder \"${WORK}/missing\" does not exist."
   "file|${WORK}/afile|1|The game-data folder \"${WORK}/afile\" is not a folder."
-  # Nothing reads the key file at start-up yet; the client's check for it will
-  # turn this row into the key-file message.
-  "empty|${WORK}/empty|0|"
+  "empty|${WORK}/empty|1|The key file \"${WORK}/empty/mainkey.key\" is missing."
   "demo|${WORK}/demo|0|")
 foreach(row IN LISTS rows)
   string(REPLACE "|" ";" fields "${row}")

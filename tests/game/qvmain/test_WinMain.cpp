@@ -9,9 +9,12 @@
 #include "CAppManager.h"
 #include "CQelBase.h"
 #include "CQelIni.h"
+#include "KeyFileWriter.h"
 #include "OzmGlobals.h"
 #include "PVXPaths.h"
+#include "TempDir.h"
 #include "WinMain.h"
+#include "WorkingFolder.h"
 #include "test_WinMainFakes.h"
 
 using namespace shelltest;
@@ -31,12 +34,16 @@ class WinMainTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        // The game-data folder: just the key file the start checks for.
+        ASSERT_TRUE(m_data.WriteFile("mainkey.key", qeltest::WriteKeyFile({})));
+        ASSERT_TRUE(m_folder.Enter(m_data.Path()));
         gSteps.clear();
         gClientCallsAtStep.clear();
         g_pfnWinMainStartupStep = RecordStep;
     }
     void TearDown() override {
         g_pfnWinMainStartupStep = nullptr;
+        m_folder.Leave();
         ShellTest::TearDown();
     }
     int RunWinMain() {
@@ -44,6 +51,8 @@ protected:
         RunOnGameThread([&result] { result = WinMain(nullptr, nullptr, const_cast<char*>(""), 5); });
         return result;
     }
+    qeltest::TempDir m_data;
+    qeltest::WorkingFolder m_folder;
 };
 
 TEST_F(WinMainTest, StartsInTwentyStepsRunsHundredFramesAndExitsThroughClose) {

@@ -5,8 +5,11 @@
 #include "CRes4PC.h"
 #include "CResDDS.h"
 #include "CResPLT.h"
+#include "CResTGA.h"
+#include "CResTPC.h"
 #include "CResTXI.h"
 #include "ImageWriter.h"
+#include "LargestAllocation.h"
 
 namespace {
 
@@ -65,6 +68,50 @@ TEST(CResPLT, RefusesBadMagicAndPixelsThatOverrun) {
         EXPECT_EQ(Service(res, bytes), 0) << c.what;
         EXPECT_EQ(res.GetPLTDataPtr(), nullptr) << c.what;
         Drop(res);
+    }
+}
+
+// Headers that declare images far larger than the few coded bytes after them
+// can fill: each reader refuses them without asking for a block larger than
+// what the input could produce (at most 64 pixel bytes per coded byte).
+TEST(HostileImageHeaders, AllocateNoMoreThanTheInputCanFill) {
+    std::string runs;
+    for (int i = 0; i < 25; ++i)
+        runs += "\xFFx";
+    qeltest::TgaImage tga;
+    tga.type = 10;
+    tga.width = tga.height = 4096;
+    tga.depth = 32;
+    tga.pixels = "\xFF" "abcd";
+    qeltest::TpcImage tpc;
+    tpc.width = tpc.height = 8192;
+    tpc.mipCount = 14;
+    tpc.data = "ab";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int (*serve)(std::string&);
+    };
+    const Case cases[] = {
+        {"coded layered image, 512 MiB", qeltest::WritePlt(16384, 16384, 1, runs),
+         [](std::string& b) { CResPLT r; int ok = Service(r, b); Drop(r); return ok; }},
+        {"run-length TGA, 64 MiB", qeltest::WriteTga(tga),
+         [](std::string& b) { CResTGA r; int ok = Service(r, b); Drop(r); return ok; }},
+        {"TPC, 256 MiB of mips", qeltest::WriteTpc(tpc),
+         [](std::string& b) { CResTPC r; int ok = Service(r, b); Drop(r); return ok; }},
+        {"container, 64 K square", qeltest::WriteDds(0x10000, 0x10000, 4, 16, 1.0f, "ab"),
+         [](std::string& b) { CResDDS r; int ok = Service(r, b); Drop(r); return ok; }},
+        {"16-bit, 64 K square", qeltest::Write4pc(0x10000, 0x10000, 1.0f, 0, "ab"),
+         [](std::string& b) { CRes4PC r; int ok = Service(r, b); Drop(r); return ok; }},
+    };
+    if (!qeltest::LargestAllocationKnown())
+        GTEST_SKIP() << "allocation sizes are seen only under the sanitizer runtime";
+    for (const Case& c : cases) {
+        std::string bytes = c.bytes;
+        int served = -1;
+        const size_t largest = qeltest::LargestAllocationDuring([&] { served = c.serve(bytes); });
+        EXPECT_EQ(served, 0) << c.what;
+        EXPECT_LE(largest, 64 * bytes.size() + 64) << c.what;
     }
 }
 

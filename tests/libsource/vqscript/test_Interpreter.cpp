@@ -5,6 +5,7 @@
 #include "AllocationCounter.h"
 #include "CVirtualMachineStack.h"
 #include "InterpreterFixture.h"
+#include "LargestAllocation.h"
 
 namespace {
 
@@ -326,6 +327,33 @@ TEST_F(InterpreterTest, IntegerFloatAndCallLoopsAllocateNothing) {
         EXPECT_EQ(qeltest::AllocationCount(), before) << loop;
         EXPECT_EQ(machine.m_cRunTimeStack.GetStackPointer(), 0);
     }
+}
+
+// Scripts that grow text without end stop with "no room" once a text would
+// pass the longest length or the run has made its budget of text, without
+// asking for a block much larger than the longest text.
+TEST_F(InterpreterTest, GrowingTextStopsTheScript) {
+    std::string toLongest = "CONST.S \"ab\"\n";
+    for (int i = 0; i < 15; ++i)
+        toLongest += "COPYTOPSP -4 4\nADD.SS\n";  // 2^16 bytes: the longest text
+    const std::string cases[] = {
+        "CONST.S \"ab\"\nloop: COPYTOPSP -4 4\nADD.SS\nJMP loop",
+        "CONST.S \"x\"\nloop: CONST.S \"" + std::string(100, 'k') + "\"\nADD.SS\nJMP loop",
+        toLongest + "loop: COPYTOPSP -4 4\nMOVSP -4\nJMP loop",
+        toLongest + "CONST.I 0\nloop: COPYTOPSP -8 4\nCOPYDOWNSP -8 4\nMOVSP -4\nJMP loop",
+        "loop: CONST.S \"" + std::string(4096, 'k') + "\"\nJMP loop",
+    };
+    for (const std::string& source : cases) {
+        machine.m_cRunTimeStack.ClearStack();
+        int result = 0;
+        const size_t largest = qeltest::LargestAllocationDuring([&] { result = Run(source); });
+        EXPECT_EQ(result, CVirtualMachineInternal::VMERR_NO_ROOM) << source.substr(source.size() - 60);
+        EXPECT_LT(machine.m_nInstructionsExecuted, CVirtualMachineInternal::kInstructionBudget);
+        EXPECT_LE(largest, CVirtualMachineStack::kMaxTextLength + 64);
+    }
+    // The last case spent the budget: a new run has all of it again.
+    machine.m_cRunTimeStack.ClearStack();
+    EXPECT_EQ(Run(toLongest + "MOVSP -4\nRETN"), 0);
 }
 
 }  // namespace

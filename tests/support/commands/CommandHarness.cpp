@@ -147,6 +147,8 @@ CommandCall CallCommand(CQVVirtualMachineCommands* commands, int id, const std::
                         int argumentCount, uint32_t caller, int callerValid) {
     auto height = [] { return g_pVirtualMachine->GetInternal()->m_cRunTimeStack.GetStackPointer(); };
     CommandCall call{};
+    // Each call counts as a run of its own, with the whole text budget.
+    g_pVirtualMachine->GetInternal()->m_cRunTimeStack.ResetTextBudget();
     call.heightBefore = height();
     for (size_t i = args.size(); i-- > 0;) {
         EXPECT_TRUE(Push(args[i])) << "argument " << i << " of command " << id << " was not pushed";

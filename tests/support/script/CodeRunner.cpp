@@ -13,6 +13,7 @@ namespace qeltest {
 
 int RunCode(CVirtualMachineInternal& machine, const uint8_t* code, int size, int* position) {
     machine.m_nInstructionsExecuted = 0;
+    machine.m_cRunTimeStack.ResetTextBudget();
     machine.m_nInstructPtrLevel = 1;
     machine.m_pnRunTimeInstructPtr[0] = -1;
     int pos = 0;

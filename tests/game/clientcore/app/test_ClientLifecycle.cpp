@@ -316,6 +316,31 @@ TEST_F(ClientLifecycleTest, StartsInTwentyFourStepsAndStopsInTwelveWithoutSettin
     EXPECT_EQ(m_client->GetWorldTimer(), nullptr);
 }
 
+// Without its key file, or with one that does not load, the start stops
+// with a message naming the file (on standard error without a display) and
+// exit code 1.
+TEST_F(ClientLifecycleTest, AMissingOrDamagedKeyFileStopsTheStart) {
+    testing::FLAGS_gtest_death_test_style = "fast";
+    setenv("PVX_MSGBOX", "auto", 1);
+    const struct {
+        const char* what;
+        const char* contents;  // null: no key file
+        const char* says;
+    } cases[] = {
+        {"missing", nullptr, "key file \".*\\.key\" is missing"},
+        {"cut after its signature", "KEY V1  ", "key file \".*mainkey\\.key\" cannot be loaded"},
+        {"not a key file", "hello, world", "key file \".*mainkey\\.key\" cannot be loaded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m_data.Join("mainkey.key"));
+        if (c.contents != nullptr)
+            m_data.WriteFile("mainkey.key", c.contents);
+        EXPECT_EXIT(Start(), testing::ExitedWithCode(1), c.says);
+    }
+    unsetenv("PVX_MSGBOX");
+}
+
 TEST_F(ClientLifecycleTest, TalkTableComesFromTheOverrideFolderNearestTheEnd) {
     const std::string language = GetLocalizationFolderName();
     struct Case {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -436,6 +437,11 @@ TEST(CreatureSpeech, LipKeysBecomeVisemesOnlyForATrackFromStartToEnd) {
     EXPECT_EQ(CQVCCreature::MakeVisemeKeys(shortEnd, visemes, 3, 2.0f, 0.0f, keys, values), 0);
     EXPECT_EQ(CQVCCreature::MakeVisemeKeys(times, visemes, 1, 2.0f, 0.0f, keys, values), 0);
     EXPECT_EQ(CQVCCreature::MakeVisemeKeys(times, visemes, 3, 0.0f, 0.0f, keys, values), 0);
+    const float notANumber[3] = {0.0f, std::nanf(""), 2.0f};
+    const float beyond[3] = {0.0f, 7.0f, 2.0f};
+    const float before[3] = {0.0f, -1.0f, 2.0f};
+    for (const float* track : {notANumber, beyond, before})
+        EXPECT_EQ(CQVCCreature::MakeVisemeKeys(track, visemes, 3, 2.0f, 0.0f, keys, values), 0) << track[1];
 }
 
 // A scene whose line tests hit the listed models in order, skipping the

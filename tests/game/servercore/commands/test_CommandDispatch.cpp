@@ -16,6 +16,8 @@
 #include "CommandHarness.h"
 #include "GffRoundTrip.h"
 #include "ScriptSource.h"
+#include "TempDir.h"
+#include "WarningsLog.h"
 
 namespace {
 
@@ -111,6 +113,23 @@ TEST_F(CommandDispatchTest, ScriptsCallLanguageCommandsThroughTheCommandOpcode) 
     // A command that does not exist yet stops the script.
     ASSERT_TRUE(source.PutSource("missing", "CONST.I 1\nCMD 93 0\nRETN"));
     EXPECT_EQ(g_pVirtualMachine->RunScript("missing", 0x7F000000, 0), 0);
+}
+
+// A failing script leaves one line in the warnings log for each script and
+// error however often it fails: its name, the failing instruction's offset
+// and the error.
+TEST_F(CommandDispatchTest, FailingScriptsAreLoggedOncePerScriptAndError) {
+    qeltest::IsolatedEnvironment env;
+    qeltest::ScriptSource source;
+    ASSERT_TRUE(source.PutSource("k_divide", "CONST.I 1\nCONST.I 0\nDIV.II\nRETN"));
+    ASSERT_TRUE(source.PutSource("k_nostack", "CONST.I 1\nADD\nRETN"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(g_pVirtualMachine->RunScript("k_divide", 0x7F000000, 0), 0);
+        EXPECT_EQ(g_pVirtualMachine->RunScript("k_nostack", 0x7F000000, 0), 0);
+    }
+    EXPECT_EQ(qeltest::ReadWarningsLog(),
+              "Script \"k_divide\" stopped at instruction offset 12 with error -105\n"
+              "Script \"k_nostack\" stopped at instruction offset 6 with error -100\n");
 }
 
 // Engine structures as the script stack handles them.
