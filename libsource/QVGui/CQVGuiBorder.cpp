@@ -10,6 +10,8 @@ namespace {
 // Tiles past this many pixels from the border's start are off any screen:
 // the walks stop there, whatever size a layout asks for.
 constexpr int64_t kMaxPixels = 32768;
+// A tiled fill never draws more quads than this.
+constexpr int64_t kMaxFillTiles = 65536;
 
 void Remake(COzmGUIImage*& image, const CResRef& name) {
     delete image;
@@ -263,11 +265,11 @@ void CQVGuiBorder::DrawFill(const CQVGuiExtent& area, float alpha) {
     } else {
         rows = Tiles{1, ah, 0};
     }
-    int64_t y = ay;
+    int64_t y = ay, drawn = 0;
     for (int64_t r = 0; r < rows.count && y - ay < kMaxPixels; ++r) {
         const int64_t rh = rows.length + (r < rows.longer ? 1 : 0);
         int64_t x = ax;
-        for (int64_t c = 0; c < cols.count && x - ax < kMaxPixels; ++c) {
+        for (int64_t c = 0; c < cols.count && x - ax < kMaxPixels && drawn++ < kMaxFillTiles; ++c) {
             const int64_t cw = cols.length + (c < cols.longer ? 1 : 0);
             draw(x, y, cw, rh);
             x += cw;

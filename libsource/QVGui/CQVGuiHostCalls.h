@@ -5,10 +5,12 @@
 #include <cstdint>
 
 struct CQVGuiHostCalls {
-    // The talk-table reference of the name of the key bound to the input
-    // action in the client's current input class; 0 when none is bound or
-    // the key has no name.
-    uint32_t (*GetKeyNameStrRef)(uint32_t action);
+    // The key code bound to the input action in the client's current input
+    // class; 0 when none is bound.
+    int (*GetBoundKeyCode)(uint32_t action, int* key);
+    // The "KeyNameStrRef" cell of that row of the table "BindableKeys"; 0
+    // when the row or the cell is missing.
+    int (*GetBindableKeyName)(int row, uint32_t* strRef);
     // The client options' font size: 0 automatic, 1 small, 2 large.
     int (*GetFontSizeOption)();
 };

@@ -102,8 +102,9 @@ void CQVGuiPanel::StartLoadFromLayout(const CResRef& name, int scalePosition, in
         scaled.m_nLeft = ToInt(static_cast<double>(scaled.m_nLeft) * sx);
         scaled.m_nTop = ToInt(static_cast<double>(scaled.m_nTop) * sy);
     }
+    // The border is drawn inside the panel's viewport: it takes the panel's
+    // size at (0, 0), not its position.
     SetExtent(scaled);
-    m_cBorder.SetExtent(scaled);
     SetFlag(kPositioned, 1);
 }
 
