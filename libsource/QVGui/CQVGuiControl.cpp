@@ -186,7 +186,8 @@ int CQVGuiControl::GetIsSelectable() {
     CQVGuiControl* ownerControl = m_pOwner != nullptr ? m_pOwner->AsQVGuiControl() : nullptr;
     if (m_pOwner != nullptr && m_pOwner->AsQVGuiListBox() != nullptr && ownerControl != nullptr)
         flags = ownerControl;
-    return flags->IsEnabled() && AsNavigable() != nullptr ? 1 : 0;
+    // Navigable means a navigable control that takes focus.
+    return flags->IsEnabled() && flags->GetFlag(kTakesFocus) && AsNavigable() != nullptr ? 1 : 0;
 }
 
 int CQVGuiControl::DisplayToolTip() {
