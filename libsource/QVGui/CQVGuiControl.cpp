@@ -103,8 +103,7 @@ void CQVGuiControl::Load(CQVGuiObject* owner, CResGFF* gff, CResList& controls, 
             continue;
         int found = 0;
         if (gff->ReadFieldStringView(&element, "TAG", found) == wanted && found) {
-            m_sTag = tag;
-            Load(gff, element);
+            LoadElement(gff, element, tag);
             return;
         }
     }

@@ -78,6 +78,11 @@ public:
     void Load(CQVGuiObject* owner, CResGFF* gff, CResStruct& parent, const CQelString& label);
     // Reads the common layout fields.
     virtual void Load(CResGFF* gff, CResStruct& s);
+    // Loads the control from a control element found by its tag.
+    void LoadElement(CResGFF* gff, CResStruct& element, const CQelString& tag) {
+        m_sTag = tag;
+        Load(gff, element);
+    }
 
     void AddChildControl(CQVGuiControl* child) { m_lChildren.Add(child); }
     int GetIsChild(CQVGuiControl* child) const { return m_lChildren.Contains(child) != 0; }

@@ -9,12 +9,16 @@
 #include <cstdint>
 
 #include "CQVGuiObject.h"
+#include "CQelArrayList.h"
 #include "CQelString.h"
 #include "CResRef.h"
 #include "Vector.h"
 
+class COzmCamera;
 class COzmGUIImage;
 class COzmGUIString;
+class COzmObject;
+class COzmScene;
 class CQVGuiBorder;
 class CQVGuiImage;
 class CQVGuiText;
@@ -236,4 +240,33 @@ public:
 
 private:
     void ShowValue();
+};
+
+// A small 3D scene drawn into a viewport of its own: an owned renderer
+// scene ("scene"), camera ("camera") and models.
+class CQVGuiScene : public CQVGuiDrawable {
+public:
+    CQVGuiScene();
+    ~CQVGuiScene() override;
+
+    // A model made from the model name and added with attaching; null when
+    // it cannot be made.
+    COzmObject* AddModel(const CQelString& name, int index);
+    // Takes the object: inserted at index (appended outside the models),
+    // attached to the scene with attach; 0 for a null object.
+    int AddModel(COzmObject* object, int index, int attach);
+    // Takes the model out (deleting it with destroy); nothing outside.
+    void RemoveModel(int index, int destroy);
+    COzmObject* GetModel(int index) const {
+        return index >= 0 && index < m_lstModels.m_nCount ? m_lstModels[index] : nullptr;
+    }
+    int GetModelCount() const { return m_lstModels.m_nCount; }
+    void Draw(float dt) override;
+    // Scenes are set up in code.
+    void Load(CResGFF*, CResStruct&, const CQelString&) override {}
+
+    COzmScene* m_pScene = nullptr;
+    COzmCamera* m_pCamera = nullptr;
+    CQelArrayList<COzmObject*> m_lstModels;
+    Vector m_vClearColor{-1.0f, -1.0f, -1.0f};
 };

@@ -35,8 +35,7 @@ double MipcEdge(double x, double y, double w, double h, double k) {
 CQVGuiPanel::CQVGuiPanel(CQVGuiManager* manager) : m_pManager(manager) {}
 
 CQVGuiPanel::~CQVGuiPanel() {
-    delete m_pLayout;
-    m_pLayout = nullptr;
+    CloseLayout();
     if (m_pManager == nullptr)
         return;
     if (m_pManager->PanelExists(this))
@@ -61,8 +60,7 @@ void CQVGuiPanel::GetScaleFactors(float* x, float* y) const {
 void CQVGuiPanel::StartLoadFromLayout(const CResRef& name, int scalePosition, int scaleSize) {
     if (GetFlag(kLayoutOpen))
         return;
-    delete m_pLayout;
-    m_cControlList = CResList{};
+    CloseLayout();
     name.CopyToString(m_szLayoutName);
     m_pLayout = new CResGFF(kGuiResType, "GUI ", name);
     if (m_pLayout->m_bLoaded) {
@@ -108,14 +106,36 @@ void CQVGuiPanel::StartLoadFromLayout(const CResRef& name, int scalePosition, in
     SetFlag(kPositioned, 1);
 }
 
+void CQVGuiPanel::CloseLayout() {
+    delete m_pLayout;
+    m_pLayout = nullptr;
+    m_cControlList = CResList{};
+    m_cTagIndex.clear();
+    m_bTagIndexBuilt = 0;
+    SetFlag(kLayoutOpen, 0);
+}
+
 void CQVGuiPanel::StopLoadFromLayout() {
-    if (GetFlag(kLayoutOpen)) {
-        delete m_pLayout;
-        m_pLayout = nullptr;
-        m_cControlList = CResList{};
-        SetFlag(kLayoutOpen, 0);
-    }
+    if (GetFlag(kLayoutOpen))
+        CloseLayout();
     ConnectControlMoves();
+}
+
+void CQVGuiPanel::BuildTagIndex() {
+    m_bTagIndexBuilt = 1;
+    if (m_pLayout == nullptr)
+        return;
+    const uint32_t count = m_pLayout->GetListCount(&m_cControlList);
+    m_cTagIndex.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        CResStruct element;
+        int found = 0;
+        if (m_pLayout->GetListElement(&element, &m_cControlList, i)) {
+            const std::string_view tag = m_pLayout->ReadFieldStringView(&element, "TAG", found);
+            if (found)
+                m_cTagIndex.emplace(tag, i);  // the first element of a tag wins
+        }
+    }
 }
 
 void CQVGuiPanel::ConnectControlMoves() {
@@ -128,7 +148,13 @@ void CQVGuiPanel::ConnectControlMoves() {
 }
 
 void CQVGuiPanel::InitControl(CQVGuiControl& control, const CQelString& tag, int addToPanel, int scale) {
-    control.Load(this, m_pLayout, m_cControlList, tag);
+    if (!m_bTagIndexBuilt)
+        BuildTagIndex();
+    control.SetOwner(this);
+    auto found = m_cTagIndex.find(std::string_view(tag.CStr()));
+    CResStruct element;
+    if (found != m_cTagIndex.end() && m_pLayout->GetListElement(&element, &m_cControlList, found->second))
+        control.LoadElement(m_pLayout, element, tag);
     CQVGuiExtent e = control.GetExtent();
     if (scale) {
         float sx = 1.0f, sy = 1.0f;

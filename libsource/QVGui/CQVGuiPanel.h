@@ -6,6 +6,8 @@
 // controls are members of the screen object, not owned by the panel. Game
 // thread only.
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "CQVGuiDrawable.h"
 #include "CQVGuiObject.h"
@@ -118,6 +120,14 @@ protected:
     CQelArrayList<CQVGuiControl*> m_lControls;
     CResGFF* m_pLayout = nullptr;
     CResList m_cControlList;
+    // The open layout's first control element of each tag (the views point
+    // into the loaded layout), built at the first InitControl.
+    std::unordered_map<std::string_view, uint32_t> m_cTagIndex;
+    int m_bTagIndexBuilt = 0;
     uint16_t m_nFlags = kPositioned | kVisible | kDrawn;
     char m_szLayoutName[17] = {};
+
+private:
+    void BuildTagIndex();
+    void CloseLayout();
 };

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "COzmObject.h"
 #include "CQVGuiButton.h"
 #include "CQVGuiLabel.h"
+#include "CQVGuiLayer.h"
 #include "CResGFF.h"
 #include "GuiFixture.h"
 
@@ -137,6 +139,47 @@ TEST_F(DrawableTest, EditText) {
     edit.RemoveLastChar();
     edit.SetCaretVisible(0);
     EXPECT_STREQ(edit.m_cParams.m_sText.CStr(), "ab");
+}
+
+// The scene owns its models: inserted at an index or appended, removed
+// with or without deleting; it draws in a cleared viewport of its own.
+TEST_F(DrawableTest, SceneModels) {
+    static int s_deleted = 0;
+    class Model : public COzmObject {
+    public:
+        ~Model() override { ++s_deleted; }
+    };
+    {
+        CQVGuiScene scene;
+        ASSERT_NE(scene.m_pScene, nullptr);
+        ASSERT_NE(scene.m_pCamera, nullptr);
+        auto* a = new Model();
+        auto* b = new Model();
+        auto* c = new Model();
+        EXPECT_EQ(scene.AddModel(static_cast<COzmObject*>(nullptr), 0, 0), 0);
+        EXPECT_EQ(scene.AddModel(a, 5, 0), 1);
+        EXPECT_EQ(scene.AddModel(b, 0, 0), 1);
+        EXPECT_EQ(scene.AddModel(c, -1, 0), 1);
+        EXPECT_EQ(scene.GetModel(0), b);
+        EXPECT_EQ(scene.GetModel(1), a);
+        EXPECT_EQ(scene.GetModel(2), c);
+        EXPECT_EQ(scene.GetModel(3), nullptr);
+        scene.RemoveModel(7, 1);
+        scene.RemoveModel(0, 0);
+        EXPECT_EQ(s_deleted, 0);
+        delete b;
+        scene.RemoveModel(0, 1);
+        EXPECT_EQ(s_deleted, 2);
+        EXPECT_EQ(scene.GetModel(0), c);
+        scene.SetExtent(CQVGuiExtent(5, 6, 70, 80));
+        scene.m_vClearColor = Vector(0.0f, 0.0f, 1.0f);
+        m_rec.Clear();
+        g_cQVGuiLayer.StartLayer();
+        scene.Draw(0.1f);
+        g_cQVGuiLayer.StopLayer();
+        EXPECT_EQ(m_rec.Lines(), (std::vector<std::string>{"Viewport 5 6 70 80 fill 0 0 1 alpha 1", "Close"}));
+    }
+    EXPECT_EQ(s_deleted, 3);
 }
 
 // A layout with a bordered panel, a button and a label loads, links its
