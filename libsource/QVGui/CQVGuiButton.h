@@ -28,3 +28,40 @@ public:
     CQVGuiBorder m_cHilight;
     CQVGuiText m_cText;
 };
+
+// A check box: a button with a selected state that its toggle event flips,
+// and a border for each of selected and highlighted.
+class CQVGuiButtonToggle : public CQVGuiButton {
+public:
+    CQVGuiButtonToggle();
+
+    virtual void Initialize(const CQVGuiExtent& extent, const CQVGuiTextParams& text, const CQVGuiBorderParams& border,
+                            const CQVGuiBorderParams& highlight, const CQVGuiBorderParams& selected,
+                            const CQVGuiBorderParams& highlightSelected);
+    virtual void Initialize(const CQVGuiExtent& extent, CQVGuiButtonToggle* model);
+    using CQVGuiButton::Initialize;
+
+    void SetExtent(const CQVGuiExtent& extent) override;
+    void Draw(float dt) override;
+    int HandleInputEvent(int event, int value) override;
+    CQVGuiButtonToggle* AsButtonToggle() override { return this; }
+    void Load(CResGFF* gff, CResStruct& s) override;
+
+    int GetSelected() const { return m_bSelected; }
+    void SetSelected(int selected) { m_bSelected = selected ? 1 : 0; }
+
+    int32_t m_nToggleEvent = kEventAccept;
+    int m_bSelected = 0;
+    CQVGuiBorder m_cSelected;
+    CQVGuiBorder m_cHilightSelected;
+};
+
+// The base of selectable rows: a press selects (focus, highlight), only a
+// double click activates; hovering neither highlights nor sounds.
+class CQVGuiRadioButton : public CQVGuiButton {
+public:
+    void HandleMouseOver(int over) override { CQVGuiControl::HandleMouseOver(over); }
+    void HandleLMouseDown() override;
+    void HandleLMouseUp() override;
+    CQVGuiRadioButton* AsRadioButton() override { return this; }
+};

@@ -2,6 +2,7 @@
 
 #include "CQVGuiButton.h"
 #include "CQVGuiLabel.h"
+#include "CResGFF.h"
 #include "CTlkTable.h"
 #include "GuiFixture.h"
 #include "TlkWriter.h"
@@ -229,6 +230,71 @@ TEST_F(ControlTest, ButtonHighlightAndClick) {
     row.a.HandleInputEvent(39, 1);
     EXPECT_EQ(m_man.m_nLastGuiSound, 7);
     EXPECT_EQ(row.label.GetFlag(CQVGuiControl::kTakesFocus), 0);
+}
+
+// Toggle: loaded selected it shows the selected border, highlighted the
+// highlighted-selected one; its event flips it with sound 3. Radio: one
+// click selects without firing, a double click fires 39 then 505.
+TEST_F(ControlTest, ToggleAndRadioButtons) {
+    m_source.Put("toggle_p", qeltest::GuiLayoutBytes({0, 0, 400, 300}, [](CResGFF& gff, CResStruct&,
+                                                                             CResList& controls) {
+        CResStruct c;
+        qeltest::AddGuiControl(gff, controls, &c, "BTN_TOGGLE", 0, {10, 10, 50, 20});
+        qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "nrm", 2);
+        qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "hil", 2);
+        qeltest::WriteGuiBorder(gff, c, "SELECTED", "", "", "sel", 2);
+        qeltest::WriteGuiBorder(gff, c, "HILIGHTSELECTED", "", "", "hsl", 2);
+        gff.WriteFieldBYTE(&c, 1, "ISSELECTED");
+    }));
+    class Screen : public CQVGuiPanel {
+    public:
+        explicit Screen(CQVGuiManager* manager) : CQVGuiPanel(manager) {
+            StartLoadFromLayout(CResRef("toggle_p"), 1, 1);
+            InitControl(toggle, CQelString("BTN_TOGGLE"), 1, 1);
+            StopLoadFromLayout();
+            radio.SetExtent(CQVGuiExtent(100, 100, 50, 20));
+            AddControl(&radio);
+        }
+        CQVGuiButtonToggle toggle;
+        CQVGuiRadioButton radio;
+    } screen(&m_man);
+    auto drawn = [&] {
+        m_rec.Clear();
+        screen.toggle.Draw(0.0f);
+        const std::vector<std::string> images = m_rec.Only("Image");
+        return images.empty() ? std::string() : images[0].substr(6, 3);
+    };
+    EXPECT_EQ(drawn(), "sel");
+    screen.SetActiveControl(&screen.toggle);
+    EXPECT_EQ(drawn(), "hsl");
+    Target target;
+    screen.toggle.AddEvent(39, &target, OnFn());
+    screen.HandleInputEvent(39, 1);
+    EXPECT_FALSE(screen.toggle.GetSelected());
+    EXPECT_EQ(m_man.m_nLastGuiSound, 3);
+    EXPECT_EQ(drawn(), "hil");
+    screen.SetActiveControl(nullptr);
+    EXPECT_EQ(drawn(), "nrm");
+
+    m_man.AddPanel(&screen, 0, 0);
+    screen.radio.AddEvent(39, &target, OnFn());
+    screen.radio.AddEvent(505, &target, OnFn());
+    m_man.HandleMouseMove(110, 110);
+    m_man.UpdateMouseOverControl();
+    target.calls.clear();
+    screen.radio.HandleMouseOver(1);
+    EXPECT_FALSE(screen.radio.IsActive());
+    screen.radio.HandleLMouseDown();
+    screen.radio.HandleLMouseUp();
+    EXPECT_TRUE(screen.radio.IsActive());
+    EXPECT_EQ(screen.GetActiveControl(), &screen.radio);
+    EXPECT_TRUE(target.calls.empty());
+    m_man.SetDoubleClick(1);
+    screen.radio.HandleLMouseDown();
+    screen.radio.HandleLMouseUp();
+    ASSERT_EQ(target.calls.size(), 2u);
+    EXPECT_EQ(target.calls[0].event, 39);
+    EXPECT_EQ(target.calls[1].event, 505);
 }
 
 }  // namespace
