@@ -7,7 +7,7 @@ CQVGuiListBox::~CQVGuiListBox() {
 void CQVGuiListBox::AddControl(CQVGuiControl* control) {
     if (control == nullptr)
         return;
-    control->SetParentPanel(m_pParentPanel);
+    control->SetOwner(this);
     m_lControls.push_back(control);
 }
 

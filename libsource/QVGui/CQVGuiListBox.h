@@ -27,6 +27,8 @@ public:
     // Selects the entry and hands it event 39; 1 when a callback ran.
     int ActivateControl(int index);
     int HandleInputEvent(int event, int pressed) override;
+    CQVGuiListBox* AsQVGuiListBox() override { return this; }
+    CQVGuiListBox* AsListBox() override { return this; }
 
 private:
     std::vector<CQVGuiControl*> m_lControls;

@@ -1,7 +1,12 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
+#include "CQelString.h"
+#include "Vector.h"
+
 class CQVGuiControl;
+class CQVGuiObject;
 class CQVGuiPanel;
 
 // The GUI manager: its panels and the modal stack. Drawing, input and tool
@@ -42,6 +47,56 @@ public:
 
     // Open panels added with every bit of the flags set.
     int CountPanelsWithFlags(int flags) const;
+
+    // The text colour of disabled labels, buttons and edit boxes.
+    static const Vector DISABLED_TEXT;
+    static const Vector COLOR_YELLOW;
+    // Appends the size letter ("a" or "b", by the client's font-size option
+    // or else the screen width) to a font name in a buffer of size bytes;
+    // "fnt_console" and a name that leaves no room are unchanged.
+    static void GetUpdatedFontName(char* name, size_t size);
+
+    // The GUI's size in pixels.
+    int GetWidth() const { return m_nScreenWidth; }
+    int GetHeight() const { return m_nScreenHeight; }
+    // Button releases and captured movement go to the object (kind 1 left,
+    // 4 right) until it releases the mouse.
+    void CaptureMouse(CQVGuiObject* object, int kind) {
+        m_pCapturedObject = object;
+        m_nCaptureKind = kind;
+    }
+    void ReleaseMouse(CQVGuiObject* object) {
+        if (m_pCapturedObject == object) {
+            m_pCapturedObject = nullptr;
+            m_nCaptureKind = 0;
+        }
+    }
+    CQVGuiObject* GetCapturedObject() const { return m_pCapturedObject; }
+    int GetCaptureKind() const { return m_nCaptureKind; }
+    // The current press is the second of a double click.
+    int GetDoubleClick() const { return m_bDoubleClick; }
+    void SetDoubleClick(int on) { m_bDoubleClick = on ? 1 : 0; }
+    // The control that takes key presses (an edit box), or null.
+    CQVGuiControl* GetKeyboardFocusControl() const { return m_pKeyboardFocus; }
+    void SetKeyboardFocusControl(CQVGuiControl* control) { m_pKeyboardFocus = control; }
+    // Tool tips: the text shown, and taking it down (the control whose tip
+    // was shown is returned).
+    void DisplayToolTip(const CQelString& text) {
+        m_sToolTipText = text;
+        m_bToolTipShown = 1;
+    }
+    CQVGuiControl* RemoveToolTip();
+    int IsToolTipShown() const { return m_bToolTipShown; }
+    const CQelString& GetToolTipText() const { return m_sToolTipText; }
+    // The panel and control under the point, the last listed panel first
+    // (either output may be null); non-zero when a control was found.
+    int HitCheckMouse(int x, int y, CQVGuiPanel** panel, CQVGuiControl** control);
+    // Drops every reference the manager keeps to the control.
+    void ForgetControl(const CQVGuiControl* control);
+    // Looks up the control under the mouse again.
+    void UpdateMouseOverControl();
+    // Marks which listed panels are drawn: the visible ones.
+    void DetermineNeedToDraw();
 
     CQVGuiPanel* GetTopModalPanel() const { return m_lModalStack.empty() ? nullptr : m_lModalStack.back(); }
     // Reloads every font at the size the client options ask for. Fonts come
@@ -123,6 +178,13 @@ public:
     short m_nScreenHeight = 0;
     int m_bGuiSoundsLoaded = 0;
     int m_bSoftwareMouse = 0;
+    CQVGuiObject* m_pCapturedObject = nullptr;
+    int m_nCaptureKind = 0;
+    int m_bDoubleClick = 0;
+    CQVGuiControl* m_pKeyboardFocus = nullptr;
+    CQVGuiControl* m_pToolTipControl = nullptr;
+    CQelString m_sToolTipText;
+    int m_bToolTipShown = 0;
 
 protected:
     std::vector<CQVGuiPanel*> m_lPanels;

@@ -193,6 +193,11 @@ public:
     // The talk table's game tokens fetch their texts through this client's
     // GetGUIString.
     void InstallGUIStringService(CQVTlkTable* talk);
+    // What the GUI library asks of the client (CQVGuiHostCalls.h): the key
+    // bound to an action, the key names table and the font size; installed
+    // with the GUI manager, taken away when it goes.
+    void InstallGuiHostCalls();
+    static void UninstallGuiHostCalls();
 
     // The frame (CClientQelAppFrame.cpp).
     int MainLoop(CClientQelApp* facade);

@@ -275,6 +275,7 @@ int CClientQelAppInternal::StartServices(CClientQelApp* facade) {
     StartStep(23);
     if (m_pGuiManager == nullptr)
         m_pGuiManager = new CQVGuiManager();
+    InstallGuiHostCalls();
     m_pGuiManager->SetSize(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
     if (g_pQelInput != nullptr) {
         g_pQelInput->SetMousePos(static_cast<int>(g_nScreenWidth) / 2, static_cast<int>(g_nScreenHeight) / 2,
@@ -384,6 +385,7 @@ void CClientQelAppInternal::StopServices() {
     }
     delete m_pGuiManager;
     m_pGuiManager = nullptr;
+    UninstallGuiHostCalls();
     delete m_pClientAIMaster;
     m_pClientAIMaster = nullptr;
     StopStep(6);

@@ -80,7 +80,7 @@ void CQVGuiPowersFeatsSkillsDebugMenu::CreatePowersSubMenu() {
         const CQVSpell* power = powers->GetSpell(row);
         if (power == nullptr || power->m_nUserType != 1 || power->m_nName == 0)
             continue;
-        CreateOption(CQelString("Add ") + power->GetSpellNameText(), OnPowerPicked)->m_nControlId = row;
+        CreateOption(CQelString("Add ") + power->GetSpellNameText(), OnPowerPicked)->SetUserValue(row);
     }
     EndList();
 }
@@ -145,7 +145,7 @@ void CQVGuiPowersFeatsSkillsDebugMenu::OnPowerPicked(void* target, CQVGuiControl
     if (!control->IsActivated())
         return;
     CQVGuiPowersFeatsSkillsDebugMenu* menu = MenuOf(target);
-    const int32_t power = control->m_nControlId;
+    const int32_t power = static_cast<int32_t>(control->GetUserValue());
     CQVSCreature* creature = PlayerCreature();
     if (PowerOf(power) != nullptr && creature != nullptr)
         menu->AddPrerequisiteSpells(static_cast<uint32_t>(power), creature);

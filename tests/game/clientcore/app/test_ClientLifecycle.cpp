@@ -24,6 +24,7 @@
 #include "CERFFile.h"
 #include "COzmaraInterface.h"
 #include "CQVCMessage.h"
+#include "CQVGuiHostCalls.h"
 #include "CQVRules.h"
 #include "CQVTlkTable.h"
 #include "CQelBase.h"
@@ -268,6 +269,10 @@ TEST_F(ClientLifecycleTest, StartsInTwentyFourStepsAndStopsInTwelveWithoutSettin
     EXPECT_NE(m_client->GetGameObjectArray(), nullptr);
     EXPECT_NE(m_client->GetQVGuiManager(), nullptr);
     EXPECT_NE(m_client->GetInGameGui(), nullptr);
+    // The GUI library's calls into the client.
+    EXPECT_NE(g_cQVGuiHostCalls.GetBoundKeyCode, nullptr);
+    EXPECT_NE(g_cQVGuiHostCalls.GetBindableKeyName, nullptr);
+    EXPECT_NE(g_cQVGuiHostCalls.GetFontSizeOption, nullptr);
     EXPECT_STREQ(Internal()->m_sClientName.CStr(), "Game");
     // The message object and the administrator channel act on this client:
     // a status frame sets its server mode, a status reply its server record.
@@ -300,6 +305,7 @@ TEST_F(ClientLifecycleTest, StartsInTwentyFourStepsAndStopsInTwelveWithoutSettin
     EXPECT_EQ(g_pRules, nullptr);
     m_client->StopServices();
     m_started = false;
+    EXPECT_EQ(g_cQVGuiHostCalls.GetBoundKeyCode, nullptr);
     expected.clear();
     for (int step = 1; step <= 12; ++step)
         expected.emplace_back(1, step);

@@ -124,7 +124,7 @@ protected:
     int PowerOption(int power) {
         CQVGuiListBox& list = Powers()->GetList();
         for (int i = 0; i < list.GetNumControls(); ++i)
-            if (list.GetControl(i)->m_nControlId == power)
+            if (list.GetControl(i)->GetUserValue() == power)
                 return i;
         return -1;
     }

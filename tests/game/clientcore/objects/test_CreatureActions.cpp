@@ -684,12 +684,13 @@ TEST_F(CreatureActionTest, PreviewPlaysTheAnimationsOfTheAlignment) {
     }
     CQVCCreature* creature = Creature(1);
     creature->m_pStats->m_nGoodEvil = 57;
-    worldobjecttest::PartModel sceneModel;
+    // The scene owns its models.
+    auto* sceneModel = new worldobjecttest::PartModel();
     CQVGui3DSceneView view;
-    view.m_cScene.m_lstModels = {&sceneModel};
+    ASSERT_EQ(view.GetScene()->AddModel(sceneModel, 0, 0), 1);
     creature->Setup3DScene(&view, nullptr, nullptr, 0);
     // The scene model has no "align12": it plays the creature's animation.
-    EXPECT_EQ(sceneModel.m_vPlays, (std::vector<std::string>{"neutral/2"}));
+    EXPECT_EQ(sceneModel->m_vPlays, (std::vector<std::string>{"neutral/2"}));
 }
 
 }  // namespace
