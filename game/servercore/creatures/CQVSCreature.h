@@ -951,6 +951,18 @@ public:
     int32_t m_bFullPerceptionDone = 0;
     uint32_t m_nLastRollDay = 0;
     uint32_t m_nLastRollTime = 0;
+    // The sight segment of the pair being updated (DoPerceptionUpdateOnCreature),
+    // which the hearing test of the same pair reuses for its way there.
+    struct PairSight {
+        int m_bValid = 0;
+        uint64_t m_oidOther = 0;
+        Vector m_vFrom;
+        Vector m_vTo;
+        int m_bClear = 0;
+        Vector m_vHit;
+        uint64_t m_oidBlocker = 0;
+    };
+    PairSight m_cPairSight;
 
     // Animation.
     uint8_t m_nAmbientAnimState;

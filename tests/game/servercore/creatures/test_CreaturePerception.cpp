@@ -302,6 +302,45 @@ TEST_F(PerceptionTest, PairUpdatePostsHeardThenSeenAndTheLossBothWays) {
     EXPECT_EQ(watcher->GetVisibleListElement(walker->m_idSelf), nullptr);
 }
 
+// A pair update tests the segment between the two eyes once each way: the
+// hearing test takes its way there from the sight test, and hears what a
+// hearing test of its own hears.
+TEST_F(PerceptionTest, PairUpdateTestsTheSegmentOnceEachWay) {
+    CQVSCreature* listener = Make(0.0f, 0.0f);
+    CQVSCreature* hider = Hider(3.0f, 0.0f);
+    for (int gap : {1, 2}) {
+        std::vector<std::pair<Vector, Vector>> segments;
+        const Vector there(2.0f, kY0, 1.5f);
+        const Vector back(2.0f + float(gap), kY0, 1.5f);
+        sandbox->Area()->m_fnLineOfSight = [&](const Vector& from, const Vector& to, Vector* hit, uint64_t* by) {
+            segments.emplace_back(from, to);
+            if (hit != nullptr) {
+                *hit = from.x < to.x ? there : back;
+            }
+            if (by != nullptr) {
+                *by = kNone;
+            }
+            return 0;
+        };
+        listener->RemoveFromVisibleList(hider->m_idSelf);
+        listener->m_nPerceptionDice[3] = 20;
+        // Dice rolled just now: the update keeps them.
+        listener->m_nLastRollDay = 1;
+        listener->m_nLastRollTime = 1000;
+        listener->DoPerceptionUpdateOnCreature(hider);
+        ASSERT_EQ(segments.size(), 2u) << "gap " << gap;
+        EXPECT_TRUE(segments[0].first == segments[1].second && segments[0].second == segments[1].first);
+        EXPECT_LT(segments[0].first.x, segments[0].second.x);
+        CQVVisibilityNode* node = listener->GetVisibleListElement(hider->m_idSelf);
+        const int heard = node != nullptr && node->GetHeard();
+        EXPECT_EQ(heard, gap == 1) << "gap " << gap;
+        segments.clear();
+        EXPECT_EQ(listener->DoListenDetection(hider, 0), heard) << "gap " << gap;
+        EXPECT_EQ(segments.size(), 2u);
+    }
+    sandbox->Area()->m_fnLineOfSight = nullptr;
+}
+
 // Two members of the player's party see and hear each other through walls,
 // stealth and silence, and never lose each other.
 TEST_F(PerceptionTest, PartyMembersAlwaysPerceiveEachOther) {
