@@ -154,7 +154,7 @@ void CQVSCreature::AddToVisibleList(uint64_t id, int seen, int heard, int sanctu
     if (GetVisibleListElement(id) != nullptr) {
         return;
     }
-    m_lstVisibleList.Add(new CQVVisibilityNode(id, PerceptionNodeFlags(seen, heard, sanctuaryResult, invisible)));
+    AppendVisibleNode(new CQVVisibilityNode(id, PerceptionNodeFlags(seen, heard, sanctuaryResult, invisible)));
 }
 
 void CQVSCreature::ClearVisibleList() {
@@ -164,10 +164,12 @@ void CQVSCreature::ClearVisibleList() {
             m_lstVisibleList.DelIndex(i);
         }
     }
+    DropVisibleIndex();
 }
 
 void CQVSCreature::SetVisibilityList(CQelArrayList<CQVVisibilityNode*>* list) {
     m_lstVisibleList.SetSize(0);
+    DropVisibleIndex();
     if (list == nullptr) {
         return;
     }
@@ -320,6 +322,7 @@ void CQVSCreature::UpdateVisibleList(int mode) {
         if (other == nullptr) {
             delete node;
             m_lstVisibleList.DelIndex(i);
+            DropVisibleIndex();
             continue;
         }
         if (mode == 2 && other->m_bPartyMember) {

@@ -341,6 +341,58 @@ TEST_F(PerceptionTest, PairUpdateTestsTheSegmentOnceEachWay) {
     sandbox->Area()->m_fnLineOfSight = nullptr;
 }
 
+// A long visible list answers each id as a walk of it would, through adds,
+// removals, a clearing, a taken-over list and a node added behind the
+// creature's back.
+TEST_F(PerceptionTest, LongVisibleListFindsEveryEntryThroughEveryChange) {
+    CQVSCreature* c = Make(0.0f, 0.0f);
+    auto walk = [c](uint64_t id) -> CQVVisibilityNode* {
+        for (int i = 0; i < c->m_lstVisibleList.m_nCount; ++i) {
+            if (c->m_lstVisibleList[i]->m_nObjectId == id) {
+                return c->m_lstVisibleList[i];
+            }
+        }
+        return nullptr;
+    };
+    auto check = [&](const char* step) {
+        for (uint64_t id = 1000; id < 1080; ++id) {
+            ASSERT_EQ(c->GetVisibleListElement(id), walk(id)) << step << ", id " << id;
+        }
+        ASSERT_EQ(c->GetVisibleListElement(c->m_idSelf), walk(c->m_idSelf)) << step;
+    };
+    for (uint64_t id = 1000; id < 1040; ++id) {
+        c->AddToVisibleList(id, 1, 0, 0, 0);
+        if (id % 7 == 0) {
+            check("adding");
+        }
+    }
+    c->AddToVisibleList(1003, 3);  // known: only its flags change
+    check("flags");
+    EXPECT_EQ(c->GetVisibleListElement(1003)->m_nFlags, 3);
+    for (uint64_t id = 1000; id < 1040; id += 3) {
+        c->RemoveFromVisibleList(id);
+    }
+    check("removed");
+    c->m_lstVisibleList.Add(new CQVVisibilityNode(1070, 1));
+    c->m_lstVisibleList.Add(new CQVVisibilityNode(1005, 2));  // a second node of a listed id
+    check("added behind its back");
+    for (uint64_t id = 1040; id < 1060; ++id) {
+        c->AddToVisibleList(id, 1);
+    }
+    check("added again");
+    c->ClearVisibleList();
+    check("cleared");
+    for (int i = 0; i < c->m_lstVisibleList.m_nCount; ++i) {
+        delete c->m_lstVisibleList[i];  // the list taken over drops its nodes
+    }
+    CQelArrayList<CQVVisibilityNode*> list;
+    for (uint64_t id = 1050; id < 1080; ++id) {
+        list.Add(new CQVVisibilityNode(id, 1));
+    }
+    c->SetVisibilityList(&list);
+    check("taken over");
+}
+
 // Two members of the player's party see and hear each other through walls,
 // stealth and silence, and never lose each other.
 TEST_F(PerceptionTest, PartyMembersAlwaysPerceiveEachOther) {
