@@ -19,7 +19,7 @@
 #include "CQVSPlayer.h"
 #include "CQVSPlayerLastUpdateObject.h"
 #include "CreatureSandbox.h"
-#include "PairTimer.h"
+#include "../PairTimer.h"
 
 namespace {
 
