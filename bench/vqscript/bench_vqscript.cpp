@@ -251,11 +251,11 @@ std::string PairMachineSource(char which, int n) {
         // [s, i]: reserve the result, push s and i, call; the result goes to s.
         return "CONST.I 0\nCONST.I 0\n"
                "loop: COPYTOPSP -4 4\nCONST.I " + count + "\nLT\nJZ end\n"
-               "RESERVE.I\nCOPYTOPSP -12 4\nCOPYTOPSP -12 4\nCALL add\nCOPYDOWNSP -12 4\nMOVSP -4\n"
+               "RESERVE.I\nCOPYTOPSP -12 4\nCOPYTOPSP -12 4\nCALL pair\nCOPYDOWNSP -12 4\nMOVSP -4\n"
                "INCSP -4\nJMP loop\n"
                "end: MOVSP -4\nRETN\n"
                // [result, a, b]: result = a + b, the arguments popped.
-               "add: COPYTOPSP -8 4\nCOPYTOPSP -8 4\nADD\nCOPYDOWNSP -16 4\nMOVSP -12\nRETN\n";
+               "pair: COPYTOPSP -8 4\nCOPYTOPSP -8 4\nADD\nCOPYDOWNSP -16 4\nMOVSP -12\nRETN\n";
     }
     // [g, saved base pointer, i]: g is read and written through the base pointer.
     return "CONST.I 0\nSAVEBP\nCONST.I 0\n"
@@ -274,7 +274,8 @@ const char* PairLuaSource(char which) {
 }
 
 void MachineVersusLua(benchmark::State& state, char which) {
-    const int n = 10000;
+    // Within the machine's instruction budget: 18 instructions an iteration for h.
+    const int n = which == 'h' ? 5000 : 10000;
     const int64_t expected = int64_t(n) * (n - 1) / 2;
     const std::vector<uint8_t> code = Code(PairMachineSource(which, n));
     CVirtualMachineInternal machine;
