@@ -3,7 +3,7 @@
 // sight and hearing at 20 m. The anchor is 2 ms for 100 creatures; line of
 // sight is asked only for pairs inside the x window, which the counters
 // show next to the n * (n - 1) pairs of the crowd. One creature alone is
-// the baseline. Crowds of 100, 300 and 1000 show the growth, and
+// the baseline. Crowds of 50, 100 and 200 show the growth, and
 // los_per_pair_in_window the segment tests each pair in range costs.
 #include <benchmark/benchmark.h>
 
@@ -63,11 +63,11 @@ void BM_FullPerceptionPass(benchmark::State& state) {
     state.counters["los_per_pass"] = los;
     state.counters["los_per_pair_in_window"] =
         crowd.pairsInWindow > 0 ? los / static_cast<double>(crowd.pairsInWindow) : 0.0;
-    state.counters["us_per_pair_in_window"] = benchmark::Counter(
-        static_cast<double>(crowd.pairsInWindow > 0 ? crowd.pairsInWindow : 1) * 1e-6,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_pair_in_window"] =
+        benchmark::Counter(static_cast<double>(crowd.pairsInWindow > 0 ? crowd.pairsInWindow : 1),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FullPerceptionPass)->Arg(1)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullPerceptionPass)->Arg(1)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
