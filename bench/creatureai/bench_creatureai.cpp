@@ -1,7 +1,8 @@
 // One server frame of creature updates: 200 creatures not in the party
 // (half of them fighting) and 3 party members (one steered, with queued
 // actions), all in one 100 m area. The AI master gives the whole pass
-// 10,000 µs; the single creature is the baseline.
+// 10,000 µs; the single creature is the baseline. Crowds of 100, 300 and
+// 1000 show the growth: time_per_creature should stay flat.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -49,9 +50,12 @@ void BM_CreatureFrame(benchmark::State& state) {
     for (auto _ : state) {
         crowd.sandbox.Step(16, crowd.creatures);
     }
-    state.counters["creatures"] = static_cast<double>(crowd.creatures.size());
+    const double n = static_cast<double>(crowd.creatures.size());
+    state.counters["creatures"] = n;
+    state.counters["time_per_creature"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CreatureFrame)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreatureFrame)->Arg(0)->Arg(100)->Arg(200)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../PairTimer.h"
@@ -156,6 +157,57 @@ void BM_PairLoadWalkVsCopyChecksum(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(file.size());
 }
 BENCHMARK(BM_PairLoadWalkVsCopyChecksum)->Arg(250)->Arg(1000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One struct of range(0) integer fields read by label in reverse stored
+// order, against reading them in stored order: the time a field should not
+// grow with the width.
+std::vector<uint8_t> MakeWideStruct(int width, std::vector<std::string>& labels) {
+    labels.clear();
+    CResGFF gff;
+    CResStruct top;
+    gff.CreateGFFFile(&top, "GIT ", "V3.2");
+    for (int f = 0; f < width; ++f) {
+        labels.push_back("W" + std::to_string(f));
+        gff.WriteFieldINT(&top, f, labels.back().c_str());
+    }
+    gff.Pack(0, 0);
+    std::vector<uint8_t> bytes;
+    uint32_t total = 0;
+    gff.WriteGFFData(bytes, total);
+    return bytes;
+}
+
+void BM_PairReverseVsInOrderFields(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    std::vector<std::string> labels;
+    std::vector<uint8_t> file = MakeWideStruct(width, labels);
+    CResGFF gff;
+    gff.LoadGFFFromMemory("GIT ", file.data(), static_cast<uint32_t>(file.size()));
+    CResStruct top{0};
+    qelbench::PairTimer timer;
+    long sum = 0;
+    for (auto _ : state) {
+        int found = 0;
+        double ours = timer.Ours([&] {
+            for (int f = width - 1; f >= 0; --f) {
+                sum += gff.ReadFieldINT(&top, labels[f].c_str(), found);
+            }
+        });
+        timer.Baseline([&] {
+            for (int f = 0; f < width; ++f) {
+                sum += gff.ReadFieldINT(&top, labels[f].c_str(), found);
+            }
+        });
+        state.SetIterationTime(ours);
+    }
+    if (sum != static_cast<long>(state.iterations()) * width * (width - 1)) {
+        state.SkipWithError("a field was read wrong");
+    }
+    timer.Report(state);
+    state.counters["ns_per_field_reverse"] = state.counters["ours_us"] * 1000.0 / width;
+    state.counters["ns_per_field_in_order"] = state.counters["baseline_us"] * 1000.0 / width;
+}
+BENCHMARK(BM_PairReverseVsInOrderFields)->Arg(40)->Arg(160)->Arg(640)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,10 +4,12 @@
 // The baseline compares only the positions of the same objects.
 // The whole stream for the same world (every object known, nothing
 // changed, all 250 creatures perceived): goal 1 ms per built message; the
-// candidate sort beside the insertion it replaces.
+// candidate sort beside the insertion it replaces. The stream at 51, 501
+// and 5001 objects shows its growth: the time an object should stay flat.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "CLastUpdateObject.h"
@@ -19,6 +21,7 @@
 #include "CServerQelAppInternal.h"
 #include "CreatureSandbox.h"
 #include "GateNetLayer.h"
+#include "../PairTimer.h"
 
 namespace {
 
@@ -31,14 +34,15 @@ struct World {
     qeltest::GateNetLayer net;
     CNetLayer* savedNet = nullptr;
 
-    World() {
+    // The player's own creature and pairs creature + placeable.
+    explicit World(int pairs = 250) {
         net.m_bKeep = 0;
         savedNet = CServerQelAppInternal::s_pInternal->m_pNetLayer;
         CServerQelAppInternal::s_pInternal->m_pNetLayer = &net;
         CQVSCreature* own = sandbox.NewCreature(sandbox.Area(), 1.0f, 1.0f);
         own->m_fSpotRange = 250.0f;
         player = sandbox.MakePlayer(own->m_idSelf);
-        for (int i = 0; i < 250; ++i) {
+        for (int i = 0; i < pairs; ++i) {
             CQVSCreature* c = sandbox.NewCreature(sandbox.Area(), float((i * 7919) % 1000) * 0.1f, 1.0f + float(i % 8));
             c->m_nAnimation = 10001;
             objects.push_back(c);
@@ -91,9 +95,19 @@ struct World {
     }
 };
 
-World& TheWorld() {
-    static World world;
+// One world at a time: the sandbox installs the server.
+std::unique_ptr<World>& Current() {
+    static std::unique_ptr<World> world;
     return world;
+}
+
+World& TheWorld(int pairs = 250) {
+    std::unique_ptr<World>& world = Current();
+    if (world == nullptr || world->objects.size() != size_t(2 * pairs)) {
+        world.reset();
+        world = std::make_unique<World>(pairs);
+    }
+    return *world;
 }
 
 void BM_FirstFill(benchmark::State& state) {
@@ -154,6 +168,46 @@ void BM_StreamSteadyState(benchmark::State& state) {
     w.Forget();
 }
 BENCHMARK(BM_StreamSteadyState)->Unit(benchmark::kMicrosecond);
+
+// The stream of an unchanged world whose every object the player knows, at
+// three sizes (the own creature and range(0) pairs): per object, the built
+// message beside the positions-only comparison of the same objects.
+void BM_StreamPerObject(benchmark::State& state) {
+    World& w = TheWorld(static_cast<int>(state.range(0)));
+    w.Forget();
+    w.Fill();
+    std::vector<Vector> stored;
+    for (CQVSObject* object : w.objects) {
+        stored.push_back(object->m_vPosition);
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        w.message.SendServerToPlayerGameObjUpdate(w.player, w.player->m_nPlayerID);
+    }
+    qelbench::PairTimer timer;
+    int moved = 0;
+    for (auto _ : state) {
+        const double seconds =
+            timer.Ours([&] { w.message.SendServerToPlayerGameObjUpdate(w.player, w.player->m_nPlayerID); });
+        state.SetIterationTime(seconds);
+        timer.Baseline([&] {
+            for (size_t i = 0; i < w.objects.size(); ++i) {
+                const Vector& a = w.objects[i]->m_vPosition;
+                const float dx = a.x - stored[i].x;
+                const float dy = a.y - stored[i].y;
+                const float dz = a.z - stored[i].z;
+                moved += dx * dx + dy * dy + dz * dz >= 0.01f;
+            }
+        });
+    }
+    benchmark::DoNotOptimize(moved);
+    timer.Report(state);
+    const double objects = static_cast<double>(w.objects.size() + 1);
+    state.counters["objects"] = objects;
+    state.counters["ours_us_per_object"] = state.counters["ours_us"] / objects;
+    state.counters["records"] = w.player->m_lLastUpdateObjects.Count();
+    w.Forget();
+}
+BENCHMARK(BM_StreamPerObject)->Arg(25)->Arg(250)->Arg(2500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 std::vector<CQVSPlayerLUOSortedObjectList> Unsorted() {
     std::vector<CQVSPlayerLUOSortedObjectList> list;

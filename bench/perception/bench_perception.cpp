@@ -3,7 +3,8 @@
 // sight and hearing at 20 m. The anchor is 2 ms for 100 creatures; line of
 // sight is asked only for pairs inside the x window, which the counters
 // show next to the n * (n - 1) pairs of the crowd. One creature alone is
-// the baseline.
+// the baseline. Crowds of 50, 100 and 200 show the growth, and
+// los_per_pair_in_window the segment tests each pair in range costs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -58,9 +59,15 @@ void BM_FullPerceptionPass(benchmark::State& state) {
     state.counters["creatures"] = n;
     state.counters["pairs"] = n * (n - 1.0);
     state.counters["pairs_in_window"] = static_cast<double>(crowd.pairsInWindow);
-    state.counters["los_per_pass"] = passes > 0 ? static_cast<double>(crowd.lineOfSightCalls) / passes : 0.0;
+    const double los = passes > 0 ? static_cast<double>(crowd.lineOfSightCalls) / static_cast<double>(passes) : 0.0;
+    state.counters["los_per_pass"] = los;
+    state.counters["los_per_pair_in_window"] =
+        crowd.pairsInWindow > 0 ? los / static_cast<double>(crowd.pairsInWindow) : 0.0;
+    state.counters["time_per_pair_in_window"] =
+        benchmark::Counter(static_cast<double>(crowd.pairsInWindow > 0 ? crowd.pairsInWindow : 1),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FullPerceptionPass)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullPerceptionPass)->Arg(1)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,6 +5,10 @@
 //   e  Random(100) through the command dispatch against a Lua C function
 //      using the same generator
 //   f  reading and running a tiny cached script against lua_pcall
+//   h  s = f(s, i), a call with two arguments and a result
+//   i  a global: g = g + i
+// h and i run interleaved with their Lua loop in one timer pair and check
+// the sum on both sides.
 // Counters: ns_per_iter (per loop iteration), ns_per_instr (machine only),
 // allocs_per_iter. FullBudget runs one script until its 131,071-instruction
 // budget is spent.
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../PairTimer.h"
 #include "AllocationCounter.h"
 #include "CQelRand.h"
 #include "CVirtualMachine.h"
@@ -279,6 +284,86 @@ void BM_Machine_FullBudget(benchmark::State& state) {
     state.counters["instructions"] = machine.m_nInstructionsExecuted - 1;
 }
 
+// ---- h and i: interleaved pairs, result checked on both sides ----
+
+// Both leave the sum 0 + 1 + ... + (n - 1) on the stack, alone.
+std::string PairMachineSource(char which, int n) {
+    const std::string count = std::to_string(n);
+    if (which == 'h') {
+        // [s, i]: reserve the result, push s and i, call; the result goes to s.
+        return "CONST.I 0\nCONST.I 0\n"
+               "loop: COPYTOPSP -4 4\nCONST.I " + count + "\nLT\nJZ end\n"
+               "RESERVE.I\nCOPYTOPSP -12 4\nCOPYTOPSP -12 4\nCALL pair\nCOPYDOWNSP -12 4\nMOVSP -4\n"
+               "INCSP -4\nJMP loop\n"
+               "end: MOVSP -4\nRETN\n"
+               // [result, a, b]: result = a + b, the arguments popped.
+               "pair: COPYTOPSP -8 4\nCOPYTOPSP -8 4\nADD\nCOPYDOWNSP -16 4\nMOVSP -12\nRETN\n";
+    }
+    // [g, saved base pointer, i]: g is read and written through the base pointer.
+    return "CONST.I 0\nSAVEBP\nCONST.I 0\n"
+           "loop: COPYTOPSP -4 4\nCONST.I " + count + "\nLT\nJZ end\n"
+           "COPYTOPBP -4 4\nCOPYTOPSP -8 4\nADD\nCOPYDOWNBP -4 4\nMOVSP -4\n"
+           "INCSP -4\nJMP loop\n"
+           "end: MOVSP -4\nRESTOREBP\nRETN\n";
+}
+
+const char* PairLuaSource(char which) {
+    if (which == 'h') {
+        return "local n = ...; local function add(a, b) return a + b end; local s = 0; "
+               "for i = 0, n - 1 do s = add(s, i) end; return s";
+    }
+    return "local n = ...; g = 0; for i = 0, n - 1 do g = g + i end; return g";
+}
+
+void MachineVersusLua(benchmark::State& state, char which) {
+    // Within the machine's instruction budget: 18 instructions an iteration for h.
+    const int n = which == 'h' ? 5000 : 10000;
+    const int64_t expected = int64_t(n) * (n - 1) / 2;
+    const std::vector<uint8_t> code = Code(PairMachineSource(which, n));
+    CVirtualMachineInternal machine;
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (code.empty() || luaL_loadstring(L, PairLuaSource(which)) != LUA_OK) {
+        state.SkipWithError("a loop did not build");
+        lua_close(L);
+        return;
+    }
+    const int function = luaL_ref(L, LUA_REGISTRYINDEX);
+    qelbench::PairTimer timer;
+    int instructions = 0;
+    for (auto _ : state) {
+        int machineSum = -1;
+        const double ours = timer.Ours([&] {
+            machine.m_cRunTimeStack.SetStackPointer(0);
+            if (qeltest::RunCode(machine, code.data(), int(code.size())) == 0 &&
+                machine.m_cRunTimeStack.m_nStackPointer == 1) {
+                machineSum = machine.m_cRunTimeStack.GetInt(0);
+            }
+        });
+        state.SetIterationTime(ours);
+        instructions = machine.m_nInstructionsExecuted;
+        int64_t luaSum = -1;
+        timer.Baseline([&] {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+            lua_pushinteger(L, n);
+            if (lua_pcall(L, 1, 1, 0) == LUA_OK) {
+                luaSum = lua_tointeger(L, -1);
+            }
+            lua_pop(L, 1);
+        });
+        if (machineSum != expected || luaSum != expected) {
+            state.SkipWithError("a loop summed wrong");
+            break;
+        }
+    }
+    timer.Report(state);
+    state.counters["instructions_per_iter"] = double(instructions) / n;
+    lua_close(L);
+}
+
+void BM_Pair_h_CallTwoArgumentsResult(benchmark::State& s) { MachineVersusLua(s, 'h'); }
+void BM_Pair_i_GlobalAdd(benchmark::State& s) { MachineVersusLua(s, 'i'); }
+
 }  // namespace
 
 BENCHMARK(BM_Machine_a_IntLoop);
@@ -295,5 +380,7 @@ BENCHMARK(BM_Machine_f_TinyCachedScript);
 BENCHMARK(BM_Lua_f_TinyChunkPcall);
 BENCHMARK(BM_Machine_g_RunScriptByName);
 BENCHMARK(BM_Machine_FullBudget)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_h_CallTwoArgumentsResult)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_i_GlobalAdd)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

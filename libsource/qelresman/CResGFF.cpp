@@ -13,6 +13,8 @@ constexpr uint32_t kHeaderSize = 56;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kLabelSize = 16;
 constexpr uint32_t kRecordSize = 12;
+// Structs of more fields than this get a position table when loaded.
+constexpr uint32_t kWideStruct = 32;
 
 // Room of a new file, and the steps by which each part grows.
 constexpr uint32_t kStructStep = 110;
@@ -93,6 +95,8 @@ void CResGFF::Forget() {
     m_nFieldIndicesWaste = m_nListIndicesWaste = 0;
     m_aLabelId.clear();
     m_aLabelSlot.clear();
+    m_mPositionTable.clear();
+    m_aPositionSlot.clear();
     m_bRepeatedLabels = 0;
     m_bRecordsInPlace = 0;
 }
@@ -206,6 +210,62 @@ void CResGFF::CheckRepeatedLabels() {
     }
 }
 
+namespace {
+inline uint32_t PositionHash(uint32_t id) {
+    return id * 0x9E3779B1u;
+}
+}  // namespace
+
+void CResGFF::BuildPositionTables() {
+    m_mPositionTable.clear();
+    m_aPositionSlot.clear();
+    if (m_pHeader == nullptr || m_pField == nullptr || m_aLabelId.empty()) {
+        return;
+    }
+    for (uint32_t s = 0; s < m_pHeader->m_nStructCount; ++s) {
+        const CResGFFStruct* st = &m_pStruct[s];
+        if (st->m_nFieldCount <= kWideStruct || !RunInBlock(st)) {
+            continue;
+        }
+        uint32_t room = 64;
+        while (room < 2 * st->m_nFieldCount) {
+            room *= 2;
+        }
+        const uint32_t first = static_cast<uint32_t>(m_aPositionSlot.size());
+        const uint32_t mask = room - 1;
+        m_aPositionSlot.resize(static_cast<size_t>(first) + room, PositionSlot{kNone, kNone});
+        PositionSlot* table = m_aPositionSlot.data() + first;
+        for (uint32_t i = 0; i < st->m_nFieldCount; ++i) {
+            const uint32_t id = FieldLabelId(st, i);
+            if (id == kNone) {
+                continue;
+            }
+            uint32_t slot = PositionHash(id) & mask;
+            while (table[slot].id != kNone && table[slot].id != id) {
+                slot = (slot + 1) & mask;
+            }
+            if (table[slot].id == kNone) {
+                table[slot] = {id, i};
+            }
+        }
+        m_mPositionTable.emplace(s, PositionTable{first, mask});
+    }
+}
+
+uint32_t CResGFF::FindWidePosition(const CResGFFStruct* st, uint32_t id) const {
+    auto it = m_mPositionTable.find(static_cast<uint32_t>(st - m_pStruct));
+    if (it == m_mPositionTable.end()) {
+        return kNone - 1;
+    }
+    const PositionSlot* table = m_aPositionSlot.data() + it->second.first;
+    const uint32_t mask = it->second.mask;
+    for (uint32_t slot = PositionHash(id) & mask;; slot = (slot + 1) & mask) {
+        if (table[slot].id == id || table[slot].id == kNone) {
+            return table[slot].position;
+        }
+    }
+}
+
 // Frees what this object owns in its current mode and forgets every pointer.
 void CResGFF::FreeOwned() {
     delete m_pHeader;
@@ -288,6 +348,7 @@ int CResGFF::LoadData(const uint8_t* data, uint32_t size) {
     m_nListIndicesRoom = h.m_nListIndicesCount;
     BuildLabelIds();
     CheckRepeatedLabels();
+    BuildPositionTables();
     m_bLoaded = 1;
     m_bResourceMode = 1;
     return 1;
@@ -408,6 +469,12 @@ inline uint32_t CResGFF::FindPosition(const CResGFFStruct* st, uint32_t id) cons
     // With no label twice in a struct the one match is the first, wherever
     // the search starts.
     uint32_t count = st->m_nFieldCount;
+    if (count > kWideStruct && !m_mPositionTable.empty()) {
+        const uint32_t position = FindWidePosition(st, id);
+        if (position != kNone - 1) {
+            return position;
+        }
+    }
     uint32_t start = m_bRepeatedLabels ? 0 : m_nSearchHint.load(std::memory_order_relaxed);
     if (start >= count) {
         start = 0;

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "CQelLocString.h"
@@ -168,6 +169,11 @@ private:
     // Whether some struct holds two fields of one label; then a search must
     // start at the first field to find the first of them.
     void CheckRepeatedLabels();
+    // A loaded file's wide structs each get a table from label id to the
+    // position of its first field, so that reading their fields in any order
+    // costs the same.
+    void BuildPositionTables();
+    uint32_t FindWidePosition(const CResGFFStruct* st, uint32_t id) const;
 
     // Growth steps, also the room of a new file.
     uint32_t m_nStructStep;
@@ -211,6 +217,19 @@ private:
     uint32_t m_nLabelSlotMask = 0;
     uint32_t m_nLabelSlotShift = 64;
     int m_bRepeatedLabels;
+    // The position tables: per wide struct (by index) the first slot and the
+    // mask of its power-of-two run in m_aPositionSlot; a slot holds a label
+    // id (kNone when empty) and its first position.
+    struct PositionTable {
+        uint32_t first;
+        uint32_t mask;
+    };
+    struct PositionSlot {
+        uint32_t id;
+        uint32_t position;
+    };
+    std::unordered_map<uint32_t, PositionTable> m_mPositionTable;
+    std::vector<PositionSlot> m_aPositionSlot;
     // The struct and field records lie in the loaded bytes (a little-endian
     // host and aligned blocks) rather than in owned arrays.
     int m_bRecordsInPlace;

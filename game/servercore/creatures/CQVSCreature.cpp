@@ -222,6 +222,7 @@ CQVSCreature::~CQVSCreature() {
         delete m_lstVisibleList[i];
     }
     m_lstVisibleList.SetSize(0);
+    DropVisibleIndex();
     delete m_pJournal;
     delete m_pPartyFollowInfo;
     delete m_pAttackerList;
@@ -296,7 +297,20 @@ void CQVSCreature::AddToVisibleList(uint64_t id, uint8_t flags) {
         node->m_nFlags = flags;
         return;
     }
-    m_lstVisibleList.Add(new CQVVisibilityNode(id, flags));
+    AppendVisibleNode(new CQVVisibilityNode(id, flags));
+}
+
+void CQVSCreature::AppendVisibleNode(CQVVisibilityNode* node) {
+    const int indexed = m_nVisibleIndexCount == m_lstVisibleList.m_nCount &&
+                        m_pVisibleIndexData == m_lstVisibleList.m_pData;
+    m_lstVisibleList.Add(node);
+    if (!indexed) {
+        DropVisibleIndex();
+        return;
+    }
+    m_mVisibleIndex.try_emplace(node->m_nObjectId, m_lstVisibleList.m_nCount - 1);
+    m_pVisibleIndexData = m_lstVisibleList.m_pData;
+    m_nVisibleIndexCount = m_lstVisibleList.m_nCount;
 }
 
 void CQVSCreature::RemoveFromVisibleList(uint64_t id) {
@@ -304,18 +318,34 @@ void CQVSCreature::RemoveFromVisibleList(uint64_t id) {
         if (m_lstVisibleList[i]->m_nObjectId == id) {
             delete m_lstVisibleList[i];
             m_lstVisibleList.DelIndex(i);
+            DropVisibleIndex();
             return;
         }
     }
 }
 
 CQVVisibilityNode* CQVSCreature::GetVisibleListElement(uint64_t id) {
-    for (int i = 0; i < m_lstVisibleList.m_nCount; ++i) {
-        if (m_lstVisibleList[i]->m_nObjectId == id) {
-            return m_lstVisibleList[i];
+    // A short list is walked; a long one is looked up in its index.
+    constexpr int kWalkedLength = 16;
+    const int count = m_lstVisibleList.m_nCount;
+    if (count <= kWalkedLength) {
+        for (int i = 0; i < count; ++i) {
+            if (m_lstVisibleList[i]->m_nObjectId == id) {
+                return m_lstVisibleList[i];
+            }
         }
+        return nullptr;
     }
-    return nullptr;
+    if (m_nVisibleIndexCount != count || m_pVisibleIndexData != m_lstVisibleList.m_pData) {
+        m_mVisibleIndex.clear();
+        for (int i = 0; i < count; ++i) {
+            m_mVisibleIndex.try_emplace(m_lstVisibleList[i]->m_nObjectId, i);
+        }
+        m_pVisibleIndexData = m_lstVisibleList.m_pData;
+        m_nVisibleIndexCount = count;
+    }
+    auto found = m_mVisibleIndex.find(id);
+    return found != m_mVisibleIndex.end() ? m_lstVisibleList[found->second] : nullptr;
 }
 
 void CQVSCreature::AddToArea(CQVSArea* area, float x, float y, float z, int readd, int updateSubAreas) {
@@ -406,6 +436,7 @@ void CQVSCreature::RemoveFromArea(int quiet) {
             delete m_lstVisibleList[i];
         }
         m_lstVisibleList.SetSize(0);
+        DropVisibleIndex();
         for (int i = 0; area != nullptr && i < area->m_aGameObjects.m_nCount; ++i) {
             CGameObject* object = LookUp(area->m_aGameObjects[i]);
             CQVSCreature* other = object != nullptr ? object->AsQVSCreature() : nullptr;

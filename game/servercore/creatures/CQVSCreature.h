@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 
 #include "CQVSObject.h"
 #include "CQelArrayList.h"
@@ -880,6 +881,16 @@ public:
     CQelArrayList<uint64_t>* m_pAttackerList;         // null until the first attacker
     int32_t m_nAttackerListPosition = 0;              // the next attacker GetNextAttacker answers
     CQelArrayList<CQVVisibilityNode*> m_lstVisibleList;
+    // The index of the first node of each id in a long visible list, built
+    // when a look-up needs it. It holds while the list's data and count are
+    // those noted here; the creature's own changes to the list update or
+    // drop it (DropVisibleIndex).
+    std::unordered_map<uint64_t, int> m_mVisibleIndex;
+    CQVVisibilityNode** m_pVisibleIndexData = nullptr;
+    int m_nVisibleIndexCount = -1;
+    void DropVisibleIndex() { m_nVisibleIndexCount = -1; }
+    // Adds the node at the end of the visible list, keeping the index.
+    void AppendVisibleNode(CQVVisibilityNode* node);
     CQelArrayList<uint64_t> m_lstAttachedAreaOfEffects;
     CQelArrayList<uint64_t> m_lstSubAreas;
     CQelString m_sModelType;
@@ -955,6 +966,18 @@ public:
     int32_t m_bFullPerceptionDone = 0;
     uint32_t m_nLastRollDay = 0;
     uint32_t m_nLastRollTime = 0;
+    // The sight segment of the pair being updated (DoPerceptionUpdateOnCreature),
+    // which the hearing test of the same pair reuses for its way there.
+    struct PairSight {
+        int m_bValid = 0;
+        uint64_t m_oidOther = 0;
+        Vector m_vFrom;
+        Vector m_vTo;
+        int m_bClear = 0;
+        Vector m_vHit;
+        uint64_t m_oidBlocker = 0;
+    };
+    PairSight m_cPairSight;
 
     // Animation.
     uint8_t m_nAmbientAnimState;

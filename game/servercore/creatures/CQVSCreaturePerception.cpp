@@ -154,7 +154,7 @@ void CQVSCreature::AddToVisibleList(uint64_t id, int seen, int heard, int sanctu
     if (GetVisibleListElement(id) != nullptr) {
         return;
     }
-    m_lstVisibleList.Add(new CQVVisibilityNode(id, PerceptionNodeFlags(seen, heard, sanctuaryResult, invisible)));
+    AppendVisibleNode(new CQVVisibilityNode(id, PerceptionNodeFlags(seen, heard, sanctuaryResult, invisible)));
 }
 
 void CQVSCreature::ClearVisibleList() {
@@ -164,10 +164,12 @@ void CQVSCreature::ClearVisibleList() {
             m_lstVisibleList.DelIndex(i);
         }
     }
+    DropVisibleIndex();
 }
 
 void CQVSCreature::SetVisibilityList(CQelArrayList<CQVVisibilityNode*>* list) {
     m_lstVisibleList.SetSize(0);
+    DropVisibleIndex();
     if (list == nullptr) {
         return;
     }
@@ -320,6 +322,7 @@ void CQVSCreature::UpdateVisibleList(int mode) {
         if (other == nullptr) {
             delete node;
             m_lstVisibleList.DelIndex(i);
+            DropVisibleIndex();
             continue;
         }
         if (mode == 2 && other->m_bPartyMember) {
@@ -388,6 +391,12 @@ void CQVSCreature::DoPerceptionUpdateOnCreature(CQVSCreature* other) {
     // Two members of the player's party always see and hear each other.
     const int partyPair = GetPartySlot() >= 0 && other->GetPartySlot() >= 0;
 
+    // The sight segment, kept for the hearing test of this pair until the
+    // update ends.
+    struct PairSightScope {
+        PairSight& sight;
+        ~PairSightScope() { sight.m_bValid = 0; }
+    } pairSightScope{m_cPairSight};
     int inRange = 0;
     if (sameArea) {
         if (server != nullptr && server->GetPlayerCreatureId() == m_idSelf) {
@@ -395,9 +404,16 @@ void CQVSCreature::DoPerceptionUpdateOnCreature(CQVSCreature* other) {
         } else {
             const float range = std::max(GetSpotCheckDistance(), GetListenCheckDistance());
             if (PerceptionDistanceSquared(eye, otherEye) < range * range || other->m_bForceAlwaysUpdate) {
-                inRange = area->ClearLineOfSight(eye, otherEye, nullptr, nullptr, m_idSelf, other->m_idSelf, 0, 0)
-                              ? 1
-                              : 0;
+                PairSight& sight = m_cPairSight;
+                sight.m_vHit = otherEye;
+                sight.m_oidBlocker = INVALID_OBJECT_ID;
+                sight.m_bClear = area->ClearLineOfSight(eye, otherEye, &sight.m_vHit, &sight.m_oidBlocker, m_idSelf,
+                                                        other->m_idSelf, 0, 0);
+                sight.m_oidOther = other->m_idSelf;
+                sight.m_vFrom = eye;
+                sight.m_vTo = otherEye;
+                sight.m_bValid = 1;
+                inRange = sight.m_bClear ? 1 : 0;
             }
         }
     }
@@ -593,8 +609,16 @@ int CQVSCreature::DoListenDetection(CQVSCreature* other, int otherInvisible) {
     Vector hitBack = eye;
     uint64_t objectThere = INVALID_OBJECT_ID;
     uint64_t objectBack = INVALID_OBJECT_ID;
+    const PairSight& sight = m_cPairSight;
+    const int reuse = sight.m_bValid && sight.m_oidOther == other->m_idSelf && sight.m_vFrom == eye &&
+                      sight.m_vTo == otherEye;
+    if (reuse) {
+        hitThere = sight.m_vHit;
+        objectThere = sight.m_oidBlocker;
+    }
     const int clearThere =
-        area->ClearLineOfSight(eye, otherEye, &hitThere, &objectThere, m_idSelf, other->m_idSelf, 0, 0);
+        reuse ? sight.m_bClear
+              : area->ClearLineOfSight(eye, otherEye, &hitThere, &objectThere, m_idSelf, other->m_idSelf, 0, 0);
     const int clearBack =
         area->ClearLineOfSight(otherEye, eye, &hitBack, &objectBack, m_idSelf, other->m_idSelf, 0, 0);
     float obstruction = 0.0f;

@@ -375,18 +375,16 @@ void CQVSMessage::DeleteLastUpdateObjectsForObject(CQVSPlayer* player, uint64_t 
     if (own != nullptr && own->m_idSelf == id) {
         return;
     }
-    for (CQelLinkedListNode* pos = player->m_lLastUpdateObjects.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
-        CLastUpdateObject* record = player->m_lLastUpdateObjects.GetAtPos(pos);
-        if (record->m_nId != id) {
-            continue;
-        }
-        CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
-        const int here = object != nullptr && own != nullptr && object->GetArea() != nullptr &&
-                         object->GetArea() == own->GetArea();
-        WriteGameObjUpdate_DeleteObject(record, here ? 0 : 1);
-        delete player->m_lLastUpdateObjects.Remove(pos);
+    CQelLinkedListNode* pos = player->m_lLastUpdateObjects.FindPos(id);
+    if (pos == nullptr) {
         return;
     }
+    CLastUpdateObject* record = player->m_lLastUpdateObjects.GetAtPos(pos);
+    CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
+    const int here = object != nullptr && own != nullptr && object->GetArea() != nullptr &&
+                     object->GetArea() == own->GetArea();
+    WriteGameObjUpdate_DeleteObject(record, here ? 0 : 1);
+    delete player->m_lLastUpdateObjects.Remove(pos);
 }
 
 CQVSCreature* CQVSMessage::GetPanelCreature(CQVSPlayer* player) {

@@ -1,5 +1,7 @@
 // Storing what a player's client was told into its last-update records, and
 // the list comparisons the records share.
+#include <unordered_map>
+
 #include "CLastUpdateObject.h"
 #include "CLoopingVisualEffect.h"
 #include "CPathfindInformation.h"
@@ -304,13 +306,29 @@ int CQVSMessage::ComputeVisibilityLists(CQVSCreature* creature, CQVSPlayerLastUp
     if (static_cast<size_t>(live.m_nCount) != record->m_lVisibility.size()) {
         return 1;
     }
+    // Each live entry against the first stored entry of its id: walked for
+    // a short list, through a table of the first entries for a long one.
+    constexpr int kWalkedLength = 16;
+    static thread_local std::unordered_map<uint64_t, const CQVSPlayerLUOVisibility*> firstStored;
+    const int walked = live.m_nCount <= kWalkedLength;
+    if (!walked) {
+        firstStored.clear();
+        for (const CQVSPlayerLUOVisibility* entry : record->m_lVisibility) {
+            firstStored.try_emplace(entry->m_oidObject, entry);
+        }
+    }
     for (int i = 0; i < live.m_nCount; ++i) {
         const CQVSPlayerLUOVisibility* stored = nullptr;
-        for (const CQVSPlayerLUOVisibility* entry : record->m_lVisibility) {
-            if (entry->m_oidObject == live[i]->m_nObjectId) {
-                stored = entry;
-                break;
+        if (walked) {
+            for (const CQVSPlayerLUOVisibility* entry : record->m_lVisibility) {
+                if (entry->m_oidObject == live[i]->m_nObjectId) {
+                    stored = entry;
+                    break;
+                }
             }
+        } else {
+            auto found = firstStored.find(live[i]->m_nObjectId);
+            stored = found != firstStored.end() ? found->second : nullptr;
         }
         if (stored == nullptr || stored->m_nFlags != (live[i]->m_nFlags & kPerceptionBits)) {
             return 1;

@@ -155,13 +155,7 @@ int CQVSPlayer::PermittedToDisplayCharacterSheet(uint64_t id) {
 }
 
 CLastUpdateObject* CQVSPlayer::GetLastUpdateObject(uint64_t id) {
-    for (CQelLinkedListNode* pos = m_lLastUpdateObjects.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
-        CLastUpdateObject* record = m_lLastUpdateObjects.GetAtPos(pos);
-        if (record->m_nId == id) {
-            return record;
-        }
-    }
-    return nullptr;
+    return m_lLastUpdateObjects.Find(id);
 }
 
 CQVSPlayerLastUpdateObject* CQVSPlayer::CreateNewPlayerLastUpdateObject() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CGameObject.h"
+#include "CLastUpdateObjectList.h"
 #include "CQVSPlayerCharSheetGUI.h"
 #include "CQVSPlayerInventoryGUI.h"
 #include "CQVSPlayerJournalQuestUpdates.h"
@@ -161,7 +162,7 @@ public:
     uint32_t m_nPlayerID;
     int32_t m_nLanguage;
     // What the client was told of each object and of each party member.
-    CQelLinkedList<CLastUpdateObject> m_lLastUpdateObjects;
+    CLastUpdateObjectList m_lLastUpdateObjects;
     CQelLinkedList<CLastUpdatePartyObject> m_lLastUpdatePartyObjects;
     // The load-screen picture for the next area change, -1 none.
     int32_t m_nAreaTransition;

@@ -173,6 +173,26 @@ TEST(C2DA, CellsEndAtBlanksZeroBytesAndLineBreaks) {
     }
 }
 
+// A cell of control bytes (other than tab and the breaks) and bytes above
+// 127 is one cell, whatever its length and wherever it ends: at a blank, a
+// break or the end of the bytes.
+TEST(C2DA, CellsOfControlAndHighBytesOfEveryLength) {
+    const char kMix[] = "a\x01\x1f\x7f\x80\xff!~\x0b";
+    for (size_t length = 1; length <= 20; ++length) {
+        std::string cell;
+        for (size_t i = 0; i < length; ++i) {
+            cell += kMix[(i * 5 + length) % (sizeof kMix - 1)];
+        }
+        for (const char* end : {"", "\n", " x\r\n", "\t"}) {
+            Loaded t("2DA V2.0\nA\nr0 " + cell + end);
+            ASSERT_EQ(t.result, 1);
+            CQelString text;
+            EXPECT_EQ(t.table.GetCQelStringEntry(0, 0, &text), 1);
+            EXPECT_EQ(std::string(text.CStr()), cell) << length << " " << int(end[0]);
+        }
+    }
+}
+
 TEST(C2DA, FloatByRowLabelAndColumnIndexCountsEmptyCells) {
     TwoDATable table;
     table.columns = {"a", "b"};

@@ -632,6 +632,49 @@ TEST(CResGFF, RepeatedLabelsInALoadedFileReadTheFirstInAnyOrder) {
     EXPECT_EQ(gff.ReadFieldINT(&top, "A", found), 1);
 }
 
+// A struct wide enough for a position table answers every label in reverse
+// and scattered order, the first of a repeated label, nothing for an absent
+// one; the same once amended, and in a narrow struct beside it.
+TEST(CResGFF, WideStructAnswersEveryLabelInAnyOrder) {
+    constexpr int kWidth = 200;
+    CResGFF writer;
+    CResStruct top;
+    ASSERT_EQ(writer.CreateGFFFile(&top, "GVT ", "V3.2"), 1);
+    CResStruct narrow;
+    ASSERT_EQ(writer.AddStructToStruct(&narrow, &top, "Narrow", 3), 1);
+    ASSERT_EQ(writer.WriteFieldINT(&narrow, -1, "W7"), 1);
+    for (int f = 0; f < kWidth; ++f) {
+        ASSERT_EQ(writer.WriteFieldINT(&top, f, ("W" + std::to_string(f)).c_str()), 1);
+    }
+    ASSERT_EQ(writer.WriteFieldINT(&top, 1000, "W5"), 1);
+    Bytes file = FileOf(writer);
+    CResGFF gff;
+    ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", file.data(), static_cast<uint32_t>(file.size())), 1);
+    auto readAll = [&](const char* when) {
+        int found = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int k = 0; k < kWidth; ++k) {
+                const int f = pass == 0 ? kWidth - 1 - k : (k * 37) % kWidth;
+                EXPECT_EQ(gff.ReadFieldINT(&top, ("W" + std::to_string(f)).c_str(), found), f) << when << " " << f;
+                EXPECT_EQ(found, 1);
+            }
+        }
+        EXPECT_EQ(gff.GetFieldByLabel(&top, "W5"), 6u) << when;
+        EXPECT_EQ(gff.GetFieldByLabel(&top, "Missing"), 0xFFFFFFFFu) << when;
+        EXPECT_EQ(gff.ReadFieldINT(&top, "W9999", found, 42), 42) << when;
+        EXPECT_EQ(found, 0);
+        CResStruct inner;
+        ASSERT_EQ(gff.GetStructFromStruct(&inner, &top, "Narrow"), 1);
+        EXPECT_EQ(gff.ReadFieldINT(&inner, "W7", found), -1) << when;
+        EXPECT_EQ(gff.GetFieldByLabel(&inner, "W8"), 0xFFFFFFFFu) << when;
+    };
+    readAll("loaded");
+    ASSERT_EQ(gff.WriteFieldINT(&top, 77, "Fresh"), 1);
+    readAll("amended");
+    int found = 0;
+    EXPECT_EQ(gff.ReadFieldINT(&top, "Fresh", found), 77);
+}
+
 TEST(CResGFF, FileWrittenToADirectoryLoadsBackThroughTheResourceManager) {
     const unsigned short kTypeUTC = 2027;
     qeltest::IsolatedEnvironment env;

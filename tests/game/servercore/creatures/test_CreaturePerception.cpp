@@ -302,6 +302,97 @@ TEST_F(PerceptionTest, PairUpdatePostsHeardThenSeenAndTheLossBothWays) {
     EXPECT_EQ(watcher->GetVisibleListElement(walker->m_idSelf), nullptr);
 }
 
+// A pair update tests the segment between the two eyes once each way: the
+// hearing test takes its way there from the sight test, and hears what a
+// hearing test of its own hears.
+TEST_F(PerceptionTest, PairUpdateTestsTheSegmentOnceEachWay) {
+    CQVSCreature* listener = Make(0.0f, 0.0f);
+    CQVSCreature* hider = Hider(3.0f, 0.0f);
+    for (int gap : {1, 2}) {
+        std::vector<std::pair<Vector, Vector>> segments;
+        const Vector there(2.0f, kY0, 1.5f);
+        const Vector back(2.0f + float(gap), kY0, 1.5f);
+        sandbox->Area()->m_fnLineOfSight = [&](const Vector& from, const Vector& to, Vector* hit, uint64_t* by) {
+            segments.emplace_back(from, to);
+            if (hit != nullptr) {
+                *hit = from.x < to.x ? there : back;
+            }
+            if (by != nullptr) {
+                *by = kNone;
+            }
+            return 0;
+        };
+        listener->RemoveFromVisibleList(hider->m_idSelf);
+        listener->m_nPerceptionDice[3] = 20;
+        // Dice rolled just now: the update keeps them.
+        listener->m_nLastRollDay = 1;
+        listener->m_nLastRollTime = 1000;
+        listener->DoPerceptionUpdateOnCreature(hider);
+        ASSERT_EQ(segments.size(), 2u) << "gap " << gap;
+        EXPECT_TRUE(segments[0].first == segments[1].second && segments[0].second == segments[1].first);
+        EXPECT_LT(segments[0].first.x, segments[0].second.x);
+        CQVVisibilityNode* node = listener->GetVisibleListElement(hider->m_idSelf);
+        const int heard = node != nullptr && node->GetHeard();
+        EXPECT_EQ(heard, gap == 1) << "gap " << gap;
+        segments.clear();
+        EXPECT_EQ(listener->DoListenDetection(hider, 0), heard) << "gap " << gap;
+        EXPECT_EQ(segments.size(), 2u);
+    }
+    sandbox->Area()->m_fnLineOfSight = nullptr;
+}
+
+// A long visible list answers each id as a walk of it would, through adds,
+// removals, a clearing, a taken-over list and a node added behind the
+// creature's back.
+TEST_F(PerceptionTest, LongVisibleListFindsEveryEntryThroughEveryChange) {
+    CQVSCreature* c = Make(0.0f, 0.0f);
+    auto walk = [c](uint64_t id) -> CQVVisibilityNode* {
+        for (int i = 0; i < c->m_lstVisibleList.m_nCount; ++i) {
+            if (c->m_lstVisibleList[i]->m_nObjectId == id) {
+                return c->m_lstVisibleList[i];
+            }
+        }
+        return nullptr;
+    };
+    auto check = [&](const char* step) {
+        for (uint64_t id = 1000; id < 1080; ++id) {
+            ASSERT_EQ(c->GetVisibleListElement(id), walk(id)) << step << ", id " << id;
+        }
+        ASSERT_EQ(c->GetVisibleListElement(c->m_idSelf), walk(c->m_idSelf)) << step;
+    };
+    for (uint64_t id = 1000; id < 1040; ++id) {
+        c->AddToVisibleList(id, 1, 0, 0, 0);
+        if (id % 7 == 0) {
+            check("adding");
+        }
+    }
+    c->AddToVisibleList(1003, 3);  // known: only its flags change
+    check("flags");
+    EXPECT_EQ(c->GetVisibleListElement(1003)->m_nFlags, 3);
+    for (uint64_t id = 1000; id < 1040; id += 3) {
+        c->RemoveFromVisibleList(id);
+    }
+    check("removed");
+    c->m_lstVisibleList.Add(new CQVVisibilityNode(1070, 1));
+    c->m_lstVisibleList.Add(new CQVVisibilityNode(1005, 2));  // a second node of a listed id
+    check("added behind its back");
+    for (uint64_t id = 1040; id < 1060; ++id) {
+        c->AddToVisibleList(id, 1);
+    }
+    check("added again");
+    c->ClearVisibleList();
+    check("cleared");
+    for (int i = 0; i < c->m_lstVisibleList.m_nCount; ++i) {
+        delete c->m_lstVisibleList[i];  // the list taken over drops its nodes
+    }
+    CQelArrayList<CQVVisibilityNode*> list;
+    for (uint64_t id = 1050; id < 1080; ++id) {
+        list.Add(new CQVVisibilityNode(id, 1));
+    }
+    c->SetVisibilityList(&list);
+    check("taken over");
+}
+
 // Two members of the player's party see and hear each other through walls,
 // stealth and silence, and never lose each other.
 TEST_F(PerceptionTest, PartyMembersAlwaysPerceiveEachOther) {

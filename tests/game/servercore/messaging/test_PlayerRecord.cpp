@@ -8,6 +8,7 @@
 #include "CGameEffect.h"
 #include "CGameObjectArray.h"
 #include "CLastUpdateObject.h"
+#include "CLastUpdateObjectList.h"
 #include "CNetLayer.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -313,6 +314,60 @@ TEST_F(PlayerRecord, ControlJournalAndPanelsFollowTheGameObject) {
     EXPECT_EQ(player->m_pCharSheetGUI->m_nPage, 255);
     EXPECT_EQ(player->m_oidNWSObject, creature->m_idSelf);
     EXPECT_EQ(player->m_pPlayerLastUpdateObject, own);
+}
+
+// The id index of the last-update records answers as a walk of the list
+// would, the first record in list order, through every kind of change and
+// with two records of one id.
+TEST(LastUpdateObjectList, FindAnswersTheFirstRecordInListOrderThroughEveryChange) {
+    CLastUpdateObjectList list;
+    auto walk = [&list](uint64_t id) -> CLastUpdateObject* {
+        for (CQelLinkedListNode* pos = list.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+            CLastUpdateObject* record = list.GetAtPos(pos);
+            if (record->m_nId == id) {
+                return record;
+            }
+        }
+        return nullptr;
+    };
+    auto check = [&](const char* step) {
+        for (uint64_t id = 1; id <= 4; ++id) {
+            EXPECT_EQ(list.Find(id), walk(id)) << step << ", id " << id;
+            CQelLinkedListNode* pos = list.FindPos(id);
+            EXPECT_EQ(pos != nullptr ? list.GetAtPos(pos) : nullptr, walk(id)) << step << ", id " << id;
+        }
+    };
+    CLastUpdateObject* a1 = new CLastUpdateObject(1);
+    CLastUpdateObject* b = new CLastUpdateObject(2);
+    CLastUpdateObject* a2 = new CLastUpdateObject(1);
+    CLastUpdateObject* c = new CLastUpdateObject(3);
+    CLastUpdateObject* a3 = new CLastUpdateObject(1);
+    list.AddHead(a1);
+    CQelLinkedListNode* bPos = list.AddTail(b);
+    list.AddTail(a2);  // 1 2 1
+    check("tail duplicate");
+    EXPECT_EQ(list.Find(1), a1);
+    list.AddHead(c);  // 3 1 2 1
+    list.AddBefore(a3, bPos);  // 3 1 1 2 1
+    check("added before");
+    delete list.RemoveHead();  // 1 1 2 1
+    check("head removed");
+    EXPECT_EQ(list.Find(3), nullptr);
+    list.Remove(list.FindPos(1));  // a1 gone: 1(a3) 2 1(a2)
+    delete a1;
+    check("first of three removed");
+    EXPECT_EQ(list.Find(1), a3);
+    delete list.RemoveTail();  // a2 gone: 1(a3) 2
+    check("tail removed");
+    EXPECT_EQ(list.Find(1), a3);
+    list.AddHead(nullptr);
+    EXPECT_EQ(list.RemoveHead(), nullptr);
+    check("null data");
+    while (CLastUpdateObject* record = list.RemoveHead()) {
+        delete record;
+    }
+    check("emptied");
+    EXPECT_EQ(list.Count(), 0);
 }
 
 TEST_F(PlayerRecord, TheCharacterIsPackedWithItsNamesAndFileBytes) {
