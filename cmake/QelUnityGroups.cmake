@@ -41,7 +41,7 @@ qel_unity_group(2
   game/clientcore/objectlink/ClientCreatureServerLink.cpp
   game/clientcore/presentation/anim/CQVCAnimBasePlaceable.cpp
   game/clientcore/presentation/anim/CQVCAnimBaseTW.cpp
-  game/clientcore/rules/CQVRules.cpp
+  game/rules/CQVRules.cpp
   game/qvmain/WinMainWindowProc.cpp
   game/servercore/area/CQVSAreaQueriesSafe.cpp
   game/servercore/area/CQVSAreaSave.cpp
@@ -105,7 +105,7 @@ qel_unity_group(2
   tests/game/clientcore/objectstream/test_DebugInfoPanels.cpp
   tests/game/clientcore/objectstream/test_ObjectUpdateStream.cpp
   tests/game/clientcore/presentation/anim/test_CQVCAnimBaseWield.cpp
-  tests/game/clientcore/rules/test_CQVClassAndSpells.cpp
+  tests/game/rules/test_CQVClassAndSpells.cpp
   tests/game/clientcore/worldsound/WorldSoundWorld.cpp
   tests/game/clientcore/worldsound/test_CQVCSoundObject.cpp
   tests/game/qvmain/test_AppManager.cpp
@@ -179,7 +179,7 @@ qel_unity_group(3
   tests/game/clientcore/objects/test_CQVCVisualEffectOnObject.cpp
   tests/game/clientcore/objects/test_PlayerControl.cpp
   tests/game/clientcore/objectstream/test_PlayerInfoRecords.cpp
-  tests/game/clientcore/rules/test_CQVRules.cpp
+  tests/game/rules/test_CQVRules.cpp
   tests/game/clientcore/worldsound/test_CreatureModelEventSounds.cpp
   tests/game/qvmain/test_Console.cpp
   tests/game/servercore/commands/test_ConversationCommands.cpp
@@ -222,7 +222,7 @@ qel_unity_group(4
   tests/game/clientcore/app/test_DeathAndLeader.cpp
   tests/game/clientcore/camera/test_ModuleCamera.cpp
   tests/game/clientcore/objectstream/test_ProjectileMessages.cpp
-  tests/game/clientcore/rules/test_CTwoDimArrays.cpp
+  tests/game/rules/test_CTwoDimArrays.cpp
   tests/game/clientcore/worldsound/test_EffectSounds.cpp
   tests/game/qvmain/test_FrameLoop.cpp
   tests/game/servercore/commands/test_CreatureCommands.cpp
@@ -248,7 +248,7 @@ qel_unity_group(5
   tests/game/clientcore/app/test_LoadScreens.cpp
   tests/game/clientcore/camera/test_SoundListener.cpp
   tests/game/clientcore/objectstream/test_WorldObjectRecords.cpp
-  tests/game/clientcore/rules/test_RulesText.cpp
+  tests/game/rules/test_RulesText.cpp
   tests/game/qvmain/test_WinMain.cpp
   tests/game/servercore/commands/test_CreatureRecordCommands.cpp
   tests/game/servercore/creatures/test_CreatureFeedback.cpp

@@ -3,19 +3,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "CQVGuiDrawable.h"
 #include "CQVGuiHostCalls.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
 #include "CResGFF.h"
 #include "CTlkTable.h"
-
-namespace {
-
-CQelString TalkText(uint32_t strRef) {
-    return g_pTlkTable != nullptr ? g_pTlkTable->GetSimpleString(strRef) : CQelString();
-}
-
-}  // namespace
 
 CQVGuiControl::CQVGuiControl() = default;
 
@@ -192,14 +185,14 @@ int CQVGuiControl::GetIsSelectable() {
 int CQVGuiControl::DisplayToolTip() {
     if (m_nToolTipStrRef == 0 && m_sToolTipText == "")
         return m_pParent != nullptr ? m_pParent->DisplayToolTip() : 0;
-    CQelString text = m_nToolTipStrRef != 0 ? TalkText(m_nToolTipStrRef) : m_sToolTipText;
+    CQelString text = m_nToolTipStrRef != 0 ? GuiTalkText(m_nToolTipStrRef) : m_sToolTipText;
     const CQVGuiHostCalls& host = g_cQVGuiHostCalls;
     int key = 0;
     uint32_t keyName = 0;
     // The table's rows start at key code 6.
     if (m_nToolTipKeyAction != 0 && host.GetBoundKeyCode != nullptr && host.GetBindableKeyName != nullptr &&
         host.GetBoundKeyCode(m_nToolTipKeyAction, &key) && host.GetBindableKeyName(key - 6, &keyName))
-        text = text + CQelString(" : ") + TalkText(keyName);
+        text = text + CQelString(" : ") + GuiTalkText(keyName);
     if (CQVGuiManager* manager = GetManager())
         manager->DisplayToolTip(text);
     SetFlag(kToolTipShown, 1);

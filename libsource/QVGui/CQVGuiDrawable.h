@@ -14,6 +14,9 @@
 #include "CResRef.h"
 #include "Vector.h"
 
+// The talk table's text for a reference; empty while no talk table is loaded.
+CQelString GuiTalkText(uint32_t strRef);
+
 class COzmCamera;
 class COzmGUIImage;
 class COzmGUIString;

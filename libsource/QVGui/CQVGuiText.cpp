@@ -11,11 +11,11 @@ namespace {
 
 constexpr char kDefaultFont[] = "dialogfont16x16";
 
-CQelString TalkText(uint32_t strRef) {
+}  // namespace
+
+CQelString GuiTalkText(uint32_t strRef) {
     return g_pTlkTable != nullptr ? g_pTlkTable->GetSimpleString(strRef) : CQelString();
 }
-
-}  // namespace
 
 CQVGuiTextParams::CQVGuiTextParams() {
     SetBaseFont(CResRef(kDefaultFont));
@@ -63,7 +63,7 @@ void CQVGuiTextParams::SetStrRef(uint32_t strRef) {
     m_nStrRef = strRef;
     if (strRef == kNoStrRef)
         return;
-    m_sText = TalkText(strRef);
+    m_sText = GuiTalkText(strRef);
     if (m_pOwner != nullptr && m_pOwner->m_pString != nullptr) {
         m_pOwner->m_pString->SetString(const_cast<char*>(m_sText.CStr()));
         Rewrap();
