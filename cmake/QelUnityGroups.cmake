@@ -5,6 +5,8 @@
 # compiled on its own. A source added later that clashes goes into a group
 # of its target that holds none of the names it declares.
 qel_unity_group(0
+  game/clientcore/app/ClientWorldHooks.cpp
+  game/servercore/creatures/CQVSCreatureServices.cpp
   game/clientcore/presentation/CQVCameraOnAStick.cpp
   game/servercore/commands/CQVVirtualMachineCommandsLanguage.cpp
   game/servercore/creatures/CQVSCreatureMines.cpp
