@@ -6,6 +6,7 @@
 # of its target that holds none of the names it declares.
 qel_unity_group(0
   game/clientcore/app/ClientWorldHooks.cpp
+  game/clientcore/objectlink/ClientWorldObjectServerLink.cpp
   game/servercore/creatures/CQVSCreatureServices.cpp
   game/clientcore/presentation/CQVCameraOnAStick.cpp
   game/servercore/commands/CQVVirtualMachineCommandsLanguage.cpp
@@ -41,6 +42,11 @@ qel_unity_group(2
   game/clientcore/messaging/CQVCMessageSenders.cpp
   game/clientcore/messaging/CQVCMessageWorldObjects.cpp
   game/clientcore/objectlink/ClientCreatureServerLink.cpp
+  game/clientcore/objects/CQVCCreatureHandlers.cpp
+  game/clientcore/objects/CQVCCreatureModel.cpp
+  game/clientcore/objects/CQVCCreatureModelEvents.cpp
+  game/clientcore/objects/CQVCProjectilePlans.cpp
+  game/clientcore/objects/CQVCVisualEffectOnObject.cpp
   game/clientcore/presentation/anim/CQVCAnimBasePlaceable.cpp
   game/clientcore/presentation/anim/CQVCAnimBaseTW.cpp
   game/rules/CQVRules.cpp
@@ -151,7 +157,10 @@ qel_unity_group(3
   game/clientcore/area/CQVCSoundObject.cpp
   game/clientcore/messaging/CQVCMessageCCChecks.cpp
   game/clientcore/messaging/CQVCMessageCreatureUpdate.cpp
-  game/clientcore/objectlink/ClientWorldObjectServerLink.cpp
+  game/clientcore/objectlink/ClientObjectServerLink.cpp
+  game/clientcore/objects/CQVCCreatureMovement.cpp
+  game/clientcore/objects/CQVCObjectAppearance.cpp
+  game/clientcore/objects/CQVCProjectile.cpp
   game/servercore/area/CQVSAreaSaveMessage.cpp
   game/servercore/combat/CQVSEffectListHandlerModifier.cpp
   game/servercore/commands/CQVVirtualMachineCommandsControl.cpp
@@ -204,6 +213,9 @@ qel_unity_group(4
   game/clientcore/app/CClientQelAppInput.cpp
   game/clientcore/messaging/CQVCMessageDebugInfo.cpp
   game/clientcore/messaging/CQVCMessageItems.cpp
+  game/clientcore/objects/CQVCDoor.cpp
+  game/clientcore/objects/CQVCObject.cpp
+  game/clientcore/objects/CQVCVisualEffect.cpp
   game/clientcore/presentation/CQVCAmbientSound.cpp
   game/servercore/area/CQVSAreaUpdateEffects.cpp
   game/servercore/commands/CQVVirtualMachineCommandsConversation.cpp
@@ -239,6 +251,8 @@ qel_unity_group(4
 qel_unity_group(5
   game/clientcore/app/CClientQelAppInputEvents.cpp
   game/clientcore/messaging/CQVCMessageProjectiles.cpp
+  game/clientcore/objects/CQVCItem.cpp
+  game/clientcore/objects/CQVCWorldObjectServices.cpp
   game/clientcore/presentation/CameraBehaviorHelpers.cpp
   game/servercore/combat/CQVSEffectListHandlerCondition.cpp
   game/servercore/commands/CQVVirtualMachineCommandsCreatureQuery.cpp
@@ -264,6 +278,7 @@ qel_unity_group(5
 )
 qel_unity_group(6
   game/clientcore/app/CClientQelAppModule.cpp
+  game/clientcore/objects/CQVCPlaceable.cpp
   game/servercore/combat/CQVSEffectListHandlerDamage.cpp
   game/servercore/commands/CQVVirtualMachineCommandsFaction.cpp
   game/servercore/commands/CQVVirtualMachineCommandsGui.cpp
@@ -282,6 +297,7 @@ qel_unity_group(6
 )
 qel_unity_group(7
   game/clientcore/app/CClientQelAppMouse.cpp
+  game/clientcore/objects/CQVCTrigger.cpp
   game/servercore/combat/CQVSEffectListHandlerOngoing.cpp
   game/servercore/commands/CQVVirtualMachineCommandsGameState.cpp
   game/servercore/creatures/CQVSCreatureEquip.cpp
