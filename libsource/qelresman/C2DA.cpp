@@ -1,6 +1,5 @@
 #include "C2DA.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,37 +104,6 @@ struct CopyCursor {
     char* pendingBreak;
 };
 
-// Room after the table's copy of the body, so that a word read at any byte
-// of it stays inside the allocation.
-constexpr uint32_t kCopyPadding = 8;
-
-// The first byte at or after p that is of a class (a blank, a break or a zero
-// byte). Bytes above ' ' never are, so eight at a time are passed over while
-// all of them lie above it; the copy ends in a zero byte and its padding.
-inline char* ClassedByte(char* p) {
-    if constexpr (std::endian::native == std::endian::little) {
-        for (;;) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            const uint64_t low = (word - 0x2121212121212121ull) & ~word & 0x8080808080808080ull;
-            if (low == 0) {
-                p += 8;
-                continue;
-            }
-            // The lowest flagged byte is exact: no byte before it borrows.
-            p += std::countr_zero(low) >> 3;
-            if (ClassOf(*p) != 0) {
-                return p;
-            }
-            ++p;
-        }
-    }
-    while (ClassOf(*p) == 0) {
-        ++p;
-    }
-    return p;
-}
-
 // Works on a local pointer: the bytes read are chars, which the compiler must
 // otherwise assume may overlap the cursor.
 bool NextCopyToken(CopyCursor& c, Token* token) {
@@ -164,7 +132,9 @@ bool NextCopyToken(CopyCursor& c, Token* token) {
         return true;
     }
     const char* start = p;
-    p = ClassedByte(p);
+    while (ClassOf(*p) == 0) {
+        ++p;
+    }
     *token = {start, static_cast<uint32_t>(p - start)};
     c.p = p;
     return true;
@@ -390,9 +360,8 @@ int C2DA::ParseText(const char* p, const char* end) {
     // empty text (which also ends the copy for the scans) and the default value.
     uint32_t bytes = static_cast<uint32_t>(end - p);
     uint32_t defaultLength = static_cast<uint32_t>(std::strlen(m_sDefault.CStr()));
-    m_aText.reset(new char[static_cast<size_t>(bytes) + 2 + defaultLength + kCopyPadding]);
+    m_aText.reset(new char[static_cast<size_t>(bytes) + 2 + defaultLength]);
     char* copy = m_aText.get();
-    std::memset(copy + bytes + 2 + defaultLength, 0, kCopyPadding);
     std::memcpy(copy, p, bytes);
     uint32_t empty = bytes;
     uint32_t fill = bytes + 1;
