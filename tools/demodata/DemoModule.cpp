@@ -1,5 +1,7 @@
 #include "DemoModule.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "TwoDAWriter.h"
 #include "WaveWriter.h"
 #include "WalkmeshWriter.h"
+#include "ImageWriter.h"
 
 namespace demodata {
 
@@ -109,6 +112,13 @@ std::string AreaDescription(const char* tag, const char* name) {
         gff.WriteFieldCQelString(&top, CQelString(tag), "Tag");
         Name(gff, top, "Name", name);
         gff.WriteFieldDWORD(&top, 1, "Flags");
+        // Full white ambient light by day and night, so that the textures
+        // show their own colours; the sun adds its diffuse light on top.
+        for (const char* colour : {"SunAmbientColor", "MoonAmbientColor", "DynAmbientColor"}) {
+            gff.WriteFieldDWORD(&top, 0xFFFFFF, colour);
+        }
+        gff.WriteFieldDWORD(&top, 0x808080, "SunDiffuseColor");
+        gff.WriteFieldDWORD(&top, 0x404040, "MoonDiffuseColor");
         // Grass on the floors: short blades, two per square metre.
         gff.WriteFieldCResRef(&top, CResRef("grass"), "Grass_TexName");
         gff.WriteFieldFLOAT(&top, 2.0f, "Grass_Density");
@@ -412,26 +422,143 @@ std::string JournalDefinition() {
     });
 }
 
-// A room model for the renderer: a 10 m floor (position and normal per
-// vertex, two triangles) and the walkable box-tree mesh over it, whose
-// faces are floor, so that grass grows on them.
-void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name) {
+// A vertex of a drawn mesh: position, normal and texture coordinates.
+struct MeshVertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+// A textured, lit mesh node under parent: the vertices (32-byte records:
+// position, normal, one set of texture coordinates), triangles, its
+// bounds and a white material.
+uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameIndex, const char* texture,
+                         const std::vector<MeshVertex>& verts, const std::vector<uint16_t>& triangles) {
+    const uint32_t mesh = model.AddNode(qeltest::ModelWriter::kMesh, 0, parent, nameIndex);
+    std::vector<float> positions;
+    float lo[3] = {1e9f, 1e9f, 1e9f};
+    float hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (const MeshVertex& v : verts) {
+        const float p[3] = {v.x, v.y, v.z};
+        for (int i = 0; i < 3; ++i) {
+            positions.push_back(p[i]);
+            lo[i] = std::min(lo[i], p[i]);
+            hi[i] = std::max(hi[i], p[i]);
+        }
+    }
+    const size_t first = model.Vertex().size();
+    model.SetMeshVertices(mesh, positions, 32);
+    for (size_t i = 0; i < verts.size(); ++i) {
+        const float rest[5] = {verts[i].nx, verts[i].ny, verts[i].nz, verts[i].u, verts[i].v};
+        std::memcpy(&model.Vertex()[first + 32 * i + 12], rest, sizeof rest);
+    }
+    model.U32(mesh + 336, 0x23);  // position, normal, texture coordinates 0
+    model.U32(mesh + 344, 12);
+    model.U32(mesh + 352, 24);
+    model.U16(mesh + 386, 1);
+    model.Text(mesh + 168, texture);
+    model.SetStrips(mesh, {triangles});
+    std::vector<std::vector<uint16_t>> faces;
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        faces.push_back({triangles[i], triangles[i + 1], triangles[i + 2]});
+    }
+    model.SetFaces(mesh, faces);
+    const float centre[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    const float radius = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                   (hi[2] - lo[2]) * (hi[2] - lo[2])) /
+                         2;
+    const float bounds[16] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], radius, centre[0],
+                              centre[1], centre[2], 1, 1, 1, 1, 1, 1};
+    for (uint32_t i = 0; i < 16; ++i) {
+        model.F32(mesh + 100 + 4 * i, bounds[i]);
+    }
+    return mesh;
+}
+
+// An upright quad from (x0, y0) to (x1, y1), height h, seen from the side
+// its normal (nx, ny) points to; the texture repeats every 2 m.
+void AddWall(std::vector<MeshVertex>& verts, std::vector<uint16_t>& triangles, float x0, float y0, float x1,
+             float y1, float h, float nx, float ny) {
+    const uint16_t base = static_cast<uint16_t>(verts.size());
+    const float length = std::hypot(x1 - x0, y1 - y0) / 2;
+    verts.push_back({x0, y0, 0, nx, ny, 0, 0, 0});
+    verts.push_back({x1, y1, 0, nx, ny, 0, length, 0});
+    verts.push_back({x1, y1, h, nx, ny, 0, length, h / 2});
+    verts.push_back({x0, y0, h, nx, ny, 0, 0, h / 2});
+    // Counter-clockwise seen from the normal's side.
+    const bool flip = (x1 - x0) * ny - (y1 - y0) * nx > 0;
+    if (flip) {
+        triangles.insert(triangles.end(), {base, uint16_t(base + 2), uint16_t(base + 1), base, uint16_t(base + 3),
+                                           uint16_t(base + 2)});
+    } else {
+        triangles.insert(triangles.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
+                                           uint16_t(base + 3)});
+    }
+}
+
+// A box from lo to hi with every face outward.
+void AddBox(std::vector<MeshVertex>& verts, std::vector<uint16_t>& triangles, const float lo[3], const float hi[3]) {
+    struct Face {
+        float n[3];
+    };
+    const Face faces[6] = {{{1, 0, 0}}, {{-1, 0, 0}}, {{0, 1, 0}}, {{0, -1, 0}}, {{0, 0, 1}}, {{0, 0, -1}}};
+    for (const Face& f : faces) {
+        // The face's axis, and two others spanning it counter-clockwise.
+        const int axis = f.n[0] != 0 ? 0 : f.n[1] != 0 ? 1 : 2;
+        const float sign = f.n[axis];
+        const int a = (axis + 1) % 3;
+        const int b = (axis + 2) % 3;
+        const uint16_t base = static_cast<uint16_t>(verts.size());
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& c : corners) {
+            float p[3];
+            p[axis] = sign > 0 ? hi[axis] : lo[axis];
+            p[a] = c[0] > 0 ? hi[a] : lo[a];
+            p[b] = c[1] > 0 ? hi[b] : lo[b];
+            verts.push_back({p[0], p[1], p[2], f.n[0], f.n[1], f.n[2], c[0], c[1]});
+        }
+        if (sign > 0) {
+            triangles.insert(triangles.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base,
+                                               uint16_t(base + 2), uint16_t(base + 3)});
+        } else {
+            triangles.insert(triangles.end(), {base, uint16_t(base + 2), uint16_t(base + 1), base,
+                                               uint16_t(base + 3), uint16_t(base + 2)});
+        }
+    }
+}
+
+void PushModel(std::vector<CapsuleEntry>& entries, const std::string& name, qeltest::ModelWriter& model) {
+    entries.push_back({name, kTypeMdl, model.ModelFile()});
+    entries.push_back({name, kTypeMdx, model.VertexFile()});
+}
+
+// A room model for the renderer: a 10 m floor with the patterned floor
+// texture, 3 m walls on the sides away from the other room (openSide 1:
+// open to +x, -1: open to -x, 0: closed), and the walkable box-tree mesh
+// over the floor, whose faces are floor, so that grass grows on them.
+void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name, int openSide) {
     qeltest::ModelWriter room(name);
     const int rootName = room.AddName(name);
     const int floorName = room.AddName(name + "_floor");
+    const int wallName = room.AddName(name + "_wall");
     const int walkName = room.AddName(name + "_walk");
     const uint32_t root = room.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     const std::vector<float> corners = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
-    const uint32_t floor = room.AddNode(qeltest::ModelWriter::kMesh, 0, root, floorName);
-    const size_t first = room.Vertex().size();
-    room.SetMeshVertices(floor, corners, 24);
-    for (size_t v = 0; v < 4; ++v) {
-        const float up = 1.0f;
-        std::memcpy(&room.Vertex()[first + 24 * v + 20], &up, 4);
+    const uint32_t floor = AddTexturedMesh(room, root, floorName, "demo_floor",
+                                           {{0, 0, 0, 0, 0, 1, 0, 0},
+                                            {10, 0, 0, 0, 0, 1, 5, 0},
+                                            {10, 10, 0, 0, 0, 1, 5, 5},
+                                            {0, 10, 0, 0, 0, 1, 0, 5}},
+                                           {0, 1, 2, 0, 2, 3});
+    std::vector<MeshVertex> verts;
+    std::vector<uint16_t> triangles;
+    AddWall(verts, triangles, 0, 0, 10, 0, 3, 0, 1);
+    AddWall(verts, triangles, 0, 10, 10, 10, 3, 0, -1);
+    if (openSide >= 0) {
+        AddWall(verts, triangles, 0, 0, 0, 10, 3, 1, 0);
     }
-    room.U32(floor + 336, 0x21);  // position and normal
-    room.U32(floor + 344, 12);
-    room.SetStrips(floor, {{0, 1, 2, 0, 2, 3}});
+    if (openSide <= 0) {
+        AddWall(verts, triangles, 10, 0, 10, 10, 3, -1, 0);
+    }
+    const uint32_t walls = AddTexturedMesh(room, root, wallName, "demo_wall", verts, triangles);
     const uint32_t walk = room.AddNode(qeltest::ModelWriter::kBoxTree, 0, root, walkName);
     room.SetMeshVertices(walk, corners, 12);
     room.SetFaces(walk, {{0, 1, 2}, {0, 2, 3}});
@@ -443,17 +570,50 @@ void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name) {
     const uint32_t left = room.AddBox(0, 10, 0, 0, 0);
     const uint32_t right = room.AddBox(0, 10, 0, 0, 1);
     room.U32(walk + 420, room.AddBox(0, 10, left, right, -1));
-    // Box (0, 0, 0) to (10, 10, 0), its sphere, white diffuse and ambient.
+    // The walkable mesh is not drawn.
+    room.U8(walk + 393, 0);
     const float bounds[16] = {0, 0, 0, 10, 10, 0, 7.08f, 5, 5, 0, 1, 1, 1, 1, 1, 1};
-    for (uint32_t mesh : {floor, walk}) {
-        for (uint32_t i = 0; i < 16; ++i) {
-            room.F32(mesh + 100 + 4 * i, bounds[i]);
-        }
+    for (uint32_t i = 0; i < 16; ++i) {
+        room.F32(walk + 100 + 4 * i, bounds[i]);
     }
-    room.SetChildren(root, {floor, walk});
+    room.SetChildren(root, {floor, walls, walk});
     room.SetRoot(0, root);
-    entries.push_back({name, kTypeMdl, room.ModelFile()});
-    entries.push_back({name, kTypeMdx, room.VertexFile()});
+    PushModel(entries, name, room);
+}
+
+// The door's model: a leaf 2 m wide across y and 2.5 m high, the door's
+// texture on both faces.
+void AddDoorModel(std::vector<CapsuleEntry>& entries) {
+    qeltest::ModelWriter door("demodoor");
+    const int rootName = door.AddName("demodoor");
+    const int leafName = door.AddName("demodoor_leaf");
+    const uint32_t root = door.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    std::vector<MeshVertex> verts;
+    std::vector<uint16_t> triangles;
+    const float lo[3] = {-0.05f, -1, 0};
+    const float hi[3] = {0.05f, 1, 2.5f};
+    AddBox(verts, triangles, lo, hi);
+    const uint32_t leaf = AddTexturedMesh(door, root, leafName, "demo_door", verts, triangles);
+    door.SetChildren(root, {leaf});
+    door.SetRoot(0, root);
+    PushModel(entries, "demodoor", door);
+}
+
+// The chest's model: a block 0.6 m deep, 2 m wide and 1 m high.
+void AddChestModel(std::vector<CapsuleEntry>& entries) {
+    qeltest::ModelWriter chest("demochest");
+    const int rootName = chest.AddName("demochest");
+    const int bodyName = chest.AddName("demochest_body");
+    const uint32_t root = chest.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    std::vector<MeshVertex> verts;
+    std::vector<uint16_t> triangles;
+    const float lo[3] = {-0.3f, -1, 0};
+    const float hi[3] = {0.3f, 1, 1};
+    AddBox(verts, triangles, lo, hi);
+    const uint32_t body = AddTexturedMesh(chest, root, bodyName, "demo_chest", verts, triangles);
+    chest.SetChildren(root, {body});
+    chest.SetRoot(0, root);
+    PushModel(entries, "demochest", chest);
 }
 
 // The sun every area hangs in its sky: a model of one empty node.
@@ -484,8 +644,10 @@ std::vector<CapsuleEntry> ModuleResources() {
         entries.push_back({state, kTypeDwk, DoorWalkmesh()});
     }
     AddSunModel(entries);
-    AddRoomModel(entries, "demoroom0");
-    AddRoomModel(entries, "demoroom1");
+    AddRoomModel(entries, "demoroom0", 1);
+    AddRoomModel(entries, "demoroom1", -1);
+    AddDoorModel(entries);
+    AddChestModel(entries);
     return entries;
 }
 
@@ -500,8 +662,34 @@ std::vector<CapsuleEntry> SecondModuleResources() {
         {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
     };
     AddSunModel(entries);
-    AddRoomModel(entries, "demoroom0");
+    AddRoomModel(entries, "demoroom0", 0);
     return entries;
+}
+
+// A flat-colour 24-bit TGA of 16 x 16 pixels.
+std::string FlatTexture(uint8_t r, uint8_t g, uint8_t b) {
+    qeltest::TgaImage image;
+    image.width = 16;
+    image.height = 16;
+    for (int i = 0; i < 16 * 16; ++i) {
+        image.pixels += std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+    }
+    return qeltest::WriteTga(image);
+}
+
+// The floor's pattern: a 64 x 64 checker of two stone colours in 16-pixel
+// squares.
+std::string CheckerTexture() {
+    qeltest::TgaImage image;
+    image.width = 64;
+    image.height = 64;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool dark = ((x / 16) + (y / 16)) % 2 != 0;
+            image.pixels += dark ? std::string{'\x50', '\x60', '\x70'} : std::string{'\x90', '\xa0', '\xb0'};
+        }
+    }
+    return qeltest::WriteTga(image);
 }
 
 qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
@@ -706,6 +894,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     files.push_back({"override/exptable.2da", qeltest::WriteTwoDAText(Table({"Level", "XP"}, experience))});
     files.push_back({"override/global.jrl", JournalDefinition()});
+    // The textures of the rooms, door and chest: one flat colour per role,
+    // so that a screenshot tells them apart, and the patterned floor with
+    // its texture parameters.
+    for (const DemoTexture& texture : kDemoTextures) {
+        files.push_back({std::string("override/") + texture.name + ".tga",
+                         FlatTexture(texture.rgb[0], texture.rgb[1], texture.rgb[2])});
+    }
+    files.push_back({"override/demo_floor.tga", CheckerTexture()});
+    files.push_back({"override/demo_floor.txi", "mipmap 1\r\nfilter 1\r\ndownsamplemin 0\r\n"});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
     files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});
     return files;
