@@ -123,8 +123,8 @@ std::string AreaDescription(const char* tag, const char* name) {
         gff.WriteFieldCResRef(&top, CResRef("grass"), "Grass_TexName");
         gff.WriteFieldFLOAT(&top, 2.0f, "Grass_Density");
         gff.WriteFieldFLOAT(&top, 0.4f, "Grass_QuadSize");
-        gff.WriteFieldDWORD(&top, 0x336633, "Grass_Diffuse");
-        gff.WriteFieldDWORD(&top, 0x224422, "Grass_Ambient");
+        gff.WriteFieldDWORD(&top, 0x60C060, "Grass_Diffuse");
+        gff.WriteFieldDWORD(&top, 0x408040, "Grass_Ambient");
         for (const char* chance : {"Grass_Prob_LL", "Grass_Prob_LR", "Grass_Prob_UL", "Grass_Prob_UR"}) {
             gff.WriteFieldFLOAT(&top, 0.25f, chance);
         }
@@ -531,15 +531,17 @@ void PushModel(std::vector<CapsuleEntry>& entries, const std::string& name, qelt
 }
 
 // A room model for the renderer: a 10 m floor with the patterned floor
-// texture, 3 m walls on the sides away from the other room (openSide 1:
+// texture, 6 m walls on the sides away from the other room (openSide 1:
 // open to +x, -1: open to -x, 0: closed), and the walkable box-tree mesh
 // over the floor, whose faces are floor, so that grass grows on them.
 void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name, int openSide) {
+    const float kWallHeight = 6.0f;
     qeltest::ModelWriter room(name);
     const int rootName = room.AddName(name);
     const int floorName = room.AddName(name + "_floor");
     const int wallName = room.AddName(name + "_wall");
     const int walkName = room.AddName(name + "_walk");
+    const int lightName = room.AddName(name + "_light");
     const uint32_t root = room.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     const std::vector<float> corners = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
     const uint32_t floor = AddTexturedMesh(room, root, floorName, "demo_floor",
@@ -550,15 +552,27 @@ void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name, i
                                            {0, 1, 2, 0, 2, 3});
     std::vector<MeshVertex> verts;
     std::vector<uint16_t> triangles;
-    AddWall(verts, triangles, 0, 0, 10, 0, 3, 0, 1);
-    AddWall(verts, triangles, 0, 10, 10, 10, 3, 0, -1);
+    AddWall(verts, triangles, 0, 0, 10, 0, kWallHeight, 0, 1);
+    AddWall(verts, triangles, 0, 10, 10, 10, kWallHeight, 0, -1);
     if (openSide >= 0) {
-        AddWall(verts, triangles, 0, 0, 0, 10, 3, 1, 0);
+        AddWall(verts, triangles, 0, 0, 0, 10, kWallHeight, 1, 0);
     }
     if (openSide <= 0) {
-        AddWall(verts, triangles, 10, 0, 10, 10, 3, -1, 0);
+        AddWall(verts, triangles, 10, 0, 10, 10, kWallHeight, -1, 0);
     }
     const uint32_t walls = AddTexturedMesh(room, root, wallName, "demo_wall", verts, triangles);
+    // Static lighting: the room's meshes glow at 0.8 of full strength, and an
+    // ambient light 2.5 m over the room's middle adds to them.
+    for (uint32_t mesh : {floor, walls}) {
+        room.SetControllers(mesh, {{100, -1, 1, 0, 1, 3}}, {0.0f, 0.8f, 0.8f, 0.8f});
+    }
+    const uint32_t light = room.AddNode(qeltest::ModelWriter::kLight, 0, root, lightName);
+    room.F32(light + 16, 5.0f);
+    room.F32(light + 20, 5.0f);
+    room.F32(light + 24, 2.5f);
+    room.U32(light + 148, 1);  // ambient only
+    room.U32(light + 152, 0);  // static
+    room.SetControllers(light, {{76, -1, 1, 0, 1, 3}, {88, -1, 1, 4, 5, 1}}, {0.0f, 0.6f, 0.6f, 0.6f, 0.0f, 25.0f});
     const uint32_t walk = room.AddNode(qeltest::ModelWriter::kBoxTree, 0, root, walkName);
     room.SetMeshVertices(walk, corners, 12);
     room.SetFaces(walk, {{0, 1, 2}, {0, 2, 3}});
@@ -576,13 +590,14 @@ void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name, i
     for (uint32_t i = 0; i < 16; ++i) {
         room.F32(walk + 100 + 4 * i, bounds[i]);
     }
-    room.SetChildren(root, {floor, walls, walk});
+    room.SetChildren(root, {floor, walls, walk, light});
     room.SetRoot(0, root);
     PushModel(entries, name, room);
 }
 
-// The door's model: a leaf 2 m wide across y and 2.5 m high, the door's
-// texture on both faces.
+// The door's model: a leaf 2 m wide and 2.5 m high. Models face +y, and a
+// door's bearing turns that to its facing, so the leaf spans the model's x
+// axis; the door's texture is on both faces.
 void AddDoorModel(std::vector<CapsuleEntry>& entries) {
     qeltest::ModelWriter door("demodoor");
     const int rootName = door.AddName("demodoor");
@@ -590,8 +605,8 @@ void AddDoorModel(std::vector<CapsuleEntry>& entries) {
     const uint32_t root = door.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     std::vector<MeshVertex> verts;
     std::vector<uint16_t> triangles;
-    const float lo[3] = {-0.05f, -1, 0};
-    const float hi[3] = {0.05f, 1, 2.5f};
+    const float lo[3] = {-1, -0.05f, 0};
+    const float hi[3] = {1, 0.05f, 2.5f};
     AddBox(verts, triangles, lo, hi);
     const uint32_t leaf = AddTexturedMesh(door, root, leafName, "demo_door", verts, triangles);
     door.SetChildren(root, {leaf});
@@ -599,7 +614,8 @@ void AddDoorModel(std::vector<CapsuleEntry>& entries) {
     PushModel(entries, "demodoor", door);
 }
 
-// The chest's model: a block 0.6 m deep, 2 m wide and 1 m high.
+// The chest's model: a block 2 m wide (along the model's x axis), 0.6 m
+// deep and 1 m high.
 void AddChestModel(std::vector<CapsuleEntry>& entries) {
     qeltest::ModelWriter chest("demochest");
     const int rootName = chest.AddName("demochest");
@@ -607,13 +623,39 @@ void AddChestModel(std::vector<CapsuleEntry>& entries) {
     const uint32_t root = chest.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     std::vector<MeshVertex> verts;
     std::vector<uint16_t> triangles;
-    const float lo[3] = {-0.3f, -1, 0};
-    const float hi[3] = {0.3f, 1, 1};
+    const float lo[3] = {-1, -0.3f, 0};
+    const float hi[3] = {1, 0.3f, 1};
     AddBox(verts, triangles, lo, hi);
     const uint32_t body = AddTexturedMesh(chest, root, bodyName, "demo_chest", verts, triangles);
     chest.SetChildren(root, {body});
     chest.SetRoot(0, root);
     PushModel(entries, "demochest", chest);
+}
+
+// The creatures' model: a body 0.8 m long (along +y, where models face),
+// 0.5 m wide and 0.6 m high on
+// a root node, and its animations (walk, run, attack, die), each a short
+// pose of the root.
+void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
+    qeltest::ModelWriter beast("demo_beast");
+    const int rootName = beast.AddName("demo_beast");
+    const int bodyName = beast.AddName("demo_beast_body");
+    const uint32_t root = beast.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    std::vector<MeshVertex> verts;
+    std::vector<uint16_t> triangles;
+    const float lo[3] = {-0.25f, -0.4f, 0};
+    const float hi[3] = {0.25f, 0.4f, 0.6f};
+    AddBox(verts, triangles, lo, hi);
+    const uint32_t body = AddTexturedMesh(beast, root, bodyName, "demo_beast", verts, triangles);
+    beast.SetChildren(root, {body});
+    beast.SetRoot(0, root);
+    const std::pair<const char*, float> animations[] = {{"walk", 1.0f}, {"run", 0.6f}, {"attack", 1.2f}, {"die", 1.5f}};
+    for (const auto& [name, length] : animations) {
+        const uint32_t animation = beast.AddAnimation(name, length, 0.25f, {{length / 2, "hit"}});
+        const uint32_t pose = beast.AddNode(qeltest::ModelWriter::kBase, animation, 0, rootName);
+        beast.SetRoot(animation, pose);
+    }
+    PushModel(entries, "demo_beast", beast);
 }
 
 // The sun every area hangs in its sky: a model of one empty node.
@@ -648,6 +690,7 @@ std::vector<CapsuleEntry> ModuleResources() {
     AddRoomModel(entries, "demoroom1", -1);
     AddDoorModel(entries);
     AddChestModel(entries);
+    AddCreatureModel(entries);
     return entries;
 }
 
@@ -793,7 +836,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // one missing: the tables before the door and placeable ones are there,
     // with one placeholder row.
     const auto placeholder = Table({"Label"}, {{"None"}});
-    for (const char* name : {"appearance", "gender", "visualeffects", "vfx_persistent", "creaturespeed"}) {
+    // The creatures' looks: simple models (the player's row 0, the rat's row
+    // 1), their size and reach.
+    files.push_back({"override/appearance.2da",
+                     qeltest::WriteTwoDAText(Table(
+                         {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT", "WALKDIST",
+                          "RUNDIST", "SIZECATEGORY", "CAMERASPACE"},
+                         {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "1.5", "4.0", "3", "0.3"},
+                          {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "1.5", "4.0", "2", "0.3"}}))});
+    for (const char* name : {"gender", "visualeffects", "vfx_persistent", "creaturespeed"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     files.push_back({"override/surfacemat.2da", qeltest::WriteTwoDAText(surfaces)});

@@ -32,7 +32,8 @@ struct CapsuleEntry {
     std::string bytes;
 };
 
-// The flat-colour textures: the walls, the door, the chest and the grass.
+// The flat-colour textures: the walls, the door, the chest, the creatures
+// and the grass.
 struct DemoTexture {
     const char* name;
     uint8_t rgb[3];
@@ -40,6 +41,7 @@ struct DemoTexture {
 inline constexpr DemoTexture kDemoTextures[] = {{"demo_wall", {70, 90, 160}},
                                                 {"demo_door", {200, 60, 40}},
                                                 {"demo_chest", {220, 180, 40}},
+                                                {"demo_beast", {150, 100, 200}},
                                                 {"grass", {60, 140, 60}}};
 
 // The bytes of a module capsule holding the entries in order.
