@@ -38,6 +38,7 @@ const uint16_t kTypePwk = 2053;
 const uint16_t kTypeLyt = 3000;
 const uint16_t kTypeJcs = 2010;
 const uint16_t kTypeUti = 2025;
+const uint16_t kTypeUtc = 2027;
 const uint16_t kTypeMdl = 2002;
 const uint16_t kTypeMdx = 3008;
 const uint16_t kTypeVis = 3001;
@@ -237,6 +238,42 @@ void AddSound(CResGFF& gff, CResList& list) {
     gff.WriteFieldCResRef(&entry, CResRef("demo_hum"), "Sound");
 }
 
+// The fields of a first-level creature of appearance row 1 (the demo's
+// beast): its tag and name, a 10-point hit die and 8 hit points.
+void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* name) {
+    gff.WriteFieldCQelString(&s, CQelString(tag), "Tag");
+    Name(gff, s, "FirstName", name);
+    gff.WriteFieldWORD(&s, 1, "Appearance_Type");
+    gff.WriteFieldBYTE(&s, 2, "Race");
+    gff.WriteFieldBYTE(&s, 12, "Str");
+    gff.WriteFieldBYTE(&s, 12, "Dex");
+    gff.WriteFieldBYTE(&s, 10, "Con");
+    gff.WriteFieldSHORT(&s, 8, "HitPoints");
+    gff.WriteFieldSHORT(&s, 8, "CurrentHitPoints");
+    CResList classes;
+    CResStruct element;
+    gff.AddList(&classes, &s, "ClassList");
+    gff.AddListElement(&element, &classes, 2);
+    gff.WriteFieldINT(&element, 0, "Class");
+    gff.WriteFieldSHORT(&element, 1, "ClassLevel");
+}
+
+// A creature standing in the first room, facing the player's entry.
+void AddCreature(CResGFF& gff, CResList& list) {
+    CResStruct creature;
+    gff.AddListElement(&creature, &list, 4);
+    CreatureFields(gff, creature, "demo_guard", "Guard");
+    Position(gff, creature, "XPosition", "YPosition", "ZPosition", 8.5f, 7.0f);
+    gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
+    gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
+    gff.WriteFieldFLOAT(&creature, 0.0f, "ZOrientation");
+}
+
+// The encounter's creature template.
+std::string RatTemplate() {
+    return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) { CreatureFields(gff, top, "demo_rat", "Rat"); });
+}
+
 // An item lying in the area, read in place.
 void AddItem(CResGFF& gff, CResList& list) {
     CResStruct item;
@@ -329,6 +366,8 @@ std::string ObjectList() {
     return Gff("GIT ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         AddAreaProperties(gff, top);
         CResList list;
+        gff.AddList(&list, &top, "Creature List");
+        AddCreature(gff, list);
         gff.AddList(&list, &top, "Door List");
         AddDoor(gff, list, "door01", "door02", 10.0f, 5.0f);
         AddDoor(gff, list, "door02", "door01", 3.0f, 9.0f);
@@ -681,6 +720,7 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demoarea", kTypeVis, "demoroom0 1\r\n  demoroom1\r\ndemoroom1 1\r\n  demoroom0\r\n"},
         {"demochest", kTypePwk, ChestWalkmesh()},
         {"demo_medpac", kTypeUti, MedpacTemplate()},
+        {"demo_rat", kTypeUtc, RatTemplate()},
     };
     for (const char* state : {"demodoor0", "demodoor1", "demodoor2"}) {
         entries.push_back({state, kTypeDwk, DoorWalkmesh()});

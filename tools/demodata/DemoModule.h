@@ -5,10 +5,12 @@
 // (positions in metres; the rooms span x 0 to 20, y 0 to 10):
 // - doors "door01" at (10, 5) between the rooms and "door02" at (3, 9),
 //   linked to each other, both closed; generic door row 0 blocks sight;
-// - placeable "chest01", a wall 2 m wide across y at (15, 3);
+// - placeable "chest01", static, a block 2 m wide across y at (15, 3);
 // - trigger "trig01", a transition to waypoint "wp_arrive" of module
 //   "demo2", a 2 m square at (2, 2);
-// - encounter "enc01" over (6..9, 1..4) with two spawn points;
+// - encounter "enc01" over (6..9, 1..4) with two spawn points, spawning
+//   the creature template "demo_rat";
+// - creature "demo_guard" at (8.5, 7), facing -x;
 // - waypoints "wp_start" (5, 5) and "wp_east" (18, 8);
 // - sound objects "snd01", a looping hum at (12, 7), and "snd02", drips in
 //   random order with pauses at (4, 3);

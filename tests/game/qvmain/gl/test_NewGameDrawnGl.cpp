@@ -20,7 +20,9 @@
 #include "CQVCDoor.h"
 #include "CQVCModule.h"
 #include "CQVCPlaceable.h"
+#include "CQVSCreature.h"
 #include "CQVSObject.h"
+#include "CQVSArea.h"
 #include "DemoModule.h"
 #include "GLRender.h"
 #include "ImageWriter.h"
@@ -215,6 +217,36 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
     const Rgb door = doorShown ? frame.At(x, y) : Rgb{-1, -1, -1};
     EXPECT_TRUE(Near(door, TextureColour("demo_door"), 8)) << Describe(door) << " at " << x << ", " << y;
     failed |= !Near(door, TextureColour("demo_door"), 8);
+
+    // The guard standing in the room, at the middle of its body.
+    const bool guardShown = ScreenPoint(ServerPosition("demo_guard") + Vector(0.0f, 0.0f, 0.3f), x, y);
+    EXPECT_TRUE(guardShown) << x << ", " << y;
+    const Rgb guard = guardShown ? frame.At(x, y) : Rgb{-1, -1, -1};
+    EXPECT_TRUE(Near(guard, TextureColour("demo_beast"), 8)) << Describe(guard) << " at " << x << ", " << y;
+    failed |= !Near(guard, TextureColour("demo_beast"), 8);
+
+    // The guard walks 2 m aside; where it stood, the frame changes.
+    CGameObject* walker = ServerObject("demo_guard");
+    CQVSCreature* guardCreature = walker != nullptr ? walker->AsQVSCreature() : nullptr;
+    ASSERT_NE(guardCreature, nullptr);
+    const Vector start = guardCreature->m_vPosition;
+    ASSERT_EQ(guardCreature->AddMoveToPointAction(0xFFFF, start + Vector(0.0f, 2.0f, 0.0f),
+                                                  guardCreature->GetArea()->m_idSelf, CGameObject::INVALID_OBJECT_ID, 0, 0.0f,
+                                                  10.0f),
+              1);
+    for (int i = 0; i < 200 && magnitude(guardCreature->m_vPosition - start) < 1.5f; ++i) {
+        Frame();
+    }
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+    }
+    EXPECT_GE(magnitude(guardCreature->m_vPosition - start), 1.5f);
+    const Capture moved = DrawAndCapture();
+    if (guardShown) {
+        const Rgb after = moved.At(x, y);
+        EXPECT_FALSE(Near(after, guard, 8)) << Describe(after) << " at " << x << ", " << y;
+        failed |= Near(after, guard, 8);
+    }
 
     const char* version =
         reinterpret_cast<const char*>(GlEntry<const GLubyte*(APIENTRY*)(GLenum)>("glGetString")(GL_VERSION));
