@@ -3,7 +3,7 @@
 // - the load from the client's new game to the first frame that shows the
 //   area, beside reading the module's bytes from its file;
 // - one frame of the demo area at 800 x 600 through the game's device,
-//   beside a bare SDL window's clear and swap in the same process.
+//   beside the clear and swap of the same SDL window alone, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -23,6 +23,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "GLRender.h"
+#include "MacWGL.h"
 #include "NewGameFixture.h"
 #include "OzmBackEnd.h"
 #include "OzmGL.h"
@@ -31,6 +32,8 @@
 #include "PVXPathCase.h"
 #include "TempDir.h"
 #include "WinDeviceContext.h"
+#include "WinMain.h"
+#include "WinMainFrameLoop.h"
 #include "WorkingFolder.h"
 
 namespace {
@@ -51,6 +54,7 @@ struct Game {
         PVXPathCase::Clear();
         g_pQelBase = new CQelBase();
         g_pQelBase->LoadAliases("qvMirel2.ini");
+        FrameLoopStart();
         g_pAppManager = new CAppManager();
         client = g_pAppManager->m_pClient;
         ok = client->StartServices(0, "", "", "", 0) == 0;
@@ -59,16 +63,12 @@ struct Game {
     CServerQelAppInternal* Server() {
         return g_pAppManager->m_pServer != nullptr ? g_pAppManager->m_pServer->m_pcInternal : nullptr;
     }
+    // One frame of the game's own loop (the passes that only take a window
+    // message come first); the first one makes the render window.
     void Frame() {
-        OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
-        client->MainLoop();
-        if (CServerQelApp* server = g_pAppManager->m_pServer) {
-            server->MainLoop();
-        }
-        if (g_hRenderWnd != nullptr) {
-            HDC dc = GetDC(g_hRenderWnd);
-            GLRender::SwapBuffers(dc);
-            ReleaseDC(g_hRenderWnd, dc);
+        const unsigned long before = FrameLoopFrameCount();
+        for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass) {
+            FrameLoopPass(nullptr);
         }
     }
     bool Send(std::string frame) {
@@ -110,13 +110,13 @@ struct Game {
         Frame();
         return Shown();
     }
-    void EndGame() { g_pAppManager->DestroyServer(); }
 
     qeltest::IsolatedEnvironment env;
     qeltest::WorkingFolder cwd;
     std::string folder;
     CClientQelApp* client = nullptr;
     bool ok = false;
+    bool shown = false;
 };
 
 Game& TheGame() {
@@ -124,6 +124,8 @@ Game& TheGame() {
     return game;
 }
 
+// One load per process: a second new game in the same client is no road
+// the game takes yet.
 void BM_DemoLoadToFirstFrame(benchmark::State& state) {
     Game& game = TheGame();
     qelbench::PairTimer timer;
@@ -134,11 +136,8 @@ void BM_DemoLoadToFirstFrame(benchmark::State& state) {
             state.SkipWithError("the demo area did not show");
             return;
         }
+        game.shown = true;
         state.SetIterationTime(seconds);
-        game.EndGame();
-        for (int i = 0; i < 5; ++i) {
-            game.Frame();
-        }
         timer.Baseline([&] {
             std::ifstream in(game.folder + "/modules/demo.mod", std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -147,7 +146,7 @@ void BM_DemoLoadToFirstFrame(benchmark::State& state) {
     }
     timer.Report(state);
 }
-BENCHMARK(BM_DemoLoadToFirstFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoLoadToFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_DemoAreaFrame(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) {
@@ -155,35 +154,33 @@ void BM_DemoAreaFrame(benchmark::State& state) {
         return;
     }
     Game& game = TheGame();
-    if (!game.NewGame()) {
+    if (!game.shown && !game.NewGame()) {
         state.SkipWithError("the demo area did not show");
         return;
     }
-    SDL_Window* bare = SDL_CreateWindow("bare", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = bare != nullptr ? SDL_GL_CreateContext(bare) : nullptr;
-    auto clear = reinterpret_cast<void(APIENTRY*)(GLbitfield)>(SDL_GL_GetProcAddress("glClear"));
-    if (context == nullptr || clear == nullptr) {
-        state.SkipWithError("no bare window");
+    game.shown = true;
+    auto finish = reinterpret_cast<void(APIENTRY*)()>(wglGetProcAddress("glFinish"));
+    if (finish == nullptr) {
+        state.SkipWithError("no GL");
         return;
     }
     qelbench::PairTimer timer;
     for (auto _ : state) {
         const double seconds = timer.Ours([&] {
-            OzmMakeCurrent();
             game.Frame();
+            finish();
         });
         state.SetIterationTime(seconds);
+        // The same SDL window bare: its clear and swap alone.
         timer.Baseline([&] {
-            SDL_GL_MakeCurrent(bare, context);
-            clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            SDL_GL_SwapWindow(bare);
+            OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
+            HDC dc = GetDC(g_hRenderWnd);
+            GLRender::SwapBuffers(dc);
+            ReleaseDC(g_hRenderWnd, dc);
+            finish();
         });
     }
     timer.Report(state);
-    OzmMakeCurrent();
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(bare);
-    game.EndGame();
 }
 BENCHMARK(BM_DemoAreaFrame)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
