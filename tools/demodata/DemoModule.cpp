@@ -82,13 +82,19 @@ void Name(CResGFF& gff, CResStruct& s, const char* label, const char* text) {
 }
 
 // Entry into area at (x, y), facing +x; enterScript runs for every player
-// who enters (none when empty).
+// who enters, loadScript once the module is loaded and heartbeatScript on
+// every module heartbeat (none when empty).
 std::string ModuleInformation(const char* tag, const char* name, const char* area, float x, float y,
-                              const char* enterScript = "") {
+                              const char* enterScript = "", const char* loadScript = "",
+                              const char* heartbeatScript = "") {
     return Gff("IFO ", "V2.0", [=](CResGFF& gff, CResStruct& top) {
         gff.WriteFieldCQelString(&top, CQelString(tag), "Mod_Tag");
-        if (enterScript[0] != 0) {
-            gff.WriteFieldCResRef(&top, CResRef(enterScript), "Mod_OnClientEntr");
+        const std::pair<const char*, const char*> scripts[] = {
+            {enterScript, "Mod_OnClientEntr"}, {loadScript, "Mod_OnModLoad"}, {heartbeatScript, "Mod_OnHeartbeat"}};
+        for (const auto& [script, field] : scripts) {
+            if (script[0] != 0) {
+                gff.WriteFieldCResRef(&top, CResRef(script), field);
+            }
         }
         Name(gff, top, "Mod_Name", name);
         gff.WriteFieldCResRef(&top, CResRef(area), "Mod_Entry_Area");
@@ -710,8 +716,13 @@ std::vector<CapsuleEntry> ModuleResources() {
     qeltest::LytLayout layout;
     layout.rooms = {{"demoroom0", 0, 0, 0}, {"demoroom1", 10, 0, 0}};
     std::vector<CapsuleEntry> entries = {
-        {"module", kTypeIfo, ModuleInformation("demo", "Demo", "demoarea", 5.0f, 5.0f, "demo_enter")},
+        {"module", kTypeIfo,
+         ModuleInformation("demo", "Demo", "demoarea", 5.0f, 5.0f, "demo_enter", "demo_load", "demo_beat")},
         {"demo_enter", kTypeJcs, EnterScript()},
+        {"demo_load", kTypeJcs,
+         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Loaded\"\nACTION SetGlobalNumber 2\nRETN\n")},
+        {"demo_beat", kTypeJcs,
+         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Beats\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
         {"demoarea", kTypeAre, AreaDescription("demoarea", "Demo area")},
         {"demoarea", kTypeGit, ObjectList()},
         {"demoarea", kTypeLyt, qeltest::WriteLayout(layout)},
@@ -963,7 +974,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // The story globals the engine itself reads and sets, and the demo's own;
     // the journal's quest definitions.
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
-    for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed"}) {
+    for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed", "G_Demo_Loaded",
+                             "G_Demo_Beats"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }

@@ -19,6 +19,8 @@
 // - item "demo_cell" (a stack of 3, with its examine description) lying at (6, 6);
 // - store "demo_store" at (16, 8) stocking the item template "demo_medpac"
 //   (one endless, one single).
+// The module's load script sets the global number "G_Demo_Loaded" to 1, its
+// heartbeat script counts the heartbeats in "G_Demo_Beats".
 // Module "demo2" in "modules/demo2.mod": area "demoarea2", one 10 m room,
 // entry at (3, 3), waypoint "wp_arrive" at (7, 4).
 #include <cstdint>

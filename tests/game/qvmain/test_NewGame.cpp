@@ -136,6 +136,14 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
     for (int i = 0; i < 10; ++i)
         Frame();
 
+    // The module's load script ran; its heartbeat comes every six seconds.
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Loaded"), 1);
+    for (int i = 0; i < 100 && CQVSCreature::GetGlobalNumber("G_Demo_Beats") == 0; ++i) {
+        usleep(100000);
+        Frame();
+    }
+    EXPECT_GE(CQVSCreature::GetGlobalNumber("G_Demo_Beats"), 1);
+
     // The pause key: the toggle at the end of the client's frame pauses the
     // server, which tells the client; a second press lowers both again.
     for (int on : {1, 0}) {
