@@ -165,6 +165,32 @@ void AddPlaceable(CResGFF& gff, CResList& list) {
     Position(gff, placeable, "X", "Y", "Z", 15.0f, 3.0f);
 }
 
+// A locker (the chest's model) the player can open, holding a datapad
+// with its examine description.
+void AddLocker(CResGFF& gff, CResList& list) {
+    CResStruct placeable;
+    gff.AddListElement(&placeable, &list, 9);
+    gff.WriteFieldCQelString(&placeable, CQelString("locker01"), "Tag");
+    Name(gff, placeable, "LocName", "Locker");
+    gff.WriteFieldDWORD(&placeable, 0, "Appearance");
+    gff.WriteFieldSHORT(&placeable, 5, "HP");
+    gff.WriteFieldSHORT(&placeable, 5, "CurrentHP");
+    gff.WriteFieldBYTE(&placeable, 0, "Static");
+    gff.WriteFieldBYTE(&placeable, 1, "Useable");
+    gff.WriteFieldBYTE(&placeable, 1, "HasInventory");
+    gff.WriteFieldFLOAT(&placeable, 0.0f, "Bearing");
+    Position(gff, placeable, "X", "Y", "Z", 6.5f, 9.0f);
+    CResList items;
+    CResStruct item;
+    gff.AddList(&items, &placeable, "ItemList");
+    gff.AddListElement(&item, &items, 0);
+    gff.WriteFieldINT(&item, 0, "BaseItem");
+    gff.WriteFieldCQelString(&item, CQelString("demo_datapad"), "Tag");
+    Name(gff, item, "LocalizedName", "Datapad");
+    Name(gff, item, "DescIdentified", "A datapad with the demo's notes.");
+    gff.WriteFieldDWORD(&item, 10, "AddCost");
+}
+
 void AddTrigger(CResGFF& gff, CResList& list) {
     CResStruct trigger;
     gff.AddListElement(&trigger, &list, 1);
@@ -379,6 +405,7 @@ std::string ObjectList() {
         AddDoor(gff, list, "door02", "door01", 3.0f, 9.0f);
         gff.AddList(&list, &top, "Placeable List");
         AddPlaceable(gff, list);
+        AddLocker(gff, list);
         gff.AddList(&list, &top, "TriggerList");
         AddTrigger(gff, list);
         gff.AddList(&list, &top, "Encounter List");

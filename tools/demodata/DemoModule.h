@@ -6,6 +6,8 @@
 // - doors "door01" at (10, 5) between the rooms and "door02" at (3, 9),
 //   linked to each other, both closed; generic door row 0 blocks sight;
 // - placeable "chest01", static, a block 2 m wide across y at (15, 3);
+// - placeable "locker01" at (6.5, 9), usable, holding the item "demo_datapad"
+//   with its examine description;
 // - trigger "trig01", a transition to waypoint "wp_arrive" of module
 //   "demo2", a 2 m square at (2, 2);
 // - encounter "enc01" over (6..9, 1..4) with two spawn points, spawning

@@ -125,6 +125,13 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
     ASSERT_NE(cell->AsQVSItem(), nullptr);
     EXPECT_STREQ(cell->AsQVSItem()->GetPropertyDescription().CStr(), "A charged power cell.");
 
+    // The locker holds the datapad, whose description is its examine text.
+    CGameObject* datapad = Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString("demo_datapad"), 0));
+    ASSERT_NE(datapad, nullptr);
+    ASSERT_NE(datapad->AsQVSItem(), nullptr);
+    EXPECT_EQ(datapad->AsQVSItem()->GetPossessor(), module->FindObjectByTagOrdinal(CQelString("locker01"), 0));
+    EXPECT_STREQ(datapad->AsQVSItem()->GetPropertyDescription().CStr(), "A datapad with the demo's notes.");
+
     // What the client's status handler sends once the module is loaded.
     std::string run = "sModule.Run";
     ASSERT_EQ(m_client->GetNetLayer()->SendMessageToPlayer(CNetLayer::PLAYERID_SERVER,
