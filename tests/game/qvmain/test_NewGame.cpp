@@ -292,8 +292,9 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
 }
 
 // Every drawn twin of the demo area stands in the area's scene with its
-// model: the doors, and the static chest, which only the area message
-// brings.
+// model: the doors, the static chest, which only the area message brings,
+// and the locker, whose record follows the lying power cell's in the
+// object update.
 TEST_F(NewGame, DemoAreaTwinsShowTheirModelsInTheScene) {
     EnterDemoArea();
     if (HasFatalFailure()) {
@@ -301,7 +302,7 @@ TEST_F(NewGame, DemoAreaTwinsShowTheirModelsInTheScene) {
     }
     CQVCArea* area = m_client->GetModule()->m_pArea;
     ASSERT_NE(area, nullptr);
-    for (const char* tag : {"door01", "door02", "chest01"}) {
+    for (const char* tag : {"door01", "door02", "chest01", "locker01"}) {
         CGameObject* server = ServerObject(tag);
         ASSERT_NE(server, nullptr) << tag;
         const uint64_t id = server->m_idSelf | 0x80000000u;
