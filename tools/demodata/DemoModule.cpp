@@ -47,6 +47,12 @@ const int kFloor = 1;
 // The surface material of door and placeable walkmeshes: row 2 of the
 // demo's "SURFACEMAT", a wall (the room floors are row 1).
 const int kWall = 2;
+// The camera-style rows: the areas' styles and the combat camera's row 8.
+const int kCameraStyles = 9;
+// The default factions the module starts with: the player's foe (the first
+// hostile one) and a friend of everyone (the first friendly one).
+const uint16_t kHostileFaction = 1;
+const uint16_t kFriendlyFaction = 3;
 
 void Put32(std::string& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
@@ -272,13 +278,13 @@ void AddSound(CResGFF& gff, CResList& list) {
 
 // The fields of a first-level creature of appearance row 1 (the demo's
 // beast): its tag and name, a 10-point hit die and 8 hit points.
-void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* name) {
+void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* name, uint8_t dexterity = 12) {
     gff.WriteFieldCQelString(&s, CQelString(tag), "Tag");
     Name(gff, s, "FirstName", name);
     gff.WriteFieldWORD(&s, 1, "Appearance_Type");
     gff.WriteFieldBYTE(&s, 2, "Race");
     gff.WriteFieldBYTE(&s, 12, "Str");
-    gff.WriteFieldBYTE(&s, 12, "Dex");
+    gff.WriteFieldBYTE(&s, dexterity, "Dex");
     gff.WriteFieldBYTE(&s, 10, "Con");
     gff.WriteFieldSHORT(&s, 8, "HitPoints");
     gff.WriteFieldSHORT(&s, 8, "CurrentHitPoints");
@@ -290,12 +296,35 @@ void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* na
     gff.WriteFieldSHORT(&element, 1, "ClassLevel");
 }
 
-// A creature standing in the first room, facing the player's entry.
+// The faction fields of a creature the game runs: not a player's, seeing
+// by the first perception-range row.
+void NonPlayerFields(CResGFF& gff, CResStruct& s, uint16_t faction) {
+    gff.WriteFieldBYTE(&s, 0, "IsPC");
+    gff.WriteFieldBYTE(&s, 0, "PerceptionRange");
+    gff.WriteFieldWORD(&s, faction, "FactionID");
+}
+
+// A creature of the first friendly faction standing in the first room,
+// facing the player's entry.
 void AddCreature(CResGFF& gff, CResList& list) {
     CResStruct creature;
     gff.AddListElement(&creature, &list, 4);
     CreatureFields(gff, creature, "demo_guard", "Guard");
+    NonPlayerFields(gff, creature, kFriendlyFaction);
     Position(gff, creature, "XPosition", "YPosition", "ZPosition", 8.5f, 7.0f);
+    gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
+    gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
+    gff.WriteFieldFLOAT(&creature, 0.0f, "ZOrientation");
+}
+
+// A raider of the first hostile faction (the player's foe among the
+// default factions), a clumsy one, standing near the player's entry.
+void AddRaider(CResGFF& gff, CResList& list) {
+    CResStruct creature;
+    gff.AddListElement(&creature, &list, 4);
+    CreatureFields(gff, creature, "demo_raider", "Raider", 3);
+    NonPlayerFields(gff, creature, kHostileFaction);
+    Position(gff, creature, "XPosition", "YPosition", "ZPosition", 6.5f, 5.0f);
     gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
     gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
     gff.WriteFieldFLOAT(&creature, 0.0f, "ZOrientation");
@@ -400,6 +429,7 @@ std::string ObjectList() {
         CResList list;
         gff.AddList(&list, &top, "Creature List");
         AddCreature(gff, list);
+        AddRaider(gff, list);
         gff.AddList(&list, &top, "Door List");
         AddDoor(gff, list, "door01", "door02", 10.0f, 5.0f);
         AddDoor(gff, list, "door02", "door01", 3.0f, 9.0f);
@@ -983,6 +1013,28 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     files.push_back({"override/keymap.2da", qeltest::WriteTwoDAText(KeyMap())});
+    // The tables between the key map and the perception ranges,
+    // placeholders; then the ranges: row 0 for the demo's creatures, row 12
+    // the player's.
+    // The camera styles: every row the follow camera's, a few metres behind
+    // and above the player, level (no tilt either way).
+    const std::vector<std::vector<std::string>> styles(kCameraStyles,
+                                                       {"Demo", "6.25", "20.0", "80.0", "3.5", "0.0", "0.0", "55.0"});
+    files.push_back({"override/camerastyle.2da",
+                     qeltest::WriteTwoDAText(Table({"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT", "TILTUP",
+                                                    "TILTDOWN", "VIEWANGLE"},
+                                                   styles))});
+    for (const char* name : {"bindablekeys", "placeableobjsnds", "tutorial", "difficultyopt", "gamma",
+                             "aiscripts", "statescripts", "poison", "disease", "repadjust", "fractionalcr",
+                             "encdifficulty", "excitedduration", "regeneration", "xptable", "iprp_monstcost",
+                             "iprp_bonuscost", "iprp_srcost", "iprp_neg5cost"}) {
+        files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
+    }
+    std::vector<std::vector<std::string>> ranges(13, {"None", "****", "****"});
+    ranges[0] = {"Demo", "20.0", "20.0"};
+    ranges[12] = {"Player", "20.0", "20.0"};
+    files.push_back({"override/ranges.2da",
+                     qeltest::WriteTwoDAText(Table({"Label", "PrimaryRange", "SecondaryRange"}, ranges))});
     // The client's list of creature sound sets, with one sound set whose
     // battle cries (entries 10 to 12) and stealth line (21) name talk-table
     // strings.

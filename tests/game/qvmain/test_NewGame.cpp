@@ -35,6 +35,8 @@
 #include "CServerQelAppServices.h"
 #include "CQVSArea.h"
 #include "CQVSObject.h"
+#include "CQVSObjectActionHandlers.h"
+#include "CFactionManager.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSPlayer.h"
@@ -315,6 +317,39 @@ TEST_F(NewGame, DemoAreaTwinsShowTheirModelsInTheScene) {
         const Vector at = server->AsQVSObject()->m_vPosition;
         EXPECT_LT(magnitude(model->GetPosition() - at), 0.01f) << tag;
     }
+}
+
+// The raider of the first hostile faction is the player's foe on both
+// halves; the player attacks it from its twin's action menu, and the
+// server's combat rounds take its hit points down.
+TEST_F(NewGame, PlayerFightsTheHostileRaider) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CGameObject* found = ServerObject("demo_raider");
+    ASSERT_NE(found, nullptr);
+    CQVSCreature* raider = found->AsQVSCreature();
+    ASSERT_NE(raider, nullptr);
+    CQVSObject* player = FirstPlayer()->GetGameObject();
+    EXPECT_LE(CQVSObjectActionHandlers::GetReputation(player, raider->m_idSelf, 0),
+              CFactionManager::REPUTATION_HOSTILE);
+    CQVCCreature* twin = nullptr;
+    for (int i = 0; i < 40 && (twin == nullptr || !twin->IsHostile()); ++i) {
+        usleep(25000);
+        Frame();
+        twin = m_client->GetCreatureByGameObjectID(raider->m_idSelf | 0x80000000u);
+    }
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->IsHostile(), 1) << "the client shows the raider as a foe";
+    const int before = raider->m_nCurrentHitPoints;
+    twin->ActionMenuAttack(0, m_client->GetPlayerCreature());
+    for (int i = 0; i < 400 && raider->m_nCurrentHitPoints == before; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    EXPECT_LT(raider->m_nCurrentHitPoints, before) << "a combat round hit the raider";
+    EXPECT_EQ(player->AsQVSCreature()->m_bCombatState, 1);
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
                                                   guardCreature->GetArea()->m_idSelf, CGameObject::INVALID_OBJECT_ID, 0, 0.0f,
                                                   10.0f),
               1);
-    for (int i = 0; i < 200 && magnitude(guardCreature->m_vPosition - start) < 1.5f; ++i) {
+    for (int i = 0; i < 400 && magnitude(guardCreature->m_vPosition - start) < 1.5f; ++i) {
         Frame();
     }
     for (int i = 0; i < 10; ++i) {
