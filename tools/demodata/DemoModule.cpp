@@ -318,13 +318,13 @@ void AddCreature(CResGFF& gff, CResList& list) {
 }
 
 // A raider of the first hostile faction (the player's foe among the
-// default factions), a clumsy one, standing near the player's entry.
+// default factions), a clumsy one, standing in a corner of the first room.
 void AddRaider(CResGFF& gff, CResList& list) {
     CResStruct creature;
     gff.AddListElement(&creature, &list, 4);
     CreatureFields(gff, creature, "demo_raider", "Raider", 3);
     NonPlayerFields(gff, creature, kHostileFaction);
-    Position(gff, creature, "XPosition", "YPosition", "ZPosition", 6.5f, 5.0f);
+    Position(gff, creature, "XPosition", "YPosition", "ZPosition", 4.0f, 8.0f);
     gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
     gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
     gff.WriteFieldFLOAT(&creature, 0.0f, "ZOrientation");
@@ -1014,8 +1014,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     files.push_back({"override/keymap.2da", qeltest::WriteTwoDAText(KeyMap())});
     // The tables between the key map and the perception ranges,
-    // placeholders; then the ranges: row 0 for the demo's creatures, row 12
-    // the player's.
+    // placeholders; then the ranges: row 0, the demo's creatures', short, so
+    // that they notice a player only at arm's length (the player's row 12 is
+    // left empty: players see by their own means).
     // The camera styles: every row the follow camera's, a few metres behind
     // and above the player, level (no tilt either way).
     const std::vector<std::vector<std::string>> styles(kCameraStyles,
@@ -1031,8 +1032,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     std::vector<std::vector<std::string>> ranges(13, {"None", "****", "****"});
-    ranges[0] = {"Demo", "20.0", "20.0"};
-    ranges[12] = {"Player", "20.0", "20.0"};
+    ranges[0] = {"Demo", "1.0", "1.0"};
     files.push_back({"override/ranges.2da",
                      qeltest::WriteTwoDAText(Table({"Label", "PrimaryRange", "SecondaryRange"}, ranges))});
     // The client's list of creature sound sets, with one sound set whose

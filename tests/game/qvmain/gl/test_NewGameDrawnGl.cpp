@@ -225,7 +225,8 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
     EXPECT_TRUE(Near(guard, TextureColour("demo_beast"), 8)) << Describe(guard) << " at " << x << ", " << y;
     failed |= !Near(guard, TextureColour("demo_beast"), 8);
 
-    // The guard walks 2 m aside; where it stood, the frame changes.
+    // The guard walks 2 m aside (in game time: the frames it takes depend on
+    // how fast the machine draws them); where it stood, the frame changes.
     CGameObject* walker = ServerObject("demo_guard");
     CQVSCreature* guardCreature = walker != nullptr ? walker->AsQVSCreature() : nullptr;
     ASSERT_NE(guardCreature, nullptr);
@@ -234,7 +235,7 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
                                                   guardCreature->GetArea()->m_idSelf, CGameObject::INVALID_OBJECT_ID, 0, 0.0f,
                                                   10.0f),
               1);
-    for (int i = 0; i < 400 && magnitude(guardCreature->m_vPosition - start) < 1.5f; ++i) {
+    for (int i = 0; i < 2000 && magnitude(guardCreature->m_vPosition - start) < 1.5f; ++i) {
         Frame();
     }
     for (int i = 0; i < 10; ++i) {
