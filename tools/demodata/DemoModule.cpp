@@ -220,6 +220,8 @@ void AddEncounter(CResGFF& gff, CResList& list) {
     CResStruct encounter;
     gff.AddListElement(&encounter, &list, 7);
     gff.WriteFieldCQelString(&encounter, CQelString("enc01"), "Tag");
+    // The encounter sides with the player's foes, so the player sets it off.
+    gff.WriteFieldDWORD(&encounter, kHostileFaction, "Faction");
     gff.WriteFieldBYTE(&encounter, 1, "Active");
     gff.WriteFieldINT(&encounter, 2, "MaxCreatures");
     gff.WriteFieldINT(&encounter, 1, "RecCreatures");
@@ -332,7 +334,10 @@ void AddRaider(CResGFF& gff, CResList& list) {
 
 // The encounter's creature template.
 std::string RatTemplate() {
-    return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) { CreatureFields(gff, top, "demo_rat", "Rat"); });
+    return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        CreatureFields(gff, top, "demo_rat", "Rat");
+        NonPlayerFields(gff, top, kHostileFaction);
+    });
 }
 
 // An item lying in the area, read in place.

@@ -35,6 +35,7 @@
 #include "CServerQelAppServices.h"
 #include "CQVSArea.h"
 #include "CQVSObject.h"
+#include "CQVSEncounter.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CFactionManager.h"
 #include "CQVSCreature.h"
@@ -350,6 +351,50 @@ TEST_F(NewGame, PlayerFightsTheHostileRaider) {
     }
     EXPECT_LT(raider->m_nCurrentHitPoints, before) << "a combat round hit the raider";
     EXPECT_EQ(player->AsQVSCreature()->m_bCombatState, 1);
+}
+
+// Entering the encounter's area sets it off: it spawns its rat; when the
+// player has killed the rat, the encounter's count of its living creatures
+// falls. Disabled until the start-up tells encounters of the creatures that
+// enter them and of their creatures' deaths: the encounter stays silent.
+TEST_F(NewGame, DISABLED_EncounterSpawnsItsRatAndCountsItsDeath) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CGameObject* found = ServerObject("enc01");
+    ASSERT_NE(found, nullptr);
+    CQVSEncounter* encounter = found->AsQVSEncounter();
+    ASSERT_NE(encounter, nullptr);
+    EXPECT_EQ(encounter->m_nNumberSpawned, 0);
+    CQVSCreature* player = FirstPlayer()->GetGameObject()->AsQVSCreature();
+    // The player jumps into the encounter's corner, telling the sub-areas.
+    const Vector corner(1.5f, 1.5f, 0.0f);
+    player->UpdateSubareasOnJumpPosition(corner, player->GetArea()->m_idSelf, 1);
+    player->SetPosition(corner, 0, 1, 0);
+    for (int i = 0; i < 400 && encounter->m_nNumberSpawned == 0; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    ASSERT_EQ(encounter->m_nNumberSpawned, 1) << "the player's entry spawned the rat";
+    CGameObject* spawned = ServerObject("demo_rat");
+    ASSERT_NE(spawned, nullptr);
+    CQVSCreature* rat = spawned->AsQVSCreature();
+    ASSERT_NE(rat, nullptr);
+    EXPECT_EQ(rat->m_oidEncounter, encounter->m_idSelf);
+    CQVCCreature* twin = nullptr;
+    for (int i = 0; i < 40 && twin == nullptr; ++i) {
+        usleep(25000);
+        Frame();
+        twin = m_client->GetCreatureByGameObjectID(rat->m_idSelf | 0x80000000u);
+    }
+    ASSERT_NE(twin, nullptr);
+    twin->ActionMenuAttack(0, m_client->GetPlayerCreature());
+    for (int i = 0; i < 800 && encounter->m_nNumberSpawned == 1; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    EXPECT_EQ(encounter->m_nNumberSpawned, 0) << "the rat's death reached its encounter";
 }
 
 }  // namespace
