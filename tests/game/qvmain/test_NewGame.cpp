@@ -397,4 +397,19 @@ TEST_F(NewGame, DISABLED_EncounterSpawnsItsRatAndCountsItsDeath) {
     EXPECT_EQ(encounter->m_nNumberSpawned, 0) << "the rat's death reached its encounter";
 }
 
+// A second new game in the same client, after the first reached its area,
+// walks the same road into the area. Disabled until the client's module
+// load stops freeing the old area while creature twins still point at it
+// (their next update reads the freed area).
+TEST_F(NewGame, DISABLED_SecondNewGameAfterTheFirstAreaShows) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    EnterDemoArea();
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+}
+
 }  // namespace
