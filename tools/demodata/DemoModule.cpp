@@ -1,5 +1,7 @@
 #include "DemoModule.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "TwoDAWriter.h"
 #include "WaveWriter.h"
 #include "WalkmeshWriter.h"
+#include "ImageWriter.h"
 
 namespace demodata {
 
@@ -35,6 +38,7 @@ const uint16_t kTypePwk = 2053;
 const uint16_t kTypeLyt = 3000;
 const uint16_t kTypeJcs = 2010;
 const uint16_t kTypeUti = 2025;
+const uint16_t kTypeUtc = 2027;
 const uint16_t kTypeMdl = 2002;
 const uint16_t kTypeMdx = 3008;
 const uint16_t kTypeVis = 3001;
@@ -43,6 +47,12 @@ const int kFloor = 1;
 // The surface material of door and placeable walkmeshes: row 2 of the
 // demo's "SURFACEMAT", a wall (the room floors are row 1).
 const int kWall = 2;
+// The camera-style rows: the areas' styles and the combat camera's row 8.
+const int kCameraStyles = 9;
+// The default factions the module starts with: the player's foe (the first
+// hostile one) and a friend of everyone (the first friendly one).
+const uint16_t kHostileFaction = 1;
+const uint16_t kFriendlyFaction = 3;
 
 void Put32(std::string& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
@@ -78,13 +88,19 @@ void Name(CResGFF& gff, CResStruct& s, const char* label, const char* text) {
 }
 
 // Entry into area at (x, y), facing +x; enterScript runs for every player
-// who enters (none when empty).
+// who enters, loadScript once the module is loaded and heartbeatScript on
+// every module heartbeat (none when empty).
 std::string ModuleInformation(const char* tag, const char* name, const char* area, float x, float y,
-                              const char* enterScript = "") {
+                              const char* enterScript = "", const char* loadScript = "",
+                              const char* heartbeatScript = "") {
     return Gff("IFO ", "V2.0", [=](CResGFF& gff, CResStruct& top) {
         gff.WriteFieldCQelString(&top, CQelString(tag), "Mod_Tag");
-        if (enterScript[0] != 0) {
-            gff.WriteFieldCResRef(&top, CResRef(enterScript), "Mod_OnClientEntr");
+        const std::pair<const char*, const char*> scripts[] = {
+            {enterScript, "Mod_OnClientEntr"}, {loadScript, "Mod_OnModLoad"}, {heartbeatScript, "Mod_OnHeartbeat"}};
+        for (const auto& [script, field] : scripts) {
+            if (script[0] != 0) {
+                gff.WriteFieldCResRef(&top, CResRef(script), field);
+            }
         }
         Name(gff, top, "Mod_Name", name);
         gff.WriteFieldCResRef(&top, CResRef(area), "Mod_Entry_Area");
@@ -109,12 +125,19 @@ std::string AreaDescription(const char* tag, const char* name) {
         gff.WriteFieldCQelString(&top, CQelString(tag), "Tag");
         Name(gff, top, "Name", name);
         gff.WriteFieldDWORD(&top, 1, "Flags");
+        // Full white ambient light by day and night, so that the textures
+        // show their own colours; the sun adds its diffuse light on top.
+        for (const char* colour : {"SunAmbientColor", "MoonAmbientColor", "DynAmbientColor"}) {
+            gff.WriteFieldDWORD(&top, 0xFFFFFF, colour);
+        }
+        gff.WriteFieldDWORD(&top, 0x808080, "SunDiffuseColor");
+        gff.WriteFieldDWORD(&top, 0x404040, "MoonDiffuseColor");
         // Grass on the floors: short blades, two per square metre.
         gff.WriteFieldCResRef(&top, CResRef("grass"), "Grass_TexName");
         gff.WriteFieldFLOAT(&top, 2.0f, "Grass_Density");
         gff.WriteFieldFLOAT(&top, 0.4f, "Grass_QuadSize");
-        gff.WriteFieldDWORD(&top, 0x336633, "Grass_Diffuse");
-        gff.WriteFieldDWORD(&top, 0x224422, "Grass_Ambient");
+        gff.WriteFieldDWORD(&top, 0x60C060, "Grass_Diffuse");
+        gff.WriteFieldDWORD(&top, 0x408040, "Grass_Ambient");
         for (const char* chance : {"Grass_Prob_LL", "Grass_Prob_LR", "Grass_Prob_UL", "Grass_Prob_UR"}) {
             gff.WriteFieldFLOAT(&top, 0.25f, chance);
         }
@@ -148,6 +171,32 @@ void AddPlaceable(CResGFF& gff, CResList& list) {
     Position(gff, placeable, "X", "Y", "Z", 15.0f, 3.0f);
 }
 
+// A locker (the chest's model) the player can open, holding a datapad
+// with its examine description.
+void AddLocker(CResGFF& gff, CResList& list) {
+    CResStruct placeable;
+    gff.AddListElement(&placeable, &list, 9);
+    gff.WriteFieldCQelString(&placeable, CQelString("locker01"), "Tag");
+    Name(gff, placeable, "LocName", "Locker");
+    gff.WriteFieldDWORD(&placeable, 0, "Appearance");
+    gff.WriteFieldSHORT(&placeable, 5, "HP");
+    gff.WriteFieldSHORT(&placeable, 5, "CurrentHP");
+    gff.WriteFieldBYTE(&placeable, 0, "Static");
+    gff.WriteFieldBYTE(&placeable, 1, "Useable");
+    gff.WriteFieldBYTE(&placeable, 1, "HasInventory");
+    gff.WriteFieldFLOAT(&placeable, 0.0f, "Bearing");
+    Position(gff, placeable, "X", "Y", "Z", 6.5f, 9.0f);
+    CResList items;
+    CResStruct item;
+    gff.AddList(&items, &placeable, "ItemList");
+    gff.AddListElement(&item, &items, 0);
+    gff.WriteFieldINT(&item, 0, "BaseItem");
+    gff.WriteFieldCQelString(&item, CQelString("demo_datapad"), "Tag");
+    Name(gff, item, "LocalizedName", "Datapad");
+    Name(gff, item, "DescIdentified", "A datapad with the demo's notes.");
+    gff.WriteFieldDWORD(&item, 10, "AddCost");
+}
+
 void AddTrigger(CResGFF& gff, CResList& list) {
     CResStruct trigger;
     gff.AddListElement(&trigger, &list, 1);
@@ -171,6 +220,8 @@ void AddEncounter(CResGFF& gff, CResList& list) {
     CResStruct encounter;
     gff.AddListElement(&encounter, &list, 7);
     gff.WriteFieldCQelString(&encounter, CQelString("enc01"), "Tag");
+    // The encounter sides with the player's foes, so the player sets it off.
+    gff.WriteFieldDWORD(&encounter, kHostileFaction, "Faction");
     gff.WriteFieldBYTE(&encounter, 1, "Active");
     gff.WriteFieldINT(&encounter, 2, "MaxCreatures");
     gff.WriteFieldINT(&encounter, 1, "RecCreatures");
@@ -225,6 +276,68 @@ void AddSound(CResGFF& gff, CResList& list) {
     CResStruct entry;
     gff.AddListElement(&entry, &sounds, 0);
     gff.WriteFieldCResRef(&entry, CResRef("demo_hum"), "Sound");
+}
+
+// The fields of a first-level creature of appearance row 1 (the demo's
+// beast): its tag and name, a 10-point hit die and 8 hit points.
+void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* name, uint8_t dexterity = 12) {
+    gff.WriteFieldCQelString(&s, CQelString(tag), "Tag");
+    Name(gff, s, "FirstName", name);
+    gff.WriteFieldWORD(&s, 1, "Appearance_Type");
+    gff.WriteFieldBYTE(&s, 2, "Race");
+    gff.WriteFieldBYTE(&s, 12, "Str");
+    gff.WriteFieldBYTE(&s, dexterity, "Dex");
+    gff.WriteFieldBYTE(&s, 10, "Con");
+    gff.WriteFieldSHORT(&s, 8, "HitPoints");
+    gff.WriteFieldSHORT(&s, 8, "CurrentHitPoints");
+    CResList classes;
+    CResStruct element;
+    gff.AddList(&classes, &s, "ClassList");
+    gff.AddListElement(&element, &classes, 2);
+    gff.WriteFieldINT(&element, 0, "Class");
+    gff.WriteFieldSHORT(&element, 1, "ClassLevel");
+}
+
+// The faction fields of a creature the game runs: not a player's, seeing
+// by the first perception-range row.
+void NonPlayerFields(CResGFF& gff, CResStruct& s, uint16_t faction) {
+    gff.WriteFieldBYTE(&s, 0, "IsPC");
+    gff.WriteFieldBYTE(&s, 0, "PerceptionRange");
+    gff.WriteFieldWORD(&s, faction, "FactionID");
+}
+
+// A creature of the first friendly faction standing in the first room,
+// facing the player's entry.
+void AddCreature(CResGFF& gff, CResList& list) {
+    CResStruct creature;
+    gff.AddListElement(&creature, &list, 4);
+    CreatureFields(gff, creature, "demo_guard", "Guard");
+    NonPlayerFields(gff, creature, kFriendlyFaction);
+    Position(gff, creature, "XPosition", "YPosition", "ZPosition", 8.5f, 7.0f);
+    gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
+    gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
+    gff.WriteFieldFLOAT(&creature, 0.0f, "ZOrientation");
+}
+
+// A raider of the first hostile faction (the player's foe among the
+// default factions), a clumsy one, standing in a corner of the first room.
+void AddRaider(CResGFF& gff, CResList& list) {
+    CResStruct creature;
+    gff.AddListElement(&creature, &list, 4);
+    CreatureFields(gff, creature, "demo_raider", "Raider", 3);
+    NonPlayerFields(gff, creature, kHostileFaction);
+    Position(gff, creature, "XPosition", "YPosition", "ZPosition", 4.0f, 8.0f);
+    gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
+    gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
+    gff.WriteFieldFLOAT(&creature, 0.0f, "ZOrientation");
+}
+
+// The encounter's creature template.
+std::string RatTemplate() {
+    return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        CreatureFields(gff, top, "demo_rat", "Rat");
+        NonPlayerFields(gff, top, kHostileFaction);
+    });
 }
 
 // An item lying in the area, read in place.
@@ -319,11 +432,15 @@ std::string ObjectList() {
     return Gff("GIT ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         AddAreaProperties(gff, top);
         CResList list;
+        gff.AddList(&list, &top, "Creature List");
+        AddCreature(gff, list);
+        AddRaider(gff, list);
         gff.AddList(&list, &top, "Door List");
         AddDoor(gff, list, "door01", "door02", 10.0f, 5.0f);
         AddDoor(gff, list, "door02", "door01", 3.0f, 9.0f);
         gff.AddList(&list, &top, "Placeable List");
         AddPlaceable(gff, list);
+        AddLocker(gff, list);
         gff.AddList(&list, &top, "TriggerList");
         AddTrigger(gff, list);
         gff.AddList(&list, &top, "Encounter List");
@@ -412,26 +529,157 @@ std::string JournalDefinition() {
     });
 }
 
-// A room model for the renderer: a 10 m floor (position and normal per
-// vertex, two triangles) and the walkable box-tree mesh over it, whose
-// faces are floor, so that grass grows on them.
-void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name) {
+// A vertex of a drawn mesh: position, normal and texture coordinates.
+struct MeshVertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+// A textured, lit mesh node under parent: the vertices (32-byte records:
+// position, normal, one set of texture coordinates), triangles, its
+// bounds and a white material.
+uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameIndex, const char* texture,
+                         const std::vector<MeshVertex>& verts, const std::vector<uint16_t>& triangles) {
+    const uint32_t mesh = model.AddNode(qeltest::ModelWriter::kMesh, 0, parent, nameIndex);
+    std::vector<float> positions;
+    float lo[3] = {1e9f, 1e9f, 1e9f};
+    float hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (const MeshVertex& v : verts) {
+        const float p[3] = {v.x, v.y, v.z};
+        for (int i = 0; i < 3; ++i) {
+            positions.push_back(p[i]);
+            lo[i] = std::min(lo[i], p[i]);
+            hi[i] = std::max(hi[i], p[i]);
+        }
+    }
+    const size_t first = model.Vertex().size();
+    model.SetMeshVertices(mesh, positions, 32);
+    for (size_t i = 0; i < verts.size(); ++i) {
+        const float rest[5] = {verts[i].nx, verts[i].ny, verts[i].nz, verts[i].u, verts[i].v};
+        std::memcpy(&model.Vertex()[first + 32 * i + 12], rest, sizeof rest);
+    }
+    model.U32(mesh + 336, 0x23);  // position, normal, texture coordinates 0
+    model.U32(mesh + 344, 12);
+    model.U32(mesh + 352, 24);
+    model.U16(mesh + 386, 1);
+    model.Text(mesh + 168, texture);
+    model.SetStrips(mesh, {triangles});
+    std::vector<std::vector<uint16_t>> faces;
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        faces.push_back({triangles[i], triangles[i + 1], triangles[i + 2]});
+    }
+    model.SetFaces(mesh, faces);
+    const float centre[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    const float radius = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                   (hi[2] - lo[2]) * (hi[2] - lo[2])) /
+                         2;
+    const float bounds[16] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], radius, centre[0],
+                              centre[1], centre[2], 1, 1, 1, 1, 1, 1};
+    for (uint32_t i = 0; i < 16; ++i) {
+        model.F32(mesh + 100 + 4 * i, bounds[i]);
+    }
+    return mesh;
+}
+
+// An upright quad from (x0, y0) to (x1, y1), height h, seen from the side
+// its normal (nx, ny) points to; the texture repeats every 2 m.
+void AddWall(std::vector<MeshVertex>& verts, std::vector<uint16_t>& triangles, float x0, float y0, float x1,
+             float y1, float h, float nx, float ny) {
+    const uint16_t base = static_cast<uint16_t>(verts.size());
+    const float length = std::hypot(x1 - x0, y1 - y0) / 2;
+    verts.push_back({x0, y0, 0, nx, ny, 0, 0, 0});
+    verts.push_back({x1, y1, 0, nx, ny, 0, length, 0});
+    verts.push_back({x1, y1, h, nx, ny, 0, length, h / 2});
+    verts.push_back({x0, y0, h, nx, ny, 0, 0, h / 2});
+    // Counter-clockwise seen from the normal's side.
+    const bool flip = (x1 - x0) * ny - (y1 - y0) * nx > 0;
+    if (flip) {
+        triangles.insert(triangles.end(), {base, uint16_t(base + 2), uint16_t(base + 1), base, uint16_t(base + 3),
+                                           uint16_t(base + 2)});
+    } else {
+        triangles.insert(triangles.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
+                                           uint16_t(base + 3)});
+    }
+}
+
+// A box from lo to hi with every face outward.
+void AddBox(std::vector<MeshVertex>& verts, std::vector<uint16_t>& triangles, const float lo[3], const float hi[3]) {
+    struct Face {
+        float n[3];
+    };
+    const Face faces[6] = {{{1, 0, 0}}, {{-1, 0, 0}}, {{0, 1, 0}}, {{0, -1, 0}}, {{0, 0, 1}}, {{0, 0, -1}}};
+    for (const Face& f : faces) {
+        // The face's axis, and two others spanning it counter-clockwise.
+        const int axis = f.n[0] != 0 ? 0 : f.n[1] != 0 ? 1 : 2;
+        const float sign = f.n[axis];
+        const int a = (axis + 1) % 3;
+        const int b = (axis + 2) % 3;
+        const uint16_t base = static_cast<uint16_t>(verts.size());
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& c : corners) {
+            float p[3];
+            p[axis] = sign > 0 ? hi[axis] : lo[axis];
+            p[a] = c[0] > 0 ? hi[a] : lo[a];
+            p[b] = c[1] > 0 ? hi[b] : lo[b];
+            verts.push_back({p[0], p[1], p[2], f.n[0], f.n[1], f.n[2], c[0], c[1]});
+        }
+        if (sign > 0) {
+            triangles.insert(triangles.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base,
+                                               uint16_t(base + 2), uint16_t(base + 3)});
+        } else {
+            triangles.insert(triangles.end(), {base, uint16_t(base + 2), uint16_t(base + 1), base,
+                                               uint16_t(base + 3), uint16_t(base + 2)});
+        }
+    }
+}
+
+void PushModel(std::vector<CapsuleEntry>& entries, const std::string& name, qeltest::ModelWriter& model) {
+    entries.push_back({name, kTypeMdl, model.ModelFile()});
+    entries.push_back({name, kTypeMdx, model.VertexFile()});
+}
+
+// A room model for the renderer: a 10 m floor with the patterned floor
+// texture, 6 m walls on the sides away from the other room (openSide 1:
+// open to +x, -1: open to -x, 0: closed), and the walkable box-tree mesh
+// over the floor, whose faces are floor, so that grass grows on them.
+void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name, int openSide) {
+    const float kWallHeight = 6.0f;
     qeltest::ModelWriter room(name);
     const int rootName = room.AddName(name);
     const int floorName = room.AddName(name + "_floor");
+    const int wallName = room.AddName(name + "_wall");
     const int walkName = room.AddName(name + "_walk");
+    const int lightName = room.AddName(name + "_light");
     const uint32_t root = room.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     const std::vector<float> corners = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
-    const uint32_t floor = room.AddNode(qeltest::ModelWriter::kMesh, 0, root, floorName);
-    const size_t first = room.Vertex().size();
-    room.SetMeshVertices(floor, corners, 24);
-    for (size_t v = 0; v < 4; ++v) {
-        const float up = 1.0f;
-        std::memcpy(&room.Vertex()[first + 24 * v + 20], &up, 4);
+    const uint32_t floor = AddTexturedMesh(room, root, floorName, "demo_floor",
+                                           {{0, 0, 0, 0, 0, 1, 0, 0},
+                                            {10, 0, 0, 0, 0, 1, 5, 0},
+                                            {10, 10, 0, 0, 0, 1, 5, 5},
+                                            {0, 10, 0, 0, 0, 1, 0, 5}},
+                                           {0, 1, 2, 0, 2, 3});
+    std::vector<MeshVertex> verts;
+    std::vector<uint16_t> triangles;
+    AddWall(verts, triangles, 0, 0, 10, 0, kWallHeight, 0, 1);
+    AddWall(verts, triangles, 0, 10, 10, 10, kWallHeight, 0, -1);
+    if (openSide >= 0) {
+        AddWall(verts, triangles, 0, 0, 0, 10, kWallHeight, 1, 0);
     }
-    room.U32(floor + 336, 0x21);  // position and normal
-    room.U32(floor + 344, 12);
-    room.SetStrips(floor, {{0, 1, 2, 0, 2, 3}});
+    if (openSide <= 0) {
+        AddWall(verts, triangles, 10, 0, 10, 10, kWallHeight, -1, 0);
+    }
+    const uint32_t walls = AddTexturedMesh(room, root, wallName, "demo_wall", verts, triangles);
+    // Static lighting: the room's meshes glow at 0.8 of full strength, and an
+    // ambient light 2.5 m over the room's middle adds to them.
+    for (uint32_t mesh : {floor, walls}) {
+        room.SetControllers(mesh, {{100, -1, 1, 0, 1, 3}}, {0.0f, 0.8f, 0.8f, 0.8f});
+    }
+    const uint32_t light = room.AddNode(qeltest::ModelWriter::kLight, 0, root, lightName);
+    room.F32(light + 16, 5.0f);
+    room.F32(light + 20, 5.0f);
+    room.F32(light + 24, 2.5f);
+    room.U32(light + 148, 1);  // ambient only
+    room.U32(light + 152, 0);  // static
+    room.SetControllers(light, {{76, -1, 1, 0, 1, 3}, {88, -1, 1, 4, 5, 1}}, {0.0f, 0.6f, 0.6f, 0.6f, 0.0f, 25.0f});
     const uint32_t walk = room.AddNode(qeltest::ModelWriter::kBoxTree, 0, root, walkName);
     room.SetMeshVertices(walk, corners, 12);
     room.SetFaces(walk, {{0, 1, 2}, {0, 2, 3}});
@@ -443,17 +691,78 @@ void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name) {
     const uint32_t left = room.AddBox(0, 10, 0, 0, 0);
     const uint32_t right = room.AddBox(0, 10, 0, 0, 1);
     room.U32(walk + 420, room.AddBox(0, 10, left, right, -1));
-    // Box (0, 0, 0) to (10, 10, 0), its sphere, white diffuse and ambient.
+    // The walkable mesh is not drawn.
+    room.U8(walk + 393, 0);
     const float bounds[16] = {0, 0, 0, 10, 10, 0, 7.08f, 5, 5, 0, 1, 1, 1, 1, 1, 1};
-    for (uint32_t mesh : {floor, walk}) {
-        for (uint32_t i = 0; i < 16; ++i) {
-            room.F32(mesh + 100 + 4 * i, bounds[i]);
-        }
+    for (uint32_t i = 0; i < 16; ++i) {
+        room.F32(walk + 100 + 4 * i, bounds[i]);
     }
-    room.SetChildren(root, {floor, walk});
+    room.SetChildren(root, {floor, walls, walk, light});
     room.SetRoot(0, root);
-    entries.push_back({name, kTypeMdl, room.ModelFile()});
-    entries.push_back({name, kTypeMdx, room.VertexFile()});
+    PushModel(entries, name, room);
+}
+
+// The door's model: a leaf 2 m wide and 2.5 m high. Models face +y, and a
+// door's bearing turns that to its facing, so the leaf spans the model's x
+// axis; the door's texture is on both faces.
+void AddDoorModel(std::vector<CapsuleEntry>& entries) {
+    qeltest::ModelWriter door("demodoor");
+    const int rootName = door.AddName("demodoor");
+    const int leafName = door.AddName("demodoor_leaf");
+    const uint32_t root = door.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    std::vector<MeshVertex> verts;
+    std::vector<uint16_t> triangles;
+    const float lo[3] = {-1, -0.05f, 0};
+    const float hi[3] = {1, 0.05f, 2.5f};
+    AddBox(verts, triangles, lo, hi);
+    const uint32_t leaf = AddTexturedMesh(door, root, leafName, "demo_door", verts, triangles);
+    door.SetChildren(root, {leaf});
+    door.SetRoot(0, root);
+    PushModel(entries, "demodoor", door);
+}
+
+// The chest's model: a block 2 m wide (along the model's x axis), 0.6 m
+// deep and 1 m high.
+void AddChestModel(std::vector<CapsuleEntry>& entries) {
+    qeltest::ModelWriter chest("demochest");
+    const int rootName = chest.AddName("demochest");
+    const int bodyName = chest.AddName("demochest_body");
+    const uint32_t root = chest.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    std::vector<MeshVertex> verts;
+    std::vector<uint16_t> triangles;
+    const float lo[3] = {-1, -0.3f, 0};
+    const float hi[3] = {1, 0.3f, 1};
+    AddBox(verts, triangles, lo, hi);
+    const uint32_t body = AddTexturedMesh(chest, root, bodyName, "demo_chest", verts, triangles);
+    chest.SetChildren(root, {body});
+    chest.SetRoot(0, root);
+    PushModel(entries, "demochest", chest);
+}
+
+// The creatures' model: a body 0.8 m long (along +y, where models face),
+// 0.5 m wide and 0.6 m high on
+// a root node, and its animations (walk, run, attack, die), each a short
+// pose of the root.
+void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
+    qeltest::ModelWriter beast("demo_beast");
+    const int rootName = beast.AddName("demo_beast");
+    const int bodyName = beast.AddName("demo_beast_body");
+    const uint32_t root = beast.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    std::vector<MeshVertex> verts;
+    std::vector<uint16_t> triangles;
+    const float lo[3] = {-0.25f, -0.4f, 0};
+    const float hi[3] = {0.25f, 0.4f, 0.6f};
+    AddBox(verts, triangles, lo, hi);
+    const uint32_t body = AddTexturedMesh(beast, root, bodyName, "demo_beast", verts, triangles);
+    beast.SetChildren(root, {body});
+    beast.SetRoot(0, root);
+    const std::pair<const char*, float> animations[] = {{"walk", 1.0f}, {"run", 0.6f}, {"attack", 1.2f}, {"die", 1.5f}};
+    for (const auto& [name, length] : animations) {
+        const uint32_t animation = beast.AddAnimation(name, length, 0.25f, {{length / 2, "hit"}});
+        const uint32_t pose = beast.AddNode(qeltest::ModelWriter::kBase, animation, 0, rootName);
+        beast.SetRoot(animation, pose);
+    }
+    PushModel(entries, "demo_beast", beast);
 }
 
 // The sun every area hangs in its sky: a model of one empty node.
@@ -469,8 +778,13 @@ std::vector<CapsuleEntry> ModuleResources() {
     qeltest::LytLayout layout;
     layout.rooms = {{"demoroom0", 0, 0, 0}, {"demoroom1", 10, 0, 0}};
     std::vector<CapsuleEntry> entries = {
-        {"module", kTypeIfo, ModuleInformation("demo", "Demo", "demoarea", 5.0f, 5.0f, "demo_enter")},
+        {"module", kTypeIfo,
+         ModuleInformation("demo", "Demo", "demoarea", 5.0f, 5.0f, "demo_enter", "demo_load", "demo_beat")},
         {"demo_enter", kTypeJcs, EnterScript()},
+        {"demo_load", kTypeJcs,
+         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Loaded\"\nACTION SetGlobalNumber 2\nRETN\n")},
+        {"demo_beat", kTypeJcs,
+         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Beats\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
         {"demoarea", kTypeAre, AreaDescription("demoarea", "Demo area")},
         {"demoarea", kTypeGit, ObjectList()},
         {"demoarea", kTypeLyt, qeltest::WriteLayout(layout)},
@@ -479,13 +793,17 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demoarea", kTypeVis, "demoroom0 1\r\n  demoroom1\r\ndemoroom1 1\r\n  demoroom0\r\n"},
         {"demochest", kTypePwk, ChestWalkmesh()},
         {"demo_medpac", kTypeUti, MedpacTemplate()},
+        {"demo_rat", kTypeUtc, RatTemplate()},
     };
     for (const char* state : {"demodoor0", "demodoor1", "demodoor2"}) {
         entries.push_back({state, kTypeDwk, DoorWalkmesh()});
     }
     AddSunModel(entries);
-    AddRoomModel(entries, "demoroom0");
-    AddRoomModel(entries, "demoroom1");
+    AddRoomModel(entries, "demoroom0", 1);
+    AddRoomModel(entries, "demoroom1", -1);
+    AddDoorModel(entries);
+    AddChestModel(entries);
+    AddCreatureModel(entries);
     return entries;
 }
 
@@ -500,8 +818,34 @@ std::vector<CapsuleEntry> SecondModuleResources() {
         {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
     };
     AddSunModel(entries);
-    AddRoomModel(entries, "demoroom0");
+    AddRoomModel(entries, "demoroom0", 0);
     return entries;
+}
+
+// A flat-colour 24-bit TGA of 16 x 16 pixels.
+std::string FlatTexture(uint8_t r, uint8_t g, uint8_t b) {
+    qeltest::TgaImage image;
+    image.width = 16;
+    image.height = 16;
+    for (int i = 0; i < 16 * 16; ++i) {
+        image.pixels += std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+    }
+    return qeltest::WriteTga(image);
+}
+
+// The floor's pattern: a 64 x 64 checker of two stone colours in 16-pixel
+// squares.
+std::string CheckerTexture() {
+    qeltest::TgaImage image;
+    image.width = 64;
+    image.height = 64;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool dark = ((x / 16) + (y / 16)) % 2 != 0;
+            image.pixels += dark ? std::string{'\x50', '\x60', '\x70'} : std::string{'\x90', '\xa0', '\xb0'};
+        }
+    }
+    return qeltest::WriteTga(image);
 }
 
 qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
@@ -605,7 +949,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // one missing: the tables before the door and placeable ones are there,
     // with one placeholder row.
     const auto placeholder = Table({"Label"}, {{"None"}});
-    for (const char* name : {"appearance", "gender", "visualeffects", "vfx_persistent", "creaturespeed"}) {
+    // The creatures' looks: simple models (the player's row 0, the rat's row
+    // 1), their size and reach.
+    files.push_back({"override/appearance.2da",
+                     qeltest::WriteTwoDAText(Table(
+                         {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT", "WALKDIST",
+                          "RUNDIST", "SIZECATEGORY", "CAMERASPACE"},
+                         {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "1.5", "4.0", "3", "0.3"},
+                          {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "1.5", "4.0", "2", "0.3"}}))});
+    for (const char* name : {"gender", "visualeffects", "vfx_persistent", "creaturespeed"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     files.push_back({"override/surfacemat.2da", qeltest::WriteTwoDAText(surfaces)});
@@ -666,6 +1018,28 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     files.push_back({"override/keymap.2da", qeltest::WriteTwoDAText(KeyMap())});
+    // The tables between the key map and the perception ranges,
+    // placeholders; then the ranges: row 0, the demo's creatures', short, so
+    // that they notice a player only at arm's length (the player's row 12 is
+    // left empty: players see by their own means).
+    // The camera styles: every row the follow camera's, a few metres behind
+    // and above the player, level (no tilt either way).
+    const std::vector<std::vector<std::string>> styles(kCameraStyles,
+                                                       {"Demo", "6.25", "20.0", "80.0", "3.5", "0.0", "0.0", "55.0"});
+    files.push_back({"override/camerastyle.2da",
+                     qeltest::WriteTwoDAText(Table({"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT", "TILTUP",
+                                                    "TILTDOWN", "VIEWANGLE"},
+                                                   styles))});
+    for (const char* name : {"bindablekeys", "placeableobjsnds", "tutorial", "difficultyopt", "gamma",
+                             "aiscripts", "statescripts", "poison", "disease", "repadjust", "fractionalcr",
+                             "encdifficulty", "excitedduration", "regeneration", "xptable", "iprp_monstcost",
+                             "iprp_bonuscost", "iprp_srcost", "iprp_neg5cost"}) {
+        files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
+    }
+    std::vector<std::vector<std::string>> ranges(13, {"None", "****", "****"});
+    ranges[0] = {"Demo", "1.0", "1.0"};
+    files.push_back({"override/ranges.2da",
+                     qeltest::WriteTwoDAText(Table({"Label", "PrimaryRange", "SecondaryRange"}, ranges))});
     // The client's list of creature sound sets, with one sound set whose
     // battle cries (entries 10 to 12) and stealth line (21) name talk-table
     // strings.
@@ -684,7 +1058,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // The story globals the engine itself reads and sets, and the demo's own;
     // the journal's quest definitions.
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
-    for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed"}) {
+    for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed", "G_Demo_Loaded",
+                             "G_Demo_Beats"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }
@@ -706,6 +1081,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     files.push_back({"override/exptable.2da", qeltest::WriteTwoDAText(Table({"Level", "XP"}, experience))});
     files.push_back({"override/global.jrl", JournalDefinition()});
+    // The textures of the rooms, door and chest: one flat colour per role,
+    // so that a screenshot tells them apart, and the patterned floor with
+    // its texture parameters.
+    for (const DemoTexture& texture : kDemoTextures) {
+        files.push_back({std::string("override/") + texture.name + ".tga",
+                         FlatTexture(texture.rgb[0], texture.rgb[1], texture.rgb[2])});
+    }
+    files.push_back({"override/demo_floor.tga", CheckerTexture()});
+    files.push_back({"override/demo_floor.txi", "mipmap 1\r\nfilter 1\r\ndownsamplemin 0\r\n"});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
     files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});
     return files;

@@ -5,10 +5,14 @@
 // (positions in metres; the rooms span x 0 to 20, y 0 to 10):
 // - doors "door01" at (10, 5) between the rooms and "door02" at (3, 9),
 //   linked to each other, both closed; generic door row 0 blocks sight;
-// - placeable "chest01", a wall 2 m wide across y at (15, 3);
+// - placeable "chest01", static, a block 2 m wide across y at (15, 3);
+// - placeable "locker01" at (6.5, 9), usable, holding the item "demo_datapad"
+//   with its examine description;
 // - trigger "trig01", a transition to waypoint "wp_arrive" of module
 //   "demo2", a 2 m square at (2, 2);
-// - encounter "enc01" over (6..9, 1..4) with two spawn points;
+// - encounter "enc01" over (6..9, 1..4) with two spawn points, spawning
+//   the creature template "demo_rat";
+// - creature "demo_guard" at (8.5, 7), facing -x;
 // - waypoints "wp_start" (5, 5) and "wp_east" (18, 8);
 // - sound objects "snd01", a looping hum at (12, 7), and "snd02", drips in
 //   random order with pauses at (4, 3);
@@ -17,6 +21,8 @@
 // - item "demo_cell" (a stack of 3, with its examine description) lying at (6, 6);
 // - store "demo_store" at (16, 8) stocking the item template "demo_medpac"
 //   (one endless, one single).
+// The module's load script sets the global number "G_Demo_Loaded" to 1, its
+// heartbeat script counts the heartbeats in "G_Demo_Beats".
 // Module "demo2" in "modules/demo2.mod": area "demoarea2", one 10 m room,
 // entry at (3, 3), waypoint "wp_arrive" at (7, 4).
 #include <cstdint>
@@ -31,6 +37,18 @@ struct CapsuleEntry {
     uint16_t type;
     std::string bytes;
 };
+
+// The flat-colour textures: the walls, the door, the chest, the creatures
+// and the grass.
+struct DemoTexture {
+    const char* name;
+    uint8_t rgb[3];
+};
+inline constexpr DemoTexture kDemoTextures[] = {{"demo_wall", {70, 90, 160}},
+                                                {"demo_door", {200, 60, 40}},
+                                                {"demo_chest", {220, 180, 40}},
+                                                {"demo_beast", {150, 100, 200}},
+                                                {"grass", {60, 140, 60}}};
 
 // The bytes of a module capsule holding the entries in order.
 std::string WriteModuleCapsule(const std::vector<CapsuleEntry>& entries);

@@ -95,6 +95,24 @@ C2DA* PlaceablesTable() {
                                                                    : nullptr;
 }
 
+// The model of a "Placeables" row: its "LowGore" cell when the gore
+// setting is 0 and the cell is there, else its "ModelName".
+CQelString StaticPlaceableModel(int row) {
+    CQelString model;
+    C2DA* table = PlaceablesTable();
+    if (table == nullptr) {
+        return model;
+    }
+    const CQVCObjectServices& s = g_cQVCObjectServices;
+    if (s.GetGoreLevel != nullptr && s.GetGoreLevel() == 0) {
+        table->GetCQelStringEntry(row, CQelString("LowGore"), &model);
+    }
+    if (model.CStr()[0] == 0) {
+        table->GetCQelStringEntry(row, CQelString("ModelName"), &model);
+    }
+    return model;
+}
+
 CQVCModule* Module() {
     const CQVCObjectServices& s = g_cQVCObjectServices;
     return s.GetModule != nullptr ? s.GetModule() : nullptr;
@@ -678,8 +696,15 @@ int CQVCArea::AddPlaceableObjectStatic(uint64_t id, int row, const Vector& posit
             return 0;
         }
         placeable->SetId(entered);
+        // The static placeable shows the model its row names, as a placeable
+        // the server sends does.
+        const CQelString model = StaticPlaceableModel(row);
+        if (model.CStr()[0] != 0) {
+            placeable->LoadModel(CResRef(model.CStr()), 255, 10);
+        }
         placeable->SetPosition(position);
         placeable->SetOrientation(orientation);
+        placeable->AttachToScene(m_pScene);
     }
     placeable->m_bPlot = 1;
     placeable->m_bLockable = 0;

@@ -336,6 +336,9 @@ int CQVSArea::LoadSounds(CResGFF* gff, CResStruct* top, int savedGame, int useTe
 int CQVSArea::LoadPlaceables(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates) {
     ForEachElement(gff, top, "Placeable List", 9, [&](CResStruct* element) {
         CQVSPlaceable* placeable = new CQVSPlaceable(ReadObjectId(gff, element));
+        // A placeable of the area's file is no run-time placeable, even when
+        // it asks for a fresh id: its "Static" flag holds.
+        placeable->m_bCreatedAtRunTime = 0;
         int loaded = Register(placeable);
         CResRef name;
         if (loaded && useTemplates) {

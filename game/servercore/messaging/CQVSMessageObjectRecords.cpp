@@ -566,12 +566,12 @@ void CQVSMessage::AddPlaceableAppearanceToMessage(CQVSObject* object) {
 
 void CQVSMessage::AddItemAppearanceToMessage(CQVSItem* item) {
     WriteDWORD(static_cast<uint32_t>(item->m_nBaseItem));
-    CQVBaseItem* base = BaseItem(item->m_nBaseItem);
-    if (base == nullptr) {
-        return;
-    }
+    // The model variation is always there: the client reads it before it
+    // knows whether the base item exists, and the records after this one
+    // start where it expects them.
     WriteBYTE(item->m_nModelVariation);
-    if (base->m_nModelType == 1) {
+    CQVBaseItem* base = BaseItem(item->m_nBaseItem);
+    if (base != nullptr && base->m_nModelType == 1) {
         WriteBYTE(item->m_nBodyVariation);
         WriteBYTE(item->m_nTextureVariation);
     }

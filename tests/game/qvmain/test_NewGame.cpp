@@ -23,6 +23,8 @@
 #include "CQVCameraServices.h"
 #include "CQVCameraOnAStick.h"
 #include "CQVCCreature.h"
+#include "CQVCDoor.h"
+#include "CQVCPlaceable.h"
 #include "COzmObject.h"
 #include "COzmRoom.h"
 #include "Scene.h"
@@ -33,6 +35,9 @@
 #include "CServerQelAppServices.h"
 #include "CQVSArea.h"
 #include "CQVSObject.h"
+#include "CQVSEncounter.h"
+#include "CQVSObjectActionHandlers.h"
+#include "CFactionManager.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSPlayer.h"
@@ -50,69 +55,11 @@
 #include "TempDir.h"
 #include "WorkingFolder.h"
 
+#include "NewGameFixture.h"
+
 namespace {
 
-// The client's end of the administrator channel, recording the server's
-// replies as text.
-class RecordingSysAdmin : public CClientMsgSysAdmin {
-public:
-    int HandleServerToSysAdminMessage(uint32_t, uint8_t* frame, uint32_t size) override {
-        replies.emplace_back(reinterpret_cast<const char*>(frame), size);
-        return 1;
-    }
-    std::vector<std::string> replies;
-};
-
-// The game started the production way on the folder the demo-data writer
-// makes: the base object with the folder's aliases, the application
-// manager with its real client and server, the client's services started
-// and initialised. Nothing else is installed.
-class NewGame : public testing::Test {
-protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        const std::string folder = m_env.Root().Join("gamedata");
-        const std::string command = std::string(QEL_DEMODATA_PROGRAM) + " '" + folder + "' >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        ASSERT_TRUE(m_cwd.Enter(folder));
-        PVXPathCase::Clear();
-        g_pQelBase = new CQelBase();
-        g_pQelBase->LoadAliases("qvMirel2.ini");
-        g_pAppManager = new CAppManager();
-        m_client = g_pAppManager->m_pClient;
-        ASSERT_EQ(m_client->StartServices(0, "", "", "", 0), 0);
-        m_client->Initialize();
-        m_started = true;
-    }
-    void TearDown() override {
-        if (m_started) {
-            g_pAppManager->DestroyServer();
-            m_client->Uninitialize();
-            m_client->StopServices();
-        }
-        delete g_pAppManager;
-        g_pAppManager = nullptr;
-        delete g_pQelBase;
-        g_pQelBase = nullptr;
-        EXPECT_TRUE(m_cwd.Leave());
-        PVXPathCase::Clear();
-    }
-    // One pass of the frame loop: the client's frame, then the server's.
-    void Frame() {
-        EXPECT_EQ(m_client->MainLoop(), 0);
-        if (CServerQelApp* server = g_pAppManager->m_pServer) {
-            EXPECT_EQ(server->MainLoop(), 0);
-        }
-    }
-    CServerQelAppInternal* Server() {
-        return g_pAppManager->m_pServer != nullptr ? g_pAppManager->m_pServer->m_pcInternal : nullptr;
-    }
-
-    qeltest::IsolatedEnvironment m_env;
-    qeltest::WorkingFolder m_cwd;
-    CClientQelApp* m_client = nullptr;
-    bool m_started = false;
-};
+using newgame::NewGame;
 
 // The client's sound-set list holds the demo's sound set, creatures reach
 // it by number, and its battle cries resolve.
@@ -181,6 +128,13 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
     ASSERT_NE(cell->AsQVSItem(), nullptr);
     EXPECT_STREQ(cell->AsQVSItem()->GetPropertyDescription().CStr(), "A charged power cell.");
 
+    // The locker holds the datapad, whose description is its examine text.
+    CGameObject* datapad = Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString("demo_datapad"), 0));
+    ASSERT_NE(datapad, nullptr);
+    ASSERT_NE(datapad->AsQVSItem(), nullptr);
+    EXPECT_EQ(datapad->AsQVSItem()->GetPossessor(), module->FindObjectByTagOrdinal(CQelString("locker01"), 0));
+    EXPECT_STREQ(datapad->AsQVSItem()->GetPropertyDescription().CStr(), "A datapad with the demo's notes.");
+
     // What the client's status handler sends once the module is loaded.
     std::string run = "sModule.Run";
     ASSERT_EQ(m_client->GetNetLayer()->SendMessageToPlayer(CNetLayer::PLAYERID_SERVER,
@@ -191,6 +145,14 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
     EXPECT_EQ(Server()->m_nServerMode, CServerQelAppInternal::SERVER_MODE_RUNNING);
     for (int i = 0; i < 10; ++i)
         Frame();
+
+    // The module's load script ran; its heartbeat comes every six seconds.
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Loaded"), 1);
+    for (int i = 0; i < 100 && CQVSCreature::GetGlobalNumber("G_Demo_Beats") == 0; ++i) {
+        usleep(100000);
+        Frame();
+    }
+    EXPECT_GE(CQVSCreature::GetGlobalNumber("G_Demo_Beats"), 1);
 
     // The pause key: the toggle at the end of the client's frame pauses the
     // server, which tells the client; a second press lowers both again.
@@ -209,63 +171,17 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
 // the player logs in with the character the client made, reports the module
 // loaded and then the area loaded, and stands in the demo area.
 TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
-    auto* admin = new RecordingSysAdmin();
-    delete m_client->m_pcInternal->m_pSysAdmin;
-    m_client->m_pcInternal->m_pSysAdmin = admin;
+    RecordAdmin();
     ASSERT_EQ(m_client->StartNewGame(CQelString("demo")), 1);
     // The demo's load screen shows until its area does.
     EXPECT_EQ(m_client->GetLoadScreenVisible(), 1);
     EXPECT_STREQ(m_client->m_pcInternal->m_sLoadScreenImage.CStr(), "load_demo");
     EXPECT_STREQ(m_client->m_pcInternal->m_sLoadMusic.CStr(), "mus_demo_day");
-    auto wait = [&](const std::string& reply) {
-        for (int i = 0; i < 50 && Server() != nullptr; ++i) {
-            for (const std::string& got : admin->replies) {
-                if (got == reply) {
-                    return true;
-                }
-            }
-            Frame();
-        }
-        return false;
-    };
-    ASSERT_TRUE(wait("SServerStatus.ModuleLoaded demo"));
-    auto send = [&](std::string frame) {
-        return m_client->GetNetLayer()->SendMessageToPlayer(CNetLayer::PLAYERID_SERVER,
-                                                            reinterpret_cast<uint8_t*>(frame.data()),
-                                                            static_cast<uint32_t>(frame.size()), 0);
-    };
-    ASSERT_EQ(send("sModule.Run"), 1);
-    ASSERT_TRUE(wait("SServerStatus.ModuleRunning demo"));
+    ASSERT_TRUE(WaitForReply("SServerStatus.ModuleLoaded demo"));
+    ASSERT_EQ(SendToServer("sModule.Run"), 1);
+    ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning demo"));
     ASSERT_EQ(Server()->m_nServerMode, CServerQelAppInternal::SERVER_MODE_RUNNING);
-
-    CResGFF gff;
-    CResStruct top;
-    ASSERT_TRUE(gff.CreateGFFFile(&top, "QIC ", "V2.0"));
-    gff.WriteFieldINT(&top, 3, "CreatureSize");
-    // The statistics of a first-level character.
-    gff.WriteFieldBYTE(&top, 1, "IsPC");
-    gff.WriteFieldBYTE(&top, 6, "Race");
-    gff.WriteFieldBYTE(&top, 16, "Str");
-    gff.WriteFieldBYTE(&top, 14, "Con");
-    CResList classes;
-    CResStruct element;
-    gff.AddList(&classes, &top, "ClassList");
-    gff.AddListElement(&element, &classes, 2);
-    gff.WriteFieldINT(&element, 0, "Class");
-    gff.WriteFieldSHORT(&element, 1, "ClassLevel");
-    CResList levels;
-    gff.AddList(&levels, &top, "LvlStatList");
-    gff.AddListElement(&element, &levels, 0);
-    gff.WriteFieldBYTE(&element, 10, "LvlStatHitDie");
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    ASSERT_TRUE(gff.WriteGFFData(bytes, size));
-    std::string login("p\x02\x01", 3);
-    for (int i = 0; i < 4; ++i) {
-        login.push_back(static_cast<char>(size >> (8 * i)));
-    }
-    login.append(reinterpret_cast<const char*>(bytes.data()), size);
-    ASSERT_EQ(send(login), 1);
+    ASSERT_EQ(SendToServer(newgame::LoginFrame()), 1);
     Frame();
     CQelLinkedListNode* head = Server()->m_lPlayerList.GetHeadPos();
     ASSERT_NE(head, nullptr);
@@ -278,12 +194,12 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     EXPECT_EQ(character->m_nCurrentHitPoints, 12);
     EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_LOADING);
 
-    ASSERT_EQ(send(std::string("p\x03\x02", 3)), 1);
+    ASSERT_EQ(SendToServer(std::string("p\x03\x02", 3)), 1);
     Frame();
     EXPECT_EQ(player->m_bModuleReady, 1);
     CQVSObject* creature = player->GetGameObject();
     EXPECT_EQ(creature->GetArea(), nullptr) << "in transit until the client has the area";
-    ASSERT_EQ(send(std::string("p\x04\x03", 3)), 1);
+    ASSERT_EQ(SendToServer(std::string("p\x04\x03", 3)), 1);
     Frame();
     EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_IN_GAME);
     ASSERT_NE(creature->GetArea(), nullptr);
@@ -376,6 +292,124 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     ASSERT_EQ(journal->GetNumActiveEntries(), 1);
     EXPECT_STREQ(journal->GetActiveEntryAt(0)->m_sTag.CStr(), "demo_welcome");
     EXPECT_EQ(journal->GetActiveEntryAt(0)->m_nState, 10);
+}
+
+// Every drawn twin of the demo area stands in the area's scene with its
+// model: the doors, the static chest, which only the area message brings,
+// and the locker, whose record follows the lying power cell's in the
+// object update.
+TEST_F(NewGame, DemoAreaTwinsShowTheirModelsInTheScene) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CQVCArea* area = m_client->GetModule()->m_pArea;
+    ASSERT_NE(area, nullptr);
+    for (const char* tag : {"door01", "door02", "chest01", "locker01"}) {
+        CGameObject* server = ServerObject(tag);
+        ASSERT_NE(server, nullptr) << tag;
+        const uint64_t id = server->m_idSelf | 0x80000000u;
+        CQVCObject* twin = tag[0] == 'd' ? static_cast<CQVCObject*>(m_client->GetDoorByGameObjectID(id))
+                                         : static_cast<CQVCObject*>(m_client->GetPlaceableByGameObjectID(id));
+        ASSERT_NE(twin, nullptr) << tag;
+        COzmObject* model = twin->GetModel(255, 1);
+        ASSERT_NE(model, nullptr) << tag;
+        EXPECT_EQ(model->GetScene(), area->m_pScene) << tag;
+        const Vector at = server->AsQVSObject()->m_vPosition;
+        EXPECT_LT(magnitude(model->GetPosition() - at), 0.01f) << tag;
+    }
+}
+
+// The raider of the first hostile faction is the player's foe on both
+// halves; the player attacks it from its twin's action menu, and the
+// server's combat rounds take its hit points down.
+TEST_F(NewGame, PlayerFightsTheHostileRaider) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CGameObject* found = ServerObject("demo_raider");
+    ASSERT_NE(found, nullptr);
+    CQVSCreature* raider = found->AsQVSCreature();
+    ASSERT_NE(raider, nullptr);
+    CQVSObject* player = FirstPlayer()->GetGameObject();
+    EXPECT_LE(CQVSObjectActionHandlers::GetReputation(player, raider->m_idSelf, 0),
+              CFactionManager::REPUTATION_HOSTILE);
+    CQVCCreature* twin = nullptr;
+    for (int i = 0; i < 40 && (twin == nullptr || !twin->IsHostile()); ++i) {
+        usleep(25000);
+        Frame();
+        twin = m_client->GetCreatureByGameObjectID(raider->m_idSelf | 0x80000000u);
+    }
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->IsHostile(), 1) << "the client shows the raider as a foe";
+    const int before = raider->m_nCurrentHitPoints;
+    twin->ActionMenuAttack(0, m_client->GetPlayerCreature());
+    for (int i = 0; i < 400 && raider->m_nCurrentHitPoints == before; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    EXPECT_LT(raider->m_nCurrentHitPoints, before) << "a combat round hit the raider";
+    EXPECT_EQ(player->AsQVSCreature()->m_bCombatState, 1);
+}
+
+// Entering the encounter's area sets it off: it spawns its rat; when the
+// player has killed the rat, the encounter's count of its living creatures
+// falls. Disabled until the start-up tells encounters of the creatures that
+// enter them and of their creatures' deaths: the encounter stays silent.
+TEST_F(NewGame, DISABLED_EncounterSpawnsItsRatAndCountsItsDeath) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CGameObject* found = ServerObject("enc01");
+    ASSERT_NE(found, nullptr);
+    CQVSEncounter* encounter = found->AsQVSEncounter();
+    ASSERT_NE(encounter, nullptr);
+    EXPECT_EQ(encounter->m_nNumberSpawned, 0);
+    CQVSCreature* player = FirstPlayer()->GetGameObject()->AsQVSCreature();
+    // The player jumps into the encounter's corner, telling the sub-areas.
+    const Vector corner(1.5f, 1.5f, 0.0f);
+    player->UpdateSubareasOnJumpPosition(corner, player->GetArea()->m_idSelf, 1);
+    player->SetPosition(corner, 0, 1, 0);
+    for (int i = 0; i < 400 && encounter->m_nNumberSpawned == 0; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    ASSERT_EQ(encounter->m_nNumberSpawned, 1) << "the player's entry spawned the rat";
+    CGameObject* spawned = ServerObject("demo_rat");
+    ASSERT_NE(spawned, nullptr);
+    CQVSCreature* rat = spawned->AsQVSCreature();
+    ASSERT_NE(rat, nullptr);
+    EXPECT_EQ(rat->m_oidEncounter, encounter->m_idSelf);
+    CQVCCreature* twin = nullptr;
+    for (int i = 0; i < 40 && twin == nullptr; ++i) {
+        usleep(25000);
+        Frame();
+        twin = m_client->GetCreatureByGameObjectID(rat->m_idSelf | 0x80000000u);
+    }
+    ASSERT_NE(twin, nullptr);
+    twin->ActionMenuAttack(0, m_client->GetPlayerCreature());
+    for (int i = 0; i < 800 && encounter->m_nNumberSpawned == 1; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    EXPECT_EQ(encounter->m_nNumberSpawned, 0) << "the rat's death reached its encounter";
+}
+
+// A second new game in the same client, after the first reached its area,
+// walks the same road into the area. Disabled until the client's module
+// load stops freeing the old area while creature twins still point at it
+// (their next update reads the freed area).
+TEST_F(NewGame, DISABLED_SecondNewGameAfterTheFirstAreaShows) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    EnterDemoArea();
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
 }
 
 }  // namespace

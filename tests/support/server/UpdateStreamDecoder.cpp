@@ -42,9 +42,6 @@ public:
     }
     void ItemLook(uint32_t row) {
         int model = m_d.m_fnModelType(row);
-        if (model < 0) {
-            return;
-        }
         Byte();
         if (model == 1) {
             Skip(2);

@@ -19,6 +19,8 @@
 #include "CQVCJournal.h"
 #include "CQVCMapPin.h"
 #include "CQVCModule.h"
+#include "CQVSItem.h"
+#include "CQVSMessage.h"
 #include "CQVTlkTable.h"
 #include "CQelAliasList.h"
 #include "MessagingWorld.h"
@@ -116,6 +118,47 @@ Bytes Body(void (*fill)(BodyWriter&)) {
     BodyWriter w;
     fill(w);
     return w.m_bytes;
+}
+
+// ---- Object-update records ----
+
+// An item lying in the area whose base item has no row in the rules: the
+// server's record of it still has the layout the client reads, so the
+// record after it (another object's move) is read and applied.
+TEST_F(WorldMessagesTest, ALyingItemWithoutItsBaseRowKeepsTheNextRecordInStep) {
+    Module();
+    auto* held = Add(kItem, new CQVCItem(kItem));
+    CQVSItem lying(0x33);
+    lying.m_nBaseItem = 7;
+    CQVSMessage server;
+    server.CreateWriteMessage(64, 0, 1);
+    server.WriteCHAR('A');
+    server.WriteBYTE(CQVCMessage::kObjectTypeItem);
+    server.WriteOBJECTIDServer(lying.m_idSelf);
+    server.AddItemAppearanceToMessage(&lying);
+    // Its properties record as the server writes it for a player: a plain
+    // name, identified, cost, stack, not usable, not stolen, no properties.
+    server.WriteBOOL(0);
+    server.WriteCQelString(CQelString("Power cell"));
+    server.WriteBOOL(1);
+    server.WriteDWORD(25);
+    server.WriteDWORD(3);
+    server.WriteBOOL(0);
+    server.WriteBOOL(0);
+    server.WriteBYTE(0);
+    server.WriteBYTE(0);
+    server.WriteBYTE(0);
+    server.WriteCHAR('U');
+    server.WriteBYTE(CQVCMessage::kObjectTypeItem);
+    server.WriteOBJECTIDServer(kItem & 0x7FFFFFFF);
+    server.WriteDWORD(0x1);
+    server.WriteVector(Vector(4.0f, 5.0f, 6.0f));
+    uint8_t* frame = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(server.GetWriteMessage(&frame, &length), 1);
+    EXPECT_EQ(Handle(Frame(5, 1, Bytes(frame + 3, frame + length))), 1);
+    EXPECT_EQ(held->m_vPosition.x, 4.0f);
+    EXPECT_EQ(held->m_vPosition.y, 5.0f);
 }
 
 // ---- Module clock and item-property uses ----

@@ -4,6 +4,7 @@
 #include "CQVSAreaServices.h"
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
+#include "CQVSPlaceable.h"
 #include "CQVSStore.h"
 #include "CResList.h"
 #include "CServerQelAppInternal.h"
@@ -274,6 +275,34 @@ TEST_F(ObjectsTest, ASavedInteriorHasNoWeatherAndItsObjectsKeepTheirIds) {
     EXPECT_EQ(area->m_bWeatherStarted, 0);
     EXPECT_EQ(Order(area), (std::vector<uint64_t>{0x1234}));
     EXPECT_TRUE(TakeEvents().empty()) << "a saved game posts no enter events";
+}
+
+// Placeables of the area's file ask for fresh ids but are not made at run
+// time: their "Static" flag holds (and without it, not usable means static).
+TEST_F(ObjectsTest, PlaceablesOfTheAreaFileKeepTheirStaticFlag) {
+    CQVSArea* area = Load("statics", NoFields, [](CResGFF& g, CResStruct& t) {
+        CResList list;
+        g.AddList(&list, &t, "Placeable List");
+        Element(g, list, 9, [](CResGFF& g, CResStruct& s) {
+            g.WriteFieldBYTE(&s, 1, "Static");
+            g.WriteFieldFLOAT(&s, 1.0f, "X");
+        });
+        Element(g, list, 9, [](CResGFF& g, CResStruct& s) {
+            g.WriteFieldBYTE(&s, 0, "Static");
+            g.WriteFieldFLOAT(&s, 2.0f, "X");
+        });
+        Element(g, list, 9, [](CResGFF& g, CResStruct& s) {
+            g.WriteFieldBYTE(&s, 1, "Useable");
+            g.WriteFieldFLOAT(&s, 3.0f, "X");
+        });
+    });
+    std::vector<CQVSPlaceable*> placeables = ObjectsOf<CQVSPlaceable>(area, CGameObject::OBJECT_TYPE_PLACEABLE);
+    ASSERT_EQ(placeables.size(), 3u);
+    for (CQVSPlaceable* placeable : placeables) {
+        const int expected = placeable->m_vPosition.x == 1.0f ? 1 : 0;
+        EXPECT_EQ(placeable->m_bStatic, expected) << placeable->m_vPosition.x;
+        EXPECT_EQ(placeable->m_bPlotObject, expected) << placeable->m_vPosition.x;
+    }
 }
 
 TEST_F(ObjectsTest, MoreThanSeventyCamerasSetNone) {

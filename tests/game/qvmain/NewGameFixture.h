@@ -1,0 +1,198 @@
+#pragma once
+// The game started the production way on the folder the demo-data writer
+// makes: the base object with the folder's aliases, the application
+// manager with its real client and server, the client's services started
+// and initialised. Nothing else is installed. The new-game road helpers
+// walk what the title menu and character generation will: the client's
+// new game, the module run, the login with a first-level character and the
+// two load reports.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CAppManager.h"
+#include "CClientMsgSysAdmin.h"
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CNetLayer.h"
+#include "CQVSModule.h"
+#include "CQVSPlayer.h"
+#include "CQelBase.h"
+#include "CResGFF.h"
+#include "CResList.h"
+#include "CResStruct.h"
+#include "CServerQelApp.h"
+#include "CServerQelAppInternal.h"
+#include "PVXPathCase.h"
+#include "TempDir.h"
+#include "WorkingFolder.h"
+
+namespace newgame {
+
+// The client's end of the administrator channel, recording the server's
+// replies as text.
+class RecordingSysAdmin : public CClientMsgSysAdmin {
+public:
+    int HandleServerToSysAdminMessage(uint32_t, uint8_t* frame, uint32_t size) override {
+        replies.emplace_back(reinterpret_cast<const char*>(frame), size);
+        return 1;
+    }
+    std::vector<std::string> replies;
+};
+
+// The login frame of a first-level character: Strength 16, Constitution 14,
+// class row 0 with a 10-point hit die, race row 6.
+inline std::string LoginFrame() {
+    CResGFF gff;
+    CResStruct top;
+    if (!gff.CreateGFFFile(&top, "QIC ", "V2.0")) {
+        return std::string();
+    }
+    gff.WriteFieldINT(&top, 3, "CreatureSize");
+    gff.WriteFieldBYTE(&top, 1, "IsPC");
+    gff.WriteFieldBYTE(&top, 6, "Race");
+    gff.WriteFieldBYTE(&top, 16, "Str");
+    gff.WriteFieldBYTE(&top, 14, "Con");
+    CResList classes;
+    CResStruct element;
+    gff.AddList(&classes, &top, "ClassList");
+    gff.AddListElement(&element, &classes, 2);
+    gff.WriteFieldINT(&element, 0, "Class");
+    gff.WriteFieldSHORT(&element, 1, "ClassLevel");
+    CResList levels;
+    gff.AddList(&levels, &top, "LvlStatList");
+    gff.AddListElement(&element, &levels, 0);
+    gff.WriteFieldBYTE(&element, 10, "LvlStatHitDie");
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0;
+    if (!gff.WriteGFFData(bytes, size)) {
+        return std::string();
+    }
+    std::string login("p\x02\x01", 3);
+    for (int i = 0; i < 4; ++i) {
+        login.push_back(static_cast<char>(size >> (8 * i)));
+    }
+    login.append(reinterpret_cast<const char*>(bytes.data()), size);
+    return login;
+}
+
+class NewGame : public testing::Test {
+protected:
+    // video: the SDL video driver ("dummy"), or null for the display.
+    void StartGame(const char* video) {
+        if (video != nullptr) {
+            setenv("SDL_VIDEODRIVER", video, 1);
+        } else {
+            unsetenv("SDL_VIDEODRIVER");
+        }
+        const std::string folder = m_env.Root().Join("gamedata");
+        const std::string command = std::string(QEL_DEMODATA_PROGRAM) + " '" + folder + "' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(m_cwd.Enter(folder));
+        m_entered = true;
+        PVXPathCase::Clear();
+        g_pQelBase = new CQelBase();
+        g_pQelBase->LoadAliases("qvMirel2.ini");
+        g_pAppManager = new CAppManager();
+        m_client = g_pAppManager->m_pClient;
+        ASSERT_EQ(m_client->StartServices(0, "", "", "", 0), 0);
+        m_client->Initialize();
+        m_started = true;
+    }
+    void SetUp() override { StartGame("dummy"); }
+    void TearDown() override {
+        if (m_started) {
+            g_pAppManager->DestroyServer();
+            m_client->Uninitialize();
+            m_client->StopServices();
+        }
+        delete g_pAppManager;
+        g_pAppManager = nullptr;
+        delete g_pQelBase;
+        g_pQelBase = nullptr;
+        if (m_entered) {
+            EXPECT_TRUE(m_cwd.Leave());
+        }
+        PVXPathCase::Clear();
+    }
+    // One pass of the frame loop: the client's frame, then the server's.
+    virtual void Frame() {
+        EXPECT_EQ(m_client->MainLoop(), 0);
+        if (CServerQelApp* server = g_pAppManager->m_pServer) {
+            EXPECT_EQ(server->MainLoop(), 0);
+        }
+    }
+    CServerQelAppInternal* Server() {
+        return g_pAppManager->m_pServer != nullptr ? g_pAppManager->m_pServer->m_pcInternal : nullptr;
+    }
+    // Replaces the client's administrator end by a recording one.
+    RecordingSysAdmin* RecordAdmin() {
+        auto* admin = new RecordingSysAdmin();
+        delete m_client->m_pcInternal->m_pSysAdmin;
+        m_client->m_pcInternal->m_pSysAdmin = admin;
+        m_admin = admin;
+        return admin;
+    }
+    // Runs frames until the administrator got the reply (at most 50).
+    bool WaitForReply(const std::string& reply) {
+        for (int i = 0; i < 50 && Server() != nullptr; ++i) {
+            for (const std::string& got : m_admin->replies) {
+                if (got == reply) {
+                    return true;
+                }
+            }
+            Frame();
+        }
+        return false;
+    }
+    int SendToServer(std::string frame) {
+        return m_client->GetNetLayer()->SendMessageToPlayer(CNetLayer::PLAYERID_SERVER,
+                                                            reinterpret_cast<uint8_t*>(frame.data()),
+                                                            static_cast<uint32_t>(frame.size()), 0);
+    }
+    CQVSPlayer* FirstPlayer() {
+        CQelLinkedListNode* head = Server() != nullptr ? Server()->m_lPlayerList.GetHeadPos() : nullptr;
+        return head != nullptr ? Server()->m_lPlayerList.GetAtPos(head) : nullptr;
+    }
+    // The whole road into the demo area, until the client controls the
+    // player's creature.
+    void EnterDemoArea() {
+        RecordAdmin();
+        ASSERT_EQ(m_client->StartNewGame(CQelString("demo")), 1);
+        ASSERT_TRUE(WaitForReply("SServerStatus.ModuleLoaded demo"));
+        ASSERT_EQ(SendToServer("sModule.Run"), 1);
+        ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning demo"));
+        ASSERT_EQ(SendToServer(LoginFrame()), 1);
+        Frame();
+        ASSERT_NE(FirstPlayer(), nullptr);
+        ASSERT_EQ(SendToServer(std::string("p\x03\x02", 3)), 1);
+        Frame();
+        ASSERT_EQ(SendToServer(std::string("p\x04\x03", 3)), 1);
+        Frame();
+        ASSERT_EQ(FirstPlayer()->m_nLoginState, CQVSPlayer::LOGIN_IN_GAME);
+        for (int i = 0; i < 40 && m_client->GetPlayerCreature() == nullptr; ++i) {
+            usleep(25000);
+            Frame();
+        }
+        ASSERT_NE(m_client->GetPlayerCreature(), nullptr);
+    }
+    // The server object of the demo area's tag, or null.
+    CGameObject* ServerObject(const char* tag) {
+        CQVSModule* module = Server() != nullptr ? Server()->GetModule() : nullptr;
+        return module != nullptr ? Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString(tag), 0))
+                                 : nullptr;
+    }
+
+    qeltest::IsolatedEnvironment m_env;
+    qeltest::WorkingFolder m_cwd;
+    CClientQelApp* m_client = nullptr;
+    RecordingSysAdmin* m_admin = nullptr;
+    bool m_entered = false;
+    bool m_started = false;
+};
+
+}  // namespace newgame

@@ -1,0 +1,284 @@
+// The demo module started through the client's new game on the display and
+// drawn by the real device at 800 x 600: the frame is read back and checked
+// against the textures of what the game camera sees, and against a tolerant
+// golden image made on the Mesa version it records.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_opengl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "COzmCamera.h"
+#include "COzmObject.h"
+#include "CQVCArea.h"
+#include "CQVCDoor.h"
+#include "CQVCModule.h"
+#include "CQVCPlaceable.h"
+#include "CQVSCreature.h"
+#include "CQVSObject.h"
+#include "CQVSArea.h"
+#include "DemoModule.h"
+#include "GLRender.h"
+#include "ImageWriter.h"
+#include "MacWGL.h"
+#include "NewGameFixture.h"
+#include "OzmGL.h"
+#include "OzmGlobals.h"
+#include "WinDeviceContext.h"
+#include "WinMain.h"
+#include "WinMainFrameLoop.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+// The golden image keeps one pixel per 8 x 8 block.
+constexpr int kBlock = 8;
+
+template <class T>
+T GlEntry(const char* name) {
+    return reinterpret_cast<T>(wglGetProcAddress(name));
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Capture {
+    std::vector<unsigned char> rgba;  // bottom row first
+    Rgb At(int x, int y) const {      // y from the top
+        const size_t at = 4 * (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x));
+        return {rgba[at], rgba[at + 1], rgba[at + 2]};
+    }
+};
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string Describe(const Rgb& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+Rgb TextureColour(const char* name) {
+    for (const demodata::DemoTexture& texture : demodata::kDemoTextures) {
+        if (std::string(texture.name) == name) {
+            return {texture.rgb[0], texture.rgb[1], texture.rgb[2]};
+        }
+    }
+    return {-1000, -1000, -1000};
+}
+
+// The capture as a 24-bit TGA (bottom row first, as read back).
+std::string CaptureTga(const Capture& capture) {
+    qeltest::TgaImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    for (size_t i = 0; i < capture.rgba.size(); i += 4) {
+        image.pixels += std::string{static_cast<char>(capture.rgba[i + 2]), static_cast<char>(capture.rgba[i + 1]),
+                                    static_cast<char>(capture.rgba[i])};
+    }
+    return qeltest::WriteTga(image);
+}
+
+// One RGB triple per block: the block's mean.
+std::string Reduce(const Capture& capture) {
+    std::string out;
+    for (int by = 0; by < kHeight / kBlock; ++by) {
+        for (int bx = 0; bx < kWidth / kBlock; ++bx) {
+            int sum[3] = {0, 0, 0};
+            for (int y = 0; y < kBlock; ++y) {
+                for (int x = 0; x < kBlock; ++x) {
+                    const Rgb c = capture.At(bx * kBlock + x, by * kBlock + y);
+                    sum[0] += c.r;
+                    sum[1] += c.g;
+                    sum[2] += c.b;
+                }
+            }
+            for (int s : sum) {
+                out.push_back(static_cast<char>(s / (kBlock * kBlock)));
+            }
+        }
+    }
+    return out;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+class NewGameDrawnGl : public newgame::NewGame {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no display";
+        }
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        FrameLoopStart();
+        StartGame(nullptr);
+    }
+    // One frame of the game's own loop: the passes that only take a window
+    // message come first.
+    void Frame() override {
+        const unsigned long before = FrameLoopFrameCount();
+        for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass) {
+            EXPECT_TRUE(FrameLoopPass(nullptr));
+        }
+    }
+    // A frame as the loop draws it, read back from the back buffer before
+    // the swap.
+    Capture DrawAndCapture() {
+        OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
+        EXPECT_EQ(m_client->MainLoop(), 0);
+        if (CServerQelApp* server = g_pAppManager->m_pServer) {
+            EXPECT_EQ(server->MainLoop(), 0);
+        }
+        Capture capture;
+        capture.rgba.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+        GlEntry<void(APIENTRY*)(GLenum)>("glReadBuffer")(GL_BACK);
+        GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
+            0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, capture.rgba.data());
+        HDC dc = GetDC(g_hRenderWnd);
+        GLRender::SwapBuffers(dc);
+        ReleaseDC(g_hRenderWnd, dc);
+        return capture;
+    }
+    // The screen pixel of a world point through the game camera, y from the
+    // top.
+    bool ScreenPoint(const Vector& world, int& x, int& y) {
+        CQVCModule* module = m_client->GetModule();
+        COzmCamera* camera = module != nullptr ? module->Camera() : nullptr;
+        if (camera == nullptr) {
+            return false;
+        }
+        // Window pixels, y upwards.
+        const Vector screen = camera->MapToScreen(world, false);
+        x = static_cast<int>(screen.x);
+        y = kHeight - 1 - static_cast<int>(screen.y);
+        return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+    }
+    Vector ServerPosition(const char* tag) {
+        CGameObject* object = ServerObject(tag);
+        CQVSObject* server = object != nullptr ? object->AsQVSObject() : nullptr;
+        return server != nullptr ? server->m_vPosition : Vector();
+    }
+    void KeepFailedImage(const Capture& capture, const char* name) {
+        const std::string path = std::string(QEL_DRAWN_FAILED) + "/" + name + ".tga";
+        WriteFile(path, CaptureTga(capture));
+        ADD_FAILURE() << "the frame is kept in " << path;
+    }
+};
+
+// The door ahead of the player shows the door's texture, the walls and the
+// patterned floor fill the frame, and the frame matches the golden image
+// made on the same Mesa version.
+TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    ASSERT_EQ(g_nScreenWidth, static_cast<unsigned>(kWidth));
+    ASSERT_EQ(g_nScreenHeight, static_cast<unsigned>(kHeight));
+    const Capture frame = DrawAndCapture();
+    bool failed = false;
+
+    int drawn = 0;
+    for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+        drawn += (frame.rgba[i] | frame.rgba[i + 1] | frame.rgba[i + 2]) != 0 ? 1 : 0;
+    }
+    const double fraction = static_cast<double>(drawn) / (kWidth * kHeight);
+    std::printf("drawn fraction %.3f\n", fraction);
+    EXPECT_GE(fraction, 0.30);
+    failed |= fraction < 0.30;
+
+    // The door's leaf, 1.25 m up at its centre.
+    int x = 0;
+    int y = 0;
+    const bool doorShown = ScreenPoint(ServerPosition("door01") + Vector(0.0f, 0.0f, 1.25f), x, y);
+    EXPECT_TRUE(doorShown) << x << ", " << y;
+    const Rgb door = doorShown ? frame.At(x, y) : Rgb{-1, -1, -1};
+    EXPECT_TRUE(Near(door, TextureColour("demo_door"), 8)) << Describe(door) << " at " << x << ", " << y;
+    failed |= !Near(door, TextureColour("demo_door"), 8);
+
+    // The guard standing in the room, at the middle of its body.
+    const bool guardShown = ScreenPoint(ServerPosition("demo_guard") + Vector(0.0f, 0.0f, 0.3f), x, y);
+    EXPECT_TRUE(guardShown) << x << ", " << y;
+    const Rgb guard = guardShown ? frame.At(x, y) : Rgb{-1, -1, -1};
+    EXPECT_TRUE(Near(guard, TextureColour("demo_beast"), 8)) << Describe(guard) << " at " << x << ", " << y;
+    failed |= !Near(guard, TextureColour("demo_beast"), 8);
+
+    // The guard walks 2 m aside (in game time: the frames it takes depend on
+    // how fast the machine draws them); where it stood, the frame changes.
+    CGameObject* walker = ServerObject("demo_guard");
+    CQVSCreature* guardCreature = walker != nullptr ? walker->AsQVSCreature() : nullptr;
+    ASSERT_NE(guardCreature, nullptr);
+    const Vector start = guardCreature->m_vPosition;
+    ASSERT_EQ(guardCreature->AddMoveToPointAction(0xFFFF, start + Vector(0.0f, 2.0f, 0.0f),
+                                                  guardCreature->GetArea()->m_idSelf, CGameObject::INVALID_OBJECT_ID, 0, 0.0f,
+                                                  10.0f),
+              1);
+    for (int i = 0; i < 2000 && magnitude(guardCreature->m_vPosition - start) < 1.5f; ++i) {
+        Frame();
+    }
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+    }
+    EXPECT_GE(magnitude(guardCreature->m_vPosition - start), 1.5f);
+    const Capture moved = DrawAndCapture();
+    if (guardShown) {
+        const Rgb after = moved.At(x, y);
+        EXPECT_FALSE(Near(after, guard, 8)) << Describe(after) << " at " << x << ", " << y;
+        failed |= Near(after, guard, 8);
+    }
+
+    const char* version =
+        reinterpret_cast<const char*>(GlEntry<const GLubyte*(APIENTRY*)(GLenum)>("glGetString")(GL_VERSION));
+    const std::string golden = std::string(QEL_DRAWN_GOLDEN) + "/demo_area";
+    const std::string reduced = Reduce(frame);
+    if (std::getenv("QEL_UPDATE_GOLDENS") != nullptr) {
+        WriteFile(golden + ".rgb", reduced);
+        WriteFile(golden + ".mesa", std::string(version != nullptr ? version : "") + "\n");
+        WriteFile(std::string(QEL_DRAWN_FAILED) + "/demo_area_golden.tga", CaptureTga(frame));
+    } else if (!failed && ReadFile(golden + ".mesa") == std::string(version != nullptr ? version : "") + "\n") {
+        const std::string expected = ReadFile(golden + ".rgb");
+        EXPECT_EQ(expected.size(), reduced.size());
+        failed |= expected.size() != reduced.size();
+        int off = 0;
+        for (size_t i = 0; i + 2 < std::min(reduced.size(), expected.size()); i += 3) {
+            const Rgb a{static_cast<unsigned char>(reduced[i]), static_cast<unsigned char>(reduced[i + 1]),
+                        static_cast<unsigned char>(reduced[i + 2])};
+            const Rgb b{static_cast<unsigned char>(expected[i]), static_cast<unsigned char>(expected[i + 1]),
+                        static_cast<unsigned char>(expected[i + 2])};
+            off += Near(a, b, 16) ? 0 : 1;
+        }
+        // Up to 2% of the blocks may differ: grass blades and the edges.
+        EXPECT_LE(off, static_cast<int>(reduced.size() / 3 / 50));
+        failed |= off > static_cast<int>(reduced.size() / 3 / 50);
+    } else {
+        std::printf("golden made on %s; this is %s: compared by probes only\n",
+                    ReadFile(golden + ".mesa").c_str(), version);
+    }
+    if (failed) {
+        KeepFailedImage(frame, "demo_area");
+    }
+}
+
+}  // namespace
