@@ -387,7 +387,7 @@ protected:
                 ROW(t, IsCreditSequenceInProgress), ROW(t, HandOffPlayerCharacter),
                 ROW(t, IsConversationOrModuleMoveRunning), ROW(t, SetEndGamePending), ROW(t, SetPausedByCombat),
                 ROW(t, SetClientAreaFogColor), ROW(t, SetClientAreaWeather), ROW(t, GetMiniGame), ROW(t, GetMGOArray),
-                ROW(t, StartDorvinGame), ROW(t, GetDorvinResult),
+                ROW(t, StartDorvinGame), ROW(t, GetDorvinResult), ROW(t, GetClientPartyIndex), ROW(t, SetClientPartyLeader),
             });
         }
         {

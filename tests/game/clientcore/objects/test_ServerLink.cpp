@@ -69,17 +69,17 @@ TEST_F(ServerLink, ProductionStartInstallsEveryCall) {
     EXPECT_NE(CQVSObject::GetServerCalls().DetachClientObject, nullptr);
     EXPECT_NE(CQVSObject::GetServerCalls().ClientHasPlayerCreature, nullptr);
 
-    // The doors', placeables', triggers' and items' calls; the tutorial
-    // windows, global fades and security spikes wait for their subsystems.
+    // The doors', placeables', triggers' and items' calls; the security
+    // spikes wait for their subsystem.
     const CQVCWorldObjectServices& w = g_cQVCWorldObjectServices;
     const std::vector<std::pair<const char*, bool>> world = {
         {"GetGUIString", w.GetGUIString != nullptr},
         {"DelayNextEnemyAutoPause", w.DelayNextEnemyAutoPause != nullptr},
-        {"ShowTutorialWindow (waits)", w.ShowTutorialWindow == nullptr},
+        {"ShowTutorialWindow", w.ShowTutorialWindow != nullptr},
         {"GetItemDropSound", w.GetItemDropSound != nullptr},
         {"ShowMessageBox", w.ShowMessageBox != nullptr},
         {"GetAreaNotReadyToDisplay", w.GetAreaNotReadyToDisplay != nullptr},
-        {"IsGlobalFading (waits)", w.IsGlobalFading == nullptr},
+        {"IsGlobalFading", w.IsGlobalFading != nullptr},
         {"SendChangeDoorState", w.SendChangeDoorState != nullptr},
         {"SendDoorBlade", w.SendDoorBlade != nullptr},
         {"SendUseObject", w.SendUseObject != nullptr},
