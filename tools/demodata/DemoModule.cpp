@@ -1020,8 +1020,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/keymap.2da", qeltest::WriteTwoDAText(KeyMap())});
     // The tables between the key map and the perception ranges,
     // placeholders; then the ranges: row 0, the demo's creatures', short, so
-    // that they notice a player only at arm's length (the player's row 12 is
-    // left empty: players see by their own means).
+    // that they notice a player only at arm's length; row 12, the player
+    // characters', as far as the fallback for a table without it.
     // The camera styles: every row the follow camera's, a few metres behind
     // and above the player, level (no tilt either way).
     const std::vector<std::vector<std::string>> styles(kCameraStyles,
@@ -1038,6 +1038,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     std::vector<std::vector<std::string>> ranges(13, {"None", "****", "****"});
     ranges[0] = {"Demo", "1.0", "1.0"};
+    ranges[12] = {"Player", "250.0", "250.0"};
     files.push_back({"override/ranges.2da",
                      qeltest::WriteTwoDAText(Table({"Label", "PrimaryRange", "SecondaryRange"}, ranges))});
     // The client's list of creature sound sets, with one sound set whose
