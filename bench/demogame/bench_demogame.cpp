@@ -59,6 +59,22 @@ struct Game {
         client = g_pAppManager->m_pClient;
         ok = client->StartServices(0, "", "", "", 0) == 0;
         client->Initialize();
+        started = true;
+    }
+    ~Game() {
+        if (started) {
+            g_pAppManager->DestroyServer();
+            client->Uninitialize();
+            client->StopServices();
+        }
+        delete g_pAppManager;
+        g_pAppManager = nullptr;
+        delete g_pQelBase;
+        g_pQelBase = nullptr;
+        if (ok) {
+            cwd.Leave();
+        }
+        PVXPathCase::Clear();
     }
     CServerQelAppInternal* Server() {
         return g_pAppManager->m_pServer != nullptr ? g_pAppManager->m_pServer->m_pcInternal : nullptr;
@@ -116,12 +132,18 @@ struct Game {
     std::string folder;
     CClientQelApp* client = nullptr;
     bool ok = false;
+    bool started = false;
     bool shown = false;
 };
 
+// Made on first use; closed before the program's own statics go.
+Game* s_pGame = nullptr;
+
 Game& TheGame() {
-    static Game game;
-    return game;
+    if (s_pGame == nullptr) {
+        s_pGame = new Game();
+    }
+    return *s_pGame;
 }
 
 // One load per process: a second new game in the same client is no road
@@ -186,4 +208,13 @@ BENCHMARK(BM_DemoAreaFrame)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMil
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete s_pGame;
+    return 0;
+}

@@ -1,6 +1,7 @@
 #include "CResGFF.h"
 
 #include <bit>
+#include <algorithm>
 #include <cstring>
 
 #include "CQelResMan.h"
@@ -30,9 +31,16 @@ bool BlockFits(uint32_t offset, uint32_t count, uint32_t recordSize, uint32_t si
     return bytes == 0 || static_cast<uint64_t>(offset) + bytes <= size;
 }
 
+// Room for at least `needed` entries: the part's step or half again what is
+// used, whichever is more, so writing n entries copies O(n) in all.
+uint32_t GrownRoom(uint64_t needed, uint32_t step) {
+    uint64_t room = needed + std::max<uint64_t>(step, needed / 2);
+    return static_cast<uint32_t>(std::min<uint64_t>(room, kNone - 1));
+}
+
 template <typename T>
 void GrowArray(T*& array, uint32_t count, uint32_t& room, uint32_t step) {
-    uint32_t newRoom = count + step;
+    uint32_t newRoom = GrownRoom(count, step);
     T* fresh = new T[newRoom];
     if (count > 0) {
         std::memcpy(fresh, array, sizeof(T) * count);
@@ -724,7 +732,7 @@ uint32_t CResGFF::AddLabel(const char* label) {
     }
     uint32_t index = m_pHeader->m_nLabelCount;
     if (index >= m_nLabelRoom) {
-        uint32_t newRoom = index + m_nLabelStep;
+        uint32_t newRoom = GrownRoom(index, m_nLabelStep);
         uint8_t* fresh = CopyOf(m_pLabel, index * kLabelSize, newRoom * kLabelSize);
         delete[] m_pLabel;
         m_pLabel = fresh;
@@ -796,7 +804,7 @@ uint8_t* CResGFF::ReserveBlock(uint8_t*& block, uint32_t& used, uint32_t& room, 
         return nullptr;
     }
     if (newUsed >= room) {
-        uint32_t newRoom = static_cast<uint32_t>(newUsed) + step;
+        uint32_t newRoom = GrownRoom(newUsed, step);
         uint8_t* fresh = CopyOf(block, used, newRoom);
         delete[] block;
         block = fresh;
