@@ -60,6 +60,25 @@ struct World {
             delete objects[i];
         }
     }
+    std::vector<Vector> Positions() const {
+        std::vector<Vector> positions;
+        for (CQVSObject* object : objects) {
+            positions.push_back(object->m_vPosition);
+        }
+        return positions;
+    }
+    // The objects that moved 0.1 m or more since the stored positions.
+    int CountMoved(const std::vector<Vector>& stored) const {
+        int moved = 0;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const Vector& a = objects[i]->m_vPosition;
+            const float dx = a.x - stored[i].x;
+            const float dy = a.y - stored[i].y;
+            const float dz = a.z - stored[i].z;
+            moved += dx * dx + dy * dy + dz * dz >= 0.01f;
+        }
+        return moved;
+    }
     void Forget() {
         while (CLastUpdateObject* record = player->m_lLastUpdateObjects.RemoveHead()) {
             delete record;
@@ -136,19 +155,9 @@ BENCHMARK(BM_SteadyState)->Unit(benchmark::kMicrosecond);
 
 void BM_PositionsOnlyBaseline(benchmark::State& state) {
     World& w = TheWorld();
-    std::vector<Vector> stored;
-    for (CQVSObject* object : w.objects) {
-        stored.push_back(object->m_vPosition);
-    }
+    const std::vector<Vector> stored = w.Positions();
     for (auto _ : state) {
-        int moved = 0;
-        for (size_t i = 0; i < w.objects.size(); ++i) {
-            const Vector& a = w.objects[i]->m_vPosition;
-            const float dx = a.x - stored[i].x;
-            const float dy = a.y - stored[i].y;
-            const float dz = a.z - stored[i].z;
-            moved += dx * dx + dy * dy + dz * dz >= 0.01f;
-        }
+        const int moved = w.CountMoved(stored);
         benchmark::DoNotOptimize(moved);
     }
 }
@@ -176,10 +185,7 @@ void BM_StreamPerObject(benchmark::State& state) {
     World& w = TheWorld(static_cast<int>(state.range(0)));
     w.Forget();
     w.Fill();
-    std::vector<Vector> stored;
-    for (CQVSObject* object : w.objects) {
-        stored.push_back(object->m_vPosition);
-    }
+    const std::vector<Vector> stored = w.Positions();
     for (int frame = 0; frame < 3; ++frame) {
         w.message.SendServerToPlayerGameObjUpdate(w.player, w.player->m_nPlayerID);
     }
@@ -190,13 +196,7 @@ void BM_StreamPerObject(benchmark::State& state) {
             timer.Ours([&] { w.message.SendServerToPlayerGameObjUpdate(w.player, w.player->m_nPlayerID); });
         state.SetIterationTime(seconds);
         timer.Baseline([&] {
-            for (size_t i = 0; i < w.objects.size(); ++i) {
-                const Vector& a = w.objects[i]->m_vPosition;
-                const float dx = a.x - stored[i].x;
-                const float dy = a.y - stored[i].y;
-                const float dz = a.z - stored[i].z;
-                moved += dx * dx + dy * dy + dz * dz >= 0.01f;
-            }
+            moved += w.CountMoved(stored);
         });
     }
     benchmark::DoNotOptimize(moved);
