@@ -1,14 +1,19 @@
 #pragma once
-// A GUI control that shows a 3D scene (a character preview): the scene
-// drawable with its models and camera. The control's own drawing and
-// loading come with the in-game screens; until then it holds the scene its
-// owner fills. Game thread only.
+// A control that shows a 3D scene (models seen through a camera) in its
+// extent: the scene drawable with its scene, camera and models, which it
+// owns. Screens fill the scene through the drawable. Game thread only.
+#include "CQVGuiControl.h"
 #include "CQVGuiDrawable.h"
 
 class COzmCamera;
 
-class CQVGui3DSceneView {
+class CQVGui3DSceneView : public CQVGuiControl {
 public:
+    void SetExtent(const CQVGuiExtent& extent) override;
+    // Animates the scene by the frame time and draws it in a viewport on
+    // the extent.
+    void Draw(float dt) override;
+
     CQVGuiScene* GetScene() { return &m_cScene; }
     COzmCamera* GetCamera() const { return m_cScene.m_pCamera; }
 

@@ -25,7 +25,7 @@ class CQVGuiSlider;
 class CQVGuiProgressBar;
 class CQVGuiScrollBar;
 class CQVGuiSkillFlow;
-class CQVGuiEditBox;
+class CQVGuiEditbox;
 
 // A screen's handler of a control event.
 typedef void (CQVGuiObject::*CQVGuiEventFn)(CQVGuiControl* control);
@@ -109,7 +109,7 @@ public:
     virtual CQVGuiScrollBar* AsScrollBar() { return nullptr; }
     virtual CQVGuiListBox* AsListBox() { return nullptr; }
     virtual CQVGuiSkillFlow* AsSkillFlow() { return nullptr; }
-    virtual CQVGuiEditBox* AsEditBox() { return nullptr; }
+    virtual CQVGuiEditbox* AsEditBox() { return nullptr; }
     virtual void HandleFocusChange(int gain);
     virtual int GetIsSelectable();
     virtual void SetEnabled(int enabled) { SetFlag(kEnabled, enabled); }

@@ -41,11 +41,12 @@ int CQVGuiCreateItemMenu::HandleInputEvent(int event, int pressed) {
 }
 
 CQVGuiButton* CQVGuiCreateItemMenu::CreateOption(const CQelString& text, CQVGuiCallback handler) {
-    return debugmenu::AddOption(m_cList, this, text, handler);
+    return debugmenu::AddOption(m_lOptions, this, text, handler);
 }
 
 void CQVGuiCreateItemMenu::CreateItemList() {
-    m_cList.ClearControls();
+    m_cList.ClearItems();
+    m_lOptions.SetSize(0);
     CreateOption(CQelString("Back"), Back);
     const CQVBaseItemArray* items = g_pRules != nullptr ? g_pRules->m_pBaseItemArray : nullptr;
     // The labels of nameless base items come from the table itself, read
@@ -69,7 +70,7 @@ void CQVGuiCreateItemMenu::CreateItemList() {
     }
     if (labelsLoaded)
         labels.Unload2DArray();
-    m_cList.SetSelectedIndex(0);
+    debugmenu::FillList(m_cList, m_lOptions);
     SetActiveControl(&m_cList);
 }
 
@@ -83,7 +84,7 @@ void CQVGuiCreateItemMenu::Back(void* target, CQVGuiControl* control) {
 
 void CQVGuiCreateItemMenu::ItemSubTypeMenu(void* target, CQVGuiControl* control) {
     CQVGuiCreateItemMenu* menu = static_cast<CQVGuiCreateItemMenu*>(target);
-    const int position = menu->m_cList.GetControlIndex(control);
+    const int position = control->GetId();
     if (!control->IsActivated() || menu->m_pGui == nullptr || position < 1)
         return;
     CGuiInGame* gui = menu->m_pGui;

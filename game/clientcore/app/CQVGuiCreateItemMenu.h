@@ -31,6 +31,8 @@ private:
     CQVGuiButton* CreateOption(const CQelString& text, CQVGuiCallback handler);
 
     CQVGuiListBox m_cList;
+    // The options of the list being built.
+    CQelArrayList<CQVGuiControl*> m_lOptions;
     CQVGuiLabel m_cBuild;
     CGuiInGame* m_pGui;
 };

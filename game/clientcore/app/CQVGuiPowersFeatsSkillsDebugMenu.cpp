@@ -52,16 +52,17 @@ int CQVGuiPowersFeatsSkillsDebugMenu::HandleInputEvent(int event, int pressed) {
 }
 
 CQVGuiButton* CQVGuiPowersFeatsSkillsDebugMenu::CreateOption(const CQelString& text, CQVGuiCallback handler) {
-    return debugmenu::AddOption(m_cList, this, text, handler);
+    return debugmenu::AddOption(m_lOptions, this, text, handler);
 }
 
 void CQVGuiPowersFeatsSkillsDebugMenu::BeginList(int level) {
-    m_cList.ClearControls();
+    m_cList.ClearItems();
+    m_lOptions.SetSize(0);
     m_nMenuLevel = level;
 }
 
 void CQVGuiPowersFeatsSkillsDebugMenu::EndList() {
-    m_cList.SetSelectedIndex(0);
+    debugmenu::FillList(m_cList, m_lOptions);
     SetActiveControl(&m_cList);
 }
 
@@ -156,7 +157,7 @@ void CQVGuiPowersFeatsSkillsDebugMenu::OnFeatPicked(void* target, CQVGuiControl*
     if (!control->IsActivated())
         return;
     CQVGuiPowersFeatsSkillsDebugMenu* menu = MenuOf(target);
-    const int position = menu->m_cList.GetControlIndex(control);
+    const int position = control->GetId();
     CQVSCreature* creature = PlayerCreature();
     if (position >= 0 && g_pRules != nullptr && g_pRules->m_pnValidFeats != nullptr &&
         position < g_pRules->m_nNumValidFeats && creature != nullptr) {
@@ -171,7 +172,7 @@ void CQVGuiPowersFeatsSkillsDebugMenu::OnSkillPicked(void* target, CQVGuiControl
     if (!control->IsActivated())
         return;
     CQVGuiPowersFeatsSkillsDebugMenu* menu = MenuOf(target);
-    const int position = menu->m_cList.GetControlIndex(control);
+    const int position = control->GetId();
     CQVSCreature* creature = PlayerCreature();
     if (position >= 0 && position <= 255 && creature != nullptr)
         GrantSkill(static_cast<uint8_t>(position), creature);

@@ -77,6 +77,8 @@ private:
     void AddFeat(uint16_t feat, CQVSCreature* creature, std::vector<uint16_t>& visited, int depth);
 
     CQVGuiListBox m_cList;
+    // The options of the list being built.
+    CQelArrayList<CQVGuiControl*> m_lOptions;
     CQVGuiLabel m_cBuild;
     int32_t m_nMenuLevel = kMainMenu;
     CGuiInGame* m_pGui;

@@ -13,13 +13,20 @@ constexpr int kListSound = 1;
 
 }  // namespace
 
-CQVGuiButton* AddOption(CQVGuiListBox& list, void* target, const CQelString& text, CQVGuiCallback handler) {
+CQVGuiButton* AddOption(CQelArrayList<CQVGuiControl*>& options, void* target, const CQelString& text,
+                        CQVGuiCallback handler) {
     CQVGuiButton* option = new CQVGuiButton();
     option->SetText(text);
     option->AddEvent(CQVGuiControl::kEventAccept, target, handler);
     option->AddEvent(kEventSelected, target, handler);
-    list.AddControl(option);
+    options.Add(option);
     return option;
+}
+
+void FillList(CQVGuiListBox& list, CQelArrayList<CQVGuiControl*>& options) {
+    list.AddControls(options, 1, 0, 0);
+    options.SetSize(0);
+    list.SetSelectedControl(0, 0);
 }
 
 int IsBackEvent(int event) {

@@ -10,9 +10,13 @@ class CQVGuiManager;
 
 namespace debugmenu {
 
-// Adds to the list an option that calls the handler (with the target) when
-// it is accepted or selected; the option.
-CQVGuiButton* AddOption(CQVGuiListBox& list, void* target, const CQelString& text, CQVGuiCallback handler);
+// Appends to the options an option that calls the handler (with the
+// target) when it is accepted or selected; the option.
+CQVGuiButton* AddOption(CQelArrayList<CQVGuiControl*>& options, void* target, const CQelString& text,
+                        CQVGuiCallback handler);
+// Hands the options to the list (which then owns them), selects the first
+// and empties options.
+void FillList(CQVGuiListBox& list, CQelArrayList<CQVGuiControl*>& options);
 // 1 for the events that leave a menu.
 int IsBackEvent(int event);
 // A move up or down the list plays the list sound.

@@ -106,6 +106,12 @@ protected:
     CClientQelAppInternal* App() { return m_cClient.m_pcInternal; }
     CQVGuiPowersFeatsSkillsDebugMenu* Powers() { return m_pMenus->m_pPowersFeatsSkillsMenu; }
     CQVSCreatureStats* Stats() { return m_pPlayer->m_pStats; }
+    // Selects the option and accepts it as the pad's A button does; 1 when a
+    // callback ran.
+    static int Activate(CQVGuiListBox& list, int index) {
+        list.SetSelectedControl(index, 0);
+        return list.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    }
     // The texts of the menu's list.
     static std::vector<std::string> Texts(CQVGuiListBox& list) {
         std::vector<std::string> texts;
@@ -117,8 +123,8 @@ protected:
     // picks the option `pick` of it.
     void Grant(int sub, int pick) {
         m_pMenus->ShowPowersFeatsSkillsDebugMenu();
-        ASSERT_EQ(Powers()->GetList().ActivateControl(sub), 1);
-        ASSERT_EQ(Powers()->GetList().ActivateControl(pick), 1);
+        ASSERT_EQ(Activate(Powers()->GetList(), sub), 1);
+        ASSERT_EQ(Activate(Powers()->GetList(), pick), 1);
     }
     // The option of the powers sub-list that carries the power's row.
     int PowerOption(int power) {
@@ -146,9 +152,9 @@ TEST_F(DeveloperMenusTest, APowerChainIsGrantedDeepestFirstOnTheLastClass) {
     Powers()->CreateMainPowersFeatsSkillsMenu();
 
     m_pMenus->ShowPowersFeatsSkillsDebugMenu();
-    ASSERT_EQ(Powers()->GetList().ActivateControl(0), 1);  // "Add Power"
+    ASSERT_EQ(Activate(Powers()->GetList(), 0), 1);  // "Add Power"
     EXPECT_EQ(Powers()->GetMenuLevel(), CQVGuiPowersFeatsSkillsDebugMenu::kPowers);
-    ASSERT_EQ(Powers()->GetList().ActivateControl(PowerOption(3)), 1);
+    ASSERT_EQ(Activate(Powers()->GetList(), PowerOption(3)), 1);
     EXPECT_EQ(KnownPowers(1), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_TRUE(KnownPowers(0).empty());
     EXPECT_EQ(Powers()->GetMenuLevel(), CQVGuiPowersFeatsSkillsDebugMenu::kMainMenu);
@@ -207,8 +213,8 @@ TEST_F(DeveloperMenusTest, ASkillRankIsTheLevelPlusThreeAtMost127) {
 TEST_F(DeveloperMenusTest, WithoutAPlayerCreatureNothingIsGrantedAndTheMenuStillCloses) {
     m_pPlayerRecord->m_oidNWSObject = 0x7F000000;
     m_pMenus->ShowPowersFeatsSkillsDebugMenu();
-    ASSERT_EQ(Powers()->GetList().ActivateControl(0), 1);
-    ASSERT_EQ(Powers()->GetList().ActivateControl(PowerOption(1)), 1);
+    ASSERT_EQ(Activate(Powers()->GetList(), 0), 1);
+    ASSERT_EQ(Activate(Powers()->GetList(), PowerOption(1)), 1);
     EXPECT_TRUE(KnownPowers(1).empty());
     EXPECT_EQ(Powers()->GetMenuLevel(), CQVGuiPowersFeatsSkillsDebugMenu::kMainMenu);
     EXPECT_EQ(App()->m_pGuiManager->PanelExists(Powers()), 0);
@@ -251,7 +257,7 @@ TEST_F(DeveloperMenusTest, TheItemListLeadsToTheSubMenuOfTheBaseItemAndBack) {
 
     FindConCallBack("itemmenu")->Engage(const_cast<char*>(""));
     EXPECT_EQ(App()->m_pGuiManager->GetTopModalPanel(), items);
-    ASSERT_EQ(items->GetList().ActivateControl(2), 1);
+    ASSERT_EQ(Activate(items->GetList(), 2), 1);
     ASSERT_NE(m_pMenus->m_pItemCreateSubMenu, nullptr);
     EXPECT_EQ(m_pMenus->m_pItemCreateSubMenu->GetBaseItem(), 1);
     EXPECT_EQ(App()->m_pGuiManager->GetTopModalPanel(), m_pMenus->m_pItemCreateSubMenu);
@@ -261,7 +267,7 @@ TEST_F(DeveloperMenusTest, TheItemListLeadsToTheSubMenuOfTheBaseItemAndBack) {
     EXPECT_EQ(m_pMenus->m_pItemCreateSubMenu->HandleInputEvent(40, 1), 1);
     EXPECT_EQ(m_pMenus->m_pItemCreateSubMenu, nullptr);
     EXPECT_EQ(App()->m_pGuiManager->GetTopModalPanel(), items);
-    ASSERT_EQ(items->GetList().ActivateControl(0), 1);  // "Back"
+    ASSERT_EQ(Activate(items->GetList(), 0), 1);  // "Back"
     EXPECT_EQ(App()->m_pGuiManager->IsModalStackEmpty(), 1);
     EXPECT_EQ(App()->GetInputClass(), 0);
 }
