@@ -29,9 +29,13 @@ void CQVGuiEditbox::HandleFocusChange(int gained) {
             manager->SetKeyboardFocusControl(this);
         m_cText.SetCaretVisible(1);
     } else {
-        g_cQVGuiInputCalls.KeyboardModeOff();
-        if (manager != nullptr && manager->GetKeyboardFocusControl() == this)
-            manager->SetKeyboardFocusControl(nullptr);
+        // Only the box that has the keyboard gives it up: another box's
+        // text mode and focus stay.
+        if (manager == nullptr || manager->GetKeyboardFocusControl() == this) {
+            g_cQVGuiInputCalls.KeyboardModeOff();
+            if (manager != nullptr)
+                manager->SetKeyboardFocusControl(nullptr);
+        }
         m_cText.SetCaretVisible(0);
     }
     CQVGuiControl::HandleFocusChange(gained);
