@@ -1,10 +1,13 @@
 // The GUI toolkit's hot paths. A 150-control screen built from its layout
 // (against the baseline of reading the same fields of every control straight
-// from the file), and 40 bordered buttons drawn into the recording layer with
+// from the file), 40 bordered buttons drawn into the recording layer with
 // recording off, counting allocations (against the baseline of issuing the
-// same quads and strings directly).
+// same quads and strings directly), and a full layout of a 64-row list box
+// (against the baseline of giving each row its two extents and asking its
+// height directly).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "COzmGUIString.h"
 #include "CQVGuiButton.h"
 #include "CQVGuiLayer.h"
+#include "CQVGuiListBox.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
 #include "CResGFF.h"
@@ -25,6 +29,7 @@ namespace {
 
 constexpr int kBuildControls = 150;
 constexpr int kDrawButtons = 40;
+constexpr int kListRows = 64;
 
 std::string ButtonLayout(int count) {
     return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [count](CResGFF& gff, CResStruct& top, CResList& controls) {
@@ -169,6 +174,55 @@ void BM_DrawButtons40(benchmark::State& state) {
     delete text;
 }
 BENCHMARK(BM_DrawButtons40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ListLayout64(benchmark::State& state) {
+    World world;
+    world.layer.SetTexture("arw", 16, 16);
+    world.layer.SetTexture("thm", 16, 16);
+    CQVGuiPanel panel(&world.manager);
+    panel.SetExtent(CQVGuiExtent(0, 0, 800, 600));
+    CQVGuiListBox list;
+    list.SetOwner(&panel);
+    CQVGuiBorderParams border;
+    border.SetCornerImage(CResRef("crn"), 0);
+    border.SetEdgeImage(CResRef("edg"), 0);
+    border.SetFillImage(CResRef("fil"), 0);
+    list.Initialize(CQVGuiExtent(100, 50, 420, 500), border, 2);
+    CQVGuiExtent bar(0, 0, 16, 0);
+    list.InitializeScrollBar(bar, CQVGuiBorderParams(), CResRef("arw"), CResRef("thm"), 1);
+    std::array<CQVGuiControl*, kListRows> rows{};
+    std::array<CQVGuiExtent, kListRows> saved{};
+    const CQVGuiTextParams text(CQelString("A row of the list"), CResRef("fnt_d16x16"), Vector(1, 1, 1), 18, 1.0f);
+    for (int i = 0; i < kListRows; ++i) {
+        CQVGuiButton* row = new CQVGuiButton();
+        row->Initialize(CQVGuiExtent(0, 0, 380, 24), text, border, border);
+        rows[i] = row;
+        saved[i] = row->GetExtent();
+    }
+    list.AddControls(rows.data(), kListRows, 1, 0, 0);
+    list.SetSelectedControl(40, 0);
+    std::array<CQVGuiExtent, kListRows> placed{};
+    for (int i = 0; i < kListRows; ++i)
+        placed[i] = rows[i]->GetExtent();
+    qelbench::PairTimer timer;
+    for (auto _ : state) {
+        const double seconds = timer.Ours([&] { list.SetExtent(list.GetExtent()); });
+        timer.Baseline([&] {
+            int tallest = 0;
+            for (int i = 0; i < kListRows; ++i) {
+                rows[i]->SetExtent(saved[i]);
+                tallest = std::max(tallest, rows[i]->GetIdealHeight());
+            }
+            for (int i = 0; i < kListRows; ++i)
+                rows[i]->SetExtent(placed[i]);
+            benchmark::DoNotOptimize(tallest);
+        });
+        state.SetIterationTime(seconds);
+    }
+    timer.Report(state);
+    state.counters["top_index"] = list.GetTopIndex();
+}
+BENCHMARK(BM_ListLayout64)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

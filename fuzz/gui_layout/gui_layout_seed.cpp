@@ -47,8 +47,55 @@ std::string Limits() {
     });
 }
 
+// The screen's value controls: a list with its bar and prototype row, a
+// slider, both progress bars and an edit box.
+std::string ValueControls() {
+    return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+        CResStruct c, sub, image;
+        AddGuiControl(gff, controls, &c, "LB_LIST", 0, {100, 100, 216, 200});
+        gff.WriteFieldINT(&c, 3, "PADDING");
+        gff.WriteFieldBYTE(&c, 1, "LOOPING");
+        gff.WriteFieldBYTE(&c, 0, "LEFTSCROLLBAR");
+        qeltest::WriteGuiBorder(gff, c, "BORDER", "crn", "edg", "fil");
+        gff.AddStructToStruct(&sub, &c, "SCROLLBAR", 0);
+        qeltest::WriteGuiExtent(gff, sub, {0, 0, 16, 200});
+        qeltest::WriteGuiBorder(gff, sub, "BORDER", "", "", "fil");
+        gff.AddStructToStruct(&image, &sub, "DIR", 0);
+        gff.WriteFieldCResRef(&image, CResRef("crn"), "IMAGE");
+        gff.AddStructToStruct(&image, &sub, "THUMB", 0);
+        gff.WriteFieldCResRef(&image, CResRef("fil"), "IMAGE");
+        gff.WriteFieldINT(&sub, 8, "MAXVALUE");
+        gff.WriteFieldINT(&sub, 3, "CURVALUE");
+        gff.WriteFieldINT(&sub, 5, "VISIBLEVALUE");
+        gff.WriteFieldBYTE(&sub, 1, "DRAWMODE");
+        gff.AddStructToStruct(&sub, &c, "PROTOITEM", 0);
+        gff.WriteFieldINT(&sub, 6, "CONTROLTYPE");
+        qeltest::WriteGuiExtent(gff, sub, {0, 0, 200, 24});
+        qeltest::WriteGuiText(gff, sub, "fnt_d16x16", "row");
+        AddGuiControl(gff, controls, &c, "SLD_VALUE", 1, {100, 320, 200, 12});
+        qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "fil");
+        qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "edg");
+        gff.AddStructToStruct(&image, &c, "THUMB", 0);
+        gff.WriteFieldCResRef(&image, CResRef("crn"), "IMAGE");
+        gff.WriteFieldINT(&c, 10, "MAXVALUE");
+        gff.WriteFieldINT(&c, 4, "CURVALUE");
+        AddGuiControl(gff, controls, &c, "PB_BAR", 2, {100, 340, 200, 12});
+        qeltest::WriteGuiBorder(gff, c, "PROGRESS", "", "", "fil");
+        gff.WriteFieldINT(&c, 100, "MAXVALUE");
+        gff.WriteFieldINT(&c, 25, "CURVALUE");
+        gff.WriteFieldBYTE(&c, 0, "STARTFROMLEFT");
+        AddGuiControl(gff, controls, &c, "PB_REVEAL", 3, {100, 360, 12, 200});
+        qeltest::WriteGuiBorder(gff, c, "PROGRESS", "", "", "fil");
+        gff.WriteFieldINT(&c, 7, "MAXVALUE");
+        gff.WriteFieldINT(&c, 3, "CURVALUE");
+        AddGuiControl(gff, controls, &c, "EDT_NAME", 4, {320, 320, 200, 20});
+        qeltest::WriteGuiBorder(gff, c, "BORDER", "crn", "edg", "fil");
+        qeltest::WriteGuiText(gff, c, "fnt_d16x16", "");
+    });
+}
+
 }  // namespace
 
 int QelWriteSeedCorpus(int argc, char** argv) {
-    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds({Plain(), Limits()}, ".gui"));
+    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds({Plain(), Limits(), ValueControls()}, ".gui"));
 }

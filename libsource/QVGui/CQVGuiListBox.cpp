@@ -26,6 +26,11 @@ int16_t ToIndex(int64_t v) {
     return static_cast<int16_t>(std::clamp<int64_t>(v, -1, CQVGuiListBox::kMaxItems));
 }
 
+// A sum or difference of extent fields, held in range.
+int ListCoord(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // A float turned to int with its range held, so that no input makes the
 // conversion undefined.
 int TruncToInt(double v) {
@@ -84,7 +89,8 @@ CQVGuiListBox::~CQVGuiListBox() {
 void CQVGuiListBox::LayOutBorder() {
     const CQVGuiExtent& e = m_cExtent;
     const int bar = std::clamp(m_cScrollBar.GetExtent().m_nWidth, 0, std::max(e.m_nWidth, 0));
-    CQVGuiExtent border(m_bScrollBarOnLeft ? e.m_nLeft + bar : e.m_nLeft, e.m_nTop, e.m_nWidth - bar, e.m_nHeight);
+    CQVGuiExtent border(m_bScrollBarOnLeft ? ListCoord(int64_t{e.m_nLeft} + bar) : e.m_nLeft, e.m_nTop,
+                        e.m_nWidth - bar, e.m_nHeight);
     m_cBorder.SetExtent(border);
     m_cInnerExtent = m_cBorder.GetInnerExtent();
 }
@@ -113,7 +119,7 @@ void CQVGuiListBox::InitializeScrollBar(CQVGuiExtent& extent, const CQVGuiBorder
     extent.m_nWidth = std::clamp(extent.m_nWidth, 0, std::max(e.m_nWidth, 0));
     extent.m_nTop = e.m_nTop;
     extent.m_nHeight = e.m_nHeight;
-    extent.m_nLeft = onLeft ? e.m_nLeft : e.m_nLeft + e.m_nWidth - extent.m_nWidth;
+    extent.m_nLeft = onLeft ? e.m_nLeft : ListCoord(int64_t{e.m_nLeft} + e.m_nWidth - extent.m_nWidth);
     m_cScrollBar.Initialize(extent, border, arrow, thumb);
     const int count = m_lItems.m_nCount;
     const int visible = std::max<int>(1, m_nVisibleCount);
@@ -134,8 +140,8 @@ void CQVGuiListBox::SetScrollBarExtent(int width, int relayout) {
     if (e.m_nWidth == 0)
         return;
     const int w = std::clamp(width, 0, std::max(e.m_nWidth, 0));
-    m_cScrollBar.SetExtent(
-        CQVGuiExtent(m_bScrollBarOnLeft ? e.m_nLeft : e.m_nLeft + e.m_nWidth - w, e.m_nTop, w, e.m_nHeight));
+    m_cScrollBar.SetExtent(CQVGuiExtent(m_bScrollBarOnLeft ? e.m_nLeft : ListCoord(int64_t{e.m_nLeft} + e.m_nWidth - w),
+                                        e.m_nTop, w, e.m_nHeight));
     if (relayout)
         SetExtent(m_cExtent);
 }
@@ -624,7 +630,7 @@ void CQVGuiListBox::HandleScroll(int event) {
         if (canGoDown) {
             const int step = std::min(m_cScrollBar.GetVisibleValue(), maximum - 1 - m_nLastIndex);
             if (step > 0)
-                ScrollTo(std::min(top + step, maximum - 1));
+                ScrollTo(static_cast<int>(std::min<int64_t>(int64_t{top} + step, maximum - 1)));
         }
         break;
     default:
@@ -696,8 +702,8 @@ CQVGuiControl* CQVGuiListBox::HitCheckMouseLocal(int* index) {
     GetPanelMouse(&x, &y);
     if (m_cScrollBar.GetExtent().Contains(x, y))
         return &m_cScrollBar;
-    m_nLastLocalX = x - m_cInnerExtent.m_nLeft;
-    m_nLastLocalY = y - m_cInnerExtent.m_nTop;
+    m_nLastLocalX = ListCoord(int64_t{x} - m_cInnerExtent.m_nLeft);
+    m_nLastLocalY = ListCoord(int64_t{y} - m_cInnerExtent.m_nTop);
     for (int i = 0; i < m_lItems.m_nCount; ++i) {
         if (CQVGuiControl* hit = m_lItems[i]->HitCheckMouse(m_nLastLocalX, m_nLastLocalY)) {
             if (index != nullptr)

@@ -5,6 +5,15 @@
 #include "CQVGuiLayer.h"
 #include "CResGFF.h"
 
+namespace {
+
+// A sum or difference of extent fields, held in range.
+int ProgressCoord(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 CQVGuiProgressBar::CQVGuiProgressBar() : m_bStartFromLeft(1) {
     SetFlag(kTakesFocus, 0);
 }
@@ -36,11 +45,11 @@ void CQVGuiProgressBar::SetExtent(const CQVGuiExtent& extent) {
         if (IsVertical()) {
             progress.m_nHeight = FilledLength(inner.m_nHeight);
             if (!m_bStartFromLeft)
-                progress.m_nTop = inner.m_nTop + inner.m_nHeight - progress.m_nHeight;
+                progress.m_nTop = ProgressCoord(int64_t{inner.m_nTop} + inner.m_nHeight - progress.m_nHeight);
         } else {
             progress.m_nWidth = FilledLength(inner.m_nWidth);
             if (!m_bStartFromLeft)
-                progress.m_nLeft = inner.m_nLeft + inner.m_nWidth - progress.m_nWidth;
+                progress.m_nLeft = ProgressCoord(int64_t{inner.m_nLeft} + inner.m_nWidth - progress.m_nWidth);
         }
     }
     m_cProgress.SetExtent(progress);
@@ -93,8 +102,9 @@ void CQVGuiProgressBarReveal::SetExtent(const CQVGuiExtent& extent) {
         const int f = FilledLength(length);
         (vertical ? m_cReveal.m_nHeight : m_cReveal.m_nWidth) = f;
         if (!m_bStartFromLeft) {
-            (vertical ? m_cReveal.m_nTop : m_cReveal.m_nLeft) += length - f;
-            offset = f - length;
+            int32_t& start = vertical ? m_cReveal.m_nTop : m_cReveal.m_nLeft;
+            start = ProgressCoord(int64_t{start} + length - f);
+            offset = ProgressCoord(int64_t{f} - length);
         }
     }
     // The progress border keeps the extent's size, placed in the reveal

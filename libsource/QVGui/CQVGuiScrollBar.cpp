@@ -12,6 +12,11 @@ CQVGuiImageParams ScrollBarImage(const CResRef& texture) {
     return CQVGuiImageParams(texture, 0, 0, 0.0f, 18, 1.0f, Vector(1.0f, 1.0f, 1.0f));
 }
 
+// A sum or difference of extent fields, held in range.
+int BarCoord(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // a * b / c in 64 bits, for c > 0.
 int32_t ScaledStep(int64_t a, int64_t b, int64_t c) {
     return static_cast<int32_t>(std::clamp<int64_t>(a * b / c, INT32_MIN, INT32_MAX));
@@ -55,7 +60,8 @@ void CQVGuiScrollBar::LayOut() {
         else
             aw = b.m_nWidth;
         m_cArrowRect = CQVGuiExtent(ax, b.m_nTop, aw, ah);
-        track = CQVGuiExtent(b.m_nLeft, b.m_nTop + ah, b.m_nWidth, b.m_nHeight - 2 * ah);
+        track = CQVGuiExtent(b.m_nLeft, BarCoord(int64_t{b.m_nTop} + ah), b.m_nWidth,
+                             BarCoord(int64_t{b.m_nHeight} - 2 * int64_t{ah}));
     } else {
         if (int64_t{aw} * 2 > b.m_nWidth)
             aw = b.m_nWidth / 2;
@@ -65,7 +71,8 @@ void CQVGuiScrollBar::LayOut() {
         else
             ah = b.m_nHeight;
         m_cArrowRect = CQVGuiExtent(b.m_nLeft, ay, aw, ah);
-        track = CQVGuiExtent(b.m_nLeft + aw, b.m_nTop, b.m_nWidth - 2 * aw, b.m_nHeight);
+        track = CQVGuiExtent(BarCoord(int64_t{b.m_nLeft} + aw), b.m_nTop, BarCoord(int64_t{b.m_nWidth} - 2 * int64_t{aw}),
+                             b.m_nHeight);
     }
     m_nArrowWidth = aw;
     m_nArrowHeight = ah;
@@ -77,13 +84,14 @@ void CQVGuiScrollBar::LayOut() {
         if (m_nMaxValue >= 2 && sum > 0) {
             const int size = static_cast<int>(static_cast<float>(inner.m_nHeight) * m_nVisibleValue / sum);
             thumb.m_nHeight = std::max(4, size);
-            thumb.m_nTop = inner.m_nTop +
-                           ScaledStep(int64_t{inner.m_nHeight} - thumb.m_nHeight, m_nCurValue, m_nMaxValue - 1);
+            thumb.m_nTop = BarCoord(int64_t{inner.m_nTop} + ScaledStep(int64_t{inner.m_nHeight} - thumb.m_nHeight,
+                                                                       m_nCurValue, m_nMaxValue - 1));
         }
     } else if (m_nMaxValue != 0 && sum > 0) {
         const int size = static_cast<int>(static_cast<float>(inner.m_nWidth) * m_nVisibleValue / sum);
         thumb.m_nWidth = std::max(4, size);
-        thumb.m_nLeft = inner.m_nLeft + ScaledStep(int64_t{inner.m_nWidth} - thumb.m_nWidth, m_nCurValue, m_nMaxValue);
+        thumb.m_nLeft = BarCoord(int64_t{inner.m_nLeft} +
+                                 ScaledStep(int64_t{inner.m_nWidth} - thumb.m_nWidth, m_nCurValue, m_nMaxValue));
     }
     m_cThumb.SetExtent(thumb);
 }
@@ -158,10 +166,10 @@ void CQVGuiScrollBar::DrawArrow(int second, float dt) {
     CQVGuiExtent at = m_cArrowRect;
     int flip = 0;
     if (second && IsVertical()) {
-        at.m_nTop = m_cExtent.m_nTop + m_cExtent.m_nHeight - m_nArrowHeight;
+        at.m_nTop = BarCoord(int64_t{m_cExtent.m_nTop} + m_cExtent.m_nHeight - m_nArrowHeight);
         flip = 4;
     } else if (second) {
-        at.m_nLeft = m_cExtent.m_nLeft + m_cExtent.m_nWidth - m_nArrowWidth;
+        at.m_nLeft = BarCoord(int64_t{m_cExtent.m_nLeft} + m_cExtent.m_nWidth - m_nArrowWidth);
         flip = 8;
     }
     m_cArrow.m_cParams.SetFlip(flip);
