@@ -42,7 +42,7 @@ const char* const g_asMouseCursorNames[kQVGuiMouseCursorCount] = {
     "gui_mp_arrun15",   "gui_mp_arwalk00",  "gui_mp_arwalk01",   "gui_mp_arwalk02",   "gui_mp_arwalk03",
     "gui_mp_arwalk04",  "gui_mp_arwalk05",  "gui_mp_arwalk06",   "gui_mp_arwalk07",   "gui_mp_arwalk08",
     "gui_mp_arwalk09",  "gui_mp_arwalk10",  "gui_mp_arwalk11",   "gui_mp_arwalk12",   "gui_mp_arwalk13",
-    "gui_mp_arwalk14",  "gui_mp_arwalk15",
+    "gui_mp_arwalk14",  "gui_mp_arwalk15",  nullptr,
 };
 
 namespace {
@@ -868,7 +868,8 @@ void CQVGuiManager::ShowSoftwareMouse() {
 void CQVGuiManager::SetSoftwareMouseCursor(int index, int centred, int roundUp) {
     m_nSoftwareCursor = index;
     int pick = roundUp ? index + index % 2 : index;
-    if (pick >= 0 && pick < kQVGuiMouseCursorCount)
+    // The table's last slot has no name.
+    if (pick >= 0 && pick < kQVGuiMouseCursorCount && g_asMouseCursorNames[pick] != nullptr)
         m_cCursorTexture = CResRef(g_asMouseCursorNames[pick]);
     else
         m_cCursorTexture = CResRef();
