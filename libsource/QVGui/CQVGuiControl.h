@@ -118,6 +118,18 @@ public:
     // shown.
     virtual int DisplayToolTip();
     virtual void DrawDragDrop(int, int) {}
+    // A typed key for the control that holds the keyboard focus (an edit
+    // box); nonzero when used.
+    virtual int HandleKeyPress(int) { return 0; }
+    // Lists: the item (or the scroll bar, index -1) under the mouse, null
+    // for none; and the list's own handling after the mouse moved over it
+    // or the wheel turned on it.
+    virtual CQVGuiControl* HitCheckMouseLocal(int* index) {
+        if (index != nullptr)
+            *index = -1;
+        return nullptr;
+    }
+    virtual void HandleMouseMove() {}
 
     void HandleMouseOver(int over) override;
     void HandleLMouseDown() override;

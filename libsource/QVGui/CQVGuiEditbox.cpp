@@ -41,46 +41,47 @@ void CQVGuiEditbox::HandleFocusChange(int gained) {
     CQVGuiControl::HandleFocusChange(gained);
 }
 
-void CQVGuiEditbox::HandleKeyPress(int key) {
+int CQVGuiEditbox::HandleKeyPress(int key) {
     CQVGuiPanel* parent = m_pOwner != nullptr ? m_pOwner->AsQVGuiPanel() : nullptr;
     switch (key) {
     case 8:
     case 127:
         m_cText.RemoveLastChar();
-        return;
+        return 1;
     case 10:
     case 13:
         if (parent != nullptr)
             parent->HandleInputEvent(kEventAccept, 1);
-        return;
+        return 1;
     case 27:
         if (parent != nullptr)
             parent->HandleInputEvent(kEventBack, 1);
-        return;
+        return 1;
     case 28:
         HandleInputEvent(kEventLeft, 1);
-        return;
+        return 1;
     case 29:
         HandleInputEvent(kEventUp, 1);
-        return;
+        return 1;
     case 30:
         HandleInputEvent(kEventRight, 1);
-        return;
+        return 1;
     case 31:
         HandleInputEvent(kEventDown, 1);
-        return;
+        return 1;
     case '/':
     case '\\':
     case '_':
-        return;
+        return 1;
     default:
         break;
     }
     // Control codes are ignored; so is what no single character can hold.
     if (key < 32 || key > 255)
-        return;
+        return 1;
     const char text[2] = {static_cast<char>(key), 0};
     m_cText.AddNewChar(text);
+    return 1;
 }
 
 void CQVGuiEditbox::HandleLMouseDown() {

@@ -22,8 +22,8 @@ public:
     virtual void Initialize(const CQVGuiExtent& extent, const CQVGuiTextParams& text,
                             const CQVGuiBorderParams& border);
     // One key the input layer delivered (a character, or 28 to 31 for the
-    // arrows).
-    virtual void HandleKeyPress(int key);
+    // arrows); 1.
+    int HandleKeyPress(int key) override;
 
     void SetFocus() { HandleFocusChange(1); }
     const CQelString& GetValue() const { return m_cText.GetValue(); }

@@ -4,6 +4,8 @@
 // Unset, each answers neutrally. Game thread only.
 #include <cstdint>
 
+class CQVGuiPanel;
+
 struct CQVGuiHostCalls {
     // The key code bound to the input action in the client's current input
     // class; 0 when none is bound.
@@ -13,6 +15,32 @@ struct CQVGuiHostCalls {
     int (*GetBindableKeyName)(int row, uint32_t* strRef);
     // The client options' font size: 0 automatic, 1 small, 2 large.
     int (*GetFontSizeOption)();
+    // The mouse camera-rotate toggle: on, and capture (1 capture, 0 free,
+    // -1 capture when on differs from the "Mouse Look" option).
+    void (*EnableMouseCameraRotateToggle)(int on, int capture);
+    // The in-game GUI's HUD panel, or null.
+    CQVGuiPanel* (*GetHudPanel)();
+    // 1 while the title menu exists.
+    int (*GetTitleMenuExists)();
+    // The client's input class (3 conversation).
+    int (*GetInputClass)();
+    // 1 while the camera is in free look.
+    int (*IsFreeLook)();
+    // The client options: tool tips enabled, and their delay in seconds.
+    int (*GetToolTipsEnabled)();
+    float (*GetToolTipDelay)();
+    // The current area's mini-game type plus 1; 0 without one.
+    int (*GetMiniGamePlayingType)();
+    // 1 while the load screen is shown.
+    int (*IsLoadScreenVisible)();
+    // The pause timer's snapshot time in microseconds.
+    uint64_t (*GetPauseTimeUs)();
+    // 1 while the in-game GUI's fade-override panel is shown.
+    int (*IsFadeOverrideVisible)();
+    // Moves the system cursor to the GUI point and tells the client.
+    void (*RestoreMousePositionTo)(int x, int y);
+    // Resets the in-game GUI's interface font.
+    void (*UpdateInterfaceFont)();
 };
 
 extern CQVGuiHostCalls g_cQVGuiHostCalls;

@@ -552,7 +552,7 @@ void CQVGuiListBox::PlayMoveSound() {
 void CQVGuiListBox::StopKeyRepeat() {
     CQVGuiManager* manager = GetManager();
     if (manager != nullptr && g_cQVGuiInputCalls.ClearEventRepeat != nullptr)
-        g_cQVGuiInputCalls.ClearEventRepeat(manager->m_nLastInputEvent);
+        g_cQVGuiInputCalls.ClearEventRepeat(manager->GetLastEventCode());
 }
 
 int CQVGuiListBox::SelectsOnPress() {
@@ -776,6 +776,11 @@ int CQVGuiListBox::HandleMouseCapturedMovement(int, int y) {
     if (manager == nullptr || manager->GetCapturedObject() != this || manager->GetCaptureKind() != 1 ||
         m_nPressedPart != CQVGuiScrollBar::kPartThumb || !m_cScrollBar.IsVertical())
         return 0;
+    // The manager passes the screen point; the drag started at a point of
+    // the panel.
+    int lx = 0, ly = 0;
+    GetPanelMouse(&lx, &ly);
+    y = ListCoord(int64_t{y} - (int64_t{manager->m_nMouseY} - ly));
     const int track = m_cScrollBar.m_cBorder.GetInnerExtent().m_nHeight - m_cScrollBar.GetThumbExtent().m_nHeight;
     // A thumb that fills its track has nowhere to go.
     if (track <= 0)

@@ -84,10 +84,10 @@ public:
     void SetPadding(int padding);
     // Called by the GUI manager after mouse movement and wheel events over
     // the list: hover tool tips and hover selection.
-    void HandleMouseMove();
+    void HandleMouseMove() override;
     // The control under the mouse: the scroll bar (index -1) or an item or
     // a child of one (with its item index); null for none.
-    CQVGuiControl* HitCheckMouseLocal(int* index);
+    CQVGuiControl* HitCheckMouseLocal(int* index) override;
     void OrganizeControls();
     // The number of line positions of the oversized layout.
     int GetLineCount() const;

@@ -38,11 +38,13 @@ CQVGuiPanel::~CQVGuiPanel() {
     CloseLayout();
     if (m_pManager == nullptr)
         return;
-    if (m_pManager->PanelExists(this))
-        m_pManager->RemovePanel(this);
-    // The manager must not keep pointers to controls that go with the panel.
+    // The screen's controls are gone by now: the manager forgets them
+    // before the panel leaves its lists, so nothing reaches them.
     for (int i = 0; i < m_lControls.m_nCount; ++i)
         m_pManager->ForgetControl(m_lControls[i]);
+    m_pActiveControl = nullptr;
+    if (m_pManager->PanelExists(this))
+        m_pManager->RemovePanel(this);
 }
 
 void CQVGuiPanel::SetExtent(const CQVGuiExtent& extent) {

@@ -148,6 +148,13 @@ int CQVGuiSlider::HandleMouseCapturedMovement(int x, int y) {
     if (manager == nullptr || manager->GetCapturedObject() != this || manager->GetCaptureKind() != 1 ||
         m_nPressedPart != kPartThumb)
         return 0;
+    // The manager passes the screen point: into the panel's coordinates.
+    if (CQVGuiPanel* panel = GetParentPanel()) {
+        int lx = 0, ly = 0;
+        panel->GetLocalMouseCoords(&lx, &ly);
+        x = static_cast<int>(std::clamp<int64_t>(int64_t{x} - (int64_t{manager->m_nMouseX} - lx), INT32_MIN, INT32_MAX));
+        y = static_cast<int>(std::clamp<int64_t>(int64_t{y} - (int64_t{manager->m_nMouseY} - ly), INT32_MIN, INT32_MAX));
+    }
     const int vertical = IsVertical();
     const int64_t d = vertical ? int64_t{y} - m_cExtent.m_nTop : int64_t{x} - m_cExtent.m_nLeft;
     const int64_t length = vertical ? m_cExtent.m_nHeight : m_cExtent.m_nWidth;

@@ -325,6 +325,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         if (m_fMouseShowDelay <= 0.0f)
             facade->ShowMouse(0);
     }
+    // Over the scene the module's update rendered.
+    if (m_pGuiManager != nullptr)
+        m_pGuiManager->Draw(frameTime);
 
     UpdateRumble(frameTime);
 

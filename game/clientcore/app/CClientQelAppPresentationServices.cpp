@@ -15,6 +15,7 @@
 #include "CQelInput.h"
 #include "CQelSound.h"
 #include "CSaveGameServices.h"
+#include "CQVGuiManager.h"
 #include "CServerQelAppServices.h"
 
 namespace {
@@ -101,6 +102,10 @@ void InstallDeathCalls() {
     CServerQelAppServices& server = g_cServerQelAppServices;
     server.GetGameOver = [] { return static_cast<int>(App()->m_bGameOver); };
     server.RunDeathSequence = [] { App()->RunDeathSequence(); };
+    server.GetModalPanelCount = [] {
+        const CQVGuiManager* gui = App()->m_pGuiManager;
+        return gui != nullptr ? gui->GetModalCount() : 0;
+    };
 }
 
 void InstallConversationCalls() {
@@ -177,6 +182,7 @@ void CClientQelAppInternal::RemovePresentationServices() {
     CServerQelAppServices& server = g_cServerQelAppServices;
     server.GetGameOver = nullptr;
     server.RunDeathSequence = nullptr;
+    server.GetModalPanelCount = nullptr;
     server.EnableVideoEffect = nullptr;
     server.DisableVideoEffect = nullptr;
     save.StopRumble = nullptr;

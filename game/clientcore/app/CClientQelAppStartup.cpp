@@ -329,8 +329,12 @@ CResRef CClientQelAppInternal::GetItemDropSound(uint8_t category) const {
 
 void CClientQelAppInternal::InitializeClientOptions() {
     int delay = 0;
-    if (!ReadClientSetting("Game Options", "TooltipDelay Sec", &delay) || delay <= 0)
+    if (!ReadClientSetting("Game Options", "TooltipDelay Sec", &delay) || delay <= 0) {
         WriteClientSetting("Game Options", "TooltipDelay Sec", "1");
+        delay = 1;
+    }
+    // The GUI manager made next takes its tool-tip delay from the options.
+    m_cOptions.m_fToolTipDelay = static_cast<float>(delay);
     int hardware = 1;
     if (ReadClientSetting(kGraphics, "EnableHardwareMouse", &hardware)) {
         m_cOptions.SetEnableHardwareMouseCursor(hardware != 0);

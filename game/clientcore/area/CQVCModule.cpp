@@ -149,7 +149,7 @@ void CQVCModule::Update(float seconds) {
     }
     m_pArea->Update(seconds);
     CQVGuiManager* gui = s.GetGuiManager != nullptr ? s.GetGuiManager() : nullptr;
-    if (gui != nullptr && gui->CountPanelsWithFlags(2) > 0) {
+    if (gui != nullptr && gui->GetFullScreenPanelCount() > 0) {
         return;
     }
     if (COzmCamera* camera = Camera()) {

@@ -15,6 +15,7 @@
 #include "CQVCObjectServices.h"
 #include "CQVCWorldObjectServices.h"
 #include "CQVCameraServices.h"
+#include "CQVGuiHostCalls.h"
 #include "CQVCommandClientServices.h"
 #include "CQVPartyTableServices.h"
 #include "CQVSArea.h"
@@ -151,6 +152,16 @@ protected:
                 ROW(t, MovePlayerToArea), ROW(t, ClearPlayerOnDestroyGame), ROW(t, LoadCreature),
                 ROW(t, SetSpawnedIn), ROW(t, StorePlayerCharacters), ROW(t, StoreCurrentModule), ROW(t, DoPCAutosave),
                 ROW(t, GetFreeDiskSpace),
+            });
+        }
+        {
+            const auto& t = g_cQVGuiHostCalls;
+            Table(rows, "CQVGuiHostCalls", sizeof(t), {
+                ROW(t, GetBoundKeyCode), ROW(t, GetBindableKeyName), ROW(t, GetFontSizeOption),
+                ROW(t, EnableMouseCameraRotateToggle), ROW(t, GetHudPanel), ROW(t, GetTitleMenuExists),
+                ROW(t, GetInputClass), ROW(t, IsFreeLook), ROW(t, GetToolTipsEnabled), ROW(t, GetToolTipDelay),
+                ROW(t, GetMiniGamePlayingType), ROW(t, IsLoadScreenVisible), ROW(t, GetPauseTimeUs),
+                ROW(t, IsFadeOverrideVisible), ROW(t, RestoreMousePositionTo), ROW(t, UpdateInterfaceFont),
             });
         }
         {
@@ -532,7 +543,6 @@ protected:
 // whose null is the production path.
 const std::map<std::string, const char*>& Waiting() {
     static const char* const kCameraShots = "screen: conversation camera shots (placeable cameras)";
-    static const char* const kModalStack = "screen: GUI manager modal stack";
     static const char* const kEntry = "screen: load screen and module entry presentation";
     static const char* const kPartySelection = "screen: party selection";
     static const char* const kTutorial = "screen: tutorial box";
@@ -582,7 +592,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSPlaceable::Calls::CollectCreatureItems", kNotWired},
         {"CQVSObjectActionHandlers::Calls::PrepareHandover", kNotWired},
         {"CQVSObjectActionHandlers::Calls::SwapWithLeader", kNotWired},
-        {"CServerQelAppServices::GetModalPanelCount", kModalStack},
         {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
         {"CQVPartyTableServices::GetFutureLeader", kPartySelection},
         {"CQVPartyTableServices::SetFutureLeader", kPartySelection},

@@ -115,8 +115,8 @@ TEST_F(ControlTest, PadMovesWalkTheLinks) {
 }
 
 // A press captures the mouse; the release over the control fires 39 (and
-// 505 first on a double click) without moving the focus; a press on a
-// label inside a button goes to the button.
+// 505 first on a double click); a press on a label inside a button goes to
+// the button, which the mouse gave the focus as it came over the label.
 TEST_F(ControlTest, MouseClicks) {
     Row row(&m_man);
     row.label.SetExtent(CQVGuiExtent(110, 10, 20, 20));
@@ -140,7 +140,7 @@ TEST_F(ControlTest, MouseClicks) {
     EXPECT_EQ(m_man.GetCapturedObject(), nullptr);
     ASSERT_EQ(target.calls.size(), 1u);
     EXPECT_EQ(target.calls[0].event, 39);
-    EXPECT_EQ(row.GetActiveControl(), &row.a);
+    EXPECT_EQ(row.GetActiveControl(), &row.b);
 
     // A double click on the disabled button itself fires 505 only.
     m_man.HandleMouseMove(180, 40);

@@ -182,7 +182,7 @@ TEST_F(ListBoxTest, SelectionAtTheEnds) {
         list.m_nMoveSound = 7;
         list.SetSelectedControl(c.start, 0);
         m_man.m_nLastGuiSound = -1;
-        m_man.m_nLastInputEvent = c.event;
+        m_man.HandleInputEvent(c.event, 0);  // the event being handled
         m_input.Lines().clear();
         list.HandleInputEvent(c.event, 1);
         const std::string name = std::string(c.looping ? "looping " : "") + std::to_string(c.event) + " from " +
@@ -306,6 +306,7 @@ TEST_F(ListBoxTest, PressAndRelease) {
         list.HandleLMouseUp();
         EXPECT_EQ(target.calls.size(), 1u);
         target.calls.clear();
+        m_man.SetControlUnderMouse(&list);
         m_man.SetDoubleClick(1);
         list.HandleLMouseDown();
         list.HandleLMouseUp();

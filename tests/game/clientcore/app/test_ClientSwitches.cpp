@@ -187,9 +187,9 @@ TEST_F(ClientSwitchTest, ToolTipsShowAtOnceWhileHeldAndThenWaitTheOptionsDelay) 
     EXPECT_FLOAT_EQ(App()->m_pGuiManager->m_fToolTipDelay, 0.75f);
     EXPECT_EQ(App()->m_pInGameGui->m_bToolTipMessageShown, 0);
     m_world->m_cClient.SetMouseMode(1);
-    EXPECT_EQ(App()->m_pGuiManager->m_bSoftwareMouse, 1);
+    EXPECT_NE(App()->m_pGuiManager->GetSoftwareMouseScene(), nullptr);
     m_world->m_cClient.SetMouseMode(0);
-    EXPECT_EQ(App()->m_pGuiManager->m_bSoftwareMouse, 0);
+    EXPECT_EQ(App()->m_pGuiManager->GetSoftwareMouseScene(), nullptr);
 }
 
 // The folder the screenshots go to (a translation of a name that does not

@@ -8,6 +8,7 @@
 #include "CGuiInGame.h"
 #include "CQVCCreature.h"
 #include "CQVGuiManager.h"
+#include "CQVGuiPanel.h"
 #include "CQVParty.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureClientCalls.h"
@@ -142,7 +143,8 @@ TEST_F(LeaderTest, TheFallenMemberIsRememberedAndTheScreenFadesTwelveSecondsAfte
     EXPECT_EQ(g_cServerQelAppServices.GetGameOver(), 1);
     CGuiInGame* gui = App()->m_pInGameGui;
     EXPECT_EQ(gui->m_nDeathMessagesShown, 1);
-    EXPECT_EQ(App()->m_pGuiManager->m_nHideAllPanels, 1);
+    for (int i = 0; i < App()->m_pGuiManager->GetPanelCount(); ++i)
+        EXPECT_EQ(App()->m_pGuiManager->GetPanel(i)->GetFlag(CQVGuiPanel::kVisible), 0) << "panel " << i;
     EXPECT_EQ(gui->m_bGlobalFadeIn, 0);
     EXPECT_FLOAT_EQ(gui->GetGlobalFadeOpacity(11.9f), 0.0f);
     EXPECT_FLOAT_EQ(gui->GetGlobalFadeOpacity(12.5f), 0.5f);

@@ -540,10 +540,10 @@ TEST_F(ModuleCameraTest, FrameSkipsTheSceneUnderAFlagTwoPanel) {
     m.Update(0.5f);
     EXPECT_FLOAT_EQ(m.m_fTimeOfDayElapsed, 0.5f);
     EXPECT_EQ(m_cWorld.m_pCamera->m_nRendered, 1);
-    gui.AddPanel(new CQVGuiPanel(&gui), 0, 1);
-    EXPECT_EQ(gui.CountPanelsWithFlags(2), 0);
-    gui.AddPanel(new CQVGuiPanel(&gui), 1, 3);
-    EXPECT_EQ(gui.CountPanelsWithFlags(2), 1);
+    gui.AddPanel(new CQVGuiPanel(&gui), 1, 1);
+    EXPECT_EQ(gui.GetFullScreenPanelCount(), 0);
+    gui.AddPanel(new CQVGuiPanel(&gui), 3, 1);
+    EXPECT_EQ(gui.GetFullScreenPanelCount(), 1);
     m.Update(0.5f);
     EXPECT_FLOAT_EQ(m.m_fTimeOfDayElapsed, 1.0f);  // the area still updates
     EXPECT_EQ(m_cWorld.m_pCamera->m_nRendered, 1);

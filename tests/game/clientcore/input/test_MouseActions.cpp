@@ -182,20 +182,20 @@ TEST_F(MouseTest, RestrictModeOffersNoAttackAndNoBash) {
 
 TEST_F(MouseTest, ShowingAfterAHideWaitsHalfASecondForSomeReasons) {
     Client()->HideMouse(0x40);
-    EXPECT_EQ(Client()->m_pGuiManager->m_bSoftwareMouseShown, 0);
+    EXPECT_EQ(Client()->m_pGuiManager->GetSoftwareMouseScene(), nullptr);
     Client()->ShowMouse(0x40);
     EXPECT_EQ(Client()->m_nMouseHideReasons, 0u);
-    EXPECT_EQ(Client()->m_pGuiManager->m_bSoftwareMouseShown, 0);
+    EXPECT_EQ(Client()->m_pGuiManager->GetSoftwareMouseScene(), nullptr);
     EXPECT_FLOAT_EQ(Client()->m_fMouseShowDelay, 0.5f);
     Client()->m_fMouseShowDelay = 0.0f;
     Client()->ShowMouse(0);
-    EXPECT_EQ(Client()->m_pGuiManager->m_bSoftwareMouseShown, 1);
+    EXPECT_NE(Client()->m_pGuiManager->GetSoftwareMouseScene(), nullptr);
     // Reason 0x10 shows at once; another reason still held keeps it hidden.
     Client()->HideMouse(0x10 | 0x1);
     Client()->ShowMouse(0x10);
-    EXPECT_EQ(Client()->m_pGuiManager->m_bSoftwareMouseShown, 0);
+    EXPECT_EQ(Client()->m_pGuiManager->GetSoftwareMouseScene(), nullptr);
     Client()->ShowMouse(0x1);
-    EXPECT_EQ(Client()->m_pGuiManager->m_bSoftwareMouseShown, 1);
+    EXPECT_NE(Client()->m_pGuiManager->GetSoftwareMouseScene(), nullptr);
 }
 
 TEST_F(MouseTest, SeeThroughStaticPlaceableInFrontOfADoorSelectsTheDoor) {
