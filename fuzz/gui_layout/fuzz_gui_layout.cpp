@@ -58,7 +58,7 @@ void ExerciseValueControls(World* world, FuzzScreen& screen) {
     world->manager.ReleaseMouse(&screen.slider);
     screen.progress.SetCurValue(screen.progress.GetMaxValue() / 2);
     screen.reveal.SetCurValue(1);
-    for (int key : {'a', '/', 8, 28, 31, 13, 27})
+    for (int key : {int{'a'}, int{'/'}, 8, 28, 31, 13, 27})
         screen.edit.HandleKeyPress(key);
     screen.Draw(0.1f);
 }
