@@ -22,7 +22,7 @@ namespace {
 constexpr float kListArrowAlphaLow = 0.2f;
 constexpr float kListArrowAlphaHigh = 1.0f;
 
-int16_t ToIndex(int64_t v) {
+int16_t ListIndex(int64_t v) {
     return static_cast<int16_t>(std::clamp<int64_t>(v, -1, CQVGuiListBox::kMaxItems));
 }
 
@@ -33,7 +33,7 @@ int ListCoord(int64_t v) {
 
 // A float turned to int with its range held, so that no input makes the
 // conversion undefined.
-int TruncToInt(double v) {
+int ListTrunc(double v) {
     if (!(v == v))
         return 0;
     return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
@@ -254,7 +254,7 @@ void CQVGuiListBox::SetSelectedControl(int index, int playSound) {
     // The old item's callback may have changed the list: the index is
     // checked against it as it is now.
     if (CQVGuiControl* item = GetControl(index)) {
-        m_nSelectedIndex = ToIndex(index);
+        m_nSelectedIndex = ListIndex(index);
         item->HandleInputEvent(kEventEnter, 1);
         if (playSound) {
             if (CQVGuiManager* manager = GetManager())
@@ -315,7 +315,7 @@ int CQVGuiListBox::GetLineCount() const {
         return 1;
     const float lines = m_fLinesVisible;
     const float steps = static_cast<float>(m_nTallestHeight) * lines / static_cast<float>(inner) + 0.9999f;
-    const int64_t count = 1 + int64_t{TruncToInt(steps)} - TruncToInt(lines);
+    const int64_t count = 1 + int64_t{ListTrunc(steps)} - ListTrunc(lines);
     return static_cast<int>(std::clamp<int64_t>(count, 1, INT16_MAX));
 }
 
@@ -360,7 +360,7 @@ void CQVGuiListBox::OrganizeControls() {
             return;
         }
         const int64_t row = int64_t{m_nPadding} + tallest;
-        m_nVisibleCount = ToIndex(inner / row);
+        m_nVisibleCount = ListIndex(inner / row);
         if (m_nVisibleCount >= 1) {
             SetBarMax(count > m_nVisibleCount ? count - m_nVisibleCount + 1 : 1, m_bScrollOnly);
             m_cScrollBar.SetVisibleValue(m_bScrollOnly ? 1 : std::min<int>(m_nVisibleCount, count));
@@ -386,7 +386,7 @@ void CQVGuiListBox::OrganizeControls() {
         if (m_nSelectedIndex < m_nTopIndex)
             m_nTopIndex = m_nSelectedIndex;
         else if (m_nSelectedIndex >= m_nTopIndex + m_nVisibleCount)
-            m_nTopIndex = ToIndex(std::max(0, m_nSelectedIndex - m_nVisibleCount + 1));
+            m_nTopIndex = ListIndex(std::max(0, m_nSelectedIndex - m_nVisibleCount + 1));
     }
     BarFollowsTop();
     PlaceEqualRows(inner);
@@ -440,11 +440,11 @@ void CQVGuiListBox::OrganizeOversized() {
         current = tallest < 0 ? 0 : std::min(tallest, maximum);
     } else {
         const float perLine = m_fLinesVisible > 0.0f ? static_cast<float>(inner) / m_fLinesVisible : 0.0f;
-        y = pad + int64_t{TruncToInt(static_cast<double>(1 - m_nLinePosition) * perLine)};
+        y = pad + int64_t{ListTrunc(static_cast<double>(1 - m_nLinePosition) * perLine)};
         if (m_nLinePosition == 1)
             current = std::min(0, maximum);
         else if (lines > 1)
-            current = TruncToInt(static_cast<double>(int64_t{tallest} - inner) * (m_nLinePosition - 1) / (lines - 1));
+            current = ListTrunc(static_cast<double>(int64_t{tallest} - inner) * (m_nLinePosition - 1) / (lines - 1));
         current = std::clamp(current, 0, std::max(0, maximum));
     }
     first->SetExtent(CQVGuiExtent(pad, static_cast<int>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)),
@@ -475,12 +475,12 @@ void CQVGuiListBox::OrganizeUnequal() {
     const int sel = m_nSelectedIndex;
     if (m_bKeepSelectionVisible && sel >= 0) {
         if (m_nTopIndex != -1 && sel < m_nTopIndex) {
-            m_nTopIndex = ToIndex(sel);
+            m_nTopIndex = ListIndex(sel);
             m_nLastIndex = -1;
             m_bAnchorTop = 1;
         } else if (m_nLastIndex != -1 && sel > m_nLastIndex) {
             m_nTopIndex = -1;
-            m_nLastIndex = ToIndex(sel);
+            m_nLastIndex = ListIndex(sel);
             m_bAnchorTop = 0;
         }
     }
@@ -517,7 +517,7 @@ void CQVGuiListBox::OrganizeUnequal() {
                 break;
             }
         }
-        m_nLastIndex = ToIndex(last);
+        m_nLastIndex = ListIndex(last);
     } else {
         int top = m_nTopIndex;
         bool found = false;
@@ -530,11 +530,11 @@ void CQVGuiListBox::OrganizeUnequal() {
         }
         if (!found && top == -1)
             top = 0;
-        m_nTopIndex = ToIndex(top);
+        m_nTopIndex = ListIndex(top);
         m_bAnchorTop = 1;
     }
     const int visible = m_nLastIndex - m_nTopIndex + 1;
-    m_nVisibleCount = ToIndex(visible);
+    m_nVisibleCount = ListIndex(visible);
     SetBarMax(count - visible + 1 > 0 ? count - visible + 1 : 1, m_bScrollOnly);
     m_cScrollBar.SetVisibleValue(visible);
     BarFollowsTop();
@@ -561,7 +561,7 @@ int CQVGuiListBox::SelectsOnPress() {
 }
 
 void CQVGuiListBox::ScrollTo(int top) {
-    m_nTopIndex = ToIndex(top);
+    m_nTopIndex = ListIndex(top);
     m_bKeepSelectionVisible = 0;
     BarFollowsTop();
     OrganizeControls();
@@ -576,7 +576,7 @@ int CQVGuiListBox::HandleSelectionMove(int step) {
             const int before = m_nTopIndex;
             const int top = step < 0 ? std::max(0, before - 1)
                                      : std::min(before + 1, std::max(0, count - m_nVisibleCount));
-            m_nTopIndex = ToIndex(std::max(top, 0));
+            m_nTopIndex = ListIndex(std::max(top, 0));
             OrganizeControls();
             if (m_nTopIndex != before)
                 PlayMoveSound();
@@ -642,7 +642,7 @@ int CQVGuiListBox::HandleInputEvent(int event, int value) {
     int used = 0;
     if (value != 0) {
         const bool oversized = IsOversized() != 0;
-        const int pageLines = TruncToInt(m_fLinesVisible);
+        const int pageLines = ListTrunc(m_fLinesVisible);
         switch (event) {
         case kEventUp:
         case kEventStickUp:
@@ -788,13 +788,13 @@ int CQVGuiListBox::HandleMouseCapturedMovement(int, int y) {
     const double f = (static_cast<double>(y) - m_nDragStartY) / track;
     if (IsOversized()) {
         const int lines = GetLineCount();
-        const int position = std::max(1, TruncToInt(m_nDragStartValue + f * (lines - 1) + 0.5));
+        const int position = std::max(1, ListTrunc(m_nDragStartValue + f * (lines - 1) + 0.5));
         m_nLinePosition = static_cast<int16_t>(std::min(position, lines));
         OrganizeOversized();
         return 1;
     }
     const int maximum = m_cScrollBar.GetMaxValue();
-    int top = TruncToInt(m_nDragStartValue + f * (maximum - 1) + 0.5);
+    int top = ListTrunc(m_nDragStartValue + f * (maximum - 1) + 0.5);
     if (top < 0)
         top = 0;
     else if (top >= maximum)
