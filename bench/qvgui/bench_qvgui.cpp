@@ -2,13 +2,17 @@
 // (against the baseline of reading the same fields of every control straight
 // from the file), 40 bordered buttons drawn into the recording layer with
 // recording off, counting allocations (against the baseline of issuing the
-// same quads and strings directly), and a full layout of a 64-row list box
-// (against the baseline of giving each row its two extents and asking its
-// height directly).
+// same quads and strings directly), the GUI manager drawing 12 panels of 300
+// controls in all (against the same baseline) and its hit test through them
+// (against a plain scan of the same rectangles), and a full layout of a
+// 64-row list box (against the baseline of giving each row its two extents
+// and asking its height directly).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "../PairTimer.h"
@@ -30,6 +34,8 @@ namespace {
 constexpr int kBuildControls = 150;
 constexpr int kDrawButtons = 40;
 constexpr int kListRows = 64;
+constexpr int kManagerPanels = 12;
+constexpr int kPanelButtons = 25;
 
 std::string ButtonLayout(int count) {
     return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [count](CResGFF& gff, CResStruct& top, CResList& controls) {
@@ -174,6 +180,96 @@ void BM_DrawButtons40(benchmark::State& state) {
     delete text;
 }
 BENCHMARK(BM_DrawButtons40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ManagerDraw12Panels300Controls(benchmark::State& state) {
+    World world;
+    world.source.Put("bench25_p", ButtonLayout(kPanelButtons));
+    const auto tags = Tags<kPanelButtons>();
+    std::vector<std::unique_ptr<Screen<kPanelButtons>>> screens;
+    for (int i = 0; i < kManagerPanels; ++i) {
+        screens.push_back(std::make_unique<Screen<kPanelButtons>>(&world.manager));
+        screens.back()->Build("bench25_p", tags);
+        world.manager.AddPanel(screens.back().get(), 0, 0);
+    }
+    screens[0]->SetActiveControl(&screens[0]->buttons[3]);
+    COzmGUIImage* image = g_cQVGuiLayer.NewImage(const_cast<char*>("crn"));
+    COzmGUIString* text = g_cQVGuiLayer.NewString(const_cast<char*>("Button"), const_cast<char*>("fnt"),
+                                                  Vector(1, 1, 1), 1.0f);
+    world.manager.Draw(0.016f);
+    world.layer.m_nQuads = 0;
+    world.manager.Draw(0.016f);
+    const long quadsPerFrame = world.layer.m_nQuads;
+    const int controls = kManagerPanels * kPanelButtons;
+    const Vector white(1.0f, 1.0f, 1.0f);
+    qelbench::PairTimer timer;
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = static_cast<long>(qeltest::AllocationCount());
+        const double seconds = timer.Ours([&] { world.manager.Draw(0.016f); });
+        allocations += static_cast<long>(qeltest::AllocationCount()) - before;
+        timer.Baseline([&] {
+            for (int p = 0; p < kManagerPanels; ++p) {
+                g_cQVGuiLayer.StartLayer();
+                g_cQVGuiLayer.SetupViewport(0, 0, 800, 600, white, false, 1.0f);
+                for (long q = 0; q < quadsPerFrame / kManagerPanels - kPanelButtons; ++q)
+                    image->DrawBuffered(static_cast<int>(q % 800), 0, 8, 8, 0, 0.0f, white, 1.0f);
+                for (int b = 0; b < kPanelButtons; ++b) {
+                    image->Draw(b, 0, 16, 16, 0, 0.0f, white, 1.0f);
+                    text->Draw(1.0f);
+                }
+                g_cQVGuiLayer.CloseViewport();
+                g_cQVGuiLayer.StopLayer();
+            }
+        });
+        state.SetIterationTime(seconds);
+    }
+    timer.Report(state);
+    state.counters["allocations_per_frame"] =
+        state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["controls"] = controls;
+    for (auto& screen : screens)
+        world.manager.RemovePanel(screen.get());
+    delete image;
+    delete text;
+}
+BENCHMARK(BM_ManagerDraw12Panels300Controls)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The worst case: a point below every control, so each panel asks each of
+// its controls.
+void BM_ManagerHitTest300(benchmark::State& state) {
+    World world;
+    world.source.Put("bench25_p", ButtonLayout(kPanelButtons));
+    const auto tags = Tags<kPanelButtons>();
+    std::vector<std::unique_ptr<Screen<kPanelButtons>>> screens;
+    std::vector<CQVGuiExtent> rects;
+    for (int i = 0; i < kManagerPanels; ++i) {
+        screens.push_back(std::make_unique<Screen<kPanelButtons>>(&world.manager));
+        screens.back()->Build("bench25_p", tags);
+        world.manager.AddPanel(screens.back().get(), 0, 0);
+        for (auto& button : screens.back()->buttons)
+            rects.push_back(button.GetExtent());
+    }
+    qelbench::PairTimer timer;
+    long found = 0;
+    for (auto _ : state) {
+        const double seconds = timer.Ours([&] {
+            CQVGuiControl* control = nullptr;
+            found += world.manager.HitCheckMouse(400, 590, nullptr, &control);
+            benchmark::DoNotOptimize(control);
+        });
+        timer.Baseline([&] {
+            for (const CQVGuiExtent& e : rects)
+                found += e.Contains(400, 590) ? 1 : 0;
+            benchmark::DoNotOptimize(found);
+        });
+        state.SetIterationTime(seconds);
+    }
+    timer.Report(state);
+    state.counters["found"] = static_cast<double>(found);
+    for (auto& screen : screens)
+        world.manager.RemovePanel(screen.get());
+}
+BENCHMARK(BM_ManagerHitTest300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ListLayout64(benchmark::State& state) {
     World world;

@@ -438,11 +438,13 @@ void CQVGuiManager::HandleMouseMove(int x, int y) {
     CQVGuiControl* control = nullptr;
     HitCheckMouse(x, y, &panel, &control);
     CQVGuiControl* previous = m_pControlUnderMouse;
+    // The suppression ends before the timer restarts: a press's
+    // suppression lasts until the mouse reaches another control.
     if (control != previous) {
         if (IsToolTipShown())
             RemoveToolTip();
-        ResetToolTipTimer();
         ClearSuppression();
+        ResetToolTipTimer();
     }
     if (control == nullptr) {
         if (previous != nullptr) {
@@ -456,14 +458,14 @@ void CQVGuiManager::HandleMouseMove(int x, int y) {
             }
         }
         m_pControlUnderMouse = nullptr;
-        ResetToolTipTimer();
         ClearSuppression();
+        ResetToolTipTimer();
         return;
     }
     CQVGuiControl* list = control->AsListBox() != nullptr ? control : nullptr;
     if (m_bToolTipSuppressed && list == nullptr && control != m_pSuppressedControl) {
-        ResetToolTipTimer();
         ClearSuppression();
+        ResetToolTipTimer();
     }
     m_pControlUnderMouse = control;
     // Focus follows the mouse.
@@ -489,8 +491,8 @@ void CQVGuiManager::HandleMouseMove(int x, int y) {
         if (m_bToolTipSuppressed) {
             int row = -1;
             if (list->HitCheckMouseLocal(&row) != m_pSuppressedControl) {
-                ResetToolTipTimer();
                 ClearSuppression();
+                ResetToolTipTimer();
             }
         }
         list->HandleMouseMove();

@@ -224,6 +224,8 @@ TEST_F(ControlTest, ButtonHighlightAndClick) {
     row.a.SetEnabled(0);
     EXPECT_FALSE(row.a.IsActive());
     EXPECT_EQ(row.a.m_cText.m_cParams.m_vColor.x, 0.13f);
+    EXPECT_EQ(row.a.m_cText.m_cParams.m_vColor.y, 0.9f);
+    EXPECT_EQ(row.a.m_cText.m_cParams.m_vColor.z, 0.7f);
     row.a.SetEnabled(1);
     EXPECT_EQ(row.a.m_cText.m_cParams.m_vColor.x, 1.0f);
     row.a.m_nClickSound = 7;
@@ -275,6 +277,11 @@ TEST_F(ControlTest, ToggleAndRadioButtons) {
     EXPECT_EQ(drawn(), "hil");
     screen.SetActiveControl(nullptr);
     EXPECT_EQ(drawn(), "nrm");
+    // The text spans the whole toggle, whatever its borders' inner offsets.
+    screen.toggle.m_cBorder.m_cParams.m_nInnerOffset = 4;
+    screen.toggle.m_cSelected.m_cParams.m_nInnerOffset = 6;
+    screen.toggle.SetExtent(CQVGuiExtent(10, 10, 50, 20));
+    EXPECT_EQ(screen.toggle.m_cText.GetExtent(), CQVGuiExtent(10, 10, 50, 20));
 
     m_man.AddPanel(&screen, 0, 0);
     screen.radio.AddEvent(39, &target, OnFn());

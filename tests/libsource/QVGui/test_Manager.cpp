@@ -330,10 +330,11 @@ TEST_F(ManagerTest, ToolTips) {
     EXPECT_FALSE(m_man.IsToolTipShown());
     m_man.Draw(2.0f);
     EXPECT_FALSE(m_man.IsToolTipShown());
-    m_man.HandleMouseMove(150, 10);
-    m_man.HandleMouseMove(10, 10);
+    screen.b.m_sToolTipText = "Close";
+    m_man.HandleMouseMove(150, 30);
     m_man.Draw(2.0f);
     EXPECT_TRUE(m_man.IsToolTipShown());
+    EXPECT_STREQ(m_man.GetToolTipText().CStr(), "Close");
     m_man.RemovePanel(&screen);
     EXPECT_FALSE(m_man.IsToolTipShown());
 }

@@ -28,6 +28,10 @@
 #include "ServerWorld.h"
 #include "TwoDAWriter.h"
 
+// The client's settings-file access (CClientQelAppServices.cpp).
+int WriteClientSetting(const char* section, const char* key, const char* value);
+int ReadClientSetting(const char* section, const char* key, int* value);
+
 namespace {
 
 using clientframetest::ClientFrameWorld;
@@ -188,8 +192,31 @@ TEST_F(ClientSwitchTest, ToolTipsShowAtOnceWhileHeldAndThenWaitTheOptionsDelay) 
     EXPECT_EQ(App()->m_pInGameGui->m_bToolTipMessageShown, 0);
     m_world->m_cClient.SetMouseMode(1);
     EXPECT_NE(App()->m_pGuiManager->GetSoftwareMouseScene(), nullptr);
+    // The hardware cursor: mode 0, and showing the mouse leaves the
+    // software one off.
+    App()->m_cOptions.SetGeneralFlag(CClientOptions::GENERAL_HARDWARE_MOUSE, 1);
     m_world->m_cClient.SetMouseMode(0);
     EXPECT_EQ(App()->m_pGuiManager->GetSoftwareMouseScene(), nullptr);
+    App()->m_cOptions.SetGeneralFlag(CClientOptions::GENERAL_HARDWARE_MOUSE, 0);
+}
+
+// The settings file's tool-tip delay in whole seconds; missing, empty or not
+// positive it is 1 s, and the file is given 1.
+
+TEST_F(ClientSwitchTest, ToolTipDelayFromTheSettings) {
+    struct Case {
+        const char* text;
+        float delay;
+    };
+    for (const Case& c : {Case{"", 1.0f}, Case{"0", 1.0f}, Case{"-2", 1.0f}, Case{"3", 3.0f}}) {
+        ASSERT_EQ(WriteClientSetting("Game Options", "TooltipDelay Sec", c.text), 1);
+        App()->m_cOptions.m_fToolTipDelay = 7.0f;
+        App()->InitializeClientOptions();
+        EXPECT_FLOAT_EQ(App()->m_cOptions.m_fToolTipDelay, c.delay) << c.text;
+        int written = 0;
+        EXPECT_EQ(ReadClientSetting("Game Options", "TooltipDelay Sec", &written), 1);
+        EXPECT_EQ(written, static_cast<int>(c.delay));
+    }
 }
 
 // The folder the screenshots go to (a translation of a name that does not
