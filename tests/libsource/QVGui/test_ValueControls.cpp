@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CQVGuiLayer.h"
+#include "CResGFF.h"
 #include "CQVGuiProgressBar.h"
 #include "CQVGuiScrollBar.h"
 #include "CQVGuiSlider.h"
@@ -263,6 +264,64 @@ TEST_F(ValueControlTest, RevealBarUncovers) {
     bar.SetExtent(bar.GetExtent());
     EXPECT_EQ(bar.m_cReveal, CQVGuiExtent(10, 20, 25, 10));
     EXPECT_EQ(bar.m_cProgress.GetExtent(), CQVGuiExtent(0, 0, 100, 10));
+}
+
+// The layout fields of the three: values clamped into range, a negative
+// maximum ignored, the fill side and the arrows-only mode read.
+TEST_F(ValueControlTest, LoadFromLayout) {
+    m_source.Put("values_p", qeltest::GuiLayoutBytes({0, 0, 800, 600}, [](CResGFF& gff, CResStruct&,
+                                                                         CResList& controls) {
+        CResStruct c, image;
+        qeltest::AddGuiControl(gff, controls, &c, "SLD_VOLUME", 0, {10, 10, 100, 10});
+        gff.AddStructToStruct(&image, &c, "THUMB", 0);
+        gff.WriteFieldCResRef(&image, CResRef("thm"), "IMAGE");
+        gff.WriteFieldINT(&c, 20, "MAXVALUE");
+        gff.WriteFieldINT(&c, 30, "CURVALUE");
+        qeltest::WriteGuiMoveTo(gff, c, -1, -1, 1, -1);
+        qeltest::AddGuiControl(gff, controls, &c, "PB_HEALTH", 1, {10, 30, 100, 10});
+        gff.WriteFieldINT(&c, -5, "MAXVALUE");
+        gff.WriteFieldINT(&c, 3, "CURVALUE");
+        gff.WriteFieldBYTE(&c, 0, "STARTFROMLEFT");
+        qeltest::AddGuiControl(gff, controls, &c, "PB_XP", 2, {10, 50, 100, 10});
+        gff.WriteFieldINT(&c, 4, "MAXVALUE");
+        gff.WriteFieldINT(&c, 1, "CURVALUE");
+        qeltest::AddGuiControl(gff, controls, &c, "SB_TEXT", 3, {200, 10, 16, 100});
+        gff.WriteFieldINT(&c, 8, "MAXVALUE");
+        gff.WriteFieldINT(&c, -2, "CURVALUE");
+        gff.WriteFieldINT(&c, 5, "VISIBLEVALUE");
+        gff.WriteFieldBYTE(&c, 3, "DRAWMODE");
+    }));
+    class Screen : public CQVGuiPanel {
+    public:
+        explicit Screen(CQVGuiManager* manager) : CQVGuiPanel(manager) {
+            StartLoadFromLayout(CResRef("values_p"), 1, 1);
+            InitControl(slider, CQelString("SLD_VOLUME"), 1, 1);
+            InitControl(health, CQelString("PB_HEALTH"), 1, 1);
+            InitControl(xp, CQelString("PB_XP"), 1, 1);
+            InitControl(bar, CQelString("SB_TEXT"), 1, 1);
+            StopLoadFromLayout();
+        }
+        CQVGuiSlider slider;
+        CQVGuiProgressBar health, xp;
+        CQVGuiScrollBar bar;
+    };
+    Screen screen(&m_man);
+    EXPECT_EQ(screen.slider.GetMaxValue(), 20);
+    EXPECT_EQ(screen.slider.GetCurValue(), 20);
+    EXPECT_EQ(screen.slider.m_cThumb.GetExtent(), CQVGuiExtent(100, 10, 10, 10));
+    EXPECT_EQ(screen.slider.GetMoveToControl(CQVGuiNavigable::kDown), &screen.health);
+    EXPECT_EQ(screen.health.GetMaxValue(), 0);
+    EXPECT_EQ(screen.health.GetCurValue(), 0);
+    EXPECT_EQ(screen.health.m_bStartFromLeft, 0u);
+    EXPECT_EQ(screen.health.m_cProgress.GetExtent(), CQVGuiExtent(10, 30, 100, 10));
+    EXPECT_EQ(screen.xp.m_bStartFromLeft, 1u);
+    EXPECT_EQ(screen.xp.m_cProgress.GetExtent(), CQVGuiExtent(10, 50, 25, 10));
+    EXPECT_EQ(screen.bar.GetMaxValue(), 8);
+    EXPECT_EQ(screen.bar.GetCurValue(), 0);
+    EXPECT_EQ(screen.bar.GetVisibleValue(), 5);
+    EXPECT_EQ(screen.bar.m_bArrowsOnly, 1u);
+    EXPECT_EQ(screen.bar.GetThumbExtent(), CQVGuiExtent(200, 10, 16, 38));
+    EXPECT_EQ(screen.GetControl(3), &screen.bar);
 }
 
 }  // namespace
