@@ -37,9 +37,12 @@ constexpr int kListRows = 64;
 constexpr int kManagerPanels = 12;
 constexpr int kPanelButtons = 25;
 
-std::string ButtonLayout(int count) {
-    return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [count](CResGFF& gff, CResStruct& top, CResList& controls) {
-        qeltest::WriteGuiBorder(gff, top, "BORDER", "crn", "edg", "fil");
+// panelFill: the fill style of the panel's own border (0 tiled, 2 one
+// stretched image, as full-screen backgrounds are).
+std::string ButtonLayout(int count, int panelFill = 0) {
+    return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [count, panelFill](CResGFF& gff, CResStruct& top,
+                                                                        CResList& controls) {
+        qeltest::WriteGuiBorder(gff, top, "BORDER", "crn", "edg", "fil", panelFill);
         for (int i = 0; i < count; ++i) {
             CResStruct c;
             const std::string tag = "BTN_" + std::to_string(i);
@@ -183,7 +186,7 @@ BENCHMARK(BM_DrawButtons40)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ManagerDraw12Panels300Controls(benchmark::State& state) {
     World world;
-    world.source.Put("bench25_p", ButtonLayout(kPanelButtons));
+    world.source.Put("bench25_p", ButtonLayout(kPanelButtons, 2));
     const auto tags = Tags<kPanelButtons>();
     std::vector<std::unique_ptr<Screen<kPanelButtons>>> screens;
     for (int i = 0; i < kManagerPanels; ++i) {
@@ -227,6 +230,7 @@ void BM_ManagerDraw12Panels300Controls(benchmark::State& state) {
     state.counters["allocations_per_frame"] =
         state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0.0;
     state.counters["controls"] = controls;
+    state.counters["quads_per_frame"] = static_cast<double>(quadsPerFrame);
     for (auto& screen : screens)
         world.manager.RemovePanel(screen.get());
     delete image;
@@ -238,7 +242,7 @@ BENCHMARK(BM_ManagerDraw12Panels300Controls)->UseManualTime()->Unit(benchmark::k
 // its controls.
 void BM_ManagerHitTest300(benchmark::State& state) {
     World world;
-    world.source.Put("bench25_p", ButtonLayout(kPanelButtons));
+    world.source.Put("bench25_p", ButtonLayout(kPanelButtons, 2));
     const auto tags = Tags<kPanelButtons>();
     std::vector<std::unique_ptr<Screen<kPanelButtons>>> screens;
     std::vector<CQVGuiExtent> rects;

@@ -1000,6 +1000,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"streamsounds/demo_hum.wav", qeltest::WritePcmWave(22050, 1, 16, 2000)});
     files.push_back({"override/demo_drip1.wav", qeltest::WritePcmWave(22050, 1, 16, 120)});
     files.push_back({"override/demo_drip2.wav", qeltest::WritePcmWave(22050, 1, 16, 200)});
+    // The GUI's sounds, rows 0 to 18 (0 the button click, 1 the highlight,
+    // 3 the toggle click): a short tone each, of its own length.
+    std::vector<std::vector<std::string>> guiSounds;
+    for (int row = 0; row < 19; ++row) {
+        const std::string name = "gui_demo_snd" + std::to_string(row);
+        guiSounds.push_back({"Sound" + std::to_string(row), name});
+        files.push_back({"override/" + name + ".wav", qeltest::WritePcmWave(22050, 1, 16, 60 + 10 * row)});
+    }
+    files.push_back({"override/guisounds.2da", qeltest::WriteTwoDAText(Table({"Label", "SoundResRef"}, guiSounds))});
     // The client's start picks a texture pack row and loads the item drop
     // sounds.
     files.push_back({"override/texpacks.2da",

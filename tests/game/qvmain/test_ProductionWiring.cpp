@@ -6,6 +6,8 @@
 
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiPanel.h"
 #include "CQVSArea.h"
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSCreature.h"
@@ -21,6 +23,7 @@
 #include "CResList.h"
 #include "CResStruct.h"
 #include "CServerAIMaster.h"
+#include "CServerQelAppServices.h"
 #include "ProductionStart.h"
 
 namespace {
@@ -155,6 +158,24 @@ TEST_F(ProductionWiring, ApplicationIdIsTheManagers) {
     EXPECT_EQ(g_pAppManager->m_pServer->GetApplicationId(), g_pAppManager->m_nCreationTime);
     m_client->SetApplicationIdsMatch(1);
     EXPECT_EQ(m_client->m_pcInternal->m_bApplicationIdsMatch, 1);
+}
+
+// The client's GUI manager is the one global, with the demo's 19 GUI
+// sounds; the server counts its modal panels.
+TEST_F(ProductionWiring, GuiManagerWithTheDemoSounds) {
+    CQVGuiManager* gui = m_client->GetQVGuiManager();
+    ASSERT_NE(gui, nullptr);
+    EXPECT_EQ(g_pGuiMan, gui);
+    EXPECT_EQ(gui->GetGuiSoundCount(), 19);
+    EXPECT_NE(gui->GetGuiSound(3), nullptr);
+    EXPECT_NE(gui->GetToolTipPanel(), nullptr);
+    ASSERT_NE(g_cServerQelAppServices.GetModalPanelCount, nullptr);
+    const int modal = g_cServerQelAppServices.GetModalPanelCount();
+    CQVGuiPanel panel(gui);
+    gui->AddPanel(&panel, 1, 0);
+    EXPECT_EQ(g_cServerQelAppServices.GetModalPanelCount(), modal + 1);
+    gui->RemovePanel(&panel);
+    EXPECT_EQ(g_cServerQelAppServices.GetModalPanelCount(), modal);
 }
 
 // The client's start with a server that cannot start.
