@@ -679,13 +679,13 @@ void CQVGuiManager::MoveMouseToPosition(int x, int y) {
 
 // ---- Tool tips ----
 
-static int ToolTipsEnabled() {
+static int ManagerToolTipsEnabled() {
     const CQVGuiHostCalls& host = g_cQVGuiHostCalls;
     return host.GetToolTipsEnabled == nullptr || host.GetToolTipsEnabled() ? 1 : 0;
 }
 
 void CQVGuiManager::DisplayToolTip(const CQelString& text) {
-    if (m_bToolTipSuppressed || !ToolTipsEnabled() || m_pToolTipPanel == nullptr)
+    if (m_bToolTipSuppressed || !ManagerToolTipsEnabled() || m_pToolTipPanel == nullptr)
         return;
     SetFlag(kToolTipShownFlag, 1);
     m_pToolTipPanel->SetToolTipText(text);
@@ -713,7 +713,7 @@ CQVGuiControl* CQVGuiManager::RemoveToolTip() {
 }
 
 void CQVGuiManager::ResetToolTipTimer() {
-    if (!m_bToolTipSuppressed && ToolTipsEnabled())
+    if (!m_bToolTipSuppressed && ManagerToolTipsEnabled())
         m_fToolTipTimer = 0.0f;
 }
 
@@ -975,19 +975,19 @@ void CQVGuiManager::SetSize(int width, int height) {
 
 namespace {
 
-int ScaleEdge(int value, double factor) {
+int ManagerScaleEdge(int value, double factor) {
     const double v = static_cast<double>(value) * factor;
     return v >= 2147483647.0 ? 2147483647 : v <= -2147483648.0 ? -2147483647 - 1 : static_cast<int>(v);
 }
 
-void ScalePanel(CQVGuiPanel* panel, int width, int height) {
+void ManagerScalePanel(CQVGuiPanel* panel, int width, int height) {
     const CQVGuiExtent e = panel->GetExtent();
     if (e.m_nWidth <= 0 || e.m_nHeight <= 0 || (e.m_nWidth == width && e.m_nHeight == height))
         return;
     const double sx = static_cast<double>(width) / e.m_nWidth;
     const double sy = static_cast<double>(height) / e.m_nHeight;
-    const CQVGuiExtent scaled(ScaleEdge(e.m_nLeft, sx), ScaleEdge(e.m_nTop, sy), ScaleEdge(e.m_nWidth, sx),
-                              ScaleEdge(e.m_nHeight, sy));
+    const CQVGuiExtent scaled(ManagerScaleEdge(e.m_nLeft, sx), ManagerScaleEdge(e.m_nTop, sy), ManagerScaleEdge(e.m_nWidth, sx),
+                              ManagerScaleEdge(e.m_nHeight, sy));
     // The panel's border lies inside its viewport: SetExtent gives it the
     // new size at (0, 0).
     panel->SetExtent(scaled);
@@ -996,8 +996,8 @@ void ScalePanel(CQVGuiPanel* panel, int width, int height) {
         if (control == nullptr)
             continue;
         const CQVGuiExtent c = control->GetExtent();
-        control->SetExtent(CQVGuiExtent(ScaleEdge(c.m_nLeft, sx), ScaleEdge(c.m_nTop, sy), ScaleEdge(c.m_nWidth, sx),
-                                        ScaleEdge(c.m_nHeight, sy)));
+        control->SetExtent(CQVGuiExtent(ManagerScaleEdge(c.m_nLeft, sx), ManagerScaleEdge(c.m_nTop, sy), ManagerScaleEdge(c.m_nWidth, sx),
+                                        ManagerScaleEdge(c.m_nHeight, sy)));
     }
 }
 
@@ -1006,7 +1006,7 @@ void ScalePanel(CQVGuiPanel* panel, int width, int height) {
 void CQVGuiManager::ReloadPanels(int width, int height) {
     for (int i = 0; i < m_lPanels.m_nCount; ++i)
         if (m_lPanels[i] != nullptr)
-            ScalePanel(m_lPanels[i], width, height);
+            ManagerScalePanel(m_lPanels[i], width, height);
     // Modal panels are listed too: each is scaled once.
 }
 

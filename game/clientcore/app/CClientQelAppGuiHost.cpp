@@ -37,52 +37,52 @@ int FontSizeOption() {
     return s_pGuiHost != nullptr ? s_pGuiHost->m_cOptions.m_nFontSize : 0;
 }
 
-void MouseCameraRotateToggle(int on, int capture) {
+void HostMouseCameraRotateToggle(int on, int capture) {
     EnableMouseCameraRotateToggle(on != 0, capture);
 }
 
-int TitleMenuExists() {
+int HostTitleMenuExists() {
     return s_pGuiHost != nullptr && s_pGuiHost->m_pMainMenuPanel != nullptr ? 1 : 0;
 }
 
-int InputClass() {
+int HostInputClass() {
     return s_pGuiHost != nullptr ? s_pGuiHost->GetInputClass() : 0;
 }
 
-int FreeLook() {
+int HostFreeLook() {
     return g_bFreeLook != 0 ? 1 : 0;
 }
 
-int ToolTipsEnabled() {
+int HostToolTipsEnabled() {
     return s_pGuiHost != nullptr ? s_pGuiHost->m_cOptions.GetFeedbackFlag(CClientOptions::FEEDBACK_TOOLTIPS) : 1;
 }
 
-float ToolTipDelay() {
+float HostToolTipDelay() {
     return s_pGuiHost != nullptr ? s_pGuiHost->m_cOptions.m_fToolTipDelay : 1.0f;
 }
 
 // The mini-game record keeps no kind of its own yet: a running mini-game
 // counts as kind 0, so 1.
-int MiniGamePlayingType() {
+int HostMiniGamePlayingType() {
     CQVCModule* module = s_pGuiHost != nullptr ? s_pGuiHost->m_pModule : nullptr;
     return module != nullptr && module->GetMiniGame() != nullptr ? 1 : 0;
 }
 
-int LoadScreenVisible() {
+int HostLoadScreenVisible() {
     return s_pGuiHost != nullptr ? s_pGuiHost->GetLoadScreenVisible() : 0;
 }
 
-uint64_t PauseTimeUs() {
+uint64_t HostPauseTimeUs() {
     return s_pGuiHost != nullptr && s_pGuiHost->m_pPauseTimer != nullptr ? s_pGuiHost->m_pPauseTimer->GetSnapshotTime()
                                                                           : 0;
 }
 
 // The in-game GUI has no fade-override panel yet.
-int FadeOverrideVisible() {
+int HostFadeOverrideVisible() {
     return 0;
 }
 
-void MoveMouseTo(int x, int y) {
+void HostMoveMouseTo(int x, int y) {
     if (g_pQelInput != nullptr)
         g_pQelInput->SetMousePos(x, static_cast<int>(g_nScreenHeight) - y - 1, false);
     if (s_pGuiHost != nullptr)
@@ -90,11 +90,11 @@ void MoveMouseTo(int x, int y) {
 }
 
 // The HUD (and its interface font) comes with the in-game screens.
-CQVGuiPanel* HudPanel() {
+CQVGuiPanel* HostHudPanel() {
     return nullptr;
 }
 
-void InterfaceFont() {}
+void HostInterfaceFont() {}
 
 }  // namespace
 
@@ -104,19 +104,19 @@ void CClientQelAppInternal::InstallGuiHostCalls() {
     calls.GetBoundKeyCode = BoundKeyCode;
     calls.GetBindableKeyName = BindableKeyName;
     calls.GetFontSizeOption = FontSizeOption;
-    calls.EnableMouseCameraRotateToggle = MouseCameraRotateToggle;
-    calls.GetHudPanel = HudPanel;
-    calls.GetTitleMenuExists = TitleMenuExists;
-    calls.GetInputClass = InputClass;
-    calls.IsFreeLook = FreeLook;
-    calls.GetToolTipsEnabled = ToolTipsEnabled;
-    calls.GetToolTipDelay = ToolTipDelay;
-    calls.GetMiniGamePlayingType = MiniGamePlayingType;
-    calls.IsLoadScreenVisible = LoadScreenVisible;
-    calls.GetPauseTimeUs = PauseTimeUs;
-    calls.IsFadeOverrideVisible = FadeOverrideVisible;
-    calls.RestoreMousePositionTo = MoveMouseTo;
-    calls.UpdateInterfaceFont = InterfaceFont;
+    calls.EnableMouseCameraRotateToggle = HostMouseCameraRotateToggle;
+    calls.GetHudPanel = HostHudPanel;
+    calls.GetTitleMenuExists = HostTitleMenuExists;
+    calls.GetInputClass = HostInputClass;
+    calls.IsFreeLook = HostFreeLook;
+    calls.GetToolTipsEnabled = HostToolTipsEnabled;
+    calls.GetToolTipDelay = HostToolTipDelay;
+    calls.GetMiniGamePlayingType = HostMiniGamePlayingType;
+    calls.IsLoadScreenVisible = HostLoadScreenVisible;
+    calls.GetPauseTimeUs = HostPauseTimeUs;
+    calls.IsFadeOverrideVisible = HostFadeOverrideVisible;
+    calls.RestoreMousePositionTo = HostMoveMouseTo;
+    calls.UpdateInterfaceFont = HostInterfaceFont;
     QVGuiInstallHostCalls(&calls);
 }
 

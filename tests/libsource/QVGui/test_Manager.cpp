@@ -484,4 +484,67 @@ TEST_F(ManagerTest, GuiSounds) {
     EXPECT_EQ(m_man.GetGuiSound(0), nullptr);
 }
 
+// A control that takes typed keys.
+class KeyControl : public CQVGuiButton {
+public:
+    int HandleKeyPress(int key) override {
+        keys.push_back(key);
+        return 1;
+    }
+    std::vector<int> keys;
+};
+
+int s_nRestoredX = -1, s_nRestoredY = -1;
+
+// Keys reach the focus control, under a modal panel only as its top's
+// active control; the top panel is the last without a pending mark; a
+// panel sent back draws first; a stored mouse position comes back once.
+TEST_F(ManagerTest, KeysTopPanelAndMousePosition) {
+    Screen back(&m_man, 0), front(&m_man, 300);
+    KeyControl edit;
+    back.AddControl(&edit);
+    m_man.AddPanel(&back, 0, 0);
+    m_man.SetKeyboardFocusControl(&edit);
+    EXPECT_EQ(m_man.HandleKeyPress('a'), 1);
+    m_man.AddPanel(&front, 1, 0);
+    EXPECT_EQ(m_man.HandleKeyPress('b'), 0);
+    front.AddControl(&edit);
+    front.SetActiveControl(&edit);
+    m_man.SetKeyboardFocusControl(&edit);
+    EXPECT_EQ(m_man.HandleKeyPress('c'), 0);
+    EXPECT_EQ(edit.keys, (std::vector<int>{'a', 'c'}));
+    m_man.SetKeyboardFocusControl(nullptr);
+    front.SetActiveControl(nullptr);
+
+    EXPECT_TRUE(m_man.IsOnTop(&front));
+    front.MarkForRemoval(0);
+    EXPECT_TRUE(m_man.IsOnTop(&back)) << "a panel leaving is not on top";
+    front.SetFlag(CQVGuiPanel::kRemovePending, 0);
+    m_man.PopModalPanel();
+    m_man.SendPanelToBack(&front);
+    EXPECT_EQ(m_man.GetPanel(0), &front);
+    EXPECT_TRUE(m_man.IsOnTop(&back));
+
+    CQVGuiHostCalls calls{};
+    calls.RestoreMousePositionTo = [](int x, int y) {
+        s_nRestoredX = x;
+        s_nRestoredY = y;
+    };
+    QVGuiInstallHostCalls(&calls);
+    m_man.HandleMouseMove(10, 20);
+    m_man.StoreCurrentMousePosition();
+    m_man.HandleMouseMove(400, 500);
+    m_man.RestoreOldMousePosition();
+    EXPECT_EQ(m_man.m_nMouseX, 10);
+    EXPECT_EQ(m_man.m_nMouseY, 20);
+    EXPECT_EQ(s_nRestoredX, 10);
+    EXPECT_EQ(s_nRestoredY, 20);
+    EXPECT_EQ(m_man.GetControlUnderMouse(), &back.a);
+    s_nRestoredX = -1;
+    m_man.RestoreOldMousePosition();
+    EXPECT_EQ(s_nRestoredX, -1) << "restored once";
+    m_man.RemovePanel(&front);
+    m_man.RemovePanel(&back);
+}
+
 }  // namespace
