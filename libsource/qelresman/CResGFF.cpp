@@ -16,6 +16,10 @@ constexpr uint32_t kLabelSize = 16;
 constexpr uint32_t kRecordSize = 12;
 // Structs of more fields than this get a position table when loaded.
 constexpr uint32_t kWideStruct = 32;
+// What a loaded file knows of a struct's labels.
+constexpr uint8_t kLabelsUnchecked = 0;
+constexpr uint8_t kLabelsUnique = 1;
+constexpr uint8_t kLabelsRepeated = 2;
 
 // Room of a new file, and the steps by which each part grows.
 constexpr uint32_t kStructStep = 110;
@@ -106,6 +110,7 @@ void CResGFF::Forget() {
     m_mPositionTable.clear();
     m_aPositionSlot.clear();
     m_bRepeatedLabels = 0;
+    m_pStructLabels.reset();
     m_bRecordsInPlace = 0;
 }
 
@@ -192,29 +197,56 @@ inline uint32_t CResGFF::FieldLabelId(const CResGFFStruct* st, uint32_t position
     return labelIndex < m_aLabelId.size() ? m_aLabelId[labelIndex] : kNone;
 }
 
+int CResGFF::StructRepeatsLabel(const CResGFFStruct* st) const {
+    const uint32_t count = st->m_nFieldCount;
+    if (count < 2 || !RunInBlock(st)) {
+        return 0;
+    }
+    // One bit per label id; only the bits set here are cleared again.
+    const size_t words = (m_aLabelId.size() + 63) / 64;
+    uint64_t local[64];
+    std::vector<uint64_t> heap;
+    uint64_t* seen = local;
+    if (words > 64) {
+        heap.assign(words, 0);
+        seen = heap.data();
+    } else {
+        std::memset(local, 0, words * sizeof(uint64_t));
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t id = FieldLabelId(st, i);
+        if (id == kNone) {
+            continue;
+        }
+        const uint64_t bit = 1ull << (id % 64);
+        if ((seen[id / 64] & bit) != 0) {
+            return 1;
+        }
+        seen[id / 64] |= bit;
+    }
+    return 0;
+}
+
+inline int CResGFF::SearchFromFirst(const CResGFFStruct* st) const {
+    if (m_pStructLabels == nullptr) {
+        return m_bRepeatedLabels;
+    }
+    std::atomic<uint8_t>& known = m_pStructLabels[st - m_pStruct];
+    uint8_t state = known.load(std::memory_order_relaxed);
+    if (state == kLabelsUnchecked) {
+        state = StructRepeatsLabel(st) ? kLabelsRepeated : kLabelsUnique;
+        known.store(state, std::memory_order_relaxed);
+    }
+    return state == kLabelsRepeated;
+}
+
 void CResGFF::CheckRepeatedLabels() {
     m_bRepeatedLabels = 0;
     if (m_pHeader == nullptr || m_pField == nullptr || m_aLabelId.empty()) {
         return;
     }
-    // The struct that last used each label id.
-    std::vector<uint32_t> seenIn(m_aLabelId.size(), kNone);
-    for (uint32_t s = 0; s < m_pHeader->m_nStructCount; ++s) {
-        const CResGFFStruct* st = &m_pStruct[s];
-        if (st->m_nFieldCount < 2 || !RunInBlock(st)) {
-            continue;
-        }
-        for (uint32_t i = 0; i < st->m_nFieldCount; ++i) {
-            uint32_t id = FieldLabelId(st, i);
-            if (id == kNone) {
-                continue;
-            }
-            if (seenIn[id] == s) {
-                m_bRepeatedLabels = 1;
-                return;
-            }
-            seenIn[id] = s;
-        }
+    for (uint32_t s = 0; s < m_pHeader->m_nStructCount && !m_bRepeatedLabels; ++s) {
+        m_bRepeatedLabels = StructRepeatsLabel(&m_pStruct[s]);
     }
 }
 
@@ -355,7 +387,10 @@ int CResGFF::LoadData(const uint8_t* data, uint32_t size) {
     m_nFieldIndicesRoom = h.m_nFieldIndicesCount;
     m_nListIndicesRoom = h.m_nListIndicesCount;
     BuildLabelIds();
-    CheckRepeatedLabels();
+    // Whether a struct holds a label twice is found when it is first searched.
+    if (h.m_nStructCount > 0) {
+        m_pStructLabels.reset(new std::atomic<uint8_t>[h.m_nStructCount]());
+    }
     BuildPositionTables();
     m_bLoaded = 1;
     m_bResourceMode = 1;
@@ -483,7 +518,7 @@ inline uint32_t CResGFF::FindPosition(const CResGFFStruct* st, uint32_t id) cons
             return position;
         }
     }
-    uint32_t start = m_bRepeatedLabels ? 0 : m_nSearchHint.load(std::memory_order_relaxed);
+    uint32_t start = SearchFromFirst(st) ? 0 : m_nSearchHint.load(std::memory_order_relaxed);
     if (start >= count) {
         start = 0;
     }
@@ -502,12 +537,64 @@ inline uint32_t CResGFF::FindPosition(const CResGFFStruct* st, uint32_t id) cons
     return kNone;
 }
 
+// The index of the field at position of a struct whose run was checked when
+// it carries the label, else kNone.
+inline uint32_t CResGFF::FieldWithLabelAt(const CResGFFStruct* st, uint32_t position,
+                                          const GffLabelKey& key) const {
+    const uint32_t fieldIndex = FieldIndexAt(st, position);
+    if (fieldIndex >= m_pHeader->m_nFieldCount) {
+        return kNone;
+    }
+    const uint32_t labelIndex = m_pField[fieldIndex].m_nLabelIndex;
+    if (labelIndex >= m_aLabelId.size() ||
+        !(GffStoredLabelKey(m_pLabel + static_cast<uint64_t>(labelIndex) * kLabelSize) == key)) {
+        return kNone;
+    }
+    return fieldIndex;
+}
+
+// FindPosition's answer found on the label's bytes, without hashing them,
+// for a reader that asks in stored order: the field where the search starts,
+// or else the struct's first field when the struct holds no label twice (then
+// any match is the only one). kNone when neither carries the label; else
+// *fieldIndex receives the field's index.
+inline uint32_t CResGFF::FindHintedPosition(const CResGFFStruct* st, const GffLabelKey& key,
+                                            uint32_t* fieldIndex) const {
+    const uint32_t count = st->m_nFieldCount;
+    if (count == 0 || (count > kWideStruct && !m_mPositionTable.empty())) {
+        return kNone;
+    }
+    uint32_t start = SearchFromFirst(st) ? 0 : m_nSearchHint.load(std::memory_order_relaxed);
+    if (start >= count) {
+        start = 0;
+    }
+    *fieldIndex = FieldWithLabelAt(st, start, key);
+    if (*fieldIndex == kNone) {
+        if (start == 0) {
+            return kNone;
+        }
+        start = 0;
+        *fieldIndex = FieldWithLabelAt(st, start, key);
+        if (*fieldIndex == kNone) {
+            return kNone;
+        }
+    }
+    m_nSearchHint.store(start + 1, std::memory_order_relaxed);
+    return start;
+}
+
 uint32_t CResGFF::GetFieldByLabel(const CResStruct* s, const char* label) const {
     const CResGFFStruct* st = GetStruct(s);
     if (st == nullptr || label == nullptr || m_pLabel == nullptr || m_pField == nullptr || !RunInBlock(st)) {
         return kNone;
     }
-    uint32_t id = FindLabelId(GffMakeLabelKey(label));
+    const GffLabelKey key = GffMakeLabelKey(label);
+    uint32_t fieldIndex = kNone;
+    uint32_t position = FindHintedPosition(st, key, &fieldIndex);
+    if (position != kNone) {
+        return position;
+    }
+    uint32_t id = FindLabelId(key);
     return id != kNone ? FindPosition(st, id) : kNone;
 }
 
@@ -555,12 +642,16 @@ const CResGFFField* CResGFF::FindField(const CResStruct* s, const char* label, u
     if (st == nullptr || label == nullptr || m_pLabel == nullptr || m_pField == nullptr || !RunInBlock(st)) {
         return nullptr;
     }
-    uint32_t id = FindLabelId(GffMakeLabelKey(label));
-    uint32_t position = id != kNone ? FindPosition(st, id) : kNone;
-    if (position == kNone) {
-        return nullptr;
+    const GffLabelKey key = GffMakeLabelKey(label);
+    uint32_t fieldIndex = kNone;
+    if (FindHintedPosition(st, key, &fieldIndex) == kNone) {
+        uint32_t id = FindLabelId(key);
+        uint32_t position = id != kNone ? FindPosition(st, id) : kNone;
+        if (position == kNone) {
+            return nullptr;
+        }
+        fieldIndex = FieldIndexAt(st, position);
     }
-    uint32_t fieldIndex = FieldIndexAt(st, position);
     if (fieldIndex >= m_pHeader->m_nFieldCount || m_pField[fieldIndex].m_nType != type) {
         return nullptr;
     }
@@ -662,6 +753,9 @@ int CResGFF::InitializeForWriting() {
     uint8_t* lists = CopyOf(m_pListIndices, h->m_nListIndicesCount, listRoom);
     uint32_t fieldWaste = m_nFieldIndicesWaste;
     uint32_t listWaste = m_nListIndicesWaste;
+    if (m_pStructLabels != nullptr) {
+        CheckRepeatedLabels();
+    }
     int repeated = m_bRepeatedLabels;
     if (m_bResourceMode) {
         ReleaseResource();

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -166,9 +167,16 @@ private:
     // The position of the first field of label id in a struct whose run was
     // checked, or kNone.
     uint32_t FindPosition(const CResGFFStruct* st, uint32_t id) const;
-    // Whether some struct holds two fields of one label; then a search must
-    // start at the first field to find the first of them.
+    uint32_t FindHintedPosition(const CResGFFStruct* st, const GffLabelKey& key, uint32_t* fieldIndex) const;
+    uint32_t FieldWithLabelAt(const CResGFFStruct* st, uint32_t position, const GffLabelKey& key) const;
+    // Whether some struct holds two fields of one label (m_bRepeatedLabels).
     void CheckRepeatedLabels();
+    // Whether the struct holds two fields of one label.
+    int StructRepeatsLabel(const CResGFFStruct* st) const;
+    // A search in the struct must start at its first field to find the first
+    // of a repeated label: a loaded file learns it per struct when first
+    // searched, a file being written keeps it for the whole file.
+    int SearchFromFirst(const CResGFFStruct* st) const;
     // A loaded file's wide structs each get a table from label id to the
     // position of its first field, so that reading their fields in any order
     // costs the same.
@@ -217,6 +225,8 @@ private:
     uint32_t m_nLabelSlotMask = 0;
     uint32_t m_nLabelSlotShift = 64;
     int m_bRepeatedLabels;
+    // Loaded files: per struct, unchecked, unique or repeated labels.
+    std::unique_ptr<std::atomic<uint8_t>[]> m_pStructLabels;
     // The position tables: per wide struct (by index) the first slot and the
     // mask of its power-of-two run in m_aPositionSlot; a slot holds a label
     // id (kNone when empty) and its first position.

@@ -632,6 +632,42 @@ TEST(CResGFF, RepeatedLabelsInALoadedFileReadTheFirstInAnyOrder) {
     EXPECT_EQ(gff.ReadFieldINT(&top, "A", found), 1);
 }
 
+// A read that follows the one before it in stored order starts its search
+// where that one ended: in a struct holding a label twice it must still find
+// the first, beside structs that hold each label once, also once the loaded
+// file is amended.
+TEST(CResGFF, InOrderReadsFindTheFirstOfARepeatedLabel) {
+    CResGFF writer;
+    CResStruct top;
+    ASSERT_EQ(writer.CreateGFFFile(&top, "GVT ", "V3.2"), 1);
+    CResStruct kid;
+    ASSERT_EQ(writer.AddStructToStruct(&kid, &top, "Kid", 1), 1);
+    writer.WriteFieldINT(&top, 10, "A");
+    writer.WriteFieldINT(&top, 20, "B");
+    writer.WriteFieldINT(&kid, 1, "X");
+    writer.WriteFieldINT(&kid, 2, "Y");
+    writer.WriteFieldINT(&kid, 9, "X");
+    Bytes file = FileOf(writer);
+    CResGFF gff;
+    ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", file.data(), static_cast<uint32_t>(file.size())), 1);
+    auto readAll = [&](const char* when) {
+        int found = 0;
+        CResStruct inner;
+        ASSERT_EQ(gff.GetStructFromStruct(&inner, &top, "Kid"), 1) << when;
+        EXPECT_EQ(gff.ReadFieldINT(&top, "A", found), 10) << when;
+        EXPECT_EQ(gff.ReadFieldINT(&top, "B", found), 20) << when;
+        EXPECT_EQ(gff.ReadFieldINT(&inner, "Y", found), 2) << when;
+        EXPECT_EQ(gff.ReadFieldINT(&inner, "X", found), 1) << when;
+        EXPECT_EQ(gff.GetFieldByLabel(&inner, "Y"), 1u) << when;
+        EXPECT_EQ(gff.GetFieldByLabel(&inner, "X"), 0u) << when;
+        EXPECT_EQ(gff.ReadFieldINT(&top, "B", found), 20) << when;
+        EXPECT_EQ(gff.ReadFieldINT(&top, "A", found), 10) << when;
+    };
+    readAll("loaded");
+    ASSERT_EQ(gff.WriteFieldINT(&top, 30, "C"), 1);
+    readAll("amended");
+}
+
 // A struct wide enough for a position table answers every label in reverse
 // and scattered order, the first of a repeated label, nothing for an absent
 // one; the same once amended, and in a narrow struct beside it.
