@@ -355,9 +355,10 @@ TEST_F(NewGame, PlayerFightsTheHostileRaider) {
 
 // Entering the encounter's area sets it off: it spawns its rat; when the
 // player has killed the rat, the encounter's count of its living creatures
-// falls. Disabled until the start-up tells encounters of the creatures that
-// enter them and of their creatures' deaths: the encounter stays silent.
-TEST_F(NewGame, DISABLED_EncounterSpawnsItsRatAndCountsItsDeath) {
+// falls. The encounter's polygon stands where its instance does; the player
+// lands in it the way a jump does, keeping the area's order by x, which the
+// encounter's search walks.
+TEST_F(NewGame, EncounterSpawnsItsRatAndCountsItsDeath) {
     EnterDemoArea();
     if (HasFatalFailure()) {
         return;
@@ -368,10 +369,13 @@ TEST_F(NewGame, DISABLED_EncounterSpawnsItsRatAndCountsItsDeath) {
     ASSERT_NE(encounter, nullptr);
     EXPECT_EQ(encounter->m_nNumberSpawned, 0);
     CQVSCreature* player = FirstPlayer()->GetGameObject()->AsQVSCreature();
-    // The player jumps into the encounter's corner, telling the sub-areas.
-    const Vector corner(1.5f, 1.5f, 0.0f);
-    player->UpdateSubareasOnJumpPosition(corner, player->GetArea()->m_idSelf, 1);
-    player->SetPosition(corner, 0, 1, 0);
+    // The player jumps into the middle of the encounter's polygon, telling
+    // the sub-areas.
+    const Vector middle((encounter->m_fMinX + encounter->m_fMaxX) / 2, (encounter->m_fMinY + encounter->m_fMaxY) / 2,
+                        0.0f);
+    ASSERT_EQ(encounter->GetInActivateArea(middle), 1);
+    player->SetPosition(middle, 1, 0, 0);
+    player->UpdateSubareasOnJumpPosition(middle, player->GetArea()->m_idSelf, 1);
     for (int i = 0; i < 400 && encounter->m_nNumberSpawned == 0; ++i) {
         usleep(25000);
         Frame();
