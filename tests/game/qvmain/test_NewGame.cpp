@@ -402,18 +402,30 @@ TEST_F(NewGame, EncounterSpawnsItsRatAndCountsItsDeath) {
 }
 
 // A second new game in the same client, after the first reached its area,
-// walks the same road into the area. Disabled until the client's module
-// load stops freeing the old area while creature twins still point at it
-// (their next update reads the freed area).
-TEST_F(NewGame, DISABLED_SecondNewGameAfterTheFirstAreaShows) {
+// walks the same road into the area: the old game goes whole first, so no
+// twin of it reads the freed area, and the new area's twins stand in the new
+// scene.
+TEST_F(NewGame, SecondNewGameAfterTheFirstAreaShows) {
     EnterDemoArea();
     if (HasFatalFailure()) {
         return;
     }
     EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
     for (int i = 0; i < 20; ++i) {
         Frame();
     }
+    CQVCArea* area = m_client->GetModule()->m_pArea;
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->m_idSelf, Server()->GetCurrentArea()->m_idSelf | 0x80000000u);
+    CGameObject* raider = ServerObject("demo_raider");
+    ASSERT_NE(raider, nullptr);
+    CQVCCreature* twin = m_client->GetCreatureByGameObjectID(raider->m_idSelf | 0x80000000u);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin->GetModel(255, 1), nullptr);
+    EXPECT_EQ(twin->GetModel(255, 1)->GetScene(), area->m_pScene);
 }
 
 }  // namespace
