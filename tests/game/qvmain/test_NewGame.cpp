@@ -10,6 +10,8 @@
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CGameObject.h"
+#include "CGuiInGame.h"
+#include "CQVSDialog.h"
 #include "CNetLayer.h"
 #include "CQVReentrantServerStats.h"
 #include "C2DA.h"
@@ -399,6 +401,56 @@ TEST_F(NewGame, EncounterSpawnsItsRatAndCountsItsDeath) {
         Frame();
     }
     EXPECT_EQ(encounter->m_nNumberSpawned, 0) << "the rat's death reached its encounter";
+}
+
+// The player talks to the friendly guard from its twin's action menu: the
+// player walks up, the guard's conversation starts on its branch behind the
+// condition script, the in-game GUI shows the line and the two replies, and
+// the player's choice, handed back to the conversation's owner as the GUI
+// does, runs the reply's action script and ends the conversation.
+TEST_F(NewGame, PlayerTalksToTheGuard) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CGameObject* found = ServerObject("demo_guard");
+    ASSERT_NE(found, nullptr);
+    CQVSCreature* guard = found->AsQVSCreature();
+    ASSERT_NE(guard, nullptr);
+    CGuiInGame* gui = m_client->GetInGameGui();
+    ASSERT_NE(gui, nullptr);
+    CQVCCreature* twin = nullptr;
+    for (int i = 0; i < 40 && twin == nullptr; ++i) {
+        usleep(25000);
+        Frame();
+        twin = m_client->GetCreatureByGameObjectID(guard->m_idSelf | 0x80000000u);
+    }
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Asked"), 0);
+    twin->ActionInitiateDialog(0, m_client->GetPlayerCreature());
+    for (int i = 0; i < 400 && gui->m_nLastDialogReplies == 0; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    ASSERT_NE(guard->m_pDialog, nullptr) << "the conversation started";
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Asked"), 1) << "the condition script ran";
+    EXPECT_STREQ(gui->m_sLastDialogText.CStr(), "Halt. The gate is shut.") << "its branch was taken";
+    EXPECT_EQ(gui->m_oidLastDialogSpeaker, guard->m_idSelf | 0x80000000u);
+    ASSERT_EQ(gui->m_nLastDialogReplies, 2);
+    EXPECT_EQ(gui->m_oidDialogOwner, guard->m_idSelf);
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Gate"), 0);
+    // The player picks the first reply.
+    CGameObject* owner = Server()->GetGameObject(gui->m_oidDialogOwner);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_EQ(owner->AsQVSObject()->ReplyDialog(FirstPlayer()->m_nPlayerID, 0, 0, guard->m_pDialog->m_nCurrentEntry, 1),
+              1);
+    for (int i = 0; i < 40 && guard->m_pDialog != nullptr; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Gate"), 1) << "the reply's action script ran";
+    EXPECT_EQ(guard->m_pDialog, nullptr) << "the reply leads nowhere: the conversation ended";
+    EXPECT_EQ(gui->GetGlobalDialogState(), 0);
 }
 
 // A second new game in the same client, after the first reached its area,
