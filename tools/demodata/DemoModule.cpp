@@ -344,6 +344,14 @@ std::string RatTemplate() {
     });
 }
 
+// The creature a spawn of a missing template falls back to.
+std::string BadgerTemplate() {
+    return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        CreatureFields(gff, top, "vq_badger", "Badger");
+        NonPlayerFields(gff, top, kHostileFaction);
+    });
+}
+
 // An item lying in the area, read in place.
 void AddItem(CResGFF& gff, CResList& list) {
     CResStruct item;
@@ -828,6 +836,7 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demochest", kTypePwk, ChestWalkmesh()},
         {"demo_medpac", kTypeUti, MedpacTemplate()},
         {"demo_rat", kTypeUtc, RatTemplate()},
+        {"vq_badger", kTypeUtc, BadgerTemplate()},
         {"demo_guard", kTypeDlg, GuardConversation()},
         {"demo_guard_d", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION BeginConversation 0\nMOVSP -4\nRETN\n")},
         {"demo_guard_c", kTypeJcs,

@@ -12,6 +12,7 @@
 #include "CQVSModule.h"
 #include "CQVSPlayer.h"
 #include "CQVSWaypoint.h"
+#include "CResRef.h"
 #include "CServerAIMaster.h"
 #include "CServerQelApp.h"
 #include "CWorldTimer.h"
@@ -56,6 +57,23 @@ TEST_F(DemoModuleTest, PlacedObjectsHaveFreshIdsAndAreFoundByIdAndTag) {
     EXPECT_EQ(App()->GetWaypointByGameObjectID(waypoint->m_idSelf), waypoint);
     App()->m_pGameObjectArray->Delete(waypoint->m_idSelf);
     delete waypoint;
+}
+
+// A creature made from a template the module lacks is the module's
+// fallback badger; one from the encounter's template is the rat.
+TEST_F(DemoModuleTest, CreatureTemplatesAndTheirFallback) {
+    struct Case {
+        const char* name;
+        const char* tag;
+    } cases[] = {{"demo_rat", "demo_rat"}, {"no_such_beast", "vq_badger"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQVSCreature* creature = new CQVSCreature();
+        EXPECT_EQ(creature->LoadFromTemplate(CResRef(c.name), 1), 1);
+        EXPECT_STREQ(creature->m_sTag.CStr(), c.tag);
+        App()->m_pGameObjectArray->Delete(creature->m_idSelf);
+        delete creature;
+    }
 }
 
 TEST_F(DemoModuleTest, OpeningADoorRunsOnTheNextFrameAndOpensItsPair) {
