@@ -366,7 +366,7 @@ void AddItem(CResGFF& gff, CResList& list) {
 }
 
 // A merchant whose stock names the item template "demo_medpac" twice: once
-// endless, once as a stack of its own.
+// endless, once as a stack of its own; its open script counts its openings.
 void AddStore(CResGFF& gff, CResList& list) {
     CResStruct store;
     gff.AddListElement(&store, &list, 11);
@@ -375,6 +375,7 @@ void AddStore(CResGFF& gff, CResList& list) {
     gff.WriteFieldINT(&store, 60, "MarkDown");
     gff.WriteFieldINT(&store, 120, "MarkUp");
     gff.WriteFieldBYTE(&store, 3, "BuySellFlag");
+    gff.WriteFieldCResRef(&store, CResRef("demo_store_o"), "OnOpenStore");
     Position(gff, store, "XPosition", "YPosition", "ZPosition", 16.0f, 8.0f);
     CResList items;
     gff.AddList(&items, &store, "ItemList");
@@ -837,6 +838,8 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_medpac", kTypeUti, MedpacTemplate()},
         {"demo_rat", kTypeUtc, RatTemplate()},
         {"vq_badger", kTypeUtc, BadgerTemplate()},
+        {"demo_store_o", kTypeJcs,
+         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Shop\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
         {"demo_guard", kTypeDlg, GuardConversation()},
         {"demo_guard_d", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION BeginConversation 0\nMOVSP -4\nRETN\n")},
         {"demo_guard_c", kTypeJcs,
@@ -1109,7 +1112,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // the journal's quest definitions.
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
     for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed", "G_Demo_Loaded",
-                             "G_Demo_Beats", "G_Demo_Asked", "G_Demo_Gate"}) {
+                             "G_Demo_Beats", "G_Demo_Asked", "G_Demo_Gate", "G_Demo_Shop"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }

@@ -11,7 +11,11 @@
 #include "CQVSDoor.h"
 #include "CQVSModule.h"
 #include "CQVSPlayer.h"
+#include "CQVSItem.h"
+#include "CQVSStore.h"
 #include "CQVSWaypoint.h"
+#include "CScriptEvent.h"
+#include "CItemRepository.h"
 #include "CResRef.h"
 #include "CServerAIMaster.h"
 #include "CServerQelApp.h"
@@ -74,6 +78,32 @@ TEST_F(DemoModuleTest, CreatureTemplatesAndTheirFallback) {
         App()->m_pGameObjectArray->Delete(creature->m_idSelf);
         delete creature;
     }
+}
+
+// The merchant stocks its two medical packs, prices them by its mark-up,
+// and its opening (the event the open-store command posts) runs its open
+// script.
+TEST_F(DemoModuleTest, TheMerchantListsItsTwoItemsAndRunsItsOpenScript) {
+    CGameObject* found =
+        App()->GetGameObject(Module()->FindObjectByTagTypeOrdinal(CQelString("demo_store"), 14, 0));
+    ASSERT_NE(found, nullptr);
+    CQVSStore* store = found->AsQVSStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->GetItemList()->GetItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        CQVSItem* item = store->GetItemList()->ItemListGetItem(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_STREQ(item->m_sTag.CStr(), "demo_medpac");
+        EXPECT_GT(store->GetSellPrice(item), 0);
+    }
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Shop"), 0);
+    CScriptEvent* event = new CScriptEvent();
+    event->m_nType = CQVSStore::kScriptEventOpenStore;
+    CQVSObject::PostAIEvent(0, store->m_idSelf, store->m_idSelf, CServerAIMaster::EVENT_SIGNAL_EVENT, event);
+    for (int i = 0; i < 5 && CQVSCreature::GetGlobalNumber("G_Demo_Shop") == 0; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Shop"), 1);
 }
 
 TEST_F(DemoModuleTest, OpeningADoorRunsOnTheNextFrameAndOpensItsPair) {
