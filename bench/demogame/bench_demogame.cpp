@@ -60,6 +60,10 @@ struct Game {
         ok = client->StartServices(0, "", "", "", 0) == 0;
         client->Initialize();
         started = true;
+        // The title menu's frames come before any new game: the render
+        // window and the renderer's own start are behind the player then,
+        // and are no part of the load.
+        Frame();
     }
     ~Game() {
         if (started) {

@@ -12,6 +12,7 @@
 #include "CResList.h"
 #include "CResSSF.h"
 #include "CResStruct.h"
+#include "DlgWriter.h"
 #include "JcsAssembler.h"
 #include "LipLytWriter.h"
 #include "ModelWriter.h"
@@ -42,6 +43,7 @@ const uint16_t kTypeUtc = 2027;
 const uint16_t kTypeMdl = 2002;
 const uint16_t kTypeMdx = 3008;
 const uint16_t kTypeVis = 3001;
+const uint16_t kTypeDlg = 2029;
 // The surface row of the room floors, which grows grass.
 const int kFloor = 1;
 // The surface material of door and placeable walkmeshes: row 2 of the
@@ -313,6 +315,8 @@ void AddCreature(CResGFF& gff, CResList& list) {
     gff.AddListElement(&creature, &list, 4);
     CreatureFields(gff, creature, "demo_guard", "Guard");
     NonPlayerFields(gff, creature, kFriendlyFaction);
+    gff.WriteFieldCResRef(&creature, CResRef("demo_guard"), "Conversation");
+    gff.WriteFieldCResRef(&creature, CResRef("demo_guard_d"), "ScriptDialogue");
     Position(gff, creature, "XPosition", "YPosition", "ZPosition", 8.5f, 7.0f);
     gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
     gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
@@ -340,6 +344,14 @@ std::string RatTemplate() {
     });
 }
 
+// The creature a spawn of a missing template falls back to.
+std::string BadgerTemplate() {
+    return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        CreatureFields(gff, top, "vq_badger", "Badger");
+        NonPlayerFields(gff, top, kHostileFaction);
+    });
+}
+
 // An item lying in the area, read in place.
 void AddItem(CResGFF& gff, CResList& list) {
     CResStruct item;
@@ -354,7 +366,7 @@ void AddItem(CResGFF& gff, CResList& list) {
 }
 
 // A merchant whose stock names the item template "demo_medpac" twice: once
-// endless, once as a stack of its own.
+// endless, once as a stack of its own; its open script counts its openings.
 void AddStore(CResGFF& gff, CResList& list) {
     CResStruct store;
     gff.AddListElement(&store, &list, 11);
@@ -363,6 +375,7 @@ void AddStore(CResGFF& gff, CResList& list) {
     gff.WriteFieldINT(&store, 60, "MarkDown");
     gff.WriteFieldINT(&store, 120, "MarkUp");
     gff.WriteFieldBYTE(&store, 3, "BuySellFlag");
+    gff.WriteFieldCResRef(&store, CResRef("demo_store_o"), "OnOpenStore");
     Position(gff, store, "XPosition", "YPosition", "ZPosition", 16.0f, 8.0f);
     CResList items;
     gff.AddList(&items, &store, "ItemList");
@@ -774,6 +787,36 @@ void AddSunModel(std::vector<CapsuleEntry>& entries) {
     entries.push_back({"gidy_sun", kTypeMdx, sun.VertexFile()});
 }
 
+// The guard's conversation: a branch of two openings, the first behind a
+// condition script that notes it was asked; its first reply runs an action
+// script that opens the gate in the game state.
+std::string GuardConversation() {
+    qeltest::DlgFile file;
+    qeltest::DlgLink halt;
+    halt.index = 0;
+    halt.active = "demo_guard_c";
+    qeltest::DlgLink moveAlong;
+    moveAlong.index = 1;
+    file.start = {halt, moveAlong};
+    qeltest::DlgNode first;
+    first.text = "Halt. The gate is shut.";
+    qeltest::DlgLink open;
+    open.index = 0;
+    qeltest::DlgLink bye;
+    bye.index = 1;
+    first.links = {open, bye};
+    qeltest::DlgNode second;
+    second.text = "Move along.";
+    file.entries = {first, second};
+    qeltest::DlgNode openIt;
+    openIt.text = "Open it, please.";
+    openIt.script = "demo_guard_a";
+    qeltest::DlgNode goodbye;
+    goodbye.text = "Goodbye.";
+    file.replies = {openIt, goodbye};
+    return qeltest::WriteDlgBytes(file);
+}
+
 std::vector<CapsuleEntry> ModuleResources() {
     qeltest::LytLayout layout;
     layout.rooms = {{"demoroom0", 0, 0, 0}, {"demoroom1", 10, 0, 0}};
@@ -794,6 +837,15 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demochest", kTypePwk, ChestWalkmesh()},
         {"demo_medpac", kTypeUti, MedpacTemplate()},
         {"demo_rat", kTypeUtc, RatTemplate()},
+        {"vq_badger", kTypeUtc, BadgerTemplate()},
+        {"demo_store_o", kTypeJcs,
+         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Shop\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
+        {"demo_guard", kTypeDlg, GuardConversation()},
+        {"demo_guard_d", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION BeginConversation 0\nMOVSP -4\nRETN\n")},
+        {"demo_guard_c", kTypeJcs,
+         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Asked\"\nACTION SetGlobalNumber 2\nCONST.I 1\nRETN\n")},
+        {"demo_guard_a", kTypeJcs,
+         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Gate\"\nACTION SetGlobalNumber 2\nRETN\n")},
     };
     for (const char* state : {"demodoor0", "demodoor1", "demodoor2"}) {
         entries.push_back({state, kTypeDwk, DoorWalkmesh()});
@@ -1069,7 +1121,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // the journal's quest definitions.
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
     for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed", "G_Demo_Loaded",
-                             "G_Demo_Beats"}) {
+                             "G_Demo_Beats", "G_Demo_Asked", "G_Demo_Gate", "G_Demo_Shop"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }

@@ -146,6 +146,9 @@ public:
     void UnloadModule();
     void CleanUpModuleServices();
     void ShutDownToMainMenu(CClientQelApp* facade);
+    // Ends the game in play: the server goes, then the client's area and
+    // module with every twin of the old game.
+    void LeaveGameInPlay();
     // Creates the server, connects to it, asks its status and has it load
     // the module. 0 (nothing done) when the name is not a resource name.
     int StartNewGame(const CQelString& module);

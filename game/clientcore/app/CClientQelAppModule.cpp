@@ -127,7 +127,7 @@ void CClientQelAppInternal::CleanUpModuleServices() {
         m_pInGameGui->ShutDown();
 }
 
-void CClientQelAppInternal::ShutDownToMainMenu(CClientQelApp* facade) {
+void CClientQelAppInternal::LeaveGameInPlay() {
     if (g_cClientShellServices.DestroyServer != nullptr)
         g_cClientShellServices.DestroyServer();
     if (m_pModule != nullptr) {
@@ -138,6 +138,10 @@ void CClientQelAppInternal::ShutDownToMainMenu(CClientQelApp* facade) {
         }
         UnloadModule();
     }
+}
+
+void CClientQelAppInternal::ShutDownToMainMenu(CClientQelApp* facade) {
+    LeaveGameInPlay();
     facade->DisplayMainMenu(0);
     m_nSoundMode = 0;
     if (g_pQelSound != nullptr)
@@ -151,6 +155,10 @@ int CClientQelAppInternal::StartNewGame(const CQelString& module) {
     // name may stand in the command.
     if (!QelIsResourceName(module) || g_cClientShellServices.CreateServer == nullptr)
         return 0;
+    // A new game while one is in play: the old twins point into the old
+    // area, so the old game goes whole before the new server is made.
+    if (m_pModule != nullptr)
+        LeaveGameInPlay();
     // A server that failed to start is not left half made.
     if (!g_cClientShellServices.CreateServer()) {
         if (g_cClientShellServices.DestroyServer != nullptr)

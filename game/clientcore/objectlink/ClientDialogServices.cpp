@@ -206,9 +206,18 @@ void InstallClientDialogServices() {
             gui->HandleDialogSound(speaker, CQelString(sound.GetResRefStr()));
         }
     };
-    // The GUI keeps no stunt models until the conversation screens exist.
-    s.HandleDialogModels = [](uint32_t, int, const uint64_t*, const CResRef*, const CResRef&, const CResRef&) {
-        return 0;
+    // The GUI keeps no stunt models until the conversation screens exist: a
+    // conversation without stunts has every model it needs (and goes on to
+    // its first line); one with stunts could not add them.
+    s.HandleDialogModels = [](uint32_t, int count, const uint64_t*, const CResRef*, const CResRef&,
+                              const CResRef& ambientTrack) {
+        if (count > 0) {
+            return 0;
+        }
+        if (CGuiInGame* gui = Gui()) {
+            gui->LoadDialogAmbientTrack(CQelString(ambientTrack.GetResRefStr()));
+        }
+        return 1;
     };
     s.SetDialogSent = [](int) {};
     s.SetDialogModelsSent = [](int on) { s_bModelsSent = on; };

@@ -10,6 +10,8 @@
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CGameObject.h"
+#include "CGuiInGame.h"
+#include "CQVSDialog.h"
 #include "CNetLayer.h"
 #include "CQVReentrantServerStats.h"
 #include "C2DA.h"
@@ -355,9 +357,10 @@ TEST_F(NewGame, PlayerFightsTheHostileRaider) {
 
 // Entering the encounter's area sets it off: it spawns its rat; when the
 // player has killed the rat, the encounter's count of its living creatures
-// falls. Disabled until the start-up tells encounters of the creatures that
-// enter them and of their creatures' deaths: the encounter stays silent.
-TEST_F(NewGame, DISABLED_EncounterSpawnsItsRatAndCountsItsDeath) {
+// falls. The encounter's polygon stands where its instance does; the player
+// lands in it the way a jump does, keeping the area's order by x, which the
+// encounter's search walks.
+TEST_F(NewGame, EncounterSpawnsItsRatAndCountsItsDeath) {
     EnterDemoArea();
     if (HasFatalFailure()) {
         return;
@@ -368,10 +371,13 @@ TEST_F(NewGame, DISABLED_EncounterSpawnsItsRatAndCountsItsDeath) {
     ASSERT_NE(encounter, nullptr);
     EXPECT_EQ(encounter->m_nNumberSpawned, 0);
     CQVSCreature* player = FirstPlayer()->GetGameObject()->AsQVSCreature();
-    // The player jumps into the encounter's corner, telling the sub-areas.
-    const Vector corner(1.5f, 1.5f, 0.0f);
-    player->UpdateSubareasOnJumpPosition(corner, player->GetArea()->m_idSelf, 1);
-    player->SetPosition(corner, 0, 1, 0);
+    // The player jumps into the middle of the encounter's polygon, telling
+    // the sub-areas.
+    const Vector middle((encounter->m_fMinX + encounter->m_fMaxX) / 2, (encounter->m_fMinY + encounter->m_fMaxY) / 2,
+                        0.0f);
+    ASSERT_EQ(encounter->GetInActivateArea(middle), 1);
+    player->SetPosition(middle, 1, 0, 0);
+    player->UpdateSubareasOnJumpPosition(middle, player->GetArea()->m_idSelf, 1);
     for (int i = 0; i < 400 && encounter->m_nNumberSpawned == 0; ++i) {
         usleep(25000);
         Frame();
@@ -397,19 +403,81 @@ TEST_F(NewGame, DISABLED_EncounterSpawnsItsRatAndCountsItsDeath) {
     EXPECT_EQ(encounter->m_nNumberSpawned, 0) << "the rat's death reached its encounter";
 }
 
+// The player talks to the friendly guard from its twin's action menu: the
+// player walks up, the guard's conversation starts on its branch behind the
+// condition script, the in-game GUI shows the line and the two replies, and
+// the player's choice, handed back to the conversation's owner as the GUI
+// does, runs the reply's action script and ends the conversation.
+TEST_F(NewGame, PlayerTalksToTheGuard) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CGameObject* found = ServerObject("demo_guard");
+    ASSERT_NE(found, nullptr);
+    CQVSCreature* guard = found->AsQVSCreature();
+    ASSERT_NE(guard, nullptr);
+    CGuiInGame* gui = m_client->GetInGameGui();
+    ASSERT_NE(gui, nullptr);
+    CQVCCreature* twin = nullptr;
+    for (int i = 0; i < 40 && twin == nullptr; ++i) {
+        usleep(25000);
+        Frame();
+        twin = m_client->GetCreatureByGameObjectID(guard->m_idSelf | 0x80000000u);
+    }
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Asked"), 0);
+    twin->ActionInitiateDialog(0, m_client->GetPlayerCreature());
+    for (int i = 0; i < 400 && gui->m_nLastDialogReplies == 0; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    ASSERT_NE(guard->m_pDialog, nullptr) << "the conversation started";
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Asked"), 1) << "the condition script ran";
+    EXPECT_STREQ(gui->m_sLastDialogText.CStr(), "Halt. The gate is shut.") << "its branch was taken";
+    EXPECT_EQ(gui->m_oidLastDialogSpeaker, guard->m_idSelf | 0x80000000u);
+    ASSERT_EQ(gui->m_nLastDialogReplies, 2);
+    EXPECT_EQ(gui->m_oidDialogOwner, guard->m_idSelf);
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Gate"), 0);
+    // The player picks the first reply.
+    CGameObject* owner = Server()->GetGameObject(gui->m_oidDialogOwner);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_EQ(owner->AsQVSObject()->ReplyDialog(FirstPlayer()->m_nPlayerID, 0, 0, guard->m_pDialog->m_nCurrentEntry, 1),
+              1);
+    for (int i = 0; i < 40 && guard->m_pDialog != nullptr; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Gate"), 1) << "the reply's action script ran";
+    EXPECT_EQ(guard->m_pDialog, nullptr) << "the reply leads nowhere: the conversation ended";
+    EXPECT_EQ(gui->GetGlobalDialogState(), 0);
+}
+
 // A second new game in the same client, after the first reached its area,
-// walks the same road into the area. Disabled until the client's module
-// load stops freeing the old area while creature twins still point at it
-// (their next update reads the freed area).
-TEST_F(NewGame, DISABLED_SecondNewGameAfterTheFirstAreaShows) {
+// walks the same road into the area: the old game goes whole first, so no
+// twin of it reads the freed area, and the new area's twins stand in the new
+// scene.
+TEST_F(NewGame, SecondNewGameAfterTheFirstAreaShows) {
     EnterDemoArea();
     if (HasFatalFailure()) {
         return;
     }
     EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
     for (int i = 0; i < 20; ++i) {
         Frame();
     }
+    CQVCArea* area = m_client->GetModule()->m_pArea;
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->m_idSelf, Server()->GetCurrentArea()->m_idSelf | 0x80000000u);
+    CGameObject* raider = ServerObject("demo_raider");
+    ASSERT_NE(raider, nullptr);
+    CQVCCreature* twin = m_client->GetCreatureByGameObjectID(raider->m_idSelf | 0x80000000u);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin->GetModel(255, 1), nullptr);
+    EXPECT_EQ(twin->GetModel(255, 1)->GetScene(), area->m_pScene);
 }
 
 }  // namespace

@@ -11,7 +11,12 @@
 #include "CQVSDoor.h"
 #include "CQVSModule.h"
 #include "CQVSPlayer.h"
+#include "CQVSItem.h"
+#include "CQVSStore.h"
 #include "CQVSWaypoint.h"
+#include "CScriptEvent.h"
+#include "CItemRepository.h"
+#include "CResRef.h"
 #include "CServerAIMaster.h"
 #include "CServerQelApp.h"
 #include "CWorldTimer.h"
@@ -56,6 +61,49 @@ TEST_F(DemoModuleTest, PlacedObjectsHaveFreshIdsAndAreFoundByIdAndTag) {
     EXPECT_EQ(App()->GetWaypointByGameObjectID(waypoint->m_idSelf), waypoint);
     App()->m_pGameObjectArray->Delete(waypoint->m_idSelf);
     delete waypoint;
+}
+
+// A creature made from a template the module lacks is the module's
+// fallback badger; one from the encounter's template is the rat.
+TEST_F(DemoModuleTest, CreatureTemplatesAndTheirFallback) {
+    struct Case {
+        const char* name;
+        const char* tag;
+    } cases[] = {{"demo_rat", "demo_rat"}, {"no_such_beast", "vq_badger"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQVSCreature* creature = new CQVSCreature();
+        EXPECT_EQ(creature->LoadFromTemplate(CResRef(c.name), 1), 1);
+        EXPECT_STREQ(creature->m_sTag.CStr(), c.tag);
+        App()->m_pGameObjectArray->Delete(creature->m_idSelf);
+        delete creature;
+    }
+}
+
+// The merchant stocks its two medical packs, prices them by its mark-up,
+// and its opening (the event the open-store command posts) runs its open
+// script.
+TEST_F(DemoModuleTest, TheMerchantListsItsTwoItemsAndRunsItsOpenScript) {
+    CGameObject* found =
+        App()->GetGameObject(Module()->FindObjectByTagTypeOrdinal(CQelString("demo_store"), 14, 0));
+    ASSERT_NE(found, nullptr);
+    CQVSStore* store = found->AsQVSStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->GetItemList()->GetItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        CQVSItem* item = store->GetItemList()->ItemListGetItem(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_STREQ(item->m_sTag.CStr(), "demo_medpac");
+        EXPECT_GT(store->GetSellPrice(item), 0);
+    }
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Shop"), 0);
+    CScriptEvent* event = new CScriptEvent();
+    event->m_nType = CQVSStore::kScriptEventOpenStore;
+    CQVSObject::PostAIEvent(0, store->m_idSelf, store->m_idSelf, CServerAIMaster::EVENT_SIGNAL_EVENT, event);
+    for (int i = 0; i < 5 && CQVSCreature::GetGlobalNumber("G_Demo_Shop") == 0; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Shop"), 1);
 }
 
 TEST_F(DemoModuleTest, OpeningADoorRunsOnTheNextFrameAndOpensItsPair) {
