@@ -3,10 +3,7 @@
 // under the scene's ambient light, where the camera looks, and the frame
 // leaves no GL error and the state as it found it.
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <vector>
 
 #include "COzmRoom.h"
 #include "COzmTexture.h"
@@ -23,6 +20,7 @@
 
 #include "../RoomFixture.h"
 #include "DeviceGlTest.h"
+#include "GrassFrame.h"
 
 namespace {
 
@@ -36,60 +34,12 @@ bool GlEnabled(GLenum cap) {
     return GlEntry<GLboolean(APIENTRY*)(GLenum)>("glIsEnabled")(cap) != GL_FALSE;
 }
 
-// The grass texture: one opaque colour.
-constexpr unsigned char kBlade[3] = {60, 140, 60};
-
-unsigned char* ServeGrass(char* name, int* width, int* height, int* bytesPerPixel) {
-    if (std::strcmp(name, "grass") != 0)
-        return nullptr;
-    *width = *height = 4;
-    *bytesPerPixel = 4;
-    auto* bytes = new unsigned char[4 * 4 * 4];
-    for (int i = 0; i < 16; ++i) {
-        std::memcpy(bytes + 4 * i, kBlade, 3);
-        bytes[4 * i + 3] = 255;
-    }
-    return bytes;
-}
-
-// Cleared to blue, a frame drawn, read back from the back buffer before any
-// swap: how many pixels show `want` (within 3), how many the clear colour,
-// and how many anything else.
-struct Counts {
-    int want = 0;
-    int clear = 0;
-    int other = 0;
-    unsigned char firstOther[3] = {};
-};
-
-Counts DrawAndCount(Camera& camera, const unsigned char want[3]) {
-    GlEntry<void(APIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat)>("glClearColor")(0.0f, 0.0f, 1.0f, 1.0f);
-    GlEntry<void(APIENTRY*)(GLbitfield)>("glClear")(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    camera.RenderScene();
-    std::vector<unsigned char> rgba(640 * 480 * 4);
-    GlEntry<void(APIENTRY*)(GLenum)>("glReadBuffer")(GL_BACK);
-    GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
-        0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    Counts counts;
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        const unsigned char* p = &rgba[i];
-        if (std::abs(p[0] - want[0]) <= 3 && std::abs(p[1] - want[1]) <= 3 && std::abs(p[2] - want[2]) <= 3) {
-            ++counts.want;
-        } else if (p[0] == 0 && p[1] == 0 && p[2] == 255) {
-            ++counts.clear;
-        } else if (counts.other++ == 0) {
-            std::memcpy(counts.firstOther, p, 3);
-        }
-    }
-    return counts;
-}
-
-TEST_F(GrassGlTest, GrassOfARoomDrawsWithoutError) {
+TEST_F(GrassGlTest, GrassOfARoomShowsItsLitTextureWhereTheCameraLooks) {
     COzmInternalGL* device = Start();
     ASSERT_NE(device, nullptr);
     while (GlError() != GL_NO_ERROR) {
     }
-    OzmGetRaster = ServeGrass;
+    OzmGetRaster = grassframe::ServeGrass;
     COzmGrassInfo grass;
     std::snprintf(grass.m_szTextureName, sizeof grass.m_szTextureName, "%s", "grass");
     grass.m_fDensity = 3.0f;
@@ -126,8 +76,8 @@ TEST_F(GrassGlTest, GrassOfARoomDrawsWithoutError) {
         const float ambient[3] = {grass.m_vAmbient.x, grass.m_vAmbient.y, grass.m_vAmbient.z};
         const float head[3] = {headlightambient.x, headlightambient.y, headlightambient.z};
         for (int c = 0; c < 3; ++c)
-            lit[c] = static_cast<unsigned char>(kBlade[c] * std::fmin(1.0f, ambient[c] * (1.0f + head[c])) + 0.5f);
-        const Counts seen = DrawAndCount(*camera, lit);
+            lit[c] = static_cast<unsigned char>(grassframe::kBlade[c] * std::fmin(1.0f, ambient[c] * (1.0f + head[c])) + 0.5f);
+        const grassframe::Counts seen = grassframe::DrawAndCount(*camera, lit);
         EXPECT_GT(seen.want, 640 * 480 / 10);
         EXPECT_EQ(seen.other, 0) << int(seen.firstOther[0]) << ", " << int(seen.firstOther[1]) << ", "
                                  << int(seen.firstOther[2]);
@@ -146,7 +96,7 @@ TEST_F(GrassGlTest, GrassOfARoomDrawsWithoutError) {
         EXPECT_GT(binbucket.count, 0);
         // Turned to look up, away from the floor: no blade shows.
         camera->SetOrientation(Quaternion(Vector(1, 0, 0), 3.0f));
-        const Counts away = DrawAndCount(*camera, lit);
+        const grassframe::Counts away = grassframe::DrawAndCount(*camera, lit);
         EXPECT_EQ(away.clear, 640 * 480);
         camera->AttachToScene(nullptr);
         ClearBuckets(&scene);
