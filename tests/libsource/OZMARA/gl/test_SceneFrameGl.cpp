@@ -69,8 +69,9 @@ TEST_F(SceneFrameGlTest, FramesWithAndWithoutACurrentRoomLeaveTheStateAsPromised
             before[i] = GlEnabled(caps[i]);
         for (int frame = 0; frame < 2; ++frame)
             camera->RenderScene();
-        // With a current room a later pass raises the blades' blue: red and
-        // green are checked there.
+        // With a current room the room-only passes after the objects
+        // (shadows, frame-buffer effects) shift the blue: red and green are
+        // checked there.
         const grassframe::Counts seen = grassframe::DrawAndCount(*camera, grassframe::kBlade, currentRoom ? 2 : 3);
         EXPECT_GT(seen.want, grassframe::kWidth * grassframe::kHeight / 10) << currentRoom;
         EXPECT_EQ(seen.other, 0) << currentRoom << ": " << int(seen.firstOther[0]) << ", "
