@@ -79,9 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     g_pQelBase->m_pcIni->m_pcInternal->Destroy();
-    CQelResMan resman;
-    g_pQelResMan = &resman;
-    resman.AddResourceDirectory(CQelString("FUZZOVR:"));
+    // One resource manager for the run: each input adds the override
+    // folder and takes it away again, which drops what was read from it.
+    static CQelResMan* resman = new CQelResMan();
+    g_pQelResMan = resman;
+    resman->AddResourceDirectory(CQelString("FUZZOVR:"));
     {
         CClientQelAppInternal client;
         client.InitializeSoundOptions();
@@ -102,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         delete g_pQelSound;
         g_pQelSound = nullptr;
     }
+    resman->RemoveResourceDirectory(CQelString("FUZZOVR:"));
     g_pQelResMan = nullptr;
     // The settings read stay cached until dropped: nothing an input made
     // outlives it, so libFuzzer's leak check has nothing to look into.

@@ -76,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Nothing an input made outlives it, so that the next input starts from
     // the same state and libFuzzer's leak check has nothing to look into.
     g_pQelInput->ClearAllInputEventDescriptions();
+    // Forgotten descriptions are freed at the next frame's event read.
+    int count = 0;
+    (void)g_pQelInput->GetEvents(count, 0);
     delete arrays->m_pKeymapTable;
     arrays->m_pKeymapTable = nullptr;
     g_pQelBase->m_pcIni->m_pcInternal->Destroy();

@@ -88,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qelfuzz::UseObjectTable();
     const auto& [name, table] = g_tables[data[0] % g_tables.size()];
     qelfuzz::WriteBytes(TablePath(name), data + 1, size - 1);
-    g_pQelResMan = new CQelResMan();
+    // One resource manager for the run: each input adds the table folder and
+    // takes it away again, which drops what was read from it.
+    static CQelResMan* resman = new CQelResMan();
+    g_pQelResMan = resman;
     g_pQelResMan->AddResourceDirectory("RULESFUZZ:");
     g_pRules = new CQVRules();
     ReadRows();
@@ -99,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete new CQelSound(4, 4, 0, 0);
     delete g_pRules;
     g_pRules = nullptr;
-    delete g_pQelResMan;
+    resman->RemoveResourceDirectory("RULESFUZZ:");
     g_pQelResMan = nullptr;
     const std::string text = qeltest::WriteTwoDAText(table);
     qelfuzz::WriteBytes(TablePath(name), text.data(), text.size());

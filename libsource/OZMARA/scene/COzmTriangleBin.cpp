@@ -451,14 +451,25 @@ void COzmTriangleBin::RenderGrassPolys(int material, const Vector&, WindManager*
         return;
     const COzmGrassInfo* info = OzmGrassGetInfo(m_nMaterial);
     const Vector emissive = info != nullptr ? info->m_vEmissive : Vector();
-    Material4(kGlAmbient, 0.0f, 0.0f, 0.0f, 1.0f);
-    Material4(kGlDiffuse, 0.0f, 0.0f, 0.0f, alpha);
+    // Light-mapped blades take their light from the map; the others are lit
+    // as objects are, with the grass's own ambient and diffuse colours (with
+    // none, a grass without an emissive colour would draw black).
+    const bool lit = (m_nFlags & kLightMapped) == 0 || !rendertexturedgrass;
+    const Vector ambient = lit && info != nullptr ? info->m_vAmbient : Vector();
+    const Vector diffuse = lit && info != nullptr ? info->m_vDiffuse : Vector();
+    Material4(kGlAmbient, ambient.x, ambient.y, ambient.z, 1.0f);
+    Material4(kGlDiffuse, diffuse.x, diffuse.y, diffuse.z, alpha);
     Material4(kGlEmission, emissive.x, emissive.y, emissive.z, alpha);
     if (newgrass && d2 < m_fNearRadiusSquared)
         UpdateGrassForWind(wind);
     COzmTexture* grass = m_pGrassTexture.Get();
-    if (rendertexturedgrass && grass != nullptr)
+    if (rendertexturedgrass && grass != nullptr) {
+        // The pass before may have left texturing off (a frame without
+        // textured meshes); blades drawn untextured would show flat.
+        GLRender::SelectTextureStage(0);
+        OzmGlEnable(kGlTexture2D);
         grass->Bind();
+    }
     GLRender::EnableClientState(kVertexArray);
     GLRender::EnableClientState(kNormalArray);
     GLRender::EnableClientState(kTexCoordArray);
@@ -469,7 +480,7 @@ void COzmTriangleBin::RenderGrassPolys(int material, const Vector&, WindManager*
         const Span span = SegmentSpan(segment);
         GLRender::DrawLightmappedGrass(span.positions, kPositionBytes, nullptr, attributeStride, 0, span.blades);
     };
-    if ((m_nFlags & kLightMapped) == 0 || !rendertexturedgrass) {
+    if (lit) {
         if (g_PsiSight) {
             OzmSelectPixelShading(56, grass);
             OzmGlProgramEnvParameter(kOzmGlFragmentProgramARB, 1, 0.0f, 0.0f, 0.0f, 1.0f);

@@ -288,6 +288,9 @@ void Scene::DoBinBucket() {
     if (g_OzmGl.Color4f)
         g_OzmGl.Color4f(0.0f, 0.0f, 0.0f, 1.0f);
     AlphaGreater(grassalphatest);
+    // The static pass lights with no ambient (its meshes bring their own
+    // light); blades lit as objects take the scene's.
+    OzmGlLightModelAmbient(m_vAmbient.x, m_vAmbient.y, m_vAmbient.z, 1.0f);
     const Vector eye = CurrentCamera != nullptr ? CurrentCamera->GetPosition() : m_vSceneFocus;
     for (int material = 0; material < g_GrassInfo.count; ++material) {
         if (!OzmGrassMaterialInUse(material))
@@ -295,6 +298,7 @@ void Scene::DoBinBucket() {
         for (int i = 0; i < binbucket.count; ++i)
             binbucket[i]->RenderGrassPolys(material, eye, m_pWindManager);
     }
+    OzmGlLightModelAmbient(0.0f, 0.0f, 0.0f, 1.0f);
     AlphaGreater(alphatest);
     PartTriMesh::m_bMaterialHasChanged = true;
     Enable(OZM_CULL_FACE);

@@ -1,6 +1,8 @@
-// A whole scene frame on a real context: the passes leave no GL error, an
-// empty attribute stack and, through the frame's attribute push, the enables
-// as they found them.
+// A whole scene frame on a real context: the room's grass shows where the
+// camera looks and nowhere else, and the passes leave no GL error, an empty
+// attribute stack and, through the frame's attribute push, the enables as
+// they found them.
+#include <cmath>
 #include <memory>
 
 #include "COzmRoom.h"
@@ -8,12 +10,17 @@
 #include "COzmTextureBasic.h"
 #include "Camera.h"
 #include "Gob.h"
+#include "LightManager.h"
 #include "NewCOzmObject.h"
 #include "OzmGL.h"
+#include "OzmGrass.h"
+#include "OzmImageRead.h"
 #include "RenderBuckets.h"
 #include "Scene.h"
 
+#include "../RoomFixture.h"
 #include "DeviceGlTest.h"
+#include "GrassFrame.h"
 
 namespace {
 
@@ -32,17 +39,29 @@ TEST_F(SceneFrameGlTest, FramesWithAndWithoutACurrentRoomLeaveTheStateAsPromised
     ASSERT_NE(device, nullptr);
     while (GlError() != GL_NO_ERROR) {
     }
+    // A grass room whose blades show their texture under full ambient light.
+    OzmGetRaster = grassframe::ServeGrass;
+    COzmGrassInfo grass;
+    std::snprintf(grass.m_szTextureName, sizeof grass.m_szTextureName, "%s", "grass");
+    grass.m_fDensity = 3.0f;
+    grass.m_fQuadSize = 0.5f;
+    grass.m_vAmbient = Vector(1, 1, 1);
+    OzmGrassAddInfo(1, grass);
+    roomtest::RoomModelOptions options;
+    options.side = 8.0f;
+    Model* model = roomtest::RoomModel("frame_gl_room", options);
+    model->AddRef(model);
     for (bool currentRoom : {false, true}) {
         Scene scene("glframe");
-        COzmRoom* room = new COzmRoom("glroom");
-        room->boxmin = Vector(-10, -10, -10);
-        room->boxmax = Vector(10, 10, 10);
-        scene.m_pRooms.Add(room);
-        scene.m_pCurrentRoom = currentRoom ? room : nullptr;
+        scene.SpawnRoom("frame_gl_room", Vector(), Quaternion());
+        scene.m_vAmbient = Vector(1, 1, 1);
+        scene.m_pCurrentRoom = currentRoom ? scene.GetRoom(0) : nullptr;
         std::unique_ptr<Camera> camera(static_cast<Camera*>(NewCOzmCamera("glcamera")));
         camera->AttachToScene(&scene);
         camera->SetViewPort(0, 0, 640, 480);
-        camera->SetPosition(Vector(0, 0, 5));
+        // Over the room's near edge, looking down at its middle.
+        camera->SetPosition(Vector(4, -2, 3));
+        camera->SetOrientation(Quaternion(Vector(1, 0, 0), std::atan(2.0f)));
         const GLenum caps[] = {GL_BLEND,    GL_ALPHA_TEST,     GL_DEPTH_TEST, GL_STENCIL_TEST,
                                GL_LIGHTING, GL_COLOR_MATERIAL, GL_FOG,        GL_CULL_FACE};
         bool before[8];
@@ -50,6 +69,13 @@ TEST_F(SceneFrameGlTest, FramesWithAndWithoutACurrentRoomLeaveTheStateAsPromised
             before[i] = GlEnabled(caps[i]);
         for (int frame = 0; frame < 2; ++frame)
             camera->RenderScene();
+        // With a current room the room-only passes after the objects
+        // (shadows, frame-buffer effects) shift the blue: red and green are
+        // checked there.
+        const grassframe::Counts seen = grassframe::DrawAndCount(*camera, grassframe::kBlade, currentRoom ? 2 : 3);
+        EXPECT_GT(seen.want, grassframe::kWidth * grassframe::kHeight / 10) << currentRoom;
+        EXPECT_EQ(seen.other, 0) << currentRoom << ": " << int(seen.firstOther[0]) << ", "
+                                 << int(seen.firstOther[1]) << ", " << int(seen.firstOther[2]);
         EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR)) << currentRoom;
         EXPECT_EQ(GlInteger(GL_ATTRIB_STACK_DEPTH), 0) << currentRoom;
         for (int i = 0; i < 8; ++i)
@@ -57,9 +83,16 @@ TEST_F(SceneFrameGlTest, FramesWithAndWithoutACurrentRoomLeaveTheStateAsPromised
         // The client arrays are not in the pushed state: the last step turns them off.
         EXPECT_FALSE(GlEnabled(GL_VERTEX_ARRAY));
         EXPECT_FALSE(GlEnabled(GL_NORMAL_ARRAY));
+        // Turned to look up, away from the floor: nothing but the clear colour.
+        camera->SetOrientation(Quaternion(Vector(1, 0, 0), 3.0f));
+        const grassframe::Counts away = grassframe::DrawAndCount(*camera, grassframe::kBlade);
+        EXPECT_EQ(away.clear, grassframe::kWidth * grassframe::kHeight) << currentRoom;
         camera->AttachToScene(nullptr);
         ClearBuckets(&scene);
     }
+    OzmGrassClearInfo();
+    OzmResetRasterCallbacks();
+    scenetest::FreeModel(model);
     // Scenes take the shared normalisation cube map from the texture cache;
     // the cache keeps it for the run, so the test hands it back.
     OzmTextureRelease(OzmTextureGetNormalizationCubeMap());
