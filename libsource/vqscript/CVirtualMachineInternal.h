@@ -3,6 +3,7 @@
 
 #include "CResHelper.h"
 #include "CResJCS.h"
+#include "CVirtualMachineIdioms.h"
 #include "CVirtualMachineScript.h"
 #include "CVirtualMachineStack.h"
 
@@ -106,8 +107,18 @@ public:
     int m_nStackSizeToSave;
     int m_nBaseStackSizeToSave;
     CVirtualMachineCmdImplementer* m_pCmdImplementer;
+    // The idiom tables of the codes run last; 0 in m_bRunIdioms runs every
+    // instruction on its own (the result is the same).
+    CVirtualMachineIdioms m_cIdioms;
+    int m_bRunIdioms = 1;
 
 private:
+    // Runs the marked sequence at pos in one step when the stack and the
+    // budget allow it: the position after it, with *executed and the stack
+    // as the single instructions leave them; kNoIdiom (nothing changed)
+    // otherwise.
+    static constexpr int kNoIdiom = -3;
+    int RunIdiom(int kind, int pos, const uint8_t* code, int* executed);
     // Empties the value stack for a top-level run.
     void ResetRunTimeStack();
     // Sets the stack pointer to height: cells above are released; cells a

@@ -248,7 +248,171 @@ int FloatArithmetic(Stack& s, int kind, uint8_t type) {
     }
 }
 
+// A text append in place: the cell's text grows by the bytes, its array
+// doubling when full.
+void AppendText(CQelString* text, size_t length, const char* bytes, size_t count) {
+    const size_t needed = length + count + 1;
+    if (text->m_pText == nullptr || text->m_nCapacity < needed) {
+        const size_t capacity = needed * 2;
+        char* grown = new char[capacity];
+        std::memcpy(grown, text->CStr(), length);
+        delete[] text->m_pText;
+        text->m_pText = grown;
+        text->m_nCapacity = static_cast<uint32_t>(capacity);
+    }
+    std::memcpy(text->m_pText + length, bytes, count);
+    text->m_pText[length + count] = 0;
+}
+
 }  // namespace
+
+__attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdiom(int kind, int pos, const uint8_t* code, int* executed) {
+    Stack& s = m_cRunTimeStack;
+    const int sp = s.m_nStackPointer;
+    uint8_t* types = s.m_pchStackTypes;
+    uint64_t* values = s.m_pStackNodes;
+    // Where the copy instruction at `at` reads or writes with the stack
+    // pointer at top.
+    auto location = [&](const uint8_t* at, int top) -> int64_t {
+        return ((at[0] == 1 || at[0] == 3) ? top : s.m_nBasePointer) + Cells(Read32(at + 2));
+    };
+    auto jump = [](int from, int32_t offset) {
+        const int64_t target = static_cast<int64_t>(from) + offset;
+        return (target < -1 || target > INT32_MAX) ? -2 : static_cast<int>(target);
+    };
+    // The cells written above the stack pointer before every check has
+    // passed are not in use: nothing sees them.
+    switch (kind) {
+        case CVirtualMachineIdioms::IDIOM_COMPARE_JUMP: {
+            const int64_t from = location(code + pos, sp);
+            if (sp + 2 > s.m_nTotalSize || from < 0 || from >= sp || types[from] != Stack::TYPE_INT ||
+                *executed > kInstructionBudget - 4) {
+                return kNoIdiom;
+            }
+            const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[from]));
+            const int32_t r = Read32(code + pos + 10);
+            const uint8_t compare = code[pos + 14];
+            const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
+            *executed += 4;
+            const int at = pos + 16;
+            return (!value) == (code[at] == 31) ? jump(at, Read32(code + at + 2)) : at + 6;
+        }
+        case CVirtualMachineIdioms::IDIOM_ARITHMETIC: {
+            if (sp + 2 > s.m_nTotalSize) {
+                return kNoIdiom;
+            }
+            int at = pos;
+            int top = sp;
+            int count = 0;
+            if (code[at] != 4 && Read16(code + at + 6) >> 2 == 2) {
+                const int64_t from = location(code + at, top);
+                if (from < 0 || from + 2 > top || types[from] != Stack::TYPE_INT || types[from + 1] != Stack::TYPE_INT) {
+                    return kNoIdiom;
+                }
+                types[top] = types[top + 1] = Stack::TYPE_INT;
+                values[top] = values[from];
+                values[top + 1] = values[from + 1];
+                top += 2;
+                at += 8;
+                count = 1;
+            } else {
+                for (; count < 2; ++count) {
+                    uint32_t value;
+                    if (code[at] == 4) {
+                        value = static_cast<uint32_t>(Read32(code + at + 2));
+                        at += 6;
+                    } else {
+                        const int64_t from = location(code + at, top);
+                        if (from < 0 || from >= top || types[from] != Stack::TYPE_INT) {
+                            return kNoIdiom;
+                        }
+                        value = static_cast<uint32_t>(values[from]);
+                        at += 8;
+                    }
+                    types[top] = Stack::TYPE_INT;
+                    values[top] = value;
+                    ++top;
+                }
+            }
+            const uint32_t l = static_cast<uint32_t>(values[sp]);
+            const uint32_t r = static_cast<uint32_t>(values[sp + 1]);
+            const uint8_t op = code[at];
+            values[sp] = op == 20 ? l + r : op == 21 ? l - r : l * r;
+            at += 2;
+            top = sp + 1;
+            const int64_t to = location(code + at, top);
+            if (to < 0 || to + 1 > top || !Stack::IsPlainType(types[to]) || *executed > kInstructionBudget - (count + 3)) {
+                return kNoIdiom;
+            }
+            types[to] = Stack::TYPE_INT;
+            values[to] = values[sp];
+            const int64_t target = top + Cells(Read32(code + at + 10));
+            s.m_nStackPointer = top;
+            if (target >= 0 && target < top) {
+                s.SetStackPointer(static_cast<int>(target));
+            }
+            *executed += count + 3;
+            return at + 14;
+        }
+        case CVirtualMachineIdioms::IDIOM_TEXT_APPEND: {
+            const int64_t from = location(code + pos, sp);
+            const int count = Read16(code + pos + 10);
+            const int at = pos + 14 + count;
+            if (sp + 2 > s.m_nTotalSize || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
+                types[from] != Stack::TYPE_STRING || location(code + at, sp + 1) != from ||
+                *executed > kInstructionBudget - 5) {
+                return kNoIdiom;
+            }
+            CQelString* text = s.GetString(static_cast<int>(from));
+            const size_t length = text != nullptr ? std::strlen(text->CStr()) : 0;
+            const size_t joined = length + static_cast<size_t>(count);
+            // The copy, the constant, the join and the copy back each charge
+            // the run's text budget.
+            if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
+                return kNoIdiom;
+            }
+            s.m_nTextLeft -= 3 * joined;
+            const char* bytes = reinterpret_cast<const char*>(code + pos + 12);
+            if (text == nullptr) {
+                s.SetValue(static_cast<int>(from), Stack::FromPointer(new CQelString(bytes, count)));
+            } else {
+                AppendText(text, length, bytes, static_cast<size_t>(count));
+            }
+            *executed += 5;
+            return at + 14;
+        }
+        case CVirtualMachineIdioms::IDIOM_STORE_POP: {
+            const int64_t to = location(code + pos, sp);
+            if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
+                !Stack::IsPlainType(types[to]) || *executed > kInstructionBudget - 2) {
+                return kNoIdiom;
+            }
+            types[to] = types[sp - 1];
+            values[to] = values[sp - 1];
+            const int64_t target = sp + Cells(Read32(code + pos + 10));
+            if (target >= 0 && target < sp) {
+                s.SetStackPointer(static_cast<int>(target));
+            }
+            *executed += 2;
+            return pos + 14;
+        }
+        case CVirtualMachineIdioms::IDIOM_STEP_JUMP: {
+            const uint8_t step = code[pos];
+            const int64_t cell = (step <= 36 ? sp : s.m_nBasePointer) + Cells(Read32(code + pos + 2));
+            if (cell < 0 || cell >= sp || *executed > kInstructionBudget - 2) {
+                return kNoIdiom;
+            }
+            if (types[cell] == Stack::TYPE_INT) {
+                const uint32_t v = static_cast<uint32_t>(values[cell]);
+                values[cell] = (step == 36 || step == 41) ? v + 1u : v - 1u;
+            }
+            *executed += 2;
+            return jump(pos + 6, Read32(code + pos + 8));
+        }
+        default:
+            return kNoIdiom;
+    }
+}
 
 int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int codeSize) {
     Stack& s = m_cRunTimeStack;
@@ -271,8 +435,16 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
     // around commands (which may run nested scripts on the same budget) and
     // on the way out.
     int executed = m_nInstructionsExecuted;
+    const uint8_t* marks = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
 
     while (pos != -1) {
+        if (marks != nullptr && pos >= 0 && pos < codeSize && marks[pos] != 0) {
+            const int next = RunIdiom(marks[pos], pos, code, &executed);
+            if (next != kNoIdiom) {
+                pos = next;
+                continue;
+            }
+        }
         if (pos < 0 || codeSize < 2 || pos > codeSize - 2) {
             VM_FAIL(VMERR_OUTSIDE_CODE);
         }
@@ -412,6 +584,8 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
                 m_nInstructionsExecuted = executed;
                 const int returned = m_pCmdImplementer->ExecuteCommand(command, operand[2]);
                 executed = m_nInstructionsExecuted;
+                // A nested run may have replaced the tables.
+                marks = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
                 if (returned < 0) {
                     VM_FAIL(returned);
                 }

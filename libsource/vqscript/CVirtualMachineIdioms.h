@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// Marks where the byte code holds one of the short instruction sequences the
+// interpreter runs in one step (a loop test, an int sum into a variable, a
+// text append, a store of the top into a variable, a loop
+// counter's step and the jump back). A mark only says that the
+// instructions lie whole inside the code and have the right opcodes, types
+// and fixed operands; the interpreter still checks the stack before using
+// one, and runs the instructions one by one whenever a check fails, the
+// budget could end inside the sequence, or a jump lands within it.
+// The tables of the last few codes are kept, found again by their bytes.
+class CVirtualMachineIdioms {
+public:
+    enum : uint8_t {
+        IDIOM_NONE = 0,
+        // copy one cell to the top; int constant; int comparison; jump if
+        // zero / not zero.
+        IDIOM_COMPARE_JUMP = 1,
+        // two int cells pushed (one copy of two cells, or two pushes of a
+        // copied cell or an int constant); int add, subtract or multiply;
+        // copy the top down one cell; move the stack pointer down.
+        IDIOM_ARITHMETIC = 2,
+        // copy a text cell to the top; a text constant; join; copy the top
+        // down one cell; move the stack pointer down one cell.
+        IDIOM_TEXT_APPEND = 3,
+        // copy the top down one cell; move the stack pointer down.
+        IDIOM_STORE_POP = 4,
+        // increment or decrement an int cell; jump.
+        IDIOM_STEP_JUMP = 5,
+    };
+    // Codes larger than this are run without marks.
+    static constexpr int kMaxMarkedCode = 1 << 20;
+    static constexpr int kTables = 8;
+
+    // One mark a code byte, or null (empty or too large code). Valid until
+    // the next call.
+    const uint8_t* Find(const uint8_t* code, int size);
+
+    // The length of the instruction at pos as the interpreter reads it; 0
+    // when it is invalid or does not lie whole inside the code.
+    static int InstructionLength(const uint8_t* code, int size, int pos);
+    // Fills marks (size bytes) for the code.
+    static void Mark(const uint8_t* code, int size, uint8_t* marks);
+
+private:
+    struct Table {
+        std::vector<uint8_t> m_lCode;
+        std::vector<uint8_t> m_lMarks;
+    };
+    Table m_lTables[kTables];
+    int m_nNext = 0;
+};
