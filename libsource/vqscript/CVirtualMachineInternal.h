@@ -113,12 +113,12 @@ public:
     int m_bRunIdioms = 1;
 
 private:
-    // Runs the marked sequence at pos in one step when the stack and the
-    // budget allow it: the position after it, with *executed and the stack
-    // as the single instructions leave them; kNoIdiom (nothing changed)
-    // otherwise.
+    // Runs the marked sequences from pos, each in one step, while the stack
+    // and the budget allow it: the position after the last, with *executed
+    // and the stack as the single instructions leave them; kNoIdiom
+    // (nothing changed) when none ran.
     static constexpr int kNoIdiom = -3;
-    int RunIdiom(int kind, int pos, const uint8_t* code, int* executed);
+    int RunIdioms(const uint8_t* marks, int pos, const uint8_t* code, int codeSize, int* executed);
     // Empties the value stack for a top-level run.
     void ResetRunTimeStack();
     // Sets the stack pointer to height: cells above are released; cells a

@@ -266,9 +266,10 @@ void AppendText(CQelString* text, size_t length, const char* bytes, size_t count
 
 }  // namespace
 
-__attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdiom(int kind, int pos, const uint8_t* code, int* executed) {
+__attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdioms(const uint8_t* marks, int pos,
+                                                                            const uint8_t* code, int codeSize,
+                                                                            int* executed) {
     Stack& s = m_cRunTimeStack;
-    const int sp = s.m_nStackPointer;
     uint8_t* types = s.m_pchStackTypes;
     uint64_t* values = s.m_pStackNodes;
     // Where the copy instruction at `at` reads or writes with the stack
@@ -282,12 +283,18 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdiom(int 
     };
     // The cells written above the stack pointer before every check has
     // passed are not in use: nothing sees them.
-    switch (kind) {
+    int done = kNoIdiom;
+    for (;;) {
+    if (pos < 0 || pos >= codeSize || marks[pos] == 0) {
+        return done;
+    }
+    const int sp = s.m_nStackPointer;
+    switch (marks[pos]) {
         case CVirtualMachineIdioms::IDIOM_COMPARE_JUMP: {
             const int64_t from = location(code + pos, sp);
             if (sp + 2 > s.m_nTotalSize || from < 0 || from >= sp || types[from] != Stack::TYPE_INT ||
                 *executed > kInstructionBudget - 4) {
-                return kNoIdiom;
+                return done;
             }
             const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[from]));
             const int32_t r = Read32(code + pos + 10);
@@ -295,11 +302,12 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdiom(int 
             const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
             *executed += 4;
             const int at = pos + 16;
-            return (!value) == (code[at] == 31) ? jump(at, Read32(code + at + 2)) : at + 6;
+            done = pos = (!value) == (code[at] == 31) ? jump(at, Read32(code + at + 2)) : at + 6;
+            continue;
         }
         case CVirtualMachineIdioms::IDIOM_ARITHMETIC: {
             if (sp + 2 > s.m_nTotalSize) {
-                return kNoIdiom;
+                return done;
             }
             int at = pos;
             int top = sp;
@@ -307,7 +315,7 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdiom(int 
             if (code[at] != 4 && Read16(code + at + 6) >> 2 == 2) {
                 const int64_t from = location(code + at, top);
                 if (from < 0 || from + 2 > top || types[from] != Stack::TYPE_INT || types[from + 1] != Stack::TYPE_INT) {
-                    return kNoIdiom;
+                    return done;
                 }
                 types[top] = types[top + 1] = Stack::TYPE_INT;
                 values[top] = values[from];
@@ -324,7 +332,7 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdiom(int 
                     } else {
                         const int64_t from = location(code + at, top);
                         if (from < 0 || from >= top || types[from] != Stack::TYPE_INT) {
-                            return kNoIdiom;
+                            return done;
                         }
                         value = static_cast<uint32_t>(values[from]);
                         at += 8;
@@ -342,7 +350,7 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdiom(int 
             top = sp + 1;
             const int64_t to = location(code + at, top);
             if (to < 0 || to + 1 > top || !Stack::IsPlainType(types[to]) || *executed > kInstructionBudget - (count + 3)) {
-                return kNoIdiom;
+                return done;
             }
             types[to] = Stack::TYPE_INT;
             values[to] = values[sp];
@@ -352,7 +360,8 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdiom(int 
                 s.SetStackPointer(static_cast<int>(target));
             }
             *executed += count + 3;
-            return at + 14;
+            done = pos = at + 14;
+            continue;
         }
         case CVirtualMachineIdioms::IDIOM_TEXT_APPEND: {
             const int64_t from = location(code + pos, sp);
@@ -361,7 +370,7 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdiom(int 
             if (sp + 2 > s.m_nTotalSize || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
                 types[from] != Stack::TYPE_STRING || location(code + at, sp + 1) != from ||
                 *executed > kInstructionBudget - 5) {
-                return kNoIdiom;
+                return done;
             }
             CQelString* text = s.GetString(static_cast<int>(from));
             const size_t length = text != nullptr ? std::strlen(text->CStr()) : 0;
@@ -369,7 +378,7 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdiom(int 
             // The copy, the constant, the join and the copy back each charge
             // the run's text budget.
             if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
-                return kNoIdiom;
+                return done;
             }
             s.m_nTextLeft -= 3 * joined;
             const char* bytes = reinterpret_cast<const char*>(code + pos + 12);
@@ -379,13 +388,14 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdiom(int 
                 AppendText(text, length, bytes, static_cast<size_t>(count));
             }
             *executed += 5;
-            return at + 14;
+            done = pos = at + 14;
+            continue;
         }
         case CVirtualMachineIdioms::IDIOM_STORE_POP: {
             const int64_t to = location(code + pos, sp);
             if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
                 !Stack::IsPlainType(types[to]) || *executed > kInstructionBudget - 2) {
-                return kNoIdiom;
+                return done;
             }
             types[to] = types[sp - 1];
             values[to] = values[sp - 1];
@@ -394,23 +404,26 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdiom(int 
                 s.SetStackPointer(static_cast<int>(target));
             }
             *executed += 2;
-            return pos + 14;
+            done = pos = pos + 14;
+            continue;
         }
         case CVirtualMachineIdioms::IDIOM_STEP_JUMP: {
             const uint8_t step = code[pos];
             const int64_t cell = (step <= 36 ? sp : s.m_nBasePointer) + Cells(Read32(code + pos + 2));
             if (cell < 0 || cell >= sp || *executed > kInstructionBudget - 2) {
-                return kNoIdiom;
+                return done;
             }
             if (types[cell] == Stack::TYPE_INT) {
                 const uint32_t v = static_cast<uint32_t>(values[cell]);
                 values[cell] = (step == 36 || step == 41) ? v + 1u : v - 1u;
             }
             *executed += 2;
-            return jump(pos + 6, Read32(code + pos + 8));
+            done = pos = jump(pos + 6, Read32(code + pos + 8));
+            continue;
         }
         default:
-            return kNoIdiom;
+            return done;
+    }
     }
 }
 
@@ -438,8 +451,8 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
     const uint8_t* marks = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
 
     while (pos != -1) {
-        if (marks != nullptr && pos >= 0 && pos < codeSize && marks[pos] != 0) {
-            const int next = RunIdiom(marks[pos], pos, code, &executed);
+        if (marks != nullptr) {
+            const int next = RunIdioms(marks, pos, code, codeSize, &executed);
             if (next != kNoIdiom) {
                 pos = next;
                 continue;
