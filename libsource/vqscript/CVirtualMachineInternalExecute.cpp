@@ -285,145 +285,147 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdioms(con
     // passed are not in use: nothing sees them.
     int done = kNoIdiom;
     for (;;) {
-    if (pos < 0 || pos >= codeSize || marks[pos] == 0) {
-        return done;
-    }
-    const int sp = s.m_nStackPointer;
-    switch (marks[pos]) {
-        case CVirtualMachineIdioms::IDIOM_COMPARE_JUMP: {
-            const int64_t from = location(code + pos, sp);
-            if (sp + 2 > s.m_nTotalSize || from < 0 || from >= sp || types[from] != Stack::TYPE_INT ||
-                *executed > kInstructionBudget - 4) {
-                return done;
-            }
-            const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[from]));
-            const int32_t r = Read32(code + pos + 10);
-            const uint8_t compare = code[pos + 14];
-            const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
-            *executed += 4;
-            const int at = pos + 16;
-            done = pos = (!value) == (code[at] == 31) ? jump(at, Read32(code + at + 2)) : at + 6;
-            continue;
+        if (pos < 0 || pos >= codeSize || marks[pos] == 0) {
+            return done;
         }
-        case CVirtualMachineIdioms::IDIOM_ARITHMETIC: {
-            if (sp + 2 > s.m_nTotalSize) {
-                return done;
-            }
-            int at = pos;
-            int top = sp;
-            int count = 0;
-            if (code[at] != 4 && Read16(code + at + 6) >> 2 == 2) {
-                const int64_t from = location(code + at, top);
-                if (from < 0 || from + 2 > top || types[from] != Stack::TYPE_INT || types[from + 1] != Stack::TYPE_INT) {
+        const int sp = s.m_nStackPointer;
+        switch (marks[pos]) {
+            case CVirtualMachineIdioms::IDIOM_COMPARE_JUMP: {
+                const int64_t from = location(code + pos, sp);
+                if (sp + 2 > s.m_nTotalSize || from < 0 || from >= sp || types[from] != Stack::TYPE_INT ||
+                    *executed > kInstructionBudget - 4) {
                     return done;
                 }
-                types[top] = types[top + 1] = Stack::TYPE_INT;
-                values[top] = values[from];
-                values[top + 1] = values[from + 1];
-                top += 2;
-                at += 8;
-                count = 1;
-            } else {
-                for (; count < 2; ++count) {
-                    uint32_t value;
-                    if (code[at] == 4) {
-                        value = static_cast<uint32_t>(Read32(code + at + 2));
-                        at += 6;
-                    } else {
-                        const int64_t from = location(code + at, top);
-                        if (from < 0 || from >= top || types[from] != Stack::TYPE_INT) {
-                            return done;
-                        }
-                        value = static_cast<uint32_t>(values[from]);
-                        at += 8;
-                    }
-                    types[top] = Stack::TYPE_INT;
-                    values[top] = value;
-                    ++top;
+                const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[from]));
+                const int32_t r = Read32(code + pos + 10);
+                const uint8_t compare = code[pos + 14];
+                const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
+                *executed += 4;
+                const int at = pos + 16;
+                done = pos = (!value) == (code[at] == 31) ? jump(at, Read32(code + at + 2)) : at + 6;
+                continue;
+            }
+            case CVirtualMachineIdioms::IDIOM_ARITHMETIC: {
+                if (sp + 2 > s.m_nTotalSize) {
+                    return done;
                 }
+                int at = pos;
+                int top = sp;
+                int count = 0;
+                if (code[at] != 4 && Read16(code + at + 6) >> 2 == 2) {
+                    const int64_t from = location(code + at, top);
+                    if (from < 0 || from + 2 > top || types[from] != Stack::TYPE_INT ||
+                        types[from + 1] != Stack::TYPE_INT) {
+                        return done;
+                    }
+                    types[top] = types[top + 1] = Stack::TYPE_INT;
+                    values[top] = values[from];
+                    values[top + 1] = values[from + 1];
+                    top += 2;
+                    at += 8;
+                    count = 1;
+                } else {
+                    for (; count < 2; ++count) {
+                        uint32_t value;
+                        if (code[at] == 4) {
+                            value = static_cast<uint32_t>(Read32(code + at + 2));
+                            at += 6;
+                        } else {
+                            const int64_t from = location(code + at, top);
+                            if (from < 0 || from >= top || types[from] != Stack::TYPE_INT) {
+                                return done;
+                            }
+                            value = static_cast<uint32_t>(values[from]);
+                            at += 8;
+                        }
+                        types[top] = Stack::TYPE_INT;
+                        values[top] = value;
+                        ++top;
+                    }
+                }
+                const uint32_t l = static_cast<uint32_t>(values[sp]);
+                const uint32_t r = static_cast<uint32_t>(values[sp + 1]);
+                const uint8_t op = code[at];
+                values[sp] = op == 20 ? l + r : op == 21 ? l - r : l * r;
+                at += 2;
+                top = sp + 1;
+                const int64_t to = location(code + at, top);
+                if (to < 0 || to + 1 > top || !Stack::IsPlainType(types[to]) ||
+                    *executed > kInstructionBudget - (count + 3)) {
+                    return done;
+                }
+                types[to] = Stack::TYPE_INT;
+                values[to] = values[sp];
+                const int64_t target = top + Cells(Read32(code + at + 10));
+                s.m_nStackPointer = top;
+                if (target >= 0 && target < top) {
+                    s.SetStackPointer(static_cast<int>(target));
+                }
+                *executed += count + 3;
+                done = pos = at + 14;
+                continue;
             }
-            const uint32_t l = static_cast<uint32_t>(values[sp]);
-            const uint32_t r = static_cast<uint32_t>(values[sp + 1]);
-            const uint8_t op = code[at];
-            values[sp] = op == 20 ? l + r : op == 21 ? l - r : l * r;
-            at += 2;
-            top = sp + 1;
-            const int64_t to = location(code + at, top);
-            if (to < 0 || to + 1 > top || !Stack::IsPlainType(types[to]) || *executed > kInstructionBudget - (count + 3)) {
+            case CVirtualMachineIdioms::IDIOM_TEXT_APPEND: {
+                const int64_t from = location(code + pos, sp);
+                const int count = Read16(code + pos + 10);
+                const int at = pos + 14 + count;
+                if (sp + 2 > s.m_nTotalSize || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
+                    types[from] != Stack::TYPE_STRING || location(code + at, sp + 1) != from ||
+                    *executed > kInstructionBudget - 5) {
+                    return done;
+                }
+                CQelString* text = s.GetString(static_cast<int>(from));
+                const size_t length = text != nullptr ? std::strlen(text->CStr()) : 0;
+                const size_t joined = length + static_cast<size_t>(count);
+                // The copy, the constant, the join and the copy back each charge
+                // the run's text budget.
+                if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
+                    return done;
+                }
+                s.m_nTextLeft -= 3 * joined;
+                const char* bytes = reinterpret_cast<const char*>(code + pos + 12);
+                if (text == nullptr) {
+                    s.SetValue(static_cast<int>(from), Stack::FromPointer(new CQelString(bytes, count)));
+                } else {
+                    AppendText(text, length, bytes, static_cast<size_t>(count));
+                }
+                *executed += 5;
+                done = pos = at + 14;
+                continue;
+            }
+            case CVirtualMachineIdioms::IDIOM_STORE_POP: {
+                const int64_t to = location(code + pos, sp);
+                if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
+                    !Stack::IsPlainType(types[to]) || *executed > kInstructionBudget - 2) {
+                    return done;
+                }
+                types[to] = types[sp - 1];
+                values[to] = values[sp - 1];
+                const int64_t target = sp + Cells(Read32(code + pos + 10));
+                if (target >= 0 && target < sp) {
+                    s.SetStackPointer(static_cast<int>(target));
+                }
+                *executed += 2;
+                done = pos = pos + 14;
+                continue;
+            }
+            case CVirtualMachineIdioms::IDIOM_STEP_JUMP: {
+                const uint8_t step = code[pos];
+                const int64_t cell = (step <= 36 ? sp : s.m_nBasePointer) + Cells(Read32(code + pos + 2));
+                if (cell < 0 || cell >= sp || *executed > kInstructionBudget - 2) {
+                    return done;
+                }
+                if (types[cell] == Stack::TYPE_INT) {
+                    const uint32_t v = static_cast<uint32_t>(values[cell]);
+                    values[cell] = (step == 36 || step == 41) ? v + 1u : v - 1u;
+                }
+                *executed += 2;
+                done = pos = jump(pos + 6, Read32(code + pos + 8));
+                continue;
+            }
+            default:
                 return done;
-            }
-            types[to] = Stack::TYPE_INT;
-            values[to] = values[sp];
-            const int64_t target = top + Cells(Read32(code + at + 10));
-            s.m_nStackPointer = top;
-            if (target >= 0 && target < top) {
-                s.SetStackPointer(static_cast<int>(target));
-            }
-            *executed += count + 3;
-            done = pos = at + 14;
-            continue;
         }
-        case CVirtualMachineIdioms::IDIOM_TEXT_APPEND: {
-            const int64_t from = location(code + pos, sp);
-            const int count = Read16(code + pos + 10);
-            const int at = pos + 14 + count;
-            if (sp + 2 > s.m_nTotalSize || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
-                types[from] != Stack::TYPE_STRING || location(code + at, sp + 1) != from ||
-                *executed > kInstructionBudget - 5) {
-                return done;
-            }
-            CQelString* text = s.GetString(static_cast<int>(from));
-            const size_t length = text != nullptr ? std::strlen(text->CStr()) : 0;
-            const size_t joined = length + static_cast<size_t>(count);
-            // The copy, the constant, the join and the copy back each charge
-            // the run's text budget.
-            if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
-                return done;
-            }
-            s.m_nTextLeft -= 3 * joined;
-            const char* bytes = reinterpret_cast<const char*>(code + pos + 12);
-            if (text == nullptr) {
-                s.SetValue(static_cast<int>(from), Stack::FromPointer(new CQelString(bytes, count)));
-            } else {
-                AppendText(text, length, bytes, static_cast<size_t>(count));
-            }
-            *executed += 5;
-            done = pos = at + 14;
-            continue;
-        }
-        case CVirtualMachineIdioms::IDIOM_STORE_POP: {
-            const int64_t to = location(code + pos, sp);
-            if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
-                !Stack::IsPlainType(types[to]) || *executed > kInstructionBudget - 2) {
-                return done;
-            }
-            types[to] = types[sp - 1];
-            values[to] = values[sp - 1];
-            const int64_t target = sp + Cells(Read32(code + pos + 10));
-            if (target >= 0 && target < sp) {
-                s.SetStackPointer(static_cast<int>(target));
-            }
-            *executed += 2;
-            done = pos = pos + 14;
-            continue;
-        }
-        case CVirtualMachineIdioms::IDIOM_STEP_JUMP: {
-            const uint8_t step = code[pos];
-            const int64_t cell = (step <= 36 ? sp : s.m_nBasePointer) + Cells(Read32(code + pos + 2));
-            if (cell < 0 || cell >= sp || *executed > kInstructionBudget - 2) {
-                return done;
-            }
-            if (types[cell] == Stack::TYPE_INT) {
-                const uint32_t v = static_cast<uint32_t>(values[cell]);
-                values[cell] = (step == 36 || step == 41) ? v + 1u : v - 1u;
-            }
-            *executed += 2;
-            done = pos = jump(pos + 6, Read32(code + pos + 8));
-            continue;
-        }
-        default:
-            return done;
-    }
     }
 }
 

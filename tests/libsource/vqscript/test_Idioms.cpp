@@ -19,7 +19,7 @@
 
 namespace {
 
-using Stack = CVirtualMachineStack;
+using IdiomStack = CVirtualMachineStack;
 
 class IdiomProgram {
 public:
@@ -38,7 +38,9 @@ public:
         // Jumps land anywhere in the code, on its end marker or outside.
         for (const size_t at : m_jumps) {
             const int from = int(at) - 2;
-            const int target = Pick(0, 7) == 0 ? -1 : Pick(0, 9) == 0 ? int(m_code.size()) + 3 : Pick(0, int(m_code.size()) - 1);
+            const int target = Pick(0, 7) == 0   ? -1
+                               : Pick(0, 9) == 0 ? int(m_code.size()) + 3
+                                                 : Pick(0, int(m_code.size()) - 1);
             const int offset = target - from;
             for (int b = 0; b < 4; ++b) {
                 m_code[at + b] = uint8_t(uint32_t(offset) >> (24 - 8 * b));
@@ -157,8 +159,8 @@ private:
 };
 
 // Everything a run leaves that a later instruction, a save or a caller sees.
-std::string Outcome(const CVirtualMachineInternal& machine, int result, int position) {
-    const Stack& s = machine.m_cRunTimeStack;
+std::string IdiomOutcome(const CVirtualMachineInternal& machine, int result, int position) {
+    const IdiomStack& s = machine.m_cRunTimeStack;
     std::string out = "result " + std::to_string(result) + " at " + std::to_string(position) + " after " +
                       std::to_string(machine.m_nInstructionsExecuted) + " return level " +
                       std::to_string(machine.m_nInstructPtrLevel) + " text left " + std::to_string(s.m_nTextLeft) +
@@ -170,41 +172,41 @@ std::string Outcome(const CVirtualMachineInternal& machine, int result, int posi
     for (int i = 0; i < s.m_nStackPointer; ++i) {
         const int type = s.GetType(i);
         out += " " + std::to_string(type) + "=";
-        if (type == Stack::TYPE_STRING) {
+        if (type == IdiomStack::TYPE_STRING) {
             out += s.GetString(i) != nullptr ? std::string("\"") + s.GetString(i)->CStr() + "\"" : "null";
-        } else if (!Stack::IsStructureType(type)) {
+        } else if (!IdiomStack::IsStructureType(type)) {
             out += std::to_string(s.GetValue(i));
         }
     }
     return out;
 }
 
-struct Start {
+struct IdiomStart {
     int cells;       // seed cells below the program
     int budgetLeft;  // instructions before the budget ends
     size_t textLeft;
     int position;
 };
 
-std::string RunOnce(const std::vector<uint8_t>& code, const Start& start, uint32_t seed, bool idioms) {
+std::string RunIdiomCase(const std::vector<uint8_t>& code, const IdiomStart& start, uint32_t seed, bool idioms) {
     CVirtualMachineInternal machine;
     qeltest::FakeCommands commands(&machine);
     machine.m_pCmdImplementer = &commands;
     machine.m_bRunIdioms = idioms ? 1 : 0;
-    Stack& s = machine.m_cRunTimeStack;
+    IdiomStack& s = machine.m_cRunTimeStack;
     std::mt19937 random(seed);
     for (int i = 0; i < start.cells; ++i) {
         const int kind = int(random() % 8);
         if (kind == 0) {
-            s.PushValue(Stack::TYPE_STRING, Stack::FromPointer(new CQelString("ab")));
+            s.PushValue(IdiomStack::TYPE_STRING, IdiomStack::FromPointer(new CQelString("ab")));
         } else if (kind == 1) {
-            s.AddToTopOfStack(Stack::TYPE_STRING);
+            s.AddToTopOfStack(IdiomStack::TYPE_STRING);
         } else if (kind == 2) {
-            s.AddToTopOfStack(Stack::TYPE_FLOAT);
+            s.AddToTopOfStack(IdiomStack::TYPE_FLOAT);
         } else if (kind == 3) {
-            s.AddToTopOfStack(Stack::TYPE_STRUCTURE_FIRST + 3);
+            s.AddToTopOfStack(IdiomStack::TYPE_STRUCTURE_FIRST + 3);
         } else {
-            s.PushValue(Stack::TYPE_INT, random() % 5);
+            s.PushValue(IdiomStack::TYPE_INT, random() % 5);
         }
     }
     s.m_nBasePointer = start.cells > 2 ? int(random() % uint32_t(start.cells)) : 0;
@@ -214,7 +216,7 @@ std::string RunOnce(const std::vector<uint8_t>& code, const Start& start, uint32
     machine.m_pnRunTimeInstructPtr[0] = -1;
     int position = start.position;
     const int result = machine.ExecuteCode(&position, code.data(), int(code.size()));
-    std::string outcome = Outcome(machine, result, position);
+    std::string outcome = IdiomOutcome(machine, result, position);
     s.ClearStack();
     return outcome;
 }
@@ -230,14 +232,14 @@ TEST(ScriptIdioms, RandomSequencesGiveWhatSingleInstructionsGive) {
         for (const uint8_t mark : marks) {
             marked += mark != 0;
         }
-        Start start;
+        IdiomStart start;
         // Sometimes the stack is one or two cells short of its next growth.
         start.cells = maker.Pick(0, 5) == 0 ? maker.Pick(250, 256) : maker.Pick(0, 8);
         start.budgetLeft = maker.Pick(0, 3) == 0 ? maker.Pick(0, 12) : maker.Pick(13, 400);
-        start.textLeft = maker.Pick(0, 3) == 0 ? size_t(maker.Pick(0, 40)) : Stack::kTextBudget;
+        start.textLeft = maker.Pick(0, 3) == 0 ? size_t(maker.Pick(0, 40)) : IdiomStack::kTextBudget;
         start.position = maker.Pick(0, 4) == 0 ? maker.Pick(0, int(code.size()) - 1) : 0;
         const uint32_t seed = uint32_t(n);
-        ASSERT_EQ(RunOnce(code, start, seed, true), RunOnce(code, start, seed, false)) << "program " << n;
+        ASSERT_EQ(RunIdiomCase(code, start, seed, true), RunIdiomCase(code, start, seed, false)) << "program " << n;
         ASSERT_EQ(qeltest::CountedStructure::s_nLive, 0) << "program " << n;
     }
     // The programs do exercise the sequences.
@@ -268,13 +270,13 @@ TEST(ScriptIdioms, BudgetEndsAtTheSameInstructionInsideALoop) {
     ASSERT_EQ(marks[34], CVirtualMachineIdioms::IDIOM_ARITHMETIC);
     ASSERT_EQ(marks[58], CVirtualMachineIdioms::IDIOM_STEP_JUMP);
     for (int left = 0; left < 60; ++left) {
-        const Start start{0, left, Stack::kTextBudget, 0};
-        EXPECT_EQ(RunOnce(code, start, 1, true), RunOnce(code, start, 1, false)) << left << " instructions";
+        const IdiomStart start{0, left, IdiomStack::kTextBudget, 0};
+        EXPECT_EQ(RunIdiomCase(code, start, 1, true), RunIdiomCase(code, start, 1, false)) << left << " instructions";
     }
     // A resume at each byte of the code, as a situation may bring.
     for (int position = 0; position < int(code.size()); ++position) {
-        const Start start{4, 1200, Stack::kTextBudget, position};
-        EXPECT_EQ(RunOnce(code, start, 2, true), RunOnce(code, start, 2, false)) << "from " << position;
+        const IdiomStart start{4, 1200, IdiomStack::kTextBudget, position};
+        EXPECT_EQ(RunIdiomCase(code, start, 2, true), RunIdiomCase(code, start, 2, false)) << "from " << position;
     }
 }
 
@@ -299,9 +301,9 @@ TEST(ScriptIdioms, TextAppendStopsWhereTheTextBudgetEnds) {
     CVirtualMachineIdioms::Mark(fixed.data(), int(fixed.size()), marks.data());
     ASSERT_EQ(marks[2], CVirtualMachineIdioms::IDIOM_TEXT_APPEND);
     for (size_t textLeft = 0; textLeft < 200; textLeft += 3) {
-        for (const std::vector<uint8_t>* program : {&code, &fixed}) {
-            const Start start{0, 1000, textLeft, 0};
-            EXPECT_EQ(RunOnce(*program, start, 3, true), RunOnce(*program, start, 3, false)) << textLeft;
+        for (const std::vector<uint8_t>* program : {&code, static_cast<const std::vector<uint8_t>*>(&fixed)}) {
+            const IdiomStart start{0, 1000, textLeft, 0};
+            EXPECT_EQ(RunIdiomCase(*program, start, 3, true), RunIdiomCase(*program, start, 3, false)) << textLeft;
         }
     }
 }
