@@ -151,6 +151,32 @@ int CVirtualMachineIdioms::InstructionLength(const uint8_t* code, int size, int 
     return length <= size - pos ? length : 0;
 }
 
+namespace {
+
+// The mark of a single instruction the interpreter runs without its general
+// checks.
+uint8_t SingleMark(const uint8_t* code, int size, int pos) {
+    if (CVirtualMachineIdioms::InstructionLength(code, size, pos) == 0) {
+        return CVirtualMachineIdioms::IDIOM_NONE;
+    }
+    const uint8_t type = code[pos + 1];
+    switch (code[pos]) {
+        case 29: return CVirtualMachineIdioms::IDIOM_JUMP;
+        case 30: return CVirtualMachineIdioms::IDIOM_CALL;
+        case 32: return CVirtualMachineIdioms::IDIOM_RETURN;
+        case 27: return CVirtualMachineIdioms::IDIOM_MOVE;
+        case 2: return type == kIdiomInt ? CVirtualMachineIdioms::IDIOM_RESERVE_INT : CVirtualMachineIdioms::IDIOM_NONE;
+        case 4: return type == kIdiomInt ? CVirtualMachineIdioms::IDIOM_INT_CONSTANT : CVirtualMachineIdioms::IDIOM_NONE;
+        case 3:
+        case 39:
+            return IdiomCells(code + pos + 6) == 1 ? CVirtualMachineIdioms::IDIOM_PUSH_CELL
+                                                   : CVirtualMachineIdioms::IDIOM_NONE;
+        default: return CVirtualMachineIdioms::IDIOM_NONE;
+    }
+}
+
+}  // namespace
+
 void CVirtualMachineIdioms::Mark(const uint8_t* code, int size, uint8_t* marks) {
     for (int pos = 0; pos < size; ++pos) {
         uint8_t mark = IDIOM_NONE;
@@ -178,7 +204,7 @@ void CVirtualMachineIdioms::Mark(const uint8_t* code, int size, uint8_t* marks) 
             default:
                 break;
         }
-        marks[pos] = mark;
+        marks[pos] = mark != IDIOM_NONE ? mark : SingleMark(code, size, pos);
     }
 }
 

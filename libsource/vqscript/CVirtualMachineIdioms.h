@@ -4,8 +4,9 @@
 
 // Marks where the byte code holds one of the short instruction sequences the
 // interpreter runs in one step (a loop test, an int sum into a variable, a
-// text append, a store of the top into a variable, a loop
-// counter's step and the jump back). A mark only says that the
+// text append, a store of the top into a variable, a loop counter's step and
+// the jump back) or one of the plain instructions it runs between them
+// without its general checks. A mark only says that the
 // instructions lie whole inside the code and have the right opcodes, types
 // and fixed operands; the interpreter still checks the stack before using
 // one, and runs the instructions one by one whenever a check fails, the
@@ -29,6 +30,17 @@ public:
         IDIOM_STORE_POP = 4,
         // increment or decrement an int cell; jump.
         IDIOM_STEP_JUMP = 5,
+        // Single instructions: jump, call, return, reserve an int, an int
+        // constant, a copy of one cell to the top, a move of the stack
+        // pointer.
+        IDIOM_FIRST_SINGLE = 16,
+        IDIOM_JUMP = 16,
+        IDIOM_CALL = 17,
+        IDIOM_RETURN = 18,
+        IDIOM_RESERVE_INT = 19,
+        IDIOM_INT_CONSTANT = 20,
+        IDIOM_PUSH_CELL = 21,
+        IDIOM_MOVE = 22,
     };
     // Codes larger than this are run without marks.
     static constexpr int kMaxMarkedCode = 1 << 20;

@@ -113,12 +113,11 @@ public:
     int m_bRunIdioms = 1;
 
 private:
-    // Runs the marked sequences from pos, each in one step, while the stack
-    // and the budget allow it: the position after the last, with *executed
-    // and the stack as the single instructions leave them; kNoIdiom
+    // Runs the marked sequences and instructions from *position, each in one
+    // step, while the stack and the budget allow it; *position, *executed
+    // and the stack then are as the single instructions leave them. False
     // (nothing changed) when none ran.
-    static constexpr int kNoIdiom = -3;
-    int RunIdioms(const uint8_t* marks, int pos, const uint8_t* code, int codeSize, int* executed);
+    bool RunIdioms(const uint8_t* marks, int* position, const uint8_t* code, int codeSize, int* executed);
     // Empties the value stack for a top-level run.
     void ResetRunTimeStack();
     // Sets the stack pointer to height: cells above are released; cells a

@@ -266,77 +266,149 @@ void AppendText(CQelString* text, size_t length, const char* bytes, size_t count
 
 }  // namespace
 
-__attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdioms(const uint8_t* marks, int pos,
-                                                                            const uint8_t* code, int codeSize,
-                                                                            int* executed) {
+__attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(const uint8_t* marks, int* position,
+                                                                             const uint8_t* code, int codeSize,
+                                                                             int* executed) {
     Stack& s = m_cRunTimeStack;
-    uint8_t* types = s.m_pchStackTypes;
-    uint64_t* values = s.m_pStackNodes;
+    // The stack's arrays, size and base pointer stay as they are here: no
+    // step pushes beyond the cells already there or moves the base pointer.
+    uint8_t* const types = s.m_pchStackTypes;
+    uint64_t* const values = s.m_pStackNodes;
+    const int total = s.m_nTotalSize;
+    const int base = s.m_nBasePointer;
+    int sp = s.m_nStackPointer;
+    int count = *executed;
+    int pos = *position;
+    bool ran = false;
     // Where the copy instruction at `at` reads or writes with the stack
     // pointer at top.
     auto location = [&](const uint8_t* at, int top) -> int64_t {
-        return ((at[0] == 1 || at[0] == 3) ? top : s.m_nBasePointer) + Cells(Read32(at + 2));
+        return ((at[0] == 1 || at[0] == 3) ? top : base) + Cells(Read32(at + 2));
     };
     auto jump = [](int from, int32_t offset) {
         const int64_t target = static_cast<int64_t>(from) + offset;
         return (target < -1 || target > INT32_MAX) ? -2 : static_cast<int>(target);
     };
-    // The cells written above the stack pointer before every check has
-    // passed are not in use: nothing sees them.
-    int done = kNoIdiom;
-    for (;;) {
-        if (pos < 0 || pos >= codeSize || marks[pos] == 0) {
-            return done;
+    // Moves the stack pointer as instruction 27 does.
+    auto moveDown = [&](int32_t offset) {
+        const int64_t target = sp + Cells(offset);
+        if (target >= 0 && target < sp) {
+            s.m_nStackPointer = sp;
+            s.SetStackPointer(static_cast<int>(target));
+            sp = static_cast<int>(target);
         }
-        const int sp = s.m_nStackPointer;
-        switch (marks[pos]) {
+    };
+    // Each step changes nothing before all its checks have passed, except
+    // cells above the stack pointer, which nothing sees.
+    for (;;) {
+        if (pos < 0 || pos >= codeSize) {
+            break;
+        }
+        const uint8_t kind = marks[pos];
+        if (kind == CVirtualMachineIdioms::IDIOM_NONE) {
+            break;
+        }
+        const uint8_t* const at = code + pos;
+        if (kind >= CVirtualMachineIdioms::IDIOM_FIRST_SINGLE) {
+            if (count > kInstructionBudget - 1) {
+                break;
+            }
+            switch (kind) {
+                case CVirtualMachineIdioms::IDIOM_JUMP:
+                    pos = jump(pos, Read32(at + 2));
+                    break;
+                case CVirtualMachineIdioms::IDIOM_CALL:
+                    if (m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
+                        goto leave;
+                    }
+                    m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = pos + 6;
+                    pos = jump(pos, Read32(at + 2));
+                    break;
+                case CVirtualMachineIdioms::IDIOM_RETURN:
+                    if (m_nInstructPtrLevel < 1 || m_nInstructPtrLevel > kMaxReturnAddresses) {
+                        goto leave;
+                    }
+                    pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
+                    break;
+                case CVirtualMachineIdioms::IDIOM_RESERVE_INT:
+                case CVirtualMachineIdioms::IDIOM_INT_CONSTANT:
+                    if (sp >= total) {
+                        goto leave;
+                    }
+                    types[sp] = Stack::TYPE_INT;
+                    values[sp] = kind == CVirtualMachineIdioms::IDIOM_RESERVE_INT
+                                     ? 0
+                                     : static_cast<uint64_t>(static_cast<uint32_t>(Read32(at + 2)));
+                    ++sp;
+                    pos += kind == CVirtualMachineIdioms::IDIOM_RESERVE_INT ? 2 : 6;
+                    break;
+                case CVirtualMachineIdioms::IDIOM_PUSH_CELL: {
+                    const int64_t from = location(at, sp);
+                    if (sp >= total || from < 0 || from >= sp || !Stack::IsPlainType(types[from])) {
+                        goto leave;
+                    }
+                    types[sp] = types[from];
+                    values[sp] = values[from];
+                    ++sp;
+                    pos += 8;
+                    break;
+                }
+                default:  // IDIOM_MOVE
+                    moveDown(Read32(at + 2));
+                    pos += 6;
+                    break;
+            }
+            ++count;
+            ran = true;
+            *position = pos;
+            continue;
+        }
+        switch (kind) {
             case CVirtualMachineIdioms::IDIOM_COMPARE_JUMP: {
-                const int64_t from = location(code + pos, sp);
-                if (sp + 2 > s.m_nTotalSize || from < 0 || from >= sp || types[from] != Stack::TYPE_INT ||
-                    *executed > kInstructionBudget - 4) {
-                    return done;
+                const int64_t from = location(at, sp);
+                if (sp + 2 > total || from < 0 || from >= sp || types[from] != Stack::TYPE_INT ||
+                    count > kInstructionBudget - 4) {
+                    goto leave;
                 }
                 const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[from]));
-                const int32_t r = Read32(code + pos + 10);
-                const uint8_t compare = code[pos + 14];
+                const int32_t r = Read32(at + 10);
+                const uint8_t compare = at[14];
                 const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
-                *executed += 4;
-                const int at = pos + 16;
-                done = pos = (!value) == (code[at] == 31) ? jump(at, Read32(code + at + 2)) : at + 6;
-                continue;
+                count += 4;
+                pos += 16;
+                pos = (!value) == (at[16] == 31) ? jump(pos, Read32(at + 18)) : pos + 6;
+                break;
             }
             case CVirtualMachineIdioms::IDIOM_ARITHMETIC: {
-                if (sp + 2 > s.m_nTotalSize) {
-                    return done;
+                if (sp + 2 > total) {
+                    goto leave;
                 }
-                int at = pos;
+                const uint8_t* step = at;
                 int top = sp;
-                int count = 0;
-                if (code[at] != 4 && Read16(code + at + 6) >> 2 == 2) {
-                    const int64_t from = location(code + at, top);
+                int pushes = 0;
+                if (step[0] != 4 && Read16(step + 6) >> 2 == 2) {
+                    const int64_t from = location(step, top);
                     if (from < 0 || from + 2 > top || types[from] != Stack::TYPE_INT ||
                         types[from + 1] != Stack::TYPE_INT) {
-                        return done;
+                        goto leave;
                     }
-                    types[top] = types[top + 1] = Stack::TYPE_INT;
                     values[top] = values[from];
                     values[top + 1] = values[from + 1];
-                    top += 2;
-                    at += 8;
-                    count = 1;
+                    step += 8;
+                    pushes = 1;
                 } else {
-                    for (; count < 2; ++count) {
+                    for (; pushes < 2; ++pushes) {
                         uint32_t value;
-                        if (code[at] == 4) {
-                            value = static_cast<uint32_t>(Read32(code + at + 2));
-                            at += 6;
+                        if (step[0] == 4) {
+                            value = static_cast<uint32_t>(Read32(step + 2));
+                            step += 6;
                         } else {
-                            const int64_t from = location(code + at, top);
+                            const int64_t from = location(step, top);
                             if (from < 0 || from >= top || types[from] != Stack::TYPE_INT) {
-                                return done;
+                                goto leave;
                             }
                             value = static_cast<uint32_t>(values[from]);
-                            at += 8;
+                            step += 8;
                         }
                         types[top] = Stack::TYPE_INT;
                         values[top] = value;
@@ -345,88 +417,86 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::RunIdioms(con
                 }
                 const uint32_t l = static_cast<uint32_t>(values[sp]);
                 const uint32_t r = static_cast<uint32_t>(values[sp + 1]);
-                const uint8_t op = code[at];
-                values[sp] = op == 20 ? l + r : op == 21 ? l - r : l * r;
-                at += 2;
-                top = sp + 1;
-                const int64_t to = location(code + at, top);
-                if (to < 0 || to + 1 > top || !Stack::IsPlainType(types[to]) ||
-                    *executed > kInstructionBudget - (count + 3)) {
-                    return done;
+                const uint8_t op = step[0];
+                const uint32_t result = op == 20 ? l + r : op == 21 ? l - r : l * r;
+                step += 2;
+                types[sp] = Stack::TYPE_INT;
+                values[sp] = result;
+                const int64_t to = location(step, sp + 1);
+                if (to < 0 || to > sp || !Stack::IsPlainType(types[to]) || count > kInstructionBudget - (pushes + 3)) {
+                    goto leave;
                 }
                 types[to] = Stack::TYPE_INT;
-                values[to] = values[sp];
-                const int64_t target = top + Cells(Read32(code + at + 10));
-                s.m_nStackPointer = top;
-                if (target >= 0 && target < top) {
-                    s.SetStackPointer(static_cast<int>(target));
-                }
-                *executed += count + 3;
-                done = pos = at + 14;
-                continue;
+                values[to] = result;
+                ++sp;
+                moveDown(Read32(step + 10));
+                count += pushes + 3;
+                pos = static_cast<int>(step + 14 - code);
+                break;
             }
             case CVirtualMachineIdioms::IDIOM_TEXT_APPEND: {
-                const int64_t from = location(code + pos, sp);
-                const int count = Read16(code + pos + 10);
-                const int at = pos + 14 + count;
-                if (sp + 2 > s.m_nTotalSize || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
-                    types[from] != Stack::TYPE_STRING || location(code + at, sp + 1) != from ||
-                    *executed > kInstructionBudget - 5) {
-                    return done;
+                const int64_t from = location(at, sp);
+                const int length = Read16(at + 10);
+                const uint8_t* const store = at + 14 + length;
+                if (sp + 2 > total || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
+                    types[from] != Stack::TYPE_STRING || location(store, sp + 1) != from ||
+                    count > kInstructionBudget - 5) {
+                    goto leave;
                 }
                 CQelString* text = s.GetString(static_cast<int>(from));
-                const size_t length = text != nullptr ? std::strlen(text->CStr()) : 0;
-                const size_t joined = length + static_cast<size_t>(count);
-                // The copy, the constant, the join and the copy back each charge
-                // the run's text budget.
+                const size_t had = text != nullptr ? std::strlen(text->CStr()) : 0;
+                const size_t joined = had + static_cast<size_t>(length);
+                // The copy, the constant, the join and the copy back each
+                // charge the run's text budget.
                 if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
-                    return done;
+                    goto leave;
                 }
                 s.m_nTextLeft -= 3 * joined;
-                const char* bytes = reinterpret_cast<const char*>(code + pos + 12);
+                const char* bytes = reinterpret_cast<const char*>(at + 12);
                 if (text == nullptr) {
-                    s.SetValue(static_cast<int>(from), Stack::FromPointer(new CQelString(bytes, count)));
+                    values[from] = Stack::FromPointer(new CQelString(bytes, length));
                 } else {
-                    AppendText(text, length, bytes, static_cast<size_t>(count));
+                    AppendText(text, had, bytes, static_cast<size_t>(length));
                 }
-                *executed += 5;
-                done = pos = at + 14;
-                continue;
+                count += 5;
+                pos = static_cast<int>(store + 14 - code);
+                break;
             }
             case CVirtualMachineIdioms::IDIOM_STORE_POP: {
-                const int64_t to = location(code + pos, sp);
+                const int64_t to = location(at, sp);
                 if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
-                    !Stack::IsPlainType(types[to]) || *executed > kInstructionBudget - 2) {
-                    return done;
+                    !Stack::IsPlainType(types[to]) || count > kInstructionBudget - 2) {
+                    goto leave;
                 }
                 types[to] = types[sp - 1];
                 values[to] = values[sp - 1];
-                const int64_t target = sp + Cells(Read32(code + pos + 10));
-                if (target >= 0 && target < sp) {
-                    s.SetStackPointer(static_cast<int>(target));
-                }
-                *executed += 2;
-                done = pos = pos + 14;
-                continue;
+                moveDown(Read32(at + 10));
+                count += 2;
+                pos += 14;
+                break;
             }
-            case CVirtualMachineIdioms::IDIOM_STEP_JUMP: {
-                const uint8_t step = code[pos];
-                const int64_t cell = (step <= 36 ? sp : s.m_nBasePointer) + Cells(Read32(code + pos + 2));
-                if (cell < 0 || cell >= sp || *executed > kInstructionBudget - 2) {
-                    return done;
+            default: {  // IDIOM_STEP_JUMP
+                const uint8_t op = at[0];
+                const int64_t cell = (op <= 36 ? sp : base) + Cells(Read32(at + 2));
+                if (cell < 0 || cell >= sp || count > kInstructionBudget - 2) {
+                    goto leave;
                 }
                 if (types[cell] == Stack::TYPE_INT) {
                     const uint32_t v = static_cast<uint32_t>(values[cell]);
-                    values[cell] = (step == 36 || step == 41) ? v + 1u : v - 1u;
+                    values[cell] = (op == 36 || op == 41) ? v + 1u : v - 1u;
                 }
-                *executed += 2;
-                done = pos = jump(pos + 6, Read32(code + pos + 8));
-                continue;
+                count += 2;
+                pos = jump(pos + 6, Read32(at + 8));
+                break;
             }
-            default:
-                return done;
         }
+        ran = true;
+        *position = pos;
     }
+leave:
+    s.m_nStackPointer = sp;
+    *executed = count;
+    return ran;
 }
 
 int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int codeSize) {
@@ -453,12 +523,11 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
     const uint8_t* marks = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
 
     while (pos != -1) {
-        if (marks != nullptr) {
-            const int next = RunIdioms(marks, pos, code, codeSize, &executed);
-            if (next != kNoIdiom) {
-                pos = next;
-                continue;
-            }
+        // After marked sequences, the loop comes back to the position where
+        // they stopped: a sequence that cannot run there now is run one
+        // instruction at a time.
+        if (marks != nullptr && RunIdioms(marks, &pos, code, codeSize, &executed)) {
+            continue;
         }
         if (pos < 0 || codeSize < 2 || pos > codeSize - 2) {
             VM_FAIL(VMERR_OUTSIDE_CODE);

@@ -92,7 +92,7 @@ private:
     }
 
     void Piece() {
-        switch (Pick(0, 9)) {
+        switch (Pick(0, 12)) {
             case 0:  // loop test
                 Copy(true, 1);
                 IntConstant();
@@ -146,6 +146,15 @@ private:
                 Op(4, 5);
                 Put16(1);
                 m_code.push_back('q');
+                break;
+            case 9:  // a lone copy to the top, of one cell or more
+                Copy(true, Pick(0, 3) == 0 ? Pick(0, 3) : 1);
+                break;
+            case 10:
+                MoveDown(Pick(0, 1) == 0);
+                break;
+            case 11:
+                Op(32, 0);  // return
                 break;
             default:
                 Jump(Pick(0, 3) == 0 ? 30 : 29);
