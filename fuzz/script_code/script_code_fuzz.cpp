@@ -15,10 +15,32 @@
 
 namespace {
 
+// The test commands with a Random that gives the same on both runs.
+class SameRandomCommands : public qeltest::FakeCommands {
+public:
+    explicit SameRandomCommands(CVirtualMachineInternal* machine) : FakeCommands(machine), m_pRunner(machine) {}
+    int ExecuteCommand(int command, int argumentCount) override {
+        if (command != 0) {
+            return FakeCommands::ExecuteCommand(command, argumentCount);
+        }
+        CVirtualMachineStack& stack = m_pRunner->m_cRunTimeStack;
+        const int top = stack.m_nStackPointer - 1;
+        if (top < 0 || stack.GetType(top) != CVirtualMachineStack::TYPE_INT) {
+            return -2001;
+        }
+        const int n = stack.GetInt(top);
+        stack.SetStackPointer(top);
+        return stack.PushValue(CVirtualMachineStack::TYPE_INT, static_cast<uint32_t>(n > 0 ? n / 2 : 0)) ? 0 : -2000;
+    }
+
+private:
+    CVirtualMachineInternal* m_pRunner;
+};
+
 std::string RunScriptCode(const std::vector<uint8_t>& code, bool idioms) {
     std::string outcome;
     CVirtualMachineInternal machine;
-    qeltest::FakeCommands commands(&machine);
+    SameRandomCommands commands(&machine);
     machine.m_pCmdImplementer = &commands;
     machine.m_bRunIdioms = idioms ? 1 : 0;
     CVirtualMachineStack& stack = machine.m_cRunTimeStack;

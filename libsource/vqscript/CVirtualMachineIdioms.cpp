@@ -208,13 +208,132 @@ void CVirtualMachineIdioms::Mark(const uint8_t* code, int size, uint8_t* marks) 
     }
 }
 
-const uint8_t* CVirtualMachineIdioms::Find(const uint8_t* code, int size) {
+namespace {
+
+int32_t IdiomCellOffset(const uint8_t* p) {
+    return static_cast<int32_t>(-((-static_cast<int64_t>(IdiomRead32(p))) >> 2));
+}
+
+int32_t IdiomTarget(int from, const uint8_t* offset) {
+    const int64_t target = static_cast<int64_t>(from) + IdiomRead32(offset);
+    return (target < -1 || target > INT32_MAX) ? -2 : static_cast<int32_t>(target);
+}
+
+bool IdiomFromBase(uint8_t opcode) {
+    return opcode == 38 || opcode == 39;
+}
+
+}  // namespace
+
+CVirtualMachineIdioms::Step CVirtualMachineIdioms::Decode(const uint8_t* code, int pos, uint8_t mark) {
+    Step step{};
+    step.m_nKind = mark;
+    step.m_nCount = 1;
+    const uint8_t* at = code + pos;
+    switch (mark) {
+        case IDIOM_COMPARE_JUMP:
+            step.m_nFlags = static_cast<uint8_t>((IdiomFromBase(at[0]) ? STEP_FIRST_FROM_BASE : 0) |
+                                                 (at[16] == 31 ? STEP_JUMP_IF_ZERO : 0));
+            step.m_nFirst = IdiomCellOffset(at + 2);
+            step.m_nSecond = IdiomRead32(at + 10);
+            step.m_nOp = at[14];
+            step.m_nCount = 4;
+            step.m_nTarget = IdiomTarget(pos + 16, at + 18);
+            step.m_nNext = pos + 22;
+            break;
+        case IDIOM_ARITHMETIC: {
+            int p = pos;
+            if (code[p] != 4 && IdiomCells(code + p + 6) == 2) {
+                step.m_nFlags = static_cast<uint8_t>(STEP_PAIR_COPY | (IdiomFromBase(code[p]) ? STEP_FIRST_FROM_BASE : 0));
+                step.m_nFirst = IdiomCellOffset(code + p + 2);
+                p += 8;
+                step.m_nCount = 4;
+            } else {
+                for (int i = 0; i < 2; ++i) {
+                    int32_t& operand = i == 0 ? step.m_nFirst : step.m_nSecond;
+                    if (code[p] == 4) {
+                        step.m_nFlags |= i == 0 ? STEP_FIRST_CONSTANT : STEP_SECOND_CONSTANT;
+                        operand = IdiomRead32(code + p + 2);
+                        p += 6;
+                    } else {
+                        if (IdiomFromBase(code[p])) {
+                            step.m_nFlags |= i == 0 ? STEP_FIRST_FROM_BASE : STEP_SECOND_FROM_BASE;
+                        }
+                        operand = IdiomCellOffset(code + p + 2);
+                        p += 8;
+                    }
+                }
+                step.m_nCount = 5;
+            }
+            step.m_nOp = code[p];
+            p += 2;
+            step.m_nFlags |= IdiomFromBase(code[p]) ? STEP_STORE_TO_BASE : 0;
+            step.m_nStore = IdiomCellOffset(code + p + 2);
+            step.m_nMove = IdiomCellOffset(code + p + 10);
+            step.m_nNext = p + 14;
+            break;
+        }
+        case IDIOM_TEXT_APPEND: {
+            const int length = static_cast<int16_t>((uint16_t(at[10]) << 8) | uint16_t(at[11]));
+            const uint8_t* store = at + 14 + length;
+            step.m_nFlags = static_cast<uint8_t>((IdiomFromBase(at[0]) ? STEP_FIRST_FROM_BASE : 0) |
+                                                 (IdiomFromBase(store[0]) ? STEP_STORE_TO_BASE : 0));
+            step.m_nFirst = IdiomCellOffset(at + 2);
+            step.m_nSecond = length;
+            step.m_nStore = IdiomCellOffset(store + 2);
+            step.m_nTarget = pos + 12;
+            step.m_nCount = 5;
+            step.m_nNext = pos + 28 + length;
+            break;
+        }
+        case IDIOM_STORE_POP:
+            step.m_nFlags = IdiomFromBase(at[0]) ? STEP_STORE_TO_BASE : 0;
+            step.m_nStore = IdiomCellOffset(at + 2);
+            step.m_nMove = IdiomCellOffset(at + 10);
+            step.m_nCount = 2;
+            step.m_nNext = pos + 14;
+            break;
+        case IDIOM_STEP_JUMP:
+            step.m_nFlags = at[0] >= 40 ? STEP_FIRST_FROM_BASE : 0;
+            step.m_nOp = (at[0] == 36 || at[0] == 41) ? 1 : 0;
+            step.m_nFirst = IdiomCellOffset(at + 2);
+            step.m_nCount = 2;
+            step.m_nTarget = IdiomTarget(pos + 6, at + 8);
+            break;
+        case IDIOM_JUMP:
+        case IDIOM_CALL:
+            step.m_nTarget = IdiomTarget(pos, at + 2);
+            step.m_nNext = pos + 6;
+            break;
+        case IDIOM_RESERVE_INT:
+            step.m_nNext = pos + 2;
+            break;
+        case IDIOM_INT_CONSTANT:
+            step.m_nFirst = IdiomRead32(at + 2);
+            step.m_nNext = pos + 6;
+            break;
+        case IDIOM_PUSH_CELL:
+            step.m_nFlags = IdiomFromBase(at[0]) ? STEP_FIRST_FROM_BASE : 0;
+            step.m_nFirst = IdiomCellOffset(at + 2);
+            step.m_nNext = pos + 8;
+            break;
+        case IDIOM_MOVE:
+            step.m_nMove = IdiomCellOffset(at + 2);
+            step.m_nNext = pos + 6;
+            break;
+        default:  // IDIOM_RETURN
+            break;
+    }
+    return step;
+}
+
+const CVirtualMachineIdioms::Table* CVirtualMachineIdioms::Find(const uint8_t* code, int size) {
     if (code == nullptr || size <= 0 || size > kMaxMarkedCode) {
         return nullptr;
     }
     for (Table& table : m_lTables) {
         if (table.m_lCode.size() == static_cast<size_t>(size) && std::memcmp(table.m_lCode.data(), code, size) == 0) {
-            return table.m_lMarks.data();
+            return &table;
         }
     }
     Table& table = m_lTables[m_nNext];
@@ -222,5 +341,13 @@ const uint8_t* CVirtualMachineIdioms::Find(const uint8_t* code, int size) {
     table.m_lCode.assign(code, code + size);
     table.m_lMarks.assign(static_cast<size_t>(size), IDIOM_NONE);
     Mark(code, size, table.m_lMarks.data());
-    return table.m_lMarks.data();
+    table.m_lIndex.assign(static_cast<size_t>(size), -1);
+    table.m_lSteps.clear();
+    for (int pos = 0; pos < size; ++pos) {
+        if (table.m_lMarks[pos] != IDIOM_NONE) {
+            table.m_lIndex[pos] = static_cast<int32_t>(table.m_lSteps.size());
+            table.m_lSteps.push_back(Decode(code, pos, table.m_lMarks[pos]));
+        }
+    }
+    return &table;
 }

@@ -46,21 +46,50 @@ public:
     static constexpr int kMaxMarkedCode = 1 << 20;
     static constexpr int kTables = 8;
 
-    // One mark a code byte, or null (empty or too large code). Valid until
-    // the next call.
-    const uint8_t* Find(const uint8_t* code, int size);
+    enum : uint8_t {
+        STEP_FIRST_FROM_BASE = 1,
+        STEP_SECOND_FROM_BASE = 2,
+        STEP_STORE_TO_BASE = 4,
+        STEP_FIRST_CONSTANT = 8,
+        STEP_SECOND_CONSTANT = 16,
+        STEP_PAIR_COPY = 32,
+        STEP_JUMP_IF_ZERO = 64,
+    };
+    // A marked place decoded: its operands read once. Cell offsets are
+    // in cells, relative to the stack pointer unless the flag says base.
+    struct Step {
+        uint8_t m_nKind;
+        uint8_t m_nOp;      // the comparison or arithmetic opcode; 1 increment, 0 decrement
+        uint8_t m_nFlags;   // STEP_*
+        uint8_t m_nCount;   // instructions it stands for
+        int32_t m_nFirst;   // the first copy's offset, or the constant pushed
+        int32_t m_nSecond;  // the second copy's offset or constant; the constant compared; the text's length
+        int32_t m_nStore;   // the copy down's offset
+        int32_t m_nMove;    // the stack pointer's move
+        int32_t m_nNext;    // the position after it
+        int32_t m_nTarget;  // the jump's target (-2 outside the int range); the text's position
+    };
+    struct Table {
+        std::vector<uint8_t> m_lCode;
+        std::vector<uint8_t> m_lMarks;
+        // For each code byte, the index of its step, or -1.
+        std::vector<int32_t> m_lIndex;
+        std::vector<Step> m_lSteps;
+    };
+
+    // The table of that code, or null (empty or too large code). Valid
+    // until the next call.
+    const Table* Find(const uint8_t* code, int size);
 
     // The length of the instruction at pos as the interpreter reads it; 0
     // when it is invalid or does not lie whole inside the code.
     static int InstructionLength(const uint8_t* code, int size, int pos);
     // Fills marks (size bytes) for the code.
     static void Mark(const uint8_t* code, int size, uint8_t* marks);
+    // The step of the mark at pos.
+    static Step Decode(const uint8_t* code, int pos, uint8_t mark);
 
 private:
-    struct Table {
-        std::vector<uint8_t> m_lCode;
-        std::vector<uint8_t> m_lMarks;
-    };
     Table m_lTables[kTables];
     int m_nNext = 0;
 };

@@ -117,7 +117,7 @@ private:
     // step, while the stack and the budget allow it; *position, *executed
     // and the stack then are as the single instructions leave them. False
     // (nothing changed) when none ran.
-    bool RunIdioms(const uint8_t* marks, int* position, const uint8_t* code, int codeSize, int* executed);
+    bool RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code, int* executed);
     // Empties the value stack for a top-level run.
     void ResetRunTimeStack();
     // Sets the stack pointer to height: cells above are released; cells a

@@ -266,9 +266,10 @@ void AppendText(CQelString* text, size_t length, const char* bytes, size_t count
 
 }  // namespace
 
-__attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(const uint8_t* marks, int* position,
-                                                                             const uint8_t* code, int codeSize,
+__attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table,
+                                                                             int* position, const uint8_t* code,
                                                                              int* executed) {
+    using Idioms = CVirtualMachineIdioms;
     Stack& s = m_cRunTimeStack;
     // The stack's arrays, size and base pointer stay as they are here: no
     // step pushes beyond the cells already there or moves the base pointer.
@@ -276,22 +277,20 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
     uint64_t* const values = s.m_pStackNodes;
     const int total = s.m_nTotalSize;
     const int base = s.m_nBasePointer;
+    const int32_t* const index = table.m_lIndex.data();
+    const Idioms::Step* const steps = table.m_lSteps.data();
+    const int codeSize = static_cast<int>(table.m_lIndex.size());
     int sp = s.m_nStackPointer;
     int count = *executed;
     int pos = *position;
     bool ran = false;
-    // Where the copy instruction at `at` reads or writes with the stack
-    // pointer at top.
-    auto location = [&](const uint8_t* at, int top) -> int64_t {
-        return ((at[0] == 1 || at[0] == 3) ? top : base) + Cells(Read32(at + 2));
-    };
-    auto jump = [](int from, int32_t offset) {
-        const int64_t target = static_cast<int64_t>(from) + offset;
-        return (target < -1 || target > INT32_MAX) ? -2 : static_cast<int>(target);
+    // The cell a copy reads or writes with the stack pointer at top.
+    auto cell = [&](bool fromBase, int32_t offset, int top) -> int64_t {
+        return static_cast<int64_t>(fromBase ? base : top) + offset;
     };
     // Moves the stack pointer as instruction 27 does.
-    auto moveDown = [&](int32_t offset) {
-        const int64_t target = sp + Cells(offset);
+    auto moveDown = [&](int32_t cells) {
+        const int64_t target = static_cast<int64_t>(sp) + cells;
         if (target >= 0 && target < sp) {
             s.m_nStackPointer = sp;
             s.SetStackPointer(static_cast<int>(target));
@@ -301,148 +300,128 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
     // Each step changes nothing before all its checks have passed, except
     // cells above the stack pointer, which nothing sees.
     for (;;) {
-        if (pos < 0 || pos >= codeSize) {
+        if (pos < 0 || pos >= codeSize || index[pos] < 0) {
             break;
         }
-        const uint8_t kind = marks[pos];
-        if (kind == CVirtualMachineIdioms::IDIOM_NONE) {
+        const Idioms::Step& step = steps[index[pos]];
+        const uint8_t flags = step.m_nFlags;
+        if (count > kInstructionBudget - step.m_nCount) {
             break;
         }
-        const uint8_t* const at = code + pos;
-        if (kind >= CVirtualMachineIdioms::IDIOM_FIRST_SINGLE) {
-            if (count > kInstructionBudget - 1) {
+        switch (step.m_nKind) {
+            case Idioms::IDIOM_JUMP:
+                pos = step.m_nTarget;
+                break;
+            case Idioms::IDIOM_CALL:
+                if (m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
+                    goto leave;
+                }
+                m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = step.m_nNext;
+                pos = step.m_nTarget;
+                break;
+            case Idioms::IDIOM_RETURN:
+                if (m_nInstructPtrLevel < 1 || m_nInstructPtrLevel > kMaxReturnAddresses) {
+                    goto leave;
+                }
+                pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
+                break;
+            case Idioms::IDIOM_RESERVE_INT:
+            case Idioms::IDIOM_INT_CONSTANT:
+                if (sp >= total) {
+                    goto leave;
+                }
+                types[sp] = Stack::TYPE_INT;
+                values[sp] = static_cast<uint32_t>(step.m_nFirst);
+                ++sp;
+                pos = step.m_nNext;
+                break;
+            case Idioms::IDIOM_PUSH_CELL: {
+                const int64_t from = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
+                if (sp >= total || from < 0 || from >= sp || !Stack::IsPlainType(types[from])) {
+                    goto leave;
+                }
+                types[sp] = types[from];
+                values[sp] = values[from];
+                ++sp;
+                pos = step.m_nNext;
                 break;
             }
-            switch (kind) {
-                case CVirtualMachineIdioms::IDIOM_JUMP:
-                    pos = jump(pos, Read32(at + 2));
-                    break;
-                case CVirtualMachineIdioms::IDIOM_CALL:
-                    if (m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
-                        goto leave;
-                    }
-                    m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = pos + 6;
-                    pos = jump(pos, Read32(at + 2));
-                    break;
-                case CVirtualMachineIdioms::IDIOM_RETURN:
-                    if (m_nInstructPtrLevel < 1 || m_nInstructPtrLevel > kMaxReturnAddresses) {
-                        goto leave;
-                    }
-                    pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
-                    break;
-                case CVirtualMachineIdioms::IDIOM_RESERVE_INT:
-                case CVirtualMachineIdioms::IDIOM_INT_CONSTANT:
-                    if (sp >= total) {
-                        goto leave;
-                    }
-                    types[sp] = Stack::TYPE_INT;
-                    values[sp] = kind == CVirtualMachineIdioms::IDIOM_RESERVE_INT
-                                     ? 0
-                                     : static_cast<uint64_t>(static_cast<uint32_t>(Read32(at + 2)));
-                    ++sp;
-                    pos += kind == CVirtualMachineIdioms::IDIOM_RESERVE_INT ? 2 : 6;
-                    break;
-                case CVirtualMachineIdioms::IDIOM_PUSH_CELL: {
-                    const int64_t from = location(at, sp);
-                    if (sp >= total || from < 0 || from >= sp || !Stack::IsPlainType(types[from])) {
-                        goto leave;
-                    }
-                    types[sp] = types[from];
-                    values[sp] = values[from];
-                    ++sp;
-                    pos += 8;
-                    break;
-                }
-                default:  // IDIOM_MOVE
-                    moveDown(Read32(at + 2));
-                    pos += 6;
-                    break;
-            }
-            ++count;
-            ran = true;
-            *position = pos;
-            continue;
-        }
-        switch (kind) {
-            case CVirtualMachineIdioms::IDIOM_COMPARE_JUMP: {
-                const int64_t from = location(at, sp);
-                if (sp + 2 > total || from < 0 || from >= sp || types[from] != Stack::TYPE_INT ||
-                    count > kInstructionBudget - 4) {
+            case Idioms::IDIOM_MOVE:
+                moveDown(step.m_nMove);
+                pos = step.m_nNext;
+                break;
+            case Idioms::IDIOM_COMPARE_JUMP: {
+                const int64_t from = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
+                if (sp + 2 > total || from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
                     goto leave;
                 }
                 const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[from]));
-                const int32_t r = Read32(at + 10);
-                const uint8_t compare = at[14];
+                const int32_t r = step.m_nSecond;
+                const uint8_t compare = step.m_nOp;
                 const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
-                count += 4;
-                pos += 16;
-                pos = (!value) == (at[16] == 31) ? jump(pos, Read32(at + 18)) : pos + 6;
+                pos = value != ((flags & Idioms::STEP_JUMP_IF_ZERO) != 0) ? step.m_nTarget : step.m_nNext;
                 break;
             }
-            case CVirtualMachineIdioms::IDIOM_ARITHMETIC: {
+            case Idioms::IDIOM_ARITHMETIC: {
                 if (sp + 2 > total) {
                     goto leave;
                 }
-                const uint8_t* step = at;
-                int top = sp;
-                int pushes = 0;
-                if (step[0] != 4 && Read16(step + 6) >> 2 == 2) {
-                    const int64_t from = location(step, top);
-                    if (from < 0 || from + 2 > top || types[from] != Stack::TYPE_INT ||
+                uint32_t l;
+                uint32_t r;
+                if (flags & Idioms::STEP_PAIR_COPY) {
+                    const int64_t from = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
+                    if (from < 0 || from + 2 > sp || types[from] != Stack::TYPE_INT ||
                         types[from + 1] != Stack::TYPE_INT) {
                         goto leave;
                     }
-                    values[top] = values[from];
-                    values[top + 1] = values[from + 1];
-                    step += 8;
-                    pushes = 1;
+                    l = static_cast<uint32_t>(values[from]);
+                    r = static_cast<uint32_t>(values[from + 1]);
                 } else {
-                    for (; pushes < 2; ++pushes) {
-                        uint32_t value;
-                        if (step[0] == 4) {
-                            value = static_cast<uint32_t>(Read32(step + 2));
-                            step += 6;
-                        } else {
-                            const int64_t from = location(step, top);
-                            if (from < 0 || from >= top || types[from] != Stack::TYPE_INT) {
-                                goto leave;
-                            }
-                            value = static_cast<uint32_t>(values[from]);
-                            step += 8;
+                    if (flags & Idioms::STEP_FIRST_CONSTANT) {
+                        l = static_cast<uint32_t>(step.m_nFirst);
+                    } else {
+                        const int64_t from = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
+                        if (from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
+                            goto leave;
                         }
-                        types[top] = Stack::TYPE_INT;
-                        values[top] = value;
-                        ++top;
+                        l = static_cast<uint32_t>(values[from]);
+                    }
+                    // The second copy may read the first push.
+                    types[sp] = Stack::TYPE_INT;
+                    values[sp] = l;
+                    if (flags & Idioms::STEP_SECOND_CONSTANT) {
+                        r = static_cast<uint32_t>(step.m_nSecond);
+                    } else {
+                        const int64_t from = cell(flags & Idioms::STEP_SECOND_FROM_BASE, step.m_nSecond, sp + 1);
+                        if (from < 0 || from > sp || types[from] != Stack::TYPE_INT) {
+                            goto leave;
+                        }
+                        r = static_cast<uint32_t>(values[from]);
                     }
                 }
-                const uint32_t l = static_cast<uint32_t>(values[sp]);
-                const uint32_t r = static_cast<uint32_t>(values[sp + 1]);
-                const uint8_t op = step[0];
+                const uint8_t op = step.m_nOp;
                 const uint32_t result = op == 20 ? l + r : op == 21 ? l - r : l * r;
-                step += 2;
                 types[sp] = Stack::TYPE_INT;
                 values[sp] = result;
-                const int64_t to = location(step, sp + 1);
-                if (to < 0 || to > sp || !Stack::IsPlainType(types[to]) || count > kInstructionBudget - (pushes + 3)) {
+                const int64_t to = cell(flags & Idioms::STEP_STORE_TO_BASE, step.m_nStore, sp + 1);
+                if (to < 0 || to > sp || !Stack::IsPlainType(types[to])) {
                     goto leave;
                 }
                 types[to] = Stack::TYPE_INT;
                 values[to] = result;
                 ++sp;
-                moveDown(Read32(step + 10));
-                count += pushes + 3;
-                pos = static_cast<int>(step + 14 - code);
+                moveDown(step.m_nMove);
+                pos = step.m_nNext;
                 break;
             }
-            case CVirtualMachineIdioms::IDIOM_TEXT_APPEND: {
-                const int64_t from = location(at, sp);
-                const int length = Read16(at + 10);
-                const uint8_t* const store = at + 14 + length;
+            case Idioms::IDIOM_TEXT_APPEND: {
+                const int64_t from = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
                 if (sp + 2 > total || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
-                    types[from] != Stack::TYPE_STRING || location(store, sp + 1) != from ||
-                    count > kInstructionBudget - 5) {
+                    types[from] != Stack::TYPE_STRING ||
+                    cell(flags & Idioms::STEP_STORE_TO_BASE, step.m_nStore, sp + 1) != from) {
                     goto leave;
                 }
+                const int length = step.m_nSecond;
                 CQelString* text = s.GetString(static_cast<int>(from));
                 const size_t had = text != nullptr ? std::strlen(text->CStr()) : 0;
                 const size_t joined = had + static_cast<size_t>(length);
@@ -452,44 +431,41 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
                     goto leave;
                 }
                 s.m_nTextLeft -= 3 * joined;
-                const char* bytes = reinterpret_cast<const char*>(at + 12);
+                const char* bytes = reinterpret_cast<const char*>(code + step.m_nTarget);
                 if (text == nullptr) {
                     values[from] = Stack::FromPointer(new CQelString(bytes, length));
                 } else {
                     AppendText(text, had, bytes, static_cast<size_t>(length));
                 }
-                count += 5;
-                pos = static_cast<int>(store + 14 - code);
+                pos = step.m_nNext;
                 break;
             }
-            case CVirtualMachineIdioms::IDIOM_STORE_POP: {
-                const int64_t to = location(at, sp);
+            case Idioms::IDIOM_STORE_POP: {
+                const int64_t to = cell(flags & Idioms::STEP_STORE_TO_BASE, step.m_nStore, sp);
                 if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
-                    !Stack::IsPlainType(types[to]) || count > kInstructionBudget - 2) {
+                    !Stack::IsPlainType(types[to])) {
                     goto leave;
                 }
                 types[to] = types[sp - 1];
                 values[to] = values[sp - 1];
-                moveDown(Read32(at + 10));
-                count += 2;
-                pos += 14;
+                moveDown(step.m_nMove);
+                pos = step.m_nNext;
                 break;
             }
             default: {  // IDIOM_STEP_JUMP
-                const uint8_t op = at[0];
-                const int64_t cell = (op <= 36 ? sp : base) + Cells(Read32(at + 2));
-                if (cell < 0 || cell >= sp || count > kInstructionBudget - 2) {
+                const int64_t at = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
+                if (at < 0 || at >= sp) {
                     goto leave;
                 }
-                if (types[cell] == Stack::TYPE_INT) {
-                    const uint32_t v = static_cast<uint32_t>(values[cell]);
-                    values[cell] = (op == 36 || op == 41) ? v + 1u : v - 1u;
+                if (types[at] == Stack::TYPE_INT) {
+                    const uint32_t v = static_cast<uint32_t>(values[at]);
+                    values[at] = step.m_nOp ? v + 1u : v - 1u;
                 }
-                count += 2;
-                pos = jump(pos + 6, Read32(at + 8));
+                pos = step.m_nTarget;
                 break;
             }
         }
+        count += step.m_nCount;
         ran = true;
         *position = pos;
     }
@@ -520,13 +496,13 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
     // around commands (which may run nested scripts on the same budget) and
     // on the way out.
     int executed = m_nInstructionsExecuted;
-    const uint8_t* marks = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
+    const CVirtualMachineIdioms::Table* idioms = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
 
     while (pos != -1) {
         // After marked sequences, the loop comes back to the position where
         // they stopped: a sequence that cannot run there now is run one
         // instruction at a time.
-        if (marks != nullptr && RunIdioms(marks, &pos, code, codeSize, &executed)) {
+        if (idioms != nullptr && RunIdioms(*idioms, &pos, code, &executed)) {
             continue;
         }
         if (pos < 0 || codeSize < 2 || pos > codeSize - 2) {
@@ -669,7 +645,7 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
                 const int returned = m_pCmdImplementer->ExecuteCommand(command, operand[2]);
                 executed = m_nInstructionsExecuted;
                 // A nested run may have replaced the tables.
-                marks = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
+                idioms = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
                 if (returned < 0) {
                     VM_FAIL(returned);
                 }
