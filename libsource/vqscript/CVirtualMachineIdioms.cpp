@@ -349,5 +349,10 @@ const CVirtualMachineIdioms::Table* CVirtualMachineIdioms::Find(const uint8_t* c
             table.m_lSteps.push_back(Decode(code, pos, table.m_lMarks[pos]));
         }
     }
+    auto stepAt = [&](int32_t pos) { return pos >= 0 && pos < size ? table.m_lIndex[pos] : -1; };
+    for (Step& step : table.m_lSteps) {
+        step.m_nNextStep = stepAt(step.m_nNext);
+        step.m_nTargetStep = stepAt(step.m_nTarget);
+    }
     return &table;
 }

@@ -68,6 +68,9 @@ public:
         int32_t m_nMove;    // the stack pointer's move
         int32_t m_nNext;    // the position after it
         int32_t m_nTarget;  // the jump's target (-2 outside the int range); the text's position
+        // The steps at m_nNext and m_nTarget, or -1.
+        int32_t m_nNextStep;
+        int32_t m_nTargetStep;
     };
     struct Table {
         std::vector<uint8_t> m_lCode;

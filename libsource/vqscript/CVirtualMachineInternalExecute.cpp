@@ -283,6 +283,7 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
     int sp = s.m_nStackPointer;
     int count = *executed;
     int pos = *position;
+    int next = pos >= 0 && pos < codeSize ? index[pos] : -1;
     bool ran = false;
     // The cell a copy reads or writes with the stack pointer at top.
     auto cell = [&](bool fromBase, int32_t offset, int top) -> int64_t {
@@ -300,10 +301,10 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
     // Each step changes nothing before all its checks have passed, except
     // cells above the stack pointer, which nothing sees.
     for (;;) {
-        if (pos < 0 || pos >= codeSize || index[pos] < 0) {
+        if (next < 0) {
             break;
         }
-        const Idioms::Step& step = steps[index[pos]];
+        const Idioms::Step& step = steps[next];
         const uint8_t flags = step.m_nFlags;
         if (count > kInstructionBudget - step.m_nCount) {
             break;
@@ -311,6 +312,7 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
         switch (step.m_nKind) {
             case Idioms::IDIOM_JUMP:
                 pos = step.m_nTarget;
+                next = step.m_nTargetStep;
                 break;
             case Idioms::IDIOM_CALL:
                 if (m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
@@ -318,12 +320,14 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
                 }
                 m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = step.m_nNext;
                 pos = step.m_nTarget;
+                next = step.m_nTargetStep;
                 break;
             case Idioms::IDIOM_RETURN:
                 if (m_nInstructPtrLevel < 1 || m_nInstructPtrLevel > kMaxReturnAddresses) {
                     goto leave;
                 }
                 pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
+                next = pos >= 0 && pos < codeSize ? index[pos] : -1;
                 break;
             case Idioms::IDIOM_RESERVE_INT:
             case Idioms::IDIOM_INT_CONSTANT:
@@ -334,6 +338,7 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
                 values[sp] = static_cast<uint32_t>(step.m_nFirst);
                 ++sp;
                 pos = step.m_nNext;
+                next = step.m_nNextStep;
                 break;
             case Idioms::IDIOM_PUSH_CELL: {
                 const int64_t from = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
@@ -344,11 +349,13 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
                 values[sp] = values[from];
                 ++sp;
                 pos = step.m_nNext;
+                next = step.m_nNextStep;
                 break;
             }
             case Idioms::IDIOM_MOVE:
                 moveDown(step.m_nMove);
                 pos = step.m_nNext;
+                next = step.m_nNextStep;
                 break;
             case Idioms::IDIOM_COMPARE_JUMP: {
                 const int64_t from = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
@@ -359,7 +366,9 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
                 const int32_t r = step.m_nSecond;
                 const uint8_t compare = step.m_nOp;
                 const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
-                pos = value != ((flags & Idioms::STEP_JUMP_IF_ZERO) != 0) ? step.m_nTarget : step.m_nNext;
+                const bool taken = value != ((flags & Idioms::STEP_JUMP_IF_ZERO) != 0);
+                pos = taken ? step.m_nTarget : step.m_nNext;
+                next = taken ? step.m_nTargetStep : step.m_nNextStep;
                 break;
             }
             case Idioms::IDIOM_ARITHMETIC: {
@@ -412,6 +421,7 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
                 ++sp;
                 moveDown(step.m_nMove);
                 pos = step.m_nNext;
+                next = step.m_nNextStep;
                 break;
             }
             case Idioms::IDIOM_TEXT_APPEND: {
@@ -438,6 +448,7 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
                     AppendText(text, had, bytes, static_cast<size_t>(length));
                 }
                 pos = step.m_nNext;
+                next = step.m_nNextStep;
                 break;
             }
             case Idioms::IDIOM_STORE_POP: {
@@ -450,6 +461,7 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
                 values[to] = values[sp - 1];
                 moveDown(step.m_nMove);
                 pos = step.m_nNext;
+                next = step.m_nNextStep;
                 break;
             }
             default: {  // IDIOM_STEP_JUMP
@@ -462,6 +474,7 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
                     values[at] = step.m_nOp ? v + 1u : v - 1u;
                 }
                 pos = step.m_nTarget;
+                next = step.m_nTargetStep;
                 break;
             }
         }
