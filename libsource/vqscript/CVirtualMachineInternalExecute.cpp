@@ -266,9 +266,8 @@ void AppendText(CQelString* text, size_t length, const char* bytes, size_t count
 
 }  // namespace
 
-__attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table,
-                                                                             int* position, const uint8_t* code,
-                                                                             int* executed) {
+bool CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
+                                        int* executed) {
     using Idioms = CVirtualMachineIdioms;
     Stack& s = m_cRunTimeStack;
     // The stack's arrays, size and base pointer stay as they are here: no
@@ -284,7 +283,8 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
     int count = *executed;
     int pos = *position;
     int next = pos >= 0 && pos < codeSize ? index[pos] : -1;
-    bool ran = false;
+    // pos is always where the step about to run starts.
+    const int started = count;
     // The cell a copy reads or writes with the stack pointer at top.
     auto cell = [&](bool fromBase, int32_t offset, int top) -> int64_t {
         return static_cast<int64_t>(fromBase ? base : top) + offset;
@@ -300,85 +300,101 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
     };
     // Each step changes nothing before all its checks have passed, except
     // cells above the stack pointer, which nothing sees.
-    for (;;) {
-        if (next < 0) {
-            break;
-        }
-        const Idioms::Step& step = steps[next];
-        const uint8_t flags = step.m_nFlags;
-        if (count > kInstructionBudget - step.m_nCount) {
-            break;
-        }
-        switch (step.m_nKind) {
-            case Idioms::IDIOM_JUMP:
-                pos = step.m_nTarget;
-                next = step.m_nTargetStep;
-                break;
-            case Idioms::IDIOM_CALL:
+    // Each kind's code ends in its own jump to the next step's.
+    static void* const kSteps[] = {
+        &&leave, &&compareJump, &&arithmetic, &&textAppend, &&storePop, &&stepJump, &&leave, &&leave,
+        &&leave, &&leave, &&leave, &&leave, &&leave, &&leave, &&leave, &&leave,
+        &&jumpTo, &&call, &&returnFrom, &&pushInt, &&pushInt, &&pushCell, &&move,
+    };
+    static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_MOVE + 1, "a label for every kind");
+    const Idioms::Step* step = nullptr;
+#define VM_NEXT_STEP()                                            \
+    do {                                                          \
+        if (next < 0) {                                           \
+            goto leave;                                           \
+        }                                                         \
+        step = &steps[next];                                      \
+        if (count > kInstructionBudget - step->m_nCount) {        \
+            goto leave;                                           \
+        }                                                         \
+        goto* kSteps[step->m_nKind];                              \
+    } while (0)
+#define VM_STEPPED()             \
+    do {                         \
+        count += step->m_nCount; \
+        VM_NEXT_STEP();          \
+    } while (0)
+    VM_NEXT_STEP();
+    {
+        {
+        jumpTo:
+                pos = step->m_nTarget;
+                next = step->m_nTargetStep;
+                VM_STEPPED();
+        call:
                 if (m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
                     goto leave;
                 }
-                m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = step.m_nNext;
-                pos = step.m_nTarget;
-                next = step.m_nTargetStep;
-                break;
-            case Idioms::IDIOM_RETURN:
+                m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = step->m_nNext;
+                pos = step->m_nTarget;
+                next = step->m_nTargetStep;
+                VM_STEPPED();
+        returnFrom:
                 if (m_nInstructPtrLevel < 1 || m_nInstructPtrLevel > kMaxReturnAddresses) {
                     goto leave;
                 }
                 pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
                 next = pos >= 0 && pos < codeSize ? index[pos] : -1;
-                break;
-            case Idioms::IDIOM_RESERVE_INT:
-            case Idioms::IDIOM_INT_CONSTANT:
+                VM_STEPPED();
+        pushInt:
                 if (sp >= total) {
                     goto leave;
                 }
                 types[sp] = Stack::TYPE_INT;
-                values[sp] = static_cast<uint32_t>(step.m_nFirst);
+                values[sp] = static_cast<uint32_t>(step->m_nFirst);
                 ++sp;
-                pos = step.m_nNext;
-                next = step.m_nNextStep;
-                break;
-            case Idioms::IDIOM_PUSH_CELL: {
-                const int64_t from = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
+        pushCell: {
+                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                 if (sp >= total || from < 0 || from >= sp || !Stack::IsPlainType(types[from])) {
                     goto leave;
                 }
                 types[sp] = types[from];
                 values[sp] = values[from];
                 ++sp;
-                pos = step.m_nNext;
-                next = step.m_nNextStep;
-                break;
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
             }
-            case Idioms::IDIOM_MOVE:
-                moveDown(step.m_nMove);
-                pos = step.m_nNext;
-                next = step.m_nNextStep;
-                break;
-            case Idioms::IDIOM_COMPARE_JUMP: {
-                const int64_t from = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
+        move:
+                moveDown(step->m_nMove);
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
+        compareJump: {
+                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                 if (sp + 2 > total || from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
                     goto leave;
                 }
                 const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[from]));
-                const int32_t r = step.m_nSecond;
-                const uint8_t compare = step.m_nOp;
+                const int32_t r = step->m_nSecond;
+                const uint8_t compare = step->m_nOp;
                 const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
-                const bool taken = value != ((flags & Idioms::STEP_JUMP_IF_ZERO) != 0);
-                pos = taken ? step.m_nTarget : step.m_nNext;
-                next = taken ? step.m_nTargetStep : step.m_nNextStep;
-                break;
+                const bool taken = value != ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0);
+                pos = taken ? step->m_nTarget : step->m_nNext;
+                next = taken ? step->m_nTargetStep : step->m_nNextStep;
+                VM_STEPPED();
             }
-            case Idioms::IDIOM_ARITHMETIC: {
+        arithmetic: {
                 if (sp + 2 > total) {
                     goto leave;
                 }
                 uint32_t l;
                 uint32_t r;
-                if (flags & Idioms::STEP_PAIR_COPY) {
-                    const int64_t from = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
+                if (step->m_nFlags & Idioms::STEP_PAIR_COPY) {
+                    const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                     if (from < 0 || from + 2 > sp || types[from] != Stack::TYPE_INT ||
                         types[from + 1] != Stack::TYPE_INT) {
                         goto leave;
@@ -386,10 +402,10 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
                     l = static_cast<uint32_t>(values[from]);
                     r = static_cast<uint32_t>(values[from + 1]);
                 } else {
-                    if (flags & Idioms::STEP_FIRST_CONSTANT) {
-                        l = static_cast<uint32_t>(step.m_nFirst);
+                    if (step->m_nFlags & Idioms::STEP_FIRST_CONSTANT) {
+                        l = static_cast<uint32_t>(step->m_nFirst);
                     } else {
-                        const int64_t from = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
+                        const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                         if (from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
                             goto leave;
                         }
@@ -398,40 +414,40 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
                     // The second copy may read the first push.
                     types[sp] = Stack::TYPE_INT;
                     values[sp] = l;
-                    if (flags & Idioms::STEP_SECOND_CONSTANT) {
-                        r = static_cast<uint32_t>(step.m_nSecond);
+                    if (step->m_nFlags & Idioms::STEP_SECOND_CONSTANT) {
+                        r = static_cast<uint32_t>(step->m_nSecond);
                     } else {
-                        const int64_t from = cell(flags & Idioms::STEP_SECOND_FROM_BASE, step.m_nSecond, sp + 1);
+                        const int64_t from = cell(step->m_nFlags & Idioms::STEP_SECOND_FROM_BASE, step->m_nSecond, sp + 1);
                         if (from < 0 || from > sp || types[from] != Stack::TYPE_INT) {
                             goto leave;
                         }
                         r = static_cast<uint32_t>(values[from]);
                     }
                 }
-                const uint8_t op = step.m_nOp;
+                const uint8_t op = step->m_nOp;
                 const uint32_t result = op == 20 ? l + r : op == 21 ? l - r : l * r;
                 types[sp] = Stack::TYPE_INT;
                 values[sp] = result;
-                const int64_t to = cell(flags & Idioms::STEP_STORE_TO_BASE, step.m_nStore, sp + 1);
+                const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1);
                 if (to < 0 || to > sp || !Stack::IsPlainType(types[to])) {
                     goto leave;
                 }
                 types[to] = Stack::TYPE_INT;
                 values[to] = result;
                 ++sp;
-                moveDown(step.m_nMove);
-                pos = step.m_nNext;
-                next = step.m_nNextStep;
-                break;
+                moveDown(step->m_nMove);
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
             }
-            case Idioms::IDIOM_TEXT_APPEND: {
-                const int64_t from = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
+        textAppend: {
+                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                 if (sp + 2 > total || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
                     types[from] != Stack::TYPE_STRING ||
-                    cell(flags & Idioms::STEP_STORE_TO_BASE, step.m_nStore, sp + 1) != from) {
+                    cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1) != from) {
                     goto leave;
                 }
-                const int length = step.m_nSecond;
+                const int length = step->m_nSecond;
                 CQelString* text = s.GetString(static_cast<int>(from));
                 const size_t had = text != nullptr ? std::strlen(text->CStr()) : 0;
                 const size_t joined = had + static_cast<size_t>(length);
@@ -441,51 +457,51 @@ __attribute__((always_inline)) inline bool CVirtualMachineInternal::RunIdioms(co
                     goto leave;
                 }
                 s.m_nTextLeft -= 3 * joined;
-                const char* bytes = reinterpret_cast<const char*>(code + step.m_nTarget);
+                const char* bytes = reinterpret_cast<const char*>(code + step->m_nTarget);
                 if (text == nullptr) {
                     values[from] = Stack::FromPointer(new CQelString(bytes, length));
                 } else {
                     AppendText(text, had, bytes, static_cast<size_t>(length));
                 }
-                pos = step.m_nNext;
-                next = step.m_nNextStep;
-                break;
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
             }
-            case Idioms::IDIOM_STORE_POP: {
-                const int64_t to = cell(flags & Idioms::STEP_STORE_TO_BASE, step.m_nStore, sp);
+        storePop: {
+                const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp);
                 if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
                     !Stack::IsPlainType(types[to])) {
                     goto leave;
                 }
                 types[to] = types[sp - 1];
                 values[to] = values[sp - 1];
-                moveDown(step.m_nMove);
-                pos = step.m_nNext;
-                next = step.m_nNextStep;
-                break;
+                moveDown(step->m_nMove);
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
             }
-            default: {  // IDIOM_STEP_JUMP
-                const int64_t at = cell(flags & Idioms::STEP_FIRST_FROM_BASE, step.m_nFirst, sp);
+        stepJump: {
+                const int64_t at = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                 if (at < 0 || at >= sp) {
                     goto leave;
                 }
                 if (types[at] == Stack::TYPE_INT) {
                     const uint32_t v = static_cast<uint32_t>(values[at]);
-                    values[at] = step.m_nOp ? v + 1u : v - 1u;
+                    values[at] = step->m_nOp ? v + 1u : v - 1u;
                 }
-                pos = step.m_nTarget;
-                next = step.m_nTargetStep;
-                break;
+                pos = step->m_nTarget;
+                next = step->m_nTargetStep;
+                VM_STEPPED();
             }
         }
-        count += step.m_nCount;
-        ran = true;
-        *position = pos;
     }
+#undef VM_STEPPED
+#undef VM_NEXT_STEP
 leave:
     s.m_nStackPointer = sp;
     *executed = count;
-    return ran;
+    *position = pos;
+    return count != started;
 }
 
 int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int codeSize) {
