@@ -338,6 +338,7 @@ const CVirtualMachineIdioms::Table* CVirtualMachineIdioms::Find(const uint8_t* c
     }
     Table& table = m_lTables[m_nNext];
     m_nNext = (m_nNext + 1) % kTables;
+    ++m_nBuilt;
     table.m_lCode.assign(code, code + size);
     table.m_lMarks.assign(static_cast<size_t>(size), IDIOM_NONE);
     Mark(code, size, table.m_lMarks.data());

@@ -81,8 +81,10 @@ public:
     };
 
     // The table of that code, or null (empty or too large code). Valid
-    // until the next call.
+    // until a call builds another.
     const Table* Find(const uint8_t* code, int size);
+    // Counts the tables built: a table found stays valid while this stays.
+    int TablesBuilt() const { return m_nBuilt; }
 
     // The length of the instruction at pos as the interpreter reads it; 0
     // when it is invalid or does not lie whole inside the code.
@@ -95,4 +97,5 @@ public:
 private:
     Table m_lTables[kTables];
     int m_nNext = 0;
+    int m_nBuilt = 0;
 };

@@ -671,10 +671,13 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
                 }
                 const int command = static_cast<uint16_t>(Read16(operand));
                 m_nInstructionsExecuted = executed;
+                const int built = m_cIdioms.TablesBuilt();
                 const int returned = m_pCmdImplementer->ExecuteCommand(command, operand[2]);
                 executed = m_nInstructionsExecuted;
                 // A nested run may have replaced the tables.
-                idioms = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
+                if (m_cIdioms.TablesBuilt() != built) {
+                    idioms = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
+                }
                 if (returned < 0) {
                     VM_FAIL(returned);
                 }

@@ -318,3 +318,66 @@ TEST(ScriptIdioms, TextAppendStopsWhereTheTextBudgetEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A command that runs nine other codes inside the current run, more than the
+// machine keeps tables for.
+class NestingCommands : public qeltest::FakeCommands {
+public:
+    explicit NestingCommands(CVirtualMachineInternal* machine) : FakeCommands(machine), m_pRunner(machine) {}
+    int ExecuteCommand(int, int) override {
+        for (int k = 0; k < 9; ++k) {
+            const std::vector<uint8_t> code = {4, 3, 0, 0, 0, uint8_t(k), 27, 0, 255, 255, 255, 252, 32, 0};
+            m_pRunner->m_pnRunTimeInstructPtr[m_pRunner->m_nInstructPtrLevel++] = -1;
+            int position = 0;
+            if (m_pRunner->ExecuteCode(&position, code.data(), int(code.size())) != 0) {
+                return -2003;
+            }
+        }
+        return 0;
+    }
+
+private:
+    CVirtualMachineInternal* m_pRunner;
+};
+
+}  // namespace
+
+// The loop goes on with its own steps after a command whose nested runs
+// replaced every table the machine keeps.
+TEST(ScriptIdioms, ALoopAfterNestedRunsKeepsItsOwnSteps) {
+    const std::vector<uint8_t> code = {
+        4, 3, 0, 0, 0, 0,                // 0  CONST.I 0 (the sum)
+        4, 3, 0, 0, 0, 0,                // 6  CONST.I 0 (i)
+        3, 1, 255, 255, 255, 252, 0, 4,  // 12 COPYTOPSP -4 4
+        4, 3, 0, 0, 0, 20,               // 20 CONST.I 20
+        15, 0x20,                        // 26 LT
+        31, 0, 0, 0, 0, 47,              // 28 JZ +47 (75)
+        5, 0, 0, 9, 0,                   // 34 a command
+        3, 1, 255, 255, 255, 248, 0, 8,  // 39 COPYTOPSP -8 8
+        20, 0x20,                        // 47 ADD
+        1, 1, 255, 255, 255, 244, 0, 4,  // 49 COPYDOWNSP -12 4
+        27, 0, 255, 255, 255, 252,       // 57 MOVSP -4
+        36, 3, 255, 255, 255, 252,       // 63 INCSP -4
+        29, 0, 255, 255, 255, 199,       // 69 JMP -57 (12)
+        27, 0, 255, 255, 255, 252,       // 75 MOVSP -4
+        32, 0,
+    };
+    std::string outcomes[2];
+    for (int idioms = 0; idioms < 2; ++idioms) {
+        CVirtualMachineInternal machine;
+        NestingCommands commands(&machine);
+        machine.m_pCmdImplementer = &commands;
+        machine.m_bRunIdioms = idioms;
+        machine.m_nInstructPtrLevel = 1;
+        machine.m_pnRunTimeInstructPtr[0] = -1;
+        int position = 0;
+        const int result = machine.ExecuteCode(&position, code.data(), int(code.size()));
+        outcomes[idioms] = IdiomOutcome(machine, result, position);
+        machine.m_cRunTimeStack.ClearStack();
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+    EXPECT_EQ(outcomes[1].rfind("result 0 at -1", 0), 0u) << outcomes[1];
+    EXPECT_NE(outcomes[1].find(" 3=190"), std::string::npos) << outcomes[1];
+}
