@@ -6,11 +6,11 @@
 // interpreter runs in one step (a loop test, an int sum into a variable, a
 // text append, a store of the top into a variable, a loop counter's step and
 // the jump back) or one of the plain instructions it runs between them
-// without its general checks. A mark only says that the
-// instructions lie whole inside the code and have the right opcodes, types
-// and fixed operands; the interpreter still checks the stack before using
-// one, and runs the instructions one by one whenever a check fails, the
-// budget could end inside the sequence, or a jump lands within it.
+// without its general checks. A mark only says that the instructions lie
+// whole inside the code and have the right opcodes, types and fixed
+// operands; the interpreter still checks the stack before using one, and runs
+// the instructions one by one whenever a check fails or the budget could end
+// inside the sequence. A jump into a sequence starts at the mark found there.
 // The tables of the last few codes are kept, found again by their bytes.
 class CVirtualMachineIdioms {
 public:
@@ -42,8 +42,9 @@ public:
         IDIOM_PUSH_CELL = 21,
         IDIOM_MOVE = 22,
     };
-    // Codes larger than this are run without marks.
-    static constexpr int kMaxMarkedCode = 1 << 20;
+    // Codes larger than this are run without marks (a table takes up to
+    // about 50 bytes a code byte).
+    static constexpr int kMaxMarkedCode = 128 * 1024;
     static constexpr int kTables = 8;
 
     enum : uint8_t {

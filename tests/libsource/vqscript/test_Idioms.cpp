@@ -323,9 +323,9 @@ namespace {
 
 // A command that runs nine other codes inside the current run, more than the
 // machine keeps tables for.
-class NestingCommands : public qeltest::FakeCommands {
+class IdiomNestingCommands : public qeltest::FakeCommands {
 public:
-    explicit NestingCommands(CVirtualMachineInternal* machine) : FakeCommands(machine), m_pRunner(machine) {}
+    explicit IdiomNestingCommands(CVirtualMachineInternal* machine) : FakeCommands(machine), m_pRunner(machine) {}
     int ExecuteCommand(int, int) override {
         for (int k = 0; k < 9; ++k) {
             const std::vector<uint8_t> code = {4, 3, 0, 0, 0, uint8_t(k), 27, 0, 255, 255, 255, 252, 32, 0};
@@ -367,7 +367,7 @@ TEST(ScriptIdioms, ALoopAfterNestedRunsKeepsItsOwnSteps) {
     std::string outcomes[2];
     for (int idioms = 0; idioms < 2; ++idioms) {
         CVirtualMachineInternal machine;
-        NestingCommands commands(&machine);
+        IdiomNestingCommands commands(&machine);
         machine.m_pCmdImplementer = &commands;
         machine.m_bRunIdioms = idioms;
         machine.m_nInstructPtrLevel = 1;
