@@ -7,8 +7,8 @@
 //   f  reading and running a tiny cached script against lua_pcall
 //   h  s = f(s, i), a call with two arguments and a result
 //   i  a global: g = g + i
-// h and i run interleaved with their Lua loop in one timer pair and check
-// the sum on both sides.
+// h and i, and a, c and d again as pairs, run interleaved with their Lua loop
+// in one timer pair and check the result on both sides.
 // Counters: ns_per_iter (per loop iteration), ns_per_instr (machine only),
 // allocs_per_iter. FullBudget runs one script until its 131,071-instruction
 // budget is spent.
@@ -315,15 +315,57 @@ const char* PairLuaSource(char which) {
     return "local n = ...; g = 0; for i = 0, n - 1 do g = g + i end; return g";
 }
 
-void MachineVersusLua(benchmark::State& state, char which) {
+// The pairs: h and i above, and the loops a (int sum), c (string join) and d
+// (call/return) of MachineSource/LuaSource, timed interleaved.
+std::string PairSource(char which, int n) {
+    return which == 'h' || which == 'i' ? PairMachineSource(which, n) : MachineSource(which, n);
+}
+
+const char* PairBaselineSource(char which) {
+    return which == 'h' || which == 'i' ? PairLuaSource(which) : LuaSource(which);
+}
+
+int PairCount(char which) {
     // Within the machine's instruction budget: 18 instructions an iteration for h.
-    const int n = which == 'h' ? 5000 : 10000;
-    const int64_t expected = int64_t(n) * (n - 1) / 2;
-    const std::vector<uint8_t> code = Code(PairMachineSource(which, n));
+    return which == 'h' ? 5000 : IterationCount(which);
+}
+
+// What both sides leave: a sum for a, h and i (checked against n(n-1)/2),
+// the string's length for c, nothing for d.
+bool PairMachineResult(CVirtualMachineStack& stack, char which, int64_t* value) {
+    if (which == 'd') {
+        *value = 0;
+        return stack.m_nStackPointer == 0;
+    }
+    if (stack.m_nStackPointer != 1) {
+        return false;
+    }
+    if (which == 'c') {
+        *value = stack.GetType(0) == CVirtualMachineStack::TYPE_STRING && stack.GetString(0) != nullptr
+                     ? int64_t(std::strlen(stack.GetString(0)->CStr()))
+                     : -1;
+    } else {
+        *value = stack.GetType(0) == CVirtualMachineStack::TYPE_INT ? stack.GetInt(0) : -1;
+    }
+    return true;
+}
+
+int64_t PairLuaResult(lua_State* L, char which) {
+    switch (which) {
+        case 'c': return lua_type(L, -1) == LUA_TSTRING ? int64_t(lua_rawlen(L, -1)) : -1;
+        case 'd': return 0;
+        default: return lua_isinteger(L, -1) ? int64_t(lua_tointeger(L, -1)) : -1;
+    }
+}
+
+void MachineVersusLua(benchmark::State& state, char which) {
+    const int n = PairCount(which);
+    const int64_t expected = which == 'c' ? n : which == 'd' ? 0 : int64_t(n) * (n - 1) / 2;
+    const std::vector<uint8_t> code = Code(PairSource(which, n));
     CVirtualMachineInternal machine;
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    if (code.empty() || luaL_loadstring(L, PairLuaSource(which)) != LUA_OK) {
+    if (code.empty() || luaL_loadstring(L, PairBaselineSource(which)) != LUA_OK) {
         state.SkipWithError("a loop did not build");
         lua_close(L);
         return;
@@ -332,27 +374,27 @@ void MachineVersusLua(benchmark::State& state, char which) {
     qelbench::PairTimer timer;
     int instructions = 0;
     for (auto _ : state) {
-        int machineSum = -1;
+        int64_t machineResult = -1;
         const double ours = timer.Ours([&] {
             machine.m_cRunTimeStack.SetStackPointer(0);
-            if (qeltest::RunCode(machine, code.data(), int(code.size())) == 0 &&
-                machine.m_cRunTimeStack.m_nStackPointer == 1) {
-                machineSum = machine.m_cRunTimeStack.GetInt(0);
+            if (qeltest::RunCode(machine, code.data(), int(code.size())) != 0 ||
+                !PairMachineResult(machine.m_cRunTimeStack, which, &machineResult)) {
+                machineResult = -1;
             }
         });
         state.SetIterationTime(ours);
         instructions = machine.m_nInstructionsExecuted;
-        int64_t luaSum = -1;
+        int64_t luaResult = -1;
         timer.Baseline([&] {
             lua_rawgeti(L, LUA_REGISTRYINDEX, function);
             lua_pushinteger(L, n);
             if (lua_pcall(L, 1, 1, 0) == LUA_OK) {
-                luaSum = lua_tointeger(L, -1);
+                luaResult = PairLuaResult(L, which);
             }
             lua_pop(L, 1);
         });
-        if (machineSum != expected || luaSum != expected) {
-            state.SkipWithError("a loop summed wrong");
+        if (machineResult != expected || luaResult != expected) {
+            state.SkipWithError("a loop left another result");
             break;
         }
     }
@@ -361,6 +403,9 @@ void MachineVersusLua(benchmark::State& state, char which) {
     lua_close(L);
 }
 
+void BM_Pair_a_IntLoop(benchmark::State& s) { MachineVersusLua(s, 'a'); }
+void BM_Pair_c_StringConcat(benchmark::State& s) { MachineVersusLua(s, 'c'); }
+void BM_Pair_d_CallReturn(benchmark::State& s) { MachineVersusLua(s, 'd'); }
 void BM_Pair_h_CallTwoArgumentsResult(benchmark::State& s) { MachineVersusLua(s, 'h'); }
 void BM_Pair_i_GlobalAdd(benchmark::State& s) { MachineVersusLua(s, 'i'); }
 
@@ -380,6 +425,9 @@ BENCHMARK(BM_Machine_f_TinyCachedScript);
 BENCHMARK(BM_Lua_f_TinyChunkPcall);
 BENCHMARK(BM_Machine_g_RunScriptByName);
 BENCHMARK(BM_Machine_FullBudget)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_a_IntLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_c_StringConcat)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_d_CallReturn)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pair_h_CallTwoArgumentsResult)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pair_i_GlobalAdd)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 
 #include "CResHelper.h"
 #include "CResJCS.h"
+#include "CVirtualMachineIdioms.h"
 #include "CVirtualMachineScript.h"
 #include "CVirtualMachineStack.h"
 
@@ -106,8 +107,17 @@ public:
     int m_nStackSizeToSave;
     int m_nBaseStackSizeToSave;
     CVirtualMachineCmdImplementer* m_pCmdImplementer;
+    // The idiom tables of the codes run last; 0 in m_bRunIdioms runs every
+    // instruction on its own (the result is the same).
+    CVirtualMachineIdioms m_cIdioms;
+    int m_bRunIdioms = 1;
 
 private:
+    // Runs the marked sequences and instructions from *position, each in one
+    // step, while the stack and the budget allow it; *position, *executed
+    // and the stack then are as the single instructions leave them. False
+    // (nothing changed) when none ran.
+    bool RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code, int* executed);
     // Empties the value stack for a top-level run.
     void ResetRunTimeStack();
     // Sets the stack pointer to height: cells above are released; cells a

@@ -248,7 +248,261 @@ int FloatArithmetic(Stack& s, int kind, uint8_t type) {
     }
 }
 
+// A text append in place: the cell's text grows by the bytes, its array
+// doubling when full.
+void AppendText(CQelString* text, size_t length, const char* bytes, size_t count) {
+    const size_t needed = length + count + 1;
+    if (text->m_pText == nullptr || text->m_nCapacity < needed) {
+        const size_t capacity = needed * 2;
+        char* grown = new char[capacity];
+        std::memcpy(grown, text->CStr(), length);
+        delete[] text->m_pText;
+        text->m_pText = grown;
+        text->m_nCapacity = static_cast<uint32_t>(capacity);
+    }
+    std::memcpy(text->m_pText + length, bytes, count);
+    text->m_pText[length + count] = 0;
+}
+
 }  // namespace
+
+bool CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
+                                        int* executed) {
+    using Idioms = CVirtualMachineIdioms;
+    Stack& s = m_cRunTimeStack;
+    // The stack's arrays, size and base pointer stay as they are here: no
+    // step pushes beyond the cells already there or moves the base pointer.
+    uint8_t* const types = s.m_pchStackTypes;
+    uint64_t* const values = s.m_pStackNodes;
+    const int total = s.m_nTotalSize;
+    const int base = s.m_nBasePointer;
+    const int32_t* const index = table.m_lIndex.data();
+    const Idioms::Step* const steps = table.m_lSteps.data();
+    const int codeSize = static_cast<int>(table.m_lIndex.size());
+    int sp = s.m_nStackPointer;
+    int count = *executed;
+    int pos = *position;
+    int next = pos >= 0 && pos < codeSize ? index[pos] : -1;
+    // pos is always where the step about to run starts.
+    const int started = count;
+    // The cell a copy reads or writes with the stack pointer at top.
+    auto cell = [&](bool fromBase, int32_t offset, int top) -> int64_t {
+        return static_cast<int64_t>(fromBase ? base : top) + offset;
+    };
+    // Moves the stack pointer as instruction 27 does.
+    auto moveDown = [&](int32_t cells) {
+        const int64_t target = static_cast<int64_t>(sp) + cells;
+        if (target >= 0 && target < sp) {
+            s.m_nStackPointer = sp;
+            s.SetStackPointer(static_cast<int>(target));
+            sp = static_cast<int>(target);
+        }
+    };
+    // Each step changes nothing before all its checks have passed, except
+    // cells above the stack pointer, which nothing sees.
+    // Each kind's code ends in its own jump to the next step's.
+    static void* const kSteps[] = {
+        &&leave, &&compareJump, &&arithmetic, &&textAppend, &&storePop, &&stepJump, &&leave, &&leave,
+        &&leave, &&leave, &&leave, &&leave, &&leave, &&leave, &&leave, &&leave,
+        &&jumpTo, &&call, &&returnFrom, &&pushInt, &&pushInt, &&pushCell, &&move,
+    };
+    static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_MOVE + 1, "a label for every kind");
+    const Idioms::Step* step = nullptr;
+#define VM_NEXT_STEP()                                            \
+    do {                                                          \
+        if (next < 0) {                                           \
+            goto leave;                                           \
+        }                                                         \
+        step = &steps[next];                                      \
+        if (count > kInstructionBudget - step->m_nCount) {        \
+            goto leave;                                           \
+        }                                                         \
+        goto* kSteps[step->m_nKind];                              \
+    } while (0)
+#define VM_STEPPED()             \
+    do {                         \
+        count += step->m_nCount; \
+        VM_NEXT_STEP();          \
+    } while (0)
+    VM_NEXT_STEP();
+    {
+        {
+        jumpTo:
+                pos = step->m_nTarget;
+                next = step->m_nTargetStep;
+                VM_STEPPED();
+        call:
+                if (m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
+                    goto leave;
+                }
+                m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = step->m_nNext;
+                pos = step->m_nTarget;
+                next = step->m_nTargetStep;
+                VM_STEPPED();
+        returnFrom:
+                if (m_nInstructPtrLevel < 1 || m_nInstructPtrLevel > kMaxReturnAddresses) {
+                    goto leave;
+                }
+                pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
+                next = pos >= 0 && pos < codeSize ? index[pos] : -1;
+                VM_STEPPED();
+        pushInt:
+                if (sp >= total) {
+                    goto leave;
+                }
+                types[sp] = Stack::TYPE_INT;
+                values[sp] = static_cast<uint32_t>(step->m_nFirst);
+                ++sp;
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
+        pushCell: {
+                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                if (sp >= total || from < 0 || from >= sp || !Stack::IsPlainType(types[from])) {
+                    goto leave;
+                }
+                types[sp] = types[from];
+                values[sp] = values[from];
+                ++sp;
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
+            }
+        move:
+                moveDown(step->m_nMove);
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
+        compareJump: {
+                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                if (sp + 2 > total || from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
+                    goto leave;
+                }
+                const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[from]));
+                const int32_t r = step->m_nSecond;
+                const uint8_t compare = step->m_nOp;
+                const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
+                const bool taken = value != ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0);
+                pos = taken ? step->m_nTarget : step->m_nNext;
+                next = taken ? step->m_nTargetStep : step->m_nNextStep;
+                VM_STEPPED();
+            }
+        arithmetic: {
+                if (sp + 2 > total) {
+                    goto leave;
+                }
+                uint32_t l;
+                uint32_t r;
+                if (step->m_nFlags & Idioms::STEP_PAIR_COPY) {
+                    const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                    if (from < 0 || from + 2 > sp || types[from] != Stack::TYPE_INT ||
+                        types[from + 1] != Stack::TYPE_INT) {
+                        goto leave;
+                    }
+                    l = static_cast<uint32_t>(values[from]);
+                    r = static_cast<uint32_t>(values[from + 1]);
+                } else {
+                    if (step->m_nFlags & Idioms::STEP_FIRST_CONSTANT) {
+                        l = static_cast<uint32_t>(step->m_nFirst);
+                    } else {
+                        const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                        if (from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
+                            goto leave;
+                        }
+                        l = static_cast<uint32_t>(values[from]);
+                    }
+                    // The second copy may read the first push.
+                    types[sp] = Stack::TYPE_INT;
+                    values[sp] = l;
+                    if (step->m_nFlags & Idioms::STEP_SECOND_CONSTANT) {
+                        r = static_cast<uint32_t>(step->m_nSecond);
+                    } else {
+                        const int64_t from = cell(step->m_nFlags & Idioms::STEP_SECOND_FROM_BASE, step->m_nSecond, sp + 1);
+                        if (from < 0 || from > sp || types[from] != Stack::TYPE_INT) {
+                            goto leave;
+                        }
+                        r = static_cast<uint32_t>(values[from]);
+                    }
+                }
+                const uint8_t op = step->m_nOp;
+                const uint32_t result = op == 20 ? l + r : op == 21 ? l - r : l * r;
+                types[sp] = Stack::TYPE_INT;
+                values[sp] = result;
+                const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1);
+                if (to < 0 || to > sp || !Stack::IsPlainType(types[to])) {
+                    goto leave;
+                }
+                types[to] = Stack::TYPE_INT;
+                values[to] = result;
+                ++sp;
+                moveDown(step->m_nMove);
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
+            }
+        textAppend: {
+                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                if (sp + 2 > total || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
+                    types[from] != Stack::TYPE_STRING ||
+                    cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1) != from) {
+                    goto leave;
+                }
+                const int length = step->m_nSecond;
+                CQelString* text = s.GetString(static_cast<int>(from));
+                const size_t had = text != nullptr ? std::strlen(text->CStr()) : 0;
+                const size_t joined = had + static_cast<size_t>(length);
+                // The copy, the constant, the join and the copy back each
+                // charge the run's text budget.
+                if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
+                    goto leave;
+                }
+                s.m_nTextLeft -= 3 * joined;
+                const char* bytes = reinterpret_cast<const char*>(code + step->m_nTarget);
+                if (text == nullptr) {
+                    values[from] = Stack::FromPointer(new CQelString(bytes, length));
+                } else {
+                    AppendText(text, had, bytes, static_cast<size_t>(length));
+                }
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
+            }
+        storePop: {
+                const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp);
+                if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
+                    !Stack::IsPlainType(types[to])) {
+                    goto leave;
+                }
+                types[to] = types[sp - 1];
+                values[to] = values[sp - 1];
+                moveDown(step->m_nMove);
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
+            }
+        stepJump: {
+                const int64_t at = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                if (at < 0 || at >= sp) {
+                    goto leave;
+                }
+                if (types[at] == Stack::TYPE_INT) {
+                    const uint32_t v = static_cast<uint32_t>(values[at]);
+                    values[at] = step->m_nOp ? v + 1u : v - 1u;
+                }
+                pos = step->m_nTarget;
+                next = step->m_nTargetStep;
+                VM_STEPPED();
+            }
+        }
+    }
+#undef VM_STEPPED
+#undef VM_NEXT_STEP
+leave:
+    s.m_nStackPointer = sp;
+    *executed = count;
+    *position = pos;
+    return count != started;
+}
 
 int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int codeSize) {
     Stack& s = m_cRunTimeStack;
@@ -271,8 +525,15 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
     // around commands (which may run nested scripts on the same budget) and
     // on the way out.
     int executed = m_nInstructionsExecuted;
+    const CVirtualMachineIdioms::Table* idioms = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
 
     while (pos != -1) {
+        // After marked sequences, the loop comes back to the position where
+        // they stopped: a sequence that cannot run there now is run one
+        // instruction at a time.
+        if (idioms != nullptr && RunIdioms(*idioms, &pos, code, &executed)) {
+            continue;
+        }
         if (pos < 0 || codeSize < 2 || pos > codeSize - 2) {
             VM_FAIL(VMERR_OUTSIDE_CODE);
         }
@@ -410,8 +671,13 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
                 }
                 const int command = static_cast<uint16_t>(Read16(operand));
                 m_nInstructionsExecuted = executed;
+                const int built = m_cIdioms.TablesBuilt();
                 const int returned = m_pCmdImplementer->ExecuteCommand(command, operand[2]);
                 executed = m_nInstructionsExecuted;
+                // A nested run may have replaced the tables.
+                if (m_cIdioms.TablesBuilt() != built) {
+                    idioms = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
+                }
                 if (returned < 0) {
                     VM_FAIL(returned);
                 }

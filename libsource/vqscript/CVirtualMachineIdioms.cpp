@@ -1,0 +1,359 @@
+#include "CVirtualMachineIdioms.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kIdiomLength[45] = {
+    0, 8, 2, 8, 6, 5, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2, 2, 2, 2, 6, 2, 6, 6, 6, 2, 8, 2, 6, 6, 6, 8, 8, 6, 6, 2, 2, 10,
+};
+
+constexpr uint8_t kIdiomInt = 3;
+constexpr uint8_t kIdiomString = 5;
+constexpr uint8_t kIdiomIntInt = 0x20;
+constexpr uint8_t kIdiomStringString = 0x23;
+
+int32_t IdiomRead32(const uint8_t* p) {
+    return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) |
+                                uint32_t(p[3]));
+}
+
+int IdiomCells(const uint8_t* p) {
+    return static_cast<int16_t>((uint16_t(p[0]) << 8) | uint16_t(p[1])) >> 2;
+}
+
+// The reader of one sequence: each step takes the next instruction when it
+// is valid and has the opcode asked for.
+class IdiomCursor {
+public:
+    IdiomCursor(const uint8_t* code, int size, int pos) : m_code(code), m_size(size), m_pos(pos) {}
+
+    // The opcode of the next instruction (0 when invalid), not taken.
+    int Peek() const {
+        return CVirtualMachineIdioms::InstructionLength(m_code, m_size, m_pos) > 0 ? m_code[m_pos] : 0;
+    }
+    const uint8_t* Operand() const { return m_code + m_pos + 2; }
+    uint8_t Type() const { return m_code[m_pos + 1]; }
+    void Take() { m_pos += CVirtualMachineIdioms::InstructionLength(m_code, m_size, m_pos); }
+
+    // A copy of n cells to the top (stack- or base-relative).
+    bool CopyTop(int n) {
+        const int op = Peek();
+        return (op == 3 || op == 39) && IdiomCells(Operand() + 4) == n && (Take(), true);
+    }
+    // One cell copied down (stack- or base-relative).
+    bool CopyDown() {
+        const int op = Peek();
+        return (op == 1 || op == 38) && IdiomCells(Operand() + 4) == 1 && (Take(), true);
+    }
+    bool IntConstant() { return Peek() == 4 && Type() == kIdiomInt && (Take(), true); }
+    bool PushOne() { return CopyTop(1) || IntConstant(); }
+    // A move of the stack pointer down by at least one cell (down by
+    // exactly one when only is set).
+    bool MoveDown(bool only) {
+        if (Peek() != 27) {
+            return false;
+        }
+        const int32_t offset = IdiomRead32(Operand());
+        return (only ? offset == -4 : (offset <= -4 && offset % 4 == 0)) && (Take(), true);
+    }
+
+private:
+    const uint8_t* m_code;
+    int m_size;
+    int m_pos;
+};
+
+bool IsCompareJump(const uint8_t* code, int size, int pos) {
+    IdiomCursor c(code, size, pos);
+    if (!c.CopyTop(1) || !c.IntConstant()) {
+        return false;
+    }
+    const int compare = c.Peek();
+    if (compare < 13 || compare > 16 || c.Type() != kIdiomIntInt) {
+        return false;
+    }
+    c.Take();
+    return c.Peek() == 31 || c.Peek() == 37;
+}
+
+bool IsArithmetic(const uint8_t* code, int size, int pos) {
+    IdiomCursor c(code, size, pos);
+    if (!c.CopyTop(2) && !(c.PushOne() && c.PushOne())) {
+        return false;
+    }
+    const int op = c.Peek();
+    if (op < 20 || op > 22 || c.Type() != kIdiomIntInt) {
+        return false;
+    }
+    c.Take();
+    return c.CopyDown() && c.MoveDown(false);
+}
+
+bool IsTextAppend(const uint8_t* code, int size, int pos) {
+    IdiomCursor c(code, size, pos);
+    if (!c.CopyTop(1) || c.Peek() != 4 || c.Type() != kIdiomString) {
+        return false;
+    }
+    // A constant of at least one byte and no zero byte: the text appended is
+    // all of it.
+    const int length = static_cast<int16_t>((uint16_t(c.Operand()[0]) << 8) | uint16_t(c.Operand()[1]));
+    if (length <= 0 || std::memchr(c.Operand() + 2, 0, static_cast<size_t>(length)) != nullptr) {
+        return false;
+    }
+    c.Take();
+    if (c.Peek() != 20 || c.Type() != kIdiomStringString) {
+        return false;
+    }
+    c.Take();
+    return c.CopyDown() && c.MoveDown(true);
+}
+
+bool IsStorePop(const uint8_t* code, int size, int pos) {
+    IdiomCursor c(code, size, pos);
+    return c.CopyDown() && c.MoveDown(false);
+}
+
+bool IsStepJump(const uint8_t* code, int size, int pos) {
+    IdiomCursor c(code, size, pos);
+    const int step = c.Peek();
+    if (!(step == 35 || step == 36 || step == 40 || step == 41) || c.Type() != kIdiomInt) {
+        return false;
+    }
+    c.Take();
+    return c.Peek() == 29;
+}
+
+}  // namespace
+
+int CVirtualMachineIdioms::InstructionLength(const uint8_t* code, int size, int pos) {
+    if (code == nullptr || pos < 0 || size < 2 || pos > size - 2) {
+        return 0;
+    }
+    const uint8_t opcode = code[pos];
+    if (opcode < 1 || opcode > 44) {
+        return 0;
+    }
+    const uint8_t type = code[pos + 1];
+    int length = kIdiomLength[opcode];
+    if ((opcode == 11 || opcode == 12) && type == 0x24) {
+        length = 4;
+    } else if (opcode == 4 && type == kIdiomString) {
+        length = 4;
+        if (size - pos >= 4) {
+            const int text = static_cast<int16_t>((uint16_t(code[pos + 2]) << 8) | uint16_t(code[pos + 3]));
+            if (text > 0) {
+                length += text;
+            }
+        }
+    }
+    return length <= size - pos ? length : 0;
+}
+
+namespace {
+
+// The mark of a single instruction the interpreter runs without its general
+// checks.
+uint8_t SingleMark(const uint8_t* code, int size, int pos) {
+    if (CVirtualMachineIdioms::InstructionLength(code, size, pos) == 0) {
+        return CVirtualMachineIdioms::IDIOM_NONE;
+    }
+    const uint8_t type = code[pos + 1];
+    switch (code[pos]) {
+        case 29: return CVirtualMachineIdioms::IDIOM_JUMP;
+        case 30: return CVirtualMachineIdioms::IDIOM_CALL;
+        case 32: return CVirtualMachineIdioms::IDIOM_RETURN;
+        case 27: return CVirtualMachineIdioms::IDIOM_MOVE;
+        case 2: return type == kIdiomInt ? CVirtualMachineIdioms::IDIOM_RESERVE_INT : CVirtualMachineIdioms::IDIOM_NONE;
+        case 4: return type == kIdiomInt ? CVirtualMachineIdioms::IDIOM_INT_CONSTANT : CVirtualMachineIdioms::IDIOM_NONE;
+        case 3:
+        case 39:
+            return IdiomCells(code + pos + 6) == 1 ? CVirtualMachineIdioms::IDIOM_PUSH_CELL
+                                                   : CVirtualMachineIdioms::IDIOM_NONE;
+        default: return CVirtualMachineIdioms::IDIOM_NONE;
+    }
+}
+
+}  // namespace
+
+void CVirtualMachineIdioms::Mark(const uint8_t* code, int size, uint8_t* marks) {
+    for (int pos = 0; pos < size; ++pos) {
+        uint8_t mark = IDIOM_NONE;
+        switch (code[pos]) {
+            case 1:
+            case 38:
+                mark = IsStorePop(code, size, pos) ? IDIOM_STORE_POP : IDIOM_NONE;
+                break;
+            case 3:
+            case 39:
+                mark = IsCompareJump(code, size, pos) ? IDIOM_COMPARE_JUMP
+                       : IsArithmetic(code, size, pos) ? IDIOM_ARITHMETIC
+                       : IsTextAppend(code, size, pos) ? IDIOM_TEXT_APPEND
+                                                       : IDIOM_NONE;
+                break;
+            case 35:
+            case 36:
+            case 40:
+            case 41:
+                mark = IsStepJump(code, size, pos) ? IDIOM_STEP_JUMP : IDIOM_NONE;
+                break;
+            case 4:
+                mark = IsArithmetic(code, size, pos) ? IDIOM_ARITHMETIC : IDIOM_NONE;
+                break;
+            default:
+                break;
+        }
+        marks[pos] = mark != IDIOM_NONE ? mark : SingleMark(code, size, pos);
+    }
+}
+
+namespace {
+
+int32_t IdiomCellOffset(const uint8_t* p) {
+    return static_cast<int32_t>(-((-static_cast<int64_t>(IdiomRead32(p))) >> 2));
+}
+
+int32_t IdiomTarget(int from, const uint8_t* offset) {
+    const int64_t target = static_cast<int64_t>(from) + IdiomRead32(offset);
+    return (target < -1 || target > INT32_MAX) ? -2 : static_cast<int32_t>(target);
+}
+
+bool IdiomFromBase(uint8_t opcode) {
+    return opcode == 38 || opcode == 39;
+}
+
+}  // namespace
+
+CVirtualMachineIdioms::Step CVirtualMachineIdioms::Decode(const uint8_t* code, int pos, uint8_t mark) {
+    Step step{};
+    step.m_nKind = mark;
+    step.m_nCount = 1;
+    const uint8_t* at = code + pos;
+    switch (mark) {
+        case IDIOM_COMPARE_JUMP:
+            step.m_nFlags = static_cast<uint8_t>((IdiomFromBase(at[0]) ? STEP_FIRST_FROM_BASE : 0) |
+                                                 (at[16] == 31 ? STEP_JUMP_IF_ZERO : 0));
+            step.m_nFirst = IdiomCellOffset(at + 2);
+            step.m_nSecond = IdiomRead32(at + 10);
+            step.m_nOp = at[14];
+            step.m_nCount = 4;
+            step.m_nTarget = IdiomTarget(pos + 16, at + 18);
+            step.m_nNext = pos + 22;
+            break;
+        case IDIOM_ARITHMETIC: {
+            int p = pos;
+            if (code[p] != 4 && IdiomCells(code + p + 6) == 2) {
+                step.m_nFlags = static_cast<uint8_t>(STEP_PAIR_COPY | (IdiomFromBase(code[p]) ? STEP_FIRST_FROM_BASE : 0));
+                step.m_nFirst = IdiomCellOffset(code + p + 2);
+                p += 8;
+                step.m_nCount = 4;
+            } else {
+                for (int i = 0; i < 2; ++i) {
+                    int32_t& operand = i == 0 ? step.m_nFirst : step.m_nSecond;
+                    if (code[p] == 4) {
+                        step.m_nFlags |= i == 0 ? STEP_FIRST_CONSTANT : STEP_SECOND_CONSTANT;
+                        operand = IdiomRead32(code + p + 2);
+                        p += 6;
+                    } else {
+                        if (IdiomFromBase(code[p])) {
+                            step.m_nFlags |= i == 0 ? STEP_FIRST_FROM_BASE : STEP_SECOND_FROM_BASE;
+                        }
+                        operand = IdiomCellOffset(code + p + 2);
+                        p += 8;
+                    }
+                }
+                step.m_nCount = 5;
+            }
+            step.m_nOp = code[p];
+            p += 2;
+            step.m_nFlags |= IdiomFromBase(code[p]) ? STEP_STORE_TO_BASE : 0;
+            step.m_nStore = IdiomCellOffset(code + p + 2);
+            step.m_nMove = IdiomCellOffset(code + p + 10);
+            step.m_nNext = p + 14;
+            break;
+        }
+        case IDIOM_TEXT_APPEND: {
+            const int length = static_cast<int16_t>((uint16_t(at[10]) << 8) | uint16_t(at[11]));
+            const uint8_t* store = at + 14 + length;
+            step.m_nFlags = static_cast<uint8_t>((IdiomFromBase(at[0]) ? STEP_FIRST_FROM_BASE : 0) |
+                                                 (IdiomFromBase(store[0]) ? STEP_STORE_TO_BASE : 0));
+            step.m_nFirst = IdiomCellOffset(at + 2);
+            step.m_nSecond = length;
+            step.m_nStore = IdiomCellOffset(store + 2);
+            step.m_nTarget = pos + 12;
+            step.m_nCount = 5;
+            step.m_nNext = pos + 28 + length;
+            break;
+        }
+        case IDIOM_STORE_POP:
+            step.m_nFlags = IdiomFromBase(at[0]) ? STEP_STORE_TO_BASE : 0;
+            step.m_nStore = IdiomCellOffset(at + 2);
+            step.m_nMove = IdiomCellOffset(at + 10);
+            step.m_nCount = 2;
+            step.m_nNext = pos + 14;
+            break;
+        case IDIOM_STEP_JUMP:
+            step.m_nFlags = at[0] >= 40 ? STEP_FIRST_FROM_BASE : 0;
+            step.m_nOp = (at[0] == 36 || at[0] == 41) ? 1 : 0;
+            step.m_nFirst = IdiomCellOffset(at + 2);
+            step.m_nCount = 2;
+            step.m_nTarget = IdiomTarget(pos + 6, at + 8);
+            break;
+        case IDIOM_JUMP:
+        case IDIOM_CALL:
+            step.m_nTarget = IdiomTarget(pos, at + 2);
+            step.m_nNext = pos + 6;
+            break;
+        case IDIOM_RESERVE_INT:
+            step.m_nNext = pos + 2;
+            break;
+        case IDIOM_INT_CONSTANT:
+            step.m_nFirst = IdiomRead32(at + 2);
+            step.m_nNext = pos + 6;
+            break;
+        case IDIOM_PUSH_CELL:
+            step.m_nFlags = IdiomFromBase(at[0]) ? STEP_FIRST_FROM_BASE : 0;
+            step.m_nFirst = IdiomCellOffset(at + 2);
+            step.m_nNext = pos + 8;
+            break;
+        case IDIOM_MOVE:
+            step.m_nMove = IdiomCellOffset(at + 2);
+            step.m_nNext = pos + 6;
+            break;
+        default:  // IDIOM_RETURN
+            break;
+    }
+    return step;
+}
+
+const CVirtualMachineIdioms::Table* CVirtualMachineIdioms::Find(const uint8_t* code, int size) {
+    if (code == nullptr || size <= 0 || size > kMaxMarkedCode) {
+        return nullptr;
+    }
+    for (Table& table : m_lTables) {
+        if (table.m_lCode.size() == static_cast<size_t>(size) && std::memcmp(table.m_lCode.data(), code, size) == 0) {
+            return &table;
+        }
+    }
+    Table& table = m_lTables[m_nNext];
+    m_nNext = (m_nNext + 1) % kTables;
+    ++m_nBuilt;
+    table.m_lCode.assign(code, code + size);
+    table.m_lMarks.assign(static_cast<size_t>(size), IDIOM_NONE);
+    Mark(code, size, table.m_lMarks.data());
+    table.m_lIndex.assign(static_cast<size_t>(size), -1);
+    table.m_lSteps.clear();
+    for (int pos = 0; pos < size; ++pos) {
+        if (table.m_lMarks[pos] != IDIOM_NONE) {
+            table.m_lIndex[pos] = static_cast<int32_t>(table.m_lSteps.size());
+            table.m_lSteps.push_back(Decode(code, pos, table.m_lMarks[pos]));
+        }
+    }
+    auto stepAt = [&](int32_t pos) { return pos >= 0 && pos < size ? table.m_lIndex[pos] : -1; };
+    for (Step& step : table.m_lSteps) {
+        step.m_nNextStep = stepAt(step.m_nNext);
+        step.m_nTargetStep = stepAt(step.m_nTarget);
+    }
+    return &table;
+}

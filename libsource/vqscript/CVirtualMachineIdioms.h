@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// Marks where the byte code holds one of the short instruction sequences the
+// interpreter runs in one step (a loop test, an int sum into a variable, a
+// text append, a store of the top into a variable, a loop counter's step and
+// the jump back) or one of the plain instructions it runs between them
+// without its general checks. A mark only says that the instructions lie
+// whole inside the code and have the right opcodes, types and fixed
+// operands; the interpreter still checks the stack before using one, and runs
+// the instructions one by one whenever a check fails or the budget could end
+// inside the sequence. A jump into a sequence starts at the mark found there.
+// The tables of the last few codes are kept, found again by their bytes.
+class CVirtualMachineIdioms {
+public:
+    enum : uint8_t {
+        IDIOM_NONE = 0,
+        // copy one cell to the top; int constant; int comparison; jump if
+        // zero / not zero.
+        IDIOM_COMPARE_JUMP = 1,
+        // two int cells pushed (one copy of two cells, or two pushes of a
+        // copied cell or an int constant); int add, subtract or multiply;
+        // copy the top down one cell; move the stack pointer down.
+        IDIOM_ARITHMETIC = 2,
+        // copy a text cell to the top; a text constant; join; copy the top
+        // down one cell; move the stack pointer down one cell.
+        IDIOM_TEXT_APPEND = 3,
+        // copy the top down one cell; move the stack pointer down.
+        IDIOM_STORE_POP = 4,
+        // increment or decrement an int cell; jump.
+        IDIOM_STEP_JUMP = 5,
+        // Single instructions: jump, call, return, reserve an int, an int
+        // constant, a copy of one cell to the top, a move of the stack
+        // pointer.
+        IDIOM_FIRST_SINGLE = 16,
+        IDIOM_JUMP = 16,
+        IDIOM_CALL = 17,
+        IDIOM_RETURN = 18,
+        IDIOM_RESERVE_INT = 19,
+        IDIOM_INT_CONSTANT = 20,
+        IDIOM_PUSH_CELL = 21,
+        IDIOM_MOVE = 22,
+    };
+    // Codes larger than this are run without marks (a table takes up to
+    // about 50 bytes a code byte).
+    static constexpr int kMaxMarkedCode = 128 * 1024;
+    static constexpr int kTables = 8;
+
+    enum : uint8_t {
+        STEP_FIRST_FROM_BASE = 1,
+        STEP_SECOND_FROM_BASE = 2,
+        STEP_STORE_TO_BASE = 4,
+        STEP_FIRST_CONSTANT = 8,
+        STEP_SECOND_CONSTANT = 16,
+        STEP_PAIR_COPY = 32,
+        STEP_JUMP_IF_ZERO = 64,
+    };
+    // A marked place decoded: its operands read once. Cell offsets are
+    // in cells, relative to the stack pointer unless the flag says base.
+    struct Step {
+        uint8_t m_nKind;
+        uint8_t m_nOp;      // the comparison or arithmetic opcode; 1 increment, 0 decrement
+        uint8_t m_nFlags;   // STEP_*
+        uint8_t m_nCount;   // instructions it stands for
+        int32_t m_nFirst;   // the first copy's offset, or the constant pushed
+        int32_t m_nSecond;  // the second copy's offset or constant; the constant compared; the text's length
+        int32_t m_nStore;   // the copy down's offset
+        int32_t m_nMove;    // the stack pointer's move
+        int32_t m_nNext;    // the position after it
+        int32_t m_nTarget;  // the jump's target (-2 outside the int range); the text's position
+        // The steps at m_nNext and m_nTarget, or -1.
+        int32_t m_nNextStep;
+        int32_t m_nTargetStep;
+    };
+    struct Table {
+        std::vector<uint8_t> m_lCode;
+        std::vector<uint8_t> m_lMarks;
+        // For each code byte, the index of its step, or -1.
+        std::vector<int32_t> m_lIndex;
+        std::vector<Step> m_lSteps;
+    };
+
+    // The table of that code, or null (empty or too large code). Valid
+    // until a call builds another.
+    const Table* Find(const uint8_t* code, int size);
+    // Counts the tables built: a table found stays valid while this stays.
+    int TablesBuilt() const { return m_nBuilt; }
+
+    // The length of the instruction at pos as the interpreter reads it; 0
+    // when it is invalid or does not lie whole inside the code.
+    static int InstructionLength(const uint8_t* code, int size, int pos);
+    // Fills marks (size bytes) for the code.
+    static void Mark(const uint8_t* code, int size, uint8_t* marks);
+    // The step of the mark at pos.
+    static Step Decode(const uint8_t* code, int pos, uint8_t mark);
+
+private:
+    Table m_lTables[kTables];
+    int m_nNext = 0;
+    int m_nBuilt = 0;
+};
