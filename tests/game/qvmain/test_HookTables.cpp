@@ -129,8 +129,7 @@ protected:
                 ROW(t, RunScript), ROW(t, RunScriptSituation), ROW(t, GetEventInteger), ROW(t, SetEventInteger),
                 ROW(t, GetEventString), ROW(t, SetEventString), ROW(t, SetInputActive), ROW(t, StartGlobalFade),
                 ROW(t, AddMoveToModuleMovie), ROW(t, DistributeExperience), ROW(t, UnstealthParty),
-                ROW(t, UpdateStatus), ROW(t, GetVisualEffectRadius), ROW(t, TestSafeLocationPoint),
-                ROW(t, GetCreatureNormalHead), ROW(t, SetNoHeadCloning), ROW(t, AddAreaOfEffectToCreator),
+                ROW(t, UpdateStatus), ROW(t, GetVisualEffectRadius),
             });
         }
         {
@@ -544,6 +543,7 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kStore = "screen: store screen";
     static const char* const kUpgrade = "screen: upgrade, medical-item and skimmer upgrade screens";
     static const char* const kHud = "screen: HUD main interface";
+    static const char* const kHudController = "screen: HUD main interface (its controller input marks actions)";
     static const char* const kConversation = "screen: conversation presentation";
     static const char* const kKeys = "screen: controller button icons and key names";
     static const char* const kSaveScreens = "screen: save and load screens (portrait, hints, content, drawing)";
@@ -551,14 +551,10 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kNotWired = "not wired";
     static const char* const kSeam = "not wired: test seam, null is the production path";
     static const std::map<std::string, const char*> waiting = {
-        {"CQVSObject::ServerCalls::OnLeaderRunsActions", kNotWired},
-        {"CQVSObject::CreatureCalls::ClearActionState", kNotWired},
-        {"CQVSObject::CreatureCalls::RecordFeatCut", kNotWired},
         {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kCameraShots},
         {"CQVSArea::SaveCalls::GetPlaceableCamera", kCameraShots},
         {"CQVSArea::PlannerCalls::LineTest", kSeam},
         {"CQVSArea::PlannerCalls::NowUs", kSeam},
-        {"CQVSArea::SightCalls::CollidesWithOthers", kNotWired},
         {"CQVSArea::SightCalls::DoorBlocksSight", kSeam},
         {"CQVSArea::SightCalls::StaticObjectTest", kSeam},
         {"CQVSArea::SightCalls::CurrentArea", kSeam},
@@ -567,21 +563,12 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSAreaServices::LoadSavedAreaMapData", kSeam},
         {"CQVSAreaServices::InitializePlaceableCameras", kCameraShots},
         {"CQVSAreaServices::SetPlaceableCamera", kCameraShots},
-        {"CQVSAreaUpdateServices::TestSafeLocationPoint", kNotWired},
-        {"CQVSAreaUpdateServices::GetCreatureNormalHead", kNotWired},
-        {"CQVSAreaUpdateServices::SetNoHeadCloning", kNotWired},
-        {"CQVSAreaUpdateServices::AddAreaOfEffectToCreator", kNotWired},
         {"CQVSModuleServices::GetFreeDiskSpace", kSeam},
         {"CSaveGameServices::GetLiveContentName", kSaveScreens},
         {"CSaveGameServices::GetPortrait", kSaveScreens},
-        {"CSaveGameServices::FillAutosaveParams", kNotWired},
-        {"CSaveGameServices::WriteScreenshot", kNotWired},
         {"CSaveGameServices::DrawGui", kSaveScreens},
         {"CQVSObjectCastServices::GetSpell", kSeam},
         {"CQVSObjectCastServices::GetTable", kSeam},
-        {"CQVSPlaceable::Calls::CollectCreatureItems", kNotWired},
-        {"CQVSObjectActionHandlers::Calls::PrepareHandover", kNotWired},
-        {"CQVSObjectActionHandlers::Calls::SwapWithLeader", kNotWired},
         {"CServerQelAppServices::GetModalPanelCount", kModalStack},
         {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
         {"CQVPartyTableServices::GetFutureLeader", kPartySelection},
@@ -604,14 +591,11 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSItemServices::ShowUpgradeScreen", kUpgrade},
         {"CQVSItemServices::ShowChemicalUpgradeScreen", kUpgrade},
         {"CQVSItemServices::ShowSkimmerUpgradeScreen", kUpgrade},
-        {"CQVSItemServices::SetGlowbladePowered", kNotWired},
         {"CQVCWorldObjectServices::GetSpikeDetails", kHud},
         {"CQVCCreatureServices::IsInDialogWith", kConversation},
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
-        {"CQVCCreatureActionServices::GetInitiatedByController", kNotWired},
+        {"CQVCCreatureActionServices::GetInitiatedByController", kHudController},
         {"CQVCCreatureActionServices::IsMiniGameRunning", kMiniGames},
-        {"CQVCCreatureActionServices::GetOrientOnClick", kNotWired},
-        {"CQVCCreatureActionServices::FaceObject", kNotWired},
         {"CQVTlkTableServices::GetEventKeys", kKeys},
         {"CQVTlkTableServices::GetDisplayCharacterForKey", kKeys},
     };
