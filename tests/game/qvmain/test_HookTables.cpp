@@ -109,8 +109,8 @@ protected:
             const auto& t = CQVSArea::s_cSightCalls;
             Table(rows, "CQVSArea::SightCalls", sizeof(t), {
                 ROW(t, GetCreatureSpace), ROW(t, GetPersonalSpace), ROW(t, GetCameraSpace),
-                ROW(t, CollidesWithOthers), ROW(t, IsDying), ROW(t, MayBump), ROW(t, DoorBlocksSight),
-                ROW(t, StaticObjectTest), ROW(t, CurrentArea), ROW(t, NowMs), ROW(t, GetSearchState),
+                ROW(t, CollidesWithOthers), ROW(t, IsDying), ROW(t, MayBump), ROW(t, StaticObjectTest),
+                ROW(t, NowMs), ROW(t, GetSearchState),
             });
         }
         {
@@ -525,10 +525,8 @@ protected:
     }
 };
 
-// The fields the started game leaves null, each with what will provide it:
-// a screen of the in-game GUI still to be built, or, marked "not wired", a
-// provider that exists in part and is not connected yet, or a test seam
-// whose null is the production path.
+// The fields the started game leaves null, each with the screen of the
+// in-game GUI still to be built that will provide it.
 const std::map<std::string, const char*>& Waiting() {
     static const char* const kCameraShots = "screen: conversation camera shots (placeable cameras)";
     static const char* const kModalStack = "screen: GUI manager modal stack";
@@ -546,29 +544,15 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kHudController = "screen: HUD main interface (its controller input marks actions)";
     static const char* const kConversation = "screen: conversation presentation";
     static const char* const kKeys = "screen: controller button icons and key names";
-    static const char* const kSaveScreens = "screen: save and load screens (portrait, hints, content, drawing)";
+    static const char* const kSaveScreens = "screen: save and load screens (content names, drawing)";
     static const char* const kMiniGames = "screen: mini-game screens";
-    static const char* const kNotWired = "not wired";
-    static const char* const kSeam = "not wired: test seam, null is the production path";
     static const std::map<std::string, const char*> waiting = {
         {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kCameraShots},
         {"CQVSArea::SaveCalls::GetPlaceableCamera", kCameraShots},
-        {"CQVSArea::PlannerCalls::LineTest", kSeam},
-        {"CQVSArea::PlannerCalls::NowUs", kSeam},
-        {"CQVSArea::SightCalls::DoorBlocksSight", kSeam},
-        {"CQVSArea::SightCalls::StaticObjectTest", kSeam},
-        {"CQVSArea::SightCalls::CurrentArea", kSeam},
-        {"CQVSArea::SightCalls::NowMs", kSeam},
-        {"CQVSAreaServices::InitializeAreaMap", kSeam},
-        {"CQVSAreaServices::LoadSavedAreaMapData", kSeam},
         {"CQVSAreaServices::InitializePlaceableCameras", kCameraShots},
         {"CQVSAreaServices::SetPlaceableCamera", kCameraShots},
-        {"CQVSModuleServices::GetFreeDiskSpace", kSeam},
         {"CSaveGameServices::GetLiveContentName", kSaveScreens},
-        {"CSaveGameServices::GetPortrait", kSaveScreens},
         {"CSaveGameServices::DrawGui", kSaveScreens},
-        {"CQVSObjectCastServices::GetSpell", kSeam},
-        {"CQVSObjectCastServices::GetTable", kSeam},
         {"CServerQelAppServices::GetModalPanelCount", kModalStack},
         {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
         {"CQVPartyTableServices::GetFutureLeader", kPartySelection},

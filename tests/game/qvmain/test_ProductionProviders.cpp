@@ -1,20 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "CAppManager.h"
+#include "CAvoidCreatureServices.h"
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
 #include "CGameEffect.h"
 #include "CGuiInGame.h"
+#include "CHitInfo.h"
+#include "CQVCameraOnAStick.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiPanel.h"
 #include "CItemRepository.h"
 #include "CPathfindInformation.h"
 #include "CQVCCreatureActionServices.h"
 #include "CQVCModule.h"
+#include "CQVParty.h"
 #include "CQVSArea.h"
 #include "CQVSCombatAttackData.h"
 #include "CQVSCombatRound.h"
@@ -26,12 +30,17 @@
 #include "CQVSPlaceable.h"
 #include "CSaveGameServices.h"
 #include "MIREL_AUTOSAVE_PARAMS.h"
+#include "NewGameFixture.h"
 #include "ProductionStart.h"
 #include "TwoDAWriter.h"
+#include "WinMain.h"
 
 namespace {
 
+using newgame::NewGame;
+
 constexpr uint32_t kWaitAction = 30;
+constexpr uint64_t kNoObject = 0x7F000000;
 
 // The demo game started the production way; creatures the test adds stand
 // in the player's area and go with the test.
@@ -43,14 +52,6 @@ protected:
         creature->AddToArea(Area(), x, y, 0.0f, 0, 1);
         m_added.push_back(creature->m_idSelf);
         return creature;
-    }
-    // Frames until the client controls the player's creature.
-    CQVCCreature* WaitForPlayer() {
-        for (int i = 0; i < 40 && m_client->GetPlayerCreature() == nullptr; ++i) {
-            usleep(25000);
-            Frame();
-        }
-        return m_client->GetPlayerCreature();
     }
     void TearDown() override {
         for (uint64_t id : m_added) {
@@ -72,8 +73,8 @@ TEST_F(ProductionProviders, ClearingActionsEndsTheCreaturesWalk) {
     creature->m_oidAttemptedMoveTarget = 42;
     creature->m_pcPathfindInformation->m_oidTarget = 42;
     creature->ClearAllActions(1);
-    EXPECT_EQ(creature->m_oidAttemptedMoveTarget, CGameObject::INVALID_OBJECT_ID);
-    EXPECT_EQ(creature->m_pcPathfindInformation->m_oidTarget, CGameObject::INVALID_OBJECT_ID);
+    EXPECT_EQ(creature->m_oidAttemptedMoveTarget, kNoObject);
+    EXPECT_EQ(creature->m_pcPathfindInformation->m_oidTarget, kNoObject);
 }
 
 // A target's damage-cutting feats write what they cut into the attacker's
@@ -82,8 +83,8 @@ TEST_F(ProductionProviders, DamageCuttingFeatsReachTheAttackRecord) {
     CQVSCreature* attacker = Add(3.0f, 3.0f);
     CQVSCreature* target = Add(4.0f, 3.0f);
     ASSERT_NE(attacker->m_pcCombatRound, nullptr);
-    target->m_pStats->AddFeat(123);
-    target->m_pStats->AddFeat(95);
+    // The demo rules have no feat table to add feats through.
+    target->m_pStats->m_lstFeats = {123, 95};
     EXPECT_EQ(target->DoDamageResistance(attacker, 50, 1, 0, 0, 1), 43);
     const int32_t* terms = attacker->m_pcCombatRound->GetCurrentAttack()->m_cBreakdown.m_nDamage;
     EXPECT_EQ(terms[8], 45) << "after the flat cut";
@@ -99,12 +100,22 @@ TEST_F(ProductionProviders, CreaturesThatIgnoreOthersBlockNoLine) {
     for (int ignore : {0, 1}) {
         creature->m_bIgnoreCrePath = static_cast<uint8_t>(ignore);
         CQVSArea::SearchState state;
-        uint64_t blocker = CGameObject::INVALID_OBJECT_ID;
+        uint64_t blocker = kNoObject;
         EXPECT_EQ(Area()->NoCreaturesOnLine(Vector(3.0f, 5.0f, 0.0f), Vector(7.0f, 5.0f, 0.0f), &state, 0, &blocker,
                                             0, nullptr),
                   ignore)
             << "ignore " << ignore;
     }
+}
+
+// Creatures stepping around each other read the height of the running
+// game's area, not the height they were given.
+TEST_F(ProductionProviders, AvoidanceReadsTheCurrentAreasHeight) {
+    ASSERT_NE(g_pAvoidCreatureServices, nullptr);
+    const Vector above(3.0f, 3.0f, 5.0f);
+    const float floor = Area()->ComputeHeight(above, 1);
+    ASSERT_NE(floor, above.z);
+    EXPECT_FLOAT_EQ(g_pAvoidCreatureServices->ComputeHeight(above), floor);
 }
 
 // A supernatural area of effect is kept in its creator's list of attached
@@ -126,7 +137,7 @@ TEST_F(ProductionProviders, SupernaturalZonesJoinTheirCreator) {
 TEST_F(ProductionProviders, BodyBagsTakeACreaturesItems) {
     CQVSCreature* creature = Add(3.0f, 3.0f);
     CQVSItem* item = new CQVSItem();
-    ASSERT_TRUE(creature->AcquireItem(&item, CGameObject::INVALID_OBJECT_ID, CGameObject::INVALID_OBJECT_ID, 0));
+    ASSERT_TRUE(creature->AcquireItem(&item, kNoObject, kNoObject, 0));
     ASSERT_NE(item, nullptr);
     const CQVSPlaceable::Calls& calls = CQVSPlaceable::GetCalls();
     ASSERT_NE(calls.CollectCreatureItems, nullptr);
@@ -140,7 +151,7 @@ TEST_F(ProductionProviders, BodyBagsTakeACreaturesItems) {
 // An autosave keeps the module's load music and the movies of the move.
 TEST_F(ProductionProviders, AutosaveParametersComeFromTheClient) {
     ASSERT_NE(g_cSaveGameServices.FillAutosaveParams, nullptr);
-    m_client->AddMoveToModuleMovie(CQelString("demo_movie"));
+    m_client->m_pcInternal->m_lModuleChangeMovies.Add(CQelString("demo_movie"));
     MIREL_AUTOSAVE_PARAMS params;
     g_cSaveGameServices.FillAutosaveParams(CQelString("demo"), &params);
     EXPECT_STREQ(params.m_sLoadMusic.CStr(), "mus_demo_day");
@@ -200,14 +211,21 @@ TEST_F(ProductionProviders, OrientOnClickTurnsTowardTheLeader) {
     EXPECT_NEAR(listener->m_vOrientation.y, 1.0f, 1e-5f);
 }
 
-// With camera mode 5, orders the leader runs bring back its indicator.
-TEST_F(ProductionProviders, LeaderOrdersRestoreTheIndicatorInCameraModeFive) {
-    ASSERT_NE(WaitForPlayer(), nullptr);
-    CQVSCreature* player = Server()->GetCreatureByGameObjectID(Server()->GetFirstPCObject());
+// With camera mode 5, orders the party leader runs bring back its
+// indicator; in another mode they leave it off.
+TEST_F(NewGame, LeaderOrdersRestoreTheIndicatorInCameraModeFive) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CQVSObject* player = FirstPlayer()->GetGameObject();
     ASSERT_NE(player, nullptr);
-    const uint8_t savedMode = m_client->GetClientOptions()->m_nCameraMode;
+    ASSERT_NE(m_client->m_pcInternal->m_pParty, nullptr);
+    ASSERT_EQ(m_client->m_pcInternal->m_pParty->GetCharacter(0), player->m_idSelf | 0x80000000u);
+    CClientOptions* options = m_client->GetClientOptions();
+    const uint8_t savedMode = options->m_nCameraMode;
     for (int mode : {0, 5}) {
-        m_client->GetClientOptions()->m_nCameraMode = static_cast<uint8_t>(mode);
+        options->m_nCameraMode = static_cast<uint8_t>(mode);
         g_bShowIndicator = 0;
         const uint32_t types[] = {2, 0};
         float seconds = 1.0f;
@@ -217,8 +235,86 @@ TEST_F(ProductionProviders, LeaderOrdersRestoreTheIndicatorInCameraModeFive) {
         EXPECT_EQ(g_bShowIndicator, mode == 5 ? 1 : 0) << "camera mode " << mode;
         player->ClearAllActions(1);
     }
-    m_client->GetClientOptions()->m_nCameraMode = savedMode;
+    options->m_nCameraMode = savedMode;
     g_bShowIndicator = 1;
+}
+
+// The area shown after a load waits while the render window is in the
+// background; with an autosave pending it shows without letting the player
+// talk yet.
+TEST_F(NewGame, AreaShowsWithTheWindowAndStaysQuietForAPendingAutosave) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    Frame();
+    CClientQelAppInternal* app = m_client->m_pcInternal;
+    ASSERT_EQ(app->m_bAreaNotReady, 0);
+    app->m_bAreaNotReady = 1;
+    g_bRenderWindowActive = 0;
+    EXPECT_EQ(m_client->MainLoop(), 0);
+    EXPECT_EQ(app->m_bAreaNotReady, 1) << "a background window keeps the area waiting";
+    g_bRenderWindowActive = 1;
+    g_pAppManager->m_pServer->SetAutoSavePending(1);
+    app->m_bCanSendDialog = 0;
+    EXPECT_EQ(m_client->MainLoop(), 0);
+    g_pAppManager->m_pServer->SetAutoSavePending(0);
+    EXPECT_EQ(app->m_bAreaNotReady, 0) << "the area shows";
+    EXPECT_EQ(app->m_bCanSendDialog, 0) << "no conversation before the autosave";
+    app->m_bAreaNotReady = 1;
+    EXPECT_EQ(m_client->MainLoop(), 0);
+    EXPECT_EQ(app->m_bCanSendDialog, 1);
+}
+
+// The shown area sets the HUD's map up; each frame looks for a lost game
+// controller, except while a module move waits.
+TEST_F(NewGame, AreaShowSetsTheMapUpAndFramesWatchTheController) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    Frame();
+    CGuiInGame* gui = m_client->GetInGameGui();
+    ASSERT_NE(gui, nullptr);
+    EXPECT_GE(gui->m_nMapInitializations, 1);
+    const int checks = gui->m_nControllerPauseChecks;
+    EXPECT_EQ(m_client->MainLoop(), 0);
+    EXPECT_EQ(gui->m_nControllerPauseChecks, checks + 1);
+    g_pAppManager->m_pServer->SetMoveToModulePending(1);
+    EXPECT_EQ(m_client->MainLoop(), 0);
+    g_pAppManager->m_pServer->SetMoveToModulePending(0);
+    EXPECT_EQ(gui->m_nControllerPauseChecks, checks + 1) << "no check while a module move waits";
+}
+
+// While the tutorial box shows, the camera takes no input and stops turning.
+TEST_F(NewGame, TutorialWindowHoldsTheCamera) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CGuiInGame* gui = m_client->GetInGameGui();
+    CQVGuiManager* manager = m_client->m_pcInternal->m_pGuiManager;
+    ASSERT_NE(gui, nullptr);
+    ASSERT_NE(manager, nullptr);
+    CQVCameraOnAStick* follow = m_client->GetModule()->FollowCamera();
+    CQVGuiPanel* box = new CQVGuiPanel(manager);
+    manager->AddPanel(box, 0, 0);
+    gui->m_pTutorialWindow = box;
+    const Vector untouched(-1.0f, -1.0f, -1.0f);
+    g_HitCheckBoxExpansion = untouched;
+    if (follow != nullptr) {
+        follow->m_fAcclYawInput = 0.7f;
+    }
+    EXPECT_EQ(m_client->MainLoop(), 0);
+    EXPECT_EQ(g_HitCheckBoxExpansion.x, untouched.x) << "the camera took no input";
+    if (follow != nullptr) {
+        EXPECT_EQ(follow->m_fAcclYawInput, 0.0f) << "the camera stopped turning";
+    }
+    gui->m_pTutorialWindow = nullptr;
+    manager->RemovePanel(box);
+    delete box;
+    EXPECT_EQ(m_client->MainLoop(), 0);
+    EXPECT_NE(g_HitCheckBoxExpansion.x, untouched.x) << "the camera runs again";
 }
 
 // The demo with a head number in its appearance table: the player
