@@ -1,10 +1,16 @@
 #include "CAppManager.h"
 
+#include <string>
+
 #include "CAchievements.h"
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CQVCCreature.h"
+#include "CQVCModule.h"
+#include "COzmObject.h"
+#include "CQVCameraOnAStick.h"
+#include "CSaveGameServices.h"
 #include "CQVParty.h"
 #include "CGuiInGame.h"
 #include "CObjectTableManager.h"
@@ -136,6 +142,17 @@ void InstallServerHooks(CAppManager* manager) {
         CGuiInGame* gui = s_pHookedManager->m_pClient != nullptr ? s_pHookedManager->m_pClient->GetInGameGui() : nullptr;
         return gui != nullptr ? gui->GetSecondDialogFlag() : 0;
     };
+    // A save's picture: the game camera turns to its screenshot view and the
+    // scene is drawn into the save's folder. No frame to draw (no renderer)
+    // leaves the save without a picture; a picture that cannot be written
+    // fails the save.
+    g_cSaveGameServices.WriteScreenshot = [](const std::string& stem) {
+        CQVCModule* module = s_pHookedManager->m_pClient != nullptr ? s_pHookedManager->m_pClient->GetModule() : nullptr;
+        if (CQVCameraOnAStick* camera = module != nullptr ? module->FollowCamera() : nullptr) {
+            camera->SetCameraForScreenShot();
+        }
+        return s_pHookedManager->DoSaveGameScreenShot(CQelString(stem.c_str())) != 0 ? 1 : 0;
+    };
     // The sound engine asks the running server's current area.
     g_pfnQelGetObstructionFactor = GetObstructionFactor;
     // Rooms without a binary walkmesh read it from their model's text.
@@ -165,6 +182,7 @@ void RemoveServerHooks(CAppManager* manager) {
     s.GetAutoLevelUpNPCs = nullptr;
     s.GetCheatsTurnedOn = nullptr;
     s.GetSecondDialogFlag = nullptr;
+    g_cSaveGameServices.WriteScreenshot = nullptr;
     CQVSPlayer::s_cCalls.RemovePlayerFromObjectTables = nullptr;
     g_cCreatureClientCalls = CQVSCreatureClientCalls();
     g_pfnQelGetObstructionFactor = nullptr;
@@ -237,10 +255,13 @@ CObjectTableManager* CAppManager::GetObjectTableManager(unsigned index) {
     return index < 2 ? m_pObjectTableManagers[index] : nullptr;
 }
 
-void CAppManager::DoSaveGameScreenShot(const CQelString& name) {
-    CQelString copy(name);
-    char empty[1] = {0};
-    OzmSaveGameSnapshot(copy.m_pText != nullptr ? copy.m_pText : empty, 256, true);
+int CAppManager::DoSaveGameScreenShot(const CQelString& path) {
+    const std::string text(path.CStr());
+    const size_t slash = text.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return 0;
+    }
+    return OzmSaveGameSnapshotInFolder(text.substr(0, slash).c_str(), text.c_str() + slash + 1, 256, true);
 }
 
 void CAppManager::AllocLargeTempBuffer() {

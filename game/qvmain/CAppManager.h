@@ -31,8 +31,10 @@ public:
     void DestroyServer();
     // Manager 0 (client) or 1 (server); null for any other index.
     CObjectTableManager* GetObjectTableManager(unsigned index);
-    // The save-game picture under name, 256 pixels.
-    void DoSaveGameScreenShot(const CQelString& name);
+    // The save-game picture, 256 pixels square, written as path (an absolute
+    // file path in a save's folder) plus ".tga": 1 written, 0 refused or not
+    // written, -1 no frame to draw.
+    int DoSaveGameScreenShot(const CQelString& path);
     // Allocates the scratch buffer when it is absent.
     void AllocLargeTempBuffer();
 

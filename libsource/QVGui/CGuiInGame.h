@@ -7,6 +7,7 @@
 #include "CQelString.h"
 #include "Vector.h"
 
+class CQVGuiPanel;
 class CGuiDeveloperMenus;
 class CQVGuiManager;
 class CQelStreamingSoundSource;
@@ -180,6 +181,10 @@ public:
     // Empties the area map displays; the map panels come with the in-game
     // screens, so there is nothing to empty until then.
     void ClearMapDisplays() {}
+    // Sets the HUD's area map up for the area shown; the map comes with the
+    // HUD, until then the set-ups are counted.
+    void InitializeMap() { ++m_nMapInitializations; }
+    int m_nMapInitializations = 0;
     void ResetInterfaceForSize() { ++m_nSizeResets; }
     // 1 raises, 0 lowers the unpauseable count; returns the count.
     int SetGlobalUnpauseableState(int state) {
@@ -218,6 +223,9 @@ public:
     int m_nLastStatusValue = 0;
     int m_nStatusUpdates = 0;
     void ShowTutorialWindow(uint8_t number, uint64_t, uint64_t, int) { m_nTutorialWindowShown = number; }
+    // The tutorial box; it holds the camera while the GUI manager shows it.
+    // Null until that screen exists.
+    CQVGuiPanel* m_pTutorialWindow = nullptr;
     // A talk-table message the HUD shows for the seconds; the HUD comes
     // with the in-game screens, until then the last request is kept.
     void ShowHudMessage(uint32_t stringRef, float seconds) {
@@ -250,6 +258,10 @@ public:
     // 1 while play waits for a lost game controller; never before the
     // controller pause panel exists.
     int GetControllerPauseState() const { return 0; }
+    // Looks for a lost game controller once a frame; the controller pause
+    // panel comes with the in-game screens, until then the checks are counted.
+    void UpdateControllerPauseState() { ++m_nControllerPauseChecks; }
+    int m_nControllerPauseChecks = 0;
     // The global fade: the fade panel shows the colour and, after the delay,
     // its opacity moves linearly over the duration from 1 to 0 for a fade in
     // (in 1) and from 0 to 1 for a fade out. While the fade lock

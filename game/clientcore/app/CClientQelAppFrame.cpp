@@ -23,6 +23,7 @@
 #include "CClientShellServices.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVSArea.h"
+#include "CQelInput.h"
 #include "CQelResMan.h"
 #include "CQelSound.h"
 #include "CServerQelApp.h"
@@ -132,14 +133,17 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     const int playBack = facade->GetCaptureEventPlayBack();
 
     // The area shows once a module, its player creature and the render
-    // window are there.
+    // window are there (a mini-game shows without the window).
     bool areaShown = false;
-    if (m_bAreaNotReady && m_pModule != nullptr && GetPlayerCreature() != nullptr &&
-        m_pModule->GetMiniGame() == nullptr && m_oidFutureLeader != kNoObject) {
+    const bool crowning = m_bAreaNotReady && m_pModule != nullptr && GetPlayerCreature() != nullptr &&
+                          m_pModule->GetMiniGame() == nullptr && m_oidFutureLeader != kNoObject;
+    if (crowning) {
         // The leader chosen for the new area takes over first; the area
         // shows in a later frame.
         CrownFutureLeader();
-    } else if (m_bAreaNotReady && m_pModule != nullptr && GetPlayerCreature() != nullptr) {
+    }
+    const bool showingArea = !crowning && m_bAreaNotReady && m_pModule != nullptr && GetPlayerCreature() != nullptr;
+    if (showingArea) {
         // Play takes the input: the mini-game's class, or the player's
         // control of the character with the HUD.
         const int miniGame = m_pModule->GetMiniGame() != nullptr;
@@ -149,35 +153,64 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
             SetInputClass(0, 1);
             if (m_pPlayerControl != nullptr)
                 m_pPlayerControl->SetEnabled(1);
-            if (m_pInGameGui != nullptr)
+            if (m_pInGameGui != nullptr) {
                 m_pInGameGui->SetQVGuiStatus(1, 1);
+                m_pInGameGui->InitializeMap();
+            }
         }
         EnableInput();
         // The movies between the modules end, then the load screen goes and
         // the area fades in from the black it leaves.
         WaitForMovie(1);
         const int loadScreenShown = GetLoadScreenVisible();
-        if (loadScreenShown)
+        if (loadScreenShown && (IsMoviePlaying() || RenderWindowActive()))
             HideLoadScreen(1, 0, 1);
-        if (m_pMoviePlayer != nullptr)
-            m_pMoviePlayer->HideFadePanel();
-        if (loadScreenShown && m_pInGameGui != nullptr && m_pInGameGui->GetGlobalDialogState() == 0)
-            m_pInGameGui->StartGlobalFade(1, 0.5f, 1.0f, Vector(0.0f, 0.0f, 0.0f));
+        if (IsMoviePlaying())
+            WaitForMovie(1);
+        else
+            m_lModuleChangeMovies.SetSize(0);
         if (!miniGame)
             ShowMouse(1);
+        if (m_pMoviePlayer != nullptr)
+            m_pMoviePlayer->HideFadePanel();
+    }
+    // A window in the background keeps the area waiting; the next frame
+    // tries again.
+    const bool areaWaits = !RenderWindowActive() && m_pModule != nullptr && m_pModule->GetMiniGame() == nullptr;
+    if (showingArea && !areaWaits) {
+        const int miniGame = m_pModule->GetMiniGame() != nullptr;
+        if (GetLoadScreenVisible())
+            HideLoadScreen(1, 0, 1);
         ResynchroniseTimers(m_pWorldTimer, m_pLevelOneTimer, m_pPauseTimer, m_pAnimationTimer);
         if (server != nullptr && server->GetWorldTimer() != nullptr) {
             server->GetWorldTimer()->SetSnapshotTime();
             server->GetWorldTimer()->UnpauseWorldTimer();
         }
-        if (m_pModule->m_pArea != nullptr)
-            m_pModule->m_pArea->StartSounds();
-        SetCanSendDialog(1);
-        if (m_pInGameGui != nullptr)
-            m_pInGameGui->SetGlobalUnpauseableState(0);
-        m_nSoundMode = 0;
-        if (g_pQelSound != nullptr)
-            g_pQelSound->SetSoundMode(0, 0);
+        // An autosave about to run keeps the area silent and the player from
+        // talking until it is done.
+        if (server == nullptr || !server->GetAutoSavePending()) {
+            if (m_pModule->m_pArea != nullptr)
+                m_pModule->m_pArea->StartSounds();
+            if (m_pInGameGui != nullptr && m_pInGameGui->GetGlobalDialogState() == 0)
+                m_pInGameGui->StartGlobalFade(1, 0.5f, 1.0f, Vector(0.0f, 0.0f, 0.0f));
+            SetCanSendDialog(1);
+            if (g_pQelInput != nullptr)
+                g_pQelInput->EndAttemptedBind();
+            if (m_pInGameGui != nullptr)
+                m_pInGameGui->SetGlobalUnpauseableState(0);
+            m_nSoundMode = 0;
+            if (g_pQelSound != nullptr)
+                g_pQelSound->SetSoundMode(0, 0);
+        }
+        // A mini-game plays without the player's creature in the scene.
+        CQVCCreature* player = GetPlayerCreature();
+        if (miniGame && m_nInputClass == 1 && player != nullptr) {
+            player->AttachToScene(nullptr);
+            m_oidDetachedPlayerCreature = m_oidPlayerCreature;
+            m_oidPlayerCreature = kNoObject;
+            if (m_pParty != nullptr)
+                m_pParty->AddCharacter(kNoObject);
+        }
         areaShown = true;
     }
 
@@ -272,10 +305,16 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         CGameObject* leader = leaderId != kNoObject ? GetTypedObject(leaderId, 5) : nullptr;
         if (area->m_pScene != nullptr && leader != nullptr && dialog == 0)
             area->m_pScene->SetSceneFocus(leader->AsQVCObject()->m_vPosition);
-        // Recorded input drives the camera during playback, and a mini-game
-        // owns the input.
-        if (!playBack && m_nInputClass != 1)
+        // Recorded input drives the camera during playback, a mini-game owns
+        // the input, and the tutorial box holds the camera still.
+        const bool tutorialShown = m_pInGameGui != nullptr && m_pGuiManager != nullptr &&
+                                   m_pGuiManager->PanelExists(m_pInGameGui->m_pTutorialWindow);
+        if (!tutorialShown && !playBack && m_nInputClass != 1)
             UpdateCamera(frameTime);
+        if (tutorialShown) {
+            m_pModule->TurnCamera(0.0f, 0.0f);
+            m_pModule->AcclTurnCamera(0.0f, 0.0f);
+        }
         // The open transitions the player faces offer themselves anew.
         if (m_pInGameGui != nullptr)
             m_pInGameGui->ClearAreaTransition();
@@ -330,6 +369,10 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         m_pGuiManager->Draw(frameTime);
 
     UpdateRumble(frameTime);
+
+    // A lost game controller pauses play, except while a module move waits.
+    if (m_pInGameGui != nullptr && (server == nullptr || !server->GetMoveToModulePending()))
+        m_pInGameGui->UpdateControllerPauseState();
 
     if (m_nAttackMashTimer != 0) {
         const uint32_t ms = static_cast<uint32_t>(frameTime * 1000.0f);

@@ -3,6 +3,11 @@
 #include <cmath>
 
 #include "C2DA.h"
+#include "CQVCCreature.h"
+#include "CQVSArea.h"
+#include "CQVSItemServices.h"
+#include "CSaveGameServices.h"
+#include "MIREL_AUTOSAVE_PARAMS.h"
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
@@ -115,6 +120,132 @@ CQelString OpenedSound(CQVSObject* object) {
     return sound;
 }
 
+// The camera-mode option under which a leader given orders gets its camera
+// and indicator back.
+constexpr int kCameraModeRestoresOnOrders = 5;
+// Members this far from the leader or farther are brought to their places
+// before a conversation is handed over (metres).
+constexpr float kHandoverStragglerDistance = 30.0f;
+constexpr float kHandoverSafeRadius = 10.0f;
+constexpr float kHandoverFadeSeconds = 0.75f;
+
+// When the object leads the client party and the camera mode asks for it,
+// orders given to it bring back the indicator and the camera and let the
+// player steer again.
+void LeaderRunsActions(CQVSObject* object) {
+    CQVParty* party = Party();
+    CQVCObject* twin = object != nullptr ? object->GetClientObject() : nullptr;
+    if (s_pApp == nullptr || party == nullptr || twin == nullptr || party->GetNumMembers() == 0 ||
+        twin->m_idSelf != party->GetCharacter(0) || s_pApp->m_cOptions.m_nCameraMode != kCameraModeRestoresOnOrders) {
+        return;
+    }
+    g_bShowIndicator = 1;
+    if (s_pApp->m_pModule != nullptr) {
+        s_pApp->m_pModule->RestoreCamera();
+    }
+    s_pApp->SetInputClass(0, 1);
+}
+
+void PlaceBoth(CQVSObject* object, const Vector& position) {
+    object->SetPosition(position, 1, 0, 0);
+    if (CQVCObject* twin = object->GetClientObject()) {
+        twin->SetPosition(position);
+    }
+}
+
+// The client side of handing a conversation to the character the player
+// controls: every member stops on both sides, stragglers are brought to
+// their formation places, the screen fades and input stops until the
+// handed-over conversation swaps the characters.
+void PrepareHandover(CQVSObject*) {
+    CQVParty* party = Party();
+    if (s_pApp == nullptr || party == nullptr) {
+        return;
+    }
+    CQVSCreature* leader = party->GetNumMembers() > 0 ? party->ServerCreature(party->GetCharacter(0)) : nullptr;
+    for (int slot = 0; slot < party->GetNumMembers(); ++slot) {
+        const uint64_t id = party->GetCharacter(slot);
+        if (CQVCCreature* twin = party->ClientCreature(id)) {
+            twin->ClearAllActions();
+        }
+        CQVSCreature* member = party->ServerCreature(id);
+        if (member == nullptr) {
+            continue;
+        }
+        member->ClearAllActions(1);
+        if (slot == 0 || leader == nullptr || member->GetArea() == nullptr) {
+            continue;
+        }
+        const Vector d = member->m_vPosition - leader->m_vPosition;
+        if (d.x * d.x + d.y * d.y + d.z * d.z < kHandoverStragglerDistance * kHandoverStragglerDistance) {
+            continue;
+        }
+        const Vector spot = party->GetWorldFormationPosition(leader->m_vPosition, leader->m_vOrientation, slot);
+        Vector safe;
+        if (member->GetArea()->ComputeSafeLocation(spot, kHandoverSafeRadius, member->m_idSelf, 0, &safe)) {
+            PlaceBoth(member, safe);
+        }
+    }
+    StartFade(0, 0.0f, kHandoverFadeSeconds, Vector(0.0f, 0.0f, 0.0f));
+    s_pApp->DisableInput();
+}
+
+// The handed-over conversation begins: the character takes the leader's
+// place facing the partner, the leader takes the character's, the player
+// now controls the character and input comes back.
+void SwapWithLeader(CQVSObject* object, CQVSObject* leader, CQVSObject* partner) {
+    const CQVSObjectActionHandlers::Calls& calls = CQVSObjectActionHandlers::GetCalls();
+    if (calls.RememberDialogPosition != nullptr) {
+        calls.RememberDialogPosition(object);
+        calls.RememberDialogPosition(leader);
+    }
+    const Vector own = object->m_vPosition;
+    const Vector leaderPosition = leader->m_vPosition;
+    PlaceBoth(object, leaderPosition);
+    Vector facing = partner->m_vPosition - leaderPosition;
+    facing.z = 0.0f;
+    const float length = std::sqrt(facing.x * facing.x + facing.y * facing.y);
+    if (length > 0.0f) {
+        facing = facing * (1.0f / length);
+        object->SetOrientation(facing);
+        if (CQVCObject* twin = object->GetClientObject()) {
+            twin->SetOrientation(facing);
+        }
+    }
+    PlaceBoth(leader, own);
+    if (s_pApp != nullptr) {
+        s_pApp->ChangeCharacter(-3, 0);
+        s_pApp->EnableInput();
+    }
+}
+
+// What an autosave keeps of the client: the module's load music and the
+// movies of the module move; the status summary from its screen when there
+// is one.
+void FillAutosaveParams(const CQelString& module, MIREL_AUTOSAVE_PARAMS* params) {
+    if (s_pApp == nullptr || params == nullptr) {
+        return;
+    }
+    params->m_sLoadMusic = s_pApp->GetLoadMusicByModuleName(module);
+    const CQelArrayList<CQelString>& movies = s_pApp->m_lModuleChangeMovies;
+    for (int i = 0; i < MIREL_AUTOSAVE_PARAMS::kMovieCount; ++i) {
+        params->m_sMovies[i] = i < movies.m_nCount ? movies[i] : CQelString();
+    }
+    if (g_cQVPartyTableServices.GetStatusSummary != nullptr) {
+        g_cQVPartyTableServices.GetStatusSummary(&params->m_cStatusSummary);
+    }
+}
+
+// A script powers or unpowers the glowblades of the creature's client twin.
+void SetGlowbladePowered(uint64_t creatureId, int override, int powered, int instant) {
+    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+    CQVSCreature* creature = server != nullptr ? server->GetCreatureByGameObjectID(creatureId) : nullptr;
+    CQVCObject* twin = creature != nullptr ? creature->GetClientObject() : nullptr;
+    if (CQVCCreature* client = twin != nullptr ? twin->AsQVCCreature() : nullptr) {
+        client->SetOverrideGlowbladeState(override, powered, instant);
+    }
+}
+
 void InstallActionHandlerHooks() {
     CQVSObjectActionHandlers::Calls calls = CQVSObjectActionHandlers::GetCalls();
     calls.GetAnimationLength = AnimationLength;
@@ -145,7 +276,12 @@ void InstallActionHandlerHooks() {
         }
     };
     calls.PlayerGivesMovementInput = [] { return s_pApp != nullptr ? s_pApp->GetPlayerMovementInput() : 0; };
+    calls.PrepareHandover = PrepareHandover;
+    calls.SwapWithLeader = SwapWithLeader;
     CQVSObjectActionHandlers::SetCalls(calls);
+    CQVSObject::ServerCalls server = CQVSObject::GetServerCalls();
+    server.OnLeaderRunsActions = LeaderRunsActions;
+    CQVSObject::SetServerCalls(server);
 }
 
 void InstallWorldObjectHooks() {
@@ -180,6 +316,16 @@ void InstallWorldObjectHooks() {
 }
 
 void InstallModuleHooks() {
+    g_cSaveGameServices.FillAutosaveParams = FillAutosaveParams;
+    // A save shows each party slot by its client twin's portrait, else the
+    // server creature's.
+    g_cSaveGameServices.GetPortrait = [](int, CQVSCreature* creature) {
+        CQVCObject* twin = creature != nullptr ? creature->GetClientObject() : nullptr;
+        CQVCCreature* client = twin != nullptr ? twin->AsQVCCreature() : nullptr;
+        CResRef portrait = client != nullptr ? client->GetPortrait(static_cast<uint8_t>(1)) : CResRef();
+        return portrait.IsValid() || creature == nullptr ? portrait : creature->GetPortrait();
+    };
+    g_cQVSItemServices.SetGlowbladePowered = SetGlowbladePowered;
     g_cQVSModuleServices.GetAutoSaveOption = [] {
         return s_pApp != nullptr ? s_pApp->m_cOptions.GetGameplayFlag(CClientOptions::GAMEPLAY_AUTOSAVE) : 0;
     };
@@ -295,7 +441,15 @@ void RemoveClientWorldHooks(CClientQelAppInternal* app) {
     calls.GetControlledCharacter = nullptr;
     calls.ChangeCharacter = nullptr;
     calls.PlayerGivesMovementInput = nullptr;
+    calls.PrepareHandover = nullptr;
+    calls.SwapWithLeader = nullptr;
     CQVSObjectActionHandlers::SetCalls(calls);
+    CQVSObject::ServerCalls server = CQVSObject::GetServerCalls();
+    server.OnLeaderRunsActions = nullptr;
+    CQVSObject::SetServerCalls(server);
+    g_cSaveGameServices.FillAutosaveParams = nullptr;
+    g_cSaveGameServices.GetPortrait = nullptr;
+    g_cQVSItemServices.SetGlowbladePowered = nullptr;
     CQVSDoor::Calls door = CQVSDoor::GetCalls();
     door.AppendToMsgBuffer = nullptr;
     door.StartGlobalFade = nullptr;

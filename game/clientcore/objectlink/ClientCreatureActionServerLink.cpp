@@ -2,6 +2,8 @@
 // ask (CQVCCreatureActionServices): the server creature's statistics, items,
 // reputation and form, the story's global numbers and scripts, and the
 // party table's solo mode.
+#include <cmath>
+
 #include "CGameObject.h"
 #include "CQVCCreatureActionServices.h"
 #include "CQVGlobalVariableTable.h"
@@ -121,4 +123,24 @@ void InstallClientCreatureActionServerLink() {
                    : 0;
     };
     a.GetTag = [](CQVSObject* object) { return object != nullptr ? object->m_sTag : CQelString(); };
+    // A script's SetOrientOnClick sets the "NotReorienting" switch: such an
+    // object turns to whoever starts talking to it, while it takes orders.
+    a.GetOrientOnClick = [](CQVSObject* object) {
+        return object != nullptr && !object->m_bReorienting && object->m_bCommandable ? 1 : 0;
+    };
+    a.FaceObject = [](CQVSObject* object, uint64_t creature) {
+        CServerQelAppInternal* server = Server();
+        CGameObject* found =
+            server != nullptr ? server->GetGameObject(CServerQelAppInternal::ClientToServerObjectId(creature)) : nullptr;
+        CQVSObject* target = found != nullptr ? found->AsQVSObject() : nullptr;
+        if (object == nullptr || target == nullptr) {
+            return;
+        }
+        Vector facing = target->m_vPosition - object->m_vPosition;
+        facing.z = 0.0f;
+        const float length = std::sqrt(facing.x * facing.x + facing.y * facing.y);
+        if (length > 0.0f) {
+            object->SetOrientation(facing * (1.0f / length));
+        }
+    };
 }

@@ -414,6 +414,8 @@ private:
     void HandleAreaTransition(CScriptEvent* event);
     void SpawnBodyBag(CServerAIBodyBagInfo* info);
     void ApplyAreaOfEffect(CGameEffect* effect, const Vector& position, const Vector& orientation);
+    // 1 when the creature stands at a safe place for its own radii.
+    int StandsSafely(CQVSCreature* creature);
     int BudgeTarget(CQVSCreature* creature, const Vector& centre, uint64_t objectId, int useActionPoint,
                     Vector* target);
     // ---- end of run time ----
@@ -432,16 +434,23 @@ public:
     static constexpr int kGridMaxExpansions = 64;
     static constexpr int kGridExtraCells = 38;
     static constexpr int kGridMaxSuccessors = 9;
-    // What the planner asks of the world and the clock; null uses the area's
-    // own direct-line test and the steady clock.
+    // The planner's line test and clock. Production installs the area's own
+    // direct-line test and the high-resolution counter (InstallSightHooks);
+    // planner tests put synthetic worlds and clocks in their place.
     struct PlannerCalls {
         int (*LineTest)(CQVSArea* area, const Vector& from, const Vector& to, float radius,
                         float height) = nullptr;
         double (*NowUs)() = nullptr;
     };
     static PlannerCalls s_cPlannerCalls;
+    // The direct-line test of the planner's search state (the production line test).
+    static int DirectLineTest(CQVSArea* area, const Vector& from, const Vector& to, float radius, float height);
     // Microseconds of the planner's clock.
     static double PlannerNowUs();
+    // Microseconds and milliseconds of the high-resolution counter, the
+    // program's one clock (production's NowUs and NowMs).
+    static double CounterNowUs();
+    static double CounterNowMs();
     // Microseconds per planning call and per restartable smoothing call.
     static int32_t s_nAiTimeSlice;
     static int32_t s_nSmoothTime;
@@ -527,25 +536,31 @@ public:
         int (*CollidesWithOthers)(CQVSCreature* c) = nullptr;       // 1
         int (*IsDying)(CQVSCreature* c) = nullptr;                  // 0
         int (*MayBump)(uint64_t owner, CQVSCreature* c) = nullptr;  // 0
-        // The door's "BlockSight"; null reads the door's own table row.
-        int (*DoorBlocksSight)(CQVSDoor* door) = nullptr;
-        // The segment test of a door's or placeable's walkmesh; null runs
-        // the object's own test. 1 clear.
+        // The segment test of a door's or placeable's walkmesh, 1 clear.
+        // Production installs the object's own test (StaticObjectLineTest);
+        // line-test tests record the calls in its place.
         int (*StaticObjectTest)(CQVSArea* area, uint64_t id, const Vector& from, const Vector& to, float lowZ,
                                 float highZ, float radius, CWalkHitInfo* hit) = nullptr;
-        // The current area of the running game, null without one; null asks
-        // the running server for its module's area.
-        CQVSArea* (*CurrentArea)() = nullptr;
-        // Milliseconds of the high-resolution timer.
+        // Milliseconds of the sight queries' clock (the obstruction budget).
         double (*NowMs)() = nullptr;
         // The creature's radii and ids for a search; 0 when it has none.
         int (*GetSearchState)(uint64_t creatureId, SearchState* out) = nullptr;
     };
     static SightCalls s_cSightCalls;
+    // The walkmesh segment test of the door or placeable with the id; 1 clear.
+    static int StaticObjectLineTest(CQVSArea* area, uint64_t id, const Vector& from, const Vector& to, float lowZ,
+                                    float highZ, float radius, CWalkHitInfo* hit);
 
     // Lets doors and placeables register their boxes with their area and
     // doors test walkable points, unless installed. The server's start calls it.
     static void InstallSightHooks();
+    // The running module's explored-area map set up, and given a saved
+    // map's words: production's InitializeAreaMap and LoadSavedAreaMapData.
+    static void InitializeModuleAreaMap(int present, int32_t resolutionX, int32_t northAxis, int32_t mapPt1X,
+                                        int32_t mapPt1Y, int32_t mapPt2X, int32_t mapPt2Y, float worldPt1X,
+                                        float worldPt1Y, float worldPt2X, float worldPt2Y, int32_t zoom);
+    static void LoadModuleAreaMapData(const uint32_t* words, uint32_t wordCount, int32_t resolutionX,
+                                      int32_t resolutionY);
     void AddStaticBoundingBox(uint64_t id, const Vector& boxMin, const Vector& boxMax);
     void RemoveStaticBoundingBox(uint64_t id);
     static int GetIsIDInExcludeList(uint64_t id, const CQelArrayList<CGameObject*>* list);
@@ -689,6 +704,8 @@ private:
     // ---- end of path-point search ----
 };
 
-// How much lies between a sound and the listener in the current area: 0
-// clear to 1 fully obstructed; 0 for a second point at the origin.
+// How much lies between a sound and the listener in the running server's
+// current area: 0 clear to 1 fully obstructed; 0 for a second point at the
+// origin or without an area.
 float GetObstructionFactor(const Vector& first, const Vector& second);
+float GetObstructionFactorIn(CQVSArea* area, const Vector& first, const Vector& second);

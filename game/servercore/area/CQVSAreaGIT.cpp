@@ -475,11 +475,9 @@ int CQVSArea::LoadMaps(CResGFF* gff, CResStruct* top) {
     if (wordCount > 0) {
         std::memcpy(words.data(), zeros.data(), wordCount * 4);
     }
-    if (g_cQVSAreaServices.LoadSavedAreaMapData) {
-        g_cQVSAreaServices.LoadSavedAreaMapData(words.data(), wordCount, resolutionX, resolutionY);
-    } else if (CQVSAreaMap* areaMap = ModuleAreaMap()) {
-        areaMap->LoadSavedAreaMapData(words.data(), wordCount, resolutionX, resolutionY);
-    }
+    auto load = g_cQVSAreaServices.LoadSavedAreaMapData != nullptr ? g_cQVSAreaServices.LoadSavedAreaMapData
+                                                                    : LoadModuleAreaMapData;
+    load(words.data(), wordCount, resolutionX, resolutionY);
     return 1;
 }
 
@@ -511,4 +509,13 @@ int CQVSArea::LoadPlaceableCameras(CResGFF* gff, CResStruct* top) {
                                     gff->ReadFieldFLOAT(&camera, "MicRange", found, 0.0f));
     }
     return 1;
+}
+
+void CQVSArea::LoadModuleAreaMapData(const uint32_t* words, uint32_t wordCount, int32_t resolutionX,
+                                     int32_t resolutionY) {
+    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+    CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
+    if (CQVSAreaMap* areaMap = module != nullptr ? module->GetAreaMap() : nullptr) {
+        areaMap->LoadSavedAreaMapData(words, wordCount, resolutionX, resolutionY);
+    }
 }

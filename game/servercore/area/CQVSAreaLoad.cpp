@@ -272,12 +272,20 @@ void CQVSArea::ReadMap(CResGFF* gff, CResStruct* top) {
 
 void CQVSArea::InitializeMap(int present, int32_t resolution, int32_t northAxis, const int32_t points[4],
                              const float world[4], int32_t zoom) {
-    if (g_cQVSAreaServices.InitializeAreaMap) {
-        g_cQVSAreaServices.InitializeAreaMap(present, resolution, northAxis, points[0], points[1], points[2],
-                                             points[3], world[0], world[1], world[2], world[3], zoom);
-    } else if (CQVSAreaMap* areaMap = ModuleAreaMap()) {
-        areaMap->Initialize(present, resolution, static_cast<uint32_t>(northAxis), points[0], points[1],
-                            world[0], world[1], world[2], world[3], points[2], points[3], zoom);
+    auto initialize = g_cQVSAreaServices.InitializeAreaMap != nullptr ? g_cQVSAreaServices.InitializeAreaMap
+                                                                      : InitializeModuleAreaMap;
+    initialize(present, resolution, northAxis, points[0], points[1], points[2], points[3], world[0], world[1],
+               world[2], world[3], zoom);
+}
+
+void CQVSArea::InitializeModuleAreaMap(int present, int32_t resolutionX, int32_t northAxis, int32_t mapPt1X,
+                                       int32_t mapPt1Y, int32_t mapPt2X, int32_t mapPt2Y, float worldPt1X,
+                                       float worldPt1Y, float worldPt2X, float worldPt2Y, int32_t zoom) {
+    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+    CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
+    if (CQVSAreaMap* areaMap = module != nullptr ? module->GetAreaMap() : nullptr) {
+        areaMap->Initialize(present, resolutionX, static_cast<uint32_t>(northAxis), mapPt1X, mapPt1Y, worldPt1X,
+                            worldPt1Y, worldPt2X, worldPt2Y, mapPt2X, mapPt2Y, zoom);
     }
 }
 

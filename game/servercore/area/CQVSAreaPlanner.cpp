@@ -1,9 +1,9 @@
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "CPathfindInformation.h"
 #include "CQVSArea.h"
+#include "PVXPerformanceCounter.h"
 
 CQVSArea::PlannerCalls CQVSArea::s_cPlannerCalls;
 int32_t CQVSArea::s_nAiTimeSlice = 1000;
@@ -31,11 +31,20 @@ void WriteEntry(uint8_t* table, int index, int32_t x, int32_t y, int32_t g, int3
 }  // namespace
 
 double CQVSArea::PlannerNowUs() {
-    if (s_cPlannerCalls.NowUs != nullptr) {
-        return s_cPlannerCalls.NowUs();
+    return s_cPlannerCalls.NowUs != nullptr ? s_cPlannerCalls.NowUs() : CounterNowUs();
+}
+
+double CQVSArea::CounterNowMs() {
+    return CounterNowUs() / 1000.0;
+}
+
+double CQVSArea::CounterNowUs() {
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER count;
+    if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 || !QueryPerformanceCounter(&count)) {
+        return 0.0;
     }
-    using namespace std::chrono;
-    return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<double>(count.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
 }
 
 CQVSArea::SearchState CQVSArea::SearchStateFor(const CPathfindInformation* state) {
@@ -57,14 +66,16 @@ int CQVSArea::PlannerLineTest(const Vector& from, const Vector& to, float radius
     const float height = m_pPlannerState != nullptr ? m_pPlannerState->m_fHeight : 0.0f;
     const Vector a(from.x, from.y, 0.0f);
     const Vector b(to.x, to.y, 0.0f);
-    if (s_cPlannerCalls.LineTest != nullptr) {
-        return s_cPlannerCalls.LineTest(this, a, b, radius, height);
-    }
-    SearchState search = SearchStateFor(m_pPlannerState);
-    SearchState* saved = m_pCurrentSearchState;
-    m_pCurrentSearchState = &search;
-    const int result = TestDirectLine(a, b, radius, height, nullptr);
-    m_pCurrentSearchState = saved;
+    return s_cPlannerCalls.LineTest != nullptr ? s_cPlannerCalls.LineTest(this, a, b, radius, height)
+                                               : DirectLineTest(this, a, b, radius, height);
+}
+
+int CQVSArea::DirectLineTest(CQVSArea* area, const Vector& from, const Vector& to, float radius, float height) {
+    SearchState search = SearchStateFor(area->m_pPlannerState);
+    SearchState* saved = area->m_pCurrentSearchState;
+    area->m_pCurrentSearchState = &search;
+    const int result = area->TestDirectLine(from, to, radius, height, nullptr);
+    area->m_pCurrentSearchState = saved;
     return result;
 }
 

@@ -18,15 +18,7 @@ CQVSArea::SightCalls CQVSArea::s_cSightCalls;
 namespace {
 
 double NowMs() {
-    if (CQVSArea::s_cSightCalls.NowMs != nullptr) {
-        return CQVSArea::s_cSightCalls.NowMs();
-    }
-    LARGE_INTEGER f;
-    LARGE_INTEGER c;
-    if (!QueryPerformanceFrequency(&f) || f.QuadPart <= 0 || !QueryPerformanceCounter(&c)) {
-        return 0.0;
-    }
-    return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+    return CQVSArea::s_cSightCalls.NowMs != nullptr ? CQVSArea::s_cSightCalls.NowMs() : CQVSArea::CounterNowMs();
 }
 
 bool BoxOverlaps(const CQVSArea::StaticBox& b, const Vector& from, const Vector& to, float lowZ, float highZ,
@@ -39,6 +31,19 @@ bool BoxOverlaps(const CQVSArea::StaticBox& b, const Vector& from, const Vector&
 }  // namespace
 
 void CQVSArea::InstallSightHooks() {
+    // A world a test set up keeps its own line tests and clocks.
+    if (s_cPlannerCalls.LineTest == nullptr) {
+        s_cPlannerCalls.LineTest = DirectLineTest;
+    }
+    if (s_cPlannerCalls.NowUs == nullptr) {
+        s_cPlannerCalls.NowUs = CounterNowUs;
+    }
+    if (s_cSightCalls.StaticObjectTest == nullptr) {
+        s_cSightCalls.StaticObjectTest = StaticObjectLineTest;
+    }
+    if (s_cSightCalls.NowMs == nullptr) {
+        s_cSightCalls.NowMs = CounterNowMs;
+    }
     CQVSDoor::Calls door = CQVSDoor::GetCalls();
     if (!door.AreaAddStaticBoundingBox) {
         door.AreaAddStaticBoundingBox = [](CQVSArea* area, uint64_t id, const Vector& boxMin,
@@ -91,10 +96,14 @@ int CQVSArea::GetIsIDInExcludeList(uint64_t id, const CQelArrayList<CGameObject*
 
 int CQVSArea::NoNoneWalkPolysInStaticObject(uint64_t id, const Vector& from, const Vector& to, float lowZ,
                                             float highZ, float radius, CWalkHitInfo* hit) {
-    if (s_cSightCalls.StaticObjectTest != nullptr) {
-        return s_cSightCalls.StaticObjectTest(this, id, from, to, lowZ, highZ, radius, hit);
-    }
-    CGameObject* object = LookUp(id);
+    return s_cSightCalls.StaticObjectTest != nullptr
+               ? s_cSightCalls.StaticObjectTest(this, id, from, to, lowZ, highZ, radius, hit)
+               : StaticObjectLineTest(this, id, from, to, lowZ, highZ, radius, hit);
+}
+
+int CQVSArea::StaticObjectLineTest(CQVSArea* area, uint64_t id, const Vector& from, const Vector& to, float lowZ,
+                                   float highZ, float radius, CWalkHitInfo* hit) {
+    CGameObject* object = area->LookUp(id);
     if (object == nullptr) {
         return 0;
     }
@@ -169,9 +178,7 @@ int CQVSArea::HandleTransparentDoors(const Vector& from, const Vector& to, float
     if (door == nullptr || exclude == nullptr) {
         return 0;
     }
-    int blocksSight =
-        s_cSightCalls.DoorBlocksSight != nullptr ? s_cSightCalls.DoorBlocksSight(door) : door->GetBlockSight();
-    if (blocksSight != 0) {
+    if (door->GetBlockSight() != 0) {
         return 0;
     }
     exclude->Add(object);
@@ -300,11 +307,13 @@ float GetObstructionFactor(const Vector& first, const Vector& second) {
     if (second == Vector(0.0f, 0.0f, 0.0f)) {
         return 0.0f;
     }
-    CQVSArea* area = nullptr;
-    if (CQVSArea::s_cSightCalls.CurrentArea != nullptr) {
-        area = CQVSArea::s_cSightCalls.CurrentArea();
-    } else if (CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal) {
-        area = server->GetCurrentArea();
+    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+    return GetObstructionFactorIn(server != nullptr ? server->GetCurrentArea() : nullptr, first, second);
+}
+
+float GetObstructionFactorIn(CQVSArea* area, const Vector& first, const Vector& second) {
+    if (second == Vector(0.0f, 0.0f, 0.0f)) {
+        return 0.0f;
     }
     return area != nullptr ? area->ComputeObstructionFactor(first, second) : 0.0f;
 }

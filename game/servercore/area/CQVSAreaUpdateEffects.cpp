@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "C2DA.h"
 #include "CGameEffect.h"
 #include "CGameObjectArray.h"
 #include "CQVSArea.h"
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSAreaUpdateServices.h"
 #include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CQVRules.h"
+#include "CPathfindInformation.h"
 #include "CQVSDoor.h"
 #include "CQVSMessage.h"
 #include "CQVSObject.h"
@@ -17,6 +21,7 @@
 #include "CQVSPlayer.h"
 #include "CQVSTrigger.h"
 #include "CServerQelAppInternal.h"
+#include "CTwoDimArrays.h"
 
 namespace {
 
@@ -99,15 +104,23 @@ void CQVSArea::SetFogColor(const Vector& colour) {
 }
 
 void CQVSArea::EnforceNoPCHeadCloning(int head) {
-    const CQVSAreaUpdateServices& calls = g_cQVSAreaUpdateServices;
-    if (calls.GetCreatureNormalHead == nullptr || calls.SetNoHeadCloning == nullptr) {
+    C2DA* table = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pAppearanceTable
+                                                                           : nullptr;
+    if (table == nullptr) {
         return;
     }
     for (int i = 0; i < m_aGameObjects.m_nCount; ++i) {
         CGameObject* object = Find(m_aGameObjects[i]);
         CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
-        if (creature != nullptr && calls.GetCreatureNormalHead(creature) == head) {
-            calls.SetNoHeadCloning(creature);
+        if (creature == nullptr || creature->m_pStats == nullptr) {
+            continue;
+        }
+        // A disguised creature keeps the head of the appearance under its disguise.
+        const int row = creature->m_bIsDisguised ? creature->m_nDisguiseAppearance : creature->m_nAppearance;
+        int normalHead = -1;
+        if (table->GetINTEntry(row, CTwoDimArrays::COL2DA_APPEARANCETABLE_NORMALHEAD, &normalHead) &&
+            normalHead == head) {
+            creature->m_pStats->m_bUseBackupHead = 1;
         }
     }
 }
@@ -158,9 +171,9 @@ void CQVSArea::ApplyAreaOfEffect(CGameEffect* effect, const Vector& position, co
     zone->SetCreator(effect->m_oidCreator);
     CGameObject* creator = Find(effect->m_oidCreator);
     CQVSObject* serverCreator = creator != nullptr ? creator->AsQVSObject() : nullptr;
-    if ((effect->m_nSubType & kSubtypeBits) == kSubtypeSupernatural && serverCreator != nullptr &&
-        g_cQVSAreaUpdateServices.AddAreaOfEffectToCreator != nullptr) {
-        g_cQVSAreaUpdateServices.AddAreaOfEffectToCreator(serverCreator, id);
+    CQVSCreature* creatorCreature = serverCreator != nullptr ? serverCreator->AsQVSCreature() : nullptr;
+    if ((effect->m_nSubType & kSubtypeBits) == kSubtypeSupernatural && creatorCreature != nullptr) {
+        creatorCreature->m_lstAttachedAreaOfEffects.AddUnique(id);
     }
     zone->LoadAreaEffect(effect->GetInteger(0));
     zone->SetDuration(static_cast<uint8_t>(effect->GetDurationType()), effect->m_fDuration);
@@ -232,8 +245,7 @@ void CQVSArea::BudgeCreatures(const Vector& centre, const Vector& boxMin, const 
         }
     }
     for (CQVSCreature* creature : inside) {
-        if (g_cQVSAreaUpdateServices.TestSafeLocationPoint != nullptr &&
-            g_cQVSAreaUpdateServices.TestSafeLocationPoint(this, creature->m_vPosition, creature)) {
+        if (StandsSafely(creature)) {
             continue;
         }
         Vector target;
@@ -245,6 +257,17 @@ void CQVSArea::BudgeCreatures(const Vector& centre, const Vector& boxMin, const 
             creature->SetPosition(spot, 1, 1, 0);
         }
     }
+}
+
+int CQVSArea::StandsSafely(CQVSCreature* creature) {
+    if (creature->m_pcPathfindInformation == nullptr) {
+        return 0;
+    }
+    SearchState state = SearchStateFor(creature->m_pcPathfindInformation);
+    SearchState* previous = m_pCurrentSearchState;
+    const int safe = TestSafeLocationPoint(creature->m_vPosition, &state);
+    m_pCurrentSearchState = previous;
+    return safe;
 }
 
 int CQVSArea::BudgeTarget(CQVSCreature* creature, const Vector& centre, uint64_t objectId, int useActionPoint,

@@ -38,15 +38,6 @@ struct CQVSAreaUpdateServices {
     void (*UpdateStatus)(int type, int32_t value) = nullptr;
     // "RADIUS" of the row of the "visualeffects" table; 0.0.
     float (*GetVisualEffectRadius)(int row) = nullptr;
-    // 1 when the creature stands at a safe place for its size; 0.
-    int (*TestSafeLocationPoint)(CQVSArea* area, const Vector& position, CQVSCreature* creature) = nullptr;
-    // "NORMALHEAD" of the creature's appearance row (the one before its
-    // disguise while disguised); -1. Marking it as never cloning that head:
-    // nothing.
-    int (*GetCreatureNormalHead)(CQVSCreature* creature) = nullptr;
-    void (*SetNoHeadCloning)(CQVSCreature* creature) = nullptr;
-    // Adds an area-of-effect object's id to its creator's list; nothing.
-    void (*AddAreaOfEffectToCreator)(CQVSObject* creator, uint64_t id) = nullptr;
 };
 
 extern CQVSAreaUpdateServices g_cQVSAreaUpdateServices;

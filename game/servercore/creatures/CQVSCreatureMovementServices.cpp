@@ -75,8 +75,8 @@ public:
 
 private:
     static CQVSArea* CurrentArea() {
-        const CQVSArea::SightCalls& calls = CQVSArea::s_cSightCalls;
-        return calls.CurrentArea != nullptr ? calls.CurrentArea() : nullptr;
+        CServerQelAppInternal* server = CQVSCreature::Server();
+        return server != nullptr ? server->GetCurrentArea() : nullptr;
     }
 };
 
@@ -113,6 +113,8 @@ void CQVSCreature::InstallMovementServices() {
     sight.GetCameraSpace = CameraSpace;
     sight.IsDying = IsDyingMember;
     sight.MayBump = MayBeBumped;
+    // A creature set to walk through others ("IgnoreCrePath") blocks nobody.
+    sight.CollidesWithOthers = [](CQVSCreature* c) { return c->m_bIgnoreCrePath ? 0 : 1; };
 
     CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
     handlers.GetIsInUseRange = [](CQVSObject* object, uint64_t targetId, int wide) {

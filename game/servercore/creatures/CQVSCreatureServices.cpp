@@ -1,6 +1,11 @@
 // What the creature answers to the object base, the area queries and the
 // server application.
 #include "CPathfindInformation.h"
+#include "CItemRepository.h"
+#include "CQVSCombatAttackData.h"
+#include "CQVSCombatRound.h"
+#include "CQVSCreatureConstants.h"
+#include "CServerPartyFollow.h"
 #include "CGameEffect.h"
 #include "CQVSArea.h"
 #include "CQVSEffectListHandler.h"
@@ -249,6 +254,84 @@ void InstallActionHandlerCalls() {
     CQVSObjectActionHandlers::SetCalls(handlers);
 }
 
+// The creature part of clearing its actions: its path search ends, the
+// point it was walking to is forgotten, with clearCombat its round's attacks
+// go, and a party member's follow record starts over.
+void ClearActionState(CQVSObject* object, int clearCombat) {
+    CQVSCreature* creature = CreatureOf(object);
+    if (creature == nullptr) {
+        return;
+    }
+    if (CPathfindInformation* path = creature->m_pcPathfindInformation) {
+        path->ResetAtEndOfPath();
+        path->m_oidTarget = CGameObject::INVALID_OBJECT_ID;
+    }
+    creature->m_oidAttemptedMoveTarget = CGameObject::INVALID_OBJECT_ID;
+    if (clearCombat && creature->m_pcCombatRound != nullptr) {
+        creature->m_pcCombatRound->ClearAllAttacks();
+    }
+    const CServerQelAppServices& services = g_cServerQelAppServices;
+    const int slot = creature->m_bPartyMember ? creature->GetPartySlot() : -1;
+    CServerFollowSlot* follow = slot >= 0 && services.GetFollowSlot != nullptr ? services.GetFollowSlot(slot) : nullptr;
+    if (follow != nullptr) {
+        follow->m_nFollowState = -1;
+    }
+}
+
+// The damage-cutting feats of the target write their terms into the
+// attacker's current attack: the flat feat's damage after the cut, the cut
+// and the damage-type byte in damage terms 8 to 10, the second feat's damage
+// and cut in terms 11 and 12.
+void RecordFeatCut(CQVSObject* attacker, int pair, int32_t damageAfter, int32_t cut, uint8_t typeByte) {
+    CQVSCreature* creature = CreatureOf(attacker);
+    CQVSCombatRound* round = creature != nullptr ? creature->m_pcCombatRound : nullptr;
+    CQVSCombatAttackData* record = round != nullptr ? round->GetCurrentAttack() : nullptr;
+    if (record == nullptr) {
+        return;
+    }
+    int32_t* terms = record->m_cBreakdown.m_nDamage;
+    const int first = pair == 0 ? 8 : 11;
+    terms[first] = damageAfter;
+    terms[first + 1] = cut;
+    terms[10] = typeByte;
+}
+
+// What a body bag takes of a creature: the items of its equipment slots,
+// then what it carries (only droppable ones when asked), then its credits
+// as a new credits item; the count written to out.
+int CollectCreatureItems(CQVSObject* object, int droppableOnly, uint64_t* out, int max) {
+    CQVSCreature* creature = CreatureOf(object);
+    if (creature == nullptr || out == nullptr || max <= 0) {
+        return 0;
+    }
+    int count = 0;
+    auto take = [&](CQVSItem* item) {
+        if (item != nullptr && count < max && (!droppableOnly || item->GetFlag(CQVSItem::kFlagDropable))) {
+            out[count++] = item->m_idSelf;
+        }
+    };
+    for (uint32_t slot = 1; slot <= 0x8000; slot <<= 1) {
+        take(creature->GetItemInSlot(slot));
+    }
+    if (CItemRepository* carried = creature->GetItemRepository(0)) {
+        for (int i = 0; i < carried->GetItemCount(); ++i) {
+            take(carried->ItemListGetItem(i));
+        }
+    }
+    const int32_t gold = creature->GetGold();
+    if (gold > 0 && count < max) {
+        auto* credits = new CQVSItem();
+        if (!credits->LoadFromTemplate(CResRef(CreatureConstants::kTemplateCredits))) {
+            delete credits;
+            return count;
+        }
+        credits->m_nStackSize = static_cast<uint32_t>(gold);
+        creature->SetGold(0);
+        out[count++] = credits->m_idSelf;
+    }
+    return count;
+}
+
 // The object base, casts, placeables and the module loader ask about the
 // creature's targets, its zones' creator, weapon, appearance, demolitions
 // skill and spawn mark.
@@ -273,6 +356,8 @@ void InstallObjectCalls() {
             creature->m_oidSpellTarget = CGameObject::INVALID_OBJECT_ID;
         }
     };
+    calls.ClearActionState = ClearActionState;
+    calls.RecordFeatCut = RecordFeatCut;
     calls.GetAreaOfEffectCreator = [](CQVSObject* object) {
         CQVSAreaOfEffectObject* zone = object != nullptr ? object->AsQVSAreaOfEffectObject() : nullptr;
         return zone != nullptr ? zone->m_oidCreator : CGameObject::INVALID_OBJECT_ID;
@@ -294,6 +379,7 @@ void InstallObjectCalls() {
     };
     CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
     placeable.GetDemolitionsRank = [](CQVSObject* object) { return GetSkillRank(object, kSkillDemolitions); };
+    placeable.CollectCreatureItems = CollectCreatureItems;
     CQVSPlaceable::SetCalls(placeable);
     // A harmful power cast at a door puts the caster's party on alert.
     CQVSDoor::Calls door = CQVSDoor::GetCalls();

@@ -82,24 +82,9 @@ int Probe(const CQelString& path, uint16_t type, CServerQelAppModuleLoad::Source
 }
 
 int FreeDiskSpace(const CQelString& aliasPath, unsigned long long* bytes) {
-    if (g_cQVSModuleServices.GetFreeDiskSpace != nullptr) {
-        return g_cQVSModuleServices.GetFreeDiskSpace(aliasPath, bytes);
-    }
-    if (g_pQelBase == nullptr || g_pQelBase->m_pcAliasList == nullptr) {
-        return 0;
-    }
-    std::string real;
-    CQelString resolved = g_pQelBase->m_pcAliasList->ResolveFileName(aliasPath, 0xFFFF);
-    if (TextLength(resolved) == 0 || !PVX::TranslatePath(resolved.CStr(), real)) {
-        return 0;
-    }
-    std::error_code error;
-    std::filesystem::space_info space = std::filesystem::space(real, error);
-    if (error) {
-        return 0;
-    }
-    *bytes = space.available;
-    return 1;
+    return g_cQVSModuleServices.GetFreeDiskSpace != nullptr
+               ? g_cQVSModuleServices.GetFreeDiskSpace(aliasPath, bytes)
+               : CServerQelAppModuleLoad::DiskFreeSpace(aliasPath, bytes);
 }
 
 const char* OverridePath(int index) {
@@ -506,4 +491,22 @@ void CServerQelAppModuleLoad::SetEstimatedSaveSize(CServerQelAppInternal& app, u
         sum += kUnknownFile;
     }
     app.m_nEstimatedSaveSize = sum * 10 / 9;
+}
+
+int CServerQelAppModuleLoad::DiskFreeSpace(const CQelString& aliasPath, unsigned long long* bytes) {
+    if (g_pQelBase == nullptr || g_pQelBase->m_pcAliasList == nullptr) {
+        return 0;
+    }
+    std::string real;
+    CQelString resolved = g_pQelBase->m_pcAliasList->ResolveFileName(aliasPath, 0xFFFF);
+    if (TextLength(resolved) == 0 || !PVX::TranslatePath(resolved.CStr(), real)) {
+        return 0;
+    }
+    std::error_code error;
+    std::filesystem::space_info space = std::filesystem::space(real, error);
+    if (error) {
+        return 0;
+    }
+    *bytes = space.available;
+    return 1;
 }

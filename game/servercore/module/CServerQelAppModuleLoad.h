@@ -14,6 +14,9 @@ class CServerQelAppInternal;
 
 class CServerQelAppModuleLoad {
 public:
+    // The bytes free on the disk of the alias path's folder; 0 when it
+    // cannot be read. Production's GetFreeDiskSpace.
+    static int DiskFreeSpace(const CQelString& aliasPath, unsigned long long* bytes);
     // Module names come from client frames, scripts and object data and
     // become file names: only resource names are accepted, 1 to 16
     // characters of [a-z0-9_] once lower-cased. 1 with out set, else 0.

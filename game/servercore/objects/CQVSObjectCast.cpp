@@ -27,13 +27,7 @@ CQVSObjectCastServices& Services() {
 }
 
 CQVSpell* Spell(int32_t id) {
-    if (Services().GetSpell) {
-        return Services().GetSpell(id);
-    }
-    if (g_pRules == nullptr || g_pRules->m_pSpellArray == nullptr) {
-        return nullptr;
-    }
-    return g_pRules->m_pSpellArray->GetSpell(id);
+    return Services().GetSpell != nullptr ? Services().GetSpell(id) : CQVSObjectCast::SpellFromRules(id);
 }
 
 CQVSObject* ServerObject(uint64_t id) {
@@ -57,14 +51,7 @@ float DistanceSquared(const Vector& a, const Vector& b) {
 }
 
 C2DA* Table(const char* name) {
-    if (Services().GetTable) {
-        return Services().GetTable(name);
-    }
-    if (g_pRules == nullptr || g_pRules->m_p2DArrays == nullptr) {
-        return nullptr;
-    }
-    CTwoDimArrays* tables = g_pRules->m_p2DArrays;
-    return name[0] == 'A' ? tables->m_pAppearanceTable : tables->m_pBodyBagTable;
+    return Services().GetTable != nullptr ? Services().GetTable(name) : CQVSObjectCast::TableFromRules(name);
 }
 
 // Psi points paid and the part paid in hit points for a creature's cast.
@@ -415,4 +402,17 @@ uint64_t CQVSObjectCast::SpawnBodyBag(CQVSObject* self) {
     }
     bag->m_bPartyInteract = 1;
     return bag->m_idSelf;
+}
+
+CQVSpell* CQVSObjectCast::SpellFromRules(int32_t powerId) {
+    return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr ? g_pRules->m_pSpellArray->GetSpell(powerId)
+                                                                     : nullptr;
+}
+
+C2DA* CQVSObjectCast::TableFromRules(const char* name) {
+    if (name == nullptr || g_pRules == nullptr || g_pRules->m_p2DArrays == nullptr) {
+        return nullptr;
+    }
+    CTwoDimArrays* tables = g_pRules->m_p2DArrays;
+    return name[0] == 'A' ? tables->m_pAppearanceTable : tables->m_pBodyBagTable;
 }

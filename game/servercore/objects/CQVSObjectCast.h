@@ -3,6 +3,7 @@
 
 #include "Vector.h"
 
+class C2DA;
 class CQVSObject;
 class CQVSpell;
 struct CQVSCastMessageData;
@@ -14,6 +15,10 @@ struct CQVSCastMessageData;
 class CQVSObjectCast {
 public:
     static constexpr float MAX_OBJECT_VISIBLE_DISTANCE = 250.0f;
+    // The rules' power of the id, and their "Appearance" (a name starting
+    // with 'A') or body-bag table: production's GetSpell and GetTable.
+    static CQVSpell* SpellFromRules(int32_t powerId);
+    static C2DA* TableFromRules(const char* name);
     static constexpr float CAST_MESSAGE_DISTANCE = 30.0f;
     static const uint16_t EFFECT_PSI_BODY = 110;
 

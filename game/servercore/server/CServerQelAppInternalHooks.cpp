@@ -9,6 +9,7 @@
 #include "CGameObjectArray.h"
 #include "CQVSArea.h"
 #include "CQVSAreaOfEffectObject.h"
+#include "CQVSAreaServices.h"
 #include "CQVSAreaUpdateServices.h"
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
@@ -336,6 +337,23 @@ void AmendCalls(Fill fill) {
     Owner::SetCalls(calls);
 }
 
+template <class T>
+void InstallUnlessSet(T*& field, T* provider) {
+    if (field == nullptr) {
+        field = provider;
+    }
+}
+
+// The area's map, the disk's free space and the rules' powers and tables;
+// a world a test set up before the server started keeps its own.
+void InstallWorldProviders() {
+    InstallUnlessSet(g_cQVSAreaServices.InitializeAreaMap, CQVSArea::InitializeModuleAreaMap);
+    InstallUnlessSet(g_cQVSAreaServices.LoadSavedAreaMapData, CQVSArea::LoadModuleAreaMapData);
+    InstallUnlessSet(g_cQVSModuleServices.GetFreeDiskSpace, CServerQelAppModuleLoad::DiskFreeSpace);
+    InstallUnlessSet(g_cQVSObjectCastServices.GetSpell, CQVSObjectCast::SpellFromRules);
+    InstallUnlessSet(g_cQVSObjectCastServices.GetTable, CQVSObjectCast::TableFromRules);
+}
+
 void InstallScriptCalls() {
     g_cQVSAreaUpdateServices.RunScript = RunScriptFor;
     g_cQVSAreaUpdateServices.RunScriptSituation = RunSituationFor;
@@ -380,6 +398,7 @@ void CServerQelAppInternal::InstallServerHooks() {
     InstallEncounterCalls();
     InstallAreaOfEffectCalls();
     InstallCastServices();
+    InstallWorldProviders();
     InstallSaveAndPlayerCalls();
     InstallAreaUpdateCalls();
     InstallObjectPlacementCalls();

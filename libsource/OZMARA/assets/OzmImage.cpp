@@ -331,17 +331,15 @@ std::string ImageTGAPath(const char* path) {
     return path;
 }
 
-void ImageWriteTGA(char* path, int width, int height, int bytesPerPixel, unsigned char* image, bool flip) {
+bool ImageWriteTGAFile(const char* path, int width, int height, int bytesPerPixel, const unsigned char* image,
+                       bool flip) {
     const size_t bytes = ImageByteSize(width, height, bytesPerPixel);
     if (path == nullptr || image == nullptr || bytes == 0 || width > 0xFFFF || height > 0xFFFF ||
-        bytesPerPixel > 4)
-        return;
-    const std::string full = ImageTGAPath(path);
-    if (full.size() > 1023)
-        return;
-    FILE* file = PVX_fopen(full.c_str(), "wb");
+        bytesPerPixel > 4 || std::strlen(path) > 1023)
+        return false;
+    FILE* file = PVX_fopen(path, "wb");
     if (file == nullptr)
-        return;
+        return false;
     unsigned char header[18] = {};
     header[2] = 2;
     header[12] = static_cast<unsigned char>(width & 0xFF);
@@ -355,7 +353,14 @@ void ImageWriteTGA(char* path, int width, int height, int bytesPerPixel, unsigne
     if (bytesPerPixel > 2)
         for (size_t p = 0; p + 2 < bytes; p += static_cast<size_t>(bytesPerPixel))
             std::swap(pixels[p], pixels[p + 2]);
-    std::fwrite(header, 1, sizeof header, file);
-    std::fwrite(pixels.data(), 1, bytes, file);
-    std::fclose(file);
+    const bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
+                         std::fwrite(pixels.data(), 1, bytes, file) == bytes;
+    return std::fclose(file) == 0 && written;
+}
+
+void ImageWriteTGA(char* path, int width, int height, int bytesPerPixel, unsigned char* image, bool flip) {
+    if (path == nullptr)
+        return;
+    const std::string full = ImageTGAPath(path);
+    ImageWriteTGAFile(full.c_str(), width, height, bytesPerPixel, image, flip);
 }

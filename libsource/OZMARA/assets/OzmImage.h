@@ -63,3 +63,7 @@ unsigned char ImageGetPerlinPixel(unsigned char** octaves, int x, int y, int siz
 // the files in the working folder.
 std::string ImageTGAPath(const char* path);
 void ImageWriteTGA(char* path, int width, int height, int bytesPerPixel, unsigned char* image, bool flip);
+// The same picture written to exactly the path given (folder tokens are
+// translated, nothing is prefixed); true when the whole file was written.
+bool ImageWriteTGAFile(const char* path, int width, int height, int bytesPerPixel, const unsigned char* image,
+                       bool flip);

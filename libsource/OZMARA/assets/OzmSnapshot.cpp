@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Camera.h"
@@ -79,15 +80,17 @@ void OzmSnapshot(char* name) {
     ImageWriteTGA(file, width, height, 3, pixels.data(), true);
 }
 
-void OzmSaveGameSnapshot(char* name, int size, bool exact) {
-    char file[1024];
+namespace {
+
+// Draws the scene without the pause overlay and scales it for a save
+// picture; false when there is no frame to read.
+bool RenderSaveGamePicture(int size, bool exact, std::vector<unsigned char>* out, int* outWidth, int* outHeight) {
     int width = 0, height = 0;
-    if (size <= 0 || size > 4096 || !OzmSnapshotFileName(name, &s_nSaveGameCounter, file, sizeof file) ||
-        !ReadViewport(&width, &height))
-        return;
+    if (size <= 0 || size > 4096 || !ReadViewport(&width, &height))
+        return false;
     const int rows = exact || width <= height ? size : static_cast<int>(static_cast<float>(size) * height / width);
     if (rows <= 0)
-        return;
+        return false;
     if (Camera* camera = dynamic_cast<Camera*>(FindGob("camera"))) {
         OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
         if (g_OzmGlBackEnd.LoadIdentity)
@@ -99,14 +102,63 @@ void OzmSaveGameSnapshot(char* name, int size, bool exact) {
     std::vector<unsigned char> frame = ReadFrame(width, height);
     unsigned char* scaled = ImageScale(frame.data(), width, height, 3, size, rows);
     if (scaled == nullptr)
-        return;
+        return false;
     if (exact) {
-        ImageWriteTGA(file, size, rows, 3, scaled, true);
+        out->assign(scaled, scaled + ImageByteSize(size, rows, 3));
+        *outWidth = size;
+        *outHeight = rows;
     } else {
         const int side = size > rows ? size : rows;
-        std::vector<unsigned char> square(ImageByteSize(side, side, 3), 127);
-        std::memcpy(square.data(), scaled, ImageByteSize(size, rows, 3));
-        ImageWriteTGA(file, side, side, 3, square.data(), true);
+        out->assign(ImageByteSize(side, side, 3), 127);
+        std::memcpy(out->data(), scaled, ImageByteSize(size, rows, 3));
+        *outWidth = side;
+        *outHeight = side;
     }
     delete[] scaled;
+    return true;
+}
+
+// An absolute folder path without a ".." part.
+bool IsPlainAbsoluteFolder(const char* folder) {
+    if (folder == nullptr || folder[0] != '/')
+        return false;
+    for (const char* part = folder + 1;;) {
+        const size_t length = std::strcspn(part, "/");
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        if (part[length] == '\0')
+            return true;
+        part += length + 1;
+    }
+}
+
+}  // namespace
+
+void OzmSaveGameSnapshot(char* name, int size, bool exact) {
+    char file[1024];
+    if (!OzmSnapshotFileName(name, &s_nSaveGameCounter, file, sizeof file))
+        return;
+    std::vector<unsigned char> picture;
+    int width = 0, height = 0;
+    if (RenderSaveGamePicture(size, exact, &picture, &width, &height))
+        ImageWriteTGA(file, width, height, 3, picture.data(), true);
+}
+
+int OzmSaveGameSnapshotInFolder(const char* folder, const char* name, int size, bool exact) {
+    if (!IsPlainAbsoluteFolder(folder) || name == nullptr || name[0] == '\0' || std::strcmp(name, "NULL") == 0 ||
+        std::strpbrk(name, "/\\") != nullptr || !IsPlainRelativePath(name))
+        return 0;
+    char file[1024];
+    int counter = 0;
+    if (!OzmSnapshotFileName(name, &counter, file, sizeof file))
+        return 0;
+    std::string path(folder);
+    if (path.back() != '/')
+        path += '/';
+    path += file;
+    std::vector<unsigned char> picture;
+    int width = 0, height = 0;
+    if (!RenderSaveGamePicture(size, exact, &picture, &width, &height))
+        return -1;
+    return ImageWriteTGAFile(path.c_str(), width, height, 3, picture.data(), true) ? 1 : 0;
 }

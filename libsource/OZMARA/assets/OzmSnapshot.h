@@ -8,6 +8,11 @@
 // writes it scaled to size pixels wide; exact keeps size x size, else the
 // picture keeps its proportions inside a square of grey (127) bytes.
 void OzmSaveGameSnapshot(char* name, int size, bool exact);
+// The save picture written into a save's own folder: folder is an absolute
+// path without a ".." part, name a plain file name (no folder part);
+// ".tga" is appended unless the name ends in it. 1 written; 0 refused or
+// not written; -1 no frame to draw (no GL context or viewport).
+int OzmSaveGameSnapshotInFolder(const char* folder, const char* name, int size, bool exact);
 // Writes the frame buffer as it is.
 void OzmSnapshot(char* name);
 

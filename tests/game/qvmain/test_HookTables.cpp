@@ -110,8 +110,8 @@ protected:
             const auto& t = CQVSArea::s_cSightCalls;
             Table(rows, "CQVSArea::SightCalls", sizeof(t), {
                 ROW(t, GetCreatureSpace), ROW(t, GetPersonalSpace), ROW(t, GetCameraSpace),
-                ROW(t, CollidesWithOthers), ROW(t, IsDying), ROW(t, MayBump), ROW(t, DoorBlocksSight),
-                ROW(t, StaticObjectTest), ROW(t, CurrentArea), ROW(t, NowMs), ROW(t, GetSearchState),
+                ROW(t, CollidesWithOthers), ROW(t, IsDying), ROW(t, MayBump), ROW(t, StaticObjectTest),
+                ROW(t, NowMs), ROW(t, GetSearchState),
             });
         }
         {
@@ -130,8 +130,7 @@ protected:
                 ROW(t, RunScript), ROW(t, RunScriptSituation), ROW(t, GetEventInteger), ROW(t, SetEventInteger),
                 ROW(t, GetEventString), ROW(t, SetEventString), ROW(t, SetInputActive), ROW(t, StartGlobalFade),
                 ROW(t, AddMoveToModuleMovie), ROW(t, DistributeExperience), ROW(t, UnstealthParty),
-                ROW(t, UpdateStatus), ROW(t, GetVisualEffectRadius), ROW(t, TestSafeLocationPoint),
-                ROW(t, GetCreatureNormalHead), ROW(t, SetNoHeadCloning), ROW(t, AddAreaOfEffectToCreator),
+                ROW(t, UpdateStatus), ROW(t, GetVisualEffectRadius),
             });
         }
         {
@@ -537,10 +536,8 @@ protected:
     }
 };
 
-// The fields the started game leaves null, each with what will provide it:
-// a screen of the in-game GUI still to be built, or, marked "not wired", a
-// provider that exists in part and is not connected yet, or a test seam
-// whose null is the production path.
+// The fields the started game leaves null, each with the screen of the
+// in-game GUI still to be built that will provide it.
 const std::map<std::string, const char*>& Waiting() {
     static const char* const kCameraShots = "screen: conversation camera shots (placeable cameras)";
     static const char* const kEntry = "screen: load screen and module entry presentation";
@@ -554,44 +551,18 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kStore = "screen: store screen";
     static const char* const kUpgrade = "screen: upgrade, medical-item and skimmer upgrade screens";
     static const char* const kHud = "screen: HUD main interface";
+    static const char* const kHudController = "screen: HUD main interface (its controller input marks actions)";
     static const char* const kConversation = "screen: conversation presentation";
     static const char* const kKeys = "screen: controller button icons and key names";
-    static const char* const kSaveScreens = "screen: save and load screens (portrait, hints, content, drawing)";
+    static const char* const kSaveScreens = "screen: save and load screens (content names, drawing)";
     static const char* const kMiniGames = "screen: mini-game screens";
-    static const char* const kNotWired = "not wired";
-    static const char* const kSeam = "not wired: test seam, null is the production path";
     static const std::map<std::string, const char*> waiting = {
-        {"CQVSObject::ServerCalls::OnLeaderRunsActions", kNotWired},
-        {"CQVSObject::CreatureCalls::ClearActionState", kNotWired},
-        {"CQVSObject::CreatureCalls::RecordFeatCut", kNotWired},
         {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kCameraShots},
         {"CQVSArea::SaveCalls::GetPlaceableCamera", kCameraShots},
-        {"CQVSArea::PlannerCalls::LineTest", kSeam},
-        {"CQVSArea::PlannerCalls::NowUs", kSeam},
-        {"CQVSArea::SightCalls::CollidesWithOthers", kNotWired},
-        {"CQVSArea::SightCalls::DoorBlocksSight", kSeam},
-        {"CQVSArea::SightCalls::StaticObjectTest", kSeam},
-        {"CQVSArea::SightCalls::CurrentArea", kSeam},
-        {"CQVSArea::SightCalls::NowMs", kSeam},
-        {"CQVSAreaServices::InitializeAreaMap", kSeam},
-        {"CQVSAreaServices::LoadSavedAreaMapData", kSeam},
         {"CQVSAreaServices::InitializePlaceableCameras", kCameraShots},
         {"CQVSAreaServices::SetPlaceableCamera", kCameraShots},
-        {"CQVSAreaUpdateServices::TestSafeLocationPoint", kNotWired},
-        {"CQVSAreaUpdateServices::GetCreatureNormalHead", kNotWired},
-        {"CQVSAreaUpdateServices::SetNoHeadCloning", kNotWired},
-        {"CQVSAreaUpdateServices::AddAreaOfEffectToCreator", kNotWired},
-        {"CQVSModuleServices::GetFreeDiskSpace", kSeam},
         {"CSaveGameServices::GetLiveContentName", kSaveScreens},
-        {"CSaveGameServices::GetPortrait", kSaveScreens},
-        {"CSaveGameServices::FillAutosaveParams", kNotWired},
-        {"CSaveGameServices::WriteScreenshot", kNotWired},
         {"CSaveGameServices::DrawGui", kSaveScreens},
-        {"CQVSObjectCastServices::GetSpell", kSeam},
-        {"CQVSObjectCastServices::GetTable", kSeam},
-        {"CQVSPlaceable::Calls::CollectCreatureItems", kNotWired},
-        {"CQVSObjectActionHandlers::Calls::PrepareHandover", kNotWired},
-        {"CQVSObjectActionHandlers::Calls::SwapWithLeader", kNotWired},
         {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
         {"CQVPartyTableServices::GetFutureLeader", kPartySelection},
         {"CQVPartyTableServices::SetFutureLeader", kPartySelection},
@@ -613,14 +584,11 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSItemServices::ShowUpgradeScreen", kUpgrade},
         {"CQVSItemServices::ShowChemicalUpgradeScreen", kUpgrade},
         {"CQVSItemServices::ShowSkimmerUpgradeScreen", kUpgrade},
-        {"CQVSItemServices::SetGlowbladePowered", kNotWired},
         {"CQVCWorldObjectServices::GetSpikeDetails", kHud},
         {"CQVCCreatureServices::IsInDialogWith", kConversation},
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
-        {"CQVCCreatureActionServices::GetInitiatedByController", kNotWired},
+        {"CQVCCreatureActionServices::GetInitiatedByController", kHudController},
         {"CQVCCreatureActionServices::IsMiniGameRunning", kMiniGames},
-        {"CQVCCreatureActionServices::GetOrientOnClick", kNotWired},
-        {"CQVCCreatureActionServices::FaceObject", kNotWired},
         {"CQVTlkTableServices::GetEventKeys", kKeys},
         {"CQVTlkTableServices::GetDisplayCharacterForKey", kKeys},
     };

@@ -19,6 +19,7 @@
 #include "OzmSnapshot.h"
 #include "OzmTextureMemory.h"
 #include "PVXFiles.h"
+#include "TempDir.h"
 #include "TextureCacheFixture.h"
 #include "TextureControllers.h"
 #include "WarningsLog.h"
@@ -428,6 +429,38 @@ TEST(Snapshot, SaveGamePicturesKeepTheSceneRowsAndFillTheRestWithGrey) {
     file = ReadBack("qeltest_thumb.tga");
     ASSERT_EQ(file.size(), 18u + 256u * 256u * 3u);
     EXPECT_EQ(static_cast<unsigned char>(file[18]), 200);
+    g_OzmGlBackEnd = backEnd;
+    g_OzmGlAssets = assets;
+}
+
+// A save's picture goes into the save's own folder, given as an absolute
+// path; any other folder or a name with a folder part writes nothing, and
+// without a frame to read nothing is drawn.
+TEST(Snapshot, SaveFolderPicturesStayInThatFolder) {
+    const OzmGlBackEndApi backEnd = g_OzmGlBackEnd;
+    const OzmGlAssetsApi assets = g_OzmGlAssets;
+    qeltest::TempDir save;
+    const std::string folder = save.Path();
+    g_OzmGlBackEnd.GetIntegerv = nullptr;
+    EXPECT_EQ(OzmSaveGameSnapshotInFolder(folder.c_str(), "Screen", 256, true), -1) << "no frame";
+    g_OzmGlBackEnd.GetIntegerv = FakeFrame::Viewport;
+    g_OzmGlAssets.ReadPixels = FakeFrame::Read;
+    ASSERT_EQ(OzmSaveGameSnapshotInFolder(folder.c_str(), "Screen", 256, true), 1);
+    FILE* file = std::fopen(save.Join("Screen.tga").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 0, SEEK_END);
+    EXPECT_EQ(std::ftell(file), 18L + 256L * 256L * 3L);
+    std::fclose(file);
+    const struct {
+        std::string folder;
+        const char* name;
+    } refused[] = {
+        {"relative/folder", "Screen"}, {folder + "/../x", "Screen"}, {"", "Screen"},
+        {folder, "../Screen"},        {folder, "sub/Screen"},     {folder, "sub\\Screen"},
+        {folder, ""},                 {folder, "NULL"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(OzmSaveGameSnapshotInFolder(c.folder.c_str(), c.name, 256, true), 0) << c.folder << " " << c.name;
     g_OzmGlBackEnd = backEnd;
     g_OzmGlAssets = assets;
 }

@@ -13,7 +13,6 @@ namespace areatest {
 
 std::set<uint64_t> SightTest::sDying;
 std::set<uint64_t> SightTest::sNoCollide;
-std::set<uint64_t> SightTest::sGlass;
 float SightTest::sCreatureSpace = 0.5f;
 
 namespace {
@@ -42,7 +41,6 @@ void SightTest::SetUp() {
     g_pRules->m_p2DArrays->Load2DArrays_SurfaceMaterial();
     sDying.clear();
     sNoCollide.clear();
-    sGlass.clear();
     sCreatureSpace = 0.5f;
     CQVSArea::SightCalls calls;
     calls.GetCreatureSpace = [](CQVSCreature*) { return sCreatureSpace; };
@@ -50,7 +48,6 @@ void SightTest::SetUp() {
     calls.GetCameraSpace = [](CQVSCreature*) { return sCreatureSpace; };
     calls.IsDying = [](CQVSCreature* c) { return sDying.count(c->m_idSelf) ? 1 : 0; };
     calls.CollidesWithOthers = [](CQVSCreature* c) { return sNoCollide.count(c->m_idSelf) ? 0 : 1; };
-    calls.DoorBlocksSight = [](CQVSDoor* d) { return sGlass.count(d->m_idSelf) ? 0 : 1; };
     calls.StaticObjectTest = BoxTest;
     CQVSArea::s_cSightCalls = calls;
     state = CQVSArea::SearchState();

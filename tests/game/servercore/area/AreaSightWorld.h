@@ -33,7 +33,6 @@ public:
     CQVSArea::SearchState state;
     static std::set<uint64_t> sDying;
     static std::set<uint64_t> sNoCollide;
-    static std::set<uint64_t> sGlass;
     static float sCreatureSpace;
 };
 

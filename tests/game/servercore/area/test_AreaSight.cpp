@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "CQVRules.h"
+#include "CTwoDimArrays.h"
+#include "TwoDAWriter.h"
 #include "AreaSightWorld.h"
 #include "CQVSDoor.h"
 #include "CQVSPlaceable.h"
@@ -109,7 +112,6 @@ public:
         WriteData("floora.wok", FloorRoomText("floora", 10.0f, 0.0f));
         CQVSArea* area = LoadRooms("sight", {{"floora", 0, 0}, {"floora", 10, 0}});
         sArea = area;
-        CQVSArea::s_cSightCalls.CurrentArea = [] { return sArea; };
         CQVSArea::s_cSightCalls.NowMs = [] { return 0.0; };
         return area;
     }
@@ -123,8 +125,16 @@ CQVSArea* ObstructionTest::sArea = nullptr;
 
 TEST_F(ObstructionTest, GlassDoorsNeedAnExclusionList) {
     CQVSArea* area = Floor();
-    uint64_t glass = Across(area, new CQVSDoor(), 5);
-    sGlass.insert(glass);
+    // Generic door kind 1 lets sight through ("BlockSight" 0), kind 0 not.
+    qeltest::TwoDATable kinds;
+    kinds.columns = {"Label", "BlockSight"};
+    kinds.rowLabels = {"0", "1"};
+    kinds.cells = {{"Wooden", "1"}, {"Glass", "0"}};
+    WriteData("genericdoors.2da", qeltest::WriteTwoDAText(kinds));
+    ASSERT_TRUE(g_pRules->m_p2DArrays->Load2DArrays_GenericDoors());
+    CQVSDoor* door = new CQVSDoor();
+    door->m_nGenericType = 1;
+    uint64_t glass = Across(area, door, 5);
     const Vector from(1, 5, 1), to(9, 5, 1);
     Vector hitPoint;
     uint64_t blocking = 0;
@@ -138,7 +148,7 @@ TEST_F(ObstructionTest, GlassDoorsNeedAnExclusionList) {
                                      0, 0),
               0)
         << "transparent doors not handled";
-    sGlass.clear();
+    door->m_nGenericType = 0;
     EXPECT_EQ(area->ClearLineOfSight(from, to, &hitPoint, &blocking, CQVSArea::kNoObject, CQVSArea::kNoObject,
                                      1, 0),
               0)
@@ -172,7 +182,7 @@ TEST_F(ObstructionTest, FactorsAddUpPerObstacle) {
             Across(area, object, x);
             x += 0.8f;
         }
-        EXPECT_FLOAT_EQ(GetObstructionFactor(Vector(1, 5, 1), c.second), c.expected) << c.what << " " << n++;
+        EXPECT_FLOAT_EQ(GetObstructionFactorIn(area, Vector(1, 5, 1), c.second), c.expected) << c.what << " " << n++;
     }
 }
 
@@ -182,7 +192,7 @@ TEST_F(ObstructionTest, TheSearchStopsAfterSixteenHops) {
         Across(area, new CQVSCreature(), 1.5f + 0.5f * i);
     }
     Across(area, new CQVSPlaceable(), 12.0f);
-    EXPECT_FLOAT_EQ(GetObstructionFactor(Vector(1, 5, 1), Vector(19, 5, 1)), 0.0f)
+    EXPECT_FLOAT_EQ(GetObstructionFactorIn(area, Vector(1, 5, 1), Vector(19, 5, 1)), 0.0f)
         << "the placeable behind twenty objects is never reached";
 }
 
