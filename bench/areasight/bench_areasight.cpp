@@ -99,9 +99,6 @@ BENCHMARK(BM_ComputeSafeLocationRadius20)->Unit(benchmark::kMicrosecond);
 void BM_ObstructionThroughThreePlaceables(benchmark::State& state) {
     World world;
     Crowd crowd;
-    static CQVSArea* s_area = crowd.area;
-    s_area = crowd.area;
-    CQVSArea::s_cSightCalls.CurrentArea = [] { return s_area; };
     for (int i = 0; i < 3; ++i) {
         CQVSPlaceable* p = new CQVSPlaceable();
         p->m_vPosition = Vector(5.0f + 10.0f * float(i), 1.0f, 0.0f);
@@ -111,7 +108,7 @@ void BM_ObstructionThroughThreePlaceables(benchmark::State& state) {
                                          Vector(5.5f + 10.0f * float(i), 3, 3));
     }
     for (auto _ : state) {
-        if (GetObstructionFactor(Vector(1, 1, 1), Vector(39, 1, 1)) < 1.0f) {
+        if (GetObstructionFactorIn(crowd.area, Vector(1, 1, 1), Vector(39, 1, 1)) < 1.0f) {
             state.SkipWithError("three placeables should obstruct fully");
         }
     }
