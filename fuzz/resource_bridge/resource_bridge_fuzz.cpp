@@ -10,7 +10,8 @@
 //      back as model text;
 //   2  a texture parameter text;
 //   3  a compressed texture (DDS), 4 a 16-bit texture, 5 a TGA image and
-//   6  a processed texture (TPC), each built by the texture cache;
+//   6  a processed texture (TPC), each built by the texture cache (the
+//      compressed one also taken from the bridge directly);
 //   7  the same bytes served as lip keys and as a sound set.
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "CResSSF.h"
 #include "CResRef.h"
 #include "GLDataRecorder.h"
+#include "OzmImageRead.h"
 #include "OzmResource.h"
 
 namespace {
@@ -174,6 +176,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const char* kinds[] = {"dds", "4pc", "tga", "tpc"};
             Place({kinds[data[0] % 8 - 3]}, body, bodySize);
             BuildTexture(nullptr, 0, false);
+            if (data[0] % 8 == 3) {
+                // Without a GL context the cache asks for no compressed
+                // image; the bridge hands one out all the same.
+                char name[] = "fzres";
+                int w = 0, h = 0, bpp = 0, first = 0;
+                float alpha = 0.0f;
+                if (unsigned char* image = OzmGetS3TCImage(name, &w, &h, &bpp, &first, &alpha)) {
+                    Touch(image, static_cast<size_t>(first > 0 ? first : 0));
+                    OzmReleaseRaster(image, w, h, bpp, first != 0 ? first : 1, 0, 0, false);
+                }
+            }
             break;
         }
     }
