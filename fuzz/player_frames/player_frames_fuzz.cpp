@@ -3,11 +3,15 @@
 // the first byte names; with the first byte's top bit set the rest is read
 // as the character file a client sent instead. Bit 2 of the first byte
 // turns the debug mode on, so that the developer commands and object edits
-// act; those find a module whose area holds the player's creature.
+// act; those find a module whose area holds the player's creature. The frame
+// reaches its reader through the server's routing on its first byte: bit 3
+// of the first byte takes the connection's player flag away, bit 4 gives it
+// the administrator flag (it has no administrator record).
 #include <cstdint>
 #include <vector>
 
 #include "CGameObjectArray.h"
+#include "CNetLayer.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSMessage.h"
@@ -90,8 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // otherwise save and load games.
     const bool developer = frame.size() > 1 && (frame[1] == 5 || frame[1] == 15);
     world->app->m_oidModule = developer ? world->module->m_idSelf : CGameObject::INVALID_OBJECT_ID;
-    world->app->m_pQVSMessage->HandlePlayerToServerMessage(kPlayer, frame.data(),
-                                                           static_cast<uint32_t>(frame.size()));
+    CNetLayerPlayerInfo* info = world->app->m_pNetLayer->GetPlayerInfo(kPlayer);
+    info->m_bPlayer = (data[0] >> 3) & 1 ? 0 : 1;
+    info->m_bSysAdmin = (data[0] >> 4) & 1;
+    world->app->HandleMessage(kPlayer, frame.data(), static_cast<uint32_t>(frame.size()), 0);
     // Commands queue actions and events that no AI pass runs here; each run
     // starts empty.
     world->Reset();

@@ -228,5 +228,14 @@ int QelWriteSeedCorpus(int argc, char** argv) {
         gff.WriteFieldWORD(&top, 9, "PM_Appearance");
     });
     seeds.push_back(std::string(1, '\x80') + file);
+    // Routing: a player frame from a connection that is not a player, an
+    // administrator frame from one that is an administrator and from one
+    // that is not, and a frame of neither kind.
+    const uint8_t kNotPlayer = 2 | 8;
+    const uint8_t kAdmin = 2 | 16;
+    seeds.push_back(Text(Frame(kNotPlayer, 1, 0, {})));
+    seeds.push_back(std::string(1, char(kAdmin)) + "sServerStatus.GetStatus");
+    seeds.push_back(std::string(1, char(2)) + "sServerStatus.GetStatus");
+    seeds.push_back(std::string(1, char(kAdmin)) + "xServerStatus.GetStatus");
     return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds(seeds));
 }

@@ -1,5 +1,6 @@
 #include "GraphicsSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -122,8 +123,14 @@ void GraphicsSettings::LoadCardQualitySettings() {
     FILE* file = PVX_fopen(kTableName, "rb");
     if (file == nullptr)
         return;
-    std::string bytes(kMaxTableBytes, '\0');
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    // Read as far as the file goes (at most the cap), so a small table
+    // costs a small buffer.
+    std::string bytes;
+    char chunk[4096];
+    size_t got = 0;
+    while (bytes.size() < kMaxTableBytes &&
+           (got = std::fread(chunk, 1, std::min(sizeof chunk, kMaxTableBytes - bytes.size()), file)) > 0)
+        bytes.append(chunk, got);
     std::fclose(file);
     const int level = FindQualityLevel(bytes.data(), bytes.size(), sVendorId, sDeviceId);
     if (level != -1)

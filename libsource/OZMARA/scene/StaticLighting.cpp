@@ -37,8 +37,10 @@ bool IsAmbientOnly(PartLight* light) {
     return node != nullptr && node->m_bAmbientOnly != 0;
 }
 
+// A sum that is not a number (from a model's NaN positions, normals or
+// colours) gives black.
 unsigned char ColourByte(float c) {
-    const float clamped = c < 0.0f ? 0.0f : (c > 1.0f ? 1.0f : c);
+    const float clamped = c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
     return static_cast<unsigned char>(clamped * 255.0f + 0.5f);
 }
 

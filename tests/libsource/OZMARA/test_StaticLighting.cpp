@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,22 @@ TEST(StaticLighting, VertexAtTheLightAndZeroRadius) {
     LightPartTriMesh(mesh.part.get(), Lights({&ambient, &directional, &none}), nullptr);
     EXPECT_EQ(mesh.Colour(0), (Rgba{127, 127, 127, 255}));
     EXPECT_EQ(mesh.Colour(1), (Rgba{0, 0, 0, 255}));
+}
+
+TEST(StaticLighting, SumsThatAreNoNumberGiveBlack) {
+    // A model's vertex and normal that are not numbers, and a light colour
+    // that is not one: each vertex the sum reaches is black, not undefined.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    LitMesh mesh("lit_nan", {{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                 {Vector(0, 0, 1), Vector(nan, nan, nan), Vector(0, 0, 1)});
+    Light light(Vector(0, 0, 1), Vector(1, 1, 1), 10.0f, true);
+    Light odd(Vector(0, 0, 1), Vector(nan, 1, 0), 10.0f);
+    LightPartTriMesh(mesh.part.get(), Lights({&light, &odd}), nullptr);
+    EXPECT_EQ(mesh.Colour(0), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(mesh.Colour(1), (Rgba{0, 0, 0, 255}));
+    // The last vertex is a number but for the odd light's red.
+    EXPECT_EQ(mesh.Colour(2)[0], 0);
+    EXPECT_EQ(mesh.Colour(2)[1], 255);
 }
 
 TEST(StaticLighting, BrightLightsSaturateAndDecalsStartWhite) {

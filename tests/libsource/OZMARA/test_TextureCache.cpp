@@ -106,6 +106,36 @@ TEST_F(TextureCacheTest, TilesGetOneGlNameEachAndBindTheFirst) {
     EXPECT_EQ(Record().deleted.size(), 4u);
 }
 
+TEST_F(TextureCacheTest, ProcessedImagesMustHoldEveryLevelTheyName) {
+    struct Case {
+        const char* what;
+        int mipCount;
+        size_t bytes;
+        bool valid;
+    };
+    // 4 x 4 at 4 bytes: levels of 64, 16 and 4 bytes.
+    const Case cases[] = {
+        {"no level named: one is read", 0, 16, false},
+        {"no level named, one held", 0, 64, true},
+        {"three levels, two held", 3, 80, false},
+        {"three levels held", 3, 84, true},
+    };
+    for (const Case& c : cases) {
+        qeltest::FakeImage image;
+        image.width = 4;
+        image.height = 4;
+        image.bpp = 4;
+        image.processed = true;
+        image.mipCount = c.mipCount;
+        image.bytes.assign(c.bytes, 'p');
+        Record().images["levels"] = image;
+        COzmTexture* texture = Reference("levels");
+        OzmTextureMakeCurrent();
+        EXPECT_EQ(texture->IsInvalid(), !c.valid) << c.what;
+        Forget(texture);
+    }
+}
+
 TEST_F(TextureCacheTest, ProcessedCubeMapsKeepTheirImageAndGiveBackTheWholeChain) {
     // A 64 x 384 DXT1 TPC: six 64 x 64 faces of three levels.
     qeltest::FakeImage cube;
