@@ -9,6 +9,7 @@
 #include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CQelFile.h"
+#include "CServerQelAppModuleLoad.h"
 #include "PVXPathCase.h"
 #include "PVXPaths.h"
 #include "QelNames.h"
@@ -182,15 +183,5 @@ int CSaveGameFolder::FreeSpace(unsigned long long* bytes) {
     if (g_cQVSModuleServices.GetFreeDiskSpace != nullptr) {
         return g_cQVSModuleServices.GetFreeDiskSpace(CQelString(kSaves), bytes);
     }
-    std::string real;
-    if (!RealPath(CQelString(kSaves), &real)) {
-        return 0;
-    }
-    std::error_code error;
-    std::filesystem::space_info space = std::filesystem::space(real, error);
-    if (error) {
-        return 0;
-    }
-    *bytes = space.available;
-    return 1;
+    return CServerQelAppModuleLoad::DiskFreeSpace(CQelString(kSaves), bytes);
 }
