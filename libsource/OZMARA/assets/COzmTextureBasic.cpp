@@ -20,18 +20,6 @@ bool COzmTextureBasic::m_bLowEndEnvMapEnabled = false;
 
 namespace {
 
-// The bytes of an uncompressed chain as the upload reads it: at least one
-// level, each level halved down to 1 x 1.
-uint64_t UncompressedChainBytes(int width, int height, int bpp, int levels) {
-    uint64_t total = 0;
-    for (int level = 0; level < (levels > 1 ? levels : 1); ++level) {
-        total += static_cast<uint64_t>(width) * height * bpp;
-        width = width > 1 ? width / 2 : 1;
-        height = height > 1 ? height / 2 : 1;
-    }
-    return total;
-}
-
 void CopyName(char (&to)[32], const char* from) {
     std::snprintf(to, sizeof to, "%s", from != nullptr ? from : "");
 }
@@ -75,6 +63,16 @@ int OzmTextureCompressedChainSize(int firstLevelSize, int width, int height, int
     if (cube)
         total *= 6;
     return total > 0x7FFFFFFF || total < 0 ? 0 : static_cast<int>(total);
+}
+
+uint64_t OzmTextureUncompressedChainSize(int width, int height, int bytesPerPixel, int levels) {
+    uint64_t total = 0;
+    for (int level = 0; level < (levels > 1 ? levels : 1); ++level) {
+        total += static_cast<uint64_t>(width) * height * bytesPerPixel;
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+    }
+    return total;
 }
 
 COzmTextureBasic::COzmTextureBasic(const char* name, const char* fileName)
@@ -295,10 +293,11 @@ void COzmTextureBasic::LoadImageA() {
     // A reader's sizes that cannot describe an image are refused.
     // An uncompressed processed image must hold every level its header
     // names (one at least): the upload reads them all.
-    const bool sane = compressed != 0 ? width > 0 && height > 0 && (bpp == 3 || bpp == 4)
-                                      : ImageByteSize(width, height, bpp) != 0 && bpp <= 4 &&
-                                            (!processed || UncompressedChainBytes(width, height, bpp, mips) <=
-                                                               static_cast<uint64_t>(uncompressed > 0 ? uncompressed : 0));
+    const bool sane =
+        compressed != 0 ? width > 0 && height > 0 && (bpp == 3 || bpp == 4)
+                        : ImageByteSize(width, height, bpp) != 0 && bpp <= 4 &&
+                              (!processed || OzmTextureUncompressedChainSize(width, height, bpp, mips) <=
+                                                 static_cast<uint64_t>(uncompressed > 0 ? uncompressed : 0));
     if (!sane || static_cast<int>(format) < 0 || static_cast<int>(format) > 8) {
         if (OzmReleaseRaster != nullptr)
             OzmReleaseRaster(image, width, height, bpp,

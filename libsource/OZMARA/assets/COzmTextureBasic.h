@@ -129,3 +129,6 @@ unsigned char* OzmGetImageWrapper(char* fileName, int* width, int* height, int* 
 // Bytes of a compressed chain after its first level (mip count levels, six
 // faces for a cube map whose height is six times its width).
 int OzmTextureCompressedChainSize(int firstLevelSize, int width, int height, int bytesPerPixel, int mipCount);
+// Bytes of an uncompressed chain as the upload reads it: levels w x h,
+// w/2 x h/2 ... down to 1 x 1, one at least.
+uint64_t OzmTextureUncompressedChainSize(int width, int height, int bytesPerPixel, int levels);

@@ -76,17 +76,6 @@ uint64_t CompressedHeld(const GLImageShape& s) {
     return chain > s.compressedSize ? static_cast<uint64_t>(chain) : static_cast<uint64_t>(s.compressedSize);
 }
 
-// Levels w x h, w/2 x h/2 ... count of them (at least 1), in bytes.
-uint64_t PlainChainBytes(int w, int h, int bpp, int count) {
-    uint64_t total = 0;
-    for (int level = 0; level < (count > 1 ? count : 1); ++level) {
-        total += static_cast<uint64_t>(w) * h * bpp;
-        w = w > 1 ? w / 2 : 1;
-        h = h > 1 ? h / 2 : 1;
-    }
-    return total;
-}
-
 // Levels a chain from w x h down to 1 x 1 has.
 int FullChainLevels(int w, int h) {
     int levels = 1;
@@ -299,7 +288,7 @@ void GLRender::CreateProcessedCubeTexture(COzmTexture* texture, bool update, int
             return;
         }
         const GLPixelTransfer t = GLPlainTransfer(s.bpp);
-        const uint64_t faceBytes = PlainChainBytes(side, side, s.bpp, s.mipCount);
+        const uint64_t faceBytes = OzmTextureUncompressedChainSize(side, side, s.bpp, s.mipCount);
         for (int i = 0; i < 6; ++i) {
             const unsigned char* level = s.image + faceBytes * i;
             int n = side;
