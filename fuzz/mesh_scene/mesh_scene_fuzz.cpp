@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../common/FuzzScratch.h"
+#include "../common/FuzzTextModel.h"
 #include "GLDataRecorder.h"
 #include "Gob.h"
 #include "List.h"
@@ -24,23 +25,7 @@
 
 namespace {
 
-std::string gText;
 volatile unsigned gSum = 0;
-
-void* Serve(char*, char*, int* size) {
-    *size = static_cast<int>(gText.size());
-    return gText.data();
-}
-void Release(void*, int) {}
-
-void Feed(MaxTree* tree) {
-    OpenResource* stream = OzmResGet("fm", ".txt", nullptr, true);
-    if (stream == nullptr)
-        return;
-    for (char* line = OzmResGetNextLine(); line != nullptr; line = OzmResGetNextLine())
-        tree->m_pParseField(tree, line);
-    OzmResFree(stream, 0);
-}
 
 // Reads every index a draw names, so a run past the index data shows.
 void ReadingDrawElements(unsigned, int count, unsigned type, const void* indices) {
@@ -70,13 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool entered = chdir(qelfuzz::ScratchFolder("fuzz_mesh_scene").c_str()) == 0;
     if (!entered || size > (1u << 16))
         return 0;
-    gText.assign(reinterpret_cast<const char*>(data), size);
-    OzmGetResource = Serve;
-    OzmReleaseResource = Release;
+    qelfuzz::ServeModelText(data, size);
     gltest::Install();
     g_OzmGlData.DrawElements = ReadingDrawElements;
     Model* model = new Model("fm");
-    Feed(model);
+    qelfuzz::FeedModelText(model, "fm");
     if (Gob* gob = NewCOzmObject("fm", "fmobject", nullptr, nullptr)) {
         gob->Render(false);
         List<PartLight*> lights;
@@ -96,7 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     gltest::Uninstall();
     gltest::Rec() = gltest::Recording{};
-    OzmGetResource = nullptr;
-    OzmReleaseResource = nullptr;
+    qelfuzz::StopServingModelText();
     return 0;
 }

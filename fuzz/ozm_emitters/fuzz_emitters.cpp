@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../common/FuzzScratch.h"
+#include "../common/FuzzTextModel.h"
 #include "GLDataRecorder.h"
 #include "Gob.h"
 #include "MaxTree.h"
@@ -23,23 +24,6 @@ namespace {
 
 constexpr int kSteps = 40;
 constexpr float kStep = 0.05f;
-
-std::string gText;
-
-void* Serve(char*, char*, int* size) {
-    *size = static_cast<int>(gText.size());
-    return gText.data();
-}
-void Release(void*, int) {}
-
-void Feed(MaxTree* tree) {
-    OpenResource* stream = OzmResGet("fe", ".txt", nullptr, true);
-    if (stream == nullptr)
-        return;
-    for (char* line = OzmResGetNextLine(); line != nullptr; line = OzmResGetNextLine())
-        tree->m_pParseField(tree, line);
-    OzmResFree(stream, 0);
-}
 
 // Steps and draws every emitter below the part.
 void RunEmitters(Part* part, int depth) {
@@ -65,12 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool entered = chdir(qelfuzz::ScratchFolder("fuzz_emitters").c_str()) == 0;
     if (!entered || size > (1u << 16))
         return 0;
-    gText.assign(reinterpret_cast<const char*>(data), size);
-    OzmGetResource = Serve;
-    OzmReleaseResource = Release;
+    qelfuzz::ServeModelText(data, size);
     gltest::Install();
     Model* model = new Model("fe");
-    Feed(model);
+    qelfuzz::FeedModelText(model, "fe");
     if (Gob* gob = NewCOzmObject("fe", "feobject", nullptr, nullptr)) {
         RunEmitters(gob->m_pRootPart, 0);
         delete gob;  // releases the model
@@ -79,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     gltest::Uninstall();
     gltest::Rec() = gltest::Recording{};
-    OzmGetResource = nullptr;
-    OzmReleaseResource = nullptr;
+    qelfuzz::StopServingModelText();
     return 0;
 }

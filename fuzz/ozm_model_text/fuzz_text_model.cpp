@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../common/FuzzScratch.h"
+#include "../common/FuzzTextModel.h"
 #include "Gob.h"
 #include "MaxTree.h"
 #include "MdlNode.h"
@@ -17,39 +18,16 @@
 #include "OzmResource.h"
 #include "OzmSceneControl.h"
 
-namespace {
-
-std::string gText;
-
-void* Serve(char*, char*, int* size) {
-    *size = static_cast<int>(gText.size());
-    return gText.data();
-}
-void Release(void*, int) {}
-
-void Feed(MaxTree* tree) {
-    OpenResource* stream = OzmResGet("fz", ".txt", nullptr, true);
-    if (stream == nullptr)
-        return;
-    for (char* line = OzmResGetNextLine(); line != nullptr; line = OzmResGetNextLine())
-        tree->m_pParseField(tree, line);
-    OzmResFree(stream, 0);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool entered = chdir(qelfuzz::ScratchFolder("fuzz_text_model").c_str()) == 0;
     if (!entered)
         return 0;
-    gText.assign(reinterpret_cast<const char*>(data), size);
-    OzmGetResource = Serve;
-    OzmReleaseResource = Release;
+    qelfuzz::ServeModelText(data, size);
     Model* model = new Model("fz");
-    Feed(model);
+    qelfuzz::FeedModelText(model, "fz");
     Animation* animation = new Animation("fzanim");
     animation->m_pModel = model;
-    Feed(animation);
+    qelfuzz::FeedModelText(animation, "fz");
     animation->SynchronizeTree(model);
     MaxTree::foobar(animation);
     if (Gob* gob = NewCOzmObject("fz", "fzobject", nullptr, nullptr)) {
@@ -60,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         MaxTree::foobar(model);
     }
-    OzmGetResource = nullptr;
-    OzmReleaseResource = nullptr;
+    qelfuzz::StopServingModelText();
     return 0;
 }
