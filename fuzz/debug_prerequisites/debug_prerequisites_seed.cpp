@@ -10,34 +10,25 @@
 
 namespace {
 
-qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    qeltest::TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 // Power 3 needs 2, which needs 1 and 0; power 4 and 5 need each other.
 qeltest::TwoDATable Powers() {
-    return Table({"Label", "Name", "UserType", "Prerequisites"}, {{"a", "10", "1", "****"},
-                                                                  {"b", "11", "1", "****"},
-                                                                  {"c", "12", "1", "_0_1"},
-                                                                  {"d", "13", "1", "2"},
-                                                                  {"e", "14", "1", "5"},
-                                                                  {"f", "15", "2", "4_99_x"}});
+    return qeltest::NumberedTable({"Label", "Name", "UserType", "Prerequisites"},
+                                  {{"a", "10", "1", "****"},
+                                   {"b", "11", "1", "****"},
+                                   {"c", "12", "1", "_0_1"},
+                                   {"d", "13", "1", "2"},
+                                   {"e", "14", "1", "5"},
+                                   {"f", "15", "2", "4_99_x"}});
 }
 
 // Feat 3 needs 2 and 1, 2 needs 0; feats 4 and 5 need each other.
 qeltest::TwoDATable Feats() {
-    return Table({"Name", "PrereqFeat1", "PrereqFeat2"}, {{"100", "****", "****"},
-                                                         {"101", "****", "****"},
-                                                         {"102", "0", "****"},
-                                                         {"103", "2", "1"},
-                                                         {"104", "5", "****"},
-                                                         {"105", "4", "65535"}});
+    return qeltest::NumberedTable({"Name", "PrereqFeat1", "PrereqFeat2"}, {{"100", "****", "****"},
+                                                                           {"101", "****", "****"},
+                                                                           {"102", "0", "****"},
+                                                                           {"103", "2", "1"},
+                                                                           {"104", "5", "****"},
+                                                                           {"105", "4", "65535"}});
 }
 
 std::string Seed(uint8_t power, uint8_t feat, const std::string& powers, const std::string& feats) {

@@ -12,35 +12,29 @@
 
 namespace levelupfuzz {
 
-inline qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    qeltest::TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 inline qeltest::SandboxRules Rules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     std::vector<std::vector<std::string>> xp;
     for (int level = 0; level <= 50; ++level) {
         xp.push_back({std::to_string(level * 100)});
     }
-    rules.tables["EXPTABLE"] = Table({"XP"}, xp);
-    rules.tables["RacialTypes"] = Table({"Name", "Favored"}, std::vector<std::vector<std::string>>(7, {"1", "****"}));
-    rules.tables["CLASSES"] = Table(
-        {"Name", "HitDie", "PsiDie", "SkillPointBase", "PrimaryAbil", "SpellCaster", "FeatsTable", "SkillsTable",
-         "FeatGain", "SpellGainTable"},
-        {{"1", "10", "0", "4", "STR", "0", "F", "F", "F", "****"},
-         {"1", "8", "0", "6", "DEX", "0", "F", "F", "F", "****"},
-         {"1", "6", "0", "2", "INT", "0", "F", "F", "F", "****"},
-         {"1", "10", "4", "2", "WIS", "1", "P", "P", "P", "P"}});
+    rules.tables["EXPTABLE"] = qeltest::NumberedTable({"XP"}, xp);
+    rules.tables["RacialTypes"] =
+        qeltest::NumberedTable({"Name", "Favored"}, std::vector<std::vector<std::string>>(7, {"1", "****"}));
+    rules.tables["CLASSES"] =
+        qeltest::NumberedTable({"Name", "HitDie", "PsiDie", "SkillPointBase", "PrimaryAbil", "SpellCaster",
+                                "FeatsTable", "SkillsTable", "FeatGain", "SpellGainTable"},
+                               {{"1", "10", "0", "4", "STR", "0", "F", "F", "F", "****"},
+                                {"1", "8", "0", "6", "DEX", "0", "F", "F", "F", "****"},
+                                {"1", "6", "0", "2", "INT", "0", "F", "F", "F", "****"},
+                                {"1", "10", "4", "2", "WIS", "1", "P", "P", "P", "P"}});
     rules.tables["featgain"] =
-        Table({"F_REG", "F_BON", "P_REG", "P_BON"}, std::vector<std::vector<std::string>>(50, {"1", "1", "1", "1"}));
-    rules.tables["CLS_SPGN_TARN"] = Table({"NumSpellLevels"}, std::vector<std::vector<std::string>>(50, {"1"}));
-    rules.tables["ClassPowerGain"] = Table({"P"}, std::vector<std::vector<std::string>>(50, {"2"}));
+        qeltest::NumberedTable({"F_REG", "F_BON", "P_REG", "P_BON"},
+                               std::vector<std::vector<std::string>>(50, {"1", "1", "1", "1"}));
+    rules.tables["CLS_SPGN_TARN"] =
+        qeltest::NumberedTable({"NumSpellLevels"}, std::vector<std::vector<std::string>>(50, {"1"}));
+    rules.tables["ClassPowerGain"] =
+        qeltest::NumberedTable({"P"}, std::vector<std::vector<std::string>>(50, {"2"}));
     // Feats 0 to 23: list kinds cycle through normal, both, bonus, granted
     // (at class level 1 + feat / 4); some need another feat, one of two,
     // a skill or Strength; every fifth has three uses a day.
@@ -52,14 +46,15 @@ inline qeltest::SandboxRules Rules() {
                          feat == 10 ? "14" : "****", kind, std::to_string(1 + feat / 4), kind,
                          std::to_string(1 + feat / 4)});
     }
-    rules.tables["Feat"] = Table({"Name", "UsesPerDay", "PrereqFeat1", "OrReqFeat0", "OrReqFeat1", "REQSKILL",
-                                  "MinSTR", "F_List", "F_Granted", "P_List", "P_Granted"},
-                                 feats);
-    rules.tables["Skills"] = Table({"Name", "KeyAbility", "Untrained", "F_Class", "P_Class"},
-                                   {{"1", "STR", "1", "1", "0"},
-                                    {"1", "DEX", "1", "0", "1"},
-                                    {"1", "INT", "1", "1", "1"},
-                                    {"1", "INT", "0", "0", "0"}});
+    rules.tables["Feat"] =
+        qeltest::NumberedTable({"Name", "UsesPerDay", "PrereqFeat1", "OrReqFeat0", "OrReqFeat1", "REQSKILL",
+                                "MinSTR", "F_List", "F_Granted", "P_List", "P_Granted"},
+                               feats);
+    rules.tables["Skills"] = qeltest::NumberedTable({"Name", "KeyAbility", "Untrained", "F_Class", "P_Class"},
+                                                    {{"1", "STR", "1", "1", "0"},
+                                                     {"1", "DEX", "1", "0", "1"},
+                                                     {"1", "INT", "1", "1", "1"},
+                                                     {"1", "INT", "0", "0", "0"}});
     // Powers 0 to 11 for the Psi class at levels 1 to 4; power n needs
     // power n - 3 from power 3 on.
     std::vector<std::vector<std::string>> powers;
@@ -67,7 +62,8 @@ inline qeltest::SandboxRules Rules() {
         powers.push_back({"p", power == 11 ? "0" : "1", "10", std::to_string(1 + power / 3),
                           power >= 3 ? std::to_string(power - 3) : "****"});
     }
-    rules.tables["SPELLS"] = Table({"Label", "UserType", "PsiPoints", "Warden", "Prerequisites"}, powers);
+    rules.tables["SPELLS"] =
+        qeltest::NumberedTable({"Label", "UserType", "PsiPoints", "Warden", "Prerequisites"}, powers);
     return rules;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 
 namespace qeltest {
 
@@ -29,6 +30,16 @@ void PutI32(std::string& out, int32_t value) {
 }
 
 }  // namespace
+
+TwoDATable NumberedTable(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
+    TwoDATable table;
+    table.columns = std::move(columns);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        table.rowLabels.push_back(std::to_string(i));
+    }
+    table.cells = std::move(rows);
+    return table;
+}
 
 std::string WriteTwoDAText(const TwoDATable& table) {
     std::string out = "2DA V2.0\n";

@@ -15,6 +15,9 @@ struct TwoDATable {
     std::vector<std::vector<std::string>> cells;  // one vector per row; short rows stay short
 };
 
+// A table whose rows are labelled 0, 1, 2 ... in order.
+TwoDATable NumberedTable(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows);
+
 std::string WriteTwoDAText(const TwoDATable& table);
 // Equal cell texts share one copy of their bytes. The body must keep label
 // and cell offsets within 16 bits; larger tables are written regardless.

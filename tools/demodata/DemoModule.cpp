@@ -900,16 +900,6 @@ std::string CheckerTexture() {
     return qeltest::WriteTga(image);
 }
 
-qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    qeltest::TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 bool WriteFile(const fs::path& path, const std::string& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -986,29 +976,30 @@ qeltest::TwoDATable KeyMap() {
 }  // namespace
 
 std::vector<DemoModuleFile> DemoModuleFiles() {
-    const auto surfaces = Table({"Label", "Walk", "WalkCheck", "LineOfSight", "Grass"},
-                                {{"Nothing", "0", "0", "0", "0"},
-                                 {"Floor", "1", "1", "0", "1"},
-                                 {"Wall", "0", "1", "1", "0"}});
-    const auto genericDoors = Table({"Label", "ModelName", "BlockSight", "PreciseUse", "SoundAppType"},
-                                    {{"Wooden", "demodoor", "1", "0", "0"}, {"Glass", "demodoor", "0", "0", "0"}});
-    const auto doorTypes = Table({"Label", "Model", "BlockSight", "VisibleModel", "SoundAppType"},
-                                 {{"None", "****", "1", "1", "0"}});
-    const auto placeables = Table({"Label", "ModelName", "Hostile", "SoundAppType", "StrRef"},
-                                  {{"Chest", "demochest", "0", "0", "0"}});
+    const auto surfaces = qeltest::NumberedTable(
+        {"Label", "Walk", "WalkCheck", "LineOfSight", "Grass"},
+        {{"Nothing", "0", "0", "0", "0"}, {"Floor", "1", "1", "0", "1"}, {"Wall", "0", "1", "1", "0"}});
+    const auto genericDoors =
+        qeltest::NumberedTable({"Label", "ModelName", "BlockSight", "PreciseUse", "SoundAppType"},
+                               {{"Wooden", "demodoor", "1", "0", "0"}, {"Glass", "demodoor", "0", "0", "0"}});
+    const auto doorTypes = qeltest::NumberedTable(
+        {"Label", "Model", "BlockSight", "VisibleModel", "SoundAppType"}, {{"None", "****", "1", "1", "0"}});
+    const auto placeables = qeltest::NumberedTable(
+        {"Label", "ModelName", "Hostile", "SoundAppType", "StrRef"}, {{"Chest", "demochest", "0", "0", "0"}});
     std::vector<DemoModuleFile> files;
     // The rules read their tables in a fixed order and stop at the first
     // one missing: the tables before the door and placeable ones are there,
     // with one placeholder row.
-    const auto placeholder = Table({"Label"}, {{"None"}});
+    const auto placeholder = qeltest::NumberedTable({"Label"}, {{"None"}});
     // The creatures' looks: simple models (the player's row 0, the rat's row
     // 1), their size and reach.
-    files.push_back({"override/appearance.2da",
-                     qeltest::WriteTwoDAText(Table(
-                         {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT", "WALKDIST",
-                          "RUNDIST", "SIZECATEGORY", "CAMERASPACE"},
-                         {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "1.5", "4.0", "3", "0.3"},
-                          {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "1.5", "4.0", "2", "0.3"}}))});
+    files.push_back(
+        {"override/appearance.2da",
+         qeltest::WriteTwoDAText(qeltest::NumberedTable(
+             {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT", "WALKDIST",
+              "RUNDIST", "SIZECATEGORY", "CAMERASPACE"},
+             {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "1.5", "4.0", "3", "0.3"},
+              {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "1.5", "4.0", "2", "0.3"}}))});
     for (const char* name : {"gender", "visualeffects", "vfx_persistent", "creaturespeed"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
@@ -1024,22 +1015,23 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     // The demo's load screen: its image, and the day music, which the area
     // takes over when it shows; a gameplay hint rotates while it loads.
-    qeltest::TwoDATable loadScreens = Table({"BMPResRef", "MusicResRef"},
-                                            {{"load_demo", "mus_demo_day"}, {"load_demo", "****"}});
+    qeltest::TwoDATable loadScreens = qeltest::NumberedTable(
+        {"BMPResRef", "MusicResRef"}, {{"load_demo", "mus_demo_day"}, {"load_demo", "****"}});
     loadScreens.rowLabels = {"demo", "DEFAULT"};
     files.push_back({"override/loadscreens.2da", qeltest::WriteTwoDAText(loadScreens)});
-    files.push_back({"override/loadscreenhints.2da", qeltest::WriteTwoDAText(Table({"GamePlayHint"}, {{"1"}}))});
+    files.push_back({"override/loadscreenhints.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"GamePlayHint"}, {{"1"}}))});
     files.push_back({"override/ambientmusic.2da",
-                     qeltest::WriteTwoDAText(Table({"Label", "Resource", "Stinger1", "Stinger2", "Stinger3"},
-                                                   {{"None", "****", "****", "****", "****"},
-                                                    {"Battle", "mus_demo_battle", "mus_demo_sting1",
-                                                     "mus_demo_sting2", "****"},
-                                                    {"Day", "mus_demo_day", "****", "****", "****"},
-                                                    {"Night", "mus_demo_night", "****", "****", "****"}}))});
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"Label", "Resource", "Stinger1", "Stinger2", "Stinger3"},
+                         {{"None", "****", "****", "****", "****"},
+                          {"Battle", "mus_demo_battle", "mus_demo_sting1", "mus_demo_sting2", "****"},
+                          {"Day", "mus_demo_day", "****", "****", "****"},
+                          {"Night", "mus_demo_night", "****", "****", "****"}}))});
     files.push_back({"override/ambientsound.2da",
-                     qeltest::WriteTwoDAText(Table({"Label", "Resource"}, {{"None", "****"},
-                                                                           {"Day", "as_demo_day"},
-                                                                           {"Night", "as_demo_night"}}))});
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"Label", "Resource"},
+                         {{"None", "****"}, {"Day", "as_demo_day"}, {"Night", "as_demo_night"}}))});
     // The music, stingers and loops as MP3 streams, the placed sounds' hum
     // stream and drips.
     const std::pair<const char*, int> tracks[] = {{"mus_demo_day", 6000},   {"mus_demo_night", 5000},
@@ -1060,16 +1052,18 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         guiSounds.push_back({"Sound" + std::to_string(row), name});
         files.push_back({"override/" + name + ".wav", qeltest::WritePcmWave(22050, 1, 16, 60 + 10 * row)});
     }
-    files.push_back({"override/guisounds.2da", qeltest::WriteTwoDAText(Table({"Label", "SoundResRef"}, guiSounds))});
+    files.push_back({"override/guisounds.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "SoundResRef"}, guiSounds))});
     // The client's start picks a texture pack row and loads the item drop
     // sounds.
     files.push_back({"override/texpacks.2da",
-                     qeltest::WriteTwoDAText(Table({"Texture", "Gui", "DynMemRatio", "Mem"},
-                                                   {{"tpa", "gui_a", "0.3", "16777216"},
-                                                    {"tpb", "gui_b", "0.3", "33554432"},
-                                                    {"tpc", "gui_c", "0.3", "67108864"}}))});
-    files.push_back({"override/inventorysnds.2da",
-                     qeltest::WriteTwoDAText(Table({"InventorySound"}, {{"i_drop_small"}, {"i_drop_large"}}))});
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"Texture", "Gui", "DynMemRatio", "Mem"},
+                                                                    {{"tpa", "gui_a", "0.3", "16777216"},
+                                                                     {"tpb", "gui_b", "0.3", "33554432"},
+                                                                     {"tpc", "gui_c", "0.3", "67108864"}}))});
+    files.push_back(
+        {"override/inventorysnds.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                                           {"InventorySound"}, {{"i_drop_small"}, {"i_drop_large"}}))});
     // The sound tables ahead of the key map, placeholders; then the key map:
     // W and S walk, A and D step aside, Q and E turn the camera (scaled
     // two-key axes), Tab and the grave key cycle targets, Space pauses, F5
@@ -1087,10 +1081,10 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // and above the player, level (no tilt either way).
     const std::vector<std::vector<std::string>> styles(kCameraStyles,
                                                        {"Demo", "6.25", "20.0", "80.0", "3.5", "0.0", "0.0", "55.0"});
-    files.push_back({"override/camerastyle.2da",
-                     qeltest::WriteTwoDAText(Table({"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT", "TILTUP",
-                                                    "TILTDOWN", "VIEWANGLE"},
-                                                   styles))});
+    files.push_back(
+        {"override/camerastyle.2da",
+         qeltest::WriteTwoDAText(qeltest::NumberedTable(
+             {"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT", "TILTUP", "TILTDOWN", "VIEWANGLE"}, styles))});
     for (const char* name : {"bindablekeys", "placeableobjsnds", "tutorial", "difficultyopt", "gamma",
                              "aiscripts", "statescripts", "poison", "disease", "repadjust", "fractionalcr",
                              "encdifficulty", "excitedduration", "regeneration", "xptable", "iprp_monstcost",
@@ -1100,16 +1094,16 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     std::vector<std::vector<std::string>> ranges(13, {"None", "****", "****"});
     ranges[0] = {"Demo", "1.0", "1.0"};
     ranges[12] = {"Player", "250.0", "250.0"};
-    files.push_back({"override/ranges.2da",
-                     qeltest::WriteTwoDAText(Table({"Label", "PrimaryRange", "SecondaryRange"}, ranges))});
+    files.push_back({"override/ranges.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                                                {"Label", "PrimaryRange", "SecondaryRange"}, ranges))});
     // The client's list of creature sound sets, with one sound set whose
     // battle cries (entries 10 to 12) and stealth line (21) name talk-table
     // strings.
-    files.push_back({"override/soundset.2da",
-                     qeltest::WriteTwoDAText(Table({"LABEL", "RESREF", "STRREF", "GENDER"},
-                                                   {{"Demo_Voice", "demo_voice", "0", "0"}}))});
-    files.push_back({"override/soundsettype.2da",
-                     qeltest::WriteTwoDAText(Table({"LABEL", "STRREF"}, {{"BattleCry", "0"}}))});
+    files.push_back({"override/soundset.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                                                  {"LABEL", "RESREF", "STRREF", "GENDER"},
+                                                  {{"Demo_Voice", "demo_voice", "0", "0"}}))});
+    files.push_back({"override/soundsettype.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                                                      {"LABEL", "STRREF"}, {{"BattleCry", "0"}}))});
     uint32_t voice[CResSSF::kNumEntries];
     for (uint32_t& entry : voice) {
         entry = CResSSF::kNoEntry;
@@ -1132,16 +1126,18 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     for (const char* race : {"Droid", "Alien", "Beast", "Insect", "Reptile", "Automech", "Human"}) {
         races.push_back({race, "0"});
     }
-    files.push_back({"override/racialtypes.2da", qeltest::WriteTwoDAText(Table({"Label", "Name"}, races))});
-    files.push_back({"override/classes.2da",
-                     qeltest::WriteTwoDAText(Table({"Label", "Name", "HitDie", "SkillPointBase"},
-                                                   {{"Soldier", "0", "10", "2"}, {"Scout", "0", "8", "4"}}))});
+    files.push_back({"override/racialtypes.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "Name"}, races))});
+    files.push_back({"override/classes.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                                                 {"Label", "Name", "HitDie", "SkillPointBase"},
+                                                 {{"Soldier", "0", "10", "2"}, {"Scout", "0", "8", "4"}}))});
     // The experience each total level needs for the next: 1000 x L x (L + 1) / 2.
     std::vector<std::vector<std::string>> experience;
     for (int level = 0; level <= 50; ++level) {
         experience.push_back({std::to_string(level), std::to_string(500 * level * (level + 1))});
     }
-    files.push_back({"override/exptable.2da", qeltest::WriteTwoDAText(Table({"Level", "XP"}, experience))});
+    files.push_back({"override/exptable.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"Level", "XP"}, experience))});
     files.push_back({"override/global.jrl", JournalDefinition()});
     // The textures of the rooms, door and chest: one flat colour per role,
     // so that a screenshot tells them apart, and the patterned floor with

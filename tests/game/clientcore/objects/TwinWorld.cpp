@@ -10,16 +10,6 @@ namespace twintest {
 
 namespace {
 
-qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    qeltest::TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 C2DA* LoadTable(const std::string& bytes) {
     C2DA* table = new C2DA();
     table->Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -88,14 +78,15 @@ TwinWorld::TwinWorld() : m_pResMan(nullptr), m_pRules(nullptr) {
     m_pRules = new CQVRules();
     m_cApp.StartObjectServices();
     g_pRules = m_pRules;
-    m_sAnimations = qeltest::WriteTwoDAText(Table({"Name", "Looping", "FireForget", "Stationary", "HideEquippedItems"},
-                                                  {{"pause1", "1", "0", "****", "0"},
-                                                   {"fire", "0", "1", "1", "0"},
-                                                   {"walk", "1", "0", "0", "0"},
-                                                   {"hide", "0", "1", "1", "1"},
-                                                   {"plain", "0", "0", "1", "0"}}));
-    m_sAppearance = qeltest::WriteTwoDAText(Table({"DeathVFX", "DeathVFXNode"},
-                                                  {{"7", "head_hit"}, {"8", "****"}, {"****", "****"}}));
+    m_sAnimations = qeltest::WriteTwoDAText(
+        qeltest::NumberedTable({"Name", "Looping", "FireForget", "Stationary", "HideEquippedItems"},
+                               {{"pause1", "1", "0", "****", "0"},
+                                {"fire", "0", "1", "1", "0"},
+                                {"walk", "1", "0", "0", "0"},
+                                {"hide", "0", "1", "1", "1"},
+                                {"plain", "0", "0", "1", "0"}}));
+    m_sAppearance = qeltest::WriteTwoDAText(qeltest::NumberedTable(
+        {"DeathVFX", "DeathVFXNode"}, {{"7", "head_hit"}, {"8", "****"}, {"****", "****"}}));
     CTwoDimArrays* arrays = m_pRules->m_p2DArrays;
     delete arrays->m_pAnimationsTable;
     arrays->m_pAnimationsTable = LoadTable(m_sAnimations);

@@ -41,23 +41,14 @@ public:
     int m_nSurface = 1;
 };
 
-qeltest::TwoDATable Rows(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    qeltest::TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 class ModelEventSoundTest : public ::testing::Test {
 protected:
     ModelEventSoundTest() {
         // Groups 18, 19 and 20 fall silent beyond 10, 20 and 30 m.
-        qeltest::TwoDATable groups = Rows({"Priority", "Volume_PC", "MaxPlaying", "Interrupt", "MaxVolumeDist_PC",
-                                           "MinVolumeDist_PC", "PlaybackVariance"},
-                                          qeltest::DefaultGroupRows());
+        qeltest::TwoDATable groups =
+            qeltest::NumberedTable({"Priority", "Volume_PC", "MaxPlaying", "Interrupt", "MaxVolumeDist_PC",
+                                    "MinVolumeDist_PC", "PlaybackVariance"},
+                                   qeltest::DefaultGroupRows());
         groups.cells[18][5] = "10";
         groups.cells[19][5] = "20";
         groups.cells[20][5] = "30";
@@ -74,25 +65,28 @@ protected:
         }
         m_world.StartEngine();
         g_pQelSound->SetListenerPosition(Vector(0.0f, 0.0f, 0.0f));
-        m_world.SetTable(&CTwoDimArrays::m_pSurfaceMaterialTable, Rows({"Name"}, {{"****"}, {"Dirt"}, {"Stone"}}));
+        m_world.SetTable(&CTwoDimArrays::m_pSurfaceMaterialTable,
+                         qeltest::NumberedTable({"Name"}, {{"****"}, {"Dirt"}, {"Stone"}}));
         // Row 0 is the stealthy step, row 1 the creatures'.
         m_world.SetTable(&CTwoDimArrays::m_pFootstepSoundsTable,
-                         Rows({"Rolling", "PitchOffset", "Dirt0", "Dirt1", "Dirt2"},
-                              {{"****", "0", "fs_quiet", "fs_quiet", "fs_quiet"},
-                               {"****", "0.1", "fs_d0", "fs_d1", "fs_d2"}}));
+                         qeltest::NumberedTable({"Rolling", "PitchOffset", "Dirt0", "Dirt1", "Dirt2"},
+                                                {{"****", "0", "fs_quiet", "fs_quiet", "fs_quiet"},
+                                                 {"****", "0.1", "fs_d0", "fs_d1", "fs_d2"}}));
         // Appearance rows: 0 size 2, 1 size 5, 2 size 2 with armour
         // sounds.
         m_world.SetTable(&CTwoDimArrays::m_pAppearanceTable,
-                         Rows({"FootstepType", "SIZECATEGORY", "SoundAppType"}, {{"1", "2", "0"}, {"1", "5", "0"},
-                                                                                {"1", "2", "1"}}));
+                         qeltest::NumberedTable({"FootstepType", "SIZECATEGORY", "SoundAppType"},
+                                                {{"1", "2", "0"}, {"1", "5", "0"}, {"1", "2", "1"}}));
         m_world.SetTable(&CTwoDimArrays::m_pAppearanceSoundsTable,
-                         Rows({"Weapon", "ArmorType"}, {{"0", "****"}, {"0", "plate"}}));
-        m_world.SetTable(&CTwoDimArrays::m_pWeaponSoundsTable,
-                         Rows({"forcefield0", "forcefield1", "stone0", "stone1", "wood0", "wood1", "plate0", "plate1",
-                               "chain0", "chain1", "leather0", "leather1", "Parry0", "Parry1", "PitchOffset"},
-                              {{"hit_ff", "hit_ff", "hit_stone", "hit_stone", "hit_wood", "hit_wood", "hit_plate",
-                                "hit_plate", "hit_chain", "hit_chain", "hit_leather", "hit_leather", "hit_parry",
-                                "hit_parry", "0"}}));
+                         qeltest::NumberedTable({"Weapon", "ArmorType"}, {{"0", "****"}, {"0", "plate"}}));
+        m_world.SetTable(
+            &CTwoDimArrays::m_pWeaponSoundsTable,
+            qeltest::NumberedTable(
+                {"forcefield0", "forcefield1", "stone0", "stone1", "wood0", "wood1", "plate0", "plate1",
+                 "chain0", "chain1", "leather0", "leather1", "Parry0", "Parry1", "PitchOffset"},
+                {{"hit_ff", "hit_ff", "hit_stone", "hit_stone", "hit_wood", "hit_wood", "hit_plate",
+                  "hit_plate", "hit_chain", "hit_chain", "hit_leather", "hit_leather", "hit_parry",
+                  "hit_parry", "0"}}));
         m_pArea = new SurfaceArea();
         m_saved = g_cQVCObjectServices;
         m_savedCreature = g_cQVCCreatureServices;

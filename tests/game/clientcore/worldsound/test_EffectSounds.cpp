@@ -50,24 +50,14 @@ COzmObject* NewModel(const char* model, const char* object) {
     return made;
 }
 
-qeltest::TwoDATable Rows(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    qeltest::TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 class EffectSoundTest : public ::testing::Test {
 protected:
     EffectSoundTest() {
-        m_world.AddFile(
-            "prioritygroups.2da",
-            qeltest::WriteTwoDAText(Rows({"Priority", "Volume_PC", "MaxPlaying", "Interrupt",
-                                          "MaxVolumeDist_PC", "MinVolumeDist_PC", "PlaybackVariance"},
-                                         qeltest::DefaultGroupRows())));
+        m_world.AddFile("prioritygroups.2da",
+                        qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                            {"Priority", "Volume_PC", "MaxPlaying", "Interrupt", "MaxVolumeDist_PC",
+                             "MinVolumeDist_PC", "PlaybackVariance"},
+                            qeltest::DefaultGroupRows())));
         uint32_t ms = 100;
         for (const char* name : {"s_hit", "s_bounce", "s_aoe_imp", "s_aoe_loop", "s_aoe_end"}) {
             m_world.AddSound(name, ms);
@@ -83,11 +73,12 @@ protected:
         m_world.Module()->m_pArea = area;
         std::vector<std::vector<std::string>> grenade(5, {"****"});
         grenade[4] = {"s_bounce"};
-        m_world.SetTable(&CTwoDimArrays::m_pGrenadeSoundTable, Rows({"SOUND"}, grenade));
+        m_world.SetTable(&CTwoDimArrays::m_pGrenadeSoundTable, qeltest::NumberedTable({"SOUND"}, grenade));
         m_world.SetTable(
             &CTwoDimArrays::m_pPersistentVisualEffectTable,
-            Rows({"SHAPE", "MODEL01", "NUMACT01", "SoundImpact", "SoundDuration", "SoundCessation"},
-                 {{"C", "fx_spark", "1", "s_aoe_imp", "s_aoe_loop", "s_aoe_end"}}));
+            qeltest::NumberedTable(
+                {"SHAPE", "MODEL01", "NUMACT01", "SoundImpact", "SoundDuration", "SoundCessation"},
+                {{"C", "fx_spark", "1", "s_aoe_imp", "s_aoe_loop", "s_aoe_end"}}));
         Played();
     }
     ~EffectSoundTest() override { g_pfnNewAnimModel = m_pfnOldModels; }

@@ -32,21 +32,12 @@ using qeltest::StructArg;
 
 const uint32_t kNone = 0x7F000000;
 
-qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    qeltest::TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 // Trap rows 0 and 1.
 qeltest::SandboxRules Rules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
-    rules.tables["Traps"] = Table({"Label", "DetectDCMod", "DisarmDCMod", "TrapScript", "TrapName"},
-                                  {{"minor", "10", "12", "k_trp_minor", "42"}, {"major", "20", "22", "k_trp_major", "****"}});
+    rules.tables["Traps"] = qeltest::NumberedTable(
+        {"Label", "DetectDCMod", "DisarmDCMod", "TrapScript", "TrapName"},
+        {{"minor", "10", "12", "k_trp_minor", "42"}, {"major", "20", "22", "k_trp_major", "****"}});
     return rules;
 }
 

@@ -25,23 +25,15 @@ using qeltest::ObjectArg;
 
 const uint32_t kNone = 0x7F000000;
 
-qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    qeltest::TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 // Appearance rows 0 to 2 of model types B, S and f; skill 6 (the lock
 // skill) on Charisma, usable untrained.
 qeltest::SandboxRules Rules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
-    rules.appearance = Table({"LABEL", "MODELTYPE"}, {{"biped", "B"}, {"small", "S"}, {"flyer", "f"}});
+    rules.appearance =
+        qeltest::NumberedTable({"LABEL", "MODELTYPE"}, {{"biped", "B"}, {"small", "S"}, {"flyer", "f"}});
     std::vector<std::vector<std::string>> skills(7, {"1", "CHA", "1", "0"});
-    rules.tables["Skills"] = Table({"Name", "KeyAbility", "Untrained", "ArmorCheckPenalty"}, skills);
+    rules.tables["Skills"] =
+        qeltest::NumberedTable({"Name", "KeyAbility", "Untrained", "ArmorCheckPenalty"}, skills);
     return rules;
 }
 

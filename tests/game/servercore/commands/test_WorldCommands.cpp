@@ -36,23 +36,14 @@ using qeltest::StructArg;
 
 const uint32_t kNone = 0x7F000000;
 
-qeltest::TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    qeltest::TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 // Templates of a creature, a placeable and a waypoint.
 qeltest::SandboxRules Rules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
-    rules.tables["RacialTypes"] = Table({"Name"}, {{"1"}, {"2"}});
-    rules.tables["CLASSES"] = Table({"Name", "HitDie"}, {{"1", "8"}});
-    rules.appearance = Table({"PERCEPTIONDIST", "SIZECATEGORY"}, {{"9", "3"}});
-    rules.tables["Ranges"] = Table({"PrimaryRange", "SecondaryRange"}, std::vector<std::vector<std::string>>(13, {"20", "10"}));
+    rules.tables["RacialTypes"] = qeltest::NumberedTable({"Name"}, {{"1"}, {"2"}});
+    rules.tables["CLASSES"] = qeltest::NumberedTable({"Name", "HitDie"}, {{"1", "8"}});
+    rules.appearance = qeltest::NumberedTable({"PERCEPTIONDIST", "SIZECATEGORY"}, {{"9", "3"}});
+    rules.tables["Ranges"] = qeltest::NumberedTable({"PrimaryRange", "SecondaryRange"},
+                                                    std::vector<std::vector<std::string>>(13, {"20", "10"}));
     rules.files["goon.utc"] = qeltest::WriteGffBytes("UTC ", [](CResGFF& g, CResStruct& top) {
         g.WriteFieldCQelString(&top, CQelString("goon"), "Tag");
         g.WriteFieldBYTE(&top, 0, "IsPC");
