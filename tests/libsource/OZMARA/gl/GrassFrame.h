@@ -2,12 +2,20 @@
 // A grass texture of one opaque colour served by name, and a camera's frame
 // read back from the back buffer and sorted by colour: for the GL tests
 // that draw a room's grass and check where and how it shows.
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "../RoomFixture.h"
+#include "COzmCamera.h"
 #include "Camera.h"
 #include "DeviceGlTest.h"
+#include "OzmGrass.h"
+#include "OzmImageRead.h"
+#include "Scene.h"
 
 namespace grassframe {
 
@@ -28,6 +36,37 @@ inline unsigned char* ServeGrass(char* name, int* width, int* height, int* bytes
         bytes[4 * i + 3] = 255;
     }
     return bytes;
+}
+
+// Grass of ServeGrass's texture (3 blades a square metre, half-metre quads,
+// the ambient colour given) on surface 1, and an 8 m room model of that
+// surface named `name`, referenced once. The caller clears the grass and
+// the raster callbacks and frees the model.
+inline Model* GrassRoom(const char* name, const Vector& ambient) {
+    OzmGetRaster = ServeGrass;
+    COzmGrassInfo grass;
+    std::snprintf(grass.m_szTextureName, sizeof grass.m_szTextureName, "%s", "grass");
+    grass.m_fDensity = 3.0f;
+    grass.m_fQuadSize = 0.5f;
+    grass.m_vAmbient = ambient;
+    OzmGrassAddInfo(1, grass);
+    roomtest::RoomModelOptions options;
+    options.side = 8.0f;
+    Model* model = roomtest::RoomModel(name, options);
+    model->AddRef(model);
+    return model;
+}
+
+// A kWidth x kHeight camera on the scene from beyond the near edge of a
+// GrassRoom, 3 m up, looking down at its middle (63 degrees from the
+// vertical).
+inline std::unique_ptr<Camera> GrassRoomCamera(const char* name, Scene& scene) {
+    std::unique_ptr<Camera> camera(static_cast<Camera*>(NewCOzmCamera(name)));
+    camera->AttachToScene(&scene);
+    camera->SetViewPort(0, 0, kWidth, kHeight);
+    camera->SetPosition(Vector(4, -2, 3));
+    camera->SetOrientation(Quaternion(Vector(1, 0, 0), std::atan(2.0f)));
+    return camera;
 }
 
 // How many pixels show `want` (within 3, in the first `channels` of red,

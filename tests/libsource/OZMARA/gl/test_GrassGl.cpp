@@ -39,29 +39,14 @@ TEST_F(GrassGlTest, GrassOfARoomShowsItsLitTextureWhereTheCameraLooks) {
     ASSERT_NE(device, nullptr);
     while (GlError() != GL_NO_ERROR) {
     }
-    OzmGetRaster = grassframe::ServeGrass;
-    COzmGrassInfo grass;
-    std::snprintf(grass.m_szTextureName, sizeof grass.m_szTextureName, "%s", "grass");
-    grass.m_fDensity = 3.0f;
-    grass.m_fQuadSize = 0.5f;
-    grass.m_vAmbient = Vector(0.5f, 1.0f, 0.25f);
-    OzmGrassAddInfo(1, grass);
-    roomtest::RoomModelOptions options;
-    options.side = 8.0f;
-    Model* model = roomtest::RoomModel("grass_gl_room", options);
-    model->AddRef(model);
+    const Vector grassAmbient(0.5f, 1.0f, 0.25f);
+    Model* model = grassframe::GrassRoom("grass_gl_room", grassAmbient);
     {
         Scene scene("glgrass");
         scene.SpawnRoom("grass_gl_room", Vector(), Quaternion());
         scene.m_pWindManager->SetGlobalWind(Vector(2, 1, 0));
         scene.m_vAmbient = Vector(1, 1, 1);
-        std::unique_ptr<Camera> camera(static_cast<Camera*>(NewCOzmCamera("glgrasscamera")));
-        camera->AttachToScene(&scene);
-        camera->SetViewPort(0, 0, 640, 480);
-        // From beyond the room's near edge, 3 m up, looking down at its
-        // middle (63 degrees from the vertical).
-        camera->SetPosition(Vector(4, -2, 3));
-        camera->SetOrientation(Quaternion(Vector(1, 0, 0), std::atan(2.0f)));
+        std::unique_ptr<Camera> camera = grassframe::GrassRoomCamera("glgrasscamera", scene);
         const GLenum caps[] = {GL_BLEND, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_LIGHTING, GL_CULL_FACE, GL_TEXTURE_2D};
         bool before[6];
         for (int i = 0; i < 6; ++i)
@@ -73,7 +58,7 @@ TEST_F(GrassGlTest, GrassOfARoomShowsItsLitTextureWhereTheCameraLooks) {
         // the frame.
         // The device's head light adds its ambient to the scene's.
         unsigned char lit[3];
-        const float ambient[3] = {grass.m_vAmbient.x, grass.m_vAmbient.y, grass.m_vAmbient.z};
+        const float ambient[3] = {grassAmbient.x, grassAmbient.y, grassAmbient.z};
         const float head[3] = {headlightambient.x, headlightambient.y, headlightambient.z};
         for (int c = 0; c < 3; ++c)
             lit[c] = static_cast<unsigned char>(grassframe::kBlade[c] * std::fmin(1.0f, ambient[c] * (1.0f + head[c])) + 0.5f);

@@ -40,28 +40,13 @@ TEST_F(SceneFrameGlTest, FramesWithAndWithoutACurrentRoomLeaveTheStateAsPromised
     while (GlError() != GL_NO_ERROR) {
     }
     // A grass room whose blades show their texture under full ambient light.
-    OzmGetRaster = grassframe::ServeGrass;
-    COzmGrassInfo grass;
-    std::snprintf(grass.m_szTextureName, sizeof grass.m_szTextureName, "%s", "grass");
-    grass.m_fDensity = 3.0f;
-    grass.m_fQuadSize = 0.5f;
-    grass.m_vAmbient = Vector(1, 1, 1);
-    OzmGrassAddInfo(1, grass);
-    roomtest::RoomModelOptions options;
-    options.side = 8.0f;
-    Model* model = roomtest::RoomModel("frame_gl_room", options);
-    model->AddRef(model);
+    Model* model = grassframe::GrassRoom("frame_gl_room", Vector(1, 1, 1));
     for (bool currentRoom : {false, true}) {
         Scene scene("glframe");
         scene.SpawnRoom("frame_gl_room", Vector(), Quaternion());
         scene.m_vAmbient = Vector(1, 1, 1);
         scene.m_pCurrentRoom = currentRoom ? scene.GetRoom(0) : nullptr;
-        std::unique_ptr<Camera> camera(static_cast<Camera*>(NewCOzmCamera("glcamera")));
-        camera->AttachToScene(&scene);
-        camera->SetViewPort(0, 0, 640, 480);
-        // Over the room's near edge, looking down at its middle.
-        camera->SetPosition(Vector(4, -2, 3));
-        camera->SetOrientation(Quaternion(Vector(1, 0, 0), std::atan(2.0f)));
+        std::unique_ptr<Camera> camera = grassframe::GrassRoomCamera("glcamera", scene);
         const GLenum caps[] = {GL_BLEND,    GL_ALPHA_TEST,     GL_DEPTH_TEST, GL_STENCIL_TEST,
                                GL_LIGHTING, GL_COLOR_MATERIAL, GL_FOG,        GL_CULL_FACE};
         bool before[8];
