@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "../common/FuzzResource.h"
 #include "../common/FuzzScratch.h"
 #include "../common/FuzzTextModel.h"
 #include "GLDataRecorder.h"
@@ -25,16 +26,10 @@
 
 namespace {
 
-volatile unsigned gSum = 0;
-
 // Reads every index a draw names, so a run past the index data shows.
 void ReadingDrawElements(unsigned, int count, unsigned type, const void* indices) {
     const size_t size = type == 0x1405 ? 4 : type == 0x1401 ? 1 : 2;  // GL_UNSIGNED_INT, _BYTE, _SHORT
-    const unsigned char* at = static_cast<const unsigned char*>(indices);
-    unsigned sum = 0;
-    for (size_t i = 0; at != nullptr && count > 0 && i < static_cast<size_t>(count) * size; ++i)
-        sum += at[i];
-    gSum = gSum + sum;
+    qelfuzz::ReadEvery(indices, count > 0 ? static_cast<size_t>(count) * size : 0);
 }
 
 void Collect(Part* part, int depth, List<PartLight*>& lights, List<PartTriMesh*>& meshes) {

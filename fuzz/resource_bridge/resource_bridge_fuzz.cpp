@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../common/FuzzScratch.h"
+#include "../common/FuzzResource.h"
 #include "COzmTexture.h"
 #include "COzmaraInterface.h"
 #include "CQelAliasList.h"
@@ -37,16 +38,6 @@ namespace {
 const char kFolder[] = "fuzz_resource_bridge";
 const int kPaletteRows = 4;
 const char* const kExtensions[] = {"plt", "mdl", "mdx", "txi", "dds", "4pc", "tga", "tpc"};
-
-volatile unsigned gSink = 0;
-
-void Touch(const void* data, size_t size) {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    unsigned sum = 0;
-    for (size_t i = 0; p != nullptr && i < size; ++i)
-        sum += p[i];
-    gSink = gSink + sum;
-}
 
 void SetUp() {
     g_pQelBase = new CQelBase();
@@ -101,25 +92,9 @@ void Resource(const char* extension) {
     int size = 0;
     void* data = OzmGetResource(name, const_cast<char*>(extension), &size);
     if (data != nullptr) {
-        Touch(data, size < 0 ? static_cast<size_t>(~size) : static_cast<size_t>(size));
+        qelfuzz::ReadEvery(data, size < 0 ? static_cast<size_t>(~size) : static_cast<size_t>(size));
         OzmReleaseResource(data, size);
     }
-}
-
-template <typename Res>
-Res* Serve(std::string& bytes) {
-    Res* res = new Res;
-    res->m_pResource = bytes.data();
-    res->m_nSize = static_cast<uint32_t>(bytes.size());
-    res->OnResourceServiced();
-    return res;
-}
-
-template <typename Res>
-void Done(Res* res) {
-    res->OnResourceFreed();
-    res->m_pResource = nullptr;
-    delete res;
 }
 
 }  // namespace
@@ -161,11 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 7: {
             std::string bytes(reinterpret_cast<const char*>(body), bodySize);
-            CResLIP* lip = Serve<CResLIP>(bytes);
-            Touch(lip->GetLIPDataPtr(), lip->GetLIPSize());
-            Done(lip);
-            CResSSF* sounds = Serve<CResSSF>(bytes);
-            Done(sounds);
+            CResLIP* lip = qelfuzz::ServeResource<CResLIP>(bytes);
+            qelfuzz::ReadEvery(lip->GetLIPDataPtr(), lip->GetLIPSize());
+            qelfuzz::FreeResource(lip);
+            CResSSF* sounds = qelfuzz::ServeResource<CResSSF>(bytes);
+            qelfuzz::FreeResource(sounds);
             uint32_t strref = 0;
             for (int entry = 0; entry <= CResSSF::kNumEntries + 1; ++entry) {
                 CResSSF::GetEntry(bytes.data(), bytes.size(), entry, strref);
@@ -183,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 int w = 0, h = 0, bpp = 0, first = 0;
                 float alpha = 0.0f;
                 if (unsigned char* image = OzmGetS3TCImage(name, &w, &h, &bpp, &first, &alpha)) {
-                    Touch(image, static_cast<size_t>(first > 0 ? first : 0));
+                    qelfuzz::ReadEvery(image, static_cast<size_t>(first > 0 ? first : 0));
                     OzmReleaseRaster(image, w, h, bpp, first != 0 ? first : 1, 0, 0, false);
                 }
             }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../common/FuzzScratch.h"
+#include "../common/FuzzResource.h"
 #include "COzmTexture.h"
 #include "COzmTextureBasic.h"
 #include "CRes4PC.h"
@@ -22,53 +23,28 @@
 
 namespace {
 
-volatile unsigned gSink;
-
-void Touch(const unsigned char* bytes, size_t size) {
-    unsigned sum = 0;
-    for (size_t i = 0; bytes != nullptr && i < size; ++i)
-        sum += bytes[i];
-    gSink = sum;
-}
-
-template <typename Res>
-Res* Serve(std::string& bytes) {
-    Res* res = new Res;
-    res->m_pResource = bytes.data();
-    res->m_nSize = static_cast<uint32_t>(bytes.size());
-    res->OnResourceServiced();
-    return res;
-}
-
-template <typename Res>
-void Done(Res* res) {
-    res->OnResourceFreed();
-    res->m_pResource = nullptr;
-    delete res;
-}
-
 void Resources(std::string bytes) {
-    CResTPC* tpc = Serve<CResTPC>(bytes);
-    Touch(tpc->GetTPCDataPtr(), tpc->GetTPCSize());
-    Touch(tpc->GetTPCTXIPtr(), tpc->GetTPCTXISize());
-    Done(tpc);
-    CResDDS* dds = Serve<CResDDS>(bytes);
+    CResTPC* tpc = qelfuzz::ServeResource<CResTPC>(bytes);
+    qelfuzz::ReadEvery(tpc->GetTPCDataPtr(), tpc->GetTPCSize());
+    qelfuzz::ReadEvery(tpc->GetTPCTXIPtr(), tpc->GetTPCTXISize());
+    qelfuzz::FreeResource(tpc);
+    CResDDS* dds = qelfuzz::ServeResource<CResDDS>(bytes);
     unsigned w = 0, h = 0, first = 0;
     unsigned char bpp = 0;
     float alpha = 0.0f;
     if (dds->GetDDSAttrib(&w, &h, &bpp, &first, &alpha))
-        Touch(dds->GetDDSDataPtr(), CResDDS::ChainBytes(w, h, bpp, first));
-    Done(dds);
-    CRes4PC* four = Serve<CRes4PC>(bytes);
+        qelfuzz::ReadEvery(dds->GetDDSDataPtr(), CResDDS::ChainBytes(w, h, bpp, first));
+    qelfuzz::FreeResource(dds);
+    CRes4PC* four = qelfuzz::ServeResource<CRes4PC>(bytes);
     int format = 0;
     if (four->Get4PCAttrib(&w, &h, &alpha, &format))
-        Touch(four->Get4PCDataPtr(), static_cast<size_t>(w) * h * 2);
-    Done(four);
-    CResPLT* plt = Serve<CResPLT>(bytes);
+        qelfuzz::ReadEvery(four->Get4PCDataPtr(), static_cast<size_t>(w) * h * 2);
+    qelfuzz::FreeResource(four);
+    CResPLT* plt = qelfuzz::ServeResource<CResPLT>(bytes);
     unsigned third = 0;
     if (plt->GetPLTAttrib(&w, &h, &third))
-        Touch(plt->GetPLTDataPtr(), static_cast<size_t>(w) * h * 2);
-    Done(plt);
+        qelfuzz::ReadEvery(plt->GetPLTDataPtr(), static_cast<size_t>(w) * h * 2);
+    qelfuzz::FreeResource(plt);
 }
 
 void FileReaders() {
@@ -76,16 +52,16 @@ void FileReaders() {
     int w = 0, h = 0, bpp = 0, first = 0, format = 0;
     float alpha = 0.0f;
     unsigned char* image = ImageRead(name, &w, &h, &bpp);
-    Touch(image, image ? static_cast<size_t>(w) * h * bpp : 0);
+    qelfuzz::ReadEvery(image, image ? static_cast<size_t>(w) * h * bpp : 0);
     delete[] image;
     image = ImageReadS3TC(name, &w, &h, &bpp, &first, &alpha);
-    Touch(image, image ? static_cast<size_t>(first) : 0);
+    qelfuzz::ReadEvery(image, image ? static_cast<size_t>(first) : 0);
     delete[] image;
     image = ImageRead16bit(name, &w, &h, &alpha, &format);
-    Touch(image, image ? static_cast<size_t>(w) * h * 2 : 0);
+    qelfuzz::ReadEvery(image, image ? static_cast<size_t>(w) * h * 2 : 0);
     delete[] image;
     image = ImageReadPLT(name, &w, &h, &bpp);
-    Touch(image, image ? static_cast<size_t>(w) * h * 2 : 0);
+    qelfuzz::ReadEvery(image, image ? static_cast<size_t>(w) * h * 2 : 0);
     delete[] image;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../common/FuzzResource.h"
 #include "COzmTextureBasic.h"
 #include "GLRender.h"
 #include "OzmGL.h"
@@ -19,16 +20,6 @@
 #include <GL/glext.h>
 
 namespace {
-
-volatile unsigned sSum = 0;
-
-void Read(const void* data, size_t bytes) {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    unsigned sum = 0;
-    for (size_t i = 0; p != nullptr && i < bytes; ++i)
-        sum += p[i];
-    sSum = sSum + sum;
-}
 
 size_t Texel(unsigned format, unsigned type) {
     if (type == GL_UNSIGNED_SHORT_4_4_4_4)
@@ -49,21 +40,24 @@ size_t Texel(unsigned format, unsigned type) {
 void InstallReadingTable() {
     OzmGlDataApi& d = g_OzmGlData;
     d.TexImage2D = [](unsigned, int, int, int w, int h, int, unsigned f, unsigned t, const void* p) {
-        Read(p, static_cast<size_t>(w) * h * Texel(f, t));
+        qelfuzz::ReadEvery(p, static_cast<size_t>(w) * h * Texel(f, t));
     };
     d.TexSubImage2D = [](unsigned, int, int, int, int w, int h, unsigned f, unsigned t, const void* p) {
-        Read(p, static_cast<size_t>(w) * h * Texel(f, t));
+        qelfuzz::ReadEvery(p, static_cast<size_t>(w) * h * Texel(f, t));
     };
-    d.TexImage3D = [](unsigned, int, int, int w, int h, int depth, int, unsigned f, unsigned t, const void* p) {
-        Read(p, static_cast<size_t>(w) * h * depth * Texel(f, t));
+    d.TexImage3D = [](unsigned, int, int, int w, int h, int depth, int, unsigned f, unsigned t,
+                      const void* p) {
+        qelfuzz::ReadEvery(p, static_cast<size_t>(w) * h * depth * Texel(f, t));
     };
     d.TexSubImage3D = [](unsigned, int, int, int, int, int w, int h, int depth, unsigned f, unsigned t,
-                         const void* p) { Read(p, static_cast<size_t>(w) * h * depth * Texel(f, t)); };
+                         const void* p) {
+        qelfuzz::ReadEvery(p, static_cast<size_t>(w) * h * depth * Texel(f, t));
+    };
     d.CompressedTexImage2DARB = [](unsigned, int, unsigned, int, int, int, int size, const void* p) {
-        Read(p, static_cast<size_t>(size));
+        qelfuzz::ReadEvery(p, static_cast<size_t>(size));
     };
     d.Build2DMipmaps = [](unsigned, int, int w, int h, unsigned f, unsigned t, const void* p) {
-        Read(p, static_cast<size_t>(w) * h * Texel(f, t));
+        qelfuzz::ReadEvery(p, static_cast<size_t>(w) * h * Texel(f, t));
         return 0;
     };
 }
