@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../common/FuzzCommandWorld.h"
 #include "CGameObjectArray.h"
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
@@ -80,18 +81,11 @@ private:
 struct World {
     World() : guarded(sandbox.Internal()->m_pVirtualMachineCommands, &sandbox) {
         sandbox.m_cVirtualMachine.SetCommandImplementer(&guarded);
-        module = new CQVSModule(CQelString("fuzzmod"), 0);
-        sandbox.Internal()->m_pGameObjectArray->AddInternalObject(module->m_idSelf, module, 0);
-        module->m_oidArea = sandbox.Area()->m_idSelf;
-        sandbox.Internal()->m_oidModule = module->m_idSelf;
-        sandbox.Internal()->ClearLastModuleFound();
-        creature = sandbox.NewCreature(sandbox.Area(), 1.0f, 1.0f);
-        creature->m_nCurrentHitPoints = creature->m_nBaseHitPoints = 10;
-        sandbox.MakePlayer(creature->m_idSelf);
-        placeable = new CQVSPlaceable();
-        placeable->AddToArea(sandbox.Area(), Vector(3.0f, 3.0f, 0.0f), 0);
-        door = new CQVSDoor();
-        door->AddToArea(sandbox.Area(), 5.0f, 3.0f, 0.0f, 0);
+        const qelfuzz::CommandObjects objects = qelfuzz::AddCommandObjects(sandbox);
+        module = objects.module;
+        creature = objects.creature;
+        placeable = objects.placeable;
+        door = objects.door;
         kept = {creature->m_idSelf, placeable->m_idSelf, door->m_idSelf};
     }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../common/FuzzCommandArgs.h"
+#include "../common/FuzzCommandWorld.h"
 #include "../common/FuzzInput.h"
 #include "CGameObjectArray.h"
 #include "CQVSCreature.h"
@@ -47,18 +48,11 @@ const int kMaxObjects = 200;
 struct World {
     World() {
         sandbox.m_cVirtualMachine.SetCommandImplementer(sandbox.Internal()->m_pVirtualMachineCommands);
-        module = new CQVSModule(CQelString("fuzzmod"), 0);
-        sandbox.Internal()->m_pGameObjectArray->AddInternalObject(module->m_idSelf, module, 0);
-        module->m_oidArea = sandbox.Area()->m_idSelf;
-        sandbox.Internal()->m_oidModule = module->m_idSelf;
-        sandbox.Internal()->ClearLastModuleFound();
-        creature = sandbox.NewCreature(sandbox.Area(), 1.0f, 1.0f);
-        creature->m_nCurrentHitPoints = creature->m_nBaseHitPoints = 10;
-        sandbox.MakePlayer(creature->m_idSelf);
-        placeable = new CQVSPlaceable();
-        placeable->AddToArea(sandbox.Area(), Vector(3.0f, 3.0f, 0.0f), 0);
-        door = new CQVSDoor();
-        door->AddToArea(sandbox.Area(), 5.0f, 3.0f, 0.0f, 0);
+        const qelfuzz::CommandObjects objects = qelfuzz::AddCommandObjects(sandbox);
+        module = objects.module;
+        creature = objects.creature;
+        placeable = objects.placeable;
+        door = objects.door;
         trigger = new CQVSTrigger();
         const Vector square[4] = {Vector(6, 1, 0), Vector(9, 1, 0), Vector(9, 4, 0), Vector(6, 4, 0)};
         trigger->SetPolygon(square, 4);
