@@ -1,17 +1,16 @@
 // Writes character files into the corpus folder given as the argument, as the
 // server's own writer saves a player's creature: a plain one and one with a
 // class, each sent under both names and both login kinds.
+#include "../common/FuzzCreatureSeeds.h"
 #include "../common/FuzzDemoServer.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
-#include "GffWriter.h"
 #include "SeedCorpus.h"
 
 namespace {
 
 std::string CharacterFile(CQVSCreature& creature) {
-    return qeltest::WriteGffBytes("QIC ", [&](CResGFF& gff, CResStruct& top) {
-        creature.SaveCreature(&gff, &top);
+    return qelfuzz::SavedCreatureBytes(creature, "QIC ", [](CResGFF& gff, CResStruct& top) {
         gff.WriteFieldCQelString(&top, CQelString("Tamsin"), "FirstName");
     });
 }
