@@ -120,6 +120,22 @@ long ReadFields(const char* name) {
     return sum;
 }
 
+// The baseline of one panel's frame: the layer driven by hand with `quads`
+// buffered image quads, then an image and a text for each of `buttons`.
+void BaselinePanel(COzmGUIImage* image, COzmGUIString* text, long quads, int buttons) {
+    const Vector white(1.0f, 1.0f, 1.0f);
+    g_cQVGuiLayer.StartLayer();
+    g_cQVGuiLayer.SetupViewport(0, 0, 800, 600, white, false, 1.0f);
+    for (long q = 0; q < quads; ++q)
+        image->DrawBuffered(static_cast<int>(q % 800), 0, 8, 8, 0, 0.0f, white, 1.0f);
+    for (int b = 0; b < buttons; ++b) {
+        image->Draw(b, 0, 16, 16, 0, 0.0f, white, 1.0f);
+        text->Draw(1.0f);
+    }
+    g_cQVGuiLayer.CloseViewport();
+    g_cQVGuiLayer.StopLayer();
+}
+
 void BM_BuildPanel150(benchmark::State& state) {
     World world;
     world.source.Put("bench150_p", ButtonLayout(kBuildControls));
@@ -151,7 +167,6 @@ void BM_DrawButtons40(benchmark::State& state) {
                                                   Vector(1, 1, 1), 1.0f);
     screen.Draw(0.0f);
     const long quadsPerFrame = world.layer.m_nQuads;
-    const Vector white(1.0f, 1.0f, 1.0f);
     qelbench::PairTimer timer;
     long allocations = 0;
     for (auto _ : state) {
@@ -161,18 +176,7 @@ void BM_DrawButtons40(benchmark::State& state) {
             screen.Draw(0.016f);
         });
         allocations += static_cast<long>(qeltest::AllocationCount()) - before;
-        timer.Baseline([&] {
-            g_cQVGuiLayer.StartLayer();
-            g_cQVGuiLayer.SetupViewport(0, 0, 800, 600, white, false, 1.0f);
-            for (long q = 0; q < quadsPerFrame - kDrawButtons; ++q)
-                image->DrawBuffered(static_cast<int>(q % 800), 0, 8, 8, 0, 0.0f, white, 1.0f);
-            for (int b = 0; b < kDrawButtons; ++b) {
-                image->Draw(b, 0, 16, 16, 0, 0.0f, white, 1.0f);
-                text->Draw(1.0f);
-            }
-            g_cQVGuiLayer.CloseViewport();
-            g_cQVGuiLayer.StopLayer();
-        });
+        timer.Baseline([&] { BaselinePanel(image, text, quadsPerFrame - kDrawButtons, kDrawButtons); });
         state.SetIterationTime(seconds);
     }
     timer.Report(state);
@@ -203,7 +207,6 @@ void BM_ManagerDraw12Panels300Controls(benchmark::State& state) {
     world.manager.Draw(0.016f);
     const long quadsPerFrame = world.layer.m_nQuads;
     const int controls = kManagerPanels * kPanelButtons;
-    const Vector white(1.0f, 1.0f, 1.0f);
     qelbench::PairTimer timer;
     long allocations = 0;
     for (auto _ : state) {
@@ -211,18 +214,8 @@ void BM_ManagerDraw12Panels300Controls(benchmark::State& state) {
         const double seconds = timer.Ours([&] { world.manager.Draw(0.016f); });
         allocations += static_cast<long>(qeltest::AllocationCount()) - before;
         timer.Baseline([&] {
-            for (int p = 0; p < kManagerPanels; ++p) {
-                g_cQVGuiLayer.StartLayer();
-                g_cQVGuiLayer.SetupViewport(0, 0, 800, 600, white, false, 1.0f);
-                for (long q = 0; q < quadsPerFrame / kManagerPanels - kPanelButtons; ++q)
-                    image->DrawBuffered(static_cast<int>(q % 800), 0, 8, 8, 0, 0.0f, white, 1.0f);
-                for (int b = 0; b < kPanelButtons; ++b) {
-                    image->Draw(b, 0, 16, 16, 0, 0.0f, white, 1.0f);
-                    text->Draw(1.0f);
-                }
-                g_cQVGuiLayer.CloseViewport();
-                g_cQVGuiLayer.StopLayer();
-            }
+            for (int p = 0; p < kManagerPanels; ++p)
+                BaselinePanel(image, text, quadsPerFrame / kManagerPanels - kPanelButtons, kPanelButtons);
         });
         state.SetIterationTime(seconds);
     }
