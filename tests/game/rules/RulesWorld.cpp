@@ -20,16 +20,6 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-TwoDATable MakeTable(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 const std::vector<std::string>& CachedTableNames() {
     static const std::vector<std::string> kNames = {
         "Appearance",
@@ -141,7 +131,7 @@ void RulesWorld::Remove(const std::string& name) {
 
 void RulesWorld::AddCachedTables() {
     for (const std::string& name : CachedTableNames()) {
-        m_tables.emplace(Lower(name), MakeTable({"value"}, {{"1"}}));
+        m_tables.emplace(Lower(name), qeltest::NumberedTable({"value"}, {{"1"}}));
     }
 }
 

@@ -12,10 +12,6 @@ class CQelResMan;
 
 namespace qeltest {
 
-// Builds a 2DA table from column names and rows of cells; row labels are the
-// row numbers. "****" is an empty cell.
-TwoDATable MakeTable(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows);
-
 // The names of the cached game tables in the order the cache loads them.
 const std::vector<std::string>& CachedTableNames();
 

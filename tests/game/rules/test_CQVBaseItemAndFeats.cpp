@@ -13,14 +13,14 @@
 
 namespace {
 
-using qeltest::MakeTable;
+using qeltest::NumberedTable;
 
 class ItemWorld {
 public:
     ItemWorld() {
         world.Add(
             "BASEITEMS",
-            MakeTable(
+            NumberedTable(
                 {"ItemClass", "GenderSpecific", "WeaponWield", "ReqFeat0", "ReqFeat1", "ReqFeat2", "ReqFeat3",
                  "ReqFeat4", "BodyVar", "AC_Enchant", "DEXBONUS", "Stacking", "BaseItemStatRef"},
                 {{"W_BeamRifle01", "1", "0", "****", "10", "****", "20", "****", "b", "****", "****", "100",
@@ -28,19 +28,20 @@ public:
                  {"a_light", "0", "3", "****", "****", "****", "****", "****", "AB", "2", "4", "1", "7"},
                  {"x", "1", "1", "5", "****", "****", "****", "****", "1", "3", "0", "1", "7"}}));
         world.Add("Feat",
-                  MakeTable({"Name", "GainMultiple", "MASTERFEAT", "SUCCESSOR", "PrereqFeat1", "OrReqFeat2",
-                             "AllClassesCanUse", "TargetSelf", "HostileFeat", "SORELL"},
-                            {{"100", "1", "3", "7", "4", "9", "3", "1", "0", "12"},
-                             {"****", "1", "3", "7", "4", "9", "1", "1", "1", "12"},
-                             {"102", "2", "****", "****", "****", "****", "0", "****", "1", "****"}}));
-        world.Add("MasterFeats", MakeTable({"STRREF", "DESCRIPTION", "ICON"},
-                                           {{"11", "12", "MF_Icon"}, {"****", "****", "****"}}));
-        world.Add("Skills",
-                  MakeTable({"Name", "KeyAbility", "HostileSkill", "NPCCanUse"},
-                            {{"1", "Str", "1", "0"}, {"2", "WIS", "0", "****"}, {"3", "cha", "****", "1"}}));
-        world.Add("RacialTypes", MakeTable({"Name", "Favored", "STRAdjust", "FeatsTable"},
-                                           {{"1", "****", "-2", "race_feat"}, {"2", "4", "1", "****"}}));
-        world.Add("race_feat", MakeTable({"FeatIndex"}, {{"5"}, {"****"}, {"9"}}));
+                  NumberedTable({"Name", "GainMultiple", "MASTERFEAT", "SUCCESSOR", "PrereqFeat1",
+                                 "OrReqFeat2", "AllClassesCanUse", "TargetSelf", "HostileFeat", "SORELL"},
+                                {{"100", "1", "3", "7", "4", "9", "3", "1", "0", "12"},
+                                 {"****", "1", "3", "7", "4", "9", "1", "1", "1", "12"},
+                                 {"102", "2", "****", "****", "****", "****", "0", "****", "1", "****"}}));
+        world.Add("MasterFeats", NumberedTable({"STRREF", "DESCRIPTION", "ICON"},
+                                               {{"11", "12", "MF_Icon"}, {"****", "****", "****"}}));
+        world.Add(
+            "Skills",
+            NumberedTable({"Name", "KeyAbility", "HostileSkill", "NPCCanUse"},
+                          {{"1", "Str", "1", "0"}, {"2", "WIS", "0", "****"}, {"3", "cha", "****", "1"}}));
+        world.Add("RacialTypes", NumberedTable({"Name", "Favored", "STRAdjust", "FeatsTable"},
+                                               {{"1", "****", "-2", "race_feat"}, {"2", "4", "1", "****"}}));
+        world.Add("race_feat", NumberedTable({"FeatIndex"}, {{"5"}, {"****"}, {"9"}}));
         world.Mount();
         rules.reset(new CQVRules());
         g_pRules = rules.get();

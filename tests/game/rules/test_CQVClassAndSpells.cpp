@@ -8,7 +8,7 @@
 
 namespace {
 
-using qeltest::MakeTable;
+using qeltest::NumberedTable;
 using Rows = std::vector<std::vector<std::string>>;
 
 // One player class "X" with every per-class table, a second class with none,
@@ -19,7 +19,7 @@ public:
         world.AddCachedTables();
         world.Add(
             "CLASSES",
-            MakeTable(
+            NumberedTable(
                 {"Name", "AttackBonusTable", "FeatsTable", "SkillsTable", "SpellGainTable", "SpellKnownTable",
                  "ArmorClassColumn", "PrimaryAbil", "HitDie", "PlayerClass", "Str"},
                 {{"500", "cls_atk_x", "X", "X", "XGain", "cls_spkn_x", "XAC", "DEX", "8", "1", "14"},
@@ -28,44 +28,45 @@ public:
         for (int row = 0; row < 60; ++row) {
             attack.push_back({row == 10 ? "****" : std::to_string(row + 1)});
         }
-        world.Add("cls_atk_x", MakeTable({"BAB"}, attack));
+        world.Add("cls_atk_x", NumberedTable({"BAB"}, attack));
         Rows levels(50, {"0"}), gain(50, {"9"}), known(50, {"7", "7"}), ac(51, {"1"});
         levels[0] = {"2"};
         gain[0] = {"3"};
         known[0] = {"4", "****"};
         ac[0] = {"9"};
         ac[50] = {"-2"};
-        world.Add("CLS_SPGN_TARN", MakeTable({"NumSpellLevels"}, levels));
-        world.Add("ClassPowerGain", MakeTable({"XGain"}, gain));
-        world.Add("cls_spkn_x", MakeTable({"SpellLevel0", "SpellLevel1"}, known));
-        world.Add("ACBonus", MakeTable({"XAC"}, ac));
-        world.Add("Feat", MakeTable({"Name", "X_List", "X_Granted", "X_PC_Granted", "X_Recom"},
-                                    {{"100", "0", "****", "****", "0"},
-                                     {"101", "1", "****", "****", "0"},
-                                     {"102", "2", "****", "****", "2"},
-                                     {"103", "3", "1", "1", "0"},
-                                     {"104", "4", "1", "1", "0"},
-                                     {"****", "0", "****", "****", "0"},
-                                     {"106", "****", "****", "****", "****"}}));
-        world.Add("Skills", MakeTable({"Name", "KeyAbility", "X_Class", "X_Reco", "AllClassesCanUse"},
-                                      {{"1", "Str", "1", "****", "0"},
-                                       {"2", "WIS", "0", "1", "0"},
-                                       {"3", "****", "0", "****", "1"}}));
-        world.Add("Spells",
-                  MakeTable({"Label", "PsiPoints", "UserType", "Light_Recom", "Dark_Recom", "Prerequisites",
-                             "MasterSpell", "PSIHOSTILE", "PSIPRIORITY", "CastAnim", "Proj", "ProjType",
-                             "ProjSpwnPoint", "Warden", "Inate", "Assassin", "Counter2"},
-                            {{"a", "10", "1", "0", "0", "12", "****", "2", "5", "Touch", "0", "spiral",
-                              "head", "3", "4", "9", "****"},
-                             {"b", "0", "2", "0", "0", "****", "_7_", "****", "****", "fury", "****", "****",
-                              "****", "****", "****", "****", "6"},
-                             {"c", "0", "5", "0", "1", "****", "****", "****", "****", "****", "1", "Spiral",
-                              "HEAD", "****", "****", "****", "****"},
-                             {"d", "0", "1", "3", "0", "_3:40_", "1_2_3_4_5_6", "****", "****", "****", "1",
-                              "nonsense", "****", "****", "****", "****", "****"}}));
+        world.Add("CLS_SPGN_TARN", NumberedTable({"NumSpellLevels"}, levels));
+        world.Add("ClassPowerGain", NumberedTable({"XGain"}, gain));
+        world.Add("cls_spkn_x", NumberedTable({"SpellLevel0", "SpellLevel1"}, known));
+        world.Add("ACBonus", NumberedTable({"XAC"}, ac));
+        world.Add("Feat", NumberedTable({"Name", "X_List", "X_Granted", "X_PC_Granted", "X_Recom"},
+                                        {{"100", "0", "****", "****", "0"},
+                                         {"101", "1", "****", "****", "0"},
+                                         {"102", "2", "****", "****", "2"},
+                                         {"103", "3", "1", "1", "0"},
+                                         {"104", "4", "1", "1", "0"},
+                                         {"****", "0", "****", "****", "0"},
+                                         {"106", "****", "****", "****", "****"}}));
+        world.Add("Skills", NumberedTable({"Name", "KeyAbility", "X_Class", "X_Reco", "AllClassesCanUse"},
+                                          {{"1", "Str", "1", "****", "0"},
+                                           {"2", "WIS", "0", "1", "0"},
+                                           {"3", "****", "0", "****", "1"}}));
+        world.Add(
+            "Spells",
+            NumberedTable({"Label", "PsiPoints", "UserType", "Light_Recom", "Dark_Recom", "Prerequisites",
+                           "MasterSpell", "PSIHOSTILE", "PSIPRIORITY", "CastAnim", "Proj", "ProjType",
+                           "ProjSpwnPoint", "Warden", "Inate", "Assassin", "Counter2"},
+                          {{"a", "10", "1", "0", "0", "12", "****", "2", "5", "Touch", "0", "spiral", "head",
+                            "3", "4", "9", "****"},
+                           {"b", "0", "2", "0", "0", "****", "_7_", "****", "****", "fury", "****", "****",
+                            "****", "****", "****", "****", "6"},
+                           {"c", "0", "5", "0", "1", "****", "****", "****", "****", "****", "1", "Spiral",
+                            "HEAD", "****", "****", "****", "****"},
+                           {"d", "0", "1", "3", "0", "_3:40_", "1_2_3_4_5_6", "****", "****", "****", "1",
+                            "nonsense", "****", "****", "****", "****", "****"}}));
         Rows psiAdjust(11, {"1", "1"});
         psiAdjust[5] = {"1.5", "****"};
-        world.Add("PsiAdjust", MakeTable({"EvilCost", "GoodCost"}, psiAdjust));
+        world.Add("PsiAdjust", NumberedTable({"EvilCost", "GoodCost"}, psiAdjust));
         world.Mount();
         rules.reset(new CQVRules());
         g_pRules = rules.get();

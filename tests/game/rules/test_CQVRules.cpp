@@ -10,7 +10,7 @@
 
 namespace {
 
-using qeltest::MakeTable;
+using qeltest::NumberedTable;
 
 TEST(CQVRules, WeightedDamage) {
     qeltest::RulesWorld world;
@@ -47,7 +47,7 @@ TEST(CQVRules, DiceMetaMagicAndDifficulty) {
         diff.push_back(cells);
     }
     diff[3][2] = "****";
-    world.Add("DiffSettings", MakeTable({"label", "d0", "d1", "d2", "d3", "d4"}, diff));
+    world.Add("DiffSettings", NumberedTable({"label", "d0", "d1", "d2", "d3", "d4"}, diff));
     world.Mount();
     CQVRules rules;
 
@@ -107,9 +107,9 @@ TEST(CQVRules, EmptyGameDataLeavesEveryLookupEmpty) {
 
 TEST(CQVRules, RangesAndExperience) {
     qeltest::RulesWorld world;
-    world.Add("Ranges", MakeTable({"PrimaryRange", "SecondaryRange"},
-                                  {{"1.5", "2"}, {"3", "****"}, {"4", "5"}, {"6", "7"}, {"8", "9"}}));
-    world.Add("EXPTABLE", MakeTable({"Level", "XP"}, {{"1", "0"}, {"2", "1000"}}));
+    world.Add("Ranges", NumberedTable({"PrimaryRange", "SecondaryRange"},
+                                      {{"1.5", "2"}, {"3", "****"}, {"4", "5"}, {"6", "7"}, {"8", "9"}}));
+    world.Add("EXPTABLE", NumberedTable({"Level", "XP"}, {{"1", "0"}, {"2", "1000"}}));
     world.Mount();
     CQVRules rules;
     const float primary[] = {1.5f, 3, 4, 6, 8, 0};  // fewer than 20 rows: slot 5 stays 0
@@ -139,7 +139,7 @@ TEST(CQVRules, OversizedCountTablesAreClamped) {
     };
     for (const Case& c : cases) {
         qeltest::RulesWorld world;
-        world.Add(c.table, MakeTable({"Name"}, std::vector<std::vector<std::string>>(c.rows, {"7"})));
+        world.Add(c.table, NumberedTable({"Name"}, std::vector<std::vector<std::string>>(c.rows, {"7"})));
         world.Mount();
         CQVRules rules;
         EXPECT_EQ(c.count(rules), c.expected) << c.table << " " << c.rows;
@@ -149,8 +149,8 @@ TEST(CQVRules, OversizedCountTablesAreClamped) {
 TEST(CQVRules, IPRPListsAreClampedTo255) {
     qeltest::RulesWorld world;
     world.Add("IPRP_COSTTABLE",
-              MakeTable({"Name"}, std::vector<std::vector<std::string>>(300, {"IPRP_COST"})));
-    world.Add("IPRP_COST", MakeTable({"value"}, {{"1"}}));
+              NumberedTable({"Name"}, std::vector<std::vector<std::string>>(300, {"IPRP_COST"})));
+    world.Add("IPRP_COST", NumberedTable({"value"}, {{"1"}}));
     world.Mount();
     CQVRules rules;
     EXPECT_EQ(rules.m_p2DArrays->m_nNumIPRPCostTables, 255);

@@ -6,7 +6,7 @@
 
 namespace {
 
-using qeltest::MakeTable;
+using qeltest::NumberedTable;
 using Member = C2DA* CTwoDimArrays::*;
 
 void ResetColumns() {
@@ -22,10 +22,10 @@ TEST(CTwoDimArrays, EveryTableLoadsAndColumnsResolve) {
     ResetColumns();
     qeltest::RulesWorld world;
     world.AddCachedTables();
-    world.Add("Appearance", MakeTable({"label", "DRIVEACCL", "driveanimrun_pc"}, {{"a", "1", "2"}}));
-    world.Add("GENDER", MakeTable({"label", "Gender"}, {{"m", "0"}}));
-    world.Add("Placeables", MakeTable({"StrRef", "SoundAppType"}, {{"1", "2"}}));
-    world.Add("PsiAdjust", MakeTable({"EvilCost", "GoodCost"}, {{"1", "2"}}));
+    world.Add("Appearance", NumberedTable({"label", "DRIVEACCL", "driveanimrun_pc"}, {{"a", "1", "2"}}));
+    world.Add("GENDER", NumberedTable({"label", "Gender"}, {{"m", "0"}}));
+    world.Add("Placeables", NumberedTable({"StrRef", "SoundAppType"}, {{"1", "2"}}));
+    world.Add("PsiAdjust", NumberedTable({"EvilCost", "GoodCost"}, {{"1", "2"}}));
     world.Mount();
     CTwoDimArrays cache;
     EXPECT_EQ(cache.Load2DArrays(), 1);
@@ -74,7 +74,7 @@ TEST(CTwoDimArrays, MissingTableStopsTheLoad) {
         ResetColumns();
         qeltest::RulesWorld world;
         world.AddCachedTables();
-        world.Add("GENDER", MakeTable({"gender"}, {{"1"}}));
+        world.Add("GENDER", NumberedTable({"gender"}, {{"1"}}));
         world.Remove(c.missing);
         world.Mount();
         CTwoDimArrays cache;
@@ -116,9 +116,9 @@ TEST(CTwoDimArrays, IPRPLists) {
             rows.push_back({name});
         }
         world.Add(c.paramList ? "IPRP_PARAMTABLE" : "IPRP_COSTTABLE",
-                  MakeTable({c.paramList ? "TableResRef" : "Name"}, rows));
+                  NumberedTable({c.paramList ? "TableResRef" : "Name"}, rows));
         for (const char* name : {"t_a", "t_b", "t_c"}) {
-            world.Add(name, MakeTable({"value"}, {{"1"}}));
+            world.Add(name, NumberedTable({"value"}, {{"1"}}));
         }
         world.Mount();
         CTwoDimArrays cache;

@@ -21,19 +21,20 @@
 
 namespace {
 
-using qeltest::MakeTable;
+using qeltest::NumberedTable;
 
 // Rule tables whose name columns hold references 1 to 11, and a talk table
 // with a distinct text for each; reference 1 also has a female text.
 class TextWorld {
 public:
     TextWorld() {
-        world.Add("CLASSES", MakeTable({"Name", "Lower"}, {{"1", "2"}}));
-        world.Add("Spells", MakeTable({"Name", "SpellDesc"}, {{"3", "11"}}));
-        world.Add("BASEITEMS", MakeTable({"Name", "Description"}, {{"4", "11"}}));
-        world.Add("Feat", MakeTable({"Name", "Description"}, {{"5", "6"}, {"****", "6"}}));
-        world.Add("Skills", MakeTable({"Name", "Description"}, {{"7", "8"}}));
-        world.Add("RacialTypes", MakeTable({"Name", "ConverName", "ConverNameLower"}, {{"9", "10", "11"}}));
+        world.Add("CLASSES", NumberedTable({"Name", "Lower"}, {{"1", "2"}}));
+        world.Add("Spells", NumberedTable({"Name", "SpellDesc"}, {{"3", "11"}}));
+        world.Add("BASEITEMS", NumberedTable({"Name", "Description"}, {{"4", "11"}}));
+        world.Add("Feat", NumberedTable({"Name", "Description"}, {{"5", "6"}, {"****", "6"}}));
+        world.Add("Skills", NumberedTable({"Name", "Description"}, {{"7", "8"}}));
+        world.Add("RacialTypes",
+                  NumberedTable({"Name", "ConverName", "ConverNameLower"}, {{"9", "10", "11"}}));
         world.Mount();
         const char* texts[] = {"",      "Soldier", "soldier",    "Stun",       "Long sword", "Toughness",
                                "Hardy", "Repair",  "Fix things", "Marsh folk", "Marsh Folk", "marsh folk"};

@@ -29,15 +29,6 @@ namespace {
 using qeltest::CreatureSandbox;
 using qeltest::TwoDATable;
 
-TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i)
-        table.rowLabels.push_back(std::to_string(i));
-    table.cells = std::move(rows);
-    return table;
-}
-
 // Powers: 1 <- 2 <- 3 a chain (3 needs 2, 2 needs 1); 4 and 5 need each
 // other; 6 is for the computer only; 7 needs a power past the table.
 // Feats: 1 <- 2 <- 3 a chain through PrereqFeat1, 4 needs 1 and 5 through
@@ -45,27 +36,29 @@ TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::
 // Base items: 0 named, 1 without a name.
 qeltest::SandboxRules MenuRules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
-    rules.tables["SPELLS"] = Table({"Label", "Name", "UserType", "Prerequisites"},
-                                   {{"p0", "****", "1", "****"},
-                                    {"p1", "10", "1", "****"},
-                                    {"p2", "11", "1", "1"},
-                                    {"p3", "12", "1", "2"},
-                                    {"p4", "13", "1", "5"},
-                                    {"p5", "14", "1", "4"},
-                                    {"p6", "15", "2", "****"},
-                                    {"p7", "16", "1", "900"}});
-    rules.tables["Feat"] = Table({"Name", "PrereqFeat1", "PrereqFeat2"},
-                                 {{"20", "****", "****"},
-                                  {"21", "****", "****"},
-                                  {"22", "1", "****"},
-                                  {"23", "2", "****"},
-                                  {"24", "1", "5"},
-                                  {"25", "****", "****"},
-                                  {"26", "7", "****"},
-                                  {"27", "6", "****"},
-                                  {"****", "****", "****"}});
-    rules.tables["Skills"] = Table({"Name", "KeyAbility"}, {{"40", "STR"}, {"41", "DEX"}, {"42", "INT"}, {"43", "WIS"}});
-    rules.tables["BASEITEMS"] = Table({"label", "Name"}, {{"blade", "30"}, {"odd_thing", "****"}});
+    rules.tables["SPELLS"] =
+        qeltest::NumberedTable({"Label", "Name", "UserType", "Prerequisites"}, {{"p0", "****", "1", "****"},
+                                                                                {"p1", "10", "1", "****"},
+                                                                                {"p2", "11", "1", "1"},
+                                                                                {"p3", "12", "1", "2"},
+                                                                                {"p4", "13", "1", "5"},
+                                                                                {"p5", "14", "1", "4"},
+                                                                                {"p6", "15", "2", "****"},
+                                                                                {"p7", "16", "1", "900"}});
+    rules.tables["Feat"] =
+        qeltest::NumberedTable({"Name", "PrereqFeat1", "PrereqFeat2"}, {{"20", "****", "****"},
+                                                                        {"21", "****", "****"},
+                                                                        {"22", "1", "****"},
+                                                                        {"23", "2", "****"},
+                                                                        {"24", "1", "5"},
+                                                                        {"25", "****", "****"},
+                                                                        {"26", "7", "****"},
+                                                                        {"27", "6", "****"},
+                                                                        {"****", "****", "****"}});
+    rules.tables["Skills"] = qeltest::NumberedTable(
+        {"Name", "KeyAbility"}, {{"40", "STR"}, {"41", "DEX"}, {"42", "INT"}, {"43", "WIS"}});
+    rules.tables["BASEITEMS"] =
+        qeltest::NumberedTable({"label", "Name"}, {{"blade", "30"}, {"odd_thing", "****"}});
     return rules;
 }
 

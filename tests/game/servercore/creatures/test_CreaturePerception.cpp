@@ -44,28 +44,17 @@ Vector At(float x, float y) {
     return Vector(kX0 + x, kY0 + y, 0.0f);
 }
 
-TwoDATable Rows(std::vector<std::string> columns, std::vector<std::vector<std::string>> cells) {
-    TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(cells);
-    return table;
-}
-
 // Skills 0 to 3 usable untrained on Constitution (2 stealth, 3 awareness);
 // seven races; "GameEffects" rows 0 to 26 where row 19 (set state 4) is
 // stopped by the stun immunity (12) and row 22 (set state 1) by confusion
 // (16); base item 0 a 1d8 weapon wielded as type 2; damage-cost ranks.
 SandboxRules PerceptionRules() {
     SandboxRules rules = qeltest::DefaultCreatureRules();
-    rules.tables["Skills"] = Rows({"Name", "KeyAbility", "Untrained", "ArmorCheckPenalty"},
-                                  {{"1", "CON", "1", "0"},
-                                   {"1", "CON", "1", "0"},
-                                   {"1", "CON", "1", "0"},
-                                   {"1", "CON", "1", "0"}});
-    rules.tables["RacialTypes"] = Rows({"Name"}, std::vector<std::vector<std::string>>(kAnyRace, {"1"}));
+    rules.tables["Skills"] = qeltest::NumberedTable(
+        {"Name", "KeyAbility", "Untrained", "ArmorCheckPenalty"},
+        {{"1", "CON", "1", "0"}, {"1", "CON", "1", "0"}, {"1", "CON", "1", "0"}, {"1", "CON", "1", "0"}});
+    rules.tables["RacialTypes"] =
+        qeltest::NumberedTable({"Name"}, std::vector<std::vector<std::string>>(kAnyRace, {"1"}));
     std::vector<std::string> columns = {"Label"};
     for (int c = 0; c < 34; ++c) {
         columns.push_back("Imm" + std::to_string(c));
@@ -73,12 +62,13 @@ SandboxRules PerceptionRules() {
     std::vector<std::vector<std::string>> rows(27, std::vector<std::string>(35, "0"));
     rows[19][13] = "1";
     rows[22][17] = "1";
-    rules.tables["GameEffects"] = Rows(columns, rows);
-    rules.tables["BASEITEMS"] =
-        Rows({"label", "ItemType", "Stacking", "Container", "WeaponWield", "DamageFlags", "TenthLBS", "BaseAC",
-              "ModelType", "AC_Enchant", "NumDice", "DieToRoll", "RangedWeapon"},
-             {{"sword", "4", "1", "0", "2", "4", "50", "0", "0", "0", "1", "8", "0"}});
-    rules.tables["IPRP_DAMAGECOST"] = Rows({"Label", "Rank"}, {{"a", "1"}, {"b", "5"}, {"c", "3"}});
+    rules.tables["GameEffects"] = qeltest::NumberedTable(columns, rows);
+    rules.tables["BASEITEMS"] = qeltest::NumberedTable(
+        {"label", "ItemType", "Stacking", "Container", "WeaponWield", "DamageFlags", "TenthLBS", "BaseAC",
+         "ModelType", "AC_Enchant", "NumDice", "DieToRoll", "RangedWeapon"},
+        {{"sword", "4", "1", "0", "2", "4", "50", "0", "0", "0", "1", "8", "0"}});
+    rules.tables["IPRP_DAMAGECOST"] =
+        qeltest::NumberedTable({"Label", "Rank"}, {{"a", "1"}, {"b", "5"}, {"c", "3"}});
     return rules;
 }
 

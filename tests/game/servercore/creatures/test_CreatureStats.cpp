@@ -18,16 +18,6 @@ using qeltest::TwoDATable;
 
 std::vector<int> g_achievements;
 
-TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 // Rules for the statistics: autobalance rows 1 (x0.5), 2 (x100) and 3
 // (x-10); feats 7, 12, 22, 118 and 200 (one use a day); skills 0 to 7
 // (1 usable untrained with the armour penalty on Dexterity, 3 trained only
@@ -35,30 +25,31 @@ TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::
 // per level.
 qeltest::SandboxRules StatsRules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
-    rules.autoBalance = Table({"LevelMult", "SaveMult"}, {{"1", "0"}, {"0.5", "0.5"}, {"100", "0"}, {"-10", "0"}});
+    rules.autoBalance = qeltest::NumberedTable({"LevelMult", "SaveMult"},
+                                               {{"1", "0"}, {"0.5", "0.5"}, {"100", "0"}, {"-10", "0"}});
     std::vector<std::vector<std::string>> feats(201, {"****", "****"});
     for (int feat : {7, 12, 13, 21, 22, 117, 118, 119, 120}) {
         feats[feat] = {"100", "****"};
     }
     feats[200] = {"100", "1"};
-    rules.tables["Feat"] = Table({"Name", "UsesPerDay"}, feats);
-    rules.tables["Skills"] = Table({"Name", "KeyAbility", "Untrained", "ArmorCheckPenalty"},
-                                   {{"1", "WIS", "1", "0"},
-                                    {"1", "DEX", "1", "1"},
-                                    {"1", "INT", "1", "0"},
-                                    {"1", "INT", "0", "0"},
-                                    {"1", "WIS", "1", "0"},
-                                    {"1", "CON", "1", "0"},
-                                    {"1", "CHA", "1", "0"},
-                                    {"1", "STR", "1", "0"}});
+    rules.tables["Feat"] = qeltest::NumberedTable({"Name", "UsesPerDay"}, feats);
+    rules.tables["Skills"] = qeltest::NumberedTable({"Name", "KeyAbility", "Untrained", "ArmorCheckPenalty"},
+                                                    {{"1", "WIS", "1", "0"},
+                                                     {"1", "DEX", "1", "1"},
+                                                     {"1", "INT", "1", "0"},
+                                                     {"1", "INT", "0", "0"},
+                                                     {"1", "WIS", "1", "0"},
+                                                     {"1", "CON", "1", "0"},
+                                                     {"1", "CHA", "1", "0"},
+                                                     {"1", "STR", "1", "0"}});
     std::vector<std::vector<std::string>> races(7, {"1", "0", "0"});
     races[6] = {"1", "2", "0"};
-    rules.tables["RacialTypes"] = Table({"Name", "STRAdjust", "DEXAdjust"}, races);
+    rules.tables["RacialTypes"] = qeltest::NumberedTable({"Name", "STRAdjust", "DEXAdjust"}, races);
     std::vector<std::vector<std::string>> xp;
     for (int level = 0; level <= 50; ++level) {
         xp.push_back({std::to_string(level * 1000)});
     }
-    rules.tables["EXPTABLE"] = Table({"XP"}, xp);
+    rules.tables["EXPTABLE"] = qeltest::NumberedTable({"XP"}, xp);
     return rules;
 }
 

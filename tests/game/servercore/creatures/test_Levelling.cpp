@@ -30,16 +30,6 @@ namespace {
 using qeltest::CreatureSandbox;
 using qeltest::TwoDATable;
 
-TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 // Classes: 0 a fighter (d10, 2 points, feats "SOL"), 1 a scout, 2 a class
 // whose every skill is cross-class (1 point), 3 a Psi class (d10, Psi d4,
 // one power a level). Level L needs 1000 x L experience. Race 1 favours
@@ -82,27 +72,28 @@ qeltest::SandboxRules LevelRules() {
     for (int level = 0; level <= 50; ++level) {
         xp.push_back({std::to_string(level * 1000)});
     }
-    rules.tables["EXPTABLE"] = Table({"XP"}, xp);
+    rules.tables["EXPTABLE"] = qeltest::NumberedTable({"XP"}, xp);
     std::vector<std::vector<std::string>> races(7, {"1", "****"});
     races[1] = {"1", "2"};
-    rules.tables["RacialTypes"] = Table({"Name", "Favored"}, races);
+    rules.tables["RacialTypes"] = qeltest::NumberedTable({"Name", "Favored"}, races);
     rules.tables["CLASSES"] =
-        Table({"Name", "HitDie", "PsiDie", "SkillPointBase", "PrimaryAbil", "SpellCaster", "FeatsTable",
-               "SkillsTable", "FeatGain", "SpellGainTable"},
-              {{"1", "10", "0", "2", "STR", "0", "SOL", "SOL", "SOL", "****"},
-               {"1", "8", "0", "4", "DEX", "0", "SCO", "SCO", "SCO", "****"},
-               {"1", "6", "0", "1", "INT", "0", "THR", "THR", "THR", "****"},
-               {"1", "10", "4", "2", "WIS", "1", "TG", "TG", "TG", "TG"}});
+        qeltest::NumberedTable({"Name", "HitDie", "PsiDie", "SkillPointBase", "PrimaryAbil", "SpellCaster",
+                                "FeatsTable", "SkillsTable", "FeatGain", "SpellGainTable"},
+                               {{"1", "10", "0", "2", "STR", "0", "SOL", "SOL", "SOL", "****"},
+                                {"1", "8", "0", "4", "DEX", "0", "SCO", "SCO", "SCO", "****"},
+                                {"1", "6", "0", "1", "INT", "0", "THR", "THR", "THR", "****"},
+                                {"1", "10", "4", "2", "WIS", "1", "TG", "TG", "TG", "TG"}});
     std::vector<std::vector<std::string>> gain;
     for (int row = 0; row < 50; ++row) {
         const std::string even = (row + 1) % 2 == 0 ? "1" : "0";
         gain.push_back({"1", even, "1", "0", "0", "0", "1", "0"});
     }
-    rules.tables["featgain"] =
-        Table({"SOL_REG", "SOL_BON", "SCO_REG", "SCO_BON", "THR_REG", "THR_BON", "TG_REG", "TG_BON"}, gain);
+    rules.tables["featgain"] = qeltest::NumberedTable(
+        {"SOL_REG", "SOL_BON", "SCO_REG", "SCO_BON", "THR_REG", "THR_BON", "TG_REG", "TG_BON"}, gain);
     rules.tables["CLS_SPGN_TARN"] =
-        Table({"NumSpellLevels"}, std::vector<std::vector<std::string>>(50, {"1"}));
-    rules.tables["ClassPowerGain"] = Table({"TG"}, std::vector<std::vector<std::string>>(50, {"1"}));
+        qeltest::NumberedTable({"NumSpellLevels"}, std::vector<std::vector<std::string>>(50, {"1"}));
+    rules.tables["ClassPowerGain"] =
+        qeltest::NumberedTable({"TG"}, std::vector<std::vector<std::string>>(50, {"1"}));
 
     // Feat columns: Name, UsesPerDay, PrereqFeat1, OrReqFeat0, OrReqFeat1,
     // REQSKILL, MinSTR, MinCharLevel, TAVIK, SENTRINE, SOL_List,
@@ -137,23 +128,25 @@ qeltest::SandboxRules LevelRules() {
     set(kRecommendedLate, 7, "5");
     set(kPsiLevelFeat, 13, "3");
     set(kPsiLevelFeat, 14, "12");
-    rules.tables["Feat"] = Table({"Name", "UsesPerDay", "PrereqFeat1", "OrReqFeat0", "OrReqFeat1", "REQSKILL",
-                                  "MinSTR", "MinCharLevel", "TAVIK", "SENTRINE", "SOL_List", "SOL_Granted",
-                                  "SOL_Recom", "TG_List", "TG_Granted"},
-                                 feats);
+    rules.tables["Feat"] =
+        qeltest::NumberedTable({"Name", "UsesPerDay", "PrereqFeat1", "OrReqFeat0", "OrReqFeat1", "REQSKILL",
+                                "MinSTR", "MinCharLevel", "TAVIK", "SENTRINE", "SOL_List", "SOL_Granted",
+                                "SOL_Recom", "TG_List", "TG_Granted"},
+                               feats);
 
     // Skills 0 to 7: 0 a fighter's class skill for anyone; 1 and 2 cross-
     // class, not for automechs; 3 trained only; 4 not for companions.
-    rules.tables["Skills"] = Table({"Name", "KeyAbility", "Untrained", "NPCCanUse", "AutomechCanUse",
-                                    "SOL_Class", "SOL_Reco", "THR_Class", "THR_Reco", "TG_Class", "TG_Reco"},
-                                   {{"1", "STR", "1", "1", "1", "1", "1", "0", "****", "1", "1"},
-                                    {"1", "DEX", "1", "1", "0", "0", "2", "0", "1", "0", "****"},
-                                    {"1", "INT", "1", "1", "0", "0", "3", "0", "****", "0", "****"},
-                                    {"1", "INT", "0", "1", "1", "1", "****", "0", "****", "0", "****"},
-                                    {"1", "WIS", "1", "0", "1", "1", "4", "0", "****", "0", "****"},
-                                    {"1", "CON", "1", "1", "1", "0", "****", "0", "****", "0", "****"},
-                                    {"1", "CHA", "1", "1", "1", "0", "****", "0", "****", "0", "****"},
-                                    {"1", "STR", "1", "1", "1", "0", "****", "0", "****", "0", "****"}});
+    rules.tables["Skills"] =
+        qeltest::NumberedTable({"Name", "KeyAbility", "Untrained", "NPCCanUse", "AutomechCanUse", "SOL_Class",
+                                "SOL_Reco", "THR_Class", "THR_Reco", "TG_Class", "TG_Reco"},
+                               {{"1", "STR", "1", "1", "1", "1", "1", "0", "****", "1", "1"},
+                                {"1", "DEX", "1", "1", "0", "0", "2", "0", "1", "0", "****"},
+                                {"1", "INT", "1", "1", "0", "0", "3", "0", "****", "0", "****"},
+                                {"1", "INT", "0", "1", "1", "1", "****", "0", "****", "0", "****"},
+                                {"1", "WIS", "1", "0", "1", "1", "4", "0", "****", "0", "****"},
+                                {"1", "CON", "1", "1", "1", "0", "****", "0", "****", "0", "****"},
+                                {"1", "CHA", "1", "1", "1", "0", "****", "0", "****", "0", "****"},
+                                {"1", "STR", "1", "1", "1", "0", "****", "0", "****", "0", "****"}});
 
     // Powers: columns Label, UserType, PsiPoints, Warden, Light_Recom,
     // Dark_Recom, Prerequisites. Rows that are not listed cannot be chosen.
@@ -162,14 +155,15 @@ qeltest::SandboxRules LevelRules() {
     powers[kNeedsPower1] = {"p2", "1", "10", "1", "2", "2", "1"};
     powers[kLevel7Power] = {"p3", "1", "10", "7", "-1", "-1", "****"};
     powers[kCosts20] = {"p5", "1", "20", "1", "-1", "-1", "****"};
-    rules.tables["SPELLS"] = Table(
+    rules.tables["SPELLS"] = qeltest::NumberedTable(
         {"Label", "UserType", "PsiPoints", "Warden", "Light_Recom", "Dark_Recom", "Prerequisites"}, powers);
 
-    rules.tables["BASEITEMS"] = Table({"label", "ItemType", "WeaponWield", "WeaponType", "RangedWeapon",
-                                       "EquipableSlots", "BaseAC", "WeaponSize", "Stacking", "ReqFeat0"},
-                                      {{"blade", "4", "1", "1", "0", "16", "0", "2", "1", "20"},
-                                       {"grenade", "1", "0", "0", "0", "0", "0", "0", "10", "****"},
-                                       {"rifle", "5", "1", "2", "1", "16", "0", "2", "1", "****"}});
+    rules.tables["BASEITEMS"] =
+        qeltest::NumberedTable({"label", "ItemType", "WeaponWield", "WeaponType", "RangedWeapon",
+                                "EquipableSlots", "BaseAC", "WeaponSize", "Stacking", "ReqFeat0"},
+                               {{"blade", "4", "1", "1", "0", "16", "0", "2", "1", "20"},
+                                {"grenade", "1", "0", "0", "0", "0", "0", "0", "10", "****"},
+                                {"rifle", "5", "1", "2", "1", "16", "0", "2", "1", "****"}});
     return rules;
 }
 

@@ -38,28 +38,18 @@ constexpr int kFailed = CQVSObject::ACTION_FAILED;
 constexpr int kMineRow = 1;  // the "Traps" row of the test mine kit
 constexpr int32_t kWalking = 10050;
 
-TwoDATable Rows(std::vector<std::string> columns, std::vector<std::vector<std::string>> cells) {
-    TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(cells);
-    return table;
-}
-
 // Skills 0 to 3 on Constitution (1 demolitions, usable with a rank; 3
 // awareness); trap row 1 a mine set against DC 20.
 SandboxRules MineRules() {
     SandboxRules rules = qeltest::DefaultCreatureRules();
-    rules.tables["Skills"] = Rows(
+    rules.tables["Skills"] = qeltest::NumberedTable(
         {"Name", "KeyAbility", "Untrained", "ArmorCheckPenalty"},
         {{"1", "CON", "1", "0"}, {"1", "CON", "0", "0"}, {"1", "CON", "1", "0"}, {"1", "CON", "1", "0"}});
-    rules.tables["Traps"] = Rows(
+    rules.tables["Traps"] = qeltest::NumberedTable(
         {"Label", "SetDC", "DetectDCMod", "DisarmDCMod", "TrapScript", "TrapName", "ResRef"},
         {{"none", "1", "0", "0", "****", "0", "****"}, {"frag", "20", "3", "7", "k_trp_frag", "42", "****"}});
-    rules.tables["BASEITEMS"] =
-        Rows({"label", "ItemType", "EquipableSlots", "Stacking"}, {{"mine", "20", "0", "10"}});
+    rules.tables["BASEITEMS"] = qeltest::NumberedTable({"label", "ItemType", "EquipableSlots", "Stacking"},
+                                                       {{"mine", "20", "0", "10"}});
     return rules;
 }
 

@@ -36,36 +36,28 @@ enum : int32_t { kRank5 = 1, kRank9a = 2, kRank9b = 3, kTop2 = 4, kExcluded = 5,
 // Feats: 1 category 0x1000, 2 category 0x2000, 3 excluded from random picks.
 enum : int32_t { kFeatTop1 = 1, kFeatTop2 = 2, kFeatExcluded = 3 };
 
-TwoDATable Table(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows) {
-    TwoDATable table;
-    table.columns = std::move(columns);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table.rowLabels.push_back(std::to_string(i));
-    }
-    table.cells = std::move(rows);
-    return table;
-}
-
 qeltest::SandboxRules Rules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
-    rules.tables["SPELLS"] = Table({"Label", "Category", "MaxCR", "PsiPoints", "Exclusion", "UserType"},
-                                   {{"p0", "0", "0", "1", "0", "1"},
-                                    {"p1", "4096", "5", "1", "0", "1"},
-                                    {"p2", "4096", "9", "1", "0", "1"},
-                                    {"p3", "4096", "9", "1", "****", "1"},
-                                    {"p4", "8192", "9", "1", "0", "1"},
-                                    {"p5", "4096", "20", "1", "1", "1"},
-                                    {"p6", "4096", "1", "10", "0", "1"},
-                                    {"p7", "4096", "1", "50", "0", "1"}});
-    rules.tables["Feat"] = Table({"Name", "Category", "MaxCR", "Exclusion", "UsesPerDay"},
-                                 {{"1", "0", "0", "0", "****"},
-                                  {"1", "4096", "1", "0", "****"},
-                                  {"1", "8192", "1", "0", "****"},
-                                  {"1", "4096", "1", "1", "****"}});
-    rules.tables["Skills"] = Table({"Name", "KeyAbility", "Untrained"},
-                                   {{"1", "STR", "1"}, {"1", "DEX", "0"}});
-    rules.tables["BASEITEMS"] = Table({"label", "ItemType", "EquipableSlots", "Stacking"},
-                                      {{"grenade", "6", "0", "10"}, {"rifle", "5", "16", "1"}});
+    rules.tables["SPELLS"] =
+        qeltest::NumberedTable({"Label", "Category", "MaxCR", "PsiPoints", "Exclusion", "UserType"},
+                               {{"p0", "0", "0", "1", "0", "1"},
+                                {"p1", "4096", "5", "1", "0", "1"},
+                                {"p2", "4096", "9", "1", "0", "1"},
+                                {"p3", "4096", "9", "1", "****", "1"},
+                                {"p4", "8192", "9", "1", "0", "1"},
+                                {"p5", "4096", "20", "1", "1", "1"},
+                                {"p6", "4096", "1", "10", "0", "1"},
+                                {"p7", "4096", "1", "50", "0", "1"}});
+    rules.tables["Feat"] = qeltest::NumberedTable({"Name", "Category", "MaxCR", "Exclusion", "UsesPerDay"},
+                                                  {{"1", "0", "0", "0", "****"},
+                                                   {"1", "4096", "1", "0", "****"},
+                                                   {"1", "8192", "1", "0", "****"},
+                                                   {"1", "4096", "1", "1", "****"}});
+    rules.tables["Skills"] =
+        qeltest::NumberedTable({"Name", "KeyAbility", "Untrained"}, {{"1", "STR", "1"}, {"1", "DEX", "0"}});
+    rules.tables["BASEITEMS"] =
+        qeltest::NumberedTable({"label", "ItemType", "EquipableSlots", "Stacking"},
+                               {{"grenade", "6", "0", "10"}, {"rifle", "5", "16", "1"}});
     return rules;
 }
 
