@@ -12,7 +12,7 @@
 
 #include "../common/FuzzResource.h"
 #include "../common/FuzzScratch.h"
-#include "../common/FuzzTextModel.h"
+#include "../common/FuzzRecordedModel.h"
 #include "GLDataRecorder.h"
 #include "Gob.h"
 #include "List.h"
@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool entered = chdir(qelfuzz::ScratchFolder("fuzz_mesh_scene").c_str()) == 0;
     if (!entered || size > (1u << 16))
         return 0;
-    qelfuzz::ServeModelText(data, size);
-    gltest::Install();
+    const qelfuzz::RecordedModelText served(data, size);
     g_OzmGlData.DrawElements = ReadingDrawElements;
     Model* model = new Model("fm");
     qelfuzz::FeedModelText(model, "fm");
@@ -72,8 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         MaxTree::foobar(model);
     }
-    gltest::Uninstall();
-    gltest::Rec() = gltest::Recording{};
-    qelfuzz::StopServingModelText();
     return 0;
 }

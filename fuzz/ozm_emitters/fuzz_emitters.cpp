@@ -10,7 +10,7 @@
 #include <string>
 
 #include "../common/FuzzScratch.h"
-#include "../common/FuzzTextModel.h"
+#include "../common/FuzzRecordedModel.h"
 #include "GLDataRecorder.h"
 #include "Gob.h"
 #include "MaxTree.h"
@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool entered = chdir(qelfuzz::ScratchFolder("fuzz_emitters").c_str()) == 0;
     if (!entered || size > (1u << 16))
         return 0;
-    qelfuzz::ServeModelText(data, size);
-    gltest::Install();
+    const qelfuzz::RecordedModelText served(data, size);
     Model* model = new Model("fe");
     qelfuzz::FeedModelText(model, "fe");
     if (Gob* gob = NewCOzmObject("fe", "feobject", nullptr, nullptr)) {
@@ -59,8 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         MaxTree::foobar(model);
     }
-    gltest::Uninstall();
-    gltest::Rec() = gltest::Recording{};
-    qelfuzz::StopServingModelText();
     return 0;
 }
