@@ -162,12 +162,11 @@ void CQVSArea::ApplyAreaOfEffect(CGameEffect* effect, const Vector& position, co
         return;
     }
     CQVSAreaOfEffectObject* zone = new CQVSAreaOfEffectObject();
-    uint64_t id = INVALID_OBJECT_ID;
-    if (table->AddInternalObject(id, zone, 0) != CGameObjectArray::SUCCESS) {
+    if (!zone->ListIn(table)) {
         delete zone;
         return;
     }
-    zone->m_idSelf = id;
+    const uint64_t id = zone->m_idSelf;
     zone->SetCreator(effect->m_oidCreator);
     CGameObject* creator = Find(effect->m_oidCreator);
     CQVSObject* serverCreator = creator != nullptr ? creator->AsQVSObject() : nullptr;

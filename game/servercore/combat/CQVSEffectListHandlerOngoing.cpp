@@ -379,12 +379,11 @@ int CQVSEffectListHandler::OnApplyAreaOfEffect(CQVSObject* target, CGameEffect* 
         return kDrop;
     }
     CQVSAreaOfEffectObject* zone = new CQVSAreaOfEffectObject();
-    uint64_t id = CQVSObject::INVALID_OBJECT_ID;
-    if (server->m_pGameObjectArray->AddInternalObject(id, zone, 0) != CGameObjectArray::SUCCESS) {
+    if (!zone->ListIn(server->m_pGameObjectArray)) {
         delete zone;
         return kDrop;
     }
-    zone->m_idSelf = id;
+    const uint64_t id = zone->m_idSelf;
     zone->SetCreator(effect->m_oidCreator);
     zone->LoadAreaEffect(effect->GetInteger(0));
     const int slots[3] = {CQVSAreaOfEffectObject::SCRIPT_ON_ENTER, CQVSAreaOfEffectObject::SCRIPT_HEARTBEAT,

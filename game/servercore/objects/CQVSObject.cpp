@@ -126,6 +126,16 @@ CQVSObject::CQVSObject(uint8_t objectType, uint64_t id, int useSecondRange)
     WorldTime(INVALID_OBJECT_ID, &m_nCreationDay, &m_nCreationTime);
 }
 
+int CQVSObject::ListIn(CGameObjectArray* table) {
+    CGameObject* listed = nullptr;
+    if (m_idSelf != INVALID_OBJECT_ID && table->GetGameObject(m_idSelf, listed) == CGameObjectArray::SUCCESS &&
+        listed == this) {
+        return 1;
+    }
+    uint64_t id = INVALID_OBJECT_ID;
+    return table->AddInternalObject(id, this, 0) == CGameObjectArray::SUCCESS;
+}
+
 CQVSObject::~CQVSObject() {
     DeleteDialog();
     ClearMatchedExpressionStrings();

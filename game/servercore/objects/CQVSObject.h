@@ -141,6 +141,11 @@ public:
     ~CQVSObject() override;
     CQVSObject(const CQVSObject&) = delete;
     CQVSObject& operator=(const CQVSObject&) = delete;
+    // Makes sure the table lists this object under its own id: the
+    // constructor already entered it when the server's calls give a table;
+    // otherwise it gets a fresh id here. 1 when listed, 0 when the table
+    // refused it.
+    int ListIn(CGameObjectArray* table);
 
     CQVSObject* AsQVSObject() override { return this; }
 

@@ -9,6 +9,7 @@
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
 #include "CGameEffect.h"
+#include "CGameObjectArray.h"
 #include "CGuiInGame.h"
 #include "CHitInfo.h"
 #include "CQVCameraOnAStick.h"
@@ -131,6 +132,36 @@ TEST_F(ProductionProviders, SupernaturalZonesJoinTheirCreator) {
     CGameObject* zone = Server()->GetGameObject(creator->m_lstAttachedAreaOfEffects[0]);
     ASSERT_NE(zone, nullptr);
     EXPECT_NE(zone->AsQVSAreaOfEffectObject(), nullptr);
+}
+
+// The server's table lists a zone made by an effect under its one id: a
+// second entry would still name the zone after it is gone.
+TEST_F(ProductionProviders, ZonesMadeByEffectsHoldOneIdEach) {
+    CGameObjectArray* table = Server()->m_pGameObjectArray;
+    auto entries = [&](const CGameObject* zone) {
+        int count = 0;
+        for (uint32_t id = 0; id < table->m_nNextObjectArrayID[0]; ++id) {
+            CGameObject* listed = nullptr;
+            count += table->GetGameObject(id, listed) == CGameObjectArray::SUCCESS && listed == zone;
+        }
+        return count;
+    };
+    CQVSCreature* creator = Add(3.0f, 3.0f);
+    auto zoneEffect = [&] {
+        CGameEffect* effect = new CGameEffect(1);
+        effect->m_nType = 31;
+        effect->m_nSubType = 8;
+        effect->m_oidCreator = creator->m_idSelf;
+        return effect;
+    };
+    Area()->ApplyEffect(zoneEffect(), creator->m_vPosition, Vector(1.0f, 0.0f, 0.0f));
+    creator->ApplyEffect(zoneEffect(), 0, 0);
+    ASSERT_EQ(creator->m_lstAttachedAreaOfEffects.m_nCount, 2) << "one laid in the area, one carried";
+    for (int i = 0; i < 2; ++i) {
+        CGameObject* zone = Server()->GetGameObject(creator->m_lstAttachedAreaOfEffects[i]);
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(entries(zone), 1) << "zone " << i;
+    }
 }
 
 // A body bag takes what a creature carries.
