@@ -12,6 +12,7 @@
 #include "CResList.h"
 #include "CResSSF.h"
 #include "CResStruct.h"
+#include "DemoGui.h"
 #include "DlgWriter.h"
 #include "JcsAssembler.h"
 #include "LipLytWriter.h"
@@ -1150,6 +1151,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/demo_floor.txi", "mipmap 1\r\nfilter 1\r\ndownsamplemin 0\r\n"});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
     files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});
+    for (DemoModuleFile& file : DemoGuiFiles())
+        files.push_back(std::move(file));
     return files;
 }
 

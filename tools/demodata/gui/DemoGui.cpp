@@ -1,0 +1,29 @@
+#include "DemoGui.h"
+
+#include "DemoGuiScreens.h"
+
+namespace demodata {
+
+const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
+    // One line per screen; each screen's table lives in its own file.
+    static const std::vector<DemoGuiLayout> layouts = {
+    };
+    return layouts;
+}
+
+std::string DemoGuiLayoutBytes(const std::string& name) {
+    for (const DemoGuiLayout& layout : DemoGuiLayouts()) {
+        if (name == layout.name)
+            return layout.write();
+    }
+    return std::string();
+}
+
+std::vector<DemoModuleFile> DemoGuiFiles() {
+    std::vector<DemoModuleFile> files;
+    for (const DemoGuiLayout& layout : DemoGuiLayouts())
+        files.push_back({std::string("override/") + layout.name + ".gui", layout.write()});
+    return files;
+}
+
+}  // namespace demodata

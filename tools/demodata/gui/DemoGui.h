@@ -1,0 +1,29 @@
+#pragma once
+// The interface side of the demo data: the screens' layouts, one table per
+// screen in the files beside this one, the interface fonts and the
+// flat-colour interface textures.
+#include <string>
+#include <vector>
+
+#include "DemoModule.h"
+
+namespace demodata {
+
+// One screen layout: its resource name (lower case, as the resource
+// manager folds it) and the writer of its "GUI " bytes.
+struct DemoGuiLayout {
+    const char* name;
+    std::string (*write)();
+};
+
+// Every screen layout of the demo data, in a fixed order.
+const std::vector<DemoGuiLayout>& DemoGuiLayouts();
+
+// The bytes of the named layout; empty when the demo data has none.
+std::string DemoGuiLayoutBytes(const std::string& name);
+
+// The layouts, fonts and interface textures as files below the game-data
+// folder ("override/<name>.gui" and so on).
+std::vector<DemoModuleFile> DemoGuiFiles();
+
+}  // namespace demodata
