@@ -1,13 +1,18 @@
 #pragma once
-// An enemy of an area mini-game: a track follower that may be a trigger
-// ("Trigger"), which scripts treat as an obstacle.
+// An enemy of an area mini-game: a track follower that rides its track once
+// or endlessly. A trigger enemy ("Trigger") is not bumped but only reported
+// on contact.
 #include "CQVTrackFollower.h"
 
 class CQVMiniEnemy : public CQVTrackFollower {
 public:
-    explicit CQVMiniEnemy(const CQelString& name) : CQVTrackFollower(name), m_bTrigger(0) {}
+    explicit CQVMiniEnemy(CQVMiniGame* game) : CQVTrackFollower(game, KIND_ENEMY), m_bTrigger(0) {}
 
     CQVMiniEnemy* AsEnemy() override { return this; }
+    int Load(CResGFF* gff, const CResStruct* enemy) override;
+    // Only 1 and -1 are taken.
+    void SetLooping(int32_t count) override;
+    int32_t TargetType() override { return 2; }
 
-    int32_t m_bTrigger;
+    uint8_t m_bTrigger;
 };

@@ -2,127 +2,569 @@
 
 #include <algorithm>
 
+#include "C2DA.h"
+#include "COzmCamera.h"
+#include "COzmObject.h"
+#include "COzmScene.h"
+#include "CQVMGObstacle.h"
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGameObjectArray.h"
-#include "CQVMiniObstacle.h"
+#include "CQVMiniGameServices.h"
 #include "CQVMiniPlayer.h"
+#include "CQelResMan.h"
+#include "CQelStreamingSoundSource.h"
+#include "CResGFF.h"
+#include "SafePointer.h"
+
+// A bullet whose hit shows in the next update, where it hit.
+struct QVMGExplodeBullet {
+    SafePointer<COzmObject> m_pBullet;
+    Vector m_vPosition;
+    Quaternion m_qOrientation;
+};
+
+namespace {
+
+const char kCameraHookPart[] = "camerahook";
+const char kUpgradeTable[] = "skimmerupgrade";
+const char kForfeitGlobal[] = "FORFEIT_SKIMMERRACE";
+const uint16_t kMusicType = 8;
+
+// The model names and rotating flags of a "Models" list; 0 when the list
+// is missing or holds no valid name.
+int ReadModelList(CResGFF* gff, const CResStruct* owner, std::vector<CResRef>& names,
+                  std::vector<uint8_t>& rotating) {
+    CResList list;
+    if (!gff->GetList(&list, owner, "Models")) {
+        return 0;
+    }
+    const uint32_t count = std::min(gff->GetListCount(&list), CQVMiniGame::kMaxListEntries);
+    CResStruct entry;
+    int found = 0;
+    for (uint32_t i = 0; i < count && gff->GetListElement(&entry, &list, i); ++i) {
+        const CResRef name = gff->ReadFieldCResRef(&entry, "Model", found, CResRef());
+        if (!name.IsValid()) {
+            continue;
+        }
+        names.push_back(name);
+        rotating.push_back(gff->ReadFieldBYTE(&entry, "RotatingModel", found, 1));
+    }
+    return names.empty() ? 0 : 1;
+}
+
+}  // namespace
 
 CQVMiniGame::CQVMiniGame(CQVCArea* area)
     : m_pArea(area),
       m_pCamera(nullptr),
-      m_bRunning(0),
-      m_fRunTime(0.0f),
-      m_fNearClip(0.0f),
-      m_fFarClip(0.0f),
+      m_pMusic(new CQelStreamingSoundSource(0)),
+      m_fNearClip(0.1f),
+      m_fFarClip(100.0f),
+      m_fViewAngle(65.0f),
+      m_fMovementPerSec(0.0f),
       m_fLateralAccel(kDefaultLateralAccel),
       m_fJumpSpeed(0.0f),
+      m_nBumpPlane(0),
+      m_nDOF(0),
+      m_nMouseAxisX(0),
+      m_nMouseAxisY(0),
+      m_bUseInertia(0),
+      m_bDoBumping(0),
+      m_nInputMode(1),
       m_aPlayerPhysics{Vector(0.0f, 0.0f, 0.0f), Vector(0.0f, 0.0f, 0.0f)},
-      m_pObjectArray(nullptr),
+      m_nGameType(GAME_NONE),
       m_pPlayer(nullptr),
-      m_aUpgradeLevels{} {}
+      m_nCurrentRoom(-1),
+      m_pUpgradeTable(nullptr),
+      m_aUpgradeLevels{} {
+    m_pMusic->SetLooping(1);
+    ReadUpgradeLevels();
+}
 
 CQVMiniGame::~CQVMiniGame() {
-    for (CQVMiniObstacle* obstacle : m_lObstacles) {
-        FreeSlot(obstacle);
-        delete obstacle;
+    DeletePending();
+    SetPlayer(nullptr);
+    for (size_t i = m_lObjects.size(); i-- > 0;) {
+        DeleteObject(m_lObjects[i]);
     }
-    for (CQVMiniEnemy* enemy : m_lEnemies) {
-        FreeSlot(enemy);
-        delete enemy;
+    for (SafePointer<COzmObject>* bullet : m_lBullets) {
+        delete bullet;
     }
-    FreeSlot(m_pPlayer);
-    delete m_pPlayer;
-}
-
-void CQVMiniGame::AddTrack(const CResRef& name, const Vector& position) {
-    m_aTracks.push_back({name, position});
-}
-
-void CQVMiniGame::AddProtoObstacle(const CResRef& name, const Vector& position) {
-    m_aObstacles.push_back({name, position});
-}
-
-int CQVMiniGame::Load() {
-    return 1;
-}
-
-void CQVMiniGame::Update(float seconds) {
-    if (m_bRunning) {
-        m_fRunTime += seconds;
+    for (QVMGExplodeBullet* record : m_lExplodingBullets) {
+        delete record;
     }
+    m_pMusic->Stop(1);
+    delete m_pMusic;
+    delete m_pUpgradeTable;
 }
 
-void CQVMiniGame::TakeSlot(CQVMiniGameObject* object) {
-    if (m_pObjectArray != nullptr && object != nullptr) {
-        m_pObjectArray->AddMiniGameObject(object);
+void CQVMiniGame::ReadUpgradeLevels() {
+    if (g_pQelResMan == nullptr) {
+        return;
+    }
+    m_pUpgradeTable = new C2DA(CResRef(kUpgradeTable), 0);
+    const int loaded = m_pUpgradeTable->Load2DArray();
+    for (int i = 0; i < kUpgradeSlots; ++i) {
+        int row = 0;
+        int level = 0;
+        if (loaded && g_cQVMiniGameServices.GetSkimmerUpgradeRow != nullptr &&
+            g_cQVMiniGameServices.GetSkimmerUpgradeRow(i, &row) &&
+            m_pUpgradeTable->GetINTEntry(row, CQelString("level"), &level)) {
+            m_aUpgradeLevels[i] = level;
+        }
     }
 }
 
-void CQVMiniGame::FreeSlot(CQVMiniGameObject* object) {
-    if (m_pObjectArray != nullptr && object != nullptr) {
-        m_pObjectArray->RemoveMiniGameObject(object);
-    }
+CQVMiniGameObjectArray* CQVMiniGame::Table() const {
+    return g_cQVMiniGameServices.GetObjectArray != nullptr ? g_cQVMiniGameServices.GetObjectArray() : nullptr;
 }
 
-void CQVMiniGame::SetObjectArray(CQVMiniGameObjectArray* array) {
-    FreeSlot(m_pPlayer);
-    for (CQVMiniEnemy* enemy : m_lEnemies) {
-        FreeSlot(enemy);
+COzmScene* CQVMiniGame::Scene() const {
+    return g_cQVMiniGameServices.GetAreaScene != nullptr ? g_cQVMiniGameServices.GetAreaScene(m_pArea) : nullptr;
+}
+
+COzmObject* CQVMiniGame::NewModel(const CResRef& name) const {
+    return name.IsValid() && g_cQVMiniGameServices.NewModel != nullptr
+               ? g_cQVMiniGameServices.NewModel(name.GetResRefStr())
+               : nullptr;
+}
+
+COzmObject* CQVMiniGame::NewTrack(const CResRef& name) const {
+    COzmObject* track = NewModel(name);
+    if (track == nullptr) {
+        return nullptr;
     }
-    for (CQVMiniObstacle* obstacle : m_lObstacles) {
-        FreeSlot(obstacle);
+    if (const QVMGTrackInfo* proto = GetProtoTrack(name)) {
+        track->SetPosition(proto->m_vPosition);
     }
-    m_pObjectArray = array;
-    TakeSlot(m_pPlayer);
-    for (CQVMiniEnemy* enemy : m_lEnemies) {
-        TakeSlot(enemy);
+    track->AttachToScene(Scene());
+    return track;
+}
+
+// ---- Objects ----
+
+void CQVMiniGame::TakeObject(CQVMiniGameObject* object) {
+    m_lObjects.push_back(object);
+}
+
+void CQVMiniGame::DeleteObject(CQVMiniGameObject* object) {
+    auto it = std::find(m_lObjects.begin(), m_lObjects.end(), object);
+    if (it != m_lObjects.end()) {
+        m_lObjects.erase(it);
     }
-    for (CQVMiniObstacle* obstacle : m_lObstacles) {
-        TakeSlot(obstacle);
+    if (object == m_pPlayer) {
+        m_pPlayer = nullptr;
     }
+    delete object;
+}
+
+QVMGTrackInfo* CQVMiniGame::AddTrack(const CResRef& name, const Vector& position) {
+    for (QVMGTrackInfo& track : m_lTracks) {
+        if (track.m_cName == name) {
+            return &track;
+        }
+    }
+    m_lTracks.push_back(QVMGTrackInfo{name, position});
+    return &m_lTracks.back();
+}
+
+CQVMGObstacle* CQVMiniGame::AddObstacle(const CResRef& name, const Vector& position) {
+    COzmObject* model = NewModel(name);
+    if (model != nullptr) {
+        model->SetPosition(position);
+        model->AttachToScene(Scene());
+        model->PlayAnimation("ready", 1.0f, 0, 0.0f);
+    }
+    CQVMGObstacle* obstacle = new CQVMGObstacle(this, model);
+    TakeObject(obstacle);
+    m_lObstacles.push_back(obstacle->GetId());
+    return obstacle;
+}
+
+CQVMiniPlayer* CQVMiniGame::SetPlayer(const std::vector<CResRef>& models, const std::vector<uint8_t>& rotating,
+                                      const CResRef& track) {
+    SetPlayer(nullptr);
+    CQVMiniPlayer* player = new CQVMiniPlayer(this);
+    TakeObject(player);
+    m_pPlayer = player;
+    for (size_t i = 0; i < models.size(); ++i) {
+        player->AddModel(NewModel(models[i]), i < rotating.size() ? rotating[i] : 1);
+    }
+    player->SetTrack(NewTrack(track), GetAttachType());
+    SetCamera(m_pCamera);
+    return player;
+}
+
+CQVMiniPlayer* CQVMiniGame::SetPlayer(const std::vector<CResRef>& models, const std::vector<uint8_t>& rotating,
+                                      const CResRef& track, const CResRef& cameraHook, int cameraRotate) {
+    CQVMiniPlayer* player = SetPlayer(models, rotating, track);
+    COzmObject* hook = NewModel(cameraHook);
+    if (hook != nullptr) {
+        hook->AttachToScene(Scene());
+        player->SetCameraHook(hook, cameraRotate);
+    }
+    SetCamera(m_pCamera);
+    return player;
 }
 
 void CQVMiniGame::SetPlayer(CQVMiniPlayer* player) {
-    if (player == m_pPlayer) {
-        return;
+    if (m_pPlayer != nullptr && m_pPlayer != player) {
+        DeleteObject(m_pPlayer);
     }
-    FreeSlot(m_pPlayer);
-    delete m_pPlayer;
     m_pPlayer = player;
-    TakeSlot(player);
+    if (player != nullptr && std::find(m_lObjects.begin(), m_lObjects.end(), player) == m_lObjects.end()) {
+        TakeObject(player);
+    }
+    SetCamera(m_pCamera);
 }
 
-void CQVMiniGame::AddEnemy(CQVMiniEnemy* enemy) {
-    if (enemy != nullptr) {
-        m_lEnemies.push_back(enemy);
-        TakeSlot(enemy);
+CQVMiniEnemy* CQVMiniGame::AddEnemy(const std::vector<CResRef>& models, const std::vector<uint8_t>& rotating,
+                                    const CResRef& track) {
+    CQVMiniEnemy* enemy = new CQVMiniEnemy(this);
+    TakeObject(enemy);
+    for (size_t i = 0; i < models.size(); ++i) {
+        enemy->AddModel(NewModel(models[i]), i < rotating.size() ? rotating[i] : 1);
     }
+    enemy->SetTrack(NewTrack(track), 0);
+    m_lEnemies.push_back(enemy->GetId());
+    return enemy;
 }
 
-void CQVMiniGame::AddObstacle(CQVMiniObstacle* obstacle) {
-    if (obstacle != nullptr) {
-        m_lObstacles.push_back(obstacle);
-        TakeSlot(obstacle);
-    }
+int CQVMiniGame::GetAttachType() const {
+    return m_nGameType == GAME_RACE || m_nGameType == GAME_TURRET ? static_cast<int>(m_nGameType) : 0;
 }
 
 CQVMiniEnemy* CQVMiniGame::GetEnemy(int index) const {
-    return index >= 0 && index < GetEnemyCount() ? m_lEnemies[static_cast<size_t>(index)] : nullptr;
+    CQVMiniGameObjectArray* table = Table();
+    if (table == nullptr || index < 0 || index >= GetEnemyCount()) {
+        return nullptr;
+    }
+    CQVMiniGameObject* object =
+        table->GetMiniGameObject(m_lEnemies[static_cast<size_t>(index)], CQVMiniGameObjectArray::KIND_ENEMY);
+    return object != nullptr ? object->AsEnemy() : nullptr;
 }
 
-CQVMiniObstacle* CQVMiniGame::GetObstacle(int index) const {
-    return index >= 0 && index < GetObstacleCount() ? m_lObstacles[static_cast<size_t>(index)] : nullptr;
+CQVMGObstacle* CQVMiniGame::GetObstacle(int index) const {
+    CQVMiniGameObjectArray* table = Table();
+    if (table == nullptr || index < 0 || index >= GetObstacleCount()) {
+        return nullptr;
+    }
+    CQVMiniGameObject* object =
+        table->GetMiniGameObject(m_lObstacles[static_cast<size_t>(index)], CQVMiniGameObjectArray::KIND_OBSTACLE);
+    return object != nullptr ? object->AsObstacle() : nullptr;
 }
 
-void CQVMiniGame::RemoveObstacle(CQVMiniObstacle* obstacle) {
-    auto it = std::find(m_lObstacles.begin(), m_lObstacles.end(), obstacle);
+const QVMGTrackInfo* CQVMiniGame::GetProtoTrack(int index) const {
+    return index >= 0 && index < GetProtoTrackCount() ? &m_lTracks[static_cast<size_t>(index)] : nullptr;
+}
+
+const QVMGTrackInfo* CQVMiniGame::GetProtoTrack(const CResRef& name) const {
+    for (const QVMGTrackInfo& track : m_lTracks) {
+        if (track.m_cName == name) {
+            return &track;
+        }
+    }
+    return nullptr;
+}
+
+void CQVMiniGame::RemoveEnemy(CQVTrackFollower* enemy) {
+    if (enemy == nullptr) {
+        return;
+    }
+    auto it = std::find(m_lEnemies.begin(), m_lEnemies.end(), enemy->GetId());
+    if (it != m_lEnemies.end()) {
+        m_lEnemies.erase(it);
+    }
+}
+
+void CQVMiniGame::RemoveObstacle(CQVMGObstacle* obstacle) {
+    if (obstacle == nullptr) {
+        return;
+    }
+    auto it = std::find(m_lObstacles.begin(), m_lObstacles.end(), obstacle->GetId());
     if (it == m_lObstacles.end()) {
         return;
     }
     m_lObstacles.erase(it);
-    FreeSlot(obstacle);
-    delete obstacle;
+    if (COzmObject* model = obstacle->GetModel()) {
+        model->AttachToScene(nullptr);
+    }
 }
+
+void CQVMiniGame::DeleteModelLater(COzmObject* model) {
+    if (model != nullptr && std::find(m_lDeadModels.begin(), m_lDeadModels.end(), model) == m_lDeadModels.end()) {
+        m_lDeadModels.push_back(model);
+    }
+}
+
+void CQVMiniGame::AddBullet(COzmObject* model) {
+    m_lBullets.push_back(new SafePointer<COzmObject>(model));
+}
+
+void CQVMiniGame::AddExplodingBullet(COzmObject* model, const Vector& position, const Quaternion& orientation) {
+    QVMGExplodeBullet* record = new QVMGExplodeBullet;
+    record->m_pBullet.Set(model);
+    record->m_vPosition = position;
+    record->m_qOrientation = orientation;
+    m_lExplodingBullets.push_back(record);
+}
+
+// ---- Loading ----
+
+int CQVMiniGame::Load() {
+    const CQVMiniGameServices& s = g_cQVMiniGameServices;
+    const CResRef name = s.GetAreaResRef != nullptr ? s.GetAreaResRef(m_pArea) : CResRef();
+    void* handle = nullptr;
+    CResGFF* gff = name.IsValid() && s.DemandArea != nullptr ? s.DemandArea(name, &handle) : nullptr;
+    if (gff == nullptr) {
+        return 0;
+    }
+    CResStruct top;
+    const int result = gff->GetTopLevelStruct(&top) ? LoadFromGff(gff, &top) : 0;
+    if (s.ReleaseArea != nullptr) {
+        s.ReleaseArea(handle);
+    }
+    return result;
+}
+
+int CQVMiniGame::LoadFromGff(CResGFF* gff, const CResStruct* top) {
+    CResStruct game;
+    if (!gff->GetStructFromStruct(&game, top, "MiniGame")) {
+        return 0;
+    }
+    int found = 0;
+    const uint32_t type = gff->ReadFieldDWORD(&game, "Type", found, 0);
+    m_nGameType = type == GAME_RACE || type == GAME_TURRET ? type : GAME_NONE;
+    const float movement = m_nGameType == GAME_RACE ? 6.0f : m_nGameType == GAME_TURRET ? 90.0f : 0.0f;
+    m_fMovementPerSec = gff->ReadFieldFLOAT(&game, "MovementPerSec", found, movement);
+    m_fLateralAccel = gff->ReadFieldFLOAT(&game, "LateralAccel", found, kDefaultLateralAccel);
+    const uint32_t bumpPlane = gff->ReadFieldDWORD(&game, "Bump_Plane", found, 0);
+    if (bumpPlane <= 3) {
+        m_nBumpPlane = bumpPlane;
+    }
+    m_bDoBumping = gff->ReadFieldBYTE(&game, "DoBumping", found, 0);
+    m_bUseInertia = gff->ReadFieldBYTE(&game, "UseInertia", found, 0);
+    const uint32_t dof = gff->ReadFieldDWORD(&game, "DOF", found, 0);
+    if (dof <= 7) {
+        m_nDOF = dof;
+    }
+    m_cMusic = gff->ReadFieldCResRef(&game, "Music", found, CResRef());
+    const float nearClip = gff->ReadFieldFLOAT(&game, "Near_Clip", found, 0.1f);
+    const float farClip = gff->ReadFieldFLOAT(&game, "Far_Clip", found, 100.0f);
+    m_fViewAngle = gff->ReadFieldFLOAT(&game, "CameraViewAngle", found, 65.0f);
+    SetClipDist(nearClip, farClip);
+
+    if (!LoadPlayer(gff, &game)) {
+        return 0;
+    }
+    CResStruct mouse;
+    if (gff->GetStructFromStruct(&mouse, &game, "Mouse")) {
+        const uint32_t x = gff->ReadFieldDWORD(&mouse, "AxisX", found, 0);
+        const uint32_t y = gff->ReadFieldDWORD(&mouse, "AxisY", found, 0);
+        if (x <= 3) {
+            m_nMouseAxisX = static_cast<int32_t>(x);
+        }
+        if (y <= 3) {
+            m_nMouseAxisY = static_cast<int32_t>(y);
+        }
+        if (gff->ReadFieldBYTE(&mouse, "FlipAxisX", found, 0) != 0) {
+            m_nMouseAxisX = -m_nMouseAxisX;
+        }
+        if (gff->ReadFieldBYTE(&mouse, "FlipAxisY", found, 0) != 0) {
+            m_nMouseAxisY = -m_nMouseAxisY;
+        }
+    }
+    CResList list;
+    CResStruct entry;
+    if (gff->GetList(&list, &game, "Enemies")) {
+        const uint32_t count = std::min(gff->GetListCount(&list), kMaxListEntries);
+        for (uint32_t i = 0; i < count && gff->GetListElement(&entry, &list, i); ++i) {
+            LoadEnemy(gff, &entry);
+        }
+    }
+    if (gff->GetList(&list, &game, "Obstacles")) {
+        const uint32_t count = std::min(gff->GetListCount(&list), kMaxListEntries);
+        for (uint32_t i = 0; i < count && gff->GetListElement(&entry, &list, i); ++i) {
+            LoadObstacle(gff, &entry);
+        }
+    }
+    return 1;
+}
+
+int CQVMiniGame::LoadPlayer(CResGFF* gff, const CResStruct* game) {
+    CResStruct player;
+    if (!gff->GetStructFromStruct(&player, game, "Player")) {
+        return 0;
+    }
+    std::vector<CResRef> models;
+    std::vector<uint8_t> rotating;
+    if (!ReadModelList(gff, &player, models, rotating)) {
+        return 0;
+    }
+    int found = 0;
+    const CResRef track = gff->ReadFieldCResRef(&player, "Track", found, CResRef());
+    if (!track.IsValid()) {
+        return 0;
+    }
+    CQVMiniPlayer* made = nullptr;
+    if (m_nGameType == GAME_TURRET) {
+        const CResRef camera = gff->ReadFieldCResRef(&player, "Camera", found, CResRef());
+        if (!camera.IsValid()) {
+            return 0;
+        }
+        const int rotate = gff->ReadFieldBYTE(&player, "CameraRotate", found, 0);
+        made = SetPlayer(models, rotating, track, camera, rotate);
+    } else {
+        made = SetPlayer(models, rotating, track);
+    }
+    made->Load(gff, &player);
+    return 1;
+}
+
+void CQVMiniGame::LoadEnemy(CResGFF* gff, const CResStruct* enemy) {
+    std::vector<CResRef> models;
+    std::vector<uint8_t> rotating;
+    if (!ReadModelList(gff, enemy, models, rotating)) {
+        return;
+    }
+    int found = 0;
+    const CResRef track = gff->ReadFieldCResRef(enemy, "Track", found, CResRef());
+    if (!track.IsValid()) {
+        return;
+    }
+    AddEnemy(models, rotating, track)->Load(gff, enemy);
+}
+
+void CQVMiniGame::LoadObstacle(CResGFF* gff, const CResStruct* obstacle) {
+    int found = 0;
+    const CResRef name = gff->ReadFieldCResRef(obstacle, "Name", found, CResRef());
+    CQVMiniGameObjectArray* table = Table();
+    if (!name.IsValid() || table == nullptr) {
+        return;
+    }
+    CQVMiniGameObject* object = table->GetMiniGameObjectByName(CQelString(name.GetResRefStr()));
+    if (object != nullptr && object->AsObstacle() != nullptr) {
+        object->AsObstacle()->Load(gff, obstacle);
+    }
+}
+
+// ---- Running ----
+
+void CQVMiniGame::SetCamera(COzmObject* camera) {
+    m_pCamera = camera;
+    if (camera == nullptr || m_pPlayer == nullptr || m_pPlayer->GetTrack() == nullptr) {
+        return;
+    }
+    if (m_nGameType == GAME_TURRET) {
+        if (COzmObject* hook = m_pPlayer->GetCameraHook()) {
+            camera->AttachToObject(hook, kCameraHookPart, 0);
+        }
+    } else if (m_nGameType == GAME_RACE) {
+        COzmObject* anchor = nullptr;
+        Vector at;
+        Quaternion turn;
+        for (int i = 0; i < m_pPlayer->GetModelCount() && anchor == nullptr; ++i) {
+            if (m_pPlayer->GetModel(i)->GetPartPosition(kCameraHookPart, at, turn)) {
+                anchor = m_pPlayer->GetModel(i);
+            }
+        }
+        if (anchor == nullptr && m_pPlayer->GetTrack()->GetPartPosition(kCameraHookPart, at, turn)) {
+            anchor = m_pPlayer->GetTrack();
+        }
+        if (anchor != nullptr) {
+            camera->AttachToObject(anchor, kCameraHookPart, 0);
+        }
+    }
+    if (COzmCamera* view = camera->AsCOzmCamera()) {
+        view->SetClipDist(m_fNearClip, m_fFarClip);
+        view->SetViewAngle(m_fViewAngle);
+    }
+}
+
+void CQVMiniGame::Go() {
+    if (m_nGameType == GAME_RACE && g_cQVMiniGameServices.SetGlobalBoolean != nullptr) {
+        g_cQVMiniGameServices.SetGlobalBoolean(kForfeitGlobal, 0);
+    }
+    if (m_pPlayer != nullptr) {
+        m_pPlayer->Go();
+    }
+    CQVMiniGameObjectArray* table = Table();
+    for (size_t i = m_lEnemies.size(); i-- > 0;) {
+        CQVMiniGameObject* object =
+            table != nullptr ? table->GetMiniGameObject(m_lEnemies[i], CQVMiniGameObjectArray::KIND_ENEMY) : nullptr;
+        if (object == nullptr) {
+            m_lEnemies.erase(m_lEnemies.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            object->AsFollower()->Go();
+        }
+    }
+    if (m_cMusic.IsValid()) {
+        m_pMusic->Play(m_cMusic, kMusicType, 0, 1, 0);
+    }
+}
+
+void CQVMiniGame::DeletePending() {
+    for (COzmObject* model : m_lDeadModels) {
+        model->AttachToScene(nullptr);
+        delete model;
+    }
+    m_lDeadModels.clear();
+    for (size_t i = m_lObjects.size(); i-- > 0;) {
+        if (i < m_lObjects.size() && m_lObjects[i]->GetDestroyPending()) {
+            CQVMiniGameObject* object = m_lObjects[i];
+            if (object == m_pPlayer) {
+                SetPlayer(nullptr);
+            } else {
+                DeleteObject(object);
+            }
+        }
+    }
+}
+
+void CQVMiniGame::UpdateList(std::vector<uint32_t>& ids, int kind, float seconds) {
+    CQVMiniGameObjectArray* table = Table();
+    for (size_t i = ids.size(); i-- > 0;) {
+        if (i >= ids.size()) {
+            continue;  // a script took entries out meanwhile
+        }
+        CQVMiniGameObject* object = table != nullptr ? table->GetMiniGameObject(ids[i], kind) : nullptr;
+        if (object == nullptr) {
+            ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            object->Update(seconds);
+        }
+    }
+}
+
+void CQVMiniGame::Update(float seconds) {
+    DeletePending();
+    if (m_pPlayer != nullptr) {
+        m_pPlayer->Update(seconds);
+    }
+    UpdateList(m_lEnemies, CQVMiniGameObjectArray::KIND_ENEMY, seconds);
+    UpdateList(m_lObstacles, CQVMiniGameObjectArray::KIND_OBSTACLE, seconds);
+    for (size_t i = m_lExplodingBullets.size(); i-- > 0;) {
+        QVMGExplodeBullet* record = m_lExplodingBullets[i];
+        if (COzmObject* bullet = record->m_pBullet.Get()) {
+            bullet->SetPosition(record->m_vPosition);
+            bullet->SetOrientation(record->m_qOrientation);
+        }
+        delete record;
+        m_lExplodingBullets.erase(m_lExplodingBullets.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (m_pPlayer != nullptr && m_pPlayer->GetModelCount() > 0 && g_cQVMiniGameServices.GetSceneRoomAt != nullptr) {
+        const int room = g_cQVMiniGameServices.GetSceneRoomAt(m_pArea, m_pPlayer->GetPosition());
+        if (room >= 0) {
+            m_nCurrentRoom = room;
+        }
+    }
+    COzmScene* scene = Scene();
+    if (scene != nullptr && m_nCurrentRoom >= 0) {
+        scene->SetCurrentRoom(m_nCurrentRoom);
+    }
+}
+
+// ---- Script values ----
 
 void CQVMiniGame::GetClipDist(float* nearDistance, float* farDistance) const {
     if (nearDistance != nullptr) {
@@ -136,11 +578,15 @@ void CQVMiniGame::GetClipDist(float* nearDistance, float* farDistance) const {
 void CQVMiniGame::SetClipDist(float a, float b) {
     m_fNearClip = std::min(a, b);
     m_fFarClip = std::max(a, b);
+    COzmCamera* view = m_pCamera != nullptr ? m_pCamera->AsCOzmCamera() : nullptr;
+    if (view != nullptr) {
+        view->SetClipDist(m_fNearClip, m_fFarClip);
+    }
 }
 
 void CQVMiniGame::SetCurPos(const Vector& position) {
     if (m_pPlayer != nullptr) {
-        m_pPlayer->m_vPosition = position;
+        m_pPlayer->SetOffset(position);
     }
 }
 
@@ -152,4 +598,24 @@ void CQVMiniGame::SetUpgradeLevel(int slot, int32_t level) {
     if (slot >= 0 && slot < kUpgradeSlots) {
         m_aUpgradeLevels[slot] = level;
     }
+}
+
+CQVMiniGame* CQVMiniGame::BuildRestart() {
+    CQVMiniGame* game = new CQVMiniGame(m_pArea);
+    for (const QVMGTrackInfo& track : m_lTracks) {
+        game->AddTrack(track.m_cName, track.m_vPosition);
+    }
+    for (int i = 0; i < GetObstacleCount(); ++i) {
+        CQVMGObstacle* obstacle = GetObstacle(i);
+        COzmObject* model = obstacle != nullptr ? obstacle->GetModel() : nullptr;
+        if (model != nullptr) {
+            game->AddObstacle(CResRef(obstacle->GetName()), model->GetPosition());
+        }
+    }
+    if (!game->Load()) {
+        delete game;
+        return nullptr;
+    }
+    game->SetCamera(m_pCamera);
+    return game;
 }

@@ -1,101 +1,165 @@
 #pragma once
-// A mini-game of an area (racing, turret): its tracks and obstacles from the
-// area layout, its camera and its per-frame update, and the game state its
-// scripts read and steer: the player, the enemies and the obstacles (owned,
-// each in a slot of the client's mini-game object array once the array is
-// set), the camera's clip distances, the player's lateral acceleration
-// ("LateralAccel", 60.0 unless the game sets it) and jump speed, the six
-// racing-vehicle upgrade levels and two player physics states (current and
-// previous). Owned by the client area. Game thread only.
+// The mini-game of an area on the client: a racing-vehicle race along a
+// track (type 1) or a gun turret riding its own track (type 2). It reads the
+// area file's "MiniGame" struct, builds the player, the enemies and the
+// obstacles with their models, owns the prototype tracks the area layout
+// places, the bullets in flight and the music, starts everything moving and
+// runs the per-frame update. The objects' scripts decide winning and losing.
+// Owned by the client area. Game thread only.
 #include <cstdint>
 #include <vector>
 
+#include "CQelString.h"
 #include "CResRef.h"
+#include "Quaternion.h"
 #include "Vector.h"
 
+class C2DA;
 class COzmObject;
+template <typename T>
+class SafePointer;
+class COzmScene;
 class CQVCArea;
+class CQVMGObstacle;
 class CQVMiniEnemy;
 class CQVMiniGameObject;
 class CQVMiniGameObjectArray;
-class CQVMiniObstacle;
 class CQVMiniPlayer;
+class CQVTrackFollower;
+class CQelStreamingSoundSource;
+class CResGFF;
+struct CResStruct;
+
+struct QVMGTrackInfo {
+    CResRef m_cName;
+    Vector m_vPosition;
+};
+
+struct QVMGExplodeBullet;
 
 class CQVMiniGame {
 public:
+    enum { GAME_NONE = 0, GAME_RACE = 1, GAME_TURRET = 2 };
     static constexpr int kUpgradeSlots = 6;
     static constexpr float kDefaultLateralAccel = 60.0f;
-
-    struct Placed {
-        CResRef m_cName;
-        Vector m_vPosition;
-    };
+    // Entries read of one list of the area file (enemies, obstacles, models).
+    static constexpr uint32_t kMaxListEntries = 255;
 
     explicit CQVMiniGame(CQVCArea* area);
     virtual ~CQVMiniGame();
     CQVMiniGame(const CQVMiniGame&) = delete;
     CQVMiniGame& operator=(const CQVMiniGame&) = delete;
 
-    // The tracks and obstacles the area layout places.
-    void AddTrack(const CResRef& name, const Vector& position);
-    void AddProtoObstacle(const CResRef& name, const Vector& position);
-    // 1 when the game can run.
+    // The prototype track of the name, made when there is none yet.
+    QVMGTrackInfo* AddTrack(const CResRef& name, const Vector& position);
+    // An obstacle around a new model of the name standing at the position.
+    CQVMGObstacle* AddObstacle(const CResRef& name, const Vector& position);
+    // Demands the area file and reads its "MiniGame" struct; 1, or 0 when
+    // the game cannot run.
     virtual int Load();
-    virtual void Update(float seconds);
-    void SetCamera(COzmObject* camera) { m_pCamera = camera; }
-    COzmObject* GetCamera() { return m_pCamera; }
-    void Go() { m_bRunning = 1; }
-    int GetProtoTrackCount() const { return static_cast<int>(m_aTracks.size()); }
-    const Placed& GetProtoTrack(int i) const { return m_aTracks[i]; }
-    int GetProtoObstacleCount() const { return static_cast<int>(m_aObstacles.size()); }
-    const Placed& GetProtoObstacle(int i) const { return m_aObstacles[i]; }
+    // Reads the "MiniGame" struct of the area file's top-level struct.
+    int LoadFromGff(CResGFF* gff, const CResStruct* top);
 
-    // The array the game's objects take their slots in; null keeps them
-    // slotless. Objects already added take slots when it is set.
-    void SetObjectArray(CQVMiniGameObjectArray* array);
-    // The game takes the objects; a second player replaces the first.
+    // Replace the player (the old one is deleted); the track's attach kind
+    // is the game type. The forms with names make the models and the track.
+    CQVMiniPlayer* SetPlayer(const std::vector<CResRef>& models, const std::vector<uint8_t>& rotating,
+                             const CResRef& track);
+    CQVMiniPlayer* SetPlayer(const std::vector<CResRef>& models, const std::vector<uint8_t>& rotating,
+                             const CResRef& track, const CResRef& cameraHook, int cameraRotate);
     void SetPlayer(CQVMiniPlayer* player);
-    void AddEnemy(CQVMiniEnemy* enemy);
-    void AddObstacle(CQVMiniObstacle* obstacle);
+    CQVMiniEnemy* AddEnemy(const std::vector<CResRef>& models, const std::vector<uint8_t>& rotating,
+                           const CResRef& track);
+    // The game type when 1 or 2, else 0.
+    int GetAttachType() const;
+    int GetGameType() const { return m_nGameType; }
+
+    void SetCamera(COzmObject* camera);
+    COzmObject* GetCamera() const { return m_pCamera; }
+    void Go();
+    void Update(float seconds);
+    // A bullet model in flight; one whose hit is shown next frame.
+    void AddBullet(COzmObject* model);
+    void AddExplodingBullet(COzmObject* model, const Vector& position, const Quaternion& orientation);
+
     CQVMiniPlayer* GetPlayer() const { return m_pPlayer; }
     int GetEnemyCount() const { return static_cast<int>(m_lEnemies.size()); }
     int GetObstacleCount() const { return static_cast<int>(m_lObstacles.size()); }
-    // Null outside 0 to count - 1.
+    // Null outside the list or for an id whose object is gone.
     CQVMiniEnemy* GetEnemy(int index) const;
-    CQVMiniObstacle* GetObstacle(int index) const;
-    // Takes an obstacle of this game out of the game and its slot and
-    // deletes it; others are ignored.
-    void RemoveObstacle(CQVMiniObstacle* obstacle);
+    CQVMGObstacle* GetObstacle(int index) const;
+    int GetProtoTrackCount() const { return static_cast<int>(m_lTracks.size()); }
+    const QVMGTrackInfo* GetProtoTrack(int index) const;
+    const QVMGTrackInfo* GetProtoTrack(const CResRef& name) const;
+    // The follower leaves the enemy list (it is not deleted).
+    void RemoveEnemy(CQVTrackFollower* enemy);
+    // The obstacle leaves the list and the scene; it stays in the object
+    // table and is deleted with the game.
+    void RemoveObstacle(CQVMGObstacle* obstacle);
+    // A model to delete at the start of the next update, out of every
+    // renderer callback.
+    void DeleteModelLater(COzmObject* model);
 
     void GetClipDist(float* nearDistance, float* farDistance) const;
     // The smaller distance becomes the near one.
     void SetClipDist(float a, float b);
-    // The player's place on its track.
+    // The player's place against its track.
     void SetCurPos(const Vector& position);
     // 0 outside 0 to kUpgradeSlots - 1.
     int32_t GetUpgradeLevel(int slot) const;
     void SetUpgradeLevel(int slot, int32_t level);
+    float GetMovementPerSec() const { return m_fMovementPerSec; }
+    int GetCurrentRoom() const { return m_nCurrentRoom; }
+
+    // A fresh game of the same area with the same tracks and the obstacles
+    // still listed where their models now stand, loaded and given the
+    // camera; null when it does not load.
+    CQVMiniGame* BuildRestart();
 
     CQVCArea* m_pArea;
     COzmObject* m_pCamera;
-    std::vector<Placed> m_aTracks;
-    std::vector<Placed> m_aObstacles;
-    int m_bRunning;
-    float m_fRunTime;
+    CQelStreamingSoundSource* m_pMusic;
+    CResRef m_cMusic;
     float m_fNearClip;
     float m_fFarClip;
+    float m_fViewAngle;
+    float m_fMovementPerSec;
     float m_fLateralAccel;
     float m_fJumpSpeed;
+    uint32_t m_nBumpPlane;
+    uint32_t m_nDOF;
+    int32_t m_nMouseAxisX;
+    int32_t m_nMouseAxisY;
+    uint8_t m_bUseInertia;
+    uint8_t m_bDoBumping;
+    int32_t m_nInputMode;
     // [0] current, [1] previous; x is the lateral component.
     Vector m_aPlayerPhysics[2];
 
 private:
-    void TakeSlot(CQVMiniGameObject* object);
-    void FreeSlot(CQVMiniGameObject* object);
+    CQVMiniGameObjectArray* Table() const;
+    COzmScene* Scene() const;
+    COzmObject* NewModel(const CResRef& name) const;
+    COzmObject* NewTrack(const CResRef& name) const;
+    void TakeObject(CQVMiniGameObject* object);
+    void DeleteObject(CQVMiniGameObject* object);
+    void DeletePending();
+    void UpdateList(std::vector<uint32_t>& ids, int kind, float seconds);
+    int LoadPlayer(CResGFF* gff, const CResStruct* game);
+    void LoadEnemy(CResGFF* gff, const CResStruct* enemy);
+    void LoadObstacle(CResGFF* gff, const CResStruct* obstacle);
+    void ReadUpgradeLevels();
 
-    CQVMiniGameObjectArray* m_pObjectArray;
+    uint32_t m_nGameType;
     CQVMiniPlayer* m_pPlayer;
-    std::vector<CQVMiniEnemy*> m_lEnemies;
-    std::vector<CQVMiniObstacle*> m_lObstacles;
+    // Every object this game made and still holds, the player included.
+    std::vector<CQVMiniGameObject*> m_lObjects;
+    std::vector<uint32_t> m_lEnemies;
+    std::vector<uint32_t> m_lObstacles;
+    std::vector<QVMGTrackInfo> m_lTracks;
+    std::vector<SafePointer<COzmObject>*> m_lBullets;
+    std::vector<QVMGExplodeBullet*> m_lExplodingBullets;
+    std::vector<COzmObject*> m_lDeadModels;
+    int m_nCurrentRoom;
+    C2DA* m_pUpgradeTable;
     int32_t m_aUpgradeLevels[kUpgradeSlots];
 };

@@ -1,76 +1,116 @@
 #pragma once
-// One object of an area mini-game (the player, an enemy, an obstacle or
-// another track follower). Each sits in one slot, 0 to 254, of the client's
-// mini-game object array; the slot number is its id in scripts and the
-// caller of its scripts. It remembers the last custom animation event one of
-// its models raised, the last bullet that hit it and who fired it, and the
-// track follower that last ran into it. Owned by its mini-game. Game thread
-// only.
+// One object of an area mini-game: the player, an enemy or an obstacle. It
+// takes an id, 0 to 254, in the client's mini-game object table when it is
+// made (255 when the table is full) and gives it back when it goes; scripts
+// address it by that id, and its own scripts run with the id as their
+// calling object. It keeps five script slots, a mark asking the controller
+// to delete it at its next update, and the records the mini-game script
+// commands read back: the last custom animation event and the model that
+// raised it, the last bullet that hit it, where and in which part, who fired
+// it, and the last track follower that touched it. Owned by its mini-game.
+// Game thread only.
 #include <cstdint>
 
+#include "CQVMGGunBank.h"
 #include "CQelString.h"
+#include "CResRef.h"
 #include "Vector.h"
 
+class COzmObject;
+template <typename T>
+class SafePointer;
+class CQVMGObstacle;
 class CQVMiniEnemy;
-class CQVMiniObstacle;
+class CQVMiniGameObjectArray;
 class CQVMiniPlayer;
 class CQVTrackFollower;
+class CResGFF;
+struct CResStruct;
 
 class CQVMiniGameObject {
 public:
-    // The slot value that means no mini-game object.
-    static constexpr uint8_t kNoSlot = 255;
-    // PlayAnimation flags: stop the running animation, remove one.
+    enum { KIND_PLAYER = 1, KIND_ENEMY = 2, KIND_OBSTACLE = 3 };
+    // The id that means no object.
+    static constexpr uint32_t kNoSlot = 255;
+    // Script slots every object has.
+    enum { SCRIPT_ONCREATE = 0, SCRIPT_ONHITBULLET, SCRIPT_ONHITFOLLOWER, SCRIPT_ONANIMEVENT, SCRIPT_ONHEARTBEAT };
+    static constexpr int kBaseScriptCount = 5;
+    // Animation flags the script commands pass: stop every animation (with
+    // an empty name), take the named one off.
     static constexpr uint32_t kAnimationStop = 2;
     static constexpr uint32_t kAnimationRemove = 128;
+    // Sound priority groups of the player's sounds and of everything else.
+    static constexpr uint8_t kPlayerSoundGroup = 23;
+    static constexpr uint8_t kOtherSoundGroup = 24;
 
-    explicit CQVMiniGameObject(const CQelString& name);
+    explicit CQVMiniGameObject(uint32_t kind);
     virtual ~CQVMiniGameObject();
     CQVMiniGameObject(const CQVMiniGameObject&) = delete;
     CQVMiniGameObject& operator=(const CQVMiniGameObject&) = delete;
 
+    virtual void PlayAnimation(const CQelString& name, float speed, uint32_t flags) = 0;
+    virtual CQelString GetName() = 0;
+    // Reads the five script names of the "Scripts" struct (empty when
+    // absent).
+    virtual void LoadScripts(CResGFF* gff, const CResStruct* scripts);
+    // Outside the object's slots the name is empty and a set is ignored.
+    virtual CResRef GetScriptName(int index) = 0;
+    virtual void SetScriptName(int index, const CResRef& name) = 0;
     virtual CQVTrackFollower* AsFollower() { return nullptr; }
     virtual CQVMiniPlayer* AsPlayer() { return nullptr; }
     virtual CQVMiniEnemy* AsEnemy() { return nullptr; }
-    virtual CQVMiniObstacle* AsObstacle() { return nullptr; }
+    virtual CQVMGObstacle* AsObstacle() { return nullptr; }
+    // Runs the heartbeat script; derived updates call it first.
+    virtual void Update(float seconds);
 
-    const CQelString& GetName() const { return m_sName; }
-    uint8_t GetSlot() const { return m_nSlot; }
+    // Event handlers: with skipScript 0 and the event's script set, only
+    // the script runs; otherwise the built-in reaction, if any.
+    void OnCreate();
+    void OnHitBullet(int skipScript);
+    void OnHitFollower(int skipScript);
 
-    // An animation key event of one of the object's models: an event named
-    // "custom_<name>" is kept as the last event <name> with the model's name.
-    void OnAnimationEvent(const CQelString& event, const CQelString& model);
-    // A bullet fired by the object in slot shooter struck the named part.
-    void RecordBulletHit(int32_t damage, int32_t targetType, uint8_t shooter, const CQelString& part);
-    void RecordFollowerHit(uint8_t follower) { m_nLastFollowerHit = follower; }
+    // Runs the script of the slot with the object's id as the caller; 1
+    // when a script is set and a script machine ran it.
+    int RunScript(int index);
 
-    // The reaction to the last bullet hit; skipScript 1 skips the object's
-    // script for the event. Objects without hit points only count the hits.
-    virtual void OnHitBullet(int skipScript);
+    // The follower whose id is recorded, or null with the record reset to
+    // 255 (an id out of range, an empty slot, an object of another kind).
+    CQVTrackFollower* GetLastBulletHitShooter();
+    CQVTrackFollower* GetLastFollowerHit();
+    // A bullet fired by the follower shooter struck the named part at the
+    // point.
+    void RecordBulletHit(const CQVMGBullet& bullet, uint32_t shooter, const CQelString& part, const Vector& point);
+    void RecordFollowerHit(uint32_t follower) { m_nLastFollowerHit = follower; }
+    // A custom animation event of one of the object's models.
+    void RecordEvent(const CQelString& name, COzmObject* model);
+    // The name of the model that raised the last event; empty when it is
+    // gone.
+    CQelString GetLastEventModelName() const;
 
-    // Plays the named animation of the object's model at the speed; an empty
-    // name with kAnimationStop stops the running one, kAnimationRemove takes
-    // the named one off. Bits 0, 3 and 5 are the play options scripts set.
-    virtual void PlayAnimation(const CQelString& name, float speed, uint32_t flags);
+    uint32_t GetKind() const { return m_nKind; }
+    uint32_t GetId() const { return m_nId; }
+    void SetDestroyPending() { m_bDestroyPending = 1; }
+    int GetDestroyPending() const { return m_bDestroyPending; }
 
-    uint8_t GetLastBulletHitShooter() const { return m_nLastBulletShooter; }
-    uint8_t GetLastFollowerHit() const { return m_nLastFollowerHit; }
-
-    CQelString m_sName;
-    uint8_t m_nSlot;
+    uint32_t m_nKind;
+    uint32_t m_nId;
+    uint8_t m_bDestroyPending;
     CQelString m_sLastEvent;
-    CQelString m_sLastEventModel;
-    // -1 while no bullet has hit the object.
-    int32_t m_nLastBulletHitDamage;
-    int32_t m_nLastBulletHitTarget;
+    // Cleared when the model goes.
+    SafePointer<COzmObject>* m_pLastEventModel;
+    CQVMGBullet m_cLastBulletHit;
+    // 1 once a bullet hit has been recorded.
+    uint8_t m_bBulletHitRecorded;
     CQelString m_sLastHitPart;
-    uint8_t m_nLastBulletShooter;
-    uint8_t m_nLastFollowerHit;
-    int m_nBulletHits;
-    // Where the object's model stands.
-    Vector m_vModelPosition;
-    // The last animation request.
-    CQelString m_sAnimation;
-    float m_fAnimationSpeed;
-    uint32_t m_nAnimationFlags;
+    uint32_t m_nLastBulletShooter;
+    uint32_t m_nLastFollowerHit;
+    Vector m_vLastHitPoint;
+
+protected:
+    uint8_t SoundGroup() { return AsPlayer() != nullptr ? kPlayerSoundGroup : kOtherSoundGroup; }
+
+private:
+    CQVTrackFollower* FollowerOfRecord(uint32_t& record);
+
+    CQVMiniGameObjectArray* m_pTable;
 };

@@ -3,37 +3,33 @@
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGameObject.h"
 
-CQVMiniGameObjectArray::CQVMiniGameObjectArray() : m_aObjects{} {}
+CQVMiniGameObjectArray::CQVMiniGameObjectArray() : m_nCursor(0), m_aObjects{} {}
 
-uint8_t CQVMiniGameObjectArray::AddMiniGameObject(CQVMiniGameObject* object) {
-    if (object == nullptr) {
-        return kNoSlot;
-    }
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        if (m_aObjects[slot] == nullptr) {
-            m_aObjects[slot] = object;
-            object->m_nSlot = static_cast<uint8_t>(slot);
-            return object->m_nSlot;
+uint32_t CQVMiniGameObjectArray::ClaimSlot(CQVMiniGameObject* object) {
+    const uint32_t start = m_nCursor < static_cast<uint32_t>(kSlotCount) ? m_nCursor : 0;
+    uint32_t slot = start;
+    while (m_aObjects[slot] != nullptr) {
+        slot = slot + 1 < static_cast<uint32_t>(kSlotCount) ? slot + 1 : 0;
+        m_nCursor = slot;
+        if (slot == start) {
+            return kNoSlot;
         }
     }
-    return kNoSlot;
+    m_aObjects[slot] = object;
+    return slot;
 }
 
-void CQVMiniGameObjectArray::RemoveMiniGameObject(CQVMiniGameObject* object) {
-    if (object != nullptr && object->m_nSlot < kSlotCount && m_aObjects[object->m_nSlot] == object) {
-        m_aObjects[object->m_nSlot] = nullptr;
-        object->m_nSlot = kNoSlot;
+void CQVMiniGameObjectArray::ReleaseSlot(uint32_t id, const CQVMiniGameObject* object) {
+    if (id < static_cast<uint32_t>(kSlotCount) && m_aObjects[id] == object) {
+        m_aObjects[id] = nullptr;
     }
 }
 
-CQVMiniGameObject* CQVMiniGameObjectArray::GetMiniGameObject(uint32_t slot, int kind) const {
-    if (slot >= static_cast<uint32_t>(kSlotCount)) {
+CQVMiniGameObject* CQVMiniGameObjectArray::GetMiniGameObject(uint32_t id, int kind) const {
+    if (id >= static_cast<uint32_t>(kSlotCount) || m_aObjects[id] == nullptr) {
         return nullptr;
     }
-    CQVMiniGameObject* object = m_aObjects[slot];
-    if (object == nullptr) {
-        return nullptr;
-    }
+    CQVMiniGameObject* object = m_aObjects[id];
     switch (kind) {
         case KIND_ANY:
             return object;
@@ -54,14 +50,14 @@ CQVMiniGameObject* CQVMiniGameObjectArray::GetMiniGameObject(uint32_t slot, int 
     }
 }
 
-uint8_t CQVMiniGameObjectArray::GetMiniGameObjectByName(const CQelString& name) const {
+CQVMiniGameObject* CQVMiniGameObjectArray::GetMiniGameObjectByName(const CQelString& name) const {
     const CQelString wanted = name.LowerCase();
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        if (m_aObjects[slot] != nullptr && m_aObjects[slot]->GetName().LowerCase() == wanted) {
-            return static_cast<uint8_t>(slot);
+    for (CQVMiniGameObject* object : m_aObjects) {
+        if (object != nullptr && object->GetName().LowerCase() == wanted) {
+            return object;
         }
     }
-    return kNoSlot;
+    return nullptr;
 }
 
 int CQVMiniGameObjectArray::GetNumObjects() const {

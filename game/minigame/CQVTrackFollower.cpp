@@ -1,93 +1,566 @@
 #include "CQVTrackFollower.h"
 
-#include "CQVMGGunBank.h"
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
 
-CQVTrackFollower::CQVTrackFollower(const CQelString& name)
-    : CQVMiniGameObject(name),
-      m_nHitPoints(0),
-      m_nMaxHitPoints(0),
-      m_nPendingHPChange(0),
-      m_nLoops(-1),
-      m_fSphereRadius(0.0f),
-      m_fInvincePeriod(0.0f),
-      m_fInvinceLeft(0.0f),
-      m_fSpeed(0.0f),
-      m_bDead(0),
-      m_nObstacleHits(0),
-      m_nLastBulletFiredDamage(-1),
-      m_nLastBulletFiredTarget(-1),
-      m_nLastObstacleHit(kNoSlot),
-      m_vPosition(0.0f, 0.0f, 0.0f),
-      m_vTrackPosition(0.0f, 0.0f, 0.0f) {}
+#include "COzmObject.h"
+#include "CQVMGObstacle.h"
+#include "CQVMiniGame.h"
+#include "CQVMiniGameObjectArray.h"
+#include "CQVMiniGameServices.h"
+#include "CQVMiniPlayer.h"
+#include "CQelSoundSource.h"
+#include "CResGFF.h"
+#include "CQelDebug.h"
 
-CQVTrackFollower::~CQVTrackFollower() = default;
+namespace {
 
-CQVMGGunBank* CQVTrackFollower::GetGunBank(int index) {
-    return index >= 0 && index < GetGunBankCount() ? m_lGunBanks[static_cast<size_t>(index)].get() : nullptr;
+const char* const kFollowerScriptFields[CQVTrackFollower::kScriptCount] = {
+    "OnCreate",      "OnHitBullet", "OnHitFollower", "OnAnimEvent",  "OnHeartbeat",  "OnDamage",   "OnDeath",
+    "OnFire",        "OnHitObstacle", "OnTrackLoop", "OnAccelerate", "OnBrake",      "OnHitWorld"};
+const char kHook[] = "modelhook";
+const char kTrackAnimation[] = "track";
+const char kReady[] = "Ready_01";
+const float kEventReach = 9999.0f;
+// Animation flags of the renderer: play once, raise "loop" events, keep
+// the elapsed time of the replaced run, queue, trace.
+const int kFlagOnce = 0x1;
+const int kFlagLoopEvents = 0x4;
+const int kFlagQueued = 0x20;
+const int kFlagTrace = 0x100;
+const char kLoudDeathSound[] = "mgs_accelpad";
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+    return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-void CQVTrackFollower::AddGunBank(CQVMGGunBank* bank) {
-    if (bank != nullptr) {
-        m_lGunBanks.emplace_back(bank);
+}  // namespace
+
+CQVTrackFollower::CQVTrackFollower(CQVMiniGame* game, uint32_t kind)
+    : CQVMiniGameObject(kind),
+      m_pGame(game),
+      m_pTrack(nullptr),
+      m_nTrackCallback(-1),
+      m_nLoops(1),
+      m_fSphereRadius(0.0f),
+      m_nFlags(0),
+      m_nHitPoints(kStartHitPoints),
+      m_nMaxHitPoints(kStartHitPoints),
+      m_nBumpDamage(0),
+      m_fSpeed(100.0f),
+      m_fInvulnerabilityTimer(0.0f),
+      m_fInvulnerabilityPeriod(0.0f),
+      m_pEngineSound(nullptr),
+      m_nEngineState(0),
+      m_aSoundProperties{},
+      m_nLastObstacleHit(kNoSlot),
+      m_bBulletFired(0),
+      m_nLastHPChange(0) {}
+
+CQVTrackFollower::~CQVTrackFollower() {
+    for (int i = 0; i < m_lModels.m_nCount; ++i) {
+        Unhook(m_lModels[i]);
+        delete m_lModels[i].m_pModel;
+    }
+    if (m_pTrack != nullptr && m_nTrackCallback >= 0) {
+        m_pTrack->DeregisterCallback(m_nTrackCallback);
+    }
+    for (int i = 0; i < m_lGunBanks.m_nCount; ++i) {
+        delete m_lGunBanks[i];
+    }
+    if (m_pEngineSound != nullptr) {
+        m_pEngineSound->Stop();
+        delete m_pEngineSound;
+    }
+    delete m_pTrack;
+}
+
+int CQVTrackFollower::Load(CResGFF* gff, const CResStruct* follower) {
+    int found = 0;
+    const uint32_t hitPoints = gff->ReadFieldDWORD(follower, "Hit_Points", found, 0);
+    if (hitPoints > 0 && hitPoints <= 0x7FFFFFFFu) {
+        m_nHitPoints = static_cast<int32_t>(hitPoints);
+    }
+    const uint32_t maxHitPoints = gff->ReadFieldDWORD(follower, "Max_HPs", found, 0);
+    if (maxHitPoints > 0 && maxHitPoints <= 0x7FFFFFFFu) {
+        m_nMaxHitPoints = static_cast<int32_t>(maxHitPoints);
+    }
+    SetSphereRadius(gff->ReadFieldFLOAT(follower, "Sphere_Radius", found, -1.0f));
+    SetLooping(gff->ReadFieldINT(follower, "Num_Loops", found, -10));
+    m_nBumpDamage = gff->ReadFieldINT(follower, "Bump_Damage", found, 0);
+    SetInvincibility(gff->ReadFieldFLOAT(follower, "Invince_Period", found, 0.0f));
+    CResList guns;
+    if (gff->GetList(&guns, follower, "Gun_Banks")) {
+        const uint32_t count = gff->GetListCount(&guns);
+        CResStruct gun;
+        for (uint32_t i = 0; i < count && gff->GetListElement(&gun, &guns, i); ++i) {
+            LoadGun(gff, &gun);
+        }
+    }
+    CResStruct scripts;
+    if (gff->GetStructFromStruct(&scripts, follower, "Scripts")) {
+        LoadScripts(gff, &scripts);
+    }
+    CResStruct sounds;
+    if (gff->GetStructFromStruct(&sounds, follower, "Sounds")) {
+        SetSoundName(0, gff->ReadFieldCResRef(&sounds, "Engine", found, CResRef()));
+        SetSoundName(1, gff->ReadFieldCResRef(&sounds, "Death", found, CResRef()));
+    }
+    OnCreate();
+    return 1;
+}
+
+int CQVTrackFollower::LoadGun(CResGFF*, const CResStruct*) {
+    // Gun banks are built by the guns of the mini-game, which a follower
+    // without them does without.
+    return 0;
+}
+
+void CQVTrackFollower::LoadScripts(CResGFF* gff, const CResStruct* scripts) {
+    int found = 0;
+    for (int i = 0; i < kScriptCount; ++i) {
+        SetScriptName(i, gff->ReadFieldCResRef(scripts, kFollowerScriptFields[i], found, CResRef()));
     }
 }
 
-void CQVTrackFollower::RecordBulletFired(int32_t damage, int32_t targetType) {
-    m_nLastBulletFiredDamage = damage;
-    m_nLastBulletFiredTarget = targetType;
+CResRef CQVTrackFollower::GetScriptName(int index) {
+    return index >= 0 && index < kScriptCount ? m_aScripts[index] : CResRef();
 }
 
-void CQVTrackFollower::OnHitObstacle(int) {
-    ++m_nObstacleHits;
+void CQVTrackFollower::SetScriptName(int index, const CResRef& name) {
+    if (index >= 0 && index < kScriptCount) {
+        m_aScripts[index] = name;
+    }
 }
 
-void CQVTrackFollower::OnDeath(int) {
-    m_bDead = 1;
+CQelString CQVTrackFollower::GetName() {
+    const char* name = m_pTrack != nullptr ? m_pTrack->GetModelName() : nullptr;
+    return CQelString(name != nullptr ? name : "");
 }
 
-void CQVTrackFollower::OnDamage(int) {
-    const int32_t change = m_nPendingHPChange;
-    m_nHitPoints += change;
-    if (change < 0) {
+void CQVTrackFollower::PlayAnimation(const CQelString& name, float speed, uint32_t flags) {
+    PlayOnModels(name.CStr(), speed, static_cast<int>(flags));
+}
+
+void CQVTrackFollower::PlayOnModels(const char* name, float speed, int flags) {
+    for (int i = 0; i < m_lModels.m_nCount; ++i) {
+        m_lModels[i].m_pModel->PlayAnimation(name, speed, flags, 0.0f);
+    }
+}
+
+void CQVTrackFollower::PlayTrack(float speed, int flags) {
+    if (m_pTrack != nullptr) {
+        m_pTrack->PlayAnimation(kTrackAnimation, speed, flags, 0.0f);
+    }
+}
+
+COzmObject* CQVTrackFollower::GetModel(int index) const {
+    return index >= 0 && index < m_lModels.m_nCount ? m_lModels[index].m_pModel : nullptr;
+}
+
+CQVMGGunBank* CQVTrackFollower::GetGunBank(int index) const {
+    return index >= 0 && index < m_lGunBanks.m_nCount ? m_lGunBanks[index] : nullptr;
+}
+
+void CQVTrackFollower::AddGunBank(CQVMGGunBank* bank) {
+    m_lGunBanks.Add(bank);
+}
+
+Vector CQVTrackFollower::GetPosition() const {
+    return m_lModels.m_nCount > 0 ? m_lModels[0].m_pModel->GetPosition() : Vector(0.0f, 0.0f, 0.0f);
+}
+
+Vector CQVTrackFollower::GetTrackPosition() const {
+    return m_pTrack != nullptr ? m_pTrack->GetPosition() : Vector(0.0f, 0.0f, 0.0f);
+}
+
+CQVMGObstacle* CQVTrackFollower::GetLastObstacleHit() {
+    CQVMiniGameObjectArray* table =
+        g_cQVMiniGameServices.GetObjectArray != nullptr ? g_cQVMiniGameServices.GetObjectArray() : nullptr;
+    CQVMiniGameObject* object =
+        table != nullptr ? table->GetMiniGameObject(m_nLastObstacleHit, CQVMiniGameObjectArray::KIND_OBSTACLE) : nullptr;
+    if (object == nullptr) {
+        m_nLastObstacleHit = kNoSlot;
+        return nullptr;
+    }
+    return object->AsObstacle();
+}
+
+void CQVTrackFollower::SetHitPoints(int32_t value) {
+    if (value > 0) {
+        m_nHitPoints = value;
+    }
+}
+
+void CQVTrackFollower::SetMaxHitPoints(int32_t value) {
+    if (value > 0) {
+        m_nMaxHitPoints = value;
+    }
+}
+
+void CQVTrackFollower::SetSphereRadius(float value) {
+    if (value >= 0.0f) {
+        m_fSphereRadius = value;
+    }
+}
+
+void CQVTrackFollower::SetInvincibility(float value) {
+    if (value >= 0.0f) {
+        m_fInvulnerabilityPeriod = value;
+    }
+}
+
+// ---- Models and track ----
+
+void CQVTrackFollower::GlueModel(COzmObject* model, int attachKind) {
+    Vector at;
+    Quaternion turn;
+    if (m_pTrack == nullptr || !m_pTrack->GetPartPosition(kHook, at, turn)) {
+        return;
+    }
+    model->AttachToObject(m_pTrack, kHook, attachKind);
+    model->SetPosition(at);
+}
+
+void CQVTrackFollower::AddModel(COzmObject* model, int rotating) {
+    if (model == nullptr) {
+        return;
+    }
+    for (int i = 0; i < m_lModels.m_nCount; ++i) {
+        if (m_lModels[i].m_pModel == model) {
+            return;
+        }
+    }
+    m_lModels.Add(QVMGFollowerModel{model, static_cast<uint8_t>(rotating != 0), -1, -1});
+    if (m_pTrack != nullptr) {
+        GlueModel(model, 0);
+    }
+}
+
+COzmObject* CQVTrackFollower::RemoveModel(COzmObject* model) {
+    for (int i = 0; i < m_lModels.m_nCount; ++i) {
+        if (m_lModels[i].m_pModel == model) {
+            Unhook(m_lModels[i]);
+            m_lModels.DelIndex(i);
+            model->AttachToObject(nullptr, nullptr, 0);
+            return model;
+        }
+    }
+    return nullptr;
+}
+
+void CQVTrackFollower::Unhook(QVMGFollowerModel& entry) {
+    if (entry.m_nCallback >= 0) {
+        entry.m_pModel->DeregisterCallback(entry.m_nCallback);
+        entry.m_nCallback = -1;
+    }
+    if (entry.m_nDieCallback >= 0) {
+        entry.m_pModel->DeregisterCallback(entry.m_nDieCallback);
+        entry.m_nDieCallback = -1;
+    }
+}
+
+void CQVTrackFollower::SetTrack(COzmObject* track, int attachKind) {
+    if (track != m_pTrack) {
+        ForceSetTrack(track, attachKind);
+    }
+}
+
+void CQVTrackFollower::ForceSetTrack(COzmObject* track, int attachKind) {
+    if (m_pTrack != track) {
+        if (m_pTrack != nullptr && m_nTrackCallback >= 0) {
+            m_pTrack->DeregisterCallback(m_nTrackCallback);
+        }
+        delete m_pTrack;
+        m_nTrackCallback = -1;
+    }
+    m_pTrack = track;
+    m_nFlags &= static_cast<uint8_t>(~kMoving);
+    if (track == nullptr) {
+        return;
+    }
+    Vector at;
+    Quaternion turn;
+    if (!track->GetPartPosition(kHook, at, turn)) {
+        // Without the hook the models cannot ride: they stay where they are.
+        char text[128];
+        std::snprintf(text, sizeof(text), "mini-game track \"%s\" has no part \"%s\"; its riders stay put",
+                      track->GetModelName() != nullptr ? track->GetModelName() : "", kHook);
+        CQelDebug::Warning(__LINE__, __FILE__, text);
+        return;
+    }
+    for (int i = 0; i < m_lModels.m_nCount; ++i) {
+        COzmObject* model = m_lModels[i].m_pModel;
+        model->AttachToObject(track, kHook, m_lModels[i].m_bRotating ? attachKind : 0);
+        model->SetPosition(at);
+    }
+    if (CQVMiniPlayer* player = AsPlayer()) {
+        player->ReattachCameraHook(attachKind);
+    }
+}
+
+// ---- Movement ----
+
+void CQVTrackFollower::Go() {
+    if (m_pTrack == nullptr || IsMoving()) {
+        return;
+    }
+    for (int i = 0; i < m_lModels.m_nCount; ++i) {
+        QVMGFollowerModel& entry = m_lModels[i];
+        if (entry.m_nCallback < 0) {
+            entry.m_nCallback = entry.m_pModel->RegisterCallBack(AnimationEvent, "*", this, kEventReach, 0);
+        }
+        entry.m_pModel->PlayAnimation(kReady, 1.0f, 0, 0.0f);
+    }
+    if (m_nTrackCallback < 0) {
+        m_nTrackCallback = m_pTrack->RegisterCallBack(AnimationEvent, "*", this, kEventReach, 0);
+    }
+    int flags = kFlagLoopEvents | (m_nLoops == 1 ? kFlagOnce : 0) | (AsPlayer() != nullptr ? kFlagTrace : 0);
+    PlayTrack(m_fSpeed / 100.0f, flags);
+    m_nFlags |= kMoving;
+    if (m_pEngineSound != nullptr && m_nEngineState == 0) {
+        m_pEngineSound->SetPosition(GetPosition(), 0.0f);
+        m_pEngineSound->Play();
+        m_nEngineState = 1;
+    }
+}
+
+void CQVTrackFollower::Stop() {
+    if (!IsMoving() || m_pTrack == nullptr) {
+        return;
+    }
+    PlayTrack(0.0f, LapFlags());
+    m_nFlags &= static_cast<uint8_t>(~kMoving);
+    if (m_pEngineSound != nullptr) {
+        m_pEngineSound->Stop();
+        m_nEngineState = 0;
+    }
+}
+
+void CQVTrackFollower::SetSpeed(float speed) {
+    m_fSpeed = speed;
+    if (IsMoving() && m_pTrack != nullptr) {
+        PlayTrack(speed / 100.0f, LapFlags());
+    }
+}
+
+void CQVTrackFollower::Update(float seconds) {
+    CQVMiniGameObject::Update(seconds);
+    m_fInvulnerabilityTimer -= seconds;
+    if (m_fInvulnerabilityTimer < 0.0f) {
+        m_fInvulnerabilityTimer = 0.0f;
+    }
+    if (m_pEngineSound != nullptr) {
+        m_pEngineSound->SetPosition(GetPosition(), 0.0f);
+    }
+}
+
+// ---- Events, damage and death ----
+
+void CQVTrackFollower::AnimationEvent(COzmObject* model, const char* event, void* data) {
+    CQVTrackFollower* follower = static_cast<CQVTrackFollower*>(data);
+    if (follower == nullptr || event == nullptr) {
+        return;
+    }
+    if (StartsWithNoCase(event, "custom_")) {
+        follower->RecordEvent(CQelString(event + 7), model);
+        follower->RunScript(SCRIPT_ONANIMEVENT);
+    } else if (StartsWithNoCase(event, "loop")) {
+        if (follower->m_nLoops != -1) {
+            follower->SetLooping(follower->m_nLoops - 1);
+            follower->SetSpeed(follower->m_fSpeed);
+        }
+        follower->RunScript(SCRIPT_ONTRACKLOOP);
+    }
+}
+
+void CQVTrackFollower::AdjustHitPoints(int32_t delta) {
+    m_nLastHPChange = delta;
+    OnDamage(0);
+}
+
+void CQVTrackFollower::OnDamage(int skipScript) {
+    if (skipScript == 0 && m_aScripts[SCRIPT_ONDAMAGE].IsValid()) {
+        RunScript(SCRIPT_ONDAMAGE);
+        return;
+    }
+    const int64_t sum = static_cast<int64_t>(m_nHitPoints) + m_nLastHPChange;
+    m_nHitPoints = sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+    if (m_nLastHPChange < 0) {
         if (m_nHitPoints > 0) {
-            for (const char* animation : {"damage", "Ready_01"}) {
-                PlayAnimation(CQelString(animation), 1.0f, 0);
-                m_lAnimationsPlayed.emplace_back(animation);
-            }
-        } else if (!m_bDead) {
-            OnDeath(1);
+            PlayOnModels("damage", 1.0f, kFlagOnce);
+            PlayOnModels(kReady, 1.0f, kFlagQueued);
+        } else if (!IsDying()) {
+            m_nFlags |= kDying;
+            OnDeath(0);
         }
     } else if (m_nHitPoints > m_nMaxHitPoints) {
         m_nHitPoints = m_nMaxHitPoints;
     }
 }
 
-int32_t CQVTrackFollower::GetSoundFrequency(int slot) const {
-    return IsSoundSlot(slot) ? m_aSoundSlots[slot].m_nFrequency : 0;
+void CQVTrackFollower::Hit() {
+    PlayOnModels("damage", 1.0f, kFlagOnce);
+    PlayOnModels(kReady, 1.0f, kFlagQueued);
 }
 
-int32_t CQVTrackFollower::GetSoundFrequencyIsRandom(int slot) const {
-    return IsSoundSlot(slot) ? m_aSoundSlots[slot].m_bFrequencyIsRandom : 0;
-}
-
-int32_t CQVTrackFollower::GetSoundVolume(int slot) const {
-    return IsSoundSlot(slot) ? m_aSoundSlots[slot].m_nVolume : 0;
-}
-
-void CQVTrackFollower::SetSoundFrequency(int slot, int32_t value) {
-    if (IsSoundSlot(slot)) {
-        m_aSoundSlots[slot].m_nFrequency = value;
+void CQVTrackFollower::OnDeath(int skipScript) {
+    if (skipScript == 0 && m_aScripts[SCRIPT_ONDEATH].IsValid()) {
+        RunScript(SCRIPT_ONDEATH);
+        return;
+    }
+    m_nFlags |= kDying;
+    Stop();
+    if (m_cDeathSound.IsValid() && g_cQVMiniGameServices.PlaySound != nullptr) {
+        const uint8_t volume = m_cDeathSound == CResRef(kLoudDeathSound) ? 127 : 100;
+        g_cQVMiniGameServices.PlaySound(m_cDeathSound, SoundGroup(), volume);
+    }
+    for (int i = m_lModels.m_nCount - 1; i >= 0; --i) {
+        COzmObject* model = m_lModels[i].m_pModel;
+        model->PlayAnimation("", 1.0f, 0, 0.0f);
+        model->PlayAnimation("die", 1.0f, kFlagOnce, 0.0f);
+        float time = 0.0f;
+        float length = -1.0f;
+        model->GetAnimation("die", time, length);
+        if (length >= 0.0f) {
+            if (m_lModels[i].m_nDieCallback < 0) {
+                m_lModels[i].m_nDieCallback =
+                    model->RegisterCallBack(TrackFollowerPartDie, "donedie", this, kEventReach, 0);
+            }
+        } else {
+            Forget(RemoveModel(model));
+        }
+    }
+    if (m_lModels.m_nCount == 0) {
+        SetDestroyPending();
+    }
+    if (m_pGame != nullptr) {
+        m_pGame->RemoveEnemy(this);
     }
 }
 
-void CQVTrackFollower::SetSoundFrequencyIsRandom(int slot, int32_t value) {
-    if (IsSoundSlot(slot)) {
-        m_aSoundSlots[slot].m_bFrequencyIsRandom = value;
+void CQVTrackFollower::Forget(COzmObject* model) {
+    if (model == nullptr) {
+        return;
+    }
+    if (m_pGame != nullptr) {
+        m_pGame->DeleteModelLater(model);
+    } else {
+        delete model;
     }
 }
 
-void CQVTrackFollower::SetSoundVolume(int slot, int32_t value) {
-    if (IsSoundSlot(slot)) {
-        m_aSoundSlots[slot].m_nVolume = value;
+void CQVTrackFollower::TrackFollowerPartDie(COzmObject* model, const char*, void* data) {
+    CQVTrackFollower* follower = static_cast<CQVTrackFollower*>(data);
+    if (follower == nullptr) {
+        model->AttachToScene(nullptr);
+        return;
+    }
+    follower->Forget(follower->RemoveModel(model));
+    if (follower->m_lModels.m_nCount == 0) {
+        follower->SetDestroyPending();
+        if (follower->m_pGame != nullptr) {
+            follower->m_pGame->RemoveEnemy(follower);
+        }
+    }
+}
+
+void CQVTrackFollower::OnHitObstacle(int skipScript) {
+    if (skipScript == 0 && m_aScripts[SCRIPT_ONHITOBSTACLE].IsValid()) {
+        RunScript(SCRIPT_ONHITOBSTACLE);
+        return;
+    }
+    if (m_pGame != nullptr && m_pGame->GetGameType() == CQVMiniGame::GAME_RACE) {
+        return;
+    }
+    for (int i = 0; i < m_lModels.m_nCount; ++i) {
+        m_lModels[i].m_pModel->SetBehavior(nullptr);
+    }
+    if (!IsDying()) {
+        m_nFlags |= kDying;
+        OnDeath(0);
+    }
+}
+
+void CQVTrackFollower::OnAccelerate(int skipScript) {
+    if (skipScript == 0) {
+        RunScript(SCRIPT_ONACCELERATE);
+    }
+}
+
+void CQVTrackFollower::OnBrake(int skipScript) {
+    if (skipScript == 0) {
+        RunScript(SCRIPT_ONBRAKE);
+    }
+}
+
+// ---- Sounds ----
+
+void CQVTrackFollower::SetSoundName(int index, const CResRef& name) {
+    if (index == 1) {
+        m_cDeathSound = name;
+        return;
+    }
+    if (index != 0) {
+        return;
+    }
+    if (!name.IsValid()) {
+        if (m_pEngineSound != nullptr) {
+            m_pEngineSound->Stop();
+            delete m_pEngineSound;
+            m_pEngineSound = nullptr;
+            m_nEngineState = 0;
+        }
+        return;
+    }
+    const int wasPlaying = m_nEngineState;
+    if (m_pEngineSound == nullptr) {
+        m_pEngineSound = new CQelSoundSource();
+        m_pEngineSound->SetLooping(1);
+    } else if (wasPlaying) {
+        m_pEngineSound->Stop();
+    }
+    m_pEngineSound->SetResRef(name, 0);
+    m_pEngineSound->Set3D(1);
+    m_pEngineSound->SetPosition(GetPosition(), 0.0f);
+    m_pEngineSound->SetVolume(static_cast<uint8_t>(m_aSoundProperties[0].m_nVolume & 0xFF));
+    m_pEngineSound->SetPriorityGroup(SoundGroup());
+    if (wasPlaying) {
+        m_pEngineSound->Play();
+    }
+}
+
+int32_t CQVTrackFollower::GetSoundVolume(int index) const {
+    return index >= 0 && index < kSoundRecords ? m_aSoundProperties[index].m_nVolume : 0;
+}
+
+int32_t CQVTrackFollower::GetSoundFrequency(int index) const {
+    return index >= 0 && index < kSoundRecords ? m_aSoundProperties[index].m_nFrequency : 0;
+}
+
+int32_t CQVTrackFollower::GetSoundFrequencyIsRandom(int index) const {
+    return index >= 0 && index < kSoundRecords ? m_aSoundProperties[index].m_bFrequencyIsRandom : 0;
+}
+
+void CQVTrackFollower::SetSoundVolume(int index, int32_t value) {
+    if (index < 0 || index >= kSoundRecords) {
+        return;
+    }
+    m_aSoundProperties[index].m_nVolume = value;
+    if (index == 0 && m_pEngineSound != nullptr) {
+        m_pEngineSound->SetVolume(value >= 127 ? 127 : value < 0 ? 0 : static_cast<uint8_t>(value));
+    }
+}
+
+void CQVTrackFollower::SetSoundFrequency(int index, int32_t value) {
+    if (index >= 0 && index < kSoundRecords) {
+        m_aSoundProperties[index].m_nFrequency = value;
+    }
+}
+
+void CQVTrackFollower::SetSoundFrequencyIsRandom(int index, int32_t value) {
+    if (index >= 0 && index < kSoundRecords) {
+        m_aSoundProperties[index].m_bFrequencyIsRandom = value;
     }
 }

@@ -1,97 +1,172 @@
 #pragma once
-// A mini-game object that runs along a track: the player and the enemies.
-// It has hit points with a pending change that its damage reaction applies,
-// a loop count (-1 endless), a collision sphere, an invulnerability period
-// after a hit, gun banks, the last bullet it fired, the last obstacle it ran
-// into, and the frequency, random-frequency switch and volume of each of its
-// sound slots.
+// A mini-game object that rides a track: the player and the enemies. A
+// track is a model with an animation "track" that carries its part
+// "modelhook" along a path; the follower's models are glued to that part.
+// The follower owns its models, its track model, its gun banks and its
+// engine sound; it keeps hit points and an invulnerability timer, counts its
+// laps, and turns animation events, damage and death into scripts and
+// animations. Nothing is deleted inside its own handlers or the renderer's
+// callbacks: a follower that has to go is marked for the controller's next
+// update, and a model that has to go is handed to the controller for it.
+// Game thread only.
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "CQVMiniGameObject.h"
+#include "CQelArrayList.h"
 
-class CQVMGGunBank;
+class COzmObject;
+class CQVMiniGame;
+class CQelSoundSource;
+
+struct QVMGFollowerModel {
+    COzmObject* m_pModel;
+    uint8_t m_bRotating;
+    int m_nCallback;     // the event handler's handle on the model, -1 while none
+    int m_nDieCallback;  // the handle of the end of its "die" animation, -1 while none
+};
 
 class CQVTrackFollower : public CQVMiniGameObject {
 public:
-    // Sound slots a follower has; other slot numbers read 0 and change nothing.
-    static constexpr int kSoundSlotCount = 8;
+    // Script slots after the five of every object.
+    enum {
+        SCRIPT_ONDAMAGE = 5,
+        SCRIPT_ONDEATH,
+        SCRIPT_ONFIRE,
+        SCRIPT_ONHITOBSTACLE,
+        SCRIPT_ONTRACKLOOP,
+        SCRIPT_ONACCELERATE,
+        SCRIPT_ONBRAKE,
+        SCRIPT_ONHITWORLD,
+    };
+    static constexpr int kScriptCount = 13;
+    // Flag bits.
+    static constexpr uint8_t kMoving = 1;
+    static constexpr uint8_t kDying = 2;
+    // Sound property records: the engine sound's and the death sound's.
+    static constexpr int kSoundRecords = 2;
+    // Hit points before "Hit_Points" or a script set them; the maximum
+    // starts there too.
+    static constexpr int32_t kStartHitPoints = 100;
 
-    explicit CQVTrackFollower(const CQelString& name);
+    CQVTrackFollower(CQVMiniGame* game, uint32_t kind);
     ~CQVTrackFollower() override;
 
+    // Reads the follower's fields of the area file and runs OnCreate; 1.
+    virtual int Load(CResGFF* gff, const CResStruct* follower);
+    // One entry of "Gun_Banks"; 1 when a gun bank was made.
+    virtual int LoadGun(CResGFF* gff, const CResStruct* gun);
+    // Ignores a null model and one already held; glues it to the track.
+    virtual void AddModel(COzmObject* model, int rotating);
+    virtual void SetLooping(int32_t count) = 0;
+    // The bits of the bullets that may hit it: 1 player, 2 enemy.
+    virtual int32_t TargetType() = 0;
+
+    void PlayAnimation(const CQelString& name, float speed, uint32_t flags) override;
+    CQelString GetName() override;
+    void LoadScripts(CResGFF* gff, const CResStruct* scripts) override;
+    CResRef GetScriptName(int index) override;
+    void SetScriptName(int index, const CResRef& name) override;
     CQVTrackFollower* AsFollower() override { return this; }
+    void Update(float seconds) override;
 
-    void SetHitPoints(int32_t hitPoints) { m_nHitPoints = hitPoints; }
-    void SetMaxHitPoints(int32_t maxHitPoints) { m_nMaxHitPoints = maxHitPoints; }
-    // Records the change the next damage reaction applies.
-    void AdjustHitPoints(int32_t change) { m_nPendingHPChange = change; }
-    void SetLooping(int32_t loops) { m_nLoops = loops; }
-    void SetSphereRadius(float radius) { m_fSphereRadius = radius; }
-    void SetInvincibility(float seconds) { m_fInvincePeriod = seconds; }
-    // Invulnerability time left := the invulnerability period.
-    void StartInvulnerability() { m_fInvinceLeft = m_fInvincePeriod; }
-    int IsInvulnerable() const { return m_fInvinceLeft > 0.0f ? 1 : 0; }
-    void SetSpeed(float speed) { m_fSpeed = speed; }
+    // Takes the model out of the follower, unglued; null when not held.
+    COzmObject* RemoveModel(COzmObject* model);
+    void SetTrack(COzmObject* track, int attachKind);
+    void ForceSetTrack(COzmObject* track, int attachKind);
+    COzmObject* GetTrack() const { return m_pTrack; }
 
-    int GetGunBankCount() const { return static_cast<int>(m_lGunBanks.size()); }
-    // Null outside 0 to count - 1.
-    CQVMGGunBank* GetGunBank(int index);
-    // Takes the gun bank.
+    void Go();
+    void Stop();
+    void SetSpeed(float speed);
+    float GetSpeed() const { return m_fSpeed; }
+
+    void AdjustHitPoints(int32_t delta);
+    void OnDamage(int skipScript);
+    void OnDeath(int skipScript);
+    void OnHitObstacle(int skipScript);
+    void OnAccelerate(int skipScript);
+    void OnBrake(int skipScript);
+    // Plays "damage" once, then "Ready_01", on every model.
+    void Hit();
+
+    // 0 the engine sound, 1 the death sound; others are ignored.
+    void SetSoundName(int index, const CResRef& name);
+    int32_t GetSoundVolume(int index) const;
+    int32_t GetSoundFrequency(int index) const;
+    int32_t GetSoundFrequencyIsRandom(int index) const;
+    void SetSoundVolume(int index, int32_t value);
+    void SetSoundFrequency(int index, int32_t value);
+    void SetSoundFrequencyIsRandom(int index, int32_t value);
+
+    int GetModelCount() const { return m_lModels.m_nCount; }
+    COzmObject* GetModel(int index) const;
+    int GetGunBankCount() const { return m_lGunBanks.m_nCount; }
+    CQVMGGunBank* GetGunBank(int index) const;
+    // Takes the gun bank; it is listed under the next id.
     void AddGunBank(CQVMGGunBank* bank);
-    void RecordBulletFired(int32_t damage, int32_t targetType);
-    void RecordObstacleHit(uint8_t obstacle) { m_nLastObstacleHit = obstacle; }
-    uint8_t GetLastObstacleHit() const { return m_nLastObstacleHit; }
-    const Vector& GetPosition() const { return m_vPosition; }
+    Vector GetPosition() const;
+    // Where the track model stands; the origin without a track.
+    Vector GetTrackPosition() const;
+    int32_t GetHitPoints() const { return m_nHitPoints; }
+    int32_t GetMaxHitPoints() const { return m_nMaxHitPoints; }
+    int32_t GetLoops() const { return m_nLoops; }
+    float GetSphereRadius() const { return m_fSphereRadius; }
+    float GetInvincibility() const { return m_fInvulnerabilityPeriod; }
+    int IsInvulnerable() const { return m_fInvulnerabilityTimer > 0.0f ? 1 : 0; }
+    int32_t GetLastHPChange() const { return m_nLastHPChange; }
+    // The obstacle of the recorded id, or null with the record reset to 255.
+    CQVMGObstacle* GetLastObstacleHit();
+    int IsMoving() const { return (m_nFlags & kMoving) != 0; }
+    int IsDying() const { return (m_nFlags & kDying) != 0; }
 
-    // The built-in reactions; skipScript 1 skips the object's script for the
-    // event. Running into an obstacle is counted. A death happens once.
-    // The damage reaction adds the pending change to the hit points: a
-    // negative change plays "damage" then "Ready_01" while hit points stay
-    // above 0 and kills the follower otherwise; a non-negative one is capped
-    // at the maximum.
-    virtual void OnHitObstacle(int skipScript);
-    virtual void OnDeath(int skipScript);
-    virtual void OnDamage(int skipScript);
+    // Taken when above 0; no reaction.
+    void SetHitPoints(int32_t value);
+    void SetMaxHitPoints(int32_t value);
+    // Taken when 0 or more.
+    void SetSphereRadius(float value);
+    void SetInvincibility(float value);
+    void StartInvulnerability() { m_fInvulnerabilityTimer = m_fInvulnerabilityPeriod; }
 
-    // 0 outside 0 to kSoundSlotCount - 1.
-    int32_t GetSoundFrequency(int slot) const;
-    int32_t GetSoundFrequencyIsRandom(int slot) const;
-    int32_t GetSoundVolume(int slot) const;
-    // Slots outside 0 to kSoundSlotCount - 1 are ignored.
-    void SetSoundFrequency(int slot, int32_t value);
-    void SetSoundFrequencyIsRandom(int slot, int32_t value);
-    void SetSoundVolume(int slot, int32_t value);
+    // The renderer's event callback of the models and the track.
+    static void AnimationEvent(COzmObject* model, const char* event, void* follower);
+    // The end of a model's "die" animation.
+    static void TrackFollowerPartDie(COzmObject* model, const char* event, void* follower);
 
-    int32_t m_nHitPoints;
-    int32_t m_nMaxHitPoints;
-    int32_t m_nPendingHPChange;
+    CQVMiniGame* m_pGame;
+    COzmObject* m_pTrack;
+    int m_nTrackCallback;
+    CQelArrayList<QVMGFollowerModel> m_lModels;
+    CQelArrayList<CQVMGGunBank*> m_lGunBanks;
     int32_t m_nLoops;
     float m_fSphereRadius;
-    float m_fInvincePeriod;
-    float m_fInvinceLeft;
+    uint8_t m_nFlags;
+    int32_t m_nHitPoints;
+    int32_t m_nMaxHitPoints;
+    int32_t m_nBumpDamage;
     float m_fSpeed;
-    int32_t m_bDead;
-    int m_nObstacleHits;
-    // -1 while the follower has fired nothing.
-    int32_t m_nLastBulletFiredDamage;
-    int32_t m_nLastBulletFiredTarget;
-    uint8_t m_nLastObstacleHit;
-    Vector m_vPosition;
-    // Where the follower's track object stands.
-    Vector m_vTrackPosition;
-    // The animations played since the follower was made, oldest first.
-    std::vector<CQelString> m_lAnimationsPlayed;
+    float m_fInvulnerabilityTimer;
+    float m_fInvulnerabilityPeriod;
+    CResRef m_aScripts[kScriptCount];
+    CQelSoundSource* m_pEngineSound;
+    // 1 while the engine sound plays.
+    int m_nEngineState;
+    CResRef m_cDeathSound;
+    struct SoundProperties {
+        int32_t m_nVolume;
+        int32_t m_nFrequency;
+        int32_t m_bFrequencyIsRandom;
+    } m_aSoundProperties[kSoundRecords];
+    uint32_t m_nLastObstacleHit;
+    CQVMGBullet m_cLastFiredBullet;
+    // 1 once a gun bank has fired.
+    uint8_t m_bBulletFired;
+    int32_t m_nLastHPChange;
 
-private:
-    struct SoundSlot {
-        int32_t m_nFrequency = 0;
-        int32_t m_bFrequencyIsRandom = 0;
-        int32_t m_nVolume = 0;
-    };
-    static bool IsSoundSlot(int slot) { return slot >= 0 && slot < kSoundSlotCount; }
-
-    std::vector<std::unique_ptr<CQVMGGunBank>> m_lGunBanks;
-    SoundSlot m_aSoundSlots[kSoundSlotCount];
+protected:
+    void PlayOnModels(const char* name, float speed, int flags);
+    void PlayTrack(float speed, int flags);
+    int LapFlags() const { return m_nLoops == 1 ? 17 : 20; }
+    void GlueModel(COzmObject* model, int attachKind);
+    void Forget(COzmObject* model);
+    static void Unhook(QVMGFollowerModel& entry);
 };

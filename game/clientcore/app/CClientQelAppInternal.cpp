@@ -29,6 +29,7 @@
 #include "CServerPartyFollow.h"
 #include "CSaveGameServices.h"
 #include "CQVCCreature.h"
+#include "CQVCMiniGameServices.h"
 #include "CQVMiniGameObjectArray.h"
 #include "CQVCPlayer.h"
 #include "CQelBase.h"
@@ -239,6 +240,7 @@ void CClientQelAppInternal::StartObjectServices() {
     };
     SetClientDialogApp(dialogApp);
     InstallClientAreaServices(this);
+    InstallClientMiniGameServices(this);
     InstallClientCameraServices(this);
     g_cSaveGameServices.ResetDriveAcceleration = [] {
         if (CQVPlayerControlCamRelative* control = s_pObjectServicesOwner->m_pPlayerControl)
@@ -596,6 +598,7 @@ void CClientQelAppInternal::StopObjectServices() {
     }
     RemovePresentationServices();
     RemoveClientAreaServices(this);
+    RemoveClientMiniGameServices(this);
     RemoveClientCameraServices(this);
     RemoveCommandClientServices(this);
     RemoveClientWorldHooks(this);

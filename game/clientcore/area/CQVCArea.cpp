@@ -401,7 +401,7 @@ int CQVCArea::ReadAndBuild(CQVCMessage* message, COzmObject* camera) {
             m_pMiniGame->AddTrack(layout.GetTrackName(i), layout.GetTrackPosition(i));
         }
         for (int i = 0; i < layout.GetObstacleCount(); ++i) {
-            m_pMiniGame->AddProtoObstacle(layout.GetObstacleName(i), layout.GetObstaclePosition(i));
+            m_pMiniGame->AddObstacle(layout.GetObstacleName(i), layout.GetObstaclePosition(i));
         }
         if (!m_pMiniGame->Load()) {
             return 0;

@@ -599,18 +599,10 @@ CQVMiniGame* CQVCArea::RestartMiniGame() {
     if (m_pMiniGame == nullptr) {
         return nullptr;
     }
-    CQVMiniGame* game = new CQVMiniGame(this);
-    for (int i = 0; i < m_pMiniGame->GetProtoTrackCount(); ++i) {
-        game->AddTrack(m_pMiniGame->GetProtoTrack(i).m_cName, m_pMiniGame->GetProtoTrack(i).m_vPosition);
-    }
-    for (int i = 0; i < m_pMiniGame->GetProtoObstacleCount(); ++i) {
-        game->AddProtoObstacle(m_pMiniGame->GetProtoObstacle(i).m_cName, m_pMiniGame->GetProtoObstacle(i).m_vPosition);
-    }
-    if (!game->Load()) {
-        delete game;
+    CQVMiniGame* game = m_pMiniGame->BuildRestart();
+    if (game == nullptr) {
         return nullptr;
     }
-    game->SetCamera(m_pMiniGame->GetCamera());
     delete m_pMiniGame;
     m_pMiniGame = game;
     game->Go();

@@ -7,11 +7,11 @@
 #include "CGameObject.h"
 #include "CQVCommandClientServices.h"
 #include "CQVMGGunBank.h"
+#include "CQVMGObstacle.h"
 #include "CQVMGTargettingGunBank.h"
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGame.h"
 #include "CQVMiniGameObjectArray.h"
-#include "CQVMiniObstacle.h"
 #include "CQVMiniPlayer.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -144,7 +144,7 @@ int PushVector(const Vector& value) {
 }
 
 uint32_t SlotOf(const CQVMiniGameObject* object) {
-    return object != nullptr ? object->GetSlot() : kMgNone;
+    return object != nullptr ? object->GetId() : kMgNone;
 }
 
 }  // namespace
@@ -168,7 +168,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetLastEvent(int command, int)
     if (caller == nullptr) {
         return PushString(CQelString());
     }
-    return PushString(command == kMgLastEventModelName ? caller->m_sLastEventModel : caller->m_sLastEvent);
+    return PushString(command == kMgLastEventModelName ? caller->GetLastEventModelName() : caller->m_sLastEvent);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetObjectByName(int, int) {
@@ -178,7 +178,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetObjectByName(int, int) {
     }
     CQVMiniGameObjectArray* array =
         g_cQVCommandClientServices.GetMGOArray != nullptr ? g_cQVCommandClientServices.GetMGOArray() : nullptr;
-    return PushObject(array != nullptr ? array->GetMiniGameObjectByName(name) : kMgNone);
+    return PushObject(SlotOf(array != nullptr ? array->GetMiniGameObjectByName(name) : nullptr));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_PlayAnimation(int command, int) {
@@ -295,16 +295,16 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetLastBullet(int command, int
     int32_t value = -1;
     switch (command) {
         case kMgLastBulletHitDamage:
-            value = caller != nullptr ? caller->m_nLastBulletHitDamage : -1;
+            value = caller != nullptr && caller->m_bBulletHitRecorded ? caller->m_cLastBulletHit.m_nDamage : -1;
             break;
         case kMgLastBulletHitTarget:
-            value = caller != nullptr ? caller->m_nLastBulletHitTarget : -1;
+            value = caller != nullptr && caller->m_bBulletHitRecorded ? caller->m_cLastBulletHit.m_nTargetType : -1;
             break;
         case kMgLastBulletFiredDamage:
-            value = follower != nullptr ? follower->m_nLastBulletFiredDamage : -1;
+            value = follower != nullptr && follower->m_bBulletFired ? follower->m_cLastFiredBullet.m_nDamage : -1;
             break;
         case kMgLastBulletFiredTarget:
-            value = follower != nullptr ? follower->m_nLastBulletFiredTarget : -1;
+            value = follower != nullptr && follower->m_bBulletFired ? follower->m_cLastFiredBullet.m_nTargetType : -1;
             break;
         default:
             break;
@@ -317,11 +317,11 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetLastHitObject(int command, 
     CQVTrackFollower* follower = caller != nullptr ? caller->AsFollower() : nullptr;
     uint32_t slot = kMgNone;
     if (command == kMgLastBulletShooter && caller != nullptr) {
-        slot = caller->GetLastBulletHitShooter();
+        slot = SlotOf(caller->GetLastBulletHitShooter());
     } else if (command == kMgLastFollowerHit && caller != nullptr) {
-        slot = caller->GetLastFollowerHit();
+        slot = SlotOf(caller->GetLastFollowerHit());
     } else if (command == kMgLastObstacleHit && follower != nullptr) {
-        slot = follower->GetLastObstacleHit();
+        slot = SlotOf(follower->GetLastObstacleHit());
     }
     return PushObject(slot);
 }
@@ -333,7 +333,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetLastBulletHitPart(int, int)
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetLastHPChange(int, int) {
     CQVTrackFollower* caller = Follower(GetCurrentCaller());
-    return PushInteger(caller != nullptr ? caller->m_nPendingHPChange : 0);
+    return PushInteger(caller != nullptr ? caller->GetLastHPChange() : 0);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_DefaultReaction(int command, int) {
@@ -371,13 +371,13 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetFollowerInteger(int command
     if (follower != nullptr) {
         switch (command) {
             case kMgGetHitPoints:
-                value = follower->m_nHitPoints;
+                value = follower->GetHitPoints();
                 break;
             case kMgGetMaxHitPoints:
-                value = follower->m_nMaxHitPoints;
+                value = follower->GetMaxHitPoints();
                 break;
             case kMgGetLoops:
-                value = follower->m_nLoops;
+                value = follower->GetLoops();
                 break;
             case kMgGunBankCount:
                 value = follower->GetGunBankCount();
@@ -429,7 +429,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetFollowerFloat(int command, 
     CQVTrackFollower* follower = Follower(slot);
     float value = 0.0f;
     if (follower != nullptr) {
-        value = command == kMgGetSphereRadius ? follower->m_fSphereRadius : follower->m_fInvincePeriod;
+        value = command == kMgGetSphereRadius ? follower->GetSphereRadius() : follower->GetInvincibility();
     }
     return PushFloat(value);
 }
@@ -471,7 +471,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetFollowerPosition(int, int) 
     if (object != nullptr && object->AsFollower() != nullptr) {
         position = object->AsFollower()->GetPosition();
     } else if (object != nullptr && object->AsObstacle() != nullptr) {
-        position = object->m_vModelPosition;
+        position = object->AsObstacle()->GetPosition();
     }
     return PushVector(position);
 }
@@ -483,7 +483,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetTrackPosition(int, int) {
         return 0;
     }
     CQVTrackFollower* follower = Follower(slot);
-    return PushVector(follower != nullptr ? follower->m_vTrackPosition : Vector(0.0f, 0.0f, 0.0f));
+    return PushVector(follower != nullptr ? follower->GetTrackPosition() : Vector(0.0f, 0.0f, 0.0f));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetSound(int command, int) {
@@ -696,7 +696,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetPlayerFloat(int command, in
     CQVMiniPlayer* player = GamePlayer();
     float value = 0.0f;
     if (player != nullptr) {
-        value = command == kMgPlayerSpeed      ? player->m_fSpeed
+        value = command == kMgPlayerSpeed      ? player->GetSpeed()
                 : command == kMgPlayerMinSpeed ? player->m_fMinSpeed
                 : command == kMgPlayerMaxSpeed ? player->m_fMaxSpeed
                                                : player->m_fAccelerationPerSecond;

@@ -1,0 +1,3 @@
+#include "CQVMiniGameServices.h"
+
+CQVMiniGameServices g_cQVMiniGameServices;
