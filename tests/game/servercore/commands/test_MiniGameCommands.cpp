@@ -3,13 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "COzmObject.h"
 #include "CQVCommandClientServices.h"
 #include "CQVMGGunBank.h"
+#include "CQVMGObstacle.h"
 #include "CQVMGTargettingGunBank.h"
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGame.h"
 #include "CQVMiniGameObjectArray.h"
-#include "CQVMiniObstacle.h"
+#include "CQVMiniGameServices.h"
 #include "CQVMiniPlayer.h"
 #include "CVirtualMachine.h"
 #include "CommandHarness.h"
@@ -23,25 +25,45 @@ CQVMiniGame* g_pGame = nullptr;
 CQVMiniGameObjectArray* g_pArray = nullptr;
 std::vector<std::string> g_cardGames;
 
-// A running mini-game in the client's object slots: the player "Racer"
-// (slot 0) with a plain and an aiming gun bank, the enemy "Drone" (1), the
-// trigger enemy "Gate" (2) and the obstacle "Rock" (3).
+// A renderer object standing in for a model: it answers its model name and
+// records the animations played on it.
+class StandInModel : public COzmObject {
+public:
+    explicit StandInModel(const char* name) : m_name(name) {}
+    const char* GetModelName() override { return m_name.c_str(); }
+    int PlayAnimation(const char* name, float, int flags, float) override {
+        played.push_back(name != nullptr ? name : "");
+        lastFlags = flags;
+        return 1;
+    }
+    std::string m_name;
+    std::vector<std::string> played;
+    int lastFlags = -1;
+};
+
+StandInModel* ModelOf(CQVMiniGameObject* object) {
+    COzmObject* model = object->AsFollower() != nullptr ? object->AsFollower()->GetModel(0)
+                                                        : object->AsObstacle()->GetModel();
+    return static_cast<StandInModel*>(model);
+}
+
+// A running mini-game in the client's object table: the player riding the
+// track "Racer" (id 0) with a plain and an aiming gun bank, the enemy on
+// "Drone" (1), the trigger enemy on "Gate" (2) and the obstacle "Rock" (3).
 class MiniGameCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        game.SetObjectArray(&array);
-        player = new CQVMiniPlayer("Racer");
+        g_pArray = &array;
+        g_cQVMiniGameServices.GetObjectArray = [] { return g_pArray; };
+        g_cQVMiniGameServices.NewModel = [](const char* name) -> COzmObject* { return new StandInModel(name); };
+        game = new CQVMiniGame(nullptr);
+        player = game->SetPlayer({CResRef("racer_body")}, {1}, CResRef("Racer"));
         player->AddGunBank(new CQVMGGunBank());
         player->AddGunBank(new CQVMGTargettingGunBank());
-        game.SetPlayer(player);
-        drone = new CQVMiniEnemy("Drone");
-        game.AddEnemy(drone);
-        CQVMiniEnemy* gate = new CQVMiniEnemy("Gate");
-        gate->m_bTrigger = 1;
-        game.AddEnemy(gate);
-        game.AddObstacle(new CQVMiniObstacle("Rock"));
-        g_pGame = &game;
-        g_pArray = &array;
+        drone = game->AddEnemy({CResRef("drone_model")}, {1}, CResRef("Drone"));
+        game->AddEnemy({CResRef("gate_model")}, {1}, CResRef("Gate"))->m_bTrigger = 1;
+        game->AddObstacle(CResRef("Rock"), Vector(1.0f, 2.0f, 3.0f));
+        g_pGame = game;
         g_cardGames.clear();
         CQVCommandClientServices& s = g_cQVCommandClientServices;
         s.GetMiniGame = [] { return g_pGame; };
@@ -52,9 +74,13 @@ protected:
         };
         s.GetDorvinResult = [] { return 3; };
     }
-    void TearDown() override { g_cQVCommandClientServices = CQVCommandClientServices(); }
+    void TearDown() override {
+        delete game;
+        g_cQVCommandClientServices = CQVCommandClientServices();
+        g_cQVMiniGameServices = CQVMiniGameServices();
+    }
 
-    // Runs a command with the mini-game object in slot as the caller.
+    // Runs a command with the mini-game object of the id as the caller.
     qeltest::CommandCall AsCaller(uint32_t slot, const std::string& name) {
         const qeltest::CommandSignature* s = qeltest::FindCommandSignature(name);
         return harness.Call(s->id, {}, 0, slot, 1);
@@ -62,7 +88,7 @@ protected:
 
     CommandHarness harness;
     CQVMiniGameObjectArray array;
-    CQVMiniGame game{nullptr};
+    CQVMiniGame* game = nullptr;
     CQVMiniPlayer* player = nullptr;
     CQVMiniEnemy* drone = nullptr;
 };
@@ -98,7 +124,7 @@ TEST_F(MiniGameCommands, ObjectsAreFoundBySlotKindAndNameIgnoringCase) {
             EXPECT_EQ(harness.CallInt(names[i], {ObjectArg{k.slot}}), k.kinds[i]) << names[i] << " " << k.slot;
         }
     }
-    EXPECT_EQ(harness.CallString("QVMG_GetObjectName", {ObjectArg{3}}), "Rock");
+    EXPECT_EQ(harness.CallString("QVMG_GetObjectName", {ObjectArg{3}}), "rock");
     EXPECT_EQ(harness.CallString("QVMG_GetObjectName", {ObjectArg{255}}), "");
 }
 
@@ -158,17 +184,19 @@ TEST_F(MiniGameCommands, PlayerAndGameValuesRoundTrip) {
     harness.CallVoid("QVMG_SetLateralAccelPerSec", {20.0f});
     EXPECT_FLOAT_EQ(harness.CallFloat("QVMG_GetLateralAccelPerSec", {}), 20.0f);
     harness.CallVoid("QVMG_PlayerApplyForce", {Vector(7.0f, 9.0f, 2.0f)});
-    EXPECT_FLOAT_EQ(game.m_fLateralAccel, 7.0f);
-    EXPECT_FLOAT_EQ(game.m_aPlayerPhysics[1].x, 7.0f);
-    EXPECT_FLOAT_EQ(game.m_fJumpSpeed, 2.0f);
-    game.SetUpgradeLevel(5, 3);
+    EXPECT_FLOAT_EQ(game->m_fLateralAccel, 7.0f);
+    EXPECT_FLOAT_EQ(game->m_aPlayerPhysics[1].x, 7.0f);
+    EXPECT_FLOAT_EQ(game->m_fJumpSpeed, 2.0f);
+    game->SetUpgradeLevel(5, 3);
     EXPECT_EQ(harness.CallInt("QVMG_GetSkimmerUpgrade", {5}), 3);
     EXPECT_EQ(harness.CallInt("QVMG_GetSkimmerUpgrade", {6}), 0);
     harness.CallVoid("QVMG_DestroyMiniGameObject", {ObjectArg{1}});
     harness.CallVoid("QVMG_DestroyMiniGameObject", {ObjectArg{3}});
-    EXPECT_EQ(game.GetEnemyCount(), 2);
-    EXPECT_EQ(game.GetObstacleCount(), 0);
-    EXPECT_EQ(array.GetMiniGameObject(3, CQVMiniGameObjectArray::KIND_ANY), nullptr);
+    EXPECT_EQ(game->GetEnemyCount(), 2);
+    EXPECT_EQ(game->GetObstacleCount(), 0);
+    // The obstacle leaves the game, not the object table.
+    EXPECT_NE(array.GetMiniGameObject(3, CQVMiniGameObjectArray::KIND_ANY), nullptr);
+    EXPECT_EQ(harness.CallVector("QVMG_GetFollowerPosition", {ObjectArg{3}}).z, 3.0f);
 }
 
 TEST_F(MiniGameCommands, FailedPopsOfTheLenientCommandsReturnZero) {
@@ -180,7 +208,7 @@ TEST_F(MiniGameCommands, FailedPopsOfTheLenientCommandsReturnZero) {
         EXPECT_EQ(harness.Height(), std::string(name) == "QVMG_GetSkimmerUpgrade" ? 1 : 0) << name;
     }
     harness.ClearStack();
-    EXPECT_FLOAT_EQ(game.m_fJumpSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(game->m_fJumpSpeed, 0.0f);
     EXPECT_EQ(harness.Call("QVMG_SetGunBankSpeed", {}, 3).code, -2001);
     // Without a running mini-game the getters give zeros and 255.
     g_pGame = nullptr;
@@ -191,25 +219,6 @@ TEST_F(MiniGameCommands, FailedPopsOfTheLenientCommandsReturnZero) {
 
 TEST_F(MiniGameCommands, FollowerHitPointsSoundsAndTheCallersEvents) {
     const ObjectArg enemy{1};
-    harness.CallVoid("QVMG_SetFollowerMaxHitPoints", {enemy, 10});
-    harness.CallVoid("QVMG_SetFollowerHitPoints", {enemy, 8});
-    harness.CallVoid("QVMG_AdjustFollowerHitPoints", {enemy, 5});
-    ASSERT_EQ(AsCaller(1, "QVMG_OnDamage").code, 0);
-    EXPECT_EQ(harness.CallInt("QVMG_GetFollowerHitPoints", {enemy}), 10);
-    harness.CallVoid("QVMG_AdjustFollowerHitPoints", {enemy, -4});
-    AsCaller(1, "QVMG_OnDamage");
-    EXPECT_EQ(drone->m_nHitPoints, 6);
-    EXPECT_EQ(drone->m_lAnimationsPlayed, (std::vector<CQelString>{"damage", "Ready_01"}));
-    harness.CallVoid("QVMG_AdjustFollowerHitPoints", {enemy, -9});
-    AsCaller(1, "QVMG_OnDamage");
-    EXPECT_EQ(drone->m_bDead, 1);
-    // Sound slots out of range read 0 and change nothing.
-    harness.CallVoid("QVMG_SetSoundVolume", {enemy, 2, 70});
-    harness.CallVoid("QVMG_SetSoundVolume", {enemy, 99, 70});
-    harness.CallVoid("QVMG_SetSoundFrequency", {enemy, -1, 70});
-    EXPECT_EQ(harness.CallInt("QVMG_GetSoundVolume", {enemy, 2}), 70);
-    EXPECT_EQ(harness.CallInt("QVMG_GetSoundVolume", {enemy, 99}), 0);
-    EXPECT_EQ(harness.CallInt("QVMG_GetSoundFrequency", {enemy, -1}), 0);
     // The caller's records: nothing yet gives -1, 255 and "".
     for (const char* name : {"QVMG_GetLastBulletHitDamage", "QVMG_GetLastBulletFiredTarget"}) {
         ASSERT_EQ(AsCaller(1, name).code, 0);
@@ -217,9 +226,12 @@ TEST_F(MiniGameCommands, FollowerHitPointsSoundsAndTheCallersEvents) {
         ASSERT_TRUE(g_pVirtualMachine->StackPopInteger(&value));
         EXPECT_EQ(value, -1) << name;
     }
-    drone->OnAnimationEvent("custom_boom", "drone_model");
-    drone->OnAnimationEvent("footstep", "drone_model");
-    drone->RecordBulletHit(6, 2, 0, "wing");
+    CQVTrackFollower::AnimationEvent(drone->GetModel(0), "custom_boom", drone);
+    CQVTrackFollower::AnimationEvent(drone->GetModel(0), "footstep", drone);
+    CQVMGBullet bullet;
+    bullet.m_nDamage = 6;
+    bullet.m_nTargetType = 2;
+    drone->RecordBulletHit(bullet, 0, "wing", Vector(0.0f, 0.0f, 0.0f));
     const struct {
         const char* name;
         std::string expected;
@@ -235,17 +247,48 @@ TEST_F(MiniGameCommands, FollowerHitPointsSoundsAndTheCallersEvents) {
     uint32_t shooter = 255;
     ASSERT_TRUE(g_pVirtualMachine->StackPopObject(&shooter));
     EXPECT_EQ(shooter, 0u);
+    EXPECT_EQ(AsCaller(1, "QVMG_GetLastBulletHitDamage").code, 0);
+    int damage = 0;
+    ASSERT_TRUE(g_pVirtualMachine->StackPopInteger(&damage));
+    EXPECT_EQ(damage, 6);
+
+    harness.CallVoid("QVMG_SetFollowerMaxHitPoints", {enemy, 10});
+    harness.CallVoid("QVMG_SetFollowerHitPoints", {enemy, 8});
+    harness.CallVoid("QVMG_AdjustFollowerHitPoints", {enemy, 5});
+    EXPECT_EQ(harness.CallInt("QVMG_GetFollowerHitPoints", {enemy}), 10);
+    harness.CallVoid("QVMG_AdjustFollowerHitPoints", {enemy, -4});
+    EXPECT_EQ(drone->GetHitPoints(), 6);
+    EXPECT_EQ(ModelOf(drone)->played, (std::vector<std::string>{"damage", "Ready_01"}));
+    // The default reaction applies the last change once more.
+    ASSERT_EQ(AsCaller(1, "QVMG_OnDamage").code, 0);
+    EXPECT_EQ(drone->GetHitPoints(), 2);
+    EXPECT_EQ(AsCaller(1, "QVMG_GetLastHPChange").code, 0);
+    int change = 0;
+    ASSERT_TRUE(g_pVirtualMachine->StackPopInteger(&change));
+    EXPECT_EQ(change, -4);
+    // Sound records 0 and 1 exist; others read 0 and change nothing.
+    harness.CallVoid("QVMG_SetSoundVolume", {enemy, 1, 70});
+    harness.CallVoid("QVMG_SetSoundVolume", {enemy, 2, 70});
+    harness.CallVoid("QVMG_SetSoundFrequency", {enemy, -1, 70});
+    EXPECT_EQ(harness.CallInt("QVMG_GetSoundVolume", {enemy, 1}), 70);
+    EXPECT_EQ(harness.CallInt("QVMG_GetSoundVolume", {enemy, 2}), 0);
+    EXPECT_EQ(harness.CallInt("QVMG_GetSoundFrequency", {enemy, -1}), 0);
+    harness.CallVoid("QVMG_AdjustFollowerHitPoints", {enemy, -9});
+    EXPECT_TRUE(drone->IsDying());
+    EXPECT_EQ(game->GetEnemyCount(), 1);
 }
 
 TEST_F(MiniGameCommands, AnimationFlagsFollowTheScriptsSwitches) {
+    StandInModel* rock = ModelOf(array.GetMiniGameObject(3, 0));
     harness.CallVoid("QVMG_PlayAnimation", {ObjectArg{3}, std::string("spin"), 0, 1, 1});
-    EXPECT_EQ(array.GetMiniGameObject(3, 0)->m_nAnimationFlags, 1u | 8u | 32u);
+    EXPECT_EQ(rock->lastFlags, 1 | 8 | 32);
     harness.CallVoid("QVMG_PlayAnimation", {ObjectArg{3}, std::string("spin"), 1, 0, 0});
-    EXPECT_EQ(array.GetMiniGameObject(3, 0)->m_nAnimationFlags, 0u);
+    EXPECT_EQ(rock->lastFlags, 0);
     harness.CallVoid("QVMG_PlayAnimation", {ObjectArg{3}, std::string(""), 0, 0, 0});
-    EXPECT_EQ(array.GetMiniGameObject(3, 0)->m_nAnimationFlags, 2u);
+    EXPECT_EQ(rock->lastFlags, 2);
     harness.CallVoid("QVMG_RemoveAnimation", {ObjectArg{3}, std::string("spin")});
-    EXPECT_EQ(array.GetMiniGameObject(3, 0)->m_nAnimationFlags, 128u);
+    EXPECT_EQ(rock->lastFlags, 128);
+    EXPECT_EQ(rock->played.back(), "spin");
 }
 
 TEST_F(MiniGameCommands, CardGameStartsWithItsDefaultsAndReportsItsResult) {
