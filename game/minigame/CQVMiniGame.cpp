@@ -522,14 +522,19 @@ void CQVMiniGame::DeletePending() {
 }
 
 void CQVMiniGame::UpdateList(std::vector<uint32_t>& ids, int kind, float seconds) {
+    // The walk goes over a copy: a script run by an update may take ids out
+    // of the list, and those are not updated any more.
     CQVMiniGameObjectArray* table = Table();
-    for (size_t i = ids.size(); i-- > 0;) {
-        if (i >= ids.size()) {
-            continue;  // a script took entries out meanwhile
+    m_lWalk.assign(ids.begin(), ids.end());
+    for (size_t i = m_lWalk.size(); i-- > 0;) {
+        const uint32_t id = m_lWalk[i];
+        auto listed = std::find(ids.begin(), ids.end(), id);
+        if (listed == ids.end()) {
+            continue;
         }
-        CQVMiniGameObject* object = table != nullptr ? table->GetMiniGameObject(ids[i], kind) : nullptr;
+        CQVMiniGameObject* object = table != nullptr ? table->GetMiniGameObject(id, kind) : nullptr;
         if (object == nullptr) {
-            ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+            ids.erase(listed);
         } else {
             object->Update(seconds);
         }

@@ -159,6 +159,7 @@ private:
     std::vector<SafePointer<COzmObject>*> m_lBullets;
     std::vector<QVMGExplodeBullet*> m_lExplodingBullets;
     std::vector<COzmObject*> m_lDeadModels;
+    std::vector<uint32_t> m_lWalk;
     int m_nCurrentRoom;
     C2DA* m_pUpgradeTable;
     int32_t m_aUpgradeLevels[kUpgradeSlots];
