@@ -51,6 +51,7 @@ void Put(const std::string& name, const std::vector<std::string>& parts, const s
     if (!children.empty())
         w.SetChildren(root, children);
     w.SetRoot(0, root);
+    w.U32(168, root);  // the animation root
     for (const AnimationSpec& a : animations) {
         const uint32_t animation = w.AddAnimation(a.name, a.length, 0.0f, a.events);
         const uint32_t animRoot = w.AddNode(qeltest::ModelWriter::kBase, animation, 0, 0);
