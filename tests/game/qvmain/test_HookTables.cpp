@@ -17,6 +17,7 @@
 #include "CQVCameraServices.h"
 #include "CQVGuiHostCalls.h"
 #include "CQVCommandClientServices.h"
+#include "CQVMiniGameServices.h"
 #include "CQVPartyTableServices.h"
 #include "CQVSArea.h"
 #include "CQVSAreaOfEffectObject.h"
@@ -476,6 +477,14 @@ protected:
                 ROW(t, PerformRumbleWithCutOff), ROW(t, GetGlowBladeThrowRate), ROW(t, ShakeCamera),
                 ROW(t, BumpCamera), ROW(t, UpdateShadowingLights), ROW(t, GetSilentMove),
                 ROW(t, GetHitCheckMaterialMask),
+            });
+        }
+        {
+            const auto& t = g_cQVMiniGameServices;
+            Table(rows, "CQVMiniGameServices", sizeof(t), {
+                ROW(t, NewModel), ROW(t, GetObjectArray), ROW(t, GetAreaScene), ROW(t, GetAreaResRef),
+                ROW(t, GetSceneRoomAt), ROW(t, DemandArea), ROW(t, ReleaseArea), ROW(t, GetSkimmerUpgradeRow),
+                ROW(t, SetGlobalBoolean), ROW(t, PlaySound), ROW(t, PlaySound3D),
             });
         }
         {
