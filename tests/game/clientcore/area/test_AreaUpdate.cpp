@@ -8,6 +8,13 @@
 #include "CQVCAreaServices.h"
 #include "CQVCCreature.h"
 #include "CQVCModule.h"
+#include "CQVMGObstacle.h"
+#include "CQVMiniEnemy.h"
+#include "CQVMiniGame.h"
+#include "CQVMiniGameObjectArray.h"
+#include "CQVMiniGameServices.h"
+#include "CQVMiniPlayer.h"
+#include "GffWriter.h"
 #include "OzmSceneControl.h"
 #include "WinRuntimeExtras.h"
 
@@ -240,6 +247,87 @@ TEST_F(AreaUpdateTest, HourOfNoLengthEndsTheTransition) {
     EXPECT_EQ(OzmGetControlPart("sun gidy_sun_amb color").find("nan"), std::string::npos);
     EXPECT_FALSE(std::isnan(shadowalpha));
     area.UnloadArea();
+}
+
+// Renderer objects for the mini-game's models: named after their model,
+// every one with a "modelhook".
+class HookedFake : public FakeObject {
+public:
+    HookedFake(const char* model) : FakeObject(model, "") { m_sParts = {"modelhook"}; }
+    const char* GetModelName() override { return m_sModel.c_str(); }
+};
+
+TEST_F(AreaUpdateTest, AnAreaWithAMiniGameLoadsItsObjectsAndItsFrameUpdatesThem) {
+    qeltest::LytLayout layout;
+    layout.rooms = {{"room01", 0.0f, 0.0f, 0.0f}};
+    layout.tracks = {{"mg_track", 5.0f, 0.0f, 0.0f}};
+    layout.obstacles = {{"mg_rock", 1.0f, 2.0f, 3.0f}};
+    world.m_cData.WriteFile("area01.lyt", qeltest::WriteLayout(layout));
+    world.m_cData.WriteFile("area01.are", qeltest::WriteGffBytes("ARE ", [](CResGFF& gff, CResStruct& top) {
+        CResStruct game;
+        gff.AddStructToStruct(&game, &top, "MiniGame", 0);
+        gff.WriteFieldDWORD(&game, 1, "Type");
+        for (const char* label : {"Player", "Enemies"}) {
+            CResStruct follower;
+            if (label[0] == 'P') {
+                gff.AddStructToStruct(&follower, &game, label, 0);
+            } else {
+                CResList enemies;
+                gff.AddList(&enemies, &game, label);
+                gff.AddListElement(&follower, &enemies, 0);
+            }
+            CResList models;
+            gff.AddList(&models, &follower, "Models");
+            CResStruct model;
+            gff.AddListElement(&model, &models, 0);
+            gff.WriteFieldCResRef(&model, CResRef("mg_ship"), "Model");
+            gff.WriteFieldCResRef(&follower, CResRef("mg_track"), "Track");
+        }
+        CResList obstacles;
+        gff.AddList(&obstacles, &game, "Obstacles");
+        CResStruct obstacle;
+        gff.AddListElement(&obstacle, &obstacles, 0);
+        gff.WriteFieldCResRef(&obstacle, CResRef("mg_rock"), "Name");
+        CResStruct scripts;
+        gff.AddStructToStruct(&scripts, &obstacle, "Scripts", 0);
+        gff.WriteFieldCResRef(&scripts, CResRef("mg_rock_beat"), "OnHeartbeat");
+    }));
+    g_pQelResMan->UpdateResourceDirectory("AREACLIENT:");
+    g_cQVMiniGameServices.NewModel = [](const char* model) -> COzmObject* { return new HookedFake(model); };
+
+    CQVCArea area;
+    qeltest::AreaBody body;
+    body.miniGame = 1;
+    Load(area, body);
+    CQVMiniGame* game = area.m_pMiniGame;
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->GetPlayer(), nullptr);
+    EXPECT_EQ(game->GetPlayer()->GetTrackPosition().x, 5.0f);
+    EXPECT_EQ(game->GetPlayer()->GetModelCount(), 1);
+    ASSERT_EQ(game->GetEnemyCount(), 1);
+    ASSERT_EQ(game->GetObstacleCount(), 1);
+    EXPECT_EQ(game->GetObstacle(0)->GetPosition().z, 3.0f);
+    EXPECT_EQ(game->GetObstacle(0)->GetScriptName(CQVMiniGameObject::SCRIPT_ONHEARTBEAT), CResRef("mg_rock_beat"));
+    // The objects are in the client application's table.
+    EXPECT_EQ(world.m_cApp.m_pMGOArray->GetNumObjects(), 3);
+    // The area's frame runs the mini-game's update: an enemy flagged now is
+    // gone after the next frame.
+    const uint32_t enemy = game->GetEnemy(0)->GetId();
+    game->GetEnemy(0)->SetDestroyPending();
+    Frame(area, 20);
+    EXPECT_EQ(world.m_cApp.m_pMGOArray->GetMiniGameObject(enemy, CQVMiniGameObjectArray::KIND_ANY), nullptr);
+    EXPECT_EQ(game->GetEnemyCount(), 0);
+    // The console's restart builds the game anew where the obstacle stands.
+    game->GetObstacle(0)->GetModel()->SetPosition(Vector(7.0f, 0.0f, 0.0f));
+    CQVMiniGame* restarted = area.RestartMiniGame();
+    ASSERT_NE(restarted, nullptr);
+    EXPECT_EQ(area.m_pMiniGame, restarted);
+    ASSERT_EQ(restarted->GetObstacleCount(), 1);
+    EXPECT_EQ(restarted->GetObstacle(0)->GetPosition().x, 7.0f);
+    EXPECT_EQ(restarted->GetEnemyCount(), 1);
+    EXPECT_EQ(world.m_cApp.m_pMGOArray->GetNumObjects(), 3);
+    area.UnloadArea();
+    EXPECT_EQ(world.m_cApp.m_pMGOArray->GetNumObjects(), 0);
 }
 
 }  // namespace
