@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,30 @@ TEST_F(MiniGameTest, ObstaclesAreHarmlessInTheRaceAndFatalInTheTurretGame) {
         EXPECT_EQ(CallersOf("mg_bump").size(), type);
         EXPECT_EQ(CallersOf("mg_died").size(), type);
     }
+}
+
+TEST_F(MiniGameTest, TheCameraRidesTheCameraHookOnceThereIsAPlayerWithATrack) {
+    m_pGame = new CQVMiniGame(nullptr);
+    std::unique_ptr<COzmObject> camera(g_cQVMiniGameServices.NewModel("mg_rock"));
+    m_pGame->SetCamera(nullptr);
+    m_pGame->SetCamera(camera.get());
+    EXPECT_EQ(camera->GetBehavior(), nullptr);
+    // The race looks for "camerahook" in the player's models; making the
+    // player applies the camera already set.
+    WriteArea(Game(1));
+    m_pGame->LoadFromGff(&m_cAreaFile, [&] {
+        static CResStruct top;
+        m_cAreaFile.GetTopLevelStruct(&top);
+        return &top;
+    }());
+    EXPECT_NE(camera->GetBehavior(), nullptr);
+    camera->SetBehavior(nullptr);
+    m_pGame->SetCamera(nullptr);
+    EXPECT_EQ(camera->GetBehavior(), nullptr);
+    m_pGame->SetCamera(camera.get());
+    EXPECT_NE(camera->GetBehavior(), nullptr);
+    EXPECT_EQ(m_pGame->GetCamera(), camera.get());
+    camera->SetBehavior(nullptr);
 }
 
 }  // namespace
