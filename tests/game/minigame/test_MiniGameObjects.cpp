@@ -154,5 +154,19 @@ TEST_F(MiniGameTest, UpdateDeletesFlaggedObjectsFirstThenPlayerEnemiesLastFirstA
     m_cMachine.m_fnOnRun = nullptr;
 }
 
+TEST_F(MiniGameTest, AnExplodingBulletIsPlacedOnceAtItsHitInTheNextUpdate) {
+    m_pGame = new CQVMiniGame(nullptr);
+    std::unique_ptr<COzmObject> bullet(g_cQVMiniGameServices.NewModel("mg_rock"));
+    std::unique_ptr<COzmObject> gone(g_cQVMiniGameServices.NewModel("mg_rock"));
+    m_pGame->AddExplodingBullet(bullet.get(), Vector(4.0f, 5.0f, 6.0f), Quaternion());
+    m_pGame->AddExplodingBullet(gone.get(), Vector(1.0f, 1.0f, 1.0f), Quaternion());
+    gone.reset();
+    m_pGame->Update(0.02f);
+    EXPECT_EQ(bullet->GetPosition().y, 5.0f);
+    bullet->SetPosition(Vector(0.0f, 0.0f, 0.0f));
+    m_pGame->Update(0.02f);
+    EXPECT_EQ(bullet->GetPosition().y, 0.0f);
+}
+
 }  // namespace
 }  // namespace minigametest
