@@ -82,10 +82,11 @@ int CQVTrackFollower::Load(CResGFF* gff, const CResStruct* follower) {
     if (hitPoints > 0 && hitPoints <= 0x7FFFFFFFu) {
         m_nHitPoints = static_cast<int32_t>(hitPoints);
     }
+    // Without "Max_HPs" the maximum is the hit points the follower starts
+    // with.
     const uint32_t maxHitPoints = gff->ReadFieldDWORD(follower, "Max_HPs", found, 0);
-    if (maxHitPoints > 0 && maxHitPoints <= 0x7FFFFFFFu) {
-        m_nMaxHitPoints = static_cast<int32_t>(maxHitPoints);
-    }
+    m_nMaxHitPoints = maxHitPoints > 0 && maxHitPoints <= 0x7FFFFFFFu ? static_cast<int32_t>(maxHitPoints)
+                                                                     : m_nHitPoints;
     SetSphereRadius(gff->ReadFieldFLOAT(follower, "Sphere_Radius", found, -1.0f));
     SetLooping(gff->ReadFieldINT(follower, "Num_Loops", found, -10));
     m_nBumpDamage = gff->ReadFieldINT(follower, "Bump_Damage", found, 0);

@@ -45,7 +45,7 @@ public:
     // Sound property records: the engine sound's and the death sound's.
     static constexpr int kSoundRecords = 2;
     // Hit points before "Hit_Points" or a script set them; the maximum
-    // starts there too.
+    // starts there too, and at the loaded hit points without "Max_HPs".
     static constexpr int32_t kStartHitPoints = 100;
 
     CQVTrackFollower(CQVMiniGame* game, uint32_t kind);

@@ -220,8 +220,18 @@ TEST_F(MiniGameTest, LapsCountDownToALastLapPlayedOnce) {
 }
 
 TEST_F(MiniGameTest, HitPointsDamageHealAndKillOnce) {
+    // Without "Max_HPs" the maximum is the loaded hit points.
+    WriteArea(Game(1, Enemies({[](CResGFF& g, CResStruct& e) {
+                       WriteFollower(g, e, {"mg_pod"}, "mg_track");
+                       g.WriteFieldDWORD(&e, 40, "Hit_Points");
+                   }})));
+    ASSERT_NE(LoadGame(), nullptr);
+    EXPECT_EQ(m_pGame->GetEnemy(0)->GetMaxHitPoints(), 40);
+    m_pGame->GetEnemy(0)->AdjustHitPoints(25);
+    EXPECT_EQ(m_pGame->GetEnemy(0)->GetHitPoints(), 40);
     WriteArea(Game(1, nullptr, [](CResGFF& gff, CResStruct& p) {
         gff.WriteFieldDWORD(&p, 90, "Hit_Points");
+        gff.WriteFieldDWORD(&p, 100, "Max_HPs");
         CResStruct sounds;
         gff.AddStructToStruct(&sounds, &p, "Sounds", 0);
         gff.WriteFieldCResRef(&sounds, CResRef("mgs_accelpad"), "Death");
