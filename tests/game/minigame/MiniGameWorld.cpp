@@ -31,7 +31,7 @@ void* Serve(char* name, char* extension, int* size) {
 
 void Release(void*, int) {}
 
-struct AnimationSpec {
+struct AnimationDef {
     const char* name;
     float length;
     std::vector<std::pair<float, std::string>> events;
@@ -39,7 +39,7 @@ struct AnimationSpec {
 
 // A model of a root with the named parts; each animation moves the first
 // part from the origin to (10 * length, 0, 0).
-void Put(const std::string& name, const std::vector<std::string>& parts, const std::vector<AnimationSpec>& animations) {
+void Put(const std::string& name, const std::vector<std::string>& parts, const std::vector<AnimationDef>& animations) {
     qeltest::ModelWriter w(name);
     w.AddName(name);
     for (const std::string& part : parts)
@@ -52,7 +52,7 @@ void Put(const std::string& name, const std::vector<std::string>& parts, const s
         w.SetChildren(root, children);
     w.SetRoot(0, root);
     w.U32(168, root);  // the animation root
-    for (const AnimationSpec& a : animations) {
+    for (const AnimationDef& a : animations) {
         const uint32_t animation = w.AddAnimation(a.name, a.length, 0.0f, a.events);
         const uint32_t animRoot = w.AddNode(qeltest::ModelWriter::kBase, animation, 0, 0);
         if (!parts.empty()) {
