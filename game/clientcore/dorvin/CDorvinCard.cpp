@@ -1,14 +1,14 @@
 #include "CDorvinCard.h"
 
 const int CDorvinCard::s_pnDorvinCardValues[kNumTypes] = {
-    1,  2,  3,  4,  5,  6,         // plus cards
-    -1, -2, -3, -4, -5, -6,        // minus cards
-    1,  2,  3,  4,  5,  6,         // sign-switchable cards
-    1,                             // tie-breaker
-    1,                             // double
-    0,  0,                         // flips
-    1,                             // change
-    1,  2,  3,  4,  5,  6, 7, 8, 9, 10,  // main deck
+    1,  2,  3,  4,  5,  6,                // plus cards
+    -1, -2, -3, -4, -5, -6,               // minus cards
+    1,  2,  3,  4,  5,  6,                // sign-switchable cards
+    1,                                    // tie-breaker
+    1,                                    // double
+    0,  0,                                // flips
+    1,                                    // change
+    1,  2,  3,  4,  5,  6,  7, 8, 9, 10,  // main deck
 };
 
 int CDorvinCard::GetCardValue() {

@@ -9,16 +9,16 @@ public:
     enum {
         kNoCard = -1,
         kFaceDown = -2,
-        kPlusFirst = 0,       // +1 to +6
-        kMinusFirst = 6,      // -1 to -6
-        kSwitchFirst = 12,    // sign-switchable 1 to 6
+        kPlusFirst = 0,     // +1 to +6
+        kMinusFirst = 6,    // -1 to -6
+        kSwitchFirst = 12,  // sign-switchable 1 to 6
         kSwitchLast = 17,
-        kTieBreaker = 18,     // sign-switchable 1 that wins a tied set
-        kDouble = 19,         // repeats the last card's contribution
-        kFlip24 = 20,         // turns the board's 2s and 4s negative
-        kFlip36 = 21,         // turns the board's 3s and 6s negative
-        kChange = 22,         // 1 or 2, either sign
-        kMainFirst = 23,      // main-deck cards 1 to 10
+        kTieBreaker = 18,  // sign-switchable 1 that wins a tied set
+        kDouble = 19,      // repeats the last card's contribution
+        kFlip24 = 20,      // turns the board's 2s and 4s negative
+        kFlip36 = 21,      // turns the board's 3s and 6s negative
+        kChange = 22,      // 1 or 2, either sign
+        kMainFirst = 23,   // main-deck cards 1 to 10
         kNumSideTypes = 23,
         kNumTypes = 33,
     };

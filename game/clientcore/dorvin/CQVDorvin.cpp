@@ -102,30 +102,30 @@ int CQVDorvin::CardTypeFromCell(const char* text) {
     const char c1 = text[1];
     int type = CDorvinCard::kNoCard;
     switch (c0) {
-    case '$':
-        return CDorvinCard::kDouble;
-    case 'T':
-    case 't':
-        return CDorvinCard::kTieBreaker;
-    case 'V':
-    case 'v':
-        return CDorvinCard::kChange;
-    case 'F':
-    case 'f':
-        // A flip names its pair by a second character: '1' for 2 and 4,
-        // anything else for 3 and 6; a bare 'F' names neither.
-        if (c1 == '\0')
-            return CDorvinCard::kNoCard;
-        return c1 == '1' ? CDorvinCard::kFlip24 : CDorvinCard::kFlip36;
-    case '*':
-        type = DorvinDigit(c1);
-        return type < 0 ? CDorvinCard::kNoCard : CDorvinCard::kSwitchFirst + type;
-    case '-':
-        type = DorvinDigit(c1);
-        return type < 0 ? CDorvinCard::kNoCard : CDorvinCard::kMinusFirst + type;
-    default:
-        type = DorvinDigit(c1);
-        return type < 0 ? CDorvinCard::kNoCard : CDorvinCard::kPlusFirst + type;
+        case '$':
+            return CDorvinCard::kDouble;
+        case 'T':
+        case 't':
+            return CDorvinCard::kTieBreaker;
+        case 'V':
+        case 'v':
+            return CDorvinCard::kChange;
+        case 'F':
+        case 'f':
+            // A flip names its pair by a second character: '1' for 2 and 4,
+            // anything else for 3 and 6; a bare 'F' names neither.
+            if (c1 == '\0')
+                return CDorvinCard::kNoCard;
+            return c1 == '1' ? CDorvinCard::kFlip24 : CDorvinCard::kFlip36;
+        case '*':
+            type = DorvinDigit(c1);
+            return type < 0 ? CDorvinCard::kNoCard : CDorvinCard::kSwitchFirst + type;
+        case '-':
+            type = DorvinDigit(c1);
+            return type < 0 ? CDorvinCard::kNoCard : CDorvinCard::kMinusFirst + type;
+        default:
+            type = DorvinDigit(c1);
+            return type < 0 ? CDorvinCard::kNoCard : CDorvinCard::kPlusFirst + type;
     }
 }
 
@@ -161,7 +161,8 @@ int CQVDorvin::FindPotentialDoubleTotal(CDorvinPlayer& player, int) {
 
 int CQVDorvin::FindPotentialFlipTotal(CDorvinPlayer& player, int slot) {
     int a = 0, b = 0;
-    const int type = slot >= 0 && slot < CDorvinPlayer::kHandSize ? player.m_aHand[slot].m_nType : CDorvinCard::kNoCard;
+    const int type =
+        slot >= 0 && slot < CDorvinPlayer::kHandSize ? player.m_aHand[slot].m_nType : CDorvinCard::kNoCard;
     if (type == CDorvinCard::kFlip24)
         a = 2, b = 4;
     else if (type == CDorvinCard::kFlip36)
@@ -191,9 +192,7 @@ int CQVDorvin::FindPotentialChangeTotal(CDorvinPlayer& player, int slot, int& si
         card.m_nSign = sign = 1;
         return base - 2;
     }
-    static const struct {
-        int value, sign;
-    } kTries[] = {{2, 0}, {1, 0}, {1, 1}};
+    static const struct { int value, sign; } kTries[] = {{2, 0}, {1, 0}, {1, 1}};
     for (const auto& t : kTries) {
         const int total = base + (t.sign ? -t.value : t.value);
         if (total <= 20) {
@@ -277,41 +276,42 @@ int CQVDorvin::PlayAITurn(CDorvinPlayer& ai, CDorvinPlayer& opponent, EAIState s
     if (state > kAIEndedTurn)
         return kAIEndedTurn;
     switch (state) {
-    case kAIStartTurn:
-        if (ai.m_bStanding)
-            return kAIStartTurn;
-        ai.AddGameCard(DrawCard());
-        return kAIDrew;
-    case kAIDrew: {
-        const int total = ai.GetTotal();
-        if (opponent.m_bStanding) {
-            if ((opponentTotal < total && total < 21) || ai.GetNumCardsPlayed() == CDorvinPlayer::kBoardSize) {
-                ai.m_bStanding = 1;
-                return kAIStood;
+        case kAIStartTurn:
+            if (ai.m_bStanding)
+                return kAIStartTurn;
+            ai.AddGameCard(DrawCard());
+            return kAIDrew;
+        case kAIDrew: {
+            const int total = ai.GetTotal();
+            if (opponent.m_bStanding) {
+                if ((opponentTotal < total && total < 21) ||
+                    ai.GetNumCardsPlayed() == CDorvinPlayer::kBoardSize) {
+                    ai.m_bStanding = 1;
+                    return kAIStood;
+                }
             }
-        }
-        int slot = -1;
-        const int low = FindPotentialSidecardTotal(ai, &slot, 1);
-        slot = -1;
-        const int high = FindPotentialSidecardTotal(ai, &slot, 0);
-        if (slot != -1 && high >= opponentTotal &&
-            (high == 20 || (high == 19 && low > 11) || (high == 18 && low >= 14))) {
-            PlaySideCard(ai, slot);
-            return kAIPlayedSide;
-        }
-        if (total < 21)
+            int slot = -1;
+            const int low = FindPotentialSidecardTotal(ai, &slot, 1);
+            slot = -1;
+            const int high = FindPotentialSidecardTotal(ai, &slot, 0);
+            if (slot != -1 && high >= opponentTotal &&
+                (high == 20 || (high == 19 && low > 11) || (high == 18 && low >= 14))) {
+                PlaySideCard(ai, slot);
+                return kAIPlayedSide;
+            }
+            if (total < 21)
+                return StandOrContinue(ai, opponent, opponentTotal);
+            if (opponent.m_nSetsWon <= 1 && opponentTotal >= 18 && high < opponentTotal)
+                return kAIEndedTurn;
+            if (slot != -1) {
+                PlaySideCard(ai, slot);
+                return kAIPlayedSide;
+            }
             return StandOrContinue(ai, opponent, opponentTotal);
-        if (opponent.m_nSetsWon <= 1 && opponentTotal >= 18 && high < opponentTotal)
-            return kAIEndedTurn;
-        if (slot != -1) {
-            PlaySideCard(ai, slot);
-            return kAIPlayedSide;
         }
-        return StandOrContinue(ai, opponent, opponentTotal);
-    }
-    case kAIPlayedSide:
-        return StandOrContinue(ai, opponent, opponentTotal);
-    default:
-        return kAIStartTurn;
+        case kAIPlayedSide:
+            return StandOrContinue(ai, opponent, opponentTotal);
+        default:
+            return kAIStartTurn;
     }
 }

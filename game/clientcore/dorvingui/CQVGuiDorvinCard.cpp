@@ -5,12 +5,16 @@
 #include "CQVGuiManager.h"
 #include "CResRef.h"
 
+// Types 12 to 22 carry the plus-minus sign (Latin-1 0xB1, octal 261).
+// clang-format off
 const char* const CQVGuiDorvinCard::s_pszCardLabels[CDorvinCard::kNumTypes] = {
-    "+1",      "+2",      "+3",      "+4",      "+5",      "+6",      "-1",      "-2",     "-3",
-    "-4",      "-5",      "-6",      "\xB1" "1", "\xB1" "2", "\xB1" "3", "\xB1" "4", "\xB1" "5", "\xB1" "6",
-    "\xB1" "1T", "\xB1" "D", "\xB1" "2&4", "\xB1" "3&6", "\xB1" "1/2", "1", "2", "3", "4", "5", "6",
-    "7",       "8",       "9",       "10",
+    "+1",    "+2",    "+3",    "+4",    "+5",    "+6",
+    "-1",    "-2",    "-3",    "-4",    "-5",    "-6",
+    "\2611", "\2612", "\2613", "\2614", "\2615", "\2616",
+    "\2611T", "\261D", "\2612&4", "\2613&6", "\2611/2",
+    "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
 };
+// clang-format on
 
 CQVGuiDorvinCard::CQVGuiDorvinCard() = default;
 CQVGuiDorvinCard::~CQVGuiDorvinCard() = default;
@@ -38,20 +42,20 @@ CQelString CQVGuiDorvinCard::CardText(const CDorvinCard& card) {
         return CQelString("");
     CDorvinCard copy = card;
     switch (type) {
-    case CDorvinCard::kTieBreaker:
-        return CQelString(card.m_nSign != 0 ? "-1T" : "+1T");
-    case CDorvinCard::kDouble: {
-        const int value = copy.GetCardValue();
-        return value == 0 ? CQelString("D") : CQelString(value);
-    }
-    case CDorvinCard::kFlip24:
-        return CQelString(card.m_nValue == 0 ? "2&4" : "0");
-    case CDorvinCard::kFlip36:
-        return CQelString(card.m_nValue == 0 ? "3&6" : "0");
-    case CDorvinCard::kChange:
-        return CQelString(copy.GetCardValue());
-    default:
-        break;
+        case CDorvinCard::kTieBreaker:
+            return CQelString(card.m_nSign != 0 ? "-1T" : "+1T");
+        case CDorvinCard::kDouble: {
+            const int value = copy.GetCardValue();
+            return value == 0 ? CQelString("D") : CQelString(value);
+        }
+        case CDorvinCard::kFlip24:
+            return CQelString(card.m_nValue == 0 ? "2&4" : "0");
+        case CDorvinCard::kFlip36:
+            return CQelString(card.m_nValue == 0 ? "3&6" : "0");
+        case CDorvinCard::kChange:
+            return CQelString(copy.GetCardValue());
+        default:
+            break;
     }
     if (card.m_nValue != 0)
         return CQelString(card.m_nValue);
@@ -127,7 +131,8 @@ void CQVGuiDorvinCard::DrawDragDrop(int x, int y) {
     const int top = y - m_cExtent.m_nHeight / 2;
     const int dx = left - m_cExtent.m_nLeft;
     const int dy = top - m_cExtent.m_nTop;
-    m_cBorder.SetExtent(CQVGuiExtent(border.m_nLeft + dx, border.m_nTop + dy, border.m_nWidth, border.m_nHeight));
+    m_cBorder.SetExtent(
+        CQVGuiExtent(border.m_nLeft + dx, border.m_nTop + dy, border.m_nWidth, border.m_nHeight));
     m_cBorder.Draw(0.0f);
     m_cLabel.SetExtent(CQVGuiExtent(label.m_nLeft + dx, label.m_nTop + dy, label.m_nWidth, label.m_nHeight));
     m_cLabel.Draw(0.0f);

@@ -2,7 +2,8 @@
 
 #include "CQVDorvin.h"
 
-CQVGuiDorvinStart::CQVGuiDorvinStart(CQVGuiManager* manager, int wager, int opponent, int flag, uint64_t object)
+CQVGuiDorvinStart::CQVGuiDorvinStart(CQVGuiManager* manager, int wager, int opponent, int flag,
+                                     uint64_t object)
     : CQVGuiPanel(manager), m_nWager(wager), m_nOpponent(opponent), m_nFlag(flag), m_oidObject(object) {
     m_pDorvin = new CQVDorvin();
     m_pDorvin->m_oidOpponent = object;

@@ -41,9 +41,12 @@ inline MatchResult PlayMatch(CQVDorvin& game) {
     MatchResult result;
     constexpr int kMaxSets = 200;
     constexpr int kMaxStepsPerSet = 200;
-    static const int kNext[5][5] = {
-        // which results may follow each state
-        {1, 1, 0, 0, 0}, {0, 0, 1, 1, 1}, {0, 0, 0, 1, 1}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
+    static const int kNext[5][5] = {// which results may follow each state
+                                    {1, 1, 0, 0, 0},
+                                    {0, 0, 1, 1, 1},
+                                    {0, 0, 0, 1, 1},
+                                    {1, 0, 0, 0, 0},
+                                    {1, 0, 0, 0, 0}};
     int opener = 0;
     while (game.m_aPlayers[0].m_nSetsWon < 3 && game.m_aPlayers[1].m_nSetsWon < 3) {
         if (result.sets >= kMaxSets) {

@@ -39,13 +39,13 @@ TEST(DorvinCard, ValueFollowsTypeSignAndValueField) {
         int valueAfter;
     };
     const Case cases[] = {
-        {-1, 0, 5, 0, 5},    {-2, 0, 0, 0, 0},      {33, 0, 0, 0, 0},      {1000, 1, 3, 0, 3},  // no card
-        {3, 0, 0, 4, 0},     {3, 1, 0, 4, 0},       {7, 0, 0, -2, 0},      {7, 0, 2, 2, 2},     // plus, minus, flipped
-        {14, 0, 0, 3, 0},    {14, 1, 0, -3, 0},     {14, 1, 7, -3, 7},     {14, 0, -3, -3, -3}, // switchable
-        {18, 1, 0, -1, 0},   {19, 0, 0, 0, 0},      {19, 0, -4, -4, -4},                         // tie-breaker, double
-        {20, 0, 1, 0, 1},    {21, 1, 5, 0, 5},                                                  // flips count 0
-        {22, 0, 0, 1, 1},    {22, 1, 0, -1, 1},     {22, 1, 2, -2, 2},                           // change
-        {23, 0, 0, 1, 0},    {32, 0, 0, 10, 0},     {32, 1, 0, 10, 0},     {27, 0, -5, -5, -5}, // main deck
+        {-1, 0, 5, 0, 5},  {-2, 0, 0, 0, 0},  {33, 0, 0, 0, 0},    {1000, 1, 3, 0, 3},  // no card
+        {3, 0, 0, 4, 0},   {3, 1, 0, 4, 0},   {7, 0, 0, -2, 0},    {7, 0, 2, 2, 2},  // plus, minus, flipped
+        {14, 0, 0, 3, 0},  {14, 1, 0, -3, 0}, {14, 1, 7, -3, 7},   {14, 0, -3, -3, -3},  // switchable
+        {18, 1, 0, -1, 0}, {19, 0, 0, 0, 0},  {19, 0, -4, -4, -4},  // tie-breaker, double
+        {20, 0, 1, 0, 1},  {21, 1, 5, 0, 5},                        // flips count 0
+        {22, 0, 0, 1, 1},  {22, 1, 0, -1, 1}, {22, 1, 2, -2, 2},    // change
+        {23, 0, 0, 1, 0},  {32, 0, 0, 10, 0}, {32, 1, 0, 10, 0},   {27, 0, -5, -5, -5},  // main deck
     };
     for (const Case& c : cases) {
         CDorvinCard card(c.type, c.sign, c.value);
@@ -151,7 +151,11 @@ TEST(DorvinSet, DetermineWinner) {
         {"tie-breaker decides a tie", {{Main(10), Main(8), tb}, 1}, {{Main(10), Main(9)}, 1}, 1, 1},
         {"negative tie-breaker counts", {{Main(10), Main(9)}, 1}, {{Main(10), Main(10), tbMinus}, 1}, 2, 1},
         {"tie-breakers on both", {{Main(10), Main(8), tb}, 1}, {{Main(10), Main(8), tb}, 1}, 3, 1},
-        {"both over 20, one tie-breaker", {{Main(10), Main(10), Main(5)}, 0}, {{Main(10), Main(9), tb, Main(5)}, 0}, 2, 1},
+        {"both over 20, one tie-breaker",
+         {{Main(10), Main(10), Main(5)}, 0},
+         {{Main(10), Main(9), tb, Main(5)}, 0},
+         2,
+         1},
         {"both over 20, none", {{Main(10), Main(10), Main(5)}, 0}, {{Main(10), Main(10), Main(7)}, 0}, 3, 1},
     };
     for (const Case& c : cases) {
@@ -163,7 +167,8 @@ TEST(DorvinSet, DetermineWinner) {
             game.m_aPlayers[i].m_bStanding = specs[i]->standing;
         }
         EXPECT_EQ(game.DetermineWinner(), c.expected) << c.what;
-        EXPECT_EQ(game.m_aPlayers[0].m_bStanding && game.m_aPlayers[1].m_bStanding, c.standingAfter) << c.what;
+        EXPECT_EQ(game.m_aPlayers[0].m_bStanding && game.m_aPlayers[1].m_bStanding, c.standingAfter)
+            << c.what;
     }
 }
 
@@ -251,7 +256,8 @@ protected:
         ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
     }
     void WriteDecks(const qeltest::TwoDATable& table, bool binary) {
-        Write("override/dorvindecks.2da", binary ? qeltest::WriteTwoDABinary(table) : qeltest::WriteTwoDAText(table));
+        Write("override/dorvindecks.2da",
+              binary ? qeltest::WriteTwoDABinary(table) : qeltest::WriteTwoDAText(table));
         m_man->RemoveResourceDirectory(CQelString("OVERRIDE:"));
         ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
     }
@@ -275,11 +281,11 @@ protected:
 // Cells name cards by their first two characters, by column index; cells
 // that name no card the table allows give empty entries.
 TEST_F(DorvinDecks, CellsNameSideCards) {
-    qeltest::TwoDATable table = qeltest::NumberedTable(
-        {"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9"},
-        {{"*3", "F1", "F2", "T", "+4", "$", "-6", "V", "f9", "t"},
-         {"+9", "*z", "F", "", "-0", "*7", "+", "-", "x1", "v"},
-         {"+1", "+2"}});
+    qeltest::TwoDATable table =
+        qeltest::NumberedTable({"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9"},
+                               {{"*3", "F1", "F2", "T", "+4", "$", "-6", "V", "f9", "t"},
+                                {"+9", "*z", "F", "", "-0", "*7", "+", "-", "x1", "v"},
+                                {"+1", "+2"}});
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary);
         WriteDecks(table, binary);
@@ -335,7 +341,14 @@ TEST(DorvinOpponent, StandsOrGoesOn) {
         {"15 goes on", {Main(10), Main(5)}, {}, 10, 0, 2, 4, 0},
         {"18 against a standing 19 answers 4", {Main(10), Main(8)}, {}, 19, 1, 1, 4, 0},
         {"19 against a standing 18 stands", {Main(10), Main(9)}, {}, 18, 1, 1, 3, 1},
-        {"nine cards against a standing player stand", std::vector<CDorvinCard>(9, Main(1)), {}, 20, 1, 1, 3, 1},
+        {"nine cards against a standing player stand",
+         std::vector<CDorvinCard>(9, Main(1)),
+         {},
+         20,
+         1,
+         1,
+         3,
+         1},
         {"start of turn while standing", {Main(10)}, {}, 10, 0, 0, 0, 1},
         {"stood ends the turn", {Main(10)}, {}, 10, 0, 3, 0, 0},
         {"ended turn", {Main(10)}, {}, 10, 0, 4, 0, 0},
@@ -387,19 +400,76 @@ TEST(DorvinOpponent, PlaysTheSideCardThatPays) {
         {"+2 to 18, lowest 16 (no -)", {Main(10), Main(6)}, {Side(kPlus2)}, 12, 0, 2, {10, 6, 2}},
         {"below the opponent's total: stands on 16", {Main(10), Main(6)}, {Side(kPlus2)}, 19, 0, 3, {10, 6}},
         {"switchable to 20 plays positive", {Main(10), Main(7)}, {Side(kSwitch3)}, 12, 0, 2, {10, 7, 3}},
-        {"over 20: switchable saves it", {Main(10), Main(9), Main(4)}, {Side(kSwitch3)}, 12, 0, 2, {10, 9, 4, -3}},
-        {"over 20, -6 short of 19, opponent with one set: waits", {Main(10), Main(9), Main(4)}, {Side(11)}, 19, 1, 4,
+        {"over 20: switchable saves it",
+         {Main(10), Main(9), Main(4)},
+         {Side(kSwitch3)},
+         12,
+         0,
+         2,
+         {10, 9, 4, -3}},
+        {"over 20, -6 short of 19, opponent with one set: waits",
+         {Main(10), Main(9), Main(4)},
+         {Side(11)},
+         19,
+         1,
+         4,
          {10, 9, 4}},
-        {"over 20, opponent with two sets: plays", {Main(10), Main(9), Main(4)}, {Side(11)}, 19, 2, 2, {10, 9, 4, -6}},
-        {"over 20, opponent below 18: plays", {Main(10), Main(9), Main(4)}, {Side(11)}, 12, 0, 2, {10, 9, 4, -6}},
-        {"over 20, a card that stays over is not chosen", {Main(10), Main(9), Main(4)}, {Side(6)}, 12, 0, 4,
+        {"over 20, opponent with two sets: plays",
+         {Main(10), Main(9), Main(4)},
+         {Side(11)},
+         19,
+         2,
+         2,
+         {10, 9, 4, -6}},
+        {"over 20, opponent below 18: plays",
+         {Main(10), Main(9), Main(4)},
+         {Side(11)},
+         12,
+         0,
+         2,
+         {10, 9, 4, -6}},
+        {"over 20, a card that stays over is not chosen",
+         {Main(10), Main(9), Main(4)},
+         {Side(6)},
+         12,
+         0,
+         4,
          {10, 9, 4}},
-        {"flip to 20", {Main(10), Main(2), Main(9), Main(3)}, {Side(CDorvinCard::kFlip24)}, 12, 0, 2, {10, -2, 9, 3, 0}},
-        {"change card reaches 20 with +2", {Main(10), Main(8)}, {Side(CDorvinCard::kChange)}, 12, 0, 2, {10, 8, 2}},
-        {"change card: -1 brings 21 to 20", {Main(10), Main(9), Main(2)}, {Side(CDorvinCard::kChange)}, 12, 0, 2,
+        {"flip to 20",
+         {Main(10), Main(2), Main(9), Main(3)},
+         {Side(CDorvinCard::kFlip24)},
+         12,
+         0,
+         2,
+         {10, -2, 9, 3, 0}},
+        {"change card reaches 20 with +2",
+         {Main(10), Main(8)},
+         {Side(CDorvinCard::kChange)},
+         12,
+         0,
+         2,
+         {10, 8, 2}},
+        {"change card: -1 brings 21 to 20",
+         {Main(10), Main(9), Main(2)},
+         {Side(CDorvinCard::kChange)},
+         12,
+         0,
+         2,
          {10, 9, 2, -1}},
-        {"double to 17 is kept", {Main(10), Main(5), Main(1)}, {Side(CDorvinCard::kDouble)}, 12, 0, 3, {10, 5, 1}},
-        {"double of a 4 to 20", {Main(8), Main(4), Main(4)}, {Side(CDorvinCard::kDouble)}, 12, 0, 2, {8, 4, 4, 4}},
+        {"double to 17 is kept",
+         {Main(10), Main(5), Main(1)},
+         {Side(CDorvinCard::kDouble)},
+         12,
+         0,
+         3,
+         {10, 5, 1}},
+        {"double of a 4 to 20",
+         {Main(8), Main(4), Main(4)},
+         {Side(CDorvinCard::kDouble)},
+         12,
+         0,
+         2,
+         {8, 4, 4, 4}},
     };
     for (const Case& c : cases) {
         CQVDorvin game;
@@ -409,7 +479,9 @@ TEST(DorvinOpponent, PlaysTheSideCardThatPays) {
             opponent.m_aBoard[1] = Main(c.oppTotal - 10);
         opponent.m_nSetsWon = c.oppSetsWon;
         const int result = game.PlayAITurn(ai, opponent, CQVDorvin::kAIDrew);
-        EXPECT_EQ(result == CQVDorvin::kAIPlayedSide ? 2 : (result == CQVDorvin::kAIStood ? 3 : 4), c.expected) << c.what;
+        EXPECT_EQ(result == CQVDorvin::kAIPlayedSide ? 2 : (result == CQVDorvin::kAIStood ? 3 : 4),
+                  c.expected)
+            << c.what;
         EXPECT_EQ(Values(ai), c.boardAfter) << c.what;
         if (result == CQVDorvin::kAIPlayedSide) {
             int held = 0;
@@ -424,7 +496,8 @@ TEST(DorvinOpponent, PlaysTheSideCardThatPays) {
 // in the hand; a later card of equal worth displaces a switchable one.
 TEST(DorvinOpponent, LookAhead) {
     CQVDorvin game;
-    CDorvinPlayer p = Holding({Main(10), Main(7)}, {Side(kSwitch3), Side(kPlus3), Side(kMinus4), Side(kPlus6)});
+    CDorvinPlayer p =
+        Holding({Main(10), Main(7)}, {Side(kSwitch3), Side(kPlus3), Side(kMinus4), Side(kPlus6)});
     int slot = -1;
     EXPECT_EQ(game.FindPotentialSidecardTotal(p, &slot, 0), 20);
     EXPECT_EQ(slot, 1);  // the +3 displaces the held-back *3
@@ -450,9 +523,11 @@ TEST(DorvinOpponent, LookAhead) {
         int mode;
         int total, sign, value;
     };
-    const Change changes[] = {{15, 0, 17, 0, 2}, {19, 0, 20, 0, 1}, {20, 0, 19, 1, 1}, {22, 0, 20, 1, 2}, {15, 1, 13, 1, 2}};
+    const Change changes[] = {
+        {15, 0, 17, 0, 2}, {19, 0, 20, 0, 1}, {20, 0, 19, 1, 1}, {22, 0, 20, 1, 2}, {15, 1, 13, 1, 2}};
     for (const Change& c : changes) {
-        CDorvinPlayer s = Holding({Main(10), Main(c.base - 10 > 10 ? 10 : c.base - 10)}, {Side(CDorvinCard::kChange)});
+        CDorvinPlayer s =
+            Holding({Main(10), Main(c.base - 10 > 10 ? 10 : c.base - 10)}, {Side(CDorvinCard::kChange)});
         if (c.base > 20)
             s.m_aBoard[2] = Main(c.base - 20);
         int sign = -1;
@@ -488,8 +563,8 @@ TEST(DorvinSelfPlay, SeededMatchesEnd) {
         steps += result.steps;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d matches: %ld sets (%ld ties), %ld steps, wins %d/%d, %.2f s\n", kMatches, sets, ties, steps,
-                wins[0], wins[1], seconds);
+    std::printf("%d matches: %ld sets (%ld ties), %ld steps, wins %d/%d, %.2f s\n", kMatches, sets, ties,
+                steps, wins[0], wins[1], seconds);
     // Neither seat wins everything; the openers alternate.
     EXPECT_GT(wins[0], kMatches / 4);
     EXPECT_GT(wins[1], kMatches / 4);

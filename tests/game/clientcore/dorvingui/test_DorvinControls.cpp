@@ -39,11 +39,13 @@ protected:
     static void MakeCard(CQVGuiDorvinCard& card, CQVGuiPanel& panel, const CQVGuiExtent& extent) {
         CQVGuiBorderParams border;
         border.SetFillStyle(CQVGuiBorderParams::kFillStretch);
-        card.Initialize(extent, CQVGuiTextParams(CQelString(""), CResRef("fnt_d16x16"), Vector(1, 1, 1), 18, 1.0f),
+        card.Initialize(extent,
+                        CQVGuiTextParams(CQelString(""), CResRef("fnt_d16x16"), Vector(1, 1, 1), 18, 1.0f),
                         border, CQVGuiBorderParams());
-        card.m_cLabel.Initialize(CQVGuiExtent(extent.m_nLeft + 5, extent.m_nTop + 10, 30, 16),
-                                 CQVGuiTextParams(CQelString(""), CResRef("fnt_d16x16"), Vector(1, 1, 1), 18, 1.0f),
-                                 CQVGuiBorderParams(), 1.0f);
+        card.m_cLabel.Initialize(
+            CQVGuiExtent(extent.m_nLeft + 5, extent.m_nTop + 10, 30, 16),
+            CQVGuiTextParams(CQelString(""), CResRef("fnt_d16x16"), Vector(1, 1, 1), 18, 1.0f),
+            CQVGuiBorderParams(), 1.0f);
         card.m_cLabel.SetFlag(CQVGuiControl::kNoHitTest, 1);
         panel.AddControl(&card);
         panel.AddControl(&card.m_cLabel);
@@ -230,12 +232,12 @@ TEST_F(DorvinControlTest, ActiveCardActivationAndSelection) {
 
 // Loaded from a layout, a card's highlight pulses its fill, not its edges.
 TEST_F(DorvinControlTest, LoadedCardPulsesItsHighlightFill) {
-    m_source.Put("cards_p", qeltest::GuiLayoutBytes({0, 0, 200, 100}, [](CResGFF& gff, CResStruct&,
-                                                                         CResList& controls) {
-        CResStruct c;
-        qeltest::AddGuiControl(gff, controls, &c, "BTN_CARD", 0, {10, 10, 40, 60});
-        qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "hl");
-    }));
+    m_source.Put("cards_p",
+                 qeltest::GuiLayoutBytes({0, 0, 200, 100}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+                     CResStruct c;
+                     qeltest::AddGuiControl(gff, controls, &c, "BTN_CARD", 0, {10, 10, 40, 60});
+                     qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "hl");
+                 }));
     class Screen : public CQVGuiPanel {
     public:
         explicit Screen(CQVGuiManager* manager) : CQVGuiPanel(manager) {
@@ -288,7 +290,8 @@ TEST_F(DorvinControlTest, ActivatedButtonFlashes) {
 TEST_F(DorvinControlTest, ActivatedButtonEnabling) {
     TablePanel panel(&m_man, 0, 0);
     CQVGuiActivatedButton button;
-    button.Initialize(CQVGuiExtent(10, 10, 80, 20), CQVGuiTextParams(), CQVGuiBorderParams(), CQVGuiBorderParams());
+    button.Initialize(CQVGuiExtent(10, 10, 80, 20), CQVGuiTextParams(), CQVGuiBorderParams(),
+                      CQVGuiBorderParams());
     panel.AddControl(&button);
     m_man.AddPanel(&panel, 0, 0);
     button.SetEnabled(0);
@@ -298,7 +301,8 @@ TEST_F(DorvinControlTest, ActivatedButtonEnabling) {
     EXPECT_TRUE(Near(button.m_cText.m_cParams.m_vColor, CGuiInGame::COLOR_DORVIN_GOLD));
     EXPECT_EQ(button.IsActive(), 0);
     button.SetActive(0);
-    EXPECT_TRUE(Near(button.m_cText.m_cParams.m_vColor, CGuiInGame::COLOR_DORVIN_GOLD)) << "kept without highlight";
+    EXPECT_TRUE(Near(button.m_cText.m_cParams.m_vColor, CGuiInGame::COLOR_DORVIN_GOLD))
+        << "kept without highlight";
     m_man.SetControlUnderMouse(&button);
     button.SetEnabled(1);
     EXPECT_EQ(button.IsActive(), 1);
@@ -335,11 +339,10 @@ TEST_F(DorvinControlTest, HelpBoxPages) {
         int page, allowCancel, used;
     };
     const Step steps[] = {
-        {40, 1, 0, 0, 0},    // first page: to the message box
-        {39, 0, 0, 0, 0},    // a release
-        {39, 1, 1, 1, 1},    {503, 1, 0, 0, 1}, {502, 1, 1, 1, 1}, {502, 1, 2, 1, 1},
-        {46, 1, 1, 1, 1},    {502, 1, 2, 1, 1},
-        {502, 1, 2, 1, 0},   // last page: to the message box
+        {40, 1, 0, 0, 0},  // first page: to the message box
+        {39, 0, 0, 0, 0},  // a release
+        {39, 1, 1, 1, 1}, {503, 1, 0, 0, 1}, {502, 1, 1, 1, 1}, {502, 1, 2, 1, 1},
+        {46, 1, 1, 1, 1}, {502, 1, 2, 1, 1}, {502, 1, 2, 1, 0},  // last page: to the message box
         {41, 1, 2, 1, 0},
     };
     for (const Step& s : steps) {
@@ -381,7 +384,8 @@ TEST_F(DorvinControlTest, HelpBoxShownAgainAfterClosing) {
 TEST_F(DorvinControlTest, HelpBoxPlacement) {
     TablePanel panel(&m_man, 100, 50);
     CQVGuiButton anchor;
-    anchor.Initialize(CQVGuiExtent(10, 200, 50, 20), CQVGuiTextParams(), CQVGuiBorderParams(), CQVGuiBorderParams());
+    anchor.Initialize(CQVGuiExtent(10, 200, 50, 20), CQVGuiTextParams(), CQVGuiBorderParams(),
+                      CQVGuiBorderParams());
     panel.AddControl(&anchor);
     CQVGuiTutorial help(&m_man);
     help.SetExtent(CQVGuiExtent(0, 0, 300, 100));

@@ -33,9 +33,10 @@ protected:
 // then once in its own colour, which it keeps.
 TEST_F(SmallControlTest, BlackenedLabelOutlinesItsText) {
     CQVGuiBlackenedLabel label;
-    label.Initialize(CQVGuiExtent(100, 50, 80, 16),
-                     CQVGuiTextParams(CQelString("Hi"), CResRef("fnt_d16x16"), Vector(1.0f, 0.5f, 0.25f), 9, 1.0f),
-                     CQVGuiBorderParams(), 1.0f);
+    label.Initialize(
+        CQVGuiExtent(100, 50, 80, 16),
+        CQVGuiTextParams(CQelString("Hi"), CResRef("fnt_d16x16"), Vector(1.0f, 0.5f, 0.25f), 9, 1.0f),
+        CQVGuiBorderParams(), 1.0f);
     m_rec.Clear();
     g_cQVGuiLayer.StartLayer();
     label.Draw(0.0f);
@@ -43,12 +44,12 @@ TEST_F(SmallControlTest, BlackenedLabelOutlinesItsText) {
     const std::string text = "String 'Hi' font fnt_d16x16a rect ";
     const std::string tail = " 80 16 align 9 colour ";
     EXPECT_EQ(m_rec.Only("String"), (std::vector<std::string>{
-                                         text + "99 51" + tail + "0 0 0 alpha 1",
-                                         text + "101 51" + tail + "0 0 0 alpha 1",
-                                         text + "101 49" + tail + "0 0 0 alpha 1",
-                                         text + "99 49" + tail + "0 0 0 alpha 1",
-                                         text + "100 50" + tail + "1 0.5 0.25 alpha 1",
-                                     }));
+                                        text + "99 51" + tail + "0 0 0 alpha 1",
+                                        text + "101 51" + tail + "0 0 0 alpha 1",
+                                        text + "101 49" + tail + "0 0 0 alpha 1",
+                                        text + "99 49" + tail + "0 0 0 alpha 1",
+                                        text + "100 50" + tail + "1 0.5 0.25 alpha 1",
+                                    }));
     EXPECT_EQ(label.m_cText.GetExtent(), CQVGuiExtent(100, 50, 80, 16));
 }
 
@@ -128,8 +129,10 @@ TEST_F(SpeedButtonTest, NoRepeatWithoutAnInterval) {
 TEST_F(SmallControlTest, ReadOnlySliderIgnoresTheMouse) {
     CQVGuiSlider plain;
     CQVGuiSliderReadOnly fixed;
-    plain.Initialize(CQVGuiExtent(0, 100, 100, 10), CQVGuiBorderParams(), CQVGuiBorderParams(), CResRef("thm"));
-    fixed.Initialize(CQVGuiExtent(0, 200, 100, 10), CQVGuiBorderParams(), CQVGuiBorderParams(), CResRef("thm"));
+    plain.Initialize(CQVGuiExtent(0, 100, 100, 10), CQVGuiBorderParams(), CQVGuiBorderParams(),
+                     CResRef("thm"));
+    fixed.Initialize(CQVGuiExtent(0, 200, 100, 10), CQVGuiBorderParams(), CQVGuiBorderParams(),
+                     CResRef("thm"));
     m_panel.AddControl(&plain);
     m_panel.AddControl(&fixed);
     for (CQVGuiSlider* slider : {static_cast<CQVGuiSlider*>(&plain), static_cast<CQVGuiSlider*>(&fixed)}) {
