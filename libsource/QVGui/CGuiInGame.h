@@ -421,6 +421,10 @@ public:
     static inline const Vector COLOR_WHITE{1.0f, 1.0f, 1.0f};
     static inline const Vector COLOR_PURPLE{0.95f, 0.0f, 0.85f};
     static inline const Vector COLOR_ORANGE{0.98f, 0.45f, 0.0f};
+    static inline const Vector COLOR_BLACK{0.0f, 0.0f, 0.0f};
+    // The card game's buttons: gold while enabled, and the disabled text.
+    static inline const Vector COLOR_DORVIN_GOLD{0.8f, 0.65f, 0.2f};
+    static inline const Vector DISABLED_TEXT{0.4f, 0.4f, 0.3f};
     void DisplayDeathMessage() { ++m_nDeathMessagesShown; }
     // A text floating over the object (a client id) for the seconds.
     void AddFloatyText(uint64_t id, const CQelString& text, const Vector& colour, float seconds) {

@@ -6,6 +6,9 @@
 
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
+#include "CQVCommandClientServices.h"
+#include "CQVDorvin.h"
+#include "CQVGuiDorvinStart.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
 #include "CQVSArea.h"
@@ -25,6 +28,7 @@
 #include "CServerAIMaster.h"
 #include "CServerQelAppServices.h"
 #include "ProductionStart.h"
+#include "TwoDAWriter.h"
 
 namespace {
 
@@ -44,6 +48,15 @@ protected:
         FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr) << path;
         std::fwrite(bytes.data(), 1, size, file);
+        std::fclose(file);
+        // The card game's opponent decks: row 1 holds only -2 cards.
+        const std::string decks = qeltest::WriteTwoDAText(qeltest::NumberedTable(
+            {"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9"},
+            {{"+1", "+2", "+3", "+4", "+5", "+6", "-1", "-2", "-3", "-4"},
+             {"-2", "-2", "-2", "-2", "-2", "-2", "-2", "-2", "-2", "-2"}}));
+        file = std::fopen((folder + "/override/dorvindecks.2da").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(decks.data(), 1, decks.size(), file);
         std::fclose(file);
     }
     CQVSModule* Module() { return Server()->GetModule(); }
@@ -176,6 +189,28 @@ TEST_F(ProductionWiring, GuiManagerWithTheDemoSounds) {
     EXPECT_EQ(g_cServerQelAppServices.GetModalPanelCount(), modal + 1);
     gui->RemovePanel(&panel);
     EXPECT_EQ(g_cServerQelAppServices.GetModalPanelCount(), modal);
+}
+
+// The script command's start of a card game opens the set-up screen with
+// the match's rules engine: the opponent holds four cards of its deck row,
+// and an offered wager starts at 1.
+TEST_F(ProductionWiring, CardGameStartDealsTheOpponentFromItsDeck) {
+    ASSERT_NE(g_cQVCommandClientServices.StartDorvinGame, nullptr);
+    CQVGuiManager* gui = m_client->GetQVGuiManager();
+    ASSERT_NE(gui, nullptr);
+    g_cQVCommandClientServices.StartDorvinGame(1, CQelString(""), 0, 1, 0x7F000123);
+    auto* screen = dynamic_cast<CQVGuiDorvinStart*>(gui->GetTopModalPanel());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->m_pDorvin, nullptr);
+    EXPECT_EQ(screen->m_pDorvin->m_oidOpponent, 0x7F000123u);
+    EXPECT_EQ(screen->m_pDorvin->m_nWager, 0);
+    for (const CDorvinCard& card : screen->m_pDorvin->m_aPlayers[1].m_aHand)
+        EXPECT_EQ(card.m_nType, 7);
+    for (const CDorvinCard& card : screen->m_pDorvin->m_aPlayers[0].m_aHand)
+        EXPECT_EQ(card.m_nType, -1);
+    m_client->EndDorvinGame(0, 0, 0, 0x7F000123);
+    gui->RemovePanel(screen);
+    delete screen;
 }
 
 // The client's start with a server that cannot start.
