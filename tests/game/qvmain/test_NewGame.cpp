@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -353,6 +355,84 @@ TEST_F(NewGame, PlayerFightsTheHostileRaider) {
     }
     EXPECT_LT(raider->m_nCurrentHitPoints, before) << "a combat round hit the raider";
     EXPECT_EQ(player->AsQVSCreature()->m_bCombatState, 1);
+}
+
+// The names of the demo creature's animations the model plays now.
+std::string PlayingAnimations(COzmObject* model) {
+    std::string playing;
+    for (const char* name : {"pause1", "ready", "walk", "run", "attack", "die", "dead"}) {
+        float time = 0.0f, length = 0.0f;
+        if (model != nullptr && model->GetAnimation(name, time, length) != nullptr) {
+            playing += std::string(playing.empty() ? "" : " ") + name;
+        }
+    }
+    return playing;
+}
+
+// The animations the creatures' models play, by creature.
+using PlayedAnimations = std::vector<std::pair<CQVCCreature*, std::set<std::string>*>>;
+
+void NotePlayedAnimations(const PlayedAnimations& watched) {
+    for (const auto& [creature, played] : watched) {
+        std::istringstream names(PlayingAnimations(creature->GetModel(255, 1)));
+        for (std::string name; names >> name;) {
+            played->insert(name);
+        }
+    }
+}
+
+// The demo's creatures play their model's animations through the
+// "Animations" rows: they stand, the guard walks where the server sends it,
+// the player attacks the raider, and the raider plays its death when the
+// fight has killed it.
+TEST_F(NewGame, DemoCreaturesAnimateAsTheyWalkAttackAndDie) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_NE(g_pRules->m_p2DArrays->m_pAnimationsTable, nullptr);
+    CQVSCreature* raider = ServerObject("demo_raider")->AsQVSCreature();
+    CQVSCreature* guard = ServerObject("demo_guard")->AsQVSCreature();
+    ASSERT_TRUE(raider != nullptr && guard != nullptr);
+    CQVCCreature* raiderTwin = nullptr;
+    CQVCCreature* guardTwin = nullptr;
+    for (int i = 0; i < 40 && (raiderTwin == nullptr || guardTwin == nullptr || !raiderTwin->IsHostile()); ++i) {
+        usleep(25000);
+        Frame();
+        raiderTwin = m_client->GetCreatureByGameObjectID(raider->m_idSelf | 0x80000000u);
+        guardTwin = m_client->GetCreatureByGameObjectID(guard->m_idSelf | 0x80000000u);
+    }
+    ASSERT_TRUE(raiderTwin != nullptr && guardTwin != nullptr);
+    CQVCCreature* player = m_client->GetPlayerCreature();
+    for (CQVCCreature* creature : {player, raiderTwin, guardTwin}) {
+        EXPECT_EQ(PlayingAnimations(creature->GetModel(255, 1)), "pause1") << "every creature stands first";
+    }
+
+    // The guard walks 2 m aside.
+    std::set<std::string> guardPlayed;
+    const Vector start = guard->m_vPosition;
+    ASSERT_EQ(guard->AddMoveToPointAction(0xFFFF, start + Vector(0.0f, 2.0f, 0.0f), guard->GetArea()->m_idSelf,
+                                          CGameObject::INVALID_OBJECT_ID, 0, 0.0f, 10.0f),
+              1);
+    for (int i = 0; i < 400 && magnitude(guard->m_vPosition - start) < 1.5f; ++i) {
+        usleep(25000);
+        Frame();
+        NotePlayedAnimations({{guardTwin, &guardPlayed}});
+    }
+    EXPECT_TRUE(guardPlayed.count("walk") || guardPlayed.count("run")) << "the guard moved its legs";
+
+    // The player fights the raider to its death.
+    std::set<std::string> playerPlayed, raiderPlayed;
+    raiderTwin->ActionMenuAttack(0, player);
+    for (int i = 0; i < 1200 && raiderPlayed.count("dead") == 0; ++i) {
+        usleep(25000);
+        Frame();
+        NotePlayedAnimations({{player, &playerPlayed}, {raiderTwin, &raiderPlayed}});
+    }
+    EXPECT_EQ(playerPlayed.count("attack"), 1u) << "the player struck";
+    EXPECT_EQ(raider->GetDead(), 1) << "the fight killed the raider";
+    EXPECT_EQ(raiderPlayed.count("die"), 1u) << "the raider fell";
+    EXPECT_EQ(raiderPlayed.count("dead"), 1u) << "and lies dead";
 }
 
 // Entering the encounter's area sets it off: it spawns its rat; when the
