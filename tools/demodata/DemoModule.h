@@ -21,6 +21,10 @@
 // - item "demo_cell" (a stack of 3, with its examine description) lying at (6, 6);
 // - store "demo_store" at (16, 8) stocking the item template "demo_medpac"
 //   (one endless, one single).
+// The creatures share the skinned model "demo_beast" (appearance rows 0 and
+// 1) with the animations the "Animations" rows name: pause1, ready, walk,
+// run, attack, die and dead. The items' base items: row 0 small goods, row
+// 1 the datapad.
 // The module's load script sets the global number "G_Demo_Loaded" to 1, its
 // heartbeat script counts the heartbeats in "G_Demo_Beats".
 // Module "demo2" in "modules/demo2.mod": area "demoarea2", one 10 m room,

@@ -29,6 +29,9 @@
 #include "CQVCCreature.h"
 #include "CQVCDoor.h"
 #include "CQVCPlaceable.h"
+#include "CQVCItem.h"
+#include "CQVCMessage.h"
+#include "CQVBaseItemArray.h"
 #include "COzmObject.h"
 #include "COzmRoom.h"
 #include "Scene.h"
@@ -45,6 +48,8 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSPlayer.h"
+#include "CQVSPlayerInventoryGUI.h"
+#include "CItemRepository.h"
 #include "CQVCCreatureServices.h"
 #include "CSoundSet.h"
 #include "CSoundSetList.h"
@@ -125,19 +130,21 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
     }
 
     // The examine text of the item lying in the area reads the client's GUI
-    // texts; the demo's item has no base item, so it is its description.
+    // texts: the property text of its base item (for an item without
+    // properties only the attack modifiers' closing line break), then its
+    // description.
     ASSERT_NE(g_cQVSItemServices.GetGUIString, nullptr);
     CGameObject* cell = Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString("demo_cell"), 0));
     ASSERT_NE(cell, nullptr);
     ASSERT_NE(cell->AsQVSItem(), nullptr);
-    EXPECT_STREQ(cell->AsQVSItem()->GetPropertyDescription().CStr(), "A charged power cell.");
+    EXPECT_STREQ(cell->AsQVSItem()->GetPropertyDescription().CStr(), "\nA charged power cell.");
 
     // The locker holds the datapad, whose description is its examine text.
     CGameObject* datapad = Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString("demo_datapad"), 0));
     ASSERT_NE(datapad, nullptr);
     ASSERT_NE(datapad->AsQVSItem(), nullptr);
     EXPECT_EQ(datapad->AsQVSItem()->GetPossessor(), module->FindObjectByTagOrdinal(CQelString("locker01"), 0));
-    EXPECT_STREQ(datapad->AsQVSItem()->GetPropertyDescription().CStr(), "A datapad with the demo's notes.");
+    EXPECT_STREQ(datapad->AsQVSItem()->GetPropertyDescription().CStr(), "\nA datapad with the demo's notes.");
 
     // What the client's status handler sends once the module is loaded.
     std::string run = "sModule.Run";
@@ -531,6 +538,91 @@ TEST_F(NewGame, PlayerTalksToTheGuard) {
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Gate"), 1) << "the reply's action script ran";
     EXPECT_EQ(guard->m_pDialog, nullptr) << "the reply leads nowhere: the conversation ended";
     EXPECT_EQ(gui->GetGlobalDialogState(), 0);
+}
+
+// The client's message handler, noting the major, minor and bytes of every
+// server frame before handling it.
+class RecordingClientMessage : public CQVCMessage {
+public:
+    int HandleServerToPlayerMessage(uint32_t playerId, uint8_t* frame, uint32_t size) override {
+        if (frame != nullptr && size >= 3) {
+            frames.push_back({frame[1], frame[2], std::string(reinterpret_cast<const char*>(frame), size)});
+        }
+        return CQVCMessage::HandleServerToPlayerMessage(playerId, frame, size);
+    }
+    struct Frame {
+        uint8_t major, minor;
+        std::string bytes;
+    };
+    std::vector<Frame> frames;
+};
+
+// The player opens the locker and takes what it holds, as the container
+// screen's "take all" does, and opens the inventory screen: the datapad
+// comes into the player's inventory on both halves, its client twin made
+// from its base item; examining it brings the examine screen's item message
+// (major 27, minor 2) with its description.
+TEST_F(NewGame, PlayerTakesTheDatapadAndExaminesIt) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    auto* recorder = new RecordingClientMessage();
+    recorder->SetNetLayer(m_client->GetNetLayer());
+    recorder->SetClientApp(m_client);
+    CQVCMessage* original = m_client->m_pcInternal->m_pQVCMessage;
+    m_client->m_pcInternal->m_pQVCMessage = recorder;
+    struct Restore {
+        CClientQelApp* client;
+        CQVCMessage* original;
+        ~Restore() {
+            delete client->m_pcInternal->m_pQVCMessage;
+            client->m_pcInternal->m_pQVCMessage = original;
+        }
+    } restore{m_client, original};
+
+    CGameObject* locker = ServerObject("locker01");
+    CGameObject* datapad = ServerObject("demo_datapad");
+    ASSERT_TRUE(locker != nullptr && datapad != nullptr);
+    CQVSPlayer* player = FirstPlayer();
+    const uint64_t creature = player->GetGameObject()->m_idSelf;
+    ASSERT_EQ(recorder->SendPlayerToServerInput_UseObject(locker->m_idSelf | 0x80000000u), 1);
+    for (int i = 0; i < 400 && (player->m_pContainerGUI == nullptr ||
+                                player->m_pContainerGUI->m_oidContainer != locker->m_idSelf);
+         ++i) {
+        usleep(25000);
+        Frame();
+    }
+    ASSERT_NE(player->m_pContainerGUI, nullptr);
+    ASSERT_EQ(player->m_pContainerGUI->m_oidContainer, locker->m_idSelf) << "the player opened the locker";
+    ASSERT_EQ(recorder->SendPlayerToServerGuiContainer_Close(locker->m_idSelf | 0x80000000u, 1), 1);
+    // The inventory screen opens: the carried items come with the updates.
+    ASSERT_EQ(recorder->SendPlayerToServerGuiInventory_Status(1), 1);
+    const uint64_t twinId = datapad->m_idSelf | 0x80000000u;
+    for (int i = 0; i < 100 && m_client->GetItemByGameObjectID(twinId) == nullptr; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    EXPECT_EQ(datapad->AsQVSItem()->GetPossessor(), creature) << "the player took the datapad";
+    CQVCItem* twin = m_client->GetItemByGameObjectID(twinId);
+    ASSERT_NE(twin, nullptr) << "the client holds the datapad";
+    EXPECT_EQ(twin->m_nBaseItem, 1u);
+    EXPECT_NE(g_pRules->m_pBaseItemArray->GetBaseItem(static_cast<int>(twin->m_nBaseItem)), nullptr);
+
+    recorder->CreateWriteMessage(8, 0xFFFFFFFFu, 1);
+    recorder->WriteOBJECTIDClient(twinId);
+    ASSERT_EQ(recorder->SendPlayerToServerFrame(6, 5), 1);
+    const RecordingClientMessage::Frame* examine = nullptr;
+    for (int i = 0; i < 20 && examine == nullptr; ++i) {
+        Frame();
+        for (const RecordingClientMessage::Frame& frame : recorder->frames) {
+            if (frame.major == 27 && frame.minor == 2) {
+                examine = &frame;
+            }
+        }
+    }
+    ASSERT_NE(examine, nullptr) << "the server answered the examine";
+    EXPECT_NE(examine->bytes.find("A datapad with the demo's notes."), std::string::npos);
 }
 
 // A second new game in the same client, after the first reached its area,
