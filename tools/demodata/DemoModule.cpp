@@ -1,6 +1,7 @@
 #include "DemoModule.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -199,6 +200,20 @@ void AddLocker(CResGFF& gff, CResList& list) {
     Name(gff, item, "LocalizedName", "Datapad");
     Name(gff, item, "DescIdentified", "A datapad with the demo's notes.");
     gff.WriteFieldDWORD(&item, 10, "AddCost");
+}
+
+// A torch (placeables row 1, its model an emitter) in the second room's far
+// corner.
+void AddTorch(CResGFF& gff, CResList& list) {
+    CResStruct placeable;
+    gff.AddListElement(&placeable, &list, 9);
+    gff.WriteFieldCQelString(&placeable, CQelString("torch01"), "Tag");
+    gff.WriteFieldDWORD(&placeable, 1, "Appearance");
+    gff.WriteFieldSHORT(&placeable, 5, "HP");
+    gff.WriteFieldSHORT(&placeable, 5, "CurrentHP");
+    gff.WriteFieldBYTE(&placeable, 0, "Static");
+    gff.WriteFieldFLOAT(&placeable, 0.0f, "Bearing");
+    Position(gff, placeable, "X", "Y", "Z", 19.0f, 1.0f);
 }
 
 void AddTrigger(CResGFF& gff, CResList& list) {
@@ -456,6 +471,7 @@ std::string ObjectList() {
         gff.AddList(&list, &top, "Placeable List");
         AddPlaceable(gff, list);
         AddLocker(gff, list);
+        AddTorch(gff, list);
         gff.AddList(&list, &top, "TriggerList");
         AddTrigger(gff, list);
         gff.AddList(&list, &top, "Encounter List");
@@ -852,6 +868,57 @@ void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
     PushModel(entries, "demo_beast", beast);
 }
 
+// An emitter node under parent at height z throwing up small orange sparks,
+// twenty a second, each fading out within a second.
+uint32_t AddSparks(qeltest::ModelWriter& model, uint32_t parent, int nameIndex, float z) {
+    const uint32_t sparks = model.AddNode(qeltest::ModelWriter::kEmitter, 0, parent, nameIndex);
+    model.F32(sparks + 24, z);
+    // The settings block after the node header: update, render and blend
+    // modes and the texture.
+    model.Text(sparks + 80 + 32, "Fountain");
+    model.Text(sparks + 80 + 64, "Normal");
+    model.Text(sparks + 80 + 96, "Normal");
+    model.Text(sparks + 80 + 128, "demo_chest");
+    // One key (time 0) per setting: birthrate, life, velocity, spread,
+    // sizes, alphas, then the start and end colours.
+    const std::pair<uint32_t, float> settings[] = {{88, 20.0f},  {120, 1.0f},  {168, 1.5f}, {160, 0.4f},
+                                                   {144, 0.08f}, {148, 0.02f}, {84, 1.0f},  {80, 0.0f}};
+    std::vector<qeltest::ControllerRecord> controllers;
+    std::vector<float> data;
+    for (const auto& [code, value] : settings) {
+        const uint16_t at = static_cast<uint16_t>(data.size());
+        controllers.push_back({code, -1, 1, at, static_cast<uint16_t>(at + 1), 1});
+        data.insert(data.end(), {0.0f, value});
+    }
+    const std::pair<uint32_t, std::array<float, 3>> colours[] = {{392, {1.0f, 0.7f, 0.2f}}, {380, {1.0f, 0.2f, 0.0f}}};
+    for (const auto& [code, rgb] : colours) {
+        const uint16_t at = static_cast<uint16_t>(data.size());
+        controllers.push_back({code, -1, 1, at, static_cast<uint16_t>(at + 1), 3});
+        data.insert(data.end(), {0.0f, rgb[0], rgb[1], rgb[2]});
+    }
+    model.SetControllers(sparks, controllers, data);
+    return sparks;
+}
+
+// The torch's model: a post 1.2 m high topped by sparks.
+void AddTorchModel(std::vector<CapsuleEntry>& entries) {
+    qeltest::ModelWriter torch("demo_torch");
+    const int rootName = torch.AddName("demo_torch");
+    const int postName = torch.AddName("demo_torch_post");
+    const int sparksName = torch.AddName("demo_torch_sparks");
+    const uint32_t root = torch.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    std::vector<MeshVertex> verts;
+    std::vector<uint16_t> triangles;
+    const float lo[3] = {-0.05f, -0.05f, 0};
+    const float hi[3] = {0.05f, 0.05f, 1.2f};
+    AddBox(verts, triangles, lo, hi);
+    const uint32_t post = AddTexturedMesh(torch, root, postName, "demo_chest", verts, triangles);
+    const uint32_t sparks = AddSparks(torch, root, sparksName, 1.2f);
+    torch.SetChildren(root, {post, sparks});
+    torch.SetRoot(0, root);
+    PushModel(entries, "demo_torch", torch);
+}
+
 // The sun every area hangs in its sky: a model of one empty node.
 void AddSunModel(std::vector<CapsuleEntry>& entries) {
     qeltest::ModelWriter sun("gidy_sun");
@@ -930,6 +997,7 @@ std::vector<CapsuleEntry> ModuleResources() {
     AddDoorModel(entries);
     AddChestModel(entries);
     AddCreatureModel(entries);
+    AddTorchModel(entries);
     return entries;
 }
 
@@ -1092,7 +1160,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     const auto doorTypes = qeltest::NumberedTable(
         {"Label", "Model", "BlockSight", "VisibleModel", "SoundAppType"}, {{"None", "****", "1", "1", "0"}});
     const auto placeables = qeltest::NumberedTable(
-        {"Label", "ModelName", "Hostile", "SoundAppType", "StrRef"}, {{"Chest", "demochest", "0", "0", "0"}});
+        {"Label", "ModelName", "Hostile", "SoundAppType", "StrRef"},
+        {{"Chest", "demochest", "0", "0", "0"}, {"Torch", "demo_torch", "0", "0", "0"}});
     std::vector<DemoModuleFile> files;
     // The rules read their tables in a fixed order and stop at the first
     // one missing: the tables before the door and placeable ones are there,

@@ -8,6 +8,7 @@
 // - placeable "chest01", static, a block 2 m wide across y at (15, 3);
 // - placeable "locker01" at (6.5, 9), usable, holding the item "demo_datapad"
 //   with its examine description;
+// - placeable "torch01" at (19, 1), a post whose emitter throws sparks;
 // - trigger "trig01", a transition to waypoint "wp_arrive" of module
 //   "demo2", a 2 m square at (2, 2);
 // - encounter "enc01" over (6..9, 1..4) with two spawn points, spawning

@@ -34,6 +34,9 @@
 #include "CQVBaseItemArray.h"
 #include "COzmObject.h"
 #include "COzmRoom.h"
+#include "Gob.h"
+#include "Part.h"
+#include "PartEmitter.h"
 #include "Scene.h"
 #include "nodedata.h"
 #include "CQVSModule.h"
@@ -307,8 +310,8 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
 
 // Every drawn twin of the demo area stands in the area's scene with its
 // model: the doors, the static chest, which only the area message brings,
-// and the locker, whose record follows the lying power cell's in the
-// object update.
+// the locker, whose record follows the lying power cell's in the object
+// update, and the torch, whose emitter throws its sparks.
 TEST_F(NewGame, DemoAreaTwinsShowTheirModelsInTheScene) {
     EnterDemoArea();
     if (HasFatalFailure()) {
@@ -316,7 +319,7 @@ TEST_F(NewGame, DemoAreaTwinsShowTheirModelsInTheScene) {
     }
     CQVCArea* area = m_client->GetModule()->m_pArea;
     ASSERT_NE(area, nullptr);
-    for (const char* tag : {"door01", "door02", "chest01", "locker01"}) {
+    for (const char* tag : {"door01", "door02", "chest01", "locker01", "torch01"}) {
         CGameObject* server = ServerObject(tag);
         ASSERT_NE(server, nullptr) << tag;
         const uint64_t id = server->m_idSelf | 0x80000000u;
@@ -329,6 +332,19 @@ TEST_F(NewGame, DemoAreaTwinsShowTheirModelsInTheScene) {
         const Vector at = server->AsQVSObject()->m_vPosition;
         EXPECT_LT(magnitude(model->GetPosition() - at), 0.01f) << tag;
     }
+    // The torch's emitter runs in the scene: its sparks rise.
+    CGameObject* torch = ServerObject("torch01");
+    CQVCObject* torchTwin = m_client->GetPlaceableByGameObjectID(torch->m_idSelf | 0x80000000u);
+    Gob* gob = dynamic_cast<Gob*>(torchTwin->GetModel(255, 1));
+    ASSERT_NE(gob, nullptr);
+    Part* part = FindPart(gob->m_pRootPart, "demo_torch_sparks");
+    PartEmitter* sparks = part != nullptr ? part->AsPartEmitter() : nullptr;
+    ASSERT_NE(sparks, nullptr);
+    for (int i = 0; i < 40 && sparks->m_pParticles.count == 0; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    EXPECT_GT(sparks->m_pParticles.count, 0);
 }
 
 // The raider of the first hostile faction is the player's foe on both
