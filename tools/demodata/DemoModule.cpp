@@ -407,7 +407,7 @@ void AddStore(CResGFF& gff, CResList& list) {
 // The item template the merchant stocks.
 std::string MedpacTemplate() {
     return Gff("UTI ", "V3.2", [](CResGFF& gff, CResStruct& top) {
-        gff.WriteFieldINT(&top, 0, "BaseItem");
+        gff.WriteFieldINT(&top, 2, "BaseItem");
         gff.WriteFieldCQelString(&top, CQelString("demo_medpac"), "Tag");
         Name(gff, top, "LocalizedName", "Medical pack");
         gff.WriteFieldDWORD(&top, 40, "AddCost");
@@ -1279,7 +1279,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     files.push_back({"override/animations.2da", qeltest::WriteTwoDAText(AnimationsTable())});
     // The base items: row 0 the demo's small goods (stacking to 10), row 1
-    // the datapad.
+    // the datapad, row 2 the medical pack (each its own, so the merchant's
+    // two stay two).
     files.push_back({"override/baseitems.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"Label", "Name", "EquipableSlots", "ModelType", "ItemClass", "DefaultModel", "DefaultIcon",
@@ -1287,6 +1288,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          {{"Demo_Goods", "0", "0", "0", "demo_goods", "****", "****", "0", "5", "10", "0", "5", "0",
                            "4"},
                           {"Demo_Datapad", "0", "0", "0", "demo_datapad", "****", "****", "0", "10", "1", "0", "2",
+                           "0", "4"},
+                          {"Demo_Medpac", "0", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "0", "3",
                            "0", "4"}}))});
     // The client's list of creature sound sets, with one sound set whose
     // battle cries (entries 10 to 12) and stealth line (21) name talk-table

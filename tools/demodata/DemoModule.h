@@ -25,7 +25,7 @@
 // The creatures share the skinned model "demo_beast" (appearance rows 0 and
 // 1) with the animations the "Animations" rows name: pause1, ready, walk,
 // run, attack, die and dead. The items' base items: row 0 small goods, row
-// 1 the datapad.
+// 1 the datapad, row 2 the medical pack.
 // The module's load script sets the global number "G_Demo_Loaded" to 1, its
 // heartbeat script counts the heartbeats in "G_Demo_Beats".
 // Module "demo2" in "modules/demo2.mod": area "demoarea2", one 10 m room,
