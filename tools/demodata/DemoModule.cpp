@@ -1,11 +1,13 @@
 #include "DemoModule.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include "CQelLocString.h"
 #include "CResGFF.h"
@@ -193,11 +195,25 @@ void AddLocker(CResGFF& gff, CResList& list) {
     CResStruct item;
     gff.AddList(&items, &placeable, "ItemList");
     gff.AddListElement(&item, &items, 0);
-    gff.WriteFieldINT(&item, 0, "BaseItem");
+    gff.WriteFieldINT(&item, 1, "BaseItem");
     gff.WriteFieldCQelString(&item, CQelString("demo_datapad"), "Tag");
     Name(gff, item, "LocalizedName", "Datapad");
     Name(gff, item, "DescIdentified", "A datapad with the demo's notes.");
     gff.WriteFieldDWORD(&item, 10, "AddCost");
+}
+
+// A torch (placeables row 1, its model an emitter) in the second room's far
+// corner.
+void AddTorch(CResGFF& gff, CResList& list) {
+    CResStruct placeable;
+    gff.AddListElement(&placeable, &list, 9);
+    gff.WriteFieldCQelString(&placeable, CQelString("torch01"), "Tag");
+    gff.WriteFieldDWORD(&placeable, 1, "Appearance");
+    gff.WriteFieldSHORT(&placeable, 5, "HP");
+    gff.WriteFieldSHORT(&placeable, 5, "CurrentHP");
+    gff.WriteFieldBYTE(&placeable, 0, "Static");
+    gff.WriteFieldFLOAT(&placeable, 0.0f, "Bearing");
+    Position(gff, placeable, "X", "Y", "Z", 19.0f, 1.0f);
 }
 
 void AddTrigger(CResGFF& gff, CResList& list) {
@@ -391,7 +407,7 @@ void AddStore(CResGFF& gff, CResList& list) {
 // The item template the merchant stocks.
 std::string MedpacTemplate() {
     return Gff("UTI ", "V3.2", [](CResGFF& gff, CResStruct& top) {
-        gff.WriteFieldINT(&top, 0, "BaseItem");
+        gff.WriteFieldINT(&top, 2, "BaseItem");
         gff.WriteFieldCQelString(&top, CQelString("demo_medpac"), "Tag");
         Name(gff, top, "LocalizedName", "Medical pack");
         gff.WriteFieldDWORD(&top, 40, "AddCost");
@@ -455,6 +471,7 @@ std::string ObjectList() {
         gff.AddList(&list, &top, "Placeable List");
         AddPlaceable(gff, list);
         AddLocker(gff, list);
+        AddTorch(gff, list);
         gff.AddList(&list, &top, "TriggerList");
         AddTrigger(gff, list);
         gff.AddList(&list, &top, "Encounter List");
@@ -548,12 +565,13 @@ struct MeshVertex {
     float x, y, z, nx, ny, nz, u, v;
 };
 
-// A textured, lit mesh node under parent: the vertices (32-byte records:
-// position, normal, one set of texture coordinates), triangles, its
-// bounds and a white material.
+// A textured, lit mesh node of the kind under parent: the vertices (records
+// of stride bytes, 32 or more, starting with position, normal, one set of
+// texture coordinates), triangles, its bounds and a white material.
 uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameIndex, const char* texture,
-                         const std::vector<MeshVertex>& verts, const std::vector<uint16_t>& triangles) {
-    const uint32_t mesh = model.AddNode(qeltest::ModelWriter::kMesh, 0, parent, nameIndex);
+                         const std::vector<MeshVertex>& verts, const std::vector<uint16_t>& triangles,
+                         uint16_t kind = qeltest::ModelWriter::kMesh, uint32_t stride = 32) {
+    const uint32_t mesh = model.AddNode(kind, 0, parent, nameIndex);
     std::vector<float> positions;
     float lo[3] = {1e9f, 1e9f, 1e9f};
     float hi[3] = {-1e9f, -1e9f, -1e9f};
@@ -566,10 +584,10 @@ uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameI
         }
     }
     const size_t first = model.Vertex().size();
-    model.SetMeshVertices(mesh, positions, 32);
+    model.SetMeshVertices(mesh, positions, stride);
     for (size_t i = 0; i < verts.size(); ++i) {
         const float rest[5] = {verts[i].nx, verts[i].ny, verts[i].nz, verts[i].u, verts[i].v};
-        std::memcpy(&model.Vertex()[first + 32 * i + 12], rest, sizeof rest);
+        std::memcpy(&model.Vertex()[first + stride * i + 12], rest, sizeof rest);
     }
     model.U32(mesh + 336, 0x23);  // position, normal, texture coordinates 0
     model.U32(mesh + 344, 12);
@@ -754,29 +772,151 @@ void AddChestModel(std::vector<CapsuleEntry>& entries) {
 }
 
 // The creatures' model: a body 0.8 m long (along +y, where models face),
-// 0.5 m wide and 0.6 m high on
-// a root node, and its animations (walk, run, attack, die), each a short
-// pose of the root.
+// 0.5 m wide and 0.6 m high, a skin over two bones under the root: the
+// front half of the body follows "demo_beast_front", the back half
+// "demo_beast_back". Its animations move the bones: the standing ones
+// ("pause1", "ready") hold the rest pose, "walk" and "run" rock the body
+// (run further and faster), "attack" lunges the front forward, "die"
+// drops the body flat and "dead" keeps it there.
 void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
     qeltest::ModelWriter beast("demo_beast");
     const int rootName = beast.AddName("demo_beast");
     const int bodyName = beast.AddName("demo_beast_body");
+    const int frontName = beast.AddName("demo_beast_front");
+    const int backName = beast.AddName("demo_beast_back");
     const uint32_t root = beast.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    // The bones' rest places: over the front and back of the body, halfway up.
+    const float kBoneY = 0.3f, kBoneZ = 0.3f;
+    const uint32_t front = beast.AddNode(qeltest::ModelWriter::kBase, 0, root, frontName);
+    beast.F32(front + 20, kBoneY);
+    beast.F32(front + 24, kBoneZ);
+    const uint32_t back = beast.AddNode(qeltest::ModelWriter::kBase, 0, root, backName);
+    beast.F32(back + 20, -kBoneY);
+    beast.F32(back + 24, kBoneZ);
     std::vector<MeshVertex> verts;
     std::vector<uint16_t> triangles;
     const float lo[3] = {-0.25f, -0.4f, 0};
     const float hi[3] = {0.25f, 0.4f, 0.6f};
     AddBox(verts, triangles, lo, hi);
-    const uint32_t body = AddTexturedMesh(beast, root, bodyName, "demo_beast", verts, triangles);
-    beast.SetChildren(root, {body});
+    const uint32_t body =
+        AddTexturedMesh(beast, root, bodyName, "demo_beast", verts, triangles, qeltest::ModelWriter::kSkin, 64);
+    // Each vertex record ends in four weights and four palette slots: one
+    // bone at full weight, slot 0 (the front bone) or slot 1 (the back one).
+    const uint32_t kWeights = 32, kSlots = 48;
+    uint32_t first = 0;
+    std::memcpy(&first, &beast.Data()[body + 412], 4);
+    for (size_t i = 0; i < verts.size(); ++i) {
+        const float record[8] = {1, 0, 0, 0, verts[i].y > 0 ? 0.0f : 1.0f, 0, 0, 0};
+        std::memcpy(&beast.Vertex()[first + 64 * i + kWeights], record, sizeof record);
+    }
+    beast.U32(body + 432, kWeights);
+    beast.U32(body + 436, kSlots);
+    // Per part in part order (root, front, back, body): its palette slot,
+    // and the inverse of its rest place relative to the skin.
+    beast.U32(body + 440, beast.Floats({-1, 0, 1, -1}));
+    beast.U32(body + 444, 4);
+    beast.Array(body + 448, beast.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}), 4);
+    beast.Array(body + 460, beast.Floats({0, 0, 0, 0, -kBoneY, -kBoneZ, 0, kBoneY, -kBoneZ, 0, 0, 0}), 4);
+    beast.WordArray(body + 472, {0, 0, 0, 0});
+    // Slot to part: slot 0 the front bone (part 1), slot 1 the back (part 2).
+    for (uint32_t slot = 0; slot < 16; ++slot) {
+        beast.U16(body + 484 + 2 * slot, slot < 2 ? static_cast<uint16_t>(slot + 1) : 0xFFFF);
+    }
+    beast.SetChildren(root, {front, back, body});
     beast.SetRoot(0, root);
-    const std::pair<const char*, float> animations[] = {{"walk", 1.0f}, {"run", 0.6f}, {"attack", 1.2f}, {"die", 1.5f}};
-    for (const auto& [name, length] : animations) {
-        const uint32_t animation = beast.AddAnimation(name, length, 0.25f, {{length / 2, "hit"}});
-        const uint32_t pose = beast.AddNode(qeltest::ModelWriter::kBase, animation, 0, rootName);
-        beast.SetRoot(animation, pose);
+    // An animation: its length, and the heights (z) of the front and back
+    // bone and the front bone's reach (y) at its start, middle and end.
+    struct Pose {
+        const char* name;
+        float length;
+        float frontZ[3], backZ[3], frontY[3];
+    };
+    const float rest[3] = {kBoneZ, kBoneZ, kBoneZ};
+    const float reach[3] = {kBoneY, kBoneY, kBoneY};
+    const float flat[3] = {kBoneZ, 0.05f, 0.05f};
+    const Pose poses[] = {{"pause1", 1.0f, {rest[0], rest[1], rest[2]}, {rest[0], rest[1], rest[2]}, {reach[0], reach[1], reach[2]}},
+                          {"ready", 1.0f, {rest[0], rest[1], rest[2]}, {rest[0], rest[1], rest[2]}, {reach[0], reach[1], reach[2]}},
+                          {"walk", 1.0f, {kBoneZ, 0.4f, kBoneZ}, {kBoneZ, 0.2f, kBoneZ}, {reach[0], reach[1], reach[2]}},
+                          {"run", 0.6f, {kBoneZ, 0.5f, kBoneZ}, {kBoneZ, 0.1f, kBoneZ}, {reach[0], reach[1], reach[2]}},
+                          {"attack", 1.2f, {rest[0], rest[1], rest[2]}, {rest[0], rest[1], rest[2]}, {kBoneY, 0.7f, kBoneY}},
+                          {"die", 1.5f, {flat[0], flat[1], flat[2]}, {flat[0], flat[1], flat[2]}, {reach[0], reach[1], reach[2]}},
+                          {"dead", 1.0f, {0.05f, 0.05f, 0.05f}, {0.05f, 0.05f, 0.05f}, {reach[0], reach[1], reach[2]}}};
+    for (const Pose& pose : poses) {
+        const bool striking = std::strcmp(pose.name, "attack") == 0;
+        const uint32_t animation =
+            beast.AddAnimation(pose.name, pose.length, 0.25f,
+                               striking ? std::vector<std::pair<float, std::string>>{{pose.length / 2, "hit"}}
+                                        : std::vector<std::pair<float, std::string>>{});
+        const uint32_t poseRoot = beast.AddNode(qeltest::ModelWriter::kBase, animation, 0, rootName);
+        const float times[3] = {0, pose.length / 2, pose.length};
+        std::vector<uint32_t> bones;
+        for (int bone = 0; bone < 2; ++bone) {
+            const uint32_t node = beast.AddNode(qeltest::ModelWriter::kBase, animation, poseRoot,
+                                                bone == 0 ? frontName : backName);
+            std::vector<float> data(times, times + 3);
+            for (int key = 0; key < 3; ++key) {
+                data.push_back(0.0f);
+                data.push_back(bone == 0 ? pose.frontY[key] : -kBoneY);
+                data.push_back(bone == 0 ? pose.frontZ[key] : pose.backZ[key]);
+            }
+            beast.SetControllers(node, {{8, -1, 3, 0, 3, 3}}, data);
+            bones.push_back(node);
+        }
+        beast.SetChildren(poseRoot, bones);
+        beast.SetRoot(animation, poseRoot);
     }
     PushModel(entries, "demo_beast", beast);
+}
+
+// An emitter node under parent at height z throwing up small orange sparks,
+// twenty a second, each fading out within a second.
+uint32_t AddSparks(qeltest::ModelWriter& model, uint32_t parent, int nameIndex, float z) {
+    const uint32_t sparks = model.AddNode(qeltest::ModelWriter::kEmitter, 0, parent, nameIndex);
+    model.F32(sparks + 24, z);
+    // The settings block after the node header: update, render and blend
+    // modes and the texture.
+    model.Text(sparks + 80 + 32, "Fountain");
+    model.Text(sparks + 80 + 64, "Normal");
+    model.Text(sparks + 80 + 96, "Normal");
+    model.Text(sparks + 80 + 128, "demo_chest");
+    // One key (time 0) per setting: birthrate, life, velocity, spread,
+    // sizes, alphas, then the start and end colours.
+    const std::pair<uint32_t, float> settings[] = {{88, 20.0f},  {120, 1.0f},  {168, 1.5f}, {160, 0.4f},
+                                                   {144, 0.08f}, {148, 0.02f}, {84, 1.0f},  {80, 0.0f}};
+    std::vector<qeltest::ControllerRecord> controllers;
+    std::vector<float> data;
+    for (const auto& [code, value] : settings) {
+        const uint16_t at = static_cast<uint16_t>(data.size());
+        controllers.push_back({code, -1, 1, at, static_cast<uint16_t>(at + 1), 1});
+        data.insert(data.end(), {0.0f, value});
+    }
+    const std::pair<uint32_t, std::array<float, 3>> colours[] = {{392, {1.0f, 0.7f, 0.2f}}, {380, {1.0f, 0.2f, 0.0f}}};
+    for (const auto& [code, rgb] : colours) {
+        const uint16_t at = static_cast<uint16_t>(data.size());
+        controllers.push_back({code, -1, 1, at, static_cast<uint16_t>(at + 1), 3});
+        data.insert(data.end(), {0.0f, rgb[0], rgb[1], rgb[2]});
+    }
+    model.SetControllers(sparks, controllers, data);
+    return sparks;
+}
+
+// The torch's model: a post 1.2 m high topped by sparks.
+void AddTorchModel(std::vector<CapsuleEntry>& entries) {
+    qeltest::ModelWriter torch("demo_torch");
+    const int rootName = torch.AddName("demo_torch");
+    const int postName = torch.AddName("demo_torch_post");
+    const int sparksName = torch.AddName("demo_torch_sparks");
+    const uint32_t root = torch.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    std::vector<MeshVertex> verts;
+    std::vector<uint16_t> triangles;
+    const float lo[3] = {-0.05f, -0.05f, 0};
+    const float hi[3] = {0.05f, 0.05f, 1.2f};
+    AddBox(verts, triangles, lo, hi);
+    const uint32_t post = AddTexturedMesh(torch, root, postName, "demo_chest", verts, triangles);
+    const uint32_t sparks = AddSparks(torch, root, sparksName, 1.2f);
+    torch.SetChildren(root, {post, sparks});
+    torch.SetRoot(0, root);
+    PushModel(entries, "demo_torch", torch);
 }
 
 // The sun every area hangs in its sky: a model of one empty node.
@@ -857,6 +997,7 @@ std::vector<CapsuleEntry> ModuleResources() {
     AddDoorModel(entries);
     AddChestModel(entries);
     AddCreatureModel(entries);
+    AddTorchModel(entries);
     return entries;
 }
 
@@ -974,6 +1115,39 @@ qeltest::TwoDATable KeyMap() {
     return t;
 }
 
+// The animations table: the rows the wrapper maps a simple creature model's
+// server animations to, named after the demo creature's animations; every
+// other row is empty (its name falls back to the standing row's).
+qeltest::TwoDATable AnimationsTable() {
+    struct Row {
+        int row;
+        const char* name;
+        // Looping, FireForget, Stationary, Pause, Walking, Running, Attack.
+        const char* flags[7];
+    };
+    const Row named[] = {
+        {253, "walk", {"1", "0", "0", "0", "1", "0", "0"}},   {255, "run", {"1", "0", "0", "0", "0", "1", "0"}},
+        {256, "pause1", {"1", "0", "1", "1", "0", "0", "0"}}, {274, "die", {"0", "1", "1", "0", "0", "0", "0"}},
+        {275, "dead", {"1", "0", "1", "0", "0", "0", "0"}},   {278, "ready", {"1", "0", "1", "1", "0", "0", "0"}},
+    };
+    const int kRows = 400;
+    std::vector<std::vector<std::string>> rows(kRows, std::vector<std::string>(9));
+    for (int row = 0; row < kRows; ++row) {
+        rows[row][0] = "Row" + std::to_string(row);
+    }
+    for (const Row& r : named) {
+        rows[r.row] = {std::string("Demo_") + r.name, r.name};
+        rows[r.row].insert(rows[r.row].end(), std::begin(r.flags), std::end(r.flags));
+    }
+    // The melee attacks: the combat round's, and a creature model's by
+    // attack index.
+    for (int row : {276, 277, 279, 281, 282, 283, 284, 285, 300}) {
+        rows[row] = {"Demo_Attack", "attack", "0", "1", "1", "0", "0", "0", "1"};
+    }
+    return qeltest::NumberedTable(
+        {"Label", "Name", "Looping", "FireForget", "Stationary", "Pause", "Walking", "Running", "Attack"}, rows);
+}
+
 }  // namespace
 
 std::vector<DemoModuleFile> DemoModuleFiles() {
@@ -986,7 +1160,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     const auto doorTypes = qeltest::NumberedTable(
         {"Label", "Model", "BlockSight", "VisibleModel", "SoundAppType"}, {{"None", "****", "1", "1", "0"}});
     const auto placeables = qeltest::NumberedTable(
-        {"Label", "ModelName", "Hostile", "SoundAppType", "StrRef"}, {{"Chest", "demochest", "0", "0", "0"}});
+        {"Label", "ModelName", "Hostile", "SoundAppType", "StrRef"},
+        {{"Chest", "demochest", "0", "0", "0"}, {"Torch", "demo_torch", "0", "0", "0"}});
     std::vector<DemoModuleFile> files;
     // The rules read their tables in a fixed order and stop at the first
     // one missing: the tables before the door and placeable ones are there,
@@ -1097,6 +1272,25 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     ranges[12] = {"Player", "250.0", "250.0"};
     files.push_back({"override/ranges.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                                 {"Label", "PrimaryRange", "SecondaryRange"}, ranges))});
+    // The tables between the ranges and the animations, placeholders; then
+    // the animations the demo's creatures play.
+    for (const char* name : {"iprp_onhit", "iprp_onhitdur", "damagehitvisual"}) {
+        files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
+    }
+    files.push_back({"override/animations.2da", qeltest::WriteTwoDAText(AnimationsTable())});
+    // The base items: row 0 the demo's small goods (stacking to 10), row 1
+    // the datapad, row 2 the medical pack (each its own, so the merchant's
+    // two stay two).
+    files.push_back({"override/baseitems.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"Label", "Name", "EquipableSlots", "ModelType", "ItemClass", "DefaultModel", "DefaultIcon",
+                          "Container", "BaseCost", "Stacking", "ItemType", "TenthLBS", "Description", "StorePanel"},
+                         {{"Demo_Goods", "0", "0", "0", "demo_goods", "****", "****", "0", "5", "10", "0", "5", "0",
+                           "4"},
+                          {"Demo_Datapad", "0", "0", "0", "demo_datapad", "****", "****", "0", "10", "1", "0", "2",
+                           "0", "4"},
+                          {"Demo_Medpac", "0", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "0", "3",
+                           "0", "4"}}))});
     // The client's list of creature sound sets, with one sound set whose
     // battle cries (entries 10 to 12) and stealth line (21) name talk-table
     // strings.

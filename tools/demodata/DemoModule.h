@@ -8,6 +8,7 @@
 // - placeable "chest01", static, a block 2 m wide across y at (15, 3);
 // - placeable "locker01" at (6.5, 9), usable, holding the item "demo_datapad"
 //   with its examine description;
+// - placeable "torch01" at (19, 1), a post whose emitter throws sparks;
 // - trigger "trig01", a transition to waypoint "wp_arrive" of module
 //   "demo2", a 2 m square at (2, 2);
 // - encounter "enc01" over (6..9, 1..4) with two spawn points, spawning
@@ -21,6 +22,10 @@
 // - item "demo_cell" (a stack of 3, with its examine description) lying at (6, 6);
 // - store "demo_store" at (16, 8) stocking the item template "demo_medpac"
 //   (one endless, one single).
+// The creatures share the skinned model "demo_beast" (appearance rows 0 and
+// 1) with the animations the "Animations" rows name: pause1, ready, walk,
+// run, attack, die and dead. The items' base items: row 0 small goods, row
+// 1 the datapad, row 2 the medical pack.
 // The module's load script sets the global number "G_Demo_Loaded" to 1, its
 // heartbeat script counts the heartbeats in "G_Demo_Beats".
 // Module "demo2" in "modules/demo2.mod": area "demoarea2", one 10 m room,

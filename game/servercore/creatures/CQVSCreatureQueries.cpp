@@ -395,6 +395,7 @@ void CQVSCreature::AutoCloseGUIPanels(int) {
     CGameObject* object = QueryObjectById(player->m_pContainerGUI->m_oidContainer);
     if (CQVSPlaceable* placeable = object != nullptr ? object->AsQVSPlaceable() : nullptr) {
         placeable->CloseInventory(m_idSelf, 1);
+        player->m_pContainerGUI->m_oidContainer = INVALID_OBJECT_ID;
     }
 }
 

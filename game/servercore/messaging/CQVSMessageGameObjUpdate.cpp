@@ -471,9 +471,9 @@ void CQVSMessage::WriteGameObjUpdate_MajorGUIPanels(CQVSPlayer* player) {
             WriteItemListUpdate(panel, placeable->m_lItems, sent, CQVSPlayerLUOInventory::LIST_CONTAINER, 'C');
         }
     }
-    if (panel->m_pcItemRepository != nullptr) {
-        WriteRepositoryUpdate(player, panel, panel->m_pcItemRepository, sent, CQVSPlayerLUOInventory::LIST_REPOSITORY,
-                              'R');
+    // The carried items: a party member's are the party's.
+    if (CItemRepository* carried = panel->GetItemRepository(1)) {
+        WriteRepositoryUpdate(player, panel, carried, sent, CQVSPlayerLUOInventory::LIST_REPOSITORY, 'R');
     }
 }
 

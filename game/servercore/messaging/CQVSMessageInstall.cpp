@@ -203,6 +203,11 @@ void InstallCastSenders() {
     placeables.SendContainerOpen = [](uint64_t creatureId, uint64_t placeableId, int hasItems) {
         CQVSPlayer* player = PlayerOf(creatureId);
         if (player != nullptr && Message() != nullptr) {
+            // The player's container panel now shows the placeable: its
+            // close, and taking everything, are honoured for it.
+            if (player->m_pContainerGUI != nullptr) {
+                player->m_pContainerGUI->m_oidContainer = placeableId;
+            }
             Message()->SendServerToPlayerGuiContainerObject_Open(player->m_nPlayerID, placeableId, hasItems);
         }
     };

@@ -312,5 +312,8 @@ int CQVSMessage::HandlePlayerToServerGuiContainerMessage(CQVSPlayer* player, uin
     } else {
         return 0;
     }
+    if (isOpen) {
+        player->m_pContainerGUI->m_oidContainer = kNoObject;
+    }
     return 1;
 }

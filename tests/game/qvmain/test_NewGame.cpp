@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -27,8 +29,14 @@
 #include "CQVCCreature.h"
 #include "CQVCDoor.h"
 #include "CQVCPlaceable.h"
+#include "CQVCItem.h"
+#include "CQVCMessage.h"
+#include "CQVBaseItemArray.h"
 #include "COzmObject.h"
 #include "COzmRoom.h"
+#include "Gob.h"
+#include "Part.h"
+#include "PartEmitter.h"
 #include "Scene.h"
 #include "nodedata.h"
 #include "CQVSModule.h"
@@ -43,6 +51,8 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSPlayer.h"
+#include "CQVSPlayerInventoryGUI.h"
+#include "CItemRepository.h"
 #include "CQVCCreatureServices.h"
 #include "CSoundSet.h"
 #include "CSoundSetList.h"
@@ -123,19 +133,21 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
     }
 
     // The examine text of the item lying in the area reads the client's GUI
-    // texts; the demo's item has no base item, so it is its description.
+    // texts: the property text of its base item (for an item without
+    // properties only the attack modifiers' closing line break), then its
+    // description.
     ASSERT_NE(g_cQVSItemServices.GetGUIString, nullptr);
     CGameObject* cell = Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString("demo_cell"), 0));
     ASSERT_NE(cell, nullptr);
     ASSERT_NE(cell->AsQVSItem(), nullptr);
-    EXPECT_STREQ(cell->AsQVSItem()->GetPropertyDescription().CStr(), "A charged power cell.");
+    EXPECT_STREQ(cell->AsQVSItem()->GetPropertyDescription().CStr(), "\nA charged power cell.");
 
     // The locker holds the datapad, whose description is its examine text.
     CGameObject* datapad = Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString("demo_datapad"), 0));
     ASSERT_NE(datapad, nullptr);
     ASSERT_NE(datapad->AsQVSItem(), nullptr);
     EXPECT_EQ(datapad->AsQVSItem()->GetPossessor(), module->FindObjectByTagOrdinal(CQelString("locker01"), 0));
-    EXPECT_STREQ(datapad->AsQVSItem()->GetPropertyDescription().CStr(), "A datapad with the demo's notes.");
+    EXPECT_STREQ(datapad->AsQVSItem()->GetPropertyDescription().CStr(), "\nA datapad with the demo's notes.");
 
     // What the client's status handler sends once the module is loaded.
     std::string run = "sModule.Run";
@@ -298,8 +310,8 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
 
 // Every drawn twin of the demo area stands in the area's scene with its
 // model: the doors, the static chest, which only the area message brings,
-// and the locker, whose record follows the lying power cell's in the
-// object update.
+// the locker, whose record follows the lying power cell's in the object
+// update, and the torch, whose emitter throws its sparks.
 TEST_F(NewGame, DemoAreaTwinsShowTheirModelsInTheScene) {
     EnterDemoArea();
     if (HasFatalFailure()) {
@@ -307,7 +319,7 @@ TEST_F(NewGame, DemoAreaTwinsShowTheirModelsInTheScene) {
     }
     CQVCArea* area = m_client->GetModule()->m_pArea;
     ASSERT_NE(area, nullptr);
-    for (const char* tag : {"door01", "door02", "chest01", "locker01"}) {
+    for (const char* tag : {"door01", "door02", "chest01", "locker01", "torch01"}) {
         CGameObject* server = ServerObject(tag);
         ASSERT_NE(server, nullptr) << tag;
         const uint64_t id = server->m_idSelf | 0x80000000u;
@@ -320,6 +332,19 @@ TEST_F(NewGame, DemoAreaTwinsShowTheirModelsInTheScene) {
         const Vector at = server->AsQVSObject()->m_vPosition;
         EXPECT_LT(magnitude(model->GetPosition() - at), 0.01f) << tag;
     }
+    // The torch's emitter runs in the scene: its sparks rise.
+    CGameObject* torch = ServerObject("torch01");
+    CQVCObject* torchTwin = m_client->GetPlaceableByGameObjectID(torch->m_idSelf | 0x80000000u);
+    Gob* gob = dynamic_cast<Gob*>(torchTwin->GetModel(255, 1));
+    ASSERT_NE(gob, nullptr);
+    Part* part = FindPart(gob->m_pRootPart, "demo_torch_sparks");
+    PartEmitter* sparks = part != nullptr ? part->AsPartEmitter() : nullptr;
+    ASSERT_NE(sparks, nullptr);
+    for (int i = 0; i < 40 && sparks->m_pParticles.count == 0; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    EXPECT_GT(sparks->m_pParticles.count, 0);
 }
 
 // The raider of the first hostile faction is the player's foe on both
@@ -353,6 +378,84 @@ TEST_F(NewGame, PlayerFightsTheHostileRaider) {
     }
     EXPECT_LT(raider->m_nCurrentHitPoints, before) << "a combat round hit the raider";
     EXPECT_EQ(player->AsQVSCreature()->m_bCombatState, 1);
+}
+
+// The names of the demo creature's animations the model plays now.
+std::string PlayingAnimations(COzmObject* model) {
+    std::string playing;
+    for (const char* name : {"pause1", "ready", "walk", "run", "attack", "die", "dead"}) {
+        float time = 0.0f, length = 0.0f;
+        if (model != nullptr && model->GetAnimation(name, time, length) != nullptr) {
+            playing += std::string(playing.empty() ? "" : " ") + name;
+        }
+    }
+    return playing;
+}
+
+// The animations the creatures' models play, by creature.
+using PlayedAnimations = std::vector<std::pair<CQVCCreature*, std::set<std::string>*>>;
+
+void NotePlayedAnimations(const PlayedAnimations& watched) {
+    for (const auto& [creature, played] : watched) {
+        std::istringstream names(PlayingAnimations(creature->GetModel(255, 1)));
+        for (std::string name; names >> name;) {
+            played->insert(name);
+        }
+    }
+}
+
+// The demo's creatures play their model's animations through the
+// "Animations" rows: they stand, the guard walks where the server sends it,
+// the player attacks the raider, and the raider plays its death when the
+// fight has killed it.
+TEST_F(NewGame, DemoCreaturesAnimateAsTheyWalkAttackAndDie) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_NE(g_pRules->m_p2DArrays->m_pAnimationsTable, nullptr);
+    CQVSCreature* raider = ServerObject("demo_raider")->AsQVSCreature();
+    CQVSCreature* guard = ServerObject("demo_guard")->AsQVSCreature();
+    ASSERT_TRUE(raider != nullptr && guard != nullptr);
+    CQVCCreature* raiderTwin = nullptr;
+    CQVCCreature* guardTwin = nullptr;
+    for (int i = 0; i < 40 && (raiderTwin == nullptr || guardTwin == nullptr || !raiderTwin->IsHostile()); ++i) {
+        usleep(25000);
+        Frame();
+        raiderTwin = m_client->GetCreatureByGameObjectID(raider->m_idSelf | 0x80000000u);
+        guardTwin = m_client->GetCreatureByGameObjectID(guard->m_idSelf | 0x80000000u);
+    }
+    ASSERT_TRUE(raiderTwin != nullptr && guardTwin != nullptr);
+    CQVCCreature* player = m_client->GetPlayerCreature();
+    for (CQVCCreature* creature : {player, raiderTwin, guardTwin}) {
+        EXPECT_EQ(PlayingAnimations(creature->GetModel(255, 1)), "pause1") << "every creature stands first";
+    }
+
+    // The guard walks 2 m aside.
+    std::set<std::string> guardPlayed;
+    const Vector start = guard->m_vPosition;
+    ASSERT_EQ(guard->AddMoveToPointAction(0xFFFF, start + Vector(0.0f, 2.0f, 0.0f), guard->GetArea()->m_idSelf,
+                                          CGameObject::INVALID_OBJECT_ID, 0, 0.0f, 10.0f),
+              1);
+    for (int i = 0; i < 400 && magnitude(guard->m_vPosition - start) < 1.5f; ++i) {
+        usleep(25000);
+        Frame();
+        NotePlayedAnimations({{guardTwin, &guardPlayed}});
+    }
+    EXPECT_TRUE(guardPlayed.count("walk") || guardPlayed.count("run")) << "the guard moved its legs";
+
+    // The player fights the raider to its death.
+    std::set<std::string> playerPlayed, raiderPlayed;
+    raiderTwin->ActionMenuAttack(0, player);
+    for (int i = 0; i < 1200 && raiderPlayed.count("dead") == 0; ++i) {
+        usleep(25000);
+        Frame();
+        NotePlayedAnimations({{player, &playerPlayed}, {raiderTwin, &raiderPlayed}});
+    }
+    EXPECT_EQ(playerPlayed.count("attack"), 1u) << "the player struck";
+    EXPECT_EQ(raider->GetDead(), 1) << "the fight killed the raider";
+    EXPECT_EQ(raiderPlayed.count("die"), 1u) << "the raider fell";
+    EXPECT_EQ(raiderPlayed.count("dead"), 1u) << "and lies dead";
 }
 
 // Entering the encounter's area sets it off: it spawns its rat; when the
@@ -451,6 +554,91 @@ TEST_F(NewGame, PlayerTalksToTheGuard) {
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Gate"), 1) << "the reply's action script ran";
     EXPECT_EQ(guard->m_pDialog, nullptr) << "the reply leads nowhere: the conversation ended";
     EXPECT_EQ(gui->GetGlobalDialogState(), 0);
+}
+
+// The client's message handler, noting the major, minor and bytes of every
+// server frame before handling it.
+class RecordingClientMessage : public CQVCMessage {
+public:
+    int HandleServerToPlayerMessage(uint32_t playerId, uint8_t* frame, uint32_t size) override {
+        if (frame != nullptr && size >= 3) {
+            frames.push_back({frame[1], frame[2], std::string(reinterpret_cast<const char*>(frame), size)});
+        }
+        return CQVCMessage::HandleServerToPlayerMessage(playerId, frame, size);
+    }
+    struct Frame {
+        uint8_t major, minor;
+        std::string bytes;
+    };
+    std::vector<Frame> frames;
+};
+
+// The player opens the locker and takes what it holds, as the container
+// screen's "take all" does, and opens the inventory screen: the datapad
+// comes into the player's inventory on both halves, its client twin made
+// from its base item; examining it brings the examine screen's item message
+// (major 27, minor 2) with its description.
+TEST_F(NewGame, PlayerTakesTheDatapadAndExaminesIt) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    auto* recorder = new RecordingClientMessage();
+    recorder->SetNetLayer(m_client->GetNetLayer());
+    recorder->SetClientApp(m_client);
+    CQVCMessage* original = m_client->m_pcInternal->m_pQVCMessage;
+    m_client->m_pcInternal->m_pQVCMessage = recorder;
+    struct Restore {
+        CClientQelApp* client;
+        CQVCMessage* original;
+        ~Restore() {
+            delete client->m_pcInternal->m_pQVCMessage;
+            client->m_pcInternal->m_pQVCMessage = original;
+        }
+    } restore{m_client, original};
+
+    CGameObject* locker = ServerObject("locker01");
+    CGameObject* datapad = ServerObject("demo_datapad");
+    ASSERT_TRUE(locker != nullptr && datapad != nullptr);
+    CQVSPlayer* player = FirstPlayer();
+    const uint64_t creature = player->GetGameObject()->m_idSelf;
+    ASSERT_EQ(recorder->SendPlayerToServerInput_UseObject(locker->m_idSelf | 0x80000000u), 1);
+    for (int i = 0; i < 400 && (player->m_pContainerGUI == nullptr ||
+                                player->m_pContainerGUI->m_oidContainer != locker->m_idSelf);
+         ++i) {
+        usleep(25000);
+        Frame();
+    }
+    ASSERT_NE(player->m_pContainerGUI, nullptr);
+    ASSERT_EQ(player->m_pContainerGUI->m_oidContainer, locker->m_idSelf) << "the player opened the locker";
+    ASSERT_EQ(recorder->SendPlayerToServerGuiContainer_Close(locker->m_idSelf | 0x80000000u, 1), 1);
+    // The inventory screen opens: the carried items come with the updates.
+    ASSERT_EQ(recorder->SendPlayerToServerGuiInventory_Status(1), 1);
+    const uint64_t twinId = datapad->m_idSelf | 0x80000000u;
+    for (int i = 0; i < 100 && m_client->GetItemByGameObjectID(twinId) == nullptr; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    EXPECT_EQ(datapad->AsQVSItem()->GetPossessor(), creature) << "the player took the datapad";
+    CQVCItem* twin = m_client->GetItemByGameObjectID(twinId);
+    ASSERT_NE(twin, nullptr) << "the client holds the datapad";
+    EXPECT_EQ(twin->m_nBaseItem, 1u);
+    EXPECT_NE(g_pRules->m_pBaseItemArray->GetBaseItem(static_cast<int>(twin->m_nBaseItem)), nullptr);
+
+    recorder->CreateWriteMessage(8, 0xFFFFFFFFu, 1);
+    recorder->WriteOBJECTIDClient(twinId);
+    ASSERT_EQ(recorder->SendPlayerToServerFrame(6, 5), 1);
+    const RecordingClientMessage::Frame* examine = nullptr;
+    for (int i = 0; i < 20 && examine == nullptr; ++i) {
+        Frame();
+        for (const RecordingClientMessage::Frame& frame : recorder->frames) {
+            if (frame.major == 27 && frame.minor == 2) {
+                examine = &frame;
+            }
+        }
+    }
+    ASSERT_NE(examine, nullptr) << "the server answered the examine";
+    EXPECT_NE(examine->bytes.find("A datapad with the demo's notes."), std::string::npos);
 }
 
 // A second new game in the same client, after the first reached its area,
