@@ -8,6 +8,8 @@
 #include "CGuiInGame.h"
 #include "CQVCCreatureStats.h"
 #include "CQVRules.h"
+#include "CQVSpell.h"
+#include "CQVSpellArray.h"
 #include "MessagingWorld.h"
 
 namespace messagingtest {
@@ -119,6 +121,11 @@ protected:
         m_pRules = new CQVRules();
         g_pRules = m_pRules;
         m_pRules->m_nNumSkills = 8;
+        // Known powers are rows of the power table.
+        delete m_pRules->m_pSpellArray;
+        m_pRules->m_pSpellArray = new CQVSpellArray();
+        m_pRules->m_pSpellArray->m_pSpells = new CQVSpell[256];
+        m_pRules->m_pSpellArray->m_nNumSpells = 256;
         for (CQVCLevelUpStats* stats : {&before, &after}) {
             stats->m_nNumClasses = 1;
             stats->SetClass(0, 4);

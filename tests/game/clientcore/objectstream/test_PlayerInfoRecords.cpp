@@ -142,7 +142,9 @@ TEST_F(PlayerInfoTest, UsableSkillBitsAndFeatOperations) {
     EXPECT_EQ(Stats()->m_nSkillRank[2], 0);
     EXPECT_EQ(Stats()->m_lstFeats, std::vector<uint16_t>{5});
     EXPECT_EQ(Stats()->m_lstBonusFeats, std::vector<uint16_t>{9});
-    EXPECT_EQ(Stats()->m_lstFeatUses, std::vector<uint8_t>{2});
+    ASSERT_EQ(Stats()->m_lstFeatUses.size(), 1u);
+    EXPECT_EQ(Stats()->m_lstFeatUses[0].m_nFeat, 5);
+    EXPECT_EQ(Stats()->m_lstFeatUses[0].m_nUsesLeft, 2);
     ObjectStreamWriter remove;
     Info(remove, 0x0004);
     remove.Word(2);
