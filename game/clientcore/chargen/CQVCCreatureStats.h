@@ -110,7 +110,10 @@ public:
     void UpdateAbilityModifiedSkillRanks();
     // The total rank; 0 past the skill count.
     int8_t GetSkillRank(uint8_t skill) const;
-    int GetCanUseSkill(uint8_t skill) const;
+    // Skill 2 through powers 156 to 158 or feat 201; a skill needing
+    // training with a bought rank; an untrained skill a used slot's class
+    // can use.
+    virtual int GetCanUseSkill(uint8_t skill) const;
     // The number of skills the rank arrays answer for: the rules' skill
     // count, at most kMaxSkills.
     static int GetNumSkills();
@@ -249,12 +252,7 @@ public:
     // Not owned; null for a record of no creature.
     CQVCCreature* m_pOwner;
 
-private:
+protected:
+    // The class count, at most the two slots.
     int UsedSlots() const;
-};
-
-// The working copy character generation and level-up edit.
-class CQVCLevelUpStats : public CQVCCreatureStats {
-public:
-    explicit CQVCLevelUpStats(CQVCCreature* owner = nullptr) : CQVCCreatureStats(owner) {}
 };

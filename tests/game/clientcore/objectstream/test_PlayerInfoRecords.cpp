@@ -238,7 +238,8 @@ TEST_F(PlayerInfoTest, AbilityListAndPortraitBlocks) {
 TEST_F(PlayerInfoTest, CutBlocksOfTheUncountedKindChangeNothing) {
     Stats()->m_nCurrentHitPoints = 40;
     Stats()->m_nMaxPsiPoints = 9;
-    Stats()->AddKnownSpell(0, 77);
+    // The fixture rules have no power table: the power is put in place.
+    Stats()->m_lstKnownSpells[0].push_back(77);
     for (uint32_t flags : {0x0200u, 0x20000u, 0x0010u, 0x8000u}) {
         SCOPED_TRACE(flags);
         ObjectStreamWriter body;
