@@ -10,6 +10,7 @@
 #include "CGuiInGame.h"
 #include "CNetLayer.h"
 #include "CQVCCreatureStats.h"
+#include "CQVCLevelUpStats.h"
 #include "CQVCMessage.h"
 #include "CQVRules.h"
 #include "CQelDebug.h"

@@ -7,6 +7,7 @@
 #include "AreaMessageWriter.h"
 #include "CGuiInGame.h"
 #include "CQVCCreatureStats.h"
+#include "CQVCLevelUpStats.h"
 #include "CQVRules.h"
 #include "CQVSpell.h"
 #include "CQVSpellArray.h"
@@ -148,7 +149,7 @@ protected:
 
 TEST_F(LevelUpTest, ChangesBetweenTheStatistics) {
     after.SetClassLevel(0, 8);
-    after.m_nAbilityScore[0] = 1;
+    after.m_nAbilityScore[0] = 9;
     after.m_nAbilityScore[1] = 15;
     after.m_nSkillRank[2] = 3;
     after.m_nSkillRank[5] = -1;
