@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CQVCCreatureStats.h"
 
@@ -52,8 +53,35 @@ public:
     void SetSkillRankBase(uint8_t skill, int8_t rank);
 
     // ---- Feats ----
+    // chosen: the feats picked so far in this step; may be null.
     // The normal and bonus feat choices of the current class level.
     void CalcNumberFeats(uint8_t& normal, uint8_t& bonus) const;
+    // The feat exists and the creature meets its class grant level, power
+    // level, character level, attack bonus, base scores, prerequisite feats
+    // and required skill.
+    int FeatRequirementsMet(uint16_t feat, const std::vector<uint16_t>* chosen) const;
+    // Both prerequisite feats where set, and one of the alternatives when
+    // any is set, are acquired.
+    int HasFeatPrereq(uint16_t feat, const std::vector<uint16_t>* chosen) const;
+    // Not 0xFFFF and in the feat list, the bonus-feat list or chosen.
+    int FeatAcquired(uint16_t feat, const std::vector<uint16_t>* chosen) const;
+    // Whether the current class offers the feat as a normal or a bonus
+    // choice.
+    void SetNormalBonusFlags(uint16_t feat, int& normal, int& bonus) const;
+    // The feat may be picked with the choices left, the picks of chosen
+    // taking their slots first.
+    int CanChooseFeat(uint16_t feat, uint8_t normalLeft, uint8_t bonusLeft,
+                      const std::vector<uint16_t>* chosen) const;
+    // Adds the feats granted automatically at this level, each once, and
+    // reports each (but feats 207 and 238) in granted when given.
+    void AddGrantedFeats(std::vector<uint32_t>* granted, bool player);
+
+    // ---- Powers ----
+    // The powers the current Psi class level lets the player choose.
+    uint8_t ComputeNumberKnownSpellsLeft() const;
+    // Adds the powers the Psi classes grant at this level to the last used
+    // slot, each once, and reports each in granted when given.
+    void AddGrantedPowers(std::vector<uint32_t>* granted);
 
     // The class of the last used slot and its level.
     uint8_t GetCurrentClass() const;
@@ -63,4 +91,11 @@ private:
     int8_t RaceAdjustment(int ability) const;
     void SetAbility(int ability, uint8_t score);
     int GetSkillKindOf(uint8_t skill) const;
+    // The levels of the used slots whose class is a Psi class.
+    int GetPsiClassLevels() const;
+    // The feat's column of the companion the tag names (-1 for no such
+    // companion).
+    int CompanionColumn(const char* const* tags, int count) const;
+    // Appends the feat unless held; reports a new one when asked.
+    void GrantFeat(uint16_t feat, std::vector<uint32_t>* granted, bool report);
 };
