@@ -190,7 +190,9 @@ uint8_t CQVCCreatureStats::GetLevel() const {
     }
     int playerLevel = levelAtSpawn;
     if (playerLevel == 0 && s.GetGlobalNumber != nullptr) {
-        playerLevel = s.GetGlobalNumber("G_PC_LEVEL");
+        // Made once: the name's text is not copied per call.
+        static const CQelString kPlayerLevelGlobal("G_PC_LEVEL");
+        playerLevel = s.GetGlobalNumber(kPlayerLevelGlobal);
     }
     if (playerLevel <= 0) {
         playerLevel = 1;

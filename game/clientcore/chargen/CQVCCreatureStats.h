@@ -92,7 +92,7 @@ public:
     uint8_t GetClassLevelSum() const;
     // The total level: the class-level sum, auto-balanced for a server twin
     // that is neither a player character nor in the party and has a
-    // level-balance row. Without a twin the sum.
+    // level-balance row. Without a twin the sum. At most 255.
     uint8_t GetLevel() const;
     // Per used slot: the separator (none before the first), the class name,
     // " (", the class level and ")". Slots of a class the rules lack are

@@ -8,6 +8,7 @@
 // absent, with the neutral answer beside it. Game thread only.
 #include <cstdint>
 
+#include "CQelString.h"
 #include "CResRef.h"
 
 class CQVCCreature;
@@ -21,7 +22,7 @@ struct CQVCCreatureStatsServices {
     // 0, 0 armour, -1 without a twin.
     int (*GetTwinBodyUnarmoured)(CQVCCreature* owner) = nullptr;
     // The story global's number; 0.
-    int (*GetGlobalNumber)(const char* name) = nullptr;
+    int (*GetGlobalNumber)(const CQelString& name) = nullptr;
     // 1 with the base resource name of a "Portraits" row; 0 for an id that
     // names no row (0xFFFE and above) and the name unchanged.
     int (*GetPortraitName)(uint16_t id, CResRef* name) = nullptr;

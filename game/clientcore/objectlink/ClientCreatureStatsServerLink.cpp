@@ -7,6 +7,7 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
+#include "CServerQelAppInternal.h"
 #include "ClientObjectServerLink.h"
 
 namespace {
@@ -43,5 +44,12 @@ void InstallClientCreatureStatsServerLink() {
     CQVCCreatureStatsServices& s = g_cQVCCreatureStatsServices;
     s.GetTwinLevelBalance = GetTwinLevelBalance;
     s.GetTwinBodyUnarmoured = GetTwinBodyUnarmoured;
-    s.GetGlobalNumber = [](const char* name) { return CQVSCreature::GetGlobalNumber(name); };
+    s.GetGlobalNumber = [](const CQelString& name) {
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        char value = 0;
+        if (server != nullptr) {
+            server->m_cGlobalVariableTable.GetValueNumber(name, value);
+        }
+        return static_cast<int>(static_cast<signed char>(value));
+    };
 }
