@@ -7,6 +7,7 @@
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CQVCCreature.h"
+#include "CQVCCreatureStatsServices.h"
 #include "CQVCModule.h"
 #include "COzmObject.h"
 #include "CQVCameraOnAStick.h"
@@ -85,6 +86,7 @@ void InstallServerHooks(CAppManager* manager) {
     s.ClearServerObjectTables = [] { s_pHookedManager->GetObjectTableManager(1)->ClearAll(); };
     s.ResetAchievementsOnLoad = Achievements::ResetOnLoad;
     s.UnlockAchievement = [](int id) { Achievements::UnlockAchievement(static_cast<Achievements::AchievementId>(id)); };
+    g_cQVCCreatureStatsServices.UnlockAchievement = s.UnlockAchievement;
     s.IsGameModded = [] { return IsGameModded() ? 1 : 0; };
     s.GetDifficultyLevel = ClientDifficulty;
     SetObjectDifficulty(ClientDifficulty);
@@ -171,6 +173,7 @@ void RemoveServerHooks(CAppManager* manager) {
     s.ClearServerObjectTables = nullptr;
     s.ResetAchievementsOnLoad = nullptr;
     s.UnlockAchievement = nullptr;
+    g_cQVCCreatureStatsServices.UnlockAchievement = nullptr;
     s.IsGameModded = nullptr;
     s.GetDifficultyLevel = nullptr;
     SetObjectDifficulty(nullptr);

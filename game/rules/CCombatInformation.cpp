@@ -1,14 +1,12 @@
 #include "CCombatInformation.h"
 
+#include "CQVRules.h"
 #include "CResGFF.h"
 
 namespace {
 
-const uint32_t kAttackNodeStruct = 0;
-const uint32_t kDamageNodeStruct = 0;
-
-void SaveList(CResGFF* gff, CResStruct* s, const char* label, const std::vector<CCombatInformationNode>& nodes,
-              uint32_t structId, bool withType) {
+void SaveCombatNodes(CResGFF* gff, CResStruct* s, const char* label, const std::vector<CCombatInformationNode>& nodes,
+                     uint32_t structId, bool withType) {
     CResList list;
     gff->AddList(&list, s, label);
     for (const CCombatInformationNode& node : nodes) {
@@ -24,19 +22,16 @@ void SaveList(CResGFF* gff, CResStruct* s, const char* label, const std::vector<
     }
 }
 
-void LoadList(CResGFF* gff, CResStruct* s, const char* label, std::vector<CCombatInformationNode>& nodes,
-              bool withType) {
-    nodes.clear();
+// Appends the stored nodes; the list never grows past the cap.
+void LoadCombatNodes(CResGFF* gff, CResStruct* s, const char* label, std::vector<CCombatInformationNode>& nodes,
+                     bool withType) {
     CResList list;
     if (!gff->GetList(&list, s, label)) {
         return;
     }
-    uint32_t count = gff->GetListCount(&list);
-    if (count > CCombatInformation::kMaxListEntries) {
-        count = CCombatInformation::kMaxListEntries;
-    }
+    const uint32_t count = gff->GetListCount(&list);
     int found = 0;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count && nodes.size() < CCombatInformation::kMaxListEntries; ++i) {
         CResStruct element;
         if (!gff->GetListElement(&element, &list, i)) {
             break;
@@ -48,16 +43,56 @@ void LoadList(CResGFF* gff, CResStruct* s, const char* label, std::vector<CComba
         }
         node.m_nWeaponWield = gff->ReadFieldBYTE(&element, "WeaponWield", found);
         node.m_nVersusGoodEvil = gff->ReadFieldBYTE(&element, "VersusGoodEvil", found);
-        node.m_nVersusRace = gff->ReadFieldBYTE(&element, "VersusRace", found);
+        node.m_nVersusRace = gff->ReadFieldBYTE(&element, "VersusRace", found, CCombatInformationNode::AnyRace());
         nodes.push_back(node);
     }
+}
+
+void ReadCombatByte(CResGFF* gff, CResStruct* s, const char* label, uint8_t& value) {
+    int found = 0;
+    value = gff->ReadFieldBYTE(s, label, found, value);
+}
+
+void ReadCombatChar(CResGFF* gff, CResStruct* s, const char* label, int8_t& value) {
+    int found = 0;
+    value = static_cast<int8_t>(gff->ReadFieldCHAR(s, label, found, static_cast<char>(value)));
+}
+
+void ReadCombatDword(CResGFF* gff, CResStruct* s, const char* label, uint32_t& value) {
+    int found = 0;
+    value = gff->ReadFieldDWORD(s, label, found, value);
+}
+
+bool CombatNodeListsDiffer(const std::vector<CCombatInformationNode>& a, const std::vector<CCombatInformationNode>& b) {
+    if (a.size() != b.size()) {
+        return true;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
 // Storage for the class constants that are taken by reference.
 const uint32_t CCombatInformation::kStructId;
+const uint32_t CCombatInformation::kAttackNodeStructId;
+const uint32_t CCombatInformation::kDamageNodeStructId;
 const uint32_t CCombatInformation::kMaxListEntries;
+const uint32_t CCombatInformation::kNoObject;
+
+uint8_t CCombatInformationNode::AnyRace() {
+    return g_pRules != nullptr ? g_pRules->m_nNumRaces : 0;
+}
+
+bool CCombatInformationNode::operator!=(const CCombatInformationNode& o) const {
+    return m_nModifier != o.m_nModifier || m_nModifierType != o.m_nModifierType ||
+           m_nWeaponWield != o.m_nWeaponWield || m_nVersusGoodEvil != o.m_nVersusGoodEvil ||
+           m_nVersusRace != o.m_nVersusRace;
+}
 
 CCombatInformation::CCombatInformation()
     : m_nNumAttacks(0),
@@ -68,17 +103,65 @@ CCombatInformation::CCombatInformation()
       m_nPsiResistance(0),
       m_nArcaneSpellFailure(0),
       m_nArmourCheckPenalty(0),
-      m_nUnarmedDamageDice(0),
-      m_nUnarmedDamageDie(0),
+      m_nUnarmedDamageDice(1),
+      m_nUnarmedDamageDie(4),
       m_nOnHandCriticalRange(0),
-      m_nOnHandCriticalMultiplier(0),
+      m_nOnHandCriticalMultiplier(2),
       m_bOffHandWeaponEquipped(0),
       m_nOffHandCriticalRange(0),
-      m_nOffHandCriticalMultiplier(0),
-      m_nLeftEquip(0),
-      m_nRightEquip(0),
+      m_nOffHandCriticalMultiplier(2),
+      m_nRightEquip(kNoObject),
+      m_nLeftEquip(kNoObject),
       m_nDamageDice(0),
       m_nDamageDie(0) {}
+
+// A copy is a default record with the compared fields assigned, so that a
+// copy and an assignment agree.
+CCombatInformation::CCombatInformation(const CCombatInformation& other) : CCombatInformation() {
+    *this = other;
+}
+
+CCombatInformation& CCombatInformation::operator=(const CCombatInformation& o) {
+    if (this == &o) {
+        return *this;
+    }
+    m_nNumAttacks = o.m_nNumAttacks;
+    m_nOnHandAttackModifier = o.m_nOnHandAttackModifier;
+    m_nOnHandDamageModifier = o.m_nOnHandDamageModifier;
+    m_nOffHandAttackModifier = o.m_nOffHandAttackModifier;
+    m_nOffHandDamageModifier = o.m_nOffHandDamageModifier;
+    m_nPsiResistance = o.m_nPsiResistance;
+    m_nArcaneSpellFailure = o.m_nArcaneSpellFailure;
+    m_nArmourCheckPenalty = o.m_nArmourCheckPenalty;
+    m_nUnarmedDamageDice = o.m_nUnarmedDamageDice;
+    m_nUnarmedDamageDie = o.m_nUnarmedDamageDie;
+    m_nOnHandCriticalRange = o.m_nOnHandCriticalRange;
+    m_nOnHandCriticalMultiplier = o.m_nOnHandCriticalMultiplier;
+    m_bOffHandWeaponEquipped = o.m_bOffHandWeaponEquipped;
+    m_nOffHandCriticalRange = o.m_nOffHandCriticalRange;
+    m_nOffHandCriticalMultiplier = o.m_nOffHandCriticalMultiplier;
+    m_nRightEquip = o.m_nRightEquip;
+    m_nLeftEquip = o.m_nLeftEquip;
+    m_lAttackList = o.m_lAttackList;
+    m_lDamageList = o.m_lDamageList;
+    return *this;
+}
+
+bool CCombatInformation::operator!=(const CCombatInformation& o) const {
+    return m_nNumAttacks != o.m_nNumAttacks || m_nOnHandAttackModifier != o.m_nOnHandAttackModifier ||
+           m_nOnHandDamageModifier != o.m_nOnHandDamageModifier ||
+           m_nOffHandAttackModifier != o.m_nOffHandAttackModifier ||
+           m_nOffHandDamageModifier != o.m_nOffHandDamageModifier || m_nPsiResistance != o.m_nPsiResistance ||
+           m_nArcaneSpellFailure != o.m_nArcaneSpellFailure || m_nArmourCheckPenalty != o.m_nArmourCheckPenalty ||
+           m_nUnarmedDamageDice != o.m_nUnarmedDamageDice || m_nUnarmedDamageDie != o.m_nUnarmedDamageDie ||
+           m_nOnHandCriticalRange != o.m_nOnHandCriticalRange ||
+           m_nOnHandCriticalMultiplier != o.m_nOnHandCriticalMultiplier ||
+           m_bOffHandWeaponEquipped != o.m_bOffHandWeaponEquipped ||
+           m_nOffHandCriticalRange != o.m_nOffHandCriticalRange ||
+           m_nOffHandCriticalMultiplier != o.m_nOffHandCriticalMultiplier || m_nRightEquip != o.m_nRightEquip ||
+           m_nLeftEquip != o.m_nLeftEquip || CombatNodeListsDiffer(m_lAttackList, o.m_lAttackList) ||
+           CombatNodeListsDiffer(m_lDamageList, o.m_lDamageList);
+}
 
 int CCombatInformation::SaveData(CResGFF* gff, CResStruct* parent) const {
     CResStruct s;
@@ -104,72 +187,39 @@ int CCombatInformation::SaveData(CResGFF* gff, CResStruct* parent) const {
     gff->WriteFieldCQelString(&s, m_sRightString, "RightString");
     gff->WriteFieldBYTE(&s, m_nDamageDice, "DamageDice");
     gff->WriteFieldBYTE(&s, m_nDamageDie, "DamageDie");
-    SaveList(gff, &s, "AttackList", m_lAttackList, kAttackNodeStruct, false);
-    SaveList(gff, &s, "DamageList", m_lDamageList, kDamageNodeStruct, true);
+    SaveCombatNodes(gff, &s, "AttackList", m_lAttackList, kAttackNodeStructId, false);
+    SaveCombatNodes(gff, &s, "DamageList", m_lDamageList, kDamageNodeStructId, true);
     return 1;
 }
 
 int CCombatInformation::LoadData(CResGFF* gff, CResStruct* parent) {
     CResStruct s;
-    if (!gff->GetStructFromStruct(&s, parent, "CombatInfo")) {
+    if (gff == nullptr || !gff->GetStructFromStruct(&s, parent, "CombatInfo")) {
         return 0;
     }
+    ReadCombatByte(gff, &s, "NumAttacks", m_nNumAttacks);
+    ReadCombatChar(gff, &s, "OnHandAttackMod", m_nOnHandAttackModifier);
+    ReadCombatChar(gff, &s, "OnHandDamageMod", m_nOnHandDamageModifier);
+    ReadCombatChar(gff, &s, "OffHandAttackMod", m_nOffHandAttackModifier);
+    ReadCombatChar(gff, &s, "OffHandDamageMod", m_nOffHandDamageModifier);
+    ReadCombatByte(gff, &s, "PsiResistance", m_nPsiResistance);
+    ReadCombatByte(gff, &s, "ArcaneSpellFail", m_nArcaneSpellFailure);
+    ReadCombatByte(gff, &s, "ArmorCheckPen", m_nArmourCheckPenalty);
+    ReadCombatByte(gff, &s, "UnarmedDamDice", m_nUnarmedDamageDice);
+    ReadCombatByte(gff, &s, "UnarmedDamDie", m_nUnarmedDamageDie);
+    ReadCombatByte(gff, &s, "OnHandCritRng", m_nOnHandCriticalRange);
+    ReadCombatByte(gff, &s, "OnHandCritMult", m_nOnHandCriticalMultiplier);
+    ReadCombatByte(gff, &s, "OffHandWeaponEq", m_bOffHandWeaponEquipped);
+    ReadCombatByte(gff, &s, "OffHandCritRng", m_nOffHandCriticalRange);
+    ReadCombatByte(gff, &s, "OffHandCritMult", m_nOffHandCriticalMultiplier);
+    ReadCombatDword(gff, &s, "LeftEquip", m_nLeftEquip);
+    ReadCombatDword(gff, &s, "RightEquip", m_nRightEquip);
     int found = 0;
-    m_nNumAttacks = gff->ReadFieldBYTE(&s, "NumAttacks", found);
-    m_nOnHandAttackModifier = static_cast<int8_t>(gff->ReadFieldCHAR(&s, "OnHandAttackMod", found));
-    m_nOnHandDamageModifier = static_cast<int8_t>(gff->ReadFieldCHAR(&s, "OnHandDamageMod", found));
-    m_nOffHandAttackModifier = static_cast<int8_t>(gff->ReadFieldCHAR(&s, "OffHandAttackMod", found));
-    m_nOffHandDamageModifier = static_cast<int8_t>(gff->ReadFieldCHAR(&s, "OffHandDamageMod", found));
-    m_nPsiResistance = gff->ReadFieldBYTE(&s, "PsiResistance", found);
-    m_nArcaneSpellFailure = gff->ReadFieldBYTE(&s, "ArcaneSpellFail", found);
-    m_nArmourCheckPenalty = gff->ReadFieldBYTE(&s, "ArmorCheckPen", found);
-    m_nUnarmedDamageDice = gff->ReadFieldBYTE(&s, "UnarmedDamDice", found);
-    m_nUnarmedDamageDie = gff->ReadFieldBYTE(&s, "UnarmedDamDie", found);
-    m_nOnHandCriticalRange = gff->ReadFieldBYTE(&s, "OnHandCritRng", found);
-    m_nOnHandCriticalMultiplier = gff->ReadFieldBYTE(&s, "OnHandCritMult", found);
-    m_bOffHandWeaponEquipped = gff->ReadFieldBYTE(&s, "OffHandWeaponEq", found);
-    m_nOffHandCriticalRange = gff->ReadFieldBYTE(&s, "OffHandCritRng", found);
-    m_nOffHandCriticalMultiplier = gff->ReadFieldBYTE(&s, "OffHandCritMult", found);
-    m_nLeftEquip = gff->ReadFieldDWORD(&s, "LeftEquip", found);
-    m_nRightEquip = gff->ReadFieldDWORD(&s, "RightEquip", found);
     m_sLeftString = gff->ReadFieldCQelString(&s, "LeftString", found, CQelString());
     m_sRightString = gff->ReadFieldCQelString(&s, "RightString", found, CQelString());
     m_nDamageDice = gff->ReadFieldBYTE(&s, "DamageDice", found);
     m_nDamageDie = gff->ReadFieldBYTE(&s, "DamageDie", found);
-    LoadList(gff, &s, "AttackList", m_lAttackList, false);
-    LoadList(gff, &s, "DamageList", m_lDamageList, true);
+    LoadCombatNodes(gff, &s, "AttackList", m_lAttackList, false);
+    LoadCombatNodes(gff, &s, "DamageList", m_lDamageList, true);
     return 1;
-}
-
-namespace {
-
-bool CombatNodesEqual(const std::vector<CCombatInformationNode>& a, const std::vector<CCombatInformationNode>& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].m_nModifier != b[i].m_nModifier || a[i].m_nModifierType != b[i].m_nModifierType ||
-            a[i].m_nWeaponWield != b[i].m_nWeaponWield || a[i].m_nVersusGoodEvil != b[i].m_nVersusGoodEvil ||
-            a[i].m_nVersusRace != b[i].m_nVersusRace) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-bool CCombatInformation::operator==(const CCombatInformation& o) const {
-    return m_nNumAttacks == o.m_nNumAttacks && m_nOnHandAttackModifier == o.m_nOnHandAttackModifier &&
-           m_nOnHandDamageModifier == o.m_nOnHandDamageModifier &&
-           m_nOffHandAttackModifier == o.m_nOffHandAttackModifier &&
-           m_nOffHandDamageModifier == o.m_nOffHandDamageModifier && m_nPsiResistance == o.m_nPsiResistance &&
-           m_nArcaneSpellFailure == o.m_nArcaneSpellFailure && m_nArmourCheckPenalty == o.m_nArmourCheckPenalty &&
-           m_nUnarmedDamageDice == o.m_nUnarmedDamageDice && m_nUnarmedDamageDie == o.m_nUnarmedDamageDie &&
-           m_nOnHandCriticalRange == o.m_nOnHandCriticalRange &&
-           m_nOnHandCriticalMultiplier == o.m_nOnHandCriticalMultiplier &&
-           m_bOffHandWeaponEquipped == o.m_bOffHandWeaponEquipped &&
-           m_nOffHandCriticalRange == o.m_nOffHandCriticalRange &&
-           m_nOffHandCriticalMultiplier == o.m_nOffHandCriticalMultiplier && CombatNodesEqual(m_lAttackList, o.m_lAttackList) &&
-           CombatNodesEqual(m_lDamageList, o.m_lDamageList);
 }

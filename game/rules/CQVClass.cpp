@@ -1,5 +1,6 @@
 #include "CQVClass.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -187,13 +188,14 @@ int CQVClass::IsSkillUseable(uint16_t skill) const {
     return 0;
 }
 
+// The loader appends the entries in feat-table row order, so they are
+// sorted by feat id: the choice rules ask for every feat of the table.
 const CQVClassFeat* CQVClass::FindFeat(uint16_t feat) const {
-    for (int i = 0; i < m_nNumClassFeats; ++i) {
-        if (m_pClassFeats[i].m_nFeat == feat) {
-            return &m_pClassFeats[i];
-        }
-    }
-    return nullptr;
+    const CQVClassFeat* begin = m_pClassFeats;
+    const CQVClassFeat* end = begin + m_nNumClassFeats;
+    const CQVClassFeat* found = std::lower_bound(
+        begin, end, feat, [](const CQVClassFeat& entry, uint16_t id) { return entry.m_nFeat < id; });
+    return found != end && found->m_nFeat == feat ? found : nullptr;
 }
 
 int CQVClass::IsFeatUseable(uint16_t feat) const {

@@ -128,6 +128,7 @@ int32_t CTwoDimArrays::COL2DA_DIALOGANIMATIONS_DIALOG = -1;
 int32_t CTwoDimArrays::COL2DA_DIALOGANIMATIONS_FIREFORGET = -1;
 int32_t CTwoDimArrays::COL2DA_DIALOGANIMATIONS_LOOPING = -1;
 int32_t CTwoDimArrays::COL2DA_DIALOGANIMATIONS_OVERLAY = -1;
+int32_t CTwoDimArrays::COL2DA_AUTOBALANCE_LEVELMULT = -1;
 
 namespace {
 
@@ -270,6 +271,9 @@ const TwoDimArraysColumnInfo kDialogAnimationsColumns[] = {
     {"Looping", &CTwoDimArrays::COL2DA_DIALOGANIMATIONS_LOOPING},
     {"Overlay", &CTwoDimArrays::COL2DA_DIALOGANIMATIONS_OVERLAY},
 };
+const TwoDimArraysColumnInfo kAutoBalanceColumns[] = {
+    {"LevelMult", &CTwoDimArrays::COL2DA_AUTOBALANCE_LEVELMULT},
+};
 
 }  // namespace
 
@@ -366,7 +370,7 @@ static const TwoDimArraysTableInfo kTables[] = {
     {"MusicTable", &CTwoDimArrays::m_pMusicTable, nullptr, 0, 0},
     {"AlienVO", &CTwoDimArrays::m_pAlienVOTable, nullptr, 0, 0},
     {"Emotion", &CTwoDimArrays::m_pEmotionTable, nullptr, 0, 0},
-    {"AutoBalance", &CTwoDimArrays::m_pAutoBalanceTable, nullptr, 0, 0},
+    {"AutoBalance", &CTwoDimArrays::m_pAutoBalanceTable, kAutoBalanceColumns, std::size(kAutoBalanceColumns), 0},
     {"aiscripts", &CTwoDimArrays::m_pAIScriptsTable, nullptr, 0, 0},
 };
 

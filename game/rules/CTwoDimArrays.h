@@ -140,6 +140,7 @@ public:
     static int32_t COL2DA_DIALOGANIMATIONS_FIREFORGET;
     static int32_t COL2DA_DIALOGANIMATIONS_LOOPING;
     static int32_t COL2DA_DIALOGANIMATIONS_OVERLAY;
+    static int32_t COL2DA_AUTOBALANCE_LEVELMULT;
 
     int Load2DArrays_Appearance();
     int Load2DArrays_Gender();

@@ -10,6 +10,8 @@
 #include "CGameObjectArray.h"
 #include "CQVCCreature.h"
 #include "CQVCObjectServices.h"
+#include "CQVCCreatureStatsServices.h"
+#include "CQVPortrait.h"
 #include "CQVCSoundObject.h"
 #include "CQVSObjectCastServices.h"
 #include "CQVSModuleServices.h"
@@ -124,6 +126,15 @@ void InstallClientAreaServices(const CClientQelAppInternal* app) {
         }
     };
     objects.GetGoreLevel = [] { return g_pApp != nullptr ? static_cast<int>(g_pApp->m_cOptions.m_nGoreLevel) : 2; };
+    // The statistics' portrait names follow the same gore option.
+    g_cQVCCreatureStatsServices.GetPortraitName = [](uint16_t id, CResRef* name) {
+        CQVPortrait portrait;
+        if (!portrait.SetPortraitId(id)) {
+            return 0;
+        }
+        *name = portrait.m_cResRef;
+        return 1;
+    };
     objects.SendUnlockObject = [](uint64_t targetId, uint64_t itemId) {
         CQVCMessage* message = g_pApp != nullptr ? g_pApp->m_pQVCMessage : nullptr;
         return message != nullptr ? message->SendPlayerToServerInput_UnlockObject(targetId, itemId) : 0;
@@ -173,6 +184,7 @@ void RemoveClientAreaServices(const CClientQelAppInternal* app) {
     objects.ShakeCamera = nullptr;
     objects.BumpCamera = nullptr;
     objects.GetGoreLevel = nullptr;
+    g_cQVCCreatureStatsServices.GetPortraitName = nullptr;
     objects.SendUnlockObject = nullptr;
     g_cQVCAnimScreen = CQVCAnimScreen();
     RemoveSoundTwinCalls();

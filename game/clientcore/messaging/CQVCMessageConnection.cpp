@@ -298,8 +298,8 @@ int CQVCMessage::ReadPlayerListEntry() {
         player->m_oidCharacterCreature = character;
         player->SetPrimaryPCPortraitId(portrait);
         if (portrait == kCustomPortraitFemale || portrait == kCustomPortraitMale) {
-            player->m_cPrimaryPortrait.m_cResRef =
-                CQVCCreatureStats::CheckCustomPortrait(portraitName, portrait == kCustomPortraitFemale);
+            CQVCCreatureStats::CheckCustomPortrait(portraitName, portrait == kCustomPortraitFemale);
+            player->m_cPrimaryPortrait.m_cResRef = portraitName;
         }
     }
     return 1;

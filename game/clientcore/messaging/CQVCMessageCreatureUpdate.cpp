@@ -177,7 +177,7 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_Update(uint64_t id, uint32_t
                 return 0;
             }
             if (creature != nullptr) {
-                portrait = CQVCCreatureStats::CheckCustomPortrait(portrait, portraitId == 0xFFFE);
+                CQVCCreatureStats::CheckCustomPortrait(portrait, portraitId == 0xFFFE);
                 creature->SetPortrait(portrait);
             }
         }

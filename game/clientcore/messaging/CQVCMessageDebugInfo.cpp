@@ -153,7 +153,7 @@ int CQVCMessage::HandleServerToPlayerDebugInfo_Creature(uint64_t id) {
          tag);
     line(Str("Conversation File: ") + ResRefText(conversation));
     line(Str("Appearance: ") + LabelOf(RulesTable(&CTwoDimArrays::m_pAppearanceTable), creature->GetAppearanceType()) +
-         Str("    Race: ") + stats.GetRaceString() + Str("    Class: ") + stats.GetClassesString(Str(" ")));
+         Str("    Race: ") + stats.GetRaceString() + Str("    Class: ") + stats.GetClassesString(' '));
     line(Str("Faction: ") + faction + Str("    AI Level: ") + Number(aiLevel));
     line(Str("CurrentHP: ") + Number(currentHitPoints) + Str("    MaxHP: ") + Number(maxHitPoints) +
          Str("    AC: ") + Number(armourClass));

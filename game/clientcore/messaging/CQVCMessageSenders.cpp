@@ -1,5 +1,6 @@
 // The player-to-server senders: every order of the player to the server as
 // a frame 'p', major, minor and body.
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "CGuiInGame.h"
 #include "CNetLayer.h"
 #include "CQVCCreatureStats.h"
+#include "CQVCLevelUpStats.h"
 #include "CQVCMessage.h"
 #include "CQVRules.h"
 #include "CQelDebug.h"
@@ -339,7 +341,8 @@ int CQVCMessage::SendPlayerToServer_LevelUp(const CQVCLevelUpStats& before, cons
     CreateWriteMessage(100, 0xFFFFFFFFu, 1);
     const uint8_t slot = static_cast<uint8_t>(after.m_nNumClasses - 1);
     WriteBYTE(after.GetClass(slot));
-    if (after.GetLevel() % 4 == 0) {
+    // The plain class-level sum on both sides, never an auto-balanced level.
+    if (after.GetClassLevelSum() % 4 == 0) {
         for (uint8_t ability = 0; ability < CQVCCreatureStats::kNumAbilities; ++ability) {
             if (after.m_nAbilityScore[ability] > before.m_nAbilityScore[ability]) {
                 WriteBYTE(ability);
@@ -364,12 +367,19 @@ int CQVCMessage::SendPlayerToServer_LevelUp(const CQVCLevelUpStats& before, cons
         }
     }
     WriteWORD(static_cast<uint16_t>(after.m_nSkillPoints));
-    WriteBYTE(static_cast<uint8_t>(after.GetFeatCount() - before.GetFeatCount()));
-    for (int i = 0; i < after.GetFeatCount(); ++i) {
+    // The count is the new feat count minus the old one, and exactly that
+    // many feats follow: the first ones the old record has not acquired.
+    std::vector<uint16_t> feats;
+    const int gained = std::min(static_cast<int>(after.GetFeatCount()) - static_cast<int>(before.GetFeatCount()), 255);
+    for (int i = 0; i < after.GetFeatCount() && static_cast<int>(feats.size()) < gained; ++i) {
         const uint16_t feat = after.GetFeat(i);
         if (!before.FeatAcquired(feat, 0)) {
-            WriteWORD(feat);
+            feats.push_back(feat);
         }
+    }
+    WriteBYTE(static_cast<uint8_t>(feats.size()));
+    for (uint16_t feat : feats) {
+        WriteWORD(feat);
     }
     WritePowerDifference(*this, after, before, slot);
     WritePowerDifference(*this, before, after, slot);

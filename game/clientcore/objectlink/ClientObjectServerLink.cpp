@@ -117,6 +117,7 @@ void InstallClientObjectServerLink() {
         return creature != nullptr && creature->m_nSilentMove != 0 ? 1 : 0;
     };
     InstallClientCreatureServerLink();
+    InstallClientCreatureStatsServerLink();
     InstallClientWorldObjectServerLink();
     InstallClientCreatureActionServerLink();
     InstallClientTwinServerLink();

@@ -23,6 +23,10 @@ void InstallClientWorldObjectServerLink();
 // above.
 void InstallClientCreatureActionServerLink();
 
+// Fills the server half of g_cQVCCreatureStatsServices; part of the link
+// above.
+void InstallClientCreatureStatsServerLink();
+
 // Fills g_cQVSClientTwinServices, the server's calls to the twins; part of
 // the link above.
 void InstallClientTwinServerLink();

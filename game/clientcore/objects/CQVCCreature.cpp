@@ -64,7 +64,7 @@ CQVCCreature::CQVCCreature(uint64_t id)
         m_oidEquippedItems[i] = INVALID_OBJECT_ID;
         m_bLastInstant[i] = 0;
     }
-    m_pStats = new CQVCLevelUpStats(this);
+    m_pStats = new CQVCCreatureStats(this);
     m_pAppearance = new CQVCCreatureAppearance(this);
     m_pCastVisual = new CQVCSpellCastVisual(this);
     if (CWorldTimer* timer = ActiveTimer()) {
@@ -330,8 +330,8 @@ int CQVCCreature::SetInParty(int flag) {
 
 void CQVCCreature::SetName(const CQelString& first, const CQelString& last) {
     if (m_pStats != nullptr) {
-        m_pStats->m_sFirstName = first;
-        m_pStats->m_sLastName = last;
+        // One text, split again at its first blank.
+        m_pStats->m_sFullName = last.CStr()[0] != '\0' ? first + " " + last : first;
     }
     SetPopUpBubbleDefaultText(CQelString("[") + first + CQelString("]"));
     SetPopUpBubbleDefaultCreatureID(m_idSelf);

@@ -86,24 +86,6 @@ void WriteFeats(CResGFF& gff, const CResStruct& parent, const CQVCCreatureStats&
     }
 }
 
-// The racial adjustments in the order of the ability scores: strength,
-// dexterity, constitution, intelligence, wisdom, charisma.
-void RacialAdjustments(int race, int adjust[CQVCCreatureStats::kNumAbilities]) {
-    for (int i = 0; i < CQVCCreatureStats::kNumAbilities; ++i) {
-        adjust[i] = 0;
-    }
-    if (g_pRules == nullptr || g_pRules->m_lstRaces == nullptr || race < 0 || race >= g_pRules->m_nNumRaces) {
-        return;
-    }
-    const CQVRace& row = g_pRules->m_lstRaces[race];
-    adjust[0] = row.m_nSTRAdjust;
-    adjust[1] = row.m_nDEXAdjust;
-    adjust[2] = row.m_nCONAdjust;
-    adjust[3] = row.m_nINTAdjust;
-    adjust[4] = row.m_nWISAdjust;
-    adjust[5] = row.m_nCHAAdjust;
-}
-
 uint8_t HitDie(uint8_t classId) {
     if (g_pRules == nullptr || g_pRules->m_lstClasses == nullptr || classId >= g_pRules->m_nNumClasses) {
         return 0;
@@ -173,16 +155,15 @@ int CQVCCreature::WriteCharGenCreature(CResGFF& gff, CResStruct& top) {
     WriteSkills(gff, top, stats);
     WriteFeats(gff, top, stats);
 
+    // The base scores: the server adds the race's adjustments itself.
     static const char* const kAbilities[] = {"Str", "Dex", "Con", "Int", "Wis", "Cha"};
-    int adjust[CQVCCreatureStats::kNumAbilities];
-    RacialAdjustments(stats.m_nRace, adjust);
     for (int i = 0; i < CQVCCreatureStats::kNumAbilities; ++i) {
-        gff.WriteFieldBYTE(&top, static_cast<uint8_t>(stats.m_nAbilityScore[i] - adjust[i]), kAbilities[i]);
+        gff.WriteFieldBYTE(&top, stats.m_nAbilityScore[i], kAbilities[i]);
     }
 
     const int16_t base = stats.m_nBaseMaxHitPoints;
     const int16_t maximum = stats.GetMaxHitPoints();
-    const int16_t pregame = stats.m_nPregameCurrentHitPoints;
+    const int16_t pregame = stats.m_nCurrentHitPoints;
     gff.WriteFieldSHORT(&top, static_cast<int16_t>(base - maximum + pregame), "CurrentHitPoints");
     gff.WriteFieldSHORT(&top, base, "HitPoints");
     gff.WriteFieldSHORT(&top, maximum, "MaxHitPoints");

@@ -12,6 +12,7 @@
 #include "CQVCAreaServices.h"
 #include "CQVCCreatureActionServices.h"
 #include "CQVCCreatureServices.h"
+#include "CQVCCreatureStatsServices.h"
 #include "CQVCObjectServices.h"
 #include "CQVCWorldObjectServices.h"
 #include "CQVCameraServices.h"
@@ -449,6 +450,13 @@ protected:
                 ROW(t, GetTag), ROW(t, GetAppearanceRow), ROW(t, Disguise), ROW(t, PowerWieldedItems),
                 ROW(t, CheckRooms), ROW(t, IsGlowblade), ROW(t, HasFeat), ROW(t, GetModelState),
                 ROW(t, IsActionsPending),
+            });
+        }
+        {
+            const auto& t = g_cQVCCreatureStatsServices;
+            Table(rows, "CQVCCreatureStatsServices", sizeof(t), {
+                ROW(t, GetTwinLevelBalance), ROW(t, GetTwinBodyUnarmoured), ROW(t, GetGlobalNumber),
+                ROW(t, GetPortraitName), ROW(t, UnlockAchievement),
             });
         }
         {

@@ -7,7 +7,10 @@
 #include "AreaMessageWriter.h"
 #include "CGuiInGame.h"
 #include "CQVCCreatureStats.h"
+#include "CQVCLevelUpStats.h"
 #include "CQVRules.h"
+#include "CQVSpell.h"
+#include "CQVSpellArray.h"
 #include "MessagingWorld.h"
 
 namespace messagingtest {
@@ -119,6 +122,11 @@ protected:
         m_pRules = new CQVRules();
         g_pRules = m_pRules;
         m_pRules->m_nNumSkills = 8;
+        // Known powers are rows of the power table.
+        delete m_pRules->m_pSpellArray;
+        m_pRules->m_pSpellArray = new CQVSpellArray();
+        m_pRules->m_pSpellArray->m_pSpells = new CQVSpell[256];
+        m_pRules->m_pSpellArray->m_nNumSpells = 256;
         for (CQVCLevelUpStats* stats : {&before, &after}) {
             stats->m_nNumClasses = 1;
             stats->SetClass(0, 4);
@@ -141,7 +149,7 @@ protected:
 
 TEST_F(LevelUpTest, ChangesBetweenTheStatistics) {
     after.SetClassLevel(0, 8);
-    after.m_nAbilityScore[0] = 1;
+    after.m_nAbilityScore[0] = 9;
     after.m_nAbilityScore[1] = 15;
     after.m_nSkillRank[2] = 3;
     after.m_nSkillRank[5] = -1;

@@ -365,7 +365,7 @@ TEST_F(WorldMessagesTest, ChatSendersAndSpeakerData) {
 TEST_F(WorldMessagesTest, SpokenLinesTakeTheirVoice) {
     Module();
     auto* speaker = Add(kSpeaker, new CQVCCreature());
-    speaker->m_pStats->m_sFirstName = CQelString("Mira");
+    speaker->m_pStats->m_sFullName = CQelString("Mira");
 
     // An empty text with skip 1 ends the frame at once, accepted, and no
     // voice is made.
@@ -550,7 +550,7 @@ TEST_F(WorldMessagesTest, ExportWritesOnlyIntoTheVault) {
     Module();
     auto* player = Add(0x80000010, new CQVCCreature());
     m_cClient.SetPlayerCreature(0x80000010);
-    player->m_pStats->m_sFirstName = CQelString("..\\..\\x");
+    player->m_pStats->m_sFullName = CQelString("..\\..\\x");
     const std::filesystem::path vault = Folder("LOCALVAULT");
     const size_t lines = App()->m_pInGameGui->GetMsgBuffer().size();
 

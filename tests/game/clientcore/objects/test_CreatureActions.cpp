@@ -530,8 +530,7 @@ TEST_F(CreatureActionTest, AlignmentIsStoredClampedAndPassedOnAsGiven) {
 TEST_F(CreatureActionTest, CharacterFileHoldsEveryFieldInOrder) {
     CQVCCreature* creature = Creature(1);
     CQVCCreatureStats& stats = *creature->m_pStats;
-    stats.m_sFirstName = "Ada";
-    stats.m_sLastName = "  ";
+    stats.m_sFullName = "Ada   ";
     stats.m_nRace = 1;
     stats.m_nNumClasses = 1;
     stats.SetClass(0, 2);
@@ -596,7 +595,8 @@ TEST_F(CreatureActionTest, CharacterFileHoldsEveryFieldInOrder) {
     CQelString name;
     gff.ReadFieldCQelLocString(&top, "FirstName", found, CQelLocString()).GetString(0, &name);
     EXPECT_STREQ(name.CStr(), "Ada");
-    const uint8_t expected[6] = {8, 11, 13, 13, 14, 14};
+    // The base scores as they are: the server adds the race's adjustments.
+    const uint8_t expected[6] = {10, 11, 12, 13, 14, 15};
     const char* abilities[6] = {"Str", "Dex", "Con", "Int", "Wis", "Cha"};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(gff.ReadFieldBYTE(&top, abilities[i], found), expected[i]) << abilities[i];
@@ -701,8 +701,7 @@ TEST_F(CreatureActionTest, TheCharacterFileReplacesTempAndAFailedWriteLeavesNone
     qeltest::TempDir dir;
     m_world.m_cBase.m_pcAliasList->Add(CQelString("TEMP"), CQelString(dir.Path().c_str()));
     CQVCCreature* creature = Creature(1);
-    creature->m_pStats->m_sFirstName = "Ada";
-    creature->m_pStats->m_sLastName = "Moss";
+    creature->m_pStats->m_sFullName = "Ada Moss";
     creature->m_pStats->m_nNumClasses = 1;
     ASSERT_TRUE(dir.WriteFile("temp.qic", "an earlier character"));
 

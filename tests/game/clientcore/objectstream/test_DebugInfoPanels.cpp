@@ -133,8 +133,7 @@ TEST_F(DebugInfoTest, ACreatureBlockShowsItsSlotsInTableOrderAndItsKnownPowers) 
     creature->m_pArea->m_sName = "Docks";
     creature->m_nAppearanceType = 0;
     CQVCCreatureStats* stats = creature->m_pStats;
-    stats->m_sFirstName = "Ana";
-    stats->m_sLastName = "Rell";
+    stats->m_sFullName = "Ana Rell";
     stats->m_nNumClasses = 2;
     stats->m_nClass[0] = 1;  // no known powers: its name line only
     stats->m_nClass[1] = 3;  // a Psi-using class with power 4 and an unknown power 77

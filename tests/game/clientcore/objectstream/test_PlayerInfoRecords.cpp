@@ -142,7 +142,9 @@ TEST_F(PlayerInfoTest, UsableSkillBitsAndFeatOperations) {
     EXPECT_EQ(Stats()->m_nSkillRank[2], 0);
     EXPECT_EQ(Stats()->m_lstFeats, std::vector<uint16_t>{5});
     EXPECT_EQ(Stats()->m_lstBonusFeats, std::vector<uint16_t>{9});
-    EXPECT_EQ(Stats()->m_lstFeatUses, std::vector<uint8_t>{2});
+    ASSERT_EQ(Stats()->m_lstFeatUses.size(), 1u);
+    EXPECT_EQ(Stats()->m_lstFeatUses[0].m_nFeat, 5);
+    EXPECT_EQ(Stats()->m_lstFeatUses[0].m_nUsesLeft, 2);
     ObjectStreamWriter remove;
     Info(remove, 0x0004);
     remove.Word(2);
@@ -236,7 +238,8 @@ TEST_F(PlayerInfoTest, AbilityListAndPortraitBlocks) {
 TEST_F(PlayerInfoTest, CutBlocksOfTheUncountedKindChangeNothing) {
     Stats()->m_nCurrentHitPoints = 40;
     Stats()->m_nMaxPsiPoints = 9;
-    Stats()->AddKnownSpell(0, 77);
+    // The fixture rules have no power table: the power is put in place.
+    Stats()->m_lstKnownSpells[0].push_back(77);
     for (uint32_t flags : {0x0200u, 0x20000u, 0x0010u, 0x8000u}) {
         SCOPED_TRACE(flags);
         ObjectStreamWriter body;

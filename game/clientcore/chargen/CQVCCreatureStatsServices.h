@@ -1,0 +1,33 @@
+#pragma once
+// What a client creature's statistics ask of the parts of the program above
+// them: the owner's server twin (auto-balanced level, the body armour of the
+// armour class), the story globals, the portrait table's names and the
+// platform achievements. The server link installs the server half
+// (InstallClientObjectServerLink), the client application the portrait
+// names, the application manager the achievements. A call left null acts as
+// absent, with the neutral answer beside it. Game thread only.
+#include <cstdint>
+
+#include "CQelString.h"
+#include "CResRef.h"
+
+class CQVCCreature;
+
+struct CQVCCreatureStatsServices {
+    // The owner's server twin: 1 with its level-balance row ("MultiplierSet";
+    // 0 for a player character or a party member) and its player level at
+    // spawn (signed); 0 without a twin.
+    int (*GetTwinLevelBalance)(CQVCCreature* owner, int* multiplierSet, int* levelAtSpawn) = nullptr;
+    // The twin's body slot: 1 empty or an item whose base item has "BaseAC"
+    // 0, 0 armour, -1 without a twin.
+    int (*GetTwinBodyUnarmoured)(CQVCCreature* owner) = nullptr;
+    // The story global's number; 0.
+    int (*GetGlobalNumber)(const CQelString& name) = nullptr;
+    // 1 with the base resource name of a "Portraits" row; 0 for an id that
+    // names no row (0xFFFE and above) and the name unchanged.
+    int (*GetPortraitName)(uint16_t id, CResRef* name) = nullptr;
+    // Reports a platform achievement; nothing.
+    void (*UnlockAchievement)(int id) = nullptr;
+};
+
+extern CQVCCreatureStatsServices g_cQVCCreatureStatsServices;
