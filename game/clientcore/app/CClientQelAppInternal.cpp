@@ -186,7 +186,7 @@ void CClientQelAppInternal::StartObjectServices() {
         m_pClientAIMaster->SetQelAppInternal(this);
     }
     if (m_pInGameGui == nullptr) {
-        m_pInGameGui = new CGuiInGame(m_pGuiManager);
+        m_pInGameGui = new CGuiInGame(m_pGuiManager, this);
     }
     s_pObjectServicesOwner = this;
     CQVCObjectServices& s = g_cQVCObjectServices;

@@ -290,6 +290,14 @@ void InstallCommandClientServices(CClientQelAppInternal* app) {
             s_pCommandClient->SetPausedByCombat(0, 0, 0);
         }
     };
+    CQVGuiMessageBox::s_pfnGetInputClass = [] {
+        return s_pCommandClient != nullptr ? s_pCommandClient->GetInputClass() : -1;
+    };
+    CQVGuiMessageBox::s_pfnSetInputClass = [](int inputClass, int flag) {
+        if (s_pCommandClient != nullptr) {
+            s_pCommandClient->SetInputClass(inputClass, flag);
+        }
+    };
 }
 
 void RemoveCommandClientServices(CClientQelAppInternal* app) {
@@ -302,4 +310,6 @@ void RemoveCommandClientServices(CClientQelAppInternal* app) {
     s_pDatapadBox = nullptr;
     g_cQVCommandClientServices = CQVCommandClientServices();
     CQVGuiMessageBox::s_pfnEndPause = nullptr;
+    CQVGuiMessageBox::s_pfnGetInputClass = nullptr;
+    CQVGuiMessageBox::s_pfnSetInputClass = nullptr;
 }

@@ -35,7 +35,7 @@ protected:
             App()->m_pGuiManager = new CQVGuiManager();
         }
         if (App()->m_pInGameGui == nullptr) {
-            App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+            App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager, App());
         }
     }
     void TearDown() override { world.reset(); }
