@@ -146,6 +146,8 @@ void CGuiInGame::AdvanceLoadBar(float fraction) {
 // ---- Lifecycle ----
 
 void CGuiInGame::InitializeGlobal() {
+    if (m_pManager == nullptr && m_pApp != nullptr)
+        m_pManager = m_pApp->m_pGuiManager;
     m_bGlobalInitialized = 1;
     m_pMessageBox = new CQVGuiMessageBox(m_pManager);
     m_pDatapadBox = new CQVGuiMessageBox(m_pManager, 1);
@@ -158,6 +160,8 @@ void CGuiInGame::InitializeGlobal() {
 int CGuiInGame::Initialize() {
     if (m_bInitialized)
         return 1;
+    if (m_pManager == nullptr && m_pApp != nullptr)
+        m_pManager = m_pApp->m_pGuiManager;
     CQVGuiManager* m = m_pManager;
     m_pLoadModuleDebugMenu = new CQVGuiLoadModuleDebugMenu(m);
     AdvanceLoadBar(0.2f);
@@ -649,6 +653,7 @@ void CGuiInGame::ShowPartySelection(const CQelString& exitScript, int fromScript
 }
 
 void CGuiInGame::ShowSoloModeQuery(int queryKind) {
+    ++m_nSoloModeQueries;
     if (m_pManager == nullptr || m_pSoloModeQuery == nullptr)
         return;
     if (!m_pSoloModeQuery->CanShow()) {

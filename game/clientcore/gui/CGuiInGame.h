@@ -358,6 +358,9 @@ public:
     // pause indicator is wanted.
     int m_nPausedShown = 0;
     uint8_t m_nPausedReason = 0;
+    // Requests counted for diagnostics.
+    int m_nStatusSummariesShown = 0;
+    int m_nSoloModeQueries = 0;
     int32_t m_bPauseWanted = 0;
     uint8_t m_nTutorialWindowShown = 255;
 

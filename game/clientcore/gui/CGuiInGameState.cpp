@@ -147,6 +147,7 @@ int CGuiInGame::GetPendingStatusSummary() const {
 }
 
 void CGuiInGame::ShowStatusSummary() {
+    ++m_nStatusSummariesShown;
     if (m_pStatusSummary == nullptr)
         return;
     const int option = m_pApp == nullptr ||
