@@ -522,8 +522,9 @@ void CGuiInGame::ShowGalaxyMapGui(int planet) {
     PushSoundMode();
     SetQVGuiStatus(3, 1);
     SetInputClass(2);
-    if (g_cQVPartyTableServices.ShowGalaxyMapGui != nullptr)
-        g_cQVPartyTableServices.ShowGalaxyMapGui(planet);
+    CServerQelApp* server = CClientQelAppInternal::Server();
+    if (CQVPartyTable* party = server != nullptr ? server->GetPartyTable() : nullptr)
+        party->SetSelectedPlanet(planet);
     m_pManager->AddPanel(m_pGalaxyMap, CQVGuiManager::kAddFullScreen, 1);
     PlayGuiSound(4);
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "CQelLocString.h"
+
 #include "CQelString.h"
 #include "Vector.h"
 
@@ -537,6 +539,10 @@ public:
     void HideSubItemCreateMenu();
     void ShowPowersFeatsSkillsDebugMenu();
     void HidePowersFeatsSkillsDebugMenu();
+
+    // Names of the items received since the summary was last shown (by the
+    // server's give-item action and the stack-size script command).
+    std::vector<CQelLocString> m_lReceivedItemNames;
 
     // ---- Other screens ----
     void ShowGalaxyMapGui(int planet);

@@ -162,6 +162,7 @@ void CGuiInGame::ShowStatusSummary() {
         SetInputClass(2);
         return;
     }
+    m_lReceivedItemNames.clear();
     m_pStatusSummary->DisplayStatus();
 }
 
