@@ -592,6 +592,16 @@ void CGuiInGame::HideContainerGui() {
         m_pApp->SetPausedByCombat(0, 0, 0);
 }
 
+void CGuiInGame::ShowExamineBox(const CQelString& text, int returnMode) {
+    if (!m_bInitialized || m_pManager == nullptr || m_pExamineBox == nullptr)
+        return;
+    m_pExamineBox->SetAllowCancel(0);
+    m_pExamineBox->SetText(text);
+    m_pExamineBox->SetOkButtonMessage(1582);
+    m_pExamineBox->m_nReturnMode = returnMode;
+    m_pManager->AddPanel(m_pExamineBox, CQVGuiManager::kAddModal, 1);
+}
+
 void CGuiInGame::HideExamineBox() {
     if (!PanelShown(m_pExamineBox))
         return;

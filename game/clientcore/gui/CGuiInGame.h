@@ -549,6 +549,9 @@ public:
     void HideGalaxyMapGui();
     void ShowStoreGui(uint64_t store, uint64_t customer);
     void HideStoreGui();
+    // The description in the examine box, modal; returnMode 1 when it was
+    // opened from a screen. Nothing before Initialize.
+    void ShowExamineBox(const CQelString& text, int returnMode);
     void HideExamineBox();
     void HideLoadModuleDebugMenu();
     void ShowPartySelection(const CQelString& exitScript, int fromScript, int forced1, int forced2, int extra);
