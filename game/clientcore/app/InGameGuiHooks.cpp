@@ -11,9 +11,10 @@
 namespace {
 
 CClientQelAppInternal* s_pGuiHookApp = nullptr;
+CGuiInGame* s_pGuiHookGui = nullptr;
 
 CGuiInGame* Gui() {
-    return s_pGuiHookApp != nullptr ? s_pGuiHookApp->m_pInGameGui : nullptr;
+    return s_pGuiHookApp != nullptr ? s_pGuiHookApp->m_pInGameGui : s_pGuiHookGui;
 }
 
 int LogCount(int log) {
@@ -137,8 +138,9 @@ void InstallItemCalls() {
 
 }  // namespace
 
-void InstallInGameGuiHooks(CClientQelAppInternal* app) {
+void InstallInGameGuiHooks(CClientQelAppInternal* app, CGuiInGame* gui) {
     s_pGuiHookApp = app;
+    s_pGuiHookGui = gui;
     InstallPartyTableCalls();
     InstallItemCalls();
 }
@@ -147,6 +149,7 @@ void RemoveInGameGuiHooks(CClientQelAppInternal* app) {
     if (s_pGuiHookApp != app)
         return;
     s_pGuiHookApp = nullptr;
+    s_pGuiHookGui = nullptr;
     CQVPartyTableServices& p = g_cQVPartyTableServices;
     p.GetTutorialWindowFlags = nullptr;
     p.SetTutorialWindowFlags = nullptr;

@@ -7,6 +7,10 @@ namespace demodata {
 const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
     // One line per screen; each screen's table lives in its own file.
     static const std::vector<DemoGuiLayout> layouts = {
+        {"confirm_p", WriteConfirmLayout},
+        {"datapad_p", WriteDatapadLayout},
+        {"fade_p", WriteFadeLayout},
+        {"tooltip8x6_p", WriteToolTipLayout},
     };
     return layouts;
 }
