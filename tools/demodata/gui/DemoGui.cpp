@@ -2,6 +2,8 @@
 
 #include "DemoGuiScreens.h"
 
+#include <utility>
+
 namespace demodata {
 
 const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
@@ -27,6 +29,8 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
     std::vector<DemoModuleFile> files;
     for (const DemoGuiLayout& layout : DemoGuiLayouts())
         files.push_back({std::string("override/") + layout.name + ".gui", layout.write()});
+    for (DemoModuleFile& file : DemoGuiFontFiles())
+        files.push_back(std::move(file));
     return files;
 }
 
