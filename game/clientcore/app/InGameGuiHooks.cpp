@@ -13,12 +13,12 @@ namespace {
 CClientQelAppInternal* s_pGuiHookApp = nullptr;
 CGuiInGame* s_pGuiHookGui = nullptr;
 
-CGuiInGame* Gui() {
+CGuiInGame* HookedGui() {
     return s_pGuiHookApp != nullptr ? s_pGuiHookApp->m_pInGameGui : s_pGuiHookGui;
 }
 
-int LogCount(int log) {
-    const CGuiInGame* gui = Gui();
+int GuiLogCount(int log) {
+    const CGuiInGame* gui = HookedGui();
     if (gui == nullptr)
         return 0;
     switch (log) {
@@ -33,9 +33,9 @@ int LogCount(int log) {
     }
 }
 
-int LogLine(int log, int index, CPartyLogLine* out) {
-    const CGuiInGame* gui = Gui();
-    if (gui == nullptr || out == nullptr || index < 0 || index >= LogCount(log))
+int GuiLogLine(int log, int index, CPartyLogLine* out) {
+    const CGuiInGame* gui = HookedGui();
+    if (gui == nullptr || out == nullptr || index < 0 || index >= GuiLogCount(log))
         return 0;
     if (log == CQVPartyTableServices::LOG_DIALOG) {
         out->m_sText = gui->GetDialogBuffer()[index].m_sText;
@@ -52,8 +52,8 @@ int LogLine(int log, int index, CPartyLogLine* out) {
 
 // A saved game replays its lines through the same appends, so a load keeps
 // the 64-line limit too.
-void AppendLog(int log, const CPartyLogLine& line) {
-    CGuiInGame* gui = Gui();
+void GuiAppendLog(int log, const CPartyLogLine& line) {
+    CGuiInGame* gui = HookedGui();
     if (gui == nullptr)
         return;
     if (log == CQVPartyTableServices::LOG_FEEDBACK)
@@ -67,47 +67,47 @@ void AppendLog(int log, const CPartyLogLine& line) {
 void InstallPartyTableCalls() {
     CQVPartyTableServices& s = g_cQVPartyTableServices;
     s.GetTutorialWindowFlags = [](uint8_t* flags) {
-        const CGuiInGame* gui = Gui();
+        const CGuiInGame* gui = HookedGui();
         if (gui == nullptr || flags == nullptr)
             return 0;
         std::memcpy(flags, gui->m_aTutorialWindowsShown, CGuiInGame::kTutorialFlagBytes);
         return 1;
     };
     s.SetTutorialWindowFlags = [](const uint8_t* flags, int count) {
-        CGuiInGame* gui = Gui();
+        CGuiInGame* gui = HookedGui();
         if (gui == nullptr || flags == nullptr || count <= 0)
             return;
         const int n = count < CGuiInGame::kTutorialFlagBytes ? count : CGuiInGame::kTutorialFlagBytes;
         std::memcpy(gui->m_aTutorialWindowsShown, flags, static_cast<size_t>(n));
     };
     s.GetLastGuiPanel = [] {
-        const CGuiInGame* gui = Gui();
+        const CGuiInGame* gui = HookedGui();
         return gui != nullptr ? gui->m_nCurrentScreen : 0;
     };
     s.SetLastGuiPanel = [](int panel) {
-        CGuiInGame* gui = Gui();
+        CGuiInGame* gui = HookedGui();
         // The index comes from a saved file: one outside the eight screens
         // leaves the current one.
         if (gui != nullptr && panel >= 0 && panel < CGuiInGame::kScreenCount)
             gui->m_nCurrentScreen = panel;
     };
-    s.GetLogCount = LogCount;
-    s.GetLogLine = LogLine;
-    s.AppendToLog = AppendLog;
+    s.GetLogCount = GuiLogCount;
+    s.GetLogLine = GuiLogLine;
+    s.AppendToLog = GuiAppendLog;
     s.GetStatusSummary = [](CStatusSummary* out) {
-        if (const CGuiInGame* gui = Gui())
+        if (const CGuiInGame* gui = HookedGui())
             gui->GetStatusSummary(out);
     };
     s.SetStatusSummary = [](const CStatusSummary& summary) {
-        if (CGuiInGame* gui = Gui())
+        if (CGuiInGame* gui = HookedGui())
             gui->SetStatusSummary(summary);
     };
     s.ShowGalaxyMapGui = [](int planet) {
-        if (CGuiInGame* gui = Gui())
+        if (CGuiInGame* gui = HookedGui())
             gui->ShowGalaxyMapGui(planet);
     };
     s.ShowPartySelection = [](const CQelString& script, int forced1, int forced2, int extra) {
-        if (CGuiInGame* gui = Gui())
+        if (CGuiInGame* gui = HookedGui())
             gui->ShowPartySelection(script, 1, forced1, forced2, extra);
     };
 }
@@ -115,23 +115,23 @@ void InstallPartyTableCalls() {
 void InstallItemCalls() {
     CQVSItemServices& s = g_cQVSItemServices;
     s.AddReceivedItem = [](const CQelLocString& name) {
-        if (CGuiInGame* gui = Gui())
+        if (CGuiInGame* gui = HookedGui())
             gui->m_lReceivedItemNames.push_back(name);
     };
     s.ShowStoreGui = [](uint64_t store, uint64_t customer) {
-        if (CGuiInGame* gui = Gui())
+        if (CGuiInGame* gui = HookedGui())
             gui->ShowStoreGui(store, customer);
     };
     s.ShowUpgradeScreen = [](uint64_t item, uint64_t character, int a, int b, const CQelString& text) {
-        if (CGuiInGame* gui = Gui())
+        if (CGuiInGame* gui = HookedGui())
             gui->ShowUpgradeScreen(item, character, a, b, text);
     };
     s.ShowChemicalUpgradeScreen = [](uint64_t character) {
-        if (CGuiInGame* gui = Gui())
+        if (CGuiInGame* gui = HookedGui())
             gui->ShowChemicalUpgradeScreen(character);
     };
     s.ShowSkimmerUpgradeScreen = [](uint64_t item) {
-        if (CGuiInGame* gui = Gui())
+        if (CGuiInGame* gui = HookedGui())
             gui->ShowSkimmerUpgradeScreen(item);
     };
 }

@@ -59,10 +59,10 @@ int g_bInScreenshotMode = 0;
 
 namespace {
 
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kGuiNoObject = 0x7F000000;
 
 template <class T>
-void DeletePanel(CQVGuiManager* manager, T*& panel) {
+void DeleteOwnedPanel(CQVGuiManager* manager, T*& panel) {
     if (panel == nullptr)
         return;
     if (manager != nullptr)
@@ -229,36 +229,36 @@ void CGuiInGame::ShutDown() {
         return;
     // Panels still listed are taken out of the manager before they go.
     CQVGuiManager* m = m_pManager;
-    DeletePanel(m, m_pBarkBubble);
-    DeletePanel(m, m_pExamineBox);
-    DeletePanel(m, m_pContainer);
-    DeletePanel(m, m_pLoadModuleDebugMenu);
-    DeletePanel(m, m_pTopMenu);
+    DeleteOwnedPanel(m, m_pBarkBubble);
+    DeleteOwnedPanel(m, m_pExamineBox);
+    DeleteOwnedPanel(m, m_pContainer);
+    DeleteOwnedPanel(m, m_pLoadModuleDebugMenu);
+    DeleteOwnedPanel(m, m_pTopMenu);
     for (CQVGuiDialogLetterbox*& letterbox : m_apLetterboxes)
-        DeletePanel(m, letterbox);
-    DeletePanel(m, m_pDialogCinematic);
-    DeletePanel(m, m_pDialogComputer);
-    DeletePanel(m, m_pDialogComputerCamera);
+        DeleteOwnedPanel(m, letterbox);
+    DeleteOwnedPanel(m, m_pDialogCinematic);
+    DeleteOwnedPanel(m, m_pDialogComputer);
+    DeleteOwnedPanel(m, m_pDialogComputerCamera);
     m_pCurrentDialogPanel = nullptr;
-    DeletePanel(m, m_pFade);
-    DeletePanel(m, m_pMessages);
-    DeletePanel(m, m_pPausePanel);
-    DeletePanel(m, m_pSoloModeQuery);
-    DeletePanel(m, m_pAreaTransitionPanel);
-    DeletePanel(m, m_pStatusSummary);
+    DeleteOwnedPanel(m, m_pFade);
+    DeleteOwnedPanel(m, m_pMessages);
+    DeleteOwnedPanel(m, m_pPausePanel);
+    DeleteOwnedPanel(m, m_pSoloModeQuery);
+    DeleteOwnedPanel(m, m_pAreaTransitionPanel);
+    DeleteOwnedPanel(m, m_pStatusSummary);
     delete m_pPendingStatusSummary;
     m_pPendingStatusSummary = nullptr;
-    DeletePanel(m, m_pStore);
-    DeletePanel(m, m_pHud);
+    DeleteOwnedPanel(m, m_pStore);
+    DeleteOwnedPanel(m, m_pHud);
     for (CQVGuiPanel*& screen : m_apScreens)
-        DeletePanel(m, screen);
-    DeletePanel(m, m_pGalaxyMap);
+        DeleteOwnedPanel(m, screen);
+    DeleteOwnedPanel(m, m_pGalaxyMap);
     // The screens made on demand go too; left behind they could never show
     // again.
-    DeletePanel(m, m_pUpgradeScreen);
-    DeletePanel(m, m_pMedicalScreen);
-    DeletePanel(m, m_pSkimmerScreen);
-    DeletePanel(m, m_pDemoScreen);
+    DeleteOwnedPanel(m, m_pUpgradeScreen);
+    DeleteOwnedPanel(m, m_pMedicalScreen);
+    DeleteOwnedPanel(m, m_pSkimmerScreen);
+    DeleteOwnedPanel(m, m_pDemoScreen);
     m_bInGameScreen = 0;
     m_bPlayerPaused = 0;
     m_bPauseWanted = 0;
@@ -267,13 +267,13 @@ void CGuiInGame::ShutDown() {
 
 void CGuiInGame::ShutDownGlobal() {
     CQVGuiManager* m = m_pManager;
-    DeletePanel(m, m_pMessageBox);
-    DeletePanel(m, m_pDatapadBox);
-    DeletePanel(m, m_pDeathDisplay);
-    DeletePanel(m, m_pSkillInfoBox);
-    DeletePanel(m, m_pTutorialBox);
+    DeleteOwnedPanel(m, m_pMessageBox);
+    DeleteOwnedPanel(m, m_pDatapadBox);
+    DeleteOwnedPanel(m, m_pDeathDisplay);
+    DeleteOwnedPanel(m, m_pSkillInfoBox);
+    DeleteOwnedPanel(m, m_pTutorialBox);
     m_pTutorialWindow = nullptr;
-    DeletePanel(m, m_pControllerLossBox);
+    DeleteOwnedPanel(m, m_pControllerLossBox);
     m_bGlobalInitialized = 0;
 }
 
@@ -429,11 +429,11 @@ int CGuiInGame::ShowQVInGameGui(int screen) {
         return m_bInGameScreen;
     m_bChoosingPartyMember = 0;
     m_nChosenPartyMember = -1;
-    m_oidItemToUse = kNoObject;
+    m_oidItemToUse = kGuiNoObject;
     if (m_pManager == nullptr)
         return m_bInGameScreen;
     PushSoundMode();
-    m_oidMainTarget = kNoObject;
+    m_oidMainTarget = kGuiNoObject;
     SetQVGuiStatus(3, 1);
     RunGuiScript("k_sup_guiopen", 0);
     if (screen >= 0 && screen < kScreenCount) {
@@ -451,7 +451,7 @@ int CGuiInGame::ShowQVInGameGui(int screen) {
     AddScreenPanel(m_nCurrentScreen, 0);
     m_bInGameScreen = 1;
     TogglePause();
-    RunGuiScript("k_pend_screenchg", static_cast<uint32_t>(kNoObject));
+    RunGuiScript("k_pend_screenchg", static_cast<uint32_t>(kGuiNoObject));
     PlayGuiSound(4);
     return m_bInGameScreen;
 }
@@ -492,7 +492,7 @@ void CGuiInGame::SwitchToQVInGameGui(int screen) {
     UpdateCreatedInGameGUI(old, screen);
     if (m_bInGameScreen && m_pManager != nullptr) {
         AddScreenPanel(screen, 1);
-        RunGuiScript("k_pend_screenchg", static_cast<uint32_t>(kNoObject));
+        RunGuiScript("k_pend_screenchg", static_cast<uint32_t>(kGuiNoObject));
     }
 }
 
@@ -518,7 +518,7 @@ void CGuiInGame::ShowGalaxyMapGui(int planet) {
         return;
     if (m_pApp != nullptr && !m_pApp->GetPausedByCombat())
         m_pApp->SetPausedByCombat(1, 0, 0);
-    m_oidMainTarget = kNoObject;
+    m_oidMainTarget = kGuiNoObject;
     PushSoundMode();
     SetQVGuiStatus(3, 1);
     SetInputClass(2);
@@ -548,7 +548,7 @@ void CGuiInGame::ShowStoreGui(uint64_t store, uint64_t customer) {
         return;
     if (m_pApp != nullptr && !m_pApp->GetPausedByCombat())
         m_pApp->SetPausedByCombat(1, 0, 0);
-    m_oidMainTarget = kNoObject;
+    m_oidMainTarget = kGuiNoObject;
     SetQVGuiStatus(3, 1);
     PushSoundMode();
     SetInputClass(2);
@@ -694,7 +694,7 @@ void CGuiInGame::ShowUpgradeScreen(uint64_t item, uint64_t character, int a, int
     if (m_pManager == nullptr || m_pUpgradeScreen != nullptr)
         return;
     CServerQelApp* server = CClientQelAppInternal::Server();
-    if (item != kNoObject && (server == nullptr || server->GetItemByGameObjectID(item) == nullptr))
+    if (item != kGuiNoObject && (server == nullptr || server->GetItemByGameObjectID(item) == nullptr))
         return;
     PushSoundMode();
     TogglePause();
@@ -718,7 +718,7 @@ void CGuiInGame::ShowSkimmerUpgradeScreen(uint64_t item) {
     if (m_pManager == nullptr || m_pSkimmerScreen != nullptr)
         return;
     CServerQelApp* server = CClientQelAppInternal::Server();
-    if (item != kNoObject && (server == nullptr || server->GetItemByGameObjectID(item) == nullptr))
+    if (item != kGuiNoObject && (server == nullptr || server->GetItemByGameObjectID(item) == nullptr))
         return;
     PushSoundMode();
     TogglePause();

@@ -19,7 +19,7 @@
 
 namespace {
 
-int MiniGameRuns() {
+int GuiMiniGameRuns() {
     const CQVGuiHostCalls& host = g_cQVGuiHostCalls;
     return host.GetMiniGamePlayingType != nullptr && host.GetMiniGamePlayingType() != 0 ? 1 : 0;
 }
@@ -262,7 +262,7 @@ void CGuiInGame::SetPaused(int paused, uint8_t reason) {
         if (m_pPausePanel != nullptr)
             m_pPausePanel->SetPauseReason(reason);
         m_bPauseWanted = 1;
-        if (m_nQVGuiStatus == 1 || MiniGameRuns()) {
+        if (m_nQVGuiStatus == 1 || GuiMiniGameRuns()) {
             if (m_pPausePanel != nullptr && m_pManager != nullptr && !PanelShown(m_pPausePanel) &&
                 !g_bInScreenshotMode)
                 m_pManager->AddPanel(m_pPausePanel, 0, 1);

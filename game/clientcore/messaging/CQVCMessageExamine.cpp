@@ -9,7 +9,7 @@ constexpr uint8_t kExamineItem = 2;
 constexpr uint8_t kExamineCreature = 3;
 constexpr uint8_t kExaminePlaceable = 4;
 constexpr uint8_t kExamineDoor = 6;
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kExamineNoObject = 0x7F000000;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ int CQVCMessage::HandleServerToPlayerExamineGui(uint8_t minor) {
         return 0;
     const uint64_t object = ReadOBJECTIDClient();
     // An item the server could not find comes as the invalid id alone.
-    if (object == kNoObject || (object & 0x7FFFFFFF) == kNoObject)
+    if (object == kExamineNoObject || (object & 0x7FFFFFFF) == kExamineNoObject)
         return ReadExactly();
     CQelString description;
     if (minor == kExamineItem) {
