@@ -82,6 +82,13 @@ void StoreCallbacks::OnItemDetailsResult(const StoreItemDetails* details, bool i
 
 void StoreCallbacks::OnModsDialogPressed(CQVGuiControl* control) {
     CQVGuiMessageBox* box = control ? dynamic_cast<CQVGuiMessageBox*>(control->GetParentPanel()) : nullptr;
-    if (box && box->m_bAccepted)
+    if (box == nullptr)
+        return;
+    // The notice is made for one answer; the manager deletes it once closed.
+    if (box->GetManager() != nullptr)
+        box->GetManager()->DeletePanelAtNextUpdate(box);
+    if (box == m_pMessageBox)
+        m_pMessageBox = nullptr;
+    if (box->m_bAccepted)
         g_bExitProgram = 1;
 }

@@ -187,7 +187,7 @@ void CClientQelAppInternal::StartObjectServices() {
         m_pClientAIMaster->SetQelAppInternal(this);
     }
     if (m_pInGameGui == nullptr) {
-        m_pInGameGui = new CGuiInGame(m_pGuiManager);
+        m_pInGameGui = new CGuiInGame(m_pGuiManager, this);
     }
     s_pObjectServicesOwner = this;
     CQVCObjectServices& s = g_cQVCObjectServices;
@@ -470,20 +470,17 @@ void CClientQelAppInternal::InstallClientWorldObjectServices() {
     w.DelayNextEnemyAutoPause = [] { s_pObjectServicesOwner->DelayNextEnemyAutoPause(); };
     w.GetItemDropSound = [](uint8_t type) { return s_pObjectServicesOwner->GetItemDropSound(type); };
     w.ShowMessageBox = [](uint32_t stringRef) {
-        // One box, owned by the GUI manager once added; shown again while
-        // it is still there.
-        static CQVGuiMessageBox* s_pBox = nullptr;
+        // The in-game GUI's shared message box, as a notice.
         CQVGuiManager* manager = s_pObjectServicesOwner->m_pGuiManager;
-        if (manager == nullptr) {
+        CGuiInGame* gui = s_pObjectServicesOwner->m_pInGameGui;
+        CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
+        if (manager == nullptr || box == nullptr) {
             return;
         }
-        if (s_pBox == nullptr || !manager->PanelExists(s_pBox)) {
-            s_pBox = new CQVGuiMessageBox(manager);
-        }
-        s_pBox->SetAllowCancel(0);
-        s_pBox->SetText(TlkText(static_cast<int32_t>(stringRef)));
-        s_pBox->SetCallback(nullptr, nullptr);
-        manager->AddPanel(s_pBox, 1, 1);
+        box->SetAllowCancel(0);
+        box->SetText(TlkText(static_cast<int32_t>(stringRef)));
+        box->SetCallback(nullptr, nullptr);
+        manager->AddPanel(box, 1, 1);
     };
     w.GetAreaNotReadyToDisplay = [] { return static_cast<int>(s_pObjectServicesOwner->m_bAreaNotReady); };
     w.SendChangeDoorState = [](uint64_t door, uint16_t action) {

@@ -287,7 +287,7 @@ int CClientQelAppInternal::StartServices(CClientQelApp* facade) {
     m_pGuiManager->LoadGuiSounds();
     StartStep(24);
     if (m_pInGameGui == nullptr)
-        m_pInGameGui = new CGuiInGame(m_pGuiManager);
+        m_pInGameGui = new CGuiInGame(m_pGuiManager, this);
     InitializeMoviePlayer();
     // What the client objects ask of the client, over the services just made.
     StartObjectServices();

@@ -43,18 +43,12 @@ CClientQelApp* Facade() {
     return s_pCommandClient != nullptr ? s_pCommandClient->m_cOptions.m_pOwner : nullptr;
 }
 
-// The box is handed to the GUI manager, which keeps and deletes it, as soon
-// as it is made; a box the manager does not list is made afresh. Null
-// without a GUI manager.
-CQVGuiMessageBox* ScriptBox(CQVGuiMessageBox*& box) {
-    CQVGuiManager* manager = s_pCommandClient != nullptr ? s_pCommandClient->m_pGuiManager : nullptr;
-    if (manager == nullptr) {
-        return nullptr;
-    }
-    if (box == nullptr || !manager->PanelExists(box)) {
-        box = new CQVGuiMessageBox(manager);
-    }
-    return box;
+// The in-game GUI's shared boxes (it owns them): the message box, or the
+// datapad box. Null before the GUI made them.
+CQVGuiMessageBox* ScriptBox(CQVGuiMessageBox*& box, int datapad) {
+    CGuiInGame* gui = s_pCommandClient != nullptr ? s_pCommandClient->m_pInGameGui : nullptr;
+    box = gui == nullptr ? nullptr : datapad ? gui->m_pDatapadBox : gui->m_pMessageBox;
+    return box != nullptr && box->GetManager() != nullptr ? box : nullptr;
 }
 
 void ShowModalAndPause(CQVGuiMessageBox* box, int flags) {
@@ -64,7 +58,7 @@ void ShowModalAndPause(CQVGuiMessageBox* box, int flags) {
 }
 
 void DisplayMessageBox(uint32_t stringRef, const CResRef& icon) {
-    CQVGuiMessageBox* box = ScriptBox(s_pScriptMessageBox);
+    CQVGuiMessageBox* box = ScriptBox(s_pScriptMessageBox, 0);
     if (box == nullptr) {
         return;
     }
@@ -76,7 +70,7 @@ void DisplayMessageBox(uint32_t stringRef, const CResRef& icon) {
 }
 
 void DisplayDatapad(const CQelString& text) {
-    CQVGuiMessageBox* box = ScriptBox(s_pDatapadBox);
+    CQVGuiMessageBox* box = ScriptBox(s_pDatapadBox, 1);
     if (box == nullptr) {
         return;
     }
@@ -290,6 +284,14 @@ void InstallCommandClientServices(CClientQelAppInternal* app) {
             s_pCommandClient->SetPausedByCombat(0, 0, 0);
         }
     };
+    CQVGuiMessageBox::s_pfnGetInputClass = [] {
+        return s_pCommandClient != nullptr ? s_pCommandClient->GetInputClass() : -1;
+    };
+    CQVGuiMessageBox::s_pfnSetInputClass = [](int inputClass, int flag) {
+        if (s_pCommandClient != nullptr) {
+            s_pCommandClient->SetInputClass(inputClass, flag);
+        }
+    };
 }
 
 void RemoveCommandClientServices(CClientQelAppInternal* app) {
@@ -302,4 +304,6 @@ void RemoveCommandClientServices(CClientQelAppInternal* app) {
     s_pDatapadBox = nullptr;
     g_cQVCommandClientServices = CQVCommandClientServices();
     CQVGuiMessageBox::s_pfnEndPause = nullptr;
+    CQVGuiMessageBox::s_pfnGetInputClass = nullptr;
+    CQVGuiMessageBox::s_pfnSetInputClass = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "ClientWorldHooks.h"
+#include "InGameGuiHooks.h"
 
 #include <cmath>
 
@@ -423,6 +424,7 @@ void InstallClientWorldHooks(CClientQelAppInternal* app) {
     InstallActionHandlerHooks();
     InstallWorldObjectHooks();
     InstallModuleHooks();
+    InstallInGameGuiHooks(app);
 }
 
 void RemoveClientWorldHooks(CClientQelAppInternal* app) {
@@ -430,6 +432,7 @@ void RemoveClientWorldHooks(CClientQelAppInternal* app) {
         return;
     }
     s_pApp = nullptr;
+    RemoveInGameGuiHooks(app);
     CQVSObjectActionHandlers::Calls calls = CQVSObjectActionHandlers::GetCalls();
     calls.GetAnimationLength = nullptr;
     calls.PlayOneShotSound = nullptr;

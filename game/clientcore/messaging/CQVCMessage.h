@@ -95,6 +95,10 @@ public:
     int HandleServerToPlayerSafeProjectile(uint8_t minor);
     int HandleServerToPlayerDebugInfoMajor(uint8_t minor);
     int HandleServerToPlayerShutDownMajor(uint8_t minor);
+    // The examine messages (major 27): an item's (2), a creature's (3), a
+    // placeable's (4) and a door's (6) description shown in the in-game
+    // GUI's examine box (CQVCMessageExamine.cpp).
+    int HandleServerToPlayerExamineGui(uint8_t minor);
 
     // The handlers of the object stream, chat and sound
     // (CQVCMessageChat.cpp), inventory, journal and map pins

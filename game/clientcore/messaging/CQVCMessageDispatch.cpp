@@ -97,7 +97,7 @@ int CQVCMessage::HandleServerToPlayerAcceptedMajor(uint8_t) {
 }
 
 int CQVCMessage::HandleServerToPlayerGuiInfoPopup(uint8_t minor) {
-    return minor == 2;
+    return HandleServerToPlayerExamineGui(minor);
 }
 
 int CQVCMessage::HandleServerToPlayerMapPin(uint8_t minor) {

@@ -559,14 +559,7 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kCameraShots = "screen: conversation camera shots (placeable cameras)";
     static const char* const kEntry = "screen: load screen and module entry presentation";
     static const char* const kPartySelection = "screen: party selection";
-    static const char* const kTutorial = "screen: tutorial box";
-    static const char* const kTopMenu = "screen: in-game top menu";
-    static const char* const kMessages = "screen: messages screen (history buffers)";
-    static const char* const kSummary = "screen: status summary panel";
     static const char* const kJournal = "screen: journal screen";
-    static const char* const kGalaxyMap = "screen: galaxy map";
-    static const char* const kStore = "screen: store screen";
-    static const char* const kUpgrade = "screen: upgrade, medical-item and skimmer upgrade screens";
     static const char* const kHud = "screen: HUD main interface";
     static const char* const kHudController = "screen: HUD main interface (its controller input marks actions)";
     static const char* const kConversation = "screen: conversation presentation";
@@ -583,24 +576,8 @@ const std::map<std::string, const char*>& Waiting() {
         {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
         {"CQVPartyTableServices::GetFutureLeader", kPartySelection},
         {"CQVPartyTableServices::SetFutureLeader", kPartySelection},
-        {"CQVPartyTableServices::GetTutorialWindowFlags", kTutorial},
-        {"CQVPartyTableServices::SetTutorialWindowFlags", kTutorial},
-        {"CQVPartyTableServices::GetLastGuiPanel", kTopMenu},
-        {"CQVPartyTableServices::SetLastGuiPanel", kTopMenu},
-        {"CQVPartyTableServices::GetLogCount", kMessages},
-        {"CQVPartyTableServices::GetLogLine", kMessages},
-        {"CQVPartyTableServices::AppendToLog", kMessages},
-        {"CQVPartyTableServices::GetStatusSummary", kSummary},
-        {"CQVPartyTableServices::SetStatusSummary", kSummary},
         {"CQVPartyTableServices::GetJournalSortOrder", kJournal},
         {"CQVPartyTableServices::SetJournalSortOrder", kJournal},
-        {"CQVPartyTableServices::ShowGalaxyMapGui", kGalaxyMap},
-        {"CQVPartyTableServices::ShowPartySelection", kPartySelection},
-        {"CQVSItemServices::AddReceivedItem", kMessages},
-        {"CQVSItemServices::ShowStoreGui", kStore},
-        {"CQVSItemServices::ShowUpgradeScreen", kUpgrade},
-        {"CQVSItemServices::ShowChemicalUpgradeScreen", kUpgrade},
-        {"CQVSItemServices::ShowSkimmerUpgradeScreen", kUpgrade},
         {"CQVCWorldObjectServices::GetSpikeDetails", kHud},
         {"CQVCCreatureServices::IsInDialogWith", kConversation},
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},

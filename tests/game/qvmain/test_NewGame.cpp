@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
 #include "CAppManager.h"
 #include "CClientMsgSysAdmin.h"
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CGameObject.h"
 #include "CGuiInGame.h"
+#include "CQVSMessage.h"
 #include "CQVSDialog.h"
 #include "CNetLayer.h"
 #include "CQVReentrantServerStats.h"
@@ -306,6 +309,32 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     ASSERT_EQ(journal->GetNumActiveEntries(), 1);
     EXPECT_STREQ(journal->GetActiveEntryAt(0)->m_sTag.CStr(), "demo_welcome");
     EXPECT_EQ(journal->GetActiveEntryAt(0)->m_nState, 10);
+
+    // The module's start built the in-game GUI's panel set; examining the
+    // datapad in the locker shows its description in the examine box, whose
+    // layout is the demo data's "confirm_p".
+    CGuiInGame* gui = m_client->GetInGameGui();
+    ASSERT_NE(gui, nullptr);
+    EXPECT_EQ(gui->m_bInitialized, 1);
+    ASSERT_NE(gui->m_pMessageBox, nullptr);
+    EXPECT_NE(gui->m_pMessageBox->m_cOkButton.GetExtent().m_nWidth, 0) << "confirm_p was found";
+    const uint64_t datapad = module->FindObjectByTagOrdinal(CQelString("demo_datapad"), 0);
+    ASSERT_EQ(Server()->m_pQVSMessage->SendServerToPlayerExamineGui_ItemData(player, datapad), 1);
+    Frame();
+    CQVGuiManager* manager = m_client->GetQVGuiManager();
+    CQVGuiPanel* top = manager->GetTopModalPanel();
+    ASSERT_NE(top, nullptr);
+    auto* examine = dynamic_cast<CQVGuiMessageBox*>(top);
+    ASSERT_NE(examine, nullptr);
+    EXPECT_STREQ(examine->GetText().CStr(), "A datapad with the demo's notes.");
+    EXPECT_STREQ(examine->m_cMessageLabel.GetText().CStr(), "A datapad with the demo's notes.");
+    EXPECT_EQ(m_client->GetInputClass(), 2);
+    // Accept closes it and gives the game its input back.
+    manager->HandleInputEvent(39, 1);
+    Frame();
+    EXPECT_EQ(manager->GetTopModalPanel(), nullptr);
+    EXPECT_FALSE(manager->PanelExists(top));
+    EXPECT_EQ(m_client->GetInputClass(), 0);
 }
 
 // Every drawn twin of the demo area stands in the area's scene with its

@@ -133,13 +133,23 @@ TEST_F(WorkshopStore, ItemInstalledWhileRunningOffersToQuit) {
     g_bExitProgram = 0;
     box->OnButtonPressed(&box->m_cCancelButton);
     EXPECT_EQ(g_bExitProgram, 0);
+    EXPECT_EQ(manager->GetTopModalPanel(), nullptr) << "Cancel closes the notice";
+    manager->Update(0.02f);
+
+    // A second notice asks again; OK quits.
+    CStore::RunCallbacks();
+    StoreItemDetails other{1, 7, kStoreResultOK, "Other"};
+    g_cStoreCallbacks.OnItemDetailsResult(&other, false);
+    box = dynamic_cast<CQVGuiMessageBox*>(manager->GetTopModalPanel());
+    ASSERT_NE(box, nullptr);
     box->OnButtonPressed(&box->m_cOkButton);
     EXPECT_EQ(g_bExitProgram, 1);
     g_bExitProgram = 0;
 
     StoreItemDetails details{1, 7, kStoreResultOK, "Other"};
     g_cStoreCallbacks.OnItemDetailsResult(&details, true);
-    EXPECT_EQ(manager->GetTopModalPanel(), box);
+    EXPECT_EQ(manager->GetTopModalPanel(), nullptr) << "a failed answer shows nothing";
+    manager->Update(0.02f);
     g_pAppManager = nullptr;
 }
 

@@ -2,11 +2,17 @@
 
 #include "DemoGuiScreens.h"
 
+#include <utility>
+
 namespace demodata {
 
 const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
     // One line per screen; each screen's table lives in its own file.
     static const std::vector<DemoGuiLayout> layouts = {
+        {"confirm_p", WriteConfirmLayout},
+        {"datapad_p", WriteDatapadLayout},
+        {"fade_p", WriteFadeLayout},
+        {"tooltip8x6_p", WriteToolTipLayout},
     };
     return layouts;
 }
@@ -23,6 +29,8 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
     std::vector<DemoModuleFile> files;
     for (const DemoGuiLayout& layout : DemoGuiLayouts())
         files.push_back({std::string("override/") + layout.name + ".gui", layout.write()});
+    for (DemoModuleFile& file : DemoGuiFontFiles())
+        files.push_back(std::move(file));
     return files;
 }
 

@@ -26,4 +26,8 @@ std::string DemoGuiLayoutBytes(const std::string& name);
 // folder ("override/<name>.gui" and so on).
 std::vector<DemoModuleFile> DemoGuiFiles();
 
+// The interface fonts (DemoGuiFonts.cpp): each a TGA atlas and its
+// texture-parameter text, "override/<name>.tga" and ".txi".
+std::vector<DemoModuleFile> DemoGuiFontFiles();
+
 }  // namespace demodata

@@ -5,4 +5,11 @@
 
 namespace demodata {
 
+// LayoutMessageBoxes.cpp
+std::string WriteConfirmLayout();
+std::string WriteDatapadLayout();
+// LayoutFade.cpp
+std::string WriteFadeLayout();
+std::string WriteToolTipLayout();
+
 }  // namespace demodata

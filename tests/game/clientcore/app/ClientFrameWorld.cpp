@@ -62,7 +62,7 @@ void ClientFrameWorld::EnsureGui() {
     if (App()->m_pGuiManager == nullptr)
         App()->m_pGuiManager = new CQVGuiManager();
     if (App()->m_pInGameGui == nullptr)
-        App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+        App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager, App());
 }
 
 }  // namespace clientframetest

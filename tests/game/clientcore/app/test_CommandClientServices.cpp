@@ -35,7 +35,11 @@ protected:
             App()->m_pGuiManager = new CQVGuiManager();
         }
         if (App()->m_pInGameGui == nullptr) {
-            App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+            App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager, App());
+        }
+        // The client's initialisation makes the shared pop-ups.
+        if (!App()->m_pInGameGui->m_bGlobalInitialized) {
+            App()->m_pInGameGui->InitializeGlobal();
         }
     }
     void TearDown() override { world.reset(); }

@@ -86,7 +86,7 @@ protected:
         m_pPlayerRecord->m_oidPCObject = m_pPlayer->m_idSelf;
         m_pSandbox->Internal()->m_lPlayerList.AddTail(m_pPlayerRecord);
         App()->m_pGuiManager = new CQVGuiManager();
-        App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager);
+        App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager, App());
         // The production path makes the menus with the in-game GUI.
         m_cClient.InitializeInGameGUI();
         m_pMenus = static_cast<CQVCDeveloperMenus*>(App()->m_pInGameGui->GetDeveloperMenus());

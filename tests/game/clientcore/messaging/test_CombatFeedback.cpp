@@ -73,8 +73,14 @@ protected:
         delete m_pTalk;
         MessagingTest::TearDown();
     }
-    const std::deque<CGuiLogLine>& MsgLog() { return App()->m_pInGameGui->GetMsgBuffer(); }
-    const std::deque<CGuiLogLine>& CombatLog() { return App()->m_pInGameGui->GetCombatBuffer(); }
+    std::vector<CGuiInGameMessage> MsgLog() {
+        const CGuiInGame* gui = App()->m_pInGameGui;
+        return {gui->GetMessageBuffer(), gui->GetMessageBuffer() + gui->GetMessageBufferSize()};
+    }
+    std::vector<CGuiInGameMessage> CombatLog() {
+        const CGuiInGame* gui = App()->m_pInGameGui;
+        return {gui->GetCombatBuffer(), gui->GetCombatBuffer() + gui->GetCombatBufferSize()};
+    }
     // "msg:" or "combat:" and the text of the one line a call added; "none"
     // when it added none.
     template <typename Call>

@@ -100,7 +100,10 @@ TEST_F(ServerToPlayerTest, DispatchRefusesWhatHasNoHandler) {
     for (uint8_t major : {20, 22, 49}) {
         EXPECT_EQ(Handle(Frame(major, 7, {1, 2, 3})), 1) << int(major);
     }
-    EXPECT_EQ(Handle(Frame(27, 2)), 1);
+    // The examine messages: an item the server did not find is the invalid
+    // id alone; a body cut short is refused.
+    EXPECT_EQ(Handle(Frame(27, 2, {0, 0, 0, 0x7F, 0, 0, 0, 0})), 1);
+    EXPECT_EQ(Handle(Frame(27, 2)), 0);
     EXPECT_EQ(Handle(Frame(27, 1)), 0);
     Bytes wrongDirection = Frame(1, 1);
     wrongDirection[0] = 'p';

@@ -552,7 +552,7 @@ TEST_F(WorldMessagesTest, ExportWritesOnlyIntoTheVault) {
     m_cClient.SetPlayerCreature(0x80000010);
     player->m_pStats->m_sFullName = CQelString("..\\..\\x");
     const std::filesystem::path vault = Folder("LOCALVAULT");
-    const size_t lines = App()->m_pInGameGui->GetMsgBuffer().size();
+    const uint32_t lines = App()->m_pInGameGui->GetMessageBufferSize();
 
     // Short: nothing written, a notice all the same.
     EXPECT_EQ(Handle(Frame(3, 10, ExportBody("..\\..\\x", 8, "GFF"))), 1);
@@ -572,7 +572,7 @@ TEST_F(WorldMessagesTest, ExportWritesOnlyIntoTheVault) {
     EXPECT_EQ(std::filesystem::file_size(vault / names[0]), 8u);
     EXPECT_FALSE(std::filesystem::exists(vault.parent_path() / "x.qic"));
     EXPECT_FALSE(std::filesystem::exists(vault.parent_path().parent_path() / "x.qic"));
-    EXPECT_EQ(App()->m_pInGameGui->GetMsgBuffer().size(), lines + 3);
+    EXPECT_EQ(App()->m_pInGameGui->GetMessageBufferSize(), lines + 3);
 }
 
 // ---- Journals and map pins ----

@@ -72,7 +72,9 @@ protected:
     // The lines the message history holds.
     std::vector<std::string> Log() {
         std::vector<std::string> lines;
-        for (const CGuiLogLine& line : App()->m_pInGameGui->GetMsgBuffer()) {
+        const CGuiInGame* gui = App()->m_pInGameGui;
+        for (uint32_t i = 0; i < gui->GetMessageBufferSize(); ++i) {
+            const CGuiInGameMessage& line = gui->GetMessageBuffer()[i];
             EXPECT_EQ(line.m_nType, 0x10000000u);
             lines.emplace_back(line.m_sText.CStr());
         }

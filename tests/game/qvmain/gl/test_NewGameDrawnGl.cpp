@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CGuiInGame.h"
 #include "COzmCamera.h"
 #include "COzmObject.h"
 #include "CQVCArea.h"
@@ -195,6 +196,13 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
     for (int i = 0; i < 20; ++i) {
         Frame();
     }
+    // The area's fade-in runs on the pause timer: the probes wait for it.
+    CGuiInGame* gui = m_client->GetInGameGui();
+    ASSERT_NE(gui, nullptr);
+    for (int i = 0; i < 600 && (gui->IsGlobalFading() || gui->IsGlobalFadeObscuring()); ++i) {
+        Frame();
+    }
+    EXPECT_EQ(gui->IsGlobalFadeObscuring(), 0);
     ASSERT_EQ(g_nScreenWidth, static_cast<unsigned>(kWidth));
     ASSERT_EQ(g_nScreenHeight, static_cast<unsigned>(kHeight));
     const Capture frame = DrawAndCapture();

@@ -1,8 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
+
+#include "CQelLocString.h"
 
 #include "CQelString.h"
 #include "Vector.h"
@@ -11,69 +12,116 @@ class CQVGuiPanel;
 class CGuiDeveloperMenus;
 class CQVGuiManager;
 class CQelStreamingSoundSource;
+class CClientQelAppInternal;
+class CStatusSummary;
+class CQVGuiInGameMenu;
+class CQVGuiDialogCinematic;
+class CQVGuiDialogComputer;
+class CQVGuiDialogComputerCamera;
+class CQVGuiBarkBubble;
+class CQVGuiExamine;
+class CQVGuiContainer;
+class CQVGuiDialogLetterbox;
+class CQVGuiFade;
+class CQVGuiLoadModuleDebugMenu;
+class CQVGuiInGameMessages;
+class CQVGuiInGamePause;
+class CQVGuiInGameGalaxyMap;
+class CQVGuiStore;
+class CQVGuiUpgradeSelection;
+class CQVGuiCreateMedicalItem;
+class CQVGuiSkimmerUpgrade;
+class CQVGuiInGameSoloModeQuery;
+class CQVGuiMainInterface;
+class CQVGuiInGameAreaTransition;
+class CQVGuiMessageBox;
+class CQVGuiDeathDisplay;
+class CQVGuiSkillInfoBox;
+class CQVGuiTutorialBox;
+class CQVGuiControllerLossBox;
+class CQVGuiStatusSummary;
+class CQVDemoScreen;
 
-// The owner of every in-game panel and of the in-game GUI state: the global
-// dialog state (non-zero while a conversation runs) with its second flag (a
-// conversation is being set up), the character the in-game menus show, and
-// the combat message of the HUD. The panels come with the in-game screens.
-// One line of the message log or the combat log.
-struct CGuiLogLine {
+// While set the pause indicator is not shown again (screenshots).
+extern int g_bInScreenshotMode;
+
+// One line of the feedback or the combat history: its text, its kind and
+// its colour (1 red, anything else the normal text colour).
+struct CGuiInGameMessage {
     CQelString m_sText;
-    uint32_t m_nType;
-    uint8_t m_nColour;
+    uint32_t m_nType = 0;
+    uint8_t m_nColour = 0;
 };
+// One line of the conversation history and its speaker's name.
+struct CGuiInGameDialogMessage {
+    CQelString m_sText;
+    CQelString m_sSpeaker;
+};
+
+// The owner of every in-game panel and of the in-game GUI state. The client
+// creates it at its service start (after the GUI manager); InitializeGlobal
+// builds the pop-ups that live as long as the client, Initialize the panel
+// set of a module, ShutDown deletes that set again. It owns every panel it
+// points to. It also keeps the three 64-line histories, the status
+// summary's events, the global fade, the pause indicator, the controller-loss
+// pause and the once-only tutorial windows, and the global dialog state
+// (non-zero while a conversation runs). Game thread only.
 
 class CGuiInGame {
 public:
-    // Lines each log keeps; the oldest goes when another comes.
-    static constexpr size_t kLogLines = 64;
+    // Lines each history keeps; the oldest goes when another comes.
+    static constexpr uint32_t kLogLines = 64;
+    static constexpr int kScreenCount = 8;
+    static constexpr int kTutorialFlagBytes = 33;
 
-    explicit CGuiInGame(CQVGuiManager* manager);
-    virtual ~CGuiInGame();
+    // The client application (null in a GUI of its own) is asked for the
+    // input class, the pauses, the load bar and the player's creature.
+    explicit CGuiInGame(CQVGuiManager* manager, CClientQelAppInternal* app = nullptr);
+    ~CGuiInGame();
     CGuiInGame(const CGuiInGame&) = delete;
     CGuiInGame& operator=(const CGuiInGame&) = delete;
 
     CQVGuiManager* GetManager() const { return m_pManager; }
+    CClientQelAppInternal* GetClientApp() const { return m_pApp; }
 
     // 1 when the running conversation's animation lists hold the id; the
     // lists come with the conversation screens, so 0 until then.
-    virtual int IsFireForgetDialogAnimation(uint16_t animation);
-    virtual int IsLoopingDialogAnimation(uint16_t animation);
-    virtual int IsLoopingDialogStuntAnimation(uint16_t animation) { return IsLoopingDialogAnimation(animation); }
+    int IsFireForgetDialogAnimation(uint16_t animation);
+    int IsLoopingDialogAnimation(uint16_t animation);
+    int IsLoopingDialogStuntAnimation(uint16_t animation) { return IsLoopingDialogAnimation(animation); }
     // The animation the animated camera plays for a conversation animation;
     // the conversation's camera names come with the conversation screens,
     // so empty until then.
-    virtual CQelString GetCameraAnimationName(uint16_t) { return CQelString(); }
+    CQelString GetCameraAnimationName(uint16_t) { return CQelString(); }
     // A view angle applied once the animated cut scene's camera is current
     // (0 none).
     void SetDeferredFOVCallForAnimatedCutscenes(float fieldOfView) { m_fDeferredFieldOfView = fieldOfView; }
     float m_fDeferredFieldOfView = 0.0f;
     // Shows a bark bubble with the text for the speaker; the bubble panel
     // comes with the in-game screens.
-    virtual void ShowBarkBubble(uint64_t speaker, const CQelString& text, const CQelString& sound, int flag);
+    void ShowBarkBubble(uint64_t speaker, const CQelString& text, const CQelString& sound, int flag);
 
     // ---- The HUD and the in-game screens as the input step sees them ----
-    // GUI status: 1 HUD shown, 2 mini-game, 3 an in-game screen; 4 asks for
-    // the HUD back. The HUD panel and the screens come with the in-game
-    // screens; until then the state is kept, no screen opens and the HUD's
-    // actions are counted.
-    void SetQVGuiStatus(int status, int) { m_nQVGuiStatus = status == 4 ? 1 : status; }
+    // HUD state: 1 shown, 2 hidden, 3 hidden by the screen set or a
+    // full-screen panel. Type 1 shows it unless a screen hides it, 2 hides
+    // it, 3 (a full-screen opening) hides it, 4 (the closing) shows it
+    // unless 2 hid it; alsoHidePause takes the pause indicator down with it.
+    void SetQVGuiStatus(int type, int alsoHidePause);
     int GetQVGuiStatus() const { return m_nQVGuiStatus; }
-    // 1 when the screen opened.
-    virtual int ShowQVInGameGui(int screen) {
-        m_nLastScreenAsked = screen;
-        return 0;
-    }
-    // 1 when a shown screen closed.
-    virtual int HideQVInGameGui(int) {
-        if (m_nQVGuiStatus != 3)
-            return 0;
-        m_nQVGuiStatus = 1;
-        m_nCurrentScreen = -1;
-        m_bInGameScreen = 0;
-        return 1;
-    }
-    void SwitchToQVInGameGui(int screen) { m_nCurrentScreen = screen; }
+    // Opens the top menu on the screen (0 to 7; anything else the last
+    // one); the screen-set-shown flag.
+    int ShowQVInGameGui(int screen);
+    // Closes the screen set; 0 when refused (not initialized, or a modal
+    // panel is up).
+    int HideQVInGameGui(int withoutPauseIndicator);
+    void NextQVInGameGui();
+    void PrevQVInGameGui();
+    void SwitchToQVInGameGui(int screen);
+    // Called on every screen change; every screen exists from Initialize
+    // on, so there is nothing to create.
+    void UpdateCreatedInGameGUI(int, int) {}
+    // The screen panel; null above 7.
+    CQVGuiPanel* GetGuiInGameScreenPanel(uint8_t index) const;
     // The HUD's current and hover targets (client ids).
     void SetMainInterfaceTarget(uint64_t id, int) { m_oidMainTarget = id; }
     uint64_t GetMainInterfaceTarget() const { return m_oidMainTarget; }
@@ -96,7 +144,8 @@ public:
     void ClearOneAction() { ++m_nActionsCleared; }
     void QueueActiveAction() {}
     void OnSwapWeaponsPressed() { ++m_nWeaponSwaps; }
-    void ShowSoloModeQuery(int) { ++m_nSoloModeQueries; }
+    void ShowSoloModeQuery(int queryKind);
+    void HideSoloMode();
     void ChangeCharacter() { ++m_nCharacterChanges; }
     void DoQuickLoad() { ++m_nQuickLoads; }
     // The HUD's tool-tip message while tool tips show at once; the HUD
@@ -105,9 +154,10 @@ public:
     void RemoveToolTipMessage() { m_bToolTipMessageShown = 0; }
     int m_bToolTipMessageShown = 0;
     int m_nQVGuiStatus = 1;
+    // 1 while the top menu and a screen are up.
     int m_bInGameScreen = 0;
-    int m_nCurrentScreen = -1;
-    int m_nLastScreenAsked = -1;
+    // The screen shown last (0 to 7), kept in saves.
+    int m_nCurrentScreen = 0;
     uint64_t m_oidMainTarget = 0x7F000000;
     uint64_t m_oidHoverTarget = 0x7F000000;
     const void* m_pTargetActionMenuControl = nullptr;
@@ -119,7 +169,6 @@ public:
     int m_nPersonalStateClears = 0;
     int m_nActionsCleared = 0;
     int m_nWeaponSwaps = 0;
-    int m_nSoloModeQueries = 0;
     int m_nCharacterChanges = 0;
     int m_nQuickLoads = 0;
 
@@ -136,20 +185,16 @@ public:
     int GetSecondDialogFlag() const { return m_bSecondDialogFlag; }
     // -1 unless the in-game menus show another character than the leader.
     int GetTopMenuOverrideCharacter() const { return m_nTopMenuOverrideCharacter; }
-    // 1 while the store screen is among the GUI manager's panels. The store
-    // screen comes with the in-game screens; until then it never is.
-    int IsStorePanelShown() const { return 0; }
+    // 1 while the store screen is among the GUI manager's panels.
+    int IsStorePanelShown() const;
     // Whether the HUD offers the controlled character's level-up.
     void SetLevelUpMode(int on) { m_bLevelUpMode = on; }
     int GetLevelUpMode() const { return m_bLevelUpMode; }
     int m_bLevelUpMode = 0;
-    // Shows the container screen for the container (a client id) modally;
-    // the screen comes with the in-game screens, until then the last
-    // request is kept.
-    void ShowContainerGui(uint64_t container, int value) {
-        m_oidShownContainer = container;
-        m_nShownContainerValue = value;
-    }
+    // Shows the container screen for the container (a client id) modally,
+    // pausing combat with reason 3; the last request is kept.
+    void ShowContainerGui(uint64_t container, int value);
+    void HideContainerGui();
     uint64_t m_oidShownContainer = 0x7F000000;
     int m_nShownContainerValue = 0;
     // The death menu has no panel of its own to tear down.
@@ -160,24 +205,28 @@ public:
     void SetCombatMessage(uint32_t stringRef) { m_nCombatMessage = stringRef; }
     uint32_t GetCombatMessage() const { return m_nCombatMessage; }
 
-    // Add a line at the end of the message log or the combat log; an empty
-    // text is ignored. The log panels that show them come with the in-game
-    // screens.
+    // Add a line at the end of a history; an empty text is ignored. Each
+    // keeps its newest 64 lines, oldest first.
     void AppendToMsgBuffer(const CQelString& text, uint32_t type, uint8_t colour);
     void AppendToCombatBuffer(const CQelString& text, uint32_t type, uint8_t colour);
-    const std::deque<CGuiLogLine>& GetMsgBuffer() const { return m_lMsgBuffer; }
-    const std::deque<CGuiLogLine>& GetCombatBuffer() const { return m_lCombatBuffer; }
+    void AppendToDialogBuffer(const CQelString& text, const CQelString& speakerName);
+    // The speaker by its client id; an id the client does not know appends
+    // nothing.
+    void AppendToDialogBuffer(const CQelString& text, uint64_t speakerId);
+    const CGuiInGameMessage* GetMessageBuffer() const { return m_pFeedbackBuffer; }
+    uint32_t GetMessageBufferSize() const { return m_nFeedbackCount; }
+    const CGuiInGameMessage* GetCombatBuffer() const { return m_pCombatBuffer; }
+    uint32_t GetCombatBufferSize() const { return m_nCombatCount; }
+    const CGuiInGameDialogMessage* GetDialogBuffer() const { return m_pDialogBuffer; }
+    uint32_t GetDialogBufferSize() const { return m_nDialogCount; }
 
-    // The client's start and stop of the in-game GUI: the global pop-ups,
-    // the panels, their release and a new layout for a new screen size. The
-    // panels come with the in-game screens; until then these keep the state
-    // only. Initialize gives 1.
-    void InitializeGlobal() { m_bGlobalInitialized = 1; }
-    int Initialize() {
-        m_bInitialized = 1;
-        return 1;
-    }
-    void ShutDown() { m_bInitialized = 0, m_bGlobalInitialized = 0; }
+    // The client's start and stop of the in-game GUI: the pop-ups that live
+    // as long as the client, the panel set of a module (1, also when built
+    // already), and their deletion.
+    void InitializeGlobal();
+    int Initialize();
+    void ShutDown();
+    void ShutDownGlobal();
     // Empties the area map displays; the map panels come with the in-game
     // screens, so there is nothing to empty until then.
     void ClearMapDisplays() {}
@@ -186,45 +235,42 @@ public:
     void InitializeMap() { ++m_nMapInitializations; }
     int m_nMapInitializations = 0;
     void ResetInterfaceForSize() { ++m_nSizeResets; }
-    // 1 raises, 0 lowers the unpauseable count; returns the count.
+    // 1 raises, any other value lowers the unpauseable count (not below 0);
+    // returns the count. It starts at 1; while it is above 0 the
+    // controller-loss pause cannot start.
     int SetGlobalUnpauseableState(int state) {
-        m_nGlobalUnpauseable += state != 0 ? 1 : (m_nGlobalUnpauseable > 0 ? -1 : 0);
+        m_nGlobalUnpauseable += state == 1 ? 1 : (m_nGlobalUnpauseable > 0 ? -1 : 0);
         return m_nGlobalUnpauseable;
     }
-    int m_bInitialized = 0;
-    int m_bGlobalInitialized = 0;
     int m_nSizeResets = 0;
-    int m_nGlobalUnpauseable = 0;
-    // Closes every pop-up panel; there are none until the in-game screens exist.
-    void RemoveGUIPopUps() {}
+    int m_nGlobalUnpauseable = 1;
+    // Sends the cancel event to each pop-up that is shown.
+    void RemoveGUIPopUps();
 
-    // What the client's frame hands the HUD: the pause panel for a pause
-    // level and reason, the status summary and a tutorial window. The panels
-    // come with the in-game screens; until then the last request is kept.
-    void SetPaused(int paused, uint8_t reason) {
-        m_nPausedShown = paused;
-        m_nPausedReason = reason;
-    }
-    void ShowStatusSummary() { ++m_nStatusSummariesShown; }
-    // Records one status-summary event: 2 plot experience, 4 an alignment
-    // shift, 9 and 10 influence gained and lost (with the companion slot),
-    // 1 credits, 7 and 8 items received and lost. The status-summary panel
-    // comes with the in-game screens; until then the last event and a count
-    // are kept.
-    void UpdateStatus(uint8_t code, int value) {
-        m_nLastStatusCode = code;
-        m_nLastStatusValue = value;
-        ++m_nStatusUpdates;
-    }
+    // The player's pause toggled: shows or takes down the pause indicator.
+    void SetPaused(int paused, uint8_t reason);
+    // The status summary: the box when something is pending, else the
+    // HUD's flashing icons.
+    void ShowStatusSummary();
+    // Records one status event (type 0 journal, 1 credits, 2 plot
+    // experience, 3 stealth experience, 4 and 5 alignment, 7 and 8 items
+    // received and lost, 9 and 10 influence gained and lost, 11 and 12
+    // maximum Psi points, 100 to 102 sounds); nothing without the panel.
+    // A suppressed event is consumed whatever its type.
+    void UpdateStatus(uint8_t type, int amount);
+    int GetPendingStatusSummary() const;
+    // Into the panel's record, or, before the panel exists, a pending one
+    // that Initialize copies in.
+    void SetStatusSummary(const CStatusSummary& record);
+    void GetStatusSummary(CStatusSummary* record) const;
+    void SuppressStatusSummary(int count);
     // The number of the sub-screen shown; -1 for none. The sub-screens come
     // with the in-game screens.
     int GetSubScreenID() const { return -1; }
-    uint8_t m_nLastStatusCode = 0;
-    int m_nLastStatusValue = 0;
-    int m_nStatusUpdates = 0;
-    void ShowTutorialWindow(uint8_t number, uint64_t, uint64_t, int) { m_nTutorialWindowShown = number; }
+    // 1 when the window is (or already was) up for a row not shown before.
+    int ShowTutorialWindow(uint8_t row, uint64_t first, uint64_t second, int extra);
+    void ResetTutorialWindowTracker();
     // The tutorial box; it holds the camera while the GUI manager shows it.
-    // Null until that screen exists.
     CQVGuiPanel* m_pTutorialWindow = nullptr;
     // A talk-table message the HUD shows for the seconds; the HUD comes
     // with the in-game screens, until then the last request is kept.
@@ -250,34 +296,42 @@ public:
     }
     uint64_t GetAreaTransition() const { return m_oidAreaTransition; }
     Vector GetAreaTranstionPosition() const { return m_vAreaTransition; }
-    // Non-zero when the GUI takes clicks again; nothing blocks clicks until
-    // the HUD exists.
-    int GetCanClick() const { return 1; }
+    // 1 when the world time since the last MarkNoClickEvent is a whole day
+    // or at least its span.
+    int GetCanClick() const;
     uint64_t m_oidAreaTransition = 0x7F000000;
     Vector m_vAreaTransition;
-    // 1 while play waits for a lost game controller; never before the
-    // controller pause panel exists.
-    int GetControllerPauseState() const { return 0; }
-    // Looks for a lost game controller once a frame; the controller pause
-    // panel comes with the in-game screens, until then the checks are counted.
-    void UpdateControllerPauseState() { ++m_nControllerPauseChecks; }
+    // 1 while play waits for a lost game controller.
+    int GetControllerPauseState() const { return m_bControllerPauseActive; }
+    // Once a frame: a lost main device starts the controller-loss pause
+    // (only while the unpauseable count is 0, and only once).
+    void UpdateControllerPauseState();
+    void EnterControllerPauseState();
+    void EndControllerPauseState();
     int m_nControllerPauseChecks = 0;
+    int32_t m_bControllerPauseActive = 0;
+    int32_t m_bWasPausedAtControllerLoss = 0;
+    uint32_t m_nSavedInputActivity = 0;
     // The global fade: the fade panel shows the colour and, after the delay,
     // its opacity moves linearly over the duration from 1 to 0 for a fade in
     // (in 1) and from 0 to 1 for a fade out. While the fade lock
-    // (m_bFadeUntilScript) is set the fade stays as it is. The fade panel
-    // comes with the in-game screens; until then the fade is kept and its
-    // opacity can be read.
+    // (m_bFadeUntilScript) is set, or a demo screen shows, nothing changes.
+    // The last fade given is kept; without the fade panel (before
+    // Initialize) its opacity can still be read.
     void StartGlobalFade(int in, float delay, float duration, const Vector& colour);
+    // The removal result; 0 without the panel or under the fade lock.
+    int StopGlobalFade();
+    int GetGlobalFadeActive() const;
+    // 1 while a screen the fade never covers is up.
+    int GetFadeOverridePanelVisible() const;
     // The fade panel's opacity the given seconds after the fade started; 0
     // without a fade.
     float GetGlobalFadeOpacity(float secondsSinceStart) const;
-    // The fade hides the screen: a fade-out was started and no fade-in
-    // since. The fade panel's clock comes with the in-game screens; until
-    // then a fade-out counts as complete from its start, and no fade is
-    // under way.
-    int IsGlobalFadeObscuring() const { return m_bGlobalFadeActive && !m_bGlobalFadeIn; }
-    int IsGlobalFading() const { return 0; }
+    // The fade panel's alpha is above 0.001; without the panel, a fade-out
+    // was started and no fade-in since.
+    int IsGlobalFadeObscuring() const;
+    // The fade panel's fade is not finished.
+    int IsGlobalFading() const;
     int m_bGlobalFadeActive = 0;
     int m_bGlobalFadeIn = 0;
     float m_fGlobalFadeDelay = 0.0f;
@@ -287,15 +341,9 @@ public:
     // comes with the in-game screens, so 0 until then), the demo screen, the
     // status-summary suppression and the credits. Until their panels exist
     // the last request is kept.
-    int ShowLevelUpGUI(int flag) {
-        m_nLevelUpRequests += flag != 0 ? 1 : 0;
-        return 0;
-    }
-    void ShowDemoScreen(const CQelString& text, int a, int b, int c, int d) {
-        m_sDemoScreenText = text;
-        m_aDemoScreenValues[0] = a, m_aDemoScreenValues[1] = b, m_aDemoScreenValues[2] = c, m_aDemoScreenValues[3] = d;
-    }
-    void SuppressStatusSummary(int value) { m_nStatusSummarySuppressed = value; }
+    int ShowLevelUpGUI(int fromScript);
+    void ShowDemoScreen(const CQelString& image, int a, int b, int c, int d);
+    void HideDemoScreen();
     void StartCreditSequence(const Vector& colour, const CQelString& text) {
         m_vCreditColour = colour;
         m_sCreditText = text;
@@ -304,14 +352,18 @@ public:
     int m_nLevelUpRequests = 0;
     CQelString m_sDemoScreenText;
     int m_aDemoScreenValues[4] = {0, 0, 0, 0};
-    int m_nStatusSummarySuppressed = 0;
     Vector m_vCreditColour;
     CQelString m_sCreditText;
     // 1 while the credits run.
     int m_bCreditsRunning = 0;
+    // The last SetPaused: the player's pause, its reason and whether the
+    // pause indicator is wanted.
     int m_nPausedShown = 0;
     uint8_t m_nPausedReason = 0;
+    // Requests counted for diagnostics.
     int m_nStatusSummariesShown = 0;
+    int m_nSoloModeQueries = 0;
+    int32_t m_bPauseWanted = 0;
     uint8_t m_nTutorialWindowShown = 255;
 
     // Conversations: the settings the conversation runner sets and reads,
@@ -322,7 +374,7 @@ public:
         m_nConversationType = type;
         m_nComputerType = computerType;
     }
-    virtual void HandleDialogEntry(uint64_t speaker, const CQelString& text) {
+    void HandleDialogEntry(uint64_t speaker, const CQelString& text) {
         m_oidLastDialogSpeaker = speaker;
         m_sLastDialogText = text;
     }
@@ -336,11 +388,11 @@ public:
     int IsInDialog(uint64_t clientId) const {
         return clientId != 0x7F000000 && (clientId == m_oidDialogSpeaker || clientId == m_oidDialogListener);
     }
-    virtual void HandleDialogReplies(int count, int endedNormally) {
+    void HandleDialogReplies(int count, int endedNormally) {
         m_nLastDialogReplies = count;
         m_bLastDialogEndedNormally = endedNormally;
     }
-    virtual void HandleDialogSound(uint64_t speaker, const CQelString& sound) {
+    void HandleDialogSound(uint64_t speaker, const CQelString& sound) {
         m_oidLastDialogSpeaker = speaker;
         m_sLastDialogSound = sound;
     }
@@ -358,7 +410,7 @@ public:
     void AddToDialogNonDependantList(const CQelString& tag);
     void ClearDialogNonDependantList() { m_lstDialogNonDependant.clear(); }
     // 1 when a stored tag equals the tag ignoring case; 0 for an empty tag.
-    virtual int IsOnDialogNonDependantList(const CQelString& tag);
+    int IsOnDialogNonDependantList(const CQelString& tag);
     // Orientation and head-follow locks of conversation participants
     // (client ids): lock 1 adds the id at the front unless listed, any other
     // value removes it. Closing a conversation keeps them.
@@ -375,10 +427,7 @@ public:
     }
     // Mouse clicks are ignored for the span; the click handling comes with
     // the in-game screens, until then the span is kept.
-    void MarkNoClickEvent(uint32_t spanMs) {
-        m_nNoClickSpanMs = spanMs;
-        ++m_nNoClickMarks;
-    }
+    void MarkNoClickEvent(uint32_t spanMs);
     std::vector<CQelString> m_lstDialogNonDependant;
     std::vector<uint64_t> m_lstOrientationLocks;
     std::vector<uint64_t> m_lstHeadFollowLocks;
@@ -394,6 +443,8 @@ public:
     int32_t m_nScriptShotCamera = -1;
     int32_t m_nScriptShotVideoEffect = -1;
     uint32_t m_nNoClickSpanMs = 0;
+    uint32_t m_nNoClickDay = 0;
+    uint32_t m_nNoClickTime = 0;
     int m_nNoClickMarks = 0;
     uint32_t m_nConversationType = 0;
     uint8_t m_nComputerType = 0;
@@ -416,16 +467,31 @@ public:
     // ---- What the client's death sequence, conversation voice, floating
     // texts and tutorial windows hand the HUD. The panels come with the
     // in-game screens; until then the requests are kept. ----
+    // The palette every in-game screen uses (red, green, blue).
+    static inline const Vector DISABLED_ICON_COLOR{0.35f, 0.35f, 0.35f};
+    static inline const Vector COLOR_TRANSPARENT{-1.0f, -1.0f, -1.0f};
+    static inline const Vector COLOR_BLACK{0.0f, 0.0f, 0.0f};
+    static inline const Vector COLOR_WHITE{1.0f, 1.0f, 1.0f};
+    static inline const Vector COLOR_BLUE{0.0f, 0.66f, 0.98f};
+    static inline const Vector COLOR_YELLOW{0.98f, 1.0f, 0.0f};
+    static inline const Vector COLOR_CYAN{0.4f, 1.0f, 1.0f};
     static inline const Vector COLOR_RED{0.74f, 0.11f, 0.0f};
     static inline const Vector COLOR_GREEN{0.28f, 0.92f, 0.11f};
-    static inline const Vector COLOR_WHITE{1.0f, 1.0f, 1.0f};
-    static inline const Vector COLOR_PURPLE{0.95f, 0.0f, 0.85f};
     static inline const Vector COLOR_ORANGE{0.98f, 0.45f, 0.0f};
-    static inline const Vector COLOR_BLACK{0.0f, 0.0f, 0.0f};
-    // The card game's buttons: gold while enabled, and the disabled text.
-    static inline const Vector COLOR_DORVIN_GOLD{0.8f, 0.65f, 0.2f};
+    static inline const Vector COLOR_PURPLE{0.95f, 0.0f, 0.85f};
     static inline const Vector DISABLED_TEXT{0.4f, 0.4f, 0.3f};
-    void DisplayDeathMessage() { ++m_nDeathMessagesShown; }
+    static inline const Vector COLOR_NEW_GREEN{0.05f, 0.35f, 0.27f};
+    static inline const Vector COLOR_NEW_HIGHLIGHT{0.7f, 0.7f, 0.6f};
+    static inline const Vector COLOR_NEW_TEXT{0.1f, 0.7f, 0.55f};
+    static inline const Vector COLOR_NEW_BONUS{0.95f, 0.66f, 0.3f};
+    static inline const Vector COLOR_LIGHT_GOLD{0.64f, 0.53f, 0.18f};
+    static inline const Vector COLOR_DARK_GOLD{0.31f, 0.25f, 0.09f};
+    static inline const Vector COLOR_DARK_TAN{0.4f, 0.4f, 0.3f};
+    static inline const Vector COLOR_DORVIN_GOLD{0.8f, 0.65f, 0.2f};
+    static inline const Vector COLOR_UPGRADE_TEXT{0.0f, 0.66f, 0.98f};
+    static inline const Vector COLOR_UPGRADE_BORDER{0.0f, 0.33f, 0.5f};
+    void DisplayDeathMessage();
+    void RemoveDeathMessage(int remove);
     // A text floating over the object (a client id) for the seconds.
     void AddFloatyText(uint64_t id, const CQelString& text, const Vector& colour, float seconds) {
         m_oidLastFloaty = id;
@@ -434,18 +500,11 @@ public:
         m_fLastFloatySeconds = seconds;
         ++m_nFloatyTexts;
     }
-    // A tutorial window for the reason would show: not shown before and no
-    // conversation running.
-    int TutorialReasonWillShowWindow(uint8_t reason) const {
-        return reason < 64 && (m_nTutorialReasonsShown & (uint64_t(1) << reason)) == 0 && m_nGlobalDialogState == 0;
-    }
-    // Takes the reason as the next window's; 1 when accepted.
-    int SetTutorialReason(uint8_t reason) {
-        if (reason >= 64)
-            return 0;
-        m_nTutorialReasonsShown |= uint64_t(1) << reason;
-        return 1;
-    }
+    // A tutorial window for the row would show: the option is on, the row
+    // not shown before, no conversation running and the box takes the row.
+    int TutorialReasonWillShowWindow(uint8_t row) const;
+    // The tutorial box's answer; 0 without it.
+    int SetTutorialReason(uint8_t row);
     // The conversation's ambient track; the empty name stops it.
     void LoadDialogAmbientTrack(const CQelString& name) { m_sDialogAmbientTrack = name; }
     int m_nDeathMessagesShown = 0;
@@ -454,7 +513,9 @@ public:
     Vector m_vLastFloatyColour;
     float m_fLastFloatySeconds = 0.0f;
     int m_nFloatyTexts = 0;
-    uint64_t m_nTutorialReasonsShown = 0;
+    // One bit per tutorial row shown (row / 8 the byte, row % 8 the bit),
+    // kept in saves.
+    uint8_t m_aTutorialWindowsShown[kTutorialFlagBytes] = {};
     CQelString m_sDialogAmbientTrack;
     // The current line's voice-over has been asked for; the voice stream of
     // the conversation panels (not owned; null until they exist).
@@ -479,12 +540,90 @@ public:
     void ShowPowersFeatsSkillsDebugMenu();
     void HidePowersFeatsSkillsDebugMenu();
 
+    // Names of the items received since the summary was last shown (by the
+    // server's give-item action and the stack-size script command).
+    std::vector<CQelLocString> m_lReceivedItemNames;
+
+    // ---- Other screens ----
+    void ShowGalaxyMapGui(int planet);
+    void HideGalaxyMapGui();
+    void ShowStoreGui(uint64_t store, uint64_t customer);
+    void HideStoreGui();
+    // The description in the examine box, modal; returnMode 1 when it was
+    // opened from a screen. Nothing before Initialize.
+    void ShowExamineBox(const CQelString& text, int returnMode);
+    void HideExamineBox();
+    void HideLoadModuleDebugMenu();
+    void ShowPartySelection(const CQelString& exitScript, int fromScript, int forced1, int forced2, int extra);
+    void ShowUpgradeScreen(uint64_t item, uint64_t character, int a, int b, const CQelString& text);
+    void HideUpgradeScreen();
+    void ShowChemicalUpgradeScreen(uint64_t object);
+    void HideChemicalUpgradeScreen();
+    void ShowSkimmerUpgradeScreen(uint64_t item);
+    void HideSkimmerUpgradeScreen();
+
+    // ---- The panels (owned; null until made) ----
+    CQVGuiInGameMenu* m_pTopMenu = nullptr;
+    CQVGuiPanel* m_apScreens[kScreenCount] = {};
+    CQVGuiPanel* m_pCurrentDialogPanel = nullptr;
+    CQVGuiDialogCinematic* m_pDialogCinematic = nullptr;
+    CQVGuiDialogComputer* m_pDialogComputer = nullptr;
+    CQVGuiDialogComputerCamera* m_pDialogComputerCamera = nullptr;
+    CQVGuiBarkBubble* m_pBarkBubble = nullptr;
+    CQVGuiExamine* m_pExamineBox = nullptr;
+    CQVGuiContainer* m_pContainer = nullptr;
+    CQVGuiDialogLetterbox* m_apLetterboxes[3] = {};
+    CQVGuiFade* m_pFade = nullptr;
+    CQVGuiLoadModuleDebugMenu* m_pLoadModuleDebugMenu = nullptr;
+    CQVGuiInGameMessages* m_pMessages = nullptr;
+    CQVGuiInGamePause* m_pPausePanel = nullptr;
+    CQVGuiInGameGalaxyMap* m_pGalaxyMap = nullptr;
+    CQVGuiStore* m_pStore = nullptr;
+    CQVGuiUpgradeSelection* m_pUpgradeScreen = nullptr;
+    CQVGuiCreateMedicalItem* m_pMedicalScreen = nullptr;
+    CQVGuiSkimmerUpgrade* m_pSkimmerScreen = nullptr;
+    CQVGuiInGameSoloModeQuery* m_pSoloModeQuery = nullptr;
+    CQVGuiMainInterface* m_pHud = nullptr;
+    CQVGuiInGameAreaTransition* m_pAreaTransitionPanel = nullptr;
+    CQVGuiMessageBox* m_pMessageBox = nullptr;
+    CQVGuiMessageBox* m_pDatapadBox = nullptr;
+    CQVGuiDeathDisplay* m_pDeathDisplay = nullptr;
+    CQVGuiSkillInfoBox* m_pSkillInfoBox = nullptr;
+    CQVGuiTutorialBox* m_pTutorialBox = nullptr;
+    CQVGuiControllerLossBox* m_pControllerLossBox = nullptr;
+    CQVGuiStatusSummary* m_pStatusSummary = nullptr;
+    CQVDemoScreen* m_pDemoScreen = nullptr;
+    CStatusSummary* m_pPendingStatusSummary = nullptr;
+    // Set by Initialize, cleared by ShutDown; almost everything waits for it.
+    int m_bInitialized = 0;
+    int32_t m_bGlobalInitialized = 0;
+    // The last SetPaused's pause.
+    int32_t m_bPlayerPaused = 0;
+
 private:
+    // Load-bar step of Initialize at the fraction.
+    void AdvanceLoadBar(float fraction);
+    void TogglePause();
+    void PushSoundMode();
+    void PopSoundMode();
+    void SetInputClass(int inputClass);
+    void RunGuiScript(const char* name, uint32_t caller);
+    void PlayGuiSound(int index);
+    int PanelShown(const CQVGuiPanel* panel) const;
+    void AddScreenPanel(int index, int withSound);
+    static void AppendLine(CGuiInGameMessage* buffer, uint32_t& count, const CQelString& text, uint32_t type,
+                           uint8_t colour);
+
     CQVGuiManager* m_pManager;
+    CClientQelAppInternal* m_pApp;
     CGuiDeveloperMenus* m_pDeveloperMenus = nullptr;
     int m_bSecondDialogFlag = 0;
     int m_nTopMenuOverrideCharacter = -1;
     uint32_t m_nCombatMessage = 0xFFFFFFFF;
-    std::deque<CGuiLogLine> m_lMsgBuffer;
-    std::deque<CGuiLogLine> m_lCombatBuffer;
+    CGuiInGameMessage* m_pFeedbackBuffer;
+    CGuiInGameDialogMessage* m_pDialogBuffer;
+    CGuiInGameMessage* m_pCombatBuffer;
+    uint32_t m_nFeedbackCount = 0;
+    uint32_t m_nDialogCount = 0;
+    uint32_t m_nCombatCount = 0;
 };

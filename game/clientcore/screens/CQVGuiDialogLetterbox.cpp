@@ -1,0 +1,7 @@
+#include "CQVGuiDialogLetterbox.h"
+
+
+CQVGuiDialogLetterbox::CQVGuiDialogLetterbox(CQVGuiManager* manager) : CQVGuiPanel(manager) {
+}
+
+CQVGuiDialogLetterbox::~CQVGuiDialogLetterbox() = default;

@@ -1,0 +1,7 @@
+#include "CQVGuiLoadModuleDebugMenu.h"
+
+
+CQVGuiLoadModuleDebugMenu::CQVGuiLoadModuleDebugMenu(CQVGuiManager* manager) : CQVGuiPanel(manager) {
+}
+
+CQVGuiLoadModuleDebugMenu::~CQVGuiLoadModuleDebugMenu() = default;

@@ -1,0 +1,137 @@
+// The interface fonts of the demo data: a 256-glyph atlas of 16 x 16 pixel
+// cells as a TGA (white, the glyph's coverage in alpha) with the
+// texture-parameter text that names each glyph's cell. The glyphs are
+// rendered from DejaVu Sans Mono through FreeType when the font is
+// installed, else drawn as boxes; 0x10 to 0x14 are the boxed controller
+// letters A, B, X, Y and D.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "DemoGui.h"
+#include "ImageWriter.h"
+
+namespace demodata {
+
+namespace {
+
+constexpr int kCell = 16;
+constexpr int kCells = 16;
+constexpr int kSize = kCell * kCells;
+// Pixels a character advances: the glyph's share of its cell.
+constexpr int kAdvance = 9;
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+// Coverage, row 0 at the top.
+using Atlas = std::vector<uint8_t>;
+
+void Box(Atlas& atlas, int cellX, int cellY) {
+    const int x0 = cellX * kCell, y0 = cellY * kCell;
+    for (int i = 1; i < kAdvance; ++i) {
+        atlas[(y0 + 2) * kSize + x0 + i] = 255;
+        atlas[(y0 + 14) * kSize + x0 + i] = 255;
+    }
+    for (int j = 2; j <= 14; ++j) {
+        atlas[(y0 + j) * kSize + x0 + 1] = 255;
+        atlas[(y0 + j) * kSize + x0 + kAdvance - 1] = 255;
+    }
+}
+
+// Draws the character into its cell; false when FreeType could not.
+bool Render(FT_Face face, Atlas& atlas, int code, unsigned char shown) {
+    if (face == nullptr || FT_Load_Char(face, shown, FT_LOAD_RENDER) != 0)
+        return false;
+    const FT_GlyphSlot g = face->glyph;
+    const int x0 = (code % kCells) * kCell + g->bitmap_left;
+    const int y0 = (code / kCells) * kCell + 12 - g->bitmap_top;
+    for (unsigned row = 0; row < g->bitmap.rows; ++row) {
+        for (unsigned col = 0; col < g->bitmap.width; ++col) {
+            const int x = x0 + static_cast<int>(col), y = y0 + static_cast<int>(row);
+            if (x < (code % kCells) * kCell || x >= (code % kCells + 1) * kCell || y < (code / kCells) * kCell ||
+                y >= (code / kCells + 1) * kCell)
+                continue;
+            atlas[y * kSize + x] = g->bitmap.buffer[row * static_cast<unsigned>(g->bitmap.pitch) + col];
+        }
+    }
+    return true;
+}
+
+Atlas MakeAtlas(int pixelHeight) {
+    Atlas atlas(kSize * kSize, 0);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, kFontFile, 0, &face) == 0)
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight));
+    else
+        face = nullptr;
+    for (int code = 33; code < 127; ++code) {
+        if (!Render(face, atlas, code, static_cast<unsigned char>(code)))
+            Box(atlas, code % kCells, code / kCells);
+    }
+    static const char kButtons[] = {'A', 'B', 'X', 'Y', 'D'};
+    for (int i = 0; i < 5; ++i) {
+        const int code = 0x10 + i;
+        Box(atlas, code % kCells, code / kCells);
+        Render(face, atlas, code, static_cast<unsigned char>(kButtons[i]));
+    }
+    if (face != nullptr)
+        FT_Done_Face(face);
+    if (library != nullptr)
+        FT_Done_FreeType(library);
+    return atlas;
+}
+
+std::string AtlasTga(const Atlas& atlas) {
+    qeltest::TgaImage image;
+    image.width = kSize;
+    image.height = kSize;
+    image.depth = 32;
+    image.pixels.reserve(static_cast<size_t>(kSize) * kSize * 4);
+    // Bottom row first, blue, green, red, alpha.
+    for (int y = kSize - 1; y >= 0; --y) {
+        for (int x = 0; x < kSize; ++x) {
+            image.pixels += std::string(3, static_cast<char>(0xFF));
+            image.pixels += static_cast<char>(atlas[y * kSize + x]);
+        }
+    }
+    return qeltest::WriteTga(image);
+}
+
+// The glyph cells in texture space (v 1 at the top), with the metrics in
+// the renderer's units (a hundredth of a pixel per unit of scale).
+std::string FontTxi() {
+    std::string txi = "mipmap 0\nfilter 0\nnumchars 256\nfontheight 0.16\nbaselineheight 0.12\n";
+    txi += "texturewidth 2.56\nspacingR 0\nspacingB 0\nupperleftcoords 256\n";
+    char line[64];
+    for (int c = 0; c < 256; ++c) {
+        std::snprintf(line, sizeof line, "%.6f %.6f 0\n", (c % kCells) * kCell / double(kSize),
+                      1.0 - (c / kCells) * kCell / double(kSize));
+        txi += line;
+    }
+    txi += "lowerrightcoords 256\n";
+    for (int c = 0; c < 256; ++c) {
+        std::snprintf(line, sizeof line, "%.6f %.6f 0\n", ((c % kCells) * kCell + kAdvance) / double(kSize),
+                      1.0 - (c / kCells + 1) * kCell / double(kSize));
+        txi += line;
+    }
+    return txi;
+}
+
+}  // namespace
+
+std::vector<DemoModuleFile> DemoGuiFontFiles() {
+    std::vector<DemoModuleFile> files;
+    const std::string tga = AtlasTga(MakeAtlas(13));
+    const std::string txi = FontTxi();
+    for (const char* name : {"dialogfont16x16a", "dialogfont16x16b", "fnt_d16x16a", "fnt_d16x16b", "fnt_creditsa",
+                             "fnt_creditsb", "fnt_console"}) {
+        files.push_back({std::string("override/") + name + ".tga", tga});
+        files.push_back({std::string("override/") + name + ".txi", txi});
+    }
+    return files;
+}
+
+}  // namespace demodata
