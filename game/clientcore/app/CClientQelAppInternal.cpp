@@ -238,6 +238,14 @@ void CClientQelAppInternal::StartObjectServices() {
         return g_cClientShellServices.GetOverridePath != nullptr ? g_cClientShellServices.GetOverridePath(k, true)
                                                                  : nullptr;
     };
+    dialogApp.MarkNoClickEvent = [](uint32_t spanMs) {
+        if (CGuiInGame* gui = s_pObjectServicesOwner->m_pInGameGui)
+            gui->MarkNoClickEvent(spanMs);
+    };
+    dialogApp.ShowBarkBubble = [](uint64_t clientId, const CQelString& text, const CQelString& sound) {
+        if (CGuiInGame* gui = s_pObjectServicesOwner->m_pInGameGui)
+            gui->ShowBarkBubble(clientId, text, sound, 0);
+    };
     SetClientDialogApp(dialogApp);
     InstallClientAreaServices(this);
     InstallClientMiniGameServices(this);

@@ -324,48 +324,6 @@ int CGuiInGame::IsLoopingDialogAnimation(uint16_t) {
 
 void CGuiInGame::ShowBarkBubble(uint64_t, const CQelString&, const CQelString&, int) {}
 
-void CGuiInGame::AddToDialogNonDependantList(const CQelString& tag) {
-    if (tag.CStr()[0] == '\0' || IsOnDialogNonDependantList(tag)) {
-        return;
-    }
-    m_lstDialogNonDependant.insert(m_lstDialogNonDependant.begin(), tag);
-}
-
-int CGuiInGame::IsOnDialogNonDependantList(const CQelString& tag) {
-    if (tag.CStr()[0] == '\0') {
-        return 0;
-    }
-    for (const CQelString& stored : m_lstDialogNonDependant) {
-        if (stored.CompareNoCase(tag)) {
-            return 1;
-        }
-    }
-    return 0;
-}
-
-namespace {
-
-void SetLock(std::vector<uint64_t>& locks, uint64_t id, int lock) {
-    auto at = std::find(locks.begin(), locks.end(), id);
-    if (lock == 1) {
-        if (at == locks.end()) {
-            locks.insert(locks.begin(), id);
-        }
-    } else if (at != locks.end()) {
-        locks.erase(at);
-    }
-}
-
-}  // namespace
-
-void CGuiInGame::SetLockObjectOrientationInDialog(uint64_t clientId, int lock) {
-    SetLock(m_lstOrientationLocks, clientId, lock);
-}
-
-void CGuiInGame::SetLockHeadFollowInDialog(uint64_t clientId, int lock) {
-    SetLock(m_lstHeadFollowLocks, clientId, lock);
-}
-
 // ---- The screen set of the top menu ----
 
 CQVGuiPanel* CGuiInGame::GetGuiInGameScreenPanel(uint8_t index) const {

@@ -407,15 +407,38 @@ public:
     // Tags of participants that a line need not wait for: a copy of a tag
     // is stored, newest first, unless it is empty or already stored
     // (letter case ignored).
-    void AddToDialogNonDependantList(const CQelString& tag);
+    // (Inline: the conversation services of the client's object link, a
+    // library below this one, call these four.)
+    void AddToDialogNonDependantList(const CQelString& tag) {
+        if (tag.CStr()[0] != '\0' && !IsOnDialogNonDependantList(tag))
+            m_lstDialogNonDependant.insert(m_lstDialogNonDependant.begin(), tag);
+    }
     void ClearDialogNonDependantList() { m_lstDialogNonDependant.clear(); }
     // 1 when a stored tag equals the tag ignoring case; 0 for an empty tag.
-    int IsOnDialogNonDependantList(const CQelString& tag);
+    int IsOnDialogNonDependantList(const CQelString& tag) {
+        if (tag.CStr()[0] == '\0')
+            return 0;
+        for (const CQelString& stored : m_lstDialogNonDependant)
+            if (stored.CompareNoCase(tag))
+                return 1;
+        return 0;
+    }
     // Orientation and head-follow locks of conversation participants
     // (client ids): lock 1 adds the id at the front unless listed, any other
     // value removes it. Closing a conversation keeps them.
-    void SetLockObjectOrientationInDialog(uint64_t clientId, int lock);
-    void SetLockHeadFollowInDialog(uint64_t clientId, int lock);
+    void SetLockObjectOrientationInDialog(uint64_t clientId, int lock) { SetDialogLock(m_lstOrientationLocks, clientId, lock); }
+    void SetLockHeadFollowInDialog(uint64_t clientId, int lock) { SetDialogLock(m_lstHeadFollowLocks, clientId, lock); }
+    static void SetDialogLock(std::vector<uint64_t>& locks, uint64_t id, int lock) {
+        for (auto at = locks.begin(); at != locks.end(); ++at) {
+            if (*at == id) {
+                if (lock != 1)
+                    locks.erase(at);
+                return;
+            }
+        }
+        if (lock == 1)
+            locks.insert(locks.begin(), id);
+    }
     // The camera shot a script asks for while a conversation runs (the
     // camera panels come with the conversation screens; until then the last
     // request is kept); nothing while the dialog state is 0.

@@ -99,8 +99,8 @@ void InstallScriptCommandServices(CQVSDialogServices& s) {
         return 1;
     };
     s.MarkNoClickEvent = [](uint32_t spanMs) {
-        if (CGuiInGame* gui = Gui()) {
-            gui->MarkNoClickEvent(spanMs);
+        if (s_cApp.MarkNoClickEvent != nullptr) {
+            s_cApp.MarkNoClickEvent(spanMs);
         }
     };
     s.SetShotFromScript = [](int camera, int second) {
@@ -253,8 +253,8 @@ void InstallClientDialogServices() {
     };
     s.ShowEquipment = ShowEquipment;
     s.BarkString = [](uint64_t clientId, const CQelString& text, const CResRef& sound) {
-        if (CGuiInGame* gui = Gui()) {
-            gui->ShowBarkBubble(clientId, text, CQelString(sound.GetResRefStr()), 0);
+        if (s_cApp.ShowBarkBubble != nullptr) {
+            s_cApp.ShowBarkBubble(clientId, text, CQelString(sound.GetResRefStr()));
         }
     };
     s.ClearClientActions = [](uint64_t serverId) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class CGuiInGame;
+class CQelString;
 
 // What the conversation calls read of the client application, which sits
 // above this library; the application sets them at its start.
@@ -12,6 +13,10 @@ struct ClientDialogApp {
     // The client party's member in the slot as a client id; 0x7F000000.
     uint64_t (*GetPartyCharacter)(int slot) = nullptr;
     const char* (*GetOverridePath)(int k) = nullptr;
+    // The in-game GUI's calls that need the client's own code: the no-click
+    // window on world time and the bark bubble.
+    void (*MarkNoClickEvent)(uint32_t spanMs) = nullptr;
+    void (*ShowBarkBubble)(uint64_t clientId, const CQelString& text, const CQelString& sound) = nullptr;
 };
 
 // Hands the conversation runner its calls into the client: the in-game GUI,
