@@ -209,6 +209,59 @@ void BM_PairReverseVsInOrderFields(benchmark::State& state) {
 }
 BENCHMARK(BM_PairReverseVsInOrderFields)->Arg(40)->Arg(160)->Arg(640)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Writing one struct of range(0) integer fields into a new file, against
+// writing them after a field loaded from a file, where each new field is
+// looked for among the struct's fields (the writer cannot know which labels
+// the loaded fields use): the time a written field should not grow with the
+// width.
+void BM_PairWriteWideStruct(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    std::vector<std::string> labels;
+    for (int f = 0; f < width; ++f) {
+        labels.push_back("W" + std::to_string(f));
+    }
+    std::vector<uint8_t> seed;
+    {
+        CResGFF gff;
+        CResStruct top;
+        gff.CreateGFFFile(&top, "GIT ", "V3.2");
+        gff.WriteFieldINT(&top, -1, "Seed");
+        uint32_t total = 0;
+        gff.WriteGFFData(seed, total);
+    }
+    qelbench::PairTimer timer;
+    uint64_t fields = 0;
+    for (auto _ : state) {
+        double ours = timer.Ours([&] {
+            CResGFF gff;
+            CResStruct top;
+            gff.CreateGFFFile(&top, "GIT ", "V3.2");
+            gff.WriteFieldINT(&top, -1, "Seed");
+            for (int f = 0; f < width; ++f) {
+                gff.WriteFieldINT(&top, f, labels[f].c_str());
+            }
+            fields += gff.GetFieldCount(&top);
+        });
+        timer.Baseline([&] {
+            CResGFF gff;
+            gff.LoadGFFFromMemory("GIT ", seed.data(), static_cast<uint32_t>(seed.size()));
+            CResStruct top{0};
+            for (int f = 0; f < width; ++f) {
+                gff.WriteFieldINT(&top, f, labels[f].c_str());
+            }
+            fields += gff.GetFieldCount(&top);
+        });
+        state.SetIterationTime(ours);
+    }
+    if (fields != 2ull * static_cast<uint64_t>(state.iterations()) * (width + 1)) {
+        state.SkipWithError("a field was not written");
+    }
+    timer.Report(state);
+    state.counters["ns_per_field_new_file"] = state.counters["ours_us"] * 1000.0 / width;
+    state.counters["ns_per_field_after_loaded"] = state.counters["baseline_us"] * 1000.0 / width;
+}
+BENCHMARK(BM_PairWriteWideStruct)->Arg(40)->Arg(160)->Arg(640)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -110,6 +110,8 @@ void CResGFF::Forget() {
     m_mPositionTable.clear();
     m_aPositionSlot.clear();
     m_bRepeatedLabels = 0;
+    m_nTrackedFields = kNone;
+    m_aLabelIdUsed.clear();
     m_pStructLabels.reset();
     m_bRecordsInPlace = 0;
 }
@@ -779,6 +781,7 @@ int CResGFF::InitializeForWriting() {
     m_nListIndicesWaste = listWaste;
     BuildLabelIds();
     m_bRepeatedLabels = repeated;
+    m_nTrackedFields = h->m_nFieldCount == 0 ? 0 : kNone;
     return 1;
 }
 
@@ -850,8 +853,18 @@ CResGFFField* CResGFF::AddField(const CResStruct* s, const char* label, uint32_t
     if (labelIndex == kNone || n >= 0x3FFFFFFFu) {
         return nullptr;
     }
-    for (uint32_t i = 0; !m_bRepeatedLabels && i < n && RunInBlock(st); ++i) {
-        m_bRepeatedLabels = FieldLabelId(st, i) == m_aLabelId[labelIndex];
+    const uint32_t labelId = m_aLabelId[labelIndex];
+    const bool tracked = m_nTrackedFields == newIndex;
+    bool look = true;
+    if (tracked) {
+        if (m_aLabelIdUsed.size() <= labelId) {
+            m_aLabelIdUsed.resize(m_aLabelId.size() > labelId ? m_aLabelId.size() : labelId + 1, 0);
+        }
+        look = m_aLabelIdUsed[labelId] != 0;
+        m_aLabelIdUsed[labelId] = 1;
+    }
+    for (uint32_t i = 0; look && !m_bRepeatedLabels && i < n && RunInBlock(st); ++i) {
+        m_bRepeatedLabels = FieldLabelId(st, i) == labelId;
     }
     if (n == 1) {
         uint8_t* run = AddDataLayoutField(kNone, 0, 8);
@@ -877,6 +890,9 @@ CResGFFField* CResGFF::AddField(const CResStruct* s, const char* label, uint32_t
     }
     m_pField[newIndex] = {fieldType, labelIndex, kNone};
     m_pHeader->m_nFieldCount = newIndex + 1;
+    if (tracked) {
+        m_nTrackedFields = newIndex + 1;
+    }
     return &m_pField[newIndex];
 }
 

@@ -225,6 +225,13 @@ private:
     uint32_t m_nLabelSlotMask = 0;
     uint32_t m_nLabelSlotShift = 64;
     int m_bRepeatedLabels;
+    // Files written from empty: every field so far was added by AddField
+    // while m_nTrackedFields equals the field count (kNone otherwise), and
+    // m_aLabelIdUsed marks the label ids those fields used. A field whose
+    // label id is unmarked cannot repeat a label of its struct, so AddField
+    // skips its look through the struct's fields.
+    uint32_t m_nTrackedFields = 0xFFFFFFFFu;
+    std::vector<uint8_t> m_aLabelIdUsed;
     // Loaded files: per struct, unchecked, unique or repeated labels.
     std::unique_ptr<std::atomic<uint8_t>[]> m_pStructLabels;
     // The position tables: per wide struct (by index) the first slot and the

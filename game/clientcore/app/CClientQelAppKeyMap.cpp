@@ -3,6 +3,8 @@
 // from the key-map table and the user's "Keymapping" settings. Default keys
 // used are written back so the settings file names every binding.
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "C2DA.h"
 #include "CClientOptions.h"
@@ -78,7 +80,7 @@ CQelString RowLabel(int id, const char* suffix) {
     return label;
 }
 
-int ReadCell(const C2DA* table, const CQelString& row, const char* column, int* out) {
+int ReadCell(const C2DA* table, int row, const char* column, int* out) {
     return table->GetINTEntry(row, CQelString(column), out);
 }
 
@@ -105,32 +107,49 @@ int ReadUserKey(const CQelString& name, int* key) {
     return 1;
 }
 
-void WriteUserKey(const CQelString& name, int key) {
-    if (g_pQelBase == nullptr || g_pQelBase->m_pcIni == nullptr)
-        return;
-    CQelString value;
-    value.Format("%d", key);
-    g_pQelBase->m_pcIni->WriteIniEntry(value, CQelString(CClientOptions::kSettingsFile), CQelString(kSection),
-                                       name);
-}
+// The default keys used, written back to the settings file together once
+// every binding is made: one rewrite of the file (and one flush to disk)
+// instead of one per key.
+class DefaultKeys {
+public:
+    void Add(const CQelString& name, int key) {
+        CQelString value;
+        value.Format("%d", key);
+        m_aKeys.push_back({name, value});
+    }
+    void Write() const {
+        if (m_aKeys.empty() || g_pQelBase == nullptr || g_pQelBase->m_pcIni == nullptr)
+            return;
+        std::vector<CQelIniEntry> entries;
+        entries.reserve(m_aKeys.size());
+        for (const auto& [name, value] : m_aKeys)
+            entries.push_back(CQelIniEntry{kSection, name.CStr(), value});
+        g_pQelBase->m_pcIni->WriteIniEntries(CQelString(CClientOptions::kSettingsFile), entries.data(),
+                                             static_cast<int>(entries.size()));
+    }
 
-// The key of one binding: the user's, else the table's default (written
-// back when not 0), else -1.
-int BindingKey(const C2DA* table, const CQelString& row, const CQelString& column) {
+private:
+    std::vector<std::pair<CQelString, CQelString>> m_aKeys;
+};
+
+// The key of one binding (its label and row): the user's, else the table's
+// default (written back when not 0), else -1.
+int BindingKey(const C2DA* table, const CQelString& label, int row, const CQelString& column,
+               DefaultKeys& defaults) {
     int key = 0;
-    if (ReadUserKey(row, &key))
+    if (ReadUserKey(label, &key))
         return key;
     if (table->GetINTEntry(row, column, &key) && key >= 0) {
         if (key > kMaxKeyCode)
             return -1;
         if (key != 0)
-            WriteUserKey(row, key);
+            defaults.Add(label, key);
         return key;
     }
     return -1;
 }
 
-void BindClasses(CQelInput* input, const C2DA* table, const CQelString& row, int id) {
+void BindClasses(CQelInput* input, const C2DA* table, int row, int id) {
     for (int inputClass = 0; inputClass < 6; ++inputClass) {
         int on = 0;
         if (ReadCell(table, row, kClassColumns[inputClass], &on) && on != 0)
@@ -148,9 +167,10 @@ void BindClasses(CQelInput* input, const C2DA* table, const CQelString& row, int
         input->ScaleEvent(id, magnitude, exponent);
 }
 
-int Disabled(const C2DA* table, const CQelString& row) {
+// A row of the table (its index, -1 when missing) that is not disabled.
+bool Enabled(const C2DA* table, int row) {
     int disabled = 0;
-    return ReadCell(table, row, "Disabled", &disabled) && disabled == 1;
+    return row >= 0 && !(ReadCell(table, row, "Disabled", &disabled) && disabled == 1);
 }
 
 }  // namespace
@@ -177,23 +197,36 @@ void CClientQelAppInternal::SetEventDescriptions() {
     if (table == nullptr)
         return;
 
+    // The row of every action and of every axis's first and second key,
+    // found once: each is read many times below.
+    int actionRow[kLastAction - kFirstAction + 1];
+    int axisRowA[kLastAxis - kFirstAxis + 1];
+    int axisRowB[kLastAxis - kFirstAxis + 1];
+    for (int id = kFirstAction; id <= kLastAction; ++id)
+        actionRow[id - kFirstAction] = table->GetRowIndex(RowLabel(id, ""));
+    for (int id = kFirstAxis; id <= kLastAxis; ++id) {
+        axisRowA[id - kFirstAxis] = table->GetRowIndex(RowLabel(id, "A"));
+        axisRowB[id - kFirstAxis] = table->GetRowIndex(RowLabel(id, "B"));
+    }
+
     // The language's default keys, or language 0's when it has none.
     CQelString column;
     column.Format("Language%d", m_nClientLanguage);
     int usable = 0;
     for (int id = kFirstAction; id <= kLastAction && !usable; ++id) {
-        const CQelString row = RowLabel(id, "");
+        const int row = actionRow[id - kFirstAction];
         int key = -1;
-        usable = !Disabled(table, row) && table->GetINTEntry(row, column, &key) && key >= 0;
+        usable = Enabled(table, row) && table->GetINTEntry(row, column, &key) && key >= 0;
     }
     if (!usable)
         column = CQelString("Language0");
 
+    DefaultKeys defaults;
     for (int id = kFirstAction; id <= kLastAction; ++id) {
-        const CQelString row = RowLabel(id, "");
-        if (table->GetRowIndex(row) < 0 || Disabled(table, row))
+        const int row = actionRow[id - kFirstAction];
+        if (!Enabled(table, row))
             continue;
-        const int key = BindingKey(table, row, column);
+        const int key = BindingKey(table, RowLabel(id, ""), row, column, defaults);
         if (key < 0)
             continue;
         int eventType = 0;
@@ -201,22 +234,23 @@ void CClientQelAppInternal::SetEventDescriptions() {
         input->CreateNewEvent(id, kind, CQelInput::INPUTDEVICE_KEYBOARD, key, kNoControl);
     }
     for (int id = kFirstAxis; id <= kLastAxis; ++id) {
-        const CQelString rowA = RowLabel(id, "A");
-        if (table->GetRowIndex(rowA) < 0 || Disabled(table, rowA))
+        const int rowA = axisRowA[id - kFirstAxis];
+        if (!Enabled(table, rowA))
             continue;
-        const int keyA = BindingKey(table, rowA, column);
-        const int keyB = BindingKey(table, RowLabel(id, "B"), column);
+        const int keyA = BindingKey(table, RowLabel(id, "A"), rowA, column, defaults);
+        const int keyB = BindingKey(table, RowLabel(id, "B"), axisRowB[id - kFirstAxis], column, defaults);
         if (keyA >= 0 && keyB >= 0 && (keyA != keyB || keyA == 0))
             input->CreateNewEvent(id, 4, CQelInput::INPUTDEVICE_KEYBOARD, keyB, keyA);
     }
+    defaults.Write();
     for (int id = kFirstAction; id <= kLastAction; ++id) {
-        const CQelString row = RowLabel(id, "");
-        if (table->GetRowIndex(row) >= 0 && !Disabled(table, row) && input->EventExists(id))
+        const int row = actionRow[id - kFirstAction];
+        if (Enabled(table, row) && input->EventExists(id))
             BindClasses(input, table, row, id);
     }
     for (int id = kFirstAxis; id <= kLastAxis; ++id) {
-        const CQelString rowA = RowLabel(id, "A");
-        if (table->GetRowIndex(rowA) >= 0 && !Disabled(table, rowA) && input->EventExists(id))
+        const int rowA = axisRowA[id - kFirstAxis];
+        if (Enabled(table, rowA) && input->EventExists(id))
             BindClasses(input, table, rowA, id);
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "C2DA.h"
+#include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
 #include "CClientShellServices.h"
 #include "CGuiInGame.h"
@@ -47,10 +48,16 @@ const unsigned short kTalkTableType = 2018;
 const unsigned short kResourceImageType = 3002;
 const unsigned short kModuleType = 2011;
 
-int WriteIntSetting(const char* section, const char* key, int value) {
+CQelString StartupIntText(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    return WriteClientSetting(section, key, text);
+    return CQelString(text);
+}
+
+int WriteStartupSettings(const CQelIniEntry* entries, int count) {
+    if (g_pQelBase == nullptr || g_pQelBase->m_pcIni == nullptr)
+        return 0;
+    return g_pQelBase->m_pcIni->WriteIniEntries(CQelString(CClientOptions::kSettingsFile), entries, count);
 }
 
 int ReadFloatSetting(const char* section, const char* key, float* value) {
@@ -138,12 +145,17 @@ void CClientQelAppInternal::InitializeSoundOptions() {
     m_cOptions.m_nEAXLevel = static_cast<uint8_t>(eaxInUse);
     char biasText[32];
     std::snprintf(biasText, sizeof biasText, "%.2f", static_cast<double>(g_pQelSound->Get2D3DBias()));
-    WriteIntSetting(kSound, "EAX", eaxInUse);
-    WriteIntSetting(kSound, "Force Software", forceSoftware);
-    WriteClientSetting(kSound, "2D3D Bias", biasText);
-    WriteIntSetting(kSound, "Number 2D Voices", g_pQelSound->GetNumber2DVoices());
-    WriteIntSetting(kSound, "Number 3D Voices", g_pQelSound->GetNumber3DVoices());
-    WriteClientSetting(kSound, "Sound Init", "0");
+    // The settings in use and the cleared start marker, in one rewrite of
+    // the file: they land on disk together.
+    const CQelIniEntry used[] = {
+        {kSound, "EAX", StartupIntText(eaxInUse)},
+        {kSound, "Force Software", StartupIntText(forceSoftware)},
+        {kSound, "2D3D Bias", CQelString(biasText)},
+        {kSound, "Number 2D Voices", StartupIntText(g_pQelSound->GetNumber2DVoices())},
+        {kSound, "Number 3D Voices", StartupIntText(g_pQelSound->GetNumber3DVoices())},
+        {kSound, "Sound Init", CQelString("0")},
+    };
+    WriteStartupSettings(used, static_cast<int>(sizeof used / sizeof used[0]));
 }
 
 void CClientQelAppInternal::ReadAndSetVideoMode(int, int fullScreen) {

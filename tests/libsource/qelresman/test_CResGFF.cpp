@@ -668,6 +668,42 @@ TEST(CResGFF, InOrderReadsFindTheFirstOfARepeatedLabel) {
     readAll("amended");
 }
 
+// A file being written reads the first of a label its struct holds twice,
+// whether the label was new to the file or already used by another struct,
+// and reads a label used once per struct from each struct.
+TEST(CResGFF, WrittenFileReadsTheFirstOfARepeatedLabel) {
+    struct Case {
+        const char* name;
+        bool usedElsewhere;  // "X" written to the top struct before the kid's
+        bool repeated;       // the kid holds "X" twice
+    };
+    for (const Case& c : {Case{"new, repeated", false, true}, Case{"used, repeated", true, true},
+                          Case{"used, once", true, false}}) {
+        CResGFF writer;
+        CResStruct top;
+        ASSERT_EQ(writer.CreateGFFFile(&top, "GVT ", "V3.2"), 1);
+        if (c.usedElsewhere) {
+            writer.WriteFieldINT(&top, 100, "X");
+        }
+        CResStruct kid;
+        ASSERT_EQ(writer.AddStructToStruct(&kid, &top, "Kid", 1), 1);
+        writer.WriteFieldINT(&kid, 1, "X");
+        writer.WriteFieldINT(&kid, 2, "Y");
+        if (c.repeated) {
+            writer.WriteFieldINT(&kid, 9, "X");
+        }
+        writer.WriteFieldINT(&top, 200, "Z");
+        int found = 0;
+        EXPECT_EQ(writer.ReadFieldINT(&kid, "Y", found), 2) << c.name;
+        EXPECT_EQ(writer.ReadFieldINT(&kid, "X", found), 1) << c.name;
+        EXPECT_EQ(writer.GetFieldByLabel(&kid, "X"), 0u) << c.name;
+        if (c.usedElsewhere) {
+            EXPECT_EQ(writer.ReadFieldINT(&top, "X", found), 100) << c.name;
+        }
+        EXPECT_EQ(writer.ReadFieldINT(&top, "Z", found), 200) << c.name;
+    }
+}
+
 // A struct wide enough for a position table answers every label in reverse
 // and scattered order, the first of a repeated label, nothing for an absent
 // one; the same once amended, and in a narrow struct beside it.
