@@ -8,7 +8,16 @@ CGuiInGame::CGuiInGame(CQVGuiManager* manager)
     : m_nGlobalDialogState(0), m_bAnimatedCutscene(0), m_pManager(manager) {}
 
 CGuiInGame::~CGuiInGame() {
+    SetMainInterface(nullptr);
     delete m_pDeveloperMenus;
+}
+
+void CGuiInGame::SetMainInterface(CGuiInGameHud* hud) {
+    if (hud == m_pMainInterface)
+        return;
+    CGuiInGameHud* old = m_pMainInterface;
+    m_pMainInterface = hud;
+    delete old;
 }
 
 void CGuiInGame::SetDeveloperMenus(CGuiDeveloperMenus* menus) {

@@ -12,6 +12,22 @@ class CGuiDeveloperMenus;
 class CQVGuiManager;
 class CQelStreamingSoundSource;
 
+// What the in-game GUI hands its HUD panel; the HUD (in the client's
+// screens) implements it.
+class CGuiInGameHud {
+public:
+    virtual ~CGuiInGameHud() = default;
+    virtual CQVGuiPanel* GetHudPanel() = 0;
+    virtual void SetTarget(uint64_t id, int) = 0;
+    virtual void SetCombatMessage(uint64_t id) = 0;
+    virtual void AddFloatyText(uint64_t id, const CQelString& text, const Vector& colour, float seconds) = 0;
+    virtual void ShowFlashingStatus(int type) = 0;
+    virtual void ShowHudMessage(uint32_t id, float seconds) = 0;
+    virtual void DisplayToolTipMessage() = 0;
+    virtual void RemoveToolTipMessage() = 0;
+    virtual void ResetPartyMemberItemUse() = 0;
+};
+
 // The owner of every in-game panel and of the in-game GUI state: the global
 // dialog state (non-zero while a conversation runs) with its second flag (a
 // conversation is being set up), the character the in-game menus show, and
@@ -75,7 +91,11 @@ public:
     }
     void SwitchToQVInGameGui(int screen) { m_nCurrentScreen = screen; }
     // The HUD's current and hover targets (client ids).
-    void SetMainInterfaceTarget(uint64_t id, int) { m_oidMainTarget = id; }
+    void SetMainInterfaceTarget(uint64_t id, int value) {
+        m_oidMainTarget = id;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->SetTarget(id, value);
+    }
     uint64_t GetMainInterfaceTarget() const { return m_oidMainTarget; }
     void SetHoverTarget(uint64_t id) { m_oidHoverTarget = id; }
     uint64_t GetHoverTarget() const { return m_oidHoverTarget; }
@@ -101,8 +121,34 @@ public:
     void DoQuickLoad() { ++m_nQuickLoads; }
     // The HUD's tool-tip message while tool tips show at once; the HUD
     // comes with the in-game screens, until then the state is kept.
-    void DisplayToolTipMessage() { m_bToolTipMessageShown = 1; }
-    void RemoveToolTipMessage() { m_bToolTipMessageShown = 0; }
+    void DisplayToolTipMessage() {
+        m_bToolTipMessageShown = 1;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->DisplayToolTipMessage();
+    }
+    void RemoveToolTipMessage() {
+        m_bToolTipMessageShown = 0;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->RemoveToolTipMessage();
+    }
+    // The HUD (owned): the client makes it when a module starts and shows
+    // it; ShutDown and the end delete it. Handing over another deletes the
+    // one before.
+    void SetMainInterface(CGuiInGameHud* hud);
+    CGuiInGameHud* GetMainInterface() const { return m_pMainInterface; }
+    CGuiInGameHud* m_pMainInterface = nullptr;
+    // Flashes the HUD's status notice of the type (0 to 12).
+    void ShowFlashingStatus(int type) {
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->ShowFlashingStatus(type);
+    }
+    // Ends a party item use the HUD is waiting on.
+    void ResetPartyMemberItemUse() {
+        m_bChoosingPartyMember = 0;
+        m_nChosenPartyMember = -1;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->ResetPartyMemberItemUse();
+    }
     int m_bToolTipMessageShown = 0;
     int m_nQVGuiStatus = 1;
     int m_bInGameScreen = 0;
@@ -157,7 +203,11 @@ public:
     void SetTopMenuOverrideCharacter(int character) { m_nTopMenuOverrideCharacter = character; }
     // Shows the talk-table string on the HUD's combat line; the HUD panel
     // comes with the in-game screens, until then the last one is kept.
-    void SetCombatMessage(uint32_t stringRef) { m_nCombatMessage = stringRef; }
+    void SetCombatMessage(uint32_t stringRef) {
+        m_nCombatMessage = stringRef;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->SetCombatMessage(stringRef);
+    }
     uint32_t GetCombatMessage() const { return m_nCombatMessage; }
 
     // Add a line at the end of the message log or the combat log; an empty
@@ -177,7 +227,10 @@ public:
         m_bInitialized = 1;
         return 1;
     }
-    void ShutDown() { m_bInitialized = 0, m_bGlobalInitialized = 0; }
+    void ShutDown() {
+        m_bInitialized = 0, m_bGlobalInitialized = 0;
+        SetMainInterface(nullptr);
+    }
     // Empties the area map displays; the map panels come with the in-game
     // screens, so there is nothing to empty until then.
     void ClearMapDisplays() {}
@@ -231,6 +284,8 @@ public:
     void ShowHudMessage(uint32_t stringRef, float seconds) {
         m_nHudMessage = stringRef;
         m_fHudMessageSeconds = seconds;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->ShowHudMessage(stringRef, seconds);
     }
     uint32_t m_nHudMessage = 0xFFFFFFFF;
     float m_fHudMessageSeconds = 0.0f;
@@ -429,6 +484,8 @@ public:
         m_vLastFloatyColour = colour;
         m_fLastFloatySeconds = seconds;
         ++m_nFloatyTexts;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->AddFloatyText(id, text, colour, seconds);
     }
     // A tutorial window for the reason would show: not shown before and no
     // conversation running.
