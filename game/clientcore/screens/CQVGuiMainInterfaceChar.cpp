@@ -20,7 +20,10 @@ constexpr uint32_t kExperienceLabel = 109865;
 void BindSlotControl(CQVGuiPanel* owner, CQVGuiControl& control, const char* format, int slot, int add) {
     char tag[32];
     std::snprintf(tag, sizeof(tag), format, slot);
-    owner->InitControl(control, CQelString(tag), add, 1);
+    if (CQVGuiMainInterface* hud = dynamic_cast<CQVGuiMainInterface*>(owner))
+        hud->BindControl(control, tag, add, 1);
+    else
+        owner->InitControl(control, CQelString(tag), add, 1);
 }
 
 float TextScalar() {

@@ -1,19 +1,21 @@
 #include "CQVGuiTargetActionMenu.h"
 
-#include "CQVGuiPanel.h"
+#include "CQVGuiMainInterface.h"
 
 void CQVGuiTargetActionMenu::Initialize(CQVGuiPanel* owner) {
     if (owner == nullptr)
         return;
-    owner->InitControl(m_cName, CQelString("LBL_NAME"), 0, 1);
-    owner->InitControl(m_cNameBackground, CQelString("LBL_NAMEBG"), 0, 1);
-    owner->InitControl(m_cHealthBackground, CQelString("LBL_HEALTHBG"), 0, 1);
-    owner->InitControl(m_cHealth, CQelString("PB_HEALTH"), 0, 1);
+    CQVGuiMainInterface* hud = dynamic_cast<CQVGuiMainInterface*>(owner);
+    const char* const tags[4] = {"LBL_NAME", "LBL_NAMEBG", "LBL_HEALTHBG", "PB_HEALTH"};
+    CQVGuiControl* const controls[4] = {&m_cName, &m_cNameBackground, &m_cHealthBackground, &m_cHealth};
+    for (int i = 0; i < 4; ++i) {
+        if (hud != nullptr)
+            hud->BindControl(*controls[i], tags[i], 0, 1);
+        else
+            owner->InitControl(*controls[i], CQelString(tags[i]), 0, 1);
+    }
     for (int i = 0; i < kColumns; ++i)
         m_aColumns[i].Initialize(owner, "TARGET", i, 0, 1);
-    for (CQVGuiControl* c : {static_cast<CQVGuiControl*>(&m_cName), static_cast<CQVGuiControl*>(&m_cNameBackground),
-                             static_cast<CQVGuiControl*>(&m_cHealthBackground), static_cast<CQVGuiControl*>(&m_cHealth)})
-        c->SetOwner(owner);
 }
 
 CQVGuiControl* CQVGuiTargetActionMenu::HitCheckMouse(int x, int y) {

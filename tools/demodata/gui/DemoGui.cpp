@@ -2,11 +2,14 @@
 
 #include "DemoGuiScreens.h"
 
+#include <utility>
+
 namespace demodata {
 
 const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
     // One line per screen; each screen's table lives in its own file.
     static const std::vector<DemoGuiLayout> layouts = {
+        {"mipc28x6_p", WriteMainInterfaceLayout},
     };
     return layouts;
 }
@@ -23,6 +26,8 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
     std::vector<DemoModuleFile> files;
     for (const DemoGuiLayout& layout : DemoGuiLayouts())
         files.push_back({std::string("override/") + layout.name + ".gui", layout.write()});
+    for (DemoModuleFile& file : MainInterfaceTextures())
+        files.push_back(std::move(file));
     return files;
 }
 

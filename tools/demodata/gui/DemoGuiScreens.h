@@ -2,7 +2,14 @@
 // The writers of the demo data's screen layouts, one file per screen
 // (Layout<Screen>.cpp); DemoGui.cpp lists them.
 #include <string>
+#include <vector>
+
+#include "DemoModule.h"
 
 namespace demodata {
+
+// The HUD ("mipc28x6_p") and the textures it draws.
+std::string WriteMainInterfaceLayout();
+std::vector<DemoModuleFile> MainInterfaceTextures();
 
 }  // namespace demodata
