@@ -26,6 +26,8 @@ public:
     virtual void DisplayToolTipMessage() = 0;
     virtual void RemoveToolTipMessage() = 0;
     virtual void ResetPartyMemberItemUse() = 0;
+    virtual void ClearOneAction() = 0;
+    virtual void SwapWeapons() = 0;
 };
 
 // The owner of every in-game panel and of the in-game GUI state: the global
@@ -113,9 +115,17 @@ public:
     void DoPersonalAction(int row, int) { m_nLastPersonalAction = row; }
     void SelectNextPersonalAction(int row) { m_nLastPersonalAction = 100 + row; }
     void ClearPersonalActionState() { ++m_nPersonalStateClears; }
-    void ClearOneAction() { ++m_nActionsCleared; }
+    void ClearOneAction() {
+        ++m_nActionsCleared;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->ClearOneAction();
+    }
     void QueueActiveAction() {}
-    void OnSwapWeaponsPressed() { ++m_nWeaponSwaps; }
+    void OnSwapWeaponsPressed() {
+        ++m_nWeaponSwaps;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->SwapWeapons();
+    }
     void ShowSoloModeQuery(int) { ++m_nSoloModeQueries; }
     void ChangeCharacter() { ++m_nCharacterChanges; }
     void DoQuickLoad() { ++m_nQuickLoads; }

@@ -541,7 +541,6 @@ void CQVGuiMainInterface::UpdatePortraits() {
     if (count == 2)
         slotOfMember[1] = 2;
     int shownSlots[3] = {0, 0, 0};
-    int leaderDebilitated = 0;
     for (int member = 0; member < 3 && member < count; ++member) {
         CQVGuiHudMember m;
         if (!HudMember(member, &m) || !m.m_bPresent)
@@ -583,19 +582,18 @@ void CQVGuiMainInterface::UpdatePortraits() {
             }
         } else if (m.m_bDebilitated) {
             state = CQVGuiMainInterfaceChar::kDebilitated;
-            if (member == 0) {
-                leaderDebilitated = 1;
+            if (member == 0)
                 SetCombatMessage(kDebilitatedMessage);
-            }
         } else {
             good = m.m_nGoodEffects;
             bad = m.m_nBadEffects;
         }
+        // Only the leader's recovery lifts the leader's message: a healthy
+        // companion does not take it away while the leader is still down.
         if (!m.m_bDebilitated && member == 0 && m_nCombatMessageId == kDebilitatedMessage)
             SetCombatMessage(kDefaultMessage);
         slot.Show(1, state, good, bad);
     }
-    (void)leaderDebilitated;
     for (int slot = 0; slot < 3; ++slot) {
         if (!shownSlots[slot])
             m_aSlots[slot].Show(0, 0, 0, 0);

@@ -94,7 +94,9 @@ public:
     void DrawMap(float) {}
     void InitializeMap() {}
     void ClearAllActions();
-    void ClearOneAction();
+    void ClearOneAction() override;
+    // The weapon-swap button's action, from the owner's key handling.
+    void SwapWeapons() override { OnSwapWeaponsPressed(nullptr); }
     void OnCombatYButton();
     void SetupPauseGuiExtent(CQVGuiExtent& extent);
     void QueueActiveAction() {}

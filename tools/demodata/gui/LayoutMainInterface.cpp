@@ -79,19 +79,35 @@ void WriteColumns(HudLayoutWriter& w, const char* kind, int count, int left, int
 std::string WriteMainInterfaceLayout() {
     return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [](CResGFF& gff, CResStruct&, CResList& controls) {
         HudLayoutWriter w{gff, controls};
+        // The panel draws its controls in ID order: the backgrounds first.
+        w.Label("LBL_MENUBG", {482, 0, 318, 42}, "hud_menubg");
+        w.Label("LBL_MOULDING1", {0, 584, 240, 16}, "hud_moulding");
+        w.Label("LBL_MOULDING3", {560, 584, 240, 16}, "hud_moulding");
+        w.Label("LBL_COMBATBG2", {290, 440, 170, 44}, "hud_combatbg");
+        w.Label("LBL_COMBATBG3", {460, 440, 90, 44}, "hud_combatbg");
+        w.Label("LBL_ACTIONDESCBG", {246, 484, 308, 22}, "hud_namebg");
+        w.Label("LBL_CMBTMSGBG", {244, 400, 312, 28}, "hud_namebg");
+        w.Label("LBL_MAPBORDER", {660, 48, 132, 132}, "hud_mapborder");
         WriteColumns(w, "ACTION", 6, 250, 520);
         for (int slot = 1; slot <= 4; ++slot) {
-            const int x = slot < 4 ? 14 + (slot - 1) * 78 : 368;
-            const int y = slot < 4 ? 496 : 396;
-            w.Label(N("LBL_CHAR%d", slot), {x, y, 60, 80}, "hud_portrait");
-            w.Bar(N("PB_VIT%d", slot), {x - 9, y, 6, 80}, "hud_vitality");
-            w.Bar(N("PB_PSI%d", slot), {x + 63, y, 6, 80}, "hud_psi");
-            w.Label(N("LBL_LEVELUP%d", slot), {x + 44, y - 18, 16, 16}, "hud_levelup");
-            w.Label(N("LBL_BACK%d", slot), {x - 12, y - 4, 84, 88}, "hud_backplate");
-            w.Label(N("LBL_DEBILATATED%d", slot), {x + 10, y + 20, 40, 40}, "hud_debilitated");
-            w.Label(N("LBL_DISABLED%d", slot), {x + 10, y + 20, 40, 40}, "hud_disabled");
-            w.Label(N("LBL_CMBTEFCTINC%d", slot), {x + 2, y + 36, 12, 8}, "hud_goodeffect");
-            w.Label(N("LBL_CMBTEFCTRED%d", slot), {x + 46, y + 36, 12, 8}, "hud_badeffect");
+            // The fourth slot is bound but never driven: it draws nothing.
+            const bool drawn = slot < 4;
+            const int x = drawn ? 14 + (slot - 1) * 78 : 368;
+            const int y = drawn ? 496 : 396;
+            w.Label(N("LBL_BACK%d", slot), {x - 12, y - 4, 84, 88}, drawn ? "hud_backplate" : nullptr);
+            w.Label(N("LBL_CHAR%d", slot), {x, y, 60, 80}, drawn ? "hud_portrait" : nullptr);
+            if (drawn) {
+                w.Bar(N("PB_VIT%d", slot), {x - 9, y, 6, 80}, "hud_vitality");
+                w.Bar(N("PB_PSI%d", slot), {x + 63, y, 6, 80}, "hud_psi");
+            } else {
+                w.Label(N("PB_VIT%d", slot), {x - 9, y, 6, 80}, nullptr);
+                w.Label(N("PB_PSI%d", slot), {x + 63, y, 6, 80}, nullptr);
+            }
+            w.Label(N("LBL_LEVELUP%d", slot), {x + 44, y - 18, 16, 16}, drawn ? "hud_levelup" : nullptr);
+            w.Label(N("LBL_DEBILATATED%d", slot), {x + 10, y + 20, 40, 40}, drawn ? "hud_debilitated" : nullptr);
+            w.Label(N("LBL_DISABLED%d", slot), {x + 10, y + 20, 40, 40}, drawn ? "hud_disabled" : nullptr);
+            w.Label(N("LBL_CMBTEFCTINC%d", slot), {x + 2, y + 36, 12, 8}, drawn ? "hud_goodeffect" : nullptr);
+            w.Label(N("LBL_CMBTEFCTRED%d", slot), {x + 46, y + 36, 12, 8}, drawn ? "hud_badeffect" : nullptr);
             w.Button(N("BTN_CHAR%d", slot), {x, y, 60, 80}, nullptr);
         }
         for (int i = 0; i < 4; ++i)
@@ -107,27 +123,19 @@ std::string WriteMainInterfaceLayout() {
         w.Label("LBL_HEALTHBG", {300, 144, 200, 8}, "hud_barback");
         w.Bar("PB_HEALTH", {302, 145, 196, 6}, "hud_vitality");
         WriteColumns(w, "TARGET", 3, 325, 170);
-        w.Label("LBL_MOULDING1", {0, 584, 240, 16}, "hud_moulding");
-        w.Label("LBL_MOULDING3", {560, 584, 240, 16}, "hud_moulding");
-        w.Label("LBL_COMBATBG2", {290, 440, 170, 44}, "hud_combatbg");
-        w.Label("LBL_COMBATBG3", {460, 440, 90, 44}, "hud_combatbg");
         w.Button("BTN_CLEARONE", {464, 446, 24, 24}, "hud_clear");
         w.Button("BTN_CLEARONE2", {492, 446, 24, 24}, "hud_clear");
         w.Button("BTN_CLEARALL", {520, 446, 24, 24}, "hud_clear");
         w.Label("LBL_ACTIONDESC", {250, 486, 300, 18}, nullptr, "");
-        w.Label("LBL_ACTIONDESCBG", {246, 484, 308, 22}, "hud_namebg");
-        w.Label("LBL_MAPBORDER", {660, 48, 132, 132}, "hud_mapborder");
         w.Label("LBL_ARROW", {0, 0, 16, 16}, "hud_maparrow");
         w.Label("LBL_MAP", {666, 54, 120, 120}, "hud_map");
         w.Label("LBL_MAPVIEW", {666, 54, 120, 120}, nullptr);
         w.Button("BTN_MINIMAP", {666, 54, 120, 120}, nullptr);
         w.Label("LBL_CMBTMODEMSG", {250, 404, 300, 20}, nullptr, "");
-        w.Label("LBL_CMBTMSGBG", {244, 400, 312, 28}, "hud_namebg");
         const char* const screens[8][2] = {{"BTN_EQU", "E"}, {"BTN_INV", "I"}, {"BTN_CHAR", "C"}, {"BTN_ABI", "A"},
                                            {"BTN_MSG", "M"}, {"BTN_JOU", "J"}, {"BTN_MAP", "P"}, {"BTN_OPT", "O"}};
         for (int i = 0; i < 8; ++i)
             w.Button(screens[i][0], {488 + i * 38, 6, 34, 30}, "hud_screenbutton", screens[i][1]);
-        w.Label("LBL_MENUBG", {482, 0, 318, 42}, "hud_menubg");
         w.Label("LBL_ARROW_MARGIN", {24, 0, 8, 8}, nullptr);
         w.Toggle("TB_PAUSE", {760, 200, 32, 32});
         w.Toggle("TB_SOLO", {760, 240, 32, 32});
