@@ -4,6 +4,7 @@
 
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
+#include "CEffectIconObject.h"
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
 #include "CItemRepository.h"
@@ -15,6 +16,7 @@
 #include "CQVGuiManager.h"
 #include "CQVParty.h"
 #include "CQVPartyTable.h"
+#include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
@@ -97,6 +99,15 @@ int HudGetMember(int member, CQVGuiHudMember* out) {
     out->m_bDebilitated = server->IsDebilitated(0) ? 1 : 0;
     out->m_nGoodEffects = 0;
     out->m_nBadEffects = 0;
+    for (int i = 0; i < server->m_lstEffectIcons.m_nCount; ++i) {
+        const CEffectIconObject* icon = server->m_lstEffectIcons[i];
+        if (icon == nullptr)
+            continue;
+        if (icon->m_bGood)
+            ++out->m_nGoodEffects;
+        else
+            ++out->m_nBadEffects;
+    }
     return 1;
 }
 
@@ -195,7 +206,10 @@ void CClientQelAppInternal::InstallMainInterfaceServices() {
     };
     s.RemoveLastCombatAction = [] {
         CQVCCreature* player = s_pHudClient->GetPlayerCreature();
-        if (CQVSCreature* server = player != nullptr ? player->GetServerCreature() : nullptr)
+        CQVSCreature* server = player != nullptr ? player->GetServerCreature() : nullptr;
+        if (server == nullptr)
+            return;
+        if (server->m_pcCombatRound == nullptr || !server->m_pcCombatRound->RemoveLastAction())
             server->ClearAllActions(1);
     };
     s.IsLeaderIncapacitated = [] {

@@ -20,14 +20,14 @@ const CQVGuiMainInterfaceServices& HudServices() {
 }
 
 // The screen buttons in screen-index order.
-const char* const kScreenButtonTags[CQVGuiMainInterface::kScreenButtons] = {
+const char* const kHudScreenButtonTags[CQVGuiMainInterface::kScreenButtons] = {
     "BTN_EQU", "BTN_INV", "BTN_CHAR", "BTN_ABI", "BTN_MSG", "BTN_JOU", "BTN_MAP", "BTN_OPT"};
 
 struct HudToolTip {
     uint32_t strRef;
     uint32_t keyAction;
 };
-const HudToolTip kScreenButtonTips[CQVGuiMainInterface::kScreenButtons] = {
+const HudToolTip kHudScreenButtonTips[CQVGuiMainInterface::kScreenButtons] = {
     {31387, 209}, {48621, 210}, {48782, 211}, {48623, 212}, {124289, 213}, {48627, 214}, {32181, 215}, {1584, 216}};
 
 void SetHudToolTip(CQVGuiControl& control, uint32_t strRef, uint32_t keyAction) {
@@ -59,7 +59,7 @@ int HudFlag(int (*fn)()) {
     return fn != nullptr ? fn() : 0;
 }
 
-void SetBorderPulsing(CQVGuiButton& button, int on) {
+void HudSetBorderPulsing(CQVGuiButton& button, int on) {
     CQVGuiBorderParams& p = button.m_cBorder.m_cParams;
     const int pulsing = (p.m_nFlags & CQVGuiBorderParams::kPulsing) != 0 ? 1 : 0;
     if (on && !pulsing)
@@ -120,7 +120,7 @@ CQVGuiMainInterface::CQVGuiMainInterface(CQVGuiManager* manager) : CQVGuiPanel(m
     BindControl(m_cCombatMessage, "LBL_CMBTMODEMSG", 1, 1);
     BindControl(m_cCombatMessageBackground, "LBL_CMBTMSGBG", 1, 1);
     for (int i = 0; i < kScreenButtons; ++i)
-        BindControl(m_aScreenButtons[i], kScreenButtonTags[i], 1, 1);
+        BindControl(m_aScreenButtons[i], kHudScreenButtonTags[i], 1, 1);
     BindControl(m_cMenuBackground, "LBL_MENUBG", 1, 1);
     BindControl(m_cArrowMargin, "LBL_ARROW_MARGIN", 1, 1);
     BindControl(m_cPause, "TB_PAUSE", 1, 1);
@@ -212,7 +212,7 @@ CQVGuiMainInterface::CQVGuiMainInterface(CQVGuiManager* manager) : CQVGuiPanel(m
     m_cActionDescriptionBackground.SetVisible(0);
 
     for (int i = 0; i < kScreenButtons; ++i)
-        SetHudToolTip(m_aScreenButtons[i], kScreenButtonTips[i].strRef, kScreenButtonTips[i].keyAction);
+        SetHudToolTip(m_aScreenButtons[i], kHudScreenButtonTips[i].strRef, kHudScreenButtonTips[i].keyAction);
     SetHudToolTip(m_cMinimapButton, 32181, 215);
     SetHudToolTip(m_cPause, 48798, 241);
     SetHudToolTip(m_cSolo, 48799, 207);
@@ -602,8 +602,8 @@ void CQVGuiMainInterface::UpdatePortraits() {
 
 void CQVGuiMainInterface::UpdateGameMenu() {
     const CQVGuiMainInterfaceServices& s = HudServices();
-    SetBorderPulsing(m_aScreenButtons[1], HudFlag(s.HasPartyItems));
-    SetBorderPulsing(m_aScreenButtons[5], HudFlag(s.HasNewJournalEntries));
+    HudSetBorderPulsing(m_aScreenButtons[1], HudFlag(s.HasPartyItems));
+    HudSetBorderPulsing(m_aScreenButtons[5], HudFlag(s.HasNewJournalEntries));
 }
 
 // ---- Clearing actions ----

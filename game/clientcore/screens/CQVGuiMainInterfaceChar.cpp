@@ -12,10 +12,10 @@
 namespace {
 
 // The tool tip's talk-table labels: vitality, psi, level, experience.
-constexpr uint32_t kVitalityLabel = 1061;
-constexpr uint32_t kPsiLabel = 1060;
-constexpr uint32_t kLevelLabel = 32154;
-constexpr uint32_t kExperienceLabel = 109865;
+constexpr uint32_t kSlotVitalityLabel = 1061;
+constexpr uint32_t kSlotPsiLabel = 1060;
+constexpr uint32_t kSlotLevelLabel = 32154;
+constexpr uint32_t kSlotExperienceLabel = 109865;
 
 void BindSlotControl(CQVGuiPanel* owner, CQVGuiControl& control, const char* format, int slot, int add) {
     char tag[32];
@@ -26,7 +26,7 @@ void BindSlotControl(CQVGuiPanel* owner, CQVGuiControl& control, const char* for
         owner->InitControl(control, CQelString(tag), add, 1);
 }
 
-float TextScalar() {
+float HudSlotTextScalar() {
     return g_cQVGuiLayer.GetTextScalar != nullptr ? g_cQVGuiLayer.GetTextScalar() : 1.0f;
 }
 
@@ -133,7 +133,7 @@ void CQVGuiMainInterfaceChar::DrawStack(float dt, int leader, int good) {
     if (g_cQVGuiLayer.SetupViewport != nullptr)
         viewport = g_cQVGuiLayer.SetupViewport(portrait.m_nLeft, portrait.m_nTop, portrait.m_nWidth,
                                                portrait.m_nHeight, Vector(0.0f, 0.0f, 0.0f), false, 1.0f);
-    const float s = TextScalar();
+    const float s = HudSlotTextScalar();
     int step = 0;
     int y = 0;
     if (count <= 4) {
@@ -164,11 +164,11 @@ void CQVGuiCharButton::UpdateToolTipText() {
     if (s == nullptr)
         return;
     char text[512];
-    const CQelString vit = GuiTalkText(kVitalityLabel);
-    const CQelString level = GuiTalkText(kLevelLabel);
-    const CQelString xp = GuiTalkText(kExperienceLabel);
+    const CQelString vit = GuiTalkText(kSlotVitalityLabel);
+    const CQelString level = GuiTalkText(kSlotLevelLabel);
+    const CQelString xp = GuiTalkText(kSlotExperienceLabel);
     if (s->m_nMaxPsi != 0) {
-        const CQelString psi = GuiTalkText(kPsiLabel);
+        const CQelString psi = GuiTalkText(kSlotPsiLabel);
         std::snprintf(text, sizeof(text), "%s %s\n%s: %d/%d\n%s: %d/%d\n%s: %d\n%s: %d", s->m_sFirstName.CStr(),
                       s->m_sLastName.CStr(), vit.CStr(), s->m_nCurrentVitality, s->m_nMaxVitality, psi.CStr(),
                       s->m_nCurrentForce, s->m_nMaxPsi, level.CStr(), s->m_nLevel, xp.CStr(),

@@ -52,25 +52,25 @@ struct HudLayoutWriter {
     }
 };
 
-std::string N(const char* format, int n) {
+std::string HudTag(const char* format, int n) {
     char tag[32];
     std::snprintf(tag, sizeof(tag), format, n);
     return tag;
 }
 
-std::string N2(const char* format, const char* kind, int n) {
+std::string HudTag2(const char* format, const char* kind, int n) {
     char tag[32];
     std::snprintf(tag, sizeof(tag), format, kind, n);
     return tag;
 }
 
-void WriteColumns(HudLayoutWriter& w, const char* kind, int count, int left, int top) {
+void WriteHudColumns(HudLayoutWriter& w, const char* kind, int count, int left, int top) {
     for (int i = 0; i < count; ++i) {
         const int x = left + i * 50;
-        w.Button(N2("BTN_%s%d", kind, i), {x, top, 44, 60}, "hud_column");
-        w.Button(N2("LBL_%s%d", kind, i), {x + 6, top + 14, 32, 32}, "hud_icon");
-        w.Button(N2("BTN_%sUP%d", kind, i), {x + 12, top - 14, 20, 12}, "hud_arrow");
-        w.Button(N2("BTN_%sDOWN%d", kind, i), {x + 12, top + 62, 20, 12}, "hud_arrow");
+        w.Button(HudTag2("BTN_%s%d", kind, i), {x, top, 44, 60}, "hud_column");
+        w.Button(HudTag2("LBL_%s%d", kind, i), {x + 6, top + 14, 32, 32}, "hud_icon");
+        w.Button(HudTag2("BTN_%sUP%d", kind, i), {x + 12, top - 14, 20, 12}, "hud_arrow");
+        w.Button(HudTag2("BTN_%sDOWN%d", kind, i), {x + 12, top + 62, 20, 12}, "hud_arrow");
     }
 }
 
@@ -88,30 +88,30 @@ std::string WriteMainInterfaceLayout() {
         w.Label("LBL_ACTIONDESCBG", {246, 484, 308, 22}, "hud_namebg");
         w.Label("LBL_CMBTMSGBG", {244, 400, 312, 28}, "hud_namebg");
         w.Label("LBL_MAPBORDER", {660, 48, 132, 132}, "hud_mapborder");
-        WriteColumns(w, "ACTION", 6, 250, 520);
+        WriteHudColumns(w, "ACTION", 6, 250, 520);
         for (int slot = 1; slot <= 4; ++slot) {
             // The fourth slot is bound but never driven: it draws nothing.
             const bool drawn = slot < 4;
             const int x = drawn ? 14 + (slot - 1) * 78 : 368;
             const int y = drawn ? 496 : 396;
-            w.Label(N("LBL_BACK%d", slot), {x - 12, y - 4, 84, 88}, drawn ? "hud_backplate" : nullptr);
-            w.Label(N("LBL_CHAR%d", slot), {x, y, 60, 80}, drawn ? "hud_portrait" : nullptr);
+            w.Label(HudTag("LBL_BACK%d", slot), {x - 12, y - 4, 84, 88}, drawn ? "hud_backplate" : nullptr);
+            w.Label(HudTag("LBL_CHAR%d", slot), {x, y, 60, 80}, drawn ? "hud_portrait" : nullptr);
             if (drawn) {
-                w.Bar(N("PB_VIT%d", slot), {x - 9, y, 6, 80}, "hud_vitality");
-                w.Bar(N("PB_PSI%d", slot), {x + 63, y, 6, 80}, "hud_psi");
+                w.Bar(HudTag("PB_VIT%d", slot), {x - 9, y, 6, 80}, "hud_vitality");
+                w.Bar(HudTag("PB_PSI%d", slot), {x + 63, y, 6, 80}, "hud_psi");
             } else {
-                w.Label(N("PB_VIT%d", slot), {x - 9, y, 6, 80}, nullptr);
-                w.Label(N("PB_PSI%d", slot), {x + 63, y, 6, 80}, nullptr);
+                w.Label(HudTag("PB_VIT%d", slot), {x - 9, y, 6, 80}, nullptr);
+                w.Label(HudTag("PB_PSI%d", slot), {x + 63, y, 6, 80}, nullptr);
             }
-            w.Label(N("LBL_LEVELUP%d", slot), {x + 44, y - 18, 16, 16}, drawn ? "hud_levelup" : nullptr);
-            w.Label(N("LBL_DEBILATATED%d", slot), {x + 10, y + 20, 40, 40}, drawn ? "hud_debilitated" : nullptr);
-            w.Label(N("LBL_DISABLED%d", slot), {x + 10, y + 20, 40, 40}, drawn ? "hud_disabled" : nullptr);
-            w.Label(N("LBL_CMBTEFCTINC%d", slot), {x + 2, y + 36, 12, 8}, drawn ? "hud_goodeffect" : nullptr);
-            w.Label(N("LBL_CMBTEFCTRED%d", slot), {x + 46, y + 36, 12, 8}, drawn ? "hud_badeffect" : nullptr);
-            w.Button(N("BTN_CHAR%d", slot), {x, y, 60, 80}, nullptr);
+            w.Label(HudTag("LBL_LEVELUP%d", slot), {x + 44, y - 18, 16, 16}, drawn ? "hud_levelup" : nullptr);
+            w.Label(HudTag("LBL_DEBILATATED%d", slot), {x + 10, y + 20, 40, 40}, drawn ? "hud_debilitated" : nullptr);
+            w.Label(HudTag("LBL_DISABLED%d", slot), {x + 10, y + 20, 40, 40}, drawn ? "hud_disabled" : nullptr);
+            w.Label(HudTag("LBL_CMBTEFCTINC%d", slot), {x + 2, y + 36, 12, 8}, drawn ? "hud_goodeffect" : nullptr);
+            w.Label(HudTag("LBL_CMBTEFCTRED%d", slot), {x + 46, y + 36, 12, 8}, drawn ? "hud_badeffect" : nullptr);
+            w.Button(HudTag("BTN_CHAR%d", slot), {x, y, 60, 80}, nullptr);
         }
         for (int i = 0; i < 4; ++i)
-            w.Label(N("LBL_QUEUE%d", i), {300 + i * 40, 446, 32, 32}, "hud_queue");
+            w.Label(HudTag("LBL_QUEUE%d", i), {300 + i * 40, 446, 32, 32}, "hud_queue");
         const char* const notices[8][2] = {{"LBL_JOURNAL", "Journal updated"}, {"LBL_CASH", "Credits"},
                                            {"LBL_PLOTXP", "Experience"},      {"LBL_STEALTHXP", "Stealth bonus"},
                                            {"LBL_DARKSHIFT", "Shift"},        {"LBL_LIGHTSHIFT", "Shift"},
@@ -122,7 +122,7 @@ std::string WriteMainInterfaceLayout() {
         w.Label("LBL_NAMEBG", {296, 116, 208, 28}, "hud_namebg");
         w.Label("LBL_HEALTHBG", {300, 144, 200, 8}, "hud_barback");
         w.Bar("PB_HEALTH", {302, 145, 196, 6}, "hud_vitality");
-        WriteColumns(w, "TARGET", 3, 325, 170);
+        WriteHudColumns(w, "TARGET", 3, 325, 170);
         w.Button("BTN_CLEARONE", {464, 446, 24, 24}, "hud_clear");
         w.Button("BTN_CLEARONE2", {492, 446, 24, 24}, "hud_clear");
         w.Button("BTN_CLEARALL", {520, 446, 24, 24}, "hud_clear");
