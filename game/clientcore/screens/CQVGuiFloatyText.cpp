@@ -13,8 +13,14 @@ void FloatyScreenPoint(const CQVGuiHudAnchor& anchor, int16_t* x, int16_t* y) {
     const CQVGuiManager* man = g_pGuiMan;
     const float w = man != nullptr ? man->GetWidth() : 800.0f;
     const float h = man != nullptr ? man->GetHeight() : 600.0f;
-    *x = static_cast<int16_t>(anchor.m_fScreenX * w);
-    *y = static_cast<int16_t>(anchor.m_fScreenY * h);
+    // The stored point is 16-bit: a point far off screen is held at its
+    // edge.
+    auto clamp16 = [](float v) {
+        const int i = HudFloatToInt(v);
+        return static_cast<int16_t>(i < INT16_MIN ? INT16_MIN : i > INT16_MAX ? INT16_MAX : i);
+    };
+    *x = clamp16(anchor.m_fScreenX * w);
+    *y = clamp16(anchor.m_fScreenY * h);
 }
 
 }  // namespace
@@ -35,8 +41,8 @@ void CQVGuiFloatyText::CreateEntry(uint64_t object, const CQelString& text, cons
         return;
     }
     const int fontHeight = m_cText.GetFontHeight();
-    SetExtent(CQVGuiExtent(static_cast<int>(anchor.m_fReticleX - 100.0f),
-                           static_cast<int>(anchor.m_fReticleY - 32.0f - static_cast<float>(fontHeight)), kWidth,
+    SetExtent(CQVGuiExtent(HudFloatToInt(anchor.m_fReticleX - 100.0f),
+                           HudFloatToInt(anchor.m_fReticleY - 32.0f - static_cast<float>(fontHeight)), kWidth,
                            fontHeight));
     if (anchor.m_bHasModel)
         FloatyScreenPoint(anchor, &m_nLastScreenX, &m_nLastScreenY);
@@ -56,8 +62,8 @@ void CQVGuiFloatyText::Update(float dt) {
             int16_t x = 0, y = 0;
             FloatyScreenPoint(anchor, &x, &y);
             CQVGuiExtent e = GetExtent();
-            e.m_nLeft += x - m_nLastScreenX;
-            e.m_nTop += y - m_nLastScreenY;
+            e.m_nLeft = HudClampInt(int64_t{e.m_nLeft} + x - m_nLastScreenX);
+            e.m_nTop = HudClampInt(int64_t{e.m_nTop} + y - m_nLastScreenY);
             m_nLastScreenX = x;
             m_nLastScreenY = y;
             SetExtent(e);

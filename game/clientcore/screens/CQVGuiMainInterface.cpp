@@ -140,9 +140,10 @@ CQVGuiMainInterface::CQVGuiMainInterface(CQVGuiManager* manager) : CQVGuiPanel(m
     const int managerHeight = m_pManager != nullptr ? m_pManager->GetHeight() : kAuthorHeight;
     const CQVGuiExtent& margin = m_cArrowMargin.GetExtent();
     const CQVGuiExtent& menu = m_cMenuBackground.GetExtent();
-    const int regionTop = menu.m_nTop + menu.m_nHeight;
-    m_cTargetMenu.m_cRegion = CQVGuiExtent(margin.m_nLeft, regionTop, managerWidth - 2 * margin.m_nLeft,
-                                           m_cPause.GetExtent().m_nTop - regionTop);
+    const int regionTop = HudClampInt(int64_t{menu.m_nTop} + menu.m_nHeight);
+    m_cTargetMenu.m_cRegion =
+        CQVGuiExtent(margin.m_nLeft, regionTop, HudClampInt(int64_t{managerWidth} - 2 * int64_t{margin.m_nLeft}),
+                     HudClampInt(int64_t{m_cPause.GetExtent().m_nTop} - regionTop));
 
     AddControl(&m_cToolTipMessage);
     if (managerWidth > 1023)
@@ -154,8 +155,8 @@ CQVGuiMainInterface::CQVGuiMainInterface(CQVGuiManager* manager) : CQVGuiPanel(m
     m_nMapHeight = m_cMap.GetExtent().m_nHeight;
     {
         CQVGuiExtent arrow = m_cMapArrow.GetExtent();
-        arrow.m_nLeft = (m_cMapView.m_nWidth - arrow.m_nWidth) / 2;
-        arrow.m_nTop = (m_cMapView.m_nHeight - arrow.m_nHeight) / 2;
+        arrow.m_nLeft = HudClampInt((int64_t{m_cMapView.m_nWidth} - arrow.m_nWidth) / 2);
+        arrow.m_nTop = HudClampInt((int64_t{m_cMapView.m_nHeight} - arrow.m_nHeight) / 2);
         m_cMapArrow.SetExtent(arrow);
     }
 
@@ -206,7 +207,8 @@ CQVGuiMainInterface::CQVGuiMainInterface(CQVGuiManager* manager) : CQVGuiPanel(m
         m_pFogImage = g_cQVGuiLayer.NewImage(fog);
     }
     m_cCombatMessage.SetText(CQelString());
-    m_nDescriptionBottom = m_cActionDescription.GetExtent().m_nTop + m_cActionDescription.GetExtent().m_nHeight;
+    m_nDescriptionBottom =
+        HudClampInt(int64_t{m_cActionDescription.GetExtent().m_nTop} + m_cActionDescription.GetExtent().m_nHeight);
     m_cActionDescription.SetText(CQelString());
     m_cActionDescription.SetVisible(0);
     m_cActionDescriptionBackground.SetVisible(0);
@@ -488,7 +490,7 @@ void CQVGuiMainInterface::AddFloatyText(uint64_t object, const CQelString& text,
             continue;
         }
         CQVGuiExtent e = older->GetExtent();
-        e.m_nTop -= e.m_nHeight;
+        e.m_nTop = HudClampInt(int64_t{e.m_nTop} - e.m_nHeight);
         older->SetExtent(e);
     }
     m_lFloatyTexts.Add(entry);
@@ -637,12 +639,12 @@ void CQVGuiMainInterface::OnCombatYButton() {
 
 void CQVGuiMainInterface::SetupPauseGuiExtent(CQVGuiExtent& extent) {
     const float scalar = g_cQVGuiLayer.GetTextScalar != nullptr ? g_cQVGuiLayer.GetTextScalar() : 1.0f;
-    int y = static_cast<int>(11.0f * scalar);
+    int64_t y = HudFloatToInt(11.0f * scalar);
     if (!HudFlag(HudServices().GetHideScreenBar))
-        y += m_aScreenButtons[0].GetExtent().m_nTop + m_aScreenButtons[0].GetExtent().m_nHeight - 1;
+        y += int64_t{m_aScreenButtons[0].GetExtent().m_nTop} + m_aScreenButtons[0].GetExtent().m_nHeight - 1;
     const int width = m_pManager != nullptr ? m_pManager->GetWidth() : kAuthorWidth;
-    extent.m_nLeft = static_cast<int>(static_cast<float>(width - extent.m_nWidth) - 6.0f * scalar);
-    extent.m_nTop = y;
+    extent.m_nLeft = HudFloatToInt(static_cast<float>(int64_t{width} - extent.m_nWidth) - 6.0f * scalar);
+    extent.m_nTop = HudClampInt(y);
 }
 
 // ---- Control handlers ----

@@ -6,6 +6,7 @@
 #include "CQVGuiDrawable.h"
 #include "CQVGuiLayer.h"
 #include "CQVGuiMainInterface.h"
+#include "CQVGuiMainInterfaceServices.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
 
@@ -51,8 +52,8 @@ void CQVGuiMainInterfaceChar::Initialize(CQVGuiPanel* owner, int slot, CQVGuiMai
     const CQVGuiExtent& portrait = m_cPortrait.GetExtent();
     for (CQVGuiLabel* icon : {&m_cGoodEffect, &m_cBadEffect}) {
         CQVGuiExtent e = icon->GetExtent();
-        e.m_nLeft -= portrait.m_nLeft;
-        e.m_nTop -= portrait.m_nTop;
+        e.m_nLeft = HudClampInt(int64_t{e.m_nLeft} - portrait.m_nLeft);
+        e.m_nTop = HudClampInt(int64_t{e.m_nTop} - portrait.m_nTop);
         icon->SetExtent(e);
     }
     m_cButton.SetUserValue(slot);
@@ -134,19 +135,19 @@ void CQVGuiMainInterfaceChar::DrawStack(float dt, int leader, int good) {
         viewport = g_cQVGuiLayer.SetupViewport(portrait.m_nLeft, portrait.m_nTop, portrait.m_nWidth,
                                                portrait.m_nHeight, Vector(0.0f, 0.0f, 0.0f), false, 1.0f);
     const float s = HudSlotTextScalar();
-    int step = 0;
-    int y = 0;
+    int64_t step = 0;
+    int64_t y = 0;
     if (count <= 4) {
-        step = static_cast<int>(s * (leader ? 10.0f : 5.0f));
-        const int spread = (step / 2) * (count - 1);
-        y = good ? authored.m_nTop - spread : authored.m_nTop + spread;
+        step = HudFloatToInt(s * (leader ? 10.0f : 5.0f));
+        const int64_t spread = (step / 2) * (count - 1);
+        y = good ? int64_t{authored.m_nTop} - spread : int64_t{authored.m_nTop} + spread;
     } else {
         static const float kLeaderFactors[5] = {10.0f, 8.0f, 7.0f, 6.0f, 5.0f};
-        step = static_cast<int>(s * (leader ? kLeaderFactors[count - 5] : 5.0f));
-        y = good ? 1 : portrait.m_nHeight - (leader ? 17 : 9);
+        step = HudFloatToInt(s * (leader ? kLeaderFactors[count - 5] : 5.0f));
+        y = good ? 1 : int64_t{portrait.m_nHeight} - (leader ? 17 : 9);
     }
     for (int i = 0; i < count; ++i) {
-        icon.SetExtent(CQVGuiExtent(authored.m_nLeft, y, authored.m_nWidth, authored.m_nHeight));
+        icon.SetExtent(CQVGuiExtent(authored.m_nLeft, HudClampInt(y), authored.m_nWidth, authored.m_nHeight));
         icon.Draw(dt);
         y += good ? step : -step;
         if ((count == 7 || count == 8) && (i == 0 || i == 2))

@@ -126,6 +126,19 @@ struct CQVGuiMainInterfaceServices {
 
 extern CQVGuiMainInterfaceServices g_cQVGuiMainInterfaceServices;
 
+// Layout extents may be anywhere in the int range: the HUD's own sums and
+// differences of them are made wide and clamped back.
+inline int HudClampInt(int64_t v) {
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int>(v);
+}
+// A float pixel value (a point from the renderer) as an int, clamped; 0 for
+// NaN.
+inline int HudFloatToInt(float v) {
+    if (!(v == v))
+        return 0;
+    return v <= -2147483648.0f ? INT32_MIN : v >= 2147483647.0f ? INT32_MAX : static_cast<int>(v);
+}
+
 // 0 keeps the HUD from drawing its controls, the target menu, the floating
 // texts and the effect stacks (it still updates them); 1 at start.
 extern int g_bShowIndicator;
