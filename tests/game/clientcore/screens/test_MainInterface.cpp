@@ -81,9 +81,6 @@ TEST_F(Hud, WideScreenAnchorsRightControlsToTheRightEdge) {
     for (CQVGuiControl* c : {static_cast<CQVGuiControl*>(&hud.m_aScreenButtons[7]),
                              static_cast<CQVGuiControl*>(&hud.m_cPause), static_cast<CQVGuiControl*>(&hud.m_cMapBorder)}) {
         const CQVGuiExtent& e = c->GetExtent();
-        // Authored right edge scaled by 1.6, then its gap to the edge by k.
-        const CQVGuiExtent* authored = nullptr;
-        (void)authored;
         const int right = e.m_nLeft + e.m_nWidth;
         EXPECT_GT(right, 1280 - 80) << c->GetTag().CStr();
         EXPECT_LE(right, 1280) << c->GetTag().CStr();
