@@ -84,9 +84,9 @@ CQVGuiMainInterface::CQVGuiMainInterface(CQVGuiManager* manager) : CQVGuiPanel(m
         m_aColumns[i].DimMainButton();
     }
     for (int slot = 1; slot <= 3; ++slot)
-        m_aSlots[slot - 1].Initialize(this, slot, this);
+        m_aSlots[slot - 1].Initialize(this, slot);
     g_scaleMipc = 4;
-    m_aSlots[3].Initialize(this, 4, this);
+    m_aSlots[3].Initialize(this, 4);
     for (int i = 0; i < 4; ++i) {
         char tag[16];
         std::snprintf(tag, sizeof(tag), "LBL_QUEUE%d", i);

@@ -33,7 +33,7 @@ float HudSlotTextScalar() {
 
 }  // namespace
 
-void CQVGuiMainInterfaceChar::Initialize(CQVGuiPanel* owner, int slot, CQVGuiMainInterface* hud) {
+void CQVGuiMainInterfaceChar::Initialize(CQVGuiPanel* owner, int slot) {
     m_nSlot = slot;
     if (owner == nullptr)
         return;
@@ -58,7 +58,7 @@ void CQVGuiMainInterfaceChar::Initialize(CQVGuiPanel* owner, int slot, CQVGuiMai
     }
     m_cButton.SetUserValue(slot);
     m_cButton.SetFlag(CQVGuiControl::kTakesFocus, 0);
-    if (hud != nullptr && owner == hud) {
+    if (CQVGuiMainInterface* hud = dynamic_cast<CQVGuiMainInterface*>(owner)) {
         m_cButton.AddEvent(CQVGuiControl::kEventAccept, hud,
                            static_cast<CQVGuiEventFn>(&CQVGuiMainInterface::OnCharacterClicked));
         m_cButton.AddEvent(CQVGuiControl::kEventRightClick, hud,

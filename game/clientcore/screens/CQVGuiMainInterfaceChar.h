@@ -33,9 +33,9 @@ public:
     static constexpr int kLeaderCap = 9;
     static constexpr int kOtherCap = 5;
 
-    // Binds the slot's controls from the owner's open layout; hud: the
-    // owner is the HUD, whose handlers the button gets.
-    void Initialize(CQVGuiPanel* owner, int slot, class CQVGuiMainInterface* hud);
+    // Binds the slot's controls (slot 1 to 4) from the owner's open layout;
+    // when the owner is the HUD the button gets the HUD's handlers.
+    void Initialize(CQVGuiPanel* owner, int slot);
     void Show(int shown, int state, int good, int bad);
     void DrawEffects(float dt, int leader);
     void DrawStack(float dt, int leader, int good);

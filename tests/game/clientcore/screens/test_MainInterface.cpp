@@ -389,3 +389,23 @@ TEST_F(Hud, NothingWithoutAPlayerCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under another owner (the top menu) a slot binds the same controls but its
+// button gets no handlers.
+TEST_F(Hud, SlotUnderAnotherOwnerHasNoHandlers) {
+    CQVGuiPanel owner(&m_man);
+    owner.StartLoadFromLayout(CResRef("mipc28x6_p"), 1, 1);
+    CQVGuiMainInterfaceChar slot;
+    slot.Initialize(&owner, 1);
+    owner.StopLoadFromLayout();
+    EXPECT_EQ(slot.m_cPortrait.GetTag(), "LBL_CHAR1");
+    EXPECT_EQ(slot.m_cButton.GetTag(), "BTN_CHAR1");
+    EXPECT_EQ(slot.m_cButton.GetEventCount(), 0);
+    EXPECT_EQ(slot.m_cButton.GetUserValue(), 1);
+    CQVGuiMainInterface& hud = Build();
+    EXPECT_EQ(hud.m_aSlots[0].m_cButton.GetEventCount(), 4);
+}
+
+}  // namespace
