@@ -304,7 +304,11 @@ int CClientQelApp::InitializeInGameGUI() {
         return 0;
     if (gui->GetDeveloperMenus() == nullptr)
         gui->SetDeveloperMenus(new CQVCDeveloperMenus(m_pcInternal));
-    return gui->Initialize();
+    const int initialized = gui->Initialize();
+    // The HUD comes up with the module's in-game GUI.
+    if (initialized)
+        m_pcInternal->CreateMainInterface();
+    return initialized;
 }
 
 void CClientQelApp::JournalUpdated(int a, int b, const CQelString& text) {

@@ -1,5 +1,6 @@
 #include "C2DA.h"
 #include "CClientQelAppInternal.h"
+#include "CGuiInGame.h"
 #include "CQVGuiHostCalls.h"
 #include "CQVCModule.h"
 #include "CQVRules.h"
@@ -89,9 +90,12 @@ void HostMoveMouseTo(int x, int y) {
         s_pGuiHost->RestoreMousePositionTo(x, y);
 }
 
-// The HUD (and its interface font) comes with the in-game screens.
+// The HUD panel while the in-game GUI has one; the interface font comes
+// with the in-game screens.
 CQVGuiPanel* HostHudPanel() {
-    return nullptr;
+    CGuiInGame* gui = s_pGuiHost != nullptr ? s_pGuiHost->m_pInGameGui : nullptr;
+    CGuiInGameHud* hud = gui != nullptr ? gui->GetMainInterface() : nullptr;
+    return hud != nullptr ? hud->GetHudPanel() : nullptr;
 }
 
 void HostInterfaceFont() {}

@@ -628,6 +628,7 @@ void CClientQelAppInternal::StopObjectServices() {
         RemoveClientCreatureServices();
         RemoveClientWorldObjectServices();
         RemoveClientCreatureActionServices();
+        UninstallMainInterfaceServices();
         g_cQVCAnimItems = CQVCAnimItems();
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
         g_cServerQelAppServices.GetControllerPauseState = nullptr;

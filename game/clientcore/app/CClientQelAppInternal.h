@@ -46,6 +46,7 @@ class CQVGuiControl;
 class CWorldTimer;
 class CGameObject;
 class CQVCCreature;
+class CQVGuiMainInterface;
 class CQVCItem;
 class CQVCArea;
 class CQVCTrigger;
@@ -200,6 +201,12 @@ public:
     // bound to an action, the key names table and the font size; installed
     // with the GUI manager, taken away when it goes.
     void InstallGuiHostCalls();
+    // The HUD's services table (CClientQelAppHud.cpp), and its removal.
+    void InstallMainInterfaceServices();
+    void UninstallMainInterfaceServices();
+    // Makes the HUD, hands it to the in-game GUI and shows it; the one
+    // already made when there is one. Null without the in-game GUI.
+    CQVGuiMainInterface* CreateMainInterface();
     static void UninstallGuiHostCalls();
 
     // The frame (CClientQelAppFrame.cpp).

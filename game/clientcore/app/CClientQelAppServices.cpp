@@ -276,6 +276,7 @@ int CClientQelAppInternal::StartServices(CClientQelApp* facade) {
     if (m_pGuiManager == nullptr)
         m_pGuiManager = new CQVGuiManager();
     InstallGuiHostCalls();
+    InstallMainInterfaceServices();
     m_pGuiManager->SetSize(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
     if (g_pQelInput != nullptr) {
         g_pQelInput->SetMousePos(static_cast<int>(g_nScreenWidth) / 2, static_cast<int>(g_nScreenHeight) / 2,

@@ -208,7 +208,9 @@ int CGuiInGame::Initialize() {
     m_pStatusSummary = new CQVGuiStatusSummary(m);
     if (m_pPendingStatusSummary != nullptr)
         m_pStatusSummary->m_cStatus = *m_pPendingStatusSummary;
-    m_pHud = new CQVGuiMainInterface(m);
+    auto* hud = new CQVGuiMainInterface(m);
+    hud->SetInGameGui(this);
+    SetMainInterface(hud);
     AdvanceLoadBar(0.8f);
 
     m_apScreens[6] = new CQVGuiInGameMap(m);
@@ -249,7 +251,7 @@ void CGuiInGame::ShutDown() {
     delete m_pPendingStatusSummary;
     m_pPendingStatusSummary = nullptr;
     DeleteOwnedPanel(m, m_pStore);
-    DeleteOwnedPanel(m, m_pHud);
+    SetMainInterface(nullptr);
     for (CQVGuiPanel*& screen : m_apScreens)
         DeleteOwnedPanel(m, screen);
     DeleteOwnedPanel(m, m_pGalaxyMap);
@@ -324,6 +326,15 @@ int CGuiInGame::IsLoopingDialogAnimation(uint16_t) {
 
 void CGuiInGame::ShowBarkBubble(uint64_t, const CQelString&, const CQelString&, int) {}
 
+void CGuiInGame::SetMainInterface(CQVGuiMainInterface* hud) {
+    if (hud == m_pHud)
+        return;
+    m_pMainInterface = nullptr;
+    DeleteOwnedPanel(m_pManager, m_pHud);
+    m_pHud = hud;
+    m_pMainInterface = hud;
+}
+
 // ---- The screen set of the top menu ----
 
 CQVGuiPanel* CGuiInGame::GetGuiInGameScreenPanel(uint8_t index) const {
@@ -383,6 +394,7 @@ void CGuiInGame::AddScreenPanel(int index, int withSound) {
 }
 
 int CGuiInGame::ShowQVInGameGui(int screen) {
+    m_nLastScreenAsked = screen;
     if (!m_bInitialized)
         return m_bInGameScreen;
     m_bChoosingPartyMember = 0;

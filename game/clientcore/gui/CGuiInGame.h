@@ -42,6 +42,25 @@ class CQVGuiControllerLossBox;
 class CQVGuiStatusSummary;
 class CQVDemoScreen;
 
+// What the in-game GUI hands its HUD panel; the HUD (in the client's
+// screens) implements it. The libraries below the client that include this
+// header reach the HUD through it.
+class CGuiInGameHud {
+public:
+    virtual ~CGuiInGameHud() = default;
+    virtual CQVGuiPanel* GetHudPanel() = 0;
+    virtual void SetTarget(uint64_t id, int) = 0;
+    virtual void SetCombatMessage(uint64_t id) = 0;
+    virtual void AddFloatyText(uint64_t id, const CQelString& text, const Vector& colour, float seconds) = 0;
+    virtual void ShowFlashingStatus(int type) = 0;
+    virtual void ShowHudMessage(uint32_t id, float seconds) = 0;
+    virtual void DisplayToolTipMessage() = 0;
+    virtual void RemoveToolTipMessage() = 0;
+    virtual void ResetPartyMemberItemUse() = 0;
+    virtual void ClearOneAction() = 0;
+    virtual void SwapWeapons() = 0;
+};
+
 // While set the pause indicator is not shown again (screenshots).
 extern int g_bInScreenshotMode;
 
@@ -123,7 +142,11 @@ public:
     // The screen panel; null above 7.
     CQVGuiPanel* GetGuiInGameScreenPanel(uint8_t index) const;
     // The HUD's current and hover targets (client ids).
-    void SetMainInterfaceTarget(uint64_t id, int) { m_oidMainTarget = id; }
+    void SetMainInterfaceTarget(uint64_t id, int value) {
+        m_oidMainTarget = id;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->SetTarget(id, value);
+    }
     uint64_t GetMainInterfaceTarget() const { return m_oidMainTarget; }
     void SetHoverTarget(uint64_t id) { m_oidHoverTarget = id; }
     uint64_t GetHoverTarget() const { return m_oidHoverTarget; }
@@ -141,17 +164,51 @@ public:
     void DoPersonalAction(int row, int) { m_nLastPersonalAction = row; }
     void SelectNextPersonalAction(int row) { m_nLastPersonalAction = 100 + row; }
     void ClearPersonalActionState() { ++m_nPersonalStateClears; }
-    void ClearOneAction() { ++m_nActionsCleared; }
+    void ClearOneAction() {
+        ++m_nActionsCleared;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->ClearOneAction();
+    }
     void QueueActiveAction() {}
-    void OnSwapWeaponsPressed() { ++m_nWeaponSwaps; }
+    void OnSwapWeaponsPressed() {
+        ++m_nWeaponSwaps;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->SwapWeapons();
+    }
     void ShowSoloModeQuery(int queryKind);
     void HideSoloMode();
     void ChangeCharacter() { ++m_nCharacterChanges; }
     void DoQuickLoad() { ++m_nQuickLoads; }
     // The HUD's tool-tip message while tool tips show at once; the HUD
     // comes with the in-game screens, until then the state is kept.
-    void DisplayToolTipMessage() { m_bToolTipMessageShown = 1; }
-    void RemoveToolTipMessage() { m_bToolTipMessageShown = 0; }
+    void DisplayToolTipMessage() {
+        m_bToolTipMessageShown = 1;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->DisplayToolTipMessage();
+    }
+    void RemoveToolTipMessage() {
+        m_bToolTipMessageShown = 0;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->RemoveToolTipMessage();
+    }
+    // The HUD (owned, m_pHud): Initialize makes it, ShutDown deletes it.
+    // Handing over another deletes the one before.
+    void SetMainInterface(CQVGuiMainInterface* hud);
+    CGuiInGameHud* GetMainInterface() const { return m_pMainInterface; }
+    // The HUD as the forwards above see it; the same object as m_pHud.
+    CGuiInGameHud* m_pMainInterface = nullptr;
+    // Flashes the HUD's status notice of the type (0 to 12).
+    void ShowFlashingStatus(int type) {
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->ShowFlashingStatus(type);
+    }
+    // Ends a party item use the HUD is waiting on.
+    void ResetPartyMemberItemUse() {
+        m_bChoosingPartyMember = 0;
+        m_nChosenPartyMember = -1;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->ResetPartyMemberItemUse();
+    }
     int m_bToolTipMessageShown = 0;
     int m_nQVGuiStatus = 1;
     // 1 while the top menu and a screen are up.
@@ -202,7 +259,11 @@ public:
     void SetTopMenuOverrideCharacter(int character) { m_nTopMenuOverrideCharacter = character; }
     // Shows the talk-table string on the HUD's combat line; the HUD panel
     // comes with the in-game screens, until then the last one is kept.
-    void SetCombatMessage(uint32_t stringRef) { m_nCombatMessage = stringRef; }
+    void SetCombatMessage(uint32_t stringRef) {
+        m_nCombatMessage = stringRef;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->SetCombatMessage(stringRef);
+    }
     uint32_t GetCombatMessage() const { return m_nCombatMessage; }
 
     // Add a line at the end of a history; an empty text is ignored. Each
@@ -277,6 +338,8 @@ public:
     void ShowHudMessage(uint32_t stringRef, float seconds) {
         m_nHudMessage = stringRef;
         m_fHudMessageSeconds = seconds;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->ShowHudMessage(stringRef, seconds);
     }
     uint32_t m_nHudMessage = 0xFFFFFFFF;
     float m_fHudMessageSeconds = 0.0f;
@@ -363,6 +426,11 @@ public:
     // Requests counted for diagnostics.
     int m_nStatusSummariesShown = 0;
     int m_nSoloModeQueries = 0;
+    // The last screen asked of ShowQVInGameGui and the last status event
+    // (its type and how many came), kept whether or not they were shown.
+    int m_nLastScreenAsked = -1;
+    int m_nLastStatusCode = -1;
+    int m_nStatusUpdates = 0;
     int32_t m_bPauseWanted = 0;
     uint8_t m_nTutorialWindowShown = 255;
 
@@ -522,6 +590,8 @@ public:
         m_vLastFloatyColour = colour;
         m_fLastFloatySeconds = seconds;
         ++m_nFloatyTexts;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->AddFloatyText(id, text, colour, seconds);
     }
     // A tutorial window for the row would show: the option is on, the row
     // not shown before, no conversation running and the box takes the row.

@@ -77,6 +77,8 @@ void CGuiInGame::AppendToDialogBuffer(const CQelString& text, uint64_t speakerId
 // ---- Status summary ----
 
 void CGuiInGame::UpdateStatus(uint8_t type, int amount) {
+    m_nLastStatusCode = type;
+    ++m_nStatusUpdates;
     if (m_pStatusSummary == nullptr)
         return;
     CStatusSummary& record = m_pStatusSummary->m_cStatus;

@@ -1,10 +1,210 @@
 #pragma once
-// The HUD. Its controls and behaviour are not built yet: the
-// panel loads its layout "mipc28x6_p" and does nothing else.
-#include "CQVGuiPanel.h"
+// The HUD: the panel that stays on screen during ordinary play. It shows
+// the party portraits with their bars and marks, the action bar and the
+// target action menu, the minimap group, the combat message line, the
+// status notices, floating texts over objects, the screen buttons and the
+// pause, solo, stealth and weapon-swap buttons. The in-game GUI creates one
+// when a module starts and forwards combat messages, floating texts,
+// notices and targets to it. Layout "mipc28x6_p". Game thread only.
+#include <cstdint>
+#include <vector>
 
-class CQVGuiMainInterface : public CQVGuiPanel {
+#include "CGuiInGame.h"
+#include "CQVGuiButton.h"
+#include "CQVGuiLabel.h"
+#include "CQVGuiMainInterfaceAction.h"
+#include "CQVGuiMainInterfaceChar.h"
+#include "CQVGuiMainInterfaceStatus.h"
+#include "CQVGuiPanel.h"
+#include "CQVGuiTargetActionMenu.h"
+#include "CQelArrayList.h"
+
+class COzmGUIImage;
+class CQVGuiFloatyText;
+
+class CQVGuiMainInterface : public CQVGuiPanel, public CGuiInGameHud {
 public:
+    // The controller quick menu and the help overlay: panels the HUD pushes
+    // when asked; empty until the quick menu is built.
+    class CQVGamepadMenuIos : public CQVGuiPanel {
+    public:
+        explicit CQVGamepadMenuIos(CQVGuiManager* manager) : CQVGuiPanel(manager) {}
+    };
+    class CQVGuiHelpPanel : public CQVGuiPanel {
+    public:
+        explicit CQVGuiHelpPanel(CQVGuiManager* manager) : CQVGuiPanel(manager) {}
+    };
+
+    static constexpr uint64_t kNoObject = 0x7F000000;
+    static constexpr int kSlots = 4;
+    static constexpr int kColumns = 7;
+    static constexpr int kScreenButtons = 8;
+    static constexpr uint32_t kDefaultMessage = 111303;
+    static constexpr uint32_t kDebilitatedMessage = 47915;
+    static constexpr uint32_t kToolTipMessageRef = 48972;
+    static constexpr float kTimedMessageSeconds = 2.5f;
+    // The HUD flag: the action queue is shown.
+    enum : uint8_t { kQueueShown = 0x02 };
+
+    // One InitControl of the construction: its tag, the g_scaleMipc mode
+    // it was bound with and whether the layout had it.
+    struct Binding {
+        CQelString m_sTag;
+        int m_nMode;
+        int m_bFound;
+    };
+
     explicit CQVGuiMainInterface(CQVGuiManager* manager);
     ~CQVGuiMainInterface() override;
+
+    // The in-game GUI that owns the HUD (its screens, tutorial windows,
+    // status sounds and party item use).
+    void SetInGameGui(CGuiInGame* gui) { m_pInGameGui = gui; }
+    CGuiInGame* GetInGameGui() const { return m_pInGameGui; }
+
+    // ---- Panel ----
+    void Draw(float dt) override;
+    void Update(float dt) override;
+    int HandleInputEvent(int event, int value) override;
+    CQVGuiControl* HitCheckMouse(int x, int y) override;
+    void OnPanelAdded() override;
+    void OnPanelRemoved() override;
+    void ResetFont() override;
+
+    // ---- What the in-game GUI forwards ----
+    CQVGuiPanel* GetHudPanel() override { return this; }
+    void SetTarget(uint64_t id, int) override;
+    void SetCombatMessage(uint64_t id) override;
+    void AddFloatyText(uint64_t object, const CQelString& text, const Vector& colour, float seconds) override;
+    void ShowFlashingStatus(int type) override;
+    void ShowHudMessage(uint32_t id, float seconds) override;
+    void DisplayToolTipMessage() override;
+    void RemoveToolTipMessage() override;
+    void ResetPartyMemberItemUse() override;
+    uint8_t GetInterfaceOffset() const { return m_nInterfaceOffset; }
+
+    // ---- HUD operations ----
+    void RemoveFloatyText(CQVGuiFloatyText* text);
+    void UpdatePortraits();
+    void UpdateGameMenu();
+    void ShowActionQueue(int shown);
+    void UpdateActionQueue() {}
+    void UpdateIndicator(float) {}
+    void UpdateStickyTarget() {}
+    void DrawMap(float) {}
+    void InitializeMap() {}
+    void ClearAllActions();
+    void ClearOneAction() override;
+    // The weapon-swap button's action, from the owner's key handling.
+    void SwapWeapons() override { OnSwapWeaponsPressed(nullptr); }
+    void OnCombatYButton();
+    void SetupPauseGuiExtent(CQVGuiExtent& extent);
+    void QueueActiveAction() {}
+    void StartRotation() {}
+    // The status sound of a notice (CGuiInGame::UpdateStatus(101, 0)).
+    void PlayStatusSound();
+    // Binds a control from the open layout with the current g_scaleMipc
+    // and records the binding.
+    void BindControl(CQVGuiControl& control, const char* tag, int add, int scale);
+
+    // ---- Control handlers ----
+    void OnMenuButtonPressed(CQVGuiControl* control);
+    void OnClearOneButtonPressed(CQVGuiControl* control);
+    void OnClearAllButtonPressed(CQVGuiControl* control);
+    void OnPauseButtonPressed(CQVGuiControl* control);
+    void OnSoloButtonPressed(CQVGuiControl* control);
+    void OnStealthButtonPressed(CQVGuiControl* control);
+    void OnSwapWeaponsPressed(CQVGuiControl* control);
+    void OnCharacterClicked(CQVGuiControl* control);
+    void OnCharacterRightClicked(CQVGuiControl*) {}
+    void OnCharacterEntered(CQVGuiControl* control);
+    void OnCharacterExited(CQVGuiControl* control);
+    void OnCancelPartyItemSelect(CQVGuiControl* control);
+
+    // ---- Diagnostics ----
+    const std::vector<Binding>& GetBindings() const { return m_lBindings; }
+    int GetUnfoundTagCount() const;
+    int GetFloatyTextCount() const { return m_lFloatyTexts.m_nCount; }
+    CQVGuiFloatyText* GetFloatyText(int index) const { return m_lFloatyTexts[index]; }
+
+    uint64_t m_oidTarget = kNoObject;
+    uint64_t m_oidLastPlayerCharacter = kNoObject;
+    float m_fActionMessageTimer = -1.0f;
+    uint64_t m_nActionMessage = 0;
+    CQVGuiTargetActionMenu m_cTargetMenu;
+    int32_t m_aSelectedActionIds[kColumns];
+    int32_t m_nFocusedColumn = 0;
+    float m_fHudScaleX = 1.0f;
+    float m_fHudScaleY = 1.0f;
+    CQVGuiLabel m_cMoulding1;
+    CQVGuiLabel m_cMoulding3;
+    CQVGuiMainInterfaceChar m_aSlots[kSlots];
+    CQVGuiLabel m_cIndicator;
+    CQVGuiLabel m_cHoverReticle;
+    uint64_t m_oidHover = kNoObject;
+    float m_fReticlePulse = -1.0f;
+    CQelArrayList<CQVGuiFloatyText*> m_lFloatyTexts;
+    CQVGuiLabel m_cMapBorder;
+    CQVGuiLabel m_cMap;
+    CQVGuiLabel m_cMapArrow;
+    CQVGuiExtent m_cMapView;
+    int32_t m_nMapWidth = 0;
+    int32_t m_nMapHeight = 0;
+    CQVGuiButton m_cMinimapButton;
+    CQVGuiLabel m_aQueueIcons[4];
+    CQVGuiLabel m_cCombatBackground2;
+    CQVGuiLabel m_cCombatBackground3;
+    CQVGuiButton m_cClearOne;
+    CQVGuiButton m_cClearOne2;
+    CQVGuiButton m_cClearAll;
+    CQVGuiLabel m_cCombatMessage;
+    CQVGuiLabel m_cCombatMessageBackground;
+    CQVGuiLabel m_cToolTipMessage;
+    int32_t m_bToolTipMessageShown = 0;
+    float m_fCombatMessageFadeSpan = kTimedMessageSeconds;
+    float m_fCombatMessageTimer = -1.0f;
+    uint64_t m_nCombatMessageId = kDefaultMessage;
+    CQVGuiMainInterfaceAction m_aColumns[kColumns];
+    CQVGuiLabel m_cActionDescription;
+    CQVGuiLabel m_cActionDescriptionBackground;
+    int32_t m_nDescriptionBottom = 0;
+    uint8_t m_nInterfaceOffset = 0;
+    uint8_t m_nHudFlags = 0;
+    CQVGuiMainInterfaceStatus m_aNotices[CQVGuiMainInterfaceStatus::kTypes];
+    CQVGuiButton m_aScreenButtons[kScreenButtons];
+    CQVGuiLabel m_cMenuBackground;
+    CQVGuiLabel m_cArrowMargin;
+    CQVGuiButtonToggle m_cPause;
+    CQVGuiButtonToggle m_cSolo;
+    CQVGuiButtonToggle m_cStealth;
+    CQVGuiButton m_cSwapWeapons;
+    COzmGUIImage* m_pFogImage = nullptr;
+    CQVGamepadMenuIos* m_pQuickMenu = nullptr;
+    CQVGuiHelpPanel* m_pHelpPanel = nullptr;
+    // Party item use: the member chosen and the item live in the in-game
+    // GUI (m_bChoosingPartyMember, m_nChosenPartyMember, m_oidItemToUse),
+    // where the client creature reads them; the button and the message are
+    // the HUD's.
+    CQVGuiButton m_cPartyItemButton;
+    float m_fPartyItemMessageTimer = 0.0f;
+    int32_t m_nPartyItemMessage = 0;
+    int32_t m_nPersonalColumnScrolled = 0;
+    // The map screen opens when this steps from 1 to 0 (the quick menu
+    // sets it).
+    int32_t m_nDeferredMapOpen = 0;
+
+private:
+    void BuildPartyItemButton();
+    void UpdatePartyItemUse(float dt);
+    void ApplyCombatMessageText();
+    int ScreenIndexOf(const CQVGuiControl* control) const;
+    // The party member a slot stands for (slot 1 to 3).
+    int MemberOfSlot(int slot) const;
+
+    CGuiInGame* m_pInGameGui = nullptr;
+    std::vector<Binding> m_lBindings;
+    // The party-item text's inputs when it was last made: member slot,
+    // usable, message id; -2 for none yet.
+    int32_t m_nPartyItemTextKey = -2;
+    CQelString m_sScratch;
 };

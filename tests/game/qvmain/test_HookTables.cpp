@@ -17,6 +17,7 @@
 #include "CQVCWorldObjectServices.h"
 #include "CQVCameraServices.h"
 #include "CQVGuiHostCalls.h"
+#include "CQVGuiMainInterfaceServices.h"
 #include "CQVCommandClientServices.h"
 #include "CQVMiniGameServices.h"
 #include "CQVPartyTableServices.h"
@@ -470,6 +471,20 @@ protected:
                 ROW(t, SetCurrentForm), ROW(t, GetGlobalNumber), ROW(t, SetGlobalNumber), ROW(t, RunScript),
                 ROW(t, GetSoloMode), ROW(t, GetOrientOnClick), ROW(t, FaceObject), ROW(t, GetGlowBladeThrowRate),
                 ROW(t, GetDead), ROW(t, GetReputation), ROW(t, GetDoorOpenState), ROW(t, ItemsMatch), ROW(t, GetTag),
+            });
+        }
+        {
+            const auto& t = g_cQVGuiMainInterfaceServices;
+            Table(rows, "CQVGuiMainInterfaceServices", sizeof(t), {
+                ROW(t, GetPartyCount), ROW(t, GetMember), ROW(t, AutoLevelUp), ROW(t, ClearLevelUpSound),
+                ROW(t, GetAutoLevelCompanions), ROW(t, GetHideScreenBar), ROW(t, ChangeCharacter),
+                ROW(t, GetPartyTableCount), ROW(t, GetSoloMode), ROW(t, HasPartyItems), ROW(t, HasNewJournalEntries),
+                ROW(t, GetPlayerCharacterId), ROW(t, GetPlayer), ROW(t, RunStealthAction), ROW(t, SwapWeapons),
+                ROW(t, ClearPlayerActions), ROW(t, RemoveLastCombatAction), ROW(t, IsLeaderIncapacitated),
+                ROW(t, CanMemberUseItem), ROW(t, UseItemOnChosenMember), ROW(t, GetAutoPaused),
+                ROW(t, GetPausedByCombat), ROW(t, GetCombatMode), ROW(t, TogglePause), ROW(t, ShowTutorialWindow),
+                ROW(t, SetInputClass), ROW(t, ResetPartyCombatMessage), ROW(t, GetGUIString),
+                ROW(t, EnableMouseCameraRotateToggle), ROW(t, GetAnchor),
             });
         }
         {

@@ -16,6 +16,9 @@
 #include "CGameObject.h"
 #include "CGuiInGame.h"
 #include "CQVSMessage.h"
+#include "CQVGuiFloatyText.h"
+#include "CQVGuiMainInterface.h"
+#include "CQVGuiManager.h"
 #include "CQVSDialog.h"
 #include "CNetLayer.h"
 #include "CQVReentrantServerStats.h"
@@ -335,6 +338,62 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     EXPECT_EQ(manager->GetTopModalPanel(), nullptr);
     EXPECT_FALSE(manager->PanelExists(top));
     EXPECT_EQ(m_client->GetInputClass(), 0);
+}
+
+// The HUD's state as a test reads it: one line per listed control with its
+// tag, extent and visibility, and the bars' values.
+std::string DumpHud(CQVGuiMainInterface& hud) {
+    std::string out;
+    for (int i = 0; i < hud.GetControlCount(); ++i) {
+        CQVGuiControl* c = hud.GetControl(i);
+        if (c == nullptr)
+            continue;
+        const CQVGuiExtent& e = c->GetExtent();
+        out += std::string(c->GetTag().CStr()) + " " + std::to_string(e.m_nLeft) + " " + std::to_string(e.m_nTop) +
+               " " + std::to_string(e.m_nWidth) + " " + std::to_string(e.m_nHeight) +
+               (c->IsVisible() ? " shown" : " hidden");
+        if (CQVGuiProgressBar* bar = c->AsProgressBar())
+            out += " bar " + std::to_string(bar->GetCurValue()) + "/" + std::to_string(bar->GetMaxValue());
+        out += "\n";
+    }
+    return out;
+}
+
+// In play the HUD is up: built on the demo layout, listed with the GUI
+// manager, the leader's portrait with its bars, the screen buttons shown;
+// combat messages, notices and floating texts reach it through the in-game
+// GUI.
+TEST_F(NewGame, DemoShowsTheHud) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    CGuiInGame* gui = m_client->GetInGameGui();
+    ASSERT_NE(gui, nullptr);
+    auto* hud = dynamic_cast<CQVGuiMainInterface*>(gui->GetMainInterface());
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(g_pGuiMan, nullptr);
+    EXPECT_EQ(g_pGuiMan->PanelExists(hud), 1);
+    EXPECT_EQ(hud->GetUnfoundTagCount(), 0);
+    const std::string dump = DumpHud(*hud);
+    EXPECT_NE(dump.find("LBL_CHAR1 14 496 60 80 shown"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("PB_VIT1 5 496 6 80 shown bar 12/12"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("LBL_CHAR2 92 496 60 80 hidden"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("BTN_INV 526 6 34 30 shown"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("TB_PAUSE 760 200 32 32 shown"), std::string::npos) << dump;
+    EXPECT_EQ(hud->m_oidLastPlayerCharacter, m_client->GetPlayerCreatureId());
+
+    gui->SetCombatMessage(12345);
+    EXPECT_EQ(hud->m_nCombatMessageId, 12345u);
+    gui->ShowFlashingStatus(7);
+    EXPECT_TRUE(hud->m_aNotices[7].IsVisible());
+    gui->AddFloatyText(m_client->GetPlayerCreatureId(), CQelString("+5"), CGuiInGame::COLOR_GREEN, 2.0f);
+    ASSERT_EQ(hud->GetFloatyTextCount(), 1);
+    EXPECT_GT(hud->GetFloatyText(0)->GetExtent().m_nWidth, 0) << "placed over the player";
+    hud->m_aScreenButtons[1].HandleInputEvent(39, 1);
+    EXPECT_EQ(gui->m_nLastScreenAsked, 1);
 }
 
 // Every drawn twin of the demo area stands in the area's scene with its

@@ -13,6 +13,7 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"datapad_p", WriteDatapadLayout},
         {"fade_p", WriteFadeLayout},
         {"tooltip8x6_p", WriteToolTipLayout},
+        {"mipc28x6_p", WriteMainInterfaceLayout},
     };
     return layouts;
 }
@@ -30,6 +31,8 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
     for (const DemoGuiLayout& layout : DemoGuiLayouts())
         files.push_back({std::string("override/") + layout.name + ".gui", layout.write()});
     for (DemoModuleFile& file : DemoGuiFontFiles())
+        files.push_back(std::move(file));
+    for (DemoModuleFile& file : MainInterfaceTextures())
         files.push_back(std::move(file));
     return files;
 }

@@ -2,6 +2,9 @@
 // The writers of the demo data's screen layouts, one file per screen
 // (Layout<Screen>.cpp); DemoGui.cpp lists them.
 #include <string>
+#include <vector>
+
+#include "DemoModule.h"
 
 namespace demodata {
 
@@ -11,5 +14,8 @@ std::string WriteDatapadLayout();
 // LayoutFade.cpp
 std::string WriteFadeLayout();
 std::string WriteToolTipLayout();
+// The HUD ("mipc28x6_p") and the textures it draws.
+std::string WriteMainInterfaceLayout();
+std::vector<DemoModuleFile> MainInterfaceTextures();
 
 }  // namespace demodata

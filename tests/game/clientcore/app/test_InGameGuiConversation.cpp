@@ -22,12 +22,17 @@ protected:
         savedCalls = CQVSObject::GetServerCalls();
         g_pGui = &gui;
         g_cQVCObjectServices.GetInGameGui = [] { return g_pGui; };
+        // The client's own part, as its start hands it over.
+        ClientDialogApp app;
+        app.MarkNoClickEvent = [](uint32_t spanMs) { g_pGui->MarkNoClickEvent(spanMs); };
+        SetClientDialogApp(app);
         InstallClientDialogServices();
     }
     void TearDown() override {
         CQVSObject::SetServerCalls(savedCalls);
         g_cQVCObjectServices = savedObjects;
         g_cQVSDialogServices = savedDialog;
+        SetClientDialogApp(ClientDialogApp());
         g_pGui = nullptr;
     }
 

@@ -24,6 +24,7 @@
 #include "CQVSCreature.h"
 #include "CQVSObject.h"
 #include "CQVSArea.h"
+#include "CQVGuiMainInterfaceServices.h"
 #include "DemoModule.h"
 #include "GLRender.h"
 #include "ImageWriter.h"
@@ -205,6 +206,9 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
     EXPECT_EQ(gui->IsGlobalFadeObscuring(), 0);
     ASSERT_EQ(g_nScreenWidth, static_cast<unsigned>(kWidth));
     ASSERT_EQ(g_nScreenHeight, static_cast<unsigned>(kHeight));
+    // The world alone: the HUD draws none of its controls while the
+    // indicator switch is off (its own probes follow at the end).
+    g_bShowIndicator = 0;
     const Capture frame = DrawAndCapture();
     bool failed = false;
 
@@ -255,6 +259,31 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
         const Rgb after = moved.At(x, y);
         EXPECT_FALSE(Near(after, guard, 8)) << Describe(after) << " at " << x << ", " << y;
         failed |= Near(after, guard, 8);
+    }
+
+    // The HUD over the world: the screen button "BTN_INV" (beside its
+    // letter), the leader's full vitality bar and the pause toggle show the
+    // demo layout's flat colours (hud_screenbutton, hud_toggle; the bar's
+    // hud_vitality tinted with the HUD's red, 0.74, 0.11, 0).
+    g_bShowIndicator = 1;
+    Frame();
+    const Capture hud = DrawAndCapture();
+    struct HudProbe {
+        const char* what;
+        int x, y;
+        Rgb colour;
+    };
+    const HudProbe probes[] = {{"BTN_INV", 530, 10, {40, 120, 160}},
+                               {"PB_VIT1", 8, 536, {140, 3, 0}},
+                               {"TB_PAUSE", 776, 216, {64, 96, 96}}};
+    bool hudFailed = false;
+    for (const HudProbe& p : probes) {
+        const Rgb at = hud.At(p.x, p.y);
+        EXPECT_TRUE(Near(at, p.colour, 8)) << p.what << ": " << Describe(at);
+        hudFailed |= !Near(at, p.colour, 8);
+    }
+    if (hudFailed) {
+        KeepFailedImage(hud, "demo_hud");
     }
 
     const char* version =

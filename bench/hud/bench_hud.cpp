@@ -1,0 +1,154 @@
+// The HUD's frame: its update and draw on the demo layout with three party
+// members, all thirteen status notices up and twenty floating texts (five
+// over each of four objects), drawn into the recording layer with
+// recording off, counting allocations in the steady frame; against the
+// baseline of issuing the same image quads and strings straight into the
+// layer.
+#include <benchmark/benchmark.h>
+
+#include "../PairTimer.h"
+#include "AllocationCounter.h"
+#include "CGuiInGame.h"
+#include "COzmGUIImage.h"
+#include "COzmGUIString.h"
+#include "CQVGuiFloatyText.h"
+#include "CQVGuiLayer.h"
+#include "CQVGuiMainInterface.h"
+#include "CQVGuiMainInterfaceServices.h"
+#include "CQVGuiManager.h"
+#include "DemoGui.h"
+#include "GuiRecordingLayer.h"
+#include "LayoutWriter.h"
+#include "OzmGlobals.h"
+
+namespace {
+
+CQVGuiHudMember s_aBenchMembers[3];
+
+void InstallBenchClient() {
+    const char* const names[3] = {"Lead", "Second", "Third"};
+    for (int i = 0; i < 3; ++i) {
+        CQVGuiHudMember& m = s_aBenchMembers[i];
+        m.m_bPresent = 1;
+        m.m_szFirstName = names[i];
+        m.m_szLastName = "Demo";
+        m.m_cPortrait = CResRef("hud_portrait");
+        m.m_nCurrentHitPoints = 20 + i;
+        m.m_nMaxHitPoints = 30;
+        m.m_nCurrentPsi = 5;
+        m.m_nMaxPsi = i == 2 ? 0 : 10;
+        m.m_nLevel = 4;
+        m.m_nExperienceToLevel = 5000;
+        m.m_nGoodEffects = 3 + i;
+        m.m_nBadEffects = 2;
+    }
+    CQVGuiMainInterfaceServices s;
+    s.GetPartyCount = [] { return 3; };
+    s.GetMember = [](int member, CQVGuiHudMember* out) {
+        if (member < 0 || member > 2)
+            return 0;
+        *out = s_aBenchMembers[member];
+        return 1;
+    };
+    s.GetPlayerCharacterId = [] { return uint64_t{0x80000001}; };
+    s.GetPartyTableCount = [] { return 3; };
+    s.GetPlayer = [](CQVGuiHudPlayer* out) {
+        out->m_bStealthCapable = 1;
+        out->m_bCanSwapWeapons = 1;
+        return 1;
+    };
+    s.GetCombatMode = [] { return 1; };
+    s.GetGUIString = [](uint32_t) { return CQelString("message"); };
+    s.GetAnchor = [](uint64_t object, CQVGuiHudAnchor* out) {
+        out->m_fReticleX = 150.0f + static_cast<float>(object) * 120.0f;
+        out->m_fReticleY = 300.0f;
+        out->m_bHasModel = 1;
+        out->m_bInFront = 1;
+        out->m_fScreenX = out->m_fReticleX / 800.0f;
+        out->m_fScreenY = 0.5f;
+        return 1;
+    };
+    g_cQVGuiMainInterfaceServices = s;
+}
+
+void BM_HudFrame(benchmark::State& state) {
+    g_nScreenWidth = 800;
+    g_nScreenHeight = 600;
+    qeltest::GuiLayoutSource source;
+    source.Put("mipc28x6_p", demodata::DemoGuiLayoutBytes("mipc28x6_p"));
+    qeltest::GuiRecordingLayer layer;
+    layer.m_bRecord = false;
+    CQVGuiManager manager;
+    manager.SetSize(800, 600);
+    InstallBenchClient();
+    CGuiInGame gui(&manager);
+    auto* hud = new CQVGuiMainInterface(&manager);
+    hud->SetInGameGui(&gui);
+    gui.SetMainInterface(hud);
+    manager.AddPanel(hud, 0, 0);
+    for (int type = 0; type < CQVGuiMainInterfaceStatus::kTypes; ++type)
+        hud->ShowFlashingStatus(type);
+    for (int object = 0; object < 4; ++object) {
+        for (int line = 0; line < 5; ++line)
+            gui.AddFloatyText(static_cast<uint64_t>(object), CQelString("-12"), CGuiInGame::COLOR_RED, 1000.0f);
+    }
+    const float dt = 1.0f / 60.0f;
+    auto frame = [&] {
+        for (CQVGuiMainInterfaceStatus& notice : hud->m_aNotices)
+            notice.m_fTimer = CQVGuiMainInterfaceStatus::kShowSeconds;
+        for (int i = 0; i < hud->GetFloatyTextCount(); ++i)
+            hud->GetFloatyText(i)->m_fRemaining = hud->GetFloatyText(i)->m_fDuration;
+        hud->Update(dt);
+        hud->Draw(dt);
+    };
+    frame();
+    frame();
+    const long quads0 = layer.m_nQuads, strings0 = layer.m_nStrings, viewports0 = layer.m_nViewports;
+    frame();
+    const long quads = layer.m_nQuads - quads0;
+    const long strings = layer.m_nStrings - strings0;
+    const long viewports = layer.m_nViewports - viewports0;
+    // The baseline: the same quads, strings and viewports straight into the
+    // layer.
+    COzmGUIImage* image = g_cQVGuiLayer.NewImage(const_cast<char*>("hud_icon"));
+    COzmGUIString* text = g_cQVGuiLayer.NewString(const_cast<char*>("-12"), const_cast<char*>("fnt_d16x16a"),
+                                                  Vector(1, 1, 1), 1.0f);
+    const Vector white(1, 1, 1);
+    auto baseline = [&] {
+        for (long v = 0; v < viewports; ++v) {
+            g_cQVGuiLayer.StartLayer();
+            g_cQVGuiLayer.SetupViewport(0, 0, 800, 600, white, false, 1.0f);
+            g_cQVGuiLayer.CloseViewport();
+            g_cQVGuiLayer.StopLayer();
+        }
+        for (long q = 0; q < quads; ++q)
+            image->Draw(static_cast<int>(q % 800), 0, 8, 8, 0, 0.0f, white, 1.0f);
+        for (long s = 0; s < strings; ++s)
+            text->Draw(1.0f);
+    };
+    qelbench::PairTimer timer;
+    const bool counting = qeltest::AllocationCounting();
+    const size_t before = qeltest::AllocationCount();
+    for (auto _ : state) {
+        const double seconds = timer.Ours(frame);
+        timer.Baseline(baseline);
+        state.SetIterationTime(seconds);
+    }
+    const size_t allocations = qeltest::AllocationCount() - before;
+    timer.Report(state);
+    state.counters["allocations_per_frame"] =
+        counting && state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations())
+                                           : -1.0;
+    state.counters["quads_per_frame"] = static_cast<double>(quads);
+    state.counters["strings_per_frame"] = static_cast<double>(strings);
+    state.counters["floaty_texts"] = hud->GetFloatyTextCount();
+    delete image;
+    delete text;
+    gui.SetMainInterface(nullptr);
+    g_cQVGuiMainInterfaceServices = CQVGuiMainInterfaceServices{};
+}
+BENCHMARK(BM_HudFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,179 @@
+// The HUD's layout "mipc28x6_p" and its flat-colour textures: portraits and
+// bars at the bottom left, the action bar in the middle, the screen-button
+// row at the top right with the minimap below it, the status notices on the
+// right and the pause, solo, stealth and weapon-swap buttons at the right
+// edge.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "DemoGuiScreens.h"
+#include "ImageWriter.h"
+#include "LayoutWriter.h"
+
+namespace demodata {
+
+namespace {
+
+struct HudLayoutWriter {
+    CResGFF& gff;
+    CResList& controls;
+    int next = 0;
+
+    CResStruct Add(const std::string& tag, const qeltest::GuiRect& rect, const char* fill, bool navigable = false) {
+        CResStruct c;
+        qeltest::AddGuiControl(gff, controls, &c, tag.c_str(), next++, rect);
+        if (fill != nullptr)
+            qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", fill, 2);
+        if (navigable)
+            qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
+        return c;
+    }
+    void Button(const std::string& tag, const qeltest::GuiRect& rect, const char* fill, const char* text = nullptr) {
+        CResStruct c = Add(tag, rect, fill, true);
+        qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "hud_hilight", 2);
+        if (text != nullptr)
+            qeltest::WriteGuiText(gff, c, "fnt_d16x16", text, 0xFFFFFFFF, 18);
+    }
+    void Toggle(const std::string& tag, const qeltest::GuiRect& rect) {
+        CResStruct c = Add(tag, rect, "hud_toggle", true);
+        qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "hud_hilight", 2);
+        qeltest::WriteGuiBorder(gff, c, "SELECTED", "", "", "hud_toggleon", 2);
+        qeltest::WriteGuiBorder(gff, c, "HILIGHTSELECTED", "", "", "hud_toggleon", 2);
+    }
+    void Label(const std::string& tag, const qeltest::GuiRect& rect, const char* fill, const char* text = nullptr) {
+        CResStruct c = Add(tag, rect, fill);
+        if (text != nullptr)
+            qeltest::WriteGuiText(gff, c, "fnt_d16x16", text, 0xFFFFFFFF, 18);
+    }
+    void Bar(const std::string& tag, const qeltest::GuiRect& rect, const char* fill) {
+        CResStruct c = Add(tag, rect, "hud_barback");
+        qeltest::WriteGuiBorder(gff, c, "PROGRESS", "", "", fill, 2);
+    }
+};
+
+std::string HudTag(const char* format, int n) {
+    char tag[32];
+    std::snprintf(tag, sizeof(tag), format, n);
+    return tag;
+}
+
+std::string HudTag2(const char* format, const char* kind, int n) {
+    char tag[32];
+    std::snprintf(tag, sizeof(tag), format, kind, n);
+    return tag;
+}
+
+void WriteHudColumns(HudLayoutWriter& w, const char* kind, int count, int left, int top) {
+    for (int i = 0; i < count; ++i) {
+        const int x = left + i * 50;
+        w.Button(HudTag2("BTN_%s%d", kind, i), {x, top, 44, 60}, "hud_column");
+        w.Button(HudTag2("LBL_%s%d", kind, i), {x + 6, top + 14, 32, 32}, "hud_icon");
+        w.Button(HudTag2("BTN_%sUP%d", kind, i), {x + 12, top - 14, 20, 12}, "hud_arrow");
+        w.Button(HudTag2("BTN_%sDOWN%d", kind, i), {x + 12, top + 62, 20, 12}, "hud_arrow");
+    }
+}
+
+}  // namespace
+
+std::string WriteMainInterfaceLayout() {
+    return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+        HudLayoutWriter w{gff, controls};
+        // The panel draws its controls in ID order: the backgrounds first.
+        w.Label("LBL_MENUBG", {482, 0, 318, 42}, "hud_menubg");
+        w.Label("LBL_MOULDING1", {0, 584, 240, 16}, "hud_moulding");
+        w.Label("LBL_MOULDING3", {560, 584, 240, 16}, "hud_moulding");
+        w.Label("LBL_COMBATBG2", {290, 440, 170, 44}, "hud_combatbg");
+        w.Label("LBL_COMBATBG3", {460, 440, 90, 44}, "hud_combatbg");
+        w.Label("LBL_ACTIONDESCBG", {246, 484, 308, 22}, "hud_namebg");
+        w.Label("LBL_CMBTMSGBG", {244, 400, 312, 28}, "hud_namebg");
+        w.Label("LBL_MAPBORDER", {660, 48, 132, 132}, "hud_mapborder");
+        WriteHudColumns(w, "ACTION", 6, 250, 520);
+        for (int slot = 1; slot <= 4; ++slot) {
+            // The fourth slot is bound but never driven: it draws nothing.
+            const bool drawn = slot < 4;
+            const int x = drawn ? 14 + (slot - 1) * 78 : 368;
+            const int y = drawn ? 496 : 396;
+            w.Label(HudTag("LBL_BACK%d", slot), {x - 12, y - 4, 84, 88}, drawn ? "hud_backplate" : nullptr);
+            w.Label(HudTag("LBL_CHAR%d", slot), {x, y, 60, 80}, drawn ? "hud_portrait" : nullptr);
+            if (drawn) {
+                w.Bar(HudTag("PB_VIT%d", slot), {x - 9, y, 6, 80}, "hud_vitality");
+                w.Bar(HudTag("PB_PSI%d", slot), {x + 63, y, 6, 80}, "hud_psi");
+            } else {
+                w.Label(HudTag("PB_VIT%d", slot), {x - 9, y, 6, 80}, nullptr);
+                w.Label(HudTag("PB_PSI%d", slot), {x + 63, y, 6, 80}, nullptr);
+            }
+            w.Label(HudTag("LBL_LEVELUP%d", slot), {x + 44, y - 18, 16, 16}, drawn ? "hud_levelup" : nullptr);
+            w.Label(HudTag("LBL_DEBILATATED%d", slot), {x + 10, y + 20, 40, 40}, drawn ? "hud_debilitated" : nullptr);
+            w.Label(HudTag("LBL_DISABLED%d", slot), {x + 10, y + 20, 40, 40}, drawn ? "hud_disabled" : nullptr);
+            w.Label(HudTag("LBL_CMBTEFCTINC%d", slot), {x + 2, y + 36, 12, 8}, drawn ? "hud_goodeffect" : nullptr);
+            w.Label(HudTag("LBL_CMBTEFCTRED%d", slot), {x + 46, y + 36, 12, 8}, drawn ? "hud_badeffect" : nullptr);
+            w.Button(HudTag("BTN_CHAR%d", slot), {x, y, 60, 80}, nullptr);
+        }
+        for (int i = 0; i < 4; ++i)
+            w.Label(HudTag("LBL_QUEUE%d", i), {300 + i * 40, 446, 32, 32}, "hud_queue");
+        const char* const notices[8][2] = {{"LBL_JOURNAL", "Journal updated"}, {"LBL_CASH", "Credits"},
+                                           {"LBL_PLOTXP", "Experience"},      {"LBL_STEALTHXP", "Stealth bonus"},
+                                           {"LBL_DARKSHIFT", "Shift"},        {"LBL_LIGHTSHIFT", "Shift"},
+                                           {"LBL_ITEMRCVD", "Item received"}, {"LBL_ITEMLOST", "Item lost"}};
+        for (int i = 0; i < 8; ++i)
+            w.Label(notices[i][0], {612, 200 + i * 22, 140, 20}, "hud_notice", notices[i][1]);
+        w.Label("LBL_NAME", {300, 120, 200, 20}, nullptr, "");
+        w.Label("LBL_NAMEBG", {296, 116, 208, 28}, "hud_namebg");
+        w.Label("LBL_HEALTHBG", {300, 144, 200, 8}, "hud_barback");
+        w.Bar("PB_HEALTH", {302, 145, 196, 6}, "hud_vitality");
+        WriteHudColumns(w, "TARGET", 3, 325, 170);
+        w.Button("BTN_CLEARONE", {464, 446, 24, 24}, "hud_clear");
+        w.Button("BTN_CLEARONE2", {492, 446, 24, 24}, "hud_clear");
+        w.Button("BTN_CLEARALL", {520, 446, 24, 24}, "hud_clear");
+        w.Label("LBL_ACTIONDESC", {250, 486, 300, 18}, nullptr, "");
+        w.Label("LBL_ARROW", {0, 0, 16, 16}, "hud_maparrow");
+        w.Label("LBL_MAP", {666, 54, 120, 120}, "hud_map");
+        w.Label("LBL_MAPVIEW", {666, 54, 120, 120}, nullptr);
+        w.Button("BTN_MINIMAP", {666, 54, 120, 120}, nullptr);
+        w.Label("LBL_CMBTMODEMSG", {250, 404, 300, 20}, nullptr, "");
+        const char* const screens[8][2] = {{"BTN_EQU", "E"}, {"BTN_INV", "I"}, {"BTN_CHAR", "C"}, {"BTN_ABI", "A"},
+                                           {"BTN_MSG", "M"}, {"BTN_JOU", "J"}, {"BTN_MAP", "P"}, {"BTN_OPT", "O"}};
+        for (int i = 0; i < 8; ++i)
+            w.Button(screens[i][0], {488 + i * 38, 6, 34, 30}, "hud_screenbutton", screens[i][1]);
+        w.Label("LBL_ARROW_MARGIN", {24, 0, 8, 8}, nullptr);
+        w.Toggle("TB_PAUSE", {760, 200, 32, 32});
+        w.Toggle("TB_SOLO", {760, 240, 32, 32});
+        w.Toggle("TB_STEALTH", {760, 280, 32, 32});
+        w.Button("BTN_SWAPWEAPONS", {760, 320, 32, 32}, "hud_swap");
+    });
+}
+
+std::vector<DemoModuleFile> MainInterfaceTextures() {
+    // One flat colour per role (blue, green, red), 8 x 8 pixels.
+    static const struct {
+        const char* name;
+        uint8_t b, g, r;
+    } kTextures[] = {
+        {"hud_hilight", 240, 240, 240},   {"hud_toggle", 96, 96, 64},        {"hud_toggleon", 40, 200, 240},
+        {"hud_column", 120, 100, 80},     {"hud_icon", 180, 140, 60},        {"hud_arrow", 60, 160, 160},
+        {"hud_portrait", 150, 110, 90},   {"hud_barback", 20, 20, 20},       {"hud_vitality", 20, 28, 190},
+        {"hud_psi", 200, 90, 30},         {"hud_levelup", 40, 220, 250},     {"hud_backplate", 70, 50, 40},
+        {"hud_debilitated", 200, 60, 200}, {"hud_disabled", 90, 90, 90},     {"hud_goodeffect", 60, 220, 60},
+        {"hud_badeffect", 60, 60, 230},   {"hud_queue", 140, 80, 140},       {"hud_notice", 30, 150, 210},
+        {"hud_namebg", 50, 40, 30},       {"hud_moulding", 110, 120, 130},   {"hud_combatbg", 70, 40, 70},
+        {"hud_clear", 40, 40, 160},       {"hud_mapborder", 100, 140, 100},  {"hud_maparrow", 255, 255, 255},
+        {"hud_map", 60, 90, 60},          {"hud_screenbutton", 160, 120, 40}, {"hud_menubg", 80, 60, 30},
+        {"hud_swap", 30, 110, 200},
+    };
+    std::vector<DemoModuleFile> files;
+    for (const auto& t : kTextures) {
+        qeltest::TgaImage image;
+        image.width = 8;
+        image.height = 8;
+        for (int i = 0; i < 64; ++i) {
+            image.pixels.push_back(static_cast<char>(t.b));
+            image.pixels.push_back(static_cast<char>(t.g));
+            image.pixels.push_back(static_cast<char>(t.r));
+        }
+        files.push_back({std::string("override/") + t.name + ".tga", qeltest::WriteTga(image)});
+    }
+    return files;
+}
+
+}  // namespace demodata
