@@ -78,6 +78,14 @@ void CGuiInGame::AppendToCombatBuffer(const CQelString& text, uint32_t type, uin
     AppendLogLine(m_lCombatBuffer, text, type, colour);
 }
 
+void CGuiInGame::AppendToDialogBuffer(const CQelString& text, const CQelString& speaker) {
+    if (text.CStr()[0] == '\0')
+        return;
+    if (m_lDialogBuffer.size() >= kLogLines)
+        m_lDialogBuffer.pop_front();
+    m_lDialogBuffer.push_back(CGuiInGameDialogMessage{text, speaker});
+}
+
 void CGuiInGame::AddToDialogNonDependantList(const CQelString& tag) {
     if (tag.CStr()[0] == '\0' || IsOnDialogNonDependantList(tag)) {
         return;

@@ -4,10 +4,12 @@
 #include <deque>
 #include <vector>
 
+#include "CQVGuiObject.h"
 #include "CQelString.h"
 #include "Vector.h"
 
 class CQVGuiPanel;
+class CQVGuiMessageBox;
 class CGuiDeveloperMenus;
 class CQVGuiManager;
 class CQelStreamingSoundSource;
@@ -21,6 +23,15 @@ struct CGuiLogLine {
     CQelString m_sText;
     uint32_t m_nType;
     uint8_t m_nColour;
+};
+
+// A line of the feedback or the combat history, as the messages screen
+// takes it.
+using CGuiInGameMessage = CGuiLogLine;
+// A line of the conversation history: the text and its speaker's name.
+struct CGuiInGameDialogMessage {
+    CQelString m_sMessage;
+    CQelString m_sSpeaker;
 };
 
 class CGuiInGame {
@@ -74,6 +85,27 @@ public:
         return 1;
     }
     void SwitchToQVInGameGui(int screen) { m_nCurrentScreen = screen; }
+    // The next and the previous of the eight screens of the top menu; the
+    // screen panels come with the in-game screens, until then the index
+    // moves.
+    void NextQVInGameGui() { m_nCurrentScreen = m_nCurrentScreen < 0 ? 0 : (m_nCurrentScreen + 1) % 8; }
+    void PrevQVInGameGui() { m_nCurrentScreen = m_nCurrentScreen <= 0 ? 7 : m_nCurrentScreen - 1; }
+    // Refresh the abilities and the inventory screens when they are shown;
+    // the screens come with the in-game screens, until then the requests
+    // are counted.
+    void UpdateAbilitiesCharacter() { ++m_nAbilitiesUpdates; }
+    void UpdateInventory() { ++m_nInventoryUpdates; }
+    int m_nAbilitiesUpdates = 0;
+    int m_nInventoryUpdates = 0;
+    // Places the pause indicator below the HUD's screen bar; the HUD comes
+    // with the in-game screens, until then the extent stays as it is.
+    void SetupPauseGuiExtent(CQVGuiExtent&) {}
+    // The message box every screen shares (not owned here; null until the
+    // in-game panels exist).
+    CQVGuiMessageBox* m_pMessageBox = nullptr;
+    // The view the messages screen showed last (0 conversation, 1
+    // feedback, 2 combat, 3 effects), kept across openings.
+    uint8_t m_nMessagesView = 0;
     // The HUD's current and hover targets (client ids).
     void SetMainInterfaceTarget(uint64_t id, int) { m_oidMainTarget = id; }
     uint64_t GetMainInterfaceTarget() const { return m_oidMainTarget; }
@@ -167,6 +199,10 @@ public:
     void AppendToCombatBuffer(const CQelString& text, uint32_t type, uint8_t colour);
     const std::deque<CGuiLogLine>& GetMsgBuffer() const { return m_lMsgBuffer; }
     const std::deque<CGuiLogLine>& GetCombatBuffer() const { return m_lCombatBuffer; }
+    // Adds a conversation line with its speaker's name (the load screen's
+    // hint has none); an empty text is ignored.
+    void AppendToDialogBuffer(const CQelString& text, const CQelString& speaker);
+    const std::deque<CGuiInGameDialogMessage>& GetDialogBuffer() const { return m_lDialogBuffer; }
 
     // The client's start and stop of the in-game GUI: the global pop-ups,
     // the panels, their release and a new layout for a new screen size. The
@@ -416,6 +452,9 @@ public:
     // ---- What the client's death sequence, conversation voice, floating
     // texts and tutorial windows hand the HUD. The panels come with the
     // in-game screens; until then the requests are kept. ----
+    static inline const Vector COLOR_BLACK{0.0f, 0.0f, 0.0f};
+    static inline const Vector COLOR_NEW_HIGHLIGHT{0.7f, 0.7f, 0.6f};
+    static inline const Vector COLOR_NEW_TEXT{0.1f, 0.7f, 0.55f};
     static inline const Vector COLOR_RED{0.74f, 0.11f, 0.0f};
     static inline const Vector COLOR_GREEN{0.28f, 0.92f, 0.11f};
     static inline const Vector COLOR_WHITE{1.0f, 1.0f, 1.0f};
@@ -483,4 +522,5 @@ private:
     uint32_t m_nCombatMessage = 0xFFFFFFFF;
     std::deque<CGuiLogLine> m_lMsgBuffer;
     std::deque<CGuiLogLine> m_lCombatBuffer;
+    std::deque<CGuiInGameDialogMessage> m_lDialogBuffer;
 };

@@ -201,6 +201,9 @@ public:
     // with the GUI manager, taken away when it goes.
     void InstallGuiHostCalls();
     static void UninstallGuiHostCalls();
+    // The client those calls serve (the in-game screens reach the client
+    // through it); null before InstallGuiHostCalls.
+    static CClientQelAppInternal* GetGuiHost();
 
     // The frame (CClientQelAppFrame.cpp).
     int MainLoop(CClientQelApp* facade);

@@ -494,7 +494,7 @@ protected:
                 ROW(t, GetServer), ROW(t, GetReentrantServerStats), ROW(t, RemovePlayerFromClientObjectTables),
                 ROW(t, UpdateScreen), ROW(t, PumpMessages), ROW(t, GetExitProgram), ROW(t, ExitProgram),
                 ROW(t, GetRenderWindowActive), ROW(t, EvaluateAchievementMovie), ROW(t, HandleWMKeyDownMessage),
-                ROW(t, HandleWMCharMessage), ROW(t, GetCheatsEnabled),
+                ROW(t, HandleWMCharMessage), ROW(t, GetCheatsEnabled), ROW(t, GetLocalizationFolderName),
             });
         }
         {

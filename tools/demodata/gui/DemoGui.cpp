@@ -7,6 +7,10 @@ namespace demodata {
 const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
     // One line per screen; each screen's table lives in its own file.
     static const std::vector<DemoGuiLayout> layouts = {
+        {"pause_p", WritePauseLayout},
+        {"loadscreen_p", WriteLoadScreenLayout},
+        {"top_p", WriteTopMenuLayout},
+        {"messages_p", WriteMessagesLayout},
     };
     return layouts;
 }
@@ -23,6 +27,8 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
     std::vector<DemoModuleFile> files;
     for (const DemoGuiLayout& layout : DemoGuiLayouts())
         files.push_back({std::string("override/") + layout.name + ".gui", layout.write()});
+    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles()})
+        files.insert(files.end(), group.begin(), group.end());
     return files;
 }
 

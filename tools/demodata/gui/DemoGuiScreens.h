@@ -2,7 +2,20 @@
 // The writers of the demo data's screen layouts, one file per screen
 // (Layout<Screen>.cpp); DemoGui.cpp lists them.
 #include <string>
+#include <vector>
+
+#include "DemoModule.h"
 
 namespace demodata {
+
+std::string WritePauseLayout();
+std::string WriteLoadScreenLayout();
+std::string WriteTopMenuLayout();
+std::string WriteMessagesLayout();
+// The loading pictures, the load bar and logo, and the floating button
+// images.
+std::vector<DemoModuleFile> LoadScreenTextures();
+// "override/custom.txt" and "override/gamepad.txt".
+std::vector<DemoModuleFile> DemoStringTableFiles();
 
 }  // namespace demodata
