@@ -161,7 +161,8 @@ void CQVGuiInGameMessages::FillList(CQVGuiListBox& list, CQVGuiLabelHilight* row
         row.SetText(texts[i]);
         row.ReSetFont();
         if (colours != nullptr)
-            row.m_cText.m_cParams.SetColor(colours[i] == 1 ? CGuiInGame::COLOR_RED : CGuiInGame::COLOR_NEW_TEXT);
+            row.m_cText.m_cParams.SetDefaultColor(colours[i] == 1 ? CGuiInGame::COLOR_RED
+                                                                  : CGuiInGame::COLOR_NEW_TEXT);
         SizeMessageRow(row, width);
         row.SetActive(0);
         controls[i] = &row;
@@ -264,6 +265,9 @@ void CQVGuiInGameMessages::ShowEffects() {
     ColourViewButtons(kViewEffects);
     m_cGoodEffectsList.ClearItems();
     m_cBadEffectsList.ClearItems();
+    // Remembered even without a leader, so that moving on from the empty
+    // view goes on from the effects view.
+    SetRememberedView(kViewEffects);
     CClientQelAppInternal* client = QVScreenClient();
     CQVCCreature* leader =
         client != nullptr && client->m_pParty != nullptr ? client->m_pParty->GetPlayerCharacter() : nullptr;
@@ -278,7 +282,7 @@ void CQVGuiInGameMessages::ShowEffects() {
         CQVGuiListBox& list = icon->m_bGood ? m_cGoodEffectsList : m_cBadEffectsList;
         CQVGuiLabelHilight* row = NewRowLike(list);
         row->SetText(GuiTalkText(static_cast<uint32_t>(icon->m_nNameStrRef)));
-        row->m_cText.m_cParams.SetColor(CGuiInGame::COLOR_NEW_TEXT);
+        row->m_cText.m_cParams.SetDefaultColor(CGuiInGame::COLOR_NEW_TEXT);
         SizeMessageRow(*row, list.GetInnerExtent().m_nWidth);
         (icon->m_bGood ? good : bad).Add(row);
     }
@@ -289,7 +293,6 @@ void CQVGuiInGameMessages::ShowEffects() {
         list.AddControls(*pair, 1, 1, 1);
         list.SetSelectedControl(0, 0);
     }
-    SetRememberedView(kViewEffects);
 }
 
 void CQVGuiInGameMessages::ShowView(int view) {
