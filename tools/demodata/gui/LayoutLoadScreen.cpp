@@ -40,6 +40,8 @@ std::vector<DemoModuleFile> LoadScreenTextures() {
     std::vector<DemoModuleFile> files;
     for (const char* size : {"800x600", "1024x768", "1280x960", "1280x1024", "1600x1200"})
         files.push_back({std::string("override/") + size + "load.tga", LoadScreenFlatTga(24, 32, 64)});
+    // The demo module's own loading picture ("loadscreens.2da").
+    files.push_back({"override/load_demo.tga", LoadScreenFlatTga(40, 90, 60)});
     files.push_back({"override/lbl_loadbar.tga", LoadScreenFlatTga(200, 160, 40)});
     files.push_back({"override/lbl_loadlogo.tga", LoadScreenFlatTga(220, 220, 220)});
     files.push_back({"override/cus_button_y.tga", LoadScreenFlatTga(230, 200, 0)});
