@@ -543,7 +543,6 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kEntry = "screen: load screen and module entry presentation";
     static const char* const kPartySelection = "screen: party selection";
     static const char* const kTutorial = "screen: tutorial box";
-    static const char* const kTopMenu = "screen: in-game top menu";
     static const char* const kMessages = "screen: messages screen (history buffers)";
     static const char* const kSummary = "screen: status summary panel";
     static const char* const kJournal = "screen: journal screen";
@@ -568,8 +567,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVPartyTableServices::SetFutureLeader", kPartySelection},
         {"CQVPartyTableServices::GetTutorialWindowFlags", kTutorial},
         {"CQVPartyTableServices::SetTutorialWindowFlags", kTutorial},
-        {"CQVPartyTableServices::GetLastGuiPanel", kTopMenu},
-        {"CQVPartyTableServices::SetLastGuiPanel", kTopMenu},
         {"CQVPartyTableServices::GetLogCount", kMessages},
         {"CQVPartyTableServices::GetLogLine", kMessages},
         {"CQVPartyTableServices::AppendToLog", kMessages},
