@@ -552,7 +552,6 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kHud = "screen: HUD main interface";
     static const char* const kHudController = "screen: HUD main interface (its controller input marks actions)";
     static const char* const kConversation = "screen: conversation presentation";
-    static const char* const kKeys = "screen: controller button icons and key names";
     static const char* const kSaveScreens = "screen: save and load screens (content names, drawing)";
     static const char* const kMiniGames = "screen: mini-game screens";
     static const std::map<std::string, const char*> waiting = {
@@ -586,8 +585,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
         {"CQVCCreatureActionServices::GetInitiatedByController", kHudController},
         {"CQVCCreatureActionServices::IsMiniGameRunning", kMiniGames},
-        {"CQVTlkTableServices::GetEventKeys", kKeys},
-        {"CQVTlkTableServices::GetDisplayCharacterForKey", kKeys},
     };
     return waiting;
 }
