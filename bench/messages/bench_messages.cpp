@@ -1,8 +1,8 @@
 // Filling the messages screen: the three history lists given 64 lines each
 // (the feedback, conversation and combat histories at their limit), on the
-// demo data's layout, drawn nowhere. Baseline: the same rows given the same
-// texts, colours and two extents each, and handed to the same lists, by
-// hand. The screen must fill in under 2 ms.
+// demo data's layout, drawn nowhere. Baseline: rows made from the same
+// prototypes given the same texts, colours and two extents each, and
+// handed to the same lists, by hand. The screen must fill in under 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -64,6 +64,13 @@ void BM_MessagesFill3x64(benchmark::State& state) {
     }
     std::vector<CQVGuiLabelHilight> rows(3 * kLines);
     CQVGuiListBox* lists[3] = {&messages.m_cFeedbackList, &messages.m_cDialogList, &messages.m_cCombatList};
+    // The baseline's rows are made from the lists' prototypes, as the
+    // screen's are.
+    for (int l = 0; l < 3; ++l) {
+        CQVGuiLabelHilight* proto = lists[l]->m_pProtoItem->AsLabelHilight();
+        for (int i = 0; i < kLines; ++i)
+            rows[l * kLines + i].Initialize(proto->GetExtent(), proto);
+    }
     qelbench::PairTimer timer;
     for (auto _ : state) {
         const double seconds = timer.Ours([&] {
