@@ -89,7 +89,8 @@ void BM_MessagesFill3x64(benchmark::State& state) {
     messages.AddDialogMessages(dialog.data(), kLines);
     messages.AddCombatMessages(combat.data(), kLines);
     timer.Report(state);
-    state.counters["rows"] = messages.m_cFeedbackList.GetNumControls() + messages.m_cDialogList.GetNumControls() +
+    state.counters["rows"] = messages.m_cFeedbackList.GetNumControls() +
+                             messages.m_cDialogList.GetNumControls() +
                              messages.m_cCombatList.GetNumControls();
 }
 BENCHMARK(BM_MessagesFill3x64)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -118,8 +118,8 @@ CQVGuiInGameMenu::CQVGuiInGameMenu(CQVGuiManager* manager) : CQVGuiPanel(manager
         const TopMenuScreen& screen = kTopMenuScreens[i];
         // The shoulder events reach the active control, which is a screen
         // button: the buttons take them as well as their tabs.
-        for (CQVGuiControl* control : {static_cast<CQVGuiControl*>(&m_aTabs[i]),
-                                       static_cast<CQVGuiControl*>(&m_aButtons[i])}) {
+        for (CQVGuiControl* control :
+             {static_cast<CQVGuiControl*>(&m_aTabs[i]), static_cast<CQVGuiControl*>(&m_aButtons[i])}) {
             control->AddEvent(kShoulderLeft, this, MenuFn(&CQVGuiInGameMenu::OnShoulderLeft));
             control->AddEvent(kShoulderRight, this, MenuFn(&CQVGuiInGameMenu::OnShoulderRight));
         }
@@ -261,12 +261,14 @@ void CQVGuiInGameMenu::DrawCharacter(CQVCCreature* creature) {
     CQVGuiProgressBar& health = m_cCharacter.m_cVitality;
     health.SetMaxValue(server->GetMaxHitPoints(1));
     health.SetCurValue(server->GetCurrentHitPoints(0));
-    health.m_cProgress.m_cParams.m_vColor = server->m_bPoisoned ? CGuiInGame::COLOR_GREEN : CGuiInGame::COLOR_RED;
+    health.m_cProgress.m_cParams.m_vColor =
+        server->m_bPoisoned ? CGuiInGame::COLOR_GREEN : CGuiInGame::COLOR_RED;
     CQVSCreatureStats* stats = server->m_pStats;
     const int maxPsi = server->GetMaxPsiPoints();
     CQVGuiProgressBar& psi = m_cCharacter.m_cPsi;
     psi.SetMaxValue(maxPsi > 0 ? maxPsi : 1);
-    psi.SetCurValue(maxPsi > 0 && stats != nullptr ? stats->m_nCurrentPsiPoints + stats->m_nTemporaryPsiPoints : 0);
+    psi.SetCurValue(maxPsi > 0 && stats != nullptr ? stats->m_nCurrentPsiPoints + stats->m_nTemporaryPsiPoints
+                                                   : 0);
     m_cCharacter.m_nCurrentVitality = health.GetCurValue();
     m_cCharacter.m_nMaxVitality = health.GetMaxValue();
     m_cCharacter.m_nCurrentForce = psi.GetCurValue();
@@ -317,13 +319,16 @@ void CQVGuiInGameMenu::DrawOtherMembers() {
         return;
     for (int slot = 0; slot < 2; ++slot) {
         const Member& m = slots[slot];
-        CQVCCreature* creature = slot + 1 < members ? party->ClientCreature(party->GetCharacter(slot + 1)) : nullptr;
+        CQVCCreature* creature =
+            slot + 1 < members ? party->ClientCreature(party->GetCharacter(slot + 1)) : nullptr;
         const int shown = slot + 1 < members ? 1 : 0;
-        for (CQVGuiControl* control : {static_cast<CQVGuiControl*>(m.portrait), static_cast<CQVGuiControl*>(m.back),
-                                       static_cast<CQVGuiControl*>(m.change)})
+        for (CQVGuiControl* control :
+             {static_cast<CQVGuiControl*>(m.portrait), static_cast<CQVGuiControl*>(m.back),
+              static_cast<CQVGuiControl*>(m.change)})
             control->SetVisible(shown);
         CQVSCreature* server = creature != nullptr ? creature->GetServerCreature() : nullptr;
-        m.levelUp->SetVisible(shown && server != nullptr && server->m_pStats != nullptr && server->m_pStats->CanLevelUp());
+        m.levelUp->SetVisible(shown && server != nullptr && server->m_pStats != nullptr &&
+                              server->m_pStats->CanLevelUp());
         if (shown && creature != nullptr)
             m.portrait->m_cBorder.m_cParams.SetFillImage(creature->GetPortrait(uint8_t{1}), 0);
     }

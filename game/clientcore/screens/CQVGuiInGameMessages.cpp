@@ -28,7 +28,8 @@ constexpr uint64_t kNoObject = 0x7F000000;
 
 CGameObject* MessagesPlayerCharacter() {
     CClientQelAppInternal* client = QVScreenClient();
-    return client != nullptr && client->m_pParty != nullptr ? client->m_pParty->GetPlayerCharacter() : nullptr;
+    return client != nullptr && client->m_pParty != nullptr ? client->m_pParty->GetPlayerCharacter()
+                                                            : nullptr;
 }
 
 void TrimTrailingSpaces(CQelString& text) {
@@ -198,14 +199,16 @@ void CQVGuiInGameMessages::AddDialogMessages(const CGuiInGameDialogMessage* line
     CQelString texts[kRows];
     for (int i = 0; i < count; ++i) {
         const CQelString speaker = ExpandedMessageText(lines[i].m_sSpeaker);
-        texts[i] = speaker.CStr()[0] != '\0' ? speaker + CQelString(": ") + lines[i].m_sMessage : lines[i].m_sMessage;
+        texts[i] = speaker.CStr()[0] != '\0' ? speaker + CQelString(": ") + lines[i].m_sMessage
+                                             : lines[i].m_sMessage;
     }
     FillList(m_cDialogList, m_pDialogRows, count, texts, nullptr);
 }
 
 void CQVGuiInGameMessages::UpdateFromHistory(const CGuiInGame& gui) {
     const std::vector<CGuiInGameMessage> feedback(gui.GetMsgBuffer().begin(), gui.GetMsgBuffer().end());
-    const std::vector<CGuiInGameDialogMessage> dialog(gui.GetDialogBuffer().begin(), gui.GetDialogBuffer().end());
+    const std::vector<CGuiInGameDialogMessage> dialog(gui.GetDialogBuffer().begin(),
+                                                      gui.GetDialogBuffer().end());
     const std::vector<CGuiInGameMessage> combat(gui.GetCombatBuffer().begin(), gui.GetCombatBuffer().end());
     AddMessages(feedback.data(), static_cast<int>(feedback.size()));
     AddDialogMessages(dialog.data(), static_cast<int>(dialog.size()));
@@ -232,10 +235,9 @@ void CQVGuiInGameMessages::ShowHistoryView(int view) {
     CQVGuiListBox* lists[3] = {&m_cDialogList, &m_cFeedbackList, &m_cCombatList};
     for (int i = 0; i < 3; ++i)
         lists[i]->SetVisible(i == view);
-    for (CQVGuiControl* control : {static_cast<CQVGuiControl*>(&m_cGoodEffectsList),
-                                   static_cast<CQVGuiControl*>(&m_cBadEffectsList),
-                                   static_cast<CQVGuiControl*>(&m_cGoodCaption),
-                                   static_cast<CQVGuiControl*>(&m_cBadCaption)})
+    for (CQVGuiControl* control :
+         {static_cast<CQVGuiControl*>(&m_cGoodEffectsList), static_cast<CQVGuiControl*>(&m_cBadEffectsList),
+          static_cast<CQVGuiControl*>(&m_cGoodCaption), static_cast<CQVGuiControl*>(&m_cBadCaption)})
         control->SetVisible(0);
     ColourViewButtons(view);
     SetActiveControl(lists[view], 0);
@@ -257,10 +259,9 @@ void CQVGuiInGameMessages::ShowCombatMessages() {
 void CQVGuiInGameMessages::ShowEffects() {
     for (CQVGuiListBox* list : {&m_cFeedbackList, &m_cDialogList, &m_cCombatList})
         list->SetVisible(0);
-    for (CQVGuiControl* control : {static_cast<CQVGuiControl*>(&m_cGoodEffectsList),
-                                   static_cast<CQVGuiControl*>(&m_cBadEffectsList),
-                                   static_cast<CQVGuiControl*>(&m_cGoodCaption),
-                                   static_cast<CQVGuiControl*>(&m_cBadCaption)})
+    for (CQVGuiControl* control :
+         {static_cast<CQVGuiControl*>(&m_cGoodEffectsList), static_cast<CQVGuiControl*>(&m_cBadEffectsList),
+          static_cast<CQVGuiControl*>(&m_cGoodCaption), static_cast<CQVGuiControl*>(&m_cBadCaption)})
         control->SetVisible(1);
     ColourViewButtons(kViewEffects);
     m_cGoodEffectsList.ClearItems();
@@ -297,20 +298,20 @@ void CQVGuiInGameMessages::ShowEffects() {
 
 void CQVGuiInGameMessages::ShowView(int view) {
     switch (view) {
-    case kViewDialog:
-        ShowDialogMessages();
-        break;
-    case kViewFeedback:
-        ShowFeedbackMessages();
-        break;
-    case kViewCombat:
-        ShowCombatMessages();
-        break;
-    case kViewEffects:
-        ShowEffects();
-        break;
-    default:
-        break;
+        case kViewDialog:
+            ShowDialogMessages();
+            break;
+        case kViewFeedback:
+            ShowFeedbackMessages();
+            break;
+        case kViewCombat:
+            ShowCombatMessages();
+            break;
+        case kViewEffects:
+            ShowEffects();
+            break;
+        default:
+            break;
     }
 }
 
@@ -329,33 +330,33 @@ void CQVGuiInGameMessages::SetNewFilter() {
 int CQVGuiInGameMessages::HandleInputEvent(int event, int value) {
     if (value != 0) {
         switch (event) {
-        case 40:
-        case 41:
-        case 45:
-        case 46:
-        case 223:
-            MarkForRemoval(0);
-            break;
-        case 42:
-            if (m_pManager != nullptr)
-                m_pManager->PlayGuiSound(1);
-            if (CClientQelAppInternal* client = QVScreenClient())
-                client->ChangeCharacterToNextLivingPartyMember(0, 0, 1);
-            break;
-        case CQVGuiControl::kEventLeft: {
-            const int view = RememberedView();
-            m_nRequestedView = view <= 0 ? kViewEffects : view - 1;
-            SetNewFilter();
-            break;
-        }
-        case CQVGuiControl::kEventRight: {
-            const int view = RememberedView();
-            m_nRequestedView = view >= kViewEffects ? kViewDialog : view + 1;
-            SetNewFilter();
-            break;
-        }
-        default:
-            break;
+            case 40:
+            case 41:
+            case 45:
+            case 46:
+            case 223:
+                MarkForRemoval(0);
+                break;
+            case 42:
+                if (m_pManager != nullptr)
+                    m_pManager->PlayGuiSound(1);
+                if (CClientQelAppInternal* client = QVScreenClient())
+                    client->ChangeCharacterToNextLivingPartyMember(0, 0, 1);
+                break;
+            case CQVGuiControl::kEventLeft: {
+                const int view = RememberedView();
+                m_nRequestedView = view <= 0 ? kViewEffects : view - 1;
+                SetNewFilter();
+                break;
+            }
+            case CQVGuiControl::kEventRight: {
+                const int view = RememberedView();
+                m_nRequestedView = view >= kViewEffects ? kViewDialog : view + 1;
+                SetNewFilter();
+                break;
+            }
+            default:
+                break;
         }
         if (event == kHiddenSequence[s_nHiddenPosition % 4]) {
             if (++s_nHiddenPosition == 4) {

@@ -26,22 +26,22 @@ struct PauseReasonText {
 
 PauseReasonText PauseReasonFor(int reason) {
     switch (reason) {
-    case 1:
-        return {48732, false};
-    case 5:
-        return {42432, true};
-    case 7:
-        return {42482, true};
-    case 8:
-        return {42481, true};
-    case 9:
-        return {42397, true};
-    case 10:
-        return {48734, true};
-    case 11:
-        return {48735, false};
-    default:
-        return {kPausedText, true};
+        case 1:
+            return {48732, false};
+        case 5:
+            return {42432, true};
+        case 7:
+            return {42482, true};
+        case 8:
+            return {42481, true};
+        case 9:
+            return {42397, true};
+        case 10:
+            return {48734, true};
+        case 11:
+            return {48735, false};
+        default:
+            return {kPausedText, true};
     }
 }
 

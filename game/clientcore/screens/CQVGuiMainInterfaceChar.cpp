@@ -31,9 +31,10 @@ void CQVGuiMainInterfaceChar::Initialize(CQVGuiPanel* owner, int slot) {
 }
 
 void CQVGuiMainInterfaceChar::Show(int shown, int state, int good, int bad) {
-    for (CQVGuiControl* control : {static_cast<CQVGuiControl*>(&m_cPortrait), static_cast<CQVGuiControl*>(&m_cBack),
-                                   static_cast<CQVGuiControl*>(&m_cVitality), static_cast<CQVGuiControl*>(&m_cPsi),
-                                   static_cast<CQVGuiControl*>(&m_cButton)})
+    for (CQVGuiControl* control :
+         {static_cast<CQVGuiControl*>(&m_cPortrait), static_cast<CQVGuiControl*>(&m_cBack),
+          static_cast<CQVGuiControl*>(&m_cVitality), static_cast<CQVGuiControl*>(&m_cPsi),
+          static_cast<CQVGuiControl*>(&m_cButton)})
         control->SetVisible(shown);
     m_cDisabled.SetVisible(shown && (state & 1) != 0);
     m_cDebilitated.SetVisible(shown && (state & 2) != 0);

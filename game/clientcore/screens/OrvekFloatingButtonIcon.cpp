@@ -7,18 +7,18 @@
 
 char OrvekButtonGlyph(char button) {
     switch (button) {
-    case 'a':
-        return 0x10;
-    case 'b':
-        return 0x11;
-    case 'x':
-        return 0x12;
-    case 'y':
-        return 0x13;
-    case 'd':
-        return 0x14;
-    default:
-        return 0;
+        case 'a':
+            return 0x10;
+        case 'b':
+            return 0x11;
+        case 'x':
+            return 0x12;
+        case 'y':
+            return 0x13;
+        case 'd':
+            return 0x14;
+        default:
+            return 0;
     }
 }
 
@@ -48,20 +48,21 @@ void OrvekAddLabelIcon(CQVGuiLabel* label, char glyph) {
 
 const char* OrvekFloatingButtonIcon::TextureName(char button, bool ps) {
     switch (button) {
-    case 'a':
-        return ps ? "cus_button_aps" : "cus_button_a";
-    case 'b':
-        return ps ? "cus_button_bps" : "cus_button_b";
-    case 'x':
-        return ps ? "cus_button_xps" : "cus_button_x";
-    case 'y':
-        return ps ? "cus_button_yps" : "cus_button_y";
-    default:
-        return "";
+        case 'a':
+            return ps ? "cus_button_aps" : "cus_button_a";
+        case 'b':
+            return ps ? "cus_button_bps" : "cus_button_b";
+        case 'x':
+            return ps ? "cus_button_xps" : "cus_button_x";
+        case 'y':
+            return ps ? "cus_button_yps" : "cus_button_y";
+        default:
+            return "";
     }
 }
 
-void OrvekFloatingButtonIcon::InitAndAdd(CQVGuiPanel* panel, char button, CQVGuiExtent anchor, int dx, int dy) {
+void OrvekFloatingButtonIcon::InitAndAdd(CQVGuiPanel* panel, char button, CQVGuiExtent anchor, int dx,
+                                         int dy) {
     const CResRef image(TextureName(button, IsPsButtonIcons()));
     SetExtent(CQVGuiExtent(anchor.m_nLeft + dx, anchor.m_nTop + dy, kSize, kSize));
     SetText(CQelString(""));

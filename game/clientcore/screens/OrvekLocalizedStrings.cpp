@@ -101,7 +101,8 @@ const char* OrvekLocalizedStrings::GetString(int index, int stringsPerLanguage) 
 }
 
 const char* OrvekLocalizedStrings::GetString(int index, int stringsPerLanguage, int language) const {
-    const long long entry = static_cast<long long>(index) + static_cast<long long>(stringsPerLanguage) * language;
+    const long long entry =
+        static_cast<long long>(index) + static_cast<long long>(stringsPerLanguage) * language;
     if (entry < 0 || entry >= m_pImpl->GetCount())
         return "";
     return m_pImpl->GetEntry(static_cast<int>(entry));

@@ -35,7 +35,8 @@ void QVScreenParse(CQelString& text, CGameObject* speaker) {
 }
 
 int QVScreenMiniGamePlayingType() {
-    return g_cQVGuiHostCalls.GetMiniGamePlayingType != nullptr ? g_cQVGuiHostCalls.GetMiniGamePlayingType() : 0;
+    return g_cQVGuiHostCalls.GetMiniGamePlayingType != nullptr ? g_cQVGuiHostCalls.GetMiniGamePlayingType()
+                                                               : 0;
 }
 
 int QVScreenRacing() {

@@ -39,8 +39,9 @@ std::string GuiStateDump(const CQVGuiManager& manager) {
         if (panel == nullptr)
             continue;
         const CQVGuiExtent& e = panel->GetExtent();
-        std::snprintf(line, sizeof line, "panel %s %d %d %d %d flags %03x%s\n", panel->GetLayoutName(), e.m_nLeft,
-                      e.m_nTop, e.m_nWidth, e.m_nHeight, panel->GetFlags(), IsModal(manager, panel) ? " modal" : "");
+        std::snprintf(line, sizeof line, "panel %s %d %d %d %d flags %03x%s\n", panel->GetLayoutName(),
+                      e.m_nLeft, e.m_nTop, e.m_nWidth, e.m_nHeight, panel->GetFlags(),
+                      IsModal(manager, panel) ? " modal" : "");
         out += line;
         for (int c = 0; c < panel->GetControlCount(); ++c) {
             CQVGuiControl* control = panel->GetControl(c);
@@ -57,7 +58,8 @@ std::string GuiStateDump(const CQVGuiManager& manager) {
                 out += line;
             }
             if (CQVGuiListBox* list = control->AsListBox()) {
-                std::snprintf(line, sizeof line, " list %d/%d", list->GetSelectedIndex(), list->GetNumControls());
+                std::snprintf(line, sizeof line, " list %d/%d", list->GetSelectedIndex(),
+                              list->GetNumControls());
                 out += line;
             }
             out += "\n";

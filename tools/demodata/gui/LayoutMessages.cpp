@@ -67,8 +67,10 @@ std::string WriteMessagesLayout() {
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
             MessagesLabel(gff, controls, tag, id++, {40, 20 + i * 80, 720, 2}, nullptr, "uibit_brdr_16bet");
         }
-        const char* const views[4][2] = {
-            {"BTN_DIALOG", "Dialog"}, {"BTN_FEEDBACK", "Feedback"}, {"BTN_COMBAT", "Combat"}, {"BTN_EFFECTS", "Effects"}};
+        const char* const views[4][2] = {{"BTN_DIALOG", "Dialog"},
+                                         {"BTN_FEEDBACK", "Feedback"},
+                                         {"BTN_COMBAT", "Combat"},
+                                         {"BTN_EFFECTS", "Effects"}};
         for (int i = 0; i < 4; ++i) {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, views[i][0], id++, {160 + i * 130, 80, 120, 28});

@@ -69,7 +69,8 @@ std::string WriteTopMenuLayout() {
             qeltest::AddGuiControl(gff, controls, &c, bar, id++, {bar[3] == 'V' ? 76 : 82, 10, 4, 80});
             gff.WriteFieldINT(&c, 1, "MAXVALUE");
             gff.WriteFieldINT(&c, 1, "CURVALUE");
-            qeltest::WriteGuiBorder(gff, c, "PROGRESS", "", "", bar[3] == 'V' ? "friend_bar" : "uibit_fill_2bt", 2);
+            qeltest::WriteGuiBorder(gff, c, "PROGRESS", "", "",
+                                    bar[3] == 'V' ? "friend_bar" : "uibit_fill_2bt", 2);
         }
         TopMenuLabel(gff, controls, "LBL_LEVELUP1", id++, {10, 74, 16, 16}, "uibit_brdr_16bct");
         TopMenuLabel(gff, controls, "LBL_BACK1", id++, {8, 8, 68, 84}, "uibit_fill_2bt");

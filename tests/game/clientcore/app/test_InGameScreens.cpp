@@ -115,15 +115,20 @@ protected:
 TEST_F(InGameScreenTest, TopMenuButtonsAndShoulderEventsSwitchScreens) {
     CQVGuiInGameMenu menu(Manager());
     const char* const buttons[] = {"BTN_EQU", "BTN_INV", "BTN_CHAR", "BTN_MAP",
-                                   "BTN_ABI", "BTN_JOU", "BTN_OPT", "BTN_MSG"};
+                                   "BTN_ABI", "BTN_JOU", "BTN_OPT",  "BTN_MSG"};
     const char* const tabs[] = {"LBLH_EQU", "LBLH_INV", "LBLH_CHA", "LBLH_MAP",
                                 "LBLH_ABI", "LBLH_JOU", "LBLH_OPT", "LBLH_MSG"};
     for (int i = 0; i < CQVGuiInGameMenu::kScreens; ++i)
         ExpectBound({{&menu.m_aButtons[i], buttons[i]}, {&menu.m_aTabs[i], tabs[i]}});
-    ExpectBound({{&menu.m_cClass1, "LBL_TOP_CLASS1"}, {&menu.m_cClass2Level, "LBL_TOP_CLASS2LEVEL"},
-                 {&menu.m_cCharName, "LBL_CHARNAME"}, {&menu.m_cCharacter.m_cPortrait, "LBL_CHAR1"},
-                 {&menu.m_cCharacter.m_cVitality, "PB_VIT1"}, {&menu.m_cCharacter.m_cButton, "BTN_CHAR1"},
-                 {&menu.m_cChange2, "BTN_CHANGE2"}, {&menu.m_cChar3, "LBL_CHAR3"}, {&menu.m_cBack3, "LBL_BACK3"},
+    ExpectBound({{&menu.m_cClass1, "LBL_TOP_CLASS1"},
+                 {&menu.m_cClass2Level, "LBL_TOP_CLASS2LEVEL"},
+                 {&menu.m_cCharName, "LBL_CHARNAME"},
+                 {&menu.m_cCharacter.m_cPortrait, "LBL_CHAR1"},
+                 {&menu.m_cCharacter.m_cVitality, "PB_VIT1"},
+                 {&menu.m_cCharacter.m_cButton, "BTN_CHAR1"},
+                 {&menu.m_cChange2, "BTN_CHANGE2"},
+                 {&menu.m_cChar3, "LBL_CHAR3"},
+                 {&menu.m_cBack3, "LBL_BACK3"},
                  {&menu.m_cSectionTitle, "LBL_SECTITLE"}});
     EXPECT_EQ(menu.GetActiveControl(), &menu.m_aButtons[0]);
 
@@ -136,7 +141,8 @@ TEST_F(InGameScreenTest, TopMenuButtonsAndShoulderEventsSwitchScreens) {
         int event, value, screen;
     };
     // Pad shoulders with bit 0 set step back and on; without it nothing.
-    const Case cases[] = {{243, 1, 3}, {243, 3, 2}, {244, 1, 3}, {244, 2, 3}, {243, 0, 3}, {53, 1, 2}, {54, 0, 2}};
+    const Case cases[] = {{243, 1, 3}, {243, 3, 2}, {244, 1, 3}, {244, 2, 3},
+                          {243, 0, 3}, {53, 1, 2},  {54, 0, 2}};
     for (const Case& c : cases) {
         menu.HandleInputEvent(c.event, c.value);
         EXPECT_EQ(Gui()->m_nCurrentScreen, c.screen) << c.event << " " << c.value;
@@ -237,7 +243,8 @@ TEST_F(InGameScreenTest, PauseReasonSetsTheTextsAndTheHeight) {
         EXPECT_EQ(pause.m_cPressLabel.IsVisible(), 1);
         EXPECT_STREQ(pause.m_cPressLabel.GetText().CStr(), "Press space");
         const CQVGuiExtent press = pause.m_cPressLabel.GetExtent();
-        EXPECT_EQ(press.m_nTop, pause.m_cReasonLabel.GetExtent().m_nTop + pause.m_cReasonLabel.GetExtent().m_nHeight + 2);
+        EXPECT_EQ(press.m_nTop,
+                  pause.m_cReasonLabel.GetExtent().m_nTop + pause.m_cReasonLabel.GetExtent().m_nHeight + 2);
         EXPECT_EQ(pause.GetExtent().m_nHeight, press.m_nTop + press.m_nHeight + 5);
     }
 }
@@ -251,10 +258,13 @@ TEST_F(InGameScreenTest, AcceptInTheRacingGameQuitsItAndLiftsThePause) {
     EXPECT_EQ(pause.m_cPressLabel.GetText().CStr()[0], 0x13) << "the Y glyph leads the press line";
     m_world->m_pServer->m_nPause = 2;
     // The race's scripts declare the global.
-    m_world->m_pServer->GetGlobalVariableTable()->Declare(CQelString("GBL_QUIT_SKIMMER"), CQelString("Boolean"));
+    m_world->m_pServer->GetGlobalVariableTable()->Declare(CQelString("GBL_QUIT_SKIMMER"),
+                                                          CQelString("Boolean"));
     pause.HandleInputEvent(39, 1);
     int quit = 0;
-    EXPECT_EQ(m_world->m_pServer->GetGlobalVariableTable()->GetValueBoolean(CQelString("GBL_QUIT_SKIMMER"), quit), 1);
+    EXPECT_EQ(
+        m_world->m_pServer->GetGlobalVariableTable()->GetValueBoolean(CQelString("GBL_QUIT_SKIMMER"), quit),
+        1);
     EXPECT_EQ(quit, 1);
     EXPECT_EQ(App()->m_nRequestedPauseState, 0);
     EXPECT_EQ(App()->m_nPauseReason, 4);
@@ -307,11 +317,16 @@ TEST_F(InGameScreenTest, LoadScreenPictureLogoAndImage) {
 
 TEST_F(InGameScreenTest, MessagesListsKeepSixtyFourRowsNewestSelected) {
     CQVGuiInGameMessages messages(Manager());
-    ExpectBound({{&messages.m_cFeedbackList, "LB_MESSAGES"},    {&messages.m_cDialogList, "LB_DIALOG"},
-                 {&messages.m_cCombatList, "LB_COMBAT"},       {&messages.m_cGoodEffectsList, "LB_EFFECTS_GOOD"},
-                 {&messages.m_cBadEffectsList, "LB_EFFECTS_BAD"}, {&messages.m_cExitButton, "BTN_EXIT"},
-                 {&messages.m_aBars[5], "LBL_BAR6"},           {&messages.m_aViewButtons[3], "BTN_EFFECTS"},
-                 {&messages.m_cFilterCaption, "LBL_FILTER"},   {&messages.m_cTitle, "LBL_MESSAGES"}});
+    ExpectBound({{&messages.m_cFeedbackList, "LB_MESSAGES"},
+                 {&messages.m_cDialogList, "LB_DIALOG"},
+                 {&messages.m_cCombatList, "LB_COMBAT"},
+                 {&messages.m_cGoodEffectsList, "LB_EFFECTS_GOOD"},
+                 {&messages.m_cBadEffectsList, "LB_EFFECTS_BAD"},
+                 {&messages.m_cExitButton, "BTN_EXIT"},
+                 {&messages.m_aBars[5], "LBL_BAR6"},
+                 {&messages.m_aViewButtons[3], "BTN_EFFECTS"},
+                 {&messages.m_cFilterCaption, "LBL_FILTER"},
+                 {&messages.m_cTitle, "LBL_MESSAGES"}});
     EXPECT_EQ(messages.m_cExitButton.GetText().CStr()[0], 0x11) << "the B glyph";
     std::vector<CGuiInGameMessage> lines;
     for (int i = 0; i < 70; ++i) {
@@ -367,7 +382,8 @@ TEST_F(InGameScreenTest, MessagesViewsMoveAroundAndCancelOnlyMarks) {
     messages.HandleInputEvent(47, 1);
     EXPECT_EQ(messages.m_cGoodEffectsList.IsVisible(), 1);
     EXPECT_EQ(messages.m_cFeedbackList.IsVisible(), 0);
-    EXPECT_EQ(messages.m_aViewButtons[3].m_cText.m_cParams.m_vDefaultColor.x, CGuiInGame::COLOR_NEW_HIGHLIGHT.x);
+    EXPECT_EQ(messages.m_aViewButtons[3].m_cText.m_cParams.m_vDefaultColor.x,
+              CGuiInGame::COLOR_NEW_HIGHLIGHT.x);
     // The cancel event marks the panel; the manager takes it out later.
     messages.HandleInputEvent(40, 1);
     EXPECT_EQ(messages.GetFlag(CQVGuiPanel::kRemovePending), 1);

@@ -19,8 +19,8 @@ TEST(OrvekGlyphs, PrefixesAreOneByteAndASpace) {
         char button;
         const char* expected;
     };
-    const Case cases[] = {{'a', "\x10 Go"}, {'b', "\x11 Go"}, {'x', "\x12 Go"},
-                          {'y', "\x13 Go"}, {'d', "\x14 Go"}, {'z', "Go"}, {'A', "Go"}};
+    const Case cases[] = {{'a', "\x10 Go"}, {'b', "\x11 Go"}, {'x', "\x12 Go"}, {'y', "\x13 Go"},
+                          {'d', "\x14 Go"}, {'z', "Go"},      {'A', "Go"}};
     for (const Case& c : cases) {
         CQelString text("Go");
         OrvekAddStringIcon(text, c.button);
@@ -49,11 +49,16 @@ TEST(OrvekStringFile, LinesAreConvertedAndCut) {
         {"escape", "one\\ntwo\n", {"one\ntwo"}},
         {"accent", "caf\xC3\xA9\n", {"caf\xE9"}},
         {"crlf", "a\r\nb\r\n", {"a", "b"}},
-        {"bom", "\xEF\xBB\xBF" "first\nsecond", {"first", "second"}},
+        {"bom",
+         "\xEF\xBB\xBF"
+         "first\nsecond",
+         {"first", "second"}},
         {"partial bom", "\xEF\xBFx\n", {"x"}},
         // A lead byte at the very end is kept, not joined with what follows.
         {"lead byte last", std::string("end\xC3", 4), {"end\xC3"}},
-        {"lead byte before the line feed", "x\xC3\ny\n", {std::string("x") + char(0xC3 * 64 % 256 + ('\n' & 0x3F)), "y"}},
+        {"lead byte before the line feed",
+         "x\xC3\ny\n",
+         {std::string("x") + char(0xC3 * 64 % 256 + ('\n' & 0x3F)), "y"}},
         {"long line", std::string(600, 'q') + "\n", {std::string(511, 'q'), std::string(89, 'q')}},
         {"zero byte", std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},
         {"empty", "", {}},
@@ -96,7 +101,8 @@ TEST(OrvekStringFile, TheGamesTablesReadTheLanguagesBlock) {
     ASSERT_TRUE(folder.Enter(data.Path()));
     g_cClientShellServices.GetLocalizationFolderName = [] { return "French"; };
     for (int index = 0; index <= 10; ++index)
-        EXPECT_EQ(std::string(GetLocalizedCustomString(index)), "line " + std::to_string(index + 12)) << index;
+        EXPECT_EQ(std::string(GetLocalizedCustomString(index)), "line " + std::to_string(index + 12))
+            << index;
     EXPECT_STREQ(GetLocalizedCustomString(11), "");
     EXPECT_STREQ(GetLocalizedCustomString(-12), "");
     EXPECT_STREQ(GetLocalizedGamepadString(0), "");
