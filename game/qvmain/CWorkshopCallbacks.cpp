@@ -8,7 +8,7 @@
 #include "CQelModuleLoader.h"
 #include "CStore.h"
 #include "CTlkTable.h"
-#include "LocalizedCustomStrings.h"
+#include "OrvekLocalizedStrings.h"
 #include "OverrideDirectories.h"
 #include "PVXFormat.h"
 #include "WinMain.h"
@@ -71,7 +71,7 @@ void StoreCallbacks::OnItemDetailsResult(const StoreItemDetails* details, bool i
     // The notice text is data: it is formatted by the checked formatter, and
     // a missing one still names the item.
     const char* format = GetLocalizedCustomString(kInstalledNoticeString);
-    std::string text = PVX::FormatChecked(format ? format : "%s", {PVX::FormatArg(details->title)});
+    std::string text = PVX::FormatChecked(format[0] != '\0' ? format : "%s", {PVX::FormatArg(details->title)});
     CQVGuiMessageBox* box = new CQVGuiMessageBox(manager);
     box->SetAllowCancel(1);
     box->SetText(CQelString(text.c_str()));

@@ -10,6 +10,7 @@
 
 void InstallClientShellServices() {
     g_cClientShellServices.GetOverridePath = GetOverridePath;
+    g_cClientShellServices.GetLocalizationFolderName = GetLocalizationFolderName;
     g_cClientShellServices.ReInitOzmara = ReInitOzmara;
     g_cClientShellServices.CreateServer = [] { return g_pAppManager != nullptr ? g_pAppManager->CreateServer(0) : 0; };
     g_cClientShellServices.DestroyServer = [] {

@@ -18,6 +18,11 @@
 #include "CQVSpell.h"
 #include "CQVSpellArray.h"
 #include "CQVTlkTable.h"
+#include "CQelInput.h"
+#include "CQelInputEventDesc.h"
+#include "CQelInputeventDesc2ButtonAxis.h"
+#include "CQelRawInputInternal.h"
+#include "OrvekLocalizedStrings.h"
 #include "CQelSound.h"
 #include "CResRef.h"
 #include "CTwoDimArrays.h"
@@ -177,6 +182,22 @@ CClientQelAppInternal* s_pGUIStringOwner = nullptr;
 void CClientQelAppInternal::InstallGUIStringService(CQVTlkTable* talk) {
     s_pGUIStringOwner = this;
     talk->m_cServices.GetGUIString = [](uint32_t stringRef) { return s_pGUIStringOwner->GetGUIString(stringRef); };
+    // Key tokens: the keys bound to an input event (in any input class) and
+    // their display names; three special keys are named by the custom
+    // string table.
+    talk->m_cServices.GetEventKeys = [](int event, int* first, int* second, int* is2Button) {
+        const CQelInputEventDesc* desc = g_pQelInput != nullptr ? g_pQelInput->GetEvent(event, -1) : nullptr;
+        if (desc == nullptr)
+            return 0;
+        *first = desc->m_nControl;
+        *is2Button = desc->Is2Button() ? 1 : 0;
+        *second = desc->Is2Button() ? static_cast<const CQelInputeventDesc2ButtonAxis*>(desc)->m_nControl2 : 0;
+        return 1;
+    };
+    talk->m_cServices.GetDisplayCharacterForKey = [](int key) {
+        return s_pGUIStringOwner->GetDisplayCharacterForKey(key);
+    };
+    CQelRawInputInternal::SetCustomStringSource(GetLocalizedCustomString);
 }
 
 CQelString CClientQelAppInternal::GetGUIString(unsigned long stringRef) {

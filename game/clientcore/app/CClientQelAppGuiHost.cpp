@@ -124,6 +124,10 @@ void CClientQelAppInternal::InstallGuiHostCalls() {
     QVGuiInstallHostCalls(&calls);
 }
 
+CClientQelAppInternal* CClientQelAppInternal::GetGuiHost() {
+    return s_pGuiHost;
+}
+
 void CClientQelAppInternal::UninstallGuiHostCalls() {
     QVGuiInstallHostCalls(nullptr);
     s_pGuiHost = nullptr;

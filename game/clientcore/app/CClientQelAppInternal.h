@@ -208,6 +208,9 @@ public:
     // already made when there is one. Null without the in-game GUI.
     CQVGuiMainInterface* CreateMainInterface();
     static void UninstallGuiHostCalls();
+    // The client those calls serve (the in-game screens reach the client
+    // through it); null before InstallGuiHostCalls.
+    static CClientQelAppInternal* GetGuiHost();
 
     // The frame (CClientQelAppFrame.cpp).
     int MainLoop(CClientQelApp* facade);

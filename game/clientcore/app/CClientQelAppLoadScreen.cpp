@@ -151,7 +151,7 @@ void CClientQelAppInternal::HideLoadScreen(int fade, int, int redraw) {
         m_pInGameGui->StartGlobalFade(0, 0.0f, 0.0f, Vector(0.0f, 0.0f, 0.0f));
     if (m_pGuiManager->RemovePanel(m_pLoadScreen))
         m_pLoadScreen->AddHintToMessageBuffer();
-    m_pLoadScreen->SetProgress(0);
+    m_pLoadScreen->m_cProgressBar.SetCurValue(0);
     m_pLoadScreen->SetImage(CQelString(""));
     m_bInputActive = 1;
     if (!fade && redraw) {
@@ -201,7 +201,7 @@ void CClientQelAppInternal::SetLoadBarProgress(int value, int updateHint) {
         return;
     if (updateHint && value <= kLastHintUpdateValue)
         UpdateLoadingScreenHint();
-    m_pLoadScreen->SetProgress(value);
+    m_pLoadScreen->m_cProgressBar.SetCurValue(value);
 }
 
 void CClientQelAppInternal::UpdateLoadingScreenHint() {

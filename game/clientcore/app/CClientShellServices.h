@@ -45,6 +45,9 @@ struct CClientShellServices {
     // 1 while the settings enable cheats; 0 (the developer menus stay
     // closed).
     int (*GetCheatsEnabled)() = nullptr;
+    // The name of the game language's folder ("French", "English", ...);
+    // English when missing.
+    const char* (*GetLocalizationFolderName)() = nullptr;
 };
 extern CClientShellServices g_cClientShellServices;
 

@@ -335,6 +335,11 @@ void CGuiInGame::SetMainInterface(CQVGuiMainInterface* hud) {
     m_pMainInterface = hud;
 }
 
+void CGuiInGame::SetupPauseGuiExtent(CQVGuiExtent& extent) {
+    if (m_pHud != nullptr)
+        m_pHud->SetupPauseGuiExtent(extent);
+}
+
 // ---- The screen set of the top menu ----
 
 CQVGuiPanel* CGuiInGame::GetGuiInGameScreenPanel(uint8_t index) const {

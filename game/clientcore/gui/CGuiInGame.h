@@ -9,6 +9,7 @@
 #include "Vector.h"
 
 class CQVGuiPanel;
+class CQVGuiExtent;
 class CGuiDeveloperMenus;
 class CQVGuiManager;
 class CQelStreamingSoundSource;
@@ -429,6 +430,22 @@ public:
     // The last screen asked of ShowQVInGameGui and the last status event
     // (its type and how many came), kept whether or not they were shown.
     int m_nLastScreenAsked = -1;
+    // Refresh the abilities screen's character and the inventory screen's
+    // list while they are shown; those screens are stand-ins still, so the
+    // requests are counted.
+    void UpdateAbilitiesCharacter() { ++m_nAbilitiesUpdates; }
+    void UpdateInventory() { ++m_nInventoryUpdates; }
+    int m_nAbilitiesUpdates = 0;
+    int m_nInventoryUpdates = 0;
+    // Forwarded to the HUD, which places the pause indicator.
+    void SetupPauseGuiExtent(CQVGuiExtent& extent);
+    // The screens' view memories across openings: the abilities screen's
+    // view, the inventory screen's filter, the journal screen's filter bits
+    // and the messages screen's view.
+    uint8_t m_nAbilitiesView = 0;
+    uint8_t m_nInventoryFilter = 0;
+    uint8_t m_nJournalFilter = 0;
+    uint8_t m_nMessagesView = 0;
     int m_nLastStatusCode = -1;
     int m_nStatusUpdates = 0;
     int32_t m_bPauseWanted = 0;

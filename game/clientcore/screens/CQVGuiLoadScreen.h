@@ -1,38 +1,46 @@
 #pragma once
-#include "CQelString.h"
-#include "CQVGuiPanel.h"
+// The load screen ("loadscreen_p"): a full-screen picture for the screen
+// height, the module's image as the background, a progress bar, a hint, a
+// logo and a caption. The client shows and hides it around loads. The
+// logo's texture is held only while the screen is shown. Game thread only.
+#include <cstdint>
 
-// The load-screen panel: a full-screen image, the progress bar
-// "PB_PROGRESS", the hint "LBL_HINT", the logo "LBL_LOGO" and the caption
-// "LBL_LOADING". Its layout ("loadscreen_p") and drawing come with the
-// in-game screens; until then it keeps what it is told.
+#include "CQVGuiLabel.h"
+#include "CQVGuiPanel.h"
+#include "CQVGuiProgressBar.h"
+#include "CQelString.h"
+#include "CResRef.h"
+
 class CQVGuiLoadScreen : public CQVGuiPanel {
 public:
-    static constexpr int kProgressMax = 100;
+    explicit CQVGuiLoadScreen(CQVGuiManager* manager);
+    ~CQVGuiLoadScreen() override;
 
-    explicit CQVGuiLoadScreen(CQVGuiManager* manager) : CQVGuiPanel(manager) {}
+    void Draw(float frameTime) override;
+    void OnPanelAdded() override;
+    void OnPanelRemoved() override;
 
-    // The background image; the empty name shows none.
-    void SetImage(const CQelString& name) { m_sImage = name; }
-    const CQelString& GetImage() const { return m_sImage; }
-    // The caption's talk-table text.
-    void SetCaption(unsigned long stringRef) { m_nCaption = stringRef; }
-    unsigned long GetCaption() const { return m_nCaption; }
-    // The hint's talk-table text; 0 clears the hint.
-    void SetHint(unsigned long stringRef) { m_nHint = stringRef; }
-    unsigned long GetHint() const { return m_nHint; }
-    // The bar's value, kept within 0 and kProgressMax.
-    void SetProgress(int value) { m_nProgress = value < 0 ? 0 : value > kProgressMax ? kProgressMax : value; }
-    int GetProgress() const { return m_nProgress; }
-    // Copies the current hint into the in-game history; until the history
-    // panel exists the hint copied last is kept.
-    void AddHintToMessageBuffer() { m_nLastHintToHistory = m_nHint; }
+    // The talk-table text of the reference, tokens expanded; 0 clears it.
+    void SetHint(uint64_t stringRef);
+    uint64_t GetHint() const { return m_nHint; }
+    // Appends the hint's text to the conversation history, without a
+    // speaker.
+    void AddHintToMessageBuffer();
+    // The image becomes the background when it exists as a TGA or TPC
+    // texture; otherwise the background stays as it was.
+    void SetImage(const CQelString& image);
+    const CResRef& GetImage() const { return m_cBorder.m_cParams.m_cFill; }
+    // The caption "LBL_LOADING" shows the reference's talk-table text.
+    void SetCaption(uint32_t stringRef) { m_cLoadingLabel.m_cText.m_cParams.SetStrRef(stringRef); }
+    uint32_t GetCaption() const { return m_cLoadingLabel.m_cText.m_cParams.m_nStrRef; }
+    // "<size>load", the loading picture for a screen height.
+    static const char* LoadingPictureFor(int height);
 
-    unsigned long m_nLastHintToHistory = 0;
-
-private:
-    CQelString m_sImage;
-    unsigned long m_nCaption = 0;
-    unsigned long m_nHint = 0;
-    int m_nProgress = 0;
+    CQVGuiProgressBar m_cProgressBar;
+    CQVGuiLabel m_cHintLabel;
+    CQVGuiLabel m_cLogoLabel;
+    CQVGuiLabel m_cLoadingLabel;
+    CResRef m_cLogo;
+    uint64_t m_nHint = 0;
+    CQVGuiLabel m_cBackgroundLabel;
 };

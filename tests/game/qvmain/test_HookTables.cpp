@@ -526,7 +526,7 @@ protected:
                 ROW(t, GetServer), ROW(t, GetReentrantServerStats), ROW(t, RemovePlayerFromClientObjectTables),
                 ROW(t, UpdateScreen), ROW(t, PumpMessages), ROW(t, GetExitProgram), ROW(t, ExitProgram),
                 ROW(t, GetRenderWindowActive), ROW(t, EvaluateAchievementMovie), ROW(t, HandleWMKeyDownMessage),
-                ROW(t, HandleWMCharMessage), ROW(t, GetCheatsEnabled),
+                ROW(t, HandleWMCharMessage), ROW(t, GetCheatsEnabled), ROW(t, GetLocalizationFolderName),
             });
         }
         {
@@ -578,7 +578,6 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kHud = "screen: HUD main interface";
     static const char* const kHudController = "screen: HUD main interface (its controller input marks actions)";
     static const char* const kConversation = "screen: conversation presentation";
-    static const char* const kKeys = "screen: controller button icons and key names";
     static const char* const kSaveScreens = "screen: save and load screens (content names, drawing)";
     static const char* const kMiniGames = "screen: mini-game screens";
     static const std::map<std::string, const char*> waiting = {
@@ -598,8 +597,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
         {"CQVCCreatureActionServices::GetInitiatedByController", kHudController},
         {"CQVCCreatureActionServices::IsMiniGameRunning", kMiniGames},
-        {"CQVTlkTableServices::GetEventKeys", kKeys},
-        {"CQVTlkTableServices::GetDisplayCharacterForKey", kKeys},
     };
     return waiting;
 }

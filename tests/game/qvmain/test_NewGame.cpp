@@ -46,6 +46,8 @@
 #include "Scene.h"
 #include "nodedata.h"
 #include "CQVSModule.h"
+#include "CQVGuiLoadScreen.h"
+#include "GuiStateDump.h"
 #include "CQVSItem.h"
 #include "CQVSItemServices.h"
 #include "CServerQelAppServices.h"
@@ -197,6 +199,17 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     EXPECT_EQ(m_client->GetLoadScreenVisible(), 1);
     EXPECT_STREQ(m_client->m_pcInternal->m_sLoadScreenImage.CStr(), "load_demo");
     EXPECT_STREQ(m_client->m_pcInternal->m_sLoadMusic.CStr(), "mus_demo_day");
+    {
+        // The load screen panel is up, modal, on the demo's layout: its bar,
+        // hint, logo and caption.
+        const std::string dump = qeltest::GuiStateDump(*m_client->GetQVGuiManager());
+        EXPECT_NE(dump.find("panel loadscreen_p 0 0 "), std::string::npos) << dump;
+        EXPECT_NE(dump.find(" modal\n"), std::string::npos) << dump;
+        for (const char* tag : {" PB_PROGRESS ", " LBL_HINT ", " LBL_LOGO ", " LBL_LOADING "})
+            EXPECT_NE(dump.find(tag), std::string::npos) << tag << "\n" << dump;
+        EXPECT_NE(dump.find("/100"), std::string::npos) << "the bar's maximum\n" << dump;
+        EXPECT_STREQ(m_client->m_pcInternal->m_pLoadScreen->GetImage().GetResRefStr(), "load_demo");
+    }
     ASSERT_TRUE(WaitForReply("SServerStatus.ModuleLoaded demo"));
     ASSERT_EQ(SendToServer("sModule.Run"), 1);
     ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning demo"));

@@ -14,6 +14,10 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"fade_p", WriteFadeLayout},
         {"tooltip8x6_p", WriteToolTipLayout},
         {"mipc28x6_p", WriteMainInterfaceLayout},
+        {"pause_p", WritePauseLayout},
+        {"loadscreen_p", WriteLoadScreenLayout},
+        {"top_p", WriteTopMenuLayout},
+        {"messages_p", WriteMessagesLayout},
     };
     return layouts;
 }
@@ -34,6 +38,8 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
         files.push_back(std::move(file));
     for (DemoModuleFile& file : MainInterfaceTextures())
         files.push_back(std::move(file));
+    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles()})
+        files.insert(files.end(), group.begin(), group.end());
     return files;
 }
 

@@ -17,5 +17,15 @@ std::string WriteToolTipLayout();
 // The HUD ("mipc28x6_p") and the textures it draws.
 std::string WriteMainInterfaceLayout();
 std::vector<DemoModuleFile> MainInterfaceTextures();
+// LayoutPause.cpp, LayoutLoadScreen.cpp, LayoutTopMenu.cpp, LayoutMessages.cpp
+std::string WritePauseLayout();
+std::string WriteLoadScreenLayout();
+std::string WriteTopMenuLayout();
+std::string WriteMessagesLayout();
+// The loading pictures, the load bar and logo, and the floating button
+// images.
+std::vector<DemoModuleFile> LoadScreenTextures();
+// "override/custom.txt" and "override/gamepad.txt".
+std::vector<DemoModuleFile> DemoStringTableFiles();
 
 }  // namespace demodata

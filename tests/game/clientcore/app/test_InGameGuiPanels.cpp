@@ -73,7 +73,7 @@ TEST_F(InGameGuiPanels, TheScreenSetOpensSwitchesAndCloses) {
     EXPECT_TRUE(Listed(gui->m_apScreens[5]));
     EXPECT_FALSE(Listed(gui->m_pHud));
     EXPECT_EQ(gui->GetQVGuiStatus(), 3);
-    EXPECT_EQ(gui->m_pTopMenu->m_nActiveControlID, 5);
+    EXPECT_EQ(gui->m_pTopMenu->GetActiveControl(), &gui->m_pTopMenu->m_aButtons[5]);
     EXPECT_EQ(Toggles(), 1);
     EXPECT_EQ(Man()->m_nLastGuiSound, 4);
 
@@ -242,7 +242,7 @@ TEST_F(InGameGuiPanels, PausesFadesAndTutorialWindows) {
     gui->SetQVGuiStatus(1, 0);
     gui->SetPaused(1, 4);
     EXPECT_TRUE(Listed(gui->m_pPausePanel));
-    EXPECT_EQ(gui->m_pPausePanel->m_nReason, 4);
+    EXPECT_TRUE(gui->m_pPausePanel->m_cPressLabel.IsVisible()) << "reason 4: paused, press to resume";
     // Reason 2 clears "wanted" and leaves the indicator as it is.
     gui->SetPaused(1, 2);
     EXPECT_EQ(gui->m_bPauseWanted, 0);

@@ -16,6 +16,7 @@
 #include "CTwoDimArrays.h"
 #include "ClientFrameWorld.h"
 #include "ServerWorld.h"
+#include "DemoGui.h"
 #include "TwoDAWriter.h"
 
 namespace {
@@ -46,6 +47,7 @@ void WriteLoadData(const qeltest::TempDir& data) {
     data.WriteFile("loadscreenhints.2da", Table({"GamePlayHint"}, {"0", "1", "2"}, {{"500"}, {"501"}, {"502"}}));
     data.WriteFile("load_mod_b.tga", "image");
     data.WriteFile("load_mod_c.mp3", "music");
+    data.WriteFile("loadscreen_p.gui", demodata::DemoGuiLayoutBytes("loadscreen_p"));
 }
 
 int s_nScreenUpdates = 0;
@@ -59,10 +61,12 @@ protected:
         ASSERT_EQ(g_pRules->m_p2DArrays->Load2DArrays_AreaTransition(), 1);
         m_world = std::make_unique<ClientFrameWorld>();
         m_world->EnsureGui();
+        App()->InstallGuiHostCalls();
         s_nScreenUpdates = 0;
         g_cClientShellServices.UpdateScreen = [](float) { ++s_nScreenUpdates; };
     }
     void TearDown() override {
+        CClientQelAppInternal::UninstallGuiHostCalls();
         m_world.reset();
         m_server.reset();
     }
@@ -140,12 +144,13 @@ TEST_F(LoadScreenTest, ShowingAndHidingTheScreen) {
     // Without an image nothing shows.
     App()->ShowLoadScreen(1, 0, 0);
     EXPECT_EQ(App()->GetLoadScreenVisible(), 0);
-    App()->SetLoadScreenByModuleName(CQelString("mod_a"));
+    // The module's image exists as a TGA: it becomes the background.
+    App()->SetLoadScreenByModuleName(CQelString("mod_b"));
     App()->m_bInputActive = 1;
     App()->ShowLoadScreen(1, 0, 0);
     ASSERT_EQ(App()->GetLoadScreenVisible(), 1);
     EXPECT_EQ(manager->GetTopModalPanel(), App()->m_pLoadScreen);
-    EXPECT_STREQ(Screen()->GetImage().CStr(), "img_a");
+    EXPECT_STREQ(Screen()->GetImage().GetResRefStr(), "load_mod_b");
     EXPECT_EQ(Screen()->GetCaption(), 42493u);
     EXPECT_EQ(App()->m_bInputActive, 0);
     EXPECT_NE(App()->m_nMouseHideReasons & 2, 0u);
@@ -153,18 +158,24 @@ TEST_F(LoadScreenTest, ShowingAndHidingTheScreen) {
     EXPECT_EQ(App()->m_pInGameGui->m_bGlobalFadeIn, 0);
 
     App()->SetLoadScreenHint(77);
+    EXPECT_EQ(Screen()->GetHint(), 77u);
+    // Without a talk table the hint has no text; give it one.
+    Screen()->m_cHintLabel.SetText(CQelString("Rest often."));
     App()->SetLoadBarProgress(40, 0);
-    EXPECT_EQ(Screen()->GetProgress(), 40);
+    EXPECT_EQ(Screen()->m_cProgressBar.GetCurValue(), 40);
     App()->SetLoadBarProgress(250, 0);
-    EXPECT_EQ(Screen()->GetProgress(), 100);
+    EXPECT_EQ(Screen()->m_cProgressBar.GetCurValue(), 100) << "the layout's maximum";
 
-    // Without a fade one black frame is drawn; the hint goes to the history.
+    // Without a fade one black frame is drawn; the hint goes to the
+    // conversation history.
     App()->HideLoadScreen(0, 0, 1);
     EXPECT_EQ(App()->GetLoadScreenVisible(), 0);
     EXPECT_EQ(manager->GetTopModalPanel(), nullptr);
-    EXPECT_EQ(Screen()->GetProgress(), 0);
-    EXPECT_STREQ(Screen()->GetImage().CStr(), "");
-    EXPECT_EQ(Screen()->m_nLastHintToHistory, 77u);
+    EXPECT_EQ(Screen()->m_cProgressBar.GetCurValue(), 0);
+    EXPECT_STREQ(Screen()->GetImage().GetResRefStr(), "load_mod_b") << "an absent image leaves the background";
+    ASSERT_EQ(App()->m_pInGameGui->GetDialogBufferSize(), 1u);
+    EXPECT_STREQ(App()->m_pInGameGui->GetDialogBuffer()[0].m_sText.CStr(), "Rest often.");
+    EXPECT_STREQ(App()->m_pInGameGui->GetDialogBuffer()[0].m_sSpeaker.CStr(), "");
     EXPECT_EQ(App()->m_bInputActive, 1);
     EXPECT_EQ(App()->m_nMouseHideReasons & 2, 0u);
     EXPECT_EQ(s_nScreenUpdates, 1);

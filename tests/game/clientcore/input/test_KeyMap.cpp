@@ -8,6 +8,7 @@
 #include "C2DA.h"
 #include "CClientOptions.h"
 #include "CQVRules.h"
+#include "CQVTlkTable.h"
 #include "CQelBase.h"
 #include "CQelIni.h"
 #include "CQelInput.h"
@@ -113,6 +114,34 @@ TEST_F(KeyMapTest, FirstStartWritesTheDefaultsBackAndUserKeysWin) {
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->m_nControl, 69);
     EXPECT_NE(Control(280), 44);
+}
+
+// The talk table's key tokens, as the client installs them: the keys bound
+// to an event in any class (a two-button axis gives its control and its
+// second control), and the text of "no key" for codes without a name.
+TEST_F(KeyMapTest, KeyTokensReadTheBoundKeys) {
+    Install({{"Action205", "30", "****", "0"},
+             {"Action280A", "73", "****", "0"},
+             {"Action280B", "69", "****", "0"}});
+    Client()->SetEventDescriptions();
+    CQVTlkTable talk;
+    Client()->InstallGUIStringService(&talk);
+    struct Case {
+        int event, result, first, second, twoButton;
+    };
+    for (const Case& c :
+         {Case{205, 1, 30, 0, 0}, Case{280, 1, 69, 73, 1}, Case{181, 1, -1, 0, 0}, Case{9999, 0, 0, 0, 0}}) {
+        int first = 0, second = 0, twoButton = 0;
+        EXPECT_EQ(talk.m_cServices.GetEventKeys(c.event, &first, &second, &twoButton), c.result) << c.event;
+        if (c.result == 0 || c.first < 0)
+            continue;
+        EXPECT_EQ(first, c.first) << c.event;
+        EXPECT_EQ(second, c.second) << c.event;
+        EXPECT_EQ(twoButton, c.twoButton) << c.event;
+    }
+    Client()->m_aGUIStrings.Add(CGuiStringStruct{48724, CQelString("None")});
+    EXPECT_STREQ(talk.m_cServices.GetDisplayCharacterForKey(5).CStr(), "None");
+    EXPECT_STREQ(talk.m_cServices.GetDisplayCharacterForKey(110).CStr(), "None");
 }
 
 TEST_F(KeyMapTest, LanguageColumnWithoutValuesFallsBackToLanguageZero) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "CGuiInGame.h"
 #include "COzmCamera.h"
+#include "CQVGuiManager.h"
 #include "COzmObject.h"
 #include "CQVCArea.h"
 #include "CQVCDoor.h"
@@ -315,6 +317,32 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
     }
     if (failed) {
         KeepFailedImage(frame, "demo_area");
+    }
+}
+
+// While the demo module loads, the load screen covers the frame with the
+// module's loading picture, its progress bar below.
+TEST_F(NewGameDrawnGl, LoadScreenShowsTheModulesPictureWhileLoading) {
+    ASSERT_EQ(m_client->StartNewGame(CQelString("demo")), 1);
+    Frame();
+    ASSERT_EQ(m_client->GetLoadScreenVisible(), 1);
+    // A loading frame: the frame loop ends early while the module loads,
+    // and the loading steps draw the GUI alone.
+    OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
+    m_client->GetQVGuiManager()->Draw(1.0f / 30.0f);
+    Capture frame;
+    frame.rgba.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+    GlEntry<void(APIENTRY*)(GLenum)>("glReadBuffer")(GL_BACK);
+    GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
+        0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    const Rgb picture{40, 90, 60};
+    for (const auto& [x, y] : {std::pair{400, 300}, std::pair{100, 100}, std::pair{700, 400}}) {
+        const Rgb at = frame.At(x, y);
+        EXPECT_TRUE(Near(at, picture, 8)) << Describe(at) << " at " << x << ", " << y;
+        if (!Near(at, picture, 8)) {
+            KeepFailedImage(frame, "load_screen");
+            break;
+        }
     }
 }
 

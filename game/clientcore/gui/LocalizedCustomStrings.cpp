@@ -1,5 +1,0 @@
-#include "LocalizedCustomStrings.h"
-
-const char* GetLocalizedCustomString(int) {
-    return nullptr;
-}

@@ -1,0 +1,44 @@
+#include "QVScreenServices.h"
+
+#include "CClientQelAppInternal.h"
+#include "CQVGuiDrawable.h"
+#include "CQVGuiHostCalls.h"
+#include "CQVTlkTable.h"
+#include "CTlkTable.h"
+
+CClientQelAppInternal* QVScreenClient() {
+    return CClientQelAppInternal::GetGuiHost();
+}
+
+CGuiInGame* QVScreenInGameGui() {
+    CClientQelAppInternal* client = QVScreenClient();
+    return client != nullptr ? client->m_pInGameGui : nullptr;
+}
+
+CQelString QVScreenGuiString(uint32_t stringRef) {
+    if (CClientQelAppInternal* client = QVScreenClient())
+        return client->GetGUIString(stringRef);
+    CQelString text = GuiTalkText(stringRef);
+    QVScreenParse(text);
+    return text;
+}
+
+void QVScreenParse(CQelString& text, CGameObject* speaker) {
+    if (g_pQVTlkTable != nullptr) {
+        CGameObject* saved = g_pQVTlkTable->m_pCurrentObject;
+        g_pQVTlkTable->m_pCurrentObject = speaker;
+        g_pQVTlkTable->ParseStr(text);
+        g_pQVTlkTable->m_pCurrentObject = saved;
+    } else if (g_pTlkTable != nullptr) {
+        g_pTlkTable->ParseStr(text);
+    }
+}
+
+int QVScreenMiniGamePlayingType() {
+    return g_cQVGuiHostCalls.GetMiniGamePlayingType != nullptr ? g_cQVGuiHostCalls.GetMiniGamePlayingType()
+                                                               : 0;
+}
+
+int QVScreenRacing() {
+    return QVScreenMiniGamePlayingType() == 2 ? 1 : 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What the in-game screens read of the client: the client serving the GUI
+// (CClientQelAppInternal::GetGuiHost), its in-game GUI, its GUI strings and
+// the talk table's token expansion. Without a client each answers
+// neutrally. Game thread only.
+#include <cstdint>
+
+#include "CQelString.h"
+
+class CClientQelAppInternal;
+class CGuiInGame;
+class CGameObject;
+
+CClientQelAppInternal* QVScreenClient();
+CGuiInGame* QVScreenInGameGui();
+// The client's GUI text of a reference, tokens expanded; the talk table's
+// text without a client.
+CQelString QVScreenGuiString(uint32_t stringRef);
+// Expands the talk-table tokens of text in place for the speaker (none
+// for null).
+void QVScreenParse(CQelString& text, CGameObject* speaker = nullptr);
+// The current area's mini-game type plus 1; 0 without one.
+int QVScreenMiniGamePlayingType();
+// The racing mini-game (type 1) is playing.
+int QVScreenRacing();
