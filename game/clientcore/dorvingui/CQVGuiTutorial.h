@@ -4,8 +4,8 @@
 // before; on the first page cancelling is forbidden, and the last page's OK
 // and the first page's cancel go to the message box, which closes (a
 // cancel it does not allow counts as OK) and runs its callback. The box
-// fits itself to each page; it can then be placed against a control. With help switched off it shows
-// nothing. Game thread only.
+// fits itself to each page; it can then be placed against a control. With
+// help switched off it shows nothing. Game thread only.
 #include <cstdint>
 
 #include "CQVGuiMessageBox.h"
