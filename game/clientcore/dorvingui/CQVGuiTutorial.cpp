@@ -3,7 +3,22 @@
 #include "CQVGuiControl.h"
 #include "CQVGuiManager.h"
 
-CQVGuiTutorial::CQVGuiTutorial(CQVGuiManager* manager) : CQVGuiMessageBox(manager) {}
+namespace {
+
+// The buttons' presses reach the box as 502 and 503, under the box's own
+// rules; their releases do not, so that the release of the key that turned
+// a page does not turn the next one.
+void TutorialButtonEvent(void* target, CQVGuiControl* button) {
+    if (button->GetLastEventValue() != 0)
+        static_cast<CQVGuiTutorial*>(target)->OnButtonPressed(button);
+}
+
+}  // namespace
+
+CQVGuiTutorial::CQVGuiTutorial(CQVGuiManager* manager) : CQVGuiMessageBox(manager) {
+    m_cOkButton.AddEvent(CQVGuiControl::kEventAccept, static_cast<void*>(this), TutorialButtonEvent);
+    m_cCancelButton.AddEvent(CQVGuiControl::kEventAccept, static_cast<void*>(this), TutorialButtonEvent);
+}
 
 CQVGuiTutorial::~CQVGuiTutorial() {
     m_lPages.SetSize(0);
@@ -27,12 +42,13 @@ void CQVGuiTutorial::ShowHelp(uint32_t page, uint32_t okText, uint32_t cancelTex
     m_lPages.Add(page);
     if (okText == kNoText && cancelText == kNoCancel) {
         SetAllowCancel(0);
-        m_nOkText = kNextText;
+        SetOkButtonMessage(kNextText);
     } else {
         SetAllowCancel(1);
-        m_nOkText = okText;
-        m_nCancelText = cancelText;
+        SetOkButtonMessage(okText);
+        SetCancelButtonMessage(cancelText);
     }
+    // The box fits its buttons and text to the page; set the texts first.
     SetMessage(page);
     if (m_pManager != nullptr)
         m_pManager->AddPanel(this, CQVGuiManager::kAddModal, 1);
@@ -44,7 +60,7 @@ void CQVGuiTutorial::ShowMultipleHelp(const uint32_t* pages, int count) {
     ShowHelp(pages[0], kNoText, kNoCancel);
     for (int i = 1; i < count; ++i)
         m_lPages.Add(pages[i]);
-    m_nCancelText = kBackText;
+    SetCancelButtonMessage(kBackText);
 }
 
 void CQVGuiTutorial::ShowPage(int page) {
@@ -52,6 +68,7 @@ void CQVGuiTutorial::ShowPage(int page) {
         m_pManager->PlayGuiSound(0);
     m_nPage = page;
     SetAllowCancel(page > 0 ? 1 : 0);
+    // Refits the box: its height follows the cancel button shown or not.
     SetMessage(m_lPages[page]);
     if (m_pAnchor != nullptr)
         PlaceAbove(m_pAnchor);

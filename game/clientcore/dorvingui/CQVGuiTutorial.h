@@ -2,9 +2,10 @@
 // The card game's help box: a message box that pages through talk-table
 // help texts. OK (or activate) moves to the next page, cancel to the one
 // before; on the first page cancelling is forbidden, and the last page's OK
-// and the first page's cancel go to the message box, which closes. The box
-// can be placed against a control. With help switched off it shows
-// nothing. Game thread only.
+// and the first page's cancel go to the message box, which closes (a
+// cancel it does not allow counts as OK) and runs its callback. The box
+// fits itself to each page; it can then be placed against a control. With
+// help switched off it shows nothing. Game thread only.
 #include <cstdint>
 
 #include "CQVGuiMessageBox.h"
@@ -43,9 +44,6 @@ public:
     int32_t m_nPage = 0;
     int32_t m_bEnabled = 1;
     CQVGuiControl* m_pAnchor = nullptr;
-    // The talk-table texts of the OK and cancel buttons.
-    uint32_t m_nOkText = kNoText;
-    uint32_t m_nCancelText = kNoText;
 
 private:
     void ShowPage(int page);

@@ -13,6 +13,7 @@
 #include "CQVGuiDorvinCard.h"
 #include "CQVGuiLayer.h"
 #include "CQVGuiTutorial.h"
+#include "DemoGui.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         m_rec.SetTexture("dcards_pos_p", 32, 64);
+        // The help box is a message box on the game's layout.
+        ASSERT_TRUE(m_source.Put("confirm_p", demodata::DemoGuiLayoutBytes("confirm_p")));
     }
     // A card at the panel-local extent with its picture stretched over it
     // and its inner label inside it.
@@ -316,10 +319,21 @@ TEST_F(DorvinControlTest, ActivatedButtonEnabling) {
     m_man.RemovePanel(&panel);
 }
 
-// A help box pages forward with OK and back with cancel; cancelling is
-// forbidden on the first page, whose cancel (like the last page's OK) goes
-// to the message box.
+// A help box pages forward with OK and back with cancel, with the texts
+// "next" and "back" on its buttons; cancelling is forbidden on the first
+// page. The last page's OK and the first page's cancel go to the message
+// box, which closes (a cancel it does not allow counts as OK), runs the
+// callback and gives the next caller its usual button texts.
 TEST_F(DorvinControlTest, HelpBoxPages) {
+    struct Closes {
+        int calls = 0;
+        int ok = -1;
+    } closes;
+    auto onClose = [](void* target, CQVGuiControl* control) {
+        auto* c = static_cast<Closes*>(target);
+        ++c->calls;
+        c->ok = static_cast<CQVGuiMessageBox*>(control->GetParentPanel())->m_bAccepted;
+    };
     CQVGuiTutorial help(&m_man);
     const uint32_t pages[] = {38627, 38628, 38629};
     help.m_bEnabled = 0;
@@ -327,38 +341,74 @@ TEST_F(DorvinControlTest, HelpBoxPages) {
     EXPECT_EQ(help.GetPageCount(), 0);
     EXPECT_EQ(m_man.PanelExists(&help), 0);
 
+    auto expectShownWith = [&](int pageCount, int allowCancel, uint32_t okText, uint32_t cancelText) {
+        EXPECT_EQ(m_man.GetTopModalPanel(), &help);
+        EXPECT_EQ(help.GetPageCount(), pageCount);
+        EXPECT_EQ(help.m_nPage, 0);
+        EXPECT_EQ(help.GetAllowCancel(), allowCancel);
+        EXPECT_EQ(help.m_cCancelButton.IsVisible(), allowCancel);
+        EXPECT_EQ(help.m_cOkButton.m_cText.m_cParams.m_nStrRef, okText);
+        EXPECT_EQ(help.m_cCancelButton.m_cText.m_cParams.m_nStrRef, cancelText);
+    };
     help.m_bEnabled = 1;
     help.ShowMultipleHelp(pages, 3);
-    EXPECT_EQ(m_man.GetTopModalPanel(), &help);
-    EXPECT_EQ(help.GetPageCount(), 3);
-    EXPECT_EQ(help.GetAllowCancel(), 0);
-    EXPECT_EQ(help.m_nOkText, CQVGuiTutorial::kNextText);
-    EXPECT_EQ(help.m_nCancelText, CQVGuiTutorial::kBackText);
+    help.SetCallback(onClose, &closes);
+    expectShownWith(3, 0, CQVGuiTutorial::kNextText, CQVGuiTutorial::kBackText);
     struct Step {
         int event, down;
-        int page, allowCancel, used;
+        int page, allowCancel, sound, open;
     };
     const Step steps[] = {
-        {40, 1, 0, 0, 0},  // first page: to the message box
-        {39, 0, 0, 0, 0},  // a release
-        {39, 1, 1, 1, 1}, {503, 1, 0, 0, 1}, {502, 1, 1, 1, 1}, {502, 1, 2, 1, 1},
-        {46, 1, 1, 1, 1}, {502, 1, 2, 1, 1}, {502, 1, 2, 1, 0},  // last page: to the message box
-        {41, 1, 2, 1, 0},
+        {39, 0, 0, 0, -1, 1},  // a release
+        {39, 1, 1, 1, 0, 1},   {39, 0, 1, 1, -1, 1},  // the key's release turns no page
+        {503, 1, 0, 0, 0, 1},  {502, 1, 1, 1, 0, 1},  {502, 1, 2, 1, 0, 1},
+        {46, 1, 1, 1, 0, 1},   {502, 1, 2, 1, 0, 1},
+        {41, 1, 2, 1, -1, 1},  // not a paging event
+        {502, 1, 2, 1, 0, 0},  // last page: the message box closes
     };
     for (const Step& s : steps) {
         m_man.m_nLastGuiSound = -1;
         help.HandleInputEvent(s.event, s.down);
         EXPECT_EQ(help.m_nPage, s.page) << s.event;
         EXPECT_EQ(help.GetAllowCancel(), s.allowCancel) << s.event;
-        EXPECT_EQ(m_man.m_nLastGuiSound, s.used ? 0 : -1) << s.event;
+        EXPECT_EQ(help.m_cCancelButton.IsVisible(), s.allowCancel) << s.event;
+        EXPECT_EQ(m_man.m_nLastGuiSound, s.sound) << s.event;
+        EXPECT_EQ(m_man.GetTopModalPanel() == &help, s.open != 0) << s.event;
+        EXPECT_EQ(closes.calls, s.open ? 0 : 1) << s.event;
     }
-    // One page with its own texts; cancelling allowed.
-    help.ShowHelp(128418, 1580, 1581);
-    EXPECT_EQ(help.GetPageCount(), 1);
+    EXPECT_EQ(closes.ok, 1);
+    EXPECT_EQ(help.m_cOkButton.m_cText.m_cParams.m_nStrRef, CQVGuiMessageBox::kOkText);
+    EXPECT_EQ(help.m_cCancelButton.m_cText.m_cParams.m_nStrRef, CQVGuiMessageBox::kCancelText);
+
+    // Shown again before the manager removed it: cancel on the first page
+    // closes the box as OK.
+    closes = Closes();
+    help.ShowMultipleHelp(pages, 3);
+    help.SetCallback(onClose, &closes);
+    expectShownWith(3, 0, CQVGuiTutorial::kNextText, CQVGuiTutorial::kBackText);
+    // Clicking the buttons pages as well, on the press only.
+    help.m_cOkButton.HandleInputEvent(39, 1);
+    help.m_cOkButton.HandleInputEvent(39, 0);
+    EXPECT_EQ(help.m_nPage, 1);
+    help.m_cCancelButton.HandleInputEvent(39, 1);
+    help.m_cCancelButton.HandleInputEvent(39, 0);
     EXPECT_EQ(help.m_nPage, 0);
-    EXPECT_EQ(help.GetAllowCancel(), 1);
-    EXPECT_EQ(help.m_nOkText, 1580u);
-    EXPECT_EQ(help.m_nCancelText, 1581u);
+    EXPECT_EQ(closes.calls, 0);
+    help.HandleInputEvent(40, 1);
+    EXPECT_EQ(help.m_nPage, 0);
+    EXPECT_NE(m_man.GetTopModalPanel(), &help);
+    EXPECT_EQ(closes.calls, 1);
+    EXPECT_EQ(closes.ok, 1);
+
+    // One page with its own texts; cancelling allowed, and a cancel is one.
+    closes = Closes();
+    help.ShowHelp(128418, 100, 101);
+    help.SetCallback(onClose, &closes);
+    expectShownWith(1, 1, 100u, 101u);
+    help.HandleInputEvent(503, 1);
+    EXPECT_NE(m_man.GetTopModalPanel(), &help);
+    EXPECT_EQ(closes.calls, 1);
+    EXPECT_EQ(closes.ok, 0);
     m_man.RemovePanel(&help);
 }
 
@@ -379,8 +429,9 @@ TEST_F(DorvinControlTest, HelpBoxShownAgainAfterClosing) {
 }
 
 // Placed above a control the box stands on its top edge; right of it, it
-// is centred on it; both in screen coordinates. Paging keeps it above its
-// anchor.
+// is centred on it; both in screen coordinates. The box keeps the size it
+// fitted itself to; paging refits it (the second page shows the back
+// button) and puts it above its anchor again.
 TEST_F(DorvinControlTest, HelpBoxPlacement) {
     TablePanel panel(&m_man, 100, 50);
     CQVGuiButton anchor;
@@ -388,16 +439,30 @@ TEST_F(DorvinControlTest, HelpBoxPlacement) {
                       CQVGuiBorderParams());
     panel.AddControl(&anchor);
     CQVGuiTutorial help(&m_man);
-    help.SetExtent(CQVGuiExtent(0, 0, 300, 100));
     const uint32_t pages[] = {1, 2};
     help.ShowMultipleHelp(pages, 2);
+    const CQVGuiExtent first = help.GetExtent();
+    ASSERT_GT(first.m_nWidth, 0);
+    ASSERT_GT(first.m_nHeight, 0);
     help.PlaceAbove(&anchor);
-    EXPECT_EQ(help.GetExtent(), CQVGuiExtent(110, 150, 300, 100));
+    EXPECT_EQ(help.GetExtent(), CQVGuiExtent(110, 250 - first.m_nHeight, first.m_nWidth, first.m_nHeight));
+
+    // A plain message box with the second page's buttons and text.
+    CQVGuiMessageBox fitted(&m_man);
+    fitted.SetAllowCancel(1);
+    fitted.SetOkButtonMessage(CQVGuiTutorial::kNextText);
+    fitted.SetCancelButtonMessage(CQVGuiTutorial::kBackText);
+    fitted.SetMessage(2u);
+    const int w = fitted.GetExtent().m_nWidth;
+    const int h = fitted.GetExtent().m_nHeight;
+    EXPECT_GT(h, first.m_nHeight) << "the back button takes room";
+
     anchor.SetExtent(CQVGuiExtent(20, 220, 50, 20));
     help.HandleInputEvent(39, 1);
-    EXPECT_EQ(help.GetExtent(), CQVGuiExtent(120, 170, 300, 100));
+    ASSERT_EQ(help.m_nPage, 1);
+    EXPECT_EQ(help.GetExtent(), CQVGuiExtent(120, 270 - h, w, h));
     help.PlaceRightOf(&anchor);
-    EXPECT_EQ(help.GetExtent(), CQVGuiExtent(170, 230, 300, 100));
+    EXPECT_EQ(help.GetExtent(), CQVGuiExtent(170, 280 - h / 2, w, h));
     EXPECT_EQ(help.m_pAnchor, &anchor);
     m_man.RemovePanel(&help);
 }
