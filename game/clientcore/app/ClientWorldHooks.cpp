@@ -376,17 +376,6 @@ void InstallModuleHooks() {
             s_pApp->SetInputClass(inputClass, 1);
         }
     };
-    // The top menu's current screen is kept with the party: a saved game
-    // reopens the screen last shown.
-    g_cQVPartyTableServices.GetLastGuiPanel = [] {
-        CGuiInGame* gui = s_pApp != nullptr ? s_pApp->m_pInGameGui : nullptr;
-        return gui != nullptr && gui->m_nCurrentScreen >= 0 ? gui->m_nCurrentScreen : 0;
-    };
-    g_cQVPartyTableServices.SetLastGuiPanel = [](int panel) {
-        CGuiInGame* gui = s_pApp != nullptr ? s_pApp->m_pInGameGui : nullptr;
-        if (gui != nullptr && panel >= 0 && panel < 8)
-            gui->m_nCurrentScreen = panel;
-    };
     g_cQVSModuleServices.ClearClientParty = [] {
         if (CQVParty* party = Party()) {
             party->ClearParty();
@@ -486,8 +475,6 @@ void RemoveClientWorldHooks(CClientQelAppInternal* app) {
     g_cServerQelAppServices.GetClientLanguage = nullptr;
     g_cQVSModuleServices.ClearClientParty = nullptr;
     g_cQVPartyTableServices.SetInputClass = nullptr;
-    g_cQVPartyTableServices.GetLastGuiPanel = nullptr;
-    g_cQVPartyTableServices.SetLastGuiPanel = nullptr;
     g_cQVSModuleServices.RestoreSoundModeAfterCombat = nullptr;
     g_cQVSModuleServices.PrepareClientForLoad = nullptr;
     g_cQVCWorldObjectServices.ShowTutorialWindow = nullptr;
