@@ -39,8 +39,8 @@ using clientframetest::ClientFrameWorld;
 class InGameGuiPanels : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"confirm_p", "datapad_p", "fade_p"})
-            ASSERT_TRUE(source.Put(name, demodata::DemoGuiLayoutBytes(name)));
+        for (const demodata::DemoGuiLayout& layout : demodata::DemoGuiLayouts())
+            ASSERT_TRUE(source.Put(layout.name, layout.write()));
         world = std::make_unique<ClientFrameWorld>();
         world->EnsureGui();
         Man()->SetSize(800, 600);

@@ -113,6 +113,8 @@ protected:
 // ---- Top menu ----
 
 TEST_F(InGameScreenTest, TopMenuButtonsAndShoulderEventsSwitchScreens) {
+    // The screens switch once a module's in-game GUI is up.
+    ASSERT_EQ(Gui()->Initialize(), 1);
     CQVGuiInGameMenu menu(Manager());
     const char* const buttons[] = {"BTN_EQU", "BTN_INV", "BTN_CHAR", "BTN_MAP",
                                    "BTN_ABI", "BTN_JOU", "BTN_OPT",  "BTN_MSG"};
