@@ -3,22 +3,9 @@
 #include "CQVGuiControl.h"
 #include "CQVGuiManager.h"
 
-namespace {
-
-// The buttons' presses reach the box as 502 and 503, under the box's own
-// rules; their releases do not, so that the release of the key that turned
-// a page does not turn the next one.
-void TutorialButtonEvent(void* target, CQVGuiControl* button) {
-    if (button->GetLastEventValue() != 0)
-        static_cast<CQVGuiTutorial*>(target)->OnButtonPressed(button);
-}
-
-}  // namespace
-
-CQVGuiTutorial::CQVGuiTutorial(CQVGuiManager* manager) : CQVGuiMessageBox(manager) {
-    m_cOkButton.AddEvent(CQVGuiControl::kEventAccept, static_cast<void*>(this), TutorialButtonEvent);
-    m_cCancelButton.AddEvent(CQVGuiControl::kEventAccept, static_cast<void*>(this), TutorialButtonEvent);
-}
+// The buttons reach the box through the message box's own events, as 502
+// and 503 with the button's event value: a release turns no page.
+CQVGuiTutorial::CQVGuiTutorial(CQVGuiManager* manager) : CQVGuiMessageBox(manager) {}
 
 CQVGuiTutorial::~CQVGuiTutorial() {
     m_lPages.SetSize(0);

@@ -159,11 +159,13 @@ void CQVGuiMessageBox::SetMessageColors(const Vector& border, const Vector& text
     m_cMessageLabel.m_cText.m_cParams.SetColor(text);
 }
 
+// The button's event value is passed on as it came: a release (0) acts on
+// nothing, so the release of the key that opened the box does not close it.
 void CQVGuiMessageBox::OnButtonPressed(CQVGuiControl* button) {
     if (button == &m_cOkButton) {
-        HandleInputEvent(502, button->GetLastEventValue() != 0 ? button->GetLastEventValue() : 1);
+        HandleInputEvent(502, button->GetLastEventValue());
     } else if (button == &m_cCancelButton && m_bAllowCancel) {
-        HandleInputEvent(503, button->GetLastEventValue() != 0 ? button->GetLastEventValue() : 1);
+        HandleInputEvent(503, button->GetLastEventValue());
     }
 }
 

@@ -65,8 +65,9 @@ public:
     static void (*s_pfnSetInputClass)(int inputClass, int flag);
     const CQelString& GetText() const { return m_sText; }
 
-    // A button of this box was pressed: OK sends 502, Cancel 503; a Cancel
-    // press while cancelling is not allowed is ignored.
+    // A button of this box had its accept event: OK sends 502, Cancel 503,
+    // with the event's value (0 for a release); Cancel while cancelling is
+    // not allowed is ignored.
     void OnButtonPressed(CQVGuiControl* button);
     // Fits the box and its list to the message (see the .cpp).
     void FixMessageLabel();

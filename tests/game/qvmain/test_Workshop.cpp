@@ -131,7 +131,7 @@ TEST_F(WorkshopStore, ItemInstalledWhileRunningOffersToQuit) {
     EXPECT_STREQ(box->GetText().CStr(), "Big Mod");
 
     g_bExitProgram = 0;
-    box->OnButtonPressed(&box->m_cCancelButton);
+    box->m_cCancelButton.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     EXPECT_EQ(g_bExitProgram, 0);
     EXPECT_EQ(manager->GetTopModalPanel(), nullptr) << "Cancel closes the notice";
     manager->Update(0.02f);
@@ -142,7 +142,7 @@ TEST_F(WorkshopStore, ItemInstalledWhileRunningOffersToQuit) {
     g_cStoreCallbacks.OnItemDetailsResult(&other, false);
     box = dynamic_cast<CQVGuiMessageBox*>(manager->GetTopModalPanel());
     ASSERT_NE(box, nullptr);
-    box->OnButtonPressed(&box->m_cOkButton);
+    box->m_cOkButton.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     EXPECT_EQ(g_bExitProgram, 1);
     g_bExitProgram = 0;
 

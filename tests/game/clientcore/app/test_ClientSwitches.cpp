@@ -141,7 +141,7 @@ TEST_F(ClientSwitchTest, TheExitQuestionPausesAndOnlyOkEndsTheProgram) {
     m_world->Frame(0.02);
     EXPECT_EQ(App()->GetPausedByCombat(), 1);
     EXPECT_EQ(App()->GetAutoPaused(), 1);
-    box->OnButtonPressed(&box->m_cCancelButton);
+    box->m_cCancelButton.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     m_world->Frame(0.02);
     EXPECT_EQ(App()->m_bExitRequested, 0);
     EXPECT_EQ(App()->m_pGuiManager->GetTopModalPanel(), nullptr) << "the box closed";
@@ -150,7 +150,7 @@ TEST_F(ClientSwitchTest, TheExitQuestionPausesAndOnlyOkEndsTheProgram) {
     App()->QueryExitProgram();
     box = dynamic_cast<CQVGuiMessageBox*>(App()->m_pGuiManager->GetTopModalPanel());
     ASSERT_NE(box, nullptr);
-    box->OnButtonPressed(&box->m_cOkButton);
+    box->m_cOkButton.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     EXPECT_EQ(App()->m_bExitRequested, 1);
     EXPECT_EQ(App()->m_bExitConfirmed, 1);
 }

@@ -94,10 +94,10 @@ TEST_F(CommandClientServices, AScriptMessageBoxPausesUntilItIsClosed) {
     EXPECT_EQ(box->GetAllowCancel(), 0);
     EXPECT_TRUE(box->GetIcon() == CResRef("icon_warn"));
     // Cancel is not allowed and ends nothing; OK closes and ends the pause.
-    box->OnButtonPressed(&box->m_cCancelButton);
+    box->m_cCancelButton.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     world->Frame(0.02);
     EXPECT_EQ(App()->GetPausedByCombat(), 1);
-    box->OnButtonPressed(&box->m_cOkButton);
+    box->m_cOkButton.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     world->Frame(0.02);
     EXPECT_EQ(App()->GetPausedByCombat(), 0);
     // The same box serves the next script message.

@@ -389,6 +389,40 @@ TEST_F(InGameGuiPanels, MessageBoxCloseRules) {
     EXPECT_EQ(box->GetAllowCancel(), 1);
 }
 
+// A box opened by an accept press (here the OK of another box) stays up
+// through that key's release and closes on the next press.
+TEST_F(InGameGuiPanels, MessageBoxOpenedByAPressWaitsForTheNextPress) {
+    struct Chain {
+        CQVGuiManager* man;
+        CQVGuiMessageBox* next;
+        int closes = 0;
+    } chain{Man(), Gui()->m_pMessageBox};
+    auto openNext = [](void* target, CQVGuiControl*) {
+        auto* c = static_cast<Chain*>(target);
+        c->next->SetAllowCancel(0);
+        c->next->SetMessage(CQelString("Second"));
+        c->next->SetCallback([](void* t, CQVGuiControl*) { ++static_cast<Chain*>(t)->closes; }, c);
+        c->man->AddPanel(c->next, CQVGuiManager::kAddModal, 1);
+    };
+    CQVGuiMessageBox* first = Gui()->m_pDatapadBox;
+    first->SetAllowCancel(0);
+    first->SetMessage(CQelString("First"));
+    first->SetCallback(openNext, &chain);
+    Man()->AddPanel(first, CQVGuiManager::kAddModal, 1);
+    Man()->HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    ASSERT_EQ(Man()->GetTopModalPanel(), chain.next);
+    Man()->HandleInputEvent(CQVGuiControl::kEventAccept, 0);
+    EXPECT_EQ(Man()->GetTopModalPanel(), chain.next) << "the release closes nothing";
+    EXPECT_EQ(chain.closes, 0);
+    Man()->HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    EXPECT_EQ(Man()->GetTopModalPanel(), nullptr);
+    EXPECT_EQ(chain.closes, 1);
+    EXPECT_EQ(chain.next->m_bAccepted, 1);
+    world->Frame(0.02);
+    EXPECT_FALSE(Listed(first));
+    EXPECT_FALSE(Listed(chain.next));
+}
+
 TEST_F(InGameGuiPanels, MessageBoxMovesTheMouseToCancelAndBack) {
     CQVGuiMessageBox* box = Gui()->m_pMessageBox;
     Man()->m_nMouseX = 17;
