@@ -1,8 +1,12 @@
 // The server half of what the client door, placeable, trigger and item ask
 // (CQVCWorldObjectServices): the server twins' flags, the acting creature's
-// carried items and psi state, and the player's creature.
+// carried items, security spikes and psi state, and the player's creature.
+#include <algorithm>
+
 #include "CGameEffect.h"
 #include "CItemRepository.h"
+#include "CQVBaseItem.h"
+#include "CQVGuiInterfaceAction.h"
 #include "CQVCWorldObjectServices.h"
 #include "CQVInventory.h"
 #include "CQVItemProperty.h"
@@ -15,6 +19,7 @@
 #include "CQVSPlaceable.h"
 #include "CQVSTrigger.h"
 #include "CServerQelAppInternal.h"
+#include "CServerQelAppServices.h"
 #include "ClientObjectServerLink.h"
 
 namespace {
@@ -53,6 +58,37 @@ void Describe(CQVSItem* item, CQVCCarriedItem* out) {
     out->m_nStackSize = static_cast<int32_t>(item->m_nStackSize);
     out->m_nCharges = item->m_nCharges;
     out->m_bDoorCutter = item->m_bDoorCutting;
+}
+
+// Base item "ItemType" of security spikes, and the item property types of
+// the two spike kinds (1 for the lock spikes the action menus offer).
+constexpr uint8_t kSpikeItemType = 27;
+constexpr uint16_t kLockSpikeProperty = 37;
+constexpr uint16_t kOtherSpikeProperty = 53;
+
+// Appends one entry per carried spike of the kind: the item's name in the
+// client's language, its client id with the item bit, its icon and, for
+// lock spikes, the larger of its charges and stack size as count.
+void AppendSpikeEntries(CQVSCreature* creature, CQelArrayList<CQVGuiInterfaceAction>& list, int kind) {
+    CItemRepository* items = creature != nullptr ? creature->m_pcItemRepository : nullptr;
+    const int language = g_cServerQelAppServices.GetClientLanguage ? g_cServerQelAppServices.GetClientLanguage() : 0;
+    for (int i = 0; items != nullptr && i < items->GetItemCount(); ++i) {
+        CQVSItem* item = items->ItemListGetItem(i);
+        CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
+        if (base == nullptr || base->m_nItemType != kSpikeItemType ||
+            !item->GetPropertyByTypeExists(kind == 1 ? kLockSpikeProperty : kOtherSpikeProperty, 0)) {
+            continue;
+        }
+        list.Add(CQVGuiInterfaceAction());
+        CQVGuiInterfaceAction& entry = list[list.m_nCount - 1];
+        item->m_lsLocalizedName.GetString(language, &entry.m_sText, 0);
+        entry.m_nActionId =
+            static_cast<uint32_t>((item->m_idSelf & 0x7FFFFFFF) | kClientBit) | CQVGuiInterfaceAction::kItemBit;
+        entry.m_cIcon = item->GetIcon();
+        if (kind == 1) {
+            entry.m_nCount = std::max(item->m_nCharges, static_cast<int32_t>(item->m_nStackSize));
+        }
+    }
 }
 
 CQVSArea* AreaOf(CQVSObject* object) {
@@ -121,6 +157,9 @@ void InstallClientWorldObjectServerLink() {
         }
         Describe(item, out);
         return 1;
+    };
+    s.GetSpikeDetails = [](CQVSObject* object, CQelArrayList<CQVGuiInterfaceAction>& list) {
+        AppendSpikeEntries(AsCreature(object), list, 1);
     };
     s.GetPsiState = [](CQVSObject* object, CQVCServerPsiState* out) {
         CQVSCreature* creature = AsCreature(object);

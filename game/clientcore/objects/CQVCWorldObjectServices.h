@@ -107,8 +107,8 @@ struct CQVCWorldObjectServices {
     void (*GetCarriedItems)(CQVSObject* creature, std::vector<CQVCCarriedItem>& out) = nullptr;
     // 1 with the item in the creature's right hand (slot bit 16); 0.
     int (*GetRightHandItem)(CQVSObject* creature, CQVCCarriedItem* out) = nullptr;
-    // Appends the creature's security-spike entries; nothing (the server
-    // creature lists no spikes yet).
+    // Appends the creature's security-spike entries (text, item id with the
+    // item bit, icon, count); the caller sets handler and target; nothing.
     void (*GetSpikeDetails)(CQVSObject* creature, CQelArrayList<CQVGuiInterfaceAction>& list) = nullptr;
     // 1 with the creature's psi state; 0.
     int (*GetPsiState)(CQVSObject* creature, CQVCServerPsiState* out) = nullptr;

@@ -575,7 +575,6 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kEntry = "screen: load screen and module entry presentation";
     static const char* const kPartySelection = "screen: party selection";
     static const char* const kJournal = "screen: journal screen";
-    static const char* const kHud = "screen: HUD main interface";
     static const char* const kHudController = "screen: HUD main interface (its controller input marks actions)";
     static const char* const kConversation = "screen: conversation presentation";
     static const char* const kSaveScreens = "screen: save and load screens (content names, drawing)";
@@ -592,7 +591,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVPartyTableServices::SetFutureLeader", kPartySelection},
         {"CQVPartyTableServices::GetJournalSortOrder", kJournal},
         {"CQVPartyTableServices::SetJournalSortOrder", kJournal},
-        {"CQVCWorldObjectServices::GetSpikeDetails", kHud},
         {"CQVCCreatureServices::IsInDialogWith", kConversation},
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
         {"CQVCCreatureActionServices::GetInitiatedByController", kHudController},

@@ -12,7 +12,13 @@
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
 #include "CHitInfo.h"
+#include "CQVBaseItem.h"
+#include "CQVBaseItemArray.h"
+#include "CQVCWorldObjectServices.h"
 #include "CQVCameraOnAStick.h"
+#include "CQVGuiInterfaceAction.h"
+#include "CQVItemProperty.h"
+#include "CQVRules.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
 #include "CItemRepository.h"
@@ -177,6 +183,79 @@ TEST_F(ProductionProviders, BodyBagsTakeACreaturesItems) {
     EXPECT_EQ(taken[0], item->m_idSelf);
     item->m_nFlags &= ~CQVSItem::kFlagDropable;
     EXPECT_EQ(calls.CollectCreatureItems(creature, 1, taken, 4), 0) << "only droppable items";
+}
+
+// A locked door's or placeable's menu lists the actor's lock spikes: items
+// whose base item is of the spike type and that carry the lock-spike
+// property, counted by the larger of charges and stack.
+TEST_F(ProductionProviders, SecuritySpikesListTheCarriedLockSpikes) {
+    const CQVCWorldObjectServices& w = g_cQVCWorldObjectServices;
+    ASSERT_NE(w.GetSpikeDetails, nullptr);
+    // The demo datapad (base item 1) stands in for the spike type here.
+    CQVBaseItem* spikeBase = g_pRules->m_pBaseItemArray->GetBaseItem(1);
+    ASSERT_NE(spikeBase, nullptr);
+    const uint8_t savedType = spikeBase->m_nItemType;
+    spikeBase->m_nItemType = 27;
+    CQVSCreature* creature = Add(3.0f, 3.0f);
+    struct Carried {
+        uint32_t baseItem;
+        uint16_t property;  // 0: none
+        uint32_t stack;
+        int32_t charges;
+        const char* name;
+        int listedCount;  // 0: not listed
+    };
+    const Carried carried[] = {
+        {1, 37, 3, 1, "Stacked spike", 3},
+        {1, 37, 1, 5, "Charged spike", 5},
+        {1, 53, 1, 1, "Other spike", 0},     // the other spike kind
+        {1, 0, 1, 1, "Bare datapad", 0},     // no spike property
+        {2, 37, 1, 1, "Medpac", 0},          // not of the spike type
+    };
+    std::vector<CQVSItem*> items;
+    for (const Carried& c : carried) {
+        CQVSItem* item = new CQVSItem();
+        item->m_nBaseItem = c.baseItem;
+        item->m_nStackSize = c.stack;
+        item->m_nCharges = c.charges;
+        item->m_lsLocalizedName.AddString(0, CQelString(c.name));
+        if (c.property != 0) {
+            CQVItemProperty property;
+            property.m_nPropertyName = c.property;
+            item->m_lPassiveProperties.push_back(property);
+        }
+        ASSERT_TRUE(creature->AcquireItem(&item, kNoObject, kNoObject, 0)) << c.name;
+        items.push_back(item);
+    }
+    CQelArrayList<CQVGuiInterfaceAction> list;
+    list.Add(CQVGuiInterfaceAction());  // entries already listed stay
+    w.GetSpikeDetails(creature, list);
+    spikeBase->m_nItemType = savedType;
+    // The carried list keeps its own (name) order: entries are found by id.
+    int listed = 0;
+    for (size_t i = 0; i < std::size(carried); ++i) {
+        const uint32_t id = static_cast<uint32_t>((items[i]->m_idSelf & 0x7FFFFFFF) | 0x80000000u) |
+                            CQVGuiInterfaceAction::kItemBit;
+        const CQVGuiInterfaceAction* entry = nullptr;
+        for (int k = 1; k < list.m_nCount; ++k)
+            if (list[k].m_nActionId == id)
+                entry = &list[k];
+        if (carried[i].listedCount == 0) {
+            EXPECT_EQ(entry, nullptr) << carried[i].name;
+            continue;
+        }
+        ++listed;
+        ASSERT_NE(entry, nullptr) << carried[i].name;
+        EXPECT_STREQ(entry->m_sText.CStr(), carried[i].name);
+        EXPECT_EQ(entry->m_nCount, carried[i].listedCount) << carried[i].name;
+        EXPECT_TRUE(entry->m_cIcon == items[i]->GetIcon()) << carried[i].name;
+        EXPECT_EQ(entry->m_pCallback, nullptr) << "the door or placeable sets handler and target";
+    }
+    EXPECT_EQ(list.m_nCount, 1 + listed);
+    EXPECT_EQ(list[0].m_nActionId, CQVGuiInterfaceAction::kNoAction);
+    list.SetSize(0);
+    w.GetSpikeDetails(nullptr, list);
+    EXPECT_EQ(list.m_nCount, 0);
 }
 
 // An autosave keeps the module's load music and the movies of the move.

@@ -92,7 +92,7 @@ TEST_F(ServerLink, ProductionStartInstallsEveryCall) {
         {"GetPlayerCanSetMines", w.GetPlayerCanSetMines != nullptr},
         {"GetCarriedItems", w.GetCarriedItems != nullptr},
         {"GetRightHandItem", w.GetRightHandItem != nullptr},
-        {"GetSpikeDetails (waits)", w.GetSpikeDetails == nullptr},
+        {"GetSpikeDetails", w.GetSpikeDetails != nullptr},
         {"GetPsiState", w.GetPsiState != nullptr},
         {"NoNonWalkPolys", w.NoNonWalkPolys != nullptr},
         {"GetPlayerCharacterId", w.GetPlayerCharacterId != nullptr},
