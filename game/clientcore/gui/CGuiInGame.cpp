@@ -664,6 +664,29 @@ void CGuiInGame::HideSoloMode() {
 }
 
 
+// The screens made on demand take the whole display modally and pause the
+// game while they are up; closing reverses each step, and the manager
+// deletes the screen at its next processing point.
+template <class T>
+void CGuiInGame::OpenOnDemandScreen(T*& screen) {
+    PushSoundMode();
+    TogglePause();
+    screen = new T(m_pManager);
+    m_pManager->AddPanel(screen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
+    SetInputClass(2);
+}
+
+template <class T>
+void CGuiInGame::CloseOnDemandScreen(T*& screen) {
+    if (m_pManager == nullptr || screen == nullptr)
+        return;
+    TogglePause();
+    SetInputClass(0);
+    PopSoundMode();
+    screen->MarkForDeletion(0);
+    screen = nullptr;
+}
+
 void CGuiInGame::ShowUpgradeScreen(uint64_t item, uint64_t character, int a, int b, const CQelString& text) {
     (void)character, (void)a, (void)b, (void)text;
     if (m_pManager == nullptr || m_pUpgradeScreen != nullptr)
@@ -671,22 +694,14 @@ void CGuiInGame::ShowUpgradeScreen(uint64_t item, uint64_t character, int a, int
     CServerQelApp* server = CClientQelAppInternal::Server();
     if (item != kGuiNoObject && (server == nullptr || server->GetItemByGameObjectID(item) == nullptr))
         return;
-    PushSoundMode();
-    TogglePause();
-    m_pUpgradeScreen = new CQVGuiUpgradeSelection(m_pManager);
-    m_pManager->AddPanel(m_pUpgradeScreen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
-    SetInputClass(2);
+    OpenOnDemandScreen(m_pUpgradeScreen);
 }
 
 void CGuiInGame::ShowChemicalUpgradeScreen(uint64_t object) {
     (void)object;
     if (m_pManager == nullptr || m_pMedicalScreen != nullptr)
         return;
-    PushSoundMode();
-    TogglePause();
-    m_pMedicalScreen = new CQVGuiCreateMedicalItem(m_pManager);
-    m_pManager->AddPanel(m_pMedicalScreen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
-    SetInputClass(2);
+    OpenOnDemandScreen(m_pMedicalScreen);
 }
 
 void CGuiInGame::ShowSkimmerUpgradeScreen(uint64_t item) {
@@ -695,11 +710,7 @@ void CGuiInGame::ShowSkimmerUpgradeScreen(uint64_t item) {
     CServerQelApp* server = CClientQelAppInternal::Server();
     if (item != kGuiNoObject && (server == nullptr || server->GetItemByGameObjectID(item) == nullptr))
         return;
-    PushSoundMode();
-    TogglePause();
-    m_pSkimmerScreen = new CQVGuiSkimmerUpgrade(m_pManager);
-    m_pManager->AddPanel(m_pSkimmerScreen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
-    SetInputClass(2);
+    OpenOnDemandScreen(m_pSkimmerScreen);
 }
 
 void CGuiInGame::ShowDemoScreen(const CQelString& image, int a, int b, int c, int d) {
@@ -707,61 +718,24 @@ void CGuiInGame::ShowDemoScreen(const CQelString& image, int a, int b, int c, in
     m_aDemoScreenValues[0] = a, m_aDemoScreenValues[1] = b, m_aDemoScreenValues[2] = c, m_aDemoScreenValues[3] = d;
     if (m_pManager == nullptr || m_pDemoScreen != nullptr)
         return;
-    PushSoundMode();
-    TogglePause();
-    m_pDemoScreen = new CQVDemoScreen(m_pManager);
-    m_pManager->AddPanel(m_pDemoScreen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
-    SetInputClass(2);
+    OpenOnDemandScreen(m_pDemoScreen);
 }
 
-namespace {
-
-template <class T>
-int CloseOnDemandScreen(CQVGuiManager* manager, T*& screen) {
-    if (manager == nullptr || screen == nullptr)
-        return 0;
-    // The manager removes and deletes it at its next processing point.
-    screen->MarkForDeletion(0);
-    screen = nullptr;
-    return 1;
-}
-
-}  // namespace
 
 void CGuiInGame::HideUpgradeScreen() {
-    if (m_pManager == nullptr || m_pUpgradeScreen == nullptr)
-        return;
-    TogglePause();
-    SetInputClass(0);
-    PopSoundMode();
-    CloseOnDemandScreen(m_pManager, m_pUpgradeScreen);
+    CloseOnDemandScreen(m_pUpgradeScreen);
 }
 
 void CGuiInGame::HideChemicalUpgradeScreen() {
-    if (m_pManager == nullptr || m_pMedicalScreen == nullptr)
-        return;
-    TogglePause();
-    SetInputClass(0);
-    PopSoundMode();
-    CloseOnDemandScreen(m_pManager, m_pMedicalScreen);
+    CloseOnDemandScreen(m_pMedicalScreen);
 }
 
 void CGuiInGame::HideSkimmerUpgradeScreen() {
-    if (m_pManager == nullptr || m_pSkimmerScreen == nullptr)
-        return;
-    TogglePause();
-    SetInputClass(0);
-    PopSoundMode();
-    CloseOnDemandScreen(m_pManager, m_pSkimmerScreen);
+    CloseOnDemandScreen(m_pSkimmerScreen);
 }
 
 void CGuiInGame::HideDemoScreen() {
-    if (m_pManager == nullptr || m_pDemoScreen == nullptr)
-        return;
-    TogglePause();
-    SetInputClass(0);
-    PopSoundMode();
-    CloseOnDemandScreen(m_pManager, m_pDemoScreen);
+    CloseOnDemandScreen(m_pDemoScreen);
 }
 
 void CGuiInGame::RemoveGUIPopUps() {

@@ -716,6 +716,10 @@ private:
     void TogglePause();
     void PushSoundMode();
     void PopSoundMode();
+    template <class T>
+    void OpenOnDemandScreen(T*& screen);
+    template <class T>
+    void CloseOnDemandScreen(T*& screen);
     void SetInputClass(int inputClass);
     void RunGuiScript(const char* name, uint32_t caller);
     void PlayGuiSound(int index);

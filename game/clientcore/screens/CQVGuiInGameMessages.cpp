@@ -173,17 +173,15 @@ void CQVGuiInGameMessages::FillList(CQVGuiListBox& list, CQVGuiLabelHilight* row
 }
 
 void CQVGuiInGameMessages::AddMessages(const CGuiInGameMessage* lines, int count) {
-    count = count < 0 ? 0 : count > kRows ? kRows : count;
-    CQelString texts[kRows];
-    uint8_t colours[kRows];
-    for (int i = 0; i < count; ++i) {
-        texts[i] = ExpandedMessageText(lines[i].m_sText);
-        colours[i] = lines[i].m_nColour;
-    }
-    FillList(m_cFeedbackList, m_pFeedbackRows, count, texts, colours);
+    FillHistoryList(m_cFeedbackList, m_pFeedbackRows, lines, count);
 }
 
 void CQVGuiInGameMessages::AddCombatMessages(const CGuiInGameMessage* lines, int count) {
+    FillHistoryList(m_cCombatList, m_pCombatRows, lines, count);
+}
+
+void CQVGuiInGameMessages::FillHistoryList(CQVGuiListBox& list, CQVGuiLabelHilight* rows, const CGuiInGameMessage* lines,
+                                           int count) {
     count = count < 0 ? 0 : count > kRows ? kRows : count;
     CQelString texts[kRows];
     uint8_t colours[kRows];
@@ -191,7 +189,7 @@ void CQVGuiInGameMessages::AddCombatMessages(const CGuiInGameMessage* lines, int
         texts[i] = ExpandedMessageText(lines[i].m_sText);
         colours[i] = lines[i].m_nColour;
     }
-    FillList(m_cCombatList, m_pCombatRows, count, texts, colours);
+    FillList(list, rows, count, texts, colours);
 }
 
 void CQVGuiInGameMessages::AddDialogMessages(const CGuiInGameDialogMessage* lines, int count) {

@@ -66,6 +66,8 @@ public:
 private:
     void FillList(CQVGuiListBox& list, CQVGuiLabelHilight* rows, int count, const CQelString* texts,
                   const uint8_t* colours);
+    // The feedback and combat histories: their lines with their colours.
+    void FillHistoryList(CQVGuiListBox& list, CQVGuiLabelHilight* rows, const CGuiInGameMessage* lines, int count);
     void ShowHistoryView(int view);
     void ColourViewButtons(int highlighted);
     void ShowView(int view);

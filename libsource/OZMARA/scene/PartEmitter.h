@@ -11,7 +11,7 @@ class CHitInfo;
 class LightningEmitter;
 class MdlNodeEmitter;
 class Particle;
-class TileData;
+struct TileData;
 struct RenderVertexVTC;
 
 // The animated float settings by slot (controller code - 80) / 4.
