@@ -88,6 +88,8 @@ CGuiInGame::CGuiInGame(CQVGuiManager* manager, CClientQelAppInternal* app)
 CGuiInGame::~CGuiInGame() {
     ShutDown();
     ShutDownGlobal();
+    // A record set before any module's panel set existed waits here.
+    delete m_pPendingStatusSummary;
     delete[] m_pFeedbackBuffer;
     delete[] m_pDialogBuffer;
     delete[] m_pCombatBuffer;
