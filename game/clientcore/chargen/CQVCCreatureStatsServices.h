@@ -21,6 +21,8 @@ struct CQVCCreatureStatsServices {
     // The twin's body slot: 1 empty or an item whose base item has "BaseAC"
     // 0, 0 armour, -1 without a twin.
     int (*GetTwinBodyUnarmoured)(CQVCCreature* owner) = nullptr;
+    // 1 with the tag of the owner's server twin; 0 without a twin.
+    int (*GetTwinTag)(CQVCCreature* owner, CQelString* tag) = nullptr;
     // The story global's number; 0.
     int (*GetGlobalNumber)(const CQelString& name) = nullptr;
     // 1 with the base resource name of a "Portraits" row; 0 for an id that

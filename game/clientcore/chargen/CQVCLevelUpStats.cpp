@@ -9,6 +9,9 @@
 #include "CQVRace.h"
 #include "CQVRules.h"
 #include "CQVSkill.h"
+#include "CQVSpell.h"
+#include "CQVSpellArray.h"
+#include "CQVCCreatureStatsServices.h"
 
 namespace {
 
@@ -500,5 +503,144 @@ void CQVCLevelUpStats::AddGrantedPowers(std::vector<uint32_t>* granted) {
                 }
             }
         }
+    }
+}
+
+const CQVSpell* CQVCLevelUpStats::PowerRecord(uint32_t power) {
+    return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr
+               ? g_pRules->m_pSpellArray->GetSpell(static_cast<int>(power))
+               : nullptr;
+}
+
+int CQVCLevelUpStats::HasSpellPrereq(uint32_t power, const std::vector<uint32_t>* chosen) const {
+    const CQVSpell* record = PowerRecord(power);
+    if (record == nullptr) {
+        return 0;
+    }
+    auto held = [&](int32_t id) {
+        return HasSpell(0, static_cast<uint32_t>(id)) ||
+               (chosen != nullptr &&
+                std::find(chosen->begin(), chosen->end(), static_cast<uint32_t>(id)) != chosen->end());
+    };
+    for (const int32_t* list : {record->m_nMasterSpells, record->m_nPrerequisites}) {
+        for (int i = 0; i < CQVSpell::kNumLinkedSpells && list[i] != -1; ++i) {
+            if (!held(list[i])) {
+                return 0;
+            }
+        }
+    }
+    return GetLevel() >= record->GetSpellLevel(GetCurrentClass()) ? 1 : 0;
+}
+
+int CQVCLevelUpStats::CanChooseSpell(uint32_t power, int left, const std::vector<uint32_t>* chosen) const {
+    const CQVSpell* record = PowerRecord(power);
+    if (record == nullptr || (record->m_nUserType != 1 && record->m_nUserType != 5) ||
+        record->GetSpellLevel(GetCurrentClass()) == 255 || left <= 0 || HasSpell(0, power)) {
+        return 0;
+    }
+    if (chosen != nullptr && std::find(chosen->begin(), chosen->end(), power) != chosen->end()) {
+        return 0;
+    }
+    if (!HasSpellPrereq(power, chosen)) {
+        return 0;
+    }
+    const int picked = chosen != nullptr ? static_cast<int>(chosen->size()) : 0;
+    return left - picked > 0 ? 1 : 0;
+}
+
+// ---- Packages -------------------------------------------------------------------
+
+int CQVCLevelUpStats::PackageSkillAllowed(uint8_t skill) const {
+    constexpr uint8_t kStealthSkill = 2;
+    const uint8_t flags = g_pRules->m_lstSkills[skill].m_nFlags;
+    if ((flags & CQVSkill::FLAG_NPC_CAN_USE) == 0) {
+        return 0;
+    }
+    if (m_nRace != CRACE_AUTOMECH || (flags & CQVSkill::FLAG_AUTOMECH_CAN_USE) != 0) {
+        return 1;
+    }
+    CQelString tag;
+    return skill == kStealthSkill && g_cQVCCreatureStatsServices.GetTwinTag != nullptr &&
+                   g_cQVCCreatureStatsServices.GetTwinTag(m_pOwner, &tag) && tag.CompareNoCase(CQelString("k4r4"))
+               ? 1
+               : 0;
+}
+
+void CQVCLevelUpStats::AddDefaultPackageSkills(uint8_t classId, int all) {
+    const CQVClass* cls = LevelUpStatsClass(classId);
+    if (m_nSkillPoints == 0 || cls == nullptr || g_pRules->m_lstSkills == nullptr) {
+        return;
+    }
+    for (int rank = 1; rank <= g_pRules->m_nNumSkills; ++rank) {
+        const int skill = cls->GetRecommendedSkill(rank);
+        if (skill < 0 || skill >= GetNumSkills()) {
+            continue;
+        }
+        if (!all && !PackageSkillAllowed(static_cast<uint8_t>(skill))) {
+            continue;
+        }
+        while (IncreaseSkillRank(static_cast<uint8_t>(skill))) {
+        }
+        if (m_nSkillPoints == 0) {
+            return;
+        }
+    }
+}
+
+int CQVCLevelUpStats::AddDefaultPackageFeats(uint8_t classId, std::vector<uint16_t>* chosen, int normal,
+                                             int bonus) {
+    uint8_t normalCount = 0, bonusCount = 0;
+    CalcNumberFeats(normalCount, bonusCount);
+    if (!normal) {
+        normalCount = 0;
+    }
+    if (!bonus) {
+        bonusCount = 0;
+    }
+    int left = normalCount + bonusCount;
+    const CQVClass* cls = LevelUpStatsClass(classId);
+    if (cls == nullptr || chosen == nullptr) {
+        return left;
+    }
+    for (int rank = 1; rank <= g_pRules->m_nNumFeats && left > 0; ++rank) {
+        const int feat = cls->GetRecommendedFeat(rank);
+        if (feat < 0 || feat >= kNoFeat) {
+            continue;
+        }
+        if (CanChooseFeat(static_cast<uint16_t>(feat), normalCount, bonusCount, chosen)) {
+            chosen->push_back(static_cast<uint16_t>(feat));
+            --left;
+        }
+    }
+    return left;
+}
+
+void CQVCLevelUpStats::AddDefaultPackageSpells(std::vector<uint32_t>* chosen) {
+    const int want = ComputeNumberKnownSpellsLeft();
+    const CQVClass* cls = LevelUpStatsClass(GetCurrentClass());
+    if (cls == nullptr || !cls->m_bIsSpellCasterClass || want <= 0 || chosen == nullptr ||
+        g_pRules->m_pSpellArray == nullptr) {
+        return;
+    }
+    const int lightSide = m_nGoodEvil > 40 ? 1 : 0;
+    int appended = 0;
+    for (int rank = 1; rank <= g_pRules->m_pSpellArray->m_nNumSpells && appended < want; ++rank) {
+        const int power = cls->GetRecommendedSpell(lightSide, rank);
+        if (power >= 0 && CanChooseSpell(static_cast<uint32_t>(power), want, chosen)) {
+            chosen->push_back(static_cast<uint32_t>(power));
+            ++appended;
+        }
+    }
+}
+
+void CQVCLevelUpStats::ClearPackage() {
+    m_nSkillPoints = 0;
+    ClearSkills();
+    UpdateAbilityModifiedSkillRanks();
+    ClearFeats();
+    ClearKnownSpells();
+    AddGrantedFeats(nullptr, false);
+    while (!m_lstItemTemplates.empty()) {
+        m_lstItemTemplates.pop_back();
     }
 }

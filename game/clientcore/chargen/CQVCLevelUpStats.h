@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "CQVCCreatureStats.h"
+#include "CResRef.h"
+
+class CQVSpell;
 
 // The working copy of a creature's statistics on which character
 // generation and level-up are done, with the rules of what the player may
@@ -82,12 +85,39 @@ public:
     // Adds the powers the Psi classes grant at this level to the last used
     // slot, each once, and reports each in granted when given.
     void AddGrantedPowers(std::vector<uint32_t>* granted);
+    // Every master power and then every prerequisite of the power is known
+    // (or chosen), and the total level reaches the power's level for the
+    // current class.
+    int HasSpellPrereq(uint32_t power, const std::vector<uint32_t>* chosen) const;
+    // The power exists, is of user type 1 or 5, has a level for the current
+    // class, is neither known nor chosen, has its prerequisites, and left
+    // minus the picks made is above 0.
+    int CanChooseSpell(uint32_t power, int left, const std::vector<uint32_t>* chosen) const;
+
+    // ---- Packages (the class's recommended choices) ----
+    // Buys ranks in the recommended skills while points are left; without
+    // all, only skills companions can use (and for an automech those it can
+    // use, or Stealth for the twin tagged "k4r4").
+    void AddDefaultPackageSkills(uint8_t classId, int all);
+    // Appends recommended feats the level's choices (normal and/or bonus)
+    // allow; answers the choices left unfilled.
+    int AddDefaultPackageFeats(uint8_t classId, std::vector<uint16_t>* chosen, int normal, int bonus);
+    // Appends recommended powers of the creature's side up to the powers
+    // the level lets the player choose.
+    void AddDefaultPackageSpells(std::vector<uint32_t>* chosen);
+    // Back to the granted baseline: no skill points or ranks, no feats or
+    // powers but the granted feats, no items.
+    void ClearPackage();
+
+    // The item templates the character file gives the creature.
+    std::vector<CResRef> m_lstItemTemplates;
 
     // The class of the last used slot and its level.
     uint8_t GetCurrentClass() const;
     uint8_t GetCurrentClassLevel() const;
 
 private:
+    static const CQVSpell* PowerRecord(uint32_t power);
     int8_t RaceAdjustment(int ability) const;
     void SetAbility(int ability, uint8_t score);
     int GetSkillKindOf(uint8_t skill) const;
@@ -96,6 +126,9 @@ private:
     // The feat's column of the companion the tag names (-1 for no such
     // companion).
     int CompanionColumn(const char* const* tags, int count) const;
+    // The skill walk of AddDefaultPackageSkills: whether a companion of the
+    // creature's race may take the recommended skill.
+    int PackageSkillAllowed(uint8_t skill) const;
     // Appends the feat unless held; reports a new one when asked.
     void GrantFeat(uint16_t feat, std::vector<uint32_t>* granted, bool report);
 };

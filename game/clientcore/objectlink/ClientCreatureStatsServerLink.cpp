@@ -1,6 +1,6 @@
 // The server half of what the client statistics ask
 // (CQVCCreatureStatsServices): the twin's level-balance values and body
-// armour, and the story globals.
+// armour and tag, and the story globals.
 #include "CQVBaseItem.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureStatsServices.h"
@@ -38,12 +38,22 @@ int GetTwinBodyUnarmoured(CQVCCreature* owner) {
     return base != nullptr && base->m_nBaseAC == 0 ? 1 : 0;
 }
 
+int GetTwinTag(CQVCCreature* owner, CQelString* tag) {
+    CQVSCreature* twin = owner != nullptr ? owner->GetServerCreature() : nullptr;
+    if (twin == nullptr || tag == nullptr) {
+        return 0;
+    }
+    *tag = twin->m_sTag;
+    return 1;
+}
+
 }  // namespace
 
 void InstallClientCreatureStatsServerLink() {
     CQVCCreatureStatsServices& s = g_cQVCCreatureStatsServices;
     s.GetTwinLevelBalance = GetTwinLevelBalance;
     s.GetTwinBodyUnarmoured = GetTwinBodyUnarmoured;
+    s.GetTwinTag = GetTwinTag;
     s.GetGlobalNumber = [](const CQelString& name) {
         CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
         char value = 0;

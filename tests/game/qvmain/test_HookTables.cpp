@@ -456,7 +456,7 @@ protected:
         {
             const auto& t = g_cQVCCreatureStatsServices;
             Table(rows, "CQVCCreatureStatsServices", sizeof(t), {
-                ROW(t, GetTwinLevelBalance), ROW(t, GetTwinBodyUnarmoured), ROW(t, GetGlobalNumber),
+                ROW(t, GetTwinLevelBalance), ROW(t, GetTwinBodyUnarmoured), ROW(t, GetTwinTag), ROW(t, GetGlobalNumber),
                 ROW(t, GetPortraitName), ROW(t, UnlockAchievement),
             });
         }

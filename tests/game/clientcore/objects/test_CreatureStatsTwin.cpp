@@ -60,6 +60,7 @@ TEST_F(StatsTwinTest, ProductionStartInstallsTheTwinCalls) {
     const CQVCCreatureStatsServices& s = g_cQVCCreatureStatsServices;
     EXPECT_NE(s.GetTwinLevelBalance, nullptr);
     EXPECT_NE(s.GetTwinBodyUnarmoured, nullptr);
+    EXPECT_NE(s.GetTwinTag, nullptr);
     EXPECT_NE(s.GetGlobalNumber, nullptr);
 }
 
