@@ -454,6 +454,12 @@ public:
     CQelString m_sPlayerCharacterName;
     int32_t m_bPlayerCharacterSet;
     int32_t m_bLoadFromIFO;
+    // A saved game is loading (set by the save screen's load).
+    int32_t m_bLoadingSaveGame = 0;
+    // The downloaded content records 0 to 6 (none is filled: a save stores
+    // their names empty).
+    static constexpr int kLiveContentCount = 7;
+    CQelString m_sLiveContentNames[kLiveContentCount];
     int32_t m_bInStartNewModule;
     // Set by the net layer when the server's application id is the client's.
     int32_t m_bApplicationIdsMatch = 0;

@@ -42,6 +42,15 @@ void InstallLoadScreenCalls() {
         if (g_pQelSound != nullptr)
             g_pQelSound->SetSoundMode(mode, 0);
     };
+    save.GetLiveContentName = [](int index) {
+        return index >= 0 && index < CClientQelAppInternal::kLiveContentCount ? App()->m_sLiveContentNames[index]
+                                                                               : CQelString();
+    };
+    // The GUI over the frame a save draws while it writes.
+    save.DrawGui = [] {
+        if (App()->m_pGuiManager != nullptr)
+            App()->m_pGuiManager->Draw(0.0f);
+    };
     save.SetLoadStep = [](int index, int weight) {
         if (index >= 0 && index < 5)
             App()->m_aLoadStepShares[index] = static_cast<unsigned char>(weight);
@@ -162,6 +171,8 @@ void CClientQelAppInternal::RemovePresentationServices() {
     save.GetStoryHint = nullptr;
     save.SetSoundMode = nullptr;
     save.SetLoadStep = nullptr;
+    save.GetLiveContentName = nullptr;
+    save.DrawGui = nullptr;
     CQVSModuleServices& module = g_cQVSModuleServices;
     module.SetLoadBarProgress = nullptr;
     module.UpdateScreen = nullptr;

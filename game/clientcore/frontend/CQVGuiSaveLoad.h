@@ -1,25 +1,139 @@
 #pragma once
+// The save and load screen ("saveload_p"): lists the saves under "SAVES:"
+// newest first, filtered by player character; saves into a new slot or over
+// a save through the save name panel, deletes saves, and loads a save by
+// unpacking it into "FUTUREGAME:", putting that in place of
+// "GAMEINPROGRESS:" and asking the server to load it; the player-character
+// autosave loads by itself. Game thread only.
+#include <cstdint>
+#include <vector>
+
+#include "CQVGuiButton.h"
+#include "CQVGuiLabel.h"
+#include "CQVGuiListBox.h"
+#include "CQVGuiPanel.h"
+#include "CQelString.h"
+
 class CClientQelApp;
+class CQVGuiMessageBox;
+class CQVGuiSaveLoadEntry;
 
-// The save and load screen. Its lists and buttons come with the front-end
-// screens; what the client's load relies on is here: an autosave loads with
-// the usual load-step weights.
-class CQVGuiSaveLoad {
+// Shows extracted archives' progress: load bar = base + span x done /
+// total, one frame drawn.
+void LoadScreenUpdate(unsigned done, unsigned total, int base, int span);
+
+// Whether saves needing missing downloadable content load anyway.
+extern int g_bEnableLiveContentIgnore;
+
+class CQVGuiSaveLoad : public CQVGuiPanel {
 public:
-    explicit CQVGuiSaveLoad(CClientQelApp* client) : m_pClient(client) {}
-    virtual ~CQVGuiSaveLoad() = default;
-    CQVGuiSaveLoad(const CQVGuiSaveLoad&) = delete;
-    CQVGuiSaveLoad& operator=(const CQVGuiSaveLoad&) = delete;
+    enum : uint8_t { MODE_SAVE = 0x1, MODE_FROM_TITLE = 0x2, MODE_NAMES_BUILT = 0x4 };
+    // Talk-table texts.
+    static constexpr uint32_t kStrTitleSave = 1588;
+    static constexpr uint32_t kStrTitleLoad = 1585;
+    static constexpr uint32_t kStrButtonSave = 1587;
+    static constexpr uint32_t kStrButtonLoad = 1589;
+    static constexpr uint32_t kStrNewSave = 1590;
+    static constexpr uint32_t kStrOverwrite = 1591;
+    static constexpr uint32_t kStrDelete = 1592;
+    static constexpr uint32_t kStrLoadInGame = 32155;
+    static constexpr uint32_t kStrNoSaves = 42491;
+    static constexpr uint32_t kStrNoNumber = 42490;
+    static constexpr uint32_t kStrNoSpace = 48754;
+    static constexpr uint32_t kStrTimePlayed = 48755;
+    static constexpr uint32_t kStrNoneForPlayer = 128527;
+    static constexpr uint32_t kMaxSaveNumber = 999;
+    static constexpr uint32_t kFirstSaveNumber = 2;
+    // Space a save needs, in 16 KiB units, with and without a settings file.
+    static constexpr uint32_t kSpaceWithOptions = 1600;
+    static constexpr uint32_t kSpaceWithoutOptions = 1602;
+    static constexpr uint32_t kMaxCloudSaves = 9;
 
-    // Sets the five load-step weights to 10, 20, 23, 23, 23 before the
-    // autosave loads; the load itself comes with the save list.
-    virtual void LoadPCAutoSave();
+    CQVGuiSaveLoad(CQVGuiManager* manager, int saveMode, int fromTitleMenu, int endGame);
+    ~CQVGuiSaveLoad() override;
+
+    void SetEndGameMode() { m_bEndGame = 1; }
+    // Loads the newest listed save when it is the current player
+    // character's; 1 when a load started.
+    int LaunchMostRecentSave();
+    // The save name panel's OK: saves the selected row under name.
+    void WriteGame(const CQelString& name);
+    int HandleInputEvent(int event, int value) override;
+
+    // Control handlers.
+    void HandleSaveButton(CQVGuiControl* control);
+    void VerifyLoadGame(CQVGuiControl* control);
+    void DeleteGame(CQVGuiControl* control);
+    void HandleFilterPress(CQVGuiControl* control);
+    void OnSteamCloudSaves(CQVGuiControl* control);
+    void ShowGame(CQVGuiControl* control);
+    // Message-box callbacks (target: the screen).
+    static void PromptForSaveNameCallback(void* target, CQVGuiControl* control);
+    static void LoadGameCallback(void* target, CQVGuiControl* control);
+    static void RemoveGameCallback(void* target, CQVGuiControl* control);
+
+    void PromptForSaveName(CQVGuiSaveLoadEntry* entry, int fromBox);
+    void LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox);
+    void RemoveGame();
+
+    // Steps.
+    void SelectValidSaveDirectory();
+    // The folders of "SAVES:" that hold a "SAVEGAME.sav" (sorted, lower
+    // case).
+    static std::vector<CQelString> ListSaveFolders();
+    void PopulateGameList();
+    // Newest first; among equal time stamps the first found stays first.
+    static void SortGamesByTimeStamp(std::vector<CQVGuiSaveLoadEntry*>& entries);
+    // The number of a new save after the listed numbers (highest + 1, at
+    // least 2) and the lowest free number from 2.
+    static void NextSaveNumbers(const std::vector<uint32_t>& sortedNumbers, uint32_t* next, uint32_t* lowestFree);
+    // The planet and area parts of an area name split at its first '-'.
+    static void SplitAreaName(const CQelString& name, CQelString* planet, CQelString* area);
+    void PopulateGameLB();
+    void SwapSteamCloudSaves();
+    void ShowTooManyCloudSavesDialog();
+    // Extracts the save's archive into "FUTUREGAME:" and puts that in place
+    // of "GAMEINPROGRESS:"; 0, with the game in progress untouched, when the
+    // save cannot be read whole.
+    static int UnpackGame(uint32_t number, const CQelString& name);
+    static int CopyGameToFutureGame(uint32_t number, const CQelString& name);
+    // Deletes the save folder (a direct child of "SAVES:", named as listed;
+    // no symbolic link followed); 1 when it is gone.
+    static int DeleteSaveFolder(const CQelString& folder);
+    void LoadPCAutoSave(const CQelString& module);
+    void ExitPanel();
+
+    CQVGuiLabel m_cTitle;
+    CQVGuiLabel m_cScreenshot;
+    CQVGuiLabel m_cPlanetName;
+    CQVGuiLabel m_cAreaName;
+    CQVGuiLabel m_cPortraits[3];
+    CQVGuiListBox m_cGames;
+    CQVGuiLabel m_cPCName;
+    CQVGuiLabel m_cTimePlayed;
+    CQVGuiButton m_cSaveLoadButton;
+    CQVGuiButton m_cBackButton;
+    CQVGuiButton m_cDeleteButton;
+    CQVGuiButton m_cFilterButton;
+    CQVGuiLabel m_cBars[4];
+    CQVGuiButtonToggle m_cCloudSave;
+
+    uint8_t m_nMode = 0;
+    uint32_t m_nLowestFree = kFirstSaveNumber;
+    uint32_t m_nFilterIndex = 0;
+    std::vector<CQelString> m_lPlayerNames;
+    std::vector<CQVGuiSaveLoadEntry*> m_lEntries;
+    uint32_t m_nFolderCount = 0;
+    int32_t m_bEndGame = 0;
+    CQelString m_sScreenshotFolder;
+    CQVGuiMessageBox* m_pCloudWarning = nullptr;
 
 private:
-    CClientQelApp* m_pClient;
+    void ClearEntries();
+    CQVGuiSaveLoadEntry* SelectedEntry() const;
+    CQelString FilterName() const;
+    // The shared message box: text, cancel, callback; added modal.
+    void ShowMessage(const CQelString& text, int allowCancel, CQVGuiCallback callback);
+    static int SharedBoxAccepted();
+    void SelectRow(int index);
 };
-
-// Sets the load bar to start + share × done / total and draws one loading
-// frame. The load screen comes with the front-end screens; until then there
-// is no bar to move.
-void LoadScreenUpdate(unsigned done, unsigned total, int start, int share);

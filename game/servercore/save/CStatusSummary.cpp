@@ -27,18 +27,20 @@ const FlagField kFlagFields[] = {{CStatusSummary::FLAG_DISPLAY_PENDING, "DISPLAY
 
 void CStatusSummary::LoadFromGFF(CResGFF* gff, CResStruct* s) {
     int found = 0;
-    m_nFlags = 0;
     for (const FlagField& field : kFlagFields) {
-        if (gff->ReadFieldBYTE(s, field.label, found, 0) != 0) {
-            m_nFlags = static_cast<uint16_t>(m_nFlags | field.flag);
-        }
+        const uint8_t held = (m_nFlags & field.flag) != 0 ? 1 : 0;
+        const uint8_t value = gff->ReadFieldBYTE(s, field.label, found, held);
+        m_nFlags = static_cast<uint16_t>((value & 1) != 0 ? m_nFlags | field.flag : m_nFlags & ~field.flag);
     }
-    m_nLightShift = gff->ReadFieldBYTE(s, "LIGHTSHIFT", found, 0);
-    m_nDarkShift = gff->ReadFieldBYTE(s, "DARKSHIFT", found, 0);
-    m_nValues[0] = gff->ReadFieldINT(s, "CREDITS", found, 0);
-    m_nValues[1] = gff->ReadFieldINT(s, "XP", found, 0);
-    m_nValues[2] = gff->ReadFieldINT(s, "STEALTHXP", found, 0);
-    for (int i = 0; i < 5; ++i) {
+    m_nLightShift = gff->ReadFieldBYTE(s, "LIGHTSHIFT", found, m_nLightShift);
+    m_nDarkShift = gff->ReadFieldBYTE(s, "DARKSHIFT", found, m_nDarkShift);
+    m_nValues[0] = gff->ReadFieldINT(s, "CREDITS", found, m_nValues[0]);
+    m_nValues[1] = gff->ReadFieldINT(s, "XP", found, m_nValues[1]);
+    m_nValues[2] = gff->ReadFieldINT(s, "STEALTHXP", found, m_nValues[2]);
+    // "SUPPRESSED" keeps what the record held; the influence and Psi-point
+    // counters of an older save read 0.
+    m_nValues[3] = gff->ReadFieldINT(s, kCounterLabels[0], found, m_nValues[3]);
+    for (int i = 1; i < 5; ++i) {
         m_nValues[3 + i] = gff->ReadFieldINT(s, kCounterLabels[i], found, 0);
     }
 }

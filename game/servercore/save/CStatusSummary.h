@@ -23,7 +23,9 @@ public:
     };
     // 1 when every field was written.
     int SaveToGFF(CResGFF* gff, CResStruct* s) const;
-    // The fields SaveToGFF writes; a missing one reads 0.
+    // The fields SaveToGFF writes (a flag from bit 0 of its byte); a missing
+    // one keeps the record's value, but the influence and maximum Psi-point
+    // counters, which read 0.
     void LoadFromGFF(CResGFF* gff, CResStruct* s);
 
     uint16_t m_nFlags = 0;

@@ -13,8 +13,15 @@ struct CResStruct;
 class MIREL_AUTOSAVE_PARAMS {
 public:
     static const int kMovieCount = 6;
+    MIREL_AUTOSAVE_PARAMS() { Reset(); }
+    // Every text empty, every number 0, the status summary all 0.
+    void Reset();
     // 1 when every field was written.
     int SaveToGFF(CResGFF* gff, CResStruct* s) const;
+    // Reads the record: a missing text keeps its value, a missing number
+    // reads 0; the status summary is read only from a "STATUSSUMMARY"
+    // struct. 1 when that struct was there, else 0.
+    int LoadFromGFF(CResGFF* gff, CResStruct* s);
 
     CQelString m_sLoadMusic;
     CQelString m_sStartWaypoint;

@@ -577,15 +577,12 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kJournal = "screen: journal screen";
     static const char* const kHudController = "screen: HUD main interface (its controller input marks actions)";
     static const char* const kConversation = "screen: conversation presentation";
-    static const char* const kSaveScreens = "screen: save and load screens (content names, drawing)";
     static const char* const kMiniGames = "screen: mini-game screens";
     static const std::map<std::string, const char*> waiting = {
         {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kCameraShots},
         {"CQVSArea::SaveCalls::GetPlaceableCamera", kCameraShots},
         {"CQVSAreaServices::InitializePlaceableCameras", kCameraShots},
         {"CQVSAreaServices::SetPlaceableCamera", kCameraShots},
-        {"CSaveGameServices::GetLiveContentName", kSaveScreens},
-        {"CSaveGameServices::DrawGui", kSaveScreens},
         {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
         {"CQVPartyTableServices::GetFutureLeader", kPartySelection},
         {"CQVPartyTableServices::SetFutureLeader", kPartySelection},

@@ -22,6 +22,9 @@ std::string WritePauseLayout();
 std::string WriteLoadScreenLayout();
 std::string WriteTopMenuLayout();
 std::string WriteMessagesLayout();
+// LayoutSaveLoad.cpp: the save and load screen and the save name panel.
+std::string WriteSaveLoadLayout();
+std::string WriteSaveNameLayout();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();

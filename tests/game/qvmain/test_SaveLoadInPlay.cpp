@@ -1,0 +1,69 @@
+// The save and load screen in the running demo game: a save made through
+// the screen's new slot lands in "SAVES:" under its number, the load screen lists
+// it, and loading it unpacks it and brings the player back into the area.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "CQVGuiManager.h"
+#include "CQVGuiSaveLoad.h"
+#include "CQVGuiSaveLoadEntry.h"
+#include "CQelFile.h"
+#include "CSaveGameFolder.h"
+#include "NewGameFixture.h"
+
+namespace newgame {
+namespace {
+
+bool SaveArchiveExists(const char* folder) {
+    CQelFile archive(CQelString("SAVES:") + CQelString(folder) + CQelString("\\SAVEGAME"), 2057, "rb");
+    return archive.FileOpened() != 0;
+}
+
+TEST_F(NewGame, SaveThroughTheScreenThenLoadIt) {
+    EnterDemoArea();
+    CQVGuiManager* manager = m_client->GetQVGuiManager();
+    ASSERT_NE(manager, nullptr);
+
+    auto* save = new CQVGuiSaveLoad(manager, 1, 0, 0);
+    manager->AddPanel(save, 3, 0);
+    ASSERT_GE(save->m_cGames.GetNumControls(), 1);
+    auto* slot = static_cast<CQVGuiSaveLoadEntry*>(save->m_cGames.GetControl(0));
+    EXPECT_NE(slot->m_nFlags & CQVGuiSaveLoadEntry::FLAG_NEW_SAVE, 0);
+    save->m_cGames.SetSelectedControl(0, 0);
+    save->WriteGame(CQelString("demo save"));
+    for (int i = 0; i < 60 && !SaveArchiveExists("000002 - Game1"); ++i) {
+        Frame();
+    }
+    ASSERT_TRUE(SaveArchiveExists("000002 - Game1"));
+    Frame();
+
+    auto* load = new CQVGuiSaveLoad(manager, 0, 0, 0);
+    manager->AddPanel(load, 3, 0);
+    ASSERT_GE(load->m_cGames.GetNumControls(), 1);
+    auto* row = static_cast<CQVGuiSaveLoadEntry*>(load->m_cGames.GetControl(0));
+    EXPECT_EQ(row->m_nSaveNumber, 2u);
+    EXPECT_STREQ(row->m_sSaveName.CStr(), "demo save");
+    EXPECT_STREQ(row->m_sLastModule.CStr(), "demo");
+    const void* oldModule = Server()->GetModule();
+    const void* oldCreature = m_client->GetPlayerCreature();
+    load->LoadGame(row, 0);
+    EXPECT_EQ(m_client->m_pcInternal->m_bLoadingSaveGame, 1);
+    // A new module object comes up from the save, and the player's creature
+    // with it.
+    bool back = false;
+    for (int i = 0; i < 120 && !back; ++i) {
+        usleep(10000);
+        Frame();
+        back = Server() != nullptr && Server()->GetModule() != nullptr && Server()->GetModule() != oldModule &&
+               m_client->GetPlayerCreature() != nullptr && m_client->GetPlayerCreature() != oldCreature &&
+               Server()->m_bLoadingModule == 0;
+    }
+    EXPECT_TRUE(back);
+}
+
+}  // namespace
+}  // namespace newgame
