@@ -158,26 +158,22 @@ protected:
         CQelLinkedListNode* head = Server() != nullptr ? Server()->m_lPlayerList.GetHeadPos() : nullptr;
         return head != nullptr ? Server()->m_lPlayerList.GetAtPos(head) : nullptr;
     }
-    // The whole road into the demo area, until the client controls the
-    // player's creature.
+    // The whole road into the demo area, as the client walks it from its
+    // new game: the module loads and runs, the player logs in with the
+    // character file character generation wrote, and the area shows, until
+    // the client controls the player's creature.
     void EnterDemoArea() {
         RecordAdmin();
         ASSERT_EQ(m_client->StartNewGame(CQelString("demo")), 1);
-        ASSERT_TRUE(WaitForReply("SServerStatus.ModuleLoaded demo"));
-        ASSERT_EQ(SendToServer("sModule.Run"), 1);
         ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning demo"));
-        ASSERT_EQ(SendToServer(LoginFrame()), 1);
-        Frame();
-        ASSERT_NE(FirstPlayer(), nullptr);
-        ASSERT_EQ(SendToServer(std::string("p\x03\x02", 3)), 1);
-        Frame();
-        ASSERT_EQ(SendToServer(std::string("p\x04\x03", 3)), 1);
-        Frame();
-        ASSERT_EQ(FirstPlayer()->m_nLoginState, CQVSPlayer::LOGIN_IN_GAME);
-        for (int i = 0; i < 40 && m_client->GetPlayerCreature() == nullptr; ++i) {
+        for (int i = 0; i < 80 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
+                                   m_client->GetPlayerCreature() == nullptr);
+             ++i) {
             usleep(25000);
             Frame();
         }
+        ASSERT_NE(FirstPlayer(), nullptr);
+        ASSERT_EQ(FirstPlayer()->m_nLoginState, CQVSPlayer::LOGIN_IN_GAME);
         ASSERT_NE(m_client->GetPlayerCreature(), nullptr);
     }
     // The server object of the demo area's tag, or null.

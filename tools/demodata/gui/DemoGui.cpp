@@ -18,6 +18,7 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"loadscreen_p", WriteLoadScreenLayout},
         {"top_p", WriteTopMenuLayout},
         {"messages_p", WriteMessagesLayout},
+        {"maincg_p", WriteMainCharGenLayout},
     };
     return layouts;
 }

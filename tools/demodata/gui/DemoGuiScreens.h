@@ -22,6 +22,8 @@ std::string WritePauseLayout();
 std::string WriteLoadScreenLayout();
 std::string WriteTopMenuLayout();
 std::string WriteMessagesLayout();
+// The character generation screen ("maincg_p").
+std::string WriteMainCharGenLayout();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();
