@@ -123,10 +123,13 @@ int CClientQelAppInternal::StartNewGame(const CQelString& module, CQVCCreature* 
         return fail("CClientQelApp: the new character's file could not be written");
 
     NewGameStep(7);
-    if (m_pNetLayer == nullptr ||
-        !m_pNetLayer->StartConnectToSession(0, m_sClientName, CQelString(""), 10, CNetLayer::CONNECTTYPE_PLAYER))
-        return fail("CClientQelApp: the new game could not connect to its server");
+    if (m_pNetLayer == nullptr)
+        return fail("CClientQelApp: the new game has no net layer");
+    // A connect still pending went to a server that is gone now.
+    m_pNetLayer->m_bConnecting = 0;
     connecting = 1;
+    if (!m_pNetLayer->StartConnectToSession(0, m_sClientName, CQelString(""), 10, CNetLayer::CONNECTTYPE_PLAYER))
+        return fail("CClientQelApp: the new game could not connect to its server");
 
     NewGameStep(8);
     if (m_pQVCMessage == nullptr || !m_pQVCMessage->SendPlayerToServerStatus_RequestStatus())
