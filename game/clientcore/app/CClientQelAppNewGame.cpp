@@ -65,7 +65,8 @@ int CClientQelAppInternal::StartNewGame(const CQelString& module) {
     return started;
 }
 
-int CClientQelAppInternal::StartNewGame(const CQelString& module, CQVCCreature* character, CQVGuiPanel* requester) {
+int CClientQelAppInternal::StartNewGame(const CQelString& module, CQVCCreature* character,
+                                        CQVGuiPanel* requester) {
     // The server splits administrator texts at line breaks: only a resource
     // name may stand in the command.
     if (!QelIsResourceName(module) || character == nullptr || character->m_pStats == nullptr ||
@@ -128,7 +129,8 @@ int CClientQelAppInternal::StartNewGame(const CQelString& module, CQVCCreature* 
     // A connect still pending went to a server that is gone now.
     m_pNetLayer->m_bConnecting = 0;
     connecting = 1;
-    if (!m_pNetLayer->StartConnectToSession(0, m_sClientName, CQelString(""), 10, CNetLayer::CONNECTTYPE_PLAYER))
+    if (!m_pNetLayer->StartConnectToSession(0, m_sClientName, CQelString(""), 10,
+                                            CNetLayer::CONNECTTYPE_PLAYER))
         return fail("CClientQelApp: the new game could not connect to its server");
 
     NewGameStep(8);

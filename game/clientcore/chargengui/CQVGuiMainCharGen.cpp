@@ -22,12 +22,12 @@ namespace {
 
 // The layout's tag of each label, in the order of CQVGuiMainCharGen::Label.
 const char* const kMainCharGenTags[CQVGuiMainCharGen::kNumLabels] = {
-    "MAIN_TITLE_LBL", "LBL_NAME",      "LBL_CLASS",     "STR_LBL",        "DEX_LBL",       "CON_LBL",
-    "INT_LBL",        "WIS_LBL",       "CHA_LBL",       "STR_AB_LBL",     "DEX_AB_LBL",    "CON_AB_LBL",
-    "INT_AB_LBL",     "WIS_AB_LBL",    "CHA_AB_LBL",    "NEW_WILL_LBL",   "NEW_REFL_LBL",  "NEW_FORT_LBL",
-    "LBL_BEVEL_L",    "LBL_BEVEL_M",   "LBL_BEVEL_R",   "LBL_FORTITUDE",  "LBL_REFLEX",    "LBL_WILL",
-    "LBL_VIT",        "LBL_DEF",       "PORTRAIT_LBL",  "LBL_STATSBACK",  "LBL_STATSBORDER", "LBL_PORTBORDER",
-    "LBL_VIT_NAME",   "LBL_DEF_NAME",  "LBL_BAR1",
+    "MAIN_TITLE_LBL", "LBL_NAME",     "LBL_CLASS",    "STR_LBL",       "DEX_LBL",         "CON_LBL",
+    "INT_LBL",        "WIS_LBL",      "CHA_LBL",      "STR_AB_LBL",    "DEX_AB_LBL",      "CON_AB_LBL",
+    "INT_AB_LBL",     "WIS_AB_LBL",   "CHA_AB_LBL",   "NEW_WILL_LBL",  "NEW_REFL_LBL",    "NEW_FORT_LBL",
+    "LBL_BEVEL_L",    "LBL_BEVEL_M",  "LBL_BEVEL_R",  "LBL_FORTITUDE", "LBL_REFLEX",      "LBL_WILL",
+    "LBL_VIT",        "LBL_DEF",      "PORTRAIT_LBL", "LBL_STATSBACK", "LBL_STATSBORDER", "LBL_PORTBORDER",
+    "LBL_VIT_NAME",   "LBL_DEF_NAME", "LBL_BAR1",
 };
 const char kModelViewTag[] = "MODEL_LBL";
 
@@ -39,9 +39,9 @@ constexpr CQVGuiMainCharGen::Label kScoreLabels[CQVCCreatureStats::kNumAbilities
     CQVGuiMainCharGen::kStrScore, CQVGuiMainCharGen::kDexScore, CQVGuiMainCharGen::kConScore,
     CQVGuiMainCharGen::kIntScore, CQVGuiMainCharGen::kWisScore, CQVGuiMainCharGen::kChaScore};
 // The labels ClearAbilities empties besides the scores.
-constexpr CQVGuiMainCharGen::Label kDerivedLabels[] = {CQVGuiMainCharGen::kDefence, CQVGuiMainCharGen::kFortitude,
-                                                       CQVGuiMainCharGen::kReflex, CQVGuiMainCharGen::kVitality,
-                                                       CQVGuiMainCharGen::kWill};
+constexpr CQVGuiMainCharGen::Label kDerivedLabels[] = {
+    CQVGuiMainCharGen::kDefence, CQVGuiMainCharGen::kFortitude, CQVGuiMainCharGen::kReflex,
+    CQVGuiMainCharGen::kVitality, CQVGuiMainCharGen::kWill};
 constexpr uint8_t kBody = 255;
 // The camera behaviour that follows the candidate at a vertical offset.
 constexpr int kCameraFollow = 1002;
@@ -89,6 +89,7 @@ CQVGuiMainCharGen::CQVGuiMainCharGen(CQVGuiManager* manager, CQVCCreature* candi
     if (m_pCandidate == nullptr)
         return;
     m_aLabels[kPortrait].m_cBorder.m_cParams.SetFillImage(m_pCandidate->GetPortrait(0), 0);
+    m_aLabels[kPortrait].SetText(CQelString());
     if (!g_bDo3DGUIs)
         return;
     CQVGuiScene* scene = m_cModelView.GetScene();
@@ -233,8 +234,9 @@ void CQVGuiMainCharGen::AbilitiesChanged() {
     SetNumber(kFortitude, stats->m_nFortitudeSave);
     SetNumber(kReflex, stats->m_nReflexSave);
     const CQVClass* current = RulesClass(stats->GetCurrentClass());
-    SetNumber(kVitality, (current != nullptr ? current->m_nHitDie : 0) + stats->m_nBaseMaxHitPoints +
-                             CQVCCreatureStats::CalcStatModifier(stats->m_nCurrentAbilityScore[kConstitution]));
+    SetNumber(kVitality,
+              (current != nullptr ? current->m_nHitDie : 0) + stats->m_nBaseMaxHitPoints +
+                  CQVCCreatureStats::CalcStatModifier(stats->m_nCurrentAbilityScore[kConstitution]));
     SetNumber(kWill, stats->m_nWillSave);
 }
 

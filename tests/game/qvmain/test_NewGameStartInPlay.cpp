@@ -66,8 +66,8 @@ protected:
         m_candidate->m_pStats->m_nBasePsiPoints = 6;
         m_selection = new CQVGuiClassSelection(m_client->GetQVGuiManager(), CQelString("001grl"));
         m_selection->SetPickedCandidate(m_candidate);
-        m_client->GetQVGuiManager()->AddPanel(m_selection, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen,
-                                              0);
+        m_client->GetQVGuiManager()->AddPanel(m_selection,
+                                              CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 0);
         g_pStepLog = &m_log;
         g_pfnNewGameStep = [](int step) {
             g_pStepLog->steps.push_back(step);
@@ -119,7 +119,8 @@ TEST_F(NewGameStart, ThirteenStepsConnectAndLoadTheModule) {
 
     // What the start leaves behind.
     CQVGlobalVariableTable* globals = g_pAppManager->m_pServer->GetGlobalVariableTable();
-    const std::pair<const char*, int> seeded[] = {{"G_PC_LEVEL", 1}, {"G_PC_Align_Val", 50}, {"GBL_GAME_COMPLETE", 1}};
+    const std::pair<const char*, int> seeded[] = {
+        {"G_PC_LEVEL", 1}, {"G_PC_Align_Val", 50}, {"GBL_GAME_COMPLETE", 1}};
     for (const auto& [global, value] : seeded) {
         char got = 0;
         EXPECT_EQ(globals->GetValueNumber(CQelString(global), got), 1) << global;

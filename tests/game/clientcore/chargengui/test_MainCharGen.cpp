@@ -74,7 +74,8 @@ TEST_F(MainCharGen, BindsTheDemoLayoutAndShowsNameAndClass) {
     const std::string classes = m_candidate->m_pStats->GetClassesString(' ').CStr();
     ASSERT_NE(classes.find(" (1)"), std::string::npos);
     EXPECT_EQ(screen->GetClassString().CStr(), classes.substr(0, classes.find('(')));
-    EXPECT_STREQ(screen->GetLabel(CQVGuiMainCharGen::kClass).GetText().CStr(), screen->GetClassString().CStr());
+    EXPECT_STREQ(screen->GetLabel(CQVGuiMainCharGen::kClass).GetText().CStr(),
+                 screen->GetClassString().CStr());
     EXPECT_STREQ(screen->GetLabel(CQVGuiMainCharGen::kName).GetText().CStr(), "");
     screen->SetNameString(CQelString("Ada Moss"));
     EXPECT_STREQ(screen->GetLabel(CQVGuiMainCharGen::kName).GetText().CStr(), "Ada Moss");
@@ -150,7 +151,9 @@ TEST_F(MainCharGen, AbilitiesChangedShowsTheDerivedValues) {
     stats.m_nBaseMaxHitPoints = 3;
     screen->AbilitiesChanged();
     EXPECT_EQ(stats.m_nArmourClass, 10 + 2 - 1 + 2);
-    auto text = [&](CQVGuiMainCharGen::Label label) { return std::string(screen->GetLabel(label).GetText().CStr()); };
+    auto text = [&](CQVGuiMainCharGen::Label label) {
+        return std::string(screen->GetLabel(label).GetText().CStr());
+    };
     EXPECT_EQ(text(CQVGuiMainCharGen::kDefence), "13");
     EXPECT_EQ(text(CQVGuiMainCharGen::kVitality), "14");
     EXPECT_EQ(text(CQVGuiMainCharGen::kStrScore), "15");
@@ -180,9 +183,9 @@ TEST_F(MainCharGen, ClearAbilitiesReturnsToEightsAndEmptiesThePackage) {
     for (int i = 0; i < CQVCCreatureStats::kNumAbilities; ++i)
         EXPECT_EQ(stats.m_nAbilityScore[i], 8) << i;
     EXPECT_EQ(stats.m_nArmourClass, 10 - 1 + 2) << "the Dexterity modifier replaced, the class bonus kept";
-    for (auto label : {CQVGuiMainCharGen::kStrScore, CQVGuiMainCharGen::kChaScore, CQVGuiMainCharGen::kDefence,
-                       CQVGuiMainCharGen::kFortitude, CQVGuiMainCharGen::kReflex, CQVGuiMainCharGen::kVitality,
-                       CQVGuiMainCharGen::kWill})
+    for (auto label : {CQVGuiMainCharGen::kStrScore, CQVGuiMainCharGen::kChaScore,
+                       CQVGuiMainCharGen::kDefence, CQVGuiMainCharGen::kFortitude, CQVGuiMainCharGen::kReflex,
+                       CQVGuiMainCharGen::kVitality, CQVGuiMainCharGen::kWill})
         EXPECT_STREQ(screen->GetLabel(label).GetText().CStr(), "") << label;
     EXPECT_EQ(stats.m_nSkillPoints, 0);
     EXPECT_EQ(stats.m_nSkillRank[0], 0);
