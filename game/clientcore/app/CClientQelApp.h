@@ -350,14 +350,14 @@ public:
     CQVCModule* CreateModule();
     void UnloadModule();
     void CleanUpModuleServices();
-    // The new-game start character generation makes (see
-    // CClientQelAppInternal::StartNewGame): a fresh server, the story
-    // globals, the character's file, the connection and the administrator
-    // frame that loads the module. Without a character, one is made by
-    // character generation's rules. 0 and no server left when the module
-    // name is not a resource name or a step fails.
+    // The new-game start of character generation (the class selection's
+    // BeginPlayGame, through CClientQelAppInternal::StartNewGame) for a
+    // first-level character of the first class made by character
+    // generation's rules: a fresh server, the story globals, the character
+    // file, the connection and the administrator frame that loads the
+    // module. 0 and no server left when the module name is not a resource
+    // name or a step fails.
     int StartNewGame(const CQelString& module);
-    int StartNewGame(const CQelString& module, CQVCCreature* character, CQVGuiPanel* requester);
     int SetPlayerCreature(uint64_t id);
     uint64_t GetPlayerCreatureId();
     CQVCCreature* GetPlayerCreature();

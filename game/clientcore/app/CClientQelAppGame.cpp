@@ -126,10 +126,6 @@ int CClientQelApp::StartNewGame(const CQelString& module) {
     return m_pcInternal->StartNewGame(module);
 }
 
-int CClientQelApp::StartNewGame(const CQelString& module, CQVCCreature* character, CQVGuiPanel* requester) {
-    return m_pcInternal->StartNewGame(module, character, requester);
-}
-
 int CClientQelApp::SetPlayerCreature(uint64_t id) {
     return m_pcInternal->SetPlayerCreature(id);
 }
