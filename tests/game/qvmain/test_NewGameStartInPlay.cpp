@@ -213,8 +213,15 @@ TEST_F(NewGameStart, TheGenerationScreenStartsThePickedCandidate) {
     manager->AddPanel(screen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
     EXPECT_EQ(screen->GetUnfoundTagCount(), 0);
     screen->AbilitiesChanged();
-    EXPECT_STREQ(screen->GetLabel(CQVGuiMainCharGen::kVitality).GetText().CStr(), "9")
-        << "hit die 10, base 0, Constitution 8";
+    // Eights everywhere: the demo's first class has a hit die of 10 and no
+    // save or armour tables.
+    const std::pair<CQVGuiMainCharGen::Label, const char*> shown[] = {
+        {CQVGuiMainCharGen::kVitality, "9"},   {CQVGuiMainCharGen::kDefence, "9"},
+        {CQVGuiMainCharGen::kStrScore, "8"},   {CQVGuiMainCharGen::kChaScore, "8"},
+        {CQVGuiMainCharGen::kFortitude, "-1"}, {CQVGuiMainCharGen::kReflex, "-1"},
+        {CQVGuiMainCharGen::kWill, "-1"}};
+    for (const auto& [label, text] : shown)
+        EXPECT_STREQ(screen->GetLabel(label).GetText().CStr(), text) << label;
     EXPECT_EQ(screen->BeginPlayGame(), 1);
     EXPECT_TRUE(screen->GetFlag(CQVGuiPanel::kDeletePending));
     EXPECT_TRUE(m_selection->GetFlag(CQVGuiPanel::kDeletePending));
