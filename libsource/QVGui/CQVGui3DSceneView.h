@@ -2,10 +2,15 @@
 // A control that shows a 3D scene (models seen through a camera) in its
 // extent: the scene drawable with its scene, camera and models, which it
 // owns. Screens fill the scene through the drawable. Game thread only.
+#include <cstdint>
+
 #include "CQVGuiControl.h"
 #include "CQVGuiDrawable.h"
 
 class COzmCamera;
+
+// The 3D scenes inside GUI screens are set up and drawn: 1 at start.
+extern int32_t g_bDo3DGUIs;
 
 class CQVGui3DSceneView : public CQVGuiControl {
 public:

@@ -242,7 +242,8 @@ void AddEncounter(CResGFF& gff, CResList& list) {
     // The encounter sides with the player's foes, so the player sets it off.
     gff.WriteFieldDWORD(&encounter, kHostileFaction, "Faction");
     gff.WriteFieldBYTE(&encounter, 1, "Active");
-    gff.WriteFieldINT(&encounter, 2, "MaxCreatures");
+    // One rat, whatever the random draws before the player arrives.
+    gff.WriteFieldINT(&encounter, 1, "MaxCreatures");
     gff.WriteFieldINT(&encounter, 1, "RecCreatures");
     Position(gff, encounter, "XPosition", "YPosition", "ZPosition", 6.0f, 1.0f);
     CResList geometry;
@@ -1310,13 +1311,14 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // the journal's quest definitions.
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
     for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed", "G_Demo_Loaded",
-                             "G_Demo_Beats", "G_Demo_Asked", "G_Demo_Gate", "G_Demo_Shop"}) {
+                             "G_Demo_Beats", "G_Demo_Asked", "G_Demo_Gate", "G_Demo_Shop", "GBL_GAME_COMPLETE"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }
     files.push_back({"override/globalcat.2da", qeltest::WriteTwoDAText(globals)});
     // Races and classes the characters' statistics are checked against:
-    // the player's race is row 6, its class row 0.
+    // the player's race is row 6, its class row 0, with the base scores the
+    // character generation recommends.
     std::vector<std::vector<std::string>> races;
     for (const char* race : {"Droid", "Alien", "Beast", "Insect", "Reptile", "Automech", "Human"}) {
         races.push_back({race, "0"});
@@ -1324,8 +1326,10 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/racialtypes.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "Name"}, races))});
     files.push_back({"override/classes.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
-                                                 {"Label", "Name", "HitDie", "SkillPointBase"},
-                                                 {{"Soldier", "0", "10", "2"}, {"Scout", "0", "8", "4"}}))});
+                                                 {"Label", "Name", "HitDie", "SkillPointBase", "Str", "Dex", "Con",
+                                                  "Int", "Wis", "Cha"},
+                                                 {{"Soldier", "0", "10", "2", "16", "10", "14", "10", "10", "10"},
+                                                  {"Scout", "0", "8", "4", "10", "16", "12", "12", "10", "10"}}))});
     // The experience each total level needs for the next: 1000 x L x (L + 1) / 2.
     std::vector<std::vector<std::string>> experience;
     for (int level = 0; level <= 50; ++level) {

@@ -350,9 +350,13 @@ public:
     CQVCModule* CreateModule();
     void UnloadModule();
     void CleanUpModuleServices();
-    // The new-game start the title menu makes: creates the server, connects
-    // to it, asks its status and has it load the module. 0 and nothing done
-    // when the module name is not a resource name.
+    // The new-game start of character generation (the class selection's
+    // BeginPlayGame, through CClientQelAppInternal::StartNewGame) for a
+    // first-level character of the first class made by character
+    // generation's rules: a fresh server, the story globals, the character
+    // file, the connection and the administrator frame that loads the
+    // module. 0 and no server left when the module name is not a resource
+    // name or a step fails.
     int StartNewGame(const CQelString& module);
     int SetPlayerCreature(uint64_t id);
     uint64_t GetPlayerCreatureId();

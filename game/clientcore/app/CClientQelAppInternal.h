@@ -150,9 +150,20 @@ public:
     // Ends the game in play: the server goes, then the client's area and
     // module with every twin of the old game.
     void LeaveGameInPlay();
-    // Creates the server, connects to it, asks its status and has it load
-    // the module. 0 (nothing done) when the name is not a resource name.
+    // The new game (CClientQelAppNewGame.cpp): with a candidate made by
+    // character generation for a game started without its screens.
     int StartNewGame(const CQelString& module);
+    // The new-game start in its steps 1 to 13 (each reported to
+    // g_pfnNewGameStep before it runs): menu music, the un-pauseable
+    // state, the candidate's Psi points, a fresh server, the story
+    // globals, the character file "TEMP:temp", the connection, the status
+    // request, the administrator frame that loads the module, the
+    // placeholder character name, the requesting screen marked for
+    // deletion (when given), play input and the module's load screen. 1
+    // when started; 0 when the name is no resource name, there is no
+    // candidate or a step fails: the failure is logged, a server made is
+    // destroyed and what the steps changed on the client is undone.
+    int StartNewGame(const CQelString& module, CQVCCreature* character, CQVGuiPanel* requester);
     int SetPlayerCreature(uint64_t id);
     // 1 while the player control has an axis off centre.
     int GetPlayerMovementInput();
@@ -776,3 +787,6 @@ extern int g_bShiftActionState;
 extern int g_gameMenuCancelledActivateInGameGuiButton;
 extern int g_nHSMode;
 extern float g_fMouseSensitivity;
+// Called with the number of each new-game step (1 to 13) before it runs;
+// null in the game. Tests watch the order through it.
+extern void (*g_pfnNewGameStep)(int step);

@@ -150,43 +150,6 @@ void CClientQelAppInternal::ShutDownToMainMenu(CClientQelApp* facade) {
     StartMenuMusic(0, CQelSound::CMAX_VOLUME, 2);
 }
 
-int CClientQelAppInternal::StartNewGame(const CQelString& module) {
-    // The server splits administrator texts at line breaks: only a resource
-    // name may stand in the command.
-    if (!QelIsResourceName(module) || g_cClientShellServices.CreateServer == nullptr)
-        return 0;
-    // A new game while one is in play: the old twins point into the old
-    // area, so the old game goes whole before the new server is made.
-    if (m_pModule != nullptr)
-        LeaveGameInPlay();
-    // A server that failed to start is not left half made.
-    if (!g_cClientShellServices.CreateServer()) {
-        if (g_cClientShellServices.DestroyServer != nullptr)
-            g_cClientShellServices.DestroyServer();
-        return 0;
-    }
-    if (m_pNetLayer != nullptr)
-        m_pNetLayer->StartConnectToSession(0, m_sClientName, CQelString(""), 10, CNetLayer::CONNECTTYPE_PLAYER);
-    if (m_pQVCMessage != nullptr)
-        m_pQVCMessage->SendPlayerToServerStatus_RequestStatus();
-    if (m_pNetLayer != nullptr) {
-        CQelString command;
-        command.Format("%c%s.%s %s", 's', "Module", "Load", module.CStr());
-        // The text's bytes without a terminator.
-        std::string text = command.CStr();
-        m_pNetLayer->SendMessageToPlayer(CNetLayer::PLAYERID_SERVER, reinterpret_cast<uint8_t*>(text.data()),
-                                         static_cast<uint32_t>(text.size()), 0);
-    }
-    m_sPlayerCharacterName = CQelString("temp");
-    m_bPlayerCharacterSet = 1;
-    // The module's load screen, music and hint show until its area does.
-    SetLoadScreenByModuleName(module);
-    SetLoadMusic(GetLoadMusicByModuleName(module));
-    ShowLoadScreen(1, 1, 0);
-    SetLoadScreenHint(GetNextLoadScreenHintSTRREF(module, 0));
-    return 1;
-}
-
 int CClientQelAppInternal::SetPlayerCreature(uint64_t id) {
     m_oidPlayerCreature = id;
     COzmCamera* camera = m_pModule != nullptr ? m_pModule->Camera() : nullptr;

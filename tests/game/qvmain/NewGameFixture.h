@@ -2,10 +2,9 @@
 // The game started the production way on the folder the demo-data writer
 // makes: the base object with the folder's aliases, the application
 // manager with its real client and server, the client's services started
-// and initialised. Nothing else is installed. The new-game road helpers
-// walk what the title menu and character generation will: the client's
-// new game, the module run, the login with a first-level character and the
-// two load reports.
+// and initialised. Nothing else is installed. The new-game road helper
+// starts the client's new game (a first-level character made by character
+// generation's rules) and lets the client walk the road into the area.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -43,42 +42,6 @@ public:
     }
     std::vector<std::string> replies;
 };
-
-// The login frame of a first-level character: Strength 16, Constitution 14,
-// class row 0 with a 10-point hit die, race row 6.
-inline std::string LoginFrame() {
-    CResGFF gff;
-    CResStruct top;
-    if (!gff.CreateGFFFile(&top, "QIC ", "V2.0")) {
-        return std::string();
-    }
-    gff.WriteFieldINT(&top, 3, "CreatureSize");
-    gff.WriteFieldBYTE(&top, 1, "IsPC");
-    gff.WriteFieldBYTE(&top, 6, "Race");
-    gff.WriteFieldBYTE(&top, 16, "Str");
-    gff.WriteFieldBYTE(&top, 14, "Con");
-    CResList classes;
-    CResStruct element;
-    gff.AddList(&classes, &top, "ClassList");
-    gff.AddListElement(&element, &classes, 2);
-    gff.WriteFieldINT(&element, 0, "Class");
-    gff.WriteFieldSHORT(&element, 1, "ClassLevel");
-    CResList levels;
-    gff.AddList(&levels, &top, "LvlStatList");
-    gff.AddListElement(&element, &levels, 0);
-    gff.WriteFieldBYTE(&element, 10, "LvlStatHitDie");
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    if (!gff.WriteGFFData(bytes, size)) {
-        return std::string();
-    }
-    std::string login("p\x02\x01", 3);
-    for (int i = 0; i < 4; ++i) {
-        login.push_back(static_cast<char>(size >> (8 * i)));
-    }
-    login.append(reinterpret_cast<const char*>(bytes.data()), size);
-    return login;
-}
 
 class NewGame : public testing::Test {
 protected:
@@ -158,26 +121,23 @@ protected:
         CQelLinkedListNode* head = Server() != nullptr ? Server()->m_lPlayerList.GetHeadPos() : nullptr;
         return head != nullptr ? Server()->m_lPlayerList.GetAtPos(head) : nullptr;
     }
-    // The whole road into the demo area, until the client controls the
-    // player's creature.
+    // The whole road into the demo area, as the client walks it from its
+    // new game: the module loads and runs, the player logs in with the
+    // character file character generation wrote, and the area shows, until
+    // the client controls the player's creature.
     void EnterDemoArea() {
         RecordAdmin();
         ASSERT_EQ(m_client->StartNewGame(CQelString("demo")), 1);
-        ASSERT_TRUE(WaitForReply("SServerStatus.ModuleLoaded demo"));
-        ASSERT_EQ(SendToServer("sModule.Run"), 1);
         ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning demo"));
-        ASSERT_EQ(SendToServer(LoginFrame()), 1);
-        Frame();
-        ASSERT_NE(FirstPlayer(), nullptr);
-        ASSERT_EQ(SendToServer(std::string("p\x03\x02", 3)), 1);
-        Frame();
-        ASSERT_EQ(SendToServer(std::string("p\x04\x03", 3)), 1);
-        Frame();
-        ASSERT_EQ(FirstPlayer()->m_nLoginState, CQVSPlayer::LOGIN_IN_GAME);
-        for (int i = 0; i < 40 && m_client->GetPlayerCreature() == nullptr; ++i) {
+        for (int i = 0; i < 80 && (FirstPlayer() == nullptr ||
+                                   FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
+                                   m_client->GetPlayerCreature() == nullptr);
+             ++i) {
             usleep(25000);
             Frame();
         }
+        ASSERT_NE(FirstPlayer(), nullptr);
+        ASSERT_EQ(FirstPlayer()->m_nLoginState, CQVSPlayer::LOGIN_IN_GAME);
         ASSERT_NE(m_client->GetPlayerCreature(), nullptr);
     }
     // The server object of the demo area's tag, or null.

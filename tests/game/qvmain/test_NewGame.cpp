@@ -210,31 +210,26 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
         EXPECT_NE(dump.find("/100"), std::string::npos) << "the bar's maximum\n" << dump;
         EXPECT_STREQ(m_client->m_pcInternal->m_pLoadScreen->GetImage().GetResRefStr(), "load_demo");
     }
+    // The client answers the loaded module with the run command, the
+    // running one with its login (the character file character generation
+    // wrote), then reports the module and the area loaded.
     ASSERT_TRUE(WaitForReply("SServerStatus.ModuleLoaded demo"));
-    ASSERT_EQ(SendToServer("sModule.Run"), 1);
     ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning demo"));
     ASSERT_EQ(Server()->m_nServerMode, CServerQelAppInternal::SERVER_MODE_RUNNING);
-    ASSERT_EQ(SendToServer(newgame::LoginFrame()), 1);
-    Frame();
-    CQelLinkedListNode* head = Server()->m_lPlayerList.GetHeadPos();
-    ASSERT_NE(head, nullptr);
-    CQVSPlayer* player = Server()->m_lPlayerList.GetAtPos(head);
+    for (int i = 0; i < 40 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME);
+         ++i)
+        Frame();
+    CQVSPlayer* player = FirstPlayer();
+    ASSERT_NE(player, nullptr);
     ASSERT_NE(player->GetGameObject(), nullptr) << "the character was loaded";
     CQVSCreature* character = player->GetGameObject()->AsQVSCreature();
     ASSERT_NE(character, nullptr);
-    EXPECT_EQ(character->m_pStats->m_nStrengthBase, 16);
+    EXPECT_EQ(character->m_pStats->m_nStrengthBase, 16) << "the class's recommended score";
     EXPECT_EQ(character->GetMaxHitPoints(1), 12) << "the first level's hit die and Constitution";
     EXPECT_EQ(character->m_nCurrentHitPoints, 12);
-    EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_LOADING);
-
-    ASSERT_EQ(SendToServer(std::string("p\x03\x02", 3)), 1);
-    Frame();
     EXPECT_EQ(player->m_bModuleReady, 1);
-    CQVSObject* creature = player->GetGameObject();
-    EXPECT_EQ(creature->GetArea(), nullptr) << "in transit until the client has the area";
-    ASSERT_EQ(SendToServer(std::string("p\x04\x03", 3)), 1);
-    Frame();
     EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_IN_GAME);
+    CQVSObject* creature = player->GetGameObject();
     ASSERT_NE(creature->GetArea(), nullptr);
     EXPECT_EQ(creature->GetArea(), Server()->GetCurrentArea());
     for (int i = 0; i < 5; ++i) {

@@ -20,6 +20,7 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"messages_p", WriteMessagesLayout},
         {"saveload_p", WriteSaveLoadLayout},
         {"savename_p", WriteSaveNameLayout},
+        {"maincg_p", WriteMainCharGenLayout},
     };
     return layouts;
 }

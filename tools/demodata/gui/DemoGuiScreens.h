@@ -25,6 +25,8 @@ std::string WriteMessagesLayout();
 // LayoutSaveLoad.cpp: the save and load screen and the save name panel.
 std::string WriteSaveLoadLayout();
 std::string WriteSaveNameLayout();
+// The character generation screen ("maincg_p").
+std::string WriteMainCharGenLayout();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();

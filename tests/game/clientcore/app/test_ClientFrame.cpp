@@ -385,12 +385,14 @@ TEST_F(ClientLookups, UnloadModuleResetsPauseTableAndAutoPause) {
 }
 
 // A module made while another is current replaces it; a new game only
-// starts for a module name that is a resource name.
+// starts for a module name that is a resource name, and a server that
+// comes up without its story globals is destroyed again.
 TEST_F(ClientLookups, CreateModuleReplacesAndNewGameChecksTheName) {
     CQVCModule* first = Client().CreateModule();
     CQVCModule* second = Client().CreateModule();
     EXPECT_EQ(Client().GetModule(), second);
     EXPECT_NE(first, nullptr);
+    const CClientShellServices saved = g_cClientShellServices;
     int created = 0;
     static int* s_pCreated = nullptr;
     s_pCreated = &created;
@@ -398,9 +400,13 @@ TEST_F(ClientLookups, CreateModuleReplacesAndNewGameChecksTheName) {
     for (const char* bad : {"", "demo\nControl.Say x", "Demo Module", "../demo", "a_name_longer_than16"})
         EXPECT_EQ(Client().StartNewGame(CQelString(bad)), 0) << bad;
     EXPECT_EQ(created, 0);
-    EXPECT_EQ(Client().StartNewGame(CQelString("demo")), 1);
+    static int destroyed = 0;
+    g_cClientShellServices.DestroyServer = [] { ++destroyed; };
+    EXPECT_EQ(Client().StartNewGame(CQelString("demo")), 0) << "no server object to seed";
     EXPECT_EQ(created, 1);
-    EXPECT_STREQ(Client().GetPlayerCharacterName().CStr(), "temp");
+    EXPECT_EQ(destroyed, 2) << "the game in play's server, then the new one";
+    EXPECT_EQ(Client().GetPlayerCharacterSet(), 0);
+    g_cClientShellServices = saved;
 }
 
 }  // namespace
