@@ -640,7 +640,7 @@ void CQVCLevelUpStats::ClearPackage() {
     ClearFeats();
     ClearKnownSpells();
     AddGrantedFeats(nullptr, false);
-    while (!m_lstItemTemplates.empty()) {
-        m_lstItemTemplates.pop_back();
+    while (!m_lstStartingItems.empty()) {
+        m_lstStartingItems.pop_back();
     }
 }

@@ -106,11 +106,8 @@ public:
     // the level lets the player choose.
     void AddDefaultPackageSpells(std::vector<uint32_t>* chosen);
     // Back to the granted baseline: no skill points or ranks, no feats or
-    // powers but the granted feats, no items.
+    // powers but the granted feats, no starting items.
     void ClearPackage();
-
-    // The item templates the character file gives the creature.
-    std::vector<CResRef> m_lstItemTemplates;
 
     // The class of the last used slot and its level.
     uint8_t GetCurrentClass() const;

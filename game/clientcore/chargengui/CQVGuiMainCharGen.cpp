@@ -52,19 +52,6 @@ const CQVClass* RulesClass(uint8_t classId) {
     return &g_pRules->m_lstClasses[classId];
 }
 
-// What the chosen package adds is taken back: skill points and ranks,
-// feats, powers and starting items, the granted feats kept.
-void ClearChosenPackage(CQVCLevelUpStats& stats) {
-    stats.m_nSkillPoints = 0;
-    stats.ClearSkills();
-    stats.UpdateAbilityModifiedSkillRanks();
-    stats.ClearFeats();
-    stats.ClearKnownSpells();
-    stats.AddGrantedFeats(nullptr, false);
-    while (!stats.m_lstStartingItems.empty())
-        stats.m_lstStartingItems.pop_back();
-}
-
 }  // namespace
 
 CQVGuiMainCharGen::CQVGuiMainCharGen(CQVGuiManager* manager, CQVCCreature* candidate,
@@ -258,7 +245,7 @@ void CQVGuiMainCharGen::ClearAbilities() {
     for (Label label : kDerivedLabels)
         m_aLabels[label].SetText(CQelString());
     if (stats != nullptr)
-        ClearChosenPackage(*stats);
+        stats->ClearPackage();
 }
 
 void CQVGuiMainCharGen::ClearFeats() {

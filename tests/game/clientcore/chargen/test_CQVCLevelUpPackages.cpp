@@ -135,7 +135,7 @@ std::string Dump(const CQVCLevelUpStats& s) {
         out << ' ' << s.GetKnownSpell(0, 0, i);
     }
     out << " hp" << s.m_nMaxHitPoints << " ac" << s.m_nArmourClass << " ref" << int(s.m_nReflexSave) << " fort"
-        << int(s.m_nFortitudeSave) << " will" << int(s.m_nWillSave) << " items" << s.m_lstItemTemplates.size();
+        << int(s.m_nFortitudeSave) << " will" << int(s.m_nWillSave) << " items" << s.m_lstStartingItems.size();
     return out.str();
 }
 
@@ -259,7 +259,7 @@ TEST_F(PackagesTest, ClearPackageReturnsToTheGrantedBaseline) {
     stats.AddDefaultPackageSkills(kSoldier, 1);
     stats.AddFeat(7);
     stats.AddKnownSpell(0, 3);
-    stats.m_lstItemTemplates.push_back("g_w_blaster01");
+    stats.m_lstStartingItems.push_back("g_w_blaster01");
     stats.ClearPackage();
     EXPECT_EQ(Dump(stats), "L1 sp0 ranks 0/0 0/0 0/0 0/0 0/0 0/0 0/0 0/0 feats powers hp1 ac9 ref-1 fort-1 will-1 "
                            "items0");
