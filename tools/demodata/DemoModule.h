@@ -54,6 +54,11 @@ inline constexpr DemoTexture kDemoTextures[] = {{"demo_wall", {70, 90, 160}},
                                                 {"demo_chest", {220, 180, 40}},
                                                 {"demo_beast", {150, 100, 200}},
                                                 {"grass", {60, 140, 60}}};
+// The title background and the interface's shared flat bits.
+inline constexpr DemoTexture kDemoGuiTextures[] = {{"800x600back", {16, 40, 96}},
+                                                   {"uibit_fill_2bt", {20, 60, 50}},
+                                                   {"uibit_brdr_16bct", {60, 160, 130}},
+                                                   {"uibit_brdr_16bet", {90, 200, 160}}};
 
 // The bytes of a module capsule holding the entries in order.
 std::string WriteModuleCapsule(const std::vector<CapsuleEntry>& entries);

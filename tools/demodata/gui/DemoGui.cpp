@@ -18,6 +18,7 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"loadscreen_p", WriteLoadScreenLayout},
         {"top_p", WriteTopMenuLayout},
         {"messages_p", WriteMessagesLayout},
+        {"mainmenu8x6_p", WriteMainMenuLayout},
         {"saveload_p", WriteSaveLoadLayout},
         {"savename_p", WriteSaveNameLayout},
         {"maincg_p", WriteMainCharGenLayout},
@@ -41,7 +42,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
         files.push_back(std::move(file));
     for (DemoModuleFile& file : MainInterfaceTextures())
         files.push_back(std::move(file));
-    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles()})
+    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles(), MainMenuTextures()})
         files.insert(files.end(), group.begin(), group.end());
     return files;
 }

@@ -22,6 +22,9 @@ std::string WritePauseLayout();
 std::string WriteLoadScreenLayout();
 std::string WriteTopMenuLayout();
 std::string WriteMessagesLayout();
+// LayoutMainMenu.cpp: the title menu ("mainmenu8x6_p").
+std::string WriteMainMenuLayout();
+std::vector<DemoModuleFile> MainMenuTextures();
 // LayoutSaveLoad.cpp: the save and load screen and the save name panel.
 std::string WriteSaveLoadLayout();
 std::string WriteSaveNameLayout();

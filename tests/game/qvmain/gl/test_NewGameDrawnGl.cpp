@@ -346,4 +346,47 @@ TEST_F(NewGameDrawnGl, LoadScreenShowsTheModulesPictureWhileLoading) {
     }
 }
 
+// The title menu the game opens on: its background fills the frame and
+// the menu buttons show their fill, each with its text drawn on it.
+TEST_F(NewGameDrawnGl, TitleMenuDrawsItsBackgroundAndButtons) {
+    m_client->DisplayMainMenu(1);
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+    }
+    const Capture frame = DrawAndCapture();
+    auto colour = [](const char* name) {
+        for (const demodata::DemoTexture& texture : demodata::kDemoGuiTextures) {
+            if (std::string(texture.name) == name) {
+                return Rgb{texture.rgb[0], texture.rgb[1], texture.rgb[2]};
+            }
+        }
+        return Rgb{-1000, -1000, -1000};
+    };
+    bool failed = false;
+    for (const auto& [x, y] : {std::pair{780, 20}, std::pair{700, 580}}) {
+        const Rgb at = frame.At(x, y);
+        EXPECT_TRUE(Near(at, colour("800x600back"), 8)) << Describe(at) << " at " << x << ", " << y;
+        failed |= !Near(at, colour("800x600back"), 8);
+    }
+    // Each button is its fill (the active New Game its highlight), with its
+    // text drawn on it.
+    for (int row = 0; row < 5; ++row) {
+        const int top = 150 + row * 60;
+        const Rgb expected = colour(row == 0 ? "uibit_brdr_16bet" : "uibit_fill_2bt");
+        const Rgb corner = frame.At(250, top + 34);
+        EXPECT_TRUE(Near(corner, expected, 8)) << Describe(corner) << " button " << row;
+        int textPixels = 0;
+        for (int y = top; y < top + 40; ++y) {
+            for (int x = 60; x < 260; ++x) {
+                textPixels += Near(frame.At(x, y), expected, 24) ? 0 : 1;
+            }
+        }
+        EXPECT_GT(textPixels, 20) << "button " << row << " shows its text";
+        failed |= !Near(corner, expected, 8) || textPixels <= 20;
+    }
+    if (failed) {
+        KeepFailedImage(frame, "title_menu");
+    }
+}
+
 }  // namespace
