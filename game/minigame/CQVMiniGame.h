@@ -132,6 +132,8 @@ public:
     // hit was handled.
     int HitCheckBullet(COzmObject* bullet, COzmObject* target, CQVMiniGameObject* object);
     int GetBulletCount() const { return static_cast<int>(m_lBullets.size()); }
+    // The bullet model of the record; null outside the list or when gone.
+    COzmObject* GetBullet(int index) const;
     // A dead follower's gun bank still showing dying guns; deleted when its
     // last gun goes (ReleaseGunBank) or with the game.
     void AdoptGunBank(CQVMGGunBank* bank);

@@ -35,6 +35,10 @@ int CQVMiniGame::IsModule(const char* name) const {
     return strcasecmp(module.GetResRefStr(), name) == 0;
 }
 
+COzmObject* CQVMiniGame::GetBullet(int index) const {
+    return index >= 0 && index < GetBulletCount() ? m_lBullets[static_cast<size_t>(index)]->Get() : nullptr;
+}
+
 void CQVMiniGame::BulletDie(COzmObject* bullet, const char*, void* data) {
     CQVMiniGame* game = static_cast<CQVMiniGame*>(data);
     if (game != nullptr) {
