@@ -9,11 +9,11 @@
 namespace {
 const uint8_t kAimedFireSoundGroup = 24;
 
-// The angle held to the spread with the angle's sign; false when it had
-// to be held.
+// The angle held to the spread times the angle's sign (a spread of -1
+// holds it at 1 degree against its sign); false when it had to be held.
 bool HoldToSpread(float& angle, float spread) {
     if (std::fabs(angle) > spread) {
-        angle = std::copysign(spread, angle);
+        angle = angle < 0.0f ? -spread : spread;
         return false;
     }
     return true;

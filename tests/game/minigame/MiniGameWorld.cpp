@@ -106,7 +106,7 @@ void MiniGameTest::SetUp() {
     Put("mg_pod", {}, {{"Ready_01", 1.0f, {}}, {"damage", 0.25f, {}}});
     Put("mg_rock", {}, {{"ready", 1.0f, {}}});
     Put("mg_gun", {"bullethook1"},
-        {{"ready", 1.0f, {}}, {"fire", 0.5f, {{0.0f, "startfire"}, {0.1f, "fire1"}}}, {"damage", 0.25f, {}},
+        {{"ready", 1.0f, {}}, {"fire", 0.5f, {{0.1f, "fire1"}}}, {"damage", 0.25f, {}},
          {"die", 0.25f, {}}});
     Put("mg_gunship", {"gunbank0-left", "Gunbank1-right", "gunbank-x", "gunbank7-none"},
         {{"Ready_01", 1.0f, {}}, {"damage", 0.25f, {}}});
