@@ -98,6 +98,13 @@ CQVMiniGame::~CQVMiniGame() {
         }
         delete bullet;
     }
+    for (SafePointer<COzmObject>* burst : m_lBursting) {
+        if (COzmObject* model = burst->Get()) {
+            model->AttachToScene(nullptr);
+            delete model;
+        }
+        delete burst;
+    }
     for (CQVMGGunBank* bank : m_lLooseBanks) {
         delete bank;
     }

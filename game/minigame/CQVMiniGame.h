@@ -201,6 +201,9 @@ private:
     std::vector<QVMGTrackInfo> m_lTracks;
     std::vector<SafePointer<COzmObject>*> m_lBullets;
     std::vector<QVMGExplodeBullet*> m_lExplodingBullets;
+    // Bullets playing their explosion: deleted at its end, or with the
+    // game (whose end they would otherwise report to).
+    std::vector<SafePointer<COzmObject>*> m_lBursting;
     std::vector<COzmObject*> m_lDeadModels;
     std::vector<CQVMGGunBank*> m_lLooseBanks;
     std::vector<uint32_t> m_lWalk;

@@ -72,6 +72,13 @@ int CQVMiniGame::HitCheckBullet(COzmObject* bullet, COzmObject* target, CQVMiniG
     if (!quiet && bullet->PlayAnimation("explode", 1.0f, kExplodeFlags, 0.0f)) {
         bullet->SetBehavior(nullptr);
         bullet->RegisterCallBack(BulletDie, "doneexplode", this, kBulletDieReach, 0);
+        for (size_t i = m_lBursting.size(); i-- > 0;) {
+            if (m_lBursting[i]->Get() == nullptr) {
+                delete m_lBursting[i];
+                m_lBursting.erase(m_lBursting.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        m_lBursting.push_back(new SafePointer<COzmObject>(bullet));
         // A zero normal has no direction: the explosion keeps the plain turn.
         const Quaternion facing = dot(normal, normal) > 0.0f ? pointto(normal) : Quaternion();
         AddExplodingBullet(bullet, point, Quaternion(xaxis, kHitQuarterTurn) * facing);

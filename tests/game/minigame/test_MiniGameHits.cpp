@@ -93,6 +93,14 @@ TEST_F(MiniGameTest, ABulletDestroysTheObstacleItHitsAndAnExplosionWaitsForItsEn
     EXPECT_NE(bullet.Get(), nullptr);
     m_pGame->Update(0.0f);
     EXPECT_EQ(bullet.Get(), nullptr);
+    // A bullet still exploding when the game ends goes with it.
+    m_pGame->AddObstacle(CResRef("mg_block"), Vector(0.0f, 0.0f, 0.0f));
+    bullet.Set(Shoot(m_pGame, "mg_flash", Vector(0.0f, -5.0f, 0.0f), 600.0f, 255, 2));
+    m_pGame->DoHitCheck();
+    ASSERT_NE(bullet.Get(), nullptr);
+    delete m_pGame;
+    m_pGame = nullptr;
+    EXPECT_EQ(bullet.Get(), nullptr);
 }
 
 TEST_F(MiniGameTest, ThePlayerDyingInsideAHitIsCleanedUpNextUpdate) {
