@@ -583,13 +583,8 @@ void CQVTrackFollower::TrackFollowerPartDie(COzmObject* model, const char*, void
     }
     follower->Forget(follower->RemoveModel(model));
     if (follower->m_lModels.m_nCount == 0) {
-        if (follower->IsDying()) {
-            for (int i = 0; i < follower->m_lGunBanks.m_nCount; ++i) {
-                if (follower->m_lGunBanks[i] != nullptr) {
-                    follower->m_lGunBanks[i]->ForgetOwner();
-                }
-            }
-        }
+        // Its gun banks forget it when it is deleted (next update) and live
+        // on with the controller while their guns die.
         follower->SetDestroyPending();
         if (follower->m_pGame != nullptr) {
             follower->m_pGame->RemoveEnemy(follower);

@@ -296,6 +296,38 @@ TEST_F(MiniGameTest, DyingGunsGoAfterTheCallbackAndTheirBankWithTheLast) {
     EXPECT_EQ(gun.Get(), nullptr);
 }
 
+TEST_F(MiniGameTest, ADeadFollowersGunsFinishDyingAfterItAndOrGoWithTheGame) {
+    for (int gameEndsFirst = 0; gameEndsFirst < 2; ++gameEndsFirst) {
+        WriteArea(Game(1, Enemies({[](CResGFF& gff, CResStruct& e) {
+                           WriteFollower(gff, e, {"mg_gunship"}, "mg_track");
+                           GunSpec g{0};
+                           g.aiming = true;
+                           GunSpec plain{1};  // an enemy's bank without the aiming fields is skipped
+                           GunBanks({g, plain})(gff, e);
+                       }})));
+        ASSERT_NE(LoadGame(), nullptr);
+        CQVMiniEnemy* enemy = m_pGame->GetEnemy(0);
+        ASSERT_EQ(enemy->GetGunBankCount(), 1);
+        SafePointer<COzmObject> gun(enemy->GetGunBank(0)->GetGun(0));
+        // The ship has no "die": it goes at once, its guns play theirs.
+        enemy->AdjustHitPoints(-200);
+        EXPECT_EQ(enemy->GetModelCount(), 0);
+        EXPECT_EQ(gun.Get()->GetBehavior(CQVMGBehaviorTrackAndFire::kType), nullptr) << "it stops aiming";
+        m_pGame->Update(0.0f);
+        EXPECT_EQ(m_pGame->GetEnemyCount(), 0);
+        ASSERT_NE(gun.Get(), nullptr) << "the follower went; its guns still die";
+        if (!gameEndsFirst) {
+            gun.Get()->Animate(0.3f);
+            gun.Get()->Animate(0.3f);
+            m_pGame->Update(0.0f);
+            EXPECT_EQ(gun.Get(), nullptr);
+        }
+        delete m_pGame;
+        m_pGame = nullptr;
+        EXPECT_EQ(gun.Get(), nullptr);
+    }
+}
+
 TEST_F(MiniGameTest, SetGunModelReplacesEveryGunWithTheSameSettings) {
     WriteArea(Game(1, nullptr, GunBanks({{0}}), {"mg_gunship"}));
     ASSERT_NE(LoadGame(), nullptr);
