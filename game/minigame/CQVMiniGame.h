@@ -16,6 +16,7 @@
 
 class C2DA;
 class COzmObject;
+class COzmPart;
 template <typename T>
 class SafePointer;
 class COzmScene;
@@ -131,6 +132,8 @@ public:
     // 1 when the bullet's step this frame hit the target model, after the
     // hit was handled.
     int HitCheckBullet(COzmObject* bullet, COzmObject* target, CQVMiniGameObject* object);
+    // The same with the target's root part already looked up (null: none).
+    int HitCheckBulletPart(COzmObject* bullet, COzmObject* target, COzmPart* root, CQVMiniGameObject* object);
     int GetBulletCount() const { return static_cast<int>(m_lBullets.size()); }
     // The bullet model of the record; null outside the list or when gone.
     COzmObject* GetBullet(int index) const;

@@ -47,9 +47,13 @@ void CQVMiniGame::BulletDie(COzmObject* bullet, const char*, void* data) {
 }
 
 int CQVMiniGame::HitCheckBullet(COzmObject* bullet, COzmObject* target, CQVMiniGameObject* object) {
+    return HitCheckBulletPart(bullet, target, target != nullptr ? target->GetPart("root") : nullptr, object);
+}
+
+int CQVMiniGame::HitCheckBulletPart(COzmObject* bullet, COzmObject* target, COzmPart* root,
+                                    CQVMiniGameObject* object) {
     COzmBehavior* behavior = bullet != nullptr ? bullet->GetBehavior(CQVMGBehaviorBullet::kType) : nullptr;
-    COzmPart* root = target != nullptr ? target->GetPart("root") : nullptr;
-    if (behavior == nullptr || root == nullptr || object == nullptr) {
+    if (behavior == nullptr || root == nullptr || target == nullptr || object == nullptr) {
         return 0;
     }
     Vector point;
@@ -120,7 +124,7 @@ int CQVMiniGame::HitCheckOneBullet(COzmObject* bullet) {
         }
         CQVMGObstacle* obstacle = object->AsObstacle();
         COzmObject* model = obstacle->GetModel();
-        if (model == nullptr || !HitCheckBullet(bullet, model, obstacle)) {
+        if (model == nullptr || !HitCheckBulletPart(bullet, model, obstacle->m_pModelRoot, obstacle)) {
             continue;
         }
         // A bullet destroys any obstacle it hits.

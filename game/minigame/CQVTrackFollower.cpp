@@ -346,7 +346,7 @@ void CQVTrackFollower::AddModel(COzmObject* model, int rotating) {
             return;
         }
     }
-    m_lModels.Add(QVMGFollowerModel{model, static_cast<uint8_t>(rotating != 0), -1, -1});
+    m_lModels.Add(QVMGFollowerModel{model, static_cast<uint8_t>(rotating != 0), -1, -1, model->GetPart("root")});
     if (m_pTrack != nullptr) {
         GlueModel(model, 0);
     }
@@ -699,7 +699,7 @@ int CQVTrackFollower::DoBulletHitCheck(COzmObject* bullet) {
         return 0;
     }
     for (int i = 0; i < m_lModels.m_nCount && m_pGame != nullptr; ++i) {
-        if (m_pGame->HitCheckBullet(bullet, m_lModels[i].m_pModel, this)) {
+        if (m_pGame->HitCheckBulletPart(bullet, m_lModels[i].m_pModel, m_lModels[i].m_pRoot, this)) {
             return 1;
         }
     }

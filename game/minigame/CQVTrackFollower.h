@@ -15,6 +15,7 @@
 #include "CQelArrayList.h"
 
 class COzmObject;
+class COzmPart;
 class CQVMGTargettingGunBank;
 class CQVMiniGame;
 class CQelSoundSource;
@@ -24,6 +25,7 @@ struct QVMGFollowerModel {
     uint8_t m_bRotating;
     int m_nCallback;     // the event handler's handle on the model, -1 while none
     int m_nDieCallback;  // the handle of the end of its "die" animation, -1 while none
+    COzmPart* m_pRoot;   // its root part, looked up once for the hit tests
 };
 
 class CQVTrackFollower : public CQVMiniGameObject {
