@@ -409,7 +409,7 @@ void CClientQelAppInternal::FeedMiniGame(float dt, int forced) {
     CQVMiniGame* game = m_pModule != nullptr ? m_pModule->GetMiniGame() : nullptr;
     if (game == nullptr)
         return;
-    if (GetPlayerCreature() != nullptr || forced) {
+    if (GetPlayerCreature() != nullptr || forced || g_pQelInput == nullptr) {
         game->Control(dt);
         return;
     }
