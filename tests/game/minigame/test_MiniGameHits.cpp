@@ -220,5 +220,52 @@ TEST_F(MiniGameTest, TriggerEnemiesReportContactButAreNeverPushedOrHurt) {
     EXPECT_EQ(trigger->GetHitPoints(), 100);
 }
 
+TEST_F(MiniGameTest, OnlyTheWorldHitModulesTurretBulletsHitTheSceneAndTheAreasObjects) {
+    static std::vector<std::pair<Vector, Vector>> s_scene;
+    static std::vector<int32_t> s_damage;
+    static int s_sceneHits;
+    s_scene.clear();
+    s_damage.clear();
+    CQVMiniGameServices& s = g_cQVMiniGameServices;
+    s.SceneHitCheck = [](CQVCArea*, const Vector& start, const Vector& end) {
+        s_scene.push_back({start, end});
+        return s_sceneHits;
+    };
+    s.HitCheckAreaObjects = [](COzmObject*, const Vector&, const Vector&, int32_t damage) {
+        s_damage.push_back(damage);
+        return 1;
+    };
+    const struct {
+        uint32_t type;
+        const char* module;
+        int sceneHits;
+        size_t sceneTests;
+        size_t objectTests;
+    } table[] = {{2, "107dun", 1, 1, 0}, {2, "107DUN", 0, 1, 1}, {1, "107DUN", 1, 0, 0}, {2, "106DUN", 1, 0, 0}};
+    for (const auto& row : table) {
+        static const char* s_module;
+        s_module = row.module;
+        s.GetModuleName = [] { return CResRef(s_module); };
+        s_sceneHits = row.sceneHits;
+        s_scene.clear();
+        s_damage.clear();
+        WriteArea(Game(row.type));
+        ASSERT_NE(LoadGame(), nullptr);
+        SafePointer<COzmObject> bullet(Shoot(m_pGame, "mg_bolt", Vector(0.0f, 50.0f, 0.0f), 600.0f, 255, 2, 12));
+        m_pGame->DoHitCheck();
+        ASSERT_EQ(s_scene.size(), row.sceneTests) << row.module << " " << row.type;
+        EXPECT_EQ(s_damage.size(), row.objectTests) << row.module << " " << row.type;
+        const bool hit = row.sceneTests + row.objectTests > 0;
+        EXPECT_EQ(bullet.Get() == nullptr, hit);
+        EXPECT_EQ(m_pGame->GetBulletCount(), hit ? 0 : 1);
+        if (!s_scene.empty()) {
+            EXPECT_NEAR(s_scene[0].first.y, 60.0f, 1e-3f) << "from the current position back";
+            EXPECT_NEAR(s_scene[0].second.y, 50.0f, 1e-3f);
+        }
+        if (!s_damage.empty())
+            EXPECT_EQ(s_damage[0], 12);
+    }
+}
+
 }  // namespace
 }  // namespace minigametest
