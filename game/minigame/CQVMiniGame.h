@@ -37,7 +37,18 @@ struct QVMGTrackInfo {
 };
 
 struct QVMGExplodeBullet;
+class CQVMGBehaviorBullet;
 class CQVMGGunBank;
+
+// A bullet's step of this frame, read once for all its tests: the model,
+// its flight (null: not a bullet), its previous and current positions.
+struct QVMGBulletStep {
+    COzmObject* m_pBullet;
+    CQVMGBehaviorBullet* m_pFlight;
+    Vector m_vFrom;
+    Vector m_vTo;
+};
+QVMGBulletStep QVMGStepOf(COzmObject* bullet);
 
 // The player's lateral motion: velocity, then position.
 struct CQVMGPhysicsState {
@@ -133,7 +144,8 @@ public:
     // hit was handled.
     int HitCheckBullet(COzmObject* bullet, COzmObject* target, CQVMiniGameObject* object);
     // The same with the target's root part already looked up (null: none).
-    int HitCheckBulletPart(COzmObject* bullet, COzmObject* target, COzmPart* root, CQVMiniGameObject* object);
+    int HitCheckBulletPart(const QVMGBulletStep& step, COzmObject* target, COzmPart* root,
+                           CQVMiniGameObject* object);
     int GetBulletCount() const { return static_cast<int>(m_lBullets.size()); }
     // The bullet model of the record; null outside the list or when gone.
     COzmObject* GetBullet(int index) const;

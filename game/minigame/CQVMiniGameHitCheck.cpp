@@ -46,21 +46,31 @@ void CQVMiniGame::BulletDie(COzmObject* bullet, const char*, void* data) {
     }
 }
 
-int CQVMiniGame::HitCheckBullet(COzmObject* bullet, COzmObject* target, CQVMiniGameObject* object) {
-    return HitCheckBulletPart(bullet, target, target != nullptr ? target->GetPart("root") : nullptr, object);
+QVMGBulletStep QVMGStepOf(COzmObject* bullet) {
+    if (bullet == nullptr) {
+        return QVMGBulletStep{nullptr, nullptr, Vector(), Vector()};
+    }
+    COzmBehavior* behavior = bullet->GetBehavior(CQVMGBehaviorBullet::kType);
+    return QVMGBulletStep{bullet, static_cast<CQVMGBehaviorBullet*>(behavior), bullet->GetPreviousPosition(),
+                          bullet->GetPosition()};
 }
 
-int CQVMiniGame::HitCheckBulletPart(COzmObject* bullet, COzmObject* target, COzmPart* root,
+int CQVMiniGame::HitCheckBullet(COzmObject* bullet, COzmObject* target, CQVMiniGameObject* object) {
+    return HitCheckBulletPart(QVMGStepOf(bullet), target, target != nullptr ? target->GetPart("root") : nullptr,
+                              object);
+}
+
+int CQVMiniGame::HitCheckBulletPart(const QVMGBulletStep& step, COzmObject* target, COzmPart* root,
                                     CQVMiniGameObject* object) {
-    COzmBehavior* behavior = bullet != nullptr ? bullet->GetBehavior(CQVMGBehaviorBullet::kType) : nullptr;
-    if (behavior == nullptr || root == nullptr || target == nullptr || object == nullptr) {
+    if (step.m_pFlight == nullptr || root == nullptr || target == nullptr || object == nullptr) {
         return 0;
     }
     Vector point;
-    if (target->HitCheckPart(root, bullet->GetPreviousPosition(), bullet->GetPosition(), &point, nullptr) == nullptr) {
+    if (target->HitCheckPart(root, step.m_vFrom, step.m_vTo, &point, nullptr) == nullptr) {
         return 0;
     }
-    const CQVMGBehaviorBullet* flight = static_cast<CQVMGBehaviorBullet*>(behavior);
+    COzmObject* bullet = step.m_pBullet;
+    const CQVMGBehaviorBullet* flight = step.m_pFlight;
     CHitInfo* info = g_cQVMiniGameServices.GetHitInfo != nullptr ? g_cQVMiniGameServices.GetHitInfo() : nullptr;
     const char* part = info != nullptr && info->m_pHitPartName != nullptr ? info->m_pHitPartName : "";
     const Vector normal = info != nullptr ? info->m_vHitNormal : Vector(0.0f, 0.0f, 0.0f);
@@ -94,7 +104,10 @@ int CQVMiniGame::HitCheckBulletPart(COzmObject* bullet, COzmObject* target, COzm
 }
 
 int CQVMiniGame::HitCheckOneBullet(COzmObject* bullet) {
-    if (m_pPlayer != nullptr && m_pPlayer->DoBulletHitCheck(bullet)) {
+    // A hit handled ends the tests of the bullet, so one reading of its
+    // step serves them all.
+    const QVMGBulletStep step = QVMGStepOf(bullet);
+    if (m_pPlayer != nullptr && m_pPlayer->DoBulletHitCheck(step)) {
         return 1;
     }
     CQVMiniGameObjectArray* table = Table();
@@ -107,7 +120,7 @@ int CQVMiniGame::HitCheckOneBullet(COzmObject* bullet) {
             table != nullptr ? table->GetMiniGameObject(m_lEnemies[i], CQVMiniGameObjectArray::KIND_ENEMY) : nullptr;
         if (object == nullptr) {
             m_lEnemies.erase(m_lEnemies.begin() + static_cast<std::ptrdiff_t>(i));
-        } else if (object->AsFollower()->DoBulletHitCheck(bullet)) {
+        } else if (object->AsFollower()->DoBulletHitCheck(step)) {
             return 1;
         }
     }
@@ -124,7 +137,7 @@ int CQVMiniGame::HitCheckOneBullet(COzmObject* bullet) {
         }
         CQVMGObstacle* obstacle = object->AsObstacle();
         COzmObject* model = obstacle->GetModel();
-        if (model == nullptr || !HitCheckBulletPart(bullet, model, obstacle->m_pModelRoot, obstacle)) {
+        if (model == nullptr || !HitCheckBulletPart(step, model, obstacle->m_pModelRoot, obstacle)) {
             continue;
         }
         // A bullet destroys any obstacle it hits.

@@ -694,12 +694,15 @@ void CQVTrackFollower::SetSoundFrequencyIsRandom(int index, int32_t value) {
 // ---- Hit tests ----
 
 int CQVTrackFollower::DoBulletHitCheck(COzmObject* bullet) {
-    COzmBehavior* flight = bullet != nullptr ? bullet->GetBehavior(CQVMGBehaviorBullet::kType) : nullptr;
-    if (flight != nullptr && static_cast<CQVMGBehaviorBullet*>(flight)->m_nShooter == GetId()) {
+    return DoBulletHitCheck(QVMGStepOf(bullet));
+}
+
+int CQVTrackFollower::DoBulletHitCheck(const QVMGBulletStep& step) {
+    if (step.m_pFlight != nullptr && step.m_pFlight->m_nShooter == GetId()) {
         return 0;
     }
     for (int i = 0; i < m_lModels.m_nCount && m_pGame != nullptr; ++i) {
-        if (m_pGame->HitCheckBulletPart(bullet, m_lModels[i].m_pModel, m_lModels[i].m_pRoot, this)) {
+        if (m_pGame->HitCheckBulletPart(step, m_lModels[i].m_pModel, m_lModels[i].m_pRoot, this)) {
             return 1;
         }
     }

@@ -134,6 +134,7 @@ public:
     // (never the follower's own bullets); the first model's step this
     // frame against the obstacle's "hitbump" part.
     int DoBulletHitCheck(COzmObject* bullet);
+    int DoBulletHitCheck(const struct QVMGBulletStep& step);
     int DoObstacleHitCheck(CQVMGObstacle* obstacle);
     int32_t GetBumpDamage() const { return m_nBumpDamage; }
     Vector GetPosition() const;
