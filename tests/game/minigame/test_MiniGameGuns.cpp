@@ -22,7 +22,7 @@
 namespace minigametest {
 namespace {
 
-struct GunSpec {
+struct GunRow {
     int64_t bankId;  // below 0: no "BankID"
     const char* gun = "mg_gun";
     const char* bullet = "mg_bolt";
@@ -33,11 +33,11 @@ struct GunSpec {
 };
 
 // A "Gun_Banks" list of the entries.
-Fill GunBanks(const std::vector<GunSpec>& guns) {
+Fill GunBanks(const std::vector<GunRow>& guns) {
     return [=](CResGFF& gff, CResStruct& follower) {
         CResList list;
         gff.AddList(&list, &follower, "Gun_Banks");
-        for (const GunSpec& g : guns) {
+        for (const GunRow& g : guns) {
             CResStruct entry;
             gff.AddListElement(&entry, &list, 0);
             if (g.bankId >= 0)
@@ -63,7 +63,7 @@ Fill GunBanks(const std::vector<GunSpec>& guns) {
 
 TEST_F(MiniGameTest, GunBankIdsFillTheListUpToTheIdAndHugeIdsAreRefused) {
     const struct {
-        std::vector<GunSpec> guns;
+        std::vector<GunRow> guns;
         int count;
         std::vector<int> filled;
     } cases[] = {
@@ -239,7 +239,7 @@ TEST_F(MiniGameTest, AnAimingGunTurnsWithinItsSpreadAndFiresOnlyWhenAimed) {
 TEST_F(MiniGameTest, EnemyShotsScatterAcrossTheLineOfFireWithinTheTargetRadius) {
     WriteArea(Game(1, Enemies({[](CResGFF& gff, CResStruct& e) {
                        WriteFollower(gff, e, {"mg_gunship"}, "mg_track");
-                       GunSpec g{0};
+                       GunRow g{0};
                        g.aiming = true;
                        GunBanks({g})(gff, e);
                    }}),
@@ -300,9 +300,9 @@ TEST_F(MiniGameTest, ADeadFollowersGunsFinishDyingAfterItAndOrGoWithTheGame) {
     for (int gameEndsFirst = 0; gameEndsFirst < 2; ++gameEndsFirst) {
         WriteArea(Game(1, Enemies({[](CResGFF& gff, CResStruct& e) {
                            WriteFollower(gff, e, {"mg_gunship"}, "mg_track");
-                           GunSpec g{0};
+                           GunRow g{0};
                            g.aiming = true;
-                           GunSpec plain{1};  // an enemy's bank without the aiming fields is skipped
+                           GunRow plain{1};  // an enemy's bank without the aiming fields is skipped
                            GunBanks({g, plain})(gff, e);
                        }})));
         ASSERT_NE(LoadGame(), nullptr);
