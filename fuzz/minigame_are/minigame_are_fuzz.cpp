@@ -1,13 +1,15 @@
 // Loads the input as an area file and builds its mini-game from the
-// "MiniGame" struct: the player, the enemies with their models and tracks,
-// the obstacles' scripts; then starts it and runs two updates and the death
-// of every follower. Models are renderer objects without a model file,
+// "MiniGame" struct: the player with its speeds, tunnel and offsets, the
+// enemies with their models and tracks, every follower's gun banks, the
+// obstacles' scripts; then starts it, steers and fires, runs two updates
+// (with their hit tests) and the death of every follower. Models are renderer objects without a model file,
 // whose every track has its hook.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "COzmObject.h"
+#include "CQVMGBehaviorBullet.h"
 #include "CQVMGObstacle.h"
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGame.h"
@@ -48,11 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_bDisableSound = 1;  // no sound device, no resource manager
     g_cQVMiniGameServices.GetObjectArray = [] { return &g_cFuzzTable; };
     g_cQVMiniGameServices.NewModel = [](const char*) -> COzmObject* { return new HookedModel(); };
+    InstallMiniGameBehaviors();
     CQVMiniGame* game = new CQVMiniGame(nullptr);
     game->AddTrack(CResRef("mg_track"), Vector(1.0f, 2.0f, 3.0f));
     game->AddObstacle(CResRef("mg_rock"), Vector(0.0f, 0.0f, 0.0f));
     if (game->LoadFromGff(&gff, &top)) {
         game->Go();
+        game->UpdateAxis(Vector(1.0f, -1.0f, 1.0f), 0.1f);
+        game->UpdateMouse(1.0f, -1.0f, 0.1f);
+        game->Control(0.1f);
+        if (CQVMiniPlayer* player = game->GetPlayer()) {
+            player->Fire();
+        }
         game->Update(0.1f);
         for (int i = game->GetEnemyCount(); i-- > 0;) {
             if (CQVMiniEnemy* enemy = game->GetEnemy(i)) {

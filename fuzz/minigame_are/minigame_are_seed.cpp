@@ -7,6 +7,35 @@
 
 namespace {
 
+// Gun banks under the ids (one aiming when aiming is set), the last id
+// beyond the bound.
+void GunBanks(CResGFF& gff, CResStruct& follower, int aiming) {
+    CResList list;
+    gff.AddList(&list, &follower, "Gun_Banks");
+    for (uint32_t id : {2u, 0u, 2u, 300u}) {
+        CResStruct entry;
+        gff.AddListElement(&entry, &list, 0);
+        gff.WriteFieldDWORD(&entry, id, "BankID");
+        gff.WriteFieldCResRef(&entry, CResRef("mg_gun"), "Gun_Model");
+        gff.WriteFieldCResRef(&entry, CResRef("mg_fire"), "Fire_Sound");
+        if (aiming) {
+            gff.WriteFieldFLOAT(&entry, 30.0f, "Sensing_Radius");
+            gff.WriteFieldFLOAT(&entry, 20.0f, "Horiz_Spread");
+            gff.WriteFieldFLOAT(&entry, -1.0f, "Vert_Spread");
+            gff.WriteFieldFLOAT(&entry, 0.5f, "Inaccuracy");
+        }
+        CResStruct bullet;
+        gff.AddStructToStruct(&bullet, &entry, "Bullet", 0);
+        gff.WriteFieldCResRef(&bullet, CResRef("mg_bolt"), "Bullet_Model");
+        gff.WriteFieldDWORD(&bullet, 5, "Damage");
+        gff.WriteFieldFLOAT(&bullet, 2.0f, "Lifespan");
+        gff.WriteFieldFLOAT(&bullet, 0.5f, "Rate_Of_Fire");
+        gff.WriteFieldFLOAT(&bullet, 30.0f, "Speed");
+        gff.WriteFieldDWORD(&bullet, 3, "Target_Type");
+        gff.WriteFieldCResRef(&bullet, CResRef("mg_clang"), "Collision_Sound");
+    }
+}
+
 void Follower(CResGFF& gff, CResStruct& follower, const char* model, const char* track) {
     CResList list;
     gff.AddList(&list, &follower, "Models");
@@ -33,6 +62,8 @@ std::string Area(uint32_t type) {
         CResStruct game;
         gff.AddStructToStruct(&game, &top, "MiniGame", 0);
         gff.WriteFieldDWORD(&game, type, "Type");
+        gff.WriteFieldFLOAT(&game, 6.0f, "MovementPerSec");
+        gff.WriteFieldBYTE(&game, 1, "DoBumping");
         gff.WriteFieldFLOAT(&game, 50.0f, "Near_Clip");
         gff.WriteFieldFLOAT(&game, 10.0f, "Far_Clip");
         gff.WriteFieldCResRef(&game, CResRef("mg_music"), "Music");
@@ -44,12 +75,22 @@ std::string Area(uint32_t type) {
         gff.AddStructToStruct(&player, &game, "Player", 0);
         Follower(gff, player, "mg_ship", "mg_track");
         gff.WriteFieldCResRef(&player, CResRef("mg_hook"), "Camera");
+        GunBanks(gff, player, 0);
+        gff.WriteFieldFLOAT(&player, 50.0f, "Minimum_Speed");
+        gff.WriteFieldFLOAT(&player, 150.0f, "Maximum_Speed");
+        gff.WriteFieldFLOAT(&player, 2.0f, "Accel_Secs");
+        gff.WriteFieldFLOAT(&player, 3.0f, "TunnelXPos");
+        gff.WriteFieldFLOAT(&player, -3.0f, "TunnelXNeg");
+        gff.WriteFieldVector(&player, Vector(0.0f, 1.0f, 1.0f), "TunnelInfinite");
+        gff.WriteFieldFLOAT(&player, 1.0f, "Start_Offset_X");
+        gff.WriteFieldFLOAT(&player, 2.0f, "Target_Offset_Z");
         CResList enemies;
         gff.AddList(&enemies, &game, "Enemies");
         CResStruct enemy;
         gff.AddListElement(&enemy, &enemies, 0);
         Follower(gff, enemy, "mg_pod", "mg_track");
         gff.WriteFieldBYTE(&enemy, 1, "Trigger");
+        GunBanks(gff, enemy, 1);
         CResList obstacles;
         gff.AddList(&obstacles, &game, "Obstacles");
         CResStruct obstacle;

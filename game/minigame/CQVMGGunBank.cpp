@@ -1,5 +1,96 @@
 #include "CQVMGGunBank.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "COzmObject.h"
+#include "COzmPart.h"
+#include "CQVMGBehaviorBullet.h"
+#include "CQVMGBehaviorFire.h"
+#include "CQVMGBehaviorTrack.h"
+#include "CQVMGTargettingGunBank.h"
+#include "CQVMiniGame.h"
+#include "CQVMiniGameServices.h"
+#include "CQVMiniPlayer.h"
+#include "Quaternion.h"
+
+namespace {
+
+const float kGunEventReach = 9999.0f;
+const int kGunFlagOnce = 0x1;
+const int kGunFlagQueued = 0x20;
+const float kGunQuarterTurn = 1.5707963f;
+
+// The firing behaviour of a gun, when it has one.
+COzmBehavior* FiringBehaviorOf(COzmObject* gun) {
+    COzmBehavior* behavior = gun != nullptr ? gun->GetBehavior(-1) : nullptr;
+    if (behavior == nullptr) {
+        return nullptr;
+    }
+    const int type = behavior->GetType();
+    return type == CQVMGBehaviorFire::kType || type == CQVMGBehaviorTrackAndFire::kType ? behavior : nullptr;
+}
+
+// Points the shot from the muzzle at the aim point, scattered across the
+// line of fire only; the orientation stays when the two coincide.
+Quaternion AimShot(const Vector& muzzle, Vector aim, float scatter, Quaternion orientation) {
+    if (scatter > 0.0f) {
+        Vector random(static_cast<float>(std::rand() - 16383), static_cast<float>(std::rand() - 16383),
+                      static_cast<float>(std::rand() - 16383));
+        const float length = magnitude(random);
+        random = length > 0.0f ? random * (scatter / length) : Vector(0.0f, 0.0f, 0.0f);
+        const Vector line = aim - muzzle;
+        const float distance = magnitude(line);
+        if (distance > 0.0f) {
+            const Vector along = line / distance;
+            aim += random - along * dot(random, along);
+        }
+    }
+    const Vector line = aim - muzzle;
+    if (magnitude(line) <= 0.0f) {
+        return orientation;
+    }
+    return pointto(line) * Quaternion(xaxis, kGunQuarterTurn);
+}
+
+}  // namespace
+
+CQVMGGunBank::CQVMGGunBank(CQVTrackFollower* owner, const CResRef& bulletModel, const CResRef& gunModel,
+                           const CQVMGBullet& bullet)
+    : m_cBulletModel(bulletModel), m_cGunModel(gunModel), m_pOwner(owner),
+      m_pGame(owner != nullptr ? owner->m_pGame : nullptr) {
+    m_cBullet.m_nDamage = bullet.m_nDamage;
+    SetBulletSpeed(bullet.m_fSpeed);
+    if (bullet.m_fRateOfFire >= 0.0f) {
+        m_cBullet.m_fRateOfFire = bullet.m_fRateOfFire;
+    }
+    SetBulletLifeSpan(bullet.m_fLifeSpan);
+    SetBulletTargetType(bullet.m_nTargetType);
+    m_cBullet.m_cCollisionSound = bullet.m_cCollisionSound;
+}
+
+CQVMGGunBank::~CQVMGGunBank() {
+    for (int i = m_lGuns.m_nCount - 1; i >= 0; --i) {
+        QVMGGun& gun = m_lGuns[i];
+        if (gun.m_nCallback >= 0) {
+            gun.m_pModel->DeregisterCallback(gun.m_nCallback);
+        }
+        if (gun.m_nDieCallback >= 0) {
+            gun.m_pModel->DeregisterCallback(gun.m_nDieCallback);
+        }
+        gun.m_pModel->SetBehavior(nullptr);
+        gun.m_pModel->AttachToScene(nullptr);
+        delete gun.m_pModel;
+    }
+}
+
+COzmObject* CQVMGGunBank::GetGun(int index) const {
+    return index >= 0 && index < m_lGuns.m_nCount ? m_lGuns[index].m_pModel : nullptr;
+}
+
 void CQVMGGunBank::SetBulletSpeed(float speed) {
     if (speed >= 0.0f) {
         m_cBullet.m_fSpeed = speed;
@@ -7,8 +98,20 @@ void CQVMGGunBank::SetBulletSpeed(float speed) {
 }
 
 void CQVMGGunBank::SetRateOfFire(float rate) {
-    if (rate >= 0.0f) {
-        m_cBullet.m_fRateOfFire = rate;
+    if (rate < 0.0f) {
+        return;
+    }
+    m_cBullet.m_fRateOfFire = rate;
+    for (int i = 0; i < m_lGuns.m_nCount; ++i) {
+        COzmBehavior* behavior = FiringBehaviorOf(m_lGuns[i].m_pModel);
+        if (behavior == nullptr) {
+            continue;
+        }
+        if (behavior->GetType() == CQVMGBehaviorFire::kType) {
+            static_cast<CQVMGBehaviorFire*>(behavior)->SetRateOfFire(rate);
+        } else {
+            static_cast<CQVMGBehaviorTrackAndFire*>(behavior)->SetRateOfFire(rate);
+        }
     }
 }
 
@@ -22,4 +125,221 @@ void CQVMGGunBank::SetBulletTargetType(int32_t type) {
     if ((static_cast<uint32_t>(type) & kRefusedTargetBits) == 0) {
         m_cBullet.m_nTargetType = type;
     }
+}
+
+// ---- Guns ----
+
+COzmBehavior* CQVMGGunBank::NewGunBehavior(COzmObject* gun, COzmObject* model, const char* part,
+                                           COzmBehavior* copyOf) {
+    const CQVMiniGameServices& s = g_cQVMiniGameServices;
+    COzmBehavior* made =
+        s.NewGunBehavior != nullptr ? s.NewGunBehavior(CQVMGBehaviorFire::kType, gun, model, part, nullptr) : nullptr;
+    if (made == nullptr) {
+        return nullptr;
+    }
+    CQVMGBehaviorFire* fire = static_cast<CQVMGBehaviorFire*>(made);
+    if (copyOf != nullptr && copyOf->GetType() == CQVMGBehaviorFire::kType) {
+        const CQVMGBehaviorFire* old = static_cast<CQVMGBehaviorFire*>(copyOf);
+        fire->m_fRateOfFire = old->m_fRateOfFire;
+        fire->m_cFireSound = old->m_cFireSound;
+    } else {
+        fire->m_fRateOfFire = m_cBullet.m_fRateOfFire;
+        fire->m_cFireSound = m_cFireSound;
+    }
+    return made;
+}
+
+COzmObject* CQVMGGunBank::NewGun(COzmObject* model, const char* part, COzmBehavior* copyOf) {
+    if (!m_cGunModel.IsValid() || model == nullptr || part == nullptr || g_cQVMiniGameServices.NewModel == nullptr) {
+        return nullptr;
+    }
+    COzmObject* gun = g_cQVMiniGameServices.NewModel(m_cGunModel.GetResRefStr());
+    if (gun == nullptr) {
+        return nullptr;
+    }
+    gun->SetBehavior(NewGunBehavior(gun, model, part, copyOf));
+    gun->AttachToScene(model->GetScene());
+    const int callback = gun->RegisterCallBack(FireGunCallback, "*", this, kGunEventReach, 0);
+    gun->PlayAnimation("ready", 1.0f, 0, 0.0f);
+    m_lGuns.Add(QVMGGun{gun, callback, -1});
+    return gun;
+}
+
+COzmObject* CQVMGGunBank::AddGun(COzmObject* model, const char* part) {
+    return NewGun(model, part, nullptr);
+}
+
+void CQVMGGunBank::DropGun(int index) {
+    QVMGGun gun = m_lGuns[index];
+    m_lGuns.DelIndex(index);
+    if (gun.m_nCallback >= 0) {
+        gun.m_pModel->DeregisterCallback(gun.m_nCallback);
+    }
+    if (gun.m_nDieCallback >= 0) {
+        gun.m_pModel->DeregisterCallback(gun.m_nDieCallback);
+    }
+    gun.m_pModel->AttachToObject(nullptr, nullptr, 0);
+    if (m_pGame != nullptr) {
+        m_pGame->DeleteModelLater(gun.m_pModel);
+    } else {
+        gun.m_pModel->AttachToScene(nullptr);
+        delete gun.m_pModel;
+    }
+}
+
+void CQVMGGunBank::SetGunModel(const CResRef& model) {
+    m_cGunModel = model;
+    const int count = m_lGuns.m_nCount;
+    for (int i = 0, seen = 0; seen < count && i < m_lGuns.m_nCount; ++seen) {
+        COzmObject* old = m_lGuns[i].m_pModel;
+        COzmBehavior* behavior = FiringBehaviorOf(old);
+        COzmBehaviorAttach* glue = behavior != nullptr ? behavior->AsBehaviorAttach() : nullptr;
+        COzmObject* parent = glue != nullptr ? glue->m_pParent.Get() : nullptr;
+        if (parent == nullptr || glue->m_pPart == nullptr) {
+            ++i;
+            continue;
+        }
+        // The new gun goes to the end of the list; the old one leaves it.
+        if (NewGun(parent, glue->m_pPart->Name(), behavior) == nullptr) {
+            ++i;
+            continue;
+        }
+        DropGun(i);
+    }
+}
+
+void CQVMGGunBank::Fire() {
+    for (int i = 0; i < m_lGuns.m_nCount; ++i) {
+        COzmBehavior* behavior = m_lGuns[i].m_pModel->GetBehavior(CQVMGBehaviorFire::kType);
+        if (behavior != nullptr) {
+            static_cast<CQVMGBehaviorFire*>(behavior)->Fire();
+        }
+    }
+}
+
+void CQVMGGunBank::OnFire() {
+    if (m_pOwner == nullptr) {
+        return;
+    }
+    m_pOwner->m_cLastFiredBullet = m_cBullet;
+    m_pOwner->m_bBulletFired = 1;
+    m_pOwner->RunScript(CQVTrackFollower::SCRIPT_ONFIRE);
+}
+
+void CQVMGGunBank::Hit() {
+    for (int i = 0; i < m_lGuns.m_nCount; ++i) {
+        m_lGuns[i].m_pModel->PlayAnimation("damage", 1.0f, kGunFlagOnce, 0.0f);
+        m_lGuns[i].m_pModel->PlayAnimation("ready", 1.0f, kGunFlagQueued, 0.0f);
+    }
+}
+
+void CQVMGGunBank::Die() {
+    for (int i = m_lGuns.m_nCount - 1; i >= 0; --i) {
+        QVMGGun& gun = m_lGuns[i];
+        gun.m_pModel->PlayAnimation("", 1.0f, 0, 0.0f);
+        gun.m_pModel->PlayAnimation("die", 1.0f, kGunFlagOnce, 0.0f);
+        float time = 0.0f;
+        float length = -1.0f;
+        gun.m_pModel->GetAnimation("die", time, length);
+        if (length >= 0.0f) {
+            if (gun.m_nDieCallback < 0) {
+                gun.m_nDieCallback = gun.m_pModel->RegisterCallBack(GunDie, "donedie", this, kGunEventReach, 0);
+            }
+        } else {
+            DropGun(i);
+        }
+    }
+}
+
+void CQVMGGunBank::GunDie(COzmObject* gun, const char*, void* data) {
+    CQVMGGunBank* bank = static_cast<CQVMGGunBank*>(data);
+    if (bank == nullptr) {
+        return;
+    }
+    for (int i = 0; i < bank->m_lGuns.m_nCount; ++i) {
+        if (bank->m_lGuns[i].m_pModel == gun) {
+            bank->DropGun(i);
+            break;
+        }
+    }
+    if (bank->m_lGuns.m_nCount == 0) {
+        if (bank->m_pOwner != nullptr) {
+            bank->m_pOwner->ForgetGunBank(bank);
+        }
+        if (bank->m_pGame != nullptr) {
+            bank->m_pGame->ReleaseGunBank(bank);
+        }
+        delete bank;
+    }
+}
+
+// ---- Shots ----
+
+void CQVMGGunBank::FireGunCallback(COzmObject* gun, const char* event, void* data) {
+    CQVMGGunBank* bank = static_cast<CQVMGGunBank*>(data);
+    if (bank == nullptr || event == nullptr) {
+        return;
+    }
+    if (strncasecmp(event, "start", 5) == 0) {
+        if (strncasecmp(event + 5, "fire", 4) == 0) {
+            bank->OnFire();
+        }
+        return;
+    }
+    if (strncasecmp(event, "fire", 4) != 0) {
+        return;
+    }
+    int hook = 0;
+    std::sscanf(event + 4, "%d", &hook);
+    bank->SpawnBullet(gun, hook);
+}
+
+void CQVMGGunBank::SpawnBullet(COzmObject* gun, int hook) {
+    char part[32];
+    std::snprintf(part, sizeof(part), "bullethook%d", hook);
+    Vector muzzle;
+    Quaternion orientation;
+    if (!gun->GetPartPosition(part, muzzle, orientation) || m_pOwner == nullptr || m_pGame == nullptr) {
+        return;
+    }
+    const CQVMiniGameServices& s = g_cQVMiniGameServices;
+    if (!m_cBulletModel.IsValid() || s.NewModel == nullptr || s.NewBulletBehavior == nullptr) {
+        return;
+    }
+    COzmObject* bullet = s.NewModel(m_cBulletModel.GetResRefStr());
+    if (bullet == nullptr) {
+        return;
+    }
+    if (IsTargetting()) {
+        COzmBehavior* behavior = gun->GetBehavior(CQVMGBehaviorTrackAndFire::kType);
+        CQVMGBehaviorTrackAndFire* aim = static_cast<CQVMGBehaviorTrackAndFire*>(behavior);
+        COzmObject* target = aim != nullptr ? aim->m_pTarget.Get() : nullptr;
+        if (target == nullptr) {
+            delete bullet;
+            return;
+        }
+        const Vector point = target->GetPosition() + target->GetOrientation() * aim->m_vAimOffset;
+        const float scatter = static_cast<CQVMGTargettingGunBank*>(this)->m_fInaccuracy * aim->m_fTargetRadius;
+        orientation = AimShot(muzzle, point, scatter, orientation);
+    }
+    bullet->PlayAnimation("ready", 1.0f, 0, 0.0f);
+    // The player's own guns add the vehicle's speed and heading.
+    CQVMiniPlayer* player = m_pGame != nullptr ? m_pGame->GetPlayer() : nullptr;
+    const float baseSpeed = m_cBullet.m_fSpeed;
+    if (player != nullptr && m_pOwner->GetTrack() == player->GetTrack()) {
+        if (baseSpeed + player->GetSpeed() >= 0.0f) {
+            m_cBullet.m_fSpeed = baseSpeed + player->GetSpeed();
+        }
+        if (COzmObject* vehicle = player->GetModel(0)) {
+            orientation = vehicle->GetOrientation();
+        }
+    }
+    bullet->AttachToScene(gun->GetScene());
+    bullet->SetPosition(muzzle);
+    bullet->SetOrientation(orientation);
+    bullet->SetBehavior(s.NewBulletBehavior(bullet, m_pOwner, m_cBullet));
+    if (m_pGame != nullptr) {
+        m_pGame->AddBullet(bullet);
+    }
+    m_cBullet.m_fSpeed = baseSpeed;
 }

@@ -1,10 +1,22 @@
 #pragma once
-// One gun bank of a mini-game track follower: the models it fires and shows,
-// and the record every bullet it fires copies. Owned by its track follower.
+// One gun bank of a mini-game track follower: guns of one model glued to
+// parts of the follower's models, the bullet model they fire, the record
+// every bullet copies and the fire sound. A shot is the gun's "fire"
+// animation; each of its events "fire<N>" spawns a bullet at the gun's part
+// "bullethook<N>". Owned by its track follower; after the follower's death
+// it lives on until its last gun has finished dying. Nothing is deleted
+// inside a renderer callback: guns that go are handed to the controller.
 // Game thread only.
 #include <cstdint>
 
+#include "CQelArrayList.h"
 #include "CResRef.h"
+#include "Vector.h"
+
+class COzmBehavior;
+class COzmObject;
+class CQVMiniGame;
+class CQVTrackFollower;
 
 // What a bullet carries: its damage, speed and rate of fire, its life span in
 // seconds, the kinds of object it may hit and the sound of its impact.
@@ -17,29 +29,90 @@ struct CQVMGBullet {
     CResRef m_cCollisionSound;
 };
 
+// How an aiming gun looks for its target: spreads in degrees, the sensing
+// radius in distance units, the inaccuracy in target radii.
+struct CQVMGTargettingParameters {
+    float m_fHorizontalSpread = 0.0f;
+    float m_fSensingRadius = 0.0f;
+    float m_fVerticalSpread = 0.0f;
+    float m_fInaccuracy = 0.0f;
+};
+
+struct QVMGGun {
+    COzmObject* m_pModel;
+    int m_nCallback;     // FireGunCallback's handle on the gun
+    int m_nDieCallback;  // the end of its "die" animation, -1 while none
+};
+
 class CQVMGGunBank {
 public:
     // Target-type bits a bullet may not carry.
     static constexpr uint32_t kRefusedTargetBits = 0x11111110;
 
     CQVMGGunBank() = default;
-    virtual ~CQVMGGunBank() = default;
+    // The owner's bank: the bullet model and gun model names and the
+    // bullet record (speed, rate and life span and target type taken only
+    // when valid).
+    CQVMGGunBank(CQVTrackFollower* owner, const CResRef& bulletModel, const CResRef& gunModel,
+                 const CQVMGBullet& bullet);
+    // Detaches and deletes every gun.
+    virtual ~CQVMGGunBank();
     CQVMGGunBank(const CQVMGGunBank&) = delete;
     CQVMGGunBank& operator=(const CQVMGGunBank&) = delete;
 
+    // A new gun glued to the part of the model; null without a gun model
+    // name, a model or a part, or when the gun cannot be made.
+    virtual COzmObject* AddGun(COzmObject* model, const char* part);
+    // Every gun plays "die" and goes at its end (at once without one).
+    virtual void Die();
     // 1 for a gun bank that aims at its targets.
     virtual int IsTargetting() const { return 0; }
 
-    void SetGunModel(const CResRef& model) { m_cGunModel = model; }
-    // Negative values are ignored.
+    // Replaces every firing gun by one of the new model with the same
+    // settings.
+    void SetGunModel(const CResRef& model);
+    // Negative values are ignored; a rate passes to every gun.
     void SetBulletSpeed(float speed);
     void SetRateOfFire(float rate);
     // Values not above 0 are ignored.
     void SetBulletLifeSpan(float seconds);
     // A value with any of kRefusedTargetBits set is refused.
     void SetBulletTargetType(int32_t type);
+    void SetFireSound(const CResRef& sound) { m_cFireSound = sound; }
+
+    // Fires every gun that fires when asked.
+    void Fire();
+    // The bank started firing: the owner's last fired bullet and OnFire.
+    void OnFire();
+    // Every gun plays "damage", then "ready".
+    void Hit();
+    // The owner is gone or dying: the bank lives on by itself.
+    void ForgetOwner() { m_pOwner = nullptr; }
+    CQVTrackFollower* GetOwner() const { return m_pOwner; }
+    int GetGunCount() const { return m_lGuns.m_nCount; }
+    COzmObject* GetGun(int index) const;
+
+    // Every animation event of a gun (the bank is the data).
+    static void FireGunCallback(COzmObject* gun, const char* event, void* bank);
+    // The end of a gun's "die" animation.
+    static void GunDie(COzmObject* gun, const char* event, void* bank);
 
     CResRef m_cBulletModel;
     CResRef m_cGunModel;
+    CResRef m_cFireSound;
+    CQelArrayList<QVMGGun> m_lGuns;
     CQVMGBullet m_cBullet;
+    CQVTrackFollower* m_pOwner = nullptr;
+    CQVMiniGame* m_pGame = nullptr;
+
+protected:
+    // The firing behaviour of a new gun: the kind this bank gives, or one
+    // copied from the behaviour of the gun it replaces.
+    virtual COzmBehavior* NewGunBehavior(COzmObject* gun, COzmObject* model, const char* part,
+                                         COzmBehavior* copyOf);
+    COzmObject* NewGun(COzmObject* model, const char* part, COzmBehavior* copyOf);
+    // Takes the gun out of the list, leaves its events and hands it to the
+    // controller to delete (at once without one).
+    void DropGun(int index);
+    void SpawnBullet(COzmObject* gun, int hook);
 };

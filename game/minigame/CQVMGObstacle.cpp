@@ -5,7 +5,10 @@
 #include "SafePointer.h"
 
 CQVMGObstacle::CQVMGObstacle(CQVMiniGame* game, COzmObject* model)
-    : CQVMiniGameObject(KIND_OBSTACLE), m_pGame(game), m_pModel(new SafePointer<COzmObject>(model)) {}
+    : CQVMiniGameObject(KIND_OBSTACLE),
+      m_pGame(game),
+      m_pModel(new SafePointer<COzmObject>(model)),
+      m_pModelRoot(model != nullptr ? model->GetPart("root") : nullptr) {}
 
 CQVMGObstacle::~CQVMGObstacle() {
     delete m_pModel->Get();

@@ -4,6 +4,7 @@
 // scripts of every mini-game object.
 #include "CQVMiniGameObject.h"
 
+class COzmPart;
 class CQVMiniGame;
 
 class CQVMGObstacle : public CQVMiniGameObject {
@@ -26,5 +27,8 @@ public:
     CQVMiniGame* m_pGame;
     // Owned; cleared when the model goes another way.
     SafePointer<COzmObject>* m_pModel;
+    // The model's root part, looked up once for the hit tests; valid while
+    // the model is.
+    COzmPart* m_pModelRoot;
     CResRef m_aScripts[kBaseScriptCount];
 };

@@ -10,6 +10,8 @@ public:
 
     CQVMiniEnemy* AsEnemy() override { return this; }
     int Load(CResGFF* gff, const CResStruct* enemy) override;
+    // An aiming gun bank aimed at the controller's player.
+    int LoadGun(CResGFF* gff, const CResStruct* gun) override;
     // Only 1 and -1 are taken.
     void SetLooping(int32_t count) override;
     int32_t TargetType() override { return 2; }

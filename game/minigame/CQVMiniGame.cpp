@@ -6,6 +6,7 @@
 #include "COzmCamera.h"
 #include "COzmObject.h"
 #include "COzmScene.h"
+#include "CQVMGGunBank.h"
 #include "CQVMGObstacle.h"
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGameObjectArray.h"
@@ -71,7 +72,10 @@ CQVMiniGame::CQVMiniGame(CQVCArea* area)
       m_bUseInertia(0),
       m_bDoBumping(0),
       m_nInputMode(1),
-      m_aPlayerPhysics{Vector(0.0f, 0.0f, 0.0f), Vector(0.0f, 0.0f, 0.0f)},
+      m_aPhysics{},
+      m_vLastInput(0.0f, 0.0f, 0.0f),
+      m_fSteering(0.0f),
+      m_bSteeringSettled(0),
       m_nGameType(GAME_NONE),
       m_pPlayer(nullptr),
       m_nCurrentRoom(-1),
@@ -88,7 +92,21 @@ CQVMiniGame::~CQVMiniGame() {
         DeleteObject(m_lObjects[i]);
     }
     for (SafePointer<COzmObject>* bullet : m_lBullets) {
+        if (COzmObject* model = bullet->Get()) {
+            model->AttachToScene(nullptr);
+            delete model;
+        }
         delete bullet;
+    }
+    for (SafePointer<COzmObject>* burst : m_lBursting) {
+        if (COzmObject* model = burst->Get()) {
+            model->AttachToScene(nullptr);
+            delete model;
+        }
+        delete burst;
+    }
+    for (CQVMGGunBank* bank : m_lLooseBanks) {
+        delete bank;
     }
     for (QVMGExplodeBullet* record : m_lExplodingBullets) {
         delete record;
@@ -557,6 +575,9 @@ void CQVMiniGame::Update(float seconds) {
         delete record;
         m_lExplodingBullets.erase(m_lExplodingBullets.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    if (m_pPlayer != nullptr && m_pPlayer->IsMoving()) {
+        DoHitCheck();
+    }
     if (m_pPlayer != nullptr && m_pPlayer->GetModelCount() > 0 && g_cQVMiniGameServices.GetSceneRoomAt != nullptr) {
         const int room = g_cQVMiniGameServices.GetSceneRoomAt(m_pArea, m_pPlayer->GetPosition());
         if (room >= 0) {
@@ -589,9 +610,38 @@ void CQVMiniGame::SetClipDist(float a, float b) {
     }
 }
 
-void CQVMiniGame::SetCurPos(const Vector& position) {
-    if (m_pPlayer != nullptr) {
-        m_pPlayer->SetOffset(position);
+void CQVMiniGame::SetCurPos(const Vector&) {
+    COzmObject* track = m_pPlayer != nullptr ? m_pPlayer->GetTrack() : nullptr;
+    if (track == nullptr) {
+        return;
+    }
+    track->PlayAnimation("", 1.0f, 0, 0.0f);
+    track->PlayAnimation("track", 0.0f, 2, 0.0f);
+    for (CQVMGPhysicsState& state : m_aPhysics) {
+        state.m_vPosition.x = 0.0f;
+        state.m_vPosition.y = 0.0f;
+    }
+    m_aPhysics[0].m_vVelocity.x = 0.0f;
+    m_aPhysics[0].m_vVelocity.y = 0.0f;
+    m_aPhysics[1].m_vVelocity.x = 0.0f;
+    m_vLastInput.x = 0.0f;
+    m_vLastInput.y = 0.0f;
+    // Steering and banking stay off until a script sets the acceleration.
+    m_fLateralAccel = 0.0f;
+    m_pPlayer->SetOffset(Vector(0.0f, 0.0f, 0.0f));
+    SetCamera(m_pCamera);
+}
+
+void CQVMiniGame::AdoptGunBank(CQVMGGunBank* bank) {
+    if (bank != nullptr && std::find(m_lLooseBanks.begin(), m_lLooseBanks.end(), bank) == m_lLooseBanks.end()) {
+        m_lLooseBanks.push_back(bank);
+    }
+}
+
+void CQVMiniGame::ReleaseGunBank(CQVMGGunBank* bank) {
+    auto it = std::find(m_lLooseBanks.begin(), m_lLooseBanks.end(), bank);
+    if (it != m_lLooseBanks.end()) {
+        m_lLooseBanks.erase(it);
     }
 }
 

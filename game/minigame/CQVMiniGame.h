@@ -16,6 +16,7 @@
 
 class C2DA;
 class COzmObject;
+class COzmPart;
 template <typename T>
 class SafePointer;
 class COzmScene;
@@ -36,6 +37,24 @@ struct QVMGTrackInfo {
 };
 
 struct QVMGExplodeBullet;
+class CQVMGBehaviorBullet;
+class CQVMGGunBank;
+
+// A bullet's step of this frame, read once for all its tests: the model,
+// its flight (null: not a bullet), its previous and current positions.
+struct QVMGBulletStep {
+    COzmObject* m_pBullet;
+    CQVMGBehaviorBullet* m_pFlight;
+    Vector m_vFrom;
+    Vector m_vTo;
+};
+QVMGBulletStep QVMGStepOf(COzmObject* bullet);
+
+// The player's lateral motion: velocity, then position.
+struct CQVMGPhysicsState {
+    Vector m_vVelocity;
+    Vector m_vPosition;
+};
 
 class CQVMiniGame {
 public:
@@ -102,8 +121,40 @@ public:
     void GetClipDist(float* nearDistance, float* farDistance) const;
     // The smaller distance becomes the near one.
     void SetClipDist(float a, float b);
-    // The player's place against its track.
+    // Back to the start of the player's track: the track replays from its
+    // start, the lateral motion and acceleration stop, the offset is
+    // zeroed. The position is not used.
     void SetCurPos(const Vector& position);
+
+    // Player input, each value within -1 to 1. The axes integrate into the
+    // lateral velocity and position (no inertia without a positive
+    // movement per second); the mouse moves the position directly.
+    void UpdateAxis(Vector input, float dt);
+    void UpdateJoystick(float x, float y, float dt);
+    void UpdateMouse(float dx, float dy, float dt);
+    // The player's frame of movement; in the race also steering and bank.
+    void Control(float dt);
+    float GetSteering() const { return m_fSteering; }
+    void SetSteering(float value) { m_fSteering = value; }
+
+    // The frame's hit tests: bullets, the player against the obstacles,
+    // the player against the enemies.
+    void DoHitCheck();
+    // 1 when the bullet's step this frame hit the target model, after the
+    // hit was handled.
+    int HitCheckBullet(COzmObject* bullet, COzmObject* target, CQVMiniGameObject* object);
+    // The same with the target's root part already looked up (null: none).
+    int HitCheckBulletPart(const QVMGBulletStep& step, COzmObject* target, COzmPart* root,
+                           CQVMiniGameObject* object);
+    int GetBulletCount() const { return static_cast<int>(m_lBullets.size()); }
+    // The bullet model of the record; null outside the list or when gone.
+    COzmObject* GetBullet(int index) const;
+    // A dead follower's gun bank still showing dying guns; deleted when its
+    // last gun goes (ReleaseGunBank) or with the game.
+    void AdoptGunBank(CQVMGGunBank* bank);
+    void ReleaseGunBank(CQVMGGunBank* bank);
+    // The end of an exploded bullet's "explode" animation.
+    static void BulletDie(COzmObject* bullet, const char* event, void* game);
     // 0 outside 0 to kUpgradeSlots - 1.
     int32_t GetUpgradeLevel(int slot) const;
     void SetUpgradeLevel(int slot, int32_t level);
@@ -132,8 +183,11 @@ public:
     uint8_t m_bUseInertia;
     uint8_t m_bDoBumping;
     int32_t m_nInputMode;
-    // [0] current, [1] previous; x is the lateral component.
-    Vector m_aPlayerPhysics[2];
+    // [0] previous, [1] current; x is the lateral component.
+    CQVMGPhysicsState m_aPhysics[2];
+    Vector m_vLastInput;
+    float m_fSteering;
+    int32_t m_bSteeringSettled;
 
 private:
     CQVMiniGameObjectArray* Table() const;
@@ -148,6 +202,10 @@ private:
     void LoadEnemy(CResGFF* gff, const CResStruct* enemy);
     void LoadObstacle(CResGFF* gff, const CResStruct* obstacle);
     void ReadUpgradeLevels();
+    void Steer(float dt);
+    // Bullet tests of one record; 1 when it hit.
+    int HitCheckOneBullet(COzmObject* bullet);
+    int IsModule(const char* name) const;
 
     uint32_t m_nGameType;
     CQVMiniPlayer* m_pPlayer;
@@ -158,7 +216,11 @@ private:
     std::vector<QVMGTrackInfo> m_lTracks;
     std::vector<SafePointer<COzmObject>*> m_lBullets;
     std::vector<QVMGExplodeBullet*> m_lExplodingBullets;
+    // Bullets playing their explosion: deleted at its end, or with the
+    // game (whose end they would otherwise report to).
+    std::vector<SafePointer<COzmObject>*> m_lBursting;
     std::vector<COzmObject*> m_lDeadModels;
+    std::vector<CQVMGGunBank*> m_lLooseBanks;
     std::vector<uint32_t> m_lWalk;
     int m_nCurrentRoom;
     C2DA* m_pUpgradeTable;

@@ -10,8 +10,12 @@
 #include "CResRef.h"
 #include "Vector.h"
 
+class CHitInfo;
+class COzmBehavior;
 class COzmObject;
 class COzmScene;
+class CQVTrackFollower;
+struct CQVMGBullet;
 class CQVCArea;
 class CQVMiniGameObjectArray;
 class CResGFF;
@@ -39,6 +43,25 @@ struct CQVMiniGameServices {
     // One-shot sounds (volume 0 keeps the default); nothing.
     void (*PlaySound)(const CResRef& name, uint8_t group, uint8_t volume) = nullptr;
     void (*PlaySound3D)(const CResRef& name, const Vector& position, uint8_t group) = nullptr;
+
+    // The renderer's side of the guns (InstallMiniGameBehaviors): a firing
+    // behaviour of the type id (CQVMGBehaviorFire::kType or
+    // CQVMGBehaviorTrackAndFire::kType) gluing the gun to the part of the
+    // object, aiming at target; a bullet's flight; the record every hit test
+    // given none writes. Null makes no gun, no bullet, no hit part.
+    COzmBehavior* (*NewGunBehavior)(int type, COzmObject* gun, COzmObject* object, const char* part,
+                                    COzmObject* target) = nullptr;
+    COzmBehavior* (*NewBulletBehavior)(COzmObject* bullet, CQVTrackFollower* shooter,
+                                       const CQVMGBullet& record) = nullptr;
+    CHitInfo* (*GetHitInfo)() = nullptr;
+    // The current module's name; empty.
+    CResRef (*GetModuleName)() = nullptr;
+    // The segment against the area's scene geometry: 1 on a hit; 0.
+    int (*SceneHitCheck)(CQVCArea* area, const Vector& start, const Vector& end) = nullptr;
+    // The segment against the area's creatures out of the party and its
+    // placeables: 1 after the one hit got its user-defined event carrying
+    // the damage; 0.
+    int (*HitCheckAreaObjects)(COzmObject* bullet, const Vector& start, const Vector& end, int32_t damage) = nullptr;
 };
 
 extern CQVMiniGameServices g_cQVMiniGameServices;

@@ -1,10 +1,13 @@
 #include "CQVTrackFollower.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "COzmObject.h"
+#include "COzmPart.h"
+#include "CQVMGBehaviorBullet.h"
 #include "CQVMGObstacle.h"
 #include "CQVMiniGame.h"
 #include "CQVMiniGameObjectArray.h"
@@ -66,8 +69,19 @@ CQVTrackFollower::~CQVTrackFollower() {
     if (m_pTrack != nullptr && m_nTrackCallback >= 0) {
         m_pTrack->DeregisterCallback(m_nTrackCallback);
     }
+    // A dying follower's banks live on until their guns have died; the
+    // controller keeps them meanwhile.
     for (int i = 0; i < m_lGunBanks.m_nCount; ++i) {
-        delete m_lGunBanks[i];
+        CQVMGGunBank* bank = m_lGunBanks[i];
+        if (bank == nullptr) {
+            continue;
+        }
+        bank->ForgetOwner();
+        if (IsDying() && bank->GetGunCount() > 0 && m_pGame != nullptr) {
+            m_pGame->AdoptGunBank(bank);
+        } else {
+            delete bank;
+        }
     }
     if (m_pEngineSound != nullptr) {
         m_pEngineSound->Stop();
@@ -93,10 +107,15 @@ int CQVTrackFollower::Load(CResGFF* gff, const CResStruct* follower) {
     SetInvincibility(gff->ReadFieldFLOAT(follower, "Invince_Period", found, 0.0f));
     CResList guns;
     if (gff->GetList(&guns, follower, "Gun_Banks")) {
-        const uint32_t count = gff->GetListCount(&guns);
+        const uint32_t count = std::min<uint32_t>(gff->GetListCount(&guns), kMaxGunBankId + 1);
         CResStruct gun;
         for (uint32_t i = 0; i < count && gff->GetListElement(&gun, &guns, i); ++i) {
             LoadGun(gff, &gun);
+        }
+        if (count > 0) {
+            for (int i = 0; i < m_lModels.m_nCount; ++i) {
+                AttachGuns(m_lModels[i].m_pModel);
+            }
         }
     }
     CResStruct scripts;
@@ -113,9 +132,103 @@ int CQVTrackFollower::Load(CResGFF* gff, const CResStruct* follower) {
 }
 
 int CQVTrackFollower::LoadGun(CResGFF*, const CResStruct*) {
-    // Gun banks are built by the guns of the mini-game, which a follower
-    // without them does without.
     return 0;
+}
+
+int CQVTrackFollower::ReadGunEntry(CResGFF* gff, const CResStruct* gun, int aiming, GunEntry& entry) {
+    int found = 0;
+    const uint32_t id = gff->ReadFieldDWORD(gun, "BankID", found, 0xFFFFFFFFu);
+    // -1 skips the entry; an id past the bound would grow the list to it.
+    if (!found || id > kMaxGunBankId) {
+        return 0;
+    }
+    entry.m_nBankId = id;
+    entry.m_cGunModel = gff->ReadFieldCResRef(gun, "Gun_Model", found, CResRef());
+    if (!entry.m_cGunModel.IsValid()) {
+        return 0;
+    }
+    if (aiming) {
+        CQVMGTargettingParameters& p = entry.m_cParameters;
+        p.m_fSensingRadius = gff->ReadFieldFLOAT(gun, "Sensing_Radius", found, 0.0f);
+        if (!found) {
+            return 0;
+        }
+        p.m_fHorizontalSpread = gff->ReadFieldFLOAT(gun, "Horiz_Spread", found, 0.0f);
+        if (!found) {
+            return 0;
+        }
+        p.m_fVerticalSpread = gff->ReadFieldFLOAT(gun, "Vert_Spread", found, 0.0f);
+        if (!found) {
+            return 0;
+        }
+        p.m_fInaccuracy = gff->ReadFieldFLOAT(gun, "Inaccuracy", found, 0.0f);
+    }
+    CResStruct bullet;
+    if (!gff->GetStructFromStruct(&bullet, gun, "Bullet")) {
+        return 0;
+    }
+    entry.m_cBulletModel = gff->ReadFieldCResRef(&bullet, "Bullet_Model", found, CResRef());
+    if (!entry.m_cBulletModel.IsValid()) {
+        return 0;
+    }
+    CQVMGBullet& b = entry.m_cBullet;
+    b.m_nDamage = static_cast<int32_t>(gff->ReadFieldDWORD(&bullet, "Damage", found, 0));
+    int all = found;
+    b.m_fLifeSpan = gff->ReadFieldFLOAT(&bullet, "Lifespan", found, 0.0f);
+    all &= found;
+    b.m_fRateOfFire = gff->ReadFieldFLOAT(&bullet, "Rate_Of_Fire", found, 0.0f);
+    all &= found;
+    b.m_fSpeed = gff->ReadFieldFLOAT(&bullet, "Speed", found, 0.0f);
+    all &= found;
+    b.m_nTargetType = static_cast<int32_t>(gff->ReadFieldDWORD(&bullet, "Target_Type", found, 0));
+    all &= found;
+    if (!all) {
+        return 0;
+    }
+    b.m_cCollisionSound = gff->ReadFieldCResRef(&bullet, "Collision_Sound", found, CResRef());
+    entry.m_cFireSound = gff->ReadFieldCResRef(gun, "Fire_Sound", found, CResRef());
+    return 1;
+}
+
+int CQVTrackFollower::PutGunBank(int64_t id, CQVMGGunBank* bank) {
+    if (id < 0 || id > kMaxGunBankId || (id < m_lGunBanks.m_nCount && m_lGunBanks[static_cast<int>(id)] != nullptr)) {
+        delete bank;
+        return 0;
+    }
+    while (m_lGunBanks.m_nCount <= id) {
+        m_lGunBanks.Add(nullptr);
+    }
+    m_lGunBanks[static_cast<int>(id)] = bank;
+    return 1;
+}
+
+void CQVTrackFollower::ForgetGunBank(CQVMGGunBank* bank) {
+    for (int i = 0; i < m_lGunBanks.m_nCount; ++i) {
+        if (m_lGunBanks[i] == bank) {
+            m_lGunBanks[i] = nullptr;
+        }
+    }
+}
+
+int CQVTrackFollower::AttachGuns(COzmObject* model) {
+    if (model == nullptr) {
+        return 0;
+    }
+    List<COzmPart*> parts;
+    model->EnumParts(nullptr, &parts);
+    int attached = 0;
+    for (int i = 0; i < parts.count; ++i) {
+        const char* name = parts[i]->Name();
+        int id = -1;
+        if (name == nullptr || strncasecmp(name, "gunbank", 7) != 0 || std::sscanf(name + 7, "%d", &id) != 1) {
+            continue;
+        }
+        CQVMGGunBank* bank = GetGunBank(id);
+        if (bank != nullptr && bank->AddGun(model, name) != nullptr) {
+            ++attached;
+        }
+    }
+    return attached;
 }
 
 void CQVTrackFollower::LoadScripts(CResGFF* gff, const CResStruct* scripts) {
@@ -233,7 +346,7 @@ void CQVTrackFollower::AddModel(COzmObject* model, int rotating) {
             return;
         }
     }
-    m_lModels.Add(QVMGFollowerModel{model, static_cast<uint8_t>(rotating != 0), -1, -1});
+    m_lModels.Add(QVMGFollowerModel{model, static_cast<uint8_t>(rotating != 0), -1, -1, model->GetPart("root")});
     if (m_pTrack != nullptr) {
         GlueModel(model, 0);
     }
@@ -404,6 +517,11 @@ void CQVTrackFollower::OnDamage(int skipScript) {
 void CQVTrackFollower::Hit() {
     PlayOnModels("damage", 1.0f, kFlagOnce);
     PlayOnModels(kReady, 1.0f, kFlagQueued);
+    for (int i = 0; i < m_lGunBanks.m_nCount; ++i) {
+        if (m_lGunBanks[i] != nullptr) {
+            m_lGunBanks[i]->Hit();
+        }
+    }
 }
 
 void CQVTrackFollower::OnDeath(int skipScript) {
@@ -433,6 +551,11 @@ void CQVTrackFollower::OnDeath(int skipScript) {
             Forget(RemoveModel(model));
         }
     }
+    for (int i = 0; i < m_lGunBanks.m_nCount; ++i) {
+        if (m_lGunBanks[i] != nullptr) {
+            m_lGunBanks[i]->Die();
+        }
+    }
     if (m_lModels.m_nCount == 0) {
         SetDestroyPending();
     }
@@ -460,6 +583,8 @@ void CQVTrackFollower::TrackFollowerPartDie(COzmObject* model, const char*, void
     }
     follower->Forget(follower->RemoveModel(model));
     if (follower->m_lModels.m_nCount == 0) {
+        // Its gun banks forget it when it is deleted (next update) and live
+        // on with the controller while their guns die.
         follower->SetDestroyPending();
         if (follower->m_pGame != nullptr) {
             follower->m_pGame->RemoveEnemy(follower);
@@ -564,4 +689,43 @@ void CQVTrackFollower::SetSoundFrequencyIsRandom(int index, int32_t value) {
     if (index >= 0 && index < kSoundRecords) {
         m_aSoundProperties[index].m_bFrequencyIsRandom = value;
     }
+}
+
+// ---- Hit tests ----
+
+int CQVTrackFollower::DoBulletHitCheck(COzmObject* bullet) {
+    return DoBulletHitCheck(QVMGStepOf(bullet));
+}
+
+int CQVTrackFollower::DoBulletHitCheck(const QVMGBulletStep& step) {
+    if (step.m_pFlight != nullptr && step.m_pFlight->m_nShooter == GetId()) {
+        return 0;
+    }
+    for (int i = 0; i < m_lModels.m_nCount && m_pGame != nullptr; ++i) {
+        if (m_pGame->HitCheckBulletPart(step, m_lModels[i].m_pModel, m_lModels[i].m_pRoot, this)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CQVTrackFollower::DoObstacleHitCheck(CQVMGObstacle* obstacle) {
+    COzmObject* block = obstacle != nullptr ? obstacle->GetModel() : nullptr;
+    COzmPart* bump = block != nullptr ? block->GetPart("hitbump") : nullptr;
+    if (bump == nullptr || m_lModels.m_nCount == 0) {
+        return 0;
+    }
+    COzmObject* model = m_lModels[0].m_pModel;
+    Vector hit;
+    if (block->HitCheckPart(bump, model->GetPreviousPosition(), model->GetPosition(), &hit, nullptr) == nullptr) {
+        return 0;
+    }
+    m_nLastObstacleHit = obstacle->GetId();
+    obstacle->RecordFollowerHit(GetId());
+    if (obstacle->GetScriptName(SCRIPT_ONHITFOLLOWER).IsValid()) {
+        obstacle->OnHitFollower(0);
+    } else {
+        OnHitObstacle(0);
+    }
+    return 1;
 }

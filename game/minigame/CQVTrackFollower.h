@@ -15,6 +15,8 @@
 #include "CQelArrayList.h"
 
 class COzmObject;
+class COzmPart;
+class CQVMGTargettingGunBank;
 class CQVMiniGame;
 class CQelSoundSource;
 
@@ -23,6 +25,7 @@ struct QVMGFollowerModel {
     uint8_t m_bRotating;
     int m_nCallback;     // the event handler's handle on the model, -1 while none
     int m_nDieCallback;  // the handle of the end of its "die" animation, -1 while none
+    COzmPart* m_pRoot;   // its root part, looked up once for the hit tests
 };
 
 class CQVTrackFollower : public CQVMiniGameObject {
@@ -44,6 +47,9 @@ public:
     static constexpr uint8_t kDying = 2;
     // Sound property records: the engine sound's and the death sound's.
     static constexpr int kSoundRecords = 2;
+    // Gun bank ids of the area file go up to this (safe bound: the list
+    // grows up to the id).
+    static constexpr uint32_t kMaxGunBankId = 255;
     // Hit points before "Hit_Points" or a script set them; the maximum
     // starts there too, and at the loaded hit points without "Max_HPs".
     static constexpr int32_t kStartHitPoints = 100;
@@ -104,6 +110,33 @@ public:
     CQVMGGunBank* GetGunBank(int index) const;
     // Takes the gun bank; it is listed under the next id.
     void AddGunBank(CQVMGGunBank* bank);
+    // Lists the bank under the id, extending the list with empty entries;
+    // 0 (the bank is deleted) for an id below 0 or above kMaxGunBankId or
+    // an id that holds a bank.
+    int PutGunBank(int64_t id, CQVMGGunBank* bank);
+    // The bank's entry becomes empty.
+    void ForgetGunBank(CQVMGGunBank* bank);
+    // Guns on the model's parts "gunbank<id>-..."; the number attached.
+    int AttachGuns(COzmObject* model);
+    // Reads one "Gun_Banks" entry; 0 when a required field is missing or
+    // invalid. aiming also reads the targeting fields.
+    struct GunEntry {
+        int64_t m_nBankId;
+        CResRef m_cGunModel;
+        CResRef m_cBulletModel;
+        CResRef m_cFireSound;
+        CQVMGBullet m_cBullet;
+        CQVMGTargettingParameters m_cParameters;
+    };
+    static int ReadGunEntry(CResGFF* gff, const CResStruct* gun, int aiming, GunEntry& entry);
+
+    // Hit tests: the bullet against the models
+    // (never the follower's own bullets); the first model's step this
+    // frame against the obstacle's "hitbump" part.
+    int DoBulletHitCheck(COzmObject* bullet);
+    int DoBulletHitCheck(const struct QVMGBulletStep& step);
+    int DoObstacleHitCheck(CQVMGObstacle* obstacle);
+    int32_t GetBumpDamage() const { return m_nBumpDamage; }
     Vector GetPosition() const;
     // Where the track model stands; the origin without a track.
     Vector GetTrackPosition() const;

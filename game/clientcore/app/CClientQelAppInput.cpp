@@ -19,6 +19,7 @@
 #include "CQVCDoor.h"
 #include "CQVCItem.h"
 #include "CQVCModule.h"
+#include "CQVMiniGame.h"
 #include "CQVCObject.h"
 #include "CQVCPlaceable.h"
 #include "CQVCTrigger.h"
@@ -401,6 +402,42 @@ void CClientQelAppInternal::ProcessInput(float dt) {
     }
     if (control != nullptr && GetPlayerCreature() != nullptr)
         control->Control(dt);
+    FeedMiniGame(dt, forced);
+}
+
+void CClientQelAppInternal::FeedMiniGame(float dt, int forced) {
+    CQVMiniGame* game = m_pModule != nullptr ? m_pModule->GetMiniGame() : nullptr;
+    if (game == nullptr)
+        return;
+    if (GetPlayerCreature() != nullptr || forced || g_pQelInput == nullptr) {
+        game->Control(dt);
+        return;
+    }
+    const int reverse = m_cOptions.GetGameplayFlag(CClientOptions::GAMEPLAY_REVERSE_MINIGAME_Y);
+    float stickX = 0.0f, stickY = 0.0f;
+    g_pQelInput->GetJoystickNStick(0, &stickX, &stickY);
+    const float mouseX = g_pQelInput->PollInput(23, 1) / g_fMouseSensitivity;
+    if (game->GetGameType() == CQVMiniGame::GAME_TURRET) {
+        game->UpdateJoystick(stickX, reverse ? -stickY : stickY, dt);
+        float keysY = Clamp1(g_pQelInput->PollInput(285, 1) + g_pQelInput->PollInput(282, 1));
+        if (reverse)
+            keysY = -keysY;
+        const float keysX = Clamp1(g_pQelInput->PollInput(286, 1) + g_pQelInput->PollInput(283, 1));
+        game->UpdateAxis(Vector(keysX, 0.0f, keysY), dt);
+        float mouseY = Clamp1(-g_pQelInput->PollInput(24, 1) / g_fMouseSensitivity);
+        if (reverse)
+            mouseY = -mouseY;
+        game->UpdateMouse(Clamp1(mouseX), mouseY, dt);
+    } else if (game->GetGameType() == CQVMiniGame::GAME_RACE) {
+        float steer = Clamp1(stickX + mouseX);
+        if (steer == 0.0f)
+            steer = Clamp1(g_pQelInput->PollInput(286, 1) + g_pQelInput->PollInput(283, 1));
+        game->UpdateAxis(Vector(steer, 0.0f, 0.0f), dt);
+        game->UpdateMouse(steer, 0.0f, dt);
+    }
+    if (!GetPausedByCombat() && m_nInputClass != 0 && m_pGuiManager != nullptr)
+        g_pQelInput->SetMousePos(m_pGuiManager->m_nScreenWidth / 2, m_pGuiManager->m_nScreenHeight / 2, true);
+    game->Control(dt);
 }
 
 CQVCObject* CClientQelAppInternal::HitCheckUnderMouse(Vector* hit) {

@@ -10,6 +10,7 @@
 #include "CQVCCreature.h"
 #include "CQVCModule.h"
 #include "CQVMiniGame.h"
+#include "CQVMiniPlayer.h"
 #include "CQVCameraOnAStick.h"
 #include "CQVGuiManager.h"
 #include "CQVParty.h"
@@ -411,6 +412,23 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
             if (pressed && gui != nullptr)
                 gui->OnSwapWeaponsPressed();
             return 0;
+        // Accelerate and brake: the turret fires on both.
+        case 22:
+        case 25:
+        case 26:
+        case 217: {
+            CQVMiniGame* game = m_pModule != nullptr ? m_pModule->GetMiniGame() : nullptr;
+            CQVMiniPlayer* racer = game != nullptr ? game->GetPlayer() : nullptr;
+            if (!pressed || racer == nullptr || GetPausedByCombat())
+                return 0;
+            if (game->GetGameType() == CQVMiniGame::GAME_TURRET)
+                racer->Fire();
+            else if (eventId == 22 || eventId == 25)
+                racer->OnAccelerate(0);
+            else
+                racer->OnBrake(0);
+            return 0;
+        }
         default:
             return 0;
     }

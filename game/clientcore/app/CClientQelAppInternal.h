@@ -264,6 +264,8 @@ public:
     // the GUI, the object under the mouse, the player's movement and a
     // running mini-game.
     void ProcessInput(float dt);
+    // The frame's input of the area's mini-game, then its control step.
+    void FeedMiniGame(float dt, int forced);
     // Pad buttons count once a frame (released ones stay); a D-pad up or
     // down press followed by a left or right press moves behind the last
     // of them.

@@ -1,7 +1,16 @@
 #include "CQVCMiniGameServices.h"
 
 #include "CClientQelAppInternal.h"
+#include "COzmScene.h"
 #include "CQVCArea.h"
+#include "CQVCCreatureActionServices.h"
+#include "CQVCCreature.h"
+#include "CQVCModule.h"
+#include "CQVCPlaceable.h"
+#include "CQVSArea.h"
+#include "CScriptEvent.h"
+#include "CServerAIMaster.h"
+#include "CQVMGBehaviorBullet.h"
 #include "CQVCRoom.h"
 #include "CQVGlobalVariableTable.h"
 #include "CQVMiniGameServices.h"
@@ -38,6 +47,42 @@ CResGFF* DemandAreaFile(const CResRef& name, void** handle) {
     return file->m_pRes;
 }
 
+// The user-defined script event the mini-game's bullets send to what they
+// hit in the area, with the damage as its first integer.
+constexpr uint16_t kUserDefinedEvent = 11;
+
+int HitCheckAreaObjects(COzmObject* bullet, const Vector& start, const Vector& end, int32_t damage) {
+    const CQVCModule* module = g_pMiniGameApp != nullptr ? g_pMiniGameApp->m_pModule : nullptr;
+    CQVCArea* area = module != nullptr ? module->m_pArea : nullptr;
+    CQVSArea* serverArea = area != nullptr ? area->GetServerArea() : nullptr;
+    CServerQelApp* server = CClientQelAppInternal::Server();
+    CServerAIMaster* ai = server != nullptr ? server->GetServerAIMaster() : nullptr;
+    if (serverArea == nullptr || ai == nullptr) {
+        return 0;
+    }
+    for (int i = 0; i < serverArea->m_aGameObjects.m_nCount && bullet->GetBehavior(CQVMGBehaviorBullet::kType); ++i) {
+        const uint64_t id = serverArea->m_aGameObjects[i];
+        CQVCObject* twin = ClientObjectOf(g_pMiniGameApp->m_pGameObjectArray, ServerToClientObjectId(id));
+        if (twin == nullptr) {
+            continue;
+        }
+        CQVCCreature* creature = twin->AsQVCCreature();
+        if (!((creature != nullptr && !creature->m_bInParty) || twin->AsQVCPlaceable() != nullptr)) {
+            continue;
+        }
+        COzmObject* model = twin->GetModel(255, 0);
+        if (model == nullptr || model->HitCheck(start, end, nullptr, nullptr) == nullptr) {
+            continue;
+        }
+        CScriptEvent* event = new CScriptEvent();
+        event->m_nType = kUserDefinedEvent;
+        event->SetInteger(0, damage);
+        ai->AddEventDeltaTime(0, 0, id, id, CServerAIMaster::EVENT_SIGNAL_EVENT, event);
+        return 1;
+    }
+    return 0;
+}
+
 void ReleaseAreaFile(void* handle) {
     AreaFile* file = static_cast<AreaFile*>(handle);
     if (file != nullptr) {
@@ -50,7 +95,22 @@ void ReleaseAreaFile(void* handle) {
 
 void InstallClientMiniGameServices(const CClientQelAppInternal* app) {
     g_pMiniGameApp = app;
+    InstallMiniGameBehaviors();
+    // Party members stay out of the scene while a mini-game runs.
+    g_cQVCCreatureActionServices.IsMiniGameRunning = [] {
+        const CQVCModule* module = g_pMiniGameApp != nullptr ? g_pMiniGameApp->m_pModule : nullptr;
+        return module != nullptr && const_cast<CQVCModule*>(module)->GetMiniGame() != nullptr ? 1 : 0;
+    };
     CQVMiniGameServices& s = g_cQVMiniGameServices;
+    s.GetModuleName = []() {
+        const CQVCModule* module = g_pMiniGameApp != nullptr ? g_pMiniGameApp->m_pModule : nullptr;
+        return module != nullptr ? CResRef(module->m_sModuleName.CStr()) : CResRef();
+    };
+    s.HitCheckAreaObjects = HitCheckAreaObjects;
+    s.SceneHitCheck = [](CQVCArea* area, const Vector& start, const Vector& end) {
+        COzmScene* scene = area != nullptr ? area->m_pScene : nullptr;
+        return scene != nullptr && scene->HitCheck(start, end, nullptr, nullptr) != 0 ? 1 : 0;
+    };
     s.NewModel = [](const char* model) -> COzmObject* { return NewCOzmObject(model, "", nullptr, nullptr); };
     s.GetObjectArray = []() -> CQVMiniGameObjectArray* {
         return g_pMiniGameApp != nullptr ? g_pMiniGameApp->m_pMGOArray : nullptr;
@@ -97,6 +157,7 @@ void InstallClientMiniGameServices(const CClientQelAppInternal* app) {
 void RemoveClientMiniGameServices(const CClientQelAppInternal* app) {
     if (g_pMiniGameApp == app) {
         g_cQVMiniGameServices = CQVMiniGameServices();
+        g_cQVCCreatureActionServices.IsMiniGameRunning = nullptr;
         g_pMiniGameApp = nullptr;
     }
 }

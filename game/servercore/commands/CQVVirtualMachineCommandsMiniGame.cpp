@@ -808,8 +808,8 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_PlayerApplyForce(int, int) {
     }
     if (CQVMiniGame* game = MiniGame()) {
         game->m_fLateralAccel = force.x;
-        game->m_aPlayerPhysics[0].x = force.x;
-        game->m_aPlayerPhysics[1].x = force.x;
+        game->m_aPhysics[0].m_vVelocity.x = force.x;
+        game->m_aPhysics[1].m_vVelocity.x = force.x;
         game->m_fJumpSpeed = force.z;
     }
     return 0;

@@ -5,10 +5,13 @@
 
 #include "AnimRun.h"
 #include "COzmObject.h"
+#include "CQVMGBehaviorBullet.h"
 #include "CQVMiniGameServices.h"
+#include "../../libsource/OZMARA/SceneModelBuilder.h"
 #include "GffWriter.h"
 #include "ModelWriter.h"
 #include "NewCOzmObject.h"
+#include "ModelRegistry.h"
 #include "OzmResource.h"
 #include "Gob.h"
 
@@ -66,6 +69,18 @@ void Put(const std::string& name, const std::vector<std::string>& parts, const s
     Served()[name + ".mdx"] = w.VertexFile();
 }
 
+// A flat square of side 2 * half in the x-z plane through y, both sides
+// facing out, under a part of the name.
+void SquareModel(const char* model, const char* part, float half, float y) {
+    if (BinaryFindModel(model) != nullptr)
+        return;
+    scenetest::ModelBuilder b(model);
+    MdlNode* root = b.Dummy("root");
+    scenetest::SetMesh(b.Add(new MdlNodeTriMesh, part, root),
+                       {{-half, y, -half}, {half, y, -half}, {half, y, half}, {-half, y, half}},
+                       {{0, 1, 2}, {0, 2, 3}, {2, 1, 0}, {3, 2, 0}});
+}
+
 }  // namespace
 
 MiniGameTest* MiniGameTest::s_pCurrent = nullptr;
@@ -90,6 +105,18 @@ void MiniGameTest::SetUp() {
     Put("mg_ship", {"camerahook"}, {{"Ready_01", 1.0f, {}}, {"damage", 0.25f, {}}, {"die", 0.25f, {}}});
     Put("mg_pod", {}, {{"Ready_01", 1.0f, {}}, {"damage", 0.25f, {}}});
     Put("mg_rock", {}, {{"ready", 1.0f, {}}});
+    Put("mg_gun", {"bullethook1"},
+        {{"ready", 1.0f, {}}, {"fire", 0.5f, {{0.1f, "fire1"}}}, {"damage", 0.25f, {}},
+         {"die", 0.25f, {}}});
+    Put("mg_gunship", {"gunbank0-left", "Gunbank1-right", "gunbank-x", "gunbank7-none"},
+        {{"Ready_01", 1.0f, {}}, {"damage", 0.25f, {}}});
+    Put("mg_racer", {"camerahook"},
+        {{"Ready_01", 1.0f, {}}, {"BankR_06", 1.0f, {}}, {"BankR_08", 1.0f, {}}, {"BankL_04", 1.0f, {}},
+         {"BankR_10", 1.0f, {}}, {"BankL_03", 1.0f, {}}});
+    Put("mg_bolt", {}, {{"ready", 1.0f, {}}});
+    Put("mg_flash", {}, {{"ready", 1.0f, {}}, {"explode", 0.25f, {}}});
+    SquareModel("mg_block", "hull", 0.25f, 0.0f);
+    SquareModel("mg_wall", "hitbump", 2.0f, 0.0f);
     m_pOldMachine = g_pVirtualMachine;
     g_pVirtualMachine = &m_cMachine;
     CQVMiniGameServices& s = g_cQVMiniGameServices;
@@ -106,6 +133,7 @@ void MiniGameTest::SetUp() {
         s_pCurrent->m_lSounds.push_back({name.GetResRefStr(), group, -1});
     };
     s.SetGlobalBoolean = [](const char* name, int value) { s_pCurrent->m_lGlobals.push_back({name, value}); };
+    InstallMiniGameBehaviors();
 }
 
 void MiniGameTest::TearDown() {
@@ -169,6 +197,40 @@ void WriteScripts(CResGFF& gff, CResStruct& owner, const std::vector<std::pair<c
     gff.AddStructToStruct(&s, &owner, "Scripts", 0);
     for (const auto& [field, name] : scripts)
         gff.WriteFieldCResRef(&s, CResRef(name), field);
+}
+
+// A "MiniGame" struct of the type with a player riding the models on the
+// track (with the camera hook "mg_ship" in the turret game, unless told
+// otherwise); more fills the rest.
+Fill Game(uint32_t type, const Fill& more, const Fill& player, const std::vector<std::string>& models,
+          const std::string& track, const std::string& camera) {
+    return [=](CResGFF& gff, CResStruct& top) {
+        CResStruct game;
+        gff.AddStructToStruct(&game, &top, "MiniGame", 0);
+        gff.WriteFieldDWORD(&game, type, "Type");
+        CResStruct p;
+        gff.AddStructToStruct(&p, &game, "Player", 0);
+        WriteFollower(gff, p, models, track);
+        if (type == 2)
+            gff.WriteFieldCResRef(&p, CResRef(camera.c_str()), "Camera");
+        if (player)
+            player(gff, p);
+        if (more)
+            more(gff, game);
+    };
+}
+
+// An "Enemies" list entry per fill.
+Fill Enemies(const std::vector<Fill>& enemies) {
+    return [=](CResGFF& gff, CResStruct& game) {
+        CResList list;
+        gff.AddList(&list, &game, "Enemies");
+        for (const Fill& fill : enemies) {
+            CResStruct enemy;
+            gff.AddListElement(&enemy, &list, 0);
+            fill(gff, enemy);
+        }
+    };
 }
 
 }  // namespace minigametest

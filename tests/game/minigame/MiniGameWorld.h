@@ -82,4 +82,15 @@ void WriteFollower(CResGFF& gff, CResStruct& follower, const std::vector<std::st
                    const std::string& track);
 void WriteScripts(CResGFF& gff, CResStruct& owner, const std::vector<std::pair<const char*, const char*>>& scripts);
 
+using Fill = std::function<void(CResGFF&, CResStruct&)>;
+
+// A "MiniGame" struct of the type with a player riding the models on the
+// track (with the camera hook "mg_ship" in the turret game, unless told
+// otherwise); more fills the rest of the game, player the player's struct.
+Fill Game(uint32_t type, const Fill& more = nullptr, const Fill& player = nullptr,
+          const std::vector<std::string>& models = {"mg_ship"}, const std::string& track = "mg_track",
+          const std::string& camera = "mg_ship");
+// An "Enemies" list entry per fill.
+Fill Enemies(const std::vector<Fill>& enemies);
+
 }  // namespace minigametest

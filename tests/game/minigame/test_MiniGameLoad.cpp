@@ -17,43 +17,6 @@
 namespace minigametest {
 namespace {
 
-using Fill = std::function<void(CResGFF&, CResStruct&)>;
-
-// A "MiniGame" struct of the type with a player riding the models on the
-// track (with the camera hook "mg_ship" in the turret game, unless told
-// otherwise); more fills the rest.
-Fill Game(uint32_t type, const Fill& more = nullptr, const Fill& player = nullptr,
-          const std::vector<std::string>& models = {"mg_ship"}, const std::string& track = "mg_track",
-          const std::string& camera = "mg_ship") {
-    return [=](CResGFF& gff, CResStruct& top) {
-        CResStruct game;
-        gff.AddStructToStruct(&game, &top, "MiniGame", 0);
-        gff.WriteFieldDWORD(&game, type, "Type");
-        CResStruct p;
-        gff.AddStructToStruct(&p, &game, "Player", 0);
-        WriteFollower(gff, p, models, track);
-        if (type == 2)
-            gff.WriteFieldCResRef(&p, CResRef(camera.c_str()), "Camera");
-        if (player)
-            player(gff, p);
-        if (more)
-            more(gff, game);
-    };
-}
-
-// An "Enemies" list entry per fill.
-Fill Enemies(const std::vector<Fill>& enemies) {
-    return [=](CResGFF& gff, CResStruct& game) {
-        CResList list;
-        gff.AddList(&list, &game, "Enemies");
-        for (const Fill& fill : enemies) {
-            CResStruct enemy;
-            gff.AddListElement(&enemy, &list, 0);
-            fill(gff, enemy);
-        }
-    };
-}
-
 Fill Loops(int32_t loops) {
     return [=](CResGFF& gff, CResStruct& follower) { gff.WriteFieldINT(&follower, loops, "Num_Loops"); };
 }

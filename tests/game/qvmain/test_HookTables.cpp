@@ -507,7 +507,9 @@ protected:
             Table(rows, "CQVMiniGameServices", sizeof(t), {
                 ROW(t, NewModel), ROW(t, GetObjectArray), ROW(t, GetAreaScene), ROW(t, GetAreaResRef),
                 ROW(t, GetSceneRoomAt), ROW(t, DemandArea), ROW(t, ReleaseArea), ROW(t, GetSkimmerUpgradeRow),
-                ROW(t, SetGlobalBoolean), ROW(t, PlaySound), ROW(t, PlaySound3D),
+                ROW(t, SetGlobalBoolean), ROW(t, PlaySound), ROW(t, PlaySound3D), ROW(t, NewGunBehavior),
+                ROW(t, NewBulletBehavior), ROW(t, GetHitInfo), ROW(t, GetModuleName), ROW(t, SceneHitCheck),
+                ROW(t, HitCheckAreaObjects),
             });
         }
         {
@@ -577,7 +579,6 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kJournal = "screen: journal screen";
     static const char* const kHudController = "screen: HUD main interface (its controller input marks actions)";
     static const char* const kConversation = "screen: conversation presentation";
-    static const char* const kMiniGames = "screen: mini-game screens";
     static const std::map<std::string, const char*> waiting = {
         {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kCameraShots},
         {"CQVSArea::SaveCalls::GetPlaceableCamera", kCameraShots},
@@ -591,7 +592,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVCCreatureServices::IsInDialogWith", kConversation},
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
         {"CQVCCreatureActionServices::GetInitiatedByController", kHudController},
-        {"CQVCCreatureActionServices::IsMiniGameRunning", kMiniGames},
     };
     return waiting;
 }

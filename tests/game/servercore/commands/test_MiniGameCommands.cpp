@@ -185,7 +185,7 @@ TEST_F(MiniGameCommands, PlayerAndGameValuesRoundTrip) {
     EXPECT_FLOAT_EQ(harness.CallFloat("QVMG_GetLateralAccelPerSec", {}), 20.0f);
     harness.CallVoid("QVMG_PlayerApplyForce", {Vector(7.0f, 9.0f, 2.0f)});
     EXPECT_FLOAT_EQ(game->m_fLateralAccel, 7.0f);
-    EXPECT_FLOAT_EQ(game->m_aPlayerPhysics[1].x, 7.0f);
+    EXPECT_FLOAT_EQ(game->m_aPhysics[1].m_vVelocity.x, 7.0f);
     EXPECT_FLOAT_EQ(game->m_fJumpSpeed, 2.0f);
     game->SetUpgradeLevel(5, 3);
     EXPECT_EQ(harness.CallInt("QVMG_GetSkimmerUpgrade", {5}), 3);
