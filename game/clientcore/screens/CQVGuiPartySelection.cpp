@@ -527,10 +527,11 @@ void CQVGuiPartySelection::OnDone(CQVGuiControl* control) {
 
 void CQVGuiPartySelection::ConfirmPartySelection(void* target, CQVGuiControl* control) {
     auto* screen = static_cast<CQVGuiPartySelection*>(target);
-    // The box reports OK as 502 (with the press); cancel leaves the
-    // screen as it is.
-    if (screen == nullptr || control == nullptr || control->GetLastEventId() != 502 ||
-        control->GetLastEventValue() == 0)
+    // The box hands over the button that closed it: only OK finishes;
+    // cancel leaves the screen as it is.
+    CGuiInGame* gui = QVScreenInGameGui();
+    CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
+    if (screen == nullptr || box == nullptr || control != &box->m_cOkButton)
         return;
     screen->FinishScreen();
 }

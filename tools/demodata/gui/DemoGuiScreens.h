@@ -22,6 +22,9 @@ std::string WritePauseLayout();
 std::string WriteLoadScreenLayout();
 std::string WriteTopMenuLayout();
 std::string WriteMessagesLayout();
+// LayoutPartySelection.cpp, LayoutAbilities.cpp
+std::string WritePartySelectionLayout();
+std::string WriteAbilitiesLayout();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();
