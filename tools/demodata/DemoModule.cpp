@@ -1179,14 +1179,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // with one placeholder row.
     const auto placeholder = qeltest::NumberedTable({"Label"}, {{"None"}});
     // The creatures' looks: simple models (the player's row 0, the rat's row
-    // 1), their size and reach.
+    // 1), their size and reach, and the perception range row of a creature
+    // whose file names none (a companion's saved file).
     files.push_back(
         {"override/appearance.2da",
          qeltest::WriteTwoDAText(qeltest::NumberedTable(
              {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT", "WALKDIST",
-              "RUNDIST", "SIZECATEGORY", "CAMERASPACE"},
-             {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "1.5", "4.0", "3", "0.3"},
-              {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "1.5", "4.0", "2", "0.3"}}))});
+              "RUNDIST", "SIZECATEGORY", "CAMERASPACE", "PERCEPTIONDIST"},
+             {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "1.5", "4.0", "3", "0.3", "0"},
+              {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "1.5", "4.0", "2", "0.3", "0"}}))});
     for (const char* name : {"gender", "visualeffects", "vfx_persistent", "creaturespeed"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }

@@ -18,6 +18,7 @@
 #include "CQVParty.h"
 #include "CQVPartyTable.h"
 #include "CQVRules.h"
+#include "CQVSCreatureStats.h"
 #include "CQVSCreature.h"
 #include "CServerQelAppInternal.h"
 #include "NewGameFixture.h"
@@ -29,6 +30,12 @@ using newgame::NewGame;
 class PartyAbilitiesInPlay : public NewGame {
 protected:
     CGuiInGame* Gui() { return m_client->GetInGameGui(); }
+    // The player has seen every tutorial window already: none comes up over
+    // the screens.
+    void TutorialsSeen() {
+        for (uint8_t& flags : Gui()->m_aTutorialWindowsShown)
+            flags = 0xFF;
+    }
 };
 
 TEST_F(PartyAbilitiesInPlay, AbilitiesScreenListsThePlayersSkills) {
@@ -38,6 +45,7 @@ TEST_F(PartyAbilitiesInPlay, AbilitiesScreenListsThePlayersSkills) {
     Frame();
     ASSERT_NE(g_pRules, nullptr);
     ASSERT_EQ(g_pRules->m_nNumSkills, 12) << "the demo's skill table";
+    TutorialsSeen();
     ASSERT_EQ(Gui()->ShowQVInGameGui(3), 1);
     Frame();
     auto* abilities = static_cast<CQVGuiInGameAbilities*>(Gui()->GetGuiInGameScreenPanel(3));
@@ -51,8 +59,13 @@ TEST_F(PartyAbilitiesInPlay, AbilitiesScreenListsThePlayersSkills) {
     EXPECT_EQ(abilities->m_lstSkills.m_nCount, 12);
     ASSERT_EQ(abilities->m_cAbilityList.GetNumControls(), CQVGuiInGameAbilities::kSkillRows);
     EXPECT_EQ(abilities->m_cAbilityList.GetSelectedIndex(), 0);
+    // Skill 0's row is focused: its base rank and total (the key ability's
+    // modifier on an untrained skill).
+    const CQVSCreatureStats* stats = m_client->GetPlayerCreature()->GetServerCreature()->m_pStats;
     EXPECT_EQ(abilities->m_cRankValue.GetText(), CQelString("0"));
-    EXPECT_EQ(abilities->m_cTotalValue.GetText(), CQelString("0"));
+    CQelString total;
+    total.Format("%d", stats->GetSkillRank(0, nullptr, 0));
+    EXPECT_EQ(abilities->m_cTotalValue.GetText(), total);
     EXPECT_TRUE(abilities->m_cRankValue.IsVisible());
     // The class-0 player uses no powers: event 41 goes to the feats.
     EXPECT_FALSE(abilities->m_cPowersButton.IsVisible());
@@ -77,6 +90,7 @@ TEST_F(PartyAbilitiesInPlay, PartySelectionSpawnsTheDemoCompanionBesideThePlayer
     ASSERT_EQ(table.GetIsMember(0), 0);
     CQVSCreature* player = m_client->GetPlayerCreature()->GetServerCreature();
     ASSERT_NE(player, nullptr);
+    TutorialsSeen();
 
     // A script opens the screen: selection is allowed whatever the area.
     Gui()->ShowPartySelection(CQelString("demo_party_x"), 1, -1, -1, 1);
