@@ -1196,7 +1196,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     std::vector<std::vector<std::string>> skills;
     for (int row = 0; row < 12; ++row)
         skills.push_back({"Demo_Skill" + std::to_string(row), std::to_string(2000 + row),
-                          std::to_string(2100 + row), "inone", "INT", "1"});
+                          std::to_string(2100 + row), "inone", "INT", "0"});
     files.push_back({"override/skills.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"Label", "Name", "Description", "Icon", "KeyAbility", "Untrained"}, skills))});
