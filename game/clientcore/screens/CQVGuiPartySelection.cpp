@@ -16,7 +16,7 @@
 #include "CQVSCreatureStats.h"
 #include "CQVVirtualMachineCommands.h"
 #include "CQelSound.h"
-#include "CServerQelApp.h"
+#include "CServerQelAppInternal.h"
 #include "CVirtualMachine.h"
 #include "OrvekFloatingButtonIcon.h"
 #include "COzmCamera.h"
@@ -36,13 +36,14 @@ constexpr float kPreviewViewAngle = 22.726f;
 
 using PartyFn = CQVGuiEventFn;
 
-CServerQelApp* PartyServer() {
-    return CClientQelAppInternal::Server();
+// The server of this process, whose objects the screen changes directly.
+CServerQelAppInternal* PartyServer() {
+    return CServerQelAppInternal::s_pInternal;
 }
 
 CQVPartyTable* PartyTableOfServer() {
-    CServerQelApp* server = PartyServer();
-    return server != nullptr ? server->GetPartyTable() : nullptr;
+    CServerQelAppInternal* server = PartyServer();
+    return server != nullptr ? &server->m_cPartyTable : nullptr;
 }
 
 CQVParty* ClientParty() {
@@ -51,12 +52,12 @@ CQVParty* ClientParty() {
 }
 
 CQVSCreature* ServerCreatureOf(uint64_t serverId) {
-    CServerQelApp* server = PartyServer();
+    CServerQelAppInternal* server = PartyServer();
     return server != nullptr && serverId != kPartyNoObject ? server->GetCreatureByGameObjectID(serverId) : nullptr;
 }
 
 CQVSCreature* PartyPlayerCreature() {
-    CServerQelApp* server = PartyServer();
+    CServerQelAppInternal* server = PartyServer();
     return server != nullptr ? server->GetCreatureByGameObjectID(server->GetPlayerCreatureId()) : nullptr;
 }
 
@@ -344,6 +345,7 @@ void CQVGuiPartySelection::SetAddRemoveLabel(int adding) {
 }
 
 void CQVGuiPartySelection::ShowNotice(uint32_t stringRef) {
+    m_nLastNotice = stringRef;
     CGuiInGame* gui = QVScreenInGameGui();
     CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
     if (box == nullptr || m_pManager == nullptr)
@@ -518,7 +520,8 @@ void CQVGuiPartySelection::OnDone(CQVGuiControl* control) {
     if (toggleable >= 1 && forced != 2 && box != nullptr && m_pManager != nullptr) {
         box->SetAllowCancel(1);
         box->SetCallback(&CQVGuiPartySelection::ConfirmPartySelection, this);
-        box->SetMessage(toggleable >= 2 && selected <= 1 ? kConfirmFew : kConfirm);
+        m_nLastNotice = toggleable >= 2 && selected <= 1 ? kConfirmFew : kConfirm;
+        box->SetMessage(m_nLastNotice);
         m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
         return;
     }
@@ -578,7 +581,7 @@ void CQVGuiPartySelection::RemoveDeselected(CQVPartyTable& table) {
 
 void CQVGuiPartySelection::SpawnChosen(CQVPartyTable& table) {
     CQVParty* party = ClientParty();
-    CServerQelApp* server = PartyServer();
+    CServerQelAppInternal* server = PartyServer();
     CQVSCreature* player = PartyPlayerCreature();
     if (party == nullptr || server == nullptr || player == nullptr)
         return;
@@ -640,7 +643,7 @@ void CQVGuiPartySelection::AcceptParty(int cancelled) {
     }
     for (Slot& slot : m_aSlots)
         slot.m_nFlags = static_cast<uint8_t>(slot.m_nFlags & ~kForced);
-    if (CServerQelApp* server = PartyServer())
+    if (CServerQelAppInternal* server = PartyServer())
         server->UpdateClientGameObjects(1);
     m_bForcedPresent = 0;
     CClientQelAppInternal* client = QVScreenClient();

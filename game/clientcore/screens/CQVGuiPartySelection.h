@@ -95,6 +95,8 @@ public:
     Slot* m_pFocused = nullptr;
     int32_t m_bSelectionAllowed = 1;
     uint32_t m_nRefusal = kRefusedHere;
+    // The talk-table text of the last refusal or question shown (0 none).
+    uint32_t m_nLastNotice = 0;
     // The preview scene's room and light models could be made.
     int32_t m_b3DScene = 0;
 
