@@ -19,6 +19,7 @@
 #include "CQVGuiPartySelection.h"
 #include "CQVParty.h"
 #include "CQVPartyTable.h"
+#include "CQVPartyTableServices.h"
 #include "CQVRules.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -483,6 +484,26 @@ TEST_F(PartyScreensTest, PowerCostsShowTheirAdjustmentAndUnknownSpecialsShowDash
     // A power the table lacks changes nothing.
     s->OnEnterPower(kTestPowers + 5);
     EXPECT_STREQ(s->m_cTotalValue.GetText().CStr(), "--");
+}
+
+}  // namespace
+
+namespace {
+
+// The party table asks the client for the leader-to-be in server ids: a
+// companion taken out of the world is no longer it.
+TEST_F(PartyScreensTest, ARemovedCompanionIsNoLongerTheLeaderToBe) {
+    NewPlayer();
+    const Member a = NewCompanion(1);
+    const uint64_t serverId = a.server->m_idSelf;
+    App()->m_oidFutureLeader = a.id;
+    ASSERT_NE(g_cQVPartyTableServices.GetFutureLeader, nullptr);
+    EXPECT_EQ(g_cQVPartyTableServices.GetFutureLeader(), serverId);
+    g_cQVPartyTableServices.SetFutureLeader(serverId);
+    EXPECT_EQ(App()->m_oidFutureLeader, a.id) << "kept in client form";
+    EXPECT_EQ(Table().KillNPCObject(1, 0), 1);
+    EXPECT_EQ(App()->m_oidFutureLeader, CQVPartyTable::kNoObject);
+    EXPECT_EQ(g_cQVPartyTableServices.GetFutureLeader(), CQVPartyTable::kNoObject);
 }
 
 }  // namespace
