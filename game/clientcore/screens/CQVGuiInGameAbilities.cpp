@@ -37,15 +37,15 @@ constexpr uint8_t kViewTutorials[3] = {36, 38, 37};
 // The powers shown as unknown until the character has them.
 constexpr int kSpecialPowers[] = {176, 177, 178, 179, 180, 182, 270};
 
-using AbilitiesFn = CQVGuiEventFn;
+using AbilitiesEventFn = CQVGuiEventFn;
 
-CQelString FormatInt(const char* format, int value) {
+CQelString AbilitiesFormatInt(const char* format, int value) {
     CQelString text;
     text.Format(format, value);
     return text;
 }
 
-int IsSpecialPower(int id) {
+int AbilitiesIsSpecialPower(int id) {
     for (int special : kSpecialPowers)
         if (special == id)
             return 1;
@@ -97,7 +97,7 @@ CQVGuiInGameAbilities::CQVGuiInGameAbilities(CQVGuiManager* manager) : CQVGuiPan
             row.Initialize(proto->m_cText, proto->m_cBorder, proto->m_cHilight, rowWidth);
         row.SetUserValue(i);
         row.SetOwner(&m_cAbilityList);
-        row.AddEvent(CQVGuiControl::kEventEnter, this, static_cast<AbilitiesFn>(&CQVGuiInGameAbilities::OnEnterSkill));
+        row.AddEvent(CQVGuiControl::kEventEnter, this, static_cast<AbilitiesEventFn>(&CQVGuiInGameAbilities::OnEnterSkill));
     }
     CQVGuiLabel* descProto =
         m_cDescriptionList.m_pProtoItem != nullptr ? m_cDescriptionList.m_pProtoItem->AsLabel() : nullptr;
@@ -107,20 +107,20 @@ CQVGuiInGameAbilities::CQVGuiInGameAbilities(CQVGuiManager* manager) : CQVGuiPan
         m_cDescription.Initialize(e, descProto, 1.0f);
     }
     m_cAbilityList.AddEvent(CQVGuiListBox::kEventRowPress, this,
-                            static_cast<AbilitiesFn>(&CQVGuiInGameAbilities::OnAbilitySelectionChanged));
+                            static_cast<AbilitiesEventFn>(&CQVGuiInGameAbilities::OnAbilitySelectionChanged));
     m_cAbilityList.SetSelectOnLeftClick(1);
-    const AbilitiesFn viewFns[3] = {static_cast<AbilitiesFn>(&CQVGuiInGameAbilities::OnFeatsButtonPressed),
-                                    static_cast<AbilitiesFn>(&CQVGuiInGameAbilities::OnPowersButtonPressed),
-                                    static_cast<AbilitiesFn>(&CQVGuiInGameAbilities::OnSkillsButtonPressed)};
+    const AbilitiesEventFn viewFns[3] = {static_cast<AbilitiesEventFn>(&CQVGuiInGameAbilities::OnFeatsButtonPressed),
+                                    static_cast<AbilitiesEventFn>(&CQVGuiInGameAbilities::OnPowersButtonPressed),
+                                    static_cast<AbilitiesEventFn>(&CQVGuiInGameAbilities::OnSkillsButtonPressed)};
     CQVGuiButton* viewButtons[3] = {&m_cFeatsButton, &m_cPowersButton, &m_cSkillsButton};
     for (int i = 0; i < 3; ++i) {
         viewButtons[i]->AddEvent(CQVGuiControl::kEventAccept, this, viewFns[i]);
         viewButtons[i]->AddEvent(CQVGuiControl::kEventLeave, this,
-                                 static_cast<AbilitiesFn>(&CQVGuiInGameAbilities::SetButtonColor));
+                                 static_cast<AbilitiesEventFn>(&CQVGuiInGameAbilities::SetButtonColor));
         viewButtons[i]->SetFlag(CQVGuiControl::kTakesFocus, 0);
     }
     m_cExitButton.AddEvent(CQVGuiControl::kEventAccept, this,
-                           static_cast<AbilitiesFn>(&CQVGuiPanel::OnBButtonPressed));
+                           static_cast<AbilitiesEventFn>(&CQVGuiPanel::OnBButtonPressed));
     m_cExitButton.SetFlag(CQVGuiControl::kTakesFocus, 0);
     m_pCharacter = nullptr;
     OrvekAddButtonIcon(&m_cExitButton, 'b');
@@ -315,14 +315,14 @@ void CQVGuiInGameAbilities::OnEnterSkill(CQVGuiControl* row) {
     const CQVGuiSkillStruct& skill = m_lstSkills[index];
     const int r = skill.m_nBaseRank;
     const int b = skill.m_nBonus;
-    m_cRankValue.SetText(FormatInt("%d", r));
+    m_cRankValue.SetText(AbilitiesFormatInt("%d", r));
     if (b > 0)
-        SetValue(m_cBonusValue, FormatInt("+%d", b), CGuiInGame::COLOR_NEW_BONUS);
+        SetValue(m_cBonusValue, AbilitiesFormatInt("+%d", b), CGuiInGame::COLOR_NEW_BONUS);
     else if (b < 0)
-        SetValue(m_cBonusValue, FormatInt("%d", b), CGuiInGame::COLOR_RED);
+        SetValue(m_cBonusValue, AbilitiesFormatInt("%d", b), CGuiInGame::COLOR_RED);
     else
         SetValue(m_cBonusValue, CQelString("0"), CGuiInGame::COLOR_NEW_TEXT);
-    m_cTotalValue.SetText(FormatInt("%d", r + b));
+    m_cTotalValue.SetText(AbilitiesFormatInt("%d", r + b));
     const CQVRules* rules = g_pRules;
     if (rules != nullptr && rules->m_lstSkills != nullptr && skill.m_nSkill < rules->m_nNumSkills) {
         const CQVSkill& record = rules->m_lstSkills[skill.m_nSkill];
@@ -347,7 +347,7 @@ void CQVGuiInGameAbilities::OnEnterPower(int id) {
     const int base = power->m_nPsiPoints;
     const int d = cost - base;
     m_cBonus.SetText(GuiTalkText(kPowerAdjustCaption));
-    if (IsSpecialPower(id) && stats->HasSpell(0, id, 0) == 0) {
+    if (AbilitiesIsSpecialPower(id) && stats->HasSpell(0, id, 0) == 0) {
         m_cName.SetText(GuiTalkText(kUnknownPowerName));
         SetDescription(kUnknownPowerDescription);
         SetValue(m_cBonusValue, CQelString("--"), CGuiInGame::COLOR_NEW_TEXT);
@@ -356,13 +356,13 @@ void CQVGuiInGameAbilities::OnEnterPower(int id) {
         return;
     }
     if (d > 0)
-        SetValue(m_cBonusValue, FormatInt("+%d", d), CGuiInGame::COLOR_RED);
+        SetValue(m_cBonusValue, AbilitiesFormatInt("+%d", d), CGuiInGame::COLOR_RED);
     else if (d < 0)
-        SetValue(m_cBonusValue, FormatInt("%d", d), CGuiInGame::COLOR_NEW_BONUS);
+        SetValue(m_cBonusValue, AbilitiesFormatInt("%d", d), CGuiInGame::COLOR_NEW_BONUS);
     else
-        SetValue(m_cBonusValue, FormatInt("%d", d), CGuiInGame::COLOR_NEW_TEXT);
-    m_cRankValue.SetText(FormatInt("%d", base));
-    m_cTotalValue.SetText(FormatInt("%d", base + d));
+        SetValue(m_cBonusValue, AbilitiesFormatInt("%d", d), CGuiInGame::COLOR_NEW_TEXT);
+    m_cRankValue.SetText(AbilitiesFormatInt("%d", base));
+    m_cTotalValue.SetText(AbilitiesFormatInt("%d", base + d));
     m_cName.SetText(GuiTalkText(static_cast<uint32_t>(power->m_nName)));
     SetDescription(static_cast<uint32_t>(power->m_nDescription));
 }

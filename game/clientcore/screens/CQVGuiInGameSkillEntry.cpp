@@ -11,11 +11,11 @@
 
 namespace {
 
-int SkillRowSide() {
+int SkillEntryRowSide() {
     return static_cast<int>(CQVGuiInGameSkillEntry::kRowSize * GetResolutionTextScalar());
 }
 
-void IconFrameParams(CQVGuiBorderParams& params, const Vector& colour) {
+void SkillEntryIconFrame(CQVGuiBorderParams& params, const Vector& colour) {
     params.SetCornerImage(CResRef(""), 1);
     params.SetEdgeImage(CResRef(""), 1);
     params.SetFillImage(CResRef("UIBIT_EQP_ITM1"), 1);
@@ -31,17 +31,17 @@ void CQVGuiInGameSkillEntry::Initialize(CQVGuiText& text, CQVGuiBorder& border, 
     m_cBorder.m_cParams.m_vColor = CGuiInGame::COLOR_NEW_GREEN;
     m_cHilight.m_cParams = highlight.m_cParams;
     m_cHilight.m_cParams.SetPulsingAlpha(1, 1, 0);
-    IconFrameParams(m_cIconFrame.m_cParams, CGuiInGame::COLOR_NEW_GREEN);
-    IconFrameParams(m_cIconFrameHilight.m_cParams, CGuiInGame::COLOR_WHITE);
+    SkillEntryIconFrame(m_cIconFrame.m_cParams, CGuiInGame::COLOR_NEW_GREEN);
+    SkillEntryIconFrame(m_cIconFrameHilight.m_cParams, CGuiInGame::COLOR_WHITE);
     m_cIconFrameHilight.m_cParams.SetPulsingAlpha(1, 0, 1);
-    SetExtent(CQVGuiExtent(0, 0, width, SkillRowSide()));
+    SetExtent(CQVGuiExtent(0, 0, width, SkillEntryRowSide()));
 }
 
 void CQVGuiInGameSkillEntry::SetExtent(const CQVGuiExtent& extent) {
     if (extent.m_nWidth <= kRowSize)
         return;
     m_cExtent = extent;
-    const int s = SkillRowSide();
+    const int s = SkillEntryRowSide();
     const CQVGuiExtent square(extent.m_nLeft, extent.m_nTop, s, s);
     m_cIconFrame.SetExtent(square);
     m_cIconFrameHilight.SetExtent(square);

@@ -34,7 +34,7 @@ constexpr int kWalkClear = 1;
 constexpr int kWalkBlockedByCreature = -3;
 constexpr float kPreviewViewAngle = 22.726f;
 
-using PartyFn = CQVGuiEventFn;
+using PartySelFn = CQVGuiEventFn;
 
 // The server of this process, whose objects the screen changes directly.
 CServerQelAppInternal* PartyServer() {
@@ -46,12 +46,12 @@ CQVPartyTable* PartyTableOfServer() {
     return server != nullptr ? &server->m_cPartyTable : nullptr;
 }
 
-CQVParty* ClientParty() {
+CQVParty* PartySelClientParty() {
     CClientQelAppInternal* client = QVScreenClient();
     return client != nullptr ? client->m_pParty : nullptr;
 }
 
-CQVSCreature* ServerCreatureOf(uint64_t serverId) {
+CQVSCreature* PartySelCreature(uint64_t serverId) {
     CServerQelAppInternal* server = PartyServer();
     return server != nullptr && serverId != kPartyNoObject ? server->GetCreatureByGameObjectID(serverId) : nullptr;
 }
@@ -62,12 +62,12 @@ CQVSCreature* PartyPlayerCreature() {
 }
 
 // The client party's index of the server creature's twin; -1.
-int ClientPartyIndex(uint64_t serverId) {
-    CQVParty* party = ClientParty();
+int PartySelClientIndex(uint64_t serverId) {
+    CQVParty* party = PartySelClientParty();
     return party != nullptr && serverId != kPartyNoObject ? party->GetIndex(ServerToClientObjectId(serverId)) : -1;
 }
 
-uint8_t LastClassSlot(const CQVSCreatureStats* stats) {
+uint8_t PartySelLastClassSlot(const CQVSCreatureStats* stats) {
     uint8_t last = 0;
     for (uint8_t slot = 0; slot < CQVSCreatureStats::kMaxClasses; ++slot)
         if (stats->GetClass(slot) != 255)
@@ -92,9 +92,9 @@ CQVGuiPartySelection::CQVGuiPartySelection(CQVGuiManager* manager) : CQVGuiPanel
         InitControl(slot.m_cPortrait, tag, 1, 1);
         tag.Format("BTN_NPC%d", i);
         InitControl(slot.m_cButton, tag, 1, 1);
-        slot.m_cButton.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<PartyFn>(&CQVGuiPartySelection::OnToggled));
-        slot.m_cButton.AddEvent(CQVGuiControl::kEventEnter, this, static_cast<PartyFn>(&CQVGuiPartySelection::OnEnter));
-        slot.m_cButton.AddEvent(CQVGuiControl::kEventLeave, this, static_cast<PartyFn>(&CQVGuiPartySelection::OnExit));
+        slot.m_cButton.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<PartySelFn>(&CQVGuiPartySelection::OnToggled));
+        slot.m_cButton.AddEvent(CQVGuiControl::kEventEnter, this, static_cast<PartySelFn>(&CQVGuiPartySelection::OnEnter));
+        slot.m_cButton.AddEvent(CQVGuiControl::kEventLeave, this, static_cast<PartySelFn>(&CQVGuiPartySelection::OnExit));
         slot.m_cButton.SetUserValue(reinterpret_cast<intptr_t>(&slot));
         slot.m_cButton.m_cHilight.m_cParams.m_vColor = CGuiInGame::COLOR_NEW_HIGHLIGHT;
         slot.m_cButton.m_cHilight.m_cParams.SetPulsingAlpha(1, 1, 0);
@@ -134,14 +134,14 @@ CQVGuiPartySelection::CQVGuiPartySelection(CQVGuiManager* manager) : CQVGuiPanel
         }
     }
     m_c3D.SetVisible(0);
-    m_cDone.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<PartyFn>(&CQVGuiPartySelection::OnDone));
+    m_cDone.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<PartySelFn>(&CQVGuiPartySelection::OnDone));
     OrvekAddButtonIcon(&m_cDone, 'x');
     m_cDone.SetFlag(CQVGuiControl::kTakesFocus, 0);
     OrvekAddButtonIcon(&m_cBack, 'b');
     m_cBack.SetFlag(CQVGuiControl::kTakesFocus, 0);
-    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<PartyFn>(&CQVGuiPanel::OnBButtonPressed));
+    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<PartySelFn>(&CQVGuiPanel::OnBButtonPressed));
     m_cAccept.SetFlag(CQVGuiControl::kTakesFocus, 0);
-    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<PartyFn>(&CQVGuiPartySelection::OnToggled));
+    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<PartySelFn>(&CQVGuiPartySelection::OnToggled));
     m_pFocused = nullptr;
     m_bSelectionAllowed = 1;
     m_bOpenedByScript = 0;
@@ -194,7 +194,7 @@ void CQVGuiPartySelection::ShowSlot(Slot& slot, int show) {
 
 void CQVGuiPartySelection::OnPanelAdded() {
     CQVPartyTable* table = PartyTableOfServer();
-    CQVParty* party = ClientParty();
+    CQVParty* party = PartySelClientParty();
     CQVSCreature* player = PartyPlayerCreature();
     // 1 to 4: may the party change here and now?
     CQVSArea* area = player != nullptr ? player->GetArea() : nullptr;
@@ -247,7 +247,7 @@ void CQVGuiPartySelection::OnPanelAdded() {
             firstAvailable = &slot;
         CResRef portrait;
         uint64_t id = table->GetNPCObject(i, 0, 1);
-        if (CQVSCreature* creature = ServerCreatureOf(id)) {
+        if (CQVSCreature* creature = PartySelCreature(id)) {
             table->SaveMember(i, 0);
             portrait = creature->GetPortraitBasedOnAlignment();
             slot.m_nFlags |= kKeep;
@@ -255,12 +255,12 @@ void CQVGuiPartySelection::OnPanelAdded() {
             // Made only to be shown: it goes again when the screen closes,
             // unless it joins the party.
             id = table->GetNPCObject(i, 1, 1);
-            if (CQVSCreature* made = ServerCreatureOf(id))
+            if (CQVSCreature* made = PartySelCreature(id))
                 portrait = made->GetPortraitBasedOnAlignment();
             slot.m_nFlags = static_cast<uint8_t>(slot.m_nFlags & ~kKeep);
         }
         slot.m_nFlags |= kToggle;
-        slot.m_nPartyPosition = table->GetIsMember(i) ? ClientPartyIndex(table->GetNPCObject(i)) : -1;
+        slot.m_nPartyPosition = table->GetIsMember(i) ? PartySelClientIndex(table->GetNPCObject(i)) : -1;
         if (!m_bForcedPresent) {
             if (table->GetIsMember(i))
                 slot.m_cButton.SetSelected(1);
@@ -380,7 +380,7 @@ void CQVGuiPartySelection::OnEnter(CQVGuiControl* control) {
         m_pFocused = nullptr;
         return;
     }
-    CQVSCreature* creature = ServerCreatureOf(table->GetNPCObject(slot->m_nSlot));
+    CQVSCreature* creature = PartySelCreature(table->GetNPCObject(slot->m_nSlot));
     if (creature != nullptr && creature->m_pStats != nullptr) {
         const CQVSCreatureStats* stats = creature->m_pStats;
         if (slot->m_pPreview == nullptr)
@@ -402,7 +402,7 @@ void CQVGuiPartySelection::OnEnter(CQVGuiControl* control) {
         m_cNpcName.SetText(stats->GetFullName());
         CQelString level;
         level.Format("%s %d %s", GuiTalkText(kLevelText).CStr(), stats->GetLevel(0),
-                     stats->GetClassString(LastClassSlot(stats)).CStr());
+                     stats->GetClassString(PartySelLastClassSlot(stats)).CStr());
         m_cNpcLevel.SetText(level);
         m_c3D.SetVisible(m_b3DScene);
         m_cNpcName.SetVisible(1);
@@ -549,7 +549,7 @@ void CQVGuiPartySelection::FinishScreen() {
 }
 
 void CQVGuiPartySelection::RemoveDeselected(CQVPartyTable& table) {
-    CQVParty* party = ClientParty();
+    CQVParty* party = PartySelClientParty();
     int first = 1;
     for (int i = 0; i < kSlots; ++i) {
         if (m_aSlots[i].m_nPartyPosition == -1 || m_aSlots[i].m_cButton.GetSelected())
@@ -559,7 +559,7 @@ void CQVGuiPartySelection::RemoveDeselected(CQVPartyTable& table) {
             if (party != nullptr)
                 party->SetLeader(-3);
             for (int j = 0; j < kSlots; ++j)
-                m_aSlots[j].m_nPartyPosition = table.GetIsMember(j) ? ClientPartyIndex(table.GetNPCObject(j)) : -1;
+                m_aSlots[j].m_nPartyPosition = table.GetIsMember(j) ? PartySelClientIndex(table.GetNPCObject(j)) : -1;
         }
         const int position = m_aSlots[i].m_nPartyPosition;
         if (party == nullptr || position < 0 || party->GetCharacter(position) == kPartyNoObject)
@@ -567,7 +567,7 @@ void CQVGuiPartySelection::RemoveDeselected(CQVPartyTable& table) {
         for (int j = 0; j < kSlots; ++j)
             if (j != i && m_aSlots[j].m_nPartyPosition > position)
                 --m_aSlots[j].m_nPartyPosition;
-        CQVSCreature* server = ServerCreatureOf(table.GetNPCObject(i));
+        CQVSCreature* server = PartySelCreature(table.GetNPCObject(i));
         if (CQVCCreature* client = party->ClientCreature(party->GetCharacter(position)))
             client->SetInParty(0);
         m_aSlots[i].m_nPartyPosition = -1;
@@ -580,7 +580,7 @@ void CQVGuiPartySelection::RemoveDeselected(CQVPartyTable& table) {
 }
 
 void CQVGuiPartySelection::SpawnChosen(CQVPartyTable& table) {
-    CQVParty* party = ClientParty();
+    CQVParty* party = PartySelClientParty();
     CServerQelAppInternal* server = PartyServer();
     CQVSCreature* player = PartyPlayerCreature();
     if (party == nullptr || server == nullptr || player == nullptr)
@@ -602,7 +602,7 @@ void CQVGuiPartySelection::SpawnChosen(CQVPartyTable& table) {
         }
         const uint64_t id = table.SpawnNPC(i, 1, zero, zero, 1);
         server->ComputeSafeLocation(point, kSpawnSafeRadius, id, 1, &point);
-        CQVSCreature* creature = ServerCreatureOf(id);
+        CQVSCreature* creature = PartySelCreature(id);
         CQVSArea* area = creature != nullptr ? creature->GetArea() : nullptr;
         if (area != nullptr && follow != nullptr) {
             const CPathfindInformation* path = creature->m_pcPathfindInformation;

@@ -30,6 +30,7 @@
 #include "CQVVirtualMachineCommands.h"
 #include "CServerQelAppInternal.h"
 #include "ClientFrameWorld.h"
+#include "CreatureSandbox.h"
 #include "DemoGui.h"
 #include "GuiRecordingLayer.h"
 #include "OzmGlobals.h"
@@ -39,10 +40,10 @@ namespace {
 
 using clientframetest::ClientFrameWorld;
 
-constexpr int kTestSkills = 12;
-constexpr int kTestPowers = 300;
+constexpr int kPartyTestSkills = 12;
+constexpr int kPartyTestPowers = 300;
 
-struct Member {
+struct PartyMember {
     CQVSCreature* server = nullptr;
     CQVCCreature* client = nullptr;
     uint64_t id = 0;
@@ -51,9 +52,10 @@ struct Member {
 void WritePartyLayouts(const qeltest::TempDir& data) {
     for (const char* name : {"partyselect_p", "abilities_p", "confirm_p"})
         data.WriteFile(std::string(name) + ".gui", demodata::DemoGuiLayoutBytes(name));
+    qeltest::WriteRoomRowArea(data, "partyarea", "partyroom", 1);
 }
 
-bool SameColour(const Vector& a, const Vector& b) {
+bool PartySameColour(const Vector& a, const Vector& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
@@ -64,7 +66,7 @@ protected:
         m_nSavedHeight = g_nScreenHeight;
         g_nScreenWidth = 800;
         g_nScreenHeight = 600;
-        m_server = std::make_unique<qeltest::ServerWorld>("PARTYTEST", qeltest::SurfaceMaterialRows{},
+        m_server = std::make_unique<qeltest::ServerWorld>("PARTYTEST", qeltest::FloorMaterials(),
                                                           WritePartyLayouts);
         m_world = std::make_unique<ClientFrameWorld>();
         CServerQelAppInternal::s_pInternal = m_server->Internal();
@@ -76,16 +78,16 @@ protected:
         m_pSavedSkills = g_pRules->m_lstSkills;
         m_nSavedSkillCount = g_pRules->m_nNumSkills;
         m_pSavedSpells = g_pRules->m_pSpellArray;
-        m_aSkills = new CQVSkill[kTestSkills];
-        for (int i = 0; i < kTestSkills; ++i) {
+        m_aSkills = new CQVSkill[kPartyTestSkills];
+        for (int i = 0; i < kPartyTestSkills; ++i) {
             m_aSkills[i].m_nKeyAbility = i == 9 ? 4 : 3;
             m_aSkills[i].m_nNameStrref = 5000 + i;
         }
         g_pRules->m_lstSkills = m_aSkills;
-        g_pRules->m_nNumSkills = kTestSkills;
-        m_cSpells.m_pSpells = new CQVSpell[kTestPowers];
-        m_cSpells.m_nNumSpells = kTestPowers;
-        for (int i = 0; i < kTestPowers; ++i)
+        g_pRules->m_nNumSkills = kPartyTestSkills;
+        m_cSpells.m_pSpells = new CQVSpell[kPartyTestPowers];
+        m_cSpells.m_nNumSpells = kPartyTestPowers;
+        for (int i = 0; i < kPartyTestPowers; ++i)
             m_cSpells.m_pSpells[i].m_nPsiPoints = 10;
         g_pRules->m_pSpellArray = &m_cSpells;
         ASSERT_EQ(Gui()->Initialize(), 1);
@@ -112,20 +114,20 @@ protected:
     CQVGuiInGameAbilities* Abilities() { return static_cast<CQVGuiInGameAbilities*>(Gui()->m_apScreens[3]); }
 
     // A creature of the server with a client twin.
-    Member NewCreature() {
-        Member m;
+    PartyMember NewCreature() {
+        PartyMember m;
         m.server = new CQVSCreature();
         m.server->m_nBaseHitPoints = 20;
         m.server->m_nCurrentHitPoints = 20;
-        m.server->m_pStats->m_lstSkillRanks.assign(kTestSkills, 0);
+        m.server->m_pStats->m_lstSkillRanks.assign(kPartyTestSkills, 0);
         m.server->m_pStats->m_bIsPC = 0;
         m.client = new CQVCCreature();
         m.id = m_world->Enter(m.client, ServerToClientObjectId(m.server->m_idSelf));
         return m;
     }
     // The player's creature, slot 0 of the client party, at (3, 4, 0).
-    Member NewPlayer() {
-        Member m = NewCreature();
+    PartyMember NewPlayer() {
+        PartyMember m = NewCreature();
         m.server->m_pStats->m_bIsPC = 1;
         m.server->m_bPlayerCreated = 1;
         m.server->m_bPartyMember = 1;
@@ -140,15 +142,15 @@ protected:
         return m;
     }
     // A companion available in the slot, out of the party.
-    Member NewCompanion(int slot) {
-        Member m = NewCreature();
+    PartyMember NewCompanion(int slot) {
+        PartyMember m = NewCreature();
         Table().m_bNPCAvailable[slot] = 1;
         Table().m_nNPCSelectability[slot] = 1;
         Table().m_oidNPCObjects[slot] = m.server->m_idSelf;
         return m;
     }
     // The companion joins the party on both halves.
-    void Join(int slot, const Member& m) {
+    void Join(int slot, const PartyMember& m) {
         ASSERT_EQ(Table().AddMember(slot, m.server->m_idSelf), 1);
         if (App()->m_pParty->GetIndex(m.id) < 0)
             App()->m_pParty->AddCharacter(m.id);
@@ -211,13 +213,13 @@ TEST_F(PartyScreensTest, AThirdPickIsRefusedAndAcceptLooksDisabled) {
     EXPECT_EQ(s->m_aSlots[2].m_cButton.GetSelected(), 0);
     // Focusing the third offers to add it, which cannot be.
     s->m_aSlots[2].m_cButton.HandleInputEvent(CQVGuiControl::kEventEnter, 1);
-    EXPECT_TRUE(SameColour(s->m_cAccept.m_cBorder.m_cParams.m_vColor, CGuiInGame::DISABLED_TEXT));
-    EXPECT_TRUE(SameColour(s->m_cAccept.m_cText.m_cParams.m_vColor, CGuiInGame::COLOR_NEW_GREEN));
+    EXPECT_TRUE(PartySameColour(s->m_cAccept.m_cBorder.m_cParams.m_vColor, CGuiInGame::DISABLED_TEXT));
+    EXPECT_TRUE(PartySameColour(s->m_cAccept.m_cText.m_cParams.m_vColor, CGuiInGame::COLOR_NEW_GREEN));
     // A chosen one can be taken back; then the third fits.
     Press(1);
     Press(2);
     EXPECT_EQ(s->m_aSlots[2].m_cButton.GetSelected(), 1);
-    EXPECT_TRUE(SameColour(s->m_aSlots[2].m_cButton.m_cBorder.m_cParams.m_vColor, CGuiInGame::COLOR_DARK_TAN));
+    EXPECT_TRUE(PartySameColour(s->m_aSlots[2].m_cButton.m_cBorder.m_cParams.m_vColor, CGuiInGame::COLOR_DARK_TAN));
 }
 
 TEST_F(PartyScreensTest, AForcedCompanionStartsChosenAndCannotBeRemoved) {
@@ -234,7 +236,7 @@ TEST_F(PartyScreensTest, AForcedCompanionStartsChosenAndCannotBeRemoved) {
     EXPECT_EQ(s->m_aSlots[1].m_cButton.GetSelected(), 1);
     EXPECT_EQ(s->m_nSelectedCount, 1);
     // Cancelling is not allowed either, and back looks disabled.
-    EXPECT_TRUE(SameColour(s->m_cBack.m_cBorder.m_cParams.m_vColor, CGuiInGame::DISABLED_TEXT));
+    EXPECT_TRUE(PartySameColour(s->m_cBack.m_cBorder.m_cParams.m_vColor, CGuiInGame::DISABLED_TEXT));
     s->HandleInputEvent(40, 1);
     EXPECT_EQ(s->m_nLastNotice, CQVGuiPartySelection::kCannotCancel);
     EXPECT_EQ(Manager()->PanelExists(s), 1);
@@ -242,7 +244,7 @@ TEST_F(PartyScreensTest, AForcedCompanionStartsChosenAndCannotBeRemoved) {
 
 TEST_F(PartyScreensTest, CancelRestoresThePartyAndRunsTheExitScriptWithZero) {
     NewPlayer();
-    const Member a = NewCompanion(0);
+    const PartyMember a = NewCompanion(0);
     NewCompanion(1);
     Join(0, a);
     Open("k_party_exit", 1, -1, -1, 1);
@@ -271,8 +273,8 @@ TEST_F(PartyScreensTest, SelectionIsRefusedOutsideScriptsWhenThePartyCannotChang
     const Case cases[] = {{"a fallen member", 1, 0, 1, CQVGuiPartySelection::kRefusedUnhealthy},
                           {"a fight", 0, 1, 1, CQVGuiPartySelection::kRefusedInCombat},
                           {"a script opens it", 1, 1, 0, 0}};
-    const Member player = NewPlayer();
-    const Member a = NewCompanion(0);
+    const PartyMember player = NewPlayer();
+    const PartyMember a = NewCompanion(0);
     NewCompanion(1);
     Join(0, a);
     for (const Case& c : cases) {
@@ -340,9 +342,9 @@ TEST_F(PartyScreensTest, WithNoCompanionTheFocusStartsOnBack) {
 }
 
 TEST_F(PartyScreensTest, AcceptSpawnsTheChosenAtFormationSlotsOneAndTwo) {
-    const Member player = NewPlayer();
-    const Member a = NewCompanion(2);
-    const Member b = NewCompanion(6);
+    const PartyMember player = NewPlayer();
+    const PartyMember a = NewCompanion(2);
+    const PartyMember b = NewCompanion(6);
     Open("", 0, -1, -1, 0);
     Press(2);
     Press(6);
@@ -362,16 +364,47 @@ TEST_F(PartyScreensTest, AcceptSpawnsTheChosenAtFormationSlotsOneAndTwo) {
     EXPECT_EQ(party->GetIndex(a.id), 1);
     EXPECT_EQ(party->GetIndex(b.id), 2);
     EXPECT_EQ(a.server->m_bPartyMember, 1);
-    EXPECT_TRUE(SameColour(a.server->m_vOrientation, player.server->m_vOrientation));
-    EXPECT_TRUE(SameColour(a.server->m_vPosition, first));
-    EXPECT_TRUE(SameColour(b.server->m_vPosition, second));
+    EXPECT_TRUE(PartySameColour(a.server->m_vOrientation, player.server->m_vOrientation));
+    EXPECT_TRUE(PartySameColour(a.server->m_vPosition, first));
+    EXPECT_TRUE(PartySameColour(b.server->m_vPosition, second));
+}
+
+// In an area: the spawn point is made safe within 5.0; a point from which
+// no straight walk reaches the leader gives way to the follow slot's trail
+// point, made safe again.
+TEST_F(PartyScreensTest, ASpawnPointNoStraightWalkReachesFallsBackToTheTrailPoint) {
+    auto* area = new qeltest::SandboxArea(CResRef("partyarea"));
+    ASSERT_TRUE(area->LoadArea(0));
+    std::vector<float> radii;
+    area->m_fnSafeLocation = [&radii](const Vector& p, float radius, uint64_t, Vector* out) {
+        radii.push_back(radius);
+        *out = p;
+        return 1;
+    };
+    const PartyMember player = NewPlayer();
+    player.server->AddToArea(area, 9.5f, 5.0f, 0.0f, 0, 0);
+    // Facing -x: the formation lies behind, past the room's edge.
+    player.server->m_vOrientation = Vector(-1.0f, 0.0f, 0.0f);
+    const PartyMember a = NewCompanion(0);
+    a.server->AddToArea(area, 5.0f, 5.0f, 0.0f, 0, 0);
+    CQVParty* party = App()->m_pParty;
+    party->m_aMembers[1].m_vTrailPoint = Vector(0.0f, 0.0f, 0.0f);
+    const Vector formation =
+        party->GetWorldFormationPosition(player.server->m_vPosition, player.server->m_vOrientation, 1);
+    ASSERT_GT(formation.x, 10.0f);
+    Open("", 1, -1, -1, 1);
+    Press(0);
+    Selection()->AcceptParty(0);
+    EXPECT_EQ(radii, (std::vector<float>{5.0f, 5.0f}));
+    EXPECT_TRUE(PartySameColour(a.server->m_vPosition, Vector(0.0f, 0.0f, 0.0f))) << "the trail point";
+    EXPECT_EQ(Table().GetIsMember(0), 1);
 }
 
 TEST_F(PartyScreensTest, ADeselectedMemberLeavesAndIsRemovedFromTheWorldOnClose) {
     NewPlayer();
-    const Member a = NewCompanion(3);
+    const PartyMember a = NewCompanion(3);
     Join(3, a);
-    const Member shown = NewCompanion(4);
+    const PartyMember shown = NewCompanion(4);
     Open("", 1, -1, -1, 1);
     CQVGuiPartySelection* s = Selection();
     Press(3);
@@ -403,7 +436,7 @@ TEST_F(PartyScreensTest, EveryAbilitiesControlIsBoundByItsTag) {
 }
 
 TEST_F(PartyScreensTest, SkillRowsStopAtTenAndShowRankBonusAndTotal) {
-    const Member player = NewPlayer();
+    const PartyMember player = NewPlayer();
     CQVSCreatureStats* stats = player.server->m_pStats;
     stats->m_nIntelligenceModifier = 2;
     stats->m_nWisdomModifier = -1;
@@ -411,7 +444,7 @@ TEST_F(PartyScreensTest, SkillRowsStopAtTenAndShowRankBonusAndTotal) {
         stats->SetSkillRank(skill, 4);
     Manager()->AddPanel(Abilities(), CQVGuiManager::kAddFullScreen, 0);
     CQVGuiInGameAbilities* s = Abilities();
-    EXPECT_EQ(s->m_lstSkills.m_nCount, kTestSkills);
+    EXPECT_EQ(s->m_lstSkills.m_nCount, kPartyTestSkills);
     EXPECT_EQ(s->m_cAbilityList.GetNumControls(), CQVGuiInGameAbilities::kSkillRows);
     const struct {
         int row;
@@ -426,7 +459,7 @@ TEST_F(PartyScreensTest, SkillRowsStopAtTenAndShowRankBonusAndTotal) {
         EXPECT_STREQ(s->m_cRankValue.GetText().CStr(), r.rank) << r.row;
         EXPECT_STREQ(s->m_cBonusValue.GetText().CStr(), r.bonus) << r.row;
         EXPECT_STREQ(s->m_cTotalValue.GetText().CStr(), r.total) << r.row;
-        EXPECT_TRUE(SameColour(s->m_cBonusValue.m_cText.m_cParams.m_vColor, r.colour)) << r.row;
+        EXPECT_TRUE(PartySameColour(s->m_cBonusValue.m_cText.m_cParams.m_vColor, r.colour)) << r.row;
     }
     // The description list holds the one description label.
     EXPECT_EQ(s->m_cDescriptionList.GetNumControls(), 1);
@@ -458,7 +491,7 @@ TEST_F(PartyScreensTest, WithoutAPsiClassThePowersViewIsSkipped) {
 }
 
 TEST_F(PartyScreensTest, PowerCostsShowTheirAdjustmentAndUnknownSpecialsShowDashes) {
-    const Member player = NewPlayer();
+    const PartyMember player = NewPlayer();
     player.server->m_pStats->m_nGoodEvil = 50;
     Manager()->AddPanel(Abilities(), CQVGuiManager::kAddFullScreen, 0);
     CQVGuiInGameAbilities* s = Abilities();
@@ -473,7 +506,7 @@ TEST_F(PartyScreensTest, PowerCostsShowTheirAdjustmentAndUnknownSpecialsShowDash
         EXPECT_STREQ(s->m_cRankValue.GetText().CStr(), "10");
         EXPECT_STREQ(s->m_cBonusValue.GetText().CStr(), c.bonus);
         EXPECT_STREQ(s->m_cTotalValue.GetText().CStr(), c.total);
-        EXPECT_TRUE(SameColour(s->m_cBonusValue.m_cText.m_cParams.m_vColor, c.colour)) << c.form;
+        EXPECT_TRUE(PartySameColour(s->m_cBonusValue.m_cText.m_cParams.m_vColor, c.colour)) << c.form;
     }
     player.server->m_nCurrentForm = 0;
     for (int special : {176, 177, 178, 179, 180, 182, 270}) {
@@ -482,7 +515,7 @@ TEST_F(PartyScreensTest, PowerCostsShowTheirAdjustmentAndUnknownSpecialsShowDash
             EXPECT_STREQ(value->GetText().CStr(), "--") << special;
     }
     // A power the table lacks changes nothing.
-    s->OnEnterPower(kTestPowers + 5);
+    s->OnEnterPower(kPartyTestPowers + 5);
     EXPECT_STREQ(s->m_cTotalValue.GetText().CStr(), "--");
 }
 
@@ -494,7 +527,7 @@ namespace {
 // companion taken out of the world is no longer it.
 TEST_F(PartyScreensTest, ARemovedCompanionIsNoLongerTheLeaderToBe) {
     NewPlayer();
-    const Member a = NewCompanion(1);
+    const PartyMember a = NewCompanion(1);
     const uint64_t serverId = a.server->m_idSelf;
     App()->m_oidFutureLeader = a.id;
     ASSERT_NE(g_cQVPartyTableServices.GetFutureLeader, nullptr);
