@@ -151,6 +151,8 @@ CQVGuiPartySelection::CQVGuiPartySelection(CQVGuiManager* manager) : CQVGuiPanel
 
 CQVGuiPartySelection::~CQVGuiPartySelection() {
     for (Slot& slot : m_aSlots) {
+        if (slot.m_pPreview != nullptr)
+            slot.m_pPreview->AttachToScene(nullptr);
         delete slot.m_pPreview;
         slot.m_pPreview = nullptr;
     }
