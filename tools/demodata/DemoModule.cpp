@@ -370,6 +370,14 @@ std::string BadgerTemplate() {
     });
 }
 
+// The companion the module makes available (party slot 0) when it loads.
+std::string CompanionTemplate() {
+    return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        CreatureFields(gff, top, "demo_mira", "Mira");
+        NonPlayerFields(gff, top, kFriendlyFaction);
+    });
+}
+
 // An item lying in the area, read in place.
 void AddItem(CResGFF& gff, CResList& list) {
     CResStruct item;
@@ -967,7 +975,9 @@ std::vector<CapsuleEntry> ModuleResources() {
          ModuleInformation("demo", "Demo", "demoarea", 5.0f, 5.0f, "demo_enter", "demo_load", "demo_beat")},
         {"demo_enter", kTypeJcs, EnterScript()},
         {"demo_load", kTypeJcs,
-         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Loaded\"\nACTION SetGlobalNumber 2\nRETN\n")},
+         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Loaded\"\nACTION SetGlobalNumber 2\n"
+                                 "CONST.S \"demo_mira\"\nCONST.I 0\nACTION AddAvailableNPCByTemplate 2\nMOVSP -4\n"
+                                 "RETN\n")},
         {"demo_beat", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Beats\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
         {"demoarea", kTypeAre, AreaDescription("demoarea", "Demo area")},
@@ -980,6 +990,7 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_medpac", kTypeUti, MedpacTemplate()},
         {"demo_rat", kTypeUtc, RatTemplate()},
         {"vq_badger", kTypeUtc, BadgerTemplate()},
+        {"demo_mira", kTypeUtc, CompanionTemplate()},
         {"demo_store_o", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Shop\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
         {"demo_guard", kTypeDlg, GuardConversation()},
@@ -1169,17 +1180,27 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // with one placeholder row.
     const auto placeholder = qeltest::NumberedTable({"Label"}, {{"None"}});
     // The creatures' looks: simple models (the player's row 0, the rat's row
-    // 1), their size and reach.
+    // 1), their size and reach, and the perception range row of a creature
+    // whose file names none (a companion's saved file).
     files.push_back(
         {"override/appearance.2da",
          qeltest::WriteTwoDAText(qeltest::NumberedTable(
              {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT", "WALKDIST",
-              "RUNDIST", "SIZECATEGORY", "CAMERASPACE"},
-             {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "1.5", "4.0", "3", "0.3"},
-              {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "1.5", "4.0", "2", "0.3"}}))});
+              "RUNDIST", "SIZECATEGORY", "CAMERASPACE", "PERCEPTIONDIST"},
+             {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "1.5", "4.0", "3", "0.3", "0"},
+              {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "1.5", "4.0", "2", "0.3", "0"}}))});
     for (const char* name : {"gender", "visualeffects", "vfx_persistent", "creaturespeed"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
+    // Twelve skills, more than the abilities screen's ten rows, each with
+    // the intelligence as its key ability.
+    std::vector<std::vector<std::string>> skills;
+    for (int row = 0; row < 12; ++row)
+        skills.push_back({"Demo_Skill" + std::to_string(row), std::to_string(2000 + row),
+                          std::to_string(2100 + row), "inone", "INT", "0"});
+    files.push_back({"override/skills.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"Label", "Name", "Description", "Icon", "KeyAbility", "Untrained"}, skills))});
     files.push_back({"override/surfacemat.2da", qeltest::WriteTwoDAText(surfaces)});
     files.push_back({"override/genericdoors.2da", qeltest::WriteTwoDAText(genericDoors)});
     files.push_back({"override/doortypes.2da", qeltest::WriteTwoDAText(doorTypes)});

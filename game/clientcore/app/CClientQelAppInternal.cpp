@@ -334,6 +334,19 @@ void CClientQelAppInternal::StartObjectServices() {
         if (app != nullptr && app->m_pParty != nullptr)
             app->m_pParty->ResetAllFollowData(point, yaw, placeFollowers);
     };
+    // The leader-to-be, kept in client form; the party table speaks server ids.
+    g_cQVPartyTableServices.GetFutureLeader = []() -> uint64_t {
+        constexpr uint64_t kNone = 0x7F000000;
+        CClientQelAppInternal* app = s_pObjectServicesOwner;
+        if (app == nullptr || app->m_oidFutureLeader == kNone)
+            return kNone;
+        return app->m_oidFutureLeader & ~uint64_t(0x80000000u);
+    };
+    g_cQVPartyTableServices.SetFutureLeader = [](uint64_t serverId) {
+        constexpr uint64_t kNone = 0x7F000000;
+        if (CClientQelAppInternal* app = s_pObjectServicesOwner)
+            app->m_oidFutureLeader = serverId == kNone ? kNone : ServerToClientObjectId(serverId);
+    };
     // Frame-buffer visual effects: the player's option and the renderer's offer.
     g_cServerQelAppServices.GetFrameBufferEffectsAvailable = [] {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
@@ -643,6 +656,8 @@ void CClientQelAppInternal::StopObjectServices() {
         g_cServerQelAppServices.PartyFollowStateChanged = nullptr;
         g_cQVPartyTableServices.ClearClientParty = nullptr;
         g_cQVPartyTableServices.ResetAllFollowData = nullptr;
+        g_cQVPartyTableServices.GetFutureLeader = nullptr;
+        g_cQVPartyTableServices.SetFutureLeader = nullptr;
         g_cSaveGameServices.ResetDriveAcceleration = nullptr;
         g_cServerQelAppServices.GetFrameBufferEffectsAvailable = nullptr;
         g_cQVSItemServices.GetInfiniteUses = nullptr;

@@ -614,8 +614,7 @@ int CGuiInGame::ShowLevelUpGUI(int fromScript) {
 
 void CGuiInGame::ShowPartySelection(const CQelString& exitScript, int fromScript, int forced1, int forced2,
                                     int extra) {
-    (void)exitScript, (void)forced1, (void)forced2, (void)extra;
-    CQVGuiPanel* selection = m_apScreens[4];
+    auto* selection = static_cast<CQVGuiPartySelection*>(m_apScreens[4]);
     if (!m_bInitialized || m_pManager == nullptr || selection == nullptr || PanelShown(selection))
         return;
     if (m_pApp == nullptr)
@@ -636,6 +635,7 @@ void CGuiInGame::ShowPartySelection(const CQelString& exitScript, int fromScript
         PlayGuiSound(4);
         PushSoundMode();
     }
+    selection->SetOpening(exitScript, fromScript, forced1, forced2, extra);
     m_pManager->AddPanel(selection, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
     SetInputClass(2);
 }

@@ -431,9 +431,8 @@ public:
     // (its type and how many came), kept whether or not they were shown.
     int m_nLastScreenAsked = -1;
     // Refresh the abilities screen's character and the inventory screen's
-    // list while they are shown; those screens are stand-ins still, so the
-    // requests are counted.
-    void UpdateAbilitiesCharacter() { ++m_nAbilitiesUpdates; }
+    // list while they are shown; the requests are counted.
+    void UpdateAbilitiesCharacter();
     void UpdateInventory() { ++m_nInventoryUpdates; }
     int m_nAbilitiesUpdates = 0;
     int m_nInventoryUpdates = 0;
@@ -709,6 +708,12 @@ public:
     int32_t m_bGlobalInitialized = 0;
     // The last SetPaused's pause.
     int32_t m_bPlayerPaused = 0;
+
+    // Party selection and abilities
+    // Sets the top menu's change-refused flag to the negation of enable.
+    void EnableCharacterChangeButtons(int enable);
+    // Set while a screen's exit script runs.
+    int32_t m_bGuiScriptRunning = 0;
 
 private:
     // Load-bar step of Initialize at the fraction.

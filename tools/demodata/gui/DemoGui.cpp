@@ -22,6 +22,8 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"saveload_p", WriteSaveLoadLayout},
         {"savename_p", WriteSaveNameLayout},
         {"maincg_p", WriteMainCharGenLayout},
+        {"partyselect_p", WritePartySelectionLayout},
+        {"abilities_p", WriteAbilitiesLayout},
     };
     return layouts;
 }

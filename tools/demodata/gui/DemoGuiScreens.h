@@ -30,6 +30,9 @@ std::string WriteSaveLoadLayout();
 std::string WriteSaveNameLayout();
 // The character generation screen ("maincg_p").
 std::string WriteMainCharGenLayout();
+// LayoutPartySelection.cpp, LayoutAbilities.cpp
+std::string WritePartySelectionLayout();
+std::string WriteAbilitiesLayout();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();
