@@ -431,10 +431,10 @@ public:
     // (its type and how many came), kept whether or not they were shown.
     int m_nLastScreenAsked = -1;
     // Refresh the abilities screen's character and the inventory screen's
-    // list while they are shown; those screens are stand-ins still, so the
-    // requests are counted.
+    // list while they are shown; the requests are counted. The abilities
+    // screen is a stand-in still.
     void UpdateAbilitiesCharacter() { ++m_nAbilitiesUpdates; }
-    void UpdateInventory() { ++m_nInventoryUpdates; }
+    void UpdateInventory();
     int m_nAbilitiesUpdates = 0;
     int m_nInventoryUpdates = 0;
     // Forwarded to the HUD, which places the pause indicator.
