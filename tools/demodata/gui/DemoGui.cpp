@@ -18,6 +18,9 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"loadscreen_p", WriteLoadScreenLayout},
         {"top_p", WriteTopMenuLayout},
         {"messages_p", WriteMessagesLayout},
+        {"inventory_p", WriteInventoryLayout},
+        {"container_p", WriteContainerLayout},
+        {"store_p", WriteStoreLayout},
     };
     return layouts;
 }
@@ -38,7 +41,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
         files.push_back(std::move(file));
     for (DemoModuleFile& file : MainInterfaceTextures())
         files.push_back(std::move(file));
-    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles()})
+    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles(), ItemRowTextures()})
         files.insert(files.end(), group.begin(), group.end());
     return files;
 }

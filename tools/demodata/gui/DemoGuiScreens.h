@@ -22,6 +22,12 @@ std::string WritePauseLayout();
 std::string WriteLoadScreenLayout();
 std::string WriteTopMenuLayout();
 std::string WriteMessagesLayout();
+// LayoutItemScreens.cpp: the inventory, container and store, and the
+// textures of their item rows.
+std::string WriteInventoryLayout();
+std::string WriteContainerLayout();
+std::string WriteStoreLayout();
+std::vector<DemoModuleFile> ItemRowTextures();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();
