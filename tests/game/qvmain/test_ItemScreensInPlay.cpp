@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "CQVSCreature.h"
 #include "CQVSItem.h"
 #include "CQVSModule.h"
+#include "CQVPartyTable.h"
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
 #include "CQVSStore.h"
@@ -95,6 +97,14 @@ TEST_F(ItemScreensInPlay, InventoryListsAndFiltersThePlayersItems) {
     EXPECT_EQ(inventory->m_cItems.GetNumControls(), 0);
     EXPECT_EQ(inventory->m_cItems.GetSelectedIndex(), -1);
     inventory->SetNextFilter(0);
+    // The inventory's first opening shows its tutorial window (row 20); it
+    // goes before the screen is left.
+    EXPECT_EQ(Gui()->m_nTutorialWindowShown, 20);
+    if (Manager()->GetTopModalPanel() == Gui()->m_pTutorialWindow) {
+        Manager()->PopModalPanel();
+        Manager()->RemovePanel(Gui()->m_pTutorialWindow);
+    }
+    Frame();
     inventory->HandleInputEvent(40, 1);
     Frame();
     EXPECT_FALSE(Manager()->PanelExists(inventory));
@@ -147,7 +157,13 @@ TEST_F(ItemScreensInPlay, LockerIsLootedAndGivenToThroughTheContainerScreen) {
     ASSERT_TRUE(FramesUntil([&] { return datapad->AsQVSItem()->GetPossessor() == locker->m_idSelf; }));
     Frame();
     Frame();
-    EXPECT_EQ(container->m_cItems.GetNumControls(), before - 1) << "the give view was rebuilt";
+    // Two frames after the gift the give view was built anew, the selection
+    // kept on its row index.
+    EXPECT_EQ(container->m_nFlags & (CQVGuiContainer::kRebuildGive | CQVGuiContainer::kWaitFrame), 0);
+    EXPECT_EQ(container->m_cItems.GetSelectedIndex(), std::min(row, container->m_cItems.GetNumControls() - 1));
+    CQVSPlaceable* placeable = locker->AsQVSPlaceable();
+    ASSERT_NE(placeable, nullptr);
+    EXPECT_TRUE(placeable->m_lItems.Contains(datapad->m_idSelf)) << "the locker holds the datapad again";
     container->HandleInputEvent(40, 1);
     Frame();
     EXPECT_FALSE(Manager()->PanelExists(container));
