@@ -9,13 +9,20 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CGameObject.h"
 #include "CGuiInGame.h"
 #include "CItemRepository.h"
+#include "CQVCCreatureServices.h"
 #include "CQVCMessage.h"
+#include "CQVBaseItem.h"
+#include "CQVRules.h"
+#include "CQVBaseItemArray.h"
+#include "CTlkTable.h"
+#include "CTlkTableToken.h"
 #include "CQVGuiContainer.h"
 #include "CQVGuiInGameInventory.h"
 #include "CQVGuiManager.h"
@@ -268,6 +275,185 @@ TEST_F(ItemScreensInPlay, BadIdsAndVanishedItemsChangeNothing) {
     EXPECT_EQ(player->GetGold(), 500);
     screen->HandleInputEvent(40, 1);
     Frame();
+}
+
+struct GiveRecord {
+    uint64_t item;
+    uint64_t receiver;
+    int32_t count;
+};
+std::vector<GiveRecord>& GiveRecords() {
+    static std::vector<GiveRecord> records;
+    return records;
+}
+int (*g_pfnForwardGive)(uint64_t, uint64_t, uint64_t, int32_t) = nullptr;
+
+// Giving from the power cell's stack of three sends a count of 1, and with
+// the shift action held the whole stack; the give view is rebuilt two
+// frames later keeping its selection. A body bag's empty title is 119906.
+TEST_F(ItemScreensInPlay, GivingSendsOneOrTheWholeStack) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVGuiContainer* container = Gui()->m_pContainer;
+    CGameObject* locker = ServerObject("locker01");
+    CQVSItem* cell = ServerObject("demo_cell")->AsQVSItem();
+    ASSERT_TRUE(locker != nullptr && cell != nullptr);
+    ASSERT_EQ(cell->m_nStackSize, 3u);
+    cell->RemoveFromArea();
+    CQVSItem* moved = cell;
+    Player()->GetItemRepository(1)->AddItem(&moved, 0, 0, 0);
+    ASSERT_EQ(moved, cell);
+    const uint64_t lockerClient = locker->m_idSelf | 0x80000000u;
+    Gui()->ShowContainerGui(lockerClient, 1);
+    ASSERT_TRUE(Manager()->PanelExists(container));
+    container->HandleInputEvent(41, 1);
+    int row = -1;
+    for (int i = 0; i < container->m_cItems.GetNumControls(); ++i) {
+        if (static_cast<CQVGuiInGameItemEntry*>(container->m_cItems.GetControl(i))->GetItemId() ==
+            (cell->m_idSelf | 0x80000000u))
+            row = i;
+    }
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(static_cast<CQVGuiInGameItemEntry*>(container->m_cItems.GetControl(row))->GetNumItems(), 3);
+    GiveRecords().clear();
+    g_pfnForwardGive = g_cQVCCreatureServices.SendGiveItem;
+    g_cQVCCreatureServices.SendGiveItem = [](uint64_t giver, uint64_t item, uint64_t receiver, int32_t count) {
+        GiveRecords().push_back({item, receiver, count});
+        return g_pfnForwardGive != nullptr ? g_pfnForwardGive(giver, item, receiver, count) : 0;
+    };
+    container->m_cItems.SetSelectedControl(row, 0);
+    g_bShiftActionState = 0;
+    container->HandleInputEvent(39, 1);
+    ASSERT_EQ(GiveRecords().size(), 1u);
+    EXPECT_EQ(GiveRecords()[0].count, 1);
+    EXPECT_EQ(GiveRecords()[0].receiver, lockerClient);
+    // Two frames later the give view is built anew, the selection kept.
+    Frame();
+    Frame();
+    EXPECT_EQ(container->m_nFlags & (CQVGuiContainer::kRebuildGive | CQVGuiContainer::kWaitFrame), 0);
+    ASSERT_LT(row, container->m_cItems.GetNumControls());
+    EXPECT_EQ(container->m_cItems.GetSelectedIndex(), row) << "the selection stays on its row";
+    const int whole = static_cast<CQVGuiInGameItemEntry*>(container->m_cItems.GetControl(row))->GetNumItems();
+    EXPECT_EQ(whole, static_cast<int>(cell->m_nStackSize));
+    g_bShiftActionState = 1;
+    container->HandleInputEvent(39, 1);
+    g_bShiftActionState = 0;
+    g_cQVCCreatureServices.SendGiveItem = g_pfnForwardGive;
+    ASSERT_EQ(GiveRecords().size(), 2u);
+    EXPECT_EQ(GiveRecords()[1].count, whole) << "the whole stack";
+
+    // A body bag that reports no items is titled 119906.
+    locker->AsQVSPlaceable()->m_bIsBodyBag = 1;
+    container->SetContainer(lockerClient, 0);
+    EXPECT_STREQ(container->m_cMessage.GetText().CStr(), Gui()->GetClientApp()->GetGUIString(119906).CStr());
+    locker->AsQVSPlaceable()->m_bIsBodyBag = 0;
+    container->HandleInputEvent(40, 1);
+    Frame();
+}
+
+// The store's thresholds at level 1: credits one short of the price show
+// 41950 and change nothing, credits equal to it buy; a price of 50 buys
+// without asking, 51 asks (42020, the threshold in token 0), cancelling
+// changes nothing. An endless item's stock reads 41951; plot items are not
+// listed; rows follow the base items' sort keys.
+TEST_F(ItemScreensInPlay, StoreThresholdsStockAndOrder) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVGuiStore* screen = Gui()->m_pStore;
+    CQVGuiMessageBox* box = Gui()->m_pMessageBox;
+    CQVSStore* store = ServerObject("demo_store")->AsQVSStore();
+    CQVSCreature* player = Player();
+    ASSERT_TRUE(store != nullptr && player != nullptr);
+    store->m_nMarkUp = 100;
+    CQVSItem* endless = store->GetItemList()->ItemListGetItem(0);
+    CQVSItem* goods = store->GetItemList()->ItemListGetItem(1);
+    ASSERT_TRUE(endless != nullptr && goods != nullptr);
+    ASSERT_TRUE(endless->GetFlag(CQVSItem::kFlagInfinite));
+    auto open = [&](int credits) {
+        player->SetGold(credits);
+        Gui()->ShowStoreGui(store->m_idSelf, player->m_idSelf);
+        ASSERT_TRUE(Manager()->PanelExists(screen));
+        for (int i = 0; i < screen->m_cShopList.GetNumControls(); ++i) {
+            if (static_cast<CQVGuiStoreItemEntry*>(screen->m_cShopList.GetControl(i))->GetItemId() == goods->m_idSelf)
+                screen->m_cShopList.SetSelectedControl(i, 0);
+        }
+    };
+    auto close = [&] {
+        screen->HandleInputEvent(40, 1);
+        Frame();
+    };
+    goods->m_nAddCost = 50;
+    ASSERT_EQ(screen->GetItemBuyValue(goods), 0u) << "no store before the screen opens";
+    const int packs = Carried("demo_medpac");
+    open(49);
+    ASSERT_EQ(screen->GetItemBuyValue(goods), 50u);
+    screen->m_cAccept.HandleInputEvent(39, 1);
+    ASSERT_TRUE(Manager()->PanelExists(box));
+    EXPECT_STREQ(box->GetText().CStr(), Gui()->GetClientApp()->GetGUIStringReset(41950).CStr());
+    EXPECT_EQ(box->GetAllowCancel(), 0);
+    box->HandleInputEvent(502, 1);
+    EXPECT_EQ(player->GetGold(), 49);
+    EXPECT_EQ(Carried("demo_medpac"), packs);
+    close();
+
+    open(50);
+    screen->m_cAccept.HandleInputEvent(39, 1);
+    EXPECT_FALSE(Manager()->PanelExists(box)) << "50 per level buys without asking";
+    EXPECT_EQ(player->GetGold(), 0);
+    EXPECT_EQ(Carried("demo_medpac"), packs + 1);
+    close();
+
+    store->GetItemList()->ItemListGetItem(0)->m_nAddCost = 51;
+    goods = store->GetItemList()->ItemListGetItem(0);
+    open(100);
+    screen->m_cAccept.HandleInputEvent(39, 1);
+    ASSERT_TRUE(Manager()->PanelExists(box));
+    EXPECT_EQ(box->GetAllowCancel(), 1);
+    ASSERT_FALSE(g_pTlkTable->m_lstCustomTokens.empty());
+    EXPECT_EQ(g_pTlkTable->m_lstCustomTokens[0].m_nId, 0);
+    EXPECT_STREQ(g_pTlkTable->m_lstCustomTokens[0].m_sText.CStr(), "50") << "the threshold";
+    box->HandleInputEvent(503, 1);
+    EXPECT_EQ(player->GetGold(), 100) << "declining changes nothing";
+    screen->m_cAccept.HandleInputEvent(39, 1);
+    box->HandleInputEvent(502, 1);
+    EXPECT_EQ(player->GetGold(), 100 - static_cast<int>(screen->GetItemBuyValue(endless)));
+
+    // The endless item's stock.
+    for (int i = 0; i < screen->m_cShopList.GetNumControls(); ++i) {
+        auto* row = static_cast<CQVGuiStoreItemEntry*>(screen->m_cShopList.GetControl(i));
+        if (row->GetItemId() == endless->m_idSelf)
+            row->HandleInputEvent(CQVGuiControl::kEventEnter, 1);
+    }
+    EXPECT_STREQ(screen->m_cStockValue.GetText().CStr(), Gui()->GetClientApp()->GetGUIString(41951).CStr());
+    close();
+
+    // Order by sort key, ties in list order; plot items left out.
+    CQVSItem* datapad = ServerObject("demo_datapad")->AsQVSItem();
+    CQVSPlaceable* locker = ServerObject("locker01")->AsQVSPlaceable();
+    locker->m_lItems.Remove(datapad->m_idSelf);
+    ASSERT_EQ(store->AddItemToInventory(&datapad, 1), 1);
+    CQVBaseItem* padBase = g_pRules->m_pBaseItemArray->GetBaseItem(1);
+    CQVBaseItem* packBase = g_pRules->m_pBaseItemArray->GetBaseItem(2);
+    padBase->m_nStorePanelSort = 9;
+    packBase->m_nStorePanelSort = 3;
+    open(0);
+    const int listed = screen->m_cShopList.GetNumControls();
+    ASSERT_GE(listed, 2);
+    EXPECT_EQ(static_cast<CQVGuiStoreItemEntry*>(screen->m_cShopList.GetControl(listed - 1))->GetItemId(),
+              datapad->m_idSelf);
+    close();
+    padBase->m_nStorePanelSort = 0;
+    open(0);
+    EXPECT_EQ(static_cast<CQVGuiStoreItemEntry*>(screen->m_cShopList.GetControl(0))->GetItemId(), datapad->m_idSelf);
+    close();
+    datapad->m_bPlotObject = 1;
+    open(0);
+    EXPECT_EQ(screen->m_cShopList.GetNumControls(), listed - 1);
+    close();
+    datapad->m_bPlotObject = 0;
+    packBase->m_nStorePanelSort = 0;
 }
 
 }  // namespace
