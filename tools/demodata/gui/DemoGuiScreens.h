@@ -22,8 +22,8 @@ std::string WritePauseLayout();
 std::string WriteLoadScreenLayout();
 std::string WriteTopMenuLayout();
 std::string WriteMessagesLayout();
-// LayoutItemScreens.cpp: the inventory, container and store, and the
-// textures of their item rows.
+// LayoutInventory.cpp, LayoutContainer.cpp, LayoutStore.cpp; the textures
+// of their item rows (LayoutItemRows.cpp).
 std::string WriteInventoryLayout();
 std::string WriteContainerLayout();
 std::string WriteStoreLayout();
