@@ -34,12 +34,12 @@ constexpr uint32_t kContainerTake = 38542;
 constexpr uint32_t kContainerGive = 38543;
 constexpr uint32_t kContainerSwitchPrefix = 47884;
 
-CQelString SwitchCaption(uint32_t view) {
+CQelString ContainerSwitchCaption(uint32_t view) {
     return QVScreenGuiString(kContainerSwitchPrefix) + CQelString(" ") + QVScreenGuiString(view);
 }
 
 // Grows a button's height by c; returns the growth.
-int GrowButton(CQVGuiButton& button, float c, int moveDown) {
+int ContainerGrowButton(CQVGuiButton& button, float c, int moveDown) {
     CQVGuiExtent e = button.GetExtent();
     const int grown = static_cast<int>(e.m_nHeight * c);
     const int growth = grown - e.m_nHeight;
@@ -66,14 +66,14 @@ CQVGuiContainer::CQVGuiContainer(CQVGuiManager* manager) : CQVGuiPanel(manager) 
     StopLoadFromLayout();
 
     const float c = (GetResolutionTextScalar() - 1.0f) * 0.2f + 1.0f;
-    const int okGrowth = GrowButton(m_cOk, c, 0);
-    const int giveGrowth = GrowButton(m_cGiveItems, c, 0);
+    const int okGrowth = ContainerGrowButton(m_cOk, c, 0);
+    const int giveGrowth = ContainerGrowButton(m_cGiveItems, c, 0);
     {
         CQVGuiExtent e = m_cGiveItems.GetExtent();
         e.m_nTop += giveGrowth;
         m_cGiveItems.SetExtent(e);
     }
-    const int cancelGrowth = GrowButton(m_cCancel, c, 0);
+    const int cancelGrowth = ContainerGrowButton(m_cCancel, c, 0);
     {
         CQVGuiExtent e = m_cCancel.GetExtent();
         e.m_nTop += giveGrowth + cancelGrowth;
@@ -141,7 +141,7 @@ void CQVGuiContainer::SetContainer(uint64_t container, int hasItems) {
     m_cMessage.SetText(QVScreenGuiString(title));
     m_cOkCaption.SetText(QVScreenGuiString(kContainerTake));
     m_cOk.SetText(QVScreenGuiString(kContainerTake));
-    m_cGiveItems.SetText(SwitchCaption(kContainerGive));
+    m_cGiveItems.SetText(ContainerSwitchCaption(kContainerGive));
     m_nFlags = static_cast<uint8_t>(m_nFlags | kTakeView);
     m_cItems.m_bScrollOnly = 1;
     m_cItems.SetEnabled(0);
@@ -168,7 +168,7 @@ void CQVGuiContainer::SetupGiveMode(int keepSelection) {
         row->AddEvent(45, this, static_cast<CQVGuiEventFn>(&CQVGuiContainer::GiveItem));
         rows.push_back(row);
     }
-    m_cGiveItems.SetText(SwitchCaption(kContainerTake));
+    m_cGiveItems.SetText(ContainerSwitchCaption(kContainerTake));
     m_cMessage.SetText(QVScreenGuiString(kContainerGiveTitle));
     m_cOkCaption.SetText(QVScreenGuiString(kContainerGive));
     m_cOk.SetText(QVScreenGuiString(kContainerGive));

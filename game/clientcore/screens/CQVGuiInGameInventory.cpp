@@ -45,7 +45,7 @@ CQVSCreature* InventoryPlayerCreature() {
     return server != nullptr ? server->GetCreatureByGameObjectID(server->GetPlayerCreatureId()) : nullptr;
 }
 
-int CycleStep(int filter, int step) {
+int InventoryCycleStep(int filter, int step) {
     const int n = static_cast<int>(std::size(kInventoryCycle));
     for (int i = 0; i < n; ++i) {
         if (kInventoryCycle[i] == filter)
@@ -54,7 +54,7 @@ int CycleStep(int filter, int step) {
     return filter + step;
 }
 
-int IsMedicalType(int type) {
+int InventoryIsMedicalType(int type) {
     return type == 26 || type == 45;
 }
 
@@ -222,7 +222,7 @@ void CQVGuiInGameInventory::CreateItemEntry(CQVCCreature* character, int& index,
                                                  ? &CQVGuiInGameInventory::CantEquip
                                                  : &CQVGuiInGameInventory::NotUseable);
         id = 0;
-    } else if (IsMedicalType(type) && server != nullptr) {
+    } else if (InventoryIsMedicalType(type) && server != nullptr) {
         const int race = server->m_pStats != nullptr ? server->m_pStats->m_nRace : -1;
         if (server->GetCurrentHitPoints(0) >= server->GetMaxHitPoints(0)) {
             if (!server->m_bPoisoned) {
@@ -457,7 +457,7 @@ int CQVGuiInGameInventory::HandleInputEvent(int event, int value) {
                 break;
             case 47:
             case 48:
-                SetNextFilter(CycleStep(GetFilter(), event == 48 ? 1 : -1));
+                SetNextFilter(InventoryCycleStep(GetFilter(), event == 48 ? 1 : -1));
                 break;
             case 57:
                 m_cDescriptionList.HandleInputEvent(CQVGuiControl::kEventUp, 1);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint32_t kEquippedSuffix = 32346;
 
-void FreshFrameParams(CQVGuiBorderParams& params, const Vector& colour) {
+void ItemRowFreshFrameParams(CQVGuiBorderParams& params, const Vector& colour) {
     CQVGuiBorderParams fresh;
     fresh.m_cFill = CResRef("UIBIT_EQP_ITM1");
     fresh.m_vColor = colour;
@@ -29,8 +29,8 @@ void FreshFrameParams(CQVGuiBorderParams& params, const Vector& colour) {
 }  // namespace
 
 void CQVGuiItemRowParts::InitFrames(const Vector& frame, const Vector& active, int activePulses) {
-    FreshFrameParams(m_cIconFrame.m_cParams, frame);
-    FreshFrameParams(m_cActiveIconFrame.m_cParams, active);
+    ItemRowFreshFrameParams(m_cIconFrame.m_cParams, frame);
+    ItemRowFreshFrameParams(m_cActiveIconFrame.m_cParams, active);
     m_cActiveIconFrame.m_cParams.SetPulsingAlpha(activePulses, 0, 1);
 }
 

@@ -70,12 +70,12 @@ CQVCCreature* StorePartyMember(int slot) {
     return party->ClientCreature(party->GetCharacter(slot));
 }
 
-int StoreSortKey(CQVSItem* item) {
+int StoreItemSortKey(CQVSItem* item) {
     CQVBaseItem* base = item->GetBaseItem();
     return base != nullptr ? base->m_nStorePanelSort : 0;
 }
 
-int IsListedItem(CQVSItem* item) {
+int StoreIsListedItem(CQVSItem* item) {
     return item != nullptr && !item->m_bPlotObject;
 }
 
@@ -419,7 +419,7 @@ void CQVGuiStore::FillList(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEnt
                 if (i >= 14 && i <= 17)
                     continue;
                 CQVSItem* item = CQVGuiItemRowParts::FindServerItem(member->GetEquippedItemID(1u << i), 1);
-                if (IsListedItem(item) && CheckFilter(item, m_nFilter))
+                if (StoreIsListedItem(item) && CheckFilter(item, m_nFilter))
                     AddRow(list, pool, count, item->m_idSelf, 1, 0);
             }
         }
@@ -432,7 +432,7 @@ void CQVGuiStore::FillList(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEnt
     if (items != nullptr) {
         int total = 0;
         for (int i = 0; i < items->GetItemCount(); ++i)
-            total += IsListedItem(items->ItemListGetItem(i));
+            total += StoreIsListedItem(items->ItemListGetItem(i));
         // Passes over the sort keys in ascending order, ties in list order.
         int key = 0;
         int placed = 0;
@@ -440,9 +440,9 @@ void CQVGuiStore::FillList(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEnt
             int next = -1;
             for (int i = 0; i < items->GetItemCount(); ++i) {
                 CQVSItem* item = items->ItemListGetItem(i);
-                if (!IsListedItem(item))
+                if (!StoreIsListedItem(item))
                     continue;
-                const int k = StoreSortKey(item);
+                const int k = StoreItemSortKey(item);
                 if (k == key) {
                     if (CheckFilter(item, m_nFilter))
                         AddRow(list, pool, count, item->m_idSelf, inventory, -1);
