@@ -433,7 +433,7 @@ public:
     // Refresh the abilities screen's character and the inventory screen's
     // list while they are shown; the requests are counted.
     void UpdateAbilitiesCharacter();
-    void UpdateInventory() { ++m_nInventoryUpdates; }
+    void UpdateInventory();
     int m_nAbilitiesUpdates = 0;
     int m_nInventoryUpdates = 0;
     // Forwarded to the HUD, which places the pause indicator.

@@ -24,6 +24,9 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"maincg_p", WriteMainCharGenLayout},
         {"partyselect_p", WritePartySelectionLayout},
         {"abilities_p", WriteAbilitiesLayout},
+        {"inventory_p", WriteInventoryLayout},
+        {"container_p", WriteContainerLayout},
+        {"store_p", WriteStoreLayout},
     };
     return layouts;
 }
@@ -44,7 +47,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
         files.push_back(std::move(file));
     for (DemoModuleFile& file : MainInterfaceTextures())
         files.push_back(std::move(file));
-    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles(), MainMenuTextures()})
+    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles(), MainMenuTextures(), ItemRowTextures()})
         files.insert(files.end(), group.begin(), group.end());
     return files;
 }

@@ -33,6 +33,12 @@ std::string WriteMainCharGenLayout();
 // LayoutPartySelection.cpp, LayoutAbilities.cpp
 std::string WritePartySelectionLayout();
 std::string WriteAbilitiesLayout();
+// LayoutInventory.cpp, LayoutContainer.cpp, LayoutStore.cpp; the textures
+// of their item rows (LayoutItemRows.cpp).
+std::string WriteInventoryLayout();
+std::string WriteContainerLayout();
+std::string WriteStoreLayout();
+std::vector<DemoModuleFile> ItemRowTextures();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();
