@@ -710,6 +710,17 @@ public:
     // The last SetPaused's pause.
     int32_t m_bPlayerPaused = 0;
 
+    // Bark bubble and area-transition prompt
+    // 1 with the bubble's bottom edge (top plus height) while the bark bubble
+    // is in the GUI manager.
+    int GetBarkBubbleVisible(int* bottom) const;
+    // The HUD's interface offset; 0 without a HUD.
+    int GetInterfaceOffset() const;
+    // Once a frame: shows the prompt for the transition the player faces (the
+    // frame's SetAreaTransition), or takes it down.
+    void UpdateAreaTransitionGUI();
+    void HideAreaTransition();
+
 private:
     // Load-bar step of Initialize at the fraction.
     void AdvanceLoadBar(float fraction);
