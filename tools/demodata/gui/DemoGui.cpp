@@ -18,6 +18,10 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"loadscreen_p", WriteLoadScreenLayout},
         {"top_p", WriteTopMenuLayout},
         {"messages_p", WriteMessagesLayout},
+        {"barkbubble_p", WriteBarkBubbleLayout},
+        {"areatrans_p", WriteAreaTransitionLayout},
+        {"statussummary_p", WriteStatusSummaryLayout},
+        {"gameover_p", WriteDeathDisplayLayout},
     };
     return layouts;
 }
@@ -40,6 +44,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
         files.push_back(std::move(file));
     for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles()})
         files.insert(files.end(), group.begin(), group.end());
+    for (DemoModuleFile& file : StatusPanelTextures()) files.push_back(std::move(file));
     return files;
 }
 
