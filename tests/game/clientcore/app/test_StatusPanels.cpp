@@ -418,6 +418,9 @@ TEST_F(StatusPanelsTest, TutorialReasonWithoutFirstPageIsRefused) {
     EXPECT_EQ(box.m_nReason, 2);
     EXPECT_EQ(box.GetText(), CQelString("page 103"));
     EXPECT_EQ(Gui()->SetTutorialReason(1), 0);
+    App()->m_cOptions.SetFeedbackFlag(CClientOptions::FEEDBACK_TUTORIAL_POPUPS, 1);
+    EXPECT_EQ(Gui()->TutorialReasonWillShowWindow(1), 0);
+    EXPECT_EQ(Gui()->TutorialReasonWillShowWindow(0), 1);
 }
 
 TEST_F(StatusPanelsTest, TutorialKeepsAnExistingCombatPause) {
