@@ -19,6 +19,7 @@
 #include "CQVGuiManager.h"
 #include "CQVGuiStatusSummary.h"
 #include "CQVSCreature.h"
+#include "CQVSTrigger.h"
 #include "CStatusSummary.h"
 #include "COzmObject.h"
 #include "NewGameFixture.h"
@@ -84,8 +85,9 @@ TEST_F(StatusPanelsInPlay, FacingTheTransitionShowsThePlaceName) {
     CQVCTrigger* trigger = m_client->GetTriggerByGameObjectID(triggerTwin->AsQVSObject()->m_idSelf | 0x80000000u);
     ASSERT_NE(trigger, nullptr);
     EXPECT_STREQ(trigger->m_sTransitionDestination.CStr(), "Demo - Second module");
-    Vector centre;
-    ASSERT_NE(trigger->GetCenter(centre), 0);
+    const CQVSTrigger* bounds = triggerTwin->AsQVSTrigger();
+    ASSERT_NE(bounds, nullptr);
+    const Vector centre((bounds->m_fMinX + bounds->m_fMaxX) / 2, (bounds->m_fMinY + bounds->m_fMaxY) / 2, 0.0f);
     CQVGuiInGameAreaTransition* prompt = Gui()->m_pAreaTransitionPanel;
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(g_pGuiMan->PanelExists(prompt), 0) << "not offered at the start";
