@@ -14,6 +14,7 @@
 #include "CGuiInGame.h"
 #include "CQVCCreature.h"
 #include "CQVCTrigger.h"
+#include "CQVGlobalVariableTable.h"
 #include "CQVGuiBarkBubble.h"
 #include "CQVGuiDeathDisplay.h"
 #include "CQVGuiInGameAreaTransition.h"
@@ -25,6 +26,7 @@
 #include "CQVParty.h"
 #include "CQVRules.h"
 #include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
 #include "CQVTlkTable.h"
 #include "CServerQelAppInternal.h"
 #include "CStatusSummary.h"
@@ -327,6 +329,28 @@ TEST_F(StatusPanelsTest, ClosingLiftsThePauseAndEmptiesTheReceivedNames) {
     EXPECT_TRUE(Gui()->m_lReceivedItemNames.empty());
     EXPECT_EQ(App()->m_nRequestedPauseState, 0);
     EXPECT_EQ(App()->m_nPauseReason, 0);
+}
+
+TEST_F(StatusPanelsTest, ClosingOffersTheLevelUpDialogueOnce) {
+    CQVGlobalVariableTable* globals = m_world->m_pServer->GetGlobalVariableTable();
+    const CQelString fired("000_Level_Dlg_Fired");
+    ASSERT_EQ(globals->Declare(fired, CQelString("Number")), 1);
+    CQVCCreature* player = NewMember();
+    App()->m_oidPlayerCreature = player->m_idSelf;
+    CQVSCreature* twin = player->GetServerCreature();
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin->m_pStats, nullptr);
+    twin->m_pStats->m_nExperience = 1000000;
+    ASSERT_EQ(twin->m_pStats->CanLevelUp(), 1);
+    char value = 0;
+    for (int playerCreated : {0, 1}) {
+        twin->m_bPlayerCreated = playerCreated;
+        Gui()->UpdateStatus(2, 10);
+        ShownRows();
+        Summary().HandleInputEvent(39, 1);
+        ASSERT_EQ(globals->GetValueNumber(fired, value), 1);
+        EXPECT_EQ(value, playerCreated) << "only the player-created character's level-up sets it";
+    }
 }
 
 // ---- Death display ----
