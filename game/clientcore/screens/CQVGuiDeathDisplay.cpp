@@ -21,6 +21,11 @@ void SetEndGamePendingOn(CClientQelAppInternal* client, int on) {
     client->m_bShowDeathMessage = 1;
 }
 
+// A button's release chooses nothing; only its press does.
+bool IsRelease(const CQVGuiControl* control) {
+    return control != nullptr && control->GetLastEventValue() == 0;
+}
+
 }  // namespace
 
 CQVGuiDeathDisplay::CQVGuiDeathDisplay(CQVGuiManager* manager) : CQVGuiPanel(manager) {
@@ -76,8 +81,8 @@ CQVGuiSaveLoad* CQVGuiDeathDisplay::PrepareLoad() {
     return screen;
 }
 
-void CQVGuiDeathDisplay::OnLastSavePressed(CQVGuiControl*) {
-    if (m_fDelay > 0.0f)
+void CQVGuiDeathDisplay::OnLastSavePressed(CQVGuiControl* control) {
+    if (m_fDelay > 0.0f || IsRelease(control))
         return;
     CQVGuiSaveLoad* screen = PrepareLoad();
     if (screen == nullptr)
@@ -104,8 +109,8 @@ void CQVGuiDeathDisplay::OnLastSavePressed(CQVGuiControl*) {
     m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
 }
 
-void CQVGuiDeathDisplay::OnLoadGamePressed(CQVGuiControl*) {
-    if (m_fDelay > 0.0f)
+void CQVGuiDeathDisplay::OnLoadGamePressed(CQVGuiControl* control) {
+    if (m_fDelay > 0.0f || IsRelease(control))
         return;
     CQVGuiSaveLoad* screen = PrepareLoad();
     if (screen == nullptr)
@@ -123,8 +128,8 @@ void CQVGuiDeathDisplay::OnLoadGamePressed(CQVGuiControl*) {
         manager->AddPanel(panel, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
 }
 
-void CQVGuiDeathDisplay::OnQuitPressed(CQVGuiControl*) {
-    if (m_fDelay > 0.0f)
+void CQVGuiDeathDisplay::OnQuitPressed(CQVGuiControl* control) {
+    if (m_fDelay > 0.0f || IsRelease(control))
         return;
     if (CClientQelAppInternal* client = QVScreenClient()) {
         SetEndGamePendingOn(client, 1);

@@ -110,13 +110,20 @@ CQVGuiStatusSummary::CQVGuiStatusSummary(CQVGuiManager* manager) : CQVGuiPanel(m
     m_cOkButton.SetExtent(ok);
     m_cOkButton.SetFlag(CQVGuiControl::kTakesFocus, 0);
     m_cOkButton.AddEvent(CQVGuiControl::kEventAccept, this,
-                         static_cast<CQVGuiEventFn>(&CQVGuiPanel::OnAButtonPressed));
+                         static_cast<CQVGuiEventFn>(&CQVGuiStatusSummary::OnOkPressed));
     m_cStatus = CStatusSummary();
     SetFlag(kPositioned, 1);
     StopLoadFromLayout();
 }
 
 CQVGuiStatusSummary::~CQVGuiStatusSummary() = default;
+
+// The button's press closes the box as the accept event does; its release
+// does nothing, so the box does not close twice.
+void CQVGuiStatusSummary::OnOkPressed(CQVGuiControl* control) {
+    if (control == nullptr || control->GetLastEventValue() != 0)
+        HandleInputEvent(39, 1);
+}
 
 // ---- The record ----
 

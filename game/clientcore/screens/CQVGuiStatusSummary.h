@@ -66,6 +66,7 @@ public:
     // Flag bits 0 to 10, the shifts and every counter but "SUPPRESSED".
     void ClearEvents();
     void HandleAlignmentMovie();
+    void OnOkPressed(CQVGuiControl* control);
     void HandleLevelUpDLG();
 
     // The row's content as the box shows it (valid after OnPanelAdded): the

@@ -324,6 +324,8 @@ TEST_F(StatusPanelsTest, ClosingLiftsThePauseAndEmptiesTheReceivedNames) {
     m_world->m_pServer->m_nPause = 2;
     App()->m_nFrameFlags = 0;
     Summary().HandleInputEvent(40, 0);
+    Summary().m_cOkButton.HandleInputEvent(39, 0);
+    Manager()->Update(0.0f);
     EXPECT_TRUE(Manager()->PanelExists(&Summary())) << "a release closes nothing";
     Summary().HandleInputEvent(40, 1);
     EXPECT_TRUE(Gui()->m_lReceivedItemNames.empty());
