@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr uint64_t kNoTransition = 0x7F000000;
-constexpr float kSamePositionSquared = 1e-4f * 1e-4f;
+constexpr uint64_t kGuiNoTransition = 0x7F000000;
+constexpr float kGuiSameTransitionSquared = 1e-4f * 1e-4f;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ void CGuiInGame::HideAreaTransition() {
     }
     if (!m_bInitialized || m_pManager == nullptr || m_pAreaTransitionPanel == nullptr)
         return;
-    m_pAreaTransitionPanel->SetTransitionObject(kNoTransition, Vector(0.0f, 0.0f, 0.0f));
+    m_pAreaTransitionPanel->SetTransitionObject(kGuiNoTransition, Vector(0.0f, 0.0f, 0.0f));
     if (PanelShown(m_pAreaTransitionPanel))
         m_pManager->RemovePanel(m_pAreaTransitionPanel);
 }
@@ -56,9 +56,9 @@ void CGuiInGame::UpdateAreaTransitionGUI() {
     const float dy = shown.y - m_vAreaTransition.y;
     const float dz = shown.z - m_vAreaTransition.z;
     if (m_oidAreaTransition == m_pAreaTransitionPanel->GetTransitionObject() &&
-        dx * dx + dy * dy + dz * dz <= kSamePositionSquared)
+        dx * dx + dy * dy + dz * dz <= kGuiSameTransitionSquared)
         return;
-    if (m_oidAreaTransition == kNoTransition) {
+    if (m_oidAreaTransition == kGuiNoTransition) {
         HideAreaTransition();
         return;
     }

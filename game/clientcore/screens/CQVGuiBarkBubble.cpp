@@ -25,9 +25,9 @@ namespace {
 // nothing.
 constexpr uint8_t kBarkHiddenPauseReason = 13;
 constexpr uint8_t kBarkPriorityGroup = 26;
-constexpr uint16_t kResourceMp3 = 8;
-constexpr uint16_t kResourceWav = 4;
-constexpr float kMinVoiceHeight = 0.5f;
+constexpr uint16_t kBarkVoiceMp3 = 8;
+constexpr uint16_t kBarkVoiceWav = 4;
+constexpr float kBarkMinVoiceHeight = 0.5f;
 
 CQVCObject* BarkClientObject(uint64_t id) {
     CClientQelAppInternal* client = QVScreenClient();
@@ -131,8 +131,8 @@ void CQVGuiBarkBubble::SetBark(uint64_t speaker, const CQelString& text, const C
             CQVSArea* serverArea = area != nullptr ? area->GetServerArea() : nullptr;
             if (serverArea != nullptr) {
                 const float ground = serverArea->ComputeHeight(position, 0);
-                if (position.z - ground < kMinVoiceHeight)
-                    position.z = ground + kMinVoiceHeight;
+                if (position.z - ground < kBarkMinVoiceHeight)
+                    position.z = ground + kBarkMinVoiceHeight;
             }
             m_pVoice->Set3D(1);
             m_pVoice->SetReverbEnabled(0);
@@ -144,9 +144,9 @@ void CQVGuiBarkBubble::SetBark(uint64_t speaker, const CQelString& text, const C
     m_bVoiceStarted = 0;
     if (voice.CStr()[0] != '\0') {
         const CResRef name(voice.CStr());
-        m_bVoiceStarted = m_pVoice->Play(name, kResourceMp3, 1, 0, 0) != 0 ? 1 : 0;
+        m_bVoiceStarted = m_pVoice->Play(name, kBarkVoiceMp3, 1, 0, 0) != 0 ? 1 : 0;
         if (!m_bVoiceStarted)
-            m_bVoiceStarted = m_pVoice->Play(name, kResourceWav, 1, 0, 0) != 0 ? 1 : 0;
+            m_bVoiceStarted = m_pVoice->Play(name, kBarkVoiceWav, 1, 0, 0) != 0 ? 1 : 0;
     }
 }
 

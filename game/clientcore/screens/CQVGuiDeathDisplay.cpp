@@ -15,14 +15,14 @@ namespace {
 // The mouse's hide reason the box lifts.
 constexpr int kDeathMouseReason = 32;
 
-void SetEndGamePendingOn(CClientQelAppInternal* client, int on) {
+void DeathSetEndGamePending(CClientQelAppInternal* client, int on) {
     client->m_bEndGamePending = on;
     client->m_fEndGameDelay = 0.0f;
     client->m_bShowDeathMessage = 1;
 }
 
 // A button's release chooses nothing; only its press does.
-bool IsRelease(const CQVGuiControl* control) {
+bool DeathButtonReleased(const CQVGuiControl* control) {
     return control != nullptr && control->GetLastEventValue() == 0;
 }
 
@@ -72,7 +72,7 @@ void CQVGuiDeathDisplay::Draw(float dt) {
 CQVGuiSaveLoad* CQVGuiDeathDisplay::PrepareLoad() {
     if (CClientQelAppInternal* client = QVScreenClient()) {
         client->SetGameOver(0);
-        SetEndGamePendingOn(client, 0);
+        DeathSetEndGamePending(client, 0);
         client->m_cOptions.SaveOptions();
     }
     CQVGuiSaveLoad* screen = MakeSaveLoad();
@@ -82,7 +82,7 @@ CQVGuiSaveLoad* CQVGuiDeathDisplay::PrepareLoad() {
 }
 
 void CQVGuiDeathDisplay::OnLastSavePressed(CQVGuiControl* control) {
-    if (m_fDelay > 0.0f || IsRelease(control))
+    if (m_fDelay > 0.0f || DeathButtonReleased(control))
         return;
     CQVGuiSaveLoad* screen = PrepareLoad();
     if (screen == nullptr)
@@ -110,7 +110,7 @@ void CQVGuiDeathDisplay::OnLastSavePressed(CQVGuiControl* control) {
 }
 
 void CQVGuiDeathDisplay::OnLoadGamePressed(CQVGuiControl* control) {
-    if (m_fDelay > 0.0f || IsRelease(control))
+    if (m_fDelay > 0.0f || DeathButtonReleased(control))
         return;
     CQVGuiSaveLoad* screen = PrepareLoad();
     if (screen == nullptr)
@@ -129,10 +129,10 @@ void CQVGuiDeathDisplay::OnLoadGamePressed(CQVGuiControl* control) {
 }
 
 void CQVGuiDeathDisplay::OnQuitPressed(CQVGuiControl* control) {
-    if (m_fDelay > 0.0f || IsRelease(control))
+    if (m_fDelay > 0.0f || DeathButtonReleased(control))
         return;
     if (CClientQelAppInternal* client = QVScreenClient()) {
-        SetEndGamePendingOn(client, 1);
+        DeathSetEndGamePending(client, 1);
         client->SetGameOver(0);
     }
     if (CGuiInGame* gui = QVScreenInGameGui())

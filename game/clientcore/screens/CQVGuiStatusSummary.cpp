@@ -25,43 +25,43 @@
 
 namespace {
 
-using Flag = CStatusSummary::Flag;
+using SummaryFlag = CStatusSummary::Flag;
 
-constexpr uint16_t kEventFlags = 0x7FF;  // flag bits 0 to 10
+constexpr uint16_t kSummaryEventFlags = 0x7FF;  // flag bits 0 to 10
 constexpr uint32_t kSummaryNoObject = 0x7F000000;
-constexpr int kSoundLevelUp = 12;
-constexpr int kSoundNewQuest = 13;
-constexpr int kSoundComplete = 14;
-constexpr int kSoundDarkShift = 17;
-constexpr int kSoundLightShift = 18;
-constexpr int kVisualDarkShift = 9014;
-constexpr int kVisualLightShift = 9015;
-constexpr uint32_t kTextCreditsLost = 42627;
-constexpr uint32_t kTextCreditsGained = 42437;
-constexpr uint32_t kTextCreditsNet = 47933;
-constexpr uint32_t kTextXp = 42438;
-constexpr uint32_t kTextStealthXp = 42439;
-constexpr uint32_t kTextNetLight = 47935;
-constexpr uint32_t kTextNetDark = 47934;
-constexpr uint32_t kTextReceived = 42442;
-constexpr uint32_t kTextInfluenceGained = 48607;
-constexpr uint32_t kTextInfluenceLost = 48608;
-constexpr uint32_t kMemberNames[CQVGuiStatusSummary::kInfluenceMembers] = {
+constexpr int kSummarySoundLevelUp = 12;
+constexpr int kSummarySoundNewQuest = 13;
+constexpr int kSummarySoundComplete = 14;
+constexpr int kSummarySoundDarkShift = 17;
+constexpr int kSummarySoundLightShift = 18;
+constexpr int kSummaryVisualDarkShift = 9014;
+constexpr int kSummaryVisualLightShift = 9015;
+constexpr uint32_t kSummaryTextCreditsLost = 42627;
+constexpr uint32_t kSummaryTextCreditsGained = 42437;
+constexpr uint32_t kSummaryTextCreditsNet = 47933;
+constexpr uint32_t kSummaryTextXp = 42438;
+constexpr uint32_t kSummaryTextStealthXp = 42439;
+constexpr uint32_t kSummaryTextNetLight = 47935;
+constexpr uint32_t kSummaryTextNetDark = 47934;
+constexpr uint32_t kSummaryTextReceived = 42442;
+constexpr uint32_t kSummaryTextInfluenceGained = 48607;
+constexpr uint32_t kSummaryTextInfluenceLost = 48608;
+constexpr uint32_t kSummaryMemberNames[CQVGuiStatusSummary::kInfluenceMembers] = {
     48391, 102045, 49456, 48392, 102046, 27766, 102048, 102049, 22095, 48384, 102047, 48393};
 // Rows whose wrapped text keeps widening the box stop at this width.
-constexpr int kMaxWrapWidth = 439;
+constexpr int kSummaryMaxWrapWidth = 439;
 
-const char* const kIconTags[CQVGuiStatusSummary::kCategories] = {
+const char* const kSummaryIconTags[CQVGuiStatusSummary::kCategories] = {
     "LBL_JOURNAL",        "LBL_CREDITS",        "LBL_XP",     "LBL_STEALTH",        "LBL_DARKPATH",
     "LBL_LIGHTPATH",      "LBL_NETSHIFT",       "LBL_RECEIVED", "LBL_LOST",         "LBL_INFLUENCE_RECV",
     "LBL_INFLUENCE_LOST", "LBL_MAX_FP_GAINED",  "LBL_MAX_FP_LOST"};
-const char* const kTextTags[CQVGuiStatusSummary::kCategories] = {
+const char* const kSummaryTextTags[CQVGuiStatusSummary::kCategories] = {
     "LBL_JOURNAL_DESC",        "LBL_CREDITS_DESC",       "LBL_XP_DESC",       "LBL_STEALTH_DESC",
     "LBL_DARKPATH_DESC",       "LBL_LIGHTPATH_DESC",     "LBL_NETSHIFT_DESC", "LBL_RECEIVED_DESC",
     "LBL_LOST_DESC",           "LBL_INFLUENCE_RECV_DESC", "LBL_INFLUENCE_LOST_DESC", "LBL_MAX_FP_GAINED_DESC",
     "LBL_MAX_FP_LOST_DESC"};
 
-CQelString NumberText(int64_t value) {
+CQelString SummaryNumberText(int64_t value) {
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
     return CQelString(buffer);
@@ -74,7 +74,7 @@ CQelString GuiStringWithToken(uint32_t stringRef, const CQelString& token) {
     return QVScreenGuiString(stringRef);
 }
 
-uint8_t SaturatedShift(uint8_t shift, int amount) {
+uint8_t SummarySaturatedShift(uint8_t shift, int amount) {
     const int sum = shift + amount;
     return static_cast<uint8_t>(sum > 255 ? 255 : sum);
 }
@@ -100,8 +100,8 @@ CQVSCreature* PlayerCreatedLeader() {
 CQVGuiStatusSummary::CQVGuiStatusSummary(CQVGuiManager* manager) : CQVGuiPanel(manager) {
     StartLoadFromLayout(CResRef("statussummary_p"), 1, 1);
     for (int i = 0; i < kCategories; ++i) {
-        InitControl(m_aIcons[i], CQelString(kIconTags[i]), 1, 1);
-        InitControl(m_aTexts[i], CQelString(kTextTags[i]), 1, 1);
+        InitControl(m_aIcons[i], CQelString(kSummaryIconTags[i]), 1, 1);
+        InitControl(m_aTexts[i], CQelString(kSummaryTextTags[i]), 1, 1);
     }
     InitControl(m_cOkButton, CQelString("BTN_OK"), 1, 1);
     const float s = GetResolutionTextScalar();
@@ -132,11 +132,11 @@ void CQVGuiStatusSummary::AddCredits(int amount) {
         return;
     int32_t& credits = m_cStatus.m_nValues[CREDITS];
     if ((credits > 0 && amount < 0) || (credits < 0 && amount > 0))
-        m_cStatus.m_nFlags |= Flag::FLAG_CREDITS_NET;
+        m_cStatus.m_nFlags |= SummaryFlag::FLAG_CREDITS_NET;
     // Saturate rather than overflow: a counter, not money.
     const int64_t sum = int64_t{credits} + amount;
     credits = sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
-    m_cStatus.m_nFlags |= Flag::FLAG_DISPLAY_PENDING;
+    m_cStatus.m_nFlags |= SummaryFlag::FLAG_DISPLAY_PENDING;
 }
 
 void CQVGuiStatusSummary::AddAlignmentShift(int8_t amount) {
@@ -144,52 +144,52 @@ void CQVGuiStatusSummary::AddAlignmentShift(int8_t amount) {
         return;
     CStatusSummary& r = m_cStatus;
     if (amount > 0)
-        r.m_nLightShift = SaturatedShift(r.m_nLightShift, amount);
+        r.m_nLightShift = SummarySaturatedShift(r.m_nLightShift, amount);
     else
-        r.m_nDarkShift = SaturatedShift(r.m_nDarkShift, -int{amount});
-    constexpr uint16_t alignSounds = Flag::FLAG_DARK_ALIGN_SOUND | Flag::FLAG_LIGHT_ALIGN_SOUND;
+        r.m_nDarkShift = SummarySaturatedShift(r.m_nDarkShift, -int{amount});
+    constexpr uint16_t alignSounds = SummaryFlag::FLAG_DARK_ALIGN_SOUND | SummaryFlag::FLAG_LIGHT_ALIGN_SOUND;
     constexpr uint16_t otherSounds =
-        Flag::FLAG_LEVEL_UP_SOUND | Flag::FLAG_NEW_QUEST_SOUND | Flag::FLAG_COMPLETE_SOUND;
+        SummaryFlag::FLAG_LEVEL_UP_SOUND | SummaryFlag::FLAG_NEW_QUEST_SOUND | SummaryFlag::FLAG_COMPLETE_SOUND;
     uint16_t flags = r.m_nFlags;
     if (r.m_nLightShift == r.m_nDarkShift) {
         flags = static_cast<uint16_t>(flags & ~alignSounds);
         if ((flags & otherSounds) == 0)
-            flags = static_cast<uint16_t>(flags & ~Flag::FLAG_SOUND_PENDING);
+            flags = static_cast<uint16_t>(flags & ~SummaryFlag::FLAG_SOUND_PENDING);
     } else if (r.m_nLightShift > r.m_nDarkShift) {
-        flags = static_cast<uint16_t>((flags & ~Flag::FLAG_DARK_ALIGN_SOUND) | Flag::FLAG_LIGHT_ALIGN_SOUND |
-                                      Flag::FLAG_SOUND_PENDING);
+        flags = static_cast<uint16_t>((flags & ~SummaryFlag::FLAG_DARK_ALIGN_SOUND) | SummaryFlag::FLAG_LIGHT_ALIGN_SOUND |
+                                      SummaryFlag::FLAG_SOUND_PENDING);
     } else {
-        flags = static_cast<uint16_t>((flags & ~Flag::FLAG_LIGHT_ALIGN_SOUND) | Flag::FLAG_DARK_ALIGN_SOUND |
-                                      Flag::FLAG_SOUND_PENDING);
+        flags = static_cast<uint16_t>((flags & ~SummaryFlag::FLAG_LIGHT_ALIGN_SOUND) | SummaryFlag::FLAG_DARK_ALIGN_SOUND |
+                                      SummaryFlag::FLAG_SOUND_PENDING);
     }
-    r.m_nFlags = static_cast<uint16_t>(flags | Flag::FLAG_DISPLAY_PENDING);
+    r.m_nFlags = static_cast<uint16_t>(flags | SummaryFlag::FLAG_DISPLAY_PENDING);
 }
 
 void CQVGuiStatusSummary::AddInfluenceGained(int8_t member) {
     m_cStatus.m_nValues[INFGAIN] =
         static_cast<int32_t>(static_cast<uint32_t>(m_cStatus.m_nValues[INFGAIN]) | (1u << (member & 31)));
-    m_cStatus.m_nFlags |= Flag::FLAG_DISPLAY_PENDING;
+    m_cStatus.m_nFlags |= SummaryFlag::FLAG_DISPLAY_PENDING;
 }
 
 void CQVGuiStatusSummary::AddInfluenceLost(int8_t member) {
     m_cStatus.m_nValues[INFLOST] =
         static_cast<int32_t>(static_cast<uint32_t>(m_cStatus.m_nValues[INFLOST]) | (1u << (member & 31)));
-    m_cStatus.m_nFlags |= Flag::FLAG_DISPLAY_PENDING;
+    m_cStatus.m_nFlags |= SummaryFlag::FLAG_DISPLAY_PENDING;
 }
 
 void CQVGuiStatusSummary::AddMaxFPGained(int amount) {
     m_cStatus.m_nValues[MAXFPGAIN] += amount;
-    m_cStatus.m_nFlags |= Flag::FLAG_DISPLAY_PENDING;
+    m_cStatus.m_nFlags |= SummaryFlag::FLAG_DISPLAY_PENDING;
 }
 
 void CQVGuiStatusSummary::AddMaxFPLost(int amount) {
     m_cStatus.m_nValues[MAXFPLOST] += amount;
-    m_cStatus.m_nFlags |= Flag::FLAG_DISPLAY_PENDING;
+    m_cStatus.m_nFlags |= SummaryFlag::FLAG_DISPLAY_PENDING;
 }
 
 void CQVGuiStatusSummary::ClearEvents() {
     const int32_t suppressed = m_cStatus.m_nValues[SUPPRESSED];
-    m_cStatus.m_nFlags = static_cast<uint16_t>(m_cStatus.m_nFlags & ~kEventFlags);
+    m_cStatus.m_nFlags = static_cast<uint16_t>(m_cStatus.m_nFlags & ~kSummaryEventFlags);
     m_cStatus.m_nLightShift = 0;
     m_cStatus.m_nDarkShift = 0;
     for (int32_t& value : m_cStatus.m_nValues)
@@ -216,24 +216,24 @@ void CQVGuiStatusSummary::PlayPendingSounds() {
     const struct {
         uint16_t flag;
         int sound;
-    } kept[] = {{Flag::FLAG_LEVEL_UP_SOUND, kSoundLevelUp},
-                {Flag::FLAG_NEW_QUEST_SOUND, kSoundNewQuest},
-                {Flag::FLAG_COMPLETE_SOUND, kSoundComplete}};
+    } kept[] = {{SummaryFlag::FLAG_LEVEL_UP_SOUND, kSummarySoundLevelUp},
+                {SummaryFlag::FLAG_NEW_QUEST_SOUND, kSummarySoundNewQuest},
+                {SummaryFlag::FLAG_COMPLETE_SOUND, kSummarySoundComplete}};
     for (const auto& k : kept) {
         if ((flags & k.flag) != 0 && m_pManager != nullptr)
             m_pManager->PlayGuiSound(k.sound);
     }
-    if ((flags & Flag::FLAG_DARK_ALIGN_SOUND) != 0) {
+    if ((flags & SummaryFlag::FLAG_DARK_ALIGN_SOUND) != 0) {
         if (m_pManager != nullptr)
-            m_pManager->PlayGuiSound(kSoundDarkShift);
-        flags = static_cast<uint16_t>(flags & ~Flag::FLAG_DARK_ALIGN_SOUND);
-        ShowAlignmentEffect(kVisualDarkShift);
+            m_pManager->PlayGuiSound(kSummarySoundDarkShift);
+        flags = static_cast<uint16_t>(flags & ~SummaryFlag::FLAG_DARK_ALIGN_SOUND);
+        ShowAlignmentEffect(kSummaryVisualDarkShift);
     }
-    if ((flags & Flag::FLAG_LIGHT_ALIGN_SOUND) != 0) {
+    if ((flags & SummaryFlag::FLAG_LIGHT_ALIGN_SOUND) != 0) {
         if (m_pManager != nullptr)
-            m_pManager->PlayGuiSound(kSoundLightShift);
-        flags = static_cast<uint16_t>(flags & ~Flag::FLAG_LIGHT_ALIGN_SOUND);
-        ShowAlignmentEffect(kVisualLightShift);
+            m_pManager->PlayGuiSound(kSummarySoundLightShift);
+        flags = static_cast<uint16_t>(flags & ~SummaryFlag::FLAG_LIGHT_ALIGN_SOUND);
+        ShowAlignmentEffect(kSummaryVisualLightShift);
     }
 }
 
@@ -267,9 +267,9 @@ int CQVGuiStatusSummary::CategoryHasContent(int category) const {
     const int32_t* v = r.m_nValues;
     switch (category) {
         case kJournal:
-            return (r.m_nFlags & Flag::FLAG_JOURNAL) != 0;
+            return (r.m_nFlags & SummaryFlag::FLAG_JOURNAL) != 0;
         case kCredits:
-            return v[CREDITS] != 0 || (r.m_nFlags & Flag::FLAG_CREDITS_NET) != 0;
+            return v[CREDITS] != 0 || (r.m_nFlags & SummaryFlag::FLAG_CREDITS_NET) != 0;
         case kXp:
             return v[XP] != 0;
         case kStealthXp:
@@ -285,7 +285,7 @@ int CQVGuiStatusSummary::CategoryHasContent(int category) const {
             return gui != nullptr && !gui->m_lReceivedItemNames.empty();
         }
         case kLost:
-            return (r.m_nFlags & Flag::FLAG_ITEM_LOST) != 0;
+            return (r.m_nFlags & SummaryFlag::FLAG_ITEM_LOST) != 0;
         case kInfluenceGained:
             return (v[INFGAIN] & ((1 << kInfluenceMembers) - 1)) != 0;
         case kInfluenceLost:
@@ -325,7 +325,7 @@ CQelString CQVGuiStatusSummary::InfluenceNames(int32_t mask) const {
             continue;
         if (names.CStr()[0] != '\0')
             names = names + CQelString(", ");
-        names = names + QVScreenGuiString(kMemberNames[member]);
+        names = names + QVScreenGuiString(kSummaryMemberNames[member]);
     }
     return names;
 }
@@ -346,34 +346,34 @@ void CQVGuiStatusSummary::BuildRow(int category) {
     switch (category) {
         case kCredits:
             if (v[CREDITS] < 0)
-                row.text = GuiStringWithToken(kTextCreditsLost, NumberText(-int64_t{v[CREDITS]}));
+                row.text = GuiStringWithToken(kSummaryTextCreditsLost, SummaryNumberText(-int64_t{v[CREDITS]}));
             else
-                row.text = GuiStringWithToken(kTextCreditsGained, NumberText(v[CREDITS]));
-            if ((r.m_nFlags & Flag::FLAG_CREDITS_NET) != 0) {
-                row.text = QVScreenGuiString(kTextCreditsNet) + row.text;
+                row.text = GuiStringWithToken(kSummaryTextCreditsGained, SummaryNumberText(v[CREDITS]));
+            if ((r.m_nFlags & SummaryFlag::FLAG_CREDITS_NET) != 0) {
+                row.text = QVScreenGuiString(kSummaryTextCreditsNet) + row.text;
             }
             break;
         case kXp:
-            row.text = GuiStringWithToken(kTextXp, NumberText(v[XP]));
+            row.text = GuiStringWithToken(kSummaryTextXp, SummaryNumberText(v[XP]));
             break;
         case kStealthXp:
-            row.text = GuiStringWithToken(kTextStealthXp, NumberText(v[STEALTHXP]));
+            row.text = GuiStringWithToken(kSummaryTextStealthXp, SummaryNumberText(v[STEALTHXP]));
             break;
         case kNetShift: {
             const bool light = r.m_nLightShift > r.m_nDarkShift;
-            row.text = QVScreenGuiString(light ? kTextNetLight : kTextNetDark);
+            row.text = QVScreenGuiString(light ? kSummaryTextNetLight : kSummaryTextNetDark);
             const CQVGuiLabel& from = m_aIcons[light ? kLightPath : kDarkPath];
             m_aIcons[kNetShift].m_cBorder.m_cParams.SetFillImage(from.m_cBorder.m_cParams.m_cFill, 1);
             break;
         }
         case kReceived:
-            row.text = GuiStringWithToken(kTextReceived, ReceivedItemNames());
+            row.text = GuiStringWithToken(kSummaryTextReceived, ReceivedItemNames());
             break;
         case kInfluenceGained:
-            row.text = GuiStringWithToken(kTextInfluenceGained, InfluenceNames(v[INFGAIN]));
+            row.text = GuiStringWithToken(kSummaryTextInfluenceGained, InfluenceNames(v[INFGAIN]));
             break;
         case kInfluenceLost:
-            row.text = GuiStringWithToken(kTextInfluenceLost, InfluenceNames(v[INFLOST]));
+            row.text = GuiStringWithToken(kSummaryTextInfluenceLost, InfluenceNames(v[INFLOST]));
             break;
         default:
             break;
@@ -394,7 +394,7 @@ void CQVGuiStatusSummary::DisplayStatus() {
         else if (category == kLightPath)
             content = m_cStatus.m_nLightShift > m_cStatus.m_nDarkShift;
         else if (category == kReceived)
-            content = (m_cStatus.m_nFlags & Flag::FLAG_ITEM_RECEIVED) != 0;
+            content = (m_cStatus.m_nFlags & SummaryFlag::FLAG_ITEM_RECEIVED) != 0;
         else
             content = CategoryHasContent(category);
         if (content && gui != nullptr)
@@ -445,7 +445,7 @@ void CQVGuiStatusSummary::OnPanelAdded() {
             if (listMinimum > widest)
                 widest = listMinimum;
         } else if (hasText) {
-            while (widest <= kMaxWrapWidth && label.m_cText.GetIdealHeight() != label.m_cText.GetFontHeight()) {
+            while (widest <= kSummaryMaxWrapWidth && label.m_cText.GetIdealHeight() != label.m_cText.GetFontHeight()) {
                 widest += step;
                 at.m_nWidth = widest;
                 label.SetExtent(at);

@@ -17,27 +17,27 @@
 namespace {
 
 constexpr uint8_t kTutorialPauseReason = 2;
-constexpr int kAreaMapScreen = 6;
+constexpr int kTutorialMapScreen = 6;
 
 // Controller-button images an "Icon" cell may name; they never replace the
 // box's icon.
-const char* const kButtonImages[] = {"WHITEBUTTON", "STARTBUTTON", "XBUTTON",   "YBUTTON",  "Abutton",
+const char* const kTutorialButtonImages[] = {"WHITEBUTTON", "STARTBUTTON", "XBUTTON",   "YBUTTON",  "Abutton",
                                      "Backbutton",  "Bbutton",     "Blbutton",  "Whbutton", "Xbutton",
                                      "Ybutton",     "uibut_Start", "uibut_X",   "uibut_Y"};
 
-int PageReference(C2DA* table, uint8_t reason, int page, int* out) {
+int TutorialPageReference(C2DA* table, uint8_t reason, int page, int* out) {
     char column[24];
     std::snprintf(column, sizeof column, "Message_PC%i", page);
     return table != nullptr && table->GetINTEntry(reason, CQelString(column), out) ? 1 : 0;
 }
 
-CGameObject* ClientObject(uint64_t id, uint8_t type) {
+CGameObject* TutorialClientObject(uint64_t id, uint8_t type) {
     CClientQelAppInternal* client = QVScreenClient();
     return client != nullptr ? client->GetTypedObject(id, type) : nullptr;
 }
 
-CQVCCreature* ClientCreature(uint64_t id) {
-    CGameObject* object = ClientObject(id, CGameObject::OBJECT_TYPE_CREATURE);
+CQVCCreature* TutorialClientCreature(uint64_t id) {
+    CGameObject* object = TutorialClientObject(id, CGameObject::OBJECT_TYPE_CREATURE);
     return object != nullptr ? object->AsQVCCreature() : nullptr;
 }
 
@@ -48,13 +48,13 @@ void RunTutorialAction(void* target, CQVGuiControl*) {
     (static_cast<CQVGuiTutorialBox*>(target)->*action)();
 }
 
-struct ReasonAction {
+struct TutorialReasonAction {
     uint8_t reason;
     CQVGuiCallback callback;
 };
 
 // The action of each reason; any other reason only lifts the pause.
-const ReasonAction kReasonActions[] = {
+const TutorialReasonAction kTutorialReasonActions[] = {
     {0, RunTutorialAction<&CQVGuiTutorialBox::PerformCombatFeat>},
     {1, RunTutorialAction<&CQVGuiTutorialBox::PerformUseGrenade>},
     {2, RunTutorialAction<&CQVGuiTutorialBox::PerformSetMine>},
@@ -85,7 +85,7 @@ C2DA* CQVGuiTutorialBox::Table() {
 
 int CQVGuiTutorialBox::TutorialReasonIsValid(uint8_t reason) {
     int strRef = 0;
-    return PageReference(Table(), reason, 0, &strRef);
+    return TutorialPageReference(Table(), reason, 0, &strRef);
 }
 
 int CQVGuiTutorialBox::SetTutorialReason(uint8_t reason) {
@@ -95,7 +95,7 @@ int CQVGuiTutorialBox::SetTutorialReason(uint8_t reason) {
     m_nPage = 0;
     SetNextMessage();
     CQVGuiCallback callback = RunTutorialAction<&CQVGuiTutorialBox::MessageBoxUnpause>;
-    for (const ReasonAction& entry : kReasonActions) {
+    for (const TutorialReasonAction& entry : kTutorialReasonActions) {
         if (entry.reason == reason)
             callback = entry.callback;
     }
@@ -112,17 +112,17 @@ void CQVGuiTutorialBox::SetTutorialInstigator(uint64_t first, uint64_t second, u
 uint32_t CQVGuiTutorialBox::SetNextMessage() {
     C2DA* table = Table();
     int strRef = 0;
-    const int found = PageReference(table, m_nReason, m_nPage, &strRef);
+    const int found = TutorialPageReference(table, m_nReason, m_nPage, &strRef);
     ++m_nPage;
     if (!found)
         return 0;
     int next = 0;
-    SetOkButtonMessage(PageReference(table, m_nReason, m_nPage, &next) ? kMorePagesText : kOkText);
+    SetOkButtonMessage(TutorialPageReference(table, m_nReason, m_nPage, &next) ? kMorePagesText : kOkText);
     CQelString icon;
     if (table != nullptr && table->GetCQelStringEntry(m_nReason, CQelString("Icon"), &icon) &&
         icon.CStr()[0] != '\0') {
         bool button = false;
-        for (const char* name : kButtonImages)
+        for (const char* name : kTutorialButtonImages)
             button = button || icon.CompareNoCase(CQelString(name));
         if (!button)
             SetIcon(CResRef(icon.CStr()));
@@ -164,7 +164,7 @@ void CQVGuiTutorialBox::MessageBoxUnpause() {
 }
 
 CQVCCreature* CQVGuiTutorialBox::FirstCreature() const {
-    return ClientCreature(m_oidFirst);
+    return TutorialClientCreature(m_oidFirst);
 }
 
 void CQVGuiTutorialBox::PerformCombatFeat() {
@@ -176,7 +176,7 @@ void CQVGuiTutorialBox::PerformCombatFeat() {
 void CQVGuiTutorialBox::PerformUseGrenade() {
     MessageBoxUnpause();
     if (CQVCCreature* c = FirstCreature())
-        c->PerformUseHostileItem(m_nValue, ClientCreature(m_oidSecond));
+        c->PerformUseHostileItem(m_nValue, TutorialClientCreature(m_oidSecond));
 }
 
 void CQVGuiTutorialBox::PerformSetMine() {
@@ -211,11 +211,11 @@ void CQVGuiTutorialBox::PerformBash() {
     if (c == nullptr)
         return;
     if (m_nValue != 0) {
-        CGameObject* object = ClientObject(m_oidSecond, CGameObject::OBJECT_TYPE_DOOR);
+        CGameObject* object = TutorialClientObject(m_oidSecond, CGameObject::OBJECT_TYPE_DOOR);
         if (CQVCDoor* door = object != nullptr ? object->AsQVCDoor() : nullptr)
             door->MenuActionBash(0, c);
     } else {
-        CGameObject* object = ClientObject(m_oidSecond, CGameObject::OBJECT_TYPE_PLACEABLE);
+        CGameObject* object = TutorialClientObject(m_oidSecond, CGameObject::OBJECT_TYPE_PLACEABLE);
         if (CQVCPlaceable* placeable = object != nullptr ? object->AsQVCPlaceable() : nullptr)
             placeable->BashPlaceable(0, c);
     }
@@ -224,7 +224,7 @@ void CQVGuiTutorialBox::PerformBash() {
 void CQVGuiTutorialBox::PerformAttack() {
     MessageBoxUnpause();
     CQVCCreature* c = FirstCreature();
-    CQVCCreature* target = c != nullptr ? ClientCreature(m_oidSecond) : nullptr;
+    CQVCCreature* target = c != nullptr ? TutorialClientCreature(m_oidSecond) : nullptr;
     if (target != nullptr)
         target->ActionMenuAttack(0, c);
 }
@@ -232,6 +232,6 @@ void CQVGuiTutorialBox::PerformAttack() {
 void CQVGuiTutorialBox::PerformReturnToBase() {
     MessageBoxUnpause();
     CGuiInGame* gui = QVScreenInGameGui();
-    if (gui != nullptr && gui->m_apScreens[kAreaMapScreen] != nullptr)
-        gui->m_apScreens[kAreaMapScreen]->OnXButtonPressed(nullptr);
+    if (gui != nullptr && gui->m_apScreens[kTutorialMapScreen] != nullptr)
+        gui->m_apScreens[kTutorialMapScreen]->OnXButtonPressed(nullptr);
 }
