@@ -117,8 +117,8 @@ public:
     // (0 none).
     void SetDeferredFOVCallForAnimatedCutscenes(float fieldOfView) { m_fDeferredFieldOfView = fieldOfView; }
     float m_fDeferredFieldOfView = 0.0f;
-    // Shows a bark bubble with the text for the speaker; the bubble panel
-    // comes with the in-game screens.
+    // Shows the bark bubble with the text for the speaker (0x7F000000: none)
+    // and its voice-over; flag 1 shows it whatever the speaker's distance.
     void ShowBarkBubble(uint64_t speaker, const CQelString& text, const CQelString& sound, int flag);
 
     // ---- The HUD and the in-game screens as the input step sees them ----
