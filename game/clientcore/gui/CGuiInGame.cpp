@@ -510,6 +510,7 @@ void CGuiInGame::ShowGalaxyMapGui(int planet) {
     m_oidMainTarget = kGuiNoObject;
     PushSoundMode();
     SetQVGuiStatus(3, 1);
+    ClearBarkBubble();
     SetInputClass(2);
     CServerQelApp* server = CClientQelAppInternal::Server();
     if (CQVPartyTable* party = server != nullptr ? server->GetPartyTable() : nullptr)
@@ -540,6 +541,7 @@ void CGuiInGame::ShowStoreGui(uint64_t store, uint64_t customer) {
     m_oidMainTarget = kGuiNoObject;
     SetQVGuiStatus(3, 1);
     PushSoundMode();
+    ClearBarkBubble();
     SetInputClass(2);
     m_pStore->SetStoreAndCustomer(store, customer);
     m_pManager->AddPanel(m_pStore, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);

@@ -720,6 +720,9 @@ public:
     // frame's SetAreaTransition), or takes it down.
     void UpdateAreaTransitionGUI();
     void HideAreaTransition();
+    // The bark bubble without speaker, text or voice-over (the full-screen
+    // store and galaxy map open with it).
+    void ClearBarkBubble();
 
 private:
     // Load-bar step of Initialize at the fraction.

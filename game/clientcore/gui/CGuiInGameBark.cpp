@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint64_t kGuiNoTransition = 0x7F000000;
+constexpr uint64_t kBarkTransitionNoObject = 0x7F000000;
 constexpr float kGuiSameTransitionSquared = 1e-4f * 1e-4f;
 
 }  // namespace
@@ -25,6 +25,11 @@ int CGuiInGame::GetBarkBubbleVisible(int* bottom) const {
     return 1;
 }
 
+void CGuiInGame::ClearBarkBubble() {
+    if (m_pBarkBubble != nullptr)
+        m_pBarkBubble->SetBark(kBarkTransitionNoObject, CQelString(), CQelString(), 0);
+}
+
 int CGuiInGame::GetInterfaceOffset() const {
     return m_pHud != nullptr ? m_pHud->GetInterfaceOffset() : 0;
 }
@@ -37,7 +42,7 @@ void CGuiInGame::HideAreaTransition() {
     }
     if (!m_bInitialized || m_pManager == nullptr || m_pAreaTransitionPanel == nullptr)
         return;
-    m_pAreaTransitionPanel->SetTransitionObject(kGuiNoTransition, Vector(0.0f, 0.0f, 0.0f));
+    m_pAreaTransitionPanel->SetTransitionObject(kBarkTransitionNoObject, Vector(0.0f, 0.0f, 0.0f));
     if (PanelShown(m_pAreaTransitionPanel))
         m_pManager->RemovePanel(m_pAreaTransitionPanel);
 }
@@ -58,7 +63,7 @@ void CGuiInGame::UpdateAreaTransitionGUI() {
     if (m_oidAreaTransition == m_pAreaTransitionPanel->GetTransitionObject() &&
         dx * dx + dy * dy + dz * dz <= kGuiSameTransitionSquared)
         return;
-    if (m_oidAreaTransition == kGuiNoTransition) {
+    if (m_oidAreaTransition == kBarkTransitionNoObject) {
         HideAreaTransition();
         return;
     }

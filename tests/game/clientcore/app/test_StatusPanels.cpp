@@ -518,6 +518,11 @@ TEST_F(StatusPanelsTest, BarkPositionOverridesHoldUntilTheNextCommand) {
     EXPECT_EQ(bubble.GetExtent().m_nLeft, baseLeft);
     bubble.StopBark(1);
     EXPECT_TRUE(bubble.GetFlag(CQVGuiPanel::kRemovePending));
+    // The store opens with the bubble cleared.
+    Gui()->ShowBarkBubble(kNone, CQelString("four"), CQelString(), 0);
+    Gui()->ShowStoreGui(kNone, kNone);
+    EXPECT_STREQ(bubble.m_cBarkLabel.GetText().CStr(), "");
+    EXPECT_EQ(bubble.m_oidSpeaker, kNone);
 }
 
 // ---- Area-transition prompt ----
