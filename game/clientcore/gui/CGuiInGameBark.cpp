@@ -1,4 +1,6 @@
 // The in-game GUI's side of the bark bubble and the area-transition prompt.
+#include <cstdint>
+
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CQVCArea.h"
@@ -20,7 +22,8 @@ int CGuiInGame::GetBarkBubbleVisible(int* bottom) const {
         return 0;
     if (bottom != nullptr) {
         const CQVGuiExtent& at = m_pBarkBubble->GetExtent();
-        *bottom = at.m_nTop + at.m_nHeight;
+        const int64_t edge = int64_t{at.m_nTop} + at.m_nHeight;
+        *bottom = edge > INT32_MAX ? INT32_MAX : edge < INT32_MIN ? INT32_MIN : static_cast<int>(edge);
     }
     return 1;
 }

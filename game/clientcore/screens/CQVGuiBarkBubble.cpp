@@ -1,5 +1,6 @@
 #include "CQVGuiBarkBubble.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "CClientQelAppInternal.h"
@@ -46,6 +47,14 @@ int BarkMiniMapVisible() {
     return QVScreenMiniGamePlayingType() != 0 ? 0 : 1;
 }
 
+// Layout sizes and script positions come from outside data: sums and
+// scalings stay in the int range.
+int BarkClamp(double value) {
+    if (!(value > -2147483648.0))
+        return INT32_MIN;
+    return value < 2147483647.0 ? static_cast<int>(value) : INT32_MAX;
+}
+
 int BarkInterfaceOffset() {
     CGuiInGame* gui = QVScreenInGameGui();
     return gui != nullptr ? gui->GetInterfaceOffset() : 0;
@@ -78,7 +87,7 @@ void CQVGuiBarkBubble::MarkGone() {
 }
 
 void CQVGuiBarkBubble::SetExtent(const CQVGuiExtent& extent) {
-    m_cBarkLabel.SetExtent(CQVGuiExtent(5, 5, extent.m_nWidth - 10, extent.m_nHeight - 10));
+    m_cBarkLabel.SetExtent(CQVGuiExtent(5, 5, BarkClamp(extent.m_nWidth - 10.0), BarkClamp(extent.m_nHeight - 10.0)));
     CQVGuiPanel::SetExtent(extent);
 }
 
@@ -106,15 +115,16 @@ void CQVGuiBarkBubble::SetBark(uint64_t speaker, const CQelString& text, const C
     m_cBarkLabel.SetText(expanded);
 
     CQVGuiExtent at = m_cBaseExtent;
-    at.m_nHeight = m_cBarkLabel.m_cText.GetIdealHeight() + 2 * m_cBarkLabel.m_cBorder.m_cParams.m_nDimension + 10;
+    at.m_nHeight = BarkClamp(static_cast<double>(m_cBarkLabel.m_cText.GetIdealHeight()) +
+                             2.0 * m_cBarkLabel.m_cBorder.m_cParams.m_nDimension + 10);
     if (m_nXOverride != -1)
         at.m_nLeft = m_nXOverride;
     if (m_nYOverride != -1)
         at.m_nTop = m_nYOverride;
     const float sx = m_pManager != nullptr ? static_cast<float>(m_pManager->GetWidth()) / kAuthorWidth : 1.0f;
     const float sy = m_pManager != nullptr ? static_cast<float>(m_pManager->GetHeight()) / kAuthorHeight : 1.0f;
-    at.m_nLeft = static_cast<int>(static_cast<float>(at.m_nLeft) * sx);
-    at.m_nTop = static_cast<int>(static_cast<float>(at.m_nTop) * sy);
+    at.m_nLeft = BarkClamp(static_cast<float>(at.m_nLeft) * sx);
+    at.m_nTop = BarkClamp(static_cast<float>(at.m_nTop) * sy);
     SetExtent(at);
 
     m_nFlags = static_cast<uint16_t>(m_nFlags & ~(kRemovePending | kDeletePending | kHoldPastUpdate));
@@ -176,7 +186,7 @@ void CQVGuiBarkBubble::Draw(float frameTime) {
     if (!BarkMiniMapVisible() && m_pManager != nullptr) {
         int marginX = 0, marginY = 0;
         CQVGuiManager::GetSafeMargin(marginX, marginY);
-        at.m_nWidth = m_pManager->GetWidth() - 2 * marginX;
+        at.m_nWidth = BarkClamp(static_cast<double>(m_pManager->GetWidth()) - 2.0 * marginX);
     }
     if (m_nXOverride != -1)
         at.m_nLeft = m_nXOverride;
@@ -184,7 +194,7 @@ void CQVGuiBarkBubble::Draw(float frameTime) {
         at.m_nTop = m_nYOverride;
     const int combat = client != nullptr && client->GetCombatMode();
     const int offset = combat ? (BarkInterfaceOffset() & 0xFF) : 0;
-    at.m_nTop += offset;
+    at.m_nTop = BarkClamp(static_cast<double>(at.m_nTop) + offset);
     SetExtent(at);
 
     const int near = SpeakerNearLeader();
@@ -207,7 +217,7 @@ void CQVGuiBarkBubble::Draw(float frameTime) {
         MarkGone();
     }
     if (offset != 0) {
-        at.m_nTop -= offset;
+        at.m_nTop = BarkClamp(static_cast<double>(at.m_nTop) - offset);
         SetExtent(at);
     }
 }

@@ -74,6 +74,14 @@ CQelString GuiStringWithToken(uint32_t stringRef, const CQelString& token) {
     return QVScreenGuiString(stringRef);
 }
 
+// Layout sizes come from outside data: sums and scalings stay in the int
+// range.
+int SummaryClamp(double value) {
+    if (!(value > -2147483648.0))
+        return INT32_MIN;
+    return value < 2147483647.0 ? static_cast<int>(value) : INT32_MAX;
+}
+
 uint8_t SummarySaturatedShift(uint8_t shift, int amount) {
     const int sum = shift + amount;
     return static_cast<uint8_t>(sum > 255 ? 255 : sum);
@@ -106,7 +114,7 @@ CQVGuiStatusSummary::CQVGuiStatusSummary(CQVGuiManager* manager) : CQVGuiPanel(m
     InitControl(m_cOkButton, CQelString("BTN_OK"), 1, 1);
     const float s = GetResolutionTextScalar();
     CQVGuiExtent ok = m_cOkButton.GetExtent();
-    ok.m_nHeight = static_cast<int>(ok.m_nHeight * ((s - 1.0f) * 0.1f + 1.0f));
+    ok.m_nHeight = SummaryClamp(ok.m_nHeight * ((s - 1.0f) * 0.1f + 1.0f));
     m_cOkButton.SetExtent(ok);
     m_cOkButton.SetFlag(CQVGuiControl::kTakesFocus, 0);
     m_cOkButton.AddEvent(CQVGuiControl::kEventAccept, this,
@@ -435,8 +443,8 @@ void CQVGuiStatusSummary::OnPanelAdded() {
         label.m_cText.GetIdealWidthAndHeight(&idealWidth, &idealHeight);
         const int textHeight = label.m_cText.GetIdealHeight();
         CQVGuiExtent at = label.GetExtent();
-        at.m_nTop = y - 1;
-        at.m_nHeight = static_cast<int>((category == kReceived ? textHeight : 31) * s);
+        at.m_nTop = SummaryClamp(static_cast<double>(y) - 1);
+        at.m_nHeight = SummaryClamp((category == kReceived ? textHeight : 31) * static_cast<double>(s));
         at.m_nWidth = idealWidth;
         label.SetExtent(at);
         if (idealWidth > widest)
@@ -445,7 +453,8 @@ void CQVGuiStatusSummary::OnPanelAdded() {
             if (listMinimum > widest)
                 widest = listMinimum;
         } else if (hasText) {
-            while (widest <= kSummaryMaxWrapWidth && label.m_cText.GetIdealHeight() != label.m_cText.GetFontHeight()) {
+            while (step > 0 && widest <= kSummaryMaxWrapWidth &&
+                   label.m_cText.GetIdealHeight() != label.m_cText.GetFontHeight()) {
                 widest += step;
                 at.m_nWidth = widest;
                 label.SetExtent(at);
@@ -455,15 +464,16 @@ void CQVGuiStatusSummary::OnPanelAdded() {
             gui->ShowFlashingStatus(category);
         if (category == kReceived) {
             const int ideal = label.m_cText.GetIdealHeight();
-            y += ideal > 36 ? ideal : 37;
+            y = SummaryClamp(static_cast<double>(y) + (ideal > 36 ? ideal : 37));
         } else {
-            y = static_cast<int>(static_cast<float>(y) + 37.0f * s);
+            y = SummaryClamp(static_cast<float>(y) + 37.0f * s);
         }
     }
     CQVGuiExtent ok = m_cOkButton.GetExtent();
     CQVGuiExtent panel = m_cExtent;
-    panel.m_nHeight = y + 20 + ok.m_nHeight;
-    panel.m_nWidth = static_cast<int>(s * 30.0f * s) + widest + m_aTexts[kJournal].GetExtent().m_nLeft;
+    panel.m_nHeight = SummaryClamp(static_cast<double>(y) + 20 + ok.m_nHeight);
+    panel.m_nWidth =
+        SummaryClamp(static_cast<int>(s * 30.0f * s) + static_cast<double>(widest) + m_aTexts[kJournal].GetExtent().m_nLeft);
     if (m_pManager != nullptr) {
         panel.m_nLeft = m_pManager->GetWidth() / 2 - panel.m_nWidth / 2;
         panel.m_nTop = m_pManager->GetHeight() / 2 - panel.m_nHeight / 2;
@@ -480,8 +490,8 @@ void CQVGuiStatusSummary::OnPanelAdded() {
         client->ShowTutorialWindow(14, CGameObject::INVALID_OBJECT_ID, CGameObject::INVALID_OBJECT_ID, 0);
     if (!IsJoystickConnected() && !gDontMoveCursor_Mac && m_pManager != nullptr) {
         m_pManager->StoreCurrentMousePosition();
-        m_pManager->MoveMouseToPosition(panel.m_nLeft + ok.m_nLeft + ok.m_nWidth / 2,
-                                        panel.m_nTop + ok.m_nTop + ok.m_nHeight / 2);
+        m_pManager->MoveMouseToPosition(SummaryClamp(static_cast<double>(panel.m_nLeft) + ok.m_nLeft + ok.m_nWidth / 2),
+                                        SummaryClamp(static_cast<double>(panel.m_nTop) + ok.m_nTop + ok.m_nHeight / 2));
     }
 }
 
