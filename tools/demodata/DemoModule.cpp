@@ -224,6 +224,7 @@ void AddTrigger(CResGFF& gff, CResList& list) {
     gff.WriteFieldCResRef(&trigger, CResRef("demo2"), "LinkedToModule");
     gff.WriteFieldCQelString(&trigger, CQelString("wp_arrive"), "LinkedTo");
     gff.WriteFieldBYTE(&trigger, 2, "LinkedToFlags");
+    Name(gff, trigger, "TransitionDestination", "Demo - Second module");
     Position(gff, trigger, "XPosition", "YPosition", "ZPosition", 2.0f, 2.0f);
     CResList geometry;
     gff.AddList(&geometry, &trigger, "Geometry");

@@ -356,6 +356,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         m_fStatusSummaryDelay = 0.0f;
     }
 
+    // The area-transition prompt follows the transition the player faces.
+    if (m_pInGameGui != nullptr)
+        m_pInGameGui->UpdateAreaTransitionGUI();
     // The GUI runs on the pause timer, so menus animate during a pause.
     if (m_pGuiManager != nullptr)
         m_pGuiManager->Update(frameTime);

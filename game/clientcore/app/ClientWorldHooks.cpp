@@ -381,14 +381,11 @@ void InstallModuleHooks() {
             party->ClearParty();
         }
     };
-    // The tutorial windows come with the in-game screens: the GUI notes the
-    // request and shows nothing yet.
+    // A tutorial window the GUI will show is queued for the frame's end; 1
+    // then, and the interrupted action waits for the window's close.
     g_cQVCWorldObjectServices.ShowTutorialWindow = [](uint8_t reason, uint64_t first, uint64_t second,
                                                       int value) {
-        if (CGuiInGame* gui = InGameGui()) {
-            gui->ShowTutorialWindow(reason, first, second, value);
-        }
-        return 0;
+        return s_pApp != nullptr ? s_pApp->ShowTutorialWindow(reason, first, second, static_cast<uint32_t>(value)) : 0;
     };
     // A movie silences the current area's music and ambience at once.
     g_cQelMoviePlayerServices.StopAreaSounds = [] {

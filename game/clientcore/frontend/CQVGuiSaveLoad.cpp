@@ -391,7 +391,13 @@ void CQVGuiSaveLoad::PopulateGameList() {
                           static_cast<CQVGuiEventFn>(&CQVGuiSaveLoad::HandleSaveButton));
         newSave->AddEvent(kEventGameListing, this, static_cast<CQVGuiEventFn>(&CQVGuiSaveLoad::ShowGame));
     } else if (entries.empty()) {
-        ExitPanel();
+        // Made but not shown yet (the death display asks first): only
+        // marked, so that no other panel is taken off the screen.
+        if (m_pManager != nullptr && m_pManager->PanelExists(this)) {
+            ExitPanel();
+        } else {
+            MarkForDeletion(0);
+        }
         ShowMessage(SaveLoadText(kStrNoSaves), 0, nullptr);
         return;
     }

@@ -52,10 +52,14 @@ public:
     CQVGuiSaveLoad(CQVGuiManager* manager, int saveMode, int fromTitleMenu, int endGame);
     ~CQVGuiSaveLoad() override;
 
-    void SetEndGameMode() { m_bEndGame = 1; }
+    virtual void SetEndGameMode() { m_bEndGame = 1; }
+    // The rows listed.
+    virtual int GetSaveCount() { return m_cGames.GetNumControls(); }
     // Loads the newest listed save when it is the current player
     // character's; 1 when a load started.
-    int LaunchMostRecentSave();
+    virtual int LaunchMostRecentSave();
+    // The screen as a panel to add.
+    virtual CQVGuiPanel* GetPanel() { return this; }
     // The save name panel's OK: saves the selected row under name.
     void WriteGame(const CQelString& name);
     int HandleInputEvent(int event, int value) override;

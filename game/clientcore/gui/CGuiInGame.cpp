@@ -326,7 +326,15 @@ int CGuiInGame::IsLoopingDialogAnimation(uint16_t) {
     return 0;
 }
 
-void CGuiInGame::ShowBarkBubble(uint64_t, const CQelString&, const CQelString&, int) {}
+void CGuiInGame::ShowBarkBubble(uint64_t speaker, const CQelString& text, const CQelString& sound, int flag) {
+    if (m_pBarkBubble == nullptr || m_pManager == nullptr)
+        return;
+    // The bark string command's position holds for every later bark.
+    m_pBarkBubble->m_nXOverride = m_nBarkBubbleX;
+    m_pBarkBubble->m_nYOverride = m_nBarkBubbleY;
+    m_pBarkBubble->SetBark(speaker, text, sound, flag);
+    m_pManager->AddPanel(m_pBarkBubble, CQVGuiBarkBubble::kAddFlags, 1);
+}
 
 void CGuiInGame::SetMainInterface(CQVGuiMainInterface* hud) {
     if (hud == m_pHud)
@@ -428,6 +436,8 @@ int CGuiInGame::ShowQVInGameGui(int screen) {
     AddScreenPanel(m_nCurrentScreen, 0);
     m_bInGameScreen = 1;
     TogglePause();
+    if (m_pBarkBubble != nullptr)
+        m_pBarkBubble->Pause();
     RunGuiScript("k_pend_screenchg", static_cast<uint32_t>(kGuiNoObject));
     PlayGuiSound(4);
     return m_bInGameScreen;
@@ -453,6 +463,8 @@ int CGuiInGame::HideQVInGameGui(int withoutPauseIndicator) {
     }
     if (withoutPauseIndicator && PanelShown(m_pPausePanel))
         m_pPausePanel->MarkForRemoval(0);
+    if (m_pBarkBubble != nullptr)
+        m_pBarkBubble->Resume();
     PlayGuiSound(5);
     PopSoundMode();
     return 1;
@@ -498,6 +510,7 @@ void CGuiInGame::ShowGalaxyMapGui(int planet) {
     m_oidMainTarget = kGuiNoObject;
     PushSoundMode();
     SetQVGuiStatus(3, 1);
+    ClearBarkBubble();
     SetInputClass(2);
     CServerQelApp* server = CClientQelAppInternal::Server();
     if (CQVPartyTable* party = server != nullptr ? server->GetPartyTable() : nullptr)
@@ -528,6 +541,7 @@ void CGuiInGame::ShowStoreGui(uint64_t store, uint64_t customer) {
     m_oidMainTarget = kGuiNoObject;
     SetQVGuiStatus(3, 1);
     PushSoundMode();
+    ClearBarkBubble();
     SetInputClass(2);
     m_pStore->SetStoreAndCustomer(store, customer);
     m_pManager->AddPanel(m_pStore, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);

@@ -117,8 +117,8 @@ public:
     // (0 none).
     void SetDeferredFOVCallForAnimatedCutscenes(float fieldOfView) { m_fDeferredFieldOfView = fieldOfView; }
     float m_fDeferredFieldOfView = 0.0f;
-    // Shows a bark bubble with the text for the speaker; the bubble panel
-    // comes with the in-game screens.
+    // Shows the bark bubble with the text for the speaker (0x7F000000: none)
+    // and its voice-over; flag 1 shows it whatever the speaker's distance.
     void ShowBarkBubble(uint64_t speaker, const CQelString& text, const CQelString& sound, int flag);
 
     // ---- The HUD and the in-game screens as the input step sees them ----
@@ -714,6 +714,19 @@ public:
     void EnableCharacterChangeButtons(int enable);
     // Set while a screen's exit script runs.
     int32_t m_bGuiScriptRunning = 0;
+    // Bark bubble and area-transition prompt
+    // 1 with the bubble's bottom edge (top plus height) while the bark bubble
+    // is in the GUI manager.
+    int GetBarkBubbleVisible(int* bottom) const;
+    // The HUD's interface offset; 0 without a HUD.
+    int GetInterfaceOffset() const;
+    // Once a frame: shows the prompt for the transition the player faces (the
+    // frame's SetAreaTransition), or takes it down.
+    void UpdateAreaTransitionGUI();
+    void HideAreaTransition();
+    // The bark bubble without speaker, text or voice-over (the full-screen
+    // store and galaxy map open with it).
+    void ClearBarkBubble();
 
 private:
     // Load-bar step of Initialize at the fraction.

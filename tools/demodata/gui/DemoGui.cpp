@@ -27,6 +27,10 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"inventory_p", WriteInventoryLayout},
         {"container_p", WriteContainerLayout},
         {"store_p", WriteStoreLayout},
+        {"barkbubble_p", WriteBarkBubbleLayout},
+        {"areatrans_p", WriteAreaTransitionLayout},
+        {"statussummary_p", WriteStatusSummaryLayout},
+        {"gameover_p", WriteDeathDisplayLayout},
     };
     return layouts;
 }
@@ -49,6 +53,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
         files.push_back(std::move(file));
     for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles(), MainMenuTextures(), ItemRowTextures()})
         files.insert(files.end(), group.begin(), group.end());
+    for (DemoModuleFile& file : StatusPanelTextures()) files.push_back(std::move(file));
     return files;
 }
 

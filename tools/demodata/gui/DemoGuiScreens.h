@@ -42,6 +42,14 @@ std::vector<DemoModuleFile> ItemRowTextures();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();
+// LayoutBarkBubble.cpp, LayoutStatusSummary.cpp, LayoutDeathDisplay.cpp: the
+// bark bubble, the area-transition prompt, the status summary, the death
+// display and the textures they draw.
+std::string WriteBarkBubbleLayout();
+std::string WriteAreaTransitionLayout();
+std::string WriteStatusSummaryLayout();
+std::string WriteDeathDisplayLayout();
+std::vector<DemoModuleFile> StatusPanelTextures();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 

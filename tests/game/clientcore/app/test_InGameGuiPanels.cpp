@@ -285,7 +285,10 @@ TEST_F(InGameGuiPanels, PausesFadesAndTutorialWindows) {
     EXPECT_EQ(gui->ShowTutorialWindow(9, 0x7F000000, 0x7F000000, 0), 0);
     EXPECT_EQ(gui->TutorialReasonWillShowWindow(9), 0);
     gui->ResetTutorialWindowTracker();
-    EXPECT_EQ(gui->TutorialReasonWillShowWindow(9), 1);
+    // Whether a row has pages the "tutorial" table tells (none here); the
+    // tracker lets the row show again.
+    EXPECT_EQ(gui->TutorialReasonWillShowWindow(9), 0);
+    EXPECT_EQ(gui->ShowTutorialWindow(9, 0x7F000000, 0x7F000000, 0), 1);
 
     // The controller-loss pause holds the combat pause until accepted.
     world->m_pServer->m_nPause = 0;
