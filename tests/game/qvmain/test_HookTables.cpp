@@ -574,7 +574,6 @@ const std::map<std::string, const char*>& Waiting() {
     static const char* const kCameraShots = "screen: conversation camera shots (placeable cameras)";
     static const char* const kEntry = "screen: load screen and module entry presentation";
     static const char* const kPartySelection = "screen: party selection";
-    static const char* const kJournal = "screen: journal screen";
     static const char* const kHudController = "screen: HUD main interface (its controller input marks actions)";
     static const char* const kConversation = "screen: conversation presentation";
     static const char* const kSaveScreens = "screen: save and load screens (content names, drawing)";
@@ -589,8 +588,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
         {"CQVPartyTableServices::GetFutureLeader", kPartySelection},
         {"CQVPartyTableServices::SetFutureLeader", kPartySelection},
-        {"CQVPartyTableServices::GetJournalSortOrder", kJournal},
-        {"CQVPartyTableServices::SetJournalSortOrder", kJournal},
         {"CQVCCreatureServices::IsInDialogWith", kConversation},
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
         {"CQVCCreatureActionServices::GetInitiatedByController", kHudController},
