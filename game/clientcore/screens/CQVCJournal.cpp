@@ -10,7 +10,6 @@
 #include "QVScreenServices.h"
 #include "STR_RES.h"
 
-int g_nJournalSortType = 0;
 int g_bOverrideJournalSortType = 0;
 
 namespace {

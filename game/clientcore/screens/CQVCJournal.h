@@ -9,8 +9,10 @@
 class CWorldTimer;
 
 // The sort key the player chose last on the journal screen (0 date, 1 name,
-// 3 planet); kept in the party table's file.
-extern int g_nJournalSortType;
+// 3 planet); kept in the party table's file (defined with the server's
+// creature files, which read it too). A value read from a file is not
+// checked there: every reader here ignores a key it does not know.
+extern int32_t g_nJournalSortType;
 // Set by a journal-updated notice: the journal screen's next opening sorts
 // by date and clears it.
 extern int g_bOverrideJournalSortType;

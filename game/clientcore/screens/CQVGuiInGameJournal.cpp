@@ -6,6 +6,7 @@
 #include "CGuiInGame.h"
 #include "CQVCJournal.h"
 #include "CQVGuiInGameMessages.h"
+#include "CQVCCreature.h"
 #include "CQVGuiManager.h"
 #include "CQVParty.h"
 #include "CQVRules.h"

@@ -16,7 +16,7 @@ SJournalEntry Quest(const char* tag, const char* name, uint32_t date, uint32_t t
     SJournalEntry e;
     e.m_sTag = CQelString(tag);
     e.m_sName.AddString(0, CQelString(name), 0);
-    e.m_sText.AddString(0, CQelString(std::string("text of ") + tag), 0);
+    e.m_sText.AddString(0, CQelString((std::string("text of ") + tag).c_str()), 0);
     e.m_nDate = date;
     e.m_nTime = time;
     e.m_nPriority = priority;

@@ -1,0 +1,244 @@
+// The journal screen and the galaxy map on the demo data's layouts, in a
+// client whose GUI calls are installed the production way.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CClientQelAppInternal.h"
+#include "CGuiInGame.h"
+#include "CQVCJournal.h"
+#include "CQVGuiHostCalls.h"
+#include "CQVGuiInGameGalaxyMap.h"
+#include "CQVGuiInGameJournal.h"
+#include "CQVGuiInGameMessages.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
+#include "CQVPartyTable.h"
+#include "CServerQelApp.h"
+#include "CServerQelAppInternal.h"
+#include "ClientFrameWorld.h"
+#include "DemoGui.h"
+#include "GuiRecordingLayer.h"
+#include "OzmGlobals.h"
+#include "ServerWorld.h"
+
+namespace {
+
+using clientframetest::ClientFrameWorld;
+
+void WriteJournalScreenLayouts(const qeltest::TempDir& data) {
+    for (const char* name : {"journal_p", "messages_p", "galaxymap_p", "confirm_p", "top_p"})
+        data.WriteFile(std::string(name) + ".gui", demodata::DemoGuiLayoutBytes(name));
+}
+
+SJournalEntry JournalQuest(const char* tag, uint32_t date, int planet, bool fresh) {
+    SJournalEntry e;
+    e.m_sTag = CQelString(tag);
+    e.m_sName.AddString(0, CQelString(tag), 0);
+    e.m_sText.AddString(0, CQelString("Text"), 0);
+    e.m_nDate = date;
+    e.m_nTime = 0;
+    e.m_nPlanet = planet;
+    e.m_nFlags = fresh ? SJournalEntry::FLAG_CHANGED : 0;
+    return e;
+}
+
+class JournalScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_nSavedWidth = g_nScreenWidth;
+        m_nSavedHeight = g_nScreenHeight;
+        g_nScreenWidth = 800;
+        g_nScreenHeight = 600;
+        m_server = std::make_unique<qeltest::ServerWorld>("JOURNALTEST", qeltest::SurfaceMaterialRows{},
+                                                          WriteJournalScreenLayouts);
+        m_world = std::make_unique<ClientFrameWorld>();
+        CServerQelAppInternal::s_pInternal = m_server->Internal();
+        m_world->EnsureGui();
+        Manager()->SetSize(800, 600);
+        App()->InstallGuiHostCalls();
+        if (App()->m_pQuestJournal == nullptr)
+            App()->m_pQuestJournal = new CQVCJournal();
+        g_nJournalSortType = 0;
+        g_bOverrideJournalSortType = 0;
+        ASSERT_EQ(Gui()->Initialize(), 1);
+    }
+    void TearDown() override {
+        g_nJournalSortType = 0;
+        g_bOverrideJournalSortType = 0;
+        CClientQelAppInternal::UninstallGuiHostCalls();
+        m_world.reset();
+        m_server.reset();
+        g_nScreenWidth = m_nSavedWidth;
+        g_nScreenHeight = m_nSavedHeight;
+    }
+    CClientQelAppInternal* App() { return m_world->App(); }
+    CQVGuiManager* Manager() { return App()->m_pGuiManager; }
+    CGuiInGame* Gui() { return App()->m_pInGameGui; }
+    CQVCJournal* Quests() { return App()->m_pQuestJournal; }
+    CQVGuiInGameJournal* Journal() { return static_cast<CQVGuiInGameJournal*>(Gui()->m_apScreens[5]); }
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (int i = 0; i < Journal()->m_cItems.GetNumControls(); ++i)
+            rows.push_back(Journal()->m_cItems.GetControl(i)->AsButton()->m_cText.m_cParams.m_sText.CStr());
+        return rows;
+    }
+
+    unsigned m_nSavedWidth = 0, m_nSavedHeight = 0;
+    qeltest::GuiRecordingLayer m_rec;
+    std::unique_ptr<qeltest::ServerWorld> m_server;
+    std::unique_ptr<ClientFrameWorld> m_world;
+};
+
+TEST_F(JournalScreenTest, BindsItsLayoutAndListsNothingWhenEmpty) {
+    CQVGuiInGameJournal* j = Journal();
+    for (const CQVGuiControl* c : std::vector<const CQVGuiControl*>{
+             &j->m_cTitle, &j->m_cItems, &j->m_cDescriptionList, &j->m_cSwapText, &j->m_cExit, &j->m_cFilterTime,
+             &j->m_cFilterName, &j->m_cFilterPlanet, &j->m_cMessagesButton, &j->m_aBars[4]})
+        EXPECT_STRNE(c->GetTag().CStr(), "");
+    ASSERT_NE(j->m_cItems.m_pProtoItem, nullptr);
+    EXPECT_NE(j->m_cItems.m_pProtoItem->AsButton(), nullptr);
+    j->OnPanelAdded();
+    EXPECT_EQ(j->m_cItems.GetNumControls(), 0);
+    EXPECT_EQ(j->m_cItems.GetSelectedIndex(), -1);
+    EXPECT_STREQ(j->m_cDescription.m_cText.m_cParams.m_sText.CStr(), "");
+}
+
+TEST_F(JournalScreenTest, LeftAndRightCycleTheSortKeysSkippingPriority) {
+    Quests()->Add(JournalQuest("b_old", 1, -1, false), SJournalEntry::UPDATE_ALL);
+    Quests()->Add(JournalQuest("a_new", 2, 3, false), SJournalEntry::UPDATE_ALL);
+    CQVGuiInGameJournal* j = Journal();
+    j->OnPanelAdded();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"a_new", "b_old"}));
+    // Right: 0 -> 1 -> 3 -> 0.
+    for (int expected : {1, 3, 0}) {
+        j->HandleInputEvent(CQVGuiControl::kEventRight, 1);
+        EXPECT_EQ(g_nJournalSortType, expected);
+        EXPECT_EQ(Quests()->GetActiveSortBy(), expected);
+    }
+    // Left: 0 -> 3 -> 1 -> 0.
+    for (int expected : {3, 1, 0}) {
+        j->HandleInputEvent(CQVGuiControl::kEventLeft, 1);
+        EXPECT_EQ(g_nJournalSortType, expected);
+    }
+    // A key of 2 goes to 3 on right, 1 on left.
+    Quests()->SetActiveSortBy(2);
+    j->HandleInputEvent(CQVGuiControl::kEventRight, 1);
+    EXPECT_EQ(g_nJournalSortType, 3);
+    Quests()->SetActiveSortBy(2);
+    j->HandleInputEvent(CQVGuiControl::kEventLeft, 1);
+    EXPECT_EQ(g_nJournalSortType, 1);
+    // Name order lists b_old second; the description of a planet's quest
+    // carries no prefix without a planetary table, but one without a planet
+    // has exactly its text.
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"a_new", "b_old"}));
+    j->OnControlEntered(j->m_cItems.GetControl(1));
+    EXPECT_STREQ(j->m_cDescription.m_cText.m_cParams.m_sText.CStr(), "Text");
+}
+
+TEST_F(JournalScreenTest, SeenMarksAreDisplayPositions) {
+    Quests()->Add(JournalQuest("z_old", 1, -1, true), SJournalEntry::UPDATE_ALL);
+    Quests()->Add(JournalQuest("a_new", 2, -1, true), SJournalEntry::UPDATE_ALL);
+    CQVGuiInGameJournal* j = Journal();
+    j->OnPanelAdded();
+    // Date order: a_new at 0. The player points at row 0.
+    j->OnControlEntered(j->m_cItems.GetControl(0));
+    auto* row = static_cast<CQVGuiJournalItemEntry*>(j->m_cItems.GetControl(0));
+    EXPECT_TRUE(row->m_nEntryFlags & CQVGuiJournalItemEntry::kNew);
+    j->OnControlExited(row);
+    EXPECT_FALSE(row->m_nEntryFlags & CQVGuiJournalItemEntry::kNew);
+    // Still new until the marking: the HUD keeps flagging.
+    EXPECT_EQ(Quests()->HasNewEntries(), 1);
+    // Sorting by name puts z_old at... position 1; a_new stays at 0. Sort by
+    // date reversed through planet order is the same; use name order where
+    // position 0 is a_new, then change to an order that puts z_old first.
+    Quests()->GetActiveEntryAt(0)->m_nPlanet = -1;
+    Quests()->GetActiveEntryAt(1)->m_nPlanet = 5;
+    j->HandleInputEvent(CQVGuiControl::kEventLeft, 1);  // 0 -> 3: planet, z_old first
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"z_old", "a_new"}));
+    j->MarkNewQuestsObserved();
+    // Position 0 of the new order was marked: z_old, not the one seen.
+    const SJournalEntry* first = Quests()->GetActiveEntryAt(0);
+    const SJournalEntry* second = Quests()->GetActiveEntryAt(1);
+    EXPECT_FALSE(first->m_nFlags & SJournalEntry::FLAG_CHANGED);
+    EXPECT_TRUE(second->m_nFlags & SJournalEntry::FLAG_CHANGED);
+}
+
+TEST_F(JournalScreenTest, AfterANoticeTheNextOpeningSortsByDate) {
+    Quests()->Add(JournalQuest("b_new", 2, -1, false), SJournalEntry::UPDATE_ALL);
+    Quests()->Add(JournalQuest("a_old", 1, -1, false), SJournalEntry::UPDATE_ALL);
+    CQVGuiInGameJournal* j = Journal();
+    g_nJournalSortType = 1;
+    j->OnPanelAdded();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"a_old", "b_new"}));
+    j->OnPanelRemoved();
+    Quests()->JournalUpdated(1, 0, CQelString("a_old"));
+    EXPECT_EQ(g_bOverrideJournalSortType, 1);
+    j->OnPanelAdded();
+    EXPECT_EQ(g_bOverrideJournalSortType, 0);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"b_new", "a_old"}));
+    // The player's key and its highlighted button stay.
+    EXPECT_EQ(g_nJournalSortType, 1);
+}
+
+TEST_F(JournalScreenTest, SwapShowsTheCompletedQuestsAndMessagesBlockPresses) {
+    Quests()->Add(JournalQuest("active", 1, -1, false), SJournalEntry::UPDATE_ALL);
+    SJournalEntry done = JournalQuest("done", 1, -1, false);
+    done.m_nFlags |= SJournalEntry::FLAG_END;
+    Quests()->Add(done, SJournalEntry::UPDATE_ALL);
+    CQVGuiInGameJournal* j = Journal();
+    j->OnPanelAdded();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"active"}));
+    j->HandleInputEvent(39, 1);
+    EXPECT_EQ(j->ShowingDone(), 1);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"done"}));
+    // The messages screen comes up; while it is listed presses do nothing.
+    j->HandleInputEvent(41, 1);
+    ASSERT_TRUE(Manager()->PanelExists(j->m_pMessages));
+    j->HandleInputEvent(39, 1);
+    EXPECT_EQ(j->ShowingDone(), 1);
+    j->HandleInputEvent(CQVGuiControl::kEventRight, 1);
+    EXPECT_EQ(g_nJournalSortType, 0);
+    Manager()->RemovePanel(j->m_pMessages);
+    j->HandleInputEvent(39, 1);
+    EXPECT_EQ(j->ShowingDone(), 0);
+}
+
+// ---- Galaxy map ----
+
+class GalaxyMapTest : public JournalScreenTest {
+protected:
+    CQVPartyTable* Party() { return m_server->server->GetPartyTable(); }
+    CQVGuiInGameGalaxyMap* Map() { return Gui()->m_pGalaxyMap; }
+};
+
+TEST_F(GalaxyMapTest, PreselectsTheFirstAvailableSelectablePlanetAndRefusesTheOneAtOpening) {
+    CQVPartyTable* party = Party();
+    ASSERT_NE(party, nullptr);
+    ASSERT_NE(Map(), nullptr);
+    party->SetPlanetAvailable(2, 1);
+    party->SetPlanetAvailable(4, 1);
+    party->SetPlanetSelectable(4, 1);
+    party->m_nSelectedPlanet = -1;
+    Map()->OnPanelAdded();
+    EXPECT_EQ(party->m_nSelectedPlanet, 4);
+    EXPECT_EQ(Map()->m_nDisplayedPlanet, 4);
+    EXPECT_EQ(Map()->m_nPlanetAtOpening, -1);
+    // Browsing reaches the unselectable planet 2.
+    Map()->HandleInputEvent(CQVGuiControl::kEventLeft, 1);
+    EXPECT_EQ(party->m_nSelectedPlanet, 2);
+    Map()->HandleInputEvent(CQVGuiControl::kEventRight, 1);
+    EXPECT_EQ(party->m_nSelectedPlanet, 4);
+    Map()->OnPanelRemoved();
+
+    // Opened again with 4 selected: accepting it is refused with 125629.
+    Map()->OnPanelAdded();
+    EXPECT_EQ(Map()->m_nPlanetAtOpening, 4);
+    Map()->HandleInputEvent(39, 1);
+    EXPECT_EQ(Map()->m_nTravelScriptsRun, 0);
+    EXPECT_TRUE(Manager()->PanelExists(Gui()->m_pMessageBox));
+}
+
+}  // namespace
