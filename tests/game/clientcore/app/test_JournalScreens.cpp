@@ -23,6 +23,8 @@
 #include "GuiRecordingLayer.h"
 #include "OzmGlobals.h"
 #include "ServerWorld.h"
+#include "CVirtualMachine.h"
+#include "CQVGuiDrawable.h"
 
 namespace {
 
@@ -59,8 +61,10 @@ protected:
         m_world->EnsureGui();
         Manager()->SetSize(800, 600);
         App()->InstallGuiHostCalls();
-        if (App()->m_pQuestJournal == nullptr)
-            App()->m_pQuestJournal = new CQVCJournal();
+        if (App()->m_pQuestJournal == nullptr) {
+            m_pOwnJournal = std::make_unique<CQVCJournal>();
+            App()->m_pQuestJournal = m_pOwnJournal.get();
+        }
         g_nJournalSortType = 0;
         g_bOverrideJournalSortType = 0;
         ASSERT_EQ(Gui()->Initialize(), 1);
@@ -69,6 +73,8 @@ protected:
         g_nJournalSortType = 0;
         g_bOverrideJournalSortType = 0;
         CClientQelAppInternal::UninstallGuiHostCalls();
+        if (m_pOwnJournal != nullptr)
+            App()->m_pQuestJournal = nullptr;
         m_world.reset();
         m_server.reset();
         g_nScreenWidth = m_nSavedWidth;
@@ -90,6 +96,7 @@ protected:
     qeltest::GuiRecordingLayer m_rec;
     std::unique_ptr<qeltest::ServerWorld> m_server;
     std::unique_ptr<ClientFrameWorld> m_world;
+    std::unique_ptr<CQVCJournal> m_pOwnJournal;
 };
 
 TEST_F(JournalScreenTest, BindsItsLayoutAndListsNothingWhenEmpty) {
@@ -210,7 +217,10 @@ TEST_F(JournalScreenTest, SwapShowsTheCompletedQuestsAndMessagesBlockPresses) {
 
 class GalaxyMapTest : public JournalScreenTest {
 protected:
-    CQVPartyTable* Party() { return m_server->server->GetPartyTable(); }
+    CQVPartyTable* Party() {
+        CServerQelApp* server = CClientQelAppInternal::Server();
+        return server != nullptr ? server->GetPartyTable() : nullptr;
+    }
     CQVGuiInGameGalaxyMap* Map() { return Gui()->m_pGalaxyMap; }
 };
 
@@ -239,6 +249,18 @@ TEST_F(GalaxyMapTest, PreselectsTheFirstAvailableSelectablePlanetAndRefusesTheOn
     Map()->HandleInputEvent(39, 1);
     EXPECT_EQ(Map()->m_nTravelScriptsRun, 0);
     EXPECT_TRUE(Manager()->PanelExists(Gui()->m_pMessageBox));
+    EXPECT_STREQ(Gui()->m_pMessageBox->GetText().CStr(), GuiTalkText(125629).CStr());
+    Manager()->RemovePanel(Gui()->m_pMessageBox);
+
+    // Another selectable planet: accepting travels and closes the map.
+    party->SetPlanetSelectable(2, 1);
+    Gui()->ShowGalaxyMapGui(4);
+    ASSERT_TRUE(Manager()->PanelExists(Map()));
+    Map()->HandleInputEvent(CQVGuiControl::kEventLeft, 1);
+    EXPECT_EQ(party->m_nSelectedPlanet, 2);
+    Map()->HandleInputEvent(39, 1);
+    EXPECT_EQ(Map()->m_nTravelScriptsRun, g_pVirtualMachine != nullptr ? 1 : 0);
+    EXPECT_FALSE(Manager()->PanelExists(Map()));
 }
 
 }  // namespace
