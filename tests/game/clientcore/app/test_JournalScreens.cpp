@@ -258,8 +258,12 @@ TEST_F(GalaxyMapTest, PreselectsTheFirstAvailableSelectablePlanetAndRefusesTheOn
     ASSERT_TRUE(Manager()->PanelExists(Map()));
     Map()->HandleInputEvent(CQVGuiControl::kEventLeft, 1);
     EXPECT_EQ(party->m_nSelectedPlanet, 2);
+    CVirtualMachine machine;
+    CVirtualMachine* saved = g_pVirtualMachine;
+    g_pVirtualMachine = &machine;
     Map()->HandleInputEvent(39, 1);
-    EXPECT_EQ(Map()->m_nTravelScriptsRun, g_pVirtualMachine != nullptr ? 1 : 0);
+    g_pVirtualMachine = saved;
+    EXPECT_EQ(Map()->m_nTravelScriptsRun, 1);
     EXPECT_FALSE(Manager()->PanelExists(Map()));
 }
 
