@@ -19,6 +19,7 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"top_p", WriteTopMenuLayout},
         {"messages_p", WriteMessagesLayout},
         {"journal_p", WriteJournalLayout},
+        {"map_p", WriteMapLayout},
         {"galaxymap_p", WriteGalaxyMapLayout},
     };
     return layouts;

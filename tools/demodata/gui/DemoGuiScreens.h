@@ -22,8 +22,9 @@ std::string WritePauseLayout();
 std::string WriteLoadScreenLayout();
 std::string WriteTopMenuLayout();
 std::string WriteMessagesLayout();
-// LayoutJournal.cpp, LayoutGalaxyMap.cpp
+// LayoutJournal.cpp, LayoutMap.cpp, LayoutGalaxyMap.cpp
 std::string WriteJournalLayout();
+std::string WriteMapLayout();
 std::string WriteGalaxyMapLayout();
 // The loading pictures, the load bar and logo, and the floating button
 // images.

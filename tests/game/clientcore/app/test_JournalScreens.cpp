@@ -12,6 +12,13 @@
 #include "CQVGuiHostCalls.h"
 #include "CQVGuiInGameGalaxyMap.h"
 #include "CQVGuiInGameJournal.h"
+#include "CQVGuiInGameMap.h"
+#include "CQVSArea.h"
+#include "CQVSAreaMap.h"
+#include "CQVSModule.h"
+#include "CQVSWaypoint.h"
+#include "CGameObjectArray.h"
+#include "CClientShellServices.h"
 #include "CQVGuiInGameMessages.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
@@ -31,7 +38,7 @@ namespace {
 using clientframetest::ClientFrameWorld;
 
 void WriteJournalScreenLayouts(const qeltest::TempDir& data) {
-    for (const char* name : {"journal_p", "messages_p", "galaxymap_p", "confirm_p", "top_p"})
+    for (const char* name : {"journal_p", "messages_p", "galaxymap_p", "confirm_p", "top_p", "map_p"})
         data.WriteFile(std::string(name) + ".gui", demodata::DemoGuiLayoutBytes(name));
 }
 
@@ -265,6 +272,176 @@ TEST_F(GalaxyMapTest, PreselectsTheFirstAvailableSelectablePlanetAndRefusesTheOn
     g_pVirtualMachine = saved;
     EXPECT_EQ(Map()->m_nTravelScriptsRun, 1);
     EXPECT_FALSE(Manager()->PanelExists(Map()));
+}
+
+}  // namespace
+
+// ---- Area map ----
+
+namespace {
+
+qeltest::ServerWorld* s_pMapServerWorld = nullptr;
+
+class AreaMapTest : public JournalScreenTest {
+protected:
+    void SetUp() override {
+        JournalScreenTest::SetUp();
+        // The map reads the server of the module, the party table and the
+        // area objects.
+        s_pMapServerWorld = m_server.get();
+        m_savedGetServer = g_cClientShellServices.GetServer;
+        g_cClientShellServices.GetServer = []() -> CServerQelApp* { return s_pMapServerWorld->server; };
+        CServerQelAppInternal* internal = m_server->Internal();
+        m_module = new CQVSModule(CQelString("MAPTEST"), 0);
+        uint64_t id = CGameObject::INVALID_OBJECT_ID;
+        internal->m_pGameObjectArray->AddInternalObject(id, m_module, 0);
+        m_module->m_idSelf = id;
+        internal->m_oidModule = id;
+        m_area = new CQVSArea();
+        uint64_t areaId = CGameObject::INVALID_OBJECT_ID;
+        internal->m_pGameObjectArray->AddInternalObject(areaId, m_area, 0);
+        m_area->m_idSelf = areaId;
+        m_module->m_oidArea = areaId;
+        // World (0, 0)-(58.8, 29.4) on the whole picture, a 10 x 5 grid.
+        m_module->GetAreaMap()->Initialize(1, 10, 0, 0, 294, 0.0f, 0.0f, 58.8f, 29.4f, 588, 0, 1);
+    }
+    void TearDown() override {
+        CGameObjectArray* objects = m_server->Internal()->m_pGameObjectArray;
+        for (int i = 0; i < m_area->m_aGameObjects.m_nCount; ++i) {
+            CGameObject* object = nullptr;
+            if (objects->Delete(m_area->m_aGameObjects[i], object) == CGameObjectArray::SUCCESS)
+                delete object;
+        }
+        m_area->m_aGameObjects.SetSize(0);
+        CGameObject* area = nullptr;
+        m_module->m_oidArea = CGameObject::INVALID_OBJECT_ID;
+        if (objects->Delete(m_area->m_idSelf, area) == CGameObjectArray::SUCCESS)
+            delete area;
+        CGameObject* module = nullptr;
+        m_server->Internal()->m_oidModule = CGameObject::INVALID_OBJECT_ID;
+        if (objects->Delete(m_module->m_idSelf, module) == CGameObjectArray::SUCCESS)
+            delete module;
+        g_cClientShellServices.GetServer = m_savedGetServer;
+        JournalScreenTest::TearDown();
+    }
+    uint64_t AddNoteWaypoint(float x, float y, int enabled, const char* note) {
+        // The waypoint enters itself in the object table.
+        auto* waypoint = new CQVSWaypoint();
+        const uint64_t id = waypoint->m_idSelf;
+        waypoint->m_vPosition = Vector(x, y, 0.0f);
+        waypoint->m_bHasMapNote = 1;
+        waypoint->m_bMapNoteEnabled = enabled;
+        waypoint->m_sMapNote.AddString(0, CQelString(note), 0);
+        m_area->m_aGameObjects.Add(id);
+        return id;
+    }
+    CQVGuiInGameMap* Map() { return static_cast<CQVGuiInGameMap*>(Gui()->m_apScreens[6]); }
+    const char* NoteLabel() { return Map()->m_cMapNote.m_cText.m_cParams.m_sText.CStr(); }
+    CQVSModule* m_module = nullptr;
+    CQVSArea* m_area = nullptr;
+    CServerQelApp* (*m_savedGetServer)() = nullptr;
+};
+
+TEST_F(AreaMapTest, DisabledMapShowsStaticAndNoFogNotesOrMarkers) {
+    CQVGuiInGameMap* map = Map();
+    for (const CQVGuiControl* c : std::vector<const CQVGuiControl*>{
+             &map->m_cMapViewport, &map->m_cArea, &map->m_cMapNote, &map->m_cExit, &map->m_cUp, &map->m_cDown,
+             &map->m_aBars[4], &map->m_cTitle})
+        EXPECT_STRNE(c->GetTag().CStr(), "");
+    AddNoteWaypoint(5.0f, 5.0f, 1, "Camp");
+    m_module->GetAreaMap()->SetEntireMapExplored();
+    CQVPartyTable* party = m_server->server->GetPartyTable();
+    ASSERT_NE(party, nullptr);
+    party->m_bDisableMap = 1;
+    map->OnPanelAdded();
+    EXPECT_STREQ(map->m_cPicture.m_cParams.m_cTexture.GetResRefStr(), "lbl_static");
+    EXPECT_EQ(map->m_cHider.m_bEnabled, 0);
+    map->Draw(0.0f);
+    EXPECT_EQ(map->m_cHider.m_nNotesDrawn, 0);
+    map->OnPanelRemoved();
+    party->m_bDisableMap = 0;
+    map->OnPanelAdded();
+    EXPECT_EQ(map->m_cHider.m_bEnabled, 1);
+    EXPECT_STREQ(map->m_cPicture.m_cParams.m_cTexture.GetResRefStr(), "lbl_map");
+    map->Draw(0.0f);
+    EXPECT_EQ(map->m_cHider.m_nNotesDrawn, 1);
+    EXPECT_EQ(map->m_cHider.m_nFogDotsDrawn, 0);
+}
+
+TEST_F(AreaMapTest, FoggedNotesAreHiddenAndReachableWithoutTheFog) {
+    CQVSAreaMap* areaMap = m_module->GetAreaMap();
+    const uint64_t camp = AddNoteWaypoint(5.0f, 5.0f, 1, "Camp");
+    AddNoteWaypoint(50.0f, 25.0f, 1, "Cave");   // unexplored
+    AddNoteWaypoint(6.0f, 6.0f, 0, "Hidden");   // explored, note switched off
+    areaMap->SetWorldPointExplored(Vector(5.0f, 5.0f, 0.0f), 2);
+    ASSERT_TRUE(areaMap->IsWorldPointExplored(Vector(6.0f, 6.0f, 0.0f)));
+    ASSERT_FALSE(areaMap->IsWorldPointExplored(Vector(50.0f, 25.0f, 0.0f)));
+    CQVGuiInGameMap* map = Map();
+    map->OnPanelAdded();
+    const std::string camp_label = std::string(GuiTalkText(349).CStr()) + ": Camp";
+    EXPECT_EQ(NoteLabel(), camp_label);
+    EXPECT_EQ(map->m_cHider.m_lNotes.size(), 3u);
+    // With the fog: only the camp is drawn and reachable.
+    map->Draw(0.0f);
+    EXPECT_EQ(map->m_cHider.m_nNotesDrawn, 1);
+    EXPECT_GT(map->m_cHider.m_nFogDotsDrawn, 0);
+    map->HandleInputEvent(50, 1);
+    EXPECT_EQ(NoteLabel(), camp_label);
+    map->HandleInputEvent(49, 1);
+    EXPECT_EQ(NoteLabel(), camp_label);
+    // Without it: every note is drawn, the enabled ones are reachable.
+    g_bShowFogOfWar = 0;
+    map->Draw(0.0f);
+    EXPECT_EQ(map->m_cHider.m_nNotesDrawn, 3);
+    EXPECT_EQ(map->m_cHider.m_nFogDotsDrawn, 0);
+    map->HandleInputEvent(50, 1);
+    const std::string afterNext = NoteLabel();
+    map->HandleInputEvent(50, 1);
+    const std::string afterTwo = NoteLabel();
+    g_bShowFogOfWar = 1;
+    EXPECT_NE(afterNext, camp_label);
+    EXPECT_NE(afterNext.find("Cave"), std::string::npos);
+    EXPECT_EQ(afterTwo, camp_label);
+    // A click on a note selects it.
+    map->m_cHider.SetMapNote(camp);
+    EXPECT_EQ(map->m_cHider.m_lNotes[static_cast<size_t>(map->m_cHider.m_nSelected)], camp);
+    map->OnPanelRemoved();
+    EXPECT_TRUE(map->m_cHider.m_lNotes.empty());
+}
+
+TEST_F(AreaMapTest, NoSelectableNoteAtOpeningLeavesTheStepsEmpty) {
+    AddNoteWaypoint(50.0f, 25.0f, 1, "Cave");
+    CQVGuiInGameMap* map = Map();
+    map->OnPanelAdded();
+    EXPECT_STREQ(NoteLabel(), "");
+    map->HandleInputEvent(50, 1);
+    map->HandleInputEvent(49, 1);
+    EXPECT_STREQ(NoteLabel(), "");
+}
+
+TEST_F(AreaMapTest, FogCoversTheUnexploredGridPointsAndStopsAtTheWordCount) {
+    struct Case {
+        std::vector<uint32_t> bits;
+        int columns, rows;
+        int expected;
+    };
+    const Case cases[] = {
+        {{0u}, 2, 1, 6},                       // 3 x 2 points, none explored
+        {{0x3Fu}, 2, 1, 0},                    // all explored
+        {{0x05u}, 2, 1, 4},                    // points 0 and 2 explored
+        {{0u}, 10, 5, 32},                     // 66 points but one word: stops at 32
+        {{0u, 0u, 0u}, 10, 5, 66},
+        {{0u}, 0, 5, 0},                       // no grid
+    };
+    CQVGuiMapHider& hider = Map()->m_cHider;
+    for (const Case& c : cases)
+        EXPECT_EQ(hider.QueueFog(c.bits.data(), static_cast<uint32_t>(c.bits.size()), c.columns, c.rows, 10.0f,
+                                 10.0f, 588.0f, 294.0f),
+                  c.expected)
+            << c.columns << "x" << c.rows;
+    g_bEnableFogOfWar = 0;
+    EXPECT_EQ(hider.QueueFog(cases[0].bits.data(), 1, 2, 1, 10.0f, 10.0f, 588.0f, 294.0f), 0);
+    g_bEnableFogOfWar = 1;
 }
 
 }  // namespace
