@@ -125,9 +125,26 @@ std::string ModuleInformation(const char* tag, const char* name, const char* are
     });
 }
 
-std::string AreaDescription(const char* tag, const char* name) {
+// withMap: the area map's placement, the world's (0, 0) to (24, 12) over
+// the whole 588 x 294 picture ("lbl_map<area>"), in a 24-column grid.
+std::string AreaDescription(const char* tag, const char* name, bool withMap = false) {
     return Gff("ARE ", "V3.2", [=](CResGFF& gff, CResStruct& top) {
         gff.WriteFieldCQelString(&top, CQelString(tag), "Tag");
+        if (withMap) {
+            CResStruct map;
+            gff.AddStructToStruct(&map, &top, "Map", 14);
+            gff.WriteFieldINT(&map, 24, "MapResX");
+            gff.WriteFieldINT(&map, 0, "NorthAxis");
+            gff.WriteFieldINT(&map, 1, "MapZoom");
+            gff.WriteFieldINT(&map, 0, "MapPt1X");
+            gff.WriteFieldINT(&map, 294, "MapPt1Y");
+            gff.WriteFieldINT(&map, 588, "MapPt2X");
+            gff.WriteFieldINT(&map, 0, "MapPt2Y");
+            gff.WriteFieldFLOAT(&map, 0.0f, "WorldPt1X");
+            gff.WriteFieldFLOAT(&map, 0.0f, "WorldPt1Y");
+            gff.WriteFieldFLOAT(&map, 24.0f, "WorldPt2X");
+            gff.WriteFieldFLOAT(&map, 12.0f, "WorldPt2Y");
+        }
         Name(gff, top, "Name", name);
         gff.WriteFieldDWORD(&top, 1, "Flags");
         // Full white ambient light by day and night, so that the textures
@@ -269,10 +286,16 @@ void AddEncounter(CResGFF& gff, CResList& list) {
     gff.WriteFieldFLOAT(&creature, 1.0f, "CR");
 }
 
-void AddWaypoint(CResGFF& gff, CResList& list, const char* tag, float x, float y) {
+// note: the waypoint's map note, shown on the area map (none for null).
+void AddWaypoint(CResGFF& gff, CResList& list, const char* tag, float x, float y, const char* note = nullptr) {
     CResStruct waypoint;
     gff.AddListElement(&waypoint, &list, 5);
     gff.WriteFieldCQelString(&waypoint, CQelString(tag), "Tag");
+    if (note != nullptr) {
+        gff.WriteFieldBYTE(&waypoint, 1, "HasMapNote");
+        gff.WriteFieldBYTE(&waypoint, 1, "MapNoteEnabled");
+        Name(gff, waypoint, "MapNote", note);
+    }
     Position(gff, waypoint, "XPosition", "YPosition", "ZPosition", x, y);
     gff.WriteFieldFLOAT(&waypoint, 1.0f, "XOrientation");
     gff.WriteFieldFLOAT(&waypoint, 0.0f, "YOrientation");
@@ -477,7 +500,7 @@ std::string ObjectList() {
         gff.AddList(&list, &top, "Encounter List");
         AddEncounter(gff, list);
         gff.AddList(&list, &top, "WaypointList");
-        AddWaypoint(gff, list, "wp_start", 5.0f, 5.0f);
+        AddWaypoint(gff, list, "wp_start", 5.0f, 5.0f, "Landing site");
         AddWaypoint(gff, list, "wp_east", 18.0f, 8.0f);
         gff.AddList(&list, &top, "SoundList");
         AddSound(gff, list);
@@ -969,7 +992,7 @@ std::vector<CapsuleEntry> ModuleResources() {
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Loaded\"\nACTION SetGlobalNumber 2\nRETN\n")},
         {"demo_beat", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Beats\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
-        {"demoarea", kTypeAre, AreaDescription("demoarea", "Demo area")},
+        {"demoarea", kTypeAre, AreaDescription("demoarea", "Demo area", true)},
         {"demoarea", kTypeGit, ObjectList()},
         {"demoarea", kTypeLyt, qeltest::WriteLayout(layout)},
         {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
@@ -1342,6 +1365,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          FlatTexture(texture.rgb[0], texture.rgb[1], texture.rgb[2])});
     }
     files.push_back({"override/demo_floor.tga", CheckerTexture()});
+    // The demo area's map picture.
+    files.push_back({"override/lbl_mapdemoarea.tga", CheckerTexture()});
     files.push_back({"override/demo_floor.txi", "mipmap 1\r\nfilter 1\r\ndownsamplemin 0\r\n"});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
     files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});

@@ -279,6 +279,7 @@ void CQVGuiMapHider::DrawParty(const CQVSAreaMap& map, float sx, float sy, float
         m_pMemberMarker->SetExtent(CQVGuiExtent(static_cast<int>(px * sx) - side / 2,
                                                 static_cast<int>(py * sy) - side / 2, side, side));
         m_pMemberMarker->Draw(0.0f);
+        ++m_nPartyDrawn;
     }
     int32_t px = 0;
     int32_t py = 0;
@@ -293,12 +294,15 @@ void CQVGuiMapHider::DrawParty(const CQVSAreaMap& map, float sx, float sy, float
     m_pPlayerArrow->m_cParams.m_fRotation = map.GetPartyMemberMapOrientation(0);
     m_pPlayerArrow->SetExtent(CQVGuiExtent(0, 0, side, side));
     m_pPlayerArrow->Draw(0.0f);
+    ++m_nPartyDrawn;
     if (g_cQVGuiLayer.CloseViewport != nullptr)
         g_cQVGuiLayer.CloseViewport();
 }
 
 void CQVGuiMapHider::Draw(float) {
     m_nFogDotsDrawn = 0;
+    m_nNotesDrawn = 0;
+    m_nPartyDrawn = 0;
     if (!m_bEnabled || g_cQVGuiLayer.SetupViewport == nullptr)
         return;
     const CQVGuiExtent& e = GetExtent();

@@ -67,9 +67,11 @@ public:
     std::vector<uint64_t> m_lNotes;
     int m_nSelected = -1;
     int32_t m_bEnabled = 1;
-    // Dots and notes drawn by the last drawing, for diagnostics.
+    // Dots, notes and party marks (the player's arrow included) drawn by
+    // the last drawing, for diagnostics.
     int m_nFogDotsDrawn = 0;
     int m_nNotesDrawn = 0;
+    int m_nPartyDrawn = 0;
 
 private:
     // The note's waypoint is selectable by the up and down steps.
