@@ -500,7 +500,7 @@ std::string ObjectList() {
         gff.AddList(&list, &top, "Encounter List");
         AddEncounter(gff, list);
         gff.AddList(&list, &top, "WaypointList");
-        AddWaypoint(gff, list, "wp_start", 5.0f, 5.0f, "Landing site");
+        AddWaypoint(gff, list, "wp_start", 5.0f, 5.0f);
         AddWaypoint(gff, list, "wp_east", 18.0f, 8.0f);
         gff.AddList(&list, &top, "SoundList");
         AddSound(gff, list);
@@ -512,13 +512,15 @@ std::string ObjectList() {
     });
 }
 
-// The second module's area: one room and the waypoint the transition
-// arrives at.
+// The second module's area: one room, the waypoint the transition arrives
+// at and the waypoint of the area map's note.
 std::string SecondObjectList() {
     return Gff("GIT ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CResList list;
         gff.AddList(&list, &top, "WaypointList");
         AddWaypoint(gff, list, "wp_arrive", 7.0f, 4.0f);
+        // The area map's note, where the party enters.
+        AddWaypoint(gff, list, "wp_landing", 3.0f, 3.0f, "Landing site");
     });
 }
 
@@ -992,7 +994,7 @@ std::vector<CapsuleEntry> ModuleResources() {
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Loaded\"\nACTION SetGlobalNumber 2\nRETN\n")},
         {"demo_beat", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Beats\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
-        {"demoarea", kTypeAre, AreaDescription("demoarea", "Demo area", true)},
+        {"demoarea", kTypeAre, AreaDescription("demoarea", "Demo area")},
         {"demoarea", kTypeGit, ObjectList()},
         {"demoarea", kTypeLyt, qeltest::WriteLayout(layout)},
         {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
@@ -1029,7 +1031,7 @@ std::vector<CapsuleEntry> SecondModuleResources() {
     layout.rooms = {{"demoroom0", 0, 0, 0}};
     std::vector<CapsuleEntry> entries = {
         {"module", kTypeIfo, ModuleInformation("demo2", "Demo two", "demoarea2", 3.0f, 3.0f)},
-        {"demoarea2", kTypeAre, AreaDescription("demoarea2", "Demo area two")},
+        {"demoarea2", kTypeAre, AreaDescription("demoarea2", "Demo area two", true)},
         {"demoarea2", kTypeGit, SecondObjectList()},
         {"demoarea2", kTypeLyt, qeltest::WriteLayout(layout)},
         {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
@@ -1365,8 +1367,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          FlatTexture(texture.rgb[0], texture.rgb[1], texture.rgb[2])});
     }
     files.push_back({"override/demo_floor.tga", CheckerTexture()});
-    // The demo area's map picture.
-    files.push_back({"override/lbl_mapdemoarea.tga", CheckerTexture()});
+    // The second demo area's map picture.
+    files.push_back({"override/lbl_mapdemoarea2.tga", CheckerTexture()});
     files.push_back({"override/demo_floor.txi", "mipmap 1\r\nfilter 1\r\ndownsamplemin 0\r\n"});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
     files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});
