@@ -17,6 +17,9 @@
 #include "CQVSAreaMap.h"
 #include "CQVSModule.h"
 #include "CQVSWaypoint.h"
+#include "CQVSCreature.h"
+#include "CQVCCreature.h"
+#include "CQVParty.h"
 #include "CGameObjectArray.h"
 #include "CClientShellServices.h"
 #include "CQVGuiInGameMessages.h"
@@ -195,6 +198,21 @@ TEST_F(JournalScreenTest, AfterANoticeTheNextOpeningSortsByDate) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"b_new", "a_old"}));
     // The player's key and its highlighted button stay.
     EXPECT_EQ(g_nJournalSortType, 1);
+}
+
+TEST_F(JournalScreenTest, NoticeWhileTheLoadBarShowsIsKeptBack) {
+    const int updates = Gui()->m_nStatusUpdates;
+    App()->m_bLoadGameLoadBar = 1;
+    Quests()->JournalUpdated(1, 1, CQelString("Quest"));
+    App()->m_bLoadGameLoadBar = 0;
+    EXPECT_EQ(Gui()->m_nStatusUpdates, updates);
+    EXPECT_EQ(g_bOverrideJournalSortType, 0);
+    ASSERT_EQ(Quests()->m_lstPendingUpdates.size(), 1u);
+    // Afterwards: the journal event, then the completed one.
+    Quests()->JournalUpdated(1, 1, CQelString("Quest"));
+    EXPECT_EQ(Gui()->m_nStatusUpdates, updates + 2);
+    EXPECT_EQ(Gui()->m_nLastStatusCode, 102);
+    EXPECT_EQ(g_bOverrideJournalSortType, 1);
 }
 
 TEST_F(JournalScreenTest, SwapShowsTheCompletedQuestsAndMessagesBlockPresses) {
@@ -417,6 +435,41 @@ TEST_F(AreaMapTest, NoSelectableNoteAtOpeningLeavesTheStepsEmpty) {
     map->HandleInputEvent(50, 1);
     map->HandleInputEvent(49, 1);
     EXPECT_STREQ(NoteLabel(), "");
+}
+
+TEST_F(AreaMapTest, ReturnRefusalsAndTheirBox) {
+    CQVGuiInGameMap* map = Map();
+    // No player character on the server: the party is not healthy.
+    map->OnPanelAdded();
+    EXPECT_EQ(map->m_nRefusal, CQVGuiInGameMap::kPartyNotHealthy);
+    EXPECT_EQ(map->m_nReturnFlags, 0);
+    map->OnXButton(nullptr);
+    CQVGuiMessageBox* box = Gui()->m_pMessageBox;
+    ASSERT_TRUE(Manager()->PanelExists(box));
+    EXPECT_EQ(box->GetAllowCancel(), 0);
+    EXPECT_STREQ(box->GetText().CStr(), GuiTalkText(CQVGuiInGameMap::kPartyNotHealthy).CStr());
+    Manager()->RemovePanel(box);
+    map->OnPanelRemoved();
+
+    // The player's creature stands in an area without transit: that refusal
+    // comes first.
+    auto* server = new CQVSCreature();
+    server->m_bPartyMember = 1;
+    server->m_oidArea = m_area->m_idSelf;
+    auto* client = new CQVCCreature();
+    const uint64_t id = m_world->Enter(client, ServerToClientObjectId(server->m_idSelf));
+    ASSERT_GE(App()->m_pParty->AddCharacter(id), 0);
+    App()->m_oidPlayerCreature = id;
+    ASSERT_EQ(App()->GetPlayerCreature(), client);
+    m_area->m_bDisableTransit = 1;
+    map->OnPanelAdded();
+    EXPECT_EQ(map->m_nRefusal, CQVGuiInGameMap::kTransitDisabled);
+    EXPECT_EQ(map->m_nReturnFlags, 0);
+    map->OnPanelRemoved();
+    App()->m_pParty->ClearParty();
+    App()->m_oidPlayerCreature = 0x7F000000;
+    server->m_oidArea = CGameObject::INVALID_OBJECT_ID;
+    delete server;
 }
 
 TEST_F(AreaMapTest, FogCoversTheUnexploredGridPointsAndStopsAtTheWordCount) {
