@@ -215,6 +215,7 @@ void CQVGuiInGameGalaxyMap::ShowNotice(uint32_t stringRef) {
     box->SetCallback(nullptr, nullptr);
     box->SetMessageColors(CGuiInGame::COLOR_UPGRADE_BORDER, CGuiInGame::COLOR_NEW_HIGHLIGHT);
     box->SetMessage(stringRef);
+    m_nLastNotice = stringRef;
     m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
 }
 

@@ -53,8 +53,9 @@ public:
     Planet m_aPlanets[kPlanets];
     int32_t m_nDisplayedPlanet = -1;
     int32_t m_nPlanetAtOpening = -1;
-    // Travel scripts run, for diagnostics.
+    // Travel scripts run and the last notice shown, for diagnostics.
     int m_nTravelScriptsRun = 0;
+    uint32_t m_nLastNotice = 0;
 
 private:
     static CQVPartyTable* PartyTable();

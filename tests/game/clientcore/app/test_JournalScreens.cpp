@@ -33,6 +33,10 @@
 #include "GuiRecordingLayer.h"
 #include "OzmGlobals.h"
 #include "ServerWorld.h"
+#include "TwoDAWriter.h"
+#include "C2DA.h"
+#include "CQVRules.h"
+#include "CTwoDimArrays.h"
 #include "CVirtualMachine.h"
 #include "CQVGuiDrawable.h"
 
@@ -274,7 +278,7 @@ TEST_F(GalaxyMapTest, PreselectsTheFirstAvailableSelectablePlanetAndRefusesTheOn
     Map()->HandleInputEvent(39, 1);
     EXPECT_EQ(Map()->m_nTravelScriptsRun, 0);
     EXPECT_TRUE(Manager()->PanelExists(Gui()->m_pMessageBox));
-    EXPECT_STREQ(Gui()->m_pMessageBox->GetText().CStr(), GuiTalkText(125629).CStr());
+    EXPECT_EQ(Map()->m_nLastNotice, CQVGuiInGameGalaxyMap::kAlreadyThereText);
     Manager()->RemovePanel(Gui()->m_pMessageBox);
 
     // Another selectable planet: accepting travels and closes the map.
@@ -290,6 +294,58 @@ TEST_F(GalaxyMapTest, PreselectsTheFirstAvailableSelectablePlanetAndRefusesTheOn
     g_pVirtualMachine = saved;
     EXPECT_EQ(Map()->m_nTravelScriptsRun, 1);
     EXPECT_FALSE(Manager()->PanelExists(Map()));
+}
+
+TEST_F(GalaxyMapTest, PlanetaryRowsGiveButtonsAndTheLockedOutReason) {
+    qeltest::TwoDATable rows;
+    rows.columns = {"GUITag", "Icon", "Model", "Name", "Description", "LockedOutReason"};
+    for (int i = 0; i < 4; ++i) {
+        rows.rowLabels.push_back(std::to_string(i));
+        rows.cells.push_back({"BTN_PLANET" + std::to_string(i), "planet_icon", "****", std::to_string(100 + i),
+                              i == 2 ? "****" : std::to_string(200 + i), std::to_string(300 + i)});
+    }
+    const std::string bytes = qeltest::WriteTwoDAText(rows);
+    CTwoDimArrays* arrays = g_pRules->m_p2DArrays;
+    C2DA* saved = arrays->m_pPlanetaryTable;
+    arrays->m_pPlanetaryTable = new C2DA();
+    arrays->m_pPlanetaryTable->Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    {
+        CQVGuiInGameGalaxyMap map(Manager());
+        EXPECT_STREQ(map.m_aPlanetButtons[1].GetTag().CStr(), "BTN_PLANET1");
+        EXPECT_EQ(map.m_aPlanetButtons[1].GetUserValue(), 1);
+        EXPECT_STREQ(map.m_aPlanetButtons[1].m_cBorder.m_cParams.m_cFill.GetResRefStr(), "planet_icon");
+        EXPECT_STREQ(map.m_aPlanetButtons[5].GetTag().CStr(), "") << "no row, no button";
+        EXPECT_EQ(map.m_aPlanets[3].m_nName, 103u);
+        EXPECT_EQ(map.m_aPlanets[2].m_nDescription, 0u) << "an empty cell";
+        CQVPartyTable* party = Party();
+        ASSERT_NE(party, nullptr);
+        party->SetPlanetAvailable(1, 1);
+        party->SetPlanetSelectable(1, 1);
+        party->SetPlanetAvailable(3, 1);
+        party->SetPlanetSelectable(3, 0);
+        party->m_nSelectedPlanet = -1;
+        map.OnPanelAdded();
+        EXPECT_EQ(party->m_nSelectedPlanet, 1);
+        EXPECT_TRUE(map.m_aPlanetButtons[1].IsVisible());
+        EXPECT_FALSE(map.m_aPlanetButtons[2].IsVisible());
+        // Browsing reaches the locked planet 3; accepting shows its reason.
+        map.HandleInputEvent(CQVGuiControl::kEventRight, 1);
+        EXPECT_EQ(party->m_nSelectedPlanet, 3);
+        map.HandleInputEvent(39, 1);
+        EXPECT_EQ(map.m_nLastNotice, 303u);
+        EXPECT_EQ(map.m_nTravelScriptsRun, 0);
+        Manager()->RemovePanel(Gui()->m_pMessageBox);
+        // Clicking the selected planet's button changes nothing.
+        map.m_aPlanetButtons[3].HandleInputEvent(39, 1);
+        EXPECT_EQ(party->m_nSelectedPlanet, 3);
+        // Clicking another selects it.
+        map.m_aPlanetButtons[1].HandleInputEvent(39, 1);
+        EXPECT_EQ(party->m_nSelectedPlanet, 1);
+        EXPECT_EQ(map.m_nDisplayedPlanet, 1);
+        map.OnPanelRemoved();
+    }
+    delete arrays->m_pPlanetaryTable;
+    arrays->m_pPlanetaryTable = saved;
 }
 
 }  // namespace
