@@ -125,9 +125,26 @@ std::string ModuleInformation(const char* tag, const char* name, const char* are
     });
 }
 
-std::string AreaDescription(const char* tag, const char* name) {
+// withMap: the area map's placement, the world's (0, 0) to (24, 12) over
+// the whole 588 x 294 picture ("lbl_map<area>"), in a 24-column grid.
+std::string AreaDescription(const char* tag, const char* name, bool withMap = false) {
     return Gff("ARE ", "V3.2", [=](CResGFF& gff, CResStruct& top) {
         gff.WriteFieldCQelString(&top, CQelString(tag), "Tag");
+        if (withMap) {
+            CResStruct map;
+            gff.AddStructToStruct(&map, &top, "Map", 14);
+            gff.WriteFieldINT(&map, 24, "MapResX");
+            gff.WriteFieldINT(&map, 0, "NorthAxis");
+            gff.WriteFieldINT(&map, 1, "MapZoom");
+            gff.WriteFieldINT(&map, 0, "MapPt1X");
+            gff.WriteFieldINT(&map, 294, "MapPt1Y");
+            gff.WriteFieldINT(&map, 588, "MapPt2X");
+            gff.WriteFieldINT(&map, 0, "MapPt2Y");
+            gff.WriteFieldFLOAT(&map, 0.0f, "WorldPt1X");
+            gff.WriteFieldFLOAT(&map, 0.0f, "WorldPt1Y");
+            gff.WriteFieldFLOAT(&map, 24.0f, "WorldPt2X");
+            gff.WriteFieldFLOAT(&map, 12.0f, "WorldPt2Y");
+        }
         Name(gff, top, "Name", name);
         gff.WriteFieldDWORD(&top, 1, "Flags");
         // Full white ambient light by day and night, so that the textures
@@ -271,10 +288,16 @@ void AddEncounter(CResGFF& gff, CResList& list) {
     gff.WriteFieldFLOAT(&creature, 1.0f, "CR");
 }
 
-void AddWaypoint(CResGFF& gff, CResList& list, const char* tag, float x, float y) {
+// note: the waypoint's map note, shown on the area map (none for null).
+void AddWaypoint(CResGFF& gff, CResList& list, const char* tag, float x, float y, const char* note = nullptr) {
     CResStruct waypoint;
     gff.AddListElement(&waypoint, &list, 5);
     gff.WriteFieldCQelString(&waypoint, CQelString(tag), "Tag");
+    if (note != nullptr) {
+        gff.WriteFieldBYTE(&waypoint, 1, "HasMapNote");
+        gff.WriteFieldBYTE(&waypoint, 1, "MapNoteEnabled");
+        Name(gff, waypoint, "MapNote", note);
+    }
     Position(gff, waypoint, "XPosition", "YPosition", "ZPosition", x, y);
     gff.WriteFieldFLOAT(&waypoint, 1.0f, "XOrientation");
     gff.WriteFieldFLOAT(&waypoint, 0.0f, "YOrientation");
@@ -499,13 +522,15 @@ std::string ObjectList() {
     });
 }
 
-// The second module's area: one room and the waypoint the transition
-// arrives at.
+// The second module's area: one room, the waypoint the transition arrives
+// at and the waypoint of the area map's note.
 std::string SecondObjectList() {
     return Gff("GIT ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CResList list;
         gff.AddList(&list, &top, "WaypointList");
         AddWaypoint(gff, list, "wp_arrive", 7.0f, 4.0f);
+        // The area map's note, where the party enters.
+        AddWaypoint(gff, list, "wp_landing", 3.0f, 3.0f, "Landing site");
     });
 }
 
@@ -1019,7 +1044,7 @@ std::vector<CapsuleEntry> SecondModuleResources() {
     layout.rooms = {{"demoroom0", 0, 0, 0}};
     std::vector<CapsuleEntry> entries = {
         {"module", kTypeIfo, ModuleInformation("demo2", "Demo two", "demoarea2", 3.0f, 3.0f)},
-        {"demoarea2", kTypeAre, AreaDescription("demoarea2", "Demo area two")},
+        {"demoarea2", kTypeAre, AreaDescription("demoarea2", "Demo area two", true)},
         {"demoarea2", kTypeGit, SecondObjectList()},
         {"demoarea2", kTypeLyt, qeltest::WriteLayout(layout)},
         {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
@@ -1368,6 +1393,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          FlatTexture(texture.rgb[0], texture.rgb[1], texture.rgb[2])});
     }
     files.push_back({"override/demo_floor.tga", CheckerTexture()});
+    // The second demo area's map picture.
+    files.push_back({"override/lbl_mapdemoarea2.tga", CheckerTexture()});
     files.push_back({"override/demo_floor.txi", "mipmap 1\r\nfilter 1\r\ndownsamplemin 0\r\n"});
     files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
     files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});

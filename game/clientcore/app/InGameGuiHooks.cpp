@@ -4,6 +4,7 @@
 
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
+#include "CQVCJournal.h"
 #include "CQVPartyTableServices.h"
 #include "CQVSItemServices.h"
 #include "CStatusSummary.h"
@@ -102,6 +103,13 @@ void InstallPartyTableCalls() {
         if (CGuiInGame* gui = HookedGui())
             gui->SetStatusSummary(summary);
     };
+    s.GetJournalSortOrder = [] { return g_nJournalSortType; };
+    // The order comes from a saved file: a key the journal does not know
+    // keeps the current one.
+    s.SetJournalSortOrder = [](int order) {
+        if (order >= 0 && order <= 3)
+            g_nJournalSortType = order;
+    };
     s.ShowGalaxyMapGui = [](int planet) {
         if (CGuiInGame* gui = HookedGui())
             gui->ShowGalaxyMapGui(planet);
@@ -160,6 +168,8 @@ void RemoveInGameGuiHooks(CClientQelAppInternal* app) {
     p.AppendToLog = nullptr;
     p.GetStatusSummary = nullptr;
     p.SetStatusSummary = nullptr;
+    p.GetJournalSortOrder = nullptr;
+    p.SetJournalSortOrder = nullptr;
     p.ShowGalaxyMapGui = nullptr;
     p.ShowPartySelection = nullptr;
     CQVSItemServices& i = g_cQVSItemServices;

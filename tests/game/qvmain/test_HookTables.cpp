@@ -575,7 +575,6 @@ protected:
 const std::map<std::string, const char*>& Waiting() {
     static const char* const kCameraShots = "screen: conversation camera shots (placeable cameras)";
     static const char* const kEntry = "screen: load screen and module entry presentation";
-    static const char* const kJournal = "screen: journal screen";
     static const char* const kHudController = "screen: HUD main interface (its controller input marks actions)";
     static const char* const kConversation = "screen: conversation presentation";
     static const std::map<std::string, const char*> waiting = {
@@ -584,8 +583,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSAreaServices::InitializePlaceableCameras", kCameraShots},
         {"CQVSAreaServices::SetPlaceableCamera", kCameraShots},
         {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
-        {"CQVPartyTableServices::GetJournalSortOrder", kJournal},
-        {"CQVPartyTableServices::SetJournalSortOrder", kJournal},
         {"CQVCCreatureServices::IsInDialogWith", kConversation},
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
         {"CQVCCreatureActionServices::GetInitiatedByController", kHudController},

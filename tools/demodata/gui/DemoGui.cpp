@@ -31,6 +31,9 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"areatrans_p", WriteAreaTransitionLayout},
         {"statussummary_p", WriteStatusSummaryLayout},
         {"gameover_p", WriteDeathDisplayLayout},
+        {"journal_p", WriteJournalLayout},
+        {"map_p", WriteMapLayout},
+        {"galaxymap_p", WriteGalaxyMapLayout},
     };
     return layouts;
 }

@@ -39,6 +39,10 @@ std::string WriteInventoryLayout();
 std::string WriteContainerLayout();
 std::string WriteStoreLayout();
 std::vector<DemoModuleFile> ItemRowTextures();
+// LayoutJournal.cpp, LayoutMap.cpp, LayoutGalaxyMap.cpp
+std::string WriteJournalLayout();
+std::string WriteMapLayout();
+std::string WriteGalaxyMapLayout();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();

@@ -752,8 +752,10 @@ TEST_F(WorldMessagesTest, WorldJournalAndUpdatedNotice) {
     EXPECT_EQ(Handle(Frame(28, 5, {1})), 1);
     EXPECT_TRUE(World()->m_lstEntries.empty());
 
+    g_bOverrideJournalSortType = 0;
     EXPECT_EQ(Handle(Frame(28, 12, Body([](BodyWriter& w) { w.LocString("Quest"); w.Bool(1); w.Bool(0); }))), 1);
-    EXPECT_EQ(Quests()->m_nUpdates, 1);
+    EXPECT_EQ(g_bOverrideJournalSortType, 1);
+    g_bOverrideJournalSortType = 0;
 }
 
 TEST_F(WorldMessagesTest, MapPins) {
