@@ -50,6 +50,18 @@ void WorldSetImage(CQVGuiLabel& label, const CResRef& image) {
         label.m_cBorder.m_cParams.SetFillImage(image, 1);
 }
 
+// A float cell count as a whole number (towards zero), clamped to a range
+// no grid reaches; 0 for NaN.
+int64_t WorldCells(float v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 4.0e9f)
+        return int64_t{4000000000};
+    if (v <= -4.0e9f)
+        return -int64_t{4000000000};
+    return static_cast<int64_t>(v);
+}
+
 int WorldFlag(int (*fn)()) {
     return fn != nullptr ? fn() : 0;
 }
@@ -397,11 +409,11 @@ void CQVGuiMainInterface::UpdateAndDrawFogOfWar(const CQVGuiExtent& mapExtent) {
     const float vw = static_cast<float>(m_cMapView.m_nWidth);
     const float vh = static_cast<float>(m_cMapView.m_nHeight);
     auto first = [](float pos, float step) {
-        const int64_t v = -static_cast<int64_t>(pos / step) - 2;
+        const int64_t v = -WorldCells(pos / step) - 2;
         return v < 0 ? int64_t{0} : v;
     };
     auto last = [](float pos, float step, float view, int64_t limit) {
-        const int64_t v = static_cast<int64_t>(view / step) - static_cast<int64_t>(pos / step) + 2;
+        const int64_t v = WorldCells(view / step) - WorldCells(pos / step) + 2;
         return v > limit ? limit : v;
     };
     const int64_t r0 = first(y, e), r1 = last(y, e, vh, gh);
@@ -409,7 +421,7 @@ void CQVGuiMainInterface::UpdateAndDrawFogOfWar(const CQVGuiExtent& mapExtent) {
     // The bits come from saves: a bit past the stored words is never read.
     const int64_t bits = int64_t{map.m_nWords} * 32;
     const Vector none(-1.0f, -1.0f, -1.0f);
-    for (int64_t r = r0; r <= r1; ++r) {
+    for (int64_t r = r0; r <= r1 && r * (gw + 1) + k0 < bits; ++r) {
         for (int64_t k = k0; k <= k1; ++k) {
             const int64_t bit = r * (gw + 1) + k;
             if (bit >= bits)
