@@ -224,21 +224,29 @@ void CQVGuiMainInterface::DoTargetAction(int column, int) {
 // ---- Description ----
 
 void CQVGuiMainInterface::UpdateActionDescription() {
+    static const CQelString kEmpty;
     float alpha = 1.0f;
-    m_sDescription = static_cast<const char*>(nullptr);
+    const CQelString* text = &kEmpty;
     if (m_fActionMessageTimer > 0.0f) {
         const CQVGuiMainInterfaceServices& s = g_cQVGuiMainInterfaceServices;
         if (s.GetGUIString != nullptr)
             m_sDescription = s.GetGUIString(static_cast<uint32_t>(m_nActionMessage));
+        text = &m_sDescription;
         const float q = m_fActionMessageTimer / kBarMessageSeconds;
         alpha = q < 0.5f ? q * 2.0f : 1.0f;
     } else if (m_nFocusedColumn >= 0 && m_nFocusedColumn < kBarPersonalColumns &&
                m_aColumns[m_nFocusedColumn].IsMouseOver()) {
         if (const CQVGuiInterfaceAction* entry =
-                FindShownEntry(m_aPersonalLists[m_nFocusedColumn], m_aSelectedActionIds[m_nFocusedColumn]))
-            EntryText(*entry, m_sDescription);
+                FindShownEntry(m_aPersonalLists[m_nFocusedColumn], m_aSelectedActionIds[m_nFocusedColumn])) {
+            if (entry->m_nCount > 1) {
+                m_sDescription.Format("%s (%d)", entry->m_sText.CStr(), entry->m_nCount);
+                text = &m_sDescription;
+            } else {
+                text = &entry->m_sText;
+            }
+        }
     }
-    SetActionDescription(m_sDescription);
+    SetActionDescription(*text);
     m_cActionDescription.m_cText.m_cParams.m_fAlpha = alpha;
 }
 

@@ -152,42 +152,49 @@ void CQVGuiTargetActionMenu::DoTargetAction(int column) {
 
 void CQVGuiTargetActionMenu::UpdateNameLabel(uint64_t target) {
     const CQVGuiMainInterfaceServices& s = g_cQVGuiMainInterfaceServices;
-    m_sNameText = static_cast<const char*>(nullptr);
     CQVGuiHudTargetInfo& info = m_cInfo;
     const int has = target != CQVGuiMainInterface::kNoObject && s.GetTargetInfo != nullptr &&
                     s.GetTargetInfo(target, &info);
+    // The text is set only when it changes: a steady frame allocates
+    // nothing.
+    const CQelString* text = &m_sEmpty;
     if (has) {
         if (info.m_bFeedback) {
-            m_sNameText = info.m_sFeedback;
+            text = &info.m_sFeedback;
         } else if (m_fMessageTimer > 0.0f) {
-            m_sNameText = s.GetGUIString != nullptr ? s.GetGUIString(static_cast<uint32_t>(m_nMessage)) : CQelString();
+            if (s.GetGUIString != nullptr)
+                m_sMessageText = s.GetGUIString(static_cast<uint32_t>(m_nMessage));
+            text = &m_sMessageText;
         } else {
             const CQVGuiInterfaceAction* entry = nullptr;
             if (m_nFocusedColumn >= 0 && m_nFocusedColumn < kColumns && m_aColumns[m_nFocusedColumn].IsMouseOver() &&
                 m_aLists[m_nFocusedColumn].m_nCount > 0)
                 entry = ShownEntry(m_nFocusedColumn);
-            if (entry != nullptr)
-                CQVGuiMainInterface::EntryText(*entry, m_sNameText);
-            else
-                m_sNameText = info.m_sName;
+            if (entry != nullptr && entry->m_nCount > 1) {
+                m_sNameText.Format("%s (%d)", entry->m_sText.CStr(), entry->m_nCount);
+                text = &m_sNameText;
+            } else {
+                text = entry != nullptr ? &entry->m_sText : &info.m_sName;
+            }
         }
         if (info.m_bHasServerObject) {
             m_cHealth.SetMaxValue(info.m_nMaxHitPoints);
             m_cHealth.SetCurValue(info.m_nCurrentHitPoints);
         }
     }
-    SetNameLabel(m_sNameText);
+    SetNameLabel(*text);
     m_cName.m_cText.m_cParams.m_fAlpha = 1.0f;
 }
 
 void CQVGuiTargetActionMenu::SetNameLabel(const CQelString& text) {
     const CQVGuiMainInterfaceServices& s = g_cQVGuiMainInterfaceServices;
-    if ((text.Find('<') >= 0 || text.Find('{') >= 0) && s.ExpandTokens != nullptr)
+    if ((text.Find('<') >= 0 || text.Find('{') >= 0) && s.ExpandTokens != nullptr) {
         m_sScratch = s.ExpandTokens(text);
-    else
-        m_sScratch = text;
-    if (m_cName.GetText() != m_sScratch)
-        m_cName.SetText(m_sScratch);
+        if (m_cName.GetText() != m_sScratch)
+            m_cName.SetText(m_sScratch);
+    } else if (m_cName.GetText() != text) {
+        m_cName.SetText(text);
+    }
     CQVGuiExtent name = m_cName.GetExtent();
     name.m_nHeight = m_cName.m_cText.GetIdealHeight();
     m_cName.SetExtent(name);

@@ -83,6 +83,8 @@ private:
     CQVGuiHudTargetInfo m_cInfo;
     CQelString m_sScratch;
     CQelString m_sNameText;
+    CQelString m_sMessageText;
+    const CQelString m_sEmpty;
     CResRef m_cBarImage;
     CResRef m_cScrollImage;
 };
