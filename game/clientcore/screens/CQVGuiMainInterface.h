@@ -107,10 +107,10 @@ public:
 
     // ---- Action bar ----
     // Refills the seven personal lists, the target menu and the columns.
-    void PopulateMenus(int);
-    void DoPersonalAction(int column, int = 0);
-    void DoTargetAction(int column, int = 0);
-    void SelectNextPersonalAction(int column);
+    void PopulateMenus(int) override;
+    void DoPersonalAction(int column, int = 0) override;
+    void DoTargetAction(int column, int = 0) override;
+    void SelectNextPersonalAction(int column) override;
     void SelectPrevPersonalAction(int column);
     // The index of the entry a column shows in its list; 0 when none is
     // selected or it is not found.
@@ -121,7 +121,15 @@ public:
                                                                           int32_t* selectedId) const;
     void UpdateActionDescription();
     void SetActionDescription(const CQelString& text);
-    void RevertActionBarStates();
+    void RevertActionBarStates() override;
+    // What the in-game GUI forwards of the client's action keys.
+    int HandleActionInput(int event, int value) override { return HandleInputEvent(event, value); }
+    void SelectNextTargetAction(int column) override { m_cTargetMenu.SelectNextAction(column); }
+    void ClearActionSelection() override { ClearControllerSelection(); }
+    int GetTargetActionCount() const override;
+    int IsTargetActionMenuControl(const void* control) const override {
+        return m_cTargetMenu.IsTargetActionMenuControl(static_cast<const CQVGuiControl*>(control));
+    }
     // Shared by the action bar and the target menu.
     static const CQVGuiInterfaceAction* FindShownEntry(const CQelArrayList<CQVGuiInterfaceAction>& list,
                                                        int32_t selectedId);

@@ -127,6 +127,13 @@ void CQVGuiMainInterface::PopulateMenus(int) {
         ClearControllerSelection();
 }
 
+int CQVGuiMainInterface::GetTargetActionCount() const {
+    int count = 0;
+    for (const auto& list : m_cTargetMenu.m_aLists)
+        count += list.m_nCount;
+    return count;
+}
+
 // ---- Stepping ----
 
 void CQVGuiMainInterface::SelectNextPersonalAction(int column) {
