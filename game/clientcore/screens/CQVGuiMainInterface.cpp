@@ -332,6 +332,10 @@ void CQVGuiMainInterface::Draw(float dt) {
     }
     UpdatePortraits();
     UpdateGameMenu();
+    // The client's input processing keeps the hover object in the in-game
+    // GUI.
+    if (m_pInGameGui != nullptr)
+        m_oidHover = m_pInGameGui->GetHoverTarget();
     UpdateIndicator(dt);
     m_cTargetMenu.StepTimers(dt);
     PopulateMenus(0);

@@ -188,6 +188,8 @@ void CQVGuiMainInterface::UpdateStickyTarget() {
                     s.GetObjectView(m_oidHover, &v);
     if (has && WorldFlag(s.GetCameraRotating)) {
         m_oidHover = 0;
+        if (m_pInGameGui != nullptr)
+            m_pInGameGui->SetHoverTarget(0);
         return;
     }
     if (!has || s.GetPlayerCharacterId == nullptr || s.GetPlayerCharacterId() == kNoObject) {
