@@ -582,3 +582,41 @@ TEST_F(HudActions, MinimapAndFog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The client's action keys reach the HUD through the in-game GUI; the
+// description names the entry under the mouse with its count.
+TEST_F(HudActions, ActionKeysAndDescription) {
+    CQVGuiInterfaceAction grenades = Entry(50, "Grenade");
+    grenades.m_nCount = 3;
+    m_world.personal[1] = {grenades, Entry(51, "Medpac")};
+    m_world.target[1][1] = {Entry(60, "Power", 1, 0, kFoe), Entry(61, "Other", 1, 0, kFoe)};
+    CQVGuiMainInterface& hud = BuildWith();
+    hud.SetTarget(kFoe, 0);
+    m_gui.RePopulateMainInterface();
+    EXPECT_EQ(m_gui.GetTargetActionCount(), 2);
+    EXPECT_NE(m_gui.IsTargetActionMenuControl(&hud.m_cTargetMenu.m_aColumns[1].m_cIcon), 0);
+    m_gui.SelectNextPersonalAction(1);
+    EXPECT_EQ(hud.m_aSelectedActionIds[1], 51);
+    m_gui.SelectNextTargetAction(1);
+    EXPECT_EQ(hud.m_cTargetMenu.GetSelectedId(1), 61);
+    m_gui.DoTargetAction(1, 1);
+    m_gui.DoPersonalAction(1, 1);
+    EXPECT_EQ(m_world.ran, (std::vector<uint32_t>{61, 51}));
+
+    hud.m_aSelectedActionIds[1] = 50;
+    hud.m_aColumns[1].m_cIcon.HandleInputEvent(0, 1);
+    EXPECT_EQ(hud.m_nFocusedColumn, 1);
+    hud.m_aColumns[1].m_cIcon.SetActive(1);
+    hud.UpdateActionDescription();
+    EXPECT_EQ(hud.m_cActionDescription.GetText(), "Grenade (3)");
+    EXPECT_TRUE(hud.m_cActionDescription.IsVisible());
+    const CQVGuiExtent& e = hud.m_cActionDescription.GetExtent();
+    EXPECT_EQ(e.m_nTop + e.m_nHeight, hud.m_nDescriptionBottom) << "the description grows upwards";
+    hud.m_aColumns[1].m_cIcon.SetActive(0);
+    hud.UpdateActionDescription();
+    EXPECT_EQ(hud.m_cActionDescription.GetText(), "");
+}
+
+}  // namespace
