@@ -6,6 +6,8 @@
 // layer.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "../PairTimer.h"
 #include "AllocationCounter.h"
 #include "CGuiInGame.h"
@@ -148,6 +150,195 @@ void BM_HudFrame(benchmark::State& state) {
     g_cQVGuiMainInterfaceServices = CQVGuiMainInterfaceServices{};
 }
 BENCHMARK(BM_HudFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The action bar's entries: five per personal column, four per target
+// column, filled the way the client does but into the list's storage, so
+// that a steady frame allocates nothing.
+std::vector<CQVGuiInterfaceAction> s_aBenchEntries[10];
+
+void FillInPlace(const std::vector<CQVGuiInterfaceAction>& from, CQelArrayList<CQVGuiInterfaceAction>& list) {
+    for (const CQVGuiInterfaceAction& a : from) {
+        if (list.m_nCount >= list.m_nCapacity) {
+            list.Add(a);
+            continue;
+        }
+        CQVGuiInterfaceAction& e = list[list.m_nCount++];
+        if (e.m_sText != a.m_sText)
+            e.m_sText = a.m_sText;
+        e.m_nActionId = a.m_nActionId;
+        e.m_pCallback = a.m_pCallback;
+        e.m_oidTarget = a.m_oidTarget;
+        e.m_cIcon = a.m_cIcon;
+        e.m_nFlags = a.m_nFlags;
+        e.m_nCount = a.m_nCount;
+        e.m_bRevert = a.m_bRevert;
+    }
+}
+
+void InstallBenchActions() {
+    for (int column = 0; column < 10; ++column) {
+        s_aBenchEntries[column].clear();
+        const int n = column < 7 ? 5 : 4;
+        for (int i = 0; i < n; ++i) {
+            CQVGuiInterfaceAction a;
+            a.m_sText = "Bench action";
+            a.m_nActionId = static_cast<uint32_t>(column * 100 + i);
+            a.m_oidTarget = 1;
+            a.m_cIcon = CResRef("hud_icon");
+            a.m_nCount = i + 1;
+            s_aBenchEntries[column].push_back(a);
+        }
+    }
+    CQVGuiMainInterfaceServices& s = g_cQVGuiMainInterfaceServices;
+    s.GetPersonalActions = [](int column, CQelArrayList<CQVGuiInterfaceAction>& list) {
+        FillInPlace(s_aBenchEntries[column], list);
+    };
+    s.GetTargetKind = [](uint64_t target) { return target == 1 ? 3 : -1; };
+    s.GetTargetActions = [](uint64_t, int column, CQelArrayList<CQVGuiInterfaceAction>& list) {
+        FillInPlace(s_aBenchEntries[7 + column], list);
+    };
+    s.GetObjectView = [](uint64_t object, CQVGuiHudObjectView* out) {
+        if (object != 1)
+            return 0;
+        out->m_nType = 5;
+        out->m_nMenuKind = 1;
+        out->m_fMenuX = 400.0f;
+        out->m_fMenuY = 160.0f;
+        return 1;
+    };
+    s.GetTargetInfo = [](uint64_t object, CQVGuiHudTargetInfo* out) {
+        if (object != 1)
+            return 0;
+        if (out->m_sName != "Raider")
+            out->m_sName = "Raider";
+        out->m_bHasServerObject = 1;
+        out->m_nCurrentHitPoints = 7;
+        out->m_nMaxHitPoints = 12;
+        return 1;
+    };
+}
+
+// The HUD's PopulateMenus of a frame (seven personal lists, the target
+// menu's three, columns, name line, place and description) against the
+// baseline of the client's filling alone.
+void BM_PopulateMenus(benchmark::State& state) {
+    g_nScreenWidth = 800;
+    g_nScreenHeight = 600;
+    qeltest::GuiLayoutSource source;
+    source.Put("mipc28x6_p", demodata::DemoGuiLayoutBytes("mipc28x6_p"));
+    qeltest::GuiRecordingLayer layer;
+    layer.m_bRecord = false;
+    CQVGuiManager manager;
+    manager.SetSize(800, 600);
+    InstallBenchClient();
+    InstallBenchActions();
+    CGuiInGame gui(&manager);
+    auto* hud = new CQVGuiMainInterface(&manager);
+    hud->SetInGameGui(&gui);
+    gui.SetMainInterface(hud);
+    manager.AddPanel(hud, 0, 0);
+    hud->SetTarget(1, 0);
+    hud->m_aSelectedActionIds[2] = 203;
+    hud->PopulateMenus(0);
+    hud->PopulateMenus(0);
+    CQelArrayList<CQVGuiInterfaceAction> scratch[10];
+    auto baseline = [&] {
+        for (int column = 0; column < 10; ++column) {
+            scratch[column].m_nCount = 0;
+            FillInPlace(s_aBenchEntries[column], scratch[column]);
+        }
+        benchmark::DoNotOptimize(scratch[9].m_nCount);
+    };
+    baseline();
+    qelbench::PairTimer timer;
+    const bool counting = qeltest::AllocationCounting();
+    size_t allocations = 0;
+    for (auto _ : state) {
+        const size_t before = qeltest::AllocationCount();
+        const double seconds = timer.Ours([&] { hud->PopulateMenus(0); });
+        allocations += qeltest::AllocationCount() - before;
+        timer.Baseline(baseline);
+        state.SetIterationTime(seconds);
+    }
+    timer.Report(state);
+    state.counters["allocations_per_frame"] =
+        counting && state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations())
+                                           : -1.0;
+    state.counters["target_shown"] = hud->m_cTargetMenu.IsShown();
+    gui.SetMainInterface(nullptr);
+    g_cQVGuiMainInterfaceServices = CQVGuiMainInterfaceServices{};
+}
+BENCHMARK(BM_PopulateMenus)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The minimap's fog over the 89 x 45 points of an 88 x 44 grid, all of it
+// unexplored and in view, against the baseline of the same quads issued
+// straight into the buffer with one flush.
+void BM_FogOfWar(benchmark::State& state) {
+    g_nScreenWidth = 800;
+    g_nScreenHeight = 600;
+    qeltest::GuiLayoutSource source;
+    source.Put("mipc28x6_p", demodata::DemoGuiLayoutBytes("mipc28x6_p"));
+    qeltest::GuiRecordingLayer layer;
+    layer.m_bRecord = false;
+    CQVGuiManager manager;
+    manager.SetSize(800, 600);
+    InstallBenchClient();
+    static std::vector<uint32_t> words(89 * 45 / 32 + 1, 0u);
+    g_cQVGuiMainInterfaceServices.GetMap = [](CQVGuiHudMap* out) {
+        out->m_bHasData = 1;
+        out->m_bHasLeader = 1;
+        out->m_fLeaderX = 294.0f;
+        out->m_fLeaderY = 147.0f;
+        out->m_szModule = "demo";
+        out->m_pExplored = words.data();
+        out->m_nWords = static_cast<int32_t>(words.size());
+        out->m_nGridWidth = 88;
+        out->m_nGridHeight = 44;
+        return 1;
+    };
+    CGuiInGame gui(&manager);
+    auto* hud = new CQVGuiMainInterface(&manager);
+    hud->SetInGameGui(&gui);
+    gui.SetMainInterface(hud);
+    hud->DrawMap(0.0f);
+    const CQVGuiExtent map(0, 0, hud->m_nMapWidth, hud->m_nMapHeight);
+    hud->UpdateAndDrawFogOfWar(map);
+    const int quads = hud->m_nFogQuads;
+    layer.m_bRecord = true;
+    layer.Clear();
+    hud->UpdateAndDrawFogOfWar(map);
+    const size_t flushes = layer.Only("Flush").size();
+    layer.Clear();
+    layer.m_bRecord = false;
+    COzmGUIImage* image = g_cQVGuiLayer.NewImage(const_cast<char*>("blackdot"));
+    const Vector none(-1.0f, -1.0f, -1.0f);
+    auto baseline = [&] {
+        for (int q = 0; q < quads; ++q)
+            image->DrawBuffered(static_cast<float>(q % 89) / 89.0f, static_cast<float>(q / 89) / 45.0f, 0.04f, 0.08f,
+                                0, 0.0f, none, 1.0f);
+        g_cQVGuiLayer.FlushBuffer(1.0f);
+    };
+    qelbench::PairTimer timer;
+    const bool counting = qeltest::AllocationCounting();
+    size_t allocations = 0;
+    for (auto _ : state) {
+        const size_t before = qeltest::AllocationCount();
+        const double seconds = timer.Ours([&] { hud->UpdateAndDrawFogOfWar(map); });
+        allocations += qeltest::AllocationCount() - before;
+        timer.Baseline(baseline);
+        state.SetIterationTime(seconds);
+    }
+    timer.Report(state);
+    state.counters["fog_quads"] = quads;
+    state.counters["flushes"] = static_cast<double>(flushes);
+    state.counters["allocations_per_frame"] =
+        counting && state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations())
+                                           : -1.0;
+    delete image;
+    gui.SetMainInterface(nullptr);
+    g_cQVGuiMainInterfaceServices = CQVGuiMainInterfaceServices{};
+}
+BENCHMARK(BM_FogOfWar)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

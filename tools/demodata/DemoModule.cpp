@@ -163,6 +163,21 @@ std::string AreaDescription(const char* tag, const char* name, bool withMap = fa
         for (const char* chance : {"Grass_Prob_LL", "Grass_Prob_LR", "Grass_Prob_UL", "Grass_Prob_UR"}) {
             gff.WriteFieldFLOAT(&top, 0.25f, chance);
         }
+        // The area map (used where the "lbl_map<area>" image exists): an
+        // 88-column explored grid over 30 x 15 metres.
+        CResStruct map;
+        gff.AddStructToStruct(&map, &top, "Map", 0);
+        gff.WriteFieldINT(&map, 88, "MapResX");
+        gff.WriteFieldINT(&map, 0, "NorthAxis");
+        gff.WriteFieldINT(&map, 1, "MapZoom");
+        gff.WriteFieldINT(&map, 0, "MapPt1X");
+        gff.WriteFieldINT(&map, 294, "MapPt1Y");
+        gff.WriteFieldINT(&map, 588, "MapPt2X");
+        gff.WriteFieldINT(&map, 0, "MapPt2Y");
+        gff.WriteFieldFLOAT(&map, 0.0f, "WorldPt1X");
+        gff.WriteFieldFLOAT(&map, 0.0f, "WorldPt1Y");
+        gff.WriteFieldFLOAT(&map, 30.0f, "WorldPt2X");
+        gff.WriteFieldFLOAT(&map, 15.0f, "WorldPt2Y");
     });
 }
 

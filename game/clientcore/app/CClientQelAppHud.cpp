@@ -2,14 +2,30 @@
 // HUD's creation when a module starts.
 #include <cstring>
 
+#include "C2DA.h"
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
+#include "COzmObject.h"
+#include "CQVCCreatureActionServices.h"
+#include "CQVCDoor.h"
+#include "CQVCPlaceable.h"
+#include "CQVFeat.h"
+#include "CQVRules.h"
+#include "CQVSAreaMap.h"
+#include "CQVSModule.h"
+#include "CQVSObjectActionNode.h"
+#include "CQVSPlaceable.h"
+#include "CQVSpell.h"
+#include "CQVSpellArray.h"
+#include "CQelResMan.h"
+#include "CTwoDimArrays.h"
 #include "CEffectIconObject.h"
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
 #include "CItemRepository.h"
 #include "CQVCCreature.h"
 #include "CQVCJournal.h"
+#include "CQVCModule.h"
 #include "CQVCObject.h"
 #include "CQVGuiMainInterface.h"
 #include "CQVGuiMainInterfaceServices.h"
@@ -146,6 +162,276 @@ int HudGetAnchor(uint64_t id, CQVGuiHudAnchor* out) {
     return 1;
 }
 
+CQVCObject* HudClientObject(uint64_t id) {
+    if (s_pHudClient == nullptr || s_pHudClient->m_pGameObjectArray == nullptr || id == kHudNoObject)
+        return nullptr;
+    CGameObject* object = nullptr;
+    if (s_pHudClient->m_pGameObjectArray->GetGameObject(id, object) != CGameObjectArray::SUCCESS || object == nullptr)
+        return nullptr;
+    return object->AsQVCObject();
+}
+
+CQVSCreature* HudPlayerServer() {
+    CQVCCreature* player = s_pHudClient != nullptr ? s_pHudClient->GetPlayerCreature() : nullptr;
+    return player != nullptr ? player->GetServerCreature() : nullptr;
+}
+
+int HudGetObjectView(uint64_t id, CQVGuiHudObjectView* out) {
+    CQVCObject* object = HudClientObject(id);
+    CQVCCreature* player = s_pHudClient != nullptr ? s_pHudClient->GetPlayerCreature() : nullptr;
+    if (object == nullptr || player == nullptr)
+        return 0;
+    out->m_nType = object->m_nObjectType;
+    Vector point;
+    out->m_nReticleKind = object->GetReticlePoint(point);
+    out->m_fReticleX = point.x;
+    out->m_fReticleY = point.y;
+    out->m_nMenuKind = out->m_nReticleKind;
+    out->m_fMenuX = point.x;
+    out->m_fMenuY = point.y;
+    if (CQVCCreature* creature = object->AsQVCCreature()) {
+        Vector menu;
+        out->m_nMenuKind = creature->GetMenuPoint(menu);
+        out->m_fMenuX = menu.x;
+        out->m_fMenuY = menu.y;
+        CQVSCreature* server = creature->GetServerCreature();
+        out->m_bPoisoned = server != nullptr ? server->m_bPoisoned : 0;
+    }
+    const Vector d = object->m_vPosition - player->m_vPosition;
+    out->m_fDistanceSq = d.x * d.x + d.y * d.y + d.z * d.z;
+    out->m_bHostile = object->IsHostile();
+    out->m_bHostilityFlags = 0;
+    if (CQVCDoor* door = object->AsQVCDoor())
+        out->m_bHostilityFlags = door->m_bHostile;
+    if (CQVCPlaceable* placeable = object->AsQVCPlaceable()) {
+        out->m_bHostilityFlags = placeable->m_bHostile;
+        const CQVCCreatureActionServices& a = g_cQVCCreatureActionServices;
+        CQVSObject* server = placeable->GetServerPlaceable();
+        CQVSCreature* mine = player->GetServerCreature();
+        out->m_nReputation =
+            a.GetReputation != nullptr && server != nullptr && mine != nullptr ? a.GetReputation(server, mine) : 0;
+    }
+    return 1;
+}
+
+// A placeable whose server twin has an inventory holding nothing: the
+// empty mark after its name.
+void HudEmptyContainerMark(CQVCPlaceable* placeable, CQelString& name) {
+    CQVSObject* server = placeable->GetServerPlaceable();
+    CQVSPlaceable* twin = server != nullptr ? server->AsQVSPlaceable() : nullptr;
+    if (twin == nullptr || !twin->m_bHasInventory || twin->GetItemCount(0) != 0)
+        return;
+    int useSearch = 0;
+    C2DA* table = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pPlaceablesTable
+                                                                          : nullptr;
+    if (table != nullptr && placeable->m_nAppearance >= 0)
+        table->GetINTEntry(placeable->m_nAppearance, CQelString("UseSearch"), &useSearch);
+    name = name + CQelString(" (") + s_pHudClient->GetGUIString(useSearch != 0 ? 125551 : 125550) + CQelString(")");
+}
+
+int HudGetTargetInfo(uint64_t id, CQVGuiHudTargetInfo* out) {
+    CQVCObject* object = HudClientObject(id);
+    if (object == nullptr)
+        return 0;
+    uint32_t time = 0;
+    out->m_bFeedback = object->GetFeedbackInfo(out->m_sFeedback, time) != 0 ? 1 : 0;
+    out->m_sName = object->GetName();
+    if (CQVCPlaceable* placeable = object->AsQVCPlaceable())
+        HudEmptyContainerMark(placeable, out->m_sName);
+    CQVSObject* server = object->GetServerObject();
+    out->m_bHasServerObject = server != nullptr ? 1 : 0;
+    if (server != nullptr) {
+        out->m_nMaxHitPoints = server->GetMaxHitPoints(0);
+        out->m_nCurrentHitPoints = server->GetCurrentHitPoints(0);
+    }
+    return 1;
+}
+
+int HudGetActionQueue(CQVGuiHudQueue* out) {
+    CQVSCreature* server = HudPlayerServer();
+    if (server == nullptr)
+        return 0;
+    CQVSCombatRound* round = server->m_pcCombatRound;
+    auto copy = [](const CQVSCombatRoundAction& a, CQVGuiHudQueue::Round& r) {
+        r.m_nType = a.m_nActionType;
+        r.m_nPower = a.m_nPowerId;
+        r.m_oidItem = a.m_oidItem;
+        r.m_nFeat = a.m_nFeat;
+    };
+    out->m_bHasCurrent = round != nullptr && round->m_pCurrentAction != nullptr ? 1 : 0;
+    out->m_bBusy = round != nullptr && round->m_bRoundStarted && out->m_bHasCurrent ? 1 : 0;
+    if (out->m_bHasCurrent)
+        copy(*round->m_pCurrentAction, out->m_cCurrent);
+    out->m_nRoundActions = 0;
+    if (round != nullptr) {
+        for (const CQVSCombatRoundAction* a : round->m_lstScheduledActions) {
+            if (a == nullptr || out->m_nRoundActions >= CQVGuiHudQueue::kMaxRoundActions)
+                continue;
+            copy(*a, out->m_aRoundActions[out->m_nRoundActions++]);
+        }
+    }
+    out->m_nNodes = 0;
+    CQelLinkedListNode* pos = server->m_lQueuedActions.GetHeadPos();
+    while (pos != nullptr && out->m_nNodes < CQVGuiHudQueue::kMaxNodes) {
+        CQVSObjectActionNode* node = server->m_lQueuedActions.GetNext(pos);
+        if (node == nullptr)
+            continue;
+        CQVGuiHudQueue::Node& n = out->m_aNodes[out->m_nNodes++];
+        n.m_nType = static_cast<int32_t>(node->m_nActionId);
+        n.m_nPower = node->GetInteger(0);
+        n.m_oidItem = static_cast<uint32_t>(node->GetInteger(0));
+    }
+    out->m_bTotalDefense = server->m_nActiveModeFeat == 54 ? 1 : 0;
+    return 1;
+}
+
+int HudGetMap(CQVGuiHudMap* out) {
+    CServerQelAppInternal* world = CServerQelAppInternal::s_pInternal;
+    CQVSModule* module = world != nullptr ? world->GetModule() : nullptr;
+    CQVSAreaMap* map = module != nullptr ? module->GetAreaMap() : nullptr;
+    if (map == nullptr)
+        return 0;
+    out->m_bOptionShown = s_pHudClient->m_cOptions.GetFeedbackFlag(CClientOptions::FEEDBACK_MINI_MAP);
+    out->m_bHidden = 0;
+    uint32_t words = 0;
+    int32_t columns = 0, rows = 0;
+    out->m_pExplored = map->GetMapData(words, columns, rows);
+    out->m_bHasData = out->m_pExplored != nullptr ? 1 : 0;
+    out->m_nWords = static_cast<int32_t>(words > 0x7FFFFFFFu ? 0x7FFFFFFFu : words);
+    out->m_nGridWidth = columns;
+    out->m_nGridHeight = rows;
+    out->m_fZoom = map->m_fZoomScale > 0.0f ? map->m_fZoomScale : 1.0f;
+    int32_t x = 0, y = 0;
+    out->m_bHasLeader = map->GetPartyMemberMapLocation(0, x, y);
+    out->m_fLeaderX = static_cast<float>(x);
+    out->m_fLeaderY = static_cast<float>(y);
+    if (COzmObject* camera = s_pHudClient->m_pModule != nullptr ? s_pHudClient->m_pModule->m_pCamera : nullptr) {
+        const Vector forward = camera->GetOrientation() * Vector(0.0f, 1.0f, 0.0f);
+        out->m_fArrowRotation = map->GetMapRotateCCWFromWorldOrientation(Vector(forward.x, forward.y, 0.0f));
+    }
+    out->m_szModule = module->m_sModuleName.CStr();
+    return 1;
+}
+
+void HudInstallActionServices(CQVGuiMainInterfaceServices& s) {
+    s.GetObjectView = HudGetObjectView;
+    s.GetTargetChanging = [] { return s_pHudClient->GetTargetChanging(); };
+    s.GetCameraRotating = [] { return s_pHudClient->IsRotating(0); };
+    s.GetActionsDisabled = [] {
+        CQVSCreature* server = HudPlayerServer();
+        return server == nullptr || server->GetDead() || HudOutOfHitPoints(server) ? 1 : 0;
+    };
+    s.GetPersonalActions = [](int column, CQelArrayList<CQVGuiInterfaceAction>& list) {
+        if (CQVCCreature* player = s_pHudClient->GetPlayerCreature())
+            player->GetPersonalActions(column, list);
+    };
+    s.GetTargetKind = [](uint64_t target) {
+        CQVCCreature* player = s_pHudClient->GetPlayerCreature();
+        CQVCObject* object = HudClientObject(target);
+        return player != nullptr && object != nullptr ? player->GetTargetInterfaceTargetType(object) : -1;
+    };
+    s.GetTargetActions = [](uint64_t target, int column, CQelArrayList<CQVGuiInterfaceAction>& list) {
+        CQVCCreature* player = s_pHudClient->GetPlayerCreature();
+        if (CQVCObject* object = HudClientObject(target); player != nullptr && object != nullptr)
+            player->GetTargetActions(object, column, list);
+    };
+    s.GetTargetInfo = HudGetTargetInfo;
+    s.ExpandTokens = [](const CQelString& text) {
+        const CQVCCreatureActionServices& a = g_cQVCCreatureActionServices;
+        CQVCCreature* player = s_pHudClient->GetPlayerCreature();
+        return a.ExpandTokens != nullptr && player != nullptr ? a.ExpandTokens(text, player->m_idSelf) : text;
+    };
+    s.HasActionTarget = [](uint64_t target) {
+        return s_pHudClient->GetPlayerCreature() != nullptr && HudClientObject(target) != nullptr ? 1 : 0;
+    };
+    s.RunAction = [](const CQVGuiInterfaceAction& entry) {
+        CQVCCreature* player = s_pHudClient->GetPlayerCreature();
+        CQVCObject* object = HudClientObject(entry.m_oidTarget);
+        if (player != nullptr && object != nullptr && entry.m_pCallback != nullptr)
+            (object->*entry.m_pCallback)(entry.m_nActionId, player);
+    };
+    s.GetPlayerCombatMode = [] {
+        CQVCCreature* player = s_pHudClient->GetPlayerCreature();
+        return player != nullptr && player->m_bCombatMode[1] ? 1 : 0;
+    };
+    s.SetPlayerCombatMode = [](int on) {
+        if (CQVCCreature* player = s_pHudClient->GetPlayerCreature())
+            player->SetCombatMode(on);
+    };
+    s.ClearQueuedCombatActions = [] {
+        if (CQVCCreature* player = s_pHudClient->GetPlayerCreature())
+            player->ClearAllQueuedCombatActions();
+    };
+    s.ServerClearAllActions = [](int flag) {
+        if (CQVSCreature* server = HudPlayerServer())
+            server->ClearAllActions(flag);
+    };
+    s.GetShiftActionState = [] { return g_bShiftActionState; };
+    s.GetPauseOnActionMenu = [] {
+        return s_pHudClient->m_cOptions.GetFeedbackFlag(CClientOptions::AUTOPAUSE_ACTION_MENU);
+    };
+    s.AutoPause = [](int reason) { s_pHudClient->SetAutoPaused(1, static_cast<uint8_t>(reason)); };
+    s.GetRemembered = [](CQVGuiHudRemembered* out) {
+        CQVSCreature* server = HudPlayerServer();
+        if (server == nullptr)
+            return 0;
+        const CQVCCreatureActionServices& a = g_cQVCCreatureActionServices;
+        if (server->m_pStats != nullptr && server->m_pStats->HasFeat(203) && a.GetGlobalNumber != nullptr)
+            out->m_nImplant = a.GetGlobalNumber("HARNOTH_CUR_IMPLANT");
+        if (server->m_pStats != nullptr)
+            out->m_nAIState = server->m_pStats->m_nAIState;
+        return 1;
+    };
+    s.HandleClientInput = [](int event) { s_pHudClient->HandleInputEvent(event, 1); };
+    s.GetRoundActionCount = [] {
+        CQVSCreature* server = HudPlayerServer();
+        if (server == nullptr)
+            return -1;
+        return server->m_pcCombatRound != nullptr ? static_cast<int>(server->m_pcCombatRound->m_lstScheduledActions.size())
+                                                  : 0;
+    };
+    s.RemoveLastRoundAction = [] {
+        CQVSCreature* server = HudPlayerServer();
+        if (server != nullptr && server->m_pcCombatRound != nullptr)
+            server->m_pcCombatRound->RemoveLastAction();
+    };
+    s.CancelAllActions = [] {
+        CQVSCreature* server = HudPlayerServer();
+        if (server == nullptr)
+            return;
+        if (server->m_pcCombatRound != nullptr)
+            server->m_pcCombatRound->RemoveLastAction();
+        s_pHudClient->SetCombatMode(0);
+        if (CQVCCreature* player = s_pHudClient->GetPlayerCreature())
+            player->SetCombatMode(0);
+        server->ClearAllActions(1);
+    };
+    s.GetActionQueue = HudGetActionQueue;
+    s.GetPowerIcon = [](int power) {
+        CQVSpell* spell = g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr
+                              ? g_pRules->m_pSpellArray->GetSpell(power)
+                              : nullptr;
+        return spell != nullptr ? spell->m_resrefIcon : CResRef();
+    };
+    s.GetItemIcon = [](uint64_t item) {
+        CServerQelAppInternal* world = CServerQelAppInternal::s_pInternal;
+        CQVSItem* found = world != nullptr ? world->GetItemByGameObjectID(item & ~uint64_t(0x80000000)) : nullptr;
+        return found != nullptr ? found->GetIcon() : CResRef();
+    };
+    s.GetFeatIcon = [](int feat) {
+        CQVFeat* found = g_pRules != nullptr && feat >= 0 && feat <= 0xFFFF
+                             ? g_pRules->GetFeat(static_cast<uint16_t>(feat))
+                             : nullptr;
+        return found != nullptr ? found->m_cIcon : CResRef();
+    };
+    s.TextureExists = [](const CResRef& name) {
+        return g_pQelResMan != nullptr && (g_pQelResMan->Exists(name, 3, nullptr) || g_pQelResMan->Exists(name, 3007, nullptr))
+                   ? 1
+                   : 0;
+    };
+    s.GetMap = HudGetMap;
+}
+
 }  // namespace
 
 void CClientQelAppInternal::InstallMainInterfaceServices() {
@@ -247,11 +533,15 @@ void CClientQelAppInternal::InstallMainInterfaceServices() {
     s.GetGUIString = [](uint32_t id) { return s_pHudClient->GetGUIString(id); };
     s.EnableMouseCameraRotateToggle = [](int on) { EnableMouseCameraRotateToggle(on != 0); };
     s.GetAnchor = HudGetAnchor;
+    HudInstallActionServices(s);
     g_cQVGuiMainInterfaceServices = s;
+    // Actions the HUD performs for the controller's accept say so.
+    g_cQVCCreatureActionServices.GetInitiatedByController = [] { return g_initiatedByController; };
 }
 
 void CClientQelAppInternal::UninstallMainInterfaceServices() {
     g_cQVGuiMainInterfaceServices = CQVGuiMainInterfaceServices{};
+    g_cQVCCreatureActionServices.GetInitiatedByController = nullptr;
     if (s_pHudClient == this)
         s_pHudClient = nullptr;
 }

@@ -449,6 +449,8 @@ int CGuiInGame::HideQVInGameGui(int withoutPauseIndicator) {
     if (!m_pManager->IsModalStackEmpty())
         return 0;
     SetQVGuiStatus(4, 1);
+    if (m_pMainInterface != nullptr)
+        m_pMainInterface->RevertActionBarStates();
     if (m_pTopMenu != nullptr)
         m_pManager->RemovePanel(m_pTopMenu);
     if (m_apScreens[m_nCurrentScreen] != nullptr)

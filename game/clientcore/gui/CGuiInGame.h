@@ -60,6 +60,17 @@ public:
     virtual void ResetPartyMemberItemUse() = 0;
     virtual void ClearOneAction() = 0;
     virtual void SwapWeapons() = 0;
+    // Action bar and target menu
+    virtual void PopulateMenus(int) {}
+    virtual int HandleActionInput(int, int) { return 0; }
+    virtual void DoTargetAction(int, int) {}
+    virtual void SelectNextTargetAction(int) {}
+    virtual void DoPersonalAction(int, int) {}
+    virtual void SelectNextPersonalAction(int) {}
+    virtual void ClearActionSelection() {}
+    virtual void RevertActionBarStates() {}
+    virtual int GetTargetActionCount() const { return 0; }
+    virtual int IsTargetActionMenuControl(const void*) const { return 0; }
 };
 
 // While set the pause indicator is not shown again (screenshots).
@@ -152,19 +163,51 @@ public:
     void SetHoverTarget(uint64_t id) { m_oidHoverTarget = id; }
     uint64_t GetHoverTarget() const { return m_oidHoverTarget; }
     // The entries of the HUD's target action list; none until the HUD exists.
-    int GetTargetActionCount() const { return 0; }
-    // 1 when the control belongs to the HUD's target action menu.
-    int IsTargetActionMenuControl(const void* control) const {
-        return control != nullptr && control == m_pTargetActionMenuControl;
+    int GetTargetActionCount() const {
+        return m_pMainInterface != nullptr ? m_pMainInterface->GetTargetActionCount() : 0;
     }
-    void PopulateMenus(int) { ++m_nMenuPopulations; }
-    void RePopulateMainInterface() { ++m_nMenuPopulations; }
-    void HudHandleInputEvent(int id, int value) { m_nLastHudEvent = id, m_nLastHudValue = value; }
-    void DoTargetAction(int row, int) { m_nLastTargetAction = row; }
-    void SelectNextTargetAction(int row) { m_nLastTargetAction = 100 + row; }
-    void DoPersonalAction(int row, int) { m_nLastPersonalAction = row; }
-    void SelectNextPersonalAction(int row) { m_nLastPersonalAction = 100 + row; }
-    void ClearPersonalActionState() { ++m_nPersonalStateClears; }
+    // Non-zero when the control belongs to the HUD's target action menu.
+    int IsTargetActionMenuControl(const void* control) const {
+        if (control != nullptr && control == m_pTargetActionMenuControl)
+            return 1;
+        return m_pMainInterface != nullptr ? m_pMainInterface->IsTargetActionMenuControl(control) : 0;
+    }
+    void PopulateMenus(int value) {
+        ++m_nMenuPopulations;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->PopulateMenus(value);
+    }
+    void RePopulateMainInterface() { PopulateMenus(0); }
+    void HudHandleInputEvent(int id, int value) {
+        m_nLastHudEvent = id, m_nLastHudValue = value;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->HandleActionInput(id, value);
+    }
+    void DoTargetAction(int row, int value) {
+        m_nLastTargetAction = row;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->DoTargetAction(row, value);
+    }
+    void SelectNextTargetAction(int row) {
+        m_nLastTargetAction = 100 + row;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->SelectNextTargetAction(row);
+    }
+    void DoPersonalAction(int row, int value) {
+        m_nLastPersonalAction = row;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->DoPersonalAction(row, value);
+    }
+    void SelectNextPersonalAction(int row) {
+        m_nLastPersonalAction = 100 + row;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->SelectNextPersonalAction(row);
+    }
+    void ClearPersonalActionState() {
+        ++m_nPersonalStateClears;
+        if (m_pMainInterface != nullptr)
+            m_pMainInterface->ClearActionSelection();
+    }
     void ClearOneAction() {
         ++m_nActionsCleared;
         if (m_pMainInterface != nullptr)

@@ -80,7 +80,7 @@ CQVGuiMainInterface::CQVGuiMainInterface(CQVGuiManager* manager) : CQVGuiPanel(m
     StartLoadFromLayout(CResRef("mipc28x6_p"), 1, 1);
     SetFlag(kPositioned, 1);
     for (int i = 0; i < 6; ++i) {
-        m_aColumns[i].Initialize(this, "ACTION", i, 1, 0);
+        m_aColumns[i].Initialize(this, i, 0);
         m_aColumns[i].DimMainButton();
     }
     for (int slot = 1; slot <= 3; ++slot)
@@ -209,9 +209,8 @@ CQVGuiMainInterface::CQVGuiMainInterface(CQVGuiManager* manager) : CQVGuiPanel(m
     m_cCombatMessage.SetText(CQelString());
     m_nDescriptionBottom =
         HudClampInt(int64_t{m_cActionDescription.GetExtent().m_nTop} + m_cActionDescription.GetExtent().m_nHeight);
-    m_cActionDescription.SetText(CQelString());
-    m_cActionDescription.SetVisible(0);
-    m_cActionDescriptionBackground.SetVisible(0);
+    SetActionDescription(CQelString());
+    UpdateActionDescription();
 
     for (int i = 0; i < kScreenButtons; ++i)
         SetHudToolTip(m_aScreenButtons[i], kHudScreenButtonTips[i].strRef, kHudScreenButtonTips[i].keyAction);
@@ -326,7 +325,6 @@ void CQVGuiMainInterface::Draw(float dt) {
     const uint64_t player = HudPlayerId();
     if (player == kNoObject)
         return;
-    m_oidLastPlayerCharacter = player;
     if (m_fActionMessageTimer != -1.0f) {
         m_fActionMessageTimer -= dt;
         if (m_fActionMessageTimer <= 0.0f)
@@ -334,13 +332,22 @@ void CQVGuiMainInterface::Draw(float dt) {
     }
     UpdatePortraits();
     UpdateGameMenu();
+    // The client's input processing keeps the hover object in the in-game
+    // GUI.
+    if (m_pInGameGui != nullptr)
+        m_oidHover = m_pInGameGui->GetHoverTarget();
     UpdateIndicator(dt);
     m_cTargetMenu.StepTimers(dt);
+    PopulateMenus(0);
     UpdatePartyItemUse(dt);
     for (CQVGuiMainInterfaceStatus& notice : m_aNotices)
         notice.Update(dt);
     const CQVGuiMainInterfaceServices& s = HudServices();
     ShowActionQueue(HudFlag(s.GetCombatMode));
+    for (CQVGuiMainInterfaceAction& column : m_aColumns)
+        column.Update(dt);
+    for (CQVGuiMainInterfaceAction& column : m_cTargetMenu.m_aColumns)
+        column.Update(dt);
     if ((m_nHudFlags & kQueueShown) != 0)
         UpdateActionQueue();
     if (!g_bShowIndicator)
@@ -366,12 +373,6 @@ void CQVGuiMainInterface::Draw(float dt) {
     }
     for (int slot = 0; slot < 3; ++slot)
         m_aSlots[slot].DrawEffects(dt, slot == 0);
-}
-
-int CQVGuiMainInterface::HandleInputEvent(int event, int value) {
-    if (HudPlayerId() == kNoObject)
-        return 0;
-    return CQVGuiPanel::HandleInputEvent(event, value);
 }
 
 CQVGuiControl* CQVGuiMainInterface::HitCheckMouse(int x, int y) {
@@ -471,6 +472,8 @@ void CQVGuiMainInterface::ShowActionQueue(int shown) {
         m_cCombatMessage.SetVisible(shown);
         m_cCombatMessageBackground.SetVisible(shown);
     }
+    if (!shown)
+        m_fCombatMessageTimer = -1.0f;
 }
 
 // ---- Floating texts ----

@@ -14,6 +14,7 @@
 #include "CQVGuiLabel.h"
 #include "CQVGuiMainInterfaceAction.h"
 #include "CQVGuiMainInterfaceChar.h"
+#include "CQVGuiMainInterfaceServices.h"
 #include "CQVGuiMainInterfaceStatus.h"
 #include "CQVGuiPanel.h"
 #include "CQVGuiTargetActionMenu.h"
@@ -88,11 +89,62 @@ public:
     void UpdatePortraits();
     void UpdateGameMenu();
     void ShowActionQueue(int shown);
-    void UpdateActionQueue() {}
-    void UpdateIndicator(float) {}
-    void UpdateStickyTarget() {}
-    void DrawMap(float) {}
-    void InitializeMap() {}
+    // The player's queued actions as up to four icons.
+    void UpdateActionQueue();
+    // The icon (and its fallback) of a queue node with the round action
+    // (null: none); an empty icon when there is none.
+    void GetActionIcon(const CQVGuiHudQueue::Node& node, const CQVGuiHudQueue::Round* action, CResRef& icon,
+                       CResRef& fallback) const;
+    void ShowActionIcon(int& count, const CResRef& icon, const CResRef& fallback, int busy, int force);
+    // The reticle or edge arrow on the target, and the hover reticle.
+    void UpdateIndicator(float dt);
+    void UpdateStickyTarget();
+    // The minimap: the map image centred on the party leader, the fog of
+    // war and the camera arrow.
+    void DrawMap(float dt);
+    void InitializeMap();
+    void UpdateAndDrawFogOfWar(const CQVGuiExtent& map);
+
+    // ---- Action bar ----
+    // Refills the seven personal lists, the target menu and the columns.
+    void PopulateMenus(int) override;
+    void DoPersonalAction(int column, int = 0) override;
+    void DoTargetAction(int column, int = 0) override;
+    void SelectNextPersonalAction(int column) override;
+    void SelectPrevPersonalAction(int column);
+    // The index of the entry a column shows in its list; 0 when none is
+    // selected or it is not found.
+    int GetActiveActionIdx(int column) const;
+    // The list of column 0 to 8 with its count and selected id; null when
+    // empty or for a negative column.
+    const CQelArrayList<CQVGuiInterfaceAction>* GetActionsFromActionIndex(int column, int* count,
+                                                                          int32_t* selectedId) const;
+    void UpdateActionDescription();
+    void SetActionDescription(const CQelString& text);
+    void RevertActionBarStates() override;
+    // What the in-game GUI forwards of the client's action keys.
+    int HandleActionInput(int event, int value) override { return HandleInputEvent(event, value); }
+    void SelectNextTargetAction(int column) override { m_cTargetMenu.SelectNextAction(column); }
+    void ClearActionSelection() override { ClearControllerSelection(); }
+    int GetTargetActionCount() const override;
+    int IsTargetActionMenuControl(const void* control) const override {
+        return m_cTargetMenu.IsTargetActionMenuControl(static_cast<const CQVGuiControl*>(control));
+    }
+    // Shared by the action bar and the target menu.
+    static const CQVGuiInterfaceAction* FindShownEntry(const CQelArrayList<CQVGuiInterfaceAction>& list,
+                                                       int32_t selectedId);
+    static void ShowColumn(CQVGuiMainInterfaceAction& column, const CQelArrayList<CQVGuiInterfaceAction>& list,
+                           int32_t selectedId, int disabled);
+    // Steps the selected id to the next or previous entry; 0 when the list
+    // holds fewer than two entries.
+    static int StepSelection(const CQelArrayList<CQVGuiInterfaceAction>& list, int32_t* selectedId, int forward);
+    // The GUI string of a refusal reason 1 to 6; 0 for others.
+    static uint32_t RefusalMessage(int reason);
+    // The entry's name, with " (n)" for a count above 1.
+    static void EntryText(const CQVGuiInterfaceAction& entry, CQelString& out);
+    // The controller selection's column (0 to 8), or null.
+    CQVGuiMainInterfaceAction* SelectableColumn(int column);
+    void ClearControllerSelection();
     void ClearAllActions();
     void ClearOneAction() override;
     // The weapon-swap button's action, from the owner's key handling.
@@ -120,6 +172,14 @@ public:
     void OnCharacterEntered(CQVGuiControl* control);
     void OnCharacterExited(CQVGuiControl* control);
     void OnCancelPartyItemSelect(CQVGuiControl* control);
+    void OnActionUpArrowPressed(CQVGuiControl* control);
+    void OnActionDownArrowPressed(CQVGuiControl* control);
+    void OnTargetUpArrowPressed(CQVGuiControl* control);
+    void OnTargetDownArrowPressed(CQVGuiControl* control);
+    void OnDefaultActionFocus(CQVGuiControl* control);
+    void OnTargetActionFocus(CQVGuiControl* control);
+    void OnDefaultActionLeft(CQVGuiControl* control);
+    void OnPersonalActionExit(CQVGuiControl* control);
 
     // ---- Diagnostics ----
     const std::vector<Binding>& GetBindings() const { return m_lBindings; }
@@ -131,6 +191,7 @@ public:
     uint64_t m_oidLastPlayerCharacter = kNoObject;
     float m_fActionMessageTimer = -1.0f;
     uint64_t m_nActionMessage = 0;
+    CQelArrayList<CQVGuiInterfaceAction> m_aPersonalLists[kColumns];
     CQVGuiTargetActionMenu m_cTargetMenu;
     int32_t m_aSelectedActionIds[kColumns];
     int32_t m_nFocusedColumn = 0;
@@ -193,7 +254,13 @@ public:
     // sets it).
     int32_t m_nDeferredMapOpen = 0;
 
+    // Map view state of the last draw: the map label's image was set.
+    int32_t m_bMapInitialized = 0;
+    // The number of fog quads of the last draw.
+    int32_t m_nFogQuads = 0;
+
 private:
+    void ArrowPressed(CQVGuiControl* control, int target, int forward);
     void BuildPartyItemButton();
     void UpdatePartyItemUse(float dt);
     void ApplyCombatMessageText();
@@ -207,4 +274,11 @@ private:
     // usable, message id; -2 for none yet.
     int32_t m_nPartyItemTextKey = -2;
     CQelString m_sScratch;
+    CQelString m_sDescription;
+    CQVGuiHudQueue m_cQueue;
+    CQVGuiHudMap m_cMapState;
 };
+
+// The column under the controller selection: 0 to 5 personal, 6 to 8
+// target, -1 none.
+extern int32_t g_nIosActionSelected;

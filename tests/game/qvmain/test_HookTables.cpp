@@ -484,7 +484,15 @@ protected:
                 ROW(t, CanMemberUseItem), ROW(t, UseItemOnChosenMember), ROW(t, GetAutoPaused),
                 ROW(t, GetPausedByCombat), ROW(t, GetCombatMode), ROW(t, TogglePause), ROW(t, ShowTutorialWindow),
                 ROW(t, SetInputClass), ROW(t, ResetPartyCombatMessage), ROW(t, GetGUIString),
-                ROW(t, EnableMouseCameraRotateToggle), ROW(t, GetAnchor),
+                ROW(t, EnableMouseCameraRotateToggle), ROW(t, GetAnchor), ROW(t, GetObjectView),
+                ROW(t, GetTargetChanging), ROW(t, GetCameraRotating), ROW(t, GetActionsDisabled),
+                ROW(t, GetPersonalActions), ROW(t, GetTargetKind), ROW(t, GetTargetActions), ROW(t, GetTargetInfo),
+                ROW(t, ExpandTokens), ROW(t, HasActionTarget), ROW(t, RunAction), ROW(t, GetPlayerCombatMode),
+                ROW(t, SetPlayerCombatMode), ROW(t, ClearQueuedCombatActions), ROW(t, ServerClearAllActions),
+                ROW(t, GetShiftActionState), ROW(t, GetPauseOnActionMenu), ROW(t, AutoPause), ROW(t, GetRemembered),
+                ROW(t, HandleClientInput), ROW(t, GetRoundActionCount), ROW(t, RemoveLastRoundAction),
+                ROW(t, CancelAllActions), ROW(t, GetActionQueue), ROW(t, GetPowerIcon), ROW(t, GetItemIcon),
+                ROW(t, GetFeatIcon), ROW(t, TextureExists), ROW(t, GetMap),
             });
         }
         {
@@ -575,7 +583,6 @@ protected:
 const std::map<std::string, const char*>& Waiting() {
     static const char* const kCameraShots = "screen: conversation camera shots (placeable cameras)";
     static const char* const kEntry = "screen: load screen and module entry presentation";
-    static const char* const kHudController = "screen: HUD main interface (its controller input marks actions)";
     static const char* const kConversation = "screen: conversation presentation";
     static const std::map<std::string, const char*> waiting = {
         {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kCameraShots},
@@ -585,7 +592,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
         {"CQVCCreatureServices::IsInDialogWith", kConversation},
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
-        {"CQVCCreatureActionServices::GetInitiatedByController", kHudController},
     };
     return waiting;
 }

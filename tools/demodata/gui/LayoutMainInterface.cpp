@@ -118,11 +118,19 @@ std::string WriteMainInterfaceLayout() {
                                            {"LBL_ITEMRCVD", "Item received"}, {"LBL_ITEMLOST", "Item lost"}};
         for (int i = 0; i < 8; ++i)
             w.Label(notices[i][0], {612, 200 + i * 22, 140, 20}, "hud_notice", notices[i][1]);
-        w.Label("LBL_NAME", {300, 120, 200, 20}, nullptr, "");
-        w.Label("LBL_NAMEBG", {296, 116, 208, 28}, "hud_namebg");
-        w.Label("LBL_HEALTHBG", {300, 144, 200, 8}, "hud_barback");
-        w.Bar("PB_HEALTH", {302, 145, 196, 6}, "hud_vitality");
-        WriteHudColumns(w, "TARGET", 3, 325, 170);
+        // The target menu is authored in its own coordinates: the name line,
+        // the health bar, then three low columns, 150 pixels wide in all.
+        w.Label("LBL_NAME", {0, 0, 150, 18}, nullptr, "");
+        w.Label("LBL_NAMEBG", {0, 0, 150, 18}, "hud_namebg");
+        w.Label("LBL_HEALTHBG", {0, 20, 150, 6}, "hud_barback");
+        w.Bar("PB_HEALTH", {0, 20, 150, 6}, "FRIEND_BAR");
+        for (int i = 0; i < 3; ++i) {
+            const int x = i * 53;
+            w.Button(HudTag2("BTN_%s%d", "TARGET", i), {x, 40, 44, 44}, "lbl_miscroll_f");
+            w.Button(HudTag2("LBL_%s%d", "TARGET", i), {x + 6, 42, 32, 28}, "hud_icon");
+            w.Button(HudTag2("BTN_%sUP%d", "TARGET", i), {x + 12, 28, 20, 10}, "hud_arrow");
+            w.Button(HudTag2("BTN_%sDOWN%d", "TARGET", i), {x + 12, 72, 20, 10}, "hud_arrow");
+        }
         w.Button("BTN_CLEARONE", {464, 446, 24, 24}, "hud_clear");
         w.Button("BTN_CLEARONE2", {492, 446, 24, 24}, "hud_clear");
         w.Button("BTN_CLEARALL", {520, 446, 24, 24}, "hud_clear");
@@ -160,6 +168,14 @@ std::vector<DemoModuleFile> MainInterfaceTextures() {
         {"hud_clear", 40, 40, 160},       {"hud_mapborder", 100, 140, 100},  {"hud_maparrow", 255, 255, 255},
         {"hud_map", 60, 90, 60},          {"hud_screenbutton", 160, 120, 40}, {"hud_menubg", 80, 60, 30},
         {"hud_swap", 30, 110, 200},
+        // The target menu's bars and column frames, the reticles and edge
+        // arrows, the fog dot and the demo module's map image.
+        {"FRIEND_BAR", 40, 200, 40},      {"ENEMY_BAR", 40, 40, 220},        {"POISON_BAR", 40, 160, 160},
+        {"lbl_miscroll_f", 60, 120, 60},  {"lbl_miscroll_h", 60, 60, 140},   {"friendlyreticle", 80, 240, 80},
+        {"friendlyreticle2", 80, 240, 80}, {"hostilereticle", 80, 80, 240},  {"hostilereticle2", 80, 80, 240},
+        {"combatreticle", 40, 40, 255},   {"friendlyarrow", 80, 240, 80},    {"hostilearrow", 80, 80, 240},
+        {"blackdot", 0, 0, 0},            {"lbl_mapdemo", 90, 130, 90},      {"lbl_mapdemoarea", 90, 130, 90},      {"i_attack", 50, 50, 200},
+        {"i_attackm", 50, 50, 200},
     };
     std::vector<DemoModuleFile> files;
     for (const auto& t : kTextures) {
