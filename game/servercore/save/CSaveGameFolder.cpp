@@ -1,5 +1,7 @@
 #include "CSaveGameFolder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -77,6 +79,25 @@ int CSaveGameFolder::FolderName(uint32_t number, const CQelString& name, CQelStr
     }
     *out = clean;
     return 1;
+}
+
+int CSaveGameFolder::HasCaseTwin(const CQelString& folderName) {
+    std::string saves;
+    if (!RealPath(CQelString(kSaves), &saves)) {
+        return 0;
+    }
+    const std::string wanted = folderName.CStr();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(saves, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name != wanted && name.size() == wanted.size() &&
+            std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            })) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int CSaveGameFolder::RealPath(const CQelString& aliasPath, std::string* out) {

@@ -18,6 +18,10 @@ public:
     // "%06d - %s" with the cleaned name; with kNumberAsName the name itself,
     // which must already be clean and in that form, else 0.
     static int FolderName(uint32_t number, const CQelString& name, CQelString* out);
+    // 1 when "SAVES:" holds a folder whose name differs from folderName
+    // only in letter case: a save would otherwise land in a folder the list
+    // shows under another name.
+    static int HasCaseTwin(const CQelString& folderName);
     // The real path of an alias path; 0 when it has none.
     static int RealPath(const CQelString& aliasPath, std::string* out);
 

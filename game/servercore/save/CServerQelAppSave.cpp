@@ -311,8 +311,8 @@ int CServerQelAppSave::SaveGame(CServerQelAppInternal& app, uint32_t number, con
     SetSoundMode(kSoundModePauseAll);
     CQVReentrantServerStats* stats = StallRecord();
     CQelString folderName;
-    if (stats == nullptr || g_pQelResMan == nullptr ||
-        !CSaveGameFolder::FolderName(number, name, &folderName)) {
+    if (stats == nullptr || g_pQelResMan == nullptr || !CSaveGameFolder::FolderName(number, name, &folderName) ||
+        CSaveGameFolder::HasCaseTwin(folderName)) {
         return 0;
     }
     g_pQelResMan->CreateDirectory2(CQelString(kSaves));

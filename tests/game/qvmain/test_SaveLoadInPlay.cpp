@@ -13,6 +13,7 @@
 #include "CQVGuiSaveLoadEntry.h"
 #include "CQelFile.h"
 #include "CSaveGameFolder.h"
+#include "CServerQelAppSave.h"
 #include "NewGameFixture.h"
 
 namespace newgame {
@@ -63,6 +64,38 @@ TEST_F(NewGame, SaveThroughTheScreenThenLoadIt) {
                Server()->m_bLoadingModule == 0;
     }
     EXPECT_TRUE(back);
+}
+
+// The player-character autosave the server makes on a module move is listed
+// as such and resumes by itself: a new server comes up with the saved
+// module.
+TEST_F(NewGame, PlayerCharacterAutosaveResumes) {
+    EnterDemoArea();
+    ASSERT_EQ(CServerQelAppSave::DoPCAutosave(*Server(), CQelString("demo"), nullptr), 1);
+    ASSERT_TRUE(SaveArchiveExists("000001 - AUTOSAVE"));
+    CQVGuiManager* manager = m_client->GetQVGuiManager();
+    auto* load = new CQVGuiSaveLoad(manager, 0, 0, 0);
+    manager->AddPanel(load, 3, 0);
+    CQVGuiSaveLoadEntry* autosave = nullptr;
+    for (int i = 0; i < load->m_cGames.GetNumControls(); ++i) {
+        auto* row = static_cast<CQVGuiSaveLoadEntry*>(load->m_cGames.GetControl(i));
+        if (row->m_nFlags & CQVGuiSaveLoadEntry::FLAG_PC_AUTOSAVE) {
+            autosave = row;
+        }
+    }
+    ASSERT_NE(autosave, nullptr);
+    EXPECT_EQ(autosave->m_nSaveNumber, 1u);
+    EXPECT_STREQ(autosave->m_sLastModule.CStr(), "demo");
+    const void* oldServer = Server();
+    load->LoadGame(autosave, 0);
+    bool resumed = false;
+    for (int i = 0; i < 120 && !resumed; ++i) {
+        usleep(10000);
+        Frame();
+        resumed = Server() != nullptr && Server() != oldServer && Server()->GetModule() != nullptr &&
+                  Server()->m_bLoadingModule == 0;
+    }
+    EXPECT_TRUE(resumed);
 }
 
 }  // namespace

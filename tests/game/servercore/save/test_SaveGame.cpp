@@ -158,6 +158,17 @@ TEST_F(SaveGameTest, SavingAgainReplacesAndFailuresKeepTheOldSave) {
     }
 }
 
+TEST_F(SaveGameTest, AFolderDifferingOnlyInCaseIsRefused) {
+    fs::create_directories(SaveFolder("000005 - Test"));
+    EXPECT_EQ(Save::SaveGame(*App(), 5, CQelString("test"), nullptr, 0), 0);
+    EXPECT_EQ(m_stats.m_bActive, 0);
+    EXPECT_FALSE(fs::exists(SaveFolder(".partial-000005 - test")));
+    EXPECT_TRUE(fs::is_empty(SaveFolder("000005 - Test")));
+    fs::remove_all(SaveFolder("000005 - Test"));
+    EXPECT_EQ(SaveAndRun(5, "test"), 1) << "the same name in the same case is saved over";
+    EXPECT_EQ(SaveAndRun(5, "test"), 1);
+}
+
 TEST_F(SaveGameTest, TooLittleSpaceArmsNothing) {
     App()->m_nEstimatedSaveSize = 1000;
     gRecord.freeSpace = 999;
