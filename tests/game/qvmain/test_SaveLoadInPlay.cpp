@@ -86,14 +86,17 @@ TEST_F(NewGame, PlayerCharacterAutosaveResumes) {
     ASSERT_NE(autosave, nullptr);
     EXPECT_EQ(autosave->m_nSaveNumber, 1u);
     EXPECT_STREQ(autosave->m_sLastModule.CStr(), "demo");
-    const void* oldServer = Server();
+    // A story global set after the autosave: the resumed game has the
+    // saved globals, without it.
+    ASSERT_TRUE(Server()->m_cGlobalVariableTable.SetValueNumber(CQelString("G_Demo_Beats"), 99));
     load->LoadGame(autosave, 0);
     bool resumed = false;
     for (int i = 0; i < 120 && !resumed; ++i) {
         usleep(10000);
         Frame();
-        resumed = Server() != nullptr && Server() != oldServer && Server()->GetModule() != nullptr &&
-                  Server()->m_bLoadingModule == 0;
+        char beats = 99;
+        resumed = Server() != nullptr && Server()->GetModule() != nullptr && Server()->m_bLoadingModule == 0 &&
+                  Server()->m_cGlobalVariableTable.GetValueNumber(CQelString("G_Demo_Beats"), beats) && beats != 99;
     }
     EXPECT_TRUE(resumed);
 }
