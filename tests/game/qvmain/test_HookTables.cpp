@@ -591,7 +591,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVPartyTableServices::SetFutureLeader", kPartySelection},
         {"CQVPartyTableServices::GetJournalSortOrder", kJournal},
         {"CQVPartyTableServices::SetJournalSortOrder", kJournal},
-        {"CQVCCreatureServices::IsInDialogWith", kConversation},
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
         {"CQVCCreatureActionServices::GetInitiatedByController", kHudController},
         {"CQVCCreatureActionServices::IsMiniGameRunning", kMiniGames},

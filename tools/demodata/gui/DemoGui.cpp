@@ -18,6 +18,8 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"loadscreen_p", WriteLoadScreenLayout},
         {"top_p", WriteTopMenuLayout},
         {"messages_p", WriteMessagesLayout},
+        {"dialog_p", WriteDialogLayout},
+        {"computer_p", WriteComputerLayout},
     };
     return layouts;
 }

@@ -22,6 +22,9 @@ std::string WritePauseLayout();
 std::string WriteLoadScreenLayout();
 std::string WriteTopMenuLayout();
 std::string WriteMessagesLayout();
+// LayoutDialog.cpp: the cinematic and the computer conversation panels.
+std::string WriteDialogLayout();
+std::string WriteComputerLayout();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();
