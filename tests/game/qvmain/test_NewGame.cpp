@@ -19,7 +19,6 @@
 #include "CQVGuiFloatyText.h"
 #include "CQVGuiMainInterface.h"
 #include "CQVGuiManager.h"
-#include "CQVGuiDialogCinematic.h"
 #include "CQVSDialog.h"
 #include "CNetLayer.h"
 #include "CQVReentrantServerStats.h"
@@ -639,7 +638,9 @@ TEST_F(NewGame, PlayerTalksToTheGuard) {
     }
     ASSERT_NE(guard->m_pDialog, nullptr) << "the conversation started";
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Asked"), 1) << "the condition script ran";
-    EXPECT_STREQ(gui->m_pDialogCinematic->GetMessage().CStr(), "Halt. The gate is shut.") << "its branch was taken";
+    ASSERT_GT(gui->GetDialogBufferSize(), 0u);
+    EXPECT_STREQ(gui->GetDialogBuffer()[gui->GetDialogBufferSize() - 1].m_sText.CStr(), "Halt. The gate is shut.")
+        << "its branch was taken";
     EXPECT_EQ(gui->m_oidPrevDialogSpeaker, guard->m_idSelf | 0x80000000u) << "the guard spoke before the replies";
     ASSERT_EQ(gui->m_lReplyRows.size(), 2u);
     EXPECT_EQ(gui->m_oidDialogOwner, guard->m_idSelf);
