@@ -1,5 +1,6 @@
 #include "CQVGuiDialog.h"
 
+#include "CClientShellServices.h"
 #include "CGuiInGame.h"
 #include "CQVGuiManager.h"
 #include "QVScreenServices.h"
@@ -62,6 +63,8 @@ int CQVGuiDialog::GetReplyIndex(int row) const {
 
 void CQVGuiDialog::EndDialog() {
     m_nMessageState |= kEnded;
+    if (g_cClientShellServices.OnEndDialog != nullptr)
+        g_cClientShellServices.OnEndDialog();
 }
 
 void CQVGuiDialog::SetDialogMessage(const CQelString& text) {
@@ -130,6 +133,8 @@ void CQVGuiDialog::SetReplies(int count, const CQelString* texts, const uint32_t
 int CQVGuiDialog::SelectReply(int index) {
     if (index < 0 || index >= m_nReplyCount)
         return 0;
+    if (g_cClientShellServices.OnDialogOptionChosen != nullptr)
+        g_cClientShellServices.OnDialogOptionChosen(index);
     if (CGuiInGame* gui = GetInGameGui()) {
         gui->SetDialogSelection(index, m_nReplyCount, 1);
         gui->UpdateDialog();
