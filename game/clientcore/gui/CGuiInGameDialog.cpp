@@ -40,10 +40,12 @@ constexpr int kDialogInputClass = 3;
 CGameObject* DialogClientObject(uint64_t clientId) {
     if (clientId == kDialogNone)
         return nullptr;
-    CGameObjectArray* table =
-        g_cQVCObjectServices.GetGameObjectArray != nullptr ? g_cQVCObjectServices.GetGameObjectArray() : nullptr;
+    CGameObjectArray* table = g_cQVCObjectServices.GetGameObjectArray != nullptr
+                                  ? g_cQVCObjectServices.GetGameObjectArray()
+                                  : nullptr;
     CGameObject* object = nullptr;
-    if (table == nullptr || table->GetGameObject(clientId | kDialogClientBit, object) != CGameObjectArray::SUCCESS)
+    if (table == nullptr ||
+        table->GetGameObject(clientId | kDialogClientBit, object) != CGameObjectArray::SUCCESS)
         return nullptr;
     return object;
 }
@@ -193,7 +195,8 @@ int CGuiInGame::HandleDialogEntry(const CQVSDialogEntryShow& entry) {
 
     CQVGuiDialogLetterbox* middle = m_apLetterboxes[kLetterboxMiddle];
     if (entry.fadeType != 0 && middle != nullptr)
-        middle->SetFade(DialogFadeDirection(entry.fadeType), entry.fadeDelay, entry.fadeLength, entry.fadeColor);
+        middle->SetFade(DialogFadeDirection(entry.fadeType), entry.fadeDelay, entry.fadeLength,
+                        entry.fadeColor);
     return 1;
 }
 
@@ -333,8 +336,8 @@ void CGuiInGame::ShowDialogReplies(uint32_t countB, uint32_t tag) {
     if (m_pApp != nullptr) {
         const uint64_t ownId = m_pApp->m_oidPlayerCreature;
         const uint64_t leader = m_pApp->m_pParty != nullptr ? m_pApp->m_pParty->GetCharacter(0) : kDialogNone;
-        const int ownInParty = m_pApp->m_pParty != nullptr && ownId != kDialogNone &&
-                               m_pApp->m_pParty->IsPartyMember(ownId);
+        const int ownInParty =
+            m_pApp->m_pParty != nullptr && ownId != kDialogNone && m_pApp->m_pParty->IsPartyMember(ownId);
         speaker = (!ownInParty || m_bReplySpeaker) && leader != kDialogNone ? leader : ownId;
     }
     m_oidPrevDialogSpeaker = m_oidDialogSpeaker;
@@ -641,7 +644,8 @@ void CGuiInGame::InstallDialogServices() {
         if (CGuiInGame* gui = DialogServicesGui())
             gui->HandleDialogReplies(replies);
     };
-    s.HandleDialogReplyChosen = [](uint32_t, uint32_t, uint32_t, const CQelString& text, uint64_t, uint8_t, int) {
+    s.HandleDialogReplyChosen = [](uint32_t, uint32_t, uint32_t, const CQelString& text, uint64_t, uint8_t,
+                                   int) {
         if (CGuiInGame* gui = DialogServicesGui())
             gui->HandleDialogReplyChosen(text);
     };

@@ -27,7 +27,8 @@ CGuiInGame* CQVGuiDialog::GetInGameGui() const {
 void CQVGuiDialog::BindReplyLabels() {
     for (CQVGuiLabel& label : m_aReplyLabels) {
         label.SetOwner(this);
-        label.AddEvent(CQVGuiControl::kEventEnter, this, static_cast<CQVGuiEventFn>(&CQVGuiDialog::SetReplyActive));
+        label.AddEvent(CQVGuiControl::kEventEnter, this,
+                       static_cast<CQVGuiEventFn>(&CQVGuiDialog::SetReplyActive));
         label.AddEvent(CQVGuiControl::kEventLeave, this,
                        static_cast<CQVGuiEventFn>(&CQVGuiDialog::SetReplyInactive));
     }
@@ -186,7 +187,8 @@ int CQVGuiDialog::HandleInputEvent(int event, int value) {
         }
         return 1;
     }
-    if ((event == CQVGuiControl::kEventUp || event == CQVGuiControl::kEventStickUp) && m_nHighlightedReply > 0)
+    if ((event == CQVGuiControl::kEventUp || event == CQVGuiControl::kEventStickUp) &&
+        m_nHighlightedReply > 0)
         --m_nHighlightedReply;
     if ((event == CQVGuiControl::kEventDown || event == CQVGuiControl::kEventStickDown) &&
         m_nHighlightedReply < m_nReplyCount - 1)

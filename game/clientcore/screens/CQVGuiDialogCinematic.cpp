@@ -87,16 +87,18 @@ CQVGuiDialogCinematic::CQVGuiDialogCinematic(CQVGuiManager* manager) : CQVGuiDia
     StopLoadFromLayout();
 
     const CinematicScreen sc = CinematicScreenOf(manager);
-    const int top = static_cast<int>(std::min(static_cast<float>((sc.h + static_cast<int>(sc.w / 2.333333)) / 2),
-                                              sc.h - 100.0f * sc.s));
+    const int top = static_cast<int>(
+        std::min(static_cast<float>((sc.h + static_cast<int>(sc.w / 2.333333)) / 2), sc.h - 100.0f * sc.s));
     CQVGuiExtent list = m_cReplyList.GetExtent();
     list.m_nHeight = static_cast<int>(list.m_nHeight * sc.s);
     m_cReplyList.SetExtent(list);
     SetExtent(CQVGuiExtent(sc.mx, top, sc.w - 2 * sc.mx, static_cast<int>(100.0f * sc.s)));
 
-    CQVGuiLabel* proto = m_cReplyList.m_pProtoItem != nullptr ? m_cReplyList.m_pProtoItem->AsLabel() : nullptr;
+    CQVGuiLabel* proto =
+        m_cReplyList.m_pProtoItem != nullptr ? m_cReplyList.m_pProtoItem->AsLabel() : nullptr;
     const CQVGuiExtent inner = m_cReplyList.GetInnerExtent();
-    const CQVGuiExtent rowExtent(0, 0, inner.m_nWidth - 2 * m_cReplyList.m_nPadding, static_cast<int>(20 * sc.s));
+    const CQVGuiExtent rowExtent(0, 0, inner.m_nWidth - 2 * m_cReplyList.m_nPadding,
+                                 static_cast<int>(20 * sc.s));
     for (CQVGuiLabel& label : m_aReplyLabels) {
         if (proto != nullptr)
             label.Initialize(rowExtent, proto, 1.0f);

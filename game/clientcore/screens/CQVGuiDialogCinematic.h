@@ -31,7 +31,8 @@ public:
     void SetExtent(const CQVGuiExtent& extent) override;
     int SelectReply(int index) override;
     void Reset() override;
-    void SetReplies(int count, const CQelString* texts, const uint32_t* indices, int spare, int list) override;
+    void SetReplies(int count, const CQelString* texts, const uint32_t* indices, int spare,
+                    int list) override;
     void ShowDialogMessage() override;
 
     void SetInGameGui(CGuiInGame* gui);

@@ -42,7 +42,8 @@ CQVGuiDialogComputer::~CQVGuiDialogComputer() {
 
 int CQVGuiDialogComputer::HandleInputEvent(int event, int value) {
     if (value != 0 && (event == 57 || event == 58))
-        m_cMessageList.HandleInputEvent(event == 57 ? CQVGuiControl::kEventUp : CQVGuiControl::kEventDown, value);
+        m_cMessageList.HandleInputEvent(event == 57 ? CQVGuiControl::kEventUp : CQVGuiControl::kEventDown,
+                                        value);
     return CQVGuiDialog::HandleInputEvent(event, value);
 }
 
@@ -54,7 +55,8 @@ void CQVGuiDialogComputer::SetDialogMessage(const CQelString& text) {
     m_cMessageList.ClearItems();
     CQVGuiExtent e = m_cMessageLabel.GetExtent();
     const int ideal = m_cMessageLabel.m_cText.GetIdealHeight();
-    e.m_nHeight = m_cMessageLabel.GetText().CStr()[0] != '\0' ? ideal : m_cMessageLabel.m_cText.GetFontHeight();
+    e.m_nHeight =
+        m_cMessageLabel.GetText().CStr()[0] != '\0' ? ideal : m_cMessageLabel.m_cText.GetFontHeight();
     m_cMessageLabel.SetExtent(e);
     CQVGuiControl* item = &m_cMessageLabel;
     m_cMessageList.AddControls(&item, 1, 0, 0, 0);

@@ -16,7 +16,8 @@ public:
 
     // Events 57 and 58 scroll the text a step up or down.
     int HandleInputEvent(int event, int value) override;
-    void SetReplies(int count, const CQelString* texts, const uint32_t* indices, int spare, int list) override;
+    void SetReplies(int count, const CQelString* texts, const uint32_t* indices, int spare,
+                    int list) override;
     void SetDialogMessage(const CQelString& text) override;
     // The terminal kind; it changes nothing.
     void SetType(uint8_t) {}

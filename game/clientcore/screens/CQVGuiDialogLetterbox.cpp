@@ -61,7 +61,8 @@ void CQVGuiDialogLetterbox::SetBottom() {
     m_bInPlace = 0;
     m_fSlid = 0.0f;
     m_cStart.m_nTop = h;
-    const int top = static_cast<int>(std::min(static_cast<float>(h - b), h - 100.0f * GetResolutionTextScalar()));
+    const int top =
+        static_cast<int>(std::min(static_cast<float>(h - b), h - 100.0f * GetResolutionTextScalar()));
     m_cTarget = CQVGuiExtent(0, top, w, b);
     CQVGuiPanel::SetExtent(CQVGuiExtent(0, h, w, b));
     g_Letterbox_bottom = h;

@@ -76,7 +76,8 @@ TEST_F(ConversationInPlay, TalkingToTheGuardShowsTheLetterboxAndNumberedReplies)
     // The player presses "1": the choice goes to the guard, whose reply
     // script opens the gate and whose conversation ends there.
     EXPECT_EQ(manager->HandleInputEvent(254, 1), 1);
-    ASSERT_TRUE(FramesUntil(200, [&] { return guard->m_pDialog == nullptr && gui->GetGlobalDialogState() == 0; }));
+    ASSERT_TRUE(
+        FramesUntil(200, [&] { return guard->m_pDialog == nullptr && gui->GetGlobalDialogState() == 0; }));
     Frame();
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Gate"), 1) << "the chosen reply's script ran";
     EXPECT_EQ(gui->m_bDialogShown, 0);

@@ -206,9 +206,14 @@ TEST_F(InGameGuiDialog, TheConversationLayoutsBindEveryControl) {
 TEST_F(InGameGuiDialog, SpanningTextShowsItsPartsOverTheNextEntries) {
     CGuiInGame* gui = Gui();
     const std::vector<std::pair<const char*, const char*>> steps = {
-        {"A ## B ## C", "A"}, {"x", "B"}, {"y", "C"}, {"z", "z"},
-        {"## A ## B", "## A ## B"}, {"1 ## 2 ## 3 ## 4 ## 5 ## 6 ## 7 ## 8 ## 9", "1 ## 2 ## 3 ## 4 ## 5 ## 6 ## 7 ## 8 ## 9"},
-        {"one ##", "one"}, {"w", "w"},
+        {"A ## B ## C", "A"},
+        {"x", "B"},
+        {"y", "C"},
+        {"z", "z"},
+        {"## A ## B", "## A ## B"},
+        {"1 ## 2 ## 3 ## 4 ## 5 ## 6 ## 7 ## 8 ## 9", "1 ## 2 ## 3 ## 4 ## 5 ## 6 ## 7 ## 8 ## 9"},
+        {"one ##", "one"},
+        {"w", "w"},
     };
     for (const auto& [in, out] : steps)
         EXPECT_STREQ(gui->DialogNodeSpanningTextParse(CQelString(in)).CStr(), out) << in;
@@ -231,7 +236,7 @@ TEST_F(InGameGuiDialog, SpeakerAndListenerFollowTheEntriesAndReplies) {
         {guard, kDlgNone, guard, hero},   // the first entry: the player listens
         {other, kDlgNone, other, guard},  // a new speaker: the one before listens
         {other, kDlgNone, other, hero},   // the same speaker: the player listens
-        {guard, other, guard, other},  // a named listener
+        {guard, other, guard, other},     // a named listener
     };
     for (const Step& step : steps) {
         Entry(step.speaker, step.listener, "line");
@@ -409,7 +414,7 @@ TEST_F(InGameGuiDialog, FadesRunOnTheMiddlePanel) {
         int done;
     };
     const Case cases[] = {
-        {0, 1.0f, 2.0f, 0.0f, 0.0f, 0}, {0, 1.0f, 2.0f, 0.9f, 0.0f, 0}, {0, 1.0f, 2.0f, 1.9f, 0.5f, 0},
+        {0, 1.0f, 2.0f, 0.0f, 0.0f, 0},  {0, 1.0f, 2.0f, 0.9f, 0.0f, 0}, {0, 1.0f, 2.0f, 1.9f, 0.5f, 0},
         {0, 1.0f, 2.0f, 2.9f, 1.0f, -1}, {1, 0.0f, 1.0f, 0.4f, 0.5f, 0}, {0, 0.0f, 0.0f, 0.0f, 0.0f, 1},
         {0, 0.0f, 0.0f, 0.1f, 1.0f, 1},  // no length: over at once, no division by 0
     };

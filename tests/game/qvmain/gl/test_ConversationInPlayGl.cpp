@@ -71,7 +71,8 @@ protected:
     }
     // The pixel's red, green and blue summed, y from the top.
     static const unsigned char* PixelAt(const std::vector<unsigned char>& rgba, int x, int y) {
-        return &rgba[4 * (static_cast<size_t>(kDialogHeight - 1 - y) * kDialogWidth + static_cast<size_t>(x))];
+        return &rgba[4 *
+                     (static_cast<size_t>(kDialogHeight - 1 - y) * kDialogWidth + static_cast<size_t>(x))];
     }
 };
 
