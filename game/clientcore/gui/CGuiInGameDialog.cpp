@@ -673,4 +673,18 @@ void CGuiInGame::InstallDialogServices() {
         if (CGuiInGame* gui = DialogServicesGui())
             gui->UpdateDialogLipSync();
     };
+    s.FadeIn = [] {
+        if (CGuiInGame* gui = DialogServicesGui())
+            gui->StartGlobalFade(1, 0.0f, 1.0f, COLOR_BLACK);
+    };
+    // The line shows even with subtitles off; at once when the bottom bar
+    // is already in place.
+    s.ForceDialogText = [] {
+        CGuiInGame* gui = DialogServicesGui();
+        if (gui == nullptr)
+            return;
+        gui->m_bForceText = 1;
+        if (gui->m_bScrollDone)
+            gui->ShowDialogMessage();
+    };
 }

@@ -151,7 +151,7 @@ void InstallClientDialogServices() {
 
     CQVSDialogServices& s = g_cQVSDialogServices;
     // The presentation calls (conversation type, entries, replies, voice,
-    // closing, subtitles, fades) are the in-game GUI's own:
+    // closing, subtitles, fades, forced text) are the in-game GUI's own:
     // CGuiInGame::InstallDialogServices.
     s.GetKeepStealth = [] { return Gui() != nullptr ? static_cast<int>(Gui()->m_bKeepStealth) : 0; };
     s.GetAnimatedCut = [] { return Gui() != nullptr ? static_cast<int>(Gui()->m_bAnimatedCutscene) : 0; };
@@ -178,9 +178,6 @@ void InstallClientDialogServices() {
         gui->m_bHoldWorldFadeIn = 0;
         return 1;
     };
-    // The fade panel comes with the in-game screens; releasing the hold is
-    // all there is to do until then.
-    s.FadeIn = [] {};
     s.GetClientLanguage = [] { return s_cApp.GetLanguage != nullptr ? s_cApp.GetLanguage() : 0; };
     // The GUI keeps no stunt models until the conversation screens exist: a
     // conversation without stunts has every model it needs (and goes on to
@@ -264,11 +261,6 @@ void InstallClientDialogServices() {
     g_cQVSModuleServices.ResetModuleResourcesLoaded = [] { s_nModuleResourcesLoaded = 0; };
     s.GetOverridePath = [](int k) -> const char* {
         return s_cApp.GetOverridePath != nullptr ? s_cApp.GetOverridePath(k) : nullptr;
-    };
-    s.ForceDialogText = [] {
-        if (CGuiInGame* gui = Gui()) {
-            gui->m_bForceText = 1;
-        }
     };
     s.GetCanSendDialog = CanSendDialog;
     s.IsAnimationPlayingInDialog = [] { return 0; };

@@ -455,6 +455,11 @@ TEST_F(InGameGuiDialog, SubtitlesOffKeepTheOldTextUnlessSoundIsOff) {
     App()->m_cOptions.SetFeedbackFlag(CClientOptions::FEEDBACK_SUBTITLES, 0);
     Entry(guard, kDlgNone, "Second.", 0);
     EXPECT_EQ(Text(Panel()->m_cMessageLabel), "");
+    // The runner forces the line when it has no voice to play.
+    ASSERT_NE(g_cQVSDialogServices.ForceDialogText, nullptr);
+    g_cQVSDialogServices.ForceDialogText();
+    EXPECT_EQ(Text(Panel()->m_cMessageLabel), "Second.");
+    EXPECT_EQ(Gui()->m_bForceText, 0) << "read and cleared by the panel";
     Entry(guard, kDlgNone, "Third.", 1);
     EXPECT_EQ(Text(Panel()->m_cMessageLabel), "Third.");
     g_bDisableSound = 1;
