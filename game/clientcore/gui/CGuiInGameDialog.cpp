@@ -22,6 +22,7 @@
 #include "CQVSDialog.h"
 #include "CQVSObject.h"
 #include "CQVSPlayer.h"
+#include "CQelInput.h"
 #include "CQelSound.h"
 #include "CQelStreamingSoundSource.h"
 #include "CResRef.h"
@@ -426,15 +427,29 @@ int CGuiInGame::HandleDialogReplyChosen(const CQelString& text) {
     return 1;
 }
 
+namespace {
+
+// The actions a held key would repeat into the next node are held off.
+void CoolDownDialogActions() {
+    if (g_pQelInput == nullptr)
+        return;
+    for (int32_t action : {67, 181})
+        g_pQelInput->CoolDownEvent(action, 750);
+}
+
+}  // namespace
+
 void CGuiInGame::CleanUpEntryNode() {
     if (CQVGuiDialogLetterbox* middle = m_apLetterboxes[kLetterboxMiddle])
         middle->ResetFade();
+    CoolDownDialogActions();
 }
 
 void CGuiInGame::CleanUpReplyNode() {
     if (CQVGuiDialogLetterbox* middle = m_apLetterboxes[kLetterboxMiddle])
         middle->ResetFade();
     ClearRepliesData();
+    CoolDownDialogActions();
 }
 
 // ---- Voice ----
