@@ -38,6 +38,8 @@ void InstallClientShellServices() {
     g_cClientShellServices.EvaluateAchievementMovie = [](const char* movie) {
         Achievements::EvaluateAchievementMovie(movie);
     };
+    g_cClientShellServices.OnDialogOptionChosen = [](int row) { Achievements::OnDialogOptionChosen(row); };
+    g_cClientShellServices.OnEndDialog = [] { Achievements::OnEndDialog(); };
     g_cClientShellServices.HandleWMKeyDownMessage = [](unsigned key) {
         return HandleWMKeyDownMessage(nullptr, static_cast<WPARAM>(key), 0);
     };

@@ -295,6 +295,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     // The running conversation advances once a frame while a server runs.
     if (server != nullptr)
         UpdateClientConversation(m_pInGameGui);
+    // A reply chosen (or a continue) waiting for the objects it needs.
+    if (m_pInGameGui != nullptr)
+        m_pInGameGui->UpdateDialog();
 
     // The world: the scene centres on the party's leader, then every client
     // object, the module and the area update.

@@ -381,6 +381,10 @@ void CClientQelAppInternal::InstallClientCreatureServices() {
         }
     };
     c.GetCreatureWindMode = [] { return static_cast<int>(s_pObjectServicesOwner->m_cOptions.m_nCreatureWindMode); };
+    c.IsInDialogWith = [](CQVCCreature* creature) {
+        CGuiInGame* gui = s_pObjectServicesOwner->m_pInGameGui;
+        return gui != nullptr && creature != nullptr ? gui->IsInDialog(creature->m_idSelf) : 0;
+    };
     c.GetLowResolutionTimer = []() -> uint32_t {
         return g_pQelBase != nullptr && g_pQelBase->m_pcTimers != nullptr
                    ? g_pQelBase->m_pcTimers->GetLowResolutionTimer()
@@ -461,6 +465,7 @@ void CClientQelAppInternal::RemoveClientCreatureServices() {
     c.GetCaptureEvents = nullptr;
     c.WriteCaptureLine = nullptr;
     c.GetCreatureWindMode = nullptr;
+    c.IsInDialogWith = nullptr;
     c.GetLowResolutionTimer = nullptr;
     c.ClearCachedCreatures = nullptr;
     c.GetSoundSetResRef = nullptr;

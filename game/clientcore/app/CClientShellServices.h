@@ -38,6 +38,10 @@ struct CClientShellServices {
     int (*GetRenderWindowActive)() = nullptr;
     // A movie the player saw counts toward the achievements; nothing.
     void (*EvaluateAchievementMovie)(const char* movie) = nullptr;
+    // The player chose a conversation reply (its row); a conversation
+    // ended. Both count toward the achievements; nothing.
+    void (*OnDialogOptionChosen)(int row) = nullptr;
+    void (*OnEndDialog)() = nullptr;
     // The render window's key-down and typed-character handlers, as
     // playback replays a recorded key (with no window) or character; 0.
     int (*HandleWMKeyDownMessage)(unsigned key) = nullptr;

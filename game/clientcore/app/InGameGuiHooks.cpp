@@ -151,6 +151,7 @@ void InstallInGameGuiHooks(CClientQelAppInternal* app, CGuiInGame* gui) {
     s_pGuiHookGui = gui;
     InstallPartyTableCalls();
     InstallItemCalls();
+    CGuiInGame::InstallDialogServices();
 }
 
 void RemoveInGameGuiHooks(CClientQelAppInternal* app) {

@@ -13,6 +13,7 @@
 #include "CQVGuiDeathDisplay.h"
 #include "CQVGuiDialogCinematic.h"
 #include "CQVGuiDialogComputer.h"
+#include "CQelStreamingSoundSource.h"
 #include "CQVGuiDialogComputerCamera.h"
 #include "CQVGuiDialogLetterbox.h"
 #include "CQVGuiExamine.h"
@@ -81,6 +82,7 @@ CGuiInGame::CGuiInGame(CQVGuiManager* manager, CClientQelAppInternal* app)
       m_pFeedbackBuffer(new CGuiInGameMessage[kLogLines]),
       m_pDialogBuffer(new CGuiInGameDialogMessage[kLogLines]),
       m_pCombatBuffer(new CGuiInGameMessage[kLogLines]) {
+    m_pfnDialogStateChange = ChangeGlobalDialogState;
     if (m_pApp != nullptr)
         m_pApp->m_cOptions.SetCameraMode(3);
 }
@@ -94,6 +96,8 @@ CGuiInGame::~CGuiInGame() {
     delete[] m_pDialogBuffer;
     delete[] m_pCombatBuffer;
     delete m_pDeveloperMenus;
+    delete m_pDialogVoice;
+    delete m_pDialogAmbientTrack;
 }
 
 // ---- Services of the client the panels use ----
@@ -172,7 +176,8 @@ int CGuiInGame::Initialize() {
     m_pBarkBubble = new CQVGuiBarkBubble(m);
     m_pContainer = new CQVGuiContainer(m);
     m_pDialogCinematic = new CQVGuiDialogCinematic(m);
-    m_pDialogComputer = new CQVGuiDialogComputer(m);
+    m_pDialogCinematic->SetInGameGui(this);
+    // The computer panel is made when a computer conversation starts.
     m_pDialogComputerCamera = new CQVGuiDialogComputerCamera(m);
     m_apLetterboxes[0] = new CQVGuiDialogLetterbox(m);
     if (m_pMessageBox == nullptr)
@@ -189,6 +194,8 @@ int CGuiInGame::Initialize() {
 
     m_apLetterboxes[1] = new CQVGuiDialogLetterbox(m);
     m_apLetterboxes[2] = new CQVGuiDialogLetterbox(m);
+    for (CQVGuiDialogLetterbox* letterbox : m_apLetterboxes)
+        letterbox->SetInGameGui(this);
     m_pFade = new CQVGuiFade(m);
     m_pTopMenu = new CQVGuiInGameMenu(m);
     m_pPausePanel = new CQVGuiInGamePause(m);

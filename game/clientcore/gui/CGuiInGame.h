@@ -16,7 +16,10 @@ class CQelStreamingSoundSource;
 class CClientQelAppInternal;
 class CStatusSummary;
 class CQVGuiInGameMenu;
+class CQVGuiDialog;
 class CQVGuiDialogCinematic;
+struct CQVSDialogEntryShow;
+struct CQVSDialogReplyShow;
 class CQVGuiDialogComputer;
 class CQVGuiDialogComputerCamera;
 class CQVGuiBarkBubble;
@@ -279,8 +282,17 @@ public:
     // cleared when the dialog state returns to 0.
     int32_t m_bAnimatedCutscene;
 
-    // 0 clears the state.
-    void SetGlobalDialogState(int state) { m_nGlobalDialogState = state; }
+    // 0 clears the state. The libraries below the client call it inline;
+    // the full change (letterbox mode, mouse, held fade-in, unpauseable
+    // count) is the client's ChangeGlobalDialogState, which the constructor
+    // hands over.
+    void SetGlobalDialogState(int state) {
+        if (m_pfnDialogStateChange != nullptr)
+            m_pfnDialogStateChange(this, state);
+        else
+            m_nGlobalDialogState = state;
+    }
+    void (*m_pfnDialogStateChange)(CGuiInGame* gui, int state) = nullptr;
     int GetGlobalDialogState() const { return m_nGlobalDialogState; }
     void SetSecondDialogFlag(int flag) { m_bSecondDialogFlag = flag; }
     int GetSecondDialogFlag() const { return m_bSecondDialogFlag; }
@@ -493,43 +505,13 @@ public:
     int32_t m_bPauseWanted = 0;
     uint8_t m_nTutorialWindowShown = 255;
 
-    // Conversations: the settings the conversation runner sets and reads,
-    // and what it hands the conversation panels. The panels come with the
-    // in-game screens; until then the last line, reply set and sound are
-    // kept. Owner ids are server ids (0x7F000000: none).
-    void SetConversationType(uint32_t type, uint8_t computerType) {
-        m_nConversationType = type;
-        m_nComputerType = computerType;
-    }
-    void HandleDialogEntry(uint64_t speaker, const CQelString& text) {
-        m_oidLastDialogSpeaker = speaker;
-        m_sLastDialogText = text;
-    }
-    // The two participants the current line shows (client ids): its speaker
-    // and its listener.
-    void SetDialogParticipants(uint64_t speaker, uint64_t listener) {
-        m_oidDialogSpeaker = speaker;
-        m_oidDialogListener = listener;
-    }
+    // Conversations: the settings the conversation runner sets and reads.
+    // The presentation itself (entries, replies, the choice, closing) is
+    // in the "Conversations" block below. Owner ids are server ids
+    // (0x7F000000: none).
     // 1 when the client id is the speaker or the listener of the line shown.
     int IsInDialog(uint64_t clientId) const {
         return clientId != 0x7F000000 && (clientId == m_oidDialogSpeaker || clientId == m_oidDialogListener);
-    }
-    void HandleDialogReplies(int count, int endedNormally) {
-        m_nLastDialogReplies = count;
-        m_bLastDialogEndedNormally = endedNormally;
-    }
-    void HandleDialogSound(uint64_t speaker, const CQelString& sound) {
-        m_oidLastDialogSpeaker = speaker;
-        m_sLastDialogSound = sound;
-    }
-    // Leaves the conversation mode; the non-dependant tags and the line's
-    // participants go with it.
-    void CloseDialog() {
-        m_nGlobalDialogState = 0;
-        m_bAnimatedCutscene = 0;
-        ClearDialogNonDependantList();
-        SetDialogParticipants(0x7F000000, 0x7F000000);
     }
     // Tags of participants that a line need not wait for: a copy of a tag
     // is stored, newest first, unless it is empty or already stored
@@ -596,23 +578,18 @@ public:
     uint32_t m_nNoClickDay = 0;
     uint32_t m_nNoClickTime = 0;
     int m_nNoClickMarks = 0;
-    uint32_t m_nConversationType = 0;
-    uint8_t m_nComputerType = 0;
     int32_t m_bOldHitCheck = 0;
     int32_t m_bKeepStealth = 0;
     int32_t m_bHoldWorldFadeIn = 0;
     // The fade lock a script sets: while it is set the global fade keeps its
     // current state; the fade-in command and a module move clear it.
     int32_t m_bFadeUntilScript = 0;
+    // Show text: the current line's text shows even with subtitles off;
+    // read and cleared by the conversation panel.
     int32_t m_bForceText = 0;
     int32_t m_bDialogError = 0;
     CQelString m_sDialogError;
     uint64_t m_oidDialogOwner = 0x7F000000;
-    uint64_t m_oidLastDialogSpeaker = 0x7F000000;
-    CQelString m_sLastDialogText;
-    CQelString m_sLastDialogSound;
-    int m_nLastDialogReplies = 0;
-    int m_bLastDialogEndedNormally = 0;
 
     // ---- What the client's death sequence, conversation voice, floating
     // texts and tutorial windows hand the HUD. The panels come with the
@@ -669,8 +646,8 @@ public:
     // kept in saves.
     uint8_t m_aTutorialWindowsShown[kTutorialFlagBytes] = {};
     CQelString m_sDialogAmbientTrack;
-    // The current line's voice-over has been asked for; the voice stream of
-    // the conversation panels (not owned; null until they exist).
+    // The current line's voice-over has been asked for; the stream of the
+    // current voice line (owned).
     int32_t m_bDialogSoundStarted = 0;
     CQelStreamingSoundSource* m_pDialogVoice = nullptr;
     // The microphone range of the placeable camera the current shot uses;
@@ -717,7 +694,7 @@ public:
     // ---- The panels (owned; null until made) ----
     CQVGuiInGameMenu* m_pTopMenu = nullptr;
     CQVGuiPanel* m_apScreens[kScreenCount] = {};
-    CQVGuiPanel* m_pCurrentDialogPanel = nullptr;
+    CQVGuiDialog* m_pCurrentDialogPanel = nullptr;
     CQVGuiDialogCinematic* m_pDialogCinematic = nullptr;
     CQVGuiDialogComputer* m_pDialogComputer = nullptr;
     CQVGuiDialogComputerCamera* m_pDialogComputerCamera = nullptr;
@@ -770,6 +747,99 @@ public:
     // The bark bubble without speaker, text or voice-over (the full-screen
     // store and galaxy map open with it).
     void ClearBarkBubble();
+    // Conversations: what the server's conversation runner shows through
+    // the conversation panels, and the player's choice handed back to the
+    // conversation's owner (CQVSObject::ReplyDialog). Client ids unless
+    // called server ids; 0x7F000000 is no object.
+    enum { kLetterboxTop = 0, kLetterboxBottom = 1, kLetterboxMiddle = 2 };
+    static constexpr int kSpanningParts = 8;
+    // The marker that continues a line in the next entries.
+    static constexpr const char* kSpanningMarker = "##";
+    // One reply of the node shown.
+    struct DialogReplyRow {
+        CQelString m_sText;
+        uint32_t m_nReplyIndex = 0;
+        uint64_t m_oidListener = 0x7F000000;
+        uint32_t m_nCameraAngle = 0;
+        int32_t m_nCameraId = 0;
+        float m_fCameraHeight = 0.0f;
+        float m_fTargetHeight = 0.0f;
+        uint32_t m_nWaitFlags = 0;
+        uint16_t m_nCameraAnimation = 0;
+        float m_fFieldOfView = 0.0f;
+        int32_t m_nVideoEffect = -1;
+        uint8_t m_nFadeType = 0;
+        Vector m_vFadeColour;
+        float m_fFadeDelay = 0.0f;
+        float m_fFadeLength = 0.0f;
+        std::vector<uint64_t> m_lParticipants;
+        std::vector<uint16_t> m_lAnimations;
+    };
+    // Type 1 selects the computer panel (made when there is none), any
+    // other the cinematic panel.
+    void SetConversationType(uint32_t type, uint8_t computerType);
+    // Shows one entry; 1.
+    int HandleDialogEntry(const CQVSDialogEntryShow& entry);
+    // Shows the replies (active then inactive); 1.
+    int HandleDialogReplies(const CQVSDialogReplyShow& replies);
+    // Expands the text's tokens for the player's creature and keeps
+    // nothing; 1.
+    int HandleDialogReplyChosen(const CQelString& text);
+    // Starts the voice line ("mp3", then "wav"); 0 when the speaker is
+    // missing or the sound could not play (the speaker's lips move
+    // anyway), else 1.
+    int HandleDialogSound(uint64_t lipSyncObject, const CQelString& sound);
+    void UpdateDialogLipSync();
+    // Ends the conversation on screen; returns the dialog-shown flag it
+    // cleared; 0 before Initialize.
+    int CloseDialog();
+    // Each frame, and at once for a choice: hands a pending selection on
+    // once every object it needs exists.
+    void UpdateDialog();
+    void SetDialogSelection(int row, int argument, int fromPanel);
+    void HandleDialogSelection(int row, int argument);
+    // The bottom letterbox is in place: the panel shows its line.
+    void DialogGuiDoneScroll();
+    // The cinematic panel shows its line (called by the server).
+    void ShowDialogMessage();
+    int IsCameraDialog() const;
+    // The middle letterbox's fade has started and not finished.
+    int IsFadingInDialog() const;
+    // The client option "Subtitles"; 1 without a client.
+    int GetSubtitlesOption() const;
+    // The owner's running conversation moves past its line.
+    void SkipDialogLine(uint64_t ownerClientId);
+    void FadeAndStopDialogAmbientTrack();
+    // A text split at "##": the parts are shown by this and the next
+    // entries, whatever their own texts.
+    CQelString DialogNodeSpanningTextParse(const CQelString& text);
+    void ShowDialogEntry(const CQelString& text, uint64_t owner);
+    void ShowDialogReplies(uint32_t countB, uint32_t tag);
+    void ClearRepliesData();
+    void CleanUpEntryNode();
+    void CleanUpReplyNode();
+    // The full dialog-state change behind SetGlobalDialogState.
+    static void ChangeGlobalDialogState(CGuiInGame* gui, int state);
+    // Installs the conversation runner's presentation calls, which reach
+    // the client's in-game GUI (CQVCObjectServices::GetInGameGui).
+    static void InstallDialogServices();
+    int32_t m_bDialogShown = 0;
+    int32_t m_nPendingRow = 0;
+    int32_t m_nPendingArgument = 0;
+    int32_t m_bSelectionPending = 0;
+    int32_t m_bSelectionFromPanel = 0;
+    std::vector<DialogReplyRow> m_lReplyRows;
+    uint64_t m_oidPrevDialogSpeaker = 0x7F000000;
+    uint64_t m_oidPrevDialogListener = 0x7F000000;
+    uint64_t m_oidVoiceSpeaker = 0x7F000000;
+    uint64_t m_oidConversationPlayer = 0x7F000000;
+    int32_t m_nSpanningLeft = 0;
+    int32_t m_nSpanningCount = 0;
+    CQelString m_asSpanning[kSpanningParts];
+    int32_t m_bScrollDone = 0;
+    uint64_t m_oidLipSyncObject = 0x7F000000;
+    CQelString m_sLipSyncSound;
+    CQelStreamingSoundSource* m_pDialogAmbientTrack = nullptr;
 
 private:
     // Load-bar step of Initialize at the fraction.

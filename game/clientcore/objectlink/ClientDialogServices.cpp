@@ -147,19 +147,12 @@ void InstallClientDialogServices() {
         CGuiInGame* gui = Gui();
         return gui != nullptr ? gui->GetGlobalDialogState() : 0;
     };
-    calls.SetGlobalDialogState = [](int state) {
-        if (CGuiInGame* gui = Gui()) {
-            gui->SetGlobalDialogState(state);
-        }
-    };
     CQVSObject::SetServerCalls(calls);
 
     CQVSDialogServices& s = g_cQVSDialogServices;
-    s.SetConversationType = [](uint32_t type, uint8_t computerType) {
-        if (CGuiInGame* gui = Gui()) {
-            gui->SetConversationType(type, computerType);
-        }
-    };
+    // The presentation calls (conversation type, entries, replies, voice,
+    // closing, subtitles, fades, forced text) are the in-game GUI's own:
+    // CGuiInGame::InstallDialogServices.
     s.GetKeepStealth = [] { return Gui() != nullptr ? static_cast<int>(Gui()->m_bKeepStealth) : 0; };
     s.GetAnimatedCut = [] { return Gui() != nullptr ? static_cast<int>(Gui()->m_bAnimatedCutscene) : 0; };
     s.SetAnimatedCut = [](int on) {
@@ -185,27 +178,7 @@ void InstallClientDialogServices() {
         gui->m_bHoldWorldFadeIn = 0;
         return 1;
     };
-    // The fade panel comes with the in-game screens; releasing the hold is
-    // all there is to do until then.
-    s.FadeIn = [] {};
     s.GetClientLanguage = [] { return s_cApp.GetLanguage != nullptr ? s_cApp.GetLanguage() : 0; };
-    s.HandleDialogEntry = [](const CQVSDialogEntryShow& entry) {
-        if (CGuiInGame* gui = Gui()) {
-            gui->SetDialogParticipants(entry.speaker, entry.listener);
-            gui->HandleDialogEntry(entry.speaker, entry.text);
-        }
-    };
-    s.HandleDialogReplies = [](const CQVSDialogReplyShow& replies) {
-        if (CGuiInGame* gui = Gui()) {
-            gui->HandleDialogReplies(replies.count, replies.endedNormally);
-        }
-    };
-    s.HandleDialogReplyChosen = [](uint32_t, uint32_t, uint32_t, const CQelString&, uint64_t, uint8_t, int) {};
-    s.HandleDialogSound = [](uint64_t speaker, const CResRef& sound) {
-        if (CGuiInGame* gui = Gui()) {
-            gui->HandleDialogSound(speaker, CQelString(sound.GetResRefStr()));
-        }
-    };
     // The GUI keeps no stunt models until the conversation screens exist: a
     // conversation without stunts has every model it needs (and goes on to
     // its first line); one with stunts could not add them.
@@ -224,11 +197,6 @@ void InstallClientDialogServices() {
     s.SetDialogOwner = [](uint64_t serverId) {
         if (CGuiInGame* gui = Gui()) {
             gui->m_oidDialogOwner = serverId;
-        }
-    };
-    s.CloseDialog = [] {
-        if (CGuiInGame* gui = Gui()) {
-            gui->CloseDialog();
         }
     };
     s.HideContainerGui = [] {};
@@ -294,18 +262,9 @@ void InstallClientDialogServices() {
     s.GetOverridePath = [](int k) -> const char* {
         return s_cApp.GetOverridePath != nullptr ? s_cApp.GetOverridePath(k) : nullptr;
     };
-    s.GetSubtitles = [] { return 1; };
-    s.IsCameraDialog = [] { return 0; };
-    s.ForceDialogText = [] {
-        if (CGuiInGame* gui = Gui()) {
-            gui->m_bForceText = 1;
-        }
-    };
     s.GetCanSendDialog = CanSendDialog;
     s.IsAnimationPlayingInDialog = [] { return 0; };
     s.IsCameraAnimated = [] { return 0; };
-    s.IsFadingInDialog = [] { return 0; };
-    s.UpdateDialogLipSync = [] {};
     InstallScriptCommandServices(s);
 }
 
@@ -322,6 +281,8 @@ void UpdateClientConversation(CGuiInGame* gui) {
     if (owner->m_bDialogDeletePending) {
         owner->DeleteDialog();
         gui->m_oidDialogOwner = kNoObject;
-        gui->CloseDialog();
+        if (g_cQVSDialogServices.CloseDialog != nullptr) {
+            g_cQVSDialogServices.CloseDialog();
+        }
     }
 }

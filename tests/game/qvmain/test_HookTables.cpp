@@ -535,7 +535,8 @@ protected:
                 ROW(t, GetOverridePath), ROW(t, ReInitOzmara), ROW(t, CreateServer), ROW(t, DestroyServer),
                 ROW(t, GetServer), ROW(t, GetReentrantServerStats), ROW(t, RemovePlayerFromClientObjectTables),
                 ROW(t, UpdateScreen), ROW(t, PumpMessages), ROW(t, GetExitProgram), ROW(t, ExitProgram),
-                ROW(t, GetRenderWindowActive), ROW(t, EvaluateAchievementMovie), ROW(t, HandleWMKeyDownMessage),
+                ROW(t, GetRenderWindowActive), ROW(t, EvaluateAchievementMovie), ROW(t, OnDialogOptionChosen),
+                ROW(t, OnEndDialog), ROW(t, HandleWMKeyDownMessage),
                 ROW(t, HandleWMCharMessage), ROW(t, GetCheatsEnabled), ROW(t, GetLocalizationFolderName),
             });
         }
@@ -590,7 +591,6 @@ const std::map<std::string, const char*>& Waiting() {
         {"CQVSAreaServices::InitializePlaceableCameras", kCameraShots},
         {"CQVSAreaServices::SetPlaceableCamera", kCameraShots},
         {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
-        {"CQVCCreatureServices::IsInDialogWith", kConversation},
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
     };
     return waiting;

@@ -627,15 +627,17 @@ TEST_F(NewGame, PlayerTalksToTheGuard) {
     ASSERT_NE(twin, nullptr);
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Asked"), 0);
     twin->ActionInitiateDialog(0, m_client->GetPlayerCreature());
-    for (int i = 0; i < 400 && gui->m_nLastDialogReplies == 0; ++i) {
+    for (int i = 0; i < 400 && gui->m_lReplyRows.empty(); ++i) {
         usleep(25000);
         Frame();
     }
     ASSERT_NE(guard->m_pDialog, nullptr) << "the conversation started";
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Asked"), 1) << "the condition script ran";
-    EXPECT_STREQ(gui->m_sLastDialogText.CStr(), "Halt. The gate is shut.") << "its branch was taken";
-    EXPECT_EQ(gui->m_oidLastDialogSpeaker, guard->m_idSelf | 0x80000000u);
-    ASSERT_EQ(gui->m_nLastDialogReplies, 2);
+    ASSERT_GT(gui->GetDialogBufferSize(), 0u);
+    EXPECT_STREQ(gui->GetDialogBuffer()[gui->GetDialogBufferSize() - 1].m_sText.CStr(), "Halt. The gate is shut.")
+        << "its branch was taken";
+    EXPECT_EQ(gui->m_oidPrevDialogSpeaker, guard->m_idSelf | 0x80000000u) << "the guard spoke before the replies";
+    ASSERT_EQ(gui->m_lReplyRows.size(), 2u);
     EXPECT_EQ(gui->m_oidDialogOwner, guard->m_idSelf);
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Gate"), 0);
     // The player picks the first reply.

@@ -34,6 +34,8 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"journal_p", WriteJournalLayout},
         {"map_p", WriteMapLayout},
         {"galaxymap_p", WriteGalaxyMapLayout},
+        {"dialog_p", WriteDialogLayout},
+        {"computer_p", WriteComputerLayout},
     };
     return layouts;
 }

@@ -43,6 +43,9 @@ std::vector<DemoModuleFile> ItemRowTextures();
 std::string WriteJournalLayout();
 std::string WriteMapLayout();
 std::string WriteGalaxyMapLayout();
+// LayoutDialog.cpp: the cinematic and the computer conversation panels.
+std::string WriteDialogLayout();
+std::string WriteComputerLayout();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();

@@ -130,7 +130,8 @@ TEST_F(ClientSwitchTest, TheExitQuestionPausesAndOnlyOkEndsTheProgram) {
     App()->QueryExitProgram();
     EXPECT_EQ(App()->m_pGuiManager->GetTopModalPanel(), nullptr) << "not during an animated cut scene";
     EXPECT_EQ(App()->GetPausedByCombat(), 0);
-    gui->CloseDialog();
+    // The conversation ends (the GUI has no panel set to close here).
+    gui->SetGlobalDialogState(0);
 
     // The window's close request asks.
     m_world->m_cClient.QueryExitProgram();

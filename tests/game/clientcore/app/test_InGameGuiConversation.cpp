@@ -27,6 +27,9 @@ protected:
         app.MarkNoClickEvent = [](uint32_t spanMs) { g_pGui->MarkNoClickEvent(spanMs); };
         SetClientDialogApp(app);
         InstallClientDialogServices();
+        CGuiInGame::InstallDialogServices();
+        // Closing a conversation needs the module's panel set (none here).
+        gui.m_bInitialized = 1;
     }
     void TearDown() override {
         CQVSObject::SetServerCalls(savedCalls);

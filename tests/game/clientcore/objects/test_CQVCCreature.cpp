@@ -249,16 +249,14 @@ TEST_F(CreatureTest, ProductionStartInstallsTheCreatureCalls) {
         s.SendUseItem != nullptr,           s.SendGiveItem != nullptr,       s.SendAttack != nullptr,
         s.SendCastSpell != nullptr,         s.PartyAddCharacter != nullptr,  s.PartyRemoveCharacter != nullptr,
         s.PartySetLeader != nullptr,        s.PartyProcessPoint != nullptr,  s.GetFollowRecord != nullptr,
-        s.GetPlayerMovementInput != nullptr, s.SetInputClass != nullptr,
+        s.GetPlayerMovementInput != nullptr, s.SetInputClass != nullptr, s.IsInDialogWith != nullptr,
     };
     for (size_t i = 0; i < sizeof(installed) / sizeof(installed[0]); ++i) {
         EXPECT_TRUE(installed[i]) << "call " << i;
     }
     EXPECT_NE(s.GetSoundSetResRef, nullptr);
-    // Waiting for the conversation screens: the shot camera and the
-    // conversation partner.
+    // Waiting for the conversation camera shots.
     EXPECT_EQ(s.IsShotCameraActive, nullptr);
-    EXPECT_EQ(s.IsInDialogWith, nullptr);
 }
 
 TEST_F(CreatureTest, SlotBitsMapToTheirIndicesAndOthersAreIgnored) {

@@ -1,0 +1,93 @@
+// The running game on the demo data: the player talks to the guard, the
+// letterbox bars slide in, the guard's line shows once the bottom bar is in
+// place and the replies are listed by number; the player picks one with
+// its number key, the conversation ends and play is restored.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "CGuiInGame.h"
+#include "CQVCCreature.h"
+#include "CQVGuiDialogCinematic.h"
+#include "CQVGuiDialogLetterbox.h"
+#include "CQVGuiMainInterface.h"
+#include "CQVGuiManager.h"
+#include "CQVSCreature.h"
+#include "CQVSDialog.h"
+#include "NewGameFixture.h"
+#include "OzmGlobals.h"
+
+namespace {
+
+using newgame::NewGame;
+
+class ConversationInPlay : public NewGame {
+protected:
+    // Frames until the condition holds (at most count).
+    template <class Condition>
+    bool FramesUntil(int count, Condition done) {
+        for (int i = 0; i < count && !done(); ++i) {
+            usleep(10000);
+            Frame();
+        }
+        return done();
+    }
+};
+
+TEST_F(ConversationInPlay, TalkingToTheGuardShowsTheLetterboxAndNumberedReplies) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVSCreature* guard = ServerObject("demo_guard")->AsQVSCreature();
+    ASSERT_NE(guard, nullptr);
+    CGuiInGame* gui = m_client->GetInGameGui();
+    CQVGuiManager* manager = m_client->m_pcInternal->m_pGuiManager;
+    ASSERT_TRUE(gui != nullptr && manager != nullptr);
+    CQVCCreature* twin = nullptr;
+    ASSERT_TRUE(FramesUntil(80, [&] {
+        twin = m_client->GetCreatureByGameObjectID(guard->m_idSelf | 0x80000000u);
+        return twin != nullptr;
+    }));
+    ASSERT_TRUE(manager->PanelExists(gui->m_pHud)) << "play: the HUD is up";
+
+    twin->ActionInitiateDialog(0, m_client->GetPlayerCreature());
+    CQVGuiDialogCinematic* panel = gui->m_pDialogCinematic;
+    ASSERT_TRUE(FramesUntil(800, [&] { return panel->m_cReplyList.GetNumControls() == 2; }))
+        << "the guard's replies are listed";
+    EXPECT_EQ(gui->GetGlobalDialogState(), 1);
+    EXPECT_TRUE(g_bLetterBoxMode);
+    for (int which : {CGuiInGame::kLetterboxTop, CGuiInGame::kLetterboxBottom, CGuiInGame::kLetterboxMiddle})
+        EXPECT_TRUE(manager->PanelExists(gui->m_apLetterboxes[which])) << which;
+    EXPECT_EQ(gui->m_apLetterboxes[CGuiInGame::kLetterboxBottom]->m_bInPlace, 1);
+    EXPECT_EQ(gui->m_apLetterboxes[CGuiInGame::kLetterboxTop]->m_bInPlace, 1);
+    EXPECT_GT(g_Letterbox_top, 0);
+    EXPECT_LT(g_Letterbox_bottom, manager->GetHeight());
+    EXPECT_TRUE(manager->PanelExists(panel));
+    EXPECT_FALSE(manager->PanelExists(gui->m_pHud)) << "the HUD gives way to the conversation";
+    EXPECT_EQ(m_client->m_pcInternal->GetInputClass(), 3);
+    EXPECT_STREQ(panel->GetTopPanel()->m_cLabel.GetText().CStr(), "Halt. The gate is shut.")
+        << "the line is repeated above the replies";
+    EXPECT_STREQ(panel->m_cReplyList.GetControl(0)->AsLabel()->GetText().CStr(), "1. Open it, please.");
+    EXPECT_STREQ(panel->m_cReplyList.GetControl(1)->AsLabel()->GetText().CStr(), "2. Goodbye.");
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Gate"), 0);
+
+    // The player presses "1": the choice goes to the guard, whose reply
+    // script opens the gate and whose conversation ends there.
+    EXPECT_EQ(manager->HandleInputEvent(254, 1), 1);
+    ASSERT_TRUE(
+        FramesUntil(200, [&] { return guard->m_pDialog == nullptr && gui->GetGlobalDialogState() == 0; }));
+    Frame();
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Gate"), 1) << "the chosen reply's script ran";
+    EXPECT_EQ(gui->m_bDialogShown, 0);
+    EXPECT_FALSE(g_bLetterBoxMode);
+    for (int which : {CGuiInGame::kLetterboxTop, CGuiInGame::kLetterboxBottom, CGuiInGame::kLetterboxMiddle})
+        EXPECT_FALSE(manager->PanelExists(gui->m_apLetterboxes[which])) << which;
+    EXPECT_FALSE(manager->PanelExists(panel));
+    EXPECT_FALSE(manager->PanelExists(panel->GetTopPanel()));
+    EXPECT_EQ(m_client->m_pcInternal->GetInputClass(), 0) << "play is restored";
+    EXPECT_TRUE(manager->PanelExists(gui->m_pHud));
+}
+
+}  // namespace
