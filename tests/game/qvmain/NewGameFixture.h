@@ -125,10 +125,10 @@ protected:
     // new game: the module loads and runs, the player logs in with the
     // character file character generation wrote, and the area shows, until
     // the client controls the player's creature.
-    void EnterDemoArea() {
+    void EnterDemoArea(const char* module = "demo") {
         RecordAdmin();
-        ASSERT_EQ(m_client->StartNewGame(CQelString("demo")), 1);
-        ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning demo"));
+        ASSERT_EQ(m_client->StartNewGame(CQelString(module)), 1);
+        ASSERT_TRUE(WaitForReply(std::string("SServerStatus.ModuleRunning ") + module));
         for (int i = 0; i < 80 && (FirstPlayer() == nullptr ||
                                    FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
                                    m_client->GetPlayerCreature() == nullptr);

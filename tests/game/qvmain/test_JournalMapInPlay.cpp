@@ -57,25 +57,7 @@ class MapInPlay : public newgame::NewGame {
 protected:
     // The road into the second demo module, whose area has a map, until
     // the client controls the player's creature.
-    void EnterSecondModule() {
-        RecordAdmin();
-        ASSERT_EQ(m_client->StartNewGame(CQelString("demo2")), 1);
-        ASSERT_TRUE(WaitForReply("SServerStatus.ModuleLoaded demo2"));
-        ASSERT_EQ(SendToServer("sModule.Run"), 1);
-        ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning demo2"));
-        ASSERT_EQ(SendToServer(newgame::LoginFrame()), 1);
-        Frame();
-        ASSERT_NE(FirstPlayer(), nullptr);
-        ASSERT_EQ(SendToServer(std::string("p\x03\x02", 3)), 1);
-        Frame();
-        ASSERT_EQ(SendToServer(std::string("p\x04\x03", 3)), 1);
-        Frame();
-        for (int i = 0; i < 40 && m_client->GetPlayerCreature() == nullptr; ++i) {
-            usleep(25000);
-            Frame();
-        }
-        ASSERT_NE(m_client->GetPlayerCreature(), nullptr);
-    }
+    void EnterSecondModule() { EnterDemoArea("demo2"); }
 };
 
 TEST_F(MapInPlay, MapShowsTheAreaItsNoteAndTheParty) {
