@@ -61,7 +61,7 @@ protected:
 private:
     void Bind(CQVGuiControl& control, const char* tag);
 
-    CQVGuiLabel m_aHighlights[kNumSteps];
+    CQVGuiLabelHilight m_aHighlights[kNumSteps];
     CQVGuiButton m_aStepButtons[kNumSteps];
     CQVGuiLabel m_aNumbers[kNumSteps];
     CQVGuiButton m_cCancel;

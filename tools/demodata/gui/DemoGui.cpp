@@ -21,6 +21,11 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"saveload_p", WriteSaveLoadLayout},
         {"savename_p", WriteSaveNameLayout},
         {"maincg_p", WriteMainCharGenLayout},
+        {"classsel_p", WriteClassSelectionLayout},
+        {"qorcpnl_p", WriteQuickOrCustomLayout},
+        {"quickpnl_p", WriteQuickPathLayout},
+        {"portcust_p", WritePortraitLayout},
+        {"name_p", WriteNameLayout},
     };
     return layouts;
 }
@@ -41,7 +46,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
         files.push_back(std::move(file));
     for (DemoModuleFile& file : MainInterfaceTextures())
         files.push_back(std::move(file));
-    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles()})
+    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles(), PortraitFiles(), NameGeneratorFiles()})
         files.insert(files.end(), group.begin(), group.end());
     return files;
 }

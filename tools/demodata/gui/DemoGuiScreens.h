@@ -27,6 +27,16 @@ std::string WriteSaveLoadLayout();
 std::string WriteSaveNameLayout();
 // The character generation screen ("maincg_p").
 std::string WriteMainCharGenLayout();
+// The new-character screens: class selection, quick-or-custom choice,
+// quick path, portrait and name; the player portraits ("portraits.2da" and
+// their textures) and the name generator's letter tables.
+std::string WriteClassSelectionLayout();
+std::string WriteQuickOrCustomLayout();
+std::string WriteQuickPathLayout();
+std::string WritePortraitLayout();
+std::string WriteNameLayout();
+std::vector<DemoModuleFile> PortraitFiles();
+std::vector<DemoModuleFile> NameGeneratorFiles();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();
