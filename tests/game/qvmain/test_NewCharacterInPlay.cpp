@@ -259,6 +259,11 @@ TEST_F(NewCharacter, QuickPathFromClassSelectionIntoTheDemoModule) {
     const std::string drawn = name->GetEditBox().GetValue().CStr();
     EXPECT_FALSE(drawn.empty());
     EXPECT_LE(drawn.size(), 15u);
+    // The box takes eighteen characters and refuses a nineteenth.
+    name->GetEditBox().SetValue(CQelString("abcdefghijklmnopq"));
+    name->GetEditBox().HandleKeyPress('r');
+    name->GetEditBox().HandleKeyPress('s');
+    EXPECT_STREQ(name->GetEditBox().GetValue().CStr(), "abcdefghijklmnopqr");
     name->GetEditBox().SetValue(CQelString("   "));
     name->HandleDoneButton();
     CQVGuiMessageBox* box = m_client->GetInGameGui()->m_pMessageBox;
