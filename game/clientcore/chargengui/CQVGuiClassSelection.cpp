@@ -113,6 +113,8 @@ CQVGuiClassSelection::CQVGuiClassSelection(CQVGuiManager* manager, const CQelStr
         Bind(slot.button, tag);
         std::snprintf(tag, sizeof tag, "3D_MODEL%d", k + 1);
         Bind(slot.view, tag);
+        // The view stands over its button: the pointer goes to the button.
+        slot.view.SetFlag(CQVGuiControl::kNoHitTest, 1);
         slot.button.m_cBorder.m_cParams.SetPulsingAlpha(1, 1, 0);
         slot.button.AddEvent(CQVGuiControl::kEventEnter, this,
                              static_cast<CQVGuiEventFn>(&CQVGuiClassSelection::OnEnterButton));
