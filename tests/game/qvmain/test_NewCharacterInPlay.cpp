@@ -135,6 +135,38 @@ TEST_F(NewCharacter, EnteringDescribesAndBackDestroysTheServer) {
     EXPECT_FALSE(Manager()->PanelExists(selection));
 }
 
+// The highlighted candidate button rises 10 authored pixels in a quarter
+// second (one frame starts the move), growing about its centre with its
+// view, and settles back as fast when the highlight leaves.
+TEST_F(NewCharacter, HighlightedButtonRisesAndSettlesInAQuarterSecond) {
+    CQVGuiClassSelection* selection = OpenClassSelection();
+    const float s = static_cast<float>(Manager()->GetHeight()) / 600.0f;
+    const int rest = static_cast<int>(167 * s);
+    const int raised = static_cast<int>(157 * s);
+    CQVGuiButton& button = selection->GetButton(1);
+    for (int i = 0; i < 3; ++i)
+        selection->Draw(0.05f);
+    const CQVGuiExtent settled = button.GetExtent();
+    ASSERT_EQ(settled.m_nTop, rest);
+    button.SetActive(1);
+    selection->Draw(0.05f);
+    for (int i = 0; i < 4; ++i) {
+        selection->Draw(0.05f);
+        EXPECT_GT(button.GetExtent().m_nTop, raised) << i;
+    }
+    selection->Draw(0.05f);
+    const CQVGuiExtent up = button.GetExtent();
+    EXPECT_EQ(up.m_nTop, raised);
+    EXPECT_EQ(up.m_nLeft, settled.m_nLeft - (rest - raised));
+    EXPECT_EQ(up.m_nWidth, settled.m_nWidth + 2 * (rest - raised));
+    EXPECT_EQ(up.m_nHeight, settled.m_nHeight + 2 * (rest - raised));
+    button.SetActive(0);
+    for (int i = 0; i < 6; ++i)
+        selection->Draw(0.05f);
+    EXPECT_EQ(button.GetExtent().m_nTop, rest);
+    EXPECT_EQ(button.GetExtent().m_nWidth, settled.m_nWidth);
+}
+
 // Showing the screen empties the game-in-progress folder of its alias;
 // with no folder named for the alias nothing goes, least of all the
 // working folder (the game data).
