@@ -91,39 +91,15 @@ struct Game {
             FrameLoopPass(nullptr);
         }
     }
-    bool Send(std::string frame) {
-        return client->GetNetLayer()->SendMessageToPlayer(CNetLayer::PLAYERID_SERVER,
-                                                          reinterpret_cast<uint8_t*>(frame.data()),
-                                                          static_cast<uint32_t>(frame.size()), 0) == 1;
-    }
-    bool FramesUntil(int limit, bool (Game::*done)()) {
-        for (int i = 0; i < limit; ++i) {
-            if ((this->*done)()) {
-                return true;
-            }
-            Frame();
-        }
-        return (this->*done)();
-    }
-    bool Loaded() { return Server() != nullptr && Server()->m_nServerMode == CServerQelAppInternal::SERVER_MODE_LOADED; }
-    bool Running() { return Server() != nullptr && Server()->m_nServerMode == CServerQelAppInternal::SERVER_MODE_RUNNING; }
     bool Shown() { return client->GetPlayerCreature() != nullptr && client->GetLoadScreenVisible() == 0; }
-    // The new game up to the first frame that shows the area.
+    // The new game up to the first frame that shows the area: the client
+    // runs the module and logs in by itself.
     bool NewGame() {
-        if (!ok || client->StartNewGame(CQelString("demo")) != 1 || !FramesUntil(100, &Game::Loaded) ||
-            !Send("sModule.Run") || !FramesUntil(100, &Game::Running) || !Send(newgame::LoginFrame())) {
-            return false;
-        }
-        Frame();
-        if (!Send(std::string("p\x03\x02", 3))) {
-            return false;
-        }
-        Frame();
-        if (!Send(std::string("p\x04\x03", 3))) {
+        if (!ok || client->StartNewGame(CQelString("demo")) != 1) {
             return false;
         }
         // The player's own update goes out at most five times a second.
-        for (int i = 0; i < 200 && !Shown(); ++i) {
+        for (int i = 0; i < 400 && !Shown(); ++i) {
             usleep(5000);
             Frame();
         }

@@ -1248,8 +1248,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/placeables.2da", qeltest::WriteTwoDAText(placeables)});
     // The tables between the placeables and the area's music and ambience,
     // placeholders so that the load goes on to those two.
-    for (const char* name : {"iprp_meleecost", "itempropdef", "portraits", "iprp_damagecost", "traps",
-                             "lightcolor", "cursors"}) {
+    // (The player portraits are the new-character screens' own: gui/.)
+    for (const char* name : {"iprp_meleecost", "itempropdef", "iprp_damagecost", "traps", "lightcolor", "cursors"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     // The demo's load screen: its image, and the day music, which the area
@@ -1391,7 +1391,11 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                                                  {"Label", "Name", "HitDie", "SkillPointBase", "Str", "Dex", "Con",
                                                   "Int", "Wis", "Cha"},
                                                  {{"Soldier", "0", "10", "2", "16", "10", "14", "10", "10", "10"},
-                                                  {"Scout", "0", "8", "4", "10", "16", "12", "12", "10", "10"}}))});
+                                                  {"Scout", "0", "8", "4", "10", "16", "12", "12", "10", "10"},
+                                                  {"Medic", "0", "8", "4", "10", "12", "12", "14", "14", "10"},
+                                                  {"Guardian", "0", "10", "2", "16", "12", "14", "10", "10", "10"},
+                                                  {"Consular", "0", "6", "4", "10", "10", "12", "12", "16", "14"},
+                                                  {"Sentinel", "0", "8", "6", "12", "16", "12", "14", "10", "10"}}))});
     // The experience each total level needs for the next: 1000 x L x (L + 1) / 2.
     std::vector<std::vector<std::string>> experience;
     for (int level = 0; level <= 50; ++level) {
@@ -1411,7 +1415,11 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // The second demo area's map picture.
     files.push_back({"override/lbl_mapdemoarea2.tga", CheckerTexture()});
     files.push_back({"override/demo_floor.txi", "mipmap 1\r\nfilter 1\r\ndownsamplemin 0\r\n"});
-    files.push_back({"modules/demo.mod", WriteModuleCapsule(ModuleResources())});
+    const std::string demoCapsule = WriteModuleCapsule(ModuleResources());
+    files.push_back({"modules/demo.mod", demoCapsule});
+    // The title menu's New Game starts the module "001grl": the demo under
+    // that name.
+    files.push_back({"modules/001grl.mod", demoCapsule});
     files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});
     for (DemoModuleFile& file : DemoGuiFiles())
         files.push_back(std::move(file));

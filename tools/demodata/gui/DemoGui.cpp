@@ -36,6 +36,11 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"galaxymap_p", WriteGalaxyMapLayout},
         {"dialog_p", WriteDialogLayout},
         {"computer_p", WriteComputerLayout},
+        {"classsel_p", WriteClassSelectionLayout},
+        {"qorcpnl_p", WriteQuickOrCustomLayout},
+        {"quickpnl_p", WriteQuickPathLayout},
+        {"portcust_p", WritePortraitLayout},
+        {"name_p", WriteNameLayout},
     };
     return layouts;
 }
@@ -57,6 +62,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
     for (DemoModuleFile& file : MainInterfaceTextures())
         files.push_back(std::move(file));
     for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles(), MainMenuTextures(), ItemRowTextures()})
+    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles(), PortraitFiles(), NameGeneratorFiles()})
         files.insert(files.end(), group.begin(), group.end());
     for (DemoModuleFile& file : StatusPanelTextures()) files.push_back(std::move(file));
     return files;

@@ -46,6 +46,16 @@ std::string WriteGalaxyMapLayout();
 // LayoutDialog.cpp: the cinematic and the computer conversation panels.
 std::string WriteDialogLayout();
 std::string WriteComputerLayout();
+// The new-character screens: class selection, quick-or-custom choice,
+// quick path, portrait and name; the player portraits ("portraits.2da" and
+// their textures) and the name generator's letter tables.
+std::string WriteClassSelectionLayout();
+std::string WriteQuickOrCustomLayout();
+std::string WriteQuickPathLayout();
+std::string WritePortraitLayout();
+std::string WriteNameLayout();
+std::vector<DemoModuleFile> PortraitFiles();
+std::vector<DemoModuleFile> NameGeneratorFiles();
 // The loading pictures, the load bar and logo, and the floating button
 // images.
 std::vector<DemoModuleFile> LoadScreenTextures();

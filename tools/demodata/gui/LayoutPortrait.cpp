@@ -1,0 +1,61 @@
+// The portrait screen: the portrait between the two arrows, the head's 3D
+// view beside it with its bevels and bars, and the back and accept
+// buttons.
+#include <cstdio>
+
+#include "DemoGuiScreens.h"
+#include "LayoutWriter.h"
+
+namespace demodata {
+
+namespace {
+
+void PortraitScreenLabel(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
+                         const char* text, const char* fill) {
+    CResStruct c;
+    qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
+    if (fill != nullptr)
+        qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", fill, 2);
+    qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
+}
+
+void PortraitScreenButton(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
+                          const char* text) {
+    CResStruct c;
+    qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
+    qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
+    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+    qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
+    qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
+}
+
+}  // namespace
+
+std::string WritePortraitLayout() {
+    return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+        int id = 0;
+        PortraitScreenLabel(gff, controls, "MAIN_TITLE_LBL", id++, {20, 20, 760, 28}, "Portrait", nullptr);
+        PortraitScreenLabel(gff, controls, "SUB_TITLE_LBL", id++, {20, 52, 760, 24}, "Choose a portrait", nullptr);
+        const char* const bevels[5] = {"LBL_BEVEL_L", "LBL_BEVEL_M", "LBL_BEVEL_R", "LBL_BEVEL_T", "LBL_BEVEL_B"};
+        const qeltest::GuiRect bevelRects[5] = {
+            {90, 100, 8, 300}, {400, 100, 8, 300}, {702, 100, 8, 300}, {90, 92, 620, 8}, {90, 400, 620, 8}};
+        for (int i = 0; i < 5; ++i)
+            PortraitScreenLabel(gff, controls, bevels[i], id++, bevelRects[i], "", "uibit_brdr_16bet");
+        PortraitScreenLabel(gff, controls, "LBL_PORTRAIT", id++, {180, 150, 150, 200}, "", "uibit_fill_2bt");
+        {
+            CResStruct c;
+            qeltest::AddGuiControl(gff, controls, &c, "LBL_HEAD", id++, {420, 110, 270, 280});
+        }
+        PortraitScreenButton(gff, controls, "BTN_ARRL", id++, {110, 230, 50, 40}, "<");
+        PortraitScreenButton(gff, controls, "BTN_ARRR", id++, {350, 230, 50, 40}, ">");
+        PortraitScreenButton(gff, controls, "BTN_BACK", id++, {40, 540, 160, 32}, "Back");
+        PortraitScreenButton(gff, controls, "BTN_ACCEPT", id++, {600, 540, 160, 32}, "Accept");
+        for (int i = 0; i < 8; ++i) {
+            char tag[12];
+            std::snprintf(tag, sizeof tag, "LBL_BAR%d", i + 1);
+            PortraitScreenLabel(gff, controls, tag, id++, {20 + i * 95, 430, 90, 4}, "", "uibit_brdr_16bet");
+        }
+    });
+}
+
+}  // namespace demodata
