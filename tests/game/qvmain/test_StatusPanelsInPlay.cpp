@@ -18,6 +18,7 @@
 #include "CQVGuiInGameAreaTransition.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiStatusSummary.h"
+#include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSTrigger.h"
 #include "CStatusSummary.h"
