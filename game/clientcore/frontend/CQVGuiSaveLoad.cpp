@@ -314,6 +314,11 @@ void CQVGuiSaveLoad::SelectValidSaveDirectory() {
         g_useSteamCloud = !g_useSteamCloud;
         return;
     }
+    // Neither location has saves: the switch stays where the player left
+    // it, rather than moving every later save to an empty location.
+    if (ListSaveFolders().empty()) {
+        g_useSteamCloud = !g_useSteamCloud;
+    }
     m_cCloudSave.SetSelected(g_useSteamCloud);
     m_cCloudSave.SetEnabled(0);
 }
@@ -973,7 +978,8 @@ void CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
     for (int step = 0; step < 5; ++step) {
         client->m_aLoadStepShares[step] = CClientQelApp::kDefaultLoadSteps[step];
     }
-    CServerQelAppModuleLoad::StartNewModule(*server, module);
+    server->m_bDoingStartNewModule = 1;
+    CServerQelAppModuleLoad::ExecuteLoadModule(*server, module);
 }
 
 int CQVGuiSaveLoad::LaunchMostRecentSave() {

@@ -80,13 +80,8 @@ TEST_F(MapInPlay, MapShowsTheAreaItsNoteAndTheParty) {
     EXPECT_EQ(map->m_cHider.m_nNotesDrawn, 1);
     EXPECT_GE(map->m_cHider.m_nPartyDrawn, 1) << "the player's arrow";
     EXPECT_GT(map->m_cHider.m_nFogDotsDrawn, 0) << "the unexplored rest of the area";
-    // The map's first opening brought its tutorial window (row 13); the box
-    // has no controls of its own yet, so the test takes it down, then back
-    // closes the screens.
-    ASSERT_EQ(manager->GetTopModalPanel(), static_cast<CQVGuiPanel*>(gui->m_pTutorialBox));
-    EXPECT_EQ(gui->m_pTutorialBox->m_nReason, 13);
-    manager->RemovePanel(gui->m_pTutorialBox);
-    Frame();
+    // The demo data has no tutorial table, so no tutorial box comes up over
+    // the map; back closes the screens.
     ASSERT_EQ(manager->GetTopModalPanel(), nullptr);
     manager->HandleInputEvent(40, 1);
     Frame();

@@ -71,6 +71,8 @@ TEST_F(NewGame, SaveThroughTheScreenThenLoadIt) {
 // module.
 TEST_F(NewGame, PlayerCharacterAutosaveResumes) {
     EnterDemoArea();
+    // As a module move does: the party's characters first, then the save.
+    ASSERT_EQ(CServerQelAppSave::StorePlayerCharacters(*Server()), 1);
     ASSERT_EQ(CServerQelAppSave::DoPCAutosave(*Server(), CQelString("demo"), nullptr), 1);
     ASSERT_TRUE(SaveArchiveExists("000001 - AUTOSAVE"));
     CQVGuiManager* manager = m_client->GetQVGuiManager();

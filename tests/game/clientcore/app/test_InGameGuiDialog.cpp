@@ -12,6 +12,7 @@
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CQVCCreature.h"
+#include "CQVGuiBarkBubble.h"
 #include "CQVGuiDialogCinematic.h"
 #include "CQVGuiDialogComputer.h"
 #include "CQVGuiDialogLetterbox.h"
@@ -496,9 +497,17 @@ TEST_F(InGameGuiDialog, ClosingAndComputerPanels) {
     EXPECT_TRUE(Man()->PanelExists(first));
     EXPECT_EQ(Text(first->m_cMessageLabel), "LOGIN:") << "a computer line shows at once";
     EXPECT_FALSE(Man()->PanelExists(Bar(CGuiInGame::kLetterboxTop)));
-    Gui()->m_bDialogError = 1;
-    Gui()->m_sDialogError = CQelString("CONVERSATION ERROR");
+    // The server's error text for a reply list ending in an end or continue
+    // node shows in the bark bubble when the conversation closes.
+    const char* const error =
+        "CONVERSATION ERROR: Last Conversation Node Contains Either an END NODE or CONTINUE NODE.  Please contact a "
+        "Designer!";
+    ASSERT_NE(g_cQVSDialogServices.SetDialogError, nullptr);
+    g_cQVSDialogServices.SetDialogError(CQelString(error));
     EXPECT_EQ(Gui()->CloseDialog(), 1);
+    ASSERT_NE(Gui()->m_pBarkBubble, nullptr);
+    EXPECT_TRUE(Man()->PanelExists(Gui()->m_pBarkBubble));
+    EXPECT_EQ(Text(Gui()->m_pBarkBubble->m_cBarkLabel), error);
     EXPECT_EQ(Gui()->m_pDialogComputer, nullptr);
     EXPECT_EQ(Gui()->m_pCurrentDialogPanel, Panel());
     EXPECT_EQ(Gui()->m_bDialogError, 0);

@@ -12,6 +12,7 @@
 #include "CQVGuiSaveLoad.h"
 #include "CQVGuiSaveLoadEntry.h"
 #include "CQVGuiSaveNamePanel.h"
+#include "CQelAliasList.h"
 #include "CResGFF.h"
 #include "CSaveGameFolder.h"
 #include "CSaveGameInfo.h"
@@ -181,6 +182,16 @@ TEST(SaveLoadRules, SaveNamesStayFolderNames) {
     for (const char* bad : {"../x", "a/b", "a\\b", "c:", "tab\there"}) {
         EXPECT_EQ(CQVGuiSaveNamePanel::IsValidSaveName(CQelString(bad)), 0) << bad;
     }
+}
+
+TEST_F(SaveLoadScreen, NoSavesAnywhereKeepsTheSaveLocationAndCloses) {
+    const int cloud = g_useSteamCloud;
+    auto* screen = new CQVGuiSaveLoad(&m_man, 0, 1, 0);
+    EXPECT_EQ(g_useSteamCloud, cloud) << "an empty other location is not switched to";
+    EXPECT_EQ(screen->GetSaveCount(), 0);
+    EXPECT_EQ(screen->GetFlag(CQVGuiPanel::kDeletePending), 1) << "nothing to load: it closes";
+    EXPECT_EQ(screen->m_cCloudSave.IsEnabled(), 0);
+    delete screen;
 }
 
 TEST_F(SaveLoadScreen, SaveModeOffersANewSlotFirst) {
