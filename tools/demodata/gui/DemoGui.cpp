@@ -61,8 +61,8 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
         files.push_back(std::move(file));
     for (DemoModuleFile& file : MainInterfaceTextures())
         files.push_back(std::move(file));
-    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles(), MainMenuTextures(), ItemRowTextures()})
-    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles(), PortraitFiles(), NameGeneratorFiles()})
+    for (const auto& group : {LoadScreenTextures(), DemoStringTableFiles(), MainMenuTextures(), ItemRowTextures(),
+                              PortraitFiles(), NameGeneratorFiles()})
         files.insert(files.end(), group.begin(), group.end());
     for (DemoModuleFile& file : StatusPanelTextures()) files.push_back(std::move(file));
     return files;
