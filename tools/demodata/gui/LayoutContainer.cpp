@@ -3,23 +3,23 @@
 #include <string>
 
 #include "DemoGuiScreens.h"
-#include "LayoutItemRows.h"
+#include "LayoutParts.h"
 
 namespace demodata {
 
 std::string WriteContainerLayout() {
     return qeltest::GuiLayoutBytes({200, 120, 400, 360}, [](CResGFF& gff, CResStruct&, CResList& controls) {
         int id = 0;
-        ItemScreenLabel(gff, controls, "LBL_MESSAGE", id++, {20, 10, 360, 24}, "");
-        ItemScreenLabel(gff, controls, "LBL_BUTTON", id++, {20, 40, 10, 10}, "");
-        ItemScreenLabel(gff, controls, "LBL_OK", id++, {20, 300, 80, 20}, "");
-        ItemScreenLabel(gff, controls, "LBL_B", id++, {110, 300, 20, 20}, "");
-        ItemScreenLabel(gff, controls, "LBL_CANCEL", id++, {140, 300, 80, 20}, "");
-        ItemScreenLabel(gff, controls, "LBL_X", id++, {230, 300, 20, 20}, "");
-        ItemScreenList(gff, controls, "LB_ITEMS", id++, {20, 40, 360, 200}, 6, 36);
-        ItemScreenButton(gff, controls, "BTN_OK", id++, {20, 250, 110, 30}, "OK");
-        ItemScreenButton(gff, controls, "BTN_CANCEL", id++, {270, 250, 110, 30}, "Cancel");
-        ItemScreenButton(gff, controls, "BTN_GIVEITEMS", id++, {140, 250, 120, 30}, "Give");
+        DemoLabel(gff, controls, "LBL_MESSAGE", id++, {20, 10, 360, 24}, "");
+        DemoLabel(gff, controls, "LBL_BUTTON", id++, {20, 40, 10, 10}, "");
+        DemoLabel(gff, controls, "LBL_OK", id++, {20, 300, 80, 20}, "");
+        DemoLabel(gff, controls, "LBL_B", id++, {110, 300, 20, 20}, "");
+        DemoLabel(gff, controls, "LBL_CANCEL", id++, {140, 300, 80, 20}, "");
+        DemoLabel(gff, controls, "LBL_X", id++, {230, 300, 20, 20}, "");
+        DemoScrollList(gff, controls, "LB_ITEMS", id++, {20, 40, 360, 200}, 6, 36);
+        DemoButton(gff, controls, "BTN_OK", id++, {20, 250, 110, 30}, "OK");
+        DemoButton(gff, controls, "BTN_CANCEL", id++, {270, 250, 110, 30}, "Cancel");
+        DemoButton(gff, controls, "BTN_GIVEITEMS", id++, {140, 250, 120, 30}, "Give");
     });
 }
 

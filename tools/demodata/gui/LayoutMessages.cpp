@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "DemoGuiScreens.h"
+#include "LayoutParts.h"
 #include "LayoutWriter.h"
 
 namespace demodata {
@@ -31,16 +32,6 @@ void MessagesList(CResGFF& gff, const CResList& controls, const char* tag, int i
     qeltest::WriteGuiBorder(gff, proto, "HILIGHT", "", "", "uibit_fill_2bt", 2);
 }
 
-void MessagesLabel(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
-                   const char* text, const char* fill = nullptr) {
-    CResStruct c;
-    qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
-    if (text != nullptr)
-        qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
-    if (fill != nullptr)
-        qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", fill, 2);
-}
-
 }  // namespace
 
 std::string WriteMessagesLayout() {
@@ -51,9 +42,9 @@ std::string WriteMessagesLayout() {
         MessagesList(gff, controls, "LB_COMBAT", id++, {60, 120, 680, 400});
         MessagesList(gff, controls, "LB_EFFECTS_GOOD", id++, {60, 150, 330, 370});
         MessagesList(gff, controls, "LB_EFFECTS_BAD", id++, {410, 150, 330, 370});
-        MessagesLabel(gff, controls, "LBL_MESSAGES", id++, {300, 40, 200, 24}, "Messages");
-        MessagesLabel(gff, controls, "LBL_EFFECTS_GOOD", id++, {60, 124, 330, 20}, "Good");
-        MessagesLabel(gff, controls, "LBL_EFFECTS_BAD", id++, {410, 124, 330, 20}, "Bad");
+        DemoLabel(gff, controls, "LBL_MESSAGES", id++, {300, 40, 200, 24}, "Messages");
+        DemoLabel(gff, controls, "LBL_EFFECTS_GOOD", id++, {60, 124, 330, 20}, "Good");
+        DemoLabel(gff, controls, "LBL_EFFECTS_BAD", id++, {410, 124, 330, 20}, "Bad");
         {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, "BTN_EXIT", id++, {620, 540, 120, 32});
@@ -65,7 +56,7 @@ std::string WriteMessagesLayout() {
         for (int i = 1; i <= 6; ++i) {
             char tag[12];
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
-            MessagesLabel(gff, controls, tag, id++, {40, 20 + i * 80, 720, 2}, nullptr, "uibit_brdr_16bet");
+            DemoLabel(gff, controls, tag, id++, {40, 20 + i * 80, 720, 2}, nullptr, "uibit_brdr_16bet");
         }
         const char* const views[4][2] = {{"BTN_DIALOG", "Dialog"},
                                          {"BTN_FEEDBACK", "Feedback"},
@@ -79,7 +70,7 @@ std::string WriteMessagesLayout() {
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", views[i][1]);
             qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
         }
-        MessagesLabel(gff, controls, "LBL_FILTER", id++, {60, 84, 96, 20}, "Filter:");
+        DemoLabel(gff, controls, "LBL_FILTER", id++, {60, 84, 96, 20}, "Filter:");
     });
 }
 

@@ -4,36 +4,23 @@
 #include <tuple>
 
 #include "DemoGuiScreens.h"
+#include "LayoutParts.h"
 #include "LayoutWriter.h"
 #include "LtrWriter.h"
 
 namespace demodata {
 
-namespace {
-
-void NameScreenButton(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
-                      const char* text) {
-    CResStruct c;
-    qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
-    qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
-    qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
-    qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
-}
-
-}  // namespace
-
 std::string WriteNameLayout() {
     return qeltest::GuiLayoutBytes({150, 180, 500, 220}, [](CResGFF& gff, CResStruct&, CResList& controls) {
-        NameScreenButton(gff, controls, "END_BTN", 0, {330, 170, 150, 32}, "Accept");
+        DemoButton(gff, controls, "END_BTN", 0, {330, 170, 150, 32}, "Accept");
         for (const auto& [tag, id, top, text] : {std::tuple{"MAIN_TITLE_LBL", 1, 10, "Name"},
                                                  std::tuple{"SUB_TITLE_LBL", 2, 40, "Enter a name"}}) {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, tag, id, {20, top, 460, 24});
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
         }
-        NameScreenButton(gff, controls, "BTN_RANDOM", 3, {175, 170, 150, 32}, "Random");
-        NameScreenButton(gff, controls, "BTN_BACK", 4, {20, 170, 150, 32}, "Back");
+        DemoButton(gff, controls, "BTN_RANDOM", 3, {175, 170, 150, 32}, "Random");
+        DemoButton(gff, controls, "BTN_BACK", 4, {20, 170, 150, 32}, "Back");
         CResStruct edit;
         qeltest::AddGuiControl(gff, controls, &edit, "NAME_BOX_EDIT", 5, {20, 90, 460, 36});
         qeltest::WriteGuiBorder(gff, edit, "BORDER", "", "", "uibit_fill_2bt", 2);

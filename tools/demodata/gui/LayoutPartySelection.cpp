@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "DemoGuiScreens.h"
+#include "LayoutParts.h"
 #include "LayoutWriter.h"
 
 namespace demodata {
@@ -17,16 +18,6 @@ constexpr int kPartyPlace[12][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {1, 1}, {0, 
 
 qeltest::GuiRect PartyCell(int slot) {
     return {40 + kPartyPlace[slot][0] * 100, 100 + kPartyPlace[slot][1] * 110, 90, 100};
-}
-
-void PartyLabel(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
-                const char* text, const char* fill = nullptr) {
-    CResStruct c;
-    qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
-    if (text != nullptr)
-        qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
-    if (fill != nullptr)
-        qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", fill, 2);
 }
 
 void PartyButton(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
@@ -53,9 +44,9 @@ std::string WritePartySelectionLayout() {
             char tag[16];
             const qeltest::GuiRect cell = PartyCell(i);
             std::snprintf(tag, sizeof tag, "LBL_NA%d", i);
-            PartyLabel(gff, controls, tag, 3 * i, cell, "N/A", "uibit_fill_2bt");
+            DemoLabel(gff, controls, tag, 3 * i, cell, "N/A", "uibit_fill_2bt");
             std::snprintf(tag, sizeof tag, "LBL_CHAR%d", i);
-            PartyLabel(gff, controls, tag, 3 * i + 1, {cell.left + 5, cell.top + 5, 80, 90}, nullptr, "inone");
+            DemoLabel(gff, controls, tag, 3 * i + 1, {cell.left + 5, cell.top + 5, 80, 90}, nullptr, "inone");
             std::snprintf(tag, sizeof tag, "BTN_NPC%d", i);
             int moves[4];
             for (int d = 0; d < 4; ++d)
@@ -63,23 +54,23 @@ std::string WritePartySelectionLayout() {
             PartyButton(gff, controls, tag, buttonId(i), cell, "", moves[0], moves[1], moves[2], moves[3]);
         }
         int id = 36;
-        PartyLabel(gff, controls, "LBL_COUNT", id++, {40, 440, 380, 24}, "");
-        PartyLabel(gff, controls, "LBL_NPC_NAME", id++, {460, 390, 300, 24}, "");
-        PartyLabel(gff, controls, "LBL_NPC_LEVEL", id++, {460, 420, 300, 24}, "");
-        PartyLabel(gff, controls, "LBL_3D", id++, {460, 100, 300, 280}, nullptr);
-        PartyLabel(gff, controls, "LBL_TITLE", id++, {300, 20, 200, 24}, "Party Selection");
-        PartyLabel(gff, controls, "LBL_AVAILABLE", id++, {40, 70, 380, 24}, "Available");
-        PartyLabel(gff, controls, "LBL_BEVEL_L", id++, {30, 90, 400, 340}, nullptr, "uibit_brdr_16bet");
-        PartyLabel(gff, controls, "LBL_BEVEL_M", id++, {450, 90, 320, 300}, nullptr, "uibit_brdr_16bet");
+        DemoLabel(gff, controls, "LBL_COUNT", id++, {40, 440, 380, 24}, "");
+        DemoLabel(gff, controls, "LBL_NPC_NAME", id++, {460, 390, 300, 24}, "");
+        DemoLabel(gff, controls, "LBL_NPC_LEVEL", id++, {460, 420, 300, 24}, "");
+        DemoLabel(gff, controls, "LBL_3D", id++, {460, 100, 300, 280}, nullptr);
+        DemoLabel(gff, controls, "LBL_TITLE", id++, {300, 20, 200, 24}, "Party Selection");
+        DemoLabel(gff, controls, "LBL_AVAILABLE", id++, {40, 70, 380, 24}, "Available");
+        DemoLabel(gff, controls, "LBL_BEVEL_L", id++, {30, 90, 400, 340}, nullptr, "uibit_brdr_16bet");
+        DemoLabel(gff, controls, "LBL_BEVEL_M", id++, {450, 90, 320, 300}, nullptr, "uibit_brdr_16bet");
         PartyButton(gff, controls, "BTN_DONE", id++, {460, 540, 140, 32}, "Done", -1, -1, -1, -1);
         PartyButton(gff, controls, "BTN_BACK", id++, {620, 540, 140, 32}, "Back", -1, -1, -1, -1);
         PartyButton(gff, controls, "BTN_ACCEPT", id++, {460, 480, 300, 32}, "Add", -1, -1, -1, -1);
         for (int i = 1; i <= 5; ++i) {
             char tag[12];
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
-            PartyLabel(gff, controls, tag, id++, {40, 20 + i * 100, 720, 2}, nullptr, "uibit_brdr_16bet");
+            DemoLabel(gff, controls, tag, id++, {40, 20 + i * 100, 720, 2}, nullptr, "uibit_brdr_16bet");
         }
-        PartyLabel(gff, controls, "LBL_NAMEBACK", id++, {455, 385, 310, 64}, nullptr, "uibit_fill_2bt");
+        DemoLabel(gff, controls, "LBL_NAMEBACK", id++, {455, 385, 310, 64}, nullptr, "uibit_fill_2bt");
     });
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "DemoGuiScreens.h"
+#include "LayoutParts.h"
 #include "LayoutWriter.h"
 
 namespace demodata {
@@ -17,16 +18,6 @@ void PortraitScreenLabel(CResGFF& gff, const CResList& controls, const char* tag
     if (fill != nullptr)
         qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", fill, 2);
     qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
-}
-
-void PortraitScreenButton(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
-                          const char* text) {
-    CResStruct c;
-    qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
-    qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
-    qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
-    qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
 }
 
 }  // namespace
@@ -46,10 +37,10 @@ std::string WritePortraitLayout() {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, "LBL_HEAD", id++, {420, 110, 270, 280});
         }
-        PortraitScreenButton(gff, controls, "BTN_ARRL", id++, {110, 230, 50, 40}, "<");
-        PortraitScreenButton(gff, controls, "BTN_ARRR", id++, {350, 230, 50, 40}, ">");
-        PortraitScreenButton(gff, controls, "BTN_BACK", id++, {40, 540, 160, 32}, "Back");
-        PortraitScreenButton(gff, controls, "BTN_ACCEPT", id++, {600, 540, 160, 32}, "Accept");
+        DemoButton(gff, controls, "BTN_ARRL", id++, {110, 230, 50, 40}, "<");
+        DemoButton(gff, controls, "BTN_ARRR", id++, {350, 230, 50, 40}, ">");
+        DemoButton(gff, controls, "BTN_BACK", id++, {40, 540, 160, 32}, "Back");
+        DemoButton(gff, controls, "BTN_ACCEPT", id++, {600, 540, 160, 32}, "Accept");
         for (int i = 0; i < 8; ++i) {
             char tag[12];
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i + 1);

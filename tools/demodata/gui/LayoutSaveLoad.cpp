@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "DemoGuiScreens.h"
+#include "LayoutParts.h"
 #include "LayoutWriter.h"
 
 namespace demodata {
@@ -18,16 +19,6 @@ void SaveLoadLabel(CResGFF& gff, const CResList& controls, const char* tag, int 
     qeltest::WriteGuiText(gff, c, "fnt_d16x16", text != nullptr ? text : "");
     if (fill != nullptr)
         qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", fill, 2);
-}
-
-void SaveLoadButton(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
-                    const char* text) {
-    CResStruct c;
-    qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
-    qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
-    qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
-    qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
 }
 
 void SaveList(CResGFF& gff, const CResList& controls, int id, qeltest::GuiRect rect) {
@@ -69,16 +60,16 @@ std::string WriteSaveLoadLayout() {
         }
         SaveLoadLabel(gff, controls, "LBL_PCNAME", id++, {40, 496, 400, 22}, "");
         SaveLoadLabel(gff, controls, "LBL_TIMEPLAYED", id++, {470, 450, 290, 22}, "");
-        SaveLoadButton(gff, controls, "BTN_SAVELOAD", id++, {40, 540, 160, 32}, "");
-        SaveLoadButton(gff, controls, "BTN_BACK", id++, {600, 540, 160, 32}, "Back");
-        SaveLoadButton(gff, controls, "BTN_DELETE", id++, {220, 540, 160, 32}, "Delete");
-        SaveLoadButton(gff, controls, "BTN_FILTER", id++, {400, 540, 180, 32}, "Next player");
+        DemoButton(gff, controls, "BTN_SAVELOAD", id++, {40, 540, 160, 32}, "");
+        DemoButton(gff, controls, "BTN_BACK", id++, {600, 540, 160, 32}, "Back");
+        DemoButton(gff, controls, "BTN_DELETE", id++, {220, 540, 160, 32}, "Delete");
+        DemoButton(gff, controls, "BTN_FILTER", id++, {400, 540, 180, 32}, "Next player");
         for (int i = 1; i <= 4; ++i) {
             char tag[12];
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
             SaveLoadLabel(gff, controls, tag, id++, {40, 56 + (i - 1) * 160, 720, 2}, nullptr, "uibit_brdr_16bet");
         }
-        SaveLoadButton(gff, controls, "CB_CLOUDSAVE", id++, {470, 496, 290, 28}, "");
+        DemoButton(gff, controls, "CB_CLOUDSAVE", id++, {470, 496, 290, 28}, "");
     });
 }
 
@@ -93,8 +84,8 @@ std::string WriteSaveNameLayout() {
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", "");
             qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
         }
-        SaveLoadButton(gff, controls, "BTN_OK", id++, {20, 110, 160, 32}, "OK");
-        SaveLoadButton(gff, controls, "BTN_CANCEL", id++, {220, 110, 160, 32}, "Cancel");
+        DemoButton(gff, controls, "BTN_OK", id++, {20, 110, 160, 32}, "OK");
+        DemoButton(gff, controls, "BTN_CANCEL", id++, {220, 110, 160, 32}, "Cancel");
     });
 }
 
