@@ -5,8 +5,6 @@
 // colour.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL_opengl.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,58 +15,17 @@
 #include "CQVGuiDialogLetterbox.h"
 #include "CQVGuiManager.h"
 #include "CQVSCreature.h"
-#include "GLRender.h"
-#include "MacWGL.h"
-#include "NewGameFixture.h"
-#include "OzmGL.h"
-#include "OzmGlobals.h"
-#include "WinDeviceContext.h"
-#include "WinMain.h"
-#include "WinMainFrameLoop.h"
+#include "DrawnGlFixture.h"
 
 namespace {
 
-constexpr int kDialogWidth = 800;
-constexpr int kDialogHeight = 600;
+constexpr int kDialogWidth = drawngl::kWidth;
+constexpr int kDialogHeight = drawngl::kHeight;
 
-template <class T>
-T DialogGlEntry(const char* name) {
-    return reinterpret_cast<T>(wglGetProcAddress(name));
-}
-
-class ConversationInPlayGl : public newgame::NewGame {
+class ConversationInPlayGl : public drawngl::DrawnGame {
 protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no display";
-        }
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        FrameLoopStart();
-        StartGame(nullptr);
-    }
-    void Frame() override {
-        const unsigned long before = FrameLoopFrameCount();
-        for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass) {
-            EXPECT_TRUE(FrameLoopPass(nullptr));
-        }
-    }
     // The frame as drawn, RGBA, bottom row first.
-    std::vector<unsigned char> DrawAndCapture() {
-        OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
-        EXPECT_EQ(m_client->MainLoop(), 0);
-        if (CServerQelApp* server = g_pAppManager->m_pServer) {
-            EXPECT_EQ(server->MainLoop(), 0);
-        }
-        std::vector<unsigned char> rgba(static_cast<size_t>(kDialogWidth) * kDialogHeight * 4);
-        DialogGlEntry<void(APIENTRY*)(GLenum)>("glReadBuffer")(GL_BACK);
-        DialogGlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
-            0, 0, kDialogWidth, kDialogHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        HDC dc = GetDC(g_hRenderWnd);
-        GLRender::SwapBuffers(dc);
-        ReleaseDC(g_hRenderWnd, dc);
-        return rgba;
-    }
+    std::vector<unsigned char> DrawAndCapture() { return DrawAndRead(); }
     // The pixel's red, green and blue summed, y from the top.
     static const unsigned char* PixelAt(const std::vector<unsigned char>& rgba, int x, int y) {
         return &rgba[4 *

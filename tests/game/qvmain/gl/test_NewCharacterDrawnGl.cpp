@@ -3,8 +3,6 @@
 // the drawn frame while it pages.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL_opengl.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,57 +14,25 @@
 #include "CQVGuiPortraitCharGen.h"
 #include "CQVGuiQuickOrCustomPanel.h"
 #include "CQVGuiQuickPanel.h"
-#include "GLRender.h"
-#include "MacWGL.h"
-#include "NewGameFixture.h"
-#include "OzmGL.h"
-#include "OzmGlobals.h"
-#include "WinDeviceContext.h"
-#include "WinMain.h"
-#include "WinMainFrameLoop.h"
+#include "DrawnGlFixture.h"
 
 namespace {
 
-constexpr int kCharWidth = 800;
-constexpr int kCharHeight = 600;
-
-template <class T>
-T CharGlEntry(const char* name) {
-    return reinterpret_cast<T>(wglGetProcAddress(name));
-}
+constexpr int kCharHeight = drawngl::kHeight;
 
 struct CharRgb {
     int r, g, b;
 };
 
-class NewCharacterDrawnGl : public newgame::NewGame {
+class NewCharacterDrawnGl : public drawngl::DrawnGame {
 protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no display";
-        }
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        FrameLoopStart();
-        StartGame(nullptr);
-    }
-    void Frame() override {
-        const unsigned long before = FrameLoopFrameCount();
-        for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass) {
-            EXPECT_TRUE(FrameLoopPass(nullptr));
-        }
-    }
     // The pixel at x, y (from the top) of a drawn frame.
     CharRgb DrawAndRead(int x, int y) {
         OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
         EXPECT_EQ(m_client->MainLoop(), 0);
         unsigned char rgba[4] = {0, 0, 0, 0};
-        CharGlEntry<void(APIENTRY*)(GLenum)>("glReadBuffer")(GL_BACK);
-        CharGlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
-            x, kCharHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        HDC dc = GetDC(g_hRenderWnd);
-        GLRender::SwapBuffers(dc);
-        ReleaseDC(g_hRenderWnd, dc);
+        drawngl::ReadBack(x, kCharHeight - 1 - y, 1, 1, rgba);
+        drawngl::Swap();
         return {rgba[0], rgba[1], rgba[2]};
     }
     // A press of the control's activation, then a frame.

@@ -37,18 +37,14 @@
 #include "WinDeviceContext.h"
 #include "WinMain.h"
 #include "WinMainFrameLoop.h"
+#include "DrawnGlFixture.h"
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+using drawngl::kHeight;
+using drawngl::kWidth;
 // The golden image keeps one pixel per 8 x 8 block.
 constexpr int kBlock = 8;
-
-template <class T>
-T GlEntry(const char* name) {
-    return reinterpret_cast<T>(wglGetProcAddress(name));
-}
 
 struct Rgb {
     int r, g, b;
@@ -125,41 +121,11 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-class NewGameDrawnGl : public newgame::NewGame {
+class NewGameDrawnGl : public drawngl::DrawnGame {
 protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no display";
-        }
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        FrameLoopStart();
-        StartGame(nullptr);
-    }
-    // One frame of the game's own loop: the passes that only take a window
-    // message come first.
-    void Frame() override {
-        const unsigned long before = FrameLoopFrameCount();
-        for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass) {
-            EXPECT_TRUE(FrameLoopPass(nullptr));
-        }
-    }
-    // A frame as the loop draws it, read back from the back buffer before
-    // the swap.
     Capture DrawAndCapture() {
-        OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
-        EXPECT_EQ(m_client->MainLoop(), 0);
-        if (CServerQelApp* server = g_pAppManager->m_pServer) {
-            EXPECT_EQ(server->MainLoop(), 0);
-        }
         Capture capture;
-        capture.rgba.resize(static_cast<size_t>(kWidth) * kHeight * 4);
-        GlEntry<void(APIENTRY*)(GLenum)>("glReadBuffer")(GL_BACK);
-        GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
-            0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, capture.rgba.data());
-        HDC dc = GetDC(g_hRenderWnd);
-        GLRender::SwapBuffers(dc);
-        ReleaseDC(g_hRenderWnd, dc);
+        capture.rgba = DrawAndRead();
         return capture;
     }
     // The screen pixel of a world point through the game camera, y from the
@@ -289,7 +255,7 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
     }
 
     const char* version =
-        reinterpret_cast<const char*>(GlEntry<const GLubyte*(APIENTRY*)(GLenum)>("glGetString")(GL_VERSION));
+        reinterpret_cast<const char*>(drawngl::GlEntry<const GLubyte*(APIENTRY*)(GLenum)>("glGetString")(GL_VERSION));
     const std::string golden = std::string(QEL_DRAWN_GOLDEN) + "/demo_area";
     const std::string reduced = Reduce(frame);
     if (std::getenv("QEL_UPDATE_GOLDENS") != nullptr) {
@@ -332,9 +298,7 @@ TEST_F(NewGameDrawnGl, LoadScreenShowsTheModulesPictureWhileLoading) {
     m_client->GetQVGuiManager()->Draw(1.0f / 30.0f);
     Capture frame;
     frame.rgba.resize(static_cast<size_t>(kWidth) * kHeight * 4);
-    GlEntry<void(APIENTRY*)(GLenum)>("glReadBuffer")(GL_BACK);
-    GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
-        0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    drawngl::ReadBack(0, 0, kWidth, kHeight, frame.rgba.data());
     const Rgb picture{40, 90, 60};
     for (const auto& [x, y] : {std::pair{400, 300}, std::pair{100, 100}, std::pair{700, 400}}) {
         const Rgb at = frame.At(x, y);

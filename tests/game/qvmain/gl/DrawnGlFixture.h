@@ -1,0 +1,78 @@
+#pragma once
+// The demo game started the production way on the display (Xvfb, Mesa's
+// software renderer) at 800 x 600, driven by the game's own frame loop,
+// with frames read back from the back buffer before the swap.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_opengl.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "GLRender.h"
+#include "MacWGL.h"
+#include "NewGameFixture.h"
+#include "OzmGL.h"
+#include "OzmGlobals.h"
+#include "WinDeviceContext.h"
+#include "WinMain.h"
+#include "WinMainFrameLoop.h"
+
+namespace drawngl {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+template <class T>
+T GlEntry(const char* name) {
+    return reinterpret_cast<T>(wglGetProcAddress(name));
+}
+
+// x, y, width, height of the back buffer, RGBA, bottom row first.
+inline void ReadBack(int x, int y, int width, int height, unsigned char* rgba) {
+    GlEntry<void(APIENTRY*)(GLenum)>("glReadBuffer")(GL_BACK);
+    GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
+        x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+inline void Swap() {
+    HDC dc = GetDC(g_hRenderWnd);
+    GLRender::SwapBuffers(dc);
+    ReleaseDC(g_hRenderWnd, dc);
+}
+
+class DrawnGame : public newgame::NewGame {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no display";
+        }
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        FrameLoopStart();
+        StartGame(nullptr);
+    }
+    // One frame of the game's own loop: the passes that only take a window
+    // message come first.
+    void Frame() override {
+        const unsigned long before = FrameLoopFrameCount();
+        for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass) {
+            EXPECT_TRUE(FrameLoopPass(nullptr));
+        }
+    }
+    // A frame as the loop draws it (the client's, then the server's step),
+    // read back whole before the swap.
+    std::vector<unsigned char> DrawAndRead() {
+        OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
+        EXPECT_EQ(m_client->MainLoop(), 0);
+        if (CServerQelApp* server = g_pAppManager->m_pServer) {
+            EXPECT_EQ(server->MainLoop(), 0);
+        }
+        std::vector<unsigned char> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+        ReadBack(0, 0, kWidth, kHeight, rgba.data());
+        Swap();
+        return rgba;
+    }
+};
+
+}  // namespace drawngl
