@@ -622,10 +622,10 @@ void CQVCLevelUpStats::AddDefaultPackageSpells(std::vector<uint32_t>* chosen) {
         g_pRules->m_pSpellArray == nullptr) {
         return;
     }
-    const int lightSide = m_nGoodEvil > 40 ? 1 : 0;
+    const int lightPath = m_nGoodEvil > 40 ? 1 : 0;
     int appended = 0;
     for (int rank = 1; rank <= g_pRules->m_pSpellArray->m_nNumSpells && appended < want; ++rank) {
-        const int power = cls->GetRecommendedSpell(lightSide, rank);
+        const int power = cls->GetRecommendedSpell(lightPath, rank);
         if (power >= 0 && CanChooseSpell(static_cast<uint32_t>(power), want, chosen)) {
             chosen->push_back(static_cast<uint32_t>(power));
             ++appended;

@@ -102,7 +102,7 @@ public:
     // Appends recommended feats the level's choices (normal and/or bonus)
     // allow; answers the choices left unfilled.
     int AddDefaultPackageFeats(uint8_t classId, std::vector<uint16_t>* chosen, int normal, int bonus);
-    // Appends recommended powers of the creature's side up to the powers
+    // Appends recommended powers of the creature's path up to the powers
     // the level lets the player choose.
     void AddDefaultPackageSpells(std::vector<uint32_t>* chosen);
     // Back to the granted baseline: no skill points or ranks, no feats or

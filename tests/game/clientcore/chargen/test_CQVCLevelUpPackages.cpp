@@ -231,7 +231,7 @@ TEST_F(PackagesTest, FeatPackageFillsTheLevelsChoices) {
     EXPECT_EQ(soldier.AddDefaultPackageFeats(kSoldier, nullptr, 1, 1), 0);
 }
 
-TEST_F(PackagesTest, PowerPackageFollowsTheSide) {
+TEST_F(PackagesTest, PowerPackageFollowsThePath) {
     const struct {
         uint16_t goodEvil;
         std::vector<uint32_t> expected;
@@ -259,7 +259,7 @@ TEST_F(PackagesTest, ClearPackageReturnsToTheGrantedBaseline) {
     stats.AddDefaultPackageSkills(kSoldier, 1);
     stats.AddFeat(7);
     stats.AddKnownSpell(0, 3);
-    stats.m_lstStartingItems.push_back("g_w_blaster01");
+    stats.m_lstStartingItems.push_back("g_w_blade");
     stats.ClearPackage();
     EXPECT_EQ(Dump(stats), "L1 sp0 ranks 0/0 0/0 0/0 0/0 0/0 0/0 0/0 0/0 feats powers hp1 ac9 ref-1 fort-1 will-1 "
                            "items0");
@@ -313,7 +313,7 @@ TEST_F(PackagesTest, CreationAndTwelveLevels) {
     // Psi, Int 12: 5 points a level; the package buys the cross-class skills
     // 4 and 5 up to (L + 3) / 2, then the class skill 2 up to L + 3. Normal
     // feats at levels 1, 4, 7 and 10 (21 is a bonus feat, then the unranked
-    // feats fill in from 8, which needs 7, so 9); a light-side power at odd
+    // feats fill in from 8, which needs 7, so 9); a light-path power at odd
     // levels (3, 0, 1, 2, then the unranked ones from 4, taken: 8, 9).
     EXPECT_EQ(dump,
               "L1 sp8 ranks 0/0 0/0 4/5 0/0 2/3 2/3 0/0 0/0 feats 206 0 powers 3 hp1 ac9 ref-1 fort-1 will-1 items0\n"
