@@ -79,14 +79,6 @@ void SortUnique(std::vector<CQelString>* names) {
     names->erase(std::unique(names->begin(), names->end()), names->end());
 }
 
-CQelString MenuText(uint32_t strRef) {
-    CQelString text = g_pTlkTable != nullptr ? g_pTlkTable->GetSimpleString(strRef) : CQelString();
-    if (g_pTlkTable != nullptr) {
-        g_pTlkTable->ParseStr(text);
-    }
-    return text;
-}
-
 void ExitGame(void*, CQVGuiControl*) {
     PostQuitMessage(0);
 }
@@ -244,7 +236,7 @@ void CQVGuiMainMenu::OnPanelAdded() {
         CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
         if (box != nullptr && m_pManager != nullptr) {
             box->SetAllowCancel(0);
-            box->SetText(MenuText(kStrLowSpace));
+            box->SetText(QVScreenTalkText(kStrLowSpace));
             box->SetCallback(&ExitGame, nullptr);
             m_pManager->AddPanel(box, 1, 1);
         }

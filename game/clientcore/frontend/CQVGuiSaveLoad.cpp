@@ -36,6 +36,7 @@
 #include <cstring>
 #include "PVXPathCase.h"
 #include "QVScreenServices.h"
+#include "TlkText.h"
 
 int g_bEnableLiveContentIgnore = 0;
 
@@ -50,18 +51,6 @@ constexpr int kEventGameListing = 0;
 constexpr float kFrameTime = 1.0f / 30.0f;
 const char kSavesAlias[] = "SAVES:";
 const char kAutosaveName[] = "AUTOSAVE";
-
-CQelString SaveLoadText(uint32_t strRef) {
-    return g_pTlkTable != nullptr ? g_pTlkTable->GetSimpleString(strRef) : CQelString();
-}
-
-CQelString SaveLoadExpanded(uint32_t strRef) {
-    CQelString text = SaveLoadText(strRef);
-    if (g_pTlkTable != nullptr) {
-        g_pTlkTable->ParseStr(text);
-    }
-    return text;
-}
 
 void SaveLoadToken(int id, const CQelString& text) {
     if (g_pTlkTable != nullptr) {
@@ -206,8 +195,8 @@ CQVGuiSaveLoad::CQVGuiSaveLoad(CQVGuiManager* manager, int saveMode, int fromTit
 
     m_nMode = static_cast<uint8_t>((saveMode ? MODE_SAVE : 0) | (fromTitleMenu ? MODE_FROM_TITLE : 0));
     m_bEndGame = endGame ? 1 : 0;
-    m_cTitle.SetText(SaveLoadText(saveMode ? kStrTitleSave : kStrTitleLoad));
-    m_cSaveLoadButton.SetText(SaveLoadText(saveMode ? kStrButtonSave : kStrButtonLoad));
+    m_cTitle.SetText(TlkText(saveMode ? kStrTitleSave : kStrTitleLoad));
+    m_cSaveLoadButton.SetText(TlkText(saveMode ? kStrButtonSave : kStrButtonLoad));
 
     SelectValidSaveDirectory();
     PopulateGameList();
@@ -391,7 +380,7 @@ void CQVGuiSaveLoad::PopulateGameList() {
         }
         newSave->m_nSaveNumber = next;
         newSave->m_nFlags = CQVGuiSaveLoadEntry::FLAG_NEW_SAVE | CQVGuiSaveLoadEntry::FLAG_NEW_SAVE_MARK;
-        newSave->SetText(SaveLoadText(kStrNewSave));
+        newSave->SetText(TlkText(kStrNewSave));
         newSave->AddEvent(CQVGuiControl::kEventAccept, this,
                           static_cast<CQVGuiEventFn>(&CQVGuiSaveLoad::HandleSaveButton));
         newSave->AddEvent(kEventGameListing, this, static_cast<CQVGuiEventFn>(&CQVGuiSaveLoad::ShowGame));
@@ -403,7 +392,7 @@ void CQVGuiSaveLoad::PopulateGameList() {
         } else {
             MarkForDeletion(0);
         }
-        ShowMessage(SaveLoadText(kStrNoSaves), 0, nullptr);
+        ShowMessage(TlkText(kStrNoSaves), 0, nullptr);
         return;
     }
     SortGamesByTimeStamp(entries);
@@ -447,7 +436,7 @@ void CQVGuiSaveLoad::PopulateGameLB() {
     for (CQVGuiLabel& portrait : m_cPortraits) {
         portrait.m_cBorder.m_cParams.SetFillImage(CResRef(), 1);
     }
-    m_cScreenshot.SetText(SaveLoadText(kStrNewSave));
+    m_cScreenshot.SetText(TlkText(kStrNewSave));
     m_cScreenshot.m_cBorder.m_cParams.SetFillImage(CResRef(), 1);
     const CQelString filter = FilterName();
     m_cPCName.SetText(filter);
@@ -468,7 +457,7 @@ void CQVGuiSaveLoad::PopulateGameLB() {
         m_cGames.SetSelectedControl(0, 0);
         SetActiveControl(&m_cGames);
     } else if ((m_nMode & MODE_SAVE) == 0) {
-        m_cScreenshot.SetText(SaveLoadText(kStrNoneForPlayer));
+        m_cScreenshot.SetText(TlkText(kStrNoneForPlayer));
     }
 }
 
@@ -534,7 +523,7 @@ void CQVGuiSaveLoad::ShowGame(CQVGuiControl* control) {
             portrait.m_cBorder.m_cParams.SetFillImage(CResRef(), 1);
         }
         m_cScreenshot.m_cBorder.m_cParams.SetFillImage(CResRef(), 1);
-        m_cScreenshot.SetText(SaveLoadText(kStrNewSave));
+        m_cScreenshot.SetText(TlkText(kStrNewSave));
         m_cDeleteButton.SetEnabled(0);
     }
     const bool missing = (flags & CQVGuiSaveLoadEntry::FLAG_CONTENT_MISSING) != 0;
@@ -548,7 +537,7 @@ void CQVGuiSaveLoad::ShowGame(CQVGuiControl* control) {
     minutes.Format("%u", entry->m_nTimePlayed / 60 % 60);
     SaveLoadToken(0, hours);
     SaveLoadToken(1, minutes);
-    m_cTimePlayed.SetText(SaveLoadExpanded(kStrTimePlayed));
+    m_cTimePlayed.SetText(QVScreenTalkText(kStrTimePlayed));
 }
 
 // ---- Filter and cloud -----------------------------------------------------------
@@ -612,7 +601,7 @@ void CQVGuiSaveLoad::HandleSaveButton(CQVGuiControl* control) {
         return;
     }
     if (entry->m_nFlags & CQVGuiSaveLoadEntry::FLAG_HAS_DATA) {
-        ShowMessage(SaveLoadText(kStrOverwrite), 1, &CQVGuiSaveLoad::PromptForSaveNameCallback);
+        ShowMessage(TlkText(kStrOverwrite), 1, &CQVGuiSaveLoad::PromptForSaveNameCallback);
         return;
     }
     unsigned long long bytes = 0;
@@ -622,7 +611,7 @@ void CQVGuiSaveLoad::HandleSaveButton(CQVGuiControl* control) {
         CQelString megabytes;
         megabytes.Format("%2.3f", entry->m_nSpaceShortfall * 16384.0 * 0.000001);
         SaveLoadToken(0, megabytes);
-        ShowMessage(SaveLoadExpanded(kStrNoSpace), 0, nullptr);
+        ShowMessage(QVScreenTalkText(kStrNoSpace), 0, nullptr);
         return;
     }
     if (g_useSteamCloud && m_nFolderCount > kMaxCloudSaves) {
@@ -663,7 +652,7 @@ void CQVGuiSaveLoad::WriteGame(const CQelString& name) {
     }
     if (entry->m_nSaveNumber > kMaxSaveNumber) {
         if (m_nLowestFree > kMaxSaveNumber) {
-            ShowMessage(SaveLoadExpanded(kStrNoNumber), 0, nullptr);
+            ShowMessage(QVScreenTalkText(kStrNoNumber), 0, nullptr);
             return;
         }
         entry->m_nSaveNumber = m_nLowestFree;
@@ -693,7 +682,7 @@ void CQVGuiSaveLoad::DeleteGame(CQVGuiControl* control) {
     if (control != nullptr && control->GetLastEventValue() == 0) {
         return;
     }
-    ShowMessage(SaveLoadText(kStrDelete), 1, &CQVGuiSaveLoad::RemoveGameCallback);
+    ShowMessage(TlkText(kStrDelete), 1, &CQVGuiSaveLoad::RemoveGameCallback);
 }
 
 void CQVGuiSaveLoad::RemoveGameCallback(void* target, CQVGuiControl*) {
@@ -756,7 +745,7 @@ void CQVGuiSaveLoad::VerifyLoadGame(CQVGuiControl* control) {
         LoadGame(entry, 0);
         return;
     }
-    ShowMessage(SaveLoadText(kStrLoadInGame), 1, &CQVGuiSaveLoad::LoadGameCallback);
+    ShowMessage(TlkText(kStrLoadInGame), 1, &CQVGuiSaveLoad::LoadGameCallback);
 }
 
 void CQVGuiSaveLoad::LoadGameCallback(void* target, CQVGuiControl*) {
@@ -816,7 +805,7 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
     }
     if ((entry->m_nFlags & CQVGuiSaveLoadEntry::FLAG_CONTENT_MISSING) && g_bEnableLiveContentIgnore == 0) {
         SaveLoadToken(0, entry->m_sMissingContent);
-        ShowMessage(SaveLoadExpanded(0), 0, nullptr);
+        ShowMessage(QVScreenTalkText(0), 0, nullptr);
         return;
     }
     CQVPartyTable::ResetCurrentSessionStartTime();

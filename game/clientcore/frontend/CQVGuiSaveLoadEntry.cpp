@@ -13,6 +13,8 @@
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppServices.h"
 #include "CTlkTable.h"
+#include "QVScreenServices.h"
+#include "TlkText.h"
 #include "WinBase_Mac.h"
 
 namespace {
@@ -21,19 +23,6 @@ const char kSaveEntrySaves[] = "SAVES:";
 const char kSaveEntrySeparator[] = " - ";
 // A summary larger than this is not a save's.
 constexpr unsigned kMaxSummaryBytes = 1u << 20;
-
-CQelString SaveEntryTlk(uint32_t strRef) {
-    return g_pTlkTable != nullptr ? g_pTlkTable->GetSimpleString(strRef) : CQelString();
-}
-
-// The talk-table text with its tokens expanded.
-CQelString SaveEntryExpanded(uint32_t strRef) {
-    CQelString text = SaveEntryTlk(strRef);
-    if (g_pTlkTable != nullptr) {
-        g_pTlkTable->ParseStr(text);
-    }
-    return text;
-}
 
 void SaveEntryToken(int id, const CQelString& text) {
     if (g_pTlkTable != nullptr) {
@@ -205,9 +194,9 @@ int CQVGuiSaveLoadEntry::ReadSummary(const CQelString& path) {
 void CQVGuiSaveLoadEntry::SetXboxTitle(const CQelString& folder) {
     m_sTitle = folder;
     if (m_nSaveNumber == 1) {
-        m_sTitle = SaveEntryTlk(kStrAutosave);
+        m_sTitle = TlkText(kStrAutosave);
     } else if ((m_nFlags & FLAG_CORRUPT) == 0 && m_nSaveNumber == 0) {
-        m_sTitle = SaveEntryTlk(kStrQuickSave);
+        m_sTitle = TlkText(kStrQuickSave);
     }
     if (m_nSaveNumber > 1) {
         // The time text uses tokens 0 to 5 itself: made first, so that it
@@ -216,7 +205,7 @@ void CQVGuiSaveLoadEntry::SetXboxTitle(const CQelString& folder) {
         SaveEntryToken(0, SaveEntryNumber("%u", m_nSaveNumberField));
         SaveEntryToken(1, m_sSaveName);
         SaveEntryToken(2, time);
-        m_sTitle = SaveEntryExpanded(kStrNumberedSave);
+        m_sTitle = QVScreenTalkText(kStrNumberedSave);
     } else {
         m_sTitle = m_sTitle + CQelString("\n") + FormatTimeToString();
     }
@@ -250,7 +239,7 @@ CQelString CQVGuiSaveLoadEntry::FormatTimeToString() {
     SaveEntryToken(3, SaveEntryNumber("%.2d", time.wHour));
     SaveEntryToken(4, SaveEntryNumber("%.2d", time.wMinute));
     SaveEntryToken(5, SaveEntryNumber("%.2d", time.wSecond));
-    return SaveEntryExpanded(kStrTimeStamp);
+    return QVScreenTalkText(kStrTimeStamp);
 }
 
 CQelString CQVGuiSaveLoadEntry::GetGameDirectory() const {

@@ -23,6 +23,12 @@ CQelString QVScreenGuiString(uint32_t stringRef) {
     return text;
 }
 
+CQelString QVScreenTalkText(uint32_t stringRef) {
+    CQelString text = g_pTlkTable != nullptr ? g_pTlkTable->GetSimpleString(stringRef) : CQelString();
+    QVScreenParse(text);
+    return text;
+}
+
 void QVScreenParse(CQelString& text, CGameObject* speaker) {
     if (g_pQVTlkTable != nullptr) {
         CGameObject* saved = g_pQVTlkTable->m_pCurrentObject;

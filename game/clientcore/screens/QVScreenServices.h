@@ -16,6 +16,9 @@ CGuiInGame* QVScreenInGameGui();
 // The client's GUI text of a reference, tokens expanded; the talk table's
 // text without a client.
 CQelString QVScreenGuiString(uint32_t stringRef);
+// The talk table's text of a reference with its tokens expanded now (not
+// kept: its custom tokens change between calls).
+CQelString QVScreenTalkText(uint32_t stringRef);
 // Expands the talk-table tokens of text in place for the speaker (none
 // for null).
 void QVScreenParse(CQelString& text, CGameObject* speaker = nullptr);
