@@ -188,20 +188,8 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         }
         // An autosave about to run keeps the area silent and the player from
         // talking until it is done.
-        if (server == nullptr || !server->GetAutoSavePending()) {
-            if (m_pModule->m_pArea != nullptr)
-                m_pModule->m_pArea->StartSounds();
-            if (m_pInGameGui != nullptr && m_pInGameGui->GetGlobalDialogState() == 0)
-                m_pInGameGui->StartGlobalFade(1, 0.5f, 1.0f, Vector(0.0f, 0.0f, 0.0f));
-            SetCanSendDialog(1);
-            if (g_pQelInput != nullptr)
-                g_pQelInput->EndAttemptedBind();
-            if (m_pInGameGui != nullptr)
-                m_pInGameGui->SetGlobalUnpauseableState(0);
-            m_nSoundMode = 0;
-            if (g_pQelSound != nullptr)
-                g_pQelSound->SetSoundMode(0, 0);
-        }
+        if (server == nullptr || !server->GetAutoSavePending())
+            EndModuleEntryPresentation();
         // A mini-game plays without the player's creature in the scene.
         CQVCCreature* player = GetPlayerCreature();
         if (miniGame && m_nInputClass == 1 && player != nullptr) {

@@ -269,6 +269,10 @@ void CClientQelAppInternal::StartObjectServices() {
             delete list->RemoveHead();
         delete list;
     };
+    g_cServerQelAppServices.EndModuleEntryPresentation = [] {
+        if (s_pObjectServicesOwner != nullptr)
+            s_pObjectServicesOwner->EndModuleEntryPresentation();
+    };
     g_cServerQelAppServices.GetControllerPauseState = [] {
         CClientQelAppInternal* app = s_pObjectServicesOwner;
         return app != nullptr && app->m_pInGameGui != nullptr ? app->m_pInGameGui->GetControllerPauseState() : 0;
@@ -650,6 +654,7 @@ void CClientQelAppInternal::StopObjectServices() {
         g_cQVCAnimItems = CQVCAnimItems();
         g_cServerQelAppServices.GetAreaNotReadyToDisplay = nullptr;
         g_cServerQelAppServices.GetControllerPauseState = nullptr;
+        g_cServerQelAppServices.EndModuleEntryPresentation = nullptr;
         g_cServerQelAppServices.SetClientPauseState = nullptr;
         g_cServerQelAppServices.GetFormationAnchor = nullptr;
         g_cServerQelAppServices.GetFollowRange = nullptr;

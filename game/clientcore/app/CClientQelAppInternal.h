@@ -176,6 +176,11 @@ public:
     CGameObject* GetTypedObject(uint64_t id, uint8_t type);
     int GetObjectName(uint64_t id, CQelString& out);
     void SetCanSendDialog(int on);
+    // The area is shown and play begins: its sounds start, the screen fades
+    // in (after a running conversation when one runs; not under an in-game
+    // screen), the player may talk, any key binding ends, the GUI may pause
+    // again and the sound plays normally.
+    void EndModuleEntryPresentation();
     // Frees every player record.
     void DeletePlayers();
     // Takes the record into the list (at its head or its tail): 1; 0 when

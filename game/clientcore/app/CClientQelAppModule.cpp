@@ -21,6 +21,7 @@
 #include "CQVParty.h"
 #include "CQVPlayerControl.h"
 #include "CQVReentrantServerStats.h"
+#include "CQelInput.h"
 #include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CTlkTable.h"
@@ -260,4 +261,23 @@ int CClientQelAppInternal::GetObjectName(uint64_t id, CQelString& out) {
 void CClientQelAppInternal::SetCanSendDialog(int on) {
     m_bCanSendDialog = on;
     m_nCanSendDialogTime = m_pPauseTimer != nullptr ? m_pPauseTimer->GetSnapshotTime() / 1000 : 0;
+}
+
+void CClientQelAppInternal::EndModuleEntryPresentation() {
+    if (m_pModule != nullptr && m_pModule->m_pArea != nullptr)
+        m_pModule->m_pArea->StartSounds();
+    if (m_pInGameGui != nullptr && !m_pInGameGui->m_bInGameScreen) {
+        if (m_pInGameGui->GetGlobalDialogState() != 0 || m_pInGameGui->m_bHoldWorldFadeIn)
+            m_pInGameGui->m_bHoldWorldFadeIn = 1;
+        else
+            m_pInGameGui->StartGlobalFade(1, 0.5f, 1.0f, Vector(0.0f, 0.0f, 0.0f));
+    }
+    SetCanSendDialog(1);
+    if (g_pQelInput != nullptr)
+        g_pQelInput->EndAttemptedBind();
+    if (m_pInGameGui != nullptr)
+        m_pInGameGui->SetGlobalUnpauseableState(0);
+    m_nSoundMode = 0;
+    if (g_pQelSound != nullptr)
+        g_pQelSound->SetSoundMode(0, 0);
 }

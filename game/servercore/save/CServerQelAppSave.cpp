@@ -483,6 +483,11 @@ int CServerQelAppSave::DoPCAutosave(CServerQelAppInternal& app, const CQelString
 }
 
 int CServerQelAppSave::HasEnoughDiskSpaceForSaveGame() {
+    // The space is read of the saves folder itself, which the first save of
+    // a fresh installation makes.
+    if (g_pQelResMan != nullptr) {
+        g_pQelResMan->CreateDirectory2(CQelString(kSaves));
+    }
     unsigned long long free = 0;
     return CSaveGameFolder::FreeSpace(&free) && free > kMinimumFreeSpace;
 }

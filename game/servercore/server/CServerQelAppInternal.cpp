@@ -574,9 +574,14 @@ void CServerQelAppInternal::RunPendingAutoSave() {
                             ? services.GetCurrentHitPoints(slot.m_pServerCreature)
                             : 1;
         if (hitPoints > 1) {
-            // Saving comes with saved games: there is never room for a save
-            // yet, so the module-entry presentation ends instead.
-            if (services.EndModuleEntryPresentation != nullptr) {
+            // The save's end finishes the module-entry presentation; without
+            // room for it, with no running module or when the save cannot
+            // start, it ends here.
+            const int saving = m_nServerMode == SERVER_MODE_RUNNING &&
+                               CServerQelAppSave::HasEnoughDiskSpaceForSaveGame() &&
+                               CServerQelAppSave::SaveGame(*this, CServerQelAppSave::kAutosaveNumber,
+                                                           CQelString("AUTOSAVE"), nullptr, 0);
+            if (!saving && services.EndModuleEntryPresentation != nullptr) {
                 services.EndModuleEntryPresentation();
             }
             break;

@@ -583,14 +583,12 @@ protected:
 // in-game GUI still to be built that will provide it.
 const std::map<std::string, const char*>& Waiting() {
     static const char* const kCameraShots = "screen: conversation camera shots (placeable cameras)";
-    static const char* const kEntry = "screen: load screen and module entry presentation";
     static const char* const kConversation = "screen: conversation presentation";
     static const std::map<std::string, const char*> waiting = {
         {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kCameraShots},
         {"CQVSArea::SaveCalls::GetPlaceableCamera", kCameraShots},
         {"CQVSAreaServices::InitializePlaceableCameras", kCameraShots},
         {"CQVSAreaServices::SetPlaceableCamera", kCameraShots},
-        {"CServerQelAppServices::EndModuleEntryPresentation", kEntry},
         {"CQVCCreatureServices::IsShotCameraActive", kConversation},
     };
     return waiting;
