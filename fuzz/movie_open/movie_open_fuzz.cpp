@@ -7,7 +7,19 @@
 #include <string>
 
 #include "../common/FuzzScratch.h"
+#include "../common/FuzzSeeds.h"
 #include "CMovieDecoder.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+    qelfuzz::WriteSeedsIfAsked((*argv)[0]);
+    // The decoder's complaints about broken inputs would flood the output.
+    av_log_set_level(AV_LOG_QUIET);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = (qelfuzz::ScratchFolder("fuzz_movie_open") / "input.bik").string();

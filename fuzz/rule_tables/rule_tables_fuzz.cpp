@@ -1,12 +1,16 @@
 // Input: one selector byte naming a rule table (its place in RuleTables()),
-// then the table's 2DA text. The table replaces its valid copy among the
-// others; then the rules load every table (the cached game tables, classes
-// with their per-class tables, feats, skills, races, items, powers), the
-// talk table its "StringTokens" and the sound engine its "PriorityGroups",
-// and the objects that read rows (an area of effect, a body bag, the AI
-// master's reputation adjustments) read them.
+// then the table's 2DA text. The rules of the valid set are loaded once for
+// the run; an input replaces one table and reloads only what reads it: a
+// cached game table through its own loader, the item-property lists
+// through theirs, the talk table's "StringTokens" and the sound engine's
+// "PriorityGroups" through the talk table and the sound engine, and every
+// other table (classes with their per-class tables, feats, skills, races,
+// items, powers) through a fresh rules object of its own. Then the objects
+// that read rows (an area of effect, a body bag, the AI master's reputation
+// adjustments) read them, and the valid table goes back.
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "../common/FuzzScratch.h"
@@ -22,15 +26,27 @@
 #include "CQelSoundAPI.h"
 #include "CServerAIMaster.h"
 #include "CTlkTable.h"
+#include "CTwoDimArrays.h"
 #include "RuleTables.h"
 #include "TlkWriter.h"
 
 namespace {
 
 std::vector<std::pair<std::string, qeltest::TwoDATable>> g_tables;
+// The run's resource manager reads both folders; the one of a fresh rules
+// object only the folder of the tables the rules read themselves, so that
+// it skips the cached tables the run's rules already hold.
+CQelResMan* g_pRunResMan = nullptr;
+CQelResMan* g_pOwnResMan = nullptr;
+
+bool ReadByFreshRules(const std::string& name);
+
+std::filesystem::path OwnFolder() {
+    return qelfuzz::ScratchFolder("fuzz_rule_tables") / "own";
+}
 
 std::filesystem::path TablePath(const std::string& name) {
-    return qelfuzz::ScratchFolder("fuzz_rule_tables") / (name + ".2da");
+    return (ReadByFreshRules(name) ? OwnFolder() : qelfuzz::ScratchFolder("fuzz_rule_tables")) / (name + ".2da");
 }
 
 void SetUp() {
@@ -38,6 +54,8 @@ void SetUp() {
     const std::filesystem::path& folder = qelfuzz::ScratchFolder("fuzz_rule_tables");
     g_pQelBase = new CQelBase();
     g_pQelBase->m_pcAliasList->Add("RULESFUZZ", folder.c_str());
+    std::filesystem::create_directories(OwnFolder());
+    g_pQelBase->m_pcAliasList->Add("RULESOWN", OwnFolder().c_str());
     for (const auto& [name, table] : g_tables) {
         const std::string text = qeltest::WriteTwoDAText(table);
         qelfuzz::WriteBytes(TablePath(name), text.data(), text.size());
@@ -48,6 +66,14 @@ void SetUp() {
     qelfuzz::WriteBytes(folder / "dialog.tlk", bytes.data(), bytes.size());
     // The sound engine reads its groups with no audio device behind it.
     g_cQelSoundAPI.quick_startup = [](S32, S32, U32, S32, S32) -> S32 { return 0; };
+    qelfuzz::UseObjectTable();
+    g_pRunResMan = new CQelResMan();
+    g_pRunResMan->AddResourceDirectory("RULESFUZZ:");
+    g_pRunResMan->AddResourceDirectory("RULESOWN:");
+    g_pOwnResMan = new CQelResMan();
+    g_pOwnResMan->AddResourceDirectory("RULESOWN:");
+    g_pQelResMan = g_pRunResMan;
+    g_pRules = new CQVRules();
 }
 
 void ReadRows() {
@@ -76,6 +102,140 @@ void ReadRows() {
     master.LoadReputationAdjustments();
 }
 
+using Loader = int (CTwoDimArrays::*)();
+
+// The cached game tables by resource name, each with its own loader.
+const std::map<std::string, Loader>& CachedLoaders() {
+    static const std::map<std::string, Loader> loaders = {
+        {"appearance", &CTwoDimArrays::Load2DArrays_Appearance},
+        {"gender", &CTwoDimArrays::Load2DArrays_Gender},
+        {"surfacemat", &CTwoDimArrays::Load2DArrays_SurfaceMaterial},
+        {"visualeffects", &CTwoDimArrays::Load2DArrays_VisualEffect},
+        {"vfx_persistent", &CTwoDimArrays::Load2DArrays_PersistentVisualEffect},
+        {"creaturespeed", &CTwoDimArrays::Load2DArrays_CreatureSpeed},
+        {"doortypes", &CTwoDimArrays::Load2DArrays_DoorTypes},
+        {"genericdoors", &CTwoDimArrays::Load2DArrays_GenericDoors},
+        {"placeables", &CTwoDimArrays::Load2DArrays_Placeables},
+        {"loadscreens", &CTwoDimArrays::Load2DArrays_AreaTransition},
+        {"iprp_meleecost", &CTwoDimArrays::Load2DArrays_IPRPMelee},
+        {"itempropdef", &CTwoDimArrays::Load2DArrays_ItemPropDef},
+        {"portraits", &CTwoDimArrays::Load2DArrays_Portrait},
+        {"iprp_damagecost", &CTwoDimArrays::Load2DArrays_IPRPDamage},
+        {"traps", &CTwoDimArrays::Load2DArrays_Traps},
+        {"lightcolor", &CTwoDimArrays::Load2DArrays_LightColor},
+        {"cursors", &CTwoDimArrays::Load2DArrays_Cursor},
+        {"ambientmusic", &CTwoDimArrays::Load2DArrays_AmbientMusic},
+        {"ambientsound", &CTwoDimArrays::Load2DArrays_AmbientSound},
+        {"footstepsounds", &CTwoDimArrays::Load2DArrays_FootstepSounds},
+        {"appearancesndset", &CTwoDimArrays::Load2DArrays_AppearanceSounds},
+        {"weaponsounds", &CTwoDimArrays::Load2DArrays_WeaponSounds},
+        {"ammunitiontypes", &CTwoDimArrays::Load2DArrays_AmmunitionTypes},
+        {"keymap", &CTwoDimArrays::Load2DArrays_Keymap},
+        {"bindablekeys", &CTwoDimArrays::Load2DArrays_BindableKey},
+        {"placeableobjsnds", &CTwoDimArrays::Load2DArrays_PlaceableSounds},
+        {"camerastyle", &CTwoDimArrays::Load2DArrays_CameraStyle},
+        {"tutorial", &CTwoDimArrays::Load2DArrays_Tutorial},
+        {"difficultyopt", &CTwoDimArrays::Load2DArrays_DifficultyOptions},
+        {"gamma", &CTwoDimArrays::Load2DArrays_Gamma},
+        {"statescripts", &CTwoDimArrays::Load2DArrays_StateScripts},
+        {"poison", &CTwoDimArrays::Load2DArrays_Poison},
+        {"disease", &CTwoDimArrays::Load2DArrays_Disease},
+        {"repadjust", &CTwoDimArrays::Load2DArrays_RepAdjustments},
+        {"fractionalcr", &CTwoDimArrays::Load2DArrays_FractionalCR},
+        {"encdifficulty", &CTwoDimArrays::Load2DArrays_EncounterDifficulty},
+        {"excitedduration", &CTwoDimArrays::Load2DArrays_ExcitedDuration},
+        {"regeneration", &CTwoDimArrays::Load2DArrays_Regeneration},
+        {"xptable", &CTwoDimArrays::Load2DArrays_XpBase},
+        {"iprp_monstcost", &CTwoDimArrays::Load2DArrays_IPRPMonsterDamage},
+        {"iprp_bonuscost", &CTwoDimArrays::Load2DArrays_IPRPBonusCost},
+        {"iprp_srcost", &CTwoDimArrays::Load2DArrays_IPRPSRCost},
+        {"iprp_neg5cost", &CTwoDimArrays::Load2DArrays_IPRPNeg5Cost},
+        {"ranges", &CTwoDimArrays::Load2DArrays_Ranges},
+        {"iprp_onhit", &CTwoDimArrays::Load2DArrays_OnHit},
+        {"iprp_onhitdur", &CTwoDimArrays::Load2DArrays_OnHitDuration},
+        {"damagehitvisual", &CTwoDimArrays::Load2DArrays_DamageHitVisual},
+        {"animations", &CTwoDimArrays::Load2DArrays_Animations},
+        {"bodybag", &CTwoDimArrays::Load2DArrays_BodyBag},
+        {"psiadjust", &CTwoDimArrays::Load2DArrays_PsiAdjust},
+        {"gameeffects", &CTwoDimArrays::Load2DArrays_GameEffects},
+        {"repute", &CTwoDimArrays::Load2DArrays_Repute},
+        {"weapondischarge", &CTwoDimArrays::Load2DArrays_WeaponDischarge},
+        {"automechdischarg", &CTwoDimArrays::Load2DArrays_AutomechDischarge},
+        {"plot", &CTwoDimArrays::Load2DArrays_PlotXP},
+        {"combatanimations", &CTwoDimArrays::Load2DArrays_CombatAnimations},
+        {"dialoganimations", &CTwoDimArrays::Load2DArrays_DialogAnimations},
+        {"npc", &CTwoDimArrays::Load2DArrays_NPC},
+        {"spells", &CTwoDimArrays::Load2DArrays_Spells},
+        {"feat", &CTwoDimArrays::Load2DArrays_Feat},
+        {"formations", &CTwoDimArrays::Load2DArrays_Formations},
+        {"grenadesnd", &CTwoDimArrays::Load2DArrays_GrenadeSound},
+        {"planetary", &CTwoDimArrays::Load2DArrays_Planetary},
+        {"feedbacktext", &CTwoDimArrays::Load2DArrays_FeedBackText},
+        {"psishields", &CTwoDimArrays::Load2DArrays_PsiShields},
+        {"heads", &CTwoDimArrays::Load2DArrays_Heads},
+        {"itemvalue", &CTwoDimArrays::Load2DArrays_ItemValues},
+        {"videoeffects", &CTwoDimArrays::Load2DArrays_VideoEffects},
+        {"movies", &CTwoDimArrays::Load2DArrays_Movies},
+        {"effecticon", &CTwoDimArrays::Load2DArrays_EffectIcon},
+        {"removefxondeath", &CTwoDimArrays::Load2DArrays_RemoveFXOnDeath},
+        {"texpacks", &CTwoDimArrays::Load2DArrays_TexPacks},
+        {"subrace", &CTwoDimArrays::Load2DArrays_Subrace},
+        {"iprp_pc", &CTwoDimArrays::Load2DArrays_IPRPPC},
+        {"influence", &CTwoDimArrays::Load2DArrays_Influence},
+        {"itemcreate", &CTwoDimArrays::Load2DArrays_ItemCreate},
+        {"chemicalcreate", &CTwoDimArrays::Load2DArrays_ChemicalCreate},
+        {"skimmerupgrade", &CTwoDimArrays::Load2DArrays_SkimmerUpgrade},
+        {"musictable", &CTwoDimArrays::Load2DArrays_Music},
+        {"alienvo", &CTwoDimArrays::Load2DArrays_AlienVO},
+        {"emotion", &CTwoDimArrays::Load2DArrays_Emotion},
+        {"autobalance", &CTwoDimArrays::Load2DArrays_AutoBalance},
+        {"aiscripts", &CTwoDimArrays::Load2DArrays_AIScripts},
+    };
+    return loaders;
+}
+
+bool IsItemPropertyTable(const std::string& name) {
+    return name.rfind("iprp_", 0) == 0;
+}
+
+bool ReadByFreshRules(const std::string& name) {
+    return CachedLoaders().count(name) == 0 && !IsItemPropertyTable(name) && name != "stringtokens" &&
+           name != "prioritygroups";
+}
+
+// Reloads what reads the table and reads the rows; rules built for the
+// input are freed again, leaving the run's rules in place.
+void LoadAndRead(const std::string& name) {
+    if (name == "stringtokens") {
+        CTlkTable talk;
+        talk.OpenFile(CQelString("RULESFUZZ:dialog"));
+        return;
+    }
+    if (name == "prioritygroups") {
+        delete new CQelSound(4, 4, 0, 0);
+        return;
+    }
+    if (ReadByFreshRules(name)) {
+        CQVRules* run = g_pRules;
+        g_pQelResMan = g_pOwnResMan;
+        g_pRules = new CQVRules();
+        ReadRows();
+        delete g_pRules;
+        g_pRules = run;
+        g_pQelResMan = g_pRunResMan;
+        return;
+    }
+    CTwoDimArrays* tables = g_pRules->m_p2DArrays;
+    const auto cached = CachedLoaders().find(name);
+    if (cached != CachedLoaders().end()) {
+        (tables->*cached->second)();
+    } else {
+        tables->LoadIPRPCostTables();
+        tables->LoadIPRPParamTables();
+    }
+    ReadRows();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -84,27 +244,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (g_tables.empty()) {
         SetUp();
+        // Every cached table has its loader here.
+        if (CachedLoaders().size() != qeltest::CachedTableNames().size()) {
+            std::abort();
+        }
     }
-    qelfuzz::UseObjectTable();
     const auto& [name, table] = g_tables[data[0] % g_tables.size()];
     qelfuzz::WriteBytes(TablePath(name), data + 1, size - 1);
-    // One resource manager for the run: each input adds the table folder and
-    // takes it away again, which drops what was read from it.
-    static CQelResMan* resman = new CQelResMan();
-    g_pQelResMan = resman;
-    g_pQelResMan->AddResourceDirectory("RULESFUZZ:");
-    g_pRules = new CQVRules();
-    ReadRows();
-    {
-        CTlkTable talk;
-        talk.OpenFile(CQelString("RULESFUZZ:dialog"));
-    }
-    delete new CQelSound(4, 4, 0, 0);
-    delete g_pRules;
-    g_pRules = nullptr;
-    resman->RemoveResourceDirectory("RULESFUZZ:");
-    g_pQelResMan = nullptr;
+    LoadAndRead(name);
     const std::string text = qeltest::WriteTwoDAText(table);
     qelfuzz::WriteBytes(TablePath(name), text.data(), text.size());
+    if (!ReadByFreshRules(name) && name != "stringtokens" && name != "prioritygroups") {
+        LoadAndRead(name);
+    }
     return 0;
 }

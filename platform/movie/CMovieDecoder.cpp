@@ -77,7 +77,8 @@ int CMovieDecoder::OpenVideo() {
     m_video = codec ? avcodec_alloc_context3(codec) : nullptr;
     if (!m_video || avcodec_parameters_to_context(m_video, par) < 0)
         return 0;
-    m_video->thread_count = 2;
+    // A second decoding thread pays for itself only on full-size pictures.
+    m_video->thread_count = par->width * par->height >= kThreadedPixels ? 2 : 1;
     if (avcodec_open2(m_video, codec, nullptr) < 0)
         return 0;
     m_info.width = par->width;

@@ -17,6 +17,8 @@ struct SwrContext;
 class CMovieDecoder {
 public:
     static const int kMaxDimension = 4096;
+    // Pictures of at least this many pixels decode on two threads.
+    static const int kThreadedPixels = 320 * 240;
 
     CMovieDecoder() = default;
     ~CMovieDecoder();
