@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "CGuiInGame.h"
+#include "CardGameSteps.h"
 #include "CQVDorvin.h"
 #include "CQVGuiDorvinGame.h"
 #include "CQVGuiDorvinStart.h"
@@ -56,9 +57,7 @@ TEST_F(CardGameInPlay, TheCardTableStartsAMatchPlayedToItsEndForTheWager) {
     // Using the table runs its script, which starts the card game.
     table->RunPlaceableScript(CQVSPlaceable::SCRIPT_ON_USED);
     ASSERT_EQ(m_client->IsDorvinGameRunning(), 1);
-    CQVGuiDorvinStart* setup = nullptr;
-    for (int i = 0; i < manager->GetPanelCount() && setup == nullptr; ++i)
-        setup = dynamic_cast<CQVGuiDorvinStart*>(manager->GetPanel(i));
+    CQVGuiDorvinStart* setup = cardgame::FindSetup(manager);
     ASSERT_NE(setup, nullptr) << "the set-up screen opens";
     CQVGuiWagerPopup* popup = setup->m_pWager;
     ASSERT_NE(popup, nullptr);
@@ -66,23 +65,15 @@ TEST_F(CardGameInPlay, TheCardTableStartsAMatchPlayedToItsEndForTheWager) {
     EXPECT_EQ(popup->m_nMaximum, 20) << "the script's wager, within the player's 100 credits";
     for (const CDorvinCard& card : setup->m_pDorvin->m_aPlayers[1].m_aHand)
         EXPECT_GE(card.m_nType, 0) << "the opponent holds four cards of its deck row";
-    for (int i = 0; i < 5; ++i)
-        popup->m_cLess.HandleInputEvent(CQVGuiSpeedButton::kEventRepeatLeft, 1);
-    popup->m_cWager.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
-    EXPECT_EQ(setup->m_pDorvin->m_nWager, 15);
-
-    // The party's ten cards (one each of the first ten types) make the deck.
-    for (int type = 0; type < 10; ++type) {
-        ASSERT_GT(setup->m_anAvailable[type], 0) << type;
-        setup->SetActiveControl(&setup->m_aAvail[type]);
-        setup->m_aAvail[type].HandleInputEvent(CQVGuiControl::kEventAccept, 1);
-    }
-    ASSERT_EQ(setup->m_bDeckComplete, 1);
-    setup->m_cAccept.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
-    ASSERT_TRUE(manager->PanelExists(setup->m_pConfirm));
-    setup->m_pConfirm->HandleInputEvent(502, 1);
-    auto* game = dynamic_cast<CQVGuiDorvinGame*>(manager->GetTopModalPanel());
+    for (int type = 0; type < 10; ++type)
+        EXPECT_EQ(setup->m_anAvailable[type], 1) << "the party's cards: " << type;
+    const int wagerBefore = setup->m_pDorvin->m_nWager;
+    CQVDorvin* engine = setup->m_pDorvin;
+    auto* game = cardgame::WagerAndDeck(manager, setup, 5);
     ASSERT_NE(game, nullptr) << "the table replaces the set-up screen";
+    EXPECT_EQ(wagerBefore, 1);
+    EXPECT_EQ(game->GetGame(), engine) << "the table took the engine over";
+    EXPECT_EQ(engine->m_nWager, 15);
     CQVPartyTable& party = Server()->m_cPartyTable;
     for (int slot = 0; slot < 10; ++slot)
         EXPECT_EQ(party.m_nSideDeck[slot], slot) << "the side deck is kept for the next game";
