@@ -31,19 +31,19 @@ using clientframetest::ClientFrameWorld;
 
 constexpr uint64_t kCardNoObject = 0x7F000000;
 
-void WriteCardLayouts(const qeltest::TempDir& data) {
+void CardTestWriteLayouts(const qeltest::TempDir& data) {
     for (const char* name : {"dorvinsetup_p", "dorvinwager_p", "dorvingame_p", "confirm_p"})
         data.WriteFile(std::string(name) + ".gui", demodata::DemoGuiLayoutBytes(name));
     qeltest::WriteRoomRowArea(data, "cardarea", "cardroom", 1);
 }
 
-std::vector<int>& UnlockedAchievements() {
+std::vector<int>& CardTestUnlocked() {
     static std::vector<int> unlocked;
     return unlocked;
 }
 
 // Main-deck card of value 1 to 10.
-CDorvinCard MainCard(int value) {
+CDorvinCard CardTestMainCard(int value) {
     return CDorvinCard(CDorvinCard::kMainFirst + value - 1, 0, 0);
 }
 
@@ -54,7 +54,7 @@ protected:
         m_nSavedHeight = g_nScreenHeight;
         g_nScreenWidth = 800;
         g_nScreenHeight = 600;
-        m_server = std::make_unique<qeltest::ServerWorld>("CARDTEST", qeltest::FloorMaterials(), WriteCardLayouts);
+        m_server = std::make_unique<qeltest::ServerWorld>("CARDTEST", qeltest::FloorMaterials(), CardTestWriteLayouts);
         m_world = std::make_unique<ClientFrameWorld>();
         CServerQelAppInternal::s_pInternal = m_server->Internal();
         m_world->EnsureGui();
@@ -62,8 +62,8 @@ protected:
         App()->InstallGuiHostCalls();
         ASSERT_EQ(Gui()->Initialize(), 1);
         m_pSavedUnlock = g_cQVCCreatureStatsServices.UnlockAchievement;
-        g_cQVCCreatureStatsServices.UnlockAchievement = [](int id) { UnlockedAchievements().push_back(id); };
-        UnlockedAchievements().clear();
+        g_cQVCCreatureStatsServices.UnlockAchievement = [](int id) { CardTestUnlocked().push_back(id); };
+        CardTestUnlocked().clear();
         App()->m_nDorvinResult = -1;
         App()->m_nDorvinWager = -1;
     }
@@ -117,7 +117,7 @@ protected:
     static void Lay(CDorvinPlayer& side, const std::vector<int>& values) {
         side.ClearBoard();
         for (int value : values)
-            side.AddGameCard(MainCard(value));
+            side.AddGameCard(CardTestMainCard(value));
         side.m_bStanding = 1;
     }
     // Decides the set from the boards laid and closes the end-of-set box.
@@ -357,7 +357,7 @@ TEST_F(CardGameScreens, TheMatchCountsSetsToThree) {
         EXPECT_EQ(player.m_nSetsWon, s.playerSets);
         EXPECT_EQ(opponent.m_nSetsWon, s.opponentSets);
     }
-    EXPECT_EQ(UnlockedAchievements(), std::vector<int>{CQVGuiDorvinGame::kAchievementNineCards});
+    EXPECT_EQ(CardTestUnlocked(), std::vector<int>{CQVGuiDorvinGame::kAchievementNineCards});
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(table->m_aPlayerScore[i].m_cBorder.m_cParams.m_cFill == "dv_rounds_on") << i;
     EXPECT_TRUE(table->m_aOpponentScore[0].m_cBorder.m_cParams.m_cFill == "dv_rounds_on");
@@ -406,8 +406,8 @@ TEST_F(CardGameScreens, HelpAsksBeforeRiskyMoves) {
         CQVGuiDorvinGame* table = OpenTable(c.help);
         CDorvinPlayer& player = table->GetGame()->m_aPlayers[0];
         player.ClearBoard();
-        player.AddGameCard(MainCard(c.total - 10));
-        player.AddGameCard(MainCard(10));
+        player.AddGameCard(CardTestMainCard(c.total - 10));
+        player.AddGameCard(CardTestMainCard(10));
         table->m_nState = CQVGuiDorvinGame::kPlayerWait;
         if (c.move == kSide)
             table->HandlePlayHandCard(0);
