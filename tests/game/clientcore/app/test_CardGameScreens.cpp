@@ -436,4 +436,54 @@ TEST_F(CardGameScreens, HelpAsksBeforeRiskyMoves) {
     }
 }
 
+// Flipping and changing touch only the hand cards that allow it, at any
+// time; a hand card dropped on the board is played in the player's turn,
+// and only one per turn.
+TEST_F(CardGameScreens, HandCardsFlipChangeAndDropOnTheBoard) {
+    CQVGuiDorvinGame* table = OpenTable(0);
+    CDorvinPlayer& player = table->GetGame()->m_aPlayers[0];
+    player.m_aHand[0] = CDorvinCard(14, 0, 0);
+    player.m_aHand[1] = CDorvinCard(CDorvinCard::kChange, 0, 0);
+    player.m_aHand[2] = CDorvinCard(2, 0, 0);
+    player.m_aHand[3] = CDorvinCard(3, 0, 0);
+    table->m_nState = CQVGuiDorvinGame::kOpponentStep;
+    table->RefreshDisplay();
+    const int flipShown[4] = {1, 1, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(table->m_aFlip[i].IsVisible(), flipShown[i]) << i;
+        EXPECT_EQ(table->m_aChange[i].IsVisible(), i == 1 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(table->m_cFlipIcon.IsVisible(), 1);
+    EXPECT_EQ(table->m_cChangeIcon.IsVisible(), 1);
+    table->m_aFlip[0].HandleInputEvent(39, 1);
+    table->m_aPlayerHand[1].HandleInputEvent(CQVGuiControl::kEventRightClick, 1);
+    table->HandleFlipHandCard(2);
+    EXPECT_EQ(player.m_aHand[0].m_nSign, 1) << "flipped in the opponent's turn too";
+    EXPECT_EQ(player.m_aHand[1].m_nSign, 1);
+    EXPECT_EQ(player.m_aHand[2].m_nSign, 0) << "a plus card has no sign to flip";
+    table->m_aChange[1].HandleInputEvent(39, 1);
+    EXPECT_EQ(player.m_aHand[1].m_nValue, 2);
+    table->m_aChange[1].HandleInputEvent(39, 1);
+    EXPECT_EQ(player.m_aHand[1].m_nValue, 1);
+    EXPECT_STREQ(table->m_aPlayerHand[0].m_cLabel.GetText().CStr(), "-3");
+
+    player.ClearBoard();
+    player.AddGameCard(CardTestMainCard(10));
+    Manager()->SetControlUnderMouse(&table->m_aPlayerBoard[4]);
+    table->HandleHandCardDrop(&table->m_aPlayerHand[2]);
+    EXPECT_EQ(player.GetNumCardsPlayed(), 1) << "only in the player's turn";
+    table->m_nState = CQVGuiDorvinGame::kPlayerWait;
+    Manager()->SetControlUnderMouse(&table->m_aOpponentBoard[0]);
+    table->HandleHandCardDrop(&table->m_aPlayerHand[2]);
+    EXPECT_EQ(player.GetNumCardsPlayed(), 1) << "not on the opponent's board";
+    Manager()->SetControlUnderMouse(&table->m_aPlayerBoard[4]);
+    table->HandleHandCardDrop(&table->m_aPlayerHand[2]);
+    EXPECT_EQ(player.GetTotal(), 13);
+    EXPECT_EQ(player.m_aHand[2].m_nType, -1);
+    EXPECT_EQ(table->m_nState, CQVGuiDorvinGame::kPlayerPlayed);
+    table->HandleHandCardDrop(&table->m_aPlayerHand[3]);
+    EXPECT_EQ(player.GetTotal(), 13) << "one side card per turn";
+    Manager()->SetControlUnderMouse(nullptr);
+}
+
 }  // namespace
