@@ -155,12 +155,14 @@ CQVGuiDorvinGame::CQVGuiDorvinGame(CQVGuiManager* manager, CQVDorvin* game, int 
     InitControl(m_cStand, CQelString("BTN_YTEXT"), 1, 1);
     InitControl(m_cForfeit, CQelString("BTN_FORFEITGAME"), 1, 1);
     StopLoadFromLayout();
-    m_cEndTurn.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<DvnTableFn>(&CQVGuiDorvinGame::HandleContinue));
-    m_cStand.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<DvnTableFn>(&CQVGuiDorvinGame::HandleStand));
+    m_cEndTurn.AddEvent(CQVGuiControl::kEventAccept, this,
+                        static_cast<DvnTableFn>(&CQVGuiDorvinGame::HandleContinue));
+    m_cStand.AddEvent(CQVGuiControl::kEventAccept, this,
+                      static_cast<DvnTableFn>(&CQVGuiDorvinGame::HandleStand));
     m_cForfeit.AddEvent(CQVGuiControl::kEventAccept, this,
                         static_cast<DvnTableFn>(&CQVGuiDorvinGame::HandleForfeitButton));
-    for (CQVGuiButton* button : {static_cast<CQVGuiButton*>(&m_cEndTurn), static_cast<CQVGuiButton*>(&m_cStand),
-                                 &m_cForfeit}) {
+    for (CQVGuiButton* button :
+         {static_cast<CQVGuiButton*>(&m_cEndTurn), static_cast<CQVGuiButton*>(&m_cStand), &m_cForfeit}) {
         button->SetFlag(CQVGuiControl::kTakesFocus, 0);
         if (button != &m_cForfeit && button->m_cText.GetIdealHeight() > button->GetExtent().m_nHeight)
             button->m_cText.m_cParams.SetAlignment(kDvnTableTallTextAlignment);
@@ -270,151 +272,152 @@ int CQVGuiDorvinGame::DoGameSequence() {
     CDorvinPlayer& player = m_pGame->m_aPlayers[0];
     CDorvinPlayer& opponent = m_pGame->m_aPlayers[1];
     switch (m_nState) {
-    case kStartSet:
-        m_nState = m_bPlayerOpens ? kPlayerTurn : kOpponentStep;
-        m_bPlayerOpens = m_bPlayerOpens ? 0 : 1;
-        return 1;
-    case kPlayerTurn:
-        if (player.m_bStanding) {
-            m_nState = kPlayerTurnEnd;
+        case kStartSet:
+            m_nState = m_bPlayerOpens ? kPlayerTurn : kOpponentStep;
+            m_bPlayerOpens = m_bPlayerOpens ? 0 : 1;
             return 1;
-        }
-        ShowLight(m_cPlayerTurn, kDvnLightOn);
-        ShowLight(m_cOpponentTurn, kDvnLightOff);
-        PlaySound(kDvnStartTurn);
-        m_nState = kPlayerDraw;
-        m_fTimer = 0.1f;
-        return 0;
-    case kPlayerDraw: {
-        player.AddGameCard(m_pGame->DrawCard());
-        PlaySound(kDvnDrawMain);
-        if (!(m_nHelpShown & kShownFirstDraw)) {
-            m_nHelpShown |= kShownFirstDraw;
-            ShowPage(kPageFirstDraw, CQVGuiTutorial::kNoText, CQVGuiTutorial::kNoCancel);
-            m_pHelp->PlaceRightOf(&m_aPlayerBoard[0]);
-        }
-        if (player.m_bStanding)
-            m_fTimer = 0.4f;
-        if (player.GetTotal() >= 21)
-            PlaySound(kDvnWarnBust);
-        TurnCheck();
-        m_nState = kPlayerWait;
-        RefreshFocus();
-        RefreshDisplay();
-        return 0;
-    }
-    case kPlayerWait:
-        TurnCheck();
-        [[fallthrough]];
-    case kPlayerPlayed:
-        if (player.m_bStanding) {
-            m_nState = kPlayerTurnEnd;
-            return 1;
-        }
-        return 0;
-    case kPlayerTurnEnd: {
-        const int total = player.GetTotal();
-        if (total >= 21) {
-            ShowPage(kPageBust, CQVGuiTutorial::kNoText, CQVGuiTutorial::kNoCancel);
-        } else if (total == 20 && !(m_nHelpShown & kShownTwenty)) {
-            m_nHelpShown |= kShownTwenty;
-            ShowPage(kPageTwenty, CQVGuiTutorial::kNoText, CQVGuiTutorial::kNoCancel);
-        }
-        m_nState = m_pGame->DetermineWinner() != CQVDorvin::kSetGoesOn ? kAfterTurn : kOpponentTurn;
-        return 1;
-    }
-    case kOpponentTurn:
-        if (opponent.m_bStanding) {
-            m_nState = kAfterTurn;
-            return 1;
-        }
-        ShowLight(m_cPlayerTurn, kDvnLightOff);
-        ShowLight(m_cOpponentTurn, kDvnLightOn);
-        PlaySound(kDvnStartTurn);
-        m_nState = kOpponentStep;
-        m_fTimer = 0.1f;
-        if (!(m_nHelpShown & kShownOpponentTurn)) {
-            m_nHelpShown |= kShownOpponentTurn;
-            ShowPage(kPageOpponentTurn, CQVGuiTutorial::kNoText, CQVGuiTutorial::kNoCancel);
-        }
-        return 0;
-    case kOpponentStep: {
-        const int step = m_pGame->PlayAITurn(opponent, player, m_pGame->m_nAIState);
-        m_pGame->m_nAIState = step;
-        if (step == 0) {
-            m_nState = kAfterTurn;
-            m_fTimer = 0.4f;
-            return 1;
-        }
-        if (step == 1) {
-            PlaySound(kDvnDrawMain);
-            if (opponent.GetTotal() >= 21)
-                PlaySound(kDvnWarnBust);
-        } else if (step == 2) {
-            PlaySound(kDvnPlaySide);
-        }
-        if (step == 1 || step == 2) {
-            m_fTimer = 0.2f;
-            if (opponent.GetTotal() == 20 && !(m_nHelpShown & kShownTwenty)) {
-                m_nHelpShown |= kShownTwenty;
-                ShowPage(kPageTwenty, CQVGuiTutorial::kNoText, CQVGuiTutorial::kNoCancel);
+        case kPlayerTurn:
+            if (player.m_bStanding) {
+                m_nState = kPlayerTurnEnd;
+                return 1;
             }
-        } else if (step == 3) {
-            PlayGui(0);
-        } else if (step == 4) {
-            m_cEndTurn.m_fFlashTime = CQVGuiActivatedButton::kFlashSeconds;
-            m_cEndTurn.m_vFlashColour = CGuiInGame::COLOR_RED;
-            PlayGui(0);
-        }
-        RefreshDisplay();
-        return 0;
-    }
-    case kAfterTurn: {
-        const int result = m_pGame->DetermineWinner();
-        if (result == CQVDorvin::kSetGoesOn) {
-            m_nState = kPlayerTurn;
+            ShowLight(m_cPlayerTurn, kDvnLightOn);
+            ShowLight(m_cOpponentTurn, kDvnLightOff);
+            PlaySound(kDvnStartTurn);
+            m_nState = kPlayerDraw;
+            m_fTimer = 0.1f;
+            return 0;
+        case kPlayerDraw: {
+            player.AddGameCard(m_pGame->DrawCard());
+            PlaySound(kDvnDrawMain);
+            if (!(m_nHelpShown & kShownFirstDraw)) {
+                m_nHelpShown |= kShownFirstDraw;
+                ShowPage(kPageFirstDraw, CQVGuiTutorial::kNoText, CQVGuiTutorial::kNoCancel);
+                m_pHelp->PlaceRightOf(&m_aPlayerBoard[0]);
+            }
+            if (player.m_bStanding)
+                m_fTimer = 0.4f;
+            if (player.GetTotal() >= 21)
+                PlaySound(kDvnWarnBust);
+            TurnCheck();
+            m_nState = kPlayerWait;
+            RefreshFocus();
             RefreshDisplay();
             return 0;
         }
-        uint32_t message = kMsgTie;
-        m_pszResultSound = nullptr;
-        if (result == CQVDorvin::kOpponentWon) {
-            ++opponent.m_nSetsWon;
-            message = opponent.m_nSetsWon < kSetsToWin ? kMsgLoseSet : kMsgLoseMatch;
-            m_pszResultSound = opponent.m_nSetsWon < kSetsToWin ? "mgs_loseset" : "mgs_losematch";
-        } else if (result == CQVDorvin::kPlayerWon) {
-            if (player.GetNumCardsPlayed() == kBoard && g_cQVCCreatureStatsServices.UnlockAchievement != nullptr)
-                g_cQVCCreatureStatsServices.UnlockAchievement(kAchievementNineCards);
-            ++player.m_nSetsWon;
-            message = player.m_nSetsWon < kSetsToWin ? kMsgWinSet : kMsgWinMatch;
-            m_pszResultSound = player.m_nSetsWon < kSetsToWin ? "mgs_winset" : "mgs_winmatch";
+        case kPlayerWait:
+            TurnCheck();
+            [[fallthrough]];
+        case kPlayerPlayed:
+            if (player.m_bStanding) {
+                m_nState = kPlayerTurnEnd;
+                return 1;
+            }
+            return 0;
+        case kPlayerTurnEnd: {
+            const int total = player.GetTotal();
+            if (total >= 21) {
+                ShowPage(kPageBust, CQVGuiTutorial::kNoText, CQVGuiTutorial::kNoCancel);
+            } else if (total == 20 && !(m_nHelpShown & kShownTwenty)) {
+                m_nHelpShown |= kShownTwenty;
+                ShowPage(kPageTwenty, CQVGuiTutorial::kNoText, CQVGuiTutorial::kNoCancel);
+            }
+            m_nState = m_pGame->DetermineWinner() != CQVDorvin::kSetGoesOn ? kAfterTurn : kOpponentTurn;
+            return 1;
         }
-        m_pEndOfSet->SetAllowCancel(0);
-        m_pEndOfSet->SetMessage(message);
-        m_nState = kAnnounce;
-        RefreshDisplay();
-        return 0;
-    }
-    case kAnnounce:
-        PlaySound(m_pszResultSound);
-        m_pszResultSound = nullptr;
-        m_pEndOfSet->SetMessageColors(CGuiInGame::COLOR_DARK_GOLD, CGuiInGame::COLOR_NEW_HIGHLIGHT);
-        m_pEndOfSet->SetCallback(&CQVGuiDorvinGame::HandleEndDialog, this);
-        if (m_pManager != nullptr)
-            m_pManager->AddPanel(m_pEndOfSet, 1, 1);
-        m_nState = kWaitEndOfSet;
-        RefreshDisplay();
-        return 0;
-    case kWaitEndOfSet:
-        return 0;
-    case kNextSet:
-        StartNewGame();
-        return 0;
-    case kMatchOver:
-        EndMatch();
-        return 0;
-    default:
-        return 0;
+        case kOpponentTurn:
+            if (opponent.m_bStanding) {
+                m_nState = kAfterTurn;
+                return 1;
+            }
+            ShowLight(m_cPlayerTurn, kDvnLightOff);
+            ShowLight(m_cOpponentTurn, kDvnLightOn);
+            PlaySound(kDvnStartTurn);
+            m_nState = kOpponentStep;
+            m_fTimer = 0.1f;
+            if (!(m_nHelpShown & kShownOpponentTurn)) {
+                m_nHelpShown |= kShownOpponentTurn;
+                ShowPage(kPageOpponentTurn, CQVGuiTutorial::kNoText, CQVGuiTutorial::kNoCancel);
+            }
+            return 0;
+        case kOpponentStep: {
+            const int step = m_pGame->PlayAITurn(opponent, player, m_pGame->m_nAIState);
+            m_pGame->m_nAIState = step;
+            if (step == 0) {
+                m_nState = kAfterTurn;
+                m_fTimer = 0.4f;
+                return 1;
+            }
+            if (step == 1) {
+                PlaySound(kDvnDrawMain);
+                if (opponent.GetTotal() >= 21)
+                    PlaySound(kDvnWarnBust);
+            } else if (step == 2) {
+                PlaySound(kDvnPlaySide);
+            }
+            if (step == 1 || step == 2) {
+                m_fTimer = 0.2f;
+                if (opponent.GetTotal() == 20 && !(m_nHelpShown & kShownTwenty)) {
+                    m_nHelpShown |= kShownTwenty;
+                    ShowPage(kPageTwenty, CQVGuiTutorial::kNoText, CQVGuiTutorial::kNoCancel);
+                }
+            } else if (step == 3) {
+                PlayGui(0);
+            } else if (step == 4) {
+                m_cEndTurn.m_fFlashTime = CQVGuiActivatedButton::kFlashSeconds;
+                m_cEndTurn.m_vFlashColour = CGuiInGame::COLOR_RED;
+                PlayGui(0);
+            }
+            RefreshDisplay();
+            return 0;
+        }
+        case kAfterTurn: {
+            const int result = m_pGame->DetermineWinner();
+            if (result == CQVDorvin::kSetGoesOn) {
+                m_nState = kPlayerTurn;
+                RefreshDisplay();
+                return 0;
+            }
+            uint32_t message = kMsgTie;
+            m_pszResultSound = nullptr;
+            if (result == CQVDorvin::kOpponentWon) {
+                ++opponent.m_nSetsWon;
+                message = opponent.m_nSetsWon < kSetsToWin ? kMsgLoseSet : kMsgLoseMatch;
+                m_pszResultSound = opponent.m_nSetsWon < kSetsToWin ? "mgs_loseset" : "mgs_losematch";
+            } else if (result == CQVDorvin::kPlayerWon) {
+                if (player.GetNumCardsPlayed() == kBoard &&
+                    g_cQVCCreatureStatsServices.UnlockAchievement != nullptr)
+                    g_cQVCCreatureStatsServices.UnlockAchievement(kAchievementNineCards);
+                ++player.m_nSetsWon;
+                message = player.m_nSetsWon < kSetsToWin ? kMsgWinSet : kMsgWinMatch;
+                m_pszResultSound = player.m_nSetsWon < kSetsToWin ? "mgs_winset" : "mgs_winmatch";
+            }
+            m_pEndOfSet->SetAllowCancel(0);
+            m_pEndOfSet->SetMessage(message);
+            m_nState = kAnnounce;
+            RefreshDisplay();
+            return 0;
+        }
+        case kAnnounce:
+            PlaySound(m_pszResultSound);
+            m_pszResultSound = nullptr;
+            m_pEndOfSet->SetMessageColors(CGuiInGame::COLOR_DARK_GOLD, CGuiInGame::COLOR_NEW_HIGHLIGHT);
+            m_pEndOfSet->SetCallback(&CQVGuiDorvinGame::HandleEndDialog, this);
+            if (m_pManager != nullptr)
+                m_pManager->AddPanel(m_pEndOfSet, 1, 1);
+            m_nState = kWaitEndOfSet;
+            RefreshDisplay();
+            return 0;
+        case kWaitEndOfSet:
+            return 0;
+        case kNextSet:
+            StartNewGame();
+            return 0;
+        case kMatchOver:
+            EndMatch();
+            return 0;
+        default:
+            return 0;
     }
 }
 
@@ -446,36 +449,36 @@ void CQVGuiDorvinGame::HandleTutorialClose(void* target, CQVGuiControl*) {
         return;
     }
     switch (page) {
-    case kPageFirstDraw:
-        self->ShowPages(kDvnSidePagesAfterDraw, 5);
-        help.PlaceAbove(&self->m_aPlayerHand[0]);
-        break;
-    case kPageSideCards:
-    case kPageSideCardsLast:
-        self->ShowPages(kDvnTurnPages, 3);
-        help.PlaceAbove(&self->m_cEndTurn);
-        break;
-    case kPageStand:
-        self->m_pGame->m_aPlayers[0].m_bStanding = 1;
-        [[fallthrough]];
-    case kPageEndTurn:
-        self->m_nState = kPlayerTurnEnd;
-        self->m_fTimer = 0.4f;
-        self->RefreshDisplay();
-        break;
-    case kPagePlaySide:
-        self->m_pGame->UsePlayerSidedeckCard(self->m_nPendingSideCard);
-        self->m_nPendingSideCard = -1;
-        self->PlaySound(kDvnPlaySide);
-        self->m_nState = kPlayerPlayed;
-        self->RefreshDisplay();
-        self->ReconnectSidedeckButtons();
-        break;
-    case kPageMatchOver:
-        self->EndMatch();
-        break;
-    default:
-        break;
+        case kPageFirstDraw:
+            self->ShowPages(kDvnSidePagesAfterDraw, 5);
+            help.PlaceAbove(&self->m_aPlayerHand[0]);
+            break;
+        case kPageSideCards:
+        case kPageSideCardsLast:
+            self->ShowPages(kDvnTurnPages, 3);
+            help.PlaceAbove(&self->m_cEndTurn);
+            break;
+        case kPageStand:
+            self->m_pGame->m_aPlayers[0].m_bStanding = 1;
+            [[fallthrough]];
+        case kPageEndTurn:
+            self->m_nState = kPlayerTurnEnd;
+            self->m_fTimer = 0.4f;
+            self->RefreshDisplay();
+            break;
+        case kPagePlaySide:
+            self->m_pGame->UsePlayerSidedeckCard(self->m_nPendingSideCard);
+            self->m_nPendingSideCard = -1;
+            self->PlaySound(kDvnPlaySide);
+            self->m_nState = kPlayerPlayed;
+            self->RefreshDisplay();
+            self->ReconnectSidedeckButtons();
+            break;
+        case kPageMatchOver:
+            self->EndMatch();
+            break;
+        default:
+            break;
     }
 }
 
@@ -628,8 +631,8 @@ void CQVGuiDorvinGame::HandleForfeitButton(CQVGuiControl* control) {
 void CQVGuiDorvinGame::HandleQuitDialog(void* target, CQVGuiControl*) {
     auto* self = static_cast<CQVGuiDorvinGame*>(target);
     CGuiInGame* gui = QVScreenInGameGui();
-    if (self == nullptr || gui == nullptr || gui->m_pMessageBox == nullptr || !gui->m_pMessageBox->m_bAccepted ||
-        self->m_bEnded)
+    if (self == nullptr || gui == nullptr || gui->m_pMessageBox == nullptr ||
+        !gui->m_pMessageBox->m_bAccepted || self->m_bEnded)
         return;
     // A forfeit is a loss, whatever the sets won.
     self->m_bEnded = 1;

@@ -44,7 +44,12 @@ public:
         kMatchOver = 12,
     };
     // Help-shown flags.
-    enum : int { kShownFirstDraw = 0x02, kShownOpponentTurn = 0x04, kShownOpening = 0x08, kShownTwenty = 0x10 };
+    enum : int {
+        kShownFirstDraw = 0x02,
+        kShownOpponentTurn = 0x04,
+        kShownOpening = 0x08,
+        kShownTwenty = 0x10
+    };
     // Help pages and texts.
     enum : uint32_t {
         kPageOpening1 = 38631,

@@ -41,9 +41,11 @@ CQVGuiWagerPopup::CQVGuiWagerPopup(CQVGuiManager* manager, CQVGuiDorvinStart* ow
                      static_cast<WagerPopupFn>(&CQVGuiWagerPopup::HandleButtonMore));
     m_cWager.AddEvent(CQVGuiControl::kEventAccept, this,
                       static_cast<WagerPopupFn>(&CQVGuiWagerPopup::HandleButtonWager));
-    m_cQuit.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<WagerPopupFn>(&CQVGuiWagerPopup::HandleButtonQuit));
-    for (CQVGuiControl* button : {static_cast<CQVGuiControl*>(&m_cLess), static_cast<CQVGuiControl*>(&m_cMore),
-                                  static_cast<CQVGuiControl*>(&m_cWager), static_cast<CQVGuiControl*>(&m_cQuit)})
+    m_cQuit.AddEvent(CQVGuiControl::kEventAccept, this,
+                     static_cast<WagerPopupFn>(&CQVGuiWagerPopup::HandleButtonQuit));
+    for (CQVGuiControl* button :
+         {static_cast<CQVGuiControl*>(&m_cLess), static_cast<CQVGuiControl*>(&m_cMore),
+          static_cast<CQVGuiControl*>(&m_cWager), static_cast<CQVGuiControl*>(&m_cQuit)})
         button->SetFlag(CQVGuiControl::kTakesFocus, 0);
     m_cLess.m_fRepeatInterval = kRepeatSeconds;
     m_cMore.m_fRepeatInterval = kRepeatSeconds;
@@ -79,45 +81,55 @@ void CQVGuiWagerPopup::Draw(float dt) {
 int CQVGuiWagerPopup::HandleInputEvent(int event, int down) {
     if (down) {
         switch (event) {
-        case CQVGuiControl::kEventAccept:
-        case 45:
-            if (m_pOwner != nullptr) {
-                if (m_pOwner->m_pDorvin != nullptr)
-                    m_pOwner->m_pDorvin->m_nWager = m_nWager;
-                m_pOwner->SetActiveControl(&m_pOwner->m_aAvail[0]);
-            }
-            if (m_pManager != nullptr) {
-                m_pManager->PlayGuiSound(0);
-                if (m_pManager->GetTopModalPanel() == this)
-                    m_pManager->PopModalPanel();
-            }
-            MarkForRemoval(0);
-            return 1;
-        case CQVGuiControl::kEventBack:
-        case 46:
-            if (m_pManager != nullptr)
-                m_pManager->PlayGuiSound(0);
-            if (m_pOwner != nullptr)
-                m_pOwner->AskToQuit();
-            return 1;
-        case 47: case 50: case 58: case 59: case 62: case 63:
-            if (m_nWager >= 2) {
+            case CQVGuiControl::kEventAccept:
+            case 45:
+                if (m_pOwner != nullptr) {
+                    if (m_pOwner->m_pDorvin != nullptr)
+                        m_pOwner->m_pDorvin->m_nWager = m_nWager;
+                    m_pOwner->SetActiveControl(&m_pOwner->m_aAvail[0]);
+                }
+                if (m_pManager != nullptr) {
+                    m_pManager->PlayGuiSound(0);
+                    if (m_pManager->GetTopModalPanel() == this)
+                        m_pManager->PopModalPanel();
+                }
+                MarkForRemoval(0);
+                return 1;
+            case CQVGuiControl::kEventBack:
+            case 46:
                 if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(1);
-                --m_nWager;
-                UpdateWagerText();
-            }
-            break;
-        case 48: case 49: case 57: case 60: case 61: case 64:
-            if (m_nWager < m_nMaximum) {
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(1);
-                ++m_nWager;
-                UpdateWagerText();
-            }
-            break;
-        default:
-            break;
+                    m_pManager->PlayGuiSound(0);
+                if (m_pOwner != nullptr)
+                    m_pOwner->AskToQuit();
+                return 1;
+            case 47:
+            case 50:
+            case 58:
+            case 59:
+            case 62:
+            case 63:
+                if (m_nWager >= 2) {
+                    if (m_pManager != nullptr)
+                        m_pManager->PlayGuiSound(1);
+                    --m_nWager;
+                    UpdateWagerText();
+                }
+                break;
+            case 48:
+            case 49:
+            case 57:
+            case 60:
+            case 61:
+            case 64:
+                if (m_nWager < m_nMaximum) {
+                    if (m_pManager != nullptr)
+                        m_pManager->PlayGuiSound(1);
+                    ++m_nWager;
+                    UpdateWagerText();
+                }
+                break;
+            default:
+                break;
         }
     }
     return CQVGuiPanel::HandleInputEvent(event, down);

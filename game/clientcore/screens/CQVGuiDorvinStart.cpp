@@ -38,18 +38,18 @@ uint32_t DvnSetupHelpText(int type) {
     if (type >= 12 && type <= 17)
         return 128420;
     switch (type) {
-    case 18:
-        return 128423;
-    case 19:
-        return 128422;
-    case 20:
-        return 128424;
-    case 21:
-        return 128425;
-    case 22:
-        return 128421;
-    default:
-        return 0;
+        case 18:
+            return 128423;
+        case 19:
+            return 128422;
+        case 20:
+            return 128424;
+        case 21:
+            return 128425;
+        case 22:
+            return 128421;
+        default:
+            return 0;
     }
 }
 
@@ -59,7 +59,8 @@ void DvnSetupLink(CQVGuiNavigable& from, int direction, CQVGuiControl& to) {
 
 }  // namespace
 
-CQVGuiDorvinStart::CQVGuiDorvinStart(CQVGuiManager* manager, int wager, int deckRow, int help, uint64_t opponent)
+CQVGuiDorvinStart::CQVGuiDorvinStart(CQVGuiManager* manager, int wager, int deckRow, int help,
+                                     uint64_t opponent)
     : CQVGuiPanel(manager) {
     m_pConfirm = new CQVGuiDorvinPopup<CQVGuiMessageBox>(manager);
     m_pHelp = new CQVGuiDorvinPopup<CQVGuiTutorial>(manager);
@@ -94,10 +95,12 @@ CQVGuiDorvinStart::CQVGuiDorvinStart(CQVGuiManager* manager, int wager, int deck
         m_aAvailNum[i].SetFlag(CQVGuiControl::kNoHitTest, 1);
         CQVGuiDorvinCard& card = m_aAvail[i];
         card.SetUserValue(i);
-        card.AddEvent(CQVGuiControl::kEventEnter, this, static_cast<DvnSetupFn>(&CQVGuiDorvinStart::OnAvailCardEntered));
+        card.AddEvent(CQVGuiControl::kEventEnter, this,
+                      static_cast<DvnSetupFn>(&CQVGuiDorvinStart::OnAvailCardEntered));
         card.AddEvent(CQVGuiDorvinCard::kEventDrop, this,
                       static_cast<DvnSetupFn>(&CQVGuiDorvinStart::HandleAvailCardDrop));
-        card.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<DvnSetupFn>(&CQVGuiDorvinStart::HandleMoveCard));
+        card.AddEvent(CQVGuiControl::kEventAccept, this,
+                      static_cast<DvnSetupFn>(&CQVGuiDorvinStart::HandleMoveCard));
     }
     for (int i = 0; i < kSideDeckSlots; ++i) {
         CQelString tag;
@@ -112,7 +115,8 @@ CQVGuiDorvinStart::CQVGuiDorvinStart(CQVGuiManager* manager, int wager, int deck
                       static_cast<DvnSetupFn>(&CQVGuiDorvinStart::OnChosenCardEntered));
         card.AddEvent(CQVGuiDorvinCard::kEventDrop, this,
                       static_cast<DvnSetupFn>(&CQVGuiDorvinStart::HandleChosenCardDrop));
-        card.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<DvnSetupFn>(&CQVGuiDorvinStart::HandleMoveCard));
+        card.AddEvent(CQVGuiControl::kEventAccept, this,
+                      static_cast<DvnSetupFn>(&CQVGuiDorvinStart::HandleMoveCard));
         card.SetCard(CDorvinCard());
     }
     InitControl(m_cAccept, CQelString("BTN_ATEXT"), 1, 1);
@@ -123,7 +127,8 @@ CQVGuiDorvinStart::CQVGuiDorvinStart(CQVGuiManager* manager, int wager, int deck
     StopLoadFromLayout();
     m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this,
                        static_cast<DvnSetupFn>(&CQVGuiDorvinStart::HandleAcceptButton));
-    m_cClear.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<DvnSetupFn>(&CQVGuiDorvinStart::ClearSideDeck));
+    m_cClear.AddEvent(CQVGuiControl::kEventAccept, this,
+                      static_cast<DvnSetupFn>(&CQVGuiDorvinStart::ClearSideDeck));
     m_cAccept.SetFlag(CQVGuiControl::kTakesFocus, 0);
     m_cClear.SetFlag(CQVGuiControl::kTakesFocus, 0);
     // Grid slot 23 stands for no card type: hidden and out of reach.
@@ -458,11 +463,13 @@ void CQVGuiDorvinStart::HandleQuitDialog(void* target, CQVGuiControl*) {
     CQVGuiMessageBox* box = DvnSetupSharedBox();
     if (self == nullptr || box == nullptr || !box->m_bAccepted)
         return;
-    if (self->m_pWager != nullptr && self->m_pManager != nullptr && self->m_pManager->PanelExists(self->m_pWager))
+    if (self->m_pWager != nullptr && self->m_pManager != nullptr &&
+        self->m_pManager->PanelExists(self->m_pWager))
         self->m_pManager->RemovePanel(self->m_pWager);
     self->MarkForDeletion(0);
     const int wager = self->m_pDorvin != nullptr ? self->m_pDorvin->m_nWager : 0;
-    const uint64_t opponent = self->m_pDorvin != nullptr ? self->m_pDorvin->m_oidOpponent : CQVDorvin::kNoObject;
+    const uint64_t opponent =
+        self->m_pDorvin != nullptr ? self->m_pDorvin->m_oidOpponent : CQVDorvin::kNoObject;
     if (CClientQelAppInternal* client = QVScreenClient())
         client->EndDorvinGame(0, wager, 0, opponent);
 }

@@ -87,7 +87,8 @@ TEST_F(CardGameInPlay, TheCardTableStartsAMatchPlayedToItsEndForTheWager) {
             return true;
         if (!manager->PanelExists(game))
             return false;
-        if (manager->PanelExists(game->m_pEndOfSet) && !game->m_pEndOfSet->GetFlag(CQVGuiPanel::kRemovePending)) {
+        if (manager->PanelExists(game->m_pEndOfSet) &&
+            !game->m_pEndOfSet->GetFlag(CQVGuiPanel::kRemovePending)) {
             ++sets;
             game->m_pEndOfSet->HandleInputEvent(502, 1);
         } else if (game->m_nState == CQVGuiDorvinGame::kPlayerWait && game->m_fTimer < 0.0f) {

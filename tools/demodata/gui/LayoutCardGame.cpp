@@ -25,14 +25,14 @@ struct CardFace {
     const char* text;
 };
 constexpr CardFace kCardFaces[23] = {
-    {"dcards_pos_p", "+1"},      {"dcards_pos_p", "+2"},      {"dcards_pos_p", "+3"},
-    {"dcards_pos_p", "+4"},      {"dcards_pos_p", "+5"},      {"dcards_pos_p", "+6"},
-    {"dcards_neg_p", "-1"},      {"dcards_neg_p", "-2"},      {"dcards_neg_p", "-3"},
-    {"dcards_neg_p", "-4"},      {"dcards_neg_p", "-5"},      {"dcards_neg_p", "-6"},
-    {"dcards_dblpos_p", "+-1"},  {"dcards_dblpos_p", "+-2"},  {"dcards_dblpos_p", "+-3"},
-    {"dcards_dblpos_p", "+-4"},  {"dcards_dblpos_p", "+-5"},  {"dcards_dblpos_p", "+-6"},
-    {"dcards_gold_p", "+-1T"},   {"dcards_gold_p", "D"},      {"dcards_gold_p", "2&4"},
-    {"dcards_gold_p", "3&6"},    {"dcards_gold_p", "1+-2"},
+    {"dcards_pos_p", "+1"},     {"dcards_pos_p", "+2"},     {"dcards_pos_p", "+3"},
+    {"dcards_pos_p", "+4"},     {"dcards_pos_p", "+5"},     {"dcards_pos_p", "+6"},
+    {"dcards_neg_p", "-1"},     {"dcards_neg_p", "-2"},     {"dcards_neg_p", "-3"},
+    {"dcards_neg_p", "-4"},     {"dcards_neg_p", "-5"},     {"dcards_neg_p", "-6"},
+    {"dcards_dblpos_p", "+-1"}, {"dcards_dblpos_p", "+-2"}, {"dcards_dblpos_p", "+-3"},
+    {"dcards_dblpos_p", "+-4"}, {"dcards_dblpos_p", "+-5"}, {"dcards_dblpos_p", "+-6"},
+    {"dcards_gold_p", "+-1T"},  {"dcards_gold_p", "D"},     {"dcards_gold_p", "2&4"},
+    {"dcards_gold_p", "3&6"},   {"dcards_gold_p", "1+-2"},
 };
 
 // A card: its picture stretched over it, a highlight frame; then its inner
@@ -79,7 +79,8 @@ std::string WriteCardSetupLayout() {
         }
         for (int slot = 0; slot < 10; ++slot) {
             // Odd places in the left column, even ones in the right.
-            const qeltest::GuiRect rect{slot % 2 == 1 ? 470 : 536, 50 + (slot / 2) * 90, kCardWidth, kCardHeight};
+            const qeltest::GuiRect rect{slot % 2 == 1 ? 470 : 536, 50 + (slot / 2) * 90, kCardWidth,
+                                        kCardHeight};
             std::snprintf(button, sizeof button, "BTN_CHOSEN%d", slot);
             std::snprintf(label, sizeof label, "LBL_CHOSEN%d", slot);
             Card(gff, controls, button, label, id, rect, "", "");
@@ -133,12 +134,12 @@ std::string WriteCardTableLayout() {
             const int row = i / 3, column = i % 3;
             std::snprintf(button, sizeof button, "BTN_PLR%d", i);
             std::snprintf(label, sizeof label, "LBL_PLR%d", i);
-            Card(gff, controls, button, label, id, {60 + column * 70, 80 + row * 90, kCardWidth, kCardHeight}, "",
-                 "");
+            Card(gff, controls, button, label, id, {60 + column * 70, 80 + row * 90, kCardWidth, kCardHeight},
+                 "", "");
             std::snprintf(button, sizeof button, "BTN_NPC%d", i);
             std::snprintf(label, sizeof label, "LBL_NPC%d", i);
-            Card(gff, controls, button, label, id, {530 + column * 70, 80 + row * 90, kCardWidth, kCardHeight}, "",
-                 "");
+            Card(gff, controls, button, label, id,
+                 {530 + column * 70, 80 + row * 90, kCardWidth, kCardHeight}, "", "");
         }
         for (int i = 0; i < 4; ++i) {
             const int left = 30 + i * 70;
@@ -164,10 +165,12 @@ std::vector<DemoModuleFile> CardGameTextures() {
         const char* name;
         uint8_t b, g, r;
     } kTextures[] = {
-        {"dcards_pos_p", 200, 110, 40},    {"dcards_neg_p", 40, 40, 190},    {"dcards_dblpos_p", 190, 60, 150},
-        {"dcards_dblneg_p", 120, 30, 110}, {"dcards_gold_p", 40, 180, 220},  {"dcards_generic_p", 70, 160, 70},
-        {"dcards_back_p", 90, 70, 60},     {"dv_playerliteon", 60, 250, 250}, {"dv_playerliteoff", 30, 60, 60},
-        {"dv_rounds_on", 40, 230, 250},    {"dv_rounds_off", 40, 50, 60},
+        {"dcards_pos_p", 200, 110, 40},    {"dcards_neg_p", 40, 40, 190},
+        {"dcards_dblpos_p", 190, 60, 150}, {"dcards_dblneg_p", 120, 30, 110},
+        {"dcards_gold_p", 40, 180, 220},   {"dcards_generic_p", 70, 160, 70},
+        {"dcards_back_p", 90, 70, 60},     {"dv_playerliteon", 60, 250, 250},
+        {"dv_playerliteoff", 30, 60, 60},  {"dv_rounds_on", 40, 230, 250},
+        {"dv_rounds_off", 40, 50, 60},
     };
     std::vector<DemoModuleFile> files;
     for (const auto& t : kTextures) {

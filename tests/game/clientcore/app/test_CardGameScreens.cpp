@@ -54,7 +54,8 @@ protected:
         m_nSavedHeight = g_nScreenHeight;
         g_nScreenWidth = 800;
         g_nScreenHeight = 600;
-        m_server = std::make_unique<qeltest::ServerWorld>("CARDTEST", qeltest::FloorMaterials(), CardTestWriteLayouts);
+        m_server = std::make_unique<qeltest::ServerWorld>("CARDTEST", qeltest::FloorMaterials(),
+                                                          CardTestWriteLayouts);
         m_world = std::make_unique<ClientFrameWorld>();
         CServerQelAppInternal::s_pInternal = m_server->Internal();
         m_world->EnsureGui();
@@ -149,22 +150,23 @@ TEST_F(CardGameScreens, TheLayoutsBindEveryControl) {
         ExpectBound({&setup->m_aAvail[i], &setup->m_aAvail[i].m_cLabel, &setup->m_aAvailNum[i]});
     for (const CQVGuiDorvinCard& card : setup->m_aChosen)
         ExpectBound({&card, &card.m_cLabel});
-    ExpectBound({&setup->m_cTitle, &setup->m_cAccept, &setup->m_cClear, &setup->m_cLeftText, &setup->m_cRightText,
-                 &setup->m_cHelpLine});
+    ExpectBound({&setup->m_cTitle, &setup->m_cAccept, &setup->m_cClear, &setup->m_cLeftText,
+                 &setup->m_cRightText, &setup->m_cHelpLine});
     CQVGuiWagerPopup* wager = setup->m_pWager;
     ASSERT_NE(wager, nullptr);
-    ExpectBound({&wager->m_cTitle, &wager->m_cMaximum, &wager->m_cWagerValue, &wager->m_cLess, &wager->m_cMore,
-                 &wager->m_cWager, &wager->m_cQuit, &wager->m_cBar, &wager->m_cBackground});
+    ExpectBound({&wager->m_cTitle, &wager->m_cMaximum, &wager->m_cWagerValue, &wager->m_cLess,
+                 &wager->m_cMore, &wager->m_cWager, &wager->m_cQuit, &wager->m_cBar, &wager->m_cBackground});
     CQVGuiDorvinGame* table = OpenTable(0);
-    ExpectBound({&table->m_cPlayerName, &table->m_cOpponentName, &table->m_cPlayerTotal, &table->m_cOpponentTotal,
-                 &table->m_cPlayerSideDeck, &table->m_cOpponentSideDeck, &table->m_cPlayerTurn,
-                 &table->m_cOpponentTurn, &table->m_cFlipIcon, &table->m_cFlipLegend, &table->m_cChangeIcon,
-                 &table->m_cChangeLegend, &table->m_cEndTurn, &table->m_cStand, &table->m_cForfeit});
+    ExpectBound({&table->m_cPlayerName, &table->m_cOpponentName, &table->m_cPlayerTotal,
+                 &table->m_cOpponentTotal, &table->m_cPlayerSideDeck, &table->m_cOpponentSideDeck,
+                 &table->m_cPlayerTurn, &table->m_cOpponentTurn, &table->m_cFlipIcon, &table->m_cFlipLegend,
+                 &table->m_cChangeIcon, &table->m_cChangeLegend, &table->m_cEndTurn, &table->m_cStand,
+                 &table->m_cForfeit});
     for (int i = 0; i < CQVGuiDorvinGame::kSetsToWin; ++i)
         ExpectBound({&table->m_aPlayerScore[i], &table->m_aOpponentScore[i]});
     for (int i = 0; i < CQVGuiDorvinGame::kBoard; ++i)
-        ExpectBound({&table->m_aPlayerBoard[i], &table->m_aPlayerBoard[i].m_cLabel, &table->m_aOpponentBoard[i],
-                     &table->m_aOpponentBoard[i].m_cLabel});
+        ExpectBound({&table->m_aPlayerBoard[i], &table->m_aPlayerBoard[i].m_cLabel,
+                     &table->m_aOpponentBoard[i], &table->m_aOpponentBoard[i].m_cLabel});
     for (int i = 0; i < CQVGuiDorvinGame::kHand; ++i)
         ExpectBound({&table->m_aPlayerHand[i], &table->m_aPlayerHand[i].m_cLabel, &table->m_aOpponentHand[i],
                      &table->m_aOpponentHand[i].m_cLabel, &table->m_aFlip[i], &table->m_aChange[i]});
@@ -215,8 +217,8 @@ TEST_F(CardGameScreens, SetupKeepsTheCountsAndStartsTheMatch) {
                 EXPECT_EQ(setup->m_anAvailable[type], -1) << "step " << step << " type " << type;
                 EXPECT_EQ(inDeck[type], 0) << "step " << step << " type " << type;
             } else {
-                EXPECT_EQ(setup->m_anAvailable[type] + inDeck[type], owned[type]) << "step " << step << " type "
-                                                                                 << type;
+                EXPECT_EQ(setup->m_anAvailable[type] + inDeck[type], owned[type])
+                    << "step " << step << " type " << type;
             }
         }
     };
@@ -226,20 +228,20 @@ TEST_F(CardGameScreens, SetupKeepsTheCountsAndStartsTheMatch) {
         const int pick = static_cast<int>((seed >> 8) % 24);
         const int slot = static_cast<int>((seed >> 16) % 10);
         switch ((seed >> 4) % 4) {
-        case 0:
-            setup->AddChosenCard(pick, -1);
-            break;
-        case 1:
-            setup->RemoveChosenCard(slot);
-            break;
-        case 2:  // a side-deck card dropped on another place
-            Manager()->SetControlUnderMouse(&setup->m_aChosen[pick % 10]);
-            setup->HandleChosenCardDrop(&setup->m_aChosen[slot]);
-            break;
-        default:  // a grid card dropped on a side-deck place
-            Manager()->SetControlUnderMouse(&setup->m_aChosen[slot]);
-            setup->HandleAvailCardDrop(&setup->m_aAvail[pick]);
-            break;
+            case 0:
+                setup->AddChosenCard(pick, -1);
+                break;
+            case 1:
+                setup->RemoveChosenCard(slot);
+                break;
+            case 2:  // a side-deck card dropped on another place
+                Manager()->SetControlUnderMouse(&setup->m_aChosen[pick % 10]);
+                setup->HandleChosenCardDrop(&setup->m_aChosen[slot]);
+                break;
+            default:  // a grid card dropped on a side-deck place
+                Manager()->SetControlUnderMouse(&setup->m_aChosen[slot]);
+                setup->HandleAvailCardDrop(&setup->m_aAvail[pick]);
+                break;
         }
         check(step);
         if (HasFailure())
@@ -397,10 +399,15 @@ TEST_F(CardGameScreens, HelpAsksBeforeRiskyMoves) {
         uint32_t asked;  // 0: none
     };
     const Case cases[] = {
-        {1, kSide, 12, CQVGuiDorvinGame::kPagePlaySide}, {1, kSide, 13, 0},
-        {1, kStand, 13, CQVGuiDorvinGame::kPageStand},   {1, kStand, 14, 0},
-        {1, kEndTurn, 16, CQVGuiDorvinGame::kPageEndTurn}, {1, kEndTurn, 15, 0},
-        {0, kSide, 12, 0},   {0, kStand, 13, 0},   {0, kEndTurn, 16, 0},
+        {1, kSide, 12, CQVGuiDorvinGame::kPagePlaySide},
+        {1, kSide, 13, 0},
+        {1, kStand, 13, CQVGuiDorvinGame::kPageStand},
+        {1, kStand, 14, 0},
+        {1, kEndTurn, 16, CQVGuiDorvinGame::kPageEndTurn},
+        {1, kEndTurn, 15, 0},
+        {0, kSide, 12, 0},
+        {0, kStand, 13, 0},
+        {0, kEndTurn, 16, 0},
     };
     for (const Case& c : cases) {
         CQVGuiDorvinGame* table = OpenTable(c.help);

@@ -20,11 +20,12 @@ class CardGameDrawnGl : public drawngl::DrawnGame {
 protected:
     // The pixel's red, green and blue, y from the top.
     static const unsigned char* CardPixel(const std::vector<unsigned char>& rgba, int x, int y) {
-        return &rgba[4 * (static_cast<size_t>(drawngl::kHeight - 1 - y) * drawngl::kWidth + static_cast<size_t>(x))];
+        return &rgba[4 * (static_cast<size_t>(drawngl::kHeight - 1 - y) * drawngl::kWidth +
+                          static_cast<size_t>(x))];
     }
     // The colour at the card's upper part (above its text), within 8.
-    static void ExpectCardColour(const std::vector<unsigned char>& frame, const CQVGuiControl& card, int r, int g,
-                                 int b, const char* what) {
+    static void ExpectCardColour(const std::vector<unsigned char>& frame, const CQVGuiControl& card, int r,
+                                 int g, int b, const char* what) {
         const CQVGuiExtent& e = card.GetExtent();
         const unsigned char* p = CardPixel(frame, e.m_nLeft + e.m_nWidth / 2, e.m_nTop + 10);
         EXPECT_NEAR(p[0], r, 8) << what;
@@ -49,7 +50,8 @@ TEST_F(CardGameDrawnGl, TheTableDrawsItsCards) {
     CQVGuiDorvinGame* game = cardgame::WagerAndDeck(manager, setup, 0);
     ASSERT_NE(game, nullptr);
     // The player opens the first set: the turn starts, then the draw.
-    for (int i = 0; i < 600 && !(game->m_nState == CQVGuiDorvinGame::kPlayerWait && game->m_fTimer < 0.0f); ++i)
+    for (int i = 0; i < 600 && !(game->m_nState == CQVGuiDorvinGame::kPlayerWait && game->m_fTimer < 0.0f);
+         ++i)
         Frame();
     ASSERT_EQ(game->m_nState, CQVGuiDorvinGame::kPlayerWait);
     const std::vector<unsigned char> frame = DrawAndRead();
