@@ -3,7 +3,8 @@
 // the player lowers the wager and accepts it, builds a side deck from the
 // party's cards and confirms it; the table plays the match against the
 // opponent through its own handlers to its end, the credits change by the
-// wager and the end script learns the result.
+// wager and the end script learns the result. The next game restores the
+// side deck, and quitting it from the wager pop-up costs 1 credit.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -111,6 +112,23 @@ TEST_F(CardGameInPlay, TheCardTableStartsAMatchPlayedToItsEndForTheWager) {
     Frame();
     EXPECT_FALSE(manager->PanelExists(game));
     EXPECT_FALSE(manager->PanelExists(setup));
+
+    // The next game restores the side deck; quitting from the wager pop-up
+    // before accepting costs 1 credit.
+    const int credits = Player()->GetGold();
+    table->RunPlaceableScript(CQVSPlaceable::SCRIPT_ON_USED);
+    CQVGuiDorvinStart* again = cardgame::FindSetup(manager);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->m_bDeckComplete, 1);
+    for (int slot = 0; slot < 10; ++slot)
+        EXPECT_EQ(again->m_aSideDeck[slot].m_nType, slot);
+    ASSERT_NE(again->m_pWager, nullptr);
+    again->m_pWager->m_cQuit.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    ASSERT_TRUE(manager->PanelExists(gui->m_pMessageBox));
+    gui->m_pMessageBox->HandleInputEvent(502, 1);
+    EXPECT_EQ(m_client->IsDorvinGameRunning(), 0);
+    EXPECT_EQ(Player()->GetGold(), credits - 1);
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Cards"), 10);
 }
 
 }  // namespace
