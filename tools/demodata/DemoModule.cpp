@@ -14,6 +14,7 @@
 #include "CResList.h"
 #include "CResSSF.h"
 #include "CResStruct.h"
+#include "DemoCardGame.h"
 #include "DemoGui.h"
 #include "DlgWriter.h"
 #include "JcsAssembler.h"
@@ -520,6 +521,7 @@ std::string ObjectList() {
         AddPlaceable(gff, list);
         AddLocker(gff, list);
         AddTorch(gff, list);
+        AddCardTable(gff, list);
         gff.AddList(&list, &top, "TriggerList");
         AddTrigger(gff, list);
         gff.AddList(&list, &top, "Encounter List");
@@ -1051,6 +1053,8 @@ std::vector<CapsuleEntry> ModuleResources() {
     AddChestModel(entries);
     AddCreatureModel(entries);
     AddTorchModel(entries);
+    for (CapsuleEntry& script : CardGameScripts())
+        entries.push_back(std::move(script));
     return entries;
 }
 
@@ -1373,11 +1377,14 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // the journal's quest definitions.
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
     for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed", "G_Demo_Loaded",
-                             "G_Demo_Beats", "G_Demo_Asked", "G_Demo_Gate", "G_Demo_Shop", "GBL_GAME_COMPLETE"}) {
+                             "G_Demo_Beats", "G_Demo_Asked", "G_Demo_Gate", "G_Demo_Shop",
+                             "G_Demo_Cards", "GBL_GAME_COMPLETE"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }
     files.push_back({"override/globalcat.2da", qeltest::WriteTwoDAText(globals)});
+    for (DemoModuleFile& table : CardGameTables())
+        files.push_back(std::move(table));
     // Races and classes the characters' statistics are checked against:
     // the player's race is row 6, its class row 0, with the base scores the
     // character generation recommends.

@@ -9,6 +9,8 @@
 // - placeable "locker01" at (6.5, 9), usable, holding the item "demo_datapad"
 //   with its examine description;
 // - placeable "torch01" at (19, 1), a post whose emitter throws sparks;
+// - placeable "cardtable01" at (2.5, 6.5), whose use starts a card game
+//   (DemoCardGame.h);
 // - trigger "trig01", a transition to waypoint "wp_arrive" of module
 //   "demo2", a 2 m square at (2, 2);
 // - encounter "enc01" over (6..9, 1..4) with two spawn points, spawning

@@ -199,7 +199,10 @@ TEST_F(ProductionWiring, CardGameStartDealsTheOpponentFromItsDeck) {
     CQVGuiManager* gui = m_client->GetQVGuiManager();
     ASSERT_NE(gui, nullptr);
     g_cQVCommandClientServices.StartDorvinGame(1, CQelString(""), 0, 1, 0x7F000123);
-    auto* screen = dynamic_cast<CQVGuiDorvinStart*>(gui->GetTopModalPanel());
+    // With help on, the set-up screen's help pages stand above it.
+    CQVGuiDorvinStart* screen = nullptr;
+    for (int i = 0; i < gui->GetModalCount() && screen == nullptr; ++i)
+        screen = dynamic_cast<CQVGuiDorvinStart*>(gui->GetModalPanel(i));
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(screen->m_pDorvin, nullptr);
     EXPECT_EQ(screen->m_pDorvin->m_oidOpponent, 0x7F000123u);

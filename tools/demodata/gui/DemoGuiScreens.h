@@ -67,6 +67,12 @@ std::string WriteAreaTransitionLayout();
 std::string WriteStatusSummaryLayout();
 std::string WriteDeathDisplayLayout();
 std::vector<DemoModuleFile> StatusPanelTextures();
+// LayoutCardGame.cpp: the card game's set-up screen, wager pop-up and table,
+// and the card pictures and lights.
+std::string WriteCardSetupLayout();
+std::string WriteCardWagerLayout();
+std::string WriteCardTableLayout();
+std::vector<DemoModuleFile> CardGameTextures();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 
