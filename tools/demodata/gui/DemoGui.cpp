@@ -41,6 +41,8 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"quickpnl_p", WriteQuickPathLayout},
         {"portcust_p", WritePortraitLayout},
         {"name_p", WriteNameLayout},
+        {"titlemovie_p", WriteTitleMoviesLayout},
+        {"titlemusic_p", WriteTitleMusicLayout},
     };
     return layouts;
 }
@@ -65,6 +67,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
                               PortraitFiles(), NameGeneratorFiles()})
         files.insert(files.end(), group.begin(), group.end());
     for (DemoModuleFile& file : StatusPanelTextures()) files.push_back(std::move(file));
+    for (DemoModuleFile& file : TitleGalleryFiles()) files.push_back(std::move(file));
     return files;
 }
 

@@ -67,6 +67,11 @@ std::string WriteAreaTransitionLayout();
 std::string WriteStatusSummaryLayout();
 std::string WriteDeathDisplayLayout();
 std::vector<DemoModuleFile> StatusPanelTextures();
+// LayoutTitleMovies.cpp, LayoutTitleMusic.cpp: the title menu's galleries;
+// their tables, movies and the legal notice image.
+std::string WriteTitleMoviesLayout();
+std::string WriteTitleMusicLayout();
+std::vector<DemoModuleFile> TitleGalleryFiles();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 
