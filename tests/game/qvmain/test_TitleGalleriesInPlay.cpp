@@ -43,10 +43,11 @@ TEST_F(TitleGalleries, MovieGalleryListsAndPlaysTheDemoMovie) {
     EXPECT_STREQ(movies->m_cUnlockedValue.GetText().CStr(), "1 / 2");
     const std::string dump = qeltest::GuiStateDump(*m_client->GetQVGuiManager());
     EXPECT_NE(dump.find("panel titlemovie_p 0 0 800 600"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("'demo_intro'"), std::string::npos) << dump;
+    ASSERT_EQ(movies->m_cMovies.GetNumControls(), 1);
     // The row plays the movie through the client's player to its end.
     CQVGuiControl* row = movies->m_cMovies.GetControl(0);
-    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->AsButton(), nullptr);
+    EXPECT_STREQ(row->AsButton()->GetText().CStr(), "demo_intro");
     row->HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     EXPECT_EQ(m_client->m_pcInternal->IsMoviePlaying(), 0);
     EXPECT_EQ(Top(), movies);
@@ -67,15 +68,19 @@ TEST_F(TitleGalleries, MusicGalleryPlaysPlanetZeroSongsInTurn) {
     Frame();
     ASSERT_EQ(music->GetSongCount(), 2) << "planet 0's two songs; planet 1 is locked, planet 11 never listed";
     EXPECT_STREQ(music->GetSongs()[1].m_sFileName.CStr(), "mus_demo_night");
+    // The list starts on the first song; Next plays the second, then the
+    // first again.
+    EXPECT_EQ(music->GetCurrentRow(), 0);
     music->m_cNext.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     Frame();
-    EXPECT_EQ(music->GetCurrentRow(), 0);
+    EXPECT_EQ(music->GetCurrentRow(), 1);
     EXPECT_EQ(music->GetAutoAdvance(), 1);
-    EXPECT_STREQ(music->m_cTrackNum.GetText().CStr(), "1/2");
+    EXPECT_STREQ(music->m_cTrackNum.GetText().CStr(), "2/2");
     ASSERT_NE(music->GetSource(), nullptr);
-    EXPECT_STREQ(music->GetSource()->GetFilePlaying().GetResRefStr(), "mus_demo_day");
-    music->HandleInputEvent(CQVGuiTitleMusic::kEventNext, 1);
     EXPECT_STREQ(music->GetSource()->GetFilePlaying().GetResRefStr(), "mus_demo_night");
+    music->HandleInputEvent(CQVGuiTitleMusic::kEventNext, 1);
+    EXPECT_STREQ(music->GetSource()->GetFilePlaying().GetResRefStr(), "mus_demo_day");
+    EXPECT_STREQ(music->m_cTrackNum.GetText().CStr(), "1/2");
     music->HandleInputEvent(CQVGuiControl::kEventBack, 1);
     Frame();
     EXPECT_NE(Top(), static_cast<CQVGuiPanel*>(music));
