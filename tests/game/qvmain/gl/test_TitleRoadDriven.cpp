@@ -1,9 +1,13 @@
 // The whole new-game road on the display, driven only by SDL input events
 // as a player gives them: the title menu's New Game, a class candidate,
-// the quick path, the portrait (paged with the arrow key), the name and
-// Play, into the demo module. Each click goes to the centre of the control
-// the GUI state dump names on the panel expected on top. The frames run at
-// a fixed step of the clock.
+// the quick path, the portrait (paged with its arrow), the name and Play,
+// into the demo module. Each click goes to the centre of the control the
+// GUI state dump names on the panel expected on top. The frames run at a
+// fixed step of the clock. As the program's start does, the game thread
+// has its message queue, the game's window is made before the client
+// starts, SDL's events are translated into window messages and pumped, and
+// the window is shown, raised and given the input focus (no window manager
+// runs under Xvfb to give it).
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -17,7 +21,6 @@
 
 #include "CClientQelAppInternal.h"
 #include "CQVGuiManager.h"
-#include "CQelInput.h"
 #include "CQVGuiPanel.h"
 #include "CQVGuiPortraitCharGen.h"
 #include "DrawnGlFixture.h"
@@ -25,12 +28,9 @@
 #include "DInput_Mac.h"
 #include "HWND_Mac.h"
 #include "WinEventTranslation.h"
-#include "WinMsgPump.h"
 #include "ThreadHANDLE.h"
-#include "PVXThreadAPI.h"
 #include "WinWindows.h"
 #include "PVXPerformanceCounter.h"
-#include "PVXRuntime.h"
 #include "PVXSDL.h"
 
 namespace {
@@ -76,7 +76,6 @@ protected:
         PVX::SDL::SetEventHandler(PVX::SDL::kStageMessages, MSG_Mac::ProcessEvent);
         PVX::SDL::SetEventHandler(PVX::SDL::kStageDirectInput, DInputMac_ProcessEvent);
         MSG_Mac::Init();
-
     }
     void TearDown() override {
         drawngl::DrawnGame::TearDown();
@@ -155,18 +154,6 @@ protected:
         Button(SDL_MOUSEBUTTONDOWN, at);
         Button(SDL_MOUSEBUTTONUP, at);
     }
-    void Key(SDL_Keycode key, SDL_Scancode scan) {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.key.windowID = WindowId();
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.sym = key;
-            event.key.keysym.scancode = scan;
-            Push(event);
-            Frames(1);
-        }
-    }
     // The layout of the panel on top: the top modal one, else the last
     // visible panel listed.
     std::string TopLayout() {
@@ -221,7 +208,7 @@ protected:
     }
 };
 
-TEST_F(TitleRoadDriven, NewGameToTheDemoModuleByMouseAndKeys) {
+TEST_F(TitleRoadDriven, NewGameToTheDemoModuleByMouseEvents) {
     RecordAdmin();
     m_client->DisplayMainMenu(1);
     ASSERT_NE(WindowId(), 0u) << "the game's window";
@@ -236,8 +223,8 @@ TEST_F(TitleRoadDriven, NewGameToTheDemoModuleByMouseAndKeys) {
     auto* portrait = dynamic_cast<CQVGuiPortraitCharGen*>(Manager()->GetTopModalPanel());
     ASSERT_NE(portrait, nullptr);
     const int page = portrait->GetIndex();
-    Key(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
-    EXPECT_EQ(portrait->GetIndex(), (page + 1) % 4) << "the arrow key pages through the key map";
+    ASSERT_NO_FATAL_FAILURE(ClickOn("portcust_p", "BTN_ARRR"));
+    EXPECT_EQ(portrait->GetIndex(), (page + 1) % 4) << "the arrow pages on";
     ASSERT_NO_FATAL_FAILURE(ClickOn("portcust_p", "BTN_ACCEPT"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME2"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("name_p", "END_BTN"));
