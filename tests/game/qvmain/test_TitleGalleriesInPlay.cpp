@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CQVGuiMainMenu.h"
 #include "CQVGuiManager.h"
@@ -17,6 +18,19 @@
 
 namespace newgame {
 namespace {
+
+// The client's movie player, noting each movie it is given before it plays
+// it.
+class NotingMoviePlayer : public CQelMoviePlayer {
+public:
+    void PlayMoviesAsync(const CQelArrayList<CQelString>& movies, int unused,
+                         const CQelArrayList<int>* flags) override {
+        for (int i = 0; i < movies.m_nCount; ++i)
+            played.push_back(movies[i].CStr());
+        CQelMoviePlayer::PlayMoviesAsync(movies, unused, flags);
+    }
+    std::vector<std::string> played;
+};
 
 class TitleGalleries : public NewGame {
 protected:
@@ -44,11 +58,17 @@ TEST_F(TitleGalleries, MovieGalleryListsAndPlaysTheDemoMovie) {
     const std::string dump = qeltest::GuiStateDump(*m_client->GetQVGuiManager());
     EXPECT_NE(dump.find("panel titlemovie_p 0 0 800 600"), std::string::npos) << dump;
     ASSERT_EQ(movies->m_cMovies.GetNumControls(), 1);
-    // The row plays the movie through the client's player to its end.
+    // The row plays the movie file through the client's player to its end.
+    auto* player = new NotingMoviePlayer();
+    player->Initialize(nullptr);
+    delete m_client->m_pcInternal->m_pMoviePlayer;
+    m_client->m_pcInternal->m_pMoviePlayer = player;
     CQVGuiControl* row = movies->m_cMovies.GetControl(0);
     ASSERT_NE(row->AsButton(), nullptr);
     EXPECT_STREQ(row->AsButton()->GetText().CStr(), "demo_intro");
     row->HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    ASSERT_EQ(player->played.size(), 1u);
+    EXPECT_NE(player->played[0].find("demo_intro.bik"), std::string::npos) << player->played[0];
     EXPECT_EQ(m_client->m_pcInternal->IsMoviePlaying(), 0);
     EXPECT_EQ(Top(), movies);
     movies->m_cBack.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
