@@ -18,8 +18,9 @@ constexpr float kLegalFadedIn = 0.99f;
 constexpr int kLegalMaxFadeSteps = 1000;
 
 uint32_t LegalNowMs() {
-    return g_pQelBase != nullptr && g_pQelBase->m_pcTimers != nullptr ? g_pQelBase->m_pcTimers->GetLowResolutionTimer()
-                                                                       : 0;
+    return g_pQelBase != nullptr && g_pQelBase->m_pcTimers != nullptr
+               ? g_pQelBase->m_pcTimers->GetLowResolutionTimer()
+               : 0;
 }
 
 }  // namespace
@@ -37,11 +38,12 @@ CQVGuiLegalScreen::CQVGuiLegalScreen(CQVGuiManager* manager, uint32_t displayMs)
 void CQVGuiLegalScreen::Fade(float target) {
     const bool in = target > 0.5f;
     uint32_t last = LegalNowMs();
-    for (int step = 0; step < kLegalMaxFadeSteps && (in ? m_fAlpha < kLegalFadedIn : m_fAlpha > kLegalFadedOut);
-         ++step) {
+    for (int step = 0;
+         step < kLegalMaxFadeSteps && (in ? m_fAlpha < kLegalFadedIn : m_fAlpha > kLegalFadedOut); ++step) {
         const uint32_t now = LegalNowMs();
         // Unsigned: the millisecond timer may wrap between two steps.
-        const float change = static_cast<float>(static_cast<uint32_t>(now - last)) / static_cast<float>(kFadeMs);
+        const float change =
+            static_cast<float>(static_cast<uint32_t>(now - last)) / static_cast<float>(kFadeMs);
         last = now;
         const float alpha = in ? m_fAlpha + change : m_fAlpha - change;
         m_fAlpha = alpha < 0.0f ? 0.0f : alpha > 1.0f ? 1.0f : alpha;

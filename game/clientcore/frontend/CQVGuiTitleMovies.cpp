@@ -48,7 +48,8 @@ void ListRealMovieFiles(const std::string& folder, std::vector<CQelString>* out)
 
 void ListAliasMovieFiles(const CQelString& folder, std::vector<CQelString>* out) {
     CQelArrayList<CQelString> listed;
-    if (g_pQelBase == nullptr || !g_pQelBase->GetDirectoryList(&listed, folder, CQVGuiTitleMovies::kTypeMovie, 0, 0))
+    if (g_pQelBase == nullptr ||
+        !g_pQelBase->GetDirectoryList(&listed, folder, CQVGuiTitleMovies::kTypeMovie, 0, 0))
         return;
     for (int i = 0; i < listed.m_nCount; ++i)
         out->push_back(listed[i]);
@@ -67,11 +68,13 @@ CQVGuiTitleMovies::CQVGuiTitleMovies(CQVGuiManager* manager) : CQVGuiPanel(manag
     InitControl(m_cUnlocked, CQelString("LBL_UNLOCKED"), 1, 1);
     InitControl(m_cUnlockedValue, CQelString("LBL_UNLOCKED_VALUE"), 1, 1);
     StopLoadFromLayout();
-    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<CQVGuiEventFn>(&CQVGuiTitleMovies::OnBackPicked));
+    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this,
+                     static_cast<CQVGuiEventFn>(&CQVGuiTitleMovies::OnBackPicked));
     m_cBack.SetFlag(CQVGuiControl::kTakesFocus, 0);
     m_cUnlocked.SetVisible(1);
     m_cUnlockedValue.SetVisible(1);
-    if (CQVGuiButton* proto = m_cMovies.m_pProtoItem != nullptr ? m_cMovies.m_pProtoItem->AsButton() : nullptr) {
+    if (CQVGuiButton* proto =
+            m_cMovies.m_pProtoItem != nullptr ? m_cMovies.m_pProtoItem->AsButton() : nullptr) {
         proto->m_cBorder.m_cParams.m_vColor = CGuiInGame::COLOR_NEW_GREEN;
         proto->m_cHilight.m_cParams.m_vColor = CGuiInGame::COLOR_NEW_HIGHLIGHT;
         proto->m_cText.m_cParams.SetDefaultColor(CGuiInGame::COLOR_NEW_TEXT);
@@ -87,8 +90,8 @@ CQVGuiTitleMovies::~CQVGuiTitleMovies() {
 }
 
 const C2DA* CQVGuiTitleMovies::MoviesTable() {
-    if (g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr && g_pRules->m_p2DArrays->m_pMoviesTable != nullptr &&
-        g_pRules->m_p2DArrays->m_pMoviesTable->IsLoaded())
+    if (g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr &&
+        g_pRules->m_p2DArrays->m_pMoviesTable != nullptr && g_pRules->m_p2DArrays->m_pMoviesTable->IsLoaded())
         return g_pRules->m_p2DArrays->m_pMoviesTable;
     if (m_pOwnTable == nullptr) {
         m_pOwnTable = std::make_unique<C2DA>(CResRef("Movies"), 0);
@@ -120,12 +123,14 @@ std::vector<CQelString> CQVGuiTitleMovies::FindMovieFiles() {
 }
 
 std::vector<CQVGuiTitleMovies::Movie> CQVGuiTitleMovies::ListMovies(
-    const std::vector<CQelString>& files, const C2DA* table, const std::function<int(const CQelString&)>& seen) {
+    const std::vector<CQelString>& files, const C2DA* table,
+    const std::function<int(const CQelString&)>& seen) {
     std::vector<Movie> listed;
     std::vector<std::string> taken;
     for (const CQelString& file : files) {
         const std::string lower = MovieLower(file.CStr());
-        if (lower.size() <= kMovieExtensionLength || std::find(taken.begin(), taken.end(), lower) != taken.end())
+        if (lower.size() <= kMovieExtensionLength ||
+            std::find(taken.begin(), taken.end(), lower) != taken.end())
             continue;
         taken.push_back(lower);
         std::string text = file.CStr();
@@ -143,7 +148,8 @@ std::vector<CQVGuiTitleMovies::Movie> CQVGuiTitleMovies::ListMovies(
         if (always != 1 && (!seen || !seen(name)))
             continue;
         Movie movie{name, static_cast<uint32_t>(title), order};
-        auto at = std::find_if(listed.begin(), listed.end(), [order](const Movie& m) { return m.order > order; });
+        auto at =
+            std::find_if(listed.begin(), listed.end(), [order](const Movie& m) { return m.order > order; });
         listed.insert(at, movie);
     }
     return listed;
@@ -170,8 +176,10 @@ void CQVGuiTitleMovies::PopulateMovies() {
         }
         row->SetText(movie.title != 0 ? QVScreenTalkText(movie.title) : movie.name);
         row->SetUserValue(static_cast<intptr_t>(i));
-        row->AddEvent(CQVGuiControl::kEventAccept, this, static_cast<CQVGuiEventFn>(&CQVGuiTitleMovies::OnMoviePicked));
-        row->AddEvent(kMoviesEventActivate, this, static_cast<CQVGuiEventFn>(&CQVGuiTitleMovies::OnMoviePicked));
+        row->AddEvent(CQVGuiControl::kEventAccept, this,
+                      static_cast<CQVGuiEventFn>(&CQVGuiTitleMovies::OnMoviePicked));
+        row->AddEvent(kMoviesEventActivate, this,
+                      static_cast<CQVGuiEventFn>(&CQVGuiTitleMovies::OnMoviePicked));
         rows.push_back(row);
     }
     CQelString count;

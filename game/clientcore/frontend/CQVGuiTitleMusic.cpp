@@ -71,8 +71,10 @@ CQVGuiTitleMusic::CQVGuiTitleMusic(CQVGuiManager* manager) : CQVGuiPanel(manager
         if (b.glyph != 0)
             OrvekAddButtonIcon(b.button, b.glyph);
     }
-    m_cVolume.AddEvent(CQVGuiControl::kEventEnter, this, static_cast<CQVGuiEventFn>(&CQVGuiTitleMusic::OnEnterSlider));
-    m_cVolume.AddEvent(CQVGuiControl::kEventLeave, this, static_cast<CQVGuiEventFn>(&CQVGuiTitleMusic::OnExitSlider));
+    m_cVolume.AddEvent(CQVGuiControl::kEventEnter, this,
+                       static_cast<CQVGuiEventFn>(&CQVGuiTitleMusic::OnEnterSlider));
+    m_cVolume.AddEvent(CQVGuiControl::kEventLeave, this,
+                       static_cast<CQVGuiEventFn>(&CQVGuiTitleMusic::OnExitSlider));
     for (int event : {CQVGuiControl::kEventLeft, CQVGuiControl::kEventRight, CQVGuiControl::kEventStickLeft,
                       CQVGuiControl::kEventStickRight, CQVGuiControl::kEventAccept}) {
         m_cVolume.AddEvent(event, this, static_cast<CQVGuiEventFn>(&CQVGuiTitleMusic::OnMoveVolumeSlider));
@@ -130,8 +132,8 @@ std::vector<CMusicItemInfo> CQVGuiTitleMusic::ListSongs(const C2DA* table, int p
 }
 
 const C2DA* CQVGuiTitleMusic::MusicTable() {
-    if (g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr && g_pRules->m_p2DArrays->m_pMusicTable != nullptr &&
-        g_pRules->m_p2DArrays->m_pMusicTable->IsLoaded())
+    if (g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr &&
+        g_pRules->m_p2DArrays->m_pMusicTable != nullptr && g_pRules->m_p2DArrays->m_pMusicTable->IsLoaded())
         return g_pRules->m_p2DArrays->m_pMusicTable;
     if (m_pOwnTable == nullptr) {
         m_pOwnTable = std::make_unique<C2DA>(CResRef("MusicTable"), 0);
@@ -159,8 +161,10 @@ void CQVGuiTitleMusic::PopulateSongList() {
         row->SetText(QVScreenTalkText(m_lSongs[i].m_nTitle));
         row->SetUserValue(static_cast<intptr_t>(i));
         row->SetFlag(CQVGuiControl::kTakesFocus, 0);
-        row->AddEvent(CQVGuiControl::kEventAccept, this, static_cast<CQVGuiEventFn>(&CQVGuiTitleMusic::OnPlayPicked));
-        row->AddEvent(CQVGuiControl::kEventEnter, this, static_cast<CQVGuiEventFn>(&CQVGuiTitleMusic::OnSongPicked));
+        row->AddEvent(CQVGuiControl::kEventAccept, this,
+                      static_cast<CQVGuiEventFn>(&CQVGuiTitleMusic::OnPlayPicked));
+        row->AddEvent(CQVGuiControl::kEventEnter, this,
+                      static_cast<CQVGuiEventFn>(&CQVGuiTitleMusic::OnSongPicked));
         rows.push_back(row);
     }
     if (!rows.empty())
@@ -204,7 +208,8 @@ void CQVGuiTitleMusic::PlayCurrent() {
     m_pSource->SetLooping(m_bLooping);
     if (m_pSource->IsPlaying())
         StopMusic();
-    m_pSource->Play(CResRef(m_lSongs[static_cast<size_t>(m_nCurrentRow)].m_sFileName), kMusicTypeMp3, 0, 1, 0);
+    m_pSource->Play(CResRef(m_lSongs[static_cast<size_t>(m_nCurrentRow)].m_sFileName), kMusicTypeMp3, 0, 1,
+                    0);
     CQVGuiControl* row = m_cSongs.GetControl(m_nCurrentRow);
     if (CQVGuiButton* button = row != nullptr ? row->AsButton() : nullptr)
         m_cTrackName.SetText(button->GetText());
@@ -263,7 +268,8 @@ void CQVGuiTitleMusic::OnMoveVolumeSlider(CQVGuiControl* control) {
     if (slider == nullptr)
         return;
     const int maximum = slider->GetMaxValue();
-    const float volume = maximum > 0 ? static_cast<float>(slider->GetCurValue()) / static_cast<float>(maximum) : 0.0f;
+    const float volume =
+        maximum > 0 ? static_cast<float>(slider->GetCurValue()) / static_cast<float>(maximum) : 0.0f;
     if (g_pQelSound != nullptr)
         g_pQelSound->SetMusicVolume(volume, 1);
     m_nVolume = static_cast<uint8_t>(slider->GetCurValue());

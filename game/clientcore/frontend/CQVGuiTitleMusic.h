@@ -66,7 +66,9 @@ public:
     int GetCurrentRow() const { return m_nCurrentRow; }
     int GetLooping() const { return m_bLooping; }
     int GetAutoAdvance() const { return m_bAutoAdvance; }
-    int GetPlanetUnlocked(int planet) const { return planet >= 0 && planet < kPlanets ? m_aUnlocked[planet] : 0; }
+    int GetPlanetUnlocked(int planet) const {
+        return planet >= 0 && planet < kPlanets ? m_aUnlocked[planet] : 0;
+    }
     const std::vector<CMusicItemInfo>& GetSongs() const { return m_lSongs; }
     CQelStreamingSoundSource* GetSource() const { return m_pSource; }
 

@@ -27,8 +27,8 @@ std::string WriteTitleMoviesLayout() {
 
 std::vector<DemoModuleFile> TitleGalleryFiles() {
     std::vector<DemoModuleFile> files;
-    qeltest::TwoDATable movies = qeltest::NumberedTable({"AlwaysShow", "StrrefName", "Order"},
-                                                        {{"1", "0", "2"}, {"0", "0", "1"}});
+    qeltest::TwoDATable movies =
+        qeltest::NumberedTable({"AlwaysShow", "StrrefName", "Order"}, {{"1", "0", "2"}, {"0", "0", "1"}});
     movies.rowLabels = {"demo_intro", "demo_outro"};
     files.push_back({"override/movies.2da", qeltest::WriteTwoDAText(movies)});
     // Planet 0's two songs are always listed, planet 1's once unlocked; a

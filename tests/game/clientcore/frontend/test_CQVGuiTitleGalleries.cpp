@@ -41,8 +41,8 @@ TEST(TitleMovies, ListsEachShownMovieOnceInOrderKeepingFoundOrderOnTies) {
     rows.defaultValue = "0";
     rows.columns = {"AlwaysShow", "StrrefName", "Order"};
     rows.rowLabels = {"late", "tie_b", "tie_a", "seen", "unseen", "early"};
-    rows.cells = {{"1", "0", "9"}, {"1", "0", "5"}, {"1", "0", "5"}, {"0", "77", "1"}, {"0", "0", "0"},
-                  {"1", "0", "2"}};
+    rows.cells = {{"1", "0", "9"},  {"1", "0", "5"}, {"1", "0", "5"},
+                  {"0", "77", "1"}, {"0", "0", "0"}, {"1", "0", "2"}};
     const auto table = GalleryTable(rows);
     const auto seen = [](const CQelString& name) { return name == "seen" ? 1 : 0; };
     const struct {
@@ -50,7 +50,8 @@ TEST(TitleMovies, ListsEachShownMovieOnceInOrderKeepingFoundOrderOnTies) {
         std::vector<std::string> listed;
     } cases[] = {
         // Equal orders keep the order their files were found in.
-        {GalleryNames({"late.bik", "tie_b.bik", "tie_a.bik", "early.bik"}), {"early", "tie_b", "tie_a", "late"}},
+        {GalleryNames({"late.bik", "tie_b.bik", "tie_a.bik", "early.bik"}),
+         {"early", "tie_b", "tie_a", "late"}},
         {GalleryNames({"tie_a.bik", "tie_b.bik"}), {"tie_a", "tie_b"}},
         // Found twice (an override folder and the movies folder): once.
         {GalleryNames({"LATE.bik", "late.bik", "early.bik", "Early.BIK"}), {"early", "LATE"}},
@@ -62,7 +63,8 @@ TEST(TitleMovies, ListsEachShownMovieOnceInOrderKeepingFoundOrderOnTies) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> got;
-        for (const CQVGuiTitleMovies::Movie& movie : CQVGuiTitleMovies::ListMovies(c.files, table.get(), seen))
+        for (const CQVGuiTitleMovies::Movie& movie :
+             CQVGuiTitleMovies::ListMovies(c.files, table.get(), seen))
             got.push_back(movie.name.CStr());
         EXPECT_EQ(got, c.listed);
     }
@@ -73,10 +75,13 @@ TEST(TitleMovies, ListsEachShownMovieOnceInOrderKeepingFoundOrderOnTies) {
 }
 
 TEST(TitleMusic, ListsTheSongsOfUnlockedPlanetsOnly) {
-    const auto table = GalleryTable(qeltest::NumberedTable(
-        {"FileName", "StrrefName", "UnlockPlanet"},
-        {{"p0", "1", "0"}, {"p1", "2", "1"}, {"p10", "3", "10"}, {"p11", "4", "11"}, {"neg", "5", "-1"},
-         {"none", "6", "****"}}));
+    const auto table = GalleryTable(
+        qeltest::NumberedTable({"FileName", "StrrefName", "UnlockPlanet"}, {{"p0", "1", "0"},
+                                                                            {"p1", "2", "1"},
+                                                                            {"p10", "3", "10"},
+                                                                            {"p11", "4", "11"},
+                                                                            {"neg", "5", "-1"},
+                                                                            {"none", "6", "****"}}));
     const struct {
         int planets;
         std::vector<std::string> songs;
@@ -128,9 +133,9 @@ TEST_F(TitleGallery, BothGalleriesBindEveryControlOfTheDemoLayouts) {
     Serve();
     auto* movies = new CQVGuiTitleMovies(&m_man);
     const std::pair<CQVGuiControl*, const char*> movieTags[] = {
-        {&movies->m_cMovies, "LB_MOVIES"},        {&movies->m_cTitle, "LBL_TITLE"},
-        {&movies->m_cBack, "BTN_BACK"},           {&movies->m_aBars[2], "LBL_BAR3"},
-        {&movies->m_cUnlocked, "LBL_UNLOCKED"},   {&movies->m_cUnlockedValue, "LBL_UNLOCKED_VALUE"}};
+        {&movies->m_cMovies, "LB_MOVIES"},      {&movies->m_cTitle, "LBL_TITLE"},
+        {&movies->m_cBack, "BTN_BACK"},         {&movies->m_aBars[2], "LBL_BAR3"},
+        {&movies->m_cUnlocked, "LBL_UNLOCKED"}, {&movies->m_cUnlockedValue, "LBL_UNLOCKED_VALUE"}};
     for (const auto& [control, tag] : movieTags)
         EXPECT_STREQ(control->GetTag().CStr(), tag);
     EXPECT_EQ(movies->GetActiveControl(), &movies->m_cMovies);
@@ -138,10 +143,12 @@ TEST_F(TitleGallery, BothGalleriesBindEveryControlOfTheDemoLayouts) {
     delete movies;
     auto* music = new CQVGuiTitleMusic(&m_man);
     const std::pair<CQVGuiControl*, const char*> musicTags[] = {
-        {&music->m_cTitle, "LBL_MUSIC_TITLE"}, {&music->m_aBars[0], "LBL_BAR1"},   {&music->m_cBack, "BTN_BACK"},
-        {&music->m_cPlay, "BTN_PLAY"},         {&music->m_cLoop, "BTN_LOOP"},      {&music->m_cStop, "BTN_STOP"},
-        {&music->m_cNext, "BTN_NEXT"},         {&music->m_cSongs, "LB_MUSIC"},     {&music->m_cTrackName, "LBL_TRACKNAME"},
-        {&music->m_cUnlocked, "LBL_UNLOCKED"}, {&music->m_cTrackNum, "LBL_TRACKNUM"}, {&music->m_cVolume, "SLI_VOLUME"}};
+        {&music->m_cTitle, "LBL_MUSIC_TITLE"},   {&music->m_aBars[0], "LBL_BAR1"},
+        {&music->m_cBack, "BTN_BACK"},           {&music->m_cPlay, "BTN_PLAY"},
+        {&music->m_cLoop, "BTN_LOOP"},           {&music->m_cStop, "BTN_STOP"},
+        {&music->m_cNext, "BTN_NEXT"},           {&music->m_cSongs, "LB_MUSIC"},
+        {&music->m_cTrackName, "LBL_TRACKNAME"}, {&music->m_cUnlocked, "LBL_UNLOCKED"},
+        {&music->m_cTrackNum, "LBL_TRACKNUM"},   {&music->m_cVolume, "SLI_VOLUME"}};
     for (const auto& [control, tag] : musicTags)
         EXPECT_STREQ(control->GetTag().CStr(), tag);
     EXPECT_EQ(music->GetActiveControl(), &music->m_cSongs);

@@ -162,7 +162,8 @@ protected:
         std::string top;
         for (int i = 0; i < Manager()->GetPanelCount(); ++i) {
             CQVGuiPanel* panel = Manager()->GetPanel(i);
-            if (panel != nullptr && panel->GetFlag(CQVGuiPanel::kVisible) && !panel->GetFlag(CQVGuiPanel::kDeletePending))
+            if (panel != nullptr && panel->GetFlag(CQVGuiPanel::kVisible) &&
+                !panel->GetFlag(CQVGuiPanel::kDeletePending))
                 top = panel->GetLayoutName();
         }
         return top;
@@ -191,7 +192,9 @@ protected:
                 continue;
             }
             int id = 0;
-            if (inPanel && std::sscanf(line.c_str(), " %d %63s %d %d %d %d v%d", &id, name, &l, &t, &w, &h, &visible) == 7 &&
+            if (inPanel &&
+                std::sscanf(line.c_str(), " %d %63s %d %d %d %d v%d", &id, name, &l, &t, &w, &h, &visible) ==
+                    7 &&
                 tag == name && visible == 1) {
                 found.x = panelLeft + l + w / 2;
                 found.y = panelTop + t + h / 2;
@@ -201,7 +204,8 @@ protected:
     }
     // A click on the control, which must be on the panel on top.
     void ClickOn(const std::string& layout, const std::string& tag) {
-        ASSERT_TRUE(WaitForTop(layout)) << "on top: " << TopLayout() << "\n" << qeltest::GuiStateDump(*Manager());
+        ASSERT_TRUE(WaitForTop(layout)) << "on top: " << TopLayout() << "\n"
+                                        << qeltest::GuiStateDump(*Manager());
         const RoadPoint at = Centre(layout, tag);
         ASSERT_GE(at.x, 0) << tag << "\n" << qeltest::GuiStateDump(*Manager());
         Click(at);
@@ -232,8 +236,9 @@ TEST_F(TitleRoadDriven, NewGameToTheDemoModuleByMouseEvents) {
     // The new game starts the first module, which the demo data writes as
     // the demo module.
     ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning 001grl"));
-    for (int i = 0; i < 80 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
-                                m_client->GetPlayerCreature() == nullptr);
+    for (int i = 0;
+         i < 80 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
+                    m_client->GetPlayerCreature() == nullptr);
          ++i)
         Frames(1);
     ASSERT_NE(m_client->GetPlayerCreature(), nullptr) << "the player is in the demo area";
@@ -241,4 +246,3 @@ TEST_F(TitleRoadDriven, NewGameToTheDemoModuleByMouseEvents) {
 }
 
 }  // namespace
-
