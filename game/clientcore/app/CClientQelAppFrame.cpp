@@ -242,6 +242,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     if (m_pParty != nullptr && m_pModule != nullptr && m_pModule->m_pArea != nullptr)
         m_pParty->Update(frameTime);
     ProcessInput(frameTime);
+    // A screen's button may have started a new game, which replaces the
+    // server.
+    server = Server();
     UpdateDeathSequence();
 
     // The end of the game shows the death message while its delay runs

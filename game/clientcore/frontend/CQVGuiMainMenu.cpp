@@ -16,6 +16,8 @@
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiSaveLoad.h"
+#include "CQVGuiTitleMovies.h"
+#include "CQVGuiTitleMusic.h"
 #include "CQVPartyTable.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
@@ -298,14 +300,24 @@ void CQVGuiMainMenu::OnMoviesPicked(CQVGuiControl* control) {
     if ((control != nullptr && control->GetLastEventValue() == 0) || !ButtonsLive()) {
         return;
     }
-    // The movie gallery is not there yet: the menu music keeps playing.
+    if (CClientQelAppInternal* client = QVScreenClient()) {
+        client->BusyWaitMenuMusic();
+    }
+    if (m_pManager != nullptr) {
+        m_pManager->AddPanel(new CQVGuiTitleMovies(m_pManager), 3, 1);
+    }
 }
 
 void CQVGuiMainMenu::OnMusicPicked(CQVGuiControl* control) {
     if (control != nullptr && control->GetLastEventValue() == 0) {
         return;
     }
-    // The music gallery is not there yet.
+    if (CClientQelAppInternal* client = QVScreenClient()) {
+        client->BusyWaitMenuMusic();
+    }
+    if (m_pManager != nullptr) {
+        m_pManager->AddPanel(new CQVGuiTitleMusic(m_pManager), 3, 1);
+    }
 }
 
 void CQVGuiMainMenu::OnOptionsPicked(CQVGuiControl* control) {

@@ -44,6 +44,8 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"dorvinsetup_p", WriteCardSetupLayout},
         {"dorvinwager_p", WriteCardWagerLayout},
         {"dorvingame_p", WriteCardTableLayout},
+        {"titlemovie_p", WriteTitleMoviesLayout},
+        {"titlemusic_p", WriteTitleMusicLayout},
     };
     return layouts;
 }
@@ -69,6 +71,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
         files.insert(files.end(), group.begin(), group.end());
     for (DemoModuleFile& file : StatusPanelTextures()) files.push_back(std::move(file));
     for (DemoModuleFile& file : CardGameTextures()) files.push_back(std::move(file));
+    for (DemoModuleFile& file : TitleGalleryFiles()) files.push_back(std::move(file));
     return files;
 }
 

@@ -73,6 +73,11 @@ std::string WriteCardSetupLayout();
 std::string WriteCardWagerLayout();
 std::string WriteCardTableLayout();
 std::vector<DemoModuleFile> CardGameTextures();
+// LayoutTitleMovies.cpp, LayoutTitleMusic.cpp: the title menu's galleries;
+// their tables, movies and the legal notice image.
+std::string WriteTitleMoviesLayout();
+std::string WriteTitleMusicLayout();
+std::vector<DemoModuleFile> TitleGalleryFiles();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 

@@ -1,0 +1,64 @@
+// The title menu's movie gallery: the movie list, its title, the count of
+// movies unlocked, the back button and the frame bars; and what the
+// galleries and the legal screen show: the "Movies" and "MusicTable"
+// tables, two tiny movies (one always listed, one listed once seen) and
+// the legal notice image.
+#include "DemoGuiScreens.h"
+#include "ImageWriter.h"
+#include "LayoutParts.h"
+#include "LayoutWriter.h"
+#include "MovieFixture.h"
+#include "TempDir.h"
+#include "TwoDAWriter.h"
+
+namespace demodata {
+
+std::string WriteTitleMoviesLayout() {
+    return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+        int id = 0;
+        DemoLabel(gff, controls, "LBL_TITLE", id++, {40, 30, 720, 32}, "Movies");
+        DemoFrameBars(gff, controls, id, 3);
+        DemoScrollList(gff, controls, "LB_MOVIES", id++, {200, 120, 400, 360}, 6, 56);
+        DemoLabel(gff, controls, "LBL_UNLOCKED", id++, {200, 500, 200, 24}, "Unlocked");
+        DemoLabel(gff, controls, "LBL_UNLOCKED_VALUE", id++, {420, 500, 180, 24}, "");
+        DemoButton(gff, controls, "BTN_BACK", id++, {40, 540, 160, 40}, "Back");
+    });
+}
+
+std::vector<DemoModuleFile> TitleGalleryFiles() {
+    std::vector<DemoModuleFile> files;
+    qeltest::TwoDATable movies =
+        qeltest::NumberedTable({"AlwaysShow", "StrrefName", "Order"}, {{"1", "0", "2"}, {"0", "0", "1"}});
+    movies.rowLabels = {"demo_intro", "demo_outro"};
+    files.push_back({"override/movies.2da", qeltest::WriteTwoDAText(movies)});
+    // Planet 0's two songs are always listed, planet 1's once unlocked; a
+    // song of planet 11 never is.
+    files.push_back({"override/musictable.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"FileName", "StrrefName", "UnlockPlanet"}, {{"mus_demo_day", "0", "0"},
+                                                                      {"mus_demo_night", "0", "0"},
+                                                                      {"mus_demo_battle", "0", "1"},
+                                                                      {"mus_demo_sting1", "0", "11"}}))});
+    // A quarter second of a flat colour with a tone.
+    qeltest::MovieSpec spec;
+    spec.width = 32;
+    spec.height = 24;
+    spec.frames = 6;
+    spec.muxer = "avi";
+    qeltest::TempDir scratch;
+    const std::string path = scratch.Join("demo.bik");
+    const std::string bytes = qeltest::WriteMovie(path, spec) ? scratch.ReadFile("demo.bik") : std::string();
+    if (!bytes.empty()) {
+        files.push_back({"movies/demo_intro.bik", bytes});
+        files.push_back({"movies/demo_outro.bik", bytes});
+    }
+    qeltest::TgaImage legal;
+    legal.width = 16;
+    legal.height = 16;
+    for (int i = 0; i < 16 * 16; ++i)
+        legal.pixels += std::string{static_cast<char>(30), static_cast<char>(90), static_cast<char>(150)};
+    files.push_back({"override/legal.tga", qeltest::WriteTga(legal)});
+    return files;
+}
+
+}  // namespace demodata
