@@ -1144,7 +1144,8 @@ qeltest::TwoDATable KeyMap() {
     qeltest::TwoDATable t;
     t.columns = {"Disabled", "EventType", "Language0", "ICPC",       "ICMiniGame", "ICPCGUI",
                  "ICDialog", "ICFreeLook", "ICMovie", "Repeatable", "RepeatWait", "RepeatRate",
-                 "Scale",    "ScaleMag",   "ScaleExp"};
+                 "Scale",    "ScaleMag",   "ScaleExp", "ReMappable", "ForceDisplay", "SortPos",
+                 "ActionStrRef", "DescStrRef", "Page"};
     struct Row {
         const char* label;
         const char* eventType;
@@ -1159,11 +1160,18 @@ qeltest::TwoDATable KeyMap() {
         {"Action280A", "0", "73", "1", "1"}, {"Action280B", "0", "69", "1", "1"}, {"Action281A", "0", "51", "1", "1"},
         {"Action281B", "0", "54", "1", "1"}, {"Action284A", "0", "67", "0", "1"}, {"Action284B", "0", "55", "0", "1"},
     };
+    // The key-mapping screen: the axes and the walk key on the movement
+    // page, the rest on the game page; the walk key is shown but fixed.
+    int sortPos = 0;
     for (const Row& r : rows) {
         t.rowLabels.push_back(r.label);
         const bool scaled = r.scale[0] == '1';
+        const std::string label = r.label;
+        const bool movement = label.compare(0, 8, "Action28") == 0 || label == "Action268";
+        const bool fixed = label == "Action268";
         t.cells.push_back({"0", r.eventType, r.key, "1", "0", "0", "0", r.freeLook, "0", "0", "****", "****", r.scale,
-                           scaled ? "1.0" : "****", scaled ? "1.0" : "****"});
+                           scaled ? "1.0" : "****", scaled ? "1.0" : "****", fixed ? "0" : "1", fixed ? "1" : "0",
+                           std::to_string(sortPos++), "0", "0", movement ? "0" : "1"});
     }
     return t;
 }
@@ -1324,7 +1332,21 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         {"override/camerastyle.2da",
          qeltest::WriteTwoDAText(qeltest::NumberedTable(
              {"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT", "TILTUP", "TILTDOWN", "VIEWANGLE"}, styles))});
-    for (const char* name : {"bindablekeys", "placeableobjsnds", "tutorial", "difficultyopt", "gamma",
+    // Every keyboard key may be bound but Escape and Print Screen; the
+    // difficulty choices are the first three rows (the last is never offered).
+    std::vector<std::vector<std::string>> bindable;
+    for (int key = 0; key < 104; ++key) {
+        bindable.push_back({key == 25 || key == 32 ? "0" : "1"});
+    }
+    qeltest::TwoDATable bindableKeys = qeltest::NumberedTable({"Bindable"}, bindable);
+    for (size_t row = 0; row < bindableKeys.rowLabels.size(); ++row) {
+        bindableKeys.rowLabels[row] = "KEY" + std::to_string(row);
+    }
+    files.push_back({"override/bindablekeys.2da", qeltest::WriteTwoDAText(bindableKeys)});
+    files.push_back({"override/difficultyopt.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"Label", "NAME"}, {{"Easy", "0"}, {"Normal", "0"}, {"Hard", "0"}, {"Unused", "0"}}))});
+    for (const char* name : {"placeableobjsnds", "tutorial", "gamma",
                              "aiscripts", "statescripts", "poison", "disease", "repadjust", "fractionalcr",
                              "encdifficulty", "excitedduration", "regeneration", "xptable", "iprp_monstcost",
                              "iprp_bonuscost", "iprp_srcost", "iprp_neg5cost"}) {

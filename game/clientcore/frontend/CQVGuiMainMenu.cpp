@@ -15,6 +15,7 @@
 #include "CQVGuiClassSelection.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
+#include "CQVGuiOptionsMain.h"
 #include "CQVGuiSaveLoad.h"
 #include "CQVPartyTable.h"
 #include "CQelAliasList.h"
@@ -312,7 +313,9 @@ void CQVGuiMainMenu::OnOptionsPicked(CQVGuiControl* control) {
     if ((control != nullptr && control->GetLastEventValue() == 0) || !ButtonsLive()) {
         return;
     }
-    // The options screen is not there yet.
+    if (m_pManager != nullptr) {
+        m_pManager->AddPanel(new CQVGuiOptionsMain(m_pManager), 3, 1);
+    }
 }
 
 void CQVGuiMainMenu::OnWarpButtonPressed(CQVGuiControl* control) {

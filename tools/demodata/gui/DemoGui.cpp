@@ -41,6 +41,11 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"quickpnl_p", WriteQuickPathLayout},
         {"portcust_p", WritePortraitLayout},
         {"name_p", WriteNameLayout},
+        {"optionsmain_p", WriteOptionsMainLayout},
+        {"optfeedback_p", WriteOptionsFeedbackLayout},
+        {"optmouse_p", WriteOptionsMouseLayout},
+        {"optgameplay_p", WriteGameplayLayout},
+        {"optkeymapping_p", WriteKeyMappingLayout},
     };
     return layouts;
 }

@@ -54,6 +54,13 @@ std::string WriteQuickOrCustomLayout();
 std::string WriteQuickPathLayout();
 std::string WritePortraitLayout();
 std::string WriteNameLayout();
+// LayoutOptionsMain.cpp, LayoutOptionsFeedback.cpp, LayoutOptionsMouse.cpp,
+// LayoutGameplay.cpp, LayoutKeyMapping.cpp: the options screens.
+std::string WriteOptionsMainLayout();
+std::string WriteOptionsFeedbackLayout();
+std::string WriteOptionsMouseLayout();
+std::string WriteGameplayLayout();
+std::string WriteKeyMappingLayout();
 std::vector<DemoModuleFile> PortraitFiles();
 std::vector<DemoModuleFile> NameGeneratorFiles();
 // The loading pictures, the load bar and logo, and the floating button
