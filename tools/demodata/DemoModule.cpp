@@ -1304,10 +1304,10 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // The client's start picks a texture pack row and loads the item drop
     // sounds.
     files.push_back({"override/texpacks.2da",
-                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"Texture", "Gui", "DynMemRatio", "Mem"},
-                                                                    {{"tpa", "gui_a", "0.3", "16777216"},
-                                                                     {"tpb", "gui_b", "0.3", "33554432"},
-                                                                     {"tpc", "gui_c", "0.3", "67108864"}}))});
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"Texture", "Gui", "DynMemRatio", "Mem", "StrrefName"},
+                                                                    {{"tpa", "gui_a", "0.3", "16777216", "0"},
+                                                                     {"tpb", "gui_b", "0.3", "33554432", "0"},
+                                                                     {"tpc", "gui_c", "0.3", "67108864", "0"}}))});
     files.push_back(
         {"override/inventorysnds.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                            {"InventorySound"}, {{"i_drop_small"}, {"i_drop_large"}}))});

@@ -1,9 +1,12 @@
 #include "CQVGuiOptionsMain.h"
 
 #include "CClientOptions.h"
+#include "CQVGuiInGameAutoPause.h"
 #include "CQVGuiInGameGameplay.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiOptionsFeedback.h"
+#include "CQVGuiOptionsGraphics.h"
+#include "CQVGuiOptionsSound.h"
 #include "CResRef.h"
 #include "OrvekFloatingButtonIcon.h"
 
@@ -67,11 +70,23 @@ void CQVGuiOptionsMain::OnFeedbackOpt(CQVGuiControl* control) {
     }
 }
 
-void CQVGuiOptionsMain::OnAutopauseOpt(CQVGuiControl*) {}
+void CQVGuiOptionsMain::OnAutopauseOpt(CQVGuiControl* control) {
+    if (Pressed(control) && m_pManager != nullptr) {
+        Open(control, new CQVGuiInGameAutoPause(m_pManager));
+    }
+}
 
-void CQVGuiOptionsMain::OnGraphicsOpt(CQVGuiControl*) {}
+void CQVGuiOptionsMain::OnGraphicsOpt(CQVGuiControl* control) {
+    if (Pressed(control) && m_pManager != nullptr) {
+        Open(control, new CQVGuiOptionsGraphics(m_pManager, 0));
+    }
+}
 
-void CQVGuiOptionsMain::OnSoundOpt(CQVGuiControl*) {}
+void CQVGuiOptionsMain::OnSoundOpt(CQVGuiControl* control) {
+    if (Pressed(control) && m_pManager != nullptr) {
+        Open(control, new CQVGuiOptionsSound(m_pManager));
+    }
+}
 
 int CQVGuiOptionsMain::HandleInputEvent(int event, int value) {
     if (value != 0) {

@@ -11,13 +11,17 @@
 
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
+#include "CGuiInGame.h"
+#include "CQVGuiInGameAutoPause.h"
 #include "CQVGuiInGameGameplay.h"
+#include "CQVGuiInGameOptions.h"
 #include "CQVGuiInGameOptKeyMappings.h"
 #include "CQVGuiKeyMapButton.h"
 #include "CQVGuiMainMenu.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiOptionsMain.h"
 #include "CQVGuiOptionsMouse.h"
+#include "CQVGuiOptionsSound.h"
 #include "CQelInput.h"
 #include "CServerQelAppServices.h"
 #include "NewGameFixture.h"
@@ -121,6 +125,61 @@ TEST_F(OptionsInPlay, TitleMenuOptionsKeepAndApplyDifficultySensitivityAndAKey) 
     EXPECT_FLOAT_EQ(options.GetMouseSenSetting(), 45.0f / 100.0f * 45.0f + 10.0f);
     // The title menu is still there to go on from.
     EXPECT_EQ(m_client->m_pcInternal->m_pMainMenuPanel, menu);
+}
+
+}  // namespace
+}  // namespace newgame
+
+namespace newgame {
+namespace {
+
+// In play the menu input opens the options menu of play (the top menu's
+// screen 7); a volume and an auto-pause mark changed from it are in the
+// options at once, and closing the menu returns to play and writes them.
+TEST_F(OptionsInPlay, TheMenuInputOpensTheInGameOptionsWhoseChangesAreKept) {
+    ASSERT_NO_FATAL_FAILURE(EnterDemoArea());
+    CClientQelAppInternal* client = m_client->m_pcInternal;
+    CGuiInGame* gui = client->m_pInGameGui;
+    ASSERT_NE(gui, nullptr);
+    auto* menu = dynamic_cast<CQVGuiInGameOptions*>(gui->m_apScreens[7]);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetUnfoundTags(), 0);
+    client->HandleInputEvent(CQVGuiInGameOptions::kEventMenu, 1);
+    Frame();
+    ASSERT_TRUE(Manager()->PanelExists(menu));
+    // The menu's tutorial pop-up, when the demo shows one, is put away first.
+    for (int i = 0; i < 4 && Manager()->GetTopModalPanel() != nullptr; ++i) {
+        Manager()->GetTopModalPanel()->HandleInputEvent(502, 1);
+        Frame();
+    }
+    ASSERT_EQ(Manager()->GetTopModalPanel(), nullptr);
+    EXPECT_EQ(menu->GetActiveControl(), &menu->m_aButtons[CQVGuiInGameOptions::BUTTON_SAVE]);
+
+    CClientOptions& options = client->m_cOptions;
+    options.m_nMusicVolume = 85;
+    Press(menu->m_aButtons[CQVGuiInGameOptions::BUTTON_SOUND]);
+    auto* sound = Top<CQVGuiOptionsSound>();
+    ASSERT_NE(sound, nullptr);
+    sound->m_aSliders[CQVGuiOptionsSound::SLIDER_MUSIC].HandleInputEvent(CQVGuiControl::kEventLeft, 1);
+    EXPECT_EQ(options.m_nMusicVolume, 84);
+    Cancel();
+
+    options.SetFeedbackFlag(CClientOptions::AUTOPAUSE_ACTION_MENU, 0);
+    Press(menu->m_aButtons[CQVGuiInGameOptions::BUTTON_AUTOPAUSE]);
+    auto* pause = Top<CQVGuiInGameAutoPause>();
+    ASSERT_NE(pause, nullptr);
+    Press(pause->m_aBoxes[CClientOptions::AUTOPAUSE_ACTION_MENU - CQVGuiInGameAutoPause::kFirstBit]);
+    Cancel();
+    EXPECT_EQ(options.GetFeedbackFlag(CClientOptions::AUTOPAUSE_ACTION_MENU), 1);
+
+    ASSERT_EQ(Manager()->GetTopModalPanel(), nullptr);
+    menu->HandleInputEvent(CQVGuiControl::kEventBack, 1);
+    Frame();
+    EXPECT_FALSE(Manager()->PanelExists(menu));
+    EXPECT_EQ(client->m_nInputClass, 0);
+    const std::string settings = SettingsText();
+    EXPECT_NE(settings.find("Music Volume=84"), std::string::npos);
+    EXPECT_NE(settings.find("Action Menu=1"), std::string::npos);
 }
 
 }  // namespace

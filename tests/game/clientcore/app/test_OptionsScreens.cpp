@@ -17,14 +17,24 @@
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
+#include "CClientShellServices.h"
+#include "COzmInternal.h"
+#include "COzmaraInterface.h"
+#include "CQVGuiInGameAutoPause.h"
 #include "CQVGuiInGameGameplay.h"
+#include "CQVGuiInGameOptions.h"
 #include "CQVGuiInGameOptKeyMappings.h"
 #include "CQVGuiKeyMapButton.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiOptionsCheckbox.h"
 #include "CQVGuiOptionsFeedback.h"
 #include "CQVGuiOptionsMain.h"
+#include "CQVGuiOptionsGraphics.h"
+#include "CQVGuiOptionsGraphicsAdvanced.h"
 #include "CQVGuiOptionsMouse.h"
+#include "CQVGuiOptionsResolution.h"
+#include "CQVGuiOptionsSound.h"
+#include "CQVGuiOptionsSoundAdvanced.h"
 #include "CQVRules.h"
 #include "CQelInput.h"
 #include "CQelInputeventDesc2ButtonAxis.h"
@@ -32,6 +42,7 @@
 #include "CTwoDimArrays.h"
 #include "ClientFrameWorld.h"
 #include "DemoGui.h"
+#include "OzmGLExt.h"
 #include "OzmGlobals.h"
 #include "PVXPaths.h"
 #include "ServerWorld.h"
@@ -87,7 +98,8 @@ std::string DifficultyTable(int rows) {
 
 void WriteOptionsData(const qeltest::TempDir& data) {
     for (const char* name : {"confirm_p", "optionsmain_p", "optfeedback_p", "optmouse_p", "optgameplay_p",
-                             "optkeymapping_p"}) {
+                             "optkeymapping_p", "optautopause_p", "optgraphics_p", "optgraphicadv_p",
+                             "optresolution_p", "optsound_p", "optsoundadv_p", "optionsingame_p"}) {
         data.WriteFile(std::string(name) + ".gui", demodata::DemoGuiLayoutBytes(name));
     }
     data.WriteFile("keymap.2da", KeyMapTable());
@@ -141,9 +153,9 @@ protected:
     CClientQelAppInternal* App() { return m_world->App(); }
     CQVGuiManager* Manager() { return App()->m_pGuiManager; }
     CClientOptions& Options() { return App()->m_cOptions; }
-    template <class Screen>
-    Screen* Open() {
-        auto* screen = new Screen(Manager());
+    template <class Screen, class... Args>
+    Screen* Open(Args... args) {
+        auto* screen = new Screen(Manager(), args...);
         Manager()->AddPanel(screen, 3, 0);
         return screen;
     }
@@ -415,6 +427,235 @@ TEST_F(OptionsScreensTest, GameplaySwitchesFlipTheirBitsAndDefaultsRestore) {
     Manager()->GetTopModalPanel()->HandleInputEvent(CQVGuiControl::kEventBack, 1);
     screen->m_cMouse.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     EXPECT_NE(dynamic_cast<CQVGuiOptionsMouse*>(Manager()->GetTopModalPanel()), nullptr);
+}
+
+}  // namespace
+}  // namespace optionsscreentest
+
+namespace optionsscreentest {
+namespace {
+
+// ---- Graphics, display modes, sound, auto-pause, in-game menu ----
+
+TEST(OptionsRules, GammaAndVolumeSharesTreatAZeroMaximumAsOneHundred) {
+    const struct {
+        int value, maximum;
+        float gamma, share;
+    } cases[] = {
+        {57, 100, 0.7256f, 0.57f}, {85, 100, 0.23f, 0.85f}, {100, 100, 0.23f, 1.0f},
+        {85, 0, 0.23f, 0.85f},     {57, -3, 0.7256f, 0.57f}, {0, 100, 1.7345f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(CQVGuiOptionsGraphics::GammaFor(c.value, c.maximum), c.gamma, 1e-4f) << c.value << "/" << c.maximum;
+        EXPECT_NEAR(CQVGuiOptionsSound::SliderShare(c.value, c.maximum), c.share, 1e-6f) << c.value;
+    }
+}
+
+DEVMODEA Mode(unsigned width, unsigned height, unsigned hz, unsigned bits = 32, unsigned fixed = 0) {
+    DEVMODEA mode{};
+    mode.dmPelsWidth = width;
+    mode.dmPelsHeight = height;
+    mode.dmDisplayFrequency = hz;
+    mode.dmBitsPerPel = bits;
+    mode.dmDisplayFixedOutput = fixed;
+    return mode;
+}
+
+TEST(OptionsRules, ListedDisplayModesAndTheirTexts) {
+    const struct {
+        DEVMODEA mode;
+        int within;
+        const char* text;  // null: not listed
+    } cases[] = {
+        {Mode(2560, 1440, 30), 1, "2560 x 1440 @ 30 Hz"},
+        {Mode(1920, 1080, 50), 1, nullptr},
+        {Mode(1280, 800, 60), 1, "1280 x 800 @ 60 Hz"},
+        {Mode(1280, 800, 60), 0, nullptr},
+        {Mode(1024, 600, 60), 1, nullptr},
+        {Mode(1366, 600, 60), 1, "1366 x 600 @ 60 Hz"},
+        {Mode(1280, 800, 60, 16), 1, nullptr},
+        {Mode(1280, 800, 0, 32, 1), 1, "1280 x 800 (stretched)"},
+        {Mode(1280, 800, 1, 32, 0), 1, "1280 x 800 "},
+    };
+    for (const auto& c : cases) {
+        CQelString text;
+        const int listed = CQVGuiOptionsResolution::ModeText(c.mode, c.within, 1366, 600, &text);
+        EXPECT_EQ(listed, c.text != nullptr) << c.mode.dmPelsWidth << "x" << c.mode.dmPelsHeight;
+        if (c.text != nullptr) {
+            EXPECT_STREQ(text.CStr(), c.text);
+        }
+    }
+}
+
+class OptionsScreens171Test : public OptionsScreensTest {
+protected:
+    void SetUp() override {
+        OptionsScreensTest::SetUp();
+        m_savedReInit = g_cClientShellServices.ReInitOzmara;
+        s_nReInits = 0;
+        g_cClientShellServices.ReInitOzmara = [](unsigned, unsigned, unsigned char, int, int) { ++s_nReInits; };
+    }
+    void TearDown() override {
+        g_cClientShellServices.ReInitOzmara = m_savedReInit;
+        CQVGuiOptionsGraphicsAdvanced::s_pfnAntiAliasSupported = &OzmQueryAntiAliasingMode;
+        COzmInternal::SetDisplayModeSource(nullptr);
+        OptionsScreensTest::TearDown();
+    }
+    decltype(CClientShellServices::ReInitOzmara) m_savedReInit = nullptr;
+    static inline int s_nReInits = 0;
+};
+
+TEST_F(OptionsScreens171Test, EveryScreenBindsEveryTagOfItsDemoLayout) {
+    CQVGuiOptionsGraphics graphics(Manager(), 0);
+    std::unique_ptr<CQVGuiOptionsPanel> panels[] = {
+        std::make_unique<CQVGuiInGameAutoPause>(Manager()),
+        std::make_unique<CQVGuiOptionsSound>(Manager()),
+        std::make_unique<CQVGuiOptionsSoundAdvanced>(Manager()),
+        std::make_unique<CQVGuiOptionsGraphicsAdvanced>(Manager(), &graphics),
+        std::make_unique<CQVGuiOptionsResolution>(Manager()),
+        std::make_unique<CQVGuiInGameOptions>(Manager())};
+    EXPECT_EQ(graphics.GetUnfoundTags(), 0);
+    for (const auto& panel : panels) {
+        EXPECT_EQ(panel->GetUnfoundTags(), 0) << panel->GetLayoutName();
+    }
+}
+
+// Three modes and a duplicate; the list can lose its last two modes.
+int g_nListedModes = 4;
+BOOL FixedModes(LPCSTR, DWORD index, DEVMODEA* mode) {
+    const DEVMODEA modes[] = {Mode(1024, 720, 60), Mode(1024, 768, 60), Mode(1024, 768, 60), Mode(1920, 1080, 50)};
+    if (static_cast<int>(index) >= g_nListedModes) {
+        return 0;
+    }
+    *mode = modes[index];
+    return 1;
+}
+LONG NoChange(DEVMODEA*, DWORD) {
+    return 0;
+}
+
+TEST_F(OptionsScreens171Test, TheModeListDropsDuplicatesAndWritesOnlyASwitchThatSucceeded) {
+    static const OzmDisplayModeSource source{&FixedModes, &NoChange};
+    COzmInternal::SetDisplayModeSource(&source);
+    unsigned desktopWidth = 0, desktopHeight = 0;
+    COzmaraInterface::GetDesktopResolution(&desktopWidth, &desktopHeight);
+    if (desktopWidth < 1024 || desktopHeight < 768) {
+        GTEST_SKIP() << "the desktop is smaller than the listed modes";
+    }
+    g_nListedModes = 4;
+    g_nScreenWidth = 1024;
+    g_nScreenHeight = 768;
+    g_nDesiredFullScreenRefreshRate = 60;
+    auto* menu = Open<CQVGuiOptionsMain>();
+    auto* graphics = new CQVGuiOptionsGraphics(Manager(), 0);
+    Manager()->AddPanel(graphics, 3, 0);
+    auto* list = new CQVGuiOptionsResolution(Manager());
+    Manager()->AddPanel(list, 1, 0);
+    ASSERT_EQ(list->m_cModes.GetNumControls(), 2) << "the duplicate and the 50 Hz mode are left out";
+    EXPECT_EQ(list->m_cModes.GetSelectedIndex(), 1);
+    const std::string before = SettingsText();
+    // The chosen mode no longer enumerates: nothing is written, the
+    // screens are rebuilt all the same.
+    g_nListedModes = 1;
+    list->OnResolutionChosen(nullptr);
+    EXPECT_EQ(SettingsText(), before);
+    EXPECT_TRUE(Closed(list) && Closed(graphics) && Closed(menu));
+    auto* fresh = dynamic_cast<CQVGuiOptionsGraphics*>(Manager()->GetTopModalPanel());
+    ASSERT_NE(fresh, nullptr);
+    // A mode that switches is written.
+    g_nListedModes = 4;
+    auto* again = new CQVGuiOptionsResolution(Manager());
+    Manager()->AddPanel(again, 1, 0);
+    again->m_cModes.SetSelectedControl(0, 0);
+    again->OnResolutionChosen(nullptr);
+    EXPECT_EQ(g_nScreenHeight, 720u);
+    const std::string settings = SettingsText();
+    for (const char* line : {"Width=1024", "Height=720", "RefreshRate=60", "Stretched=0"}) {
+        EXPECT_NE(settings.find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(OptionsScreens171Test, AntiAliasingStepsOverUnsupportedCountsAndCancelKeepsTheOptions) {
+    CQVGuiOptionsGraphicsAdvanced::s_pfnAntiAliasSupported = [](int samples) { return samples == 4 ? 1 : 0; };
+    Options().m_nAntiAlias = 0;
+    auto* graphics = Open<CQVGuiOptionsGraphics>(0);
+    auto* screen = new CQVGuiOptionsGraphicsAdvanced(Manager(), graphics);
+    Manager()->AddPanel(screen, 3, 0);
+    EXPECT_EQ(screen->GetReInitialize(), 0);
+    screen->m_cAntiAliasRight.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    EXPECT_EQ(screen->GetAntiAlias(), 4);
+    Manager()->m_nLastGuiSound = -1;
+    screen->m_cAntiAliasRight.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    EXPECT_EQ(screen->GetAntiAlias(), 4);
+    EXPECT_EQ(Manager()->m_nLastGuiSound, 1);
+    EXPECT_EQ(screen->m_cAntiAliasRight.IsVisible(), 0);
+    screen->m_cAntiAliasLeft.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    EXPECT_EQ(screen->GetAntiAlias(), 0);
+    screen->m_cAntiAliasRight.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    screen->m_cCancel.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    EXPECT_TRUE(Closed(screen));
+    EXPECT_EQ(Options().m_nAntiAlias, 0);
+    EXPECT_EQ(s_nReInits, 0);
+}
+
+TEST_F(OptionsScreens171Test, VerticalSyncAloneAppliesWithoutReinitialisingAndTexturesFollowTheTable) {
+    Options().m_nVSync = 1;
+    Options().m_nTexQual = 0;
+    auto* graphics = Open<CQVGuiOptionsGraphics>(0);
+    auto* screen = new CQVGuiOptionsGraphicsAdvanced(Manager(), graphics);
+    Manager()->AddPanel(screen, 3, 0);
+    EXPECT_EQ(screen->m_cTexQual.IsEnabled(), 0) << "no texpacks table: nothing to choose";
+    screen->m_cVSync.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    screen->HandleInputEvent(CQVGuiControl::kEventBack, 1);
+    EXPECT_TRUE(Closed(screen));
+    EXPECT_EQ(Options().m_nVSync, 0);
+    EXPECT_EQ(s_nReInits, 0);
+}
+
+TEST_F(OptionsScreens171Test, AdvancedSoundWritesOnlyAChangeAndHidesLevelsItCannotReach) {
+    Options().m_nEAXLevel = 0;
+    Options().m_bForceSoftware = 0;
+    const std::string before = SettingsText();
+    auto* screen = Open<CQVGuiOptionsSoundAdvanced>();
+    EXPECT_EQ(screen->m_cLevelLeft.IsVisible(), 0);
+    EXPECT_EQ(screen->m_cLevelRight.IsVisible(), 0);
+    screen->HandleInputEvent(CQVGuiControl::kEventBack, 1);
+    EXPECT_EQ(SettingsText(), before) << "no change writes nothing";
+    auto* again = Open<CQVGuiOptionsSoundAdvanced>();
+    again->m_cSoftware.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    EXPECT_EQ(again->GetPendingSoftware(), 1);
+    EXPECT_EQ(again->m_cLevel.IsEnabled(), 0);
+    again->HandleInputEvent(CQVGuiControl::kEventBack, 1);
+    EXPECT_EQ(Options().m_bForceSoftware, 1);
+    const std::string settings = SettingsText();
+    EXPECT_NE(settings.find("EAX=0"), std::string::npos);
+    EXPECT_NE(settings.find("Force Software=1"), std::string::npos);
+}
+
+TEST_F(OptionsScreens171Test, AutoPauseMarksReachTheOptionsOnlyWhenTheScreenCloses) {
+    Options().m_nFeedbackFlags &= ~(0x3Fu << 11);
+    auto* screen = Open<CQVGuiInGameAutoPause>();
+    EXPECT_EQ(screen->ShouldFreeMouseOnAdd(), 0);
+    screen->m_aBoxes[0].HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    EXPECT_EQ(Options().GetFeedbackFlag(11), 0);
+    screen->HandleInputEvent(CQVGuiControl::kEventBack, 1);
+    EXPECT_EQ(Options().GetFeedbackFlag(11), 1);
+    auto* again = Open<CQVGuiInGameAutoPause>();
+    again->HandleInputEvent(42, 1);
+    EXPECT_EQ((Options().m_nFeedbackFlags >> 11) & 0x3Fu, 0x2Au) << "bits 12, 14 and 16";
+    for (int k = 0; k < CQVGuiInGameAutoPause::kBoxCount; ++k) {
+        EXPECT_EQ(again->m_aBoxes[k].GetSelected(), k % 2) << k;
+    }
+}
+
+TEST_F(OptionsScreens171Test, TheInGameMenuFocusesSaveFirstThenLoad) {
+    CQVGuiInGameOptions menu(Manager());
+    Manager()->AddPanel(&menu, 0, 0);
+    EXPECT_EQ(menu.GetActiveControl(), &menu.m_aButtons[CQVGuiInGameOptions::BUTTON_SAVE]);
+    Manager()->RemovePanel(&menu);
+    Manager()->AddPanel(&menu, 0, 0);
+    EXPECT_EQ(menu.GetActiveControl(), &menu.m_aButtons[CQVGuiInGameOptions::BUTTON_LOAD]);
+    Manager()->RemovePanel(&menu);
 }
 
 }  // namespace
