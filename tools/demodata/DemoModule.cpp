@@ -1333,7 +1333,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
          qeltest::WriteTwoDAText(qeltest::NumberedTable(
              {"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT", "TILTUP", "TILTDOWN", "VIEWANGLE"}, styles))});
     // Every keyboard key may be bound but Escape and Print Screen; the
-    // difficulty choices are the first three rows (the last is never offered).
+    // difficulty choices are the first three rows (the last is never
+    // offered), scaling damage by half, one and one and a half.
     std::vector<std::vector<std::string>> bindable;
     for (int key = 0; key < 104; ++key) {
         bindable.push_back({key == 25 || key == 32 ? "0" : "1"});
@@ -1345,7 +1346,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/bindablekeys.2da", qeltest::WriteTwoDAText(bindableKeys)});
     files.push_back({"override/difficultyopt.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
-                         {"Label", "NAME"}, {{"Easy", "0"}, {"Normal", "0"}, {"Hard", "0"}, {"Unused", "0"}}))});
+                         {"Label", "NAME", "MULTIPLIER"},
+                         {{"Easy", "0", "0.5"}, {"Normal", "0", "1.0"}, {"Hard", "0", "1.5"}, {"Unused", "0", "1.0"}}))});
     for (const char* name : {"placeableobjsnds", "tutorial", "gamma",
                              "aiscripts", "statescripts", "poison", "disease", "repadjust", "fractionalcr",
                              "encdifficulty", "excitedduration", "regeneration", "xptable", "iprp_monstcost",
