@@ -13,21 +13,22 @@
 #include "OrvekFloatingButtonIcon.h"
 #include "QVScreenServices.h"
 
-const uint32_t CQVGuiInGameGameplay::kSwitchDescriptions[kSwitchCount] = {42266, 48697, 38038,
-                                                                         48699, 106490, 42484};
+const uint32_t CQVGuiInGameGameplay::kSwitchDescriptions[kSwitchCount] = {42266, 48697,  38038,
+                                                                          48699, 106490, 42484};
 
 namespace {
 
 const C2DA* DifficultyTable() {
-    return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pDifficultyOptionsTable
-                                                                    : nullptr;
+    return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr
+               ? g_pRules->m_p2DArrays->m_pDifficultyOptionsTable
+               : nullptr;
 }
 
 }  // namespace
 
 CQVGuiInGameGameplay::CQVGuiInGameGameplay(CQVGuiManager* manager) : CQVGuiOptionsPanel(manager) {
-    static const char* const kSwitchTags[kSwitchCount] = {"CB_LEVELUP", "CB_INVERTCAM",      "CB_AUTOSAVE",
-                                                          "CB_REVERSE", "CB_REVERSE_INGAME", "CB_DISABLEMOVE"};
+    static const char* const kSwitchTags[kSwitchCount] = {
+        "CB_LEVELUP", "CB_INVERTCAM", "CB_AUTOSAVE", "CB_REVERSE", "CB_REVERSE_INGAME", "CB_DISABLEMOVE"};
     StartLoadFromLayout(CResRef("optgameplay_p"), 1, 1);
     Bind(m_cDifficulty, "BTN_DIFFICULTY");
     Bind(m_cDiffLeft, "BTN_DIFFLEFT");
@@ -57,20 +58,25 @@ CQVGuiInGameGameplay::CQVGuiInGameGameplay(CQVGuiManager* manager) : CQVGuiOptio
     for (int event : {CQVGuiControl::kEventRight, CQVGuiControl::kEventStickRight}) {
         m_cDifficulty.AddEvent(event, this, static_cast<Fn>(&CQVGuiInGameGameplay::OnDifficultyRight));
     }
-    m_cDifficulty.AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&CQVGuiInGameGameplay::OnEnterDiff));
-    m_cDifficulty.AddEvent(CQVGuiControl::kEventLeave, this, static_cast<Fn>(&CQVGuiInGameGameplay::OnExitDiff));
-    m_cDiffLeft.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&CQVGuiInGameGameplay::OnDifficultyLeft));
+    m_cDifficulty.AddEvent(CQVGuiControl::kEventEnter, this,
+                           static_cast<Fn>(&CQVGuiInGameGameplay::OnEnterDiff));
+    m_cDifficulty.AddEvent(CQVGuiControl::kEventLeave, this,
+                           static_cast<Fn>(&CQVGuiInGameGameplay::OnExitDiff));
+    m_cDiffLeft.AddEvent(CQVGuiControl::kEventAccept, this,
+                         static_cast<Fn>(&CQVGuiInGameGameplay::OnDifficultyLeft));
     m_cDiffRight.AddEvent(CQVGuiControl::kEventAccept, this,
                           static_cast<Fn>(&CQVGuiInGameGameplay::OnDifficultyRight));
-    const Fn switchFns[kSwitchCount] = {
-        static_cast<Fn>(&CQVGuiInGameGameplay::OnAutoLevelUp), static_cast<Fn>(&CQVGuiInGameGameplay::OnInvertCam),
-        static_cast<Fn>(&CQVGuiInGameGameplay::OnAutoSave),    static_cast<Fn>(&CQVGuiInGameGameplay::OnReverse),
-        static_cast<Fn>(&CQVGuiInGameGameplay::OnReverseIngame),
-        static_cast<Fn>(&CQVGuiInGameGameplay::OnCombatMovement)};
+    const Fn switchFns[kSwitchCount] = {static_cast<Fn>(&CQVGuiInGameGameplay::OnAutoLevelUp),
+                                        static_cast<Fn>(&CQVGuiInGameGameplay::OnInvertCam),
+                                        static_cast<Fn>(&CQVGuiInGameGameplay::OnAutoSave),
+                                        static_cast<Fn>(&CQVGuiInGameGameplay::OnReverse),
+                                        static_cast<Fn>(&CQVGuiInGameGameplay::OnReverseIngame),
+                                        static_cast<Fn>(&CQVGuiInGameGameplay::OnCombatMovement)};
     for (int i = 0; i < kSwitchCount; ++i) {
         m_aSwitches[i].AddEvent(CQVGuiControl::kEventAccept, this, switchFns[i]);
         m_aSwitches[i].AddEvent(kEventSecondAccept, this, switchFns[i]);
-        m_aSwitches[i].AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&CQVGuiOptionsPanel::OnEnterSlot));
+        m_aSwitches[i].AddEvent(CQVGuiControl::kEventEnter, this,
+                                static_cast<Fn>(&CQVGuiOptionsPanel::OnEnterSlot));
         m_aSwitches[i].SetUserValue(kSwitchDescriptions[i]);
     }
     m_cKeyMap.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&CQVGuiInGameGameplay::OnKeyMap));

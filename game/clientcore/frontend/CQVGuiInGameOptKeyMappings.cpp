@@ -46,7 +46,8 @@ CQVGuiInGameOptKeyMappings::CQVGuiInGameOptKeyMappings(CQVGuiManager* manager) :
     using Fn = CQVGuiEventFn;
     m_cDefault.AddEvent(CQVGuiControl::kEventAccept, this,
                         static_cast<Fn>(&CQVGuiInGameOptKeyMappings::OnDefaultClick));
-    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&CQVGuiInGameOptKeyMappings::OnAcceptClick));
+    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this,
+                       static_cast<Fn>(&CQVGuiInGameOptKeyMappings::OnAcceptClick));
     m_cCancel.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&CQVGuiPanel::OnBButtonPressed));
     const Fn filters[PAGE_COUNT] = {static_cast<Fn>(&CQVGuiInGameOptKeyMappings::OnFilterMove),
                                     static_cast<Fn>(&CQVGuiInGameOptKeyMappings::OnFilterGame),
@@ -97,8 +98,9 @@ void CQVGuiInGameOptKeyMappings::FillListWithEvents() {
 }
 
 CQVGuiKeyMapButton* CQVGuiInGameOptKeyMappings::CreateOption(int id, CQVGuiButton* prototype, int type) {
-    const C2DA* table = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pKeymapTable
-                                                                                 : nullptr;
+    const C2DA* table = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr
+                            ? g_pRules->m_p2DArrays->m_pKeymapTable
+                            : nullptr;
     if (table == nullptr) {
         return nullptr;
     }
@@ -123,7 +125,8 @@ CQVGuiKeyMapButton* CQVGuiInGameOptKeyMappings::CreateOption(int id, CQVGuiButto
     }
     row->SetDescription(key);
     CQVGuiExtent sized = row->GetExtent();
-    const int border = std::max(row->m_cBorder.m_cParams.GetBorderDim(), row->m_cHilight.m_cParams.GetBorderDim());
+    const int border =
+        std::max(row->m_cBorder.m_cParams.GetBorderDim(), row->m_cHilight.m_cParams.GetBorderDim());
     sized.m_nHeight = 2 * (row->m_cText.GetIdealHeight() + border);
     row->SetExtent(sized);
     row->SetEvents();
@@ -144,8 +147,9 @@ void CQVGuiInGameOptKeyMappings::FillListBox(int page) {
         if (row->m_nPage != page) {
             continue;
         }
-        auto at = std::find_if(shown.begin(), shown.end(),
-                               [row](const CQVGuiKeyMapButton* other) { return other->m_nSortPos > row->m_nSortPos; });
+        auto at = std::find_if(shown.begin(), shown.end(), [row](const CQVGuiKeyMapButton* other) {
+            return other->m_nSortPos > row->m_nSortPos;
+        });
         shown.insert(at, row);
     }
     m_cList.ClearItems();
@@ -239,8 +243,8 @@ int CQVGuiInGameOptKeyMappings::UpdateEvent(int id, int type, int key, int class
     CQelString row;
     row.Format("KEY%d", key - CQelInput::KEYBOARD_START);
     int bindable = 0;
-    if (table == nullptr || table->GetRowIndex(row) < 0 || !table->GetINTEntry(row, CQelString("Bindable"), &bindable) ||
-        bindable == 0) {
+    if (table == nullptr || table->GetRowIndex(row) < 0 ||
+        !table->GetINTEntry(row, CQelString("Bindable"), &bindable) || bindable == 0) {
         return RESULT_REFUSED;
     }
     IsKeyUsedAlready(key, id, type, classMask);

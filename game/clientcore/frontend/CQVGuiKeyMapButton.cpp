@@ -16,7 +16,8 @@
 namespace {
 
 const C2DA* KeyMapTable() {
-    return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pKeymapTable : nullptr;
+    return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pKeymapTable
+                                                                   : nullptr;
 }
 
 int KeyMapCell(const CQelString& row, const char* column) {
@@ -117,8 +118,9 @@ void CQVGuiKeyMapButton::ShowChanged() {
 }
 
 int CQVGuiKeyMapButton::UpdateEvent(int key) {
-    const int result = m_pOwnerPanel != nullptr ? m_pOwnerPanel->UpdateEvent(m_nActionId, m_nType, key, m_nClassMask)
-                                                : CQVGuiInGameOptKeyMappings::RESULT_TAKEN;
+    const int result = m_pOwnerPanel != nullptr
+                           ? m_pOwnerPanel->UpdateEvent(m_nActionId, m_nType, key, m_nClassMask)
+                           : CQVGuiInGameOptKeyMappings::RESULT_TAKEN;
     if (result != CQVGuiInGameOptKeyMappings::RESULT_TAKEN) {
         return result;
     }
@@ -149,8 +151,8 @@ void CQVGuiKeyMapButton::PostChangeToEvent() {
     if (g_pQelBase != nullptr && g_pQelBase->m_pcIni != nullptr) {
         CQelString value;
         value.Format("%d", m_nNewKey);
-        g_pQelBase->m_pcIni->WriteIniEntry(value, CQelString(CClientOptions::kSettingsFile), CQelString("Keymapping"),
-                                           m_sRowKey);
+        g_pQelBase->m_pcIni->WriteIniEntry(value, CQelString(CClientOptions::kSettingsFile),
+                                           CQelString("Keymapping"), m_sRowKey);
     }
 }
 

@@ -11,15 +11,22 @@
 using FeedbackFn = CQVGuiEventFn;
 
 const CQVGuiOptionsFeedback::Row CQVGuiOptionsFeedback::kRows[kRowCount] = {
-    {42279, 42286, CClientOptions::FEEDBACK_HIDE_UNEQUIPPABLE, static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnHide)},
-    {42280, 42287, CClientOptions::FEEDBACK_TUTORIAL_POPUPS, static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnTutorial)},
-    {42281, 42288, CClientOptions::FEEDBACK_SUBTITLES, static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnSubtitles)},
-    {42283, 42289, CClientOptions::FEEDBACK_MINI_MAP, static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnMiniMap)},
-    {42285, 42291, CClientOptions::FEEDBACK_FLOATING_NUMBERS, static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnFloaty)},
-    {42450, 42451, CClientOptions::FEEDBACK_STATUS_SUMMARY, static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnSummary)},
+    {42279, 42286, CClientOptions::FEEDBACK_HIDE_UNEQUIPPABLE,
+     static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnHide)},
+    {42280, 42287, CClientOptions::FEEDBACK_TUTORIAL_POPUPS,
+     static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnTutorial)},
+    {42281, 42288, CClientOptions::FEEDBACK_SUBTITLES,
+     static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnSubtitles)},
+    {42283, 42289, CClientOptions::FEEDBACK_MINI_MAP,
+     static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnMiniMap)},
+    {42285, 42291, CClientOptions::FEEDBACK_FLOATING_NUMBERS,
+     static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnFloaty)},
+    {42450, 42451, CClientOptions::FEEDBACK_STATUS_SUMMARY,
+     static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnSummary)},
     {48693, 48700, CClientOptions::FEEDBACK_HIDE_INGAME_GUI,
      static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnHideInGameGUI)},
-    {48696, 48703, CClientOptions::FEEDBACK_TOOLTIPS, static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnEnableToolTips)},
+    {48696, 48703, CClientOptions::FEEDBACK_TOOLTIPS,
+     static_cast<FeedbackFn>(&CQVGuiOptionsFeedback::OnEnableToolTips)},
 };
 
 CQVGuiOptionsFeedback::CQVGuiOptionsFeedback(CQVGuiManager* manager) : CQVGuiOptionsPanel(manager) {
@@ -36,7 +43,8 @@ CQVGuiOptionsFeedback::CQVGuiOptionsFeedback(CQVGuiManager* manager) : CQVGuiOpt
     SetUpDescriptionBox();
     SetUpBackButton(m_cBack, 'b');
     SetUpDefaultButton(m_cDefault, static_cast<CQVGuiEventFn>(&CQVGuiOptionsFeedback::OnDefault));
-    m_cDefault.AddEvent(kEventSecondAccept, this, static_cast<CQVGuiEventFn>(&CQVGuiOptionsFeedback::OnDefault));
+    m_cDefault.AddEvent(kEventSecondAccept, this,
+                        static_cast<CQVGuiEventFn>(&CQVGuiOptionsFeedback::OnDefault));
     PopulateOptionsListbox();
     SetActiveControl(&m_cOptions);
     if (m_cOptions.GetNumControls() > 0) {
@@ -58,7 +66,8 @@ void CQVGuiOptionsFeedback::PopulateOptionsListbox() {
                                                                  : CQVGuiExtent(0, 0, 200, 30);
         extent.m_nHeight = static_cast<int>(static_cast<float>(extent.m_nHeight) * GetResolutionTextScalar());
         box->InitializeFrom(m_cOptions.m_pProtoItem, extent);
-        box->AddEvent(CQVGuiControl::kEventEnter, this, static_cast<CQVGuiEventFn>(&CQVGuiOptionsPanel::OnEnterSlot));
+        box->AddEvent(CQVGuiControl::kEventEnter, this,
+                      static_cast<CQVGuiEventFn>(&CQVGuiOptionsPanel::OnEnterSlot));
         box->SetText(QVScreenTalkText(kRows[i].caption));
         box->SetUserValue(kRows[i].description);
         box->AddEvent(CQVGuiControl::kEventAccept, this, kRows[i].callback);
@@ -90,9 +99,15 @@ void CQVGuiOptionsFeedback::FlipRow(CQVGuiControl* control, int row) {
     options->SetFeedbackFlag(kRows[row].bit, !options->GetFeedbackFlag(kRows[row].bit));
 }
 
-void CQVGuiOptionsFeedback::OnHide(CQVGuiControl* control) { FlipRow(control, 0); }
-void CQVGuiOptionsFeedback::OnTutorial(CQVGuiControl* control) { FlipRow(control, 1); }
-void CQVGuiOptionsFeedback::OnSubtitles(CQVGuiControl* control) { FlipRow(control, 2); }
+void CQVGuiOptionsFeedback::OnHide(CQVGuiControl* control) {
+    FlipRow(control, 0);
+}
+void CQVGuiOptionsFeedback::OnTutorial(CQVGuiControl* control) {
+    FlipRow(control, 1);
+}
+void CQVGuiOptionsFeedback::OnSubtitles(CQVGuiControl* control) {
+    FlipRow(control, 2);
+}
 
 void CQVGuiOptionsFeedback::OnMiniMap(CQVGuiControl* control) {
     FlipRow(control, 3);
@@ -103,10 +118,18 @@ void CQVGuiOptionsFeedback::OnMiniMap(CQVGuiControl* control) {
     }
 }
 
-void CQVGuiOptionsFeedback::OnFloaty(CQVGuiControl* control) { FlipRow(control, 4); }
-void CQVGuiOptionsFeedback::OnSummary(CQVGuiControl* control) { FlipRow(control, 5); }
-void CQVGuiOptionsFeedback::OnHideInGameGUI(CQVGuiControl* control) { FlipRow(control, 6); }
-void CQVGuiOptionsFeedback::OnEnableToolTips(CQVGuiControl* control) { FlipRow(control, 7); }
+void CQVGuiOptionsFeedback::OnFloaty(CQVGuiControl* control) {
+    FlipRow(control, 4);
+}
+void CQVGuiOptionsFeedback::OnSummary(CQVGuiControl* control) {
+    FlipRow(control, 5);
+}
+void CQVGuiOptionsFeedback::OnHideInGameGUI(CQVGuiControl* control) {
+    FlipRow(control, 6);
+}
+void CQVGuiOptionsFeedback::OnEnableToolTips(CQVGuiControl* control) {
+    FlipRow(control, 7);
+}
 
 void CQVGuiOptionsFeedback::OnDefault(CQVGuiControl* control) {
     CClientOptions* options = Options();

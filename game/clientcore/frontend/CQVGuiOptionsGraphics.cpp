@@ -29,7 +29,8 @@ bool GraphicsSetting(const char* key, CQelString& value) {
 
 }  // namespace
 
-CQVGuiOptionsGraphics::CQVGuiOptionsGraphics(CQVGuiManager* manager, int inGame) : CQVGuiOptionsPanel(manager) {
+CQVGuiOptionsGraphics::CQVGuiOptionsGraphics(CQVGuiManager* manager, int inGame)
+    : CQVGuiOptionsPanel(manager) {
     StartLoadFromLayout(CResRef("optgraphics_p"), 1, 1);
     Bind(m_cGamma, "SLI_GAMMA");
     Bind(m_cTitle, "LBL_TITLE");
@@ -61,8 +62,10 @@ CQVGuiOptionsGraphics::CQVGuiOptionsGraphics(CQVGuiManager* manager, int inGame)
     m_cPsiSpeed.SetUserValue(kDescPsiSpeed);
     m_cAdvanced.SetUserValue(48710);
     m_cPsiSpeed.SetText(CQelString(GetLocalizedCustomString(0)));
-    m_cGamma.AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&CQVGuiOptionsGraphics::OnEnterSlider));
-    m_cGamma.AddEvent(CQVGuiControl::kEventLeave, this, static_cast<Fn>(&CQVGuiOptionsGraphics::OnExitSlider));
+    m_cGamma.AddEvent(CQVGuiControl::kEventEnter, this,
+                      static_cast<Fn>(&CQVGuiOptionsGraphics::OnEnterSlider));
+    m_cGamma.AddEvent(CQVGuiControl::kEventLeave, this,
+                      static_cast<Fn>(&CQVGuiOptionsGraphics::OnExitSlider));
     for (int event : {CQVGuiControl::kEventAccept, CQVGuiControl::kEventLeft, CQVGuiControl::kEventRight,
                       CQVGuiControl::kEventStickLeft, CQVGuiControl::kEventStickRight}) {
         m_cGamma.AddEvent(event, this, static_cast<Fn>(&CQVGuiOptionsGraphics::OnMoveGammaSlider));
@@ -79,11 +82,13 @@ CQVGuiOptionsGraphics::CQVGuiOptionsGraphics(CQVGuiManager* manager, int inGame)
     };
     for (const auto& slot : slots) {
         slot.control->SetFlag(CQVGuiControl::kTakesFocus, 0);
-        slot.control->AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&CQVGuiOptionsPanel::OnEnterSlot));
+        slot.control->AddEvent(CQVGuiControl::kEventEnter, this,
+                               static_cast<Fn>(&CQVGuiOptionsPanel::OnEnterSlot));
         slot.control->AddEvent(CQVGuiControl::kEventAccept, this, slot.handler);
     }
     m_cAdvanced.SetFlag(CQVGuiControl::kTakesFocus, 0);
-    m_cAdvanced.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&CQVGuiOptionsGraphics::OnAdvanced));
+    m_cAdvanced.AddEvent(CQVGuiControl::kEventAccept, this,
+                         static_cast<Fn>(&CQVGuiOptionsGraphics::OnAdvanced));
     SetUpBackButton(m_cBack, 'b');
     SetUpDefaultButton(m_cDefault, static_cast<Fn>(&CQVGuiOptionsGraphics::OnDefault));
     SetUpOptions();

@@ -34,7 +34,8 @@ int MaxAnisotropy() {
 
 }  // namespace
 
-CQVGuiOptionsGraphicsAdvanced::CQVGuiOptionsGraphicsAdvanced(CQVGuiManager* manager, CQVGuiOptionsGraphics* parent)
+CQVGuiOptionsGraphicsAdvanced::CQVGuiOptionsGraphicsAdvanced(CQVGuiManager* manager,
+                                                             CQVGuiOptionsGraphics* parent)
     : CQVGuiOptionsPanel(manager), m_pParent(parent) {
     StartLoadFromLayout(CResRef("optgraphicadv_p"), 1, 1);
     Bind(m_cTitle, "LBL_TITLE");
@@ -65,14 +66,15 @@ CQVGuiOptionsGraphicsAdvanced::CQVGuiOptionsGraphicsAdvanced(CQVGuiManager* mana
         CQVGuiControl* control;
         uint32_t description;
     } described[] = {
-        {&m_cAntiAlias, 48713},  {&m_cAntiAliasLeft, 48713},  {&m_cAntiAliasRight, 48713},
-        {&m_cTexQual, 48712},    {&m_cTexQualLeft, 48712},    {&m_cTexQualRight, 48712},
-        {&m_cFrameBuffer, 48714}, {&m_cAnisotropy, 48715},    {&m_cAnisotropyLeft, 48715},
-        {&m_cAnisotropyRight, 48715}, {&m_cSoftShadows, 48711}, {&m_cVSync, 48716},
+        {&m_cAntiAlias, 48713},       {&m_cAntiAliasLeft, 48713}, {&m_cAntiAliasRight, 48713},
+        {&m_cTexQual, 48712},         {&m_cTexQualLeft, 48712},   {&m_cTexQualRight, 48712},
+        {&m_cFrameBuffer, 48714},     {&m_cAnisotropy, 48715},    {&m_cAnisotropyLeft, 48715},
+        {&m_cAnisotropyRight, 48715}, {&m_cSoftShadows, 48711},   {&m_cVSync, 48716},
     };
     for (const auto& d : described) {
         d.control->SetUserValue(d.description);
-        d.control->AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&CQVGuiOptionsPanel::OnEnterSlot));
+        d.control->AddEvent(CQVGuiControl::kEventEnter, this,
+                            static_cast<Fn>(&CQVGuiOptionsPanel::OnEnterSlot));
     }
     const struct {
         CQVGuiButton* value;
@@ -84,7 +86,8 @@ CQVGuiOptionsGraphicsAdvanced::CQVGuiOptionsGraphicsAdvanced(CQVGuiManager* mana
         {&m_cAntiAlias, &m_cAntiAliasLeft, &m_cAntiAliasRight,
          static_cast<Fn>(&CQVGuiOptionsGraphicsAdvanced::OnAntiAliasLeft),
          static_cast<Fn>(&CQVGuiOptionsGraphicsAdvanced::OnAntiAliasRight)},
-        {&m_cTexQual, &m_cTexQualLeft, &m_cTexQualRight, static_cast<Fn>(&CQVGuiOptionsGraphicsAdvanced::OnTexQualLeft),
+        {&m_cTexQual, &m_cTexQualLeft, &m_cTexQualRight,
+         static_cast<Fn>(&CQVGuiOptionsGraphicsAdvanced::OnTexQualLeft),
          static_cast<Fn>(&CQVGuiOptionsGraphicsAdvanced::OnTexQualRight)},
         {&m_cAnisotropy, &m_cAnisotropyLeft, &m_cAnisotropyRight,
          static_cast<Fn>(&CQVGuiOptionsGraphicsAdvanced::OnAnisotropyLeft),
@@ -102,7 +105,8 @@ CQVGuiOptionsGraphicsAdvanced::CQVGuiOptionsGraphicsAdvanced(CQVGuiManager* mana
                             static_cast<Fn>(&CQVGuiOptionsGraphicsAdvanced::OnFrameBuffer));
     m_cSoftShadows.AddEvent(CQVGuiControl::kEventAccept, this,
                             static_cast<Fn>(&CQVGuiOptionsGraphicsAdvanced::OnSoftShadows));
-    m_cVSync.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&CQVGuiOptionsGraphicsAdvanced::OnVSync));
+    m_cVSync.AddEvent(CQVGuiControl::kEventAccept, this,
+                      static_cast<Fn>(&CQVGuiOptionsGraphicsAdvanced::OnVSync));
     SetUpBackButton(m_cBack, 'a');
     SetUpDefaultButton(m_cDefault, static_cast<Fn>(&CQVGuiOptionsGraphicsAdvanced::OnDefault));
     m_cCancel.SetFlag(CQVGuiControl::kTakesFocus, 0);
@@ -125,23 +129,35 @@ CQVGuiOptionsGraphicsAdvanced::~CQVGuiOptionsGraphicsAdvanced() = default;
 
 uint32_t CQVGuiOptionsGraphicsAdvanced::AntiAliasText(int samples) {
     switch (samples) {
-    case 0: return 48738;
-    case 2: return 48739;
-    case 4: return 48741;
-    case 6: return 48744;
-    case 8: return 48745;
-    default: return 0;
+        case 0:
+            return 48738;
+        case 2:
+            return 48739;
+        case 4:
+            return 48741;
+        case 6:
+            return 48744;
+        case 8:
+            return 48745;
+        default:
+            return 0;
     }
 }
 
 uint32_t CQVGuiOptionsGraphicsAdvanced::AnisotropyText(int level) {
     switch (level) {
-    case 1: return 49002;
-    case 2: return 49003;
-    case 4: return 49004;
-    case 8: return 49005;
-    case 16: return 49006;
-    default: return 0;
+        case 1:
+            return 49002;
+        case 2:
+            return 49003;
+        case 4:
+            return 49004;
+        case 8:
+            return 49005;
+        case 16:
+            return 49006;
+        default:
+            return 0;
     }
 }
 
@@ -209,7 +225,8 @@ void CQVGuiOptionsGraphicsAdvanced::SetAnisotropyText() {
         m_cAnisotropy.SetText(QVScreenTalkText(text));
     }
     m_cAnisotropyLeft.SetVisible(m_nAnisotropy > 1);
-    m_cAnisotropyRight.SetVisible(m_nAnisotropy <= 1 || !(m_nAnisotropy >= MaxAnisotropy() || m_nAnisotropy >= 16));
+    m_cAnisotropyRight.SetVisible(m_nAnisotropy <= 1 ||
+                                  !(m_nAnisotropy >= MaxAnisotropy() || m_nAnisotropy >= 16));
     m_bReInitialize = 1;
 }
 
@@ -385,8 +402,9 @@ int CQVGuiOptionsGraphicsAdvanced::HandleInputEvent(int event, int value) {
                         options->SetAntiAlias(static_cast<uint8_t>(m_nAntiAlias));
                     }
                     if (g_cClientShellServices.ReInitOzmara != nullptr) {
-                        g_cClientShellServices.ReInitOzmara(g_nScreenWidth, g_nScreenHeight, g_nBitsPerPixel,
-                                                            g_pOzmara != nullptr ? g_pOzmara->FullScreen() : 0, 1);
+                        g_cClientShellServices.ReInitOzmara(
+                            g_nScreenWidth, g_nScreenHeight, g_nBitsPerPixel,
+                            g_pOzmara != nullptr ? g_pOzmara->FullScreen() : 0, 1);
                     }
                     CQelString setting;
                     if (g_pQelBase != nullptr && g_pQelBase->m_pcIni != nullptr &&

@@ -39,7 +39,8 @@ CQVGuiOptionsMain::CQVGuiOptionsMain(CQVGuiManager* manager) : CQVGuiOptionsPane
     };
     for (const auto& b : buttons) {
         b.button->SetUserValue(b.description);
-        b.button->AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&CQVGuiOptionsPanel::OnEnterSlot));
+        b.button->AddEvent(CQVGuiControl::kEventEnter, this,
+                           static_cast<Fn>(&CQVGuiOptionsPanel::OnEnterSlot));
         b.button->AddEvent(CQVGuiControl::kEventAccept, this, b.handler);
         b.button->AddEvent(kEventSecondAccept, this, b.handler);
         b.button->m_cHilight.m_cParams.SetPulsingAlpha(1, 0, 1);

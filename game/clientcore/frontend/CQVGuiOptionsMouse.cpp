@@ -25,14 +25,18 @@ CQVGuiOptionsMouse::CQVGuiOptionsMouse(CQVGuiManager* manager) : CQVGuiOptionsPa
     m_cSensitivity.SetUserValue(kDescSensitivity);
     m_cSensitivityLabel.SetUserValue(kDescSensitivity);
     m_cReverse.SetUserValue(kDescReverse);
-    m_cSensitivity.AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&CQVGuiOptionsMouse::OnEnterSlider));
-    m_cSensitivity.AddEvent(CQVGuiControl::kEventLeave, this, static_cast<Fn>(&CQVGuiOptionsMouse::OnExitSlider));
+    m_cSensitivity.AddEvent(CQVGuiControl::kEventEnter, this,
+                            static_cast<Fn>(&CQVGuiOptionsMouse::OnEnterSlider));
+    m_cSensitivity.AddEvent(CQVGuiControl::kEventLeave, this,
+                            static_cast<Fn>(&CQVGuiOptionsMouse::OnExitSlider));
     for (int event : {CQVGuiControl::kEventAccept, CQVGuiControl::kEventLeft, CQVGuiControl::kEventRight,
                       CQVGuiControl::kEventStickLeft, CQVGuiControl::kEventStickRight}) {
         m_cSensitivity.AddEvent(event, this, static_cast<Fn>(&CQVGuiOptionsMouse::OnMoveMouseSenSlider));
     }
-    m_cReverse.AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&CQVGuiOptionsMouse::OnEnterRevMouseButtons));
-    m_cReverse.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&CQVGuiOptionsMouse::OnRevMouseButtons));
+    m_cReverse.AddEvent(CQVGuiControl::kEventEnter, this,
+                        static_cast<Fn>(&CQVGuiOptionsMouse::OnEnterRevMouseButtons));
+    m_cReverse.AddEvent(CQVGuiControl::kEventAccept, this,
+                        static_cast<Fn>(&CQVGuiOptionsMouse::OnRevMouseButtons));
     m_cReverse.AddEvent(kEventSecondAccept, this, static_cast<Fn>(&CQVGuiOptionsMouse::OnRevMouseButtons));
     SetUpBackButton(m_cBack, 'b');
     SetUpDefaultButton(m_cDefault, static_cast<Fn>(&CQVGuiOptionsMouse::OnDefault));

@@ -57,7 +57,8 @@ void CQVGuiOptionsPanel::SetUpDescriptionBox(float scale) {
 
 void CQVGuiOptionsPanel::SetUpBackButton(CQVGuiButton& button, char glyph) {
     button.SetFlag(CQVGuiControl::kTakesFocus, 0);
-    button.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<CQVGuiEventFn>(&CQVGuiPanel::OnBButtonPressed));
+    button.AddEvent(CQVGuiControl::kEventAccept, this,
+                    static_cast<CQVGuiEventFn>(&CQVGuiPanel::OnBButtonPressed));
     OrvekAddButtonIcon(&button, glyph);
 }
 

@@ -23,7 +23,8 @@ namespace {
 bool EnumMode(unsigned index, DEVMODEA* mode) {
     *mode = DEVMODEA{};
     mode->dmSize = 156;
-    return COzmInternal::DisplayModes().Enum != nullptr && COzmInternal::DisplayModes().Enum(nullptr, index, mode) != 0;
+    return COzmInternal::DisplayModes().Enum != nullptr &&
+           COzmInternal::DisplayModes().Enum(nullptr, index, mode) != 0;
 }
 
 }  // namespace
@@ -53,14 +54,16 @@ int CQVGuiOptionsResolution::ModeText(const DEVMODEA& mode, int within, unsigned
     if (mode.dmBitsPerPel != 32 || !within) {
         return 0;
     }
-    if (!COzmaraInterface::IsSupportedResolution(width, height) && !(width == desktopWidth && height == desktopHeight)) {
+    if (!COzmaraInterface::IsSupportedResolution(width, height) &&
+        !(width == desktopWidth && height == desktopHeight)) {
         return 0;
     }
     if (hz > 1) {
         if (!(hz >= 60 || (width >= 2000 && hz >= 30))) {
             return 0;
         }
-        text->Format("%d x %d @ %d Hz", static_cast<int>(width), static_cast<int>(height), static_cast<int>(hz));
+        text->Format("%d x %d @ %d Hz", static_cast<int>(width), static_cast<int>(height),
+                     static_cast<int>(hz));
     } else {
         text->Format("%d x %d %s", static_cast<int>(width), static_cast<int>(height),
                      mode.dmDisplayFixedOutput == 1 ? "(stretched)" : "");
@@ -97,9 +100,10 @@ void CQVGuiOptionsResolution::BuildList() {
         entry->SetUserValue(static_cast<intptr_t>(index));
         entry->AddEvent(CQVGuiControl::kEventAccept, this,
                         static_cast<CQVGuiEventFn>(&CQVGuiOptionsResolution::OnResolutionChosen));
-        const bool current = mode.dmPelsWidth == g_nScreenWidth && mode.dmPelsHeight == g_nScreenHeight &&
-                             (mode.dmDisplayFrequency > 1 ? mode.dmDisplayFrequency == g_nDesiredFullScreenRefreshRate
-                                                          : mode.dmDisplayFixedOutput == g_nDesiredStretch_Mac);
+        const bool current =
+            mode.dmPelsWidth == g_nScreenWidth && mode.dmPelsHeight == g_nScreenHeight &&
+            (mode.dmDisplayFrequency > 1 ? mode.dmDisplayFrequency == g_nDesiredFullScreenRefreshRate
+                                         : mode.dmDisplayFixedOutput == g_nDesiredStretch_Mac);
         if (current) {
             preselected = static_cast<int>(entries.size());
         }

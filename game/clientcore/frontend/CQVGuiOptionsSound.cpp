@@ -31,7 +31,8 @@ CQVGuiOptionsSound::CQVGuiOptionsSound(CQVGuiManager* manager) : CQVGuiOptionsPa
     for (int i = 0; i < SLIDER_COUNT; ++i) {
         CQVGuiSlider& slider = m_aSliders[i];
         slider.SetUserValue(kDescriptions[i]);
-        slider.AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&CQVGuiOptionsSound::OnEnterSlider));
+        slider.AddEvent(CQVGuiControl::kEventEnter, this,
+                        static_cast<Fn>(&CQVGuiOptionsSound::OnEnterSlider));
         slider.AddEvent(CQVGuiControl::kEventLeave, this, static_cast<Fn>(&CQVGuiOptionsSound::OnExitSlider));
         for (int event : {CQVGuiControl::kEventAccept, CQVGuiControl::kEventLeft, CQVGuiControl::kEventRight,
                           CQVGuiControl::kEventStickLeft, CQVGuiControl::kEventStickRight}) {

@@ -28,10 +28,11 @@ CQVGuiOptionsSoundAdvanced::CQVGuiOptionsSoundAdvanced(CQVGuiManager* manager) :
     SetUpDescriptionBox();
     using Fn = CQVGuiEventFn;
     m_cSoftware.SetUserValue(kDescSoftware);
-    for (CQVGuiControl* control : {static_cast<CQVGuiControl*>(&m_cSoftware), static_cast<CQVGuiControl*>(&m_cLevel),
-                                   static_cast<CQVGuiControl*>(&m_cLevelRight),
-                                   static_cast<CQVGuiControl*>(&m_cLevelLeft)}) {
-        control->AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&CQVGuiOptionsSoundAdvanced::OnEnterOption));
+    for (CQVGuiControl* control :
+         {static_cast<CQVGuiControl*>(&m_cSoftware), static_cast<CQVGuiControl*>(&m_cLevel),
+          static_cast<CQVGuiControl*>(&m_cLevelRight), static_cast<CQVGuiControl*>(&m_cLevelLeft)}) {
+        control->AddEvent(CQVGuiControl::kEventEnter, this,
+                          static_cast<Fn>(&CQVGuiOptionsSoundAdvanced::OnEnterOption));
     }
     for (int event : {CQVGuiControl::kEventAccept, kEventSecondAccept}) {
         m_cSoftware.AddEvent(event, this, static_cast<Fn>(&CQVGuiOptionsSoundAdvanced::OnForceSoftware));
@@ -158,8 +159,8 @@ void CQVGuiOptionsSoundAdvanced::WriteSetting(const char* key, int value) {
     }
     CQelString text;
     text.Format("%d", value);
-    g_pQelBase->m_pcIni->WriteIniEntry(text, CQelString(CClientOptions::kSettingsFile), CQelString("Sound Options"),
-                                       CQelString(key));
+    g_pQelBase->m_pcIni->WriteIniEntry(text, CQelString(CClientOptions::kSettingsFile),
+                                       CQelString("Sound Options"), CQelString(key));
 }
 
 int CQVGuiOptionsSoundAdvanced::HandleInputEvent(int event, int value) {

@@ -50,7 +50,8 @@ CQVGuiInGameOptions::CQVGuiInGameOptions(CQVGuiManager* manager) : CQVGuiOptions
         static_cast<Fn>(&CQVGuiInGameOptions::OnSound),     static_cast<Fn>(&CQVGuiInGameOptions::OnQuit)};
     for (int i = 0; i < BUTTON_COUNT; ++i) {
         m_aButtons[i].SetUserValue(kDescriptions[i]);
-        m_aButtons[i].AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&CQVGuiOptionsPanel::OnEnterSlot));
+        m_aButtons[i].AddEvent(CQVGuiControl::kEventEnter, this,
+                               static_cast<Fn>(&CQVGuiOptionsPanel::OnEnterSlot));
         m_aButtons[i].AddEvent(CQVGuiControl::kEventAccept, this, handlers[i]);
         m_aButtons[i].m_cHilight.m_cParams.SetPulsingAlpha(1, 0, 1);
     }
@@ -139,7 +140,8 @@ void CQVGuiInGameOptions::OnQuit(CQVGuiControl* control) {
 void CQVGuiInGameOptions::ReallyQuit(void*, CQVGuiControl*) {
     CGuiInGame* gui = QVScreenInGameGui();
     CClientQelAppInternal* client = Client();
-    if (gui == nullptr || gui->m_pMessageBox == nullptr || !gui->m_pMessageBox->m_bAccepted || client == nullptr) {
+    if (gui == nullptr || gui->m_pMessageBox == nullptr || !gui->m_pMessageBox->m_bAccepted ||
+        client == nullptr) {
         return;
     }
     if (CClientQelApp* facade = client->m_cOptions.m_pOwner) {

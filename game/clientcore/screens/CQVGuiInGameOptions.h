@@ -53,5 +53,4 @@ private:
     void OpenScreen(CQVGuiControl* control, CQVGuiPanel* screen);
     void OpenSaveLoad(CQVGuiControl* control, int save);
     static void SaveSettings();
-
 };

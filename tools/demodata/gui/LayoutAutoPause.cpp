@@ -10,11 +10,11 @@ std::string WriteAutoPauseLayout() {
     return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [](CResGFF& gff, CResStruct&, CResList& controls) {
         const char* const tags[] = {"CB_ENDROUND",    "CB_ENEMYSIGHTED", "CB_MINESIGHTED",
                                     "CB_PARTYKILLED", "CB_ACTIONMENU",   "CB_TRIGGERS"};
-        const char* const texts[] = {"End of round", "Enemy sighted", "Mine sighted",
-                                     "Party member killed", "Action menu", "New target"};
+        const char* const texts[] = {"End of round",        "Enemy sighted", "Mine sighted",
+                                     "Party member killed", "Action menu",   "New target"};
         for (int i = 0; i < 6; ++i) {
-            OptionsCheckbox(gff, controls, tags[i], i, {60, 120 + i * 50, 300, 40}, texts[i], i > 0 ? i - 1 : -1,
-                            i < 5 ? i + 1 : -1);
+            OptionsCheckbox(gff, controls, tags[i], i, {60, 120 + i * 50, 300, 40}, texts[i],
+                            i > 0 ? i - 1 : -1, i < 5 ? i + 1 : -1);
         }
         int id = 6;
         OptionsTitle(gff, controls, "LBL_TITLE", id++, "Auto-pause");

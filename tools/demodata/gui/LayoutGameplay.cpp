@@ -16,11 +16,11 @@ std::string WriteGameplayLayout() {
         OptionsButton(gff, controls, "BTN_DIFFRIGHT", 2, {328, 80, 32, 32}, ">", -1, -1);
         const char* const tags[] = {"CB_LEVELUP", "CB_INVERTCAM",      "CB_AUTOSAVE",
                                     "CB_REVERSE", "CB_REVERSE_INGAME", "CB_DISABLEMOVE"};
-        const char* const texts[] = {"Auto level-up",  "Invert camera",   "Autosave",
-                                     "Reverse mini-game axis", "Reverse axis", "Combat movement"};
+        const char* const texts[] = {"Auto level-up",          "Invert camera", "Autosave",
+                                     "Reverse mini-game axis", "Reverse axis",  "Combat movement"};
         for (int i = 0; i < 6; ++i) {
-            OptionsCheckbox(gff, controls, tags[i], 3 + i, {60, 130 + i * 45, 300, 40}, texts[i], i == 0 ? 0 : 2 + i,
-                            4 + i);
+            OptionsCheckbox(gff, controls, tags[i], 3 + i, {60, 130 + i * 45, 300, 40}, texts[i],
+                            i == 0 ? 0 : 2 + i, 4 + i);
         }
         OptionsButton(gff, controls, "BTN_KEYMAP", 9, {60, 410, 300, 32}, "Key mapping", 8, 10);
         OptionsButton(gff, controls, "BTN_MOUSE", 10, {60, 450, 300, 32}, "Mouse", 9, -1);

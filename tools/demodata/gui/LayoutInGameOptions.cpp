@@ -8,10 +8,10 @@ namespace demodata {
 
 std::string WriteInGameOptionsLayout() {
     return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [](CResGFF& gff, CResStruct&, CResList& controls) {
-        const char* const tags[] = {"BTN_LOADGAME", "BTN_SAVEGAME", "BTN_GAMEPLAY", "BTN_FEEDBACK",
-                                    "BTN_AUTOPAUSE", "BTN_GRAPHICS", "BTN_SOUND",   "BTN_QUIT"};
-        const char* const texts[] = {"Load", "Save", "Gameplay", "Feedback", "Auto-pause", "Graphics", "Sound",
-                                     "Quit"};
+        const char* const tags[] = {"BTN_LOADGAME",  "BTN_SAVEGAME", "BTN_GAMEPLAY", "BTN_FEEDBACK",
+                                    "BTN_AUTOPAUSE", "BTN_GRAPHICS", "BTN_SOUND",    "BTN_QUIT"};
+        const char* const texts[] = {"Load",       "Save",     "Gameplay", "Feedback",
+                                     "Auto-pause", "Graphics", "Sound",    "Quit"};
         for (int i = 0; i < 8; ++i) {
             OptionsButton(gff, controls, tags[i], i, {60, 90 + i * 48, 300, 36}, texts[i], i > 0 ? i - 1 : -1,
                           i < 7 ? i + 1 : -1);

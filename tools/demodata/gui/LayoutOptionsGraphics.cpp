@@ -41,12 +41,13 @@ std::string WriteOptionsGraphicsAdvancedLayout() {
         for (int row = 0; row < 3; ++row) {
             const int top = 120 + row * 50;
             const int value = id;
-            OptionsButton(gff, controls, steppers[row][0], id++, {100, top, 220, 32}, "", row > 0 ? value - 3 : -1,
-                          row < 2 ? value + 3 : 11);
+            OptionsButton(gff, controls, steppers[row][0], id++, {100, top, 220, 32}, "",
+                          row > 0 ? value - 3 : -1, row < 2 ? value + 3 : 11);
             OptionsButton(gff, controls, steppers[row][1], id++, {60, top, 32, 32}, "<", -1, -1);
             OptionsButton(gff, controls, steppers[row][2], id++, {328, top, 32, 32}, ">", -1, -1);
         }
-        OptionsCheckbox(gff, controls, "CB_FRAMEBUFF", id++, {60, 280, 300, 40}, "Frame-buffer effects", 8, 12);
+        OptionsCheckbox(gff, controls, "CB_FRAMEBUFF", id++, {60, 280, 300, 40}, "Frame-buffer effects", 8,
+                        12);
         OptionsCheckbox(gff, controls, "CB_SOFTSHADOWS", id++, {60, 330, 300, 40}, "Soft shadows", 11, 13);
         OptionsCheckbox(gff, controls, "CB_VSYNC", id++, {60, 380, 300, 40}, "Vertical sync", 12, -1);
         DemoFrameBars(gff, controls, id, 4);

@@ -11,8 +11,8 @@ std::string WriteOptionsMainLayout() {
         int id = 0;
         OptionsTitle(gff, controls, "LBL_TITLE", id++, "Options");
         OptionsDescription(gff, controls, "LB_DESC", id++, {420, 120, 340, 300});
-        const char* const tags[] = {"BTN_GAMEPLAY", "BTN_FEEDBACK", "BTN_AUTOPAUSE", "BTN_GRAPHICS", "BTN_SOUND",
-                                    "BTN_BACK"};
+        const char* const tags[] = {"BTN_GAMEPLAY", "BTN_FEEDBACK", "BTN_AUTOPAUSE",
+                                    "BTN_GRAPHICS", "BTN_SOUND",    "BTN_BACK"};
         const char* const texts[] = {"Gameplay", "Feedback", "Auto-pause", "Graphics", "Sound", "Back"};
         for (int i = 0; i < 6; ++i) {
             const int top = i < 5 ? 120 + i * 50 : 520;

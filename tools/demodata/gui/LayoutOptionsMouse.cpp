@@ -12,7 +12,8 @@ std::string WriteOptionsMouseLayout() {
         OptionsSlider(gff, controls, "SLI_MOUSESEN", id, {60, 160, 300, 24}, 100, -1, id + 2);
         ++id;
         DemoLabel(gff, controls, "LBL_MOUSESEN", id++, {60, 120, 300, 30}, "Mouse sensitivity");
-        OptionsCheckbox(gff, controls, "CB_REVBUTTONS", id, {60, 220, 300, 40}, "Reverse mouse buttons", 0, -1);
+        OptionsCheckbox(gff, controls, "CB_REVBUTTONS", id, {60, 220, 300, 40}, "Reverse mouse buttons", 0,
+                        -1);
         ++id;
         OptionsTitle(gff, controls, "LBL_TITLE", id++, "Mouse");
         OptionsDescription(gff, controls, "LB_DESC", id++, {420, 120, 340, 300});

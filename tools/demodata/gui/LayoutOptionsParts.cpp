@@ -41,7 +41,8 @@ void OptionsSlider(CResGFF& gff, const CResList& controls, const char* tag, int 
     qeltest::WriteGuiMoveTo(gff, c, up, -1, down, -1);
 }
 
-void OptionsDescription(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect) {
+void OptionsDescription(CResGFF& gff, const CResList& controls, const char* tag, int id,
+                        qeltest::GuiRect rect) {
     DemoScrollList(gff, controls, tag, id, rect, 4, 20);
 }
 

@@ -16,7 +16,8 @@ void OptionsCheckbox(CResGFF& gff, const CResList& controls, const char* tag, in
 void OptionsSlider(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
                    int maxValue, int up, int down);
 // The description list box, its prototype a label.
-void OptionsDescription(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect);
+void OptionsDescription(CResGFF& gff, const CResList& controls, const char* tag, int id,
+                        qeltest::GuiRect rect);
 void OptionsTitle(CResGFF& gff, const CResList& controls, const char* tag, int id, const char* text);
 
 }  // namespace demodata

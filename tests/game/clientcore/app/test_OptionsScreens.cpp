@@ -61,8 +61,8 @@ constexpr int kW = CQelInput::KEYBOARD_W, kS = CQelInput::KEYBOARD_S, kA = CQelI
 // 280 is a two-key axis of the play class on the mini-game page.
 std::string KeyMapTable() {
     qeltest::TwoDATable t;
-    t.columns = {"Disabled", "EventType", "Language0", "ICPC", "ICMiniGame", "ReMappable",
-                 "ForceDisplay", "SortPos", "ActionStrRef", "DescStrRef", "Page"};
+    t.columns = {"Disabled",     "EventType", "Language0",    "ICPC",       "ICMiniGame", "ReMappable",
+                 "ForceDisplay", "SortPos",   "ActionStrRef", "DescStrRef", "Page"};
     const std::vector<std::vector<std::string>> rows = {
         {"0", "0", std::to_string(kW), "1", "0", "1", "0", "2", "0", "0", "0"},
         {"0", "0", std::to_string(kS), "1", "0", "1", "0", "1", "0", "0", "0"},
@@ -72,7 +72,8 @@ std::string KeyMapTable() {
         {"0", "0", std::to_string(kQ), "1", "0", "1", "0", "0", "0", "0", "2"},
         {"0", "0", std::to_string(kE), "1", "0", "1", "0", "1", "0", "0", "2"},
     };
-    t.rowLabels = {"Action200", "Action201", "Action202", "Action203", "Action204", "Action280A", "Action280B"};
+    t.rowLabels = {"Action200", "Action201",  "Action202", "Action203",
+                   "Action204", "Action280A", "Action280B"};
     t.cells = rows;
     return qeltest::WriteTwoDAText(t);
 }
@@ -160,7 +161,9 @@ protected:
         return screen;
     }
     // The screen closed itself: off the modal stack and marked for deletion.
-    static bool Closed(const CQVGuiPanel* screen) { return screen->GetFlag(CQVGuiPanel::kDeletePending) != 0; }
+    static bool Closed(const CQVGuiPanel* screen) {
+        return screen->GetFlag(CQVGuiPanel::kDeletePending) != 0;
+    }
 
     unsigned m_nSavedWidth = 0, m_nSavedHeight = 0;
     std::unique_ptr<qeltest::ServerWorld> m_server;
@@ -252,7 +255,8 @@ TEST_F(OptionsScreensTest, FeedbackRowsFlipTheirBitsAndDefaultRestores0x4BE) {
     screen->HandleInputEvent(42, 1);
     EXPECT_EQ(Options().m_nFeedbackFlags & 0x7FFu, 0x4BEu);
     for (int row = 0; row < CQVGuiOptionsFeedback::kRowCount; ++row) {
-        EXPECT_EQ(screen->m_cOptions.GetControl(row)->AsButtonToggle()->GetSelected(), row != 0 && row != 6) << row;
+        EXPECT_EQ(screen->m_cOptions.GetControl(row)->AsButtonToggle()->GetSelected(), row != 0 && row != 6)
+            << row;
     }
     // Down past the last row stays there.
     screen->m_cOptions.SetSelectedControl(CQVGuiOptionsFeedback::kRowCount - 1, 0);
@@ -442,11 +446,12 @@ TEST(OptionsRules, GammaAndVolumeSharesTreatAZeroMaximumAsOneHundred) {
         int value, maximum;
         float gamma, share;
     } cases[] = {
-        {57, 100, 0.7256f, 0.57f}, {85, 100, 0.23f, 0.85f}, {100, 100, 0.23f, 1.0f},
+        {57, 100, 0.7256f, 0.57f}, {85, 100, 0.23f, 0.85f},  {100, 100, 0.23f, 1.0f},
         {85, 0, 0.23f, 0.85f},     {57, -3, 0.7256f, 0.57f}, {0, 100, 1.7345f, 0.0f},
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(CQVGuiOptionsGraphics::GammaFor(c.value, c.maximum), c.gamma, 1e-4f) << c.value << "/" << c.maximum;
+        EXPECT_NEAR(CQVGuiOptionsGraphics::GammaFor(c.value, c.maximum), c.gamma, 1e-4f)
+            << c.value << "/" << c.maximum;
         EXPECT_NEAR(CQVGuiOptionsSound::SliderShare(c.value, c.maximum), c.share, 1e-6f) << c.value;
     }
 }
@@ -493,7 +498,9 @@ protected:
         OptionsScreensTest::SetUp();
         m_savedReInit = g_cClientShellServices.ReInitOzmara;
         s_nReInits = 0;
-        g_cClientShellServices.ReInitOzmara = [](unsigned, unsigned, unsigned char, int, int) { ++s_nReInits; };
+        g_cClientShellServices.ReInitOzmara = [](unsigned, unsigned, unsigned char, int, int) {
+            ++s_nReInits;
+        };
     }
     void TearDown() override {
         g_cClientShellServices.ReInitOzmara = m_savedReInit;
@@ -523,7 +530,8 @@ TEST_F(OptionsScreens171Test, EveryScreenBindsEveryTagOfItsDemoLayout) {
 // Three modes and a duplicate; the list can lose its last two modes.
 int g_nListedModes = 4;
 BOOL FixedModes(LPCSTR, DWORD index, DEVMODEA* mode) {
-    const DEVMODEA modes[] = {Mode(1024, 720, 60), Mode(1024, 768, 60), Mode(1024, 768, 60), Mode(1920, 1080, 50)};
+    const DEVMODEA modes[] = {Mode(1024, 720, 60), Mode(1024, 768, 60), Mode(1024, 768, 60),
+                              Mode(1920, 1080, 50)};
     if (static_cast<int>(index) >= g_nListedModes) {
         return 0;
     }
