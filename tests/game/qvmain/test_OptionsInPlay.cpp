@@ -20,8 +20,10 @@
 #include "CQVGuiMainMenu.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiOptionsMain.h"
+#include "CQVGuiOptionsGraphics.h"
 #include "CQVGuiOptionsMouse.h"
 #include "CQVGuiOptionsSound.h"
+#include "COzmInternal.h"
 #include "CQelInput.h"
 #include "CServerQelAppServices.h"
 #include "NewGameFixture.h"
@@ -113,6 +115,21 @@ TEST_F(OptionsInPlay, TitleMenuOptionsKeepAndApplyDifficultySensitivityAndAKey) 
     EXPECT_EQ(g_pQelInput->GetEvent(205, -1)->m_nControl, CQelInput::KEYBOARD_B);
     EXPECT_NE(SettingsText().find("Action205=52"), std::string::npos);
 
+    ASSERT_EQ(Top<CQVGuiInGameGameplay>(), gameplay);
+    Cancel();
+
+    // Brightness reaches the renderer's gamma ramp at once.
+    Press(optionsMenu->m_cGraphics);
+    auto* graphics = Top<CQVGuiOptionsGraphics>();
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_EQ(graphics->GetUnfoundTags(), 0);
+    options.m_nBrightness = 57;
+    graphics->SetUpOptions();
+    graphics->m_cGamma.HandleInputEvent(CQVGuiControl::kEventRight, 1);
+    EXPECT_EQ(options.m_nBrightness, 58);
+    if (auto* device = dynamic_cast<COzmInternal*>(g_pOzmara)) {
+        EXPECT_NEAR(device->GetGamma(), CQVGuiOptionsGraphics::GammaFor(58, 100), 1e-4f);
+    }
     Cancel();
     ASSERT_EQ(Top<CQVGuiOptionsMain>(), optionsMenu);
     Cancel();
@@ -120,6 +137,7 @@ TEST_F(OptionsInPlay, TitleMenuOptionsKeepAndApplyDifficultySensitivityAndAKey) 
     const std::string settings = SettingsText();
     EXPECT_NE(settings.find("Difficulty Level=2"), std::string::npos);
     EXPECT_NE(settings.find("Mouse Sensitivity=45"), std::string::npos);
+    EXPECT_NE(settings.find("Brightness=58"), std::string::npos);
     ASSERT_NE(g_cServerQelAppServices.GetDifficultyLevel, nullptr);
     EXPECT_EQ(g_cServerQelAppServices.GetDifficultyLevel(), 2);
     EXPECT_FLOAT_EQ(options.GetMouseSenSetting(), 45.0f / 100.0f * 45.0f + 10.0f);
@@ -180,6 +198,18 @@ TEST_F(OptionsInPlay, TheMenuInputOpensTheInGameOptionsWhoseChangesAreKept) {
     const std::string settings = SettingsText();
     EXPECT_NE(settings.find("Music Volume=84"), std::string::npos);
     EXPECT_NE(settings.find("Action Menu=1"), std::string::npos);
+
+    // Quit asks first; OK ends the game at the next frames.
+    client->HandleInputEvent(CQVGuiInGameOptions::kEventMenu, 1);
+    Frame();
+    while (Manager()->GetTopModalPanel() != nullptr && Manager()->GetTopModalPanel() != gui->m_pMessageBox) {
+        Manager()->GetTopModalPanel()->HandleInputEvent(502, 1);
+    }
+    Press(menu->m_aButtons[CQVGuiInGameOptions::BUTTON_QUIT]);
+    ASSERT_EQ(Manager()->GetTopModalPanel(), gui->m_pMessageBox);
+    EXPECT_EQ(client->m_bEndGamePending, 0);
+    gui->m_pMessageBox->HandleInputEvent(502, 1);
+    EXPECT_EQ(client->m_bEndGamePending, 1);
 }
 
 }  // namespace
