@@ -1148,7 +1148,8 @@ qeltest::TwoDATable KeyMap() {
     qeltest::TwoDATable t;
     t.columns = {"Disabled", "EventType", "Language0", "ICPC",       "ICMiniGame", "ICPCGUI",
                  "ICDialog", "ICFreeLook", "ICMovie", "Repeatable", "RepeatWait", "RepeatRate",
-                 "Scale",    "ScaleMag",   "ScaleExp"};
+                 "Scale",    "ScaleMag",   "ScaleExp", "ReMappable", "ForceDisplay", "SortPos",
+                 "ActionStrRef", "DescStrRef", "Page"};
     struct Row {
         const char* label;
         const char* eventType;
@@ -1163,11 +1164,18 @@ qeltest::TwoDATable KeyMap() {
         {"Action280A", "0", "73", "1", "1"}, {"Action280B", "0", "69", "1", "1"}, {"Action281A", "0", "51", "1", "1"},
         {"Action281B", "0", "54", "1", "1"}, {"Action284A", "0", "67", "0", "1"}, {"Action284B", "0", "55", "0", "1"},
     };
+    // The key-mapping screen: the axes and the walk key on the movement
+    // page, the rest on the game page; the walk key is shown but fixed.
+    int sortPos = 0;
     for (const Row& r : rows) {
         t.rowLabels.push_back(r.label);
         const bool scaled = r.scale[0] == '1';
+        const std::string label = r.label;
+        const bool movement = label.compare(0, 8, "Action28") == 0 || label == "Action268";
+        const bool fixed = label == "Action268";
         t.cells.push_back({"0", r.eventType, r.key, "1", "0", "0", "0", r.freeLook, "0", "0", "****", "****", r.scale,
-                           scaled ? "1.0" : "****", scaled ? "1.0" : "****"});
+                           scaled ? "1.0" : "****", scaled ? "1.0" : "****", fixed ? "0" : "1", fixed ? "1" : "0",
+                           std::to_string(sortPos++), "0", "0", movement ? "0" : "1"});
     }
     return t;
 }
@@ -1300,10 +1308,10 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // The client's start picks a texture pack row and loads the item drop
     // sounds.
     files.push_back({"override/texpacks.2da",
-                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"Texture", "Gui", "DynMemRatio", "Mem"},
-                                                                    {{"tpa", "gui_a", "0.3", "16777216"},
-                                                                     {"tpb", "gui_b", "0.3", "33554432"},
-                                                                     {"tpc", "gui_c", "0.3", "67108864"}}))});
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"Texture", "Gui", "DynMemRatio", "Mem", "StrrefName"},
+                                                                    {{"tpa", "gui_a", "0.3", "16777216", "0"},
+                                                                     {"tpb", "gui_b", "0.3", "33554432", "0"},
+                                                                     {"tpc", "gui_c", "0.3", "67108864", "0"}}))});
     files.push_back(
         {"override/inventorysnds.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                            {"InventorySound"}, {{"i_drop_small"}, {"i_drop_large"}}))});
@@ -1328,7 +1336,23 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         {"override/camerastyle.2da",
          qeltest::WriteTwoDAText(qeltest::NumberedTable(
              {"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT", "TILTUP", "TILTDOWN", "VIEWANGLE"}, styles))});
-    for (const char* name : {"bindablekeys", "placeableobjsnds", "tutorial", "difficultyopt", "gamma",
+    // Every keyboard key may be bound but Escape and Print Screen; the
+    // difficulty choices are the first three rows (the last is never
+    // offered), scaling damage by half, one and one and a half.
+    std::vector<std::vector<std::string>> bindable;
+    for (int key = 0; key < 104; ++key) {
+        bindable.push_back({key == 25 || key == 32 ? "0" : "1"});
+    }
+    qeltest::TwoDATable bindableKeys = qeltest::NumberedTable({"Bindable"}, bindable);
+    for (size_t row = 0; row < bindableKeys.rowLabels.size(); ++row) {
+        bindableKeys.rowLabels[row] = "KEY" + std::to_string(row);
+    }
+    files.push_back({"override/bindablekeys.2da", qeltest::WriteTwoDAText(bindableKeys)});
+    files.push_back({"override/difficultyopt.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"Label", "NAME", "MULTIPLIER"},
+                         {{"Easy", "0", "0.5"}, {"Normal", "0", "1.0"}, {"Hard", "0", "1.5"}, {"Unused", "0", "1.0"}}))});
+    for (const char* name : {"placeableobjsnds", "tutorial", "gamma",
                              "aiscripts", "statescripts", "poison", "disease", "repadjust", "fractionalcr",
                              "encdifficulty", "excitedduration", "regeneration", "xptable", "iprp_monstcost",
                              "iprp_bonuscost", "iprp_srcost", "iprp_neg5cost"}) {

@@ -339,7 +339,9 @@ void CClientOptions::SetDefaultOptions() {
 
 void CClientOptions::SetDefaultGameplayOptions() {
     m_nDifficultyLevel = 1;
-    m_nGameplayFlags = static_cast<uint8_t>((1 << GAMEPLAY_AUTOSAVE) | (1 << GAMEPLAY_COMBAT_MOVEMENT));
+    // Bits 6 and 7 belong to other options and are kept.
+    m_nGameplayFlags = static_cast<uint8_t>((m_nGameplayFlags & 0xC0) | (1 << GAMEPLAY_AUTOSAVE) |
+                                            (1 << GAMEPLAY_COMBAT_MOVEMENT));
     m_nCurVornLord = 0;
     m_nGameCompleted = 0;
     m_nPCGender = 0;
@@ -351,7 +353,7 @@ void CClientOptions::SetDefaultGameplayOptions() {
 void CClientOptions::SetDefaultFeedbackOptions() {
     const uint32_t defaults = (1u << FEEDBACK_TUTORIAL_POPUPS) | (1u << FEEDBACK_SUBTITLES) |
                               (1u << FEEDBACK_MINI_MAP) | (1u << FEEDBACK_FLOATING_NUMBERS) |
-                              (1u << FEEDBACK_STATUS_SUMMARY) | (1u << FEEDBACK_TOOLTIPS);
+                              (1u << FEEDBACK_STATUS_SUMMARY) | (1u << 7) | (1u << FEEDBACK_TOOLTIPS);
     m_nFeedbackFlags = (m_nFeedbackFlags & ~0x7FFu) | defaults;
     SetUseSmallFonts(0);
 }

@@ -15,6 +15,7 @@
 #include "CQVGuiClassSelection.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
+#include "CQVGuiOptionsMain.h"
 #include "CQVGuiSaveLoad.h"
 #include "CQVGuiTitleMovies.h"
 #include "CQVGuiTitleMusic.h"
@@ -324,7 +325,9 @@ void CQVGuiMainMenu::OnOptionsPicked(CQVGuiControl* control) {
     if ((control != nullptr && control->GetLastEventValue() == 0) || !ButtonsLive()) {
         return;
     }
-    // The options screen is not there yet.
+    if (m_pManager != nullptr) {
+        m_pManager->AddPanel(new CQVGuiOptionsMain(m_pManager), 3, 1);
+    }
 }
 
 void CQVGuiMainMenu::OnWarpButtonPressed(CQVGuiControl* control) {

@@ -7,6 +7,7 @@
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
 #include "CQVCArea.h"
+#include "CQVCCreature.h"
 #include "CQVCModule.h"
 #include "CQVCObject.h"
 #include "CQVGuiManager.h"

@@ -46,6 +46,18 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"dorvingame_p", WriteCardTableLayout},
         {"titlemovie_p", WriteTitleMoviesLayout},
         {"titlemusic_p", WriteTitleMusicLayout},
+        {"optionsmain_p", WriteOptionsMainLayout},
+        {"optfeedback_p", WriteOptionsFeedbackLayout},
+        {"optmouse_p", WriteOptionsMouseLayout},
+        {"optgameplay_p", WriteGameplayLayout},
+        {"optkeymapping_p", WriteKeyMappingLayout},
+        {"optautopause_p", WriteAutoPauseLayout},
+        {"optsound_p", WriteOptionsSoundLayout},
+        {"optsoundadv_p", WriteOptionsSoundAdvancedLayout},
+        {"optgraphics_p", WriteOptionsGraphicsLayout},
+        {"optgraphicadv_p", WriteOptionsGraphicsAdvancedLayout},
+        {"optresolution_p", WriteOptionsResolutionLayout},
+        {"optionsingame_p", WriteInGameOptionsLayout},
     };
     return layouts;
 }

@@ -54,6 +54,22 @@ std::string WriteQuickOrCustomLayout();
 std::string WriteQuickPathLayout();
 std::string WritePortraitLayout();
 std::string WriteNameLayout();
+// LayoutOptionsMain.cpp, LayoutOptionsFeedback.cpp, LayoutOptionsMouse.cpp,
+// LayoutGameplay.cpp, LayoutKeyMapping.cpp: the options screens.
+std::string WriteOptionsMainLayout();
+std::string WriteOptionsFeedbackLayout();
+std::string WriteOptionsMouseLayout();
+std::string WriteGameplayLayout();
+std::string WriteKeyMappingLayout();
+// LayoutAutoPause.cpp, LayoutOptionsSound.cpp, LayoutOptionsGraphics.cpp,
+// LayoutInGameOptions.cpp: the other options screens.
+std::string WriteAutoPauseLayout();
+std::string WriteOptionsSoundLayout();
+std::string WriteOptionsSoundAdvancedLayout();
+std::string WriteOptionsGraphicsLayout();
+std::string WriteOptionsGraphicsAdvancedLayout();
+std::string WriteOptionsResolutionLayout();
+std::string WriteInGameOptionsLayout();
 std::vector<DemoModuleFile> PortraitFiles();
 std::vector<DemoModuleFile> NameGeneratorFiles();
 // The loading pictures, the load bar and logo, and the floating button

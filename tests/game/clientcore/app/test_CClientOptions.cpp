@@ -100,7 +100,7 @@ TEST_F(ClientOptionsTest, LoadsOneKeyOverTheDefaultsAndSavesTheGoldenFile) {
     EXPECT_EQ(options.m_nMouseSensitivity, 44);
     EXPECT_EQ(options.m_nMusicVolume, 85);
     EXPECT_EQ(options.GetCameraKeyboardDeceleration(), 2000.0f);
-    EXPECT_EQ(options.m_nFeedbackFlags, 0x1543Eu);
+    EXPECT_EQ(options.m_nFeedbackFlags, 0x154BEu);
 
     EXPECT_EQ(options.SaveOptions(), 1);
     const std::string golden = ReadBytes(std::string(QEL_CLIENTAPP_GOLDEN) + "/difficulty3.ini");
