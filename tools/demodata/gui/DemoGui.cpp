@@ -41,6 +41,9 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"quickpnl_p", WriteQuickPathLayout},
         {"portcust_p", WritePortraitLayout},
         {"name_p", WriteNameLayout},
+        {"upgradesel_p", WriteUpgradeSelectionLayout},
+        {"upgradeitems_p", WriteUpgradeItemsLayout},
+        {"upgrade_p", WriteUpgradeLayout},
     };
     return layouts;
 }

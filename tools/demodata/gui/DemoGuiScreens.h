@@ -67,6 +67,11 @@ std::string WriteAreaTransitionLayout();
 std::string WriteStatusSummaryLayout();
 std::string WriteDeathDisplayLayout();
 std::vector<DemoModuleFile> StatusPanelTextures();
+// LayoutWorkbench.cpp: the workbench's entry list, hand-over step and
+// upgrade screen.
+std::string WriteUpgradeSelectionLayout();
+std::string WriteUpgradeItemsLayout();
+std::string WriteUpgradeLayout();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 
