@@ -279,6 +279,23 @@ void AddWorkbench(CResGFF& gff, CResList& list) {
     Position(gff, placeable, "X", "Y", "Z", 3.0f, 6.5f);
 }
 
+// A lab station (placeables row 2 as the workbench) whose use opens the
+// chemical screen for the user.
+void AddLabStation(CResGFF& gff, CResList& list) {
+    CResStruct placeable;
+    gff.AddListElement(&placeable, &list, 9);
+    gff.WriteFieldCQelString(&placeable, CQelString("labstation01"), "Tag");
+    Name(gff, placeable, "LocName", "Lab station");
+    gff.WriteFieldDWORD(&placeable, 2, "Appearance");
+    gff.WriteFieldSHORT(&placeable, 5, "HP");
+    gff.WriteFieldSHORT(&placeable, 5, "CurrentHP");
+    gff.WriteFieldBYTE(&placeable, 0, "Static");
+    gff.WriteFieldBYTE(&placeable, 1, "Useable");
+    gff.WriteFieldCResRef(&placeable, CResRef("demo_lab_u"), "OnUsed");
+    gff.WriteFieldFLOAT(&placeable, 0.0f, "Bearing");
+    Position(gff, placeable, "X", "Y", "Z", 1.5f, 5.0f);
+}
+
 // The workbench's goods lying beside it: a blaster of upgrade level 1 and a
 // stack of two scopes that fit its first slot.
 void AddWorkbenchGoods(CResGFF& gff, CResList& list) {
@@ -591,6 +608,7 @@ std::string ObjectList() {
         AddLocker(gff, list);
         AddTorch(gff, list);
         AddWorkbench(gff, list);
+        AddLabStation(gff, list);
         gff.AddList(&list, &top, "TriggerList");
         AddTrigger(gff, list);
         gff.AddList(&list, &top, "Encounter List");
@@ -1103,6 +1121,8 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_medpac", kTypeUti, MedpacTemplate()},
         {"demo_scope", kTypeUti, ScopeTemplate()},
         {"demo_bench_u", kTypeJcs, jcsasm::AssembleOrEmpty("CONST.O 1\nACTION ShowUpgradeScreen 1\nRETN\n")},
+        {"demo_lab_u", kTypeJcs,
+         jcsasm::AssembleOrEmpty("ACTION GetLastUsedBy 0\nACTION ShowChemicalUpgradeScreen 1\nRETN\n")},
         {"demo_rat", kTypeUtc, RatTemplate()},
         {"vq_badger", kTypeUtc, BadgerTemplate()},
         {"demo_mira", kTypeUtc, CompanionTemplate()},
@@ -1441,6 +1461,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/upgrade.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                                  {"Label", "UpgradeType", "Template"},
                                                  {{"Demo_Scope", "4", "demo_scope"}}))});
+    // The workbench makes scopes (category 4, other) and the lab station
+    // medical packs (category 0, health), neither asking for a rank.
+    files.push_back({"override/itemcreate.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"group", "skill", "level", "align", "base_skill", "label"},
+                         {{"4", "0", "0", "0", "0", "demo_scope"}}))});
+    files.push_back({"override/chemicalcreate.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"group", "skillLevel", "base_skill", "label"},
+                                                                    {{"0", "0", "0", "demo_medpac"}}))});
     // The client's list of creature sound sets, with one sound set whose
     // battle cries (entries 10 to 12) and stealth line (21) name talk-table
     // strings.

@@ -26,7 +26,10 @@
 //   workbench; beside it the blaster "demo_blaster" (base item row 3, a
 //   ranged weapon of upgrade level 1) and two scopes "demo_scope" (row 4,
 //   template of the same name) that the "upgrade" table fits to its first
-//   slot.
+//   slot; the "ItemCreate" table lets it make scopes;
+// - placeable "labstation01" (row 2) at (1.5, 5), usable: its use script opens
+//   the lab station for its user, whose "ChemicalCreate" table makes medical
+//   packs.
 // The creatures share the skinned model "demo_beast" (appearance rows 0 and
 // 1) with the animations the "Animations" rows name: pause1, ready, walk,
 // run, attack, die and dead. The items' base items: row 0 small goods, row

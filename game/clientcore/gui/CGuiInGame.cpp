@@ -725,10 +725,13 @@ void CGuiInGame::ShowUpgradeScreen(uint64_t item, uint64_t character, int a, int
 }
 
 void CGuiInGame::ShowChemicalUpgradeScreen(uint64_t object) {
-    (void)object;
     if (m_pManager == nullptr || m_pMedicalScreen != nullptr)
         return;
-    OpenOnDemandScreen(m_pMedicalScreen);
+    PushSoundMode();
+    TogglePause();
+    m_pMedicalScreen = new CQVGuiCreateMedicalItem(m_pManager, object);
+    m_pManager->AddPanel(m_pMedicalScreen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
+    SetInputClass(2);
 }
 
 void CGuiInGame::ShowSkimmerUpgradeScreen(uint64_t item) {

@@ -6,6 +6,7 @@
 #include "CGuiInGame.h"
 #include "CItemRepository.h"
 #include "CQVCCreature.h"
+#include "CQVGuiCreateItem.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiUpgradeItemSelect.h"
 #include "CQVParty.h"
@@ -58,6 +59,7 @@ CQVGuiUpgradeSelection::CQVGuiUpgradeSelection(CQVGuiManager* manager, uint64_t 
         m_cDescription.Initialize(proto->GetExtent(), proto, 1.0f);
     m_cList.SetSelectOnLeftClick(1);
     m_pItemSelect = new CQVGuiUpgradeItemSelect(manager, this);
+    m_pCreate = new CQVGuiCreateItem(manager, characterId, this);
     for (int i = 0; i < kFilterCount; ++i) {
         m_aFilters[i].SetUserValue(i);
         m_aFilters[i].AddEvent(CQVGuiControl::kEventAccept, this,
@@ -79,6 +81,12 @@ CQVGuiUpgradeSelection::CQVGuiUpgradeSelection(CQVGuiManager* manager, uint64_t 
 CQVGuiUpgradeSelection::~CQVGuiUpgradeSelection() {
     m_cDescriptionList.ClearItems();
     m_cList.ClearItems();
+    if (m_pCreate != nullptr) {
+        if (m_pManager != nullptr)
+            m_pManager->RemovePanel(m_pCreate);
+        delete m_pCreate;
+        m_pCreate = nullptr;
+    }
     if (m_pItemSelect != nullptr) {
         // A visit cut short (the GUI shutting down) still gives the item back.
         m_pItemSelect->AbandonVisit();
@@ -98,6 +106,11 @@ void CQVGuiUpgradeSelection::SetOpening(uint64_t itemId, int noCreation, int noU
 }
 
 void CQVGuiUpgradeSelection::OnPanelAdded() {
+    if (m_pCreate != nullptr) {
+        m_pCreate->SetCreationTable(m_sCreationTable);
+        if (m_bNoUpgrade && m_pManager != nullptr)
+            m_pManager->AddPanel(m_pCreate, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
+    }
     CQVSItem* given = SelServerItem(m_oidItem);
     if (given != nullptr && m_pItemSelect != nullptr && m_pManager != nullptr) {
         m_pItemSelect->SetItem(given->GetUpgradableType(nullptr), given, 1);
@@ -284,8 +297,9 @@ void CQVGuiUpgradeSelection::OnItemSelected(CQVGuiControl* control) {
 }
 
 void CQVGuiUpgradeSelection::OnCreateItem(CQVGuiControl* control) {
-    if (control != nullptr && control->GetLastEventValue() == 0)
+    if ((control != nullptr && control->GetLastEventValue() == 0) || m_pManager == nullptr)
         return;
-    if (m_pManager != nullptr)
-        m_pManager->PlayGuiSound(0);
+    m_pManager->PlayGuiSound(0);
+    if (m_pCreate != nullptr)
+        m_pManager->AddPanel(m_pCreate, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
 }

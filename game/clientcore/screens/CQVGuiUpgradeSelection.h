@@ -5,7 +5,8 @@
 // Choosing an item hands it to the hand-over step, which opens the upgrade
 // screen for it; a script may name the item, which then goes straight to
 // the hand-over step and closes the workbench when it is done. Owns the
-// hand-over step (and through it the upgrade screen). Game thread only.
+// hand-over step (and through it the upgrade screen) and the item creation
+// and breakdown screen. Game thread only.
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "CQVGuiPanel.h"
 #include "CQelString.h"
 
+class CQVGuiCreateItem;
 class CQVGuiUpgradeItemSelect;
 class CQVSCreature;
 class CQVSItem;
@@ -44,6 +46,7 @@ public:
     void OnCreateItem(CQVGuiControl* control);
     int GetFilter() const { return m_nFilter; }
     CQVGuiUpgradeItemSelect* GetItemSelect() const { return m_pItemSelect; }
+    CQVGuiCreateItem* GetCreateItem() const { return m_pCreate; }
 
     CQVGuiLabel m_cTitle;
     CQVGuiLabel m_cTitle2;
@@ -68,4 +71,5 @@ private:
                 uint32_t slot);
 
     CQVGuiUpgradeItemSelect* m_pItemSelect = nullptr;
+    CQVGuiCreateItem* m_pCreate = nullptr;
 };

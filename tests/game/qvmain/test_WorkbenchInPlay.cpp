@@ -22,6 +22,8 @@
 #include "CQVBaseItem.h"
 #include "CQVBaseItemArray.h"
 #include "CQVCMessage.h"
+#include "CQVGuiCreateItem.h"
+#include "CQVGuiCreateMedicalItem.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiUpgrade.h"
@@ -424,6 +426,97 @@ TEST_F(WorkbenchInPlay, BladeTwinSlotsAndCrystalSwap) {
     EXPECT_EQ(restored->GetStolen(), 1);
     EXPECT_EQ(restored->m_nUpgradeSlots[3], 2);
     base->m_nItemType = type;
+}
+
+// The workbench's creation screen makes a scope for one component (its
+// cost 30 is worth 1) and breaking it down returns one; an item with an
+// installed upgrade is refused (124119) and keeps its components.
+TEST_F(WorkbenchInPlay, MakingPaysComponentsAndBreakingDownReturnsThem) {
+    Enter();
+    if (HasFatalFailure())
+        return;
+    CQVSCreature* player = Player();
+    player->SetComponent(5);
+    CQVGuiUpgradeSelection* bench = OpenWorkbench();
+    ASSERT_NE(bench, nullptr);
+    bench->m_cCreate.HandleInputEvent(39, 1);
+    CQVGuiCreateItem* create = bench->GetCreateItem();
+    ASSERT_EQ(Manager()->GetTopModalPanel(), create);
+    EXPECT_TRUE(create->IsCreationMode());
+    EXPECT_STREQ(create->m_cCreditsValue.GetText().CStr(), "5");
+    ASSERT_EQ(create->m_cShopList.GetNumControls(), 1) << "the scope recipe (category 4)";
+    create->m_cAccept.HandleInputEvent(39, 1);
+    EXPECT_EQ(player->GetComponent(), 4);
+    EXPECT_EQ(Holdings()["demo_scope"], 1);
+    EXPECT_STREQ(create->m_cCreditsValue.GetText().CStr(), "4");
+
+    create->HandleInputEvent(41, 1);
+    ASSERT_FALSE(create->IsCreationMode());
+    auto rowOf = [&](const char* tag) {
+        for (int i = 0; i < create->m_cInventoryList.GetNumControls(); ++i) {
+            auto* row = static_cast<CQVGuiStoreItemEntry*>(create->m_cInventoryList.GetControl(i));
+            CQVSItem* item = CQVGuiItemRowParts::FindServerItem(row->GetItemId(), 0);
+            if (item != nullptr && item->m_sTag == tag)
+                return i;
+        }
+        return -1;
+    };
+    int row = rowOf("demo_scope");
+    ASSERT_GE(row, 0);
+    create->m_cInventoryList.SetSelectedControl(row, 0);
+    create->m_cAccept.HandleInputEvent(39, 1);
+    EXPECT_EQ(player->GetComponent(), 5);
+    EXPECT_EQ(Holdings()["demo_scope"], 0);
+
+    CQVSItem* blaster = Take("demo_blaster");
+    ASSERT_NE(blaster, nullptr);
+    blaster->m_nUpgradeSlots[1] = 0;
+    create->HandleInputEvent(48, 1);
+    create->HandleInputEvent(47, 1);
+    row = rowOf("demo_blaster");
+    ASSERT_GE(row, 0);
+    create->m_cInventoryList.SetSelectedControl(row, 0);
+    create->m_cAccept.HandleInputEvent(39, 1);
+    EXPECT_EQ(Manager()->GetTopModalPanel(), Gui()->m_pMessageBox);
+    EXPECT_STREQ(Gui()->m_pMessageBox->GetText().CStr(), Gui()->GetClientApp()->GetGUIString(124119).CStr());
+    EXPECT_EQ(player->GetComponent(), 5);
+    EXPECT_EQ(Holdings()["demo_blaster"], 1);
+}
+
+// The lab station's use opens its screen for the user: a medical pack
+// (cost 40, worth 20 chemicals) is made and broken down again.
+TEST_F(WorkbenchInPlay, LabStationMakesAndBreaksDownMedicalPacks) {
+    Enter();
+    if (HasFatalFailure())
+        return;
+    CQVSCreature* player = Player();
+    player->SetChemical(25);
+    CGameObject* lab = ServerObject("labstation01");
+    ASSERT_NE(lab, nullptr);
+    ASSERT_EQ(
+        m_client->m_pcInternal->m_pQVCMessage->SendPlayerToServerInput_UseObject(lab->m_idSelf | 0x80000000u),
+        1);
+    ASSERT_TRUE(FramesUntil([&] { return Gui()->m_pMedicalScreen != nullptr; }, 400));
+    CQVGuiCreateMedicalItem* screen = Gui()->m_pMedicalScreen;
+    EXPECT_EQ(Manager()->GetTopModalPanel(), screen);
+    EXPECT_STREQ(screen->m_cCreditsValue.GetText().CStr(), "25");
+    ASSERT_EQ(screen->m_cShopList.GetNumControls(), 1);
+    const int packs = Holdings()["demo_medpac"];
+    screen->m_cAccept.HandleInputEvent(39, 1);
+    EXPECT_EQ(player->GetChemical(), 5);
+    EXPECT_EQ(Holdings()["demo_medpac"], packs + 1);
+    screen->m_cAccept.HandleInputEvent(39, 1);
+    EXPECT_EQ(Manager()->GetTopModalPanel(), Gui()->m_pMessageBox) << "too few chemicals";
+    EXPECT_EQ(Holdings()["demo_medpac"], packs + 1);
+    Manager()->PopModalPanel();
+    screen->HandleInputEvent(41, 1);
+    ASSERT_EQ(screen->m_cInventoryList.GetNumControls(), 1) << "only what the chemical table names";
+    screen->m_cAccept.HandleInputEvent(39, 1);
+    EXPECT_EQ(player->GetChemical(), 6);
+    EXPECT_EQ(Holdings()["demo_medpac"], packs);
+    screen->HandleInputEvent(40, 1);
+    Frame();
+    EXPECT_EQ(Gui()->m_pMedicalScreen, nullptr);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"upgradesel_p", WriteUpgradeSelectionLayout},
         {"upgradeitems_p", WriteUpgradeItemsLayout},
         {"upgrade_p", WriteUpgradeLayout},
+        {"component_p", WriteComponentLayout},
+        {"chemical_p", WriteChemicalLayout},
     };
     return layouts;
 }

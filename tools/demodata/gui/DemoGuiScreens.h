@@ -72,6 +72,10 @@ std::vector<DemoModuleFile> StatusPanelTextures();
 std::string WriteUpgradeSelectionLayout();
 std::string WriteUpgradeItemsLayout();
 std::string WriteUpgradeLayout();
+// LayoutCrafting.cpp: the workbench's and the lab station's creation and
+// breakdown screens.
+std::string WriteComponentLayout();
+std::string WriteChemicalLayout();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 

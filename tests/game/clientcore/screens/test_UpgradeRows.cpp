@@ -144,7 +144,7 @@ TEST(WorkbenchLayouts, EveryControlIsBound) {
     g_nScreenHeight = 600;
     qeltest::GuiRecordingLayer layer;
     qeltest::GuiLayoutSource source;
-    for (const char* name : {"upgradesel_p", "upgradeitems_p", "upgrade_p"})
+    for (const char* name : {"upgradesel_p", "upgradeitems_p", "upgrade_p", "component_p"})
         ASSERT_TRUE(source.Put(name, demodata::DemoGuiLayoutBytes(name)));
     CQVGuiManager manager;
     manager.SetSize(800, 600);
