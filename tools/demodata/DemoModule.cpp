@@ -1467,6 +1467,13 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"group", "skill", "level", "align", "base_skill", "label"},
                          {{"4", "0", "0", "0", "0", "demo_scope"}}))});
+    // The racing vehicle's parts: a scope for the first slot (the pack's
+    // row, of level 0, is never a slot's default) and a power cell for the
+    // second.
+    files.push_back({"override/skimmerupgrade.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"group", "template", "level", "desc_strref"},
+                         {{"0", "demo_medpac", "0", "0"}, {"0", "demo_scope", "1", "0"}, {"1", "demo_cell", "1", "0"}}))});
     files.push_back({"override/chemicalcreate.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"group", "skillLevel", "base_skill", "label"},
                                                                     {{"0", "0", "0", "demo_medpac"}}))});

@@ -29,7 +29,8 @@
 //   slot; the "ItemCreate" table lets it make scopes;
 // - placeable "labstation01" (row 2) at (1.5, 5), usable: its use script opens
 //   the lab station for its user, whose "ChemicalCreate" table makes medical
-//   packs.
+//   packs; the "skimmerupgrade" rows fit scopes and power cells to the
+//   racing vehicle.
 // The creatures share the skinned model "demo_beast" (appearance rows 0 and
 // 1) with the animations the "Animations" rows name: pause1, ready, walk,
 // run, attack, die and dead. The items' base items: row 0 small goods, row

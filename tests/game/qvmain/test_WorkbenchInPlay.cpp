@@ -25,6 +25,7 @@
 #include "CQVGuiCreateItem.h"
 #include "CQVGuiCreateMedicalItem.h"
 #include "CQVGuiManager.h"
+#include "CQVGuiSkimmerUpgrade.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiUpgrade.h"
 #include "CQVGuiUpgradeItemSelect.h"
@@ -517,6 +518,76 @@ TEST_F(WorkbenchInPlay, LabStationMakesAndBreaksDownMedicalPacks) {
     screen->HandleInputEvent(40, 1);
     Frame();
     EXPECT_EQ(Gui()->m_pMedicalScreen, nullptr);
+}
+
+// The racing vehicle's parts: one of three scopes is fitted to slot 0 and
+// Assemble stores its row, which the mini-game reads; opened again the
+// part is made anew; the empty row and Back change nothing; the empty row
+// and Assemble clear the stored row and return the part.
+TEST_F(WorkbenchInPlay, RacingVehiclePartsAreFittedAndStored) {
+    Enter();
+    if (HasFatalFailure())
+        return;
+    CQVSItem* scopes = Take("demo_scope");
+    ASSERT_NE(scopes, nullptr);
+    scopes->m_nStackSize = 3;
+    CQVPartyTable* party = g_pAppManager->m_pServer->GetPartyTable();
+    auto open = [&] {
+        Gui()->ShowSkimmerUpgradeScreen(kNone);
+        CQVGuiSkimmerUpgrade* screen = Gui()->m_pSkimmerScreen;
+        EXPECT_EQ(Manager()->GetTopModalPanel(), screen);
+        return screen;
+    };
+    auto pick = [](CQVGuiSkimmerUpgrade* screen, int slot, bool empty) {
+        screen->m_aSlotButtons[slot].HandleInputEvent(39, 1);
+        EXPECT_TRUE(screen->IsListShown());
+        for (int i = 0; i < screen->m_cItems.GetNumControls(); ++i) {
+            auto* row = static_cast<CQVUpgradeItemEntry*>(screen->m_cItems.GetControl(i));
+            if (empty ? row->GetItemId() == kNone : row->m_nRow >= 0) {
+                row->HandleInputEvent(39, 1);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no such row";
+    };
+    CQVGuiSkimmerUpgrade* screen = open();
+    EXPECT_FLOAT_EQ(screen->m_aSlotLabels[0].m_cBorder.m_cParams.m_fAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(screen->m_aSlotLabels[1].m_cBorder.m_cParams.m_fAlpha, 0.25f) << "no cell in the party";
+    EXPECT_FALSE(screen->m_aSlotButtons[3].IsVisible());
+    pick(screen, 0, false);
+    EXPECT_EQ(Holdings()["demo_scope"], 2);
+    ASSERT_NE(screen->m_apParts[0], nullptr);
+    screen->m_cAssemble.HandleInputEvent(39, 1);
+    Frame();
+    EXPECT_EQ(Gui()->m_pSkimmerScreen, nullptr);
+    EXPECT_EQ(party->m_nSkimmerValues[0], 1);
+    EXPECT_EQ(Holdings()["demo_scope"], 2) << "the fitted part stays taken";
+
+    screen = open();
+    ASSERT_NE(screen->m_apParts[0], nullptr) << "the stored part is made anew";
+    screen->m_aSlotButtons[0].HandleInputEvent(39, 1);
+    for (int i = 0; i < screen->m_cItems.GetNumControls(); ++i)
+        EXPECT_NE(static_cast<CQVUpgradeItemEntry*>(screen->m_cItems.GetControl(i))->m_nRow, 1)
+            << "the fitted row is not offered again";
+    screen->CloseItems();
+    pick(screen, 0, true);
+    EXPECT_EQ(Holdings()["demo_scope"], 3);
+    screen->m_cBack.HandleInputEvent(39, 1);
+    Frame();
+    EXPECT_EQ(Holdings()["demo_scope"], 2) << "Back takes the returned part out again";
+    EXPECT_EQ(party->m_nSkimmerValues[0], 1);
+
+    screen = open();
+    pick(screen, 0, true);
+    screen->m_cAssemble.HandleInputEvent(39, 1);
+    Frame();
+    EXPECT_EQ(party->m_nSkimmerValues[0], 0) << "the emptied slot's choice is stored";
+    EXPECT_EQ(Holdings()["demo_scope"], 3);
+    screen = open();
+    EXPECT_EQ(screen->m_apParts[0], nullptr) << "no part is made from a cleared choice";
+    screen->m_cBack.HandleInputEvent(39, 1);
+    Frame();
+    EXPECT_EQ(Holdings()["demo_scope"], 3);
 }
 
 }  // namespace

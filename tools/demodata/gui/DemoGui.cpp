@@ -46,6 +46,7 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"upgrade_p", WriteUpgradeLayout},
         {"component_p", WriteComponentLayout},
         {"chemical_p", WriteChemicalLayout},
+        {"skimmerup_p", WriteSkimmerUpgradeLayout},
     };
     return layouts;
 }

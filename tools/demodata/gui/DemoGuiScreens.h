@@ -76,6 +76,8 @@ std::string WriteUpgradeLayout();
 // breakdown screens.
 std::string WriteComponentLayout();
 std::string WriteChemicalLayout();
+// LayoutSkimmerUpgrade.cpp: the racing vehicle's upgrade screen.
+std::string WriteSkimmerUpgradeLayout();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 

@@ -9,6 +9,7 @@
 #include "CQVGuiCreateItem.h"
 #include "CQVGuiCreateMedicalItem.h"
 #include "CQVGuiManager.h"
+#include "CQVGuiSkimmerUpgrade.h"
 #include "DemoGui.h"
 #include "GuiRecordingLayer.h"
 #include "LayoutWriter.h"
@@ -135,6 +136,39 @@ TEST(CraftingLayouts, EveryControlIsBound) {
         EXPECT_EQ(screen->m_cInventoryList.GetNumControls(), 0);
         manager.RemovePanel(screen);
     }
+}
+
+// The racing vehicle's screen binds its layout; three slots are used, the
+// other three stay hidden; its slot table names the groups.
+TEST(CraftingLayouts, RacingVehicleScreenBindsItsLayout) {
+    g_nScreenWidth = 800;
+    g_nScreenHeight = 600;
+    qeltest::GuiRecordingLayer layer;
+    qeltest::GuiLayoutSource source;
+    ASSERT_TRUE(source.Put("skimmerup_p", demodata::DemoGuiLayoutBytes("skimmerup_p")));
+    CQVGuiManager manager;
+    manager.SetSize(800, 600);
+    CQVGuiSkimmerUpgrade screen(&manager);
+    for (const CQVGuiControl* c : {static_cast<const CQVGuiControl*>(&screen.m_cTitle),
+                                   static_cast<const CQVGuiControl*>(&screen.m_cItems),
+                                   static_cast<const CQVGuiControl*>(&screen.m_cDesc),
+                                   static_cast<const CQVGuiControl*>(&screen.m_cDescHidden),
+                                   static_cast<const CQVGuiControl*>(&screen.m_c3DModel),
+                                   static_cast<const CQVGuiControl*>(&screen.m_cAAction),
+                                   static_cast<const CQVGuiControl*>(&screen.m_cRanalogGlz),
+                                   static_cast<const CQVGuiControl*>(&screen.m_cAssemble),
+                                   static_cast<const CQVGuiControl*>(&screen.m_cBack),
+                                   static_cast<const CQVGuiControl*>(&screen.m_aSlotLabels[5]),
+                                   static_cast<const CQVGuiControl*>(&screen.m_aSlotButtons[5])})
+        EXPECT_NE(c->GetTag().CStr()[0], '\0') << "a control went unfound in skimmerup_p";
+    manager.AddPanel(&screen, CQVGuiManager::kAddModal, 0);
+    for (int i = 0; i < CQVGuiSkimmerUpgrade::kSlots; ++i) {
+        EXPECT_EQ(screen.m_aSlotButtons[i].IsVisible(), i < 3) << i;
+        EXPECT_EQ(CQVGuiSkimmerUpgrade::SKIMMER_SLOT_INFO[i].group, i < 3 ? i : -1) << i;
+    }
+    EXPECT_FALSE(screen.m_cItems.IsVisible());
+    EXPECT_FALSE(screen.m_c3DModelGlz.IsVisible());
+    manager.RemovePanel(&screen);
 }
 
 }  // namespace
