@@ -670,42 +670,59 @@ void CQVGuiCreateItem::PopulateStoreItemListBox() {
     FillList(m_cShopList, m_lCreateRows, count);
 }
 
+namespace {
+
+// The chemical table's row of a tag (exact comparison); -1.
+int CraftChemicalRow(const C2DA& chemicals, const CQelString& tag) {
+    for (int r = 0; r < chemicals.GetNumRows(); ++r) {
+        CQelString label;
+        if (chemicals.GetCQelStringEntry(r, CQelString("label"), &label) && label == tag)
+            return r;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::vector<CQVSItem*> CQVGuiCreateItem::LabBreakdownItems(const std::vector<CQVSItem*>& carried,
+                                                           const C2DA& chemicals) {
+    std::vector<CQVSItem*> listed;
+    for (CQVSItem* item : carried) {
+        if (item == nullptr || item->m_bPlotObject || item->GetCost() == 0)
+            continue;
+        const int row = CraftChemicalRow(chemicals, item->m_sTag);
+        int group = 0;
+        if (row < 0 || (CraftReadInt(chemicals, row, "group", &group) && group == 5))
+            continue;
+        listed.push_back(item);
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](CQVSItem* a, CQVSItem* b) {
+        CQVBaseItem* x = a->GetBaseItem();
+        CQVBaseItem* y = b->GetBaseItem();
+        return (x != nullptr ? x->m_nStorePanelSort : 0) < (y != nullptr ? y->m_nStorePanelSort : 0);
+    });
+    return listed;
+}
+
 void CQVGuiCreateItem::PopulateInventoryItemListBox() {
     m_cInventoryList.ClearItems();
     CQVSCreature* character = Character();
     CItemRepository* items = character != nullptr ? character->GetItemRepository(1) : nullptr;
     C2DA chemicals(CResRef(!m_rRules.lab && m_sTable.CStr()[0] != '\0' ? "tutchemcreate" : "ChemicalCreate"));
     chemicals.Load2DArray();
-    // The chemical table's row of a tag (exact comparison); -1.
-    auto chemicalRow = [&chemicals](const CQelString& tag) {
-        for (int r = 0; r < chemicals.GetNumRows(); ++r) {
-            CQelString label;
-            if (chemicals.GetCQelStringEntry(r, CQelString("label"), &label) && label == tag)
-                return r;
-        }
-        return -1;
-    };
+    std::vector<CQVSItem*> carried;
+    for (int i = 0; items != nullptr && i < items->GetItemCount(); ++i)
+        carried.push_back(items->ItemListGetItem(i));
     std::vector<CQVSItem*> listed;
-    for (int i = 0; items != nullptr && i < items->GetItemCount(); ++i) {
-        CQVSItem* item = items->ItemListGetItem(i);
-        if (item == nullptr || item->m_bPlotObject || item->GetCost() == 0)
-            continue;
-        const int row = chemicalRow(item->m_sTag);
-        if (m_rRules.lab) {
-            int group = 0;
-            if (row < 0 || (CraftReadInt(chemicals, row, "group", &group) && group == 5))
-                continue;
-        } else if (row >= 0 || !CheckBreakdownFilter(item, character, m_nBreakFilter)) {
-            continue;
-        }
-        listed.push_back(item);
-    }
     if (m_rRules.lab) {
-        std::stable_sort(listed.begin(), listed.end(), [](CQVSItem* a, CQVSItem* b) {
-            CQVBaseItem* x = a->GetBaseItem();
-            CQVBaseItem* y = b->GetBaseItem();
-            return (x != nullptr ? x->m_nStorePanelSort : 0) < (y != nullptr ? y->m_nStorePanelSort : 0);
-        });
+        listed = LabBreakdownItems(carried, chemicals);
+    } else {
+        // Chemical items are the lab station's to break down.
+        for (CQVSItem* item : carried) {
+            if (item != nullptr && !item->m_bPlotObject && CraftChemicalRow(chemicals, item->m_sTag) < 0 &&
+                CheckBreakdownFilter(item, character, m_nBreakFilter))
+                listed.push_back(item);
+        }
     }
     int count = 0;
     for (CQVSItem* item : listed)

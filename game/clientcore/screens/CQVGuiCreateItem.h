@@ -81,6 +81,13 @@ public:
     static int ListRecipes(const C2DA& table, const Rules& rules, const RecipeContext& context,
                            std::vector<int>* rows);
 
+    // The lab station's carried items to break down: those a chemical row
+    // of a group other than 5 names, not plot items, of a cost, in the
+    // order of their base items' "StorePanelSort" (equal values keep the
+    // carried order).
+    static std::vector<CQVSItem*> LabBreakdownItems(const std::vector<CQVSItem*>& carried,
+                                                    const C2DA& chemicals);
+
     uint32_t GetItemBuyValue(CQVSItem* item) const;
     uint32_t GetItemSellValue(CQVSItem* item) const { return GetItemBuyValue(item); }
     int CheckBreakdownFilter(CQVSItem* item, CQVSCreature* creature, int filter);

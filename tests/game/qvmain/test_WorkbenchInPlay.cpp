@@ -327,6 +327,22 @@ TEST_F(WorkbenchInPlay, WornPairComesOffAndGoesBack) {
     Frame();
     EXPECT_EQ(Holdings()["demo_scope"], 3);
     base->m_nItemType = type;
+
+    // A refit the wearer can no longer take: the upgraded main-hand blaster
+    // goes to the party's items and the off-hand one into the main hand.
+    left = player->GetItemInSlot(0x20);
+    bench->PopulateItemList();
+    screen = HandOver(bench, main);
+    ASSERT_NE(screen, nullptr);
+    CQVBaseItem* blasterBase = main->GetBaseItem();
+    const int32_t slots = blasterBase->m_nEquipableSlots;
+    blasterBase->m_nEquipableSlots = 0;
+    screen->HandleInputEvent(41, 1);
+    Frame();
+    blasterBase->m_nEquipableSlots = slots;
+    EXPECT_EQ(player->GetItemInSlot(0x10), left);
+    EXPECT_EQ(player->GetItemInSlot(0x20), nullptr);
+    EXPECT_TRUE(PartyItems()->GetItemInRepository(main, 0));
 }
 
 // A scope of a higher upgrade level than the blaster's is listed tan and

@@ -7,7 +7,13 @@
 
 #include "CClientShellServices.h"
 #include "CGuiInGame.h"
+#include "C2DA.h"
+#include "CQVBaseItem.h"
+#include "CQVBaseItemArray.h"
+#include "CQVGuiCreateItem.h"
 #include "CQVGuiUpgrade.h"
+#include "CQVRules.h"
+#include "TwoDAWriter.h"
 #include "CQVGuiUpgradeItemSelect.h"
 #include "CQVGuiUpgradeSelection.h"
 #include "CQVSItem.h"
@@ -112,6 +118,33 @@ TEST_F(UpgradeRows, NarrowExtentAndUnusableLook) {
     EXPECT_EQ(tan.m_cBorder.m_cParams.m_vColor, CGuiInGame::COLOR_DARK_TAN);
     EXPECT_EQ(tan.m_cHilight.m_cParams.m_vColor, CGuiInGame::COLOR_NEW_HIGHLIGHT);
     EXPECT_EQ(tan.m_cParts.m_cIconFrame.m_cParams.m_vColor, CGuiInGame::COLOR_DARK_TAN);
+}
+
+// The lab station breaks down only what the chemical table names outside
+// group 5, plot items and free items left out, in "StorePanelSort" order,
+// equal values keeping the carried order.
+TEST_F(UpgradeRows, LabBreakdownListing) {
+    const std::string text = qeltest::WriteTwoDAText(
+        qeltest::NumberedTable({"group", "skillLevel", "base_skill", "label"}, {{"0", "0", "0", "kit"},
+                                                                                {"3", "0", "0", "mine"},
+                                                                                {"5", "0", "0", "spike"},
+                                                                                {"1", "0", "0", "stim"}}));
+    C2DA chemicals;
+    ASSERT_TRUE(chemicals.Load2DArrayFromMemory(text.data(), static_cast<uint32_t>(text.size())));
+    g_pRules->m_pBaseItemArray->GetBaseItem(itemtest::kGrenade)->m_nStorePanelSort = 2;
+    g_pRules->m_pBaseItemArray->GetBaseItem(itemtest::kMedpac)->m_nStorePanelSort = 1;
+    CQVSItem* mine = world.NewItem(itemtest::kGrenade, 1, "mine");
+    CQVSItem* kit = world.NewItem(itemtest::kMedpac, 1, "kit");
+    CQVSItem* spike = world.NewItem(itemtest::kMedpac, 1, "spike");
+    CQVSItem* sword = world.NewItem(itemtest::kSword, 1, "sword");
+    CQVSItem* stim = world.NewItem(itemtest::kMedpac, 1, "stim");
+    CQVSItem* plot = world.NewItem(itemtest::kMedpac, 1, "kit");
+    plot->m_bPlotObject = 1;
+    for (CQVSItem* item : {mine, kit, spike, sword, stim})
+        item->m_nAddCost = 10;
+    const std::vector<CQVSItem*> listed =
+        CQVGuiCreateItem::LabBreakdownItems({mine, kit, spike, sword, plot, stim}, chemicals);
+    EXPECT_EQ(listed, (std::vector<CQVSItem*>{kit, stim, mine}));
 }
 
 // The slots of each upgradable type and what each fits: six for an energy
