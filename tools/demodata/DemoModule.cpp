@@ -235,6 +235,93 @@ void AddLocker(CResGFF& gff, CResList& list) {
     gff.WriteFieldDWORD(&item, 10, "AddCost");
 }
 
+// The scope's one passive property (attack bonus +1) that it lends the
+// weapon it is fitted to.
+void ScopeProperties(CResGFF& gff, CResStruct& item) {
+    CResList properties;
+    CResStruct property;
+    gff.AddList(&properties, &item, "PropertiesList");
+    gff.AddListElement(&property, &properties, 0);
+    gff.WriteFieldWORD(&property, 38, "PropertyName");
+    gff.WriteFieldWORD(&property, 0, "Subtype");
+    gff.WriteFieldBYTE(&property, 2, "CostTable");
+    gff.WriteFieldWORD(&property, 1, "CostValue");
+    gff.WriteFieldBYTE(&property, 255, "Param1");
+    gff.WriteFieldBYTE(&property, 255, "Param1Value");
+}
+
+// The template the upgrade screen loads an installed scope from.
+std::string ScopeTemplate() {
+    return Gff("UTI ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldINT(&top, 4, "BaseItem");
+        gff.WriteFieldCQelString(&top, CQelString("demo_scope"), "Tag");
+        Name(gff, top, "LocalizedName", "Targeting scope");
+        gff.WriteFieldBYTE(&top, 1, "UpgradeLevel");
+        gff.WriteFieldDWORD(&top, 30, "AddCost");
+        gff.WriteFieldBYTE(&top, 1, "Identified");
+        ScopeProperties(gff, top);
+    });
+}
+
+// A workbench (placeables row 2, the chest's box) whose use opens the item
+// upgrade screens.
+void AddWorkbench(CResGFF& gff, CResList& list) {
+    CResStruct placeable;
+    gff.AddListElement(&placeable, &list, 9);
+    gff.WriteFieldCQelString(&placeable, CQelString("workbench01"), "Tag");
+    Name(gff, placeable, "LocName", "Workbench");
+    gff.WriteFieldDWORD(&placeable, 2, "Appearance");
+    gff.WriteFieldSHORT(&placeable, 5, "HP");
+    gff.WriteFieldSHORT(&placeable, 5, "CurrentHP");
+    gff.WriteFieldBYTE(&placeable, 0, "Static");
+    gff.WriteFieldBYTE(&placeable, 1, "Useable");
+    gff.WriteFieldCResRef(&placeable, CResRef("demo_bench_u"), "OnUsed");
+    gff.WriteFieldFLOAT(&placeable, 0.0f, "Bearing");
+    Position(gff, placeable, "X", "Y", "Z", 3.0f, 6.5f);
+}
+
+// A lab station (placeables row 2 as the workbench) whose use opens the
+// chemical screen for the user.
+void AddLabStation(CResGFF& gff, CResList& list) {
+    CResStruct placeable;
+    gff.AddListElement(&placeable, &list, 9);
+    gff.WriteFieldCQelString(&placeable, CQelString("labstation01"), "Tag");
+    Name(gff, placeable, "LocName", "Lab station");
+    gff.WriteFieldDWORD(&placeable, 2, "Appearance");
+    gff.WriteFieldSHORT(&placeable, 5, "HP");
+    gff.WriteFieldSHORT(&placeable, 5, "CurrentHP");
+    gff.WriteFieldBYTE(&placeable, 0, "Static");
+    gff.WriteFieldBYTE(&placeable, 1, "Useable");
+    gff.WriteFieldCResRef(&placeable, CResRef("demo_lab_u"), "OnUsed");
+    gff.WriteFieldFLOAT(&placeable, 0.0f, "Bearing");
+    Position(gff, placeable, "X", "Y", "Z", 1.5f, 5.0f);
+}
+
+// The workbench's goods lying beside it: a blaster of upgrade level 1 and a
+// stack of two scopes that fit its first slot.
+void AddWorkbenchGoods(CResGFF& gff, CResList& list) {
+    CResStruct blaster;
+    gff.AddListElement(&blaster, &list, 0);
+    gff.WriteFieldINT(&blaster, 3, "BaseItem");
+    gff.WriteFieldCQelString(&blaster, CQelString("demo_blaster"), "Tag");
+    Name(gff, blaster, "LocalizedName", "Blaster");
+    gff.WriteFieldBYTE(&blaster, 1, "UpgradeLevel");
+    gff.WriteFieldDWORD(&blaster, 60, "AddCost");
+    gff.WriteFieldBYTE(&blaster, 1, "Identified");
+    Position(gff, blaster, "XPosition", "YPosition", "ZPosition", 4.0f, 7.5f);
+    CResStruct scopes;
+    gff.AddListElement(&scopes, &list, 0);
+    gff.WriteFieldINT(&scopes, 4, "BaseItem");
+    gff.WriteFieldCQelString(&scopes, CQelString("demo_scope"), "Tag");
+    Name(gff, scopes, "LocalizedName", "Targeting scope");
+    gff.WriteFieldWORD(&scopes, 2, "StackSize");
+    gff.WriteFieldBYTE(&scopes, 1, "UpgradeLevel");
+    gff.WriteFieldDWORD(&scopes, 30, "AddCost");
+    gff.WriteFieldBYTE(&scopes, 1, "Identified");
+    ScopeProperties(gff, scopes);
+    Position(gff, scopes, "XPosition", "YPosition", "ZPosition", 4.5f, 7.5f);
+}
+
 // A torch (placeables row 1, its model an emitter) in the second room's far
 // corner.
 void AddTorch(CResGFF& gff, CResList& list) {
@@ -522,6 +609,8 @@ std::string ObjectList() {
         AddLocker(gff, list);
         AddTorch(gff, list);
         AddCardTable(gff, list);
+        AddWorkbench(gff, list);
+        AddLabStation(gff, list);
         gff.AddList(&list, &top, "TriggerList");
         AddTrigger(gff, list);
         gff.AddList(&list, &top, "Encounter List");
@@ -534,6 +623,7 @@ std::string ObjectList() {
         AddDrips(gff, list);
         gff.AddList(&list, &top, "List");
         AddItem(gff, list);
+        AddWorkbenchGoods(gff, list);
         gff.AddList(&list, &top, "StoreList");
         AddStore(gff, list);
     });
@@ -807,10 +897,10 @@ void AddDoorModel(std::vector<CapsuleEntry>& entries) {
 
 // The chest's model: a block 2 m wide (along the model's x axis), 0.6 m
 // deep and 1 m high.
-void AddChestModel(std::vector<CapsuleEntry>& entries) {
-    qeltest::ModelWriter chest("demochest");
-    const int rootName = chest.AddName("demochest");
-    const int bodyName = chest.AddName("demochest_body");
+void AddChestModel(std::vector<CapsuleEntry>& entries, const std::string& name = "demochest") {
+    qeltest::ModelWriter chest(name);
+    const int rootName = chest.AddName(name);
+    const int bodyName = chest.AddName(name + "_body");
     const uint32_t root = chest.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     std::vector<MeshVertex> verts;
     std::vector<uint16_t> triangles;
@@ -820,7 +910,7 @@ void AddChestModel(std::vector<CapsuleEntry>& entries) {
     const uint32_t body = AddTexturedMesh(chest, root, bodyName, "demo_chest", verts, triangles);
     chest.SetChildren(root, {body});
     chest.SetRoot(0, root);
-    PushModel(entries, "demochest", chest);
+    PushModel(entries, name, chest);
 }
 
 // The creatures' model: a body 0.8 m long (along +y, where models face),
@@ -1031,6 +1121,10 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demoarea", kTypeVis, "demoroom0 1\r\n  demoroom1\r\ndemoroom1 1\r\n  demoroom0\r\n"},
         {"demochest", kTypePwk, ChestWalkmesh()},
         {"demo_medpac", kTypeUti, MedpacTemplate()},
+        {"demo_scope", kTypeUti, ScopeTemplate()},
+        {"demo_bench_u", kTypeJcs, jcsasm::AssembleOrEmpty("CONST.O 1\nACTION ShowUpgradeScreen 1\nRETN\n")},
+        {"demo_lab_u", kTypeJcs,
+         jcsasm::AssembleOrEmpty("ACTION GetLastUsedBy 0\nACTION ShowChemicalUpgradeScreen 1\nRETN\n")},
         {"demo_rat", kTypeUtc, RatTemplate()},
         {"vq_badger", kTypeUtc, BadgerTemplate()},
         {"demo_mira", kTypeUtc, CompanionTemplate()},
@@ -1051,6 +1145,8 @@ std::vector<CapsuleEntry> ModuleResources() {
     AddRoomModel(entries, "demoroom1", -1);
     AddDoorModel(entries);
     AddChestModel(entries);
+    // The workbench: the chest's box without a walkmesh of its own.
+    AddChestModel(entries, "demo_bench");
     AddCreatureModel(entries);
     AddTorchModel(entries);
     for (CapsuleEntry& script : CardGameScripts())
@@ -1226,7 +1322,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         {"Label", "Model", "BlockSight", "VisibleModel", "SoundAppType"}, {{"None", "****", "1", "1", "0"}});
     const auto placeables = qeltest::NumberedTable(
         {"Label", "ModelName", "Hostile", "SoundAppType", "StrRef"},
-        {{"Chest", "demochest", "0", "0", "0"}, {"Torch", "demo_torch", "0", "0", "0"}});
+        {{"Chest", "demochest", "0", "0", "0"},
+         {"Torch", "demo_torch", "0", "0", "0"},
+         {"Workbench", "demo_bench", "0", "0", "0"}});
     std::vector<DemoModuleFile> files;
     // The rules read their tables in a fixed order and stop at the first
     // one missing: the tables before the door and placeable ones are there,
@@ -1381,7 +1479,32 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                           {"Demo_Datapad", "0", "0", "0", "demo_datapad", "****", "****", "0", "10", "1", "0", "2",
                            "0", "4"},
                           {"Demo_Medpac", "0", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "0", "3",
+                           "0", "4"},
+                          {"Demo_Blaster", "0", "48", "0", "demo_blaster", "****", "****", "0", "40", "1", "4", "20",
+                           "0", "1"},
+                          {"Demo_Scope", "0", "0", "0", "demo_scope", "****", "****", "0", "10", "10", "50", "2",
                            "0", "4"}}))});
+    // The workbench's upgrade kinds: the scope fits a ranged weapon's first
+    // slot (upgrade type 4).
+    files.push_back({"override/upgrade.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                                                 {"Label", "UpgradeType", "Template"},
+                                                 {{"Demo_Scope", "4", "demo_scope"}}))});
+    // The workbench makes scopes (category 4, other) and the lab station
+    // medical packs (category 0, health), neither asking for a rank.
+    files.push_back({"override/itemcreate.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"group", "skill", "level", "align", "base_skill", "label"},
+                         {{"4", "0", "0", "0", "0", "demo_scope"}}))});
+    // The racing vehicle's parts: a scope for the first slot (the pack's
+    // row, of level 0, is never a slot's default) and a power cell for the
+    // second.
+    files.push_back({"override/skimmerupgrade.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"group", "template", "level", "desc_strref"},
+                         {{"0", "demo_medpac", "0", "0"}, {"0", "demo_scope", "1", "0"}, {"1", "demo_cell", "1", "0"}}))});
+    files.push_back({"override/chemicalcreate.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"group", "skillLevel", "base_skill", "label"},
+                                                                    {{"0", "0", "0", "demo_medpac"}}))});
     // The client's list of creature sound sets, with one sound set whose
     // battle cries (entries 10 to 12) and stealth line (21) name talk-table
     // strings.

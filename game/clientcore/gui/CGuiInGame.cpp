@@ -713,20 +713,25 @@ void CGuiInGame::CloseOnDemandScreen(T*& screen) {
 }
 
 void CGuiInGame::ShowUpgradeScreen(uint64_t item, uint64_t character, int a, int b, const CQelString& text) {
-    (void)character, (void)a, (void)b, (void)text;
     if (m_pManager == nullptr || m_pUpgradeScreen != nullptr)
         return;
-    CServerQelApp* server = CClientQelAppInternal::Server();
-    if (item != kGuiNoObject && (server == nullptr || server->GetItemByGameObjectID(item) == nullptr))
-        return;
-    OpenOnDemandScreen(m_pUpgradeScreen);
+    // An item that does not exist leaves the workbench on its list.
+    PushSoundMode();
+    TogglePause();
+    m_pUpgradeScreen = new CQVGuiUpgradeSelection(m_pManager, character);
+    m_pUpgradeScreen->SetOpening(item, a, b, text);
+    m_pManager->AddPanel(m_pUpgradeScreen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
+    SetInputClass(2);
 }
 
 void CGuiInGame::ShowChemicalUpgradeScreen(uint64_t object) {
-    (void)object;
     if (m_pManager == nullptr || m_pMedicalScreen != nullptr)
         return;
-    OpenOnDemandScreen(m_pMedicalScreen);
+    PushSoundMode();
+    TogglePause();
+    m_pMedicalScreen = new CQVGuiCreateMedicalItem(m_pManager, object);
+    m_pManager->AddPanel(m_pMedicalScreen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
+    SetInputClass(2);
 }
 
 void CGuiInGame::ShowSkimmerUpgradeScreen(uint64_t item) {

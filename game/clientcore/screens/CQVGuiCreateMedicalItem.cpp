@@ -1,10 +1,6 @@
 #include "CQVGuiCreateMedicalItem.h"
 
-#include "CResRef.h"
-
-CQVGuiCreateMedicalItem::CQVGuiCreateMedicalItem(CQVGuiManager* manager) : CQVGuiPanel(manager) {
-    StartLoadFromLayout(CResRef("medical_p"), 1, 1);
-    StopLoadFromLayout();
-}
+CQVGuiCreateMedicalItem::CQVGuiCreateMedicalItem(CQVGuiManager* manager, uint64_t characterId)
+    : CQVGuiCreateItem(manager, characterId, kLabStation) {}
 
 CQVGuiCreateMedicalItem::~CQVGuiCreateMedicalItem() = default;

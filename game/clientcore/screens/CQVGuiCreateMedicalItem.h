@@ -1,10 +1,13 @@
 #pragma once
-// The medical-item workbench screen. Its controls and behaviour are not built
-// yet: the panel loads its layout "medical_p" and does nothing else.
-#include "CQVGuiPanel.h"
+// The lab station's screen ("chemical_p"): the workbench's creation and
+// breakdown screen on chemicals, with the "ChemicalCreate" recipes in four
+// categories (health, stimulants, mines, grenades) and only the items those
+// recipes name offered for breakdown. Opened by a script for a character;
+// a new screen for every opening. Game thread only.
+#include "CQVGuiCreateItem.h"
 
-class CQVGuiCreateMedicalItem : public CQVGuiPanel {
+class CQVGuiCreateMedicalItem : public CQVGuiCreateItem {
 public:
-    explicit CQVGuiCreateMedicalItem(CQVGuiManager* manager);
+    explicit CQVGuiCreateMedicalItem(CQVGuiManager* manager, uint64_t characterId = kNoObject);
     ~CQVGuiCreateMedicalItem() override;
 };

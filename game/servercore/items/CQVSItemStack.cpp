@@ -115,6 +115,12 @@ int CQVSItem::CopyItem(CQVSItem* from) {
     m_nBodyVariation = from->m_nBodyVariation;
     m_nTextureVariation = from->m_nTextureVariation;
     SetFlag(kFlagNonEquippable, from->GetFlag(kFlagNonEquippable));
+    // The lasting flags (stolen, droppable, pickpocketable) and the plot mark
+    // go with the copy; an open window or a pending deletion does not.
+    for (uint32_t flag : {kFlagDropable, kFlagPickpocketable, kFlagStolen}) {
+        SetFlag(flag, from->GetFlag(flag));
+    }
+    m_bPlotObject = from->m_bPlotObject;
     m_nBaseItem = from->m_nBaseItem;
     m_nUnused1 = from->m_nUnused1;
     m_nUnused2 = from->m_nUnused2;

@@ -58,6 +58,12 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"optgraphicadv_p", WriteOptionsGraphicsAdvancedLayout},
         {"optresolution_p", WriteOptionsResolutionLayout},
         {"optionsingame_p", WriteInGameOptionsLayout},
+        {"upgradesel_p", WriteUpgradeSelectionLayout},
+        {"upgradeitems_p", WriteUpgradeItemsLayout},
+        {"upgrade_p", WriteUpgradeLayout},
+        {"component_p", WriteComponentLayout},
+        {"chemical_p", WriteChemicalLayout},
+        {"skimmerup_p", WriteSkimmerUpgradeLayout},
     };
     return layouts;
 }

@@ -94,6 +94,17 @@ std::vector<DemoModuleFile> CardGameTextures();
 std::string WriteTitleMoviesLayout();
 std::string WriteTitleMusicLayout();
 std::vector<DemoModuleFile> TitleGalleryFiles();
+// LayoutWorkbench.cpp: the workbench's entry list, hand-over step and
+// upgrade screen.
+std::string WriteUpgradeSelectionLayout();
+std::string WriteUpgradeItemsLayout();
+std::string WriteUpgradeLayout();
+// LayoutCrafting.cpp: the workbench's and the lab station's creation and
+// breakdown screens.
+std::string WriteComponentLayout();
+std::string WriteChemicalLayout();
+// LayoutSkimmerUpgrade.cpp: the racing vehicle's upgrade screen.
+std::string WriteSkimmerUpgradeLayout();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 

@@ -128,6 +128,23 @@ TEST_F(ItemStacks, SplitAndCopy) {
     ASSERT_NE(copy->GetItemRepository(), nullptr);
     EXPECT_EQ(copy->GetItemRepository()->m_oidParent, copy->m_idSelf);
     EXPECT_EQ(copy->GetPossessor(), 0x42u) << "the possessor is copied, the copy is listed nowhere";
+
+    // The lasting flags and the plot mark are copied, a pending deletion is not.
+    CQVSItem* marked = Item(itemtest::kGrenade, 3, "gren");
+    marked->SetFlag(CQVSItem::kFlagStolen, 1);
+    marked->SetFlag(CQVSItem::kFlagDropable, 0);
+    marked->SetFlag(CQVSItem::kFlagDeleting, 1);
+    marked->m_bPlotObject = 1;
+    CQVSItem* twin = new CQVSItem();
+    ASSERT_EQ(twin->CopyItem(marked), 1);
+    marked->SetFlag(CQVSItem::kFlagDeleting, 0);
+    EXPECT_EQ(twin->GetStolen(), 1);
+    EXPECT_EQ(twin->GetFlag(CQVSItem::kFlagDropable), 0);
+    EXPECT_EQ(twin->GetFlag(CQVSItem::kFlagDeleting), 0);
+    EXPECT_EQ(twin->m_bPlotObject, 1);
+    CQVSItem* stolenPart = marked->SplitItem(1);
+    ASSERT_NE(stolenPart, nullptr);
+    EXPECT_EQ(stolenPart->CompareItem(marked), 1) << "a part split off a stolen stack stacks with it again";
 }
 
 TEST_F(ItemStacks, CostWeightAndEquipLevel) {
