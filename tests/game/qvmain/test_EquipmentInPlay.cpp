@@ -21,6 +21,7 @@
 #include "CQVCCreature.h"
 #include "CQVCWorldObjectServices.h"
 #include "CQVGuiInGameEquip.h"
+#include "CQVGuiInGameMenu.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVInventory.h"
@@ -116,6 +117,7 @@ protected:
     CQVGuiInGameEquip* Open() {
         if (Gui()->ShowQVInGameGui(0) == 0)
             return nullptr;
+        m_client->m_pcInternal->SetInputClass(2, 1);
         DropTutorial();
         return Screen();
     }
@@ -347,8 +349,15 @@ TEST_F(EquipmentInPlay, FiguresSwapCoolDownAndMemberCycle) {
     if (HasFatalFailure())
         return;
     EquipBaseItems bases(1);
-    CQVGuiInGameEquip* screen = Open();
-    ASSERT_NE(screen, nullptr);
+    // From the inventory through the top menu's equipment button.
+    ASSERT_NE(Gui()->ShowQVInGameGui(1), 0);
+    m_client->m_pcInternal->SetInputClass(2, 1);
+    ASSERT_EQ(Gui()->m_bInGameScreen, 1);
+    Gui()->m_pTopMenu->m_aButtons[0].HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    DropTutorial();
+    CQVGuiInGameEquip* screen = Screen();
+    ASSERT_TRUE(Manager()->PanelExists(screen)) << "the top menu opens the equipment screen";
+    EXPECT_FALSE(Manager()->PanelExists(Gui()->m_apScreens[1]));
     Frame();
     const char* bonus = screen->m_aAttack[CQVGuiInGameEquip::kPairR][1].GetText().CStr();
     const int unarmed = Player()->m_pStats->GetMeleeAttackBonus(0, 1, 0, 0);
