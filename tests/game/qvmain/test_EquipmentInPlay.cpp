@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -91,7 +93,7 @@ protected:
         return done();
     }
     // A new carried item of the base item (1 the helmet, 2 the weapon).
-    CQVSItem* NewCarried(int baseItem) {
+    CQVSItem* NewCarried(int baseItem, bool wait = true) {
         auto* item = new CQVSItem();
         if (!item->LoadFromTemplate(CResRef("demo_medpac"))) {
             delete item;
@@ -101,8 +103,9 @@ protected:
         CQVSItem* kept = item;
         if (!Player()->AcquireItem(&kept, CGameObject::INVALID_OBJECT_ID, CGameObject::INVALID_OBJECT_ID, 0))
             return nullptr;
-        FramesUntil([&] { return m_client->GetItemByGameObjectID(kept->m_idSelf | 0x80000000u) != nullptr; },
-                    50);
+        if (wait)
+            FramesUntil(
+                [&] { return m_client->GetItemByGameObjectID(kept->m_idSelf | 0x80000000u) != nullptr; }, 50);
         return kept;
     }
     uint64_t InSlot(uint32_t bit) { return Player()->m_pInventory->GetItemInSlot(bit); }
@@ -387,6 +390,37 @@ TEST_F(EquipmentInPlay, FiguresSwapCoolDownAndMemberCycle) {
     EXPECT_EQ(screen->m_nPartyIndex, -1);
     EXPECT_EQ(screen->GetCharacter(), m_client->m_pcInternal->m_pParty->GetPlayerCharacter());
     screen->m_bMemberSwitching = 0;
+    screen->HandleInputEvent(40, 1);
+    Frame();
+}
+
+// With 100 carried helmets listed for the head, the per-frame refresh and
+// listing of a steady screen rebuild nothing (the rows stay as they are);
+// its time is reported.
+TEST_F(EquipmentInPlay, SteadyRefreshOverAHundredItemsRebuildsNothing) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    EquipBaseItems bases(0);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_NE(NewCarried(1, i == 99), nullptr);
+    CQVGuiInGameEquip* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    screen->SetActiveControl(&screen->m_aSlotButtons[kSlotHead], 0);
+    screen->UpdateInventory();
+    EXPECT_EQ(screen->m_cItems.GetNumControls(), 101);
+    const int rebuilds = screen->m_nRebuilds;
+    const auto start = std::chrono::steady_clock::now();
+    const int passes = 50;
+    for (int i = 0; i < passes; ++i) {
+        screen->UpdateInventory();
+        screen->OnEnterSlot(&screen->m_aSlotButtons[kSlotHead]);
+    }
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / passes;
+    EXPECT_EQ(screen->m_nRebuilds, rebuilds) << "nothing changed, nothing rebuilt";
+    RecordProperty("refresh_us", static_cast<int>(us));
+    std::printf("equipment refresh over 100 items: %.1f us\n", us);
     screen->HandleInputEvent(40, 1);
     Frame();
 }
