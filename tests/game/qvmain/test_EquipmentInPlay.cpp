@@ -20,6 +20,7 @@
 #include "CItemRepository.h"
 #include "CQVBaseItem.h"
 #include "CQVBaseItemArray.h"
+#include "CClientOptions.h"
 #include "CQVCCreature.h"
 #include "CQVCWorldObjectServices.h"
 #include "CQVGuiInGameEquip.h"
@@ -421,6 +422,79 @@ TEST_F(EquipmentInPlay, SteadyRefreshOverAHundredItemsRebuildsNothing) {
     EXPECT_EQ(screen->m_nRebuilds, rebuilds) << "nothing changed, nothing rebuilt";
     RecordProperty("refresh_us", static_cast<int>(us));
     std::printf("equipment refresh over 100 items: %.1f us\n", us);
+    screen->HandleInputEvent(40, 1);
+    Frame();
+}
+
+// Listing: an item the character cannot equip is listed red (2), and its
+// preview shows 38450 without equipping it; "Hide Unequippable" leaves it
+// out. The second left hand lists left-hand weapons; "AutomechOrHuman" 2
+// keeps a weapon from a character of another race; two weapons of wield 3
+// cannot pair (3, 42271).
+TEST_F(EquipmentInPlay, ListingRulesAndUnusableRows) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    EquipBaseItems bases(0);
+    NameGuiStrings({38450, 42271});
+    CQVSItem* blocked = NewCarried(1);
+    CQVSItem* helmet = NewCarried(1);
+    CQVSItem* gun = NewCarried(2);
+    CQVSItem* other = NewCarried(2);
+    ASSERT_TRUE(blocked != nullptr && helmet != nullptr && gun != nullptr && other != nullptr);
+    blocked->SetFlag(CQVSItem::kFlagNonEquippable, 1);
+    CQVGuiInGameEquip* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    auto listed = [&](int slot) {
+        screen->m_aSlotButtons[slot].HandleInputEvent(CQVGuiControl::kEventEnter, 1);
+        return &screen->m_cItems;
+    };
+    auto canUse = [&](const CQVSItem* item) {
+        const int row = RowOf(item);
+        return row < 0 ? -1
+                       : static_cast<CQVGuiInGameItemEntry*>(screen->m_cItems.GetControl(row))->m_nCanUse;
+    };
+    listed(kSlotHead);
+    EXPECT_EQ(canUse(blocked), CQVGuiInGameEquip::kCannotEquip);
+    EXPECT_EQ(canUse(helmet), CQVGuiInGameEquip::kUsable);
+    EXPECT_EQ(PressSlot(kSlotHead), "-");
+    DropTutorial();
+    Preview(RowOf(blocked));
+    EXPECT_TRUE(screen->m_cCantEquip.IsVisible());
+    EXPECT_STREQ(screen->m_cCantEquip.GetText().CStr(), "#38450");
+    EXPECT_FALSE(screen->m_cEquip.IsEnabled());
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(InSlot(kHead), uint64_t{CGameObject::INVALID_OBJECT_ID}) << "not equipped";
+    screen->HandleInputEvent(40, 1);
+
+    CClientOptions& options = m_client->m_pcInternal->m_cOptions;
+    const uint32_t flags = options.m_nFeedbackFlags;
+    options.m_nFeedbackFlags |= 1u << CClientOptions::FEEDBACK_HIDE_UNEQUIPPABLE;
+    listed(kSlotHead);
+    EXPECT_EQ(canUse(blocked), -1) << "hidden";
+    EXPECT_EQ(canUse(helmet), CQVGuiInGameEquip::kUsable);
+    options.m_nFeedbackFlags = flags;
+
+    listed(kSlotLeft2);
+    EXPECT_GE(RowOf(gun), 0) << "the second left hand searches 0x80020";
+    CQVBaseItem* base = gun->GetBaseItem();
+    const int race = Player()->m_pStats->m_nRace;
+    base->m_nAutomechOrHuman = race == 5 ? 1 : 2;
+    listed(kSlotRight);
+    EXPECT_EQ(RowOf(gun), -1) << "another race's weapon";
+    base->m_nAutomechOrHuman = 0;
+
+    Player()->AddEquipItemActions(gun->m_idSelf, kRight, 0, 1, 0, 0, 0, 0);
+    ASSERT_TRUE(FramesUntil([&] { return Worn(kRight, gun->m_idSelf); }));
+    base->m_nWeaponWield = 3;
+    listed(kSlotLeft);
+    EXPECT_EQ(canUse(other), CQVGuiInGameEquip::kCannotPair);
+    EXPECT_EQ(PressSlot(kSlotLeft), "-");
+    DropTutorial();
+    Preview(RowOf(other));
+    EXPECT_STREQ(screen->m_cCantEquip.GetText().CStr(), "#42271");
+    screen->HandleInputEvent(40, 1);
     screen->HandleInputEvent(40, 1);
     Frame();
 }
