@@ -29,6 +29,8 @@ constexpr uint32_t kInventoryNotUseable = 42486;
 constexpr uint32_t kInventoryFullHealth = 42499;
 constexpr uint32_t kInventorySquadFullHealth = 48731;
 constexpr uint8_t kInventoryTutorialRow = 20;
+// Every kind of use (medical, skill and power items) counts on this screen.
+constexpr int kInventoryUseKinds = 255;
 const char* const kInventoryFilterTags[CQVGuiInGameInventory::kFilterButtons] = {
     "BTN_ALL", "BTN_DATAPADS", "BTN_WEAPONS", "BTN_ARMOR", "BTN_USEABLE", "BTN_MISC", "BTN_QUESTS"};
 const int kInventoryFilterOfButton[CQVGuiInGameInventory::kFilterButtons] = {0, 6, 7, 8, 9, 11, 10};
@@ -146,7 +148,7 @@ void CQVGuiInGameInventory::SetNextFilter(int filter) {
 }
 
 int CQVGuiInGameInventory::CheckFilter(CQVSItem* item, int filter, CQVSCreature* creature, CQVCCreature* client,
-                                       int slotUse) {
+                                       int /*slotUse*/) {
     if (item == nullptr)
         return 0;
     CQVBaseItem* base = item->GetBaseItem();
@@ -169,7 +171,7 @@ int CQVGuiInGameInventory::CheckFilter(CQVSItem* item, int filter, CQVSCreature*
             return !item->m_bPlotObject && slots == 0;
         case 5:
             return client != nullptr && creature != nullptr &&
-                   client->IsLeaderUsableItem(item->m_idSelf | 0x80000000u, slotUse) &&
+                   client->IsLeaderUsableItem(item->m_idSelf | 0x80000000u, kInventoryUseKinds) &&
                    creature->CanUseItem(item, 0, 1);
         case 6:
             return type == 24;
@@ -198,7 +200,7 @@ CQVGuiInGameItemEntry* CQVGuiInGameInventory::RowOf(CQVGuiControl* control) cons
 }
 
 void CQVGuiInGameInventory::CreateItemEntry(CQVCCreature* character, int& index, CQVGuiControl** rows, CQVSItem* item,
-                                            int slotUse, int equipped) {
+                                            int /*slotUse*/, int equipped) {
     if (index == m_lRows.m_nCount) {
         auto* row = new CQVGuiInGameItemEntry();
         row->InitializeFromPrototype(m_cItems.m_pProtoItem, m_cItems.GetInnerExtent().m_nWidth - 2 * m_cItems.m_nPadding,
@@ -211,7 +213,7 @@ void CQVGuiInGameInventory::CreateItemEntry(CQVCCreature* character, int& index,
     }
     CQVGuiInGameItemEntry* row = m_lRows[index];
     const uint64_t clientId = item->m_idSelf | 0x80000000u;
-    const int usable = character != nullptr && character->IsLeaderUsableItem(clientId, slotUse);
+    const int usable = character != nullptr && character->IsLeaderUsableItem(clientId, kInventoryUseKinds);
     CQVBaseItem* base = item->GetBaseItem();
     const int type = base != nullptr ? base->m_nItemType : -1;
     CQVSCreature* server = character != nullptr ? character->GetServerCreature() : nullptr;

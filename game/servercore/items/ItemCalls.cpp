@@ -147,6 +147,36 @@ void InstallTriggerCalls() {
     CQVSTrigger::SetCalls(calls);
 }
 
+// The creature that carries the item, itself or in one of its container
+// items; null for any other holder.
+CQVSCreature* CarrierOf(CQVSItem* item) {
+    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+    for (int depth = 0; server != nullptr && item != nullptr && depth < 2; ++depth) {
+        const uint64_t holder = item->GetPossessor();
+        if (CQVSCreature* creature = server->GetCreatureByGameObjectID(holder)) {
+            return creature;
+        }
+        item = server->GetItemByGameObjectID(holder);
+    }
+    return nullptr;
+}
+
+// A placeable takes the item; a carrying creature gives it up, so that it
+// is not left in both (the placeable keeps the possession).
+int PlaceableTakesItem(CQVSPlaceable* placeable, CQVSItem* item, uint64_t fromId, int flag) {
+    if (placeable->m_lItems.Contains(item->m_idSelf)) {
+        return 1;
+    }
+    CQVSCreature* carrier = CarrierOf(item);
+    if (!placeable->AcquireItem(item->m_idSelf, fromId, flag)) {
+        return 0;
+    }
+    if (carrier != nullptr && carrier->RemoveItem(item, 1, 0, nullptr)) {
+        item->SetPossessor(placeable->m_idSelf, 0, 0, CGameObject::INVALID_OBJECT_ID);
+    }
+    return 1;
+}
+
 void InstallItemActionCalls(CQVSObjectActionHandlers::Calls& calls) {
     calls.SetStackSize = [](uint64_t id, int size) {
         if (CQVSItem* item = Item(id)) {
@@ -162,7 +192,7 @@ void InstallItemActionCalls(CQVSObjectActionHandlers::Calls& calls) {
             return creature->AcquireItem(&item, fromId, CGameObject::INVALID_OBJECT_ID, flag);
         }
         if (CQVSPlaceable* placeable = recipient->AsQVSPlaceable()) {
-            return placeable->AcquireItem(id, fromId, flag);
+            return PlaceableTakesItem(placeable, item, fromId, flag);
         }
         CQVSItem* container = recipient->AsQVSItem();
         return container != nullptr ? container->AcquireItem(&item, fromId, flag) : 0;

@@ -37,6 +37,17 @@
 #include "CQVSStore.h"
 #include "CServerQelAppInternal.h"
 #include "NewGameFixture.h"
+#include "OzmGlobals.h"
+#include "QVScreenServices.h"
+#include "TwoDAWriter.h"
+#include "C2DA.h"
+#include "CTwoDimArrays.h"
+#include "CQVCCreature.h"
+#include "CQVParty.h"
+#include "CQVInventory.h"
+#include "CQVSCreatureStats.h"
+#include "CQVGuiStoreItemEntry.h"
+#include "CQVGuiInGameItemEntry.h"
 
 namespace {
 
@@ -63,6 +74,81 @@ protected:
         for (const CQVGuiControl* c : controls)
             EXPECT_NE(c->GetTag().CStr()[0], '\0') << "a control went unfound in its layout";
     }
+    // A new item from the demo template, carried by the player.
+    CQVSItem* NewCarried(const char* templateName) {
+        auto* item = new CQVSItem();
+        if (!item->LoadFromTemplate(CResRef(templateName))) {
+            delete item;
+            return nullptr;
+        }
+        CQVSItem* kept = item;
+        if (!Player()->AcquireItem(&kept, CGameObject::INVALID_OBJECT_ID, CGameObject::INVALID_OBJECT_ID, 0))
+            return nullptr;
+        // The client learns of it in the next frames.
+        FramesUntil([&] { return m_client->GetItemByGameObjectID(kept->m_idSelf | 0x80000000u) != nullptr; },
+                    50);
+        return kept;
+    }
+    static int RowOfItem(CQVGuiListBox& list, const CQVSItem* item) {
+        for (int i = 0; i < list.GetNumControls(); ++i) {
+            if (static_cast<CQVGuiInGameItemEntry*>(list.GetControl(i))->GetItemId() ==
+                (item->m_idSelf | 0x80000000u))
+                return i;
+        }
+        return -1;
+    }
+    // Opens the inventory without its first-time tutorial window.
+    CQVGuiInGameInventory* OpenInventory() {
+        auto* inventory = static_cast<CQVGuiInGameInventory*>(Gui()->m_apScreens[1]);
+        if (inventory == nullptr || Gui()->ShowQVInGameGui(1) == 0)
+            return nullptr;
+        if (Manager()->GetTopModalPanel() == Gui()->m_pTutorialWindow) {
+            Manager()->PopModalPanel();
+            Manager()->RemovePanel(Gui()->m_pTutorialWindow);
+        }
+        return inventory;
+    }
+    // The message box after the action: its text, marked when it offers a
+    // cancel (then taken), else accepted; "-" when none came up.
+    template <class F>
+    std::string MessageAfter(F action) {
+        CQVGuiMessageBox* box = Gui()->m_pMessageBox;
+        action();
+        if (!Manager()->PanelExists(box))
+            return "-";
+        std::string text = box->GetText().CStr();
+        if (box->GetAllowCancel())
+            text += " [cancel]";
+        box->HandleInputEvent(box->GetAllowCancel() ? 503 : 502, 1);
+        if (Manager()->PanelExists(box))
+            Frame();
+        return text;
+    }
+    // Gives the client's GUI strings of refs texts of their own ("#<ref>"),
+    // so that a message tells which it is.
+    void NameGuiStrings(std::initializer_list<uint32_t> refs) {
+        CClientQelAppInternal* app = Gui()->GetClientApp();
+        for (uint32_t ref : refs) {
+            app->GetGUIString(ref);
+            for (int i = 0; i < app->m_aGUIStrings.m_nCount; ++i) {
+                if (app->m_aGUIStrings[i].m_nStrRef == ref)
+                    app->m_aGUIStrings[i].m_sString = CQelString(("#" + std::to_string(ref)).c_str());
+            }
+        }
+    }
+    std::string GuiText(uint32_t ref, int cancel = 0) {
+        return std::string(Gui()->GetClientApp()->GetGUIStringReset(ref).CStr()) +
+               (cancel ? " [cancel]" : "");
+    }
+    int LockerCells(CQVSPlaceable* locker) {
+        int count = 0;
+        for (int i = 0; i < locker->m_lItems.m_nCount; ++i) {
+            CQVSItem* item = Server()->GetItemByGameObjectID(locker->m_lItems[i]);
+            if (item != nullptr && item->m_sTag == "demo_cell")
+                count += static_cast<int>(item->m_nStackSize);
+        }
+        return count;
+    }
     int Carried(const char* tag) {
         CItemRepository* items = Player()->GetItemRepository(1);
         int count = 0;
@@ -84,9 +170,9 @@ TEST_F(ItemScreensInPlay, InventoryListsAndFiltersThePlayersItems) {
         return;
     auto* inventory = static_cast<CQVGuiInGameInventory*>(Gui()->m_apScreens[1]);
     ASSERT_NE(inventory, nullptr);
-    ExpectBound({&inventory->m_cItems, &inventory->m_cDescriptionList, &inventory->m_cExit, &inventory->m_cUseItem,
-                 &inventory->m_cCreditsValue, &inventory->m_aBars[5], &inventory->m_aFilters[6],
-                 &inventory->m_cFilterCaption});
+    ExpectBound({&inventory->m_cItems, &inventory->m_cDescriptionList, &inventory->m_cExit,
+                 &inventory->m_cUseItem, &inventory->m_cCreditsValue, &inventory->m_aBars[5],
+                 &inventory->m_aFilters[6], &inventory->m_cFilterCaption});
     Player()->SetGold(123);
     ASSERT_NE(Gui()->ShowQVInGameGui(1), 0);
     EXPECT_TRUE(Manager()->PanelExists(inventory));
@@ -167,10 +253,12 @@ TEST_F(ItemScreensInPlay, LockerIsLootedAndGivenToThroughTheContainerScreen) {
     // Two frames after the gift the give view was built anew, the selection
     // kept on its row index.
     EXPECT_EQ(container->m_nFlags & (CQVGuiContainer::kRebuildGive | CQVGuiContainer::kWaitFrame), 0);
-    EXPECT_EQ(container->m_cItems.GetSelectedIndex(), std::min(row, container->m_cItems.GetNumControls() - 1));
+    EXPECT_EQ(container->m_cItems.GetSelectedIndex(),
+              std::min(row, container->m_cItems.GetNumControls() - 1));
     CQVSPlaceable* placeable = locker->AsQVSPlaceable();
     ASSERT_NE(placeable, nullptr);
     EXPECT_TRUE(placeable->m_lItems.Contains(datapad->m_idSelf)) << "the locker holds the datapad again";
+    EXPECT_EQ(Carried("demo_datapad"), 0) << "given away, not kept as well";
     container->HandleInputEvent(40, 1);
     Frame();
     EXPECT_FALSE(Manager()->PanelExists(container));
@@ -185,9 +273,9 @@ TEST_F(ItemScreensInPlay, MerchantTradesChangeCreditsAndStacks) {
         return;
     CQVGuiStore* screen = Gui()->m_pStore;
     ASSERT_NE(screen, nullptr);
-    ExpectBound({&screen->m_cShopList, &screen->m_cInventoryList, &screen->m_cDescriptionList, &screen->m_cAccept,
-                 &screen->m_cExamine, &screen->m_cCancel, &screen->m_cOnHandValue, &screen->m_aFilters[3],
-                 &screen->m_aBars[4]});
+    ExpectBound({&screen->m_cShopList, &screen->m_cInventoryList, &screen->m_cDescriptionList,
+                 &screen->m_cAccept, &screen->m_cExamine, &screen->m_cCancel, &screen->m_cOnHandValue,
+                 &screen->m_aFilters[3], &screen->m_aBars[4]});
     CQVSStore* store = ServerObject("demo_store")->AsQVSStore();
     ASSERT_NE(store, nullptr);
     CQVSCreature* player = Player();
@@ -203,7 +291,8 @@ TEST_F(ItemScreensInPlay, MerchantTradesChangeCreditsAndStacks) {
     ASSERT_NE(goods, nullptr);
     ASSERT_EQ(row->GetItemId(), goods->m_idSelf);
     const uint32_t price = screen->GetItemBuyValue(goods);
-    EXPECT_EQ(price, CQVGuiStore::ComputePrice(goods->GetCost(), store->m_nMarkUp, store->m_nMarkUpAdjustment));
+    EXPECT_EQ(price,
+              CQVGuiStore::ComputePrice(goods->GetCost(), store->m_nMarkUp, store->m_nMarkUpAdjustment));
     ASSERT_GT(price, 0u);
     const int packs = Carried("demo_medpac");
     screen->m_cAccept.HandleInputEvent(39, 1);
@@ -302,11 +391,13 @@ TEST_F(ItemScreensInPlay, GivingSendsOneOrTheWholeStack) {
     ASSERT_EQ(cell->m_nStackSize, 3u);
     cell->RemoveFromArea();
     CQVSItem* moved = cell;
-    Player()->GetItemRepository(1)->AddItem(&moved, 0, 0, 0);
+    ASSERT_TRUE(
+        Player()->AcquireItem(&moved, CGameObject::INVALID_OBJECT_ID, CGameObject::INVALID_OBJECT_ID, 0));
     ASSERT_EQ(moved, cell);
     const uint64_t lockerClient = locker->m_idSelf | 0x80000000u;
-    Gui()->ShowContainerGui(lockerClient, 1);
-    ASSERT_TRUE(Manager()->PanelExists(container));
+    // The player walks to the locker and opens it.
+    ASSERT_EQ(m_client->m_pcInternal->m_pQVCMessage->SendPlayerToServerInput_UseObject(lockerClient), 1);
+    ASSERT_TRUE(FramesUntil([&] { return Manager()->PanelExists(container) != 0; }, 400));
     container->HandleInputEvent(41, 1);
     int row = -1;
     for (int i = 0; i < container->m_cItems.GetNumControls(); ++i) {
@@ -318,7 +409,8 @@ TEST_F(ItemScreensInPlay, GivingSendsOneOrTheWholeStack) {
     EXPECT_EQ(static_cast<CQVGuiInGameItemEntry*>(container->m_cItems.GetControl(row))->GetNumItems(), 3);
     GiveRecords().clear();
     g_pfnForwardGive = g_cQVCCreatureServices.SendGiveItem;
-    g_cQVCCreatureServices.SendGiveItem = [](uint64_t giver, uint64_t item, uint64_t receiver, int32_t count) {
+    g_cQVCCreatureServices.SendGiveItem = [](uint64_t giver, uint64_t item, uint64_t receiver,
+                                             int32_t count) {
         GiveRecords().push_back({item, receiver, count});
         return g_pfnForwardGive != nullptr ? g_pfnForwardGive(giver, item, receiver, count) : 0;
     };
@@ -334,14 +426,28 @@ TEST_F(ItemScreensInPlay, GivingSendsOneOrTheWholeStack) {
     EXPECT_EQ(container->m_nFlags & (CQVGuiContainer::kRebuildGive | CQVGuiContainer::kWaitFrame), 0);
     ASSERT_LT(row, container->m_cItems.GetNumControls());
     EXPECT_EQ(container->m_cItems.GetSelectedIndex(), row) << "the selection stays on its row";
+    // The one cell reaches the locker and the stack of three keeps two.
+    CQVSPlaceable* lockerPlaceable = locker->AsQVSPlaceable();
+    EXPECT_TRUE(FramesUntil([&] { return LockerCells(lockerPlaceable) == 1; }, 600))
+        << "carried " << Carried("demo_cell") << " stack " << cell->m_nStackSize << " in locker "
+        << lockerPlaceable->m_lItems.m_nCount;
+    EXPECT_EQ(cell->m_nStackSize, 2u);
+    EXPECT_EQ(Carried("demo_cell"), 2);
+    container->HandleInputEvent(41, 1);
+    container->HandleInputEvent(41, 1);
+    row = RowOfItem(container->m_cItems, cell);
+    ASSERT_GE(row, 0);
+    container->m_cItems.SetSelectedControl(row, 0);
     const int whole = static_cast<CQVGuiInGameItemEntry*>(container->m_cItems.GetControl(row))->GetNumItems();
-    EXPECT_EQ(whole, static_cast<int>(cell->m_nStackSize));
+    EXPECT_EQ(whole, 2);
     g_bShiftActionState = 1;
     container->HandleInputEvent(39, 1);
     g_bShiftActionState = 0;
     g_cQVCCreatureServices.SendGiveItem = g_pfnForwardGive;
     ASSERT_EQ(GiveRecords().size(), 2u);
     EXPECT_EQ(GiveRecords()[1].count, whole) << "the whole stack";
+    ASSERT_TRUE(FramesUntil([&] { return Carried("demo_cell") == 0; }, 600));
+    EXPECT_EQ(LockerCells(lockerPlaceable), 3) << "no cell lost or doubled";
 
     // A body bag that reports no items is titled 119906.
     locker->AsQVSPlaceable()->m_bIsBodyBag = 1;
@@ -376,7 +482,8 @@ TEST_F(ItemScreensInPlay, StoreThresholdsStockAndOrder) {
         Gui()->ShowStoreGui(store->m_idSelf, player->m_idSelf);
         ASSERT_TRUE(Manager()->PanelExists(screen));
         for (int i = 0; i < screen->m_cShopList.GetNumControls(); ++i) {
-            if (static_cast<CQVGuiStoreItemEntry*>(screen->m_cShopList.GetControl(i))->GetItemId() == goods->m_idSelf)
+            if (static_cast<CQVGuiStoreItemEntry*>(screen->m_cShopList.GetControl(i))->GetItemId() ==
+                goods->m_idSelf)
                 screen->m_cShopList.SetSelectedControl(i, 0);
         }
     };
@@ -446,7 +553,8 @@ TEST_F(ItemScreensInPlay, StoreThresholdsStockAndOrder) {
     close();
     padBase->m_nStorePanelSort = 0;
     open(0);
-    EXPECT_EQ(static_cast<CQVGuiStoreItemEntry*>(screen->m_cShopList.GetControl(0))->GetItemId(), datapad->m_idSelf);
+    EXPECT_EQ(static_cast<CQVGuiStoreItemEntry*>(screen->m_cShopList.GetControl(0))->GetItemId(),
+              datapad->m_idSelf);
     close();
     datapad->m_bPlotObject = 1;
     open(0);
@@ -454,6 +562,245 @@ TEST_F(ItemScreensInPlay, StoreThresholdsStockAndOrder) {
     close();
     datapad->m_bPlotObject = 0;
     packBase->m_nStorePanelSort = 0;
+}
+
+// A medical item (type 45) at full health is refused (42499) unless the
+// character is poisoned; in combat a running use cool-down refuses any use
+// (42409) and a finished one lets it through.
+TEST_F(ItemScreensInPlay, InventoryMedicalRefusalAndUseCoolDown) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVSCreature* player = Player();
+    CQVSItem* pack = NewCarried("demo_medpac");
+    ASSERT_NE(pack, nullptr);
+    CQVBaseItem* base = pack->GetBaseItem();
+    ASSERT_NE(base, nullptr);
+    const uint8_t type = base->m_nItemType;
+    base->m_nItemType = 45;
+    NameGuiStrings({42499, 42409, 42486, 42485, 48731});
+    player->m_nCurrentHitPoints = player->GetMaxHitPoints(0);
+    CQVGuiInGameInventory* inventory = OpenInventory();
+    ASSERT_NE(inventory, nullptr);
+    auto use = [&] {
+        inventory->PopulateItemListBox();
+        const int row = RowOfItem(inventory->m_cItems, pack);
+        EXPECT_GE(row, 0);
+        inventory->m_cItems.SetSelectedControl(row, 0);
+        return MessageAfter([&] { inventory->m_cUseItem.HandleInputEvent(39, 1); });
+    };
+    struct Case {
+        int poisoned, combat;
+        uint32_t timer;
+        uint32_t refusal;  // 0: used
+    };
+    const Case cases[] = {{0, 0, 0, 42499}, {1, 0, 0, 0}, {1, 1, 3000, 42409}, {1, 1, 0, 0}};
+    for (const Case& c : cases) {
+        player->m_bPoisoned = c.poisoned;
+        player->m_bCombatState = c.combat;
+        player->m_nCombatKind = static_cast<uint8_t>(c.combat);
+        player->m_nInstantUseTimer = c.timer;
+        inventory->m_oidLastUsed = 0x7F000000;
+        const std::string shown = use();
+        EXPECT_EQ(shown, c.refusal != 0 ? Gui()->GetClientApp()->GetGUIString(c.refusal).CStr() : "-")
+            << c.poisoned << c.timer;
+        EXPECT_EQ(inventory->m_oidLastUsed == pack->m_idSelf, c.refusal == 0) << c.poisoned << c.timer;
+    }
+    player->m_bPoisoned = 0;
+    player->m_bCombatState = 0;
+    player->m_nInstantUseTimer = 0;
+    base->m_nItemType = type;
+    inventory->HandleInputEvent(40, 1);
+    Frame();
+}
+
+// Using the last of a stack (the row goes) keeps the list's scroll position
+// and selects the row at the same place, or the last row when it was last.
+TEST_F(ItemScreensInPlay, InventoryKeepsScrollPositionAfterTheLastOfAStack) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVSItem* first = nullptr;
+    for (int i = 0; i < 14; ++i)
+        ASSERT_NE(first = NewCarried("demo_medpac"), nullptr);
+    // Medical packs (type 45) a poisoned player can use.
+    CQVBaseItem* base = first->GetBaseItem();
+    const uint8_t type = base->m_nItemType;
+    base->m_nItemType = 45;
+    Player()->m_bPoisoned = 1;
+    CQVGuiInGameInventory* inventory = OpenInventory();
+    ASSERT_NE(inventory, nullptr);
+    NameGuiStrings({42486, 42485});
+    CQVGuiListBox& list = inventory->m_cItems;
+    const int visible = list.GetVisibleCount();
+    ASSERT_GT(list.GetNumControls(), visible + 3) << "the list scrolls";
+    struct Case {
+        int fromEnd;  // the used row, counted from the last
+        int top;
+    };
+    for (const Case& c : {Case{4, 2}, Case{0, 3}}) {
+        const int count = list.GetNumControls();
+        const int used = count - 1 - c.fromEnd;
+        list.SetSelectedControl(used, 0);
+        const int top = std::min(c.top, used);
+        list.m_nTopIndex = static_cast<int16_t>(top);
+        list.OrganizeControls();
+        auto* row = static_cast<CQVGuiInGameItemEntry*>(list.GetControl(used));
+        CQVSItem* item = Server()->GetItemByGameObjectID(row->GetItemId() & 0x7FFFFFFFu);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(MessageAfter([&] { inventory->m_cUseItem.HandleInputEvent(39, 1); }), "-");
+        // The last use takes the item away.
+        Player()->RemoveItem(item, 1, 0, nullptr);
+        item->DestroyNow(0);
+        Frame();
+        ASSERT_EQ(list.GetNumControls(), count - 1);
+        EXPECT_EQ(list.GetTopIndex(), std::min(top, count - 1 - visible)) << c.fromEnd;
+        EXPECT_EQ(list.GetSelectedIndex(), std::min(used, count - 2)) << c.fromEnd;
+    }
+    base->m_nItemType = type;
+    Player()->m_bPoisoned = 0;
+    inventory->HandleInputEvent(40, 1);
+    Frame();
+}
+
+// A new item loses its mark when the pointer leaves its row (the row drawn
+// anew without it); one still pointed at loses it when the screen closes.
+TEST_F(ItemScreensInPlay, InventoryClearsNewMarksOnLeaveAndAtClose) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVSItem* left = NewCarried("demo_medpac");
+    CQVSItem* held = NewCarried("demo_medpac");
+    ASSERT_TRUE(left != nullptr && held != nullptr);
+    left->SetFlag(CQVSItem::kFlagNewItem, 1);
+    held->SetFlag(CQVSItem::kFlagNewItem, 1);
+    CQVGuiInGameInventory* inventory = OpenInventory();
+    ASSERT_NE(inventory, nullptr);
+    auto row = [&](CQVSItem* item) {
+        const int index = RowOfItem(inventory->m_cItems, item);
+        return index >= 0 ? static_cast<CQVGuiInGameItemEntry*>(inventory->m_cItems.GetControl(index))
+                          : nullptr;
+    };
+    ASSERT_TRUE(row(left) != nullptr && row(held) != nullptr);
+    row(left)->HandleInputEvent(CQVGuiControl::kEventEnter, 1);
+    EXPECT_TRUE(left->GetFlag(CQVSItem::kFlagNewItem)) << "pointing alone keeps the mark";
+    row(left)->HandleInputEvent(CQVGuiControl::kEventLeave, 1);
+    EXPECT_FALSE(left->GetFlag(CQVSItem::kFlagNewItem));
+    row(held)->HandleInputEvent(CQVGuiControl::kEventEnter, 1);
+    EXPECT_TRUE(held->GetFlag(CQVSItem::kFlagNewItem));
+    inventory->HandleInputEvent(40, 1);
+    Frame();
+    EXPECT_FALSE(Manager()->PanelExists(inventory));
+    EXPECT_FALSE(held->GetFlag(CQVSItem::kFlagNewItem)) << "cleared at closing";
+}
+
+// Selling asks above 50 per level, at most 250 (from level 5), with the
+// threshold in token 0; an equipped item in a slot the member's appearance
+// locks ("EquipSlotsLocked") is refused with 125628, another slot asks.
+TEST_F(ItemScreensInPlay, StoreSellThresholdAndLockedSlot) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVGuiStore* screen = Gui()->m_pStore;
+    CQVSStore* store = ServerObject("demo_store")->AsQVSStore();
+    CQVSCreature* player = Player();
+    ASSERT_TRUE(store != nullptr && player != nullptr && player->m_pStats != nullptr);
+    CQVSItem* pack = NewCarried("demo_medpac");
+    ASSERT_NE(pack, nullptr);
+    store->m_nMarkDown = 100;
+    store->m_nMarkDownAdjustment = 0;
+    NameGuiStrings({41985, 125628, 105896});
+    CQVSCreatureStats* stats = player->m_pStats;
+    const uint8_t level = stats->GetClassLevel(0, 0);
+    Gui()->ShowStoreGui(store->m_idSelf, player->m_idSelf);
+    ASSERT_TRUE(Manager()->PanelExists(screen));
+    screen->HandleInputEvent(41, 1);
+    ASSERT_FALSE(screen->IsBuyMode());
+    auto selectPack = [&] {
+        for (int i = 0; i < screen->m_cInventoryList.GetNumControls(); ++i) {
+            if (static_cast<CQVGuiStoreItemEntry*>(screen->m_cInventoryList.GetControl(i))->GetItemId() ==
+                pack->m_idSelf)
+                screen->m_cInventoryList.SetSelectedControl(i, 0);
+        }
+        return static_cast<CQVGuiStoreItemEntry*>(screen->m_cInventoryList.GetSelectedControl());
+    };
+    ASSERT_NE(selectPack(), nullptr);
+    // The added cost that gives the sell value.
+    auto valueAt = [&](uint32_t value) {
+        for (int i = 0; i < 8 && screen->GetItemSellValue(pack) != value; ++i)
+            pack->m_nAddCost =
+                static_cast<uint32_t>(static_cast<int32_t>(pack->m_nAddCost) + static_cast<int32_t>(value) -
+                                      static_cast<int32_t>(screen->GetItemSellValue(pack)));
+        return screen->GetItemSellValue(pack);
+    };
+    struct Case {
+        uint8_t level;
+        int threshold;
+    };
+    for (const Case& c : {Case{2, 100}, Case{5, 250}, Case{9, 250}}) {
+        stats->SetClassLevel(0, c.level);
+        ASSERT_EQ(valueAt(static_cast<uint32_t>(c.threshold) + 1), static_cast<uint32_t>(c.threshold) + 1);
+        EXPECT_EQ(MessageAfter([&] { screen->m_cAccept.HandleInputEvent(39, 1); }), GuiText(41985, 1))
+            << int{c.level};
+        ASSERT_FALSE(g_pTlkTable->m_lstCustomTokens.empty());
+        EXPECT_EQ(std::string(g_pTlkTable->m_lstCustomTokens[0].m_sText.CStr()), std::to_string(c.threshold));
+    }
+
+    // An equipped row (party slot 0): the head slot locked, the hands not.
+    CQVCCreature* member = m_client->m_pcInternal->m_pParty->GetPlayerCharacter();
+    ASSERT_NE(member, nullptr);
+    std::vector<std::vector<std::string>> rows(member->GetAppearanceType() + 1u, {"row", "****"});
+    rows.back() = {"member", "1"};
+    const std::string text =
+        qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "EquipSlotsLocked"}, rows));
+    C2DA locks;
+    ASSERT_TRUE(locks.Load2DArrayFromMemory(text.data(), static_cast<uint32_t>(text.size())));
+    C2DA* appearance = g_pRules->m_p2DArrays->m_pAppearanceTable;
+    g_pRules->m_p2DArrays->m_pAppearanceTable = &locks;
+    struct Slot {
+        uint32_t bit;
+        std::string message;
+    };
+    for (const Slot& s : {Slot{0x1, GuiText(125628)}, Slot{0x10, GuiText(105896, 1)}}) {
+        ASSERT_EQ(player->m_pInventory->PutItemInSlot(s.bit, pack->m_idSelf), 1);
+        CQVGuiStoreItemEntry* row = selectPack();
+        ASSERT_NE(row, nullptr);
+        row->SetItem(pack->m_idSelf, 0, 0);
+        EXPECT_EQ(MessageAfter([&] { screen->m_cAccept.HandleInputEvent(39, 1); }), s.message) << s.bit;
+        player->m_pInventory->PutItemInSlot(s.bit, CGameObject::INVALID_OBJECT_ID);
+    }
+    g_pRules->m_p2DArrays->m_pAppearanceTable = appearance;
+    EXPECT_EQ(Server()->GetItemByGameObjectID(pack->m_idSelf), pack) << "refused and declined: still there";
+    stats->SetClassLevel(0, level);
+    screen->HandleInputEvent(40, 1);
+    Frame();
+}
+
+// With the text scale 2 (a screen 3070 wide) the container's three buttons
+// are 1.2 times as high, moved down by the growth above them, and the panel
+// grows by the sum.
+TEST_F(ItemScreensInPlay, ContainerButtonsGrowWithTheTextScale) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    const uint32_t width = g_nScreenWidth;
+    g_nScreenWidth = 800;
+    CQVGuiContainer plain(Manager());
+    g_nScreenWidth = 3070;
+    CQVGuiContainer grown(Manager());
+    g_nScreenWidth = width;
+    auto growth = [](const CQVGuiButton& a, const CQVGuiButton& b) {
+        EXPECT_EQ(b.GetExtent().m_nHeight, static_cast<int>(a.GetExtent().m_nHeight * 1.2f));
+        return b.GetExtent().m_nHeight - a.GetExtent().m_nHeight;
+    };
+    const int ok = growth(plain.m_cOk, grown.m_cOk);
+    const int give = growth(plain.m_cGiveItems, grown.m_cGiveItems);
+    const int cancel = growth(plain.m_cCancel, grown.m_cCancel);
+    ASSERT_GT(ok, 0);
+    EXPECT_EQ(grown.m_cOk.GetExtent().m_nTop, plain.m_cOk.GetExtent().m_nTop);
+    EXPECT_EQ(grown.m_cGiveItems.GetExtent().m_nTop, plain.m_cGiveItems.GetExtent().m_nTop + give);
+    EXPECT_EQ(grown.m_cCancel.GetExtent().m_nTop, plain.m_cCancel.GetExtent().m_nTop + give + cancel);
+    EXPECT_EQ(grown.GetExtent().m_nHeight, plain.GetExtent().m_nHeight + ok + give + cancel);
 }
 
 }  // namespace

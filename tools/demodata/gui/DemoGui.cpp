@@ -27,6 +27,7 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"inventory_p", WriteInventoryLayout},
         {"container_p", WriteContainerLayout},
         {"store_p", WriteStoreLayout},
+        {"equip_p", WriteEquipLayout},
         {"barkbubble_p", WriteBarkBubbleLayout},
         {"areatrans_p", WriteAreaTransitionLayout},
         {"statussummary_p", WriteStatusSummaryLayout},

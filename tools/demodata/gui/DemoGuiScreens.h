@@ -39,6 +39,8 @@ std::string WriteInventoryLayout();
 std::string WriteContainerLayout();
 std::string WriteStoreLayout();
 std::vector<DemoModuleFile> ItemRowTextures();
+// The equipment screen (LayoutEquip.cpp).
+std::string WriteEquipLayout();
 // LayoutJournal.cpp, LayoutMap.cpp, LayoutGalaxyMap.cpp
 std::string WriteJournalLayout();
 std::string WriteMapLayout();

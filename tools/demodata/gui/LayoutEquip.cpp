@@ -1,0 +1,51 @@
+// The equipment screen ("equip_p"): eleven slot buttons with their
+// pictures, the list of what fits, the description, the weapon figures and
+// armour class, the accept, back, swap and member buttons and the bars.
+#include <string>
+
+#include "DemoGuiScreens.h"
+#include "LayoutParts.h"
+
+namespace demodata {
+
+std::string WriteEquipLayout() {
+    return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+        int id = 0;
+        const char* const slots[11] = {"INV_WEAP_L", "INV_WEAP_R",  "INV_HEAD",   "INV_ARM_L",
+                                       "INV_ARM_R",  "INV_BODY",    "INV_HANDS",  "INV_IMPLANT",
+                                       "INV_BELT",   "INV_WEAP_L2", "INV_WEAP_R2"};
+        for (int i = 0; i < 11; ++i) {
+            const qeltest::GuiRect at{30 + (i % 2) * 80, 70 + (i / 2) * 78, 64, 64};
+            DemoButton(gff, controls, (std::string("BTN_") + slots[i]).c_str(), id++, at, "");
+            DemoLabel(gff, controls, (std::string("LBL_") + slots[i]).c_str(), id++, at, nullptr, "inone");
+        }
+        DemoLabel(gff, controls, "LBL_TITLE", id++, {300, 10, 200, 24}, "Equipment");
+        DemoLabel(gff, controls, "LBL_SLOTNAME", id++, {200, 40, 300, 24}, "");
+        DemoScrollList(gff, controls, "LB_ITEMS", id++, {200, 70, 300, 380}, 6, 36);
+        DemoScrollList(gff, controls, "LB_DESC", id++, {520, 70, 250, 300}, 4, 20);
+        DemoLabel(gff, controls, "LBL_ATTACK_INFO", id++, {520, 380, 250, 20}, "Attack");
+        DemoLabel(gff, controls, "LBL_TOHIT", id++, {650, 400, 120, 20}, "To hit");
+        DemoLabel(gff, controls, "LBL_DAMAGE", id++, {520, 400, 120, 20}, "Damage");
+        const char* const figures[8] = {"LBL_ATKL",  "LBL_TOHITL",  "LBL_ATKR",  "LBL_TOHITR",
+                                        "LBL_ATKL2", "LBL_TOHITL2", "LBL_ATKR2", "LBL_TOHITR2"};
+        for (int i = 0; i < 8; ++i)
+            DemoLabel(gff, controls, figures[i], id++, {520 + (i % 2) * 130, 420 + (i / 2) * 20, 120, 20},
+                      "");
+        DemoLabel(gff, controls, "LBL_DEF_INFO", id++, {520, 502, 120, 20}, "Defence");
+        DemoLabel(gff, controls, "LBL_DEF_TEXT", id++, {520, 522, 120, 20}, "Armour class");
+        DemoLabel(gff, controls, "LBL_DEF", id++, {650, 522, 60, 20}, "");
+        DemoLabel(gff, controls, "LBL_DEF_BACK", id++, {515, 500, 260, 44}, nullptr, "uibit_fill_2bt");
+        DemoLabel(gff, controls, "LBL_BACK1", id++, {515, 378, 260, 122}, nullptr, "uibit_fill_2bt");
+        DemoLabel(gff, controls, "LBL_ATTACKMOD", id++, {650, 380, 120, 20}, "");
+        DemoLabel(gff, controls, "LBL_DAMTEXT", id++, {520, 360, 120, 20}, "");
+        DemoLabel(gff, controls, "LBL_CANTEQUIP", id++, {200, 500, 300, 24}, "");
+        DemoButton(gff, controls, "BTN_EQUIP", id++, {200, 540, 120, 32}, "Equip");
+        DemoButton(gff, controls, "BTN_BACK", id++, {640, 550, 120, 32}, "Back");
+        DemoButton(gff, controls, "BTN_SWAPWEAPONS", id++, {340, 540, 140, 32}, "Swap");
+        DemoButton(gff, controls, "BTN_PREVNPC", id++, {30, 540, 70, 32}, "<");
+        DemoButton(gff, controls, "BTN_NEXTNPC", id++, {110, 540, 70, 32}, ">");
+        DemoFrameBars(gff, controls, id, 5);
+    });
+}
+
+}  // namespace demodata
