@@ -2,6 +2,7 @@
 
 #include "CClientQelAppInternal.h"
 #include "CClientShellServices.h"
+#include "CGuiInGame.h"
 #include "CQVCModule.h"
 #include "CQVGuiCreateItemMenu.h"
 #include "CQVGuiCreateItemSubMenu.h"
@@ -26,8 +27,14 @@ void OpenPowerMenu() {
         menus->ShowPowersFeatsSkillsDebugMenu();
 }
 
+void OpenModuleMenu() {
+    if (CQVCDeveloperMenus* menus = CQVCDeveloperMenus::GetCurrent())
+        menus->ShowLoadModuleMenu();
+}
+
 // The developer's way into the menus.
 ConsoleFunc s_cItemMenuCommand("itemmenu", OpenItemMenu);
+ConsoleFunc s_cModuleMenuCommand("modulemenu", OpenModuleMenu);
 ConsoleFunc s_cPowerMenuCommand("powermenu", OpenPowerMenu);
 
 }  // namespace
@@ -105,4 +112,19 @@ void CQVCDeveloperMenus::ShowPowersFeatsSkillsDebugMenu() {
 
 void CQVCDeveloperMenus::HidePowersFeatsSkillsDebugMenu() {
     Hide(m_pPowersFeatsSkillsMenu);
+}
+
+void CQVCDeveloperMenus::CenterPanels() {
+    for (CQVGuiPanel* panel : {static_cast<CQVGuiPanel*>(m_pItemCreateMenu),
+                               static_cast<CQVGuiPanel*>(m_pPowersFeatsSkillsMenu),
+                               static_cast<CQVGuiPanel*>(m_pItemCreateSubMenu)}) {
+        if (panel != nullptr)
+            panel->CenterPanel();
+    }
+}
+
+int CQVCDeveloperMenus::ShowLoadModuleMenu() {
+    if (!CheatsEnabled() || m_pApp->m_pInGameGui == nullptr)
+        return 0;
+    return m_pApp->m_pInGameGui->ShowLoadModuleDebugMenu();
 }

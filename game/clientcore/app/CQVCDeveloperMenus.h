@@ -26,6 +26,10 @@ public:
     void HideSubItemCreateMenu() override;
     void ShowPowersFeatsSkillsDebugMenu() override;
     void HidePowersFeatsSkillsDebugMenu() override;
+    void CenterPanels() override;
+    // The in-game GUI's load-module menu (console command "modulemenu");
+    // 1 when shown.
+    int ShowLoadModuleMenu();
 
     // 1 while the settings enable cheats (asked of the shell); 0 without it.
     static int CheatsEnabled();

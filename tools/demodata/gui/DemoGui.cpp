@@ -41,6 +41,9 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"quickpnl_p", WriteQuickPathLayout},
         {"portcust_p", WritePortraitLayout},
         {"name_p", WriteNameLayout},
+        {"credits_p", WriteCreditsLayout},
+        {"demo_p", WriteDemoScreenLayout},
+        {"debug_p", WriteDebugMenuLayout},
     };
     return layouts;
 }
@@ -65,6 +68,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
                               PortraitFiles(), NameGeneratorFiles()})
         files.insert(files.end(), group.begin(), group.end());
     for (DemoModuleFile& file : StatusPanelTextures()) files.push_back(std::move(file));
+    for (DemoModuleFile& file : CreditsFiles()) files.push_back(std::move(file));
     return files;
 }
 

@@ -70,4 +70,12 @@ std::vector<DemoModuleFile> StatusPanelTextures();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 
+// LayoutCredits.cpp (and the "credits" table), LayoutDemoScreen.cpp,
+// LayoutDebugMenu.cpp: the end credits, the demo screen and the developer
+// menus' panel.
+std::string WriteCreditsLayout();
+std::vector<DemoModuleFile> CreditsFiles();
+std::string WriteDemoScreenLayout();
+std::string WriteDebugMenuLayout();
+
 }  // namespace demodata
