@@ -162,9 +162,16 @@ void CQVGuiInGameCredits::UpdateFading(float dt) {
     }
 }
 
-void CQVGuiInGameCredits::UpdateScrolling(float dt) {
+int CQVGuiInGameCredits::ScrolledToEnd() {
+    // A text that fits the list has nothing to scroll.
+    if (m_nNameCount == 0 || m_fScrollStep <= 0.0f || !m_cCredits.IsOversized())
+        return 1;
     const CQVGuiScrollBar& bar = m_cCredits.m_cScrollBar;
-    if (m_nNameCount == 0 || bar.GetCurValue() >= bar.GetMaxValue() || m_fScrollStep <= 0.0f) {
+    return bar.GetCurValue() >= bar.GetMaxValue() || m_cCredits.m_nLinePosition >= m_cCredits.GetLineCount();
+}
+
+void CQVGuiInGameCredits::UpdateScrolling(float dt) {
+    if (ScrolledToEnd()) {
         if (m_pMusic == nullptr || !m_pMusic->IsPlaying())
             MarkForDeletion(0);
         return;
@@ -173,7 +180,7 @@ void CQVGuiInGameCredits::UpdateScrolling(float dt) {
     while (m_fScrollTimer >= m_fScrollStep) {
         m_cCredits.HandleInputEvent(kCreditsEventDown, 1);
         m_fScrollTimer -= m_fScrollStep;
-        if (bar.GetCurValue() >= bar.GetMaxValue())
+        if (ScrolledToEnd())
             break;
     }
 }

@@ -36,6 +36,8 @@ public:
 
     void UpdateFading(float dt);
     void UpdateScrolling(float dt);
+    // The last text has scrolled past (or has nothing to scroll).
+    int ScrolledToEnd();
     void SetNextText();
     void SetText(uint32_t stringRef, int last);
     // The background colour (the panel's fill colour).

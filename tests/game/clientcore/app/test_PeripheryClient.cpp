@@ -44,13 +44,18 @@ protected:
             ASSERT_TRUE(source.Put(layout.name, layout.write()));
         world = std::make_unique<ClientFrameWorld>();
         world->EnsureGui();
+        // The screens reach the client as the service start lets them.
+        App()->InstallGuiHostCalls();
         App()->m_pQVCMessage->SetNetLayer(&net);
         Man()->SetSize(800, 600);
         Gui()->InitializeGlobal();
         ASSERT_EQ(Gui()->Initialize(), 1);
         Gui()->SetQVGuiStatus(1, 0);
     }
-    void TearDown() override { world.reset(); }
+    void TearDown() override {
+        App()->UninstallGuiHostCalls();
+        world.reset();
+    }
 
     CClientQelAppInternal* App() { return world->App(); }
     CGuiInGame* Gui() { return App()->m_pInGameGui; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,7 +49,8 @@ class QuickLoad : public qeltest::ResManTest {
 protected:
     void SetUp() override {
         qeltest::ResManTest::SetUp();
-        ASSERT_TRUE(m_source.Put("confirm_p", demodata::DemoGuiLayoutBytes("confirm_p")));
+        m_source = std::make_unique<qeltest::GuiLayoutSource>();
+        ASSERT_TRUE(m_source->Put("confirm_p", demodata::DemoGuiLayoutBytes("confirm_p")));
         m_man.SetSize(800, 600);
         m_saves = QuickAlias("SAVES:");
         fs::remove_all(m_saves);
@@ -90,8 +92,12 @@ protected:
         return fs::path(m_saves) / folder;
     }
     std::string InProgress() { return QuickRead(m_inProgress / "module.ifo"); }
+    void TearDown() override {
+        m_source.reset();
+        qeltest::ResManTest::TearDown();
+    }
 
-    qeltest::GuiLayoutSource m_source;
+    std::unique_ptr<qeltest::GuiLayoutSource> m_source;
     CQVGuiManager m_man;
     std::string m_saves;
     fs::path m_inProgress;

@@ -10,6 +10,7 @@
 #include "CQVGuiInGameCredits.h"
 #include "CQVGuiLoadModuleDebugMenu.h"
 #include "CQVGuiManager.h"
+#include "CQelResMan.h"
 #include "DemoGui.h"
 #include "GuiRecordingLayer.h"
 #include "LayoutWriter.h"
@@ -39,6 +40,7 @@ protected:
             table.push_back({"row" + std::to_string(i), std::to_string(100 + i)});
         ASSERT_TRUE(m_source.PutFile("credits.2da",
                                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "Name"}, table))));
+        g_pQelResMan->UpdateResourceDirectory(CQelString("GUITEST:"));
     }
     // Draws the credits frame by frame (0.25 s each) until the predicate
     // holds; the seconds it took, or -1 after the limit.
