@@ -52,7 +52,8 @@ CQVCDeveloperMenus::~CQVCDeveloperMenus() {
     // Shown panels are the manager's until they are taken back.
     for (CQVGuiPanel* panel : {static_cast<CQVGuiPanel*>(m_pItemCreateMenu),
                                static_cast<CQVGuiPanel*>(m_pPowersFeatsSkillsMenu),
-                               static_cast<CQVGuiPanel*>(m_pItemCreateSubMenu)}) {
+                               static_cast<CQVGuiPanel*>(m_pItemCreateSubMenu),
+                               static_cast<CQVGuiPanel*>(m_pRetiredSubMenu)}) {
         if (panel != nullptr && panel->GetManager() != nullptr)
             panel->GetManager()->RemovePanel(panel);
         delete panel;
@@ -94,6 +95,8 @@ void CQVCDeveloperMenus::ShowSubItemCreateMenu(int baseItem) {
     if (!CheatsEnabled())
         return;
     HideSubItemCreateMenu();
+    delete m_pRetiredSubMenu;
+    m_pRetiredSubMenu = nullptr;
     m_pItemCreateSubMenu = new CQVGuiCreateItemSubMenu(m_pApp->m_pGuiManager, m_pApp->m_pInGameGui, baseItem);
     Show(m_pItemCreateSubMenu);
 }
@@ -102,7 +105,10 @@ void CQVCDeveloperMenus::HideSubItemCreateMenu() {
     if (m_pItemCreateSubMenu == nullptr)
         return;
     Hide(m_pItemCreateSubMenu);
-    delete m_pItemCreateSubMenu;
+    // Hiding comes from the sub-menu's own option handlers: the panel and
+    // its options live on until the next sub-menu replaces them.
+    delete m_pRetiredSubMenu;
+    m_pRetiredSubMenu = m_pItemCreateSubMenu;
     m_pItemCreateSubMenu = nullptr;
 }
 

@@ -40,6 +40,8 @@ public:
     CQVGuiPowersFeatsSkillsDebugMenu* m_pPowersFeatsSkillsMenu;
     // Made for the base item each time it is shown; null while hidden.
     CQVGuiCreateItemSubMenu* m_pItemCreateSubMenu = nullptr;
+    // The sub-menu hidden last (deleted when the next one is made).
+    CQVGuiCreateItemSubMenu* m_pRetiredSubMenu = nullptr;
 
 private:
     // 0 when cheats are off (nothing shown).

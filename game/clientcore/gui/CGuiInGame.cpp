@@ -169,7 +169,7 @@ int CGuiInGame::Initialize() {
     if (m_pManager == nullptr && m_pApp != nullptr)
         m_pManager = m_pApp->m_pGuiManager;
     CQVGuiManager* m = m_pManager;
-    m_pLoadModuleDebugMenu = new CQVGuiLoadModuleDebugMenu(m);
+    m_pLoadModuleDebugMenu = new CQVGuiLoadModuleDebugMenu(m, this);
     AdvanceLoadBar(0.2f);
 
     m_pExamineBox = new CQVGuiExamine(m, this);

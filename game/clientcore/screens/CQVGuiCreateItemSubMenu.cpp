@@ -118,12 +118,9 @@ void CQVGuiCreateItemSubMenu::CreateItem(void* target, CQVGuiControl* option) {
         if (menu->m_cOptions.GetControl(i) == option)
             index = i - 1;
     }
-    CClientQelAppInternal* client = QVScreenClient();
     CServerQelApp* server = CClientQelAppInternal::Server();
-    if (index >= 0 && index < static_cast<int>(menu->m_lTemplateNames.size()) && client != nullptr &&
-        server != nullptr)
-        server->CreatureAcquireItem(server->ClientToServerObjectId(client->m_oidPlayerCreature),
-                                    menu->m_lTemplateNames[index]);
+    if (index >= 0 && index < static_cast<int>(menu->m_lTemplateNames.size()) && server != nullptr)
+        server->CreatureAcquireItem(server->GetPlayerCreatureId(), menu->m_lTemplateNames[index]);
     if (menu->m_pGui != nullptr)
         menu->m_pGui->HideSubItemCreateMenu();
 }

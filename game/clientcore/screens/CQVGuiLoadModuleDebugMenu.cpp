@@ -67,7 +67,8 @@ void ListFolderModules(const std::string& folder, const char* extension, std::ve
 
 }  // namespace
 
-CQVGuiLoadModuleDebugMenu::CQVGuiLoadModuleDebugMenu(CQVGuiManager* manager) : CQVGuiPanel(manager) {
+CQVGuiLoadModuleDebugMenu::CQVGuiLoadModuleDebugMenu(CQVGuiManager* manager, CGuiInGame* gui)
+    : CQVGuiPanel(manager), m_pGui(gui) {
     StartLoadFromLayout(CResRef("debug_p"), 1, 1);
     InitControl(m_cOptions, CQelString("LB_OPTIONS"), 1, 1);
     InitControl(m_cBuild, CQelString("LBL_BUILD"), 1, 1);
@@ -188,6 +189,6 @@ void CQVGuiLoadModuleDebugMenu::OnModulePicked(void* target, CQVGuiControl* opti
 }
 
 void CQVGuiLoadModuleDebugMenu::Back() {
-    if (CGuiInGame* gui = QVScreenInGameGui())
+    if (CGuiInGame* gui = m_pGui != nullptr ? m_pGui : QVScreenInGameGui())
         gui->HideLoadModuleDebugMenu();
 }

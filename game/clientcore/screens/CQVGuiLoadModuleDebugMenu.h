@@ -13,11 +13,13 @@
 #include "CQVGuiPanel.h"
 #include "CQelString.h"
 
+class CGuiInGame;
 class CQVGuiButton;
 
 class CQVGuiLoadModuleDebugMenu : public CQVGuiPanel {
 public:
-    explicit CQVGuiLoadModuleDebugMenu(CQVGuiManager* manager);
+    // gui: the in-game GUI that hides the menu (the client's when null).
+    explicit CQVGuiLoadModuleDebugMenu(CQVGuiManager* manager, CGuiInGame* gui = nullptr);
     ~CQVGuiLoadModuleDebugMenu() override;
 
     // 40 or 46 pressed hides the menu; moving up or down plays GUI sound 1.
@@ -40,4 +42,7 @@ public:
 
     CQVGuiListBox m_cOptions;
     CQVGuiLabel m_cBuild;
+
+private:
+    CGuiInGame* m_pGui;
 };
