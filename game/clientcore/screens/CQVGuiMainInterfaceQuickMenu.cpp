@@ -80,6 +80,8 @@ CQVGuiMainInterface::CQVGamepadMenuIos::CQVGamepadMenuIos(CQVGuiManager* manager
     : CQVGuiPanel(manager), m_pHud(hud) {
     if (manager != nullptr)
         SetExtent(CQVGuiExtent(0, 0, manager->GetWidth(), manager->GetHeight()));
+    // The game shows around the backdrop.
+    m_vColor = CGuiInGame::COLOR_TRANSPARENT;
 }
 
 void CQVGuiMainInterface::CQVGamepadMenuIos::Update(float dt) {

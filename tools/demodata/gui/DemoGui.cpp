@@ -69,6 +69,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
         files.insert(files.end(), group.begin(), group.end());
     for (DemoModuleFile& file : StatusPanelTextures()) files.push_back(std::move(file));
     for (DemoModuleFile& file : CreditsFiles()) files.push_back(std::move(file));
+    for (DemoModuleFile& file : QuickMenuTextures()) files.push_back(std::move(file));
     return files;
 }
 

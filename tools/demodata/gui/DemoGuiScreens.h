@@ -77,5 +77,8 @@ std::string WriteCreditsLayout();
 std::vector<DemoModuleFile> CreditsFiles();
 std::string WriteDemoScreenLayout();
 std::string WriteDebugMenuLayout();
+// LayoutQuickMenu.cpp: the quick menu's, the help pictures' and the demo
+// screen's textures.
+std::vector<DemoModuleFile> QuickMenuTextures();
 
 }  // namespace demodata
