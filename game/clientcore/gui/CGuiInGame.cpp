@@ -747,7 +747,8 @@ void CGuiInGame::ShowDemoScreen(const CQelString& image, int a, int b, int c, in
     // c and d: the text's position (0 keeps the layout's).
     PushSoundMode();
     TogglePause();
-    m_pDemoScreen = new CQVDemoScreen(m_pManager, a > 0 ? static_cast<uint32_t>(a) : 0u, static_cast<uint32_t>(b), c, d);
+    const uint32_t duration = a > 0 ? static_cast<uint32_t>(a) : 0u;
+    m_pDemoScreen = new CQVDemoScreen(m_pManager, duration, static_cast<uint32_t>(b), c, d);
     m_pDemoScreen->SetImage(CResRef(image.CStr()));
     m_pManager->AddPanel(m_pDemoScreen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
     SetInputClass(2);

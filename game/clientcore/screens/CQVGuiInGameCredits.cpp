@@ -54,7 +54,8 @@ CQVGuiInGameCredits::CQVGuiInGameCredits(CQVGuiManager* manager, const CQelStrin
     const CQVGuiExtent list(40, 40, width - 80, height - 80);
     m_cCredits.SetExtent(list);
     CQVGuiLabel* model = m_cCredits.m_pProtoItem != nullptr ? m_cCredits.m_pProtoItem->AsLabel() : nullptr;
-    m_cText.Initialize(CQVGuiExtent(list.m_nLeft + 4, list.m_nTop + 4, list.m_nWidth - 8, list.m_nHeight - 8), model, 1.0f);
+    const CQVGuiExtent text(list.m_nLeft + 4, list.m_nTop + 4, list.m_nWidth - 8, list.m_nHeight - 8);
+    m_cText.Initialize(text, model, 1.0f);
     m_cText.SetParentPanel(this);
     m_cText.m_cText.m_cParams.SetBaseFont(CResRef("fnt_credits"));
     m_cClickCatcher.Initialize(CQVGuiExtent(0, 0, width, height), model, 1.0f);

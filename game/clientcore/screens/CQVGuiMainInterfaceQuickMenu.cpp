@@ -356,7 +356,8 @@ CQelString CQVGuiMainInterface::HelpPictureName() {
 
 void CQVGuiMainInterface::PopHelpGui(int page, int floating) {
     CClientQelAppInternal* client = QVScreenClient();
-    if (page > kQuickMenuLastFreePage && (client == nullptr || !client->m_cOptions.GetGeneralFlag(kQuickMenuHelpOption)))
+    const int allHelp = client != nullptr && client->m_cOptions.GetGeneralFlag(kQuickMenuHelpOption);
+    if (page > kQuickMenuLastFreePage && !allHelp)
         return;
     s_helpCount = page;
     if (floating) {
