@@ -17,4 +17,6 @@ public:
     // The menu that grants powers, feats and skills.
     virtual void ShowPowersFeatsSkillsDebugMenu() = 0;
     virtual void HidePowersFeatsSkillsDebugMenu() = 0;
+    // Each menu centred on the screen again (after a display change).
+    virtual void CenterPanels() {}
 };

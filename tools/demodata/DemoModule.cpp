@@ -1136,6 +1136,12 @@ std::vector<CapsuleEntry> ModuleResources() {
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Asked\"\nACTION SetGlobalNumber 2\nCONST.I 1\nRETN\n")},
         {"demo_guard_a", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Gate\"\nACTION SetGlobalNumber 2\nRETN\n")},
+        // The end credits over their music, and a two-second demo screen.
+        {"demo_credits", kTypeJcs,
+         jcsasm::AssembleOrEmpty("CONST.S \"demo_credits\"\nCONST.I 0\nACTION StartCreditSequence 2\nRETN\n")},
+        {"demo_showdemo", kTypeJcs,
+         jcsasm::AssembleOrEmpty("CONST.I 0\nCONST.I 0\nCONST.I 0\nCONST.I 2000\nCONST.S \"demo_image\"\n"
+                                 "ACTION ShowDemoScreen 5\nRETN\n")},
     };
     for (const char* state : {"demodoor0", "demodoor1", "demodoor2"}) {
         entries.push_back({state, kTypeDwk, DoorWalkmesh()});

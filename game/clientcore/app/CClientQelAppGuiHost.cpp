@@ -98,7 +98,11 @@ CQVGuiPanel* HostHudPanel() {
     return hud != nullptr ? hud->GetHudPanel() : nullptr;
 }
 
-void HostInterfaceFont() {}
+// The in-game panels that keep their own fonts follow the manager's.
+void HostInterfaceFont() {
+    if (s_pGuiHost != nullptr && s_pGuiHost->m_pInGameGui != nullptr)
+        s_pGuiHost->m_pInGameGui->ResetInterfaceFont();
+}
 
 }  // namespace
 

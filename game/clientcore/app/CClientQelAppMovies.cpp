@@ -412,12 +412,13 @@ void CClientQelAppInternal::BusyWaitMuteSound() {
 void CClientQelAppInternal::StartCreditSequence(const Vector& colour, const CQelString& text) {
     if (m_bCreditsRunning)
         return;
+    // The script's text names the music the credits play.
     CQVGuiInGameCredits* credits = new CQVGuiInGameCredits(
         m_pGuiManager, text, [](void* owner) { static_cast<CClientQelAppInternal*>(owner)->StopCreditSequence(); },
         this);
+    credits->SetColour(colour);
     if (m_pGuiManager != nullptr)
         m_pGuiManager->AddPanel(credits, m_bEvilEndingHackInProgress ? 1 : 3, 1);
-    credits->SetColour(colour);
     CQVCArea* area = m_pModule != nullptr ? m_pModule->m_pArea : nullptr;
     if (area != nullptr && area->m_pAmbientSound != nullptr)
         area->m_pAmbientSound->StopSounds(0);

@@ -2,6 +2,7 @@
 
 #include "CClientQelAppInternal.h"
 #include "CClientShellServices.h"
+#include "CGuiInGame.h"
 #include "CQVCModule.h"
 #include "CQVGuiCreateItemMenu.h"
 #include "CQVGuiCreateItemSubMenu.h"
@@ -26,8 +27,14 @@ void OpenPowerMenu() {
         menus->ShowPowersFeatsSkillsDebugMenu();
 }
 
+void OpenModuleMenu() {
+    if (CQVCDeveloperMenus* menus = CQVCDeveloperMenus::GetCurrent())
+        menus->ShowLoadModuleMenu();
+}
+
 // The developer's way into the menus.
 ConsoleFunc s_cItemMenuCommand("itemmenu", OpenItemMenu);
+ConsoleFunc s_cModuleMenuCommand("modulemenu", OpenModuleMenu);
 ConsoleFunc s_cPowerMenuCommand("powermenu", OpenPowerMenu);
 
 }  // namespace
@@ -45,7 +52,8 @@ CQVCDeveloperMenus::~CQVCDeveloperMenus() {
     // Shown panels are the manager's until they are taken back.
     for (CQVGuiPanel* panel : {static_cast<CQVGuiPanel*>(m_pItemCreateMenu),
                                static_cast<CQVGuiPanel*>(m_pPowersFeatsSkillsMenu),
-                               static_cast<CQVGuiPanel*>(m_pItemCreateSubMenu)}) {
+                               static_cast<CQVGuiPanel*>(m_pItemCreateSubMenu),
+                               static_cast<CQVGuiPanel*>(m_pRetiredSubMenu)}) {
         if (panel != nullptr && panel->GetManager() != nullptr)
             panel->GetManager()->RemovePanel(panel);
         delete panel;
@@ -87,6 +95,8 @@ void CQVCDeveloperMenus::ShowSubItemCreateMenu(int baseItem) {
     if (!CheatsEnabled())
         return;
     HideSubItemCreateMenu();
+    delete m_pRetiredSubMenu;
+    m_pRetiredSubMenu = nullptr;
     m_pItemCreateSubMenu = new CQVGuiCreateItemSubMenu(m_pApp->m_pGuiManager, m_pApp->m_pInGameGui, baseItem);
     Show(m_pItemCreateSubMenu);
 }
@@ -95,7 +105,10 @@ void CQVCDeveloperMenus::HideSubItemCreateMenu() {
     if (m_pItemCreateSubMenu == nullptr)
         return;
     Hide(m_pItemCreateSubMenu);
-    delete m_pItemCreateSubMenu;
+    // Hiding comes from the sub-menu's own option handlers: the panel and
+    // its options live on until the next sub-menu replaces them.
+    delete m_pRetiredSubMenu;
+    m_pRetiredSubMenu = m_pItemCreateSubMenu;
     m_pItemCreateSubMenu = nullptr;
 }
 
@@ -105,4 +118,19 @@ void CQVCDeveloperMenus::ShowPowersFeatsSkillsDebugMenu() {
 
 void CQVCDeveloperMenus::HidePowersFeatsSkillsDebugMenu() {
     Hide(m_pPowersFeatsSkillsMenu);
+}
+
+void CQVCDeveloperMenus::CenterPanels() {
+    for (CQVGuiPanel* panel : {static_cast<CQVGuiPanel*>(m_pItemCreateMenu),
+                               static_cast<CQVGuiPanel*>(m_pPowersFeatsSkillsMenu),
+                               static_cast<CQVGuiPanel*>(m_pItemCreateSubMenu)}) {
+        if (panel != nullptr)
+            panel->CenterPanel();
+    }
+}
+
+int CQVCDeveloperMenus::ShowLoadModuleMenu() {
+    if (!CheatsEnabled() || m_pApp->m_pInGameGui == nullptr)
+        return 0;
+    return m_pApp->m_pInGameGui->ShowLoadModuleDebugMenu();
 }

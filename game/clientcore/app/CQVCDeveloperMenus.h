@@ -26,6 +26,10 @@ public:
     void HideSubItemCreateMenu() override;
     void ShowPowersFeatsSkillsDebugMenu() override;
     void HidePowersFeatsSkillsDebugMenu() override;
+    void CenterPanels() override;
+    // The in-game GUI's load-module menu (console command "modulemenu");
+    // 1 when shown.
+    int ShowLoadModuleMenu();
 
     // 1 while the settings enable cheats (asked of the shell); 0 without it.
     static int CheatsEnabled();
@@ -36,6 +40,8 @@ public:
     CQVGuiPowersFeatsSkillsDebugMenu* m_pPowersFeatsSkillsMenu;
     // Made for the base item each time it is shown; null while hidden.
     CQVGuiCreateItemSubMenu* m_pItemCreateSubMenu = nullptr;
+    // The sub-menu hidden last (deleted when the next one is made).
+    CQVGuiCreateItemSubMenu* m_pRetiredSubMenu = nullptr;
 
 private:
     // 0 when cheats are off (nothing shown).

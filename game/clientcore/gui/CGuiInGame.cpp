@@ -169,7 +169,7 @@ int CGuiInGame::Initialize() {
     if (m_pManager == nullptr && m_pApp != nullptr)
         m_pManager = m_pApp->m_pGuiManager;
     CQVGuiManager* m = m_pManager;
-    m_pLoadModuleDebugMenu = new CQVGuiLoadModuleDebugMenu(m);
+    m_pLoadModuleDebugMenu = new CQVGuiLoadModuleDebugMenu(m, this);
     AdvanceLoadBar(0.2f);
 
     m_pExamineBox = new CQVGuiExamine(m, this);
@@ -748,7 +748,15 @@ void CGuiInGame::ShowDemoScreen(const CQelString& image, int a, int b, int c, in
     m_aDemoScreenValues[0] = a, m_aDemoScreenValues[1] = b, m_aDemoScreenValues[2] = c, m_aDemoScreenValues[3] = d;
     if (m_pManager == nullptr || m_pDemoScreen != nullptr)
         return;
-    OpenOnDemandScreen(m_pDemoScreen);
+    // a: the time shown (ms), b: the text's talk-table reference (0 none),
+    // c and d: the text's position (0 keeps the layout's).
+    PushSoundMode();
+    TogglePause();
+    const uint32_t duration = a > 0 ? static_cast<uint32_t>(a) : 0u;
+    m_pDemoScreen = new CQVDemoScreen(m_pManager, duration, static_cast<uint32_t>(b), c, d);
+    m_pDemoScreen->SetImage(CResRef(image.CStr()));
+    m_pManager->AddPanel(m_pDemoScreen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
+    SetInputClass(2);
 }
 
 

@@ -45,6 +45,7 @@ class CQVGuiTutorialBox;
 class CQVGuiControllerLossBox;
 class CQVGuiStatusSummary;
 class CQVDemoScreen;
+class CQVGuiSaveLoadEntry;
 
 // What the in-game GUI hands its HUD panel; the HUD (in the client's
 // screens) implements it. The libraries below the client that include this
@@ -225,7 +226,7 @@ public:
     void ShowSoloModeQuery(int queryKind);
     void HideSoloMode();
     void ChangeCharacter() { ++m_nCharacterChanges; }
-    void DoQuickLoad() { ++m_nQuickLoads; }
+    void DoQuickLoad();
     // The HUD's tool-tip message while tool tips show at once; the HUD
     // comes with the in-game screens, until then the state is kept.
     void DisplayToolTipMessage() {
@@ -351,7 +352,7 @@ public:
     // HUD, until then the set-ups are counted.
     void InitializeMap() { ++m_nMapInitializations; }
     int m_nMapInitializations = 0;
-    void ResetInterfaceForSize() { ++m_nSizeResets; }
+    void ResetInterfaceForSize();
     // 1 raises, any other value lowers the unpauseable count (not below 0);
     // returns the count. It starts at 1; while it is above 0 the
     // controller-loss pause cannot start.
@@ -840,6 +841,24 @@ public:
     uint64_t m_oidLipSyncObject = 0x7F000000;
     CQelString m_sLipSyncSound;
     CQelStreamingSoundSource* m_pDialogAmbientTrack = nullptr;
+
+    // Periphery
+    // Quick load: the save numbered 0 among the listed save folders (its
+    // folder name as listed) becomes the game in progress and the server is
+    // asked to load it; nothing happens without one. A save that cannot be
+    // read whole leaves the game in progress as it was and says so in the
+    // feedback history.
+    int FindQuickSave(CQVGuiSaveLoadEntry* out);
+    // 1 when the save's archive came out whole and replaced the game in
+    // progress; 0, with the game in progress untouched, otherwise.
+    int UnpackQuickSaveGame(uint32_t number, const CQelString& name);
+    int CopyQuickSaveGameToFutureGame(uint32_t number, const CQelString& name);
+    int m_nQuickLoadFailures = 0;
+    // The HUD and each top-menu screen reset their fonts.
+    void ResetInterfaceFont();
+    // The load-module menu, modal with the GUI's input class; only while
+    // the settings enable cheats. 1 when shown.
+    int ShowLoadModuleDebugMenu();
 
 private:
     // Load-bar step of Initialize at the fraction.

@@ -4,6 +4,7 @@
 #include "CClientQelAppInternal.h"
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
+#include "CQVDemoScreen.h"
 #include "CQVCObject.h"
 #include "CQVGuiControllerLossBox.h"
 #include "CQVGuiDeathDisplay.h"
@@ -195,7 +196,7 @@ void CGuiInGame::SuppressStatusSummary(int count) {
 // ---- Global fade ----
 
 void CGuiInGame::StartGlobalFade(int in, float delay, float duration, const Vector& colour) {
-    if (m_bFadeUntilScript || m_pDemoScreen != nullptr)
+    if (m_bFadeUntilScript || (m_pDemoScreen != nullptr && m_pDemoScreen->m_bActive))
         return;
     m_bGlobalFadeActive = 1;
     m_bGlobalFadeIn = in != 0;

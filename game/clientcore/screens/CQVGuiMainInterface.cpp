@@ -223,8 +223,11 @@ CQVGuiMainInterface::CQVGuiMainInterface(CQVGuiManager* manager) : CQVGuiPanel(m
     SetHudToolTip(m_cClearAll, 109864, 240);
     SetHudToolTip(m_cSwapWeapons, 49127, 265);
 
-    m_pQuickMenu = new CQVGamepadMenuIos(m_pManager);
-    m_pHelpPanel = new CQVGuiHelpPanel(m_pManager);
+    m_pQuickMenu = new CQVGamepadMenuIos(m_pManager, this);
+    m_pQuickMenu->LayoutGamepadMenu(1);
+    m_pHelpPanel = new CQVGuiHelpPanel(m_pManager, this);
+    m_cFloatingHelp.SetFlag(CQVGuiControl::kVisible, 0);
+    AddControl(&m_cFloatingHelp);
     BuildPartyItemButton();
 }
 
@@ -234,6 +237,10 @@ CQVGuiMainInterface::~CQVGuiMainInterface() {
     for (int i = 0; i < m_lFloatyTexts.m_nCount; ++i)
         delete m_lFloatyTexts[i];
     m_lFloatyTexts.m_nCount = 0;
+    for (CQVGuiPanel* panel : {static_cast<CQVGuiPanel*>(m_pQuickMenu), static_cast<CQVGuiPanel*>(m_pHelpPanel)}) {
+        if (panel != nullptr && m_pManager != nullptr && m_pManager->PanelExists(panel))
+            m_pManager->RemovePanel(panel);
+    }
     delete m_pQuickMenu;
     delete m_pHelpPanel;
     delete m_pFogImage;
@@ -284,6 +291,13 @@ void CQVGuiMainInterface::Update(float dt) {
         if (--m_nDeferredMapOpen == 0 && m_pInGameGui != nullptr && m_pInGameGui->ShowQVInGameGui(6) &&
             s.SetInputClass != nullptr)
             s.SetInputClass(2, 0);
+    }
+    if (s_helpPanelDisplayTime > 0.0f) {
+        s_helpPanelDisplayTime -= dt;
+        if (s_helpPanelDisplayTime <= 0.0f) {
+            s_helpPanelDisplayTime = -1.0f;
+            HideHelp(nullptr);
+        }
     }
     for (int i = m_lFloatyTexts.m_nCount - 1; i >= 0; --i) {
         if (i < m_lFloatyTexts.m_nCount)

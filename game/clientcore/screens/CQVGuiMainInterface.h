@@ -25,15 +25,51 @@ class CQVGuiFloatyText;
 
 class CQVGuiMainInterface : public CQVGuiPanel, public CGuiInGameHud {
 public:
-    // The controller quick menu and the help overlay: panels the HUD pushes
-    // when asked; empty until the quick menu is built.
+    // The controller quick menu: a column of eight icons with captions over
+    // a backdrop (map, party, solo mode, stealth, quick save, free look,
+    // weapon swap, help), pushed modal by the pad's event 42. It pauses the
+    // game while it is up unless it was paused already.
     class CQVGamepadMenuIos : public CQVGuiPanel {
     public:
-        explicit CQVGamepadMenuIos(CQVGuiManager* manager) : CQVGuiPanel(manager) {}
+        static constexpr int kItems = 8;
+        static constexpr int kPortraits = 3;
+        enum { kItemMap, kItemParty, kItemSolo, kItemStealth, kItemSave, kItemFreeLook, kItemWeapons, kItemHelp };
+
+        CQVGamepadMenuIos(CQVGuiManager* manager, CQVGuiMainInterface* hud);
+        void Update(float dt) override;
+        int HandleInputEvent(int event, int value) override;
+        // Pauses (remembering whether it was paused), selects the first item
+        // and shows the party's portraits.
+        void InitGamepadMenu();
+        // Places the backdrop, icons, portraits and captions for the GUI's
+        // size; the first call also sets their images and adds them.
+        void LayoutGamepadMenu(int first);
+        void UpdateStealth();
+        // Lifts the pause it set, back to the play input class, removed.
+        void CloseMenu();
+
+        int32_t m_nSelected = -1;
+        int32_t m_nPartyPosition = 0;
+        int32_t m_nLastMember = 0;
+        int32_t m_bPausedAtOpening = 0;
+        CQVGuiMainInterface* m_pHud;
+        int32_t m_bStealthCapable = 0;
+        CQVGuiButton m_cBackdrop;
+        CQVGuiButton m_aItems[kItems];
+        CQVGuiButton m_aCaptions[kItems];
+        CQVGuiButton m_aPortraits[kPortraits];
+        CQVGuiButton m_aFrames[kPortraits];
     };
+    // The help overlay: the controller picture over the whole width, modal;
+    // accept, cancel and event 46 close it.
     class CQVGuiHelpPanel : public CQVGuiPanel {
     public:
-        explicit CQVGuiHelpPanel(CQVGuiManager* manager) : CQVGuiPanel(manager) {}
+        CQVGuiHelpPanel(CQVGuiManager* manager, CQVGuiMainInterface* hud);
+        int HandleInputEvent(int event, int value) override;
+        static void OnPictureEvent(void* target, CQVGuiControl* control);
+
+        CQVGuiMainInterface* m_pHud;
+        CQVGuiButton m_cPicture;
     };
 
     static constexpr uint64_t kNoObject = 0x7F000000;
@@ -242,6 +278,22 @@ public:
     COzmGUIImage* m_pFogImage = nullptr;
     CQVGamepadMenuIos* m_pQuickMenu = nullptr;
     CQVGuiHelpPanel* m_pHelpPanel = nullptr;
+    // ---- Quick menu and help overlay ----
+    // Opens the quick menu: not while the map is about to open, a
+    // conversation runs or the menu is up.
+    void PopupGamepadMenu();
+    // Opens help page (0 to 3; higher pages need client option bit 0x2):
+    // floating shows the picture for 5 seconds on the HUD, else the modal
+    // overlay, pausing the game and switching to the GUI input class.
+    void PopHelpGui(int page, int floating);
+    void AddHelpPanel(int page, int floating);
+    // Closes the overlay and the floating picture, restores the input class
+    // and lifts the pause help set.
+    void HideHelp(CQVGuiControl* control);
+    // The picture's name for the pad family and the language.
+    static CQelString HelpPictureName();
+    // The floating help picture (a HUD control, hidden until used).
+    CQVGuiButton m_cFloatingHelp;
     // Party item use: the member chosen and the item live in the in-game
     // GUI (m_bChoosingPartyMember, m_nChosenPartyMember, m_oidItemToUse),
     // where the client creature reads them; the button and the message are
@@ -282,3 +334,12 @@ private:
 // The column under the controller selection: 0 to 5 personal, 6 to 8
 // target, -1 none.
 extern int32_t g_nIosActionSelected;
+
+// The help overlay's state: seconds left for the floating picture (-1
+// none), the page last asked for, the show-all flag, the input class and
+// the pause from before the help.
+extern float s_helpPanelDisplayTime;
+extern int32_t s_helpCount;
+extern int32_t s_showAllHelp;
+extern int32_t m_oldGui;
+extern int32_t m_bWasHelpPaused;

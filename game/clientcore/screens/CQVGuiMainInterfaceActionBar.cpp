@@ -419,7 +419,8 @@ int CQVGuiMainInterface::HandleInputEvent(int event, int value) {
             s.ChangeCharacter(1);
         return 1;
     case 42:
-        // The controller quick menu is not built: nothing pops up.
+        if (value != 0)
+            PopupGamepadMenu();
         return 1;
     case CQVGuiControl::kEventLeft:
     case CQVGuiControl::kEventRight: {

@@ -65,6 +65,9 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"component_p", WriteComponentLayout},
         {"chemical_p", WriteChemicalLayout},
         {"skimmerup_p", WriteSkimmerUpgradeLayout},
+        {"credits_p", WriteCreditsLayout},
+        {"demo_p", WriteDemoScreenLayout},
+        {"debug_p", WriteDebugMenuLayout},
     };
     return layouts;
 }
@@ -91,6 +94,8 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
     for (DemoModuleFile& file : StatusPanelTextures()) files.push_back(std::move(file));
     for (DemoModuleFile& file : CardGameTextures()) files.push_back(std::move(file));
     for (DemoModuleFile& file : TitleGalleryFiles()) files.push_back(std::move(file));
+    for (DemoModuleFile& file : CreditsFiles()) files.push_back(std::move(file));
+    for (DemoModuleFile& file : QuickMenuTextures()) files.push_back(std::move(file));
     return files;
 }
 

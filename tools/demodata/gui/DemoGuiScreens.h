@@ -110,4 +110,15 @@ std::string WriteSkimmerUpgradeLayout();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 
+// LayoutCredits.cpp (and the "credits" table), LayoutDemoScreen.cpp,
+// LayoutDebugMenu.cpp: the end credits, the demo screen and the developer
+// menus' panel.
+std::string WriteCreditsLayout();
+std::vector<DemoModuleFile> CreditsFiles();
+std::string WriteDemoScreenLayout();
+std::string WriteDebugMenuLayout();
+// LayoutQuickMenu.cpp: the quick menu's, the help pictures' and the demo
+// screen's textures.
+std::vector<DemoModuleFile> QuickMenuTextures();
+
 }  // namespace demodata

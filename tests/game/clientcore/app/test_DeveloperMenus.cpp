@@ -15,6 +15,7 @@
 #include "CQVGuiButton.h"
 #include "CQVGuiCreateItemMenu.h"
 #include "CQVGuiCreateItemSubMenu.h"
+#include "CQVGuiLoadModuleDebugMenu.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiPowersFeatsSkillsDebugMenu.h"
 #include "CQVSCreature.h"
@@ -23,6 +24,14 @@
 #include "CServerQelAppInternal.h"
 #include "ConsoleFunc.h"
 #include "CreatureSandbox.h"
+#include "TempDir.h"
+#include "GffWriter.h"
+#include "CResGFF.h"
+#include "CQelBase.h"
+#include "CQelResMan.h"
+#include "CQelLocString.h"
+#include "CQelAliasList.h"
+#include "CItemRepository.h"
 
 namespace {
 
@@ -263,6 +272,73 @@ TEST_F(DeveloperMenusTest, TheItemListLeadsToTheSubMenuOfTheBaseItemAndBack) {
     ASSERT_EQ(Activate(items->GetList(), 0), 1);  // "Back"
     EXPECT_EQ(App()->m_pGuiManager->IsModalStackEmpty(), 1);
     EXPECT_EQ(App()->GetInputClass(), 0);
+}
+
+// The sub-menu lists the templates of its base item as "name (template)";
+// its first item option makes the first template's item, not "Back".
+TEST_F(DeveloperMenusTest, TheSubMenuMakesTheChosenTemplatesItem) {
+    qeltest::TempDir items;
+    auto uti = [](int baseItem, const char* tag, const char* name) {
+        return qeltest::WriteGffBytes("UTI ", [=](CResGFF& gff, CResStruct& top) {
+            gff.WriteFieldINT(&top, baseItem, "BaseItem");
+            gff.WriteFieldCResRef(&top, CResRef(tag), "TemplateResRef");
+            gff.WriteFieldCQelString(&top, CQelString(tag), "Tag");
+            CQelLocString text;
+            text.AddString(0, CQelString(name));
+            gff.WriteFieldCQelLocString(&top, text, "LocalizedName");
+        });
+    };
+    ASSERT_TRUE(items.WriteFile("dev_blade_a.uti", uti(0, "dev_blade_a", "Blade A")));
+    ASSERT_TRUE(items.WriteFile("dev_blade_b.uti", uti(0, "dev_blade_b", "Blade B")));
+    ASSERT_TRUE(items.WriteFile("dev_odd.uti", uti(1, "dev_odd", "Odd")));
+    ASSERT_TRUE(items.WriteFile("dev_bad.uti", "not a template"));
+    g_pQelBase->m_pcAliasList->Add(CQelString("DEVITEMS"), CQelString(items.Path().c_str()));
+    g_pQelResMan->AddResourceDirectory(CQelString("DEVITEMS:"));
+
+    m_pMenus->ShowSubItemCreateMenu(0);
+    CQVGuiCreateItemSubMenu* sub = m_pMenus->m_pItemCreateSubMenu;
+    ASSERT_NE(sub, nullptr);
+    const std::vector<std::string> texts = Texts(sub->m_cOptions);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Back");
+    EXPECT_EQ(texts[1], "Blade A (dev_blade_a)");
+    EXPECT_EQ(texts[2], "Blade B (dev_blade_b)");
+    ASSERT_EQ(Activate(sub->m_cOptions, 1), 1);
+    EXPECT_EQ(m_pMenus->m_pItemCreateSubMenu, nullptr) << "the sub-menu hides";
+    CItemRepository* carried = m_pPlayer->GetItemRepository(0);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_NE(carried->FindItemWithTag(CQelString("dev_blade_a")), 0x7F000000u);
+    EXPECT_EQ(carried->FindItemWithTag(CQelString("dev_blade_b")), 0x7F000000u);
+    g_pQelResMan->RemoveResourceDirectory(CQelString("DEVITEMS:"));
+}
+
+// The load-module menu lists what is on disk once built, opens only with
+// cheats ("modulemenu") and hands the chosen name to the server.
+TEST_F(DeveloperMenusTest, TheModuleMenuOpensWithCheatsAndMovesTheServer) {
+    CGuiInGame* gui = App()->m_pInGameGui;
+    CQVGuiLoadModuleDebugMenu* modules = gui->m_pLoadModuleDebugMenu;
+    ASSERT_NE(modules, nullptr);
+    ASSERT_NE(FindConCallBack("modulemenu"), nullptr);
+    s_nCheats = 0;
+    FindConCallBack("modulemenu")->Engage(const_cast<char*>(""));
+    EXPECT_EQ(App()->m_pGuiManager->PanelExists(modules), 0);
+    s_nCheats = 1;
+    FindConCallBack("modulemenu")->Engage(const_cast<char*>(""));
+    EXPECT_EQ(App()->m_pGuiManager->GetTopModalPanel(), modules);
+    EXPECT_EQ(App()->GetInputClass(), 2);
+    modules->HandleInputEvent(46, 1);
+    EXPECT_EQ(App()->m_pGuiManager->PanelExists(modules), 0);
+    EXPECT_EQ(App()->GetInputClass(), 0);
+
+    // A module picked from the list.
+    FindConCallBack("modulemenu")->Engage(const_cast<char*>(""));
+    CQVGuiButton* option = modules->CreateOption(CQelString("demo2"), &CQVGuiLoadModuleDebugMenu::OnModulePicked);
+    CQVGuiControl* controls[] = {option};
+    modules->m_cOptions.AddControls(controls, 1, 1, 0, 0);
+    ASSERT_EQ(Activate(modules->m_cOptions, 0), 1);
+    EXPECT_EQ(App()->m_pGuiManager->PanelExists(modules), 0);
+    EXPECT_EQ(m_pSandbox->Server()->GetMoveToModulePending(), 1);
+    EXPECT_STREQ(m_pSandbox->Internal()->m_sMoveToModuleName.CStr(), "demo2");
 }
 
 }  // namespace
