@@ -41,6 +41,9 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"quickpnl_p", WriteQuickPathLayout},
         {"portcust_p", WritePortraitLayout},
         {"name_p", WriteNameLayout},
+        {"abchrgen_p", WriteAbilityScoresLayout},
+        {"skchrgen_p", WriteSkillScreenLayout},
+        {"skillinfo_p", WriteSkillInfoLayout},
     };
     return layouts;
 }

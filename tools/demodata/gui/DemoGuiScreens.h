@@ -67,6 +67,11 @@ std::string WriteAreaTransitionLayout();
 std::string WriteStatusSummaryLayout();
 std::string WriteDeathDisplayLayout();
 std::vector<DemoModuleFile> StatusPanelTextures();
+// The custom path's steps: LayoutAbilityScores.cpp, LayoutSkillScreen.cpp,
+// LayoutSkillInfo.cpp.
+std::string WriteAbilityScoresLayout();
+std::string WriteSkillScreenLayout();
+std::string WriteSkillInfoLayout();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 
