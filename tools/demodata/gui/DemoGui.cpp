@@ -44,6 +44,9 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"abchrgen_p", WriteAbilityScoresLayout},
         {"skchrgen_p", WriteSkillScreenLayout},
         {"skillinfo_p", WriteSkillInfoLayout},
+        {"custpnl_p", WriteCustomPathLayout},
+        {"ftchrgen_p", WriteFeatScreenLayout},
+        {"pwrlvlup_p", WritePowerScreenLayout},
     };
     return layouts;
 }

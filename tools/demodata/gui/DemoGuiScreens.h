@@ -72,6 +72,10 @@ std::vector<DemoModuleFile> StatusPanelTextures();
 std::string WriteAbilityScoresLayout();
 std::string WriteSkillScreenLayout();
 std::string WriteSkillInfoLayout();
+// LayoutCustomPath.cpp, LayoutFeatScreen.cpp (feats and powers).
+std::string WriteCustomPathLayout();
+std::string WriteFeatScreenLayout();
+std::string WritePowerScreenLayout();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 
