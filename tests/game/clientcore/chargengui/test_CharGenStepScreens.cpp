@@ -13,6 +13,7 @@
 #include "CQVCLevelUpStats.h"
 #include "CQVGuiAbilitiesCharGen.h"
 #include "CQVGuiClassSelection.h"
+#include "CQVGuiFeatsCharGen.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiSkillInfoBox.h"
@@ -41,6 +42,7 @@ public:
     void CancelledByChild() override { m_lstCalls.push_back("cancelled"); }
     void AbilityCreationCompleted() override { m_lstCalls.push_back("abilities"); }
     void SkillCreationCompleted() override { m_lstCalls.push_back("skills"); }
+    void FeatCreationCompleted() override { m_lstCalls.push_back("feats"); }
     void NewAbilityScores(int s, int c, int i, int w, int n, int d, int left) override {
         m_lstScores = {s, c, i, w, n, d, left};
         m_lstCalls.push_back("scores");
@@ -60,8 +62,17 @@ protected:
         m_world = std::make_unique<qeltest::RulesWorld>();
         m_world->AddCachedTables();
         m_world->Add("CLASSES", NumberedTable({"Label", "Name", "SkillPointBase", "SkillsTable", "Str", "Dex", "Con",
-                                               "Int", "Wis", "Cha", "PrimaryAbil"},
-                                              {{"Soldier", "0", "2", "A", "16", "14", "13", "10", "12", "8", "CON"}}));
+                                               "Int", "Wis", "Cha", "PrimaryAbil", "FeatsTable", "FeatGain"},
+                                              {{"Soldier", "0", "2", "A", "16", "14", "13", "10", "12", "8", "CON", "A",
+                                                "A"}}));
+        // Feats: 0 a base feat, 1 its improvement, 2 a bonus feat, 3 a
+        // second base feat; level 1 gives one normal and one bonus pick.
+        m_world->Add("Feat", NumberedTable({"Label", "Name", "PrereqFeat1", "A_List"},
+                                           {{"f0", "300", "****", "0"},
+                                            {"f1", "301", "0", "0"},
+                                            {"f2", "302", "****", "2"},
+                                            {"f3", "303", "****", "0"}}));
+        m_world->Add("featgain", NumberedTable({"A_REG", "A_BON"}, {{"1", "1"}, {"0", "0"}}));
         Rows rows;
         for (int i = 0; i < skills; ++i)
             rows.push_back({"s" + std::to_string(i), std::to_string(100 + i), "INT", "1", i == 4 ? "0" : "1",
@@ -73,11 +84,11 @@ protected:
         m_rules = std::make_unique<CQVRules>();
         g_pRules = m_rules.get();
         m_source = std::make_unique<qeltest::GuiLayoutSource>();
-        for (const char* name : {"abchrgen_p", "skchrgen_p", "skillinfo_p", "confirm_p"})
+        for (const char* name : {"abchrgen_p", "skchrgen_p", "skillinfo_p", "confirm_p", "ftchrgen_p"})
             ASSERT_TRUE(m_source->Put(name, demodata::DemoGuiLayoutBytes(name)));
         qeltest::TlkFile tlk;
-        tlk.entries.resize(48731);
-        for (int id : {41815, 42178, 42180, 42181, 42464, 42469, 42471, 48729})
+        tlk.entries.resize(48732);
+        for (int id : {41815, 42178, 42180, 42181, 42464, 42469, 42471, 48729, 48730, 42530})
             tlk.entries[static_cast<size_t>(id)] = qeltest::TlkEntry("t" + std::to_string(id));
         tlk.entries[42179] = qeltest::TlkEntry("t42179 max <CUSTOM0>");
         ASSERT_TRUE(m_source->PutFile("dialog.tlk", qeltest::WriteTlk(tlk)));
@@ -130,6 +141,19 @@ protected:
         return text;
     }
     void Press(CQVGuiPanel* screen, int event) { screen->HandleInputEvent(event, 1); }
+    // The feat screen on top, past the granted feats' information box.
+    CQVGuiFeatsCharGen* TopFeats() {
+        if (Manager()->GetTopModalPanel() == Gui()->m_pSkillInfoBox)
+            Gui()->m_pSkillInfoBox->HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+        return dynamic_cast<CQVGuiFeatsCharGen*>(Manager()->GetTopModalPanel());
+    }
+    CQVGuiFeatsCharGen* OpenFeats() {
+        auto* screen = new CQVGuiFeatsCharGen(Manager(), m_creature.get(), 0, 0);
+        EXPECT_EQ(screen->GetUnfoundTagCount(), 0);
+        screen->SetParent(m_parent);
+        Manager()->AddPanel(screen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 0);
+        return TopFeats();
+    }
 
     std::unique_ptr<qeltest::RulesWorld> m_world;
     std::unique_ptr<CQVRules> m_rules;
@@ -315,6 +339,63 @@ TEST_F(CharGenStepScreens, SkillTablesOfOtherSizesStayInTheirRows) {
     }
     g_pRules->m_lstSkills = own;
     g_pRules->m_nNumSkills = ownCount;
+}
+
+TEST_F(CharGenStepScreens, FeatsTakeTheNormalPassThenTheBonusPassAndCompleteOnce) {
+    CQVGuiFeatsCharGen* feats = OpenFeats();
+    ASSERT_NE(feats, nullptr);
+    EXPECT_EQ(feats->IsBonusPass(), 0);
+    EXPECT_EQ(feats->GetPicksLeft(), 1);
+    EXPECT_EQ(feats->GetCurrentFeat(), 0) << "the chart's top left";
+    EXPECT_EQ(feats->GetState(1), CQVGuiFeatsCharGen::kUnavailable);
+    EXPECT_EQ(feats->GetState(2), CQVGuiFeatsCharGen::kUnavailable) << "a bonus feat waits for its pass";
+    Press(feats, 39);
+    EXPECT_EQ(TakeNotice(), "t48730") << "picks left while feats are available";
+    Press(feats, 41);
+    EXPECT_EQ(feats->GetChosen(), std::vector<uint16_t>{0});
+    EXPECT_EQ(feats->GetState(1), CQVGuiFeatsCharGen::kAvailable) << "the base feat opens its improvement";
+    EXPECT_EQ(feats->GetChart().GetRow(0)->GetStatus(1), CQVGuiSkillFlow::kAvailable);
+    EXPECT_EQ(feats->GetChart().GetRow(0)->GetStatus(0), CQVGuiSkillFlow::kChosen);
+    feats->OnFeatPicked(3);
+    EXPECT_EQ(TakeNotice(), "t42530") << "no pick left";
+    Press(feats, 39);
+    EXPECT_EQ(Stats().HasFeat(0), 1);
+    EXPECT_TRUE(m_parent->m_lstCalls.empty()) << "the bonus pass follows";
+    CQVGuiFeatsCharGen* bonus = TopFeats();
+    ASSERT_NE(bonus, nullptr);
+    ASSERT_NE(bonus, feats);
+    EXPECT_EQ(bonus->IsBonusPass(), 1);
+    EXPECT_EQ(bonus->GetState(2), CQVGuiFeatsCharGen::kAvailable);
+    bonus->OnFeatPicked(2);
+    Press(bonus, 39);
+    EXPECT_EQ(m_parent->m_lstCalls, std::vector<std::string>{"feats"});
+    EXPECT_EQ(Stats().HasFeat(2), 1);
+}
+
+TEST_F(CharGenStepScreens, RemovingAFeatTakesItsDependantsAndBackClearsEveryFeat) {
+    CQVGuiFeatsCharGen* feats = OpenFeats();
+    ASSERT_NE(feats, nullptr);
+    feats->AddChosenFeat(0);
+    feats->AddChosenFeat(1);
+    EXPECT_EQ(feats->GetChosen(), (std::vector<uint16_t>{0, 1}));
+    feats->RemoveChosenFeat(0);
+    EXPECT_TRUE(feats->GetChosen().empty()) << "1 needs 0";
+    EXPECT_EQ(feats->GetPicksLeft(), 1);
+    Stats().AddFeat(3);
+    Press(feats, 40);
+    EXPECT_EQ(m_parent->m_lstCalls, std::vector<std::string>{"cancelled"});
+    EXPECT_EQ(Stats().GetFeatCount(), 0) << "granted ones included";
+}
+
+TEST_F(CharGenStepScreens, AClassLevelWithoutAFeatCompletesOnceAdded) {
+    Stats().SetClassLevel(0, 2);
+    CQVGuiFeatsCharGen* feats = OpenFeats();
+    EXPECT_EQ(m_parent->m_lstCalls, std::vector<std::string>{"feats"});
+    if (feats != nullptr)
+        EXPECT_EQ(feats->GetChart().GetRowCount(), 0);
+    // An empty chart answers no feat and looks none up.
+    CQVGuiSkillFlowChart empty;
+    EXPECT_EQ(empty.HandleInput(50), -1);
 }
 
 TEST_F(CharGenStepScreens, InfoBoxShowsAtMostTwentyEntriesAndCallsBackOnOk) {
