@@ -9,8 +9,9 @@ namespace demodata {
 
 namespace {
 
-std::string ChoiceScreenLayout(const char* list, const char* name, const char* remaining, const char* caption) {
-    return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [=](CResGFF& gff, CResStruct&, CResList& controls) {
+std::string ChoiceScreenLayout(const char* list, const char* name, const char* remaining, const char* caption,
+                               const char* const (&buttons)[4]) {
+    return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [&](CResGFF& gff, CResStruct&, CResList& controls) {
         int id = 0;
         DemoLabel(gff, controls, "MAIN_TITLE_LBL", id++, {250, 20, 300, 28}, "Choose");
         DemoLabel(gff, controls, "SUB_TITLE_LBL", id++, {250, 50, 300, 20}, "");
@@ -20,10 +21,10 @@ std::string ChoiceScreenLayout(const char* list, const char* name, const char* r
         DemoScrollList(gff, controls, list, id++, {40, 90, 360, 420}, 5, 44);
         DemoScrollList(gff, controls, "LB_DESC", id++, {440, 180, 310, 320}, 4, 20);
         DemoLabel(gff, controls, name, id++, {440, 140, 310, 28}, "");
-        DemoButton(gff, controls, "BTN_ACCEPT", id++, {600, 540, 150, 32}, "Accept");
-        DemoButton(gff, controls, "BTN_BACK", id++, {40, 540, 150, 32}, "Back");
-        DemoButton(gff, controls, "BTN_RECOMMENDED", id++, {420, 540, 170, 32}, "Recommended");
-        DemoButton(gff, controls, "BTN_SELECT", id++, {210, 540, 190, 32}, "Select");
+        DemoButton(gff, controls, buttons[0], id++, {600, 540, 150, 32}, "Accept");
+        DemoButton(gff, controls, buttons[1], id++, {40, 540, 150, 32}, "Back");
+        DemoButton(gff, controls, buttons[2], id++, {420, 540, 170, 32}, "Recommended");
+        DemoButton(gff, controls, buttons[3], id++, {210, 540, 190, 32}, "Select");
         DemoFrameBars(gff, controls, id, 2);
     });
 }
@@ -31,11 +32,15 @@ std::string ChoiceScreenLayout(const char* list, const char* name, const char* r
 }  // namespace
 
 std::string WriteFeatScreenLayout() {
-    return ChoiceScreenLayout("LB_FEATS", "LBL_NAME", "STD_REMAINING_SELECTIONS_LBL", "STD_SELECTIONS_REMAINING_LBL");
+    static const char* const kButtons[4] = {"BTN_ACCEPT", "BTN_BACK", "BTN_RECOMMENDED", "BTN_SELECT"};
+    return ChoiceScreenLayout("LB_FEATS", "LBL_NAME", "STD_REMAINING_SELECTIONS_LBL", "STD_SELECTIONS_REMAINING_LBL",
+                              kButtons);
 }
 
 std::string WritePowerScreenLayout() {
-    return ChoiceScreenLayout("LB_POWERS", "LBL_POWER", "REMAINING_SELECTIONS_LBL", "SELECTIONS_REMAINING_LBL");
+    static const char* const kButtons[4] = {"ACCEPT_BTN", "BACK_BTN", "RECOMMENDED_BTN", "SELECT_BTN"};
+    return ChoiceScreenLayout("LB_POWERS", "LBL_POWER", "REMAINING_SELECTIONS_LBL", "SELECTIONS_REMAINING_LBL",
+                              kButtons);
 }
 
 }  // namespace demodata

@@ -14,6 +14,7 @@
 #include "CQVGuiAbilitiesCharGen.h"
 #include "CQVGuiClassSelection.h"
 #include "CQVGuiFeatsCharGen.h"
+#include "CQVGuiPowersLevelUp.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiSkillInfoBox.h"
@@ -49,6 +50,7 @@ public:
     }
     void AbilitySelectionCompleted() override { m_lstCalls.push_back("ability level-up"); }
     void SkillSelectionCompleted() override { m_lstCalls.push_back("skill level-up"); }
+    void PowersSelectionCompleted() override { m_lstCalls.push_back("powers"); }
     std::vector<std::string> m_lstCalls;
     std::vector<int> m_lstScores;
 };
@@ -84,7 +86,7 @@ protected:
         m_rules = std::make_unique<CQVRules>();
         g_pRules = m_rules.get();
         m_source = std::make_unique<qeltest::GuiLayoutSource>();
-        for (const char* name : {"abchrgen_p", "skchrgen_p", "skillinfo_p", "confirm_p", "ftchrgen_p"})
+        for (const char* name : {"abchrgen_p", "skchrgen_p", "skillinfo_p", "confirm_p", "ftchrgen_p", "pwrlvlup_p"})
             ASSERT_TRUE(m_source->Put(name, demodata::DemoGuiLayoutBytes(name)));
         qeltest::TlkFile tlk;
         tlk.entries.resize(48732);
@@ -396,6 +398,25 @@ TEST_F(CharGenStepScreens, AClassLevelWithoutAFeatCompletesOnceAdded) {
     // An empty chart answers no feat and looks none up.
     CQVGuiSkillFlowChart empty;
     EXPECT_EQ(empty.HandleInput(50), -1);
+}
+
+// No twin: not the player character; no power to learn: an empty chart,
+// whose no-power id is looked up nowhere, and a screen that still shows.
+TEST_F(CharGenStepScreens, PowersWithoutTwinOrPicksShowAnEmptyChartAndAcceptAtOnce) {
+    auto* powers = new CQVGuiPowersLevelUp(Manager(), m_creature.get());
+    EXPECT_EQ(powers->GetUnfoundTagCount(), 0);
+    powers->SetParent(m_parent);
+    Manager()->AddPanel(powers, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 0);
+    EXPECT_EQ(Manager()->GetTopModalPanel(), powers);
+    EXPECT_EQ(powers->IsPlayerCharacter(), 0);
+    EXPECT_EQ(powers->GetChart().GetRowCount(), 0);
+    EXPECT_EQ(powers->GetCurrentPower(), CQVGuiPowersLevelUp::kNoPower);
+    for (int event : {41, 47, 48, 49, 50})
+        Press(powers, event);
+    EXPECT_EQ(TakeNotice(), "");
+    EXPECT_EQ(powers->GetPicksLeft(), 0);
+    Press(powers, 39);
+    EXPECT_EQ(m_parent->m_lstCalls, std::vector<std::string>{"powers"});
 }
 
 TEST_F(CharGenStepScreens, InfoBoxShowsAtMostTwentyEntriesAndCallsBackOnOk) {
