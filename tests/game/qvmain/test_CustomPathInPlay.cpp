@@ -28,6 +28,7 @@
 #include "CQVGuiNameChargen.h"
 #include "CQVGuiPortraitCharGen.h"
 #include "CQVGuiQuickOrCustomPanel.h"
+#include "CQVGuiSkillFlowChart.h"
 #include "CQVGuiSkillInfoBox.h"
 #include "CQVGuiSkillsCharGen.h"
 #include "CQVSCreature.h"
@@ -224,6 +225,12 @@ TEST_F(CustomPath, FromTheTitleMenuThroughEveryStepIntoTheDemoModule) {
     EXPECT_EQ(s.m_lstSkillRanks[3], 4);
     EXPECT_EQ(s.HasFeat(0), 1);
     EXPECT_EQ(s.HasFeat(1), 0);
+    // The abilities screen's feat chart of the player holds the feat's line.
+    CQVGuiSkillFlowChart chart;
+    chart.CreateFeatChart(twin->m_pStats);
+    ASSERT_EQ(chart.GetRowCount(), 1);
+    EXPECT_EQ(chart.GetNodeId(0, 0), 0);
+    EXPECT_EQ(chart.GetNodeId(1, 0), -1);
 }
 
 }  // namespace
