@@ -72,17 +72,35 @@ bool FlowContains(const CQVGuiExtent& e, int x, int y) {
 CQVGuiSkillFlow::CQVGuiSkillFlow() {
     for (int k = 0; k < kNodes; ++k) {
         FlowImage(m_aIcons[k], "", 0);
-        FlowImage(m_aBacks[k], "UIBIT_ABI_BACK", 0);
+        FlowImage(m_aBacks[k], "", 0);
     }
     for (CQVGuiImage& arrow : m_aArrows)
-        FlowImage(arrow, "UIBIT_ABI_ARROW", 1);
+        FlowImage(arrow, "", 1);
+}
+
+void CQVGuiSkillFlow::LoadImages() {
+    if (m_bImagesLoaded)
+        return;
+    m_bImagesLoaded = 1;
+    for (int k = 0; k < kNodes; ++k) {
+        m_aBacks[k].m_cParams.SetImage(CResRef("UIBIT_ABI_BACK"), 1);
+        m_aIcons[k].m_cParams.SetImage(m_aIconNames[k], 1);
+        m_aBacks[k].UpdateDrawRect();
+        m_aIcons[k].UpdateDrawRect();
+    }
+    for (CQVGuiImage& arrow : m_aArrows) {
+        arrow.m_cParams.SetImage(CResRef("UIBIT_ABI_ARROW"), 1);
+        arrow.UpdateDrawRect();
+    }
 }
 
 void CQVGuiSkillFlow::SetNode(int node, int id, const CResRef& icon) {
     if (node < 0 || node >= kNodes)
         return;
     m_aIds[node] = id;
-    m_aIcons[node].m_cParams.SetImage(icon, 1);
+    m_aIconNames[node] = icon;
+    if (m_bImagesLoaded)
+        m_aIcons[node].m_cParams.SetImage(icon, 1);
 }
 
 void CQVGuiSkillFlow::SetExtent(const CQVGuiExtent& extent) {
@@ -112,6 +130,7 @@ void CQVGuiSkillFlow::SetExtent(const CQVGuiExtent& extent) {
 }
 
 void CQVGuiSkillFlow::Draw(float dt) {
+    LoadImages();
     for (int k = 0; k < kNodes; ++k) {
         if (m_aIds[k] == kNoNode)
             continue;

@@ -52,9 +52,15 @@ public:
     int GetStatus(int node) const { return node >= 0 && node < kNodes ? m_aStatus[node] : -1; }
     int IsSelected(int node) const { return node >= 0 && node < kNodes ? m_aSelected[node] : 0; }
 
+    // Loads the textures on the first draw: a chart of many rows shows only
+    // a few, and every texture reference costs the renderer.
+    void LoadImages();
+
     CQVGuiImage m_aIcons[kNodes];
     CQVGuiImage m_aBacks[kNodes];
     CQVGuiImage m_aArrows[kNodes - 1];
+    CResRef m_aIconNames[kNodes];
+    int m_bImagesLoaded = 0;
     int32_t m_aIds[kNodes] = {kNoNode, kNoNode, kNoNode};
     uint8_t m_aStatus[kNodes] = {};
     uint8_t m_aSelected[kNodes] = {};
