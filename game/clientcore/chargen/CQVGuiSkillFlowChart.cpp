@@ -27,12 +27,14 @@ constexpr uint16_t kFlowHiddenFeatB = 238;
 constexpr int kFlowSecretPowers[] = {176, 177, 178, 179, 180, 182, 270};
 
 const CQVFeat* FlowFeat(int id) {
-    return g_pRules != nullptr && id >= 0 && id < 0xFFFF ? g_pRules->GetFeat(static_cast<uint16_t>(id)) : nullptr;
+    return g_pRules != nullptr && id >= 0 && id < 0xFFFF ? g_pRules->GetFeat(static_cast<uint16_t>(id))
+                                                         : nullptr;
 }
 
 const CQVSpell* FlowPower(int id) {
-    return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr && id >= 0 ? g_pRules->m_pSpellArray->GetSpell(id)
-                                                                                : nullptr;
+    return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr && id >= 0
+               ? g_pRules->m_pSpellArray->GetSpell(id)
+               : nullptr;
 }
 
 const CQVClass* FlowClass(uint8_t c) {
@@ -41,10 +43,21 @@ const CQVClass* FlowClass(uint8_t c) {
                : nullptr;
 }
 
-bool FlowHiddenFeat(int id) { return id == kFlowHiddenFeatA || id == kFlowHiddenFeatB; }
+bool FlowHiddenFeat(int id) {
+    return id == kFlowHiddenFeatA || id == kFlowHiddenFeatB;
+}
 
 // The companion columns of the feat table, in their order.
-enum : int { kFlowSentrine, kFlowTavik, kFlowGrumbor, kFlowZr52, kFlowK4r4, kFlowBrask, kFlowSorell, kFlowColumns };
+enum : int {
+    kFlowSentrine,
+    kFlowTavik,
+    kFlowGrumbor,
+    kFlowZr52,
+    kFlowK4r4,
+    kFlowBrask,
+    kFlowSorell,
+    kFlowColumns
+};
 const char* const kFlowCompanionTags[kFlowColumns] = {"sentrine", "tavik", "grumbor", "zr52",
                                                       "k4r4",     "brask", "sorell"};
 
@@ -219,7 +232,8 @@ void CQVGuiSkillFlowChart::PowerOrder(int power, uint32_t& category, uint32_t& l
 }
 
 void CQVGuiSkillFlowChart::BuildSortedFeatList(std::vector<int>& list) {
-    if (g_pSkillFlowSortCache != nullptr && g_pRules != nullptr && g_pSkillFlowSortCache->m_pFeatRules == g_pRules) {
+    if (g_pSkillFlowSortCache != nullptr && g_pRules != nullptr &&
+        g_pSkillFlowSortCache->m_pFeatRules == g_pRules) {
         list = g_pSkillFlowSortCache->m_lstFeats;
         return;
     }
@@ -243,7 +257,8 @@ void CQVGuiSkillFlowChart::BuildSortedFeatList(std::vector<int>& list) {
 }
 
 void CQVGuiSkillFlowChart::BuildSortedPowerList(std::vector<int>& list) {
-    if (g_pSkillFlowSortCache != nullptr && g_pRules != nullptr && g_pSkillFlowSortCache->m_pPowerRules == g_pRules) {
+    if (g_pSkillFlowSortCache != nullptr && g_pRules != nullptr &&
+        g_pSkillFlowSortCache->m_pPowerRules == g_pRules) {
         list = g_pSkillFlowSortCache->m_lstPowers;
         return;
     }
@@ -252,7 +267,8 @@ void CQVGuiSkillFlowChart::BuildSortedPowerList(std::vector<int>& list) {
         g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr ? g_pRules->m_pSpellArray->m_nNumSpells : 0;
     for (int id = 0; id < count; ++id) {
         const CQVSpell* record = FlowPower(id);
-        if (record == nullptr || (record->m_nUserType != 1 && record->m_nUserType != 6) || record->m_nName == 0)
+        if (record == nullptr || (record->m_nUserType != 1 && record->m_nUserType != 6) ||
+            record->m_nName == 0)
             continue;
         uint32_t c = 0, l = 0, r = 0;
         PowerOrder(id, c, l, r);
@@ -304,7 +320,9 @@ void CQVGuiSkillFlowChart::AddPowerSet(const int ids[3], int secret) {
     for (int k = 0; k < CQVGuiSkillFlow::kNodes; ++k) {
         const CQVSpell* record = FlowPower(ids[k]);
         row->SetNode(k, ids[k],
-                     secret ? CResRef("ip_secret") : record != nullptr ? record->m_resrefIcon : CResRef());
+                     secret              ? CResRef("ip_secret")
+                     : record != nullptr ? record->m_resrefIcon
+                                         : CResRef());
     }
     AddRow(row);
 }
@@ -324,7 +342,8 @@ void CQVGuiSkillFlowChart::CreateFeatChart(CQVSCreatureStats* stats) {
         int ids[3] = {f, CQVGuiSkillFlow::kNoNode, CQVGuiSkillFlow::kNoNode};
         for (size_t j = i + 1; j < sorted.size(); ++j) {
             const CQVFeat* g = FlowFeat(sorted[j]);
-            if (g == nullptr || g->m_nRequiredFeats[0] != f || !stats->HasFeat(static_cast<uint16_t>(sorted[j])))
+            if (g == nullptr || g->m_nRequiredFeats[0] != f ||
+                !stats->HasFeat(static_cast<uint16_t>(sorted[j])))
                 continue;
             ids[g->m_nRequiredFeats[1] == CQVFeat::NO_FEAT ? 1 : 2] = sorted[j];
             if (ids[1] != CQVGuiSkillFlow::kNoNode && ids[2] != CQVGuiSkillFlow::kNoNode)
@@ -378,7 +397,8 @@ void CQVGuiSkillFlowChart::CreateFeatChart(const CQVCCreatureStats* stats, int b
             const CQVFeat* g = FlowFeat(sorted[j]);
             if (g == nullptr || g->m_nRequiredFeats[0] != f)
                 continue;
-            if ((companion == kFlowTavik || companion == kFlowSorell) && g->m_nCompanionGrantLevel[companion] == 255)
+            if ((companion == kFlowTavik || companion == kFlowSorell) &&
+                g->m_nCompanionGrantLevel[companion] == 255)
                 continue;
             if (!companionFlag && !stats->HasFeat(gid) && !(cls != nullptr && cls->IsFeatUseable(gid)))
                 continue;
@@ -394,10 +414,9 @@ void CQVGuiSkillFlowChart::CreatePowerChart(CQVSCreatureStats* stats, int mode) 
     ClearChart();
     std::vector<int> sorted;
     BuildSortedPowerList(sorted);
-    const uint8_t classId =
-        stats != nullptr && stats->m_nNumMultiClasses > 0
-            ? stats->GetClass(static_cast<uint8_t>(stats->m_nNumMultiClasses - 1))
-            : 255;
+    const uint8_t classId = stats != nullptr && stats->m_nNumMultiClasses > 0
+                                ? stats->GetClass(static_cast<uint8_t>(stats->m_nNumMultiClasses - 1))
+                                : 255;
     const bool playerMade = stats != nullptr && stats->m_pBaseCreature != nullptr &&
                             stats->m_pBaseCreature->m_bPlayerCreated != 0;
     for (size_t i = 0; i < sorted.size(); ++i) {

@@ -113,7 +113,9 @@ public:
     // node's id; -1 (no node) for an empty chart.
     int HandleInput(int event);
     int GetRowCount() const { return m_lstRows.m_nCount; }
-    CQVGuiSkillFlow* GetRow(int row) const { return row >= 0 && row < m_lstRows.m_nCount ? m_lstRows[row] : nullptr; }
+    CQVGuiSkillFlow* GetRow(int row) const {
+        return row >= 0 && row < m_lstRows.m_nCount ? m_lstRows[row] : nullptr;
+    }
     // The id of node (column, row); -1 for none.
     int GetNodeId(int column, int row) const;
     // The selected node's id; -1 for none.

@@ -65,7 +65,9 @@ CQelString AbilModifierText(int score) {
     return CQelString(text);
 }
 
-void AbilPulse(CQVGuiTextParams& text, int on) { text.SetPulsing(on); }
+void AbilPulse(CQVGuiTextParams& text, int on) {
+    text.SetPulsing(on);
+}
 
 void AbilMinusPressed(void* panel, CQVGuiControl* control) {
     if (control == nullptr || control->GetLastEventValue() != 0)
@@ -89,9 +91,15 @@ void AbilSend(void* panel, CQVGuiControl* control, int event) {
     if (control == nullptr || control->GetLastEventValue() != 0)
         static_cast<CQVGuiAbilitiesCharGen*>(panel)->HandleInputEvent(event, 1);
 }
-void AbilAcceptPressed(void* panel, CQVGuiControl* control) { AbilSend(panel, control, 39); }
-void AbilBackPressed(void* panel, CQVGuiControl* control) { AbilSend(panel, control, 40); }
-void AbilRecommendPressed(void* panel, CQVGuiControl* control) { AbilSend(panel, control, 42); }
+void AbilAcceptPressed(void* panel, CQVGuiControl* control) {
+    AbilSend(panel, control, 39);
+}
+void AbilBackPressed(void* panel, CQVGuiControl* control) {
+    AbilSend(panel, control, 40);
+}
+void AbilRecommendPressed(void* panel, CQVGuiControl* control) {
+    AbilSend(panel, control, 42);
+}
 
 }  // namespace
 
@@ -376,7 +384,8 @@ void CQVGuiAbilitiesCharGen::SetDescription(uint32_t strRef) {
 
 void CQVGuiAbilitiesCharGen::OnRecommendButton() {
     const CQVCLevelUpStats* stats = Stats();
-    if (stats == nullptr || stats->m_nNumClasses == 0 || g_pRules == nullptr || g_pRules->m_lstClasses == nullptr)
+    if (stats == nullptr || stats->m_nNumClasses == 0 || g_pRules == nullptr ||
+        g_pRules->m_lstClasses == nullptr)
         return;
     const uint8_t c = stats->GetClass(static_cast<uint8_t>(stats->m_nNumClasses - 1));
     if (c >= g_pRules->m_nNumClasses)

@@ -76,7 +76,8 @@ private:
     int m_nPointsLeft = 0;
     Vector m_vNormal{1.0f, 1.0f, 1.0f};
 
-    CQVGuiLabel m_cTitle, m_cSubTitle, m_cRemainingBox, m_cRemaining, m_cRemainingCaption, m_cCostCaption, m_cCost;
+    CQVGuiLabel m_cTitle, m_cSubTitle, m_cRemainingBox, m_cRemaining, m_cRemainingCaption, m_cCostCaption,
+        m_cCost;
     CQVGuiListBox m_cDescList;
     CQVGuiLabel m_cDescription;
     CQVGuiButton m_cAccept, m_cRecommended, m_cBack;

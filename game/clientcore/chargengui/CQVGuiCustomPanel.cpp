@@ -25,7 +25,9 @@ constexpr int kCustomSecondBack = 46;
 constexpr int kCustomCancelEvent = 41;
 constexpr uint32_t kCustomConfirmCancel = 109863;
 
-void CustomTextPulse(CQVGuiTextParams& text, int on) { text.SetPulsing(on); }
+void CustomTextPulse(CQVGuiTextParams& text, int on) {
+    text.SetPulsing(on);
+}
 
 }  // namespace
 
@@ -60,7 +62,8 @@ CQVGuiCustomPanel::CQVGuiCustomPanel(CQVGuiManager* manager, CQVCCreature* candi
         m_aStepButtons[i].AddEvent(kCustomSecondAccept, this, steps[i]);
     }
     m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&CQVGuiPanel::OnBButtonPressed));
-    m_cCancel.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&CQVGuiCustomPanel::OnCancelPressed));
+    m_cCancel.AddEvent(CQVGuiControl::kEventAccept, this,
+                       static_cast<Fn>(&CQVGuiCustomPanel::OnCancelPressed));
     SetState(kStepPortrait);
     OrvekAddButtonIcon(&m_cBack, 'b');
     OrvekAddButtonIcon(&m_cCancel, 'x');
@@ -103,7 +106,8 @@ void CQVGuiCustomPanel::SetState(int step) {
         CustomTextPulse(name, 0);
         number.SetColor(done ? CGuiInGame::COLOR_NEW_TEXT : CGuiInGame::COLOR_NEW_GREEN);
         name.SetColor(done ? CGuiInGame::COLOR_NEW_TEXT : CGuiInGame::COLOR_NEW_GREEN);
-        m_aStepButtons[i].m_cBorder.m_cParams.m_vColor = done ? CGuiInGame::COLOR_NEW_GREEN : CGuiInGame::DISABLED_TEXT;
+        m_aStepButtons[i].m_cBorder.m_cParams.m_vColor =
+            done ? CGuiInGame::COLOR_NEW_GREEN : CGuiInGame::DISABLED_TEXT;
     }
     if (step >= 0 && step < kNumSteps)
         SetActiveControl(&m_aStepButtons[step]);
@@ -194,7 +198,8 @@ void CQVGuiCustomPanel::OnCancelPressed(CQVGuiControl* control) {
 
 void CQVGuiCustomPanel::ConfirmCancel(void* panel, CQVGuiControl*) {
     CGuiInGame* gui = QVScreenInGameGui();
-    if (panel != nullptr && gui != nullptr && gui->m_pMessageBox != nullptr && gui->m_pMessageBox->m_bAccepted)
+    if (panel != nullptr && gui != nullptr && gui->m_pMessageBox != nullptr &&
+        gui->m_pMessageBox->m_bAccepted)
         static_cast<CQVGuiCustomPanel*>(panel)->CancelPanel();
 }
 

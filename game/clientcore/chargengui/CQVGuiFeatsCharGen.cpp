@@ -56,10 +56,18 @@ void FeatSend(void* panel, CQVGuiControl* control, int event) {
     if (control == nullptr || control->GetLastEventValue() != 0)
         static_cast<CQVGuiFeatsCharGen*>(panel)->HandleInputEvent(event, 1);
 }
-void FeatAcceptPressed(void* panel, CQVGuiControl* control) { FeatSend(panel, control, 39); }
-void FeatBackPressed(void* panel, CQVGuiControl* control) { FeatSend(panel, control, 40); }
-void FeatSelectPressed(void* panel, CQVGuiControl* control) { FeatSend(panel, control, 41); }
-void FeatRecommendPressed(void* panel, CQVGuiControl* control) { FeatSend(panel, control, 42); }
+void FeatAcceptPressed(void* panel, CQVGuiControl* control) {
+    FeatSend(panel, control, 39);
+}
+void FeatBackPressed(void* panel, CQVGuiControl* control) {
+    FeatSend(panel, control, 40);
+}
+void FeatSelectPressed(void* panel, CQVGuiControl* control) {
+    FeatSend(panel, control, 41);
+}
+void FeatRecommendPressed(void* panel, CQVGuiControl* control) {
+    FeatSend(panel, control, 42);
+}
 void FeatRowChanged(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiFeatsCharGen*>(panel)->OnFeatSelectionChanged(control);
 }
@@ -69,7 +77,8 @@ void FeatRowDoubleClick(void* panel, CQVGuiControl* control) {
 
 }  // namespace
 
-CQVGuiFeatsCharGen::CQVGuiFeatsCharGen(CQVGuiManager* manager, CQVCCreature* creature, int levelUp, int bonusPass)
+CQVGuiFeatsCharGen::CQVGuiFeatsCharGen(CQVGuiManager* manager, CQVCCreature* creature, int levelUp,
+                                       int bonusPass)
     : CQVGuiPanel(manager), m_pCreature(creature), m_bLevelUp(levelUp ? 1 : 0), m_bBonus(bonusPass ? 1 : 0) {
     StartLoadFromLayout(CResRef("ftchrgen_p"), 1, 1);
     Bind(m_cTitle, "MAIN_TITLE_LBL");
@@ -289,7 +298,8 @@ void CQVGuiFeatsCharGen::OnEnterFeat(int id) {
                               : nullptr;
     // An empty chart has no current feat: name and description stay empty.
     m_cName.SetText(feat != nullptr ? GuiTalkText(static_cast<uint32_t>(feat->m_nNameStrref)) : CQelString());
-    SetDescription(feat != nullptr ? static_cast<uint32_t>(feat->m_nDescriptionStrref) : CQVGuiTextParams::kNoStrRef);
+    SetDescription(feat != nullptr ? static_cast<uint32_t>(feat->m_nDescriptionStrref)
+                                   : CQVGuiTextParams::kNoStrRef);
 }
 
 void CQVGuiFeatsCharGen::SetDescription(uint32_t strRef) {
@@ -515,7 +525,14 @@ int CQVGuiFeatsCharGen::HandleInputEvent(int event, int value) {
                     m_pManager->PlayGuiSound(0);
                 OnRecommendButton();
                 break;
-            case 47: case 48: case 49: case 50: case 61: case 62: case 63: case 64:
+            case 47:
+            case 48:
+            case 49:
+            case 50:
+            case 61:
+            case 62:
+            case 63:
+            case 64:
                 OnEnterFeat(m_cChart.HandleInput(event));
                 if (m_cChart.GetRowCount() > 0)
                     m_cFeatList.SetSelectedControl(m_cChart.m_nRememberedRow, 0);

@@ -44,8 +44,9 @@ constexpr uint32_t kPowerPlayerOnlyB = 14;
 constexpr int kPowerNeverOffered = -2;
 
 const CQVSpell* PowerRecordOf(int id) {
-    return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr && id >= 0 ? g_pRules->m_pSpellArray->GetSpell(id)
-                                                                                : nullptr;
+    return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr && id >= 0
+               ? g_pRules->m_pSpellArray->GetSpell(id)
+               : nullptr;
 }
 
 std::string PowerName(uint32_t id) {
@@ -70,10 +71,18 @@ void PowerSend(void* panel, CQVGuiControl* control, int event) {
     if (control == nullptr || control->GetLastEventValue() != 0)
         static_cast<CQVGuiPowersLevelUp*>(panel)->HandleInputEvent(event, 1);
 }
-void PowerAcceptPressed(void* panel, CQVGuiControl* control) { PowerSend(panel, control, 39); }
-void PowerBackPressed(void* panel, CQVGuiControl* control) { PowerSend(panel, control, 40); }
-void PowerSelectPressed(void* panel, CQVGuiControl* control) { PowerSend(panel, control, 41); }
-void PowerRecommendPressed(void* panel, CQVGuiControl* control) { PowerSend(panel, control, 42); }
+void PowerAcceptPressed(void* panel, CQVGuiControl* control) {
+    PowerSend(panel, control, 39);
+}
+void PowerBackPressed(void* panel, CQVGuiControl* control) {
+    PowerSend(panel, control, 40);
+}
+void PowerSelectPressed(void* panel, CQVGuiControl* control) {
+    PowerSend(panel, control, 41);
+}
+void PowerRecommendPressed(void* panel, CQVGuiControl* control) {
+    PowerSend(panel, control, 42);
+}
 void PowerRowChanged(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiPowersLevelUp*>(panel)->OnPowerSelectionChanged(control);
 }
@@ -211,8 +220,8 @@ void CQVGuiPowersLevelUp::BuildButtons() {
         m_cChart.SetSkillStatus(static_cast<int>(id), CQVGuiSkillFlow::kChosen);
     for (uint32_t id : m_lstAvailable) {
         const bool refused = !m_bPlayer && (id == kPowerPlayerOnlyA || id == kPowerPlayerOnlyB);
-        m_cChart.SetSkillStatus(static_cast<int>(id), refused ? CQVGuiSkillFlow::kUnavailable
-                                                              : CQVGuiSkillFlow::kAvailable);
+        m_cChart.SetSkillStatus(static_cast<int>(id),
+                                refused ? CQVGuiSkillFlow::kUnavailable : CQVGuiSkillFlow::kAvailable);
     }
     for (uint32_t id : m_lstGranted)
         m_cChart.SetSkillStatus(static_cast<int>(id), CQVGuiSkillFlow::kGranted);
@@ -250,14 +259,16 @@ void CQVGuiPowersLevelUp::OnEnterPower(int id) {
     const bool open = m_nState == kAvailable || m_nState == kChosen;
     m_cSelect.SetText(m_nState == kAvailable || m_nState == kUnavailable ? m_sAddText : m_sRemoveText);
     m_cSelect.m_cText.m_cParams.SetColor(m_nState == kUnavailable ? CGuiInGame::COLOR_NEW_GREEN
-                                                                 : CGuiInGame::COLOR_NEW_TEXT);
-    m_cSelect.m_cBorder.m_cParams.m_vColor = open ? CGuiInGame::COLOR_NEW_GREEN : CGuiInGame::DISABLED_ICON_COLOR;
+                                                                  : CGuiInGame::COLOR_NEW_TEXT);
+    m_cSelect.m_cBorder.m_cParams.m_vColor =
+        open ? CGuiInGame::COLOR_NEW_GREEN : CGuiInGame::DISABLED_ICON_COLOR;
     if (open)
         OrvekAddButtonIcon(&m_cSelect, 'x');
     // An empty chart has no current power: nothing is looked up.
     const CQVSpell* power = PowerRecordOf(id);
     m_cName.SetText(power != nullptr ? GuiTalkText(static_cast<uint32_t>(power->m_nName)) : CQelString());
-    SetDescription(power != nullptr ? static_cast<uint32_t>(power->m_nDescription) : CQVGuiTextParams::kNoStrRef);
+    SetDescription(power != nullptr ? static_cast<uint32_t>(power->m_nDescription)
+                                    : CQVGuiTextParams::kNoStrRef);
 }
 
 void CQVGuiPowersLevelUp::SetDescription(uint32_t strRef) {
@@ -289,7 +300,8 @@ void CQVGuiPowersLevelUp::OnPowerPicked(int id) {
         return;
     switch (GetState(id)) {
         case kAvailable:
-            if (!m_bPlayer && (id == static_cast<int>(kPowerPlayerOnlyA) || id == static_cast<int>(kPowerPlayerOnlyB))) {
+            if (!m_bPlayer &&
+                (id == static_cast<int>(kPowerPlayerOnlyA) || id == static_cast<int>(kPowerPlayerOnlyB))) {
                 Notice(kPowerCompanionRefused);
             } else if (m_nPicksLeft > 0) {
                 AddChosenPower(static_cast<uint32_t>(id));
@@ -435,7 +447,14 @@ int CQVGuiPowersLevelUp::HandleInputEvent(int event, int value) {
                     m_pManager->PlayGuiSound(0);
                 OnRecommendButton();
                 break;
-            case 47: case 48: case 49: case 50: case 61: case 62: case 63: case 64:
+            case 47:
+            case 48:
+            case 49:
+            case 50:
+            case 61:
+            case 62:
+            case 63:
+            case 64:
                 OnEnterPower(m_cChart.HandleInput(event));
                 break;
             case 57:

@@ -63,7 +63,8 @@ CQelString SkillNumber(int value) {
 }
 
 const CQVSkill* SkillRecord(int skill) {
-    return g_pRules != nullptr && g_pRules->m_lstSkills != nullptr && skill >= 0 && skill < g_pRules->m_nNumSkills
+    return g_pRules != nullptr && g_pRules->m_lstSkills != nullptr && skill >= 0 &&
+                   skill < g_pRules->m_nNumSkills
                ? &g_pRules->m_lstSkills[skill]
                : nullptr;
 }
@@ -77,11 +78,21 @@ void SkillSend(void* panel, CQVGuiControl* control, int event) {
     if (control == nullptr || control->GetLastEventValue() != 0)
         static_cast<CQVGuiSkillsCharGen*>(panel)->HandleInputEvent(event, 1);
 }
-void SkillMinusPressed(void* panel, CQVGuiControl* control) { SkillSend(panel, control, 47); }
-void SkillPlusPressed(void* panel, CQVGuiControl* control) { SkillSend(panel, control, 48); }
-void SkillAcceptPressed(void* panel, CQVGuiControl* control) { SkillSend(panel, control, 39); }
-void SkillBackPressed(void* panel, CQVGuiControl* control) { SkillSend(panel, control, 40); }
-void SkillRecommendPressed(void* panel, CQVGuiControl* control) { SkillSend(panel, control, 42); }
+void SkillMinusPressed(void* panel, CQVGuiControl* control) {
+    SkillSend(panel, control, 47);
+}
+void SkillPlusPressed(void* panel, CQVGuiControl* control) {
+    SkillSend(panel, control, 48);
+}
+void SkillAcceptPressed(void* panel, CQVGuiControl* control) {
+    SkillSend(panel, control, 39);
+}
+void SkillBackPressed(void* panel, CQVGuiControl* control) {
+    SkillSend(panel, control, 40);
+}
+void SkillRecommendPressed(void* panel, CQVGuiControl* control) {
+    SkillSend(panel, control, 42);
+}
 void SkillEnter(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiSkillsCharGen*>(panel)->OnEnterPointsButton(control);
 }
@@ -131,8 +142,8 @@ CQVGuiSkillsCharGen::CQVGuiSkillsCharGen(CQVGuiManager* manager, CQVCCreature* c
         const CQVSCreature* twin = m_pCreature != nullptr ? m_pCreature->GetServerCreature() : nullptr;
         CServerQelApp* server = CClientQelAppInternal::Server();
         CQVPartyTable* party = server != nullptr ? server->GetPartyTable() : nullptr;
-        m_bPlayer = twin != nullptr && twin->m_pStats != nullptr && twin->m_pStats->m_bIsPC != 0 && party != nullptr &&
-                            party->m_nControlledNPC == -1
+        m_bPlayer = twin != nullptr && twin->m_pStats != nullptr && twin->m_pStats->m_bIsPC != 0 &&
+                            party != nullptr && party->m_nControlledNPC == -1
                         ? 1
                         : 0;
     }
@@ -435,7 +446,8 @@ void CQVGuiSkillsCharGen::OnRecommendButton() {
     CQVCLevelUpStats* stats = Stats();
     if (stats == nullptr)
         return;
-    const uint8_t c = stats->m_nNumClasses > 0 ? stats->GetClass(static_cast<uint8_t>(stats->m_nNumClasses - 1)) : 255;
+    const uint8_t c =
+        stats->m_nNumClasses > 0 ? stats->GetClass(static_cast<uint8_t>(stats->m_nNumClasses - 1)) : 255;
     if (m_nMode == kLevelUp) {
         stats->m_nSkillPoints = static_cast<uint16_t>(m_nOpeningPoints);
     } else {
@@ -472,7 +484,8 @@ void CQVGuiSkillsCharGen::OnAcceptButton() {
 
 void CQVGuiSkillsCharGen::ConfirmAccept(void* panel, CQVGuiControl*) {
     CGuiInGame* gui = QVScreenInGameGui();
-    if (panel != nullptr && gui != nullptr && gui->m_pMessageBox != nullptr && gui->m_pMessageBox->m_bAccepted)
+    if (panel != nullptr && gui != nullptr && gui->m_pMessageBox != nullptr &&
+        gui->m_pMessageBox->m_bAccepted)
         static_cast<CQVGuiSkillsCharGen*>(panel)->CompletePanel();
 }
 

@@ -25,7 +25,8 @@ CQVGuiSkillInfoBox::CQVGuiSkillInfoBox(CQVGuiManager* manager) : CQVGuiPanel(man
     m_cList.SetEnabled(0);
     m_cList.m_bScrollOnly = 1;
     m_cList.m_nMoveSound = 1;
-    CQVGuiLabelHilight* proto = m_cList.m_pProtoItem != nullptr ? m_cList.m_pProtoItem->AsLabelHilight() : nullptr;
+    CQVGuiLabelHilight* proto =
+        m_cList.m_pProtoItem != nullptr ? m_cList.m_pProtoItem->AsLabelHilight() : nullptr;
     const int width = m_cList.GetInnerExtent().m_nWidth - 2 * m_cList.m_nPadding;
     for (CQVGuiInGameSkillEntry& entry : m_aEntries) {
         if (proto != nullptr)
@@ -63,8 +64,8 @@ void CQVGuiSkillInfoBox::SetSkillList(const int* ids, int count, int kind) {
 }
 
 int CQVGuiSkillInfoBox::HandleInputEvent(int event, int value) {
-    if (value != 0 &&
-        (event == CQVGuiControl::kEventAccept || event == kInfoBoxSecondAccept || event == kInfoBoxSecondBack)) {
+    if (value != 0 && (event == CQVGuiControl::kEventAccept || event == kInfoBoxSecondAccept ||
+                       event == kInfoBoxSecondBack)) {
         if (m_pManager != nullptr)
             m_pManager->PlayGuiSound(0);
         if (!GetFlag(kDeletePending))

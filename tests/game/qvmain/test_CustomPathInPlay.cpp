@@ -203,8 +203,9 @@ TEST_F(CustomPath, FromTheTitleMenuThroughEveryStepIntoTheDemoModule) {
     // Play: the module loads and the player creature holds the choices.
     Step(custom, CQVGuiCustomPanel::kStepPlay);
     ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning 001grl"));
-    for (int i = 0; i < 80 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
-                               m_client->GetPlayerCreature() == nullptr);
+    for (int i = 0;
+         i < 80 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
+                    m_client->GetPlayerCreature() == nullptr);
          ++i) {
         usleep(25000);
         Frame();

@@ -21,7 +21,8 @@ std::string WriteAbilityScoresLayout() {
         DemoButton(gff, controls, "BTN_ACCEPT", id++, {600, 540, 150, 32}, "Accept");
         DemoButton(gff, controls, "BTN_RECOMMENDED", id++, {420, 540, 170, 32}, "Recommended");
         DemoButton(gff, controls, "BTN_BACK", id++, {50, 540, 150, 32}, "Back");
-        const char* const names[6] = {"Strength", "Dexterity", "Constitution", "Wisdom", "Intelligence", "Charisma"};
+        const char* const names[6] = {"Strength", "Dexterity",    "Constitution",
+                                      "Wisdom",   "Intelligence", "Charisma"};
         const char* const prefixes[6] = {"STR", "DEX", "CON", "WIS", "INT", "CHA"};
         for (int r = 0; r < 6; ++r) {
             const int top = 100 + r * 60;

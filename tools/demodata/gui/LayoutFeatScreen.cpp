@@ -33,14 +33,14 @@ std::string ChoiceScreenLayout(const char* list, const char* name, const char* r
 
 std::string WriteFeatScreenLayout() {
     static const char* const kButtons[4] = {"BTN_ACCEPT", "BTN_BACK", "BTN_RECOMMENDED", "BTN_SELECT"};
-    return ChoiceScreenLayout("LB_FEATS", "LBL_NAME", "STD_REMAINING_SELECTIONS_LBL", "STD_SELECTIONS_REMAINING_LBL",
-                              kButtons);
+    return ChoiceScreenLayout("LB_FEATS", "LBL_NAME", "STD_REMAINING_SELECTIONS_LBL",
+                              "STD_SELECTIONS_REMAINING_LBL", kButtons);
 }
 
 std::string WritePowerScreenLayout() {
     static const char* const kButtons[4] = {"ACCEPT_BTN", "BACK_BTN", "RECOMMENDED_BTN", "SELECT_BTN"};
-    return ChoiceScreenLayout("LB_POWERS", "LBL_POWER", "REMAINING_SELECTIONS_LBL", "SELECTIONS_REMAINING_LBL",
-                              kButtons);
+    return ChoiceScreenLayout("LB_POWERS", "LBL_POWER", "REMAINING_SELECTIONS_LBL",
+                              "SELECTIONS_REMAINING_LBL", kButtons);
 }
 
 }  // namespace demodata

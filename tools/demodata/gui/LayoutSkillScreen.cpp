@@ -22,7 +22,7 @@ std::string WriteSkillScreenLayout() {
         DemoButton(gff, controls, "BTN_ACCEPT", id++, {600, 540, 150, 32}, "Accept");
         DemoButton(gff, controls, "BTN_BACK", id++, {50, 540, 150, 32}, "Back");
         DemoButton(gff, controls, "BTN_RECOMMENDED", id++, {420, 540, 170, 32}, "Recommended");
-        const char* const names[8] = {"Computer Use", "Demolitions", "Stealth", "Awareness",
+        const char* const names[8] = {"Computer Use", "Demolitions", "Stealth",  "Awareness",
                                       "Persuade",     "Repair",      "Security", "Treat Injury"};
         const char* const rows[8] = {"COMPUTER_USE", "DEMOLITIONS", "STEALTH",  "AWARENESS",
                                      "PERSUADE",     "REPAIR",      "SECURITY", "TREAT_INJURY"};
@@ -30,9 +30,11 @@ std::string WriteSkillScreenLayout() {
         for (int r = 0; r < 8; ++r) {
             const int top = 90 + r * 52;
             const std::string s = shorts[r];
-            DemoLabel(gff, controls, (std::string(rows[r]) + "_LBL").c_str(), id++, {50, top, 170, 32}, names[r]);
+            DemoLabel(gff, controls, (std::string(rows[r]) + "_LBL").c_str(), id++, {50, top, 170, 32},
+                      names[r]);
             DemoButton(gff, controls, (s + "_MINUS_BTN").c_str(), id++, {230, top, 40, 32}, "-");
-            DemoButton(gff, controls, (std::string(rows[r]) + "_POINTS_BTN").c_str(), id++, {280, top, 60, 32}, "0");
+            DemoButton(gff, controls, (std::string(rows[r]) + "_POINTS_BTN").c_str(), id++,
+                       {280, top, 60, 32}, "0");
             DemoButton(gff, controls, (s + "_PLUS_BTN").c_str(), id++, {350, top, 40, 32}, "+");
         }
         DemoFrameBars(gff, controls, id, 2);

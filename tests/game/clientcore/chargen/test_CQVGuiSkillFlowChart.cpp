@@ -36,15 +36,14 @@ protected:
         feats[6] = {"1", "ic_6", "5", "****", "0"};
         feats[207] = {"1", "ic_x", "****", "****", "0"};
         m_world.Add("Feat", NumberedTable({"Name", "Icon", "PrereqFeat1", "PrereqFeat2", "A_List"}, feats));
-        m_world.Add("Spells",
-                    NumberedTable({"Label", "Name", "UserType", "PSIHOSTILE", "PSIPASSIVE", "PSIFRIENDLY",
-                                   "PSIPRIORITY", "Warden", "IconResRef"},
-                                  {{"h", "1", "1", "1", "****", "****", "0", "1", "ip_h"},
-                                   {"p", "1", "1", "****", "1", "****", "0", "1", "ip_p"},
-                                   {"f", "1", "1", "****", "****", "1", "0", "1", "ip_f"},
-                                   {"f2", "1", "1", "****", "****", "1", "1", "1", "ip_f2"},
-                                   {"n", "1", "1", "****", "****", "****", "****", "1", "ip_n"},
-                                   {"x", "1", "2", "****", "****", "1", "0", "1", "ip_x"}}));
+        m_world.Add("Spells", NumberedTable({"Label", "Name", "UserType", "PSIHOSTILE", "PSIPASSIVE",
+                                             "PSIFRIENDLY", "PSIPRIORITY", "Warden", "IconResRef"},
+                                            {{"h", "1", "1", "1", "****", "****", "0", "1", "ip_h"},
+                                             {"p", "1", "1", "****", "1", "****", "0", "1", "ip_p"},
+                                             {"f", "1", "1", "****", "****", "1", "0", "1", "ip_f"},
+                                             {"f2", "1", "1", "****", "****", "1", "1", "1", "ip_f2"},
+                                             {"n", "1", "1", "****", "****", "****", "****", "1", "ip_n"},
+                                             {"x", "1", "2", "****", "****", "1", "0", "1", "ip_x"}}));
         m_world.Mount();
         m_rules = std::make_unique<CQVRules>();
         g_pRules = m_rules.get();
@@ -147,11 +146,11 @@ TEST_F(SkillFlowChartTest, MovesWrapAndStopAtEmptyNodes) {
         int event;
         int id;
     };
-    const Move moves[] = {{48, 2}, {64, 3}, {48, 3},   // right to the end, no further
-                          {50, 4},                     // down: row 1 has only node 0
-                          {50, 1},                     // down from the last row wraps
-                          {49, 4}, {61, 1},            // up from row 0 wraps to the last
-                          {47, 1}, {63, 1}};           // left at node 0 stays
+    const Move moves[] = {{48, 2}, {64, 3}, {48, 3},  // right to the end, no further
+                          {50, 4},                    // down: row 1 has only node 0
+                          {50, 1},                    // down from the last row wraps
+                          {49, 4}, {61, 1},           // up from row 0 wraps to the last
+                          {47, 1}, {63, 1}};          // left at node 0 stays
     for (const Move& m : moves)
         EXPECT_EQ(chart.HandleInput(m.event), m.id) << "event " << m.event;
     EXPECT_EQ(chart.GetRow(0)->IsSelected(0), 1);

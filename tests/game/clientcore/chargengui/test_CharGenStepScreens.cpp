@@ -63,17 +63,18 @@ protected:
         const int skills = 8;
         m_world = std::make_unique<qeltest::RulesWorld>();
         m_world->AddCachedTables();
-        m_world->Add("CLASSES", NumberedTable({"Label", "Name", "SkillPointBase", "SkillsTable", "Str", "Dex", "Con",
-                                               "Int", "Wis", "Cha", "PrimaryAbil", "FeatsTable", "FeatGain"},
-                                              {{"Soldier", "0", "2", "A", "16", "14", "13", "10", "12", "8", "CON", "A",
-                                                "A"}}));
+        m_world->Add(
+            "CLASSES",
+            NumberedTable({"Label", "Name", "SkillPointBase", "SkillsTable", "Str", "Dex", "Con", "Int",
+                           "Wis", "Cha", "PrimaryAbil", "FeatsTable", "FeatGain"},
+                          {{"Soldier", "0", "2", "A", "16", "14", "13", "10", "12", "8", "CON", "A", "A"}}));
         // Feats: 0 a base feat, 1 its improvement, 2 a bonus feat, 3 a
         // second base feat; level 1 gives one normal and one bonus pick.
-        m_world->Add("Feat", NumberedTable({"Label", "Name", "PrereqFeat1", "A_List"},
-                                           {{"f0", "300", "****", "0"},
-                                            {"f1", "301", "0", "0"},
-                                            {"f2", "302", "****", "2"},
-                                            {"f3", "303", "****", "0"}}));
+        m_world->Add("Feat",
+                     NumberedTable({"Label", "Name", "PrereqFeat1", "A_List"}, {{"f0", "300", "****", "0"},
+                                                                                {"f1", "301", "0", "0"},
+                                                                                {"f2", "302", "****", "2"},
+                                                                                {"f3", "303", "****", "0"}}));
         m_world->Add("featgain", NumberedTable({"A_REG", "A_BON"}, {{"1", "1"}, {"0", "0"}}));
         Rows rows;
         for (int i = 0; i < skills; ++i)
@@ -86,7 +87,8 @@ protected:
         m_rules = std::make_unique<CQVRules>();
         g_pRules = m_rules.get();
         m_source = std::make_unique<qeltest::GuiLayoutSource>();
-        for (const char* name : {"abchrgen_p", "skchrgen_p", "skillinfo_p", "confirm_p", "ftchrgen_p", "pwrlvlup_p"})
+        for (const char* name :
+             {"abchrgen_p", "skchrgen_p", "skillinfo_p", "confirm_p", "ftchrgen_p", "pwrlvlup_p"})
             ASSERT_TRUE(m_source->Put(name, demodata::DemoGuiLayoutBytes(name)));
         qeltest::TlkFile tlk;
         tlk.entries.resize(48732);
@@ -183,9 +185,7 @@ TEST_F(CharGenStepScreens, PointBuyCostsRiseAndRefusalsChangeNothing) {
     auto* screen = Open<CQVGuiAbilitiesCharGen>(CQVGuiAbilitiesCharGen::kCreation);
     ASSERT_EQ(screen->GetPointsLeft(), 30);
     ASSERT_EQ(screen->GetSelectedRow(), 0);
-    const struct {
-        int score, spent;
-    } steps[] = {{14, 6}, {16, 10}, {18, 16}};
+    const struct { int score, spent; } steps[] = {{14, 6}, {16, 10}, {18, 16}};
     for (const auto& step : steps) {
         for (int guard = 0; guard < 10 && screen->GetScore(0) < step.score; ++guard)
             Press(screen, 48);
