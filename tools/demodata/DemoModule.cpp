@@ -1351,13 +1351,28 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     // Twelve skills, more than the abilities screen's ten rows, each with
     // the intelligence as its key ability.
+    // Skills 0 and 3 are the classes' class skills (the "DEMO" columns), so
+    // the custom path's skill step has ranks to buy.
     std::vector<std::vector<std::string>> skills;
     for (int row = 0; row < 12; ++row)
         skills.push_back({"Demo_Skill" + std::to_string(row), std::to_string(2000 + row),
-                          std::to_string(2100 + row), "inone", "INT", "0"});
+                          std::to_string(2100 + row), "inone", "INT", "0", row == 0 || row == 3 ? "1" : "0"});
     files.push_back({"override/skills.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
-                         {"Label", "Name", "Description", "Icon", "KeyAbility", "Untrained"}, skills))});
+                         {"Label", "Name", "Description", "Icon", "KeyAbility", "Untrained", "DEMO_Class"}, skills))});
+    // Three feats every class may pick, one at level 1: two base feats and
+    // an improvement of the first (the custom path's feat step and the
+    // abilities screen's feat chart).
+    files.push_back({"override/feat.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                                              {"Label", "Name", "Description", "Icon", "PrereqFeat1", "DEMO_List"},
+                                              {{"Demo_Toughness", "2200", "2210", "inone", "****", "0"},
+                                               {"Demo_Toughness2", "2201", "2211", "inone", "0", "0"},
+                                               {"Demo_Focus", "2202", "2212", "inone", "****", "0"}}))});
+    std::vector<std::vector<std::string>> featGain;
+    for (int level = 1; level <= 50; ++level)
+        featGain.push_back({level == 1 ? "1" : "0", "0"});
+    files.push_back({"override/featgain.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"DEMO_REG", "DEMO_BON"}, featGain))});
     files.push_back({"override/surfacemat.2da", qeltest::WriteTwoDAText(surfaces)});
     files.push_back({"override/genericdoors.2da", qeltest::WriteTwoDAText(genericDoors)});
     files.push_back({"override/doortypes.2da", qeltest::WriteTwoDAText(doorTypes)});
@@ -1549,13 +1564,13 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "Name"}, races))});
     files.push_back({"override/classes.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                                  {"Label", "Name", "HitDie", "SkillPointBase", "Str", "Dex", "Con",
-                                                  "Int", "Wis", "Cha"},
-                                                 {{"Soldier", "0", "10", "2", "16", "10", "14", "10", "10", "10"},
-                                                  {"Scout", "0", "8", "4", "10", "16", "12", "12", "10", "10"},
-                                                  {"Medic", "0", "8", "4", "10", "12", "12", "14", "14", "10"},
-                                                  {"Guardian", "0", "10", "2", "16", "12", "14", "10", "10", "10"},
-                                                  {"Consular", "0", "6", "4", "10", "10", "12", "12", "16", "14"},
-                                                  {"Sentinel", "0", "8", "6", "12", "16", "12", "14", "10", "10"}}))});
+                                                  "Int", "Wis", "Cha", "SkillsTable", "FeatsTable", "FeatGain"},
+                                                 {{"Soldier", "0", "10", "2", "16", "10", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO"},
+                                                  {"Scout", "0", "8", "4", "10", "16", "12", "12", "10", "10", "DEMO", "DEMO", "DEMO"},
+                                                  {"Medic", "0", "8", "4", "10", "12", "12", "14", "14", "10", "DEMO", "DEMO", "DEMO"},
+                                                  {"Guardian", "0", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO"},
+                                                  {"Consular", "0", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO"},
+                                                  {"Sentinel", "0", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO"}}))});
     // The experience each total level needs for the next: 1000 x L x (L + 1) / 2.
     std::vector<std::vector<std::string>> experience;
     for (int level = 0; level <= 50; ++level) {

@@ -7,6 +7,7 @@
 #include "CQVCCreatureStats.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
+#include "CQVGuiCustomPanel.h"
 #include "CQVGuiQuickPanel.h"
 #include "CResRef.h"
 #include "OrvekFloatingButtonIcon.h"
@@ -58,6 +59,8 @@ void CQVGuiNameChargen::Bind(CQVGuiControl& control, const char* tag) {
 CQelString CQVGuiNameChargen::ParentName() const {
     if (m_nParentKind == kParentQuick && m_pParent != nullptr)
         return static_cast<CQVGuiQuickPanel*>(m_pParent)->GetCurrentName();
+    if (m_nParentKind == kParentCustom && m_pParent != nullptr)
+        return static_cast<CQVGuiCustomPanel*>(m_pParent)->GetCurrentName();
     return CQelString();
 }
 
@@ -108,6 +111,8 @@ void CQVGuiNameChargen::HandleDoneButton(CQVGuiControl* control) {
         m_pCandidate->SetName(name, CQelString());
     if (m_nParentKind == kParentQuick && m_pParent != nullptr)
         static_cast<CQVGuiQuickPanel*>(m_pParent)->NameCreationCompleted();
+    else if (m_nParentKind == kParentCustom && m_pParent != nullptr)
+        static_cast<CQVGuiCustomPanel*>(m_pParent)->NameCreationCompleted();
     MarkForDeletion(0);
     if (m_pManager != nullptr)
         m_pManager->PopModalPanel();
@@ -122,6 +127,8 @@ void CQVGuiNameChargen::HandleCancelButton() {
     MarkForDeletion(0);
     if (m_nParentKind == kParentQuick)
         static_cast<CQVGuiQuickPanel*>(m_pParent)->CancelledByChild();
+    else if (m_nParentKind == kParentCustom)
+        static_cast<CQVGuiCustomPanel*>(m_pParent)->CancelledByChild();
 }
 
 int CQVGuiNameChargen::HandleInputEvent(int input, int pressed) {

@@ -10,6 +10,7 @@
 #include "CQVCCreature.h"
 #include "CQVCCreatureStats.h"
 #include "CQVGuiManager.h"
+#include "CQVGuiCustomPanel.h"
 #include "CQVGuiQuickPanel.h"
 #include "CQVRules.h"
 #include "CResRef.h"
@@ -203,6 +204,8 @@ void CQVGuiPortraitCharGen::OnSelectDisplayButton() {
     Close();
     if (kind == kParentQuick && parent != nullptr)
         static_cast<CQVGuiQuickPanel*>(parent)->PortraitCreationCompleted();
+    else if (kind == kParentCustom && parent != nullptr)
+        static_cast<CQVGuiCustomPanel*>(parent)->PortraitCreationCompleted();
 }
 
 void CQVGuiPortraitCharGen::HandleCancelButton() {
@@ -224,6 +227,8 @@ void CQVGuiPortraitCharGen::HandleCancelButton() {
     Close();
     if (kind == kParentQuick)
         static_cast<CQVGuiQuickPanel*>(parent)->CancelledByChild();
+    else if (kind == kParentCustom)
+        static_cast<CQVGuiCustomPanel*>(parent)->CancelledByChild();
 }
 
 void CQVGuiPortraitCharGen::OnPanelAdded() {

@@ -37,6 +37,7 @@
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiPartySelection.h"
+#include "CQVGuiSkillFlowChart.h"
 #include "CQVGuiSkillInfoBox.h"
 #include "CQVGuiSkimmerUpgrade.h"
 #include "CQVGuiStatusSummary.h"
@@ -83,6 +84,8 @@ CGuiInGame::CGuiInGame(CQVGuiManager* manager, CClientQelAppInternal* app)
       m_pDialogBuffer(new CGuiInGameDialogMessage[kLogLines]),
       m_pCombatBuffer(new CGuiInGameMessage[kLogLines]) {
     m_pfnDialogStateChange = ChangeGlobalDialogState;
+    m_pSkillFlowSortCache = new CQVGuiSkillFlowSortCache();
+    g_pSkillFlowSortCache = m_pSkillFlowSortCache;
     if (m_pApp != nullptr)
         m_pApp->m_cOptions.SetCameraMode(3);
 }
@@ -98,6 +101,9 @@ CGuiInGame::~CGuiInGame() {
     delete m_pDeveloperMenus;
     delete m_pDialogVoice;
     delete m_pDialogAmbientTrack;
+    if (g_pSkillFlowSortCache == m_pSkillFlowSortCache)
+        g_pSkillFlowSortCache = nullptr;
+    delete m_pSkillFlowSortCache;
 }
 
 // ---- Services of the client the panels use ----

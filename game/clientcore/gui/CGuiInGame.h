@@ -41,6 +41,7 @@ class CQVGuiInGameAreaTransition;
 class CQVGuiMessageBox;
 class CQVGuiDeathDisplay;
 class CQVGuiSkillInfoBox;
+struct CQVGuiSkillFlowSortCache;
 class CQVGuiTutorialBox;
 class CQVGuiControllerLossBox;
 class CQVGuiStatusSummary;
@@ -841,6 +842,10 @@ public:
     uint64_t m_oidLipSyncObject = 0x7F000000;
     CQelString m_sLipSyncSound;
     CQelStreamingSoundSource* m_pDialogAmbientTrack = nullptr;
+    // Feat and power charts
+    // The sorted feat and power lists every chart of the run reads (owned;
+    // installed as the charts' store while this GUI lives).
+    CQVGuiSkillFlowSortCache* m_pSkillFlowSortCache = nullptr;
 
     // Periphery
     // Quick load: the save numbered 0 among the listed save folders (its

@@ -1,5 +1,6 @@
 #include "CQVCMiniGameServices.h"
 
+#include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "COzmScene.h"
 #include "CQVCArea.h"

@@ -68,6 +68,12 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"credits_p", WriteCreditsLayout},
         {"demo_p", WriteDemoScreenLayout},
         {"debug_p", WriteDebugMenuLayout},
+        {"abchrgen_p", WriteAbilityScoresLayout},
+        {"skchrgen_p", WriteSkillScreenLayout},
+        {"skillinfo_p", WriteSkillInfoLayout},
+        {"custpnl_p", WriteCustomPathLayout},
+        {"ftchrgen_p", WriteFeatScreenLayout},
+        {"pwrlvlup_p", WritePowerScreenLayout},
     };
     return layouts;
 }

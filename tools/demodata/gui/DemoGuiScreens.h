@@ -107,6 +107,15 @@ std::string WriteComponentLayout();
 std::string WriteChemicalLayout();
 // LayoutSkimmerUpgrade.cpp: the racing vehicle's upgrade screen.
 std::string WriteSkimmerUpgradeLayout();
+// The custom path's steps: LayoutAbilityScores.cpp, LayoutSkillScreen.cpp,
+// LayoutSkillInfo.cpp.
+std::string WriteAbilityScoresLayout();
+std::string WriteSkillScreenLayout();
+std::string WriteSkillInfoLayout();
+// LayoutCustomPath.cpp, LayoutFeatScreen.cpp (feats and powers).
+std::string WriteCustomPathLayout();
+std::string WriteFeatScreenLayout();
+std::string WritePowerScreenLayout();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 

@@ -1,0 +1,468 @@
+#include "CQVGuiAbilitiesCharGen.h"
+
+#include <cstdio>
+
+#include "CClientQelAppInternal.h"
+#include "CGuiInGame.h"
+#include "COzmGUIDraw.h"
+#include "CQVCCreature.h"
+#include "CQVCLevelUpStats.h"
+#include "CQVClass.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
+#include "CQVGuiStepParent.h"
+#include "CQVRules.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CResRef.h"
+#include "OrvekFloatingButtonIcon.h"
+#include "QVScreenServices.h"
+
+namespace {
+
+constexpr int kAbilSecondAccept = 45;
+constexpr int kAbilSecondBack = 46;
+constexpr uint32_t kAbilLevelUpTitle = 1071;
+constexpr uint32_t kAbilLevelUpCaption = 210;
+constexpr uint32_t kAbilAtHighest = 42181;
+constexpr uint32_t kAbilAtLowest = 42180;
+constexpr uint32_t kAbilPointsLeft = 48729;
+constexpr uint8_t kAbilTutorial = 16;
+constexpr uint64_t kAbilNoObject = 0x7F000000;
+
+struct AbilRowTags {
+    const char* points;
+    const char* name;
+    const char* minus;
+    const char* plus;
+    const char* modifier;
+    uint32_t description;
+    int stat;
+};
+
+// Screen order: Wisdom comes before Intelligence.
+const AbilRowTags kAbilRows[CQVGuiAbilitiesCharGen::kRows] = {
+    {"STR_POINTS_BTN", "STR_LBL", "STR_MINUS_BTN", "STR_PLUS_BTN", "LBL_BONUS_STR", 222, 0},
+    {"DEX_POINTS_BTN", "DEX_LBL", "DEX_MINUS_BTN", "DEX_PLUS_BTN", "LBL_BONUS_DEX", 223, 1},
+    {"CON_POINTS_BTN", "CON_LBL", "CON_MINUS_BTN", "CON_PLUS_BTN", "LBL_BONUS_CON", 224, 2},
+    {"WIS_POINTS_BTN", "WIS_LBL", "WIS_MINUS_BTN", "WIS_PLUS_BTN", "LBL_BONUS_WIS", 225, 4},
+    {"INT_POINTS_BTN", "INT_LBL", "INT_MINUS_BTN", "INT_PLUS_BTN", "LBL_BONUS_INT", 226, 3},
+    {"CHA_POINTS_BTN", "CHA_LBL", "CHA_MINUS_BTN", "CHA_PLUS_BTN", "LBL_BONUS_CHA", 227, 5},
+};
+
+CQelString AbilNumber(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return CQelString(text);
+}
+
+CQelString AbilModifierText(int score) {
+    const int m = CQVCCreatureStats::CalcStatModifier(static_cast<uint8_t>(score));
+    if (m == 0)
+        return CQelString("-");
+    char text[16];
+    std::snprintf(text, sizeof text, m > 0 ? "+%d" : "%d", m);
+    return CQelString(text);
+}
+
+void AbilPulse(CQVGuiTextParams& text, int on) {
+    text.SetPulsing(on);
+}
+
+void AbilMinusPressed(void* panel, CQVGuiControl* control) {
+    if (control == nullptr || control->GetLastEventValue() != 0)
+        static_cast<CQVGuiAbilitiesCharGen*>(panel)->HandleInputEvent(47, 1);
+}
+
+void AbilPlusPressed(void* panel, CQVGuiControl* control) {
+    if (control == nullptr || control->GetLastEventValue() != 0)
+        static_cast<CQVGuiAbilitiesCharGen*>(panel)->HandleInputEvent(48, 1);
+}
+
+void AbilEnter(void* panel, CQVGuiControl* control) {
+    static_cast<CQVGuiAbilitiesCharGen*>(panel)->OnEnterPointsButton(control);
+}
+
+void AbilLeave(void* panel, CQVGuiControl* control) {
+    static_cast<CQVGuiAbilitiesCharGen*>(panel)->OnExitPointsButton(control);
+}
+
+void AbilSend(void* panel, CQVGuiControl* control, int event) {
+    if (control == nullptr || control->GetLastEventValue() != 0)
+        static_cast<CQVGuiAbilitiesCharGen*>(panel)->HandleInputEvent(event, 1);
+}
+void AbilAcceptPressed(void* panel, CQVGuiControl* control) {
+    AbilSend(panel, control, 39);
+}
+void AbilBackPressed(void* panel, CQVGuiControl* control) {
+    AbilSend(panel, control, 40);
+}
+void AbilRecommendPressed(void* panel, CQVGuiControl* control) {
+    AbilSend(panel, control, 42);
+}
+
+}  // namespace
+
+CQVGuiAbilitiesCharGen::CQVGuiAbilitiesCharGen(CQVGuiManager* manager, CQVCCreature* creature, int mode)
+    : CQVGuiPanel(manager), m_pCreature(creature), m_nMode(mode == kLevelUp ? kLevelUp : kCreation) {
+    StartLoadFromLayout(CResRef("abchrgen_p"), 1, 1);
+    Bind(m_cTitle, "MAIN_TITLE_LBL");
+    Bind(m_cSubTitle, "SUB_TITLE_LBL");
+    Bind(m_cRemainingBox, "REMAINING_BOX_LBL");
+    Bind(m_cRemaining, "REMAINING_SELECTIONS_LBL");
+    Bind(m_cRemainingCaption, "SELECTIONS_REMAINING_LBL");
+    Bind(m_cCostCaption, "COST_LBL");
+    Bind(m_cCost, "COST_POINTS_LBL");
+    Bind(m_cDescList, "LB_DESC");
+    Bind(m_cAccept, "BTN_ACCEPT");
+    Bind(m_cRecommended, "BTN_RECOMMENDED");
+    Bind(m_cBack, "BTN_BACK");
+    for (int r = 0; r < kRows; ++r) {
+        Bind(m_aPoints[r], kAbilRows[r].points);
+        Bind(m_aName[r], kAbilRows[r].name);
+        Bind(m_aMinus[r], kAbilRows[r].minus);
+        Bind(m_aPlus[r], kAbilRows[r].plus);
+        Bind(m_aModifier[r], kAbilRows[r].modifier);
+    }
+    for (int i = 0; i < 4; ++i) {
+        char tag[12];
+        std::snprintf(tag, sizeof tag, "LBL_BAR%d", i + 1);
+        Bind(m_aBars[i], tag);
+    }
+    Bind(m_cPortrait, "LBL_PORTRAIT");
+    StopLoadFromLayout();
+
+    m_vNormal = m_aName[0].m_cText.m_cParams.m_vColor;
+    m_cDescList.m_nMoveSound = 1;
+    if (m_nMode == kLevelUp) {
+        m_cTitle.m_cText.m_cParams.SetStrRef(kAbilLevelUpTitle);
+        m_cRemainingCaption.m_cText.m_cParams.SetStrRef(kAbilLevelUpCaption);
+    }
+    CQVGuiLabel* proto = m_cDescList.m_pProtoItem != nullptr ? m_cDescList.m_pProtoItem->AsLabel() : nullptr;
+    if (proto != nullptr)
+        m_cDescription.Initialize(proto->GetExtent(), proto, 1.0f);
+
+    CQVCLevelUpStats* stats = Stats();
+    const CQVSCreature* twin = m_pCreature != nullptr ? m_pCreature->GetServerCreature() : nullptr;
+    for (int r = 0; r < kRows; ++r) {
+        int score = kLowest;
+        if (m_nMode == kLevelUp && twin != nullptr && twin->m_pStats != nullptr) {
+            const CQVSCreatureStats* s = twin->m_pStats;
+            const uint8_t base[6] = {s->m_nStrengthBase,     s->m_nDexterityBase, s->m_nConstitutionBase,
+                                     s->m_nIntelligenceBase, s->m_nWisdomBase,    s->m_nCharismaBase};
+            score = base[kAbilRows[r].stat];
+        } else if (stats != nullptr) {
+            score = stats->m_nAbilityScore[kAbilRows[r].stat];
+        }
+        m_aScores[r] = score;
+        m_aFloor[r] = score;
+    }
+    if (m_nMode == kCreation)
+        m_nPointsLeft = stats != nullptr ? stats->m_nAbilityPointsLeft : 0;
+    else
+        m_nPointsLeft = stats != nullptr && stats->GetLevel() % 4 == 0 ? 1 : 0;
+
+    using Fn = CQVGuiCallback;
+    for (int r = 0; r < kRows; ++r) {
+        m_aPoints[r].SetUserValue(r);
+        m_aPoints[r].AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&AbilEnter));
+        m_aPoints[r].AddEvent(CQVGuiControl::kEventLeave, this, static_cast<Fn>(&AbilLeave));
+        m_aMinus[r].AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&AbilMinusPressed));
+        m_aPlus[r].AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&AbilPlusPressed));
+        m_aPoints[r].SetText(AbilNumber(m_aScores[r]));
+        if (m_nMode == kCreation) {
+            m_aMinus[r].SetVisible(m_aScores[r] != kLowest);
+            m_aPlus[r].SetVisible(m_aScores[r] != kHighest);
+        } else {
+            m_aMinus[r].SetVisible(0);
+        }
+        m_aPlus[r].SetFlag(CQVGuiControl::kTakesFocus, 0);
+        m_aMinus[r].SetFlag(CQVGuiControl::kTakesFocus, 0);
+        m_aModifier[r].SetText(AbilModifierText(m_aScores[r]));
+    }
+    for (CQVGuiButton* b : {&m_cAccept, &m_cRecommended, &m_cBack})
+        b->SetFlag(CQVGuiControl::kTakesFocus, 0);
+    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&AbilAcceptPressed));
+    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&AbilBackPressed));
+    m_cRecommended.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&AbilRecommendPressed));
+    ShowRemaining();
+    SetActiveControl(&m_aPoints[0]);
+    OnEnterPointsButton(&m_aPoints[0]);
+    if (m_pCreature != nullptr)
+        m_cPortrait.m_cBorder.m_cParams.SetFillImage(m_pCreature->GetPortrait(0), 0);
+    OrvekAddButtonIcon(&m_cAccept, 'a');
+    OrvekAddButtonIcon(&m_cRecommended, 'y');
+    OrvekAddButtonIcon(&m_cBack, 'b');
+}
+
+CQVGuiAbilitiesCharGen::~CQVGuiAbilitiesCharGen() {
+    // The description label belongs to the screen.
+    m_cDescList.ClearItems();
+}
+
+void CQVGuiAbilitiesCharGen::Bind(CQVGuiControl& control, const char* tag) {
+    const CQelString name(tag);
+    InitControl(control, name, 1, 1);
+    if (!(control.GetTag() == name))
+        ++m_nUnfoundTags;
+}
+
+CQVCLevelUpStats* CQVGuiAbilitiesCharGen::Stats() const {
+    return m_pCreature != nullptr ? dynamic_cast<CQVCLevelUpStats*>(m_pCreature->m_pStats) : nullptr;
+}
+
+int CQVGuiAbilitiesCharGen::RaisePrice(int score) {
+    return score <= 13 ? 1 : score <= 15 ? 2 : 3;
+}
+
+int CQVGuiAbilitiesCharGen::LowerRefund(int score) {
+    return score <= kLowest ? 0 : RaisePrice(score - 1);
+}
+
+int CQVGuiAbilitiesCharGen::StatIndex(int row) {
+    return row >= 0 && row < kRows ? kAbilRows[row].stat : -1;
+}
+
+void CQVGuiAbilitiesCharGen::OnPanelAdded() {
+    CQVGuiPanel::OnPanelAdded();
+    if (CClientQelAppInternal* client = QVScreenClient())
+        client->ShowTutorialWindow(kAbilTutorial, kAbilNoObject, kAbilNoObject, 0);
+}
+
+int CQVGuiAbilitiesCharGen::HandleInputEvent(int event, int value) {
+    if (value != 0) {
+        switch (event) {
+            case CQVGuiControl::kEventAccept:
+            case kAbilSecondAccept:
+                if (m_pManager != nullptr)
+                    m_pManager->PlayGuiSound(0);
+                OnAcceptButton();
+                break;
+            case CQVGuiControl::kEventBack:
+            case kAbilSecondBack:
+                if (m_pManager != nullptr)
+                    m_pManager->PlayGuiSound(0);
+                HandleCancelButton();
+                break;
+            case 42:
+                if (m_pManager != nullptr)
+                    m_pManager->PlayGuiSound(0);
+                if (m_nMode == kCreation || m_nPointsLeft > 0)
+                    OnRecommendButton();
+                break;
+            case 47:
+            case 63:
+                if (m_pManager != nullptr)
+                    m_pManager->PlayGuiSound(1);
+                OnMinusButton();
+                break;
+            case 48:
+            case 64:
+                if (m_pManager != nullptr)
+                    m_pManager->PlayGuiSound(1);
+                OnPlusButton();
+                break;
+            case 57:
+                m_cDescList.HandleInputEvent(49, 1);
+                break;
+            case 58:
+                m_cDescList.HandleInputEvent(50, 1);
+                break;
+            default:
+                break;
+        }
+    }
+    return CQVGuiPanel::HandleInputEvent(event, value);
+}
+
+void CQVGuiAbilitiesCharGen::ShowRow(int row) {
+    m_aPoints[row].SetText(AbilNumber(m_aScores[row]));
+    m_aModifier[row].SetText(AbilModifierText(m_aScores[row]));
+}
+
+void CQVGuiAbilitiesCharGen::ShowRemaining() {
+    m_cRemaining.SetText(AbilNumber(m_nPointsLeft));
+}
+
+void CQVGuiAbilitiesCharGen::Notice(uint32_t strRef) {
+    CGuiInGame* gui = QVScreenInGameGui();
+    CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
+    if (box == nullptr || m_pManager == nullptr)
+        return;
+    box->SetAllowCancel(0);
+    box->SetMessage(strRef);
+    box->SetCallback(nullptr, nullptr);
+    m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
+}
+
+void CQVGuiAbilitiesCharGen::OnPlusButton() {
+    const int r = m_nSelected;
+    if (m_nPointsLeft <= 0)
+        return;
+    const int s = m_aScores[r];
+    if (m_nMode == kCreation && s >= kHighest) {
+        Notice(kAbilAtHighest);
+        return;
+    }
+    const int price = m_nMode == kCreation ? RaisePrice(s) : 1;
+    if (m_nPointsLeft >= price) {
+        m_nPointsLeft -= price;
+        m_aScores[r] = s + 1;
+    }
+    ShowRow(r);
+    ShowRemaining();
+    OnEnterPointsButton(&m_aPoints[r]);
+    if (m_nMode == kCreation && m_aScores[r] >= kHighest) {
+        m_aPlus[r].SetVisible(0);
+        m_aPlus[r].SetActive(0);
+    }
+    m_aMinus[r].SetVisible(1);
+}
+
+void CQVGuiAbilitiesCharGen::OnMinusButton() {
+    const int r = m_nSelected;
+    const int s = m_aScores[r];
+    if (m_nMode == kLevelUp && s <= m_aFloor[r])
+        return;
+    if (m_nMode == kCreation && s <= kLowest) {
+        Notice(kAbilAtLowest);
+        return;
+    }
+    if (s >= 9) {
+        m_nPointsLeft += m_nMode == kCreation ? LowerRefund(s) : 1;
+        m_aScores[r] = s - 1;
+    }
+    ShowRow(r);
+    ShowRemaining();
+    OnEnterPointsButton(&m_aPoints[r]);
+    if (m_aScores[r] <= Floor(r)) {
+        m_aMinus[r].SetVisible(0);
+        m_aMinus[r].SetActive(0);
+    }
+    m_aPlus[r].SetVisible(1);
+}
+
+void CQVGuiAbilitiesCharGen::OnEnterPointsButton(CQVGuiControl* button) {
+    if (button == nullptr)
+        return;
+    const int row = static_cast<int>(button->GetUserValue());
+    if (row < 0 || row >= kRows)
+        return;
+    m_nSelected = row;
+    for (int r = 0; r < kRows; ++r) {
+        const Vector& colour = r == row ? CGuiInGame::COLOR_NEW_HIGHLIGHT : m_vNormal;
+        m_aPoints[r].m_cText.m_cParams.SetColor(colour);
+        m_aName[r].m_cText.m_cParams.SetColor(colour);
+    }
+    const int s = m_aScores[row];
+    m_cCost.SetText(AbilNumber(m_nMode == kLevelUp ? 1 : s > 15 ? 3 : s >= 14 ? 2 : 1));
+    SetDescription(kAbilRows[row].description);
+    AbilPulse(m_aName[row].m_cText.m_cParams, 1);
+    AbilPulse(m_aPoints[row].m_cText.m_cParams, 1);
+}
+
+void CQVGuiAbilitiesCharGen::OnExitPointsButton(CQVGuiControl* button) {
+    const int row = button != nullptr ? static_cast<int>(button->GetUserValue()) : -1;
+    if (row < 0 || row >= kRows)
+        return;
+    AbilPulse(m_aName[row].m_cText.m_cParams, 0);
+    AbilPulse(m_aPoints[row].m_cText.m_cParams, 0);
+}
+
+void CQVGuiAbilitiesCharGen::SetDescription(uint32_t strRef) {
+    const CQelString text = GuiTalkText(strRef);
+    m_cDescription.SetText(text);
+    m_cDescList.ClearItems();
+    CQVGuiExtent e = m_cDescription.GetExtent();
+    e.m_nHeight = text.CStr()[0] != '\0' ? m_cDescription.m_cText.GetIdealHeight()
+                                         : m_cDescription.m_cText.GetFontHeight();
+    m_cDescription.SetExtent(e);
+    CQVGuiControl* item = &m_cDescription;
+    m_cDescList.AddControls(&item, 1, 0, 0, 0);
+    m_cDescList.SetSelectedControl(0, 0);
+}
+
+void CQVGuiAbilitiesCharGen::OnRecommendButton() {
+    const CQVCLevelUpStats* stats = Stats();
+    if (stats == nullptr || stats->m_nNumClasses == 0 || g_pRules == nullptr ||
+        g_pRules->m_lstClasses == nullptr)
+        return;
+    const uint8_t c = stats->GetClass(static_cast<uint8_t>(stats->m_nNumClasses - 1));
+    if (c >= g_pRules->m_nNumClasses)
+        return;
+    const CQVClass& cls = g_pRules->m_lstClasses[c];
+    if (m_nMode == kCreation) {
+        const int scores[kRows] = {cls.m_nRecommendedSTR, cls.m_nRecommendedDEX, cls.m_nRecommendedCON,
+                                   cls.m_nRecommendedWIS, cls.m_nRecommendedINT, cls.m_nRecommendedCHA};
+        for (int r = 0; r < kRows; ++r)
+            m_aScores[r] = scores[r];
+    } else {
+        for (int r = 0; r < kRows; ++r) {
+            if (kAbilRows[r].stat == cls.m_nPrimaryAbility)
+                ++m_aScores[r];
+        }
+    }
+    m_nPointsLeft = 0;
+    for (int r = 0; r < kRows; ++r) {
+        ShowRow(r);
+        m_aMinus[r].SetVisible(m_nMode == kCreation ? m_aScores[r] != kLowest : m_aScores[r] != m_aFloor[r]);
+        if (m_nMode == kCreation)
+            m_aPlus[r].SetVisible(m_aScores[r] != kHighest);
+    }
+    ShowRemaining();
+    OnEnterPointsButton(&m_aPoints[m_nSelected]);
+}
+
+void CQVGuiAbilitiesCharGen::OnAcceptButton() {
+    if (m_nPointsLeft > 0) {
+        Notice(kAbilPointsLeft);
+        return;
+    }
+    CompletePanel();
+}
+
+void CQVGuiAbilitiesCharGen::Close() {
+    if (m_pManager != nullptr)
+        m_pManager->PopModalPanel();
+    if (m_pParent != nullptr && m_pParent->GetStepPanel() != nullptr)
+        m_pParent->GetStepPanel()->SetVisible(1);
+    MarkForDeletion(0);
+}
+
+void CQVGuiAbilitiesCharGen::CompletePanel() {
+    // Statistics order: Strength, Dexterity, Constitution, Intelligence,
+    // Wisdom, Charisma; the screen swaps rows 3 and 4.
+    const int str = m_aScores[0], dex = m_aScores[1], con = m_aScores[2];
+    const int wis = m_aScores[3], intl = m_aScores[4], cha = m_aScores[5];
+    if (m_nMode == kCreation) {
+        if (CQVCLevelUpStats* stats = Stats()) {
+            stats->SetSTRBase(static_cast<uint8_t>(str));
+            stats->SetCHABase(static_cast<uint8_t>(cha));
+            stats->SetINTBase(static_cast<uint8_t>(intl));
+            stats->SetWISBase(static_cast<uint8_t>(wis));
+            stats->SetCONBase(static_cast<uint8_t>(con));
+            stats->SetDEXBase(static_cast<uint8_t>(dex), 1);
+            stats->m_nAbilityPointsLeft = 0;
+        }
+    } else if (m_pParent != nullptr) {
+        m_pParent->NewAbilityScores(str, cha, intl, wis, con, dex, m_nPointsLeft);
+    }
+    CQVGuiStepParent* parent = m_pParent;
+    Close();
+    if (parent == nullptr)
+        return;
+    if (m_nMode == kLevelUp)
+        parent->AbilitySelectionCompleted();
+    else
+        parent->AbilityCreationCompleted();
+}
+
+void CQVGuiAbilitiesCharGen::HandleCancelButton() {
+    if (m_pParent == nullptr)
+        return;
+    // The working scores are dropped; the statistics and their pool stay
+    // as the screen found them.
+    CQVGuiStepParent* parent = m_pParent;
+    Close();
+    parent->CancelledByChild();
+}
