@@ -20,6 +20,7 @@
 #include "LipLytWriter.h"
 #include "ModelWriter.h"
 #include "Mp3Tone.h"
+#include "Quaternion.h"
 #include "StoryCatalogue.h"
 #include "TwoDAWriter.h"
 #include "WaveWriter.h"
@@ -506,9 +507,26 @@ void AddAreaProperties(CResGFF& gff, CResStruct& top) {
     gff.WriteFieldINT(&properties, 60, "AmbientSndNitVol");
 }
 
+// The area's one placeable camera (id 1), in the first room's corner
+// looking towards the gate, which the guard's conversation films from.
+void AddPlaceableCamera(CResGFF& gff, CResStruct& top) {
+    CResList cameras;
+    gff.AddList(&cameras, &top, "CameraList");
+    CResStruct camera;
+    gff.AddListElement(&camera, &cameras, 14);
+    gff.WriteFieldINT(&camera, 1, "CameraID");
+    gff.WriteFieldVector(&camera, Vector(3.0f, 9.0f, 0.0f), "Position");
+    gff.WriteFieldQuaternion(&camera, Quaternion(0.7071068f, 0.7071068f, 0.0f, 0.0f), "Orientation");
+    gff.WriteFieldFLOAT(&camera, -10.0f, "Pitch");
+    gff.WriteFieldFLOAT(&camera, 1.7f, "Height");
+    gff.WriteFieldFLOAT(&camera, 50.0f, "FieldOfView");
+    gff.WriteFieldFLOAT(&camera, 4.0f, "MicRange");
+}
+
 std::string ObjectList() {
     return Gff("GIT ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         AddAreaProperties(gff, top);
+        AddPlaceableCamera(gff, top);
         CResList list;
         gff.AddList(&list, &top, "Creature List");
         AddCreature(gff, list);
@@ -980,7 +998,8 @@ void AddSunModel(std::vector<CapsuleEntry>& entries) {
 
 // The guard's conversation: a branch of two openings, the first behind a
 // condition script that notes it was asked; its first reply runs an action
-// script that opens the gate in the game state.
+// script that opens the gate in the game state and is filmed by the area's
+// placeable camera; the guard's line is a shot of guard and player.
 std::string GuardConversation() {
     qeltest::DlgFile file;
     qeltest::DlgLink halt;
@@ -1002,6 +1021,9 @@ std::string GuardConversation() {
     qeltest::DlgNode openIt;
     openIt.text = "Open it, please.";
     openIt.script = "demo_guard_a";
+    // The player's answer is filmed by the area's placeable camera.
+    openIt.cameraAngle = 6;
+    openIt.cameraId = 1;
     qeltest::DlgNode goodbye;
     goodbye.text = "Goodbye.";
     file.replies = {openIt, goodbye};
