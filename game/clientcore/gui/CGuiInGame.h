@@ -895,6 +895,11 @@ public:
     void LoadCameraModelForDialog(const CResRef& model);
     void LoadAmbientTrackForDialog(const CResRef& track);
     void ClearComputerShot();
+    // The facing of a participant whose head may follow: when the other
+    // lies more than the head arc (degrees) off the facing, the facing
+    // turns about the vertical towards it by the angle less arc + 1; the
+    // head turns the rest. Both vectors normalised.
+    static Vector DialogHeadTurnFacing(const Vector& facing, const Vector& toOther, float headArc);
     // The area's placeable-camera calls and the creatures' shot query.
     static void InstallCameraServices();
     int32_t m_bComputerShotActive = 0;

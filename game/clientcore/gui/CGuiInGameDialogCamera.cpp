@@ -192,6 +192,23 @@ int CGuiInGame::SetAnimatedCamera(uint16_t animation, float fieldOfView) {
     return 1;
 }
 
+Vector CGuiInGame::DialogHeadTurnFacing(const Vector& facing, const Vector& toOther, float headArc) {
+    float cosine = ShotDot(toOther, facing);
+    cosine = cosine < -1.0f ? -1.0f : cosine > 1.0f ? 1.0f : cosine;
+    float angle = std::acos(cosine) * kShotDegrees;
+    if (!std::isfinite(angle))
+        angle = 0.0f;
+    if (angle <= headArc)
+        return facing;
+    float turn = angle - (headArc + 1.0f);
+    if (ShotDot(toOther, Vector(facing.y, -facing.x, 0.0f)) > 0.0f)
+        turn = -turn;
+    const Quaternion q(Vector(0.0f, 0.0f, 1.0f), turn / kShotDegrees);
+    if (quaternionidentityoptimization && (q.w == 1.0f || q.w == -1.0f))
+        return facing;
+    return q * facing;
+}
+
 namespace {
 
 // Turns one participant towards the other (the listener towards the
@@ -210,20 +227,7 @@ void TurnDialogParticipant(CGuiInGame* gui, uint64_t turnerId, CGameObject* turn
         const Vector t = ShotNormalised(Vector(other->m_vPosition.x - self->m_vPosition.x,
                                                other->m_vPosition.y - self->m_vPosition.y,
                                                other->m_vPosition.z - self->m_vPosition.z));
-        float cosine = ShotDot(t, facing);
-        cosine = cosine < -1.0f ? -1.0f : cosine > 1.0f ? 1.0f : cosine;
-        float angle = std::acos(cosine) * kShotDegrees;
-        if (!std::isfinite(angle))
-            angle = 0.0f;
-        const float arc = creature->GetHeadTurnHorizontal();
-        if (angle > arc) {
-            float turn = angle - (arc + 1.0f);
-            if (ShotDot(t, Vector(facing.y, -facing.x, 0.0f)) > 0.0f)
-                turn = -turn;
-            const Quaternion q(Vector(0.0f, 0.0f, 1.0f), turn / kShotDegrees);
-            if (!(quaternionidentityoptimization && (q.w == 1.0f || q.w == -1.0f)))
-                facing = q * facing;
-        }
+        facing = CGuiInGame::DialogHeadTurnFacing(facing, t, creature->GetHeadTurnHorizontal());
     }
     CQVSObject* server = creature->GetServerObject();
     creature->SetLockOrientationToObject(kShotNone, 0);
