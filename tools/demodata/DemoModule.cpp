@@ -235,6 +235,24 @@ void AddLocker(CResGFF& gff, CResList& list) {
     gff.WriteFieldDWORD(&item, 10, "AddCost");
 }
 
+// A computer terminal (the chest's model) whose conversation shows in the
+// computer panel; using it starts the conversation with the user.
+void AddTerminal(CResGFF& gff, CResList& list) {
+    CResStruct placeable;
+    gff.AddListElement(&placeable, &list, 9);
+    gff.WriteFieldCQelString(&placeable, CQelString("demo_terminal"), "Tag");
+    Name(gff, placeable, "LocName", "Terminal");
+    gff.WriteFieldDWORD(&placeable, 0, "Appearance");
+    gff.WriteFieldSHORT(&placeable, 5, "HP");
+    gff.WriteFieldSHORT(&placeable, 5, "CurrentHP");
+    gff.WriteFieldBYTE(&placeable, 0, "Static");
+    gff.WriteFieldBYTE(&placeable, 1, "Useable");
+    gff.WriteFieldCResRef(&placeable, CResRef("demo_terminal"), "Conversation");
+    gff.WriteFieldCResRef(&placeable, CResRef("demo_term_u"), "OnUsed");
+    gff.WriteFieldFLOAT(&placeable, 0.0f, "Bearing");
+    Position(gff, placeable, "X", "Y", "Z", 1.5f, 5.0f);
+}
+
 // A torch (placeables row 1, its model an emitter) in the second room's far
 // corner.
 void AddTorch(CResGFF& gff, CResList& list) {
@@ -538,6 +556,7 @@ std::string ObjectList() {
         AddPlaceable(gff, list);
         AddLocker(gff, list);
         AddTorch(gff, list);
+        AddTerminal(gff, list);
         gff.AddList(&list, &top, "TriggerList");
         AddTrigger(gff, list);
         gff.AddList(&list, &top, "Encounter List");
@@ -1030,6 +1049,40 @@ std::string GuardConversation() {
     return qeltest::WriteDlgBytes(file);
 }
 
+// The terminal's conversation, in the computer panel: a greeting with two
+// answers; the first shows the gate through the area's placeable camera.
+std::string TerminalConversation() {
+    qeltest::DlgFile file;
+    file.conversationType = 1;
+    qeltest::DlgLink greet;
+    greet.index = 0;
+    file.start = {greet};
+    qeltest::DlgNode online;
+    online.text = "Terminal online.";
+    qeltest::DlgLink showGate;
+    showGate.index = 0;
+    qeltest::DlgLink logOff;
+    logOff.index = 1;
+    online.links = {showGate, logOff};
+    qeltest::DlgNode gate;
+    gate.text = "Gate camera.";
+    gate.cameraAngle = 6;
+    gate.cameraId = 1;
+    qeltest::DlgLink done;
+    done.index = 1;
+    gate.links = {done};
+    file.entries = {online, gate};
+    qeltest::DlgNode show;
+    show.text = "Show the gate camera.";
+    qeltest::DlgLink toGate;
+    toGate.index = 1;
+    show.links = {toGate};
+    qeltest::DlgNode off;
+    off.text = "Log off.";
+    file.replies = {show, off};
+    return qeltest::WriteDlgBytes(file);
+}
+
 std::vector<CapsuleEntry> ModuleResources() {
     qeltest::LytLayout layout;
     layout.rooms = {{"demoroom0", 0, 0, 0}, {"demoroom1", 10, 0, 0}};
@@ -1057,6 +1110,9 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_store_o", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Shop\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
         {"demo_guard", kTypeDlg, GuardConversation()},
+        {"demo_terminal", kTypeDlg, TerminalConversation()},
+        {"demo_term_u", kTypeJcs,
+         jcsasm::AssembleOrEmpty("ACTION GetLastUsedBy 0\nCONST.S \"\"\nACTION BeginConversation 2\nMOVSP -4\nRETN\n")},
         {"demo_guard_d", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION BeginConversation 0\nMOVSP -4\nRETN\n")},
         {"demo_guard_c", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Asked\"\nACTION SetGlobalNumber 2\nCONST.I 1\nRETN\n")},

@@ -138,9 +138,10 @@ void CQVGuiDialogComputer::UpdateSkills() {
         const CQVSItem* item = carried->ItemListGetItem(i);
         if (item == nullptr)
             continue;
-        if (item->m_sTag.CompareNoCase(CQelString("k_computer_spike")) == 0)
+        // CompareNoCase is 1 for equal texts.
+        if (item->m_sTag.CompareNoCase("k_computer_spike"))
             spikes += static_cast<int>(item->m_nStackSize);
-        else if (item->m_sTag.CompareNoCase(CQelString("k_repair_part")) == 0)
+        else if (item->m_sTag.CompareNoCase("k_repair_part"))
             parts += static_cast<int>(item->m_nStackSize);
     }
     m_cSpikesCount.SetText(ComputerNumber(spikes));

@@ -3,12 +3,15 @@
 // conversation camera on the module camera, the guard's line is a shot of
 // guard and player, the player's first answer is filmed by the placeable
 // camera, and closing the conversation gives the player back the follow
-// camera.
+// camera. The terminal's conversation shows in the computer panel with the
+// leader's spikes and repair parts, and its camera line shows the area's
+// camera view in the panel's place.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include "CGuiInGame.h"
+#include "CItemRepository.h"
 #include "COzmObject.h"
 #include "CQVBehaviorCamera.h"
 #include "CQVBehaviorCameraDialog.h"
@@ -16,10 +19,14 @@
 #include "CQVCCreatureServices.h"
 #include "CQVCModule.h"
 #include "CQVGuiDialogCinematic.h"
+#include "CQVGuiDialogComputer.h"
+#include "CQVGuiDialogComputerCamera.h"
 #include "CQVGuiManager.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSDialog.h"
+#include "CQVSItem.h"
+#include "CQVSPlaceable.h"
 #include "NewGameFixture.h"
 
 namespace {
@@ -98,6 +105,67 @@ TEST_F(ConversationCameraInPlay, TheGuardsConversationIsFilmedByShotAndPlaceable
     EXPECT_EQ(g_cQVCCreatureServices.IsShotCameraActive(), 0);
     EXPECT_EQ(gui->m_bComputerShotActive, 0);
     EXPECT_EQ(gui->m_nPlaceableCameraCount, 1) << "the area keeps its cameras";
+}
+
+TEST_F(ConversationCameraInPlay, TheTerminalTalksInTheComputerPanelAndShowsTheCameraView) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CGuiInGame* gui = m_client->GetInGameGui();
+    CQVGuiManager* manager = m_client->m_pcInternal->m_pGuiManager;
+    ASSERT_TRUE(gui != nullptr && manager != nullptr);
+    CGameObject* found = ServerObject("demo_terminal");
+    CQVSObject* terminal = found != nullptr ? found->AsQVSObject() : nullptr;
+    ASSERT_NE(terminal, nullptr);
+    CQVSCreature* player = Server()->GetCreatureByGameObjectID(Server()->GetPlayerCreatureId());
+    ASSERT_NE(player, nullptr);
+    // Two stacks of spikes (3 and 4), a repair part and something else.
+    const struct {
+        const char* tag;
+        uint32_t size;
+    } carried[] = {{"k_computer_spike", 3}, {"k_computer_spike", 4}, {"k_repair_part", 2}, {"k_other", 5}};
+    for (const auto& c : carried) {
+        CQVSItem* item = new CQVSItem();
+        item->m_sTag = CQelString(c.tag);
+        item->m_nStackSize = c.size;
+        ASSERT_TRUE(player->GetItemRepository(1)->AddItem(&item, 0, 0, 0));
+    }
+
+    ASSERT_EQ(terminal->StartDialog(player->m_idSelf, CQelString(), 0), 1);
+    CQVGuiDialogComputer* panel = nullptr;
+    ASSERT_TRUE(FramesUntil(800, [&] {
+        panel = gui->m_pDialogComputer;
+        return panel != nullptr && panel->m_cReplyList.GetNumControls() == 2;
+    })) << "the terminal's answers are listed";
+    EXPECT_EQ(gui->m_pCurrentDialogPanel, panel);
+    EXPECT_TRUE(manager->PanelExists(panel));
+    EXPECT_FALSE(manager->PanelExists(gui->m_pDialogCinematic));
+    EXPECT_STREQ(panel->m_cSpikesCount.GetText().CStr(), "7");
+    EXPECT_STREQ(panel->m_cRepairPartsCount.GetText().CStr(), "2");
+    EXPECT_STREQ(panel->m_cMessageLabel.GetText().CStr(), "Terminal online.") << "the line stays above the answers";
+
+    // The first answer: the camera line replaces the panel by the camera's
+    // view until its answers come.
+    CQVGuiDialogComputerCamera* view = gui->m_pDialogComputerCamera;
+    CQVSItem* more = new CQVSItem();
+    more->m_sTag = CQelString("K_Computer_Spike");
+    ASSERT_TRUE(player->GetItemRepository(1)->AddItem(&more, 0, 0, 0));
+    EXPECT_EQ(manager->HandleInputEvent(254, 1), 1);
+    bool viewShown = false;
+    ASSERT_TRUE(FramesUntil(800, [&] {
+        viewShown = viewShown || manager->PanelExists(view);
+        return panel->m_cReplyList.GetNumControls() == 1;
+    })) << "the camera line's answer is listed";
+    EXPECT_TRUE(viewShown) << "the camera's view was shown";
+    EXPECT_STREQ(panel->m_cSpikesCount.GetText().CStr(), "8") << "the counts are refreshed with each line";
+    EXPECT_TRUE(manager->PanelExists(panel));
+    EXPECT_FALSE(manager->PanelExists(view));
+
+    EXPECT_EQ(manager->HandleInputEvent(254, 1), 1);
+    ASSERT_TRUE(FramesUntil(200, [&] { return terminal->m_pDialog == nullptr && gui->GetGlobalDialogState() == 0; }));
+    Frame();
+    EXPECT_EQ(gui->m_pDialogComputer, nullptr) << "the panel served one conversation";
+    EXPECT_FALSE(manager->PanelExists(view));
 }
 
 }  // namespace
