@@ -640,7 +640,7 @@ public:
     // The tutorial box's answer; 0 without it.
     int SetTutorialReason(uint8_t row);
     // The conversation's ambient track; the empty name stops it.
-    void LoadDialogAmbientTrack(const CQelString& name) { m_sDialogAmbientTrack = name; }
+    void LoadDialogAmbientTrack(const CQelString& name) { LoadAmbientTrackForDialog(CResRef(name.CStr())); }
     int m_nDeathMessagesShown = 0;
     uint64_t m_oidLastFloaty = 0x7F000000;
     CQelString m_sLastFloaty;
