@@ -311,6 +311,31 @@ TEST_F(InGameGuiDialogCamera, ShotKindsSetTheConversationCamera) {
     EXPECT_EQ(App()->m_nVideoEffect, -2);
 }
 
+// The frame centres the scene and picks the room from the player's
+// creature, or during a shot from the camera (ahead: 5 units along its
+// view).
+TEST_F(InGameGuiDialogCamera, TheDialogCameraPositionFollowsTheShot) {
+    CQVCCreature* player = nullptr;
+    App()->m_oidPlayerCreature = Twin(&player);
+    player->m_vPosition = Vector(7, 8, 0);
+    camera->SetPosition(Vector(1, 2, 3));
+    camera->SetOrientation(YawPitchRoll(0.0f, 90.0f, 0.0f));
+    EXPECT_EQ(Gui()->GetDialogCameraPosition(1), Vector(7, 8, 0));
+    Gui()->InitializeShotCamera();
+    const Vector at = Gui()->GetDialogCameraPosition(0);
+    EXPECT_EQ(at, camera->GetPosition());
+    const Quaternion q = camera->GetOrientation();
+    const Vector view(-2.0f * (q.w * q.y + q.x * q.z), -2.0f * (q.y * q.z - q.w * q.x),
+                      -(1.0f - 2.0f * (q.x * q.x + q.y * q.y)));
+    const Vector ahead = Gui()->GetDialogCameraPosition(1);
+    EXPECT_NEAR(ahead.x, at.x + 5.0f * view.x, 1e-4f);
+    EXPECT_NEAR(ahead.y, at.y + 5.0f * view.y, 1e-4f);
+    EXPECT_NEAR(ahead.z, at.z + 5.0f * view.z, 1e-4f);
+    EXPECT_NEAR(std::sqrt((ahead.x - at.x) * (ahead.x - at.x) + (ahead.y - at.y) * (ahead.y - at.y) +
+                          (ahead.z - at.z) * (ahead.z - at.z)),
+                5.0f, 1e-4f);
+}
+
 // Close-ups keep their range from one to the next unless the speaker's
 // animation gives a range of 0; appearance 565 adds a quarter.
 TEST_F(InGameGuiDialogCamera, CloseUpRangesComeFromTheSpeakersAnimation) {
