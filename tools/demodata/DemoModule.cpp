@@ -1361,6 +1361,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"streamsounds/demo_hum.wav", qeltest::WritePcmWave(22050, 1, 16, 2000)});
     files.push_back({"override/demo_drip1.wav", qeltest::WritePcmWave(22050, 1, 16, 120)});
     files.push_back({"override/demo_drip2.wav", qeltest::WritePcmWave(22050, 1, 16, 200)});
+    // The computer panel's terminal hum, looped while the panel shows.
+    files.push_back({"override/computer_lp_04.wav", qeltest::WritePcmWave(22050, 1, 16, 500)});
     // The GUI's sounds, rows 0 to 18 (0 the button click, 1 the highlight,
     // 3 the toggle click): a short tone each, of its own length.
     std::vector<std::vector<std::string>> guiSounds;

@@ -27,6 +27,7 @@
 #include "CQVSDialog.h"
 #include "CQVSItem.h"
 #include "CQVSPlaceable.h"
+#include "CQelSoundSource.h"
 #include "NewGameFixture.h"
 
 namespace {
@@ -143,6 +144,8 @@ TEST_F(ConversationCameraInPlay, TheTerminalTalksInTheComputerPanelAndShowsTheCa
     EXPECT_STREQ(panel->m_cSpikesCount.GetText().CStr(), "7");
     EXPECT_STREQ(panel->m_cRepairPartsCount.GetText().CStr(), "2");
     EXPECT_STREQ(panel->m_cMessageLabel.GetText().CStr(), "Terminal online.") << "the line stays above the answers";
+    ASSERT_NE(panel->m_pHum, nullptr);
+    EXPECT_EQ(panel->m_pHum->IsHardwarePlayingSoundPleaseDontUseThis(), 1) << "the terminal hums while shown";
 
     // The first answer: the camera line replaces the panel by the camera's
     // view until its answers come.
@@ -152,11 +155,17 @@ TEST_F(ConversationCameraInPlay, TheTerminalTalksInTheComputerPanelAndShowsTheCa
     ASSERT_TRUE(player->GetItemRepository(1)->AddItem(&more, 0, 0, 0));
     EXPECT_EQ(manager->HandleInputEvent(254, 1), 1);
     bool viewShown = false;
+    int humDuringView = -1;
     ASSERT_TRUE(FramesUntil(800, [&] {
-        viewShown = viewShown || manager->PanelExists(view);
+        if (manager->PanelExists(view)) {
+            viewShown = true;
+            humDuringView = panel->m_pHum->IsHardwarePlayingSoundPleaseDontUseThis();
+        }
         return panel->m_cReplyList.GetNumControls() == 1;
     })) << "the camera line's answer is listed";
     EXPECT_TRUE(viewShown) << "the camera's view was shown";
+    EXPECT_EQ(humDuringView, 0) << "the hum stops while the panel is not listed";
+    EXPECT_EQ(panel->m_pHum->IsHardwarePlayingSoundPleaseDontUseThis(), 1) << "and plays again with the panel";
     EXPECT_STREQ(panel->m_cSpikesCount.GetText().CStr(), "8") << "the counts are refreshed with each line";
     EXPECT_TRUE(manager->PanelExists(panel));
     EXPECT_FALSE(manager->PanelExists(view));
