@@ -17,6 +17,7 @@
 #include "CQVBehaviorCameraDialog.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureServices.h"
+#include "CQVCMessage.h"
 #include "CQVCModule.h"
 #include "CQVGuiDialogCinematic.h"
 #include "CQVGuiDialogComputer.h"
@@ -132,7 +133,9 @@ TEST_F(ConversationCameraInPlay, TheTerminalTalksInTheComputerPanelAndShowsTheCa
         ASSERT_TRUE(player->GetItemRepository(1)->AddItem(&item, 0, 0, 0));
     }
 
-    ASSERT_EQ(terminal->StartDialog(player->m_idSelf, CQelString(), 0), 1);
+    // The player uses the terminal, whose use script begins its conversation.
+    ASSERT_EQ(m_client->m_pcInternal->m_pQVCMessage->SendPlayerToServerInput_UseObject(terminal->m_idSelf | 0x80000000u),
+              1);
     CQVGuiDialogComputer* panel = nullptr;
     ASSERT_TRUE(FramesUntil(800, [&] {
         panel = gui->m_pDialogComputer;
