@@ -1112,7 +1112,8 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_guard", kTypeDlg, GuardConversation()},
         {"demo_terminal", kTypeDlg, TerminalConversation()},
         {"demo_term_u", kTypeJcs,
-         jcsasm::AssembleOrEmpty("ACTION GetLastUsedBy 0\nCONST.S \"\"\nACTION BeginConversation 2\nMOVSP -4\nRETN\n")},
+         jcsasm::AssembleOrEmpty("ACTION GetLastUsedBy 0\nCONST.S \"\"\nACTION BeginConversation 2\n"
+                                 "MOVSP -4\nRETN\n")},
         {"demo_guard_d", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION BeginConversation 0\nMOVSP -4\nRETN\n")},
         {"demo_guard_c", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Asked\"\nACTION SetGlobalNumber 2\nCONST.I 1\nRETN\n")},

@@ -331,7 +331,8 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         if (m_cOptions.m_nCameraMode == QV_CAMERA_MODE_NAVIGATE && camera != nullptr)
             UpdateRoom(camera->GetPosition());
         else if (leader != nullptr)
-            UpdateRoom(dialog != 0 ? m_pInGameGui->GetDialogCameraPosition(0) : leader->AsQVCObject()->m_vPosition);
+            UpdateRoom(dialog != 0 ? m_pInGameGui->GetDialogCameraPosition(0)
+                                   : leader->AsQVCObject()->m_vPosition);
     }
 
     // The passive target and the party's combat mode while the player

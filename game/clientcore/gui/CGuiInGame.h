@@ -875,7 +875,8 @@ public:
     // (cinematic panel); a placeable shot in the computer-camera panel for
     // kind 6 with another panel.
     void ApplyDialogCamera(uint32_t shot, int32_t cameraId, float cameraHeight, float targetHeight,
-                           uint32_t waitFlags, uint16_t cameraAnimation, float fieldOfView, int32_t videoEffect);
+                           uint32_t waitFlags, uint16_t cameraAnimation, float fieldOfView,
+                           int32_t videoEffect);
     void SetComputerCameraShot(int32_t cameraId, uint32_t waitFlags, int32_t videoEffect);
     void ResetComputerCameraShot();
     // The area's cameras: a count outside 0..70 is refused (0, nothing

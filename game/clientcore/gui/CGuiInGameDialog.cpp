@@ -353,8 +353,8 @@ void CGuiInGame::ShowDialogReplies(uint32_t countB, uint32_t tag) {
     if (panel == m_pDialogCinematic && n > 0) {
         const DialogReplyRow& first = m_lReplyRows[0];
         InitializeShotCamera();
-        UpdateShotCamera(first.m_nCameraAngle, first.m_nCameraId, first.m_fCameraHeight, first.m_fTargetHeight,
-                         first.m_nWaitFlags, first.m_nVideoEffect);
+        UpdateShotCamera(first.m_nCameraAngle, first.m_nCameraId, first.m_fCameraHeight,
+                         first.m_fTargetHeight, first.m_nWaitFlags, first.m_nVideoEffect);
     }
 }
 
@@ -366,7 +366,8 @@ void CGuiInGame::SetDialogSelection(int row, int argument, int fromPanel) {
 }
 
 void CGuiInGame::UpdateDialog() {
-    if (m_nGlobalDialogState != 0 && m_bDeferredFOVPending && m_pApp != nullptr && m_pApp->m_pModule != nullptr) {
+    if (m_nGlobalDialogState != 0 && m_bDeferredFOVPending && m_pApp != nullptr &&
+        m_pApp->m_pModule != nullptr) {
         if (COzmCamera* camera = m_pApp->m_pModule->Camera()) {
             camera->SetViewAngle(m_fDeferredFieldOfView);
             m_bDeferredFOVPending = 0;
@@ -402,8 +403,9 @@ void CGuiInGame::UpdateDialog() {
     const uint32_t tag = panel != nullptr ? panel->m_nReplyTag : 0;
     if (!m_bAnimatedCutscene && data != nullptr) {
         SetDialogAnimationData(static_cast<int>(data->m_lParticipants.size()), data->m_lParticipants.data(),
-                               data->m_lAnimations.size() == data->m_lParticipants.size() ? data->m_lAnimations.data()
-                                                                                          : nullptr);
+                               data->m_lAnimations.size() == data->m_lParticipants.size()
+                                   ? data->m_lAnimations.data()
+                                   : nullptr);
         SetDialogAnimations();
     }
     // Cleared before the server hears of it: the server may answer at once
@@ -425,9 +427,9 @@ void CGuiInGame::HandleDialogSelection(int row, int argument) {
     const DialogReplyRow& data = valid ? m_lReplyRows[static_cast<size_t>(row)] : empty;
     const int replyIndex = panel != nullptr ? panel->GetReplyIndex(row) : -1;
     if (argument != 0)
-        SetDialogAnimationData(static_cast<int>(data.m_lParticipants.size()), data.m_lParticipants.data(),
-                               data.m_lAnimations.size() == data.m_lParticipants.size() ? data.m_lAnimations.data()
-                                                                                        : nullptr);
+        SetDialogAnimationData(
+            static_cast<int>(data.m_lParticipants.size()), data.m_lParticipants.data(),
+            data.m_lAnimations.size() == data.m_lParticipants.size() ? data.m_lAnimations.data() : nullptr);
     if (panel != nullptr)
         panel->SetDialogMessage(data.m_sText);
     CQVGuiDialogLetterbox* middle = m_apLetterboxes[kLetterboxMiddle];
@@ -442,7 +444,8 @@ void CGuiInGame::HandleDialogSelection(int row, int argument) {
         m_oidDialogSpeaker = m_oidConversationPlayer;
         SetDialogAnimations();
         ApplyDialogCamera(data.m_nCameraAngle, data.m_nCameraId, data.m_fCameraHeight, data.m_fTargetHeight,
-                          data.m_nWaitFlags, data.m_nCameraAnimation, data.m_fFieldOfView, data.m_nVideoEffect);
+                          data.m_nWaitFlags, data.m_nCameraAnimation, data.m_fFieldOfView,
+                          data.m_nVideoEffect);
     }
     const uint64_t ownerId = panel != nullptr ? panel->m_oidOwner : kDialogNone;
     const uint32_t tag = panel != nullptr ? panel->m_nReplyTag : 0;
@@ -749,8 +752,8 @@ void CGuiInGame::InstallDialogServices() {
     s.HandleDialogModels = [](uint32_t, int count, const uint64_t* ids, const CResRef* models,
                               const CResRef& cameraModel, const CResRef& ambientTrack) {
         CGuiInGame* gui = DialogServicesGui();
-        return gui != nullptr ? gui->HandleDialogModels(count > 0 ? static_cast<uint32_t>(count) : 0, ids, models,
-                                                        cameraModel, ambientTrack)
+        return gui != nullptr ? gui->HandleDialogModels(count > 0 ? static_cast<uint32_t>(count) : 0, ids,
+                                                        models, cameraModel, ambientTrack)
                               : 1;
     };
     s.IsAnimationPlayingInDialog = [] {

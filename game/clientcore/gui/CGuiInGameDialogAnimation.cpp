@@ -29,20 +29,22 @@ CQVCObject* AnimClientObject(uint64_t clientId) {
                                   ? g_cQVCObjectServices.GetGameObjectArray()
                                   : nullptr;
     CGameObject* object = nullptr;
-    if (table == nullptr || table->GetGameObject(clientId | 0x80000000u, object) != CGameObjectArray::SUCCESS ||
+    if (table == nullptr ||
+        table->GetGameObject(clientId | 0x80000000u, object) != CGameObjectArray::SUCCESS ||
         object == nullptr)
         return nullptr;
     return object->AsQVCObject();
 }
 
 C2DA* AnimDialogTable() {
-    return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pDialogAnimationsTable
-                                                                     : nullptr;
+    return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr
+               ? g_pRules->m_p2DArrays->m_pDialogAnimationsTable
+               : nullptr;
 }
 
 C2DA* AnimAnimationsTable() {
     return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pAnimationsTable
-                                                                     : nullptr;
+                                                                   : nullptr;
 }
 
 // 1 when both cells of the row are readable and nonzero.
@@ -152,8 +154,9 @@ int CGuiInGame::CanPlayDialogAnimations(uint64_t clientId) {
     if (clientId == kAnimNone)
         return 1;
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
-    CGameObject* object =
-        server != nullptr ? server->GetGameObject(CServerQelAppInternal::ClientToServerObjectId(clientId)) : nullptr;
+    CGameObject* object = server != nullptr
+                              ? server->GetGameObject(CServerQelAppInternal::ClientToServerObjectId(clientId))
+                              : nullptr;
     if (object == nullptr)
         return 0;
     CQVSCreature* creature = object->AsQVSCreature();
@@ -177,7 +180,8 @@ void AnimReleaseLeaver(CGuiInGame* gui, uint64_t id, CQVCObject* object) {
         if (object->GetCurrentAnimation() != kAnimNeutral)
             object->SetAnimation(kAnimNeutral, 0, 1);
         AnimSetInCutscene(object, 0);
-    } else if (object->m_nObjectType == CGameObject::OBJECT_TYPE_PLACEABLE && object->GetServerObject() != nullptr) {
+    } else if (object->m_nObjectType == CGameObject::OBJECT_TYPE_PLACEABLE &&
+               object->GetServerObject() != nullptr) {
         object->m_bOutOfPlacePlayed = 0;
         object->SetAnimation(AnimPlaceableState(object), 0, 0);
         AnimSetInCutscene(object, 0);

@@ -114,8 +114,8 @@ int CGuiInGame::InitializePlaceableCameras(int32_t count) {
 }
 
 void CGuiInGame::SetPlaceableCamera(int32_t index, int32_t id, const Vector& position,
-                                    const Quaternion& orientation, float pitch, float height, float fieldOfView,
-                                    float micRange) {
+                                    const Quaternion& orientation, float pitch, float height,
+                                    float fieldOfView, float micRange) {
     if (index < 0 || index >= m_nPlaceableCameraCount)
         return;
     PlaceableCamera& camera = m_aPlaceableCameras[index];
@@ -132,13 +132,14 @@ const CGuiInGame::PlaceableCamera* CGuiInGame::GetPlaceableCamera(int32_t index)
     return index >= 0 && index < m_nPlaceableCameraCount ? &m_aPlaceableCameras[index] : nullptr;
 }
 
-int CGuiInGame::GetPlaceableShot(int32_t cameraId, Vector& position, Quaternion& orientation, float& fieldOfView,
-                                 float& micRange) const {
+int CGuiInGame::GetPlaceableShot(int32_t cameraId, Vector& position, Quaternion& orientation,
+                                 float& fieldOfView, float& micRange) const {
     for (int i = 0; i < m_nPlaceableCameraCount; ++i) {
         const PlaceableCamera& camera = m_aPlaceableCameras[i];
         if (camera.m_nId != cameraId)
             continue;
-        position = Vector(camera.m_vPosition.x, camera.m_vPosition.y, camera.m_vPosition.z + camera.m_fHeight);
+        position =
+            Vector(camera.m_vPosition.x, camera.m_vPosition.y, camera.m_vPosition.z + camera.m_fHeight);
         const Quaternion& q = camera.m_qOrientation;
         orientation = YawPitchRoll(Yaw(q), Pitch(q) + camera.m_fPitch, Roll(q));
         fieldOfView = camera.m_fFieldOfView;
@@ -214,8 +215,8 @@ namespace {
 // Turns one participant towards the other (the listener towards the
 // speaker, or the speaker towards the listener). away: the facing it takes
 // without its head following, or when its head cannot look.
-void TurnDialogParticipant(CGuiInGame* gui, uint64_t turnerId, CGameObject* turnerObject, CGameObject* otherObject,
-                           uint64_t otherId, const Vector& away) {
+void TurnDialogParticipant(CGuiInGame* gui, uint64_t turnerId, CGameObject* turnerObject,
+                           CGameObject* otherObject, uint64_t otherId, const Vector& away) {
     CQVCCreature* creature = turnerObject->AsQVCCreature();
     if (!gui->GetCanOrientInDialog(turnerId) || creature == nullptr || creature->m_fWalkRate <= 0.0f)
         return;
@@ -453,9 +454,11 @@ Vector CGuiInGame::GetDialogCameraPosition(int32_t ahead) {
         position = camera->GetPosition();
         if (ahead) {
             const Quaternion q = camera->GetOrientation();
-            const Vector view = ShotNormalised(Vector(-2.0f * (q.w * q.y + q.x * q.z), -2.0f * (q.y * q.z - q.w * q.x),
-                                                      -(1.0f - 2.0f * (q.x * q.x + q.y * q.y))));
-            position = Vector(position.x + 5.0f * view.x, position.y + 5.0f * view.y, position.z + 5.0f * view.z);
+            const Vector view =
+                ShotNormalised(Vector(-2.0f * (q.w * q.y + q.x * q.z), -2.0f * (q.y * q.z - q.w * q.x),
+                                      -(1.0f - 2.0f * (q.x * q.x + q.y * q.y))));
+            position =
+                Vector(position.x + 5.0f * view.x, position.y + 5.0f * view.y, position.z + 5.0f * view.z);
         }
     }
     return position;

@@ -87,9 +87,9 @@ CQVGuiDialogComputer::~CQVGuiDialogComputer() {
     m_cMessageList.ClearItems();
     if (m_pManager != nullptr) {
         m_pManager->ForgetControl(&m_cMessageList);
-        for (CQVGuiLabel* label : {&m_cComputerSkillName, &m_cComputerSkillRank, &m_cRepairSkillName,
-                                   &m_cRepairSkillRank, &m_cSpikesCaption, &m_cSpikesCount, &m_cRepairPartsCaption,
-                                   &m_cRepairPartsCount})
+        for (CQVGuiLabel* label :
+             {&m_cComputerSkillName, &m_cComputerSkillRank, &m_cRepairSkillName, &m_cRepairSkillRank,
+              &m_cSpikesCaption, &m_cSpikesCount, &m_cRepairPartsCaption, &m_cRepairPartsCount})
             m_pManager->ForgetControl(label);
         for (CQVGuiLabel& bar : m_aBars)
             m_pManager->ForgetControl(&bar);

@@ -134,7 +134,8 @@ TEST_F(ConversationCameraInPlay, TheTerminalTalksInTheComputerPanelAndShowsTheCa
     }
 
     // The player uses the terminal, whose use script begins its conversation.
-    ASSERT_EQ(m_client->m_pcInternal->m_pQVCMessage->SendPlayerToServerInput_UseObject(terminal->m_idSelf | 0x80000000u),
+    ASSERT_EQ(m_client->m_pcInternal->m_pQVCMessage->SendPlayerToServerInput_UseObject(terminal->m_idSelf |
+                                                                                       0x80000000u),
               1);
     CQVGuiDialogComputer* panel = nullptr;
     ASSERT_TRUE(FramesUntil(800, [&] {
@@ -146,7 +147,8 @@ TEST_F(ConversationCameraInPlay, TheTerminalTalksInTheComputerPanelAndShowsTheCa
     EXPECT_FALSE(manager->PanelExists(gui->m_pDialogCinematic));
     EXPECT_STREQ(panel->m_cSpikesCount.GetText().CStr(), "7");
     EXPECT_STREQ(panel->m_cRepairPartsCount.GetText().CStr(), "2");
-    EXPECT_STREQ(panel->m_cMessageLabel.GetText().CStr(), "Terminal online.") << "the line stays above the answers";
+    EXPECT_STREQ(panel->m_cMessageLabel.GetText().CStr(), "Terminal online.")
+        << "the line stays above the answers";
     ASSERT_NE(panel->m_pHum, nullptr);
     EXPECT_EQ(panel->m_pHum->IsHardwarePlayingSoundPleaseDontUseThis(), 1) << "the terminal hums while shown";
 
@@ -168,13 +170,15 @@ TEST_F(ConversationCameraInPlay, TheTerminalTalksInTheComputerPanelAndShowsTheCa
     })) << "the camera line's answer is listed";
     EXPECT_TRUE(viewShown) << "the camera's view was shown";
     EXPECT_EQ(humDuringView, 0) << "the hum stops while the panel is not listed";
-    EXPECT_EQ(panel->m_pHum->IsHardwarePlayingSoundPleaseDontUseThis(), 1) << "and plays again with the panel";
+    EXPECT_EQ(panel->m_pHum->IsHardwarePlayingSoundPleaseDontUseThis(), 1)
+        << "and plays again with the panel";
     EXPECT_STREQ(panel->m_cSpikesCount.GetText().CStr(), "8") << "the counts are refreshed with each line";
     EXPECT_TRUE(manager->PanelExists(panel));
     EXPECT_FALSE(manager->PanelExists(view));
 
     EXPECT_EQ(manager->HandleInputEvent(254, 1), 1);
-    ASSERT_TRUE(FramesUntil(200, [&] { return terminal->m_pDialog == nullptr && gui->GetGlobalDialogState() == 0; }));
+    ASSERT_TRUE(
+        FramesUntil(200, [&] { return terminal->m_pDialog == nullptr && gui->GetGlobalDialogState() == 0; }));
     Frame();
     EXPECT_EQ(gui->m_pDialogComputer, nullptr) << "the panel served one conversation";
     EXPECT_FALSE(manager->PanelExists(view));

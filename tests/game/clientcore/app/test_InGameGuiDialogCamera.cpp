@@ -98,8 +98,9 @@ protected:
         module->m_pCamera = camera->AsCOzmObject();
         module->m_bOwnsCamera = 1;
         App()->m_pModule = module;
-        savedColumns = {CTwoDimArrays::COL2DA_DIALOGANIMATIONS_DIALOG, CTwoDimArrays::COL2DA_DIALOGANIMATIONS_FIREFORGET,
-                        CTwoDimArrays::COL2DA_DIALOGANIMATIONS_LOOPING, CTwoDimArrays::COL2DA_DIALOGANIMATIONS_OVERLAY};
+        savedColumns = {
+            CTwoDimArrays::COL2DA_DIALOGANIMATIONS_DIALOG, CTwoDimArrays::COL2DA_DIALOGANIMATIONS_FIREFORGET,
+            CTwoDimArrays::COL2DA_DIALOGANIMATIONS_LOOPING, CTwoDimArrays::COL2DA_DIALOGANIMATIONS_OVERLAY};
         savedModded = g_cServerQelAppServices.IsGameModded;
         Gui()->SetGlobalDialogState(1);
     }
@@ -180,9 +181,9 @@ protected:
 
 TEST(DialogCameraNames, AnimationNumbersNameTheCameraAnimations) {
     const std::vector<std::pair<uint16_t, const char*>> cases = {
-        {1000, "cut001"},   {1027, "cut028"},   {1028, "cut039"},   {1038, "cut039"},  {1127, "cut128"},
-        {1128, "none"},     {1200, "cut001w"},  {1428, "cut039l"},  {1627, "cut028wl"}, {1628, "cut039wl"},
-        {1727, "cut128wl"}, {1728, "none"},     {999, "none"},      {10098, "none"},
+        {1000, "cut001"},   {1027, "cut028"},  {1028, "cut039"},  {1038, "cut039"},   {1127, "cut128"},
+        {1128, "none"},     {1200, "cut001w"}, {1428, "cut039l"}, {1627, "cut028wl"}, {1628, "cut039wl"},
+        {1727, "cut128wl"}, {1728, "none"},    {999, "none"},     {10098, "none"},
     };
     for (const auto& [number, name] : cases)
         EXPECT_STREQ(CGuiInGame::GetCameraAnimationName(number).CStr(), name) << number;
@@ -196,7 +197,10 @@ TEST(DialogCameraFacing, TheBodyTurnsWhatTheHeadCannot) {
         float arc;
         float wantTurn;  // signed, towards -x positive
     } cases[] = {
-        {100.0f, 40.0f, 59.0f}, {-100.0f, 40.0f, -59.0f}, {30.0f, 40.0f, 0.0f}, {170.0f, 60.0f, 109.0f},
+        {100.0f, 40.0f, 59.0f},
+        {-100.0f, 40.0f, -59.0f},
+        {30.0f, 40.0f, 0.0f},
+        {170.0f, 60.0f, 109.0f},
     };
     for (const Case& c : cases) {
         const Vector facing = Heading(0.0f);
@@ -242,7 +246,8 @@ TEST_F(InGameGuiDialogCamera, ShotKindsSetTheConversationCamera) {
     ASSERT_NE(Behavior(), nullptr);
     EXPECT_EQ(g_cQVCCreatureServices.IsShotCameraActive(), 1);
     Gui()->InitializePlaceableCameras(1);
-    Gui()->SetPlaceableCamera(0, 4, Vector(1, 2, 3), YawPitchRoll(30.0f, 0.0f, 0.0f), 10.0f, 2.0f, 45.0f, 6.0f);
+    Gui()->SetPlaceableCamera(0, 4, Vector(1, 2, 3), YawPitchRoll(30.0f, 0.0f, 0.0f), 10.0f, 2.0f, 45.0f,
+                              6.0f);
 
     // Shot 5 at the start of a conversation changes neither camera nor
     // video effect, and the shot argument is still kept.
@@ -351,11 +356,11 @@ TEST_F(InGameGuiDialogCamera, CloseUpRangesComeFromTheSpeakersAnimation) {
         uint16_t appearance;
         float wantRange, wantMemory;
     } steps[] = {
-        {1, 10002, 0, 0.75f, 0.75f},   // a fire-and-forget row's range
-        {1, 0, 0, 0.75f, 0.75f},       // neither kind: the range is kept
-        {1, 10003, 0, 0.0f, 0.0f},     // a range of 0: cleared
-        {1, 10001, 565, 0.75f, 0.75f}, // 0.5 + 0.25 for appearance 565
-        {2, 10002, 0, 0.0f, 0.0f},     // another kind clears the memory
+        {1, 10002, 0, 0.75f, 0.75f},    // a fire-and-forget row's range
+        {1, 0, 0, 0.75f, 0.75f},        // neither kind: the range is kept
+        {1, 10003, 0, 0.0f, 0.0f},      // a range of 0: cleared
+        {1, 10001, 565, 0.75f, 0.75f},  // 0.5 + 0.25 for appearance 565
+        {2, 10002, 0, 0.0f, 0.0f},      // another kind clears the memory
     };
     for (const Step& step : steps) {
         speakerTwin->m_nAppearanceType = step.appearance;
@@ -413,7 +418,7 @@ TEST_F(InGameGuiDialogCamera, AnimationKindsComeFromTheTablesOrTheRanges) {
         uint16_t animation;
         int fireForget, looping, overlay, stunt;
     } cases[] = {
-        {1005, 1, 0, 0, 0}, {1500, 0, 1, 0, 1}, {1800, 0, 0, 0, 0}, {10001, 0, 1, 0, 0},
+        {1005, 1, 0, 0, 0},  {1500, 0, 1, 0, 1},  {1800, 0, 0, 0, 0},  {10001, 0, 1, 0, 0},
         {10002, 1, 0, 0, 0}, {10004, 0, 1, 1, 0}, {10000, 0, 0, 0, 0}, {10009, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -517,8 +522,8 @@ TEST_F(InGameGuiDialogCamera, ComputerPanelBackgroundNameFollowsTheScreen) {
     const struct {
         unsigned w, h;
         const char* name;
-    } cases[] = {{1280, 1024, "1280x960back0"}, {1280, 960, "1280x960back0"}, {1024, 768, "1024x768back0"},
-                 {1600, 1200, "1600x1200back0"}, {1280, 720, "800x600back0"}, {1024, 600, "800x600back0"}};
+    } cases[] = {{1280, 1024, "1280x960back0"},  {1280, 960, "1280x960back0"}, {1024, 768, "1024x768back0"},
+                 {1600, 1200, "1600x1200back0"}, {1280, 720, "800x600back0"},  {1024, 600, "800x600back0"}};
     for (const auto& c : cases) {
         g_nScreenWidth = c.w;
         g_nScreenHeight = c.h;
