@@ -286,6 +286,7 @@ TEST_F(InGameGuiDialogCamera, ShotKindsSetTheConversationCamera) {
         const float yaw = std::fmod(Yaw(Behavior()->m_qShotOrientation) + 360.0f, 360.0f);
         EXPECT_NEAR(yaw, c.yaw, 0.05f) << c.id << c.correction << c.modded;
         EXPECT_NEAR(Pitch(Behavior()->m_qShotOrientation), c.pitch, 0.05f);
+        EXPECT_EQ(camera->GetViewAngle(), c.fov);
         EXPECT_EQ(Gui()->m_bComputerShotActive, 1);
         EXPECT_EQ(Gui()->m_fDialogMicRange, c.mic);
     }
