@@ -23,6 +23,7 @@ qel_unity_group(0
   libsource/OZMARA/scene/SceneCulling.cpp
   miles/CWaveFile.cpp
   tests/game/clientcore/app/test_ClientLifecycle.cpp
+  tests/game/clientcore/app/test_InGameGuiDialogCamera.cpp
   tests/libsource/OZMARA/test_OzmResource.cpp
 )
 qel_unity_group(2

@@ -21,6 +21,7 @@
 #include "LipLytWriter.h"
 #include "ModelWriter.h"
 #include "Mp3Tone.h"
+#include "Quaternion.h"
 #include "StoryCatalogue.h"
 #include "TwoDAWriter.h"
 #include "WaveWriter.h"
@@ -322,6 +323,24 @@ void AddWorkbenchGoods(CResGFF& gff, CResList& list) {
     Position(gff, scopes, "XPosition", "YPosition", "ZPosition", 4.5f, 7.5f);
 }
 
+// A computer terminal (the chest's model) whose conversation shows in the
+// computer panel; using it starts the conversation with the user.
+void AddTerminal(CResGFF& gff, CResList& list) {
+    CResStruct placeable;
+    gff.AddListElement(&placeable, &list, 9);
+    gff.WriteFieldCQelString(&placeable, CQelString("demo_terminal"), "Tag");
+    Name(gff, placeable, "LocName", "Terminal");
+    gff.WriteFieldDWORD(&placeable, 0, "Appearance");
+    gff.WriteFieldSHORT(&placeable, 5, "HP");
+    gff.WriteFieldSHORT(&placeable, 5, "CurrentHP");
+    gff.WriteFieldBYTE(&placeable, 0, "Static");
+    gff.WriteFieldBYTE(&placeable, 1, "Useable");
+    gff.WriteFieldCResRef(&placeable, CResRef("demo_terminal"), "Conversation");
+    gff.WriteFieldCResRef(&placeable, CResRef("demo_term_u"), "OnUsed");
+    gff.WriteFieldFLOAT(&placeable, 0.0f, "Bearing");
+    Position(gff, placeable, "X", "Y", "Z", 1.5f, 8.5f);
+}
+
 // A torch (placeables row 1, its model an emitter) in the second room's far
 // corner.
 void AddTorch(CResGFF& gff, CResList& list) {
@@ -594,9 +613,26 @@ void AddAreaProperties(CResGFF& gff, CResStruct& top) {
     gff.WriteFieldINT(&properties, 60, "AmbientSndNitVol");
 }
 
+// The area's one placeable camera (id 1), in the first room's corner
+// looking towards the gate, which the guard's conversation films from.
+void AddPlaceableCamera(CResGFF& gff, CResStruct& top) {
+    CResList cameras;
+    gff.AddList(&cameras, &top, "CameraList");
+    CResStruct camera;
+    gff.AddListElement(&camera, &cameras, 14);
+    gff.WriteFieldINT(&camera, 1, "CameraID");
+    gff.WriteFieldVector(&camera, Vector(3.0f, 9.0f, 0.0f), "Position");
+    gff.WriteFieldQuaternion(&camera, Quaternion(0.7071068f, 0.7071068f, 0.0f, 0.0f), "Orientation");
+    gff.WriteFieldFLOAT(&camera, -10.0f, "Pitch");
+    gff.WriteFieldFLOAT(&camera, 1.7f, "Height");
+    gff.WriteFieldFLOAT(&camera, 50.0f, "FieldOfView");
+    gff.WriteFieldFLOAT(&camera, 4.0f, "MicRange");
+}
+
 std::string ObjectList() {
     return Gff("GIT ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         AddAreaProperties(gff, top);
+        AddPlaceableCamera(gff, top);
         CResList list;
         gff.AddList(&list, &top, "Creature List");
         AddCreature(gff, list);
@@ -611,6 +647,7 @@ std::string ObjectList() {
         AddCardTable(gff, list);
         AddWorkbench(gff, list);
         AddLabStation(gff, list);
+        AddTerminal(gff, list);
         gff.AddList(&list, &top, "TriggerList");
         AddTrigger(gff, list);
         gff.AddList(&list, &top, "Encounter List");
@@ -1072,7 +1109,8 @@ void AddSunModel(std::vector<CapsuleEntry>& entries) {
 
 // The guard's conversation: a branch of two openings, the first behind a
 // condition script that notes it was asked; its first reply runs an action
-// script that opens the gate in the game state.
+// script that opens the gate in the game state and is filmed by the area's
+// placeable camera; the guard's line is a shot of guard and player.
 std::string GuardConversation() {
     qeltest::DlgFile file;
     qeltest::DlgLink halt;
@@ -1094,9 +1132,46 @@ std::string GuardConversation() {
     qeltest::DlgNode openIt;
     openIt.text = "Open it, please.";
     openIt.script = "demo_guard_a";
+    // The player's answer is filmed by the area's placeable camera.
+    openIt.cameraAngle = 6;
+    openIt.cameraId = 1;
     qeltest::DlgNode goodbye;
     goodbye.text = "Goodbye.";
     file.replies = {openIt, goodbye};
+    return qeltest::WriteDlgBytes(file);
+}
+
+// The terminal's conversation, in the computer panel: a greeting with two
+// answers; the first shows the gate through the area's placeable camera.
+std::string TerminalConversation() {
+    qeltest::DlgFile file;
+    file.conversationType = 1;
+    qeltest::DlgLink greet;
+    greet.index = 0;
+    file.start = {greet};
+    qeltest::DlgNode online;
+    online.text = "Terminal online.";
+    qeltest::DlgLink showGate;
+    showGate.index = 0;
+    qeltest::DlgLink logOff;
+    logOff.index = 1;
+    online.links = {showGate, logOff};
+    qeltest::DlgNode gate;
+    gate.text = "Gate camera.";
+    gate.cameraAngle = 6;
+    gate.cameraId = 1;
+    qeltest::DlgLink done;
+    done.index = 1;
+    gate.links = {done};
+    file.entries = {online, gate};
+    qeltest::DlgNode show;
+    show.text = "Show the gate camera.";
+    qeltest::DlgLink toGate;
+    toGate.index = 1;
+    show.links = {toGate};
+    qeltest::DlgNode off;
+    off.text = "Log off.";
+    file.replies = {show, off};
     return qeltest::WriteDlgBytes(file);
 }
 
@@ -1131,6 +1206,10 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_store_o", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Shop\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
         {"demo_guard", kTypeDlg, GuardConversation()},
+        {"demo_terminal", kTypeDlg, TerminalConversation()},
+        {"demo_term_u", kTypeJcs,
+         jcsasm::AssembleOrEmpty("ACTION GetLastUsedBy 0\nCONST.S \"\"\nACTION BeginConversation 2\n"
+                                 "MOVSP -4\nRETN\n")},
         {"demo_guard_d", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION BeginConversation 0\nMOVSP -4\nRETN\n")},
         {"demo_guard_c", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Asked\"\nACTION SetGlobalNumber 2\nCONST.I 1\nRETN\n")},
@@ -1414,6 +1493,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"streamsounds/demo_hum.wav", qeltest::WritePcmWave(22050, 1, 16, 2000)});
     files.push_back({"override/demo_drip1.wav", qeltest::WritePcmWave(22050, 1, 16, 120)});
     files.push_back({"override/demo_drip2.wav", qeltest::WritePcmWave(22050, 1, 16, 200)});
+    // The computer panel's terminal hum, looped while the panel shows.
+    files.push_back({"override/computer_lp_04.wav", qeltest::WritePcmWave(22050, 1, 16, 500)});
     // The GUI's sounds, rows 0 to 18 (0 the button click, 1 the highlight,
     // 3 the toggle click): a short tone each, of its own length.
     std::vector<std::vector<std::string>> guiSounds;

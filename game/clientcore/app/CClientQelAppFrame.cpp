@@ -297,8 +297,10 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         CQVCArea* area = m_pModule->m_pArea;
         const uint64_t leaderId = m_pParty != nullptr ? m_pParty->GetCharacter(0) : kNoObject;
         CGameObject* leader = leaderId != kNoObject ? GetTypedObject(leaderId, 5) : nullptr;
-        if (area->m_pScene != nullptr && leader != nullptr && dialog == 0)
-            area->m_pScene->SetSceneFocus(leader->AsQVCObject()->m_vPosition);
+        // During a conversation the scene centres in front of its camera.
+        if (area->m_pScene != nullptr && leader != nullptr)
+            area->m_pScene->SetSceneFocus(dialog != 0 ? m_pInGameGui->GetDialogCameraPosition(1)
+                                                      : leader->AsQVCObject()->m_vPosition);
         // Recorded input drives the camera during playback, a mini-game owns
         // the input, and the tutorial box holds the camera still.
         const bool tutorialShown = m_pInGameGui != nullptr && m_pGuiManager != nullptr &&
@@ -320,7 +322,8 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         if (m_cOptions.m_nCameraMode == QV_CAMERA_MODE_NAVIGATE && camera != nullptr)
             UpdateRoom(camera->GetPosition());
         else if (leader != nullptr)
-            UpdateRoom(leader->AsQVCObject()->m_vPosition);
+            UpdateRoom(dialog != 0 ? m_pInGameGui->GetDialogCameraPosition(0)
+                                   : leader->AsQVCObject()->m_vPosition);
     }
 
     // The passive target and the party's combat mode while the player

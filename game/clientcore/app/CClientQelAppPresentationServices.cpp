@@ -145,8 +145,17 @@ void InstallSwitchCalls() {
         App()->SetInputActive(active, clearEvents);
     };
     CServerQelAppServices& server = g_cServerQelAppServices;
-    server.EnableVideoEffect = [](int row) { App()->EnableVideoEffect(row); };
-    server.DisableVideoEffect = [] { App()->DisableVideoEffect(); };
+    // A script's video effect holds through the conversation's shots.
+    server.EnableVideoEffect = [](int row) {
+        App()->EnableVideoEffect(row);
+        if (App()->m_pInGameGui != nullptr)
+            App()->m_pInGameGui->m_bScriptVideoEffect = 1;
+    };
+    server.DisableVideoEffect = [] {
+        App()->DisableVideoEffect();
+        if (App()->m_pInGameGui != nullptr)
+            App()->m_pInGameGui->m_bScriptVideoEffect = 0;
+    };
 }
 
 }  // namespace

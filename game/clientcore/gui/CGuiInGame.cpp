@@ -185,6 +185,7 @@ int CGuiInGame::Initialize() {
     m_pDialogCinematic->SetInGameGui(this);
     // The computer panel is made when a computer conversation starts.
     m_pDialogComputerCamera = new CQVGuiDialogComputerCamera(m);
+    m_pDialogComputerCamera->SetInGameGui(this);
     m_apLetterboxes[0] = new CQVGuiDialogLetterbox(m);
     if (m_pMessageBox == nullptr)
         m_pMessageBox = new CQVGuiMessageBox(m);
@@ -329,14 +330,6 @@ void CGuiInGame::ShowPowersFeatsSkillsDebugMenu() {
 void CGuiInGame::HidePowersFeatsSkillsDebugMenu() {
     if (m_pDeveloperMenus != nullptr)
         m_pDeveloperMenus->HidePowersFeatsSkillsDebugMenu();
-}
-
-int CGuiInGame::IsFireForgetDialogAnimation(uint16_t) {
-    return 0;
-}
-
-int CGuiInGame::IsLoopingDialogAnimation(uint16_t) {
-    return 0;
 }
 
 void CGuiInGame::ShowBarkBubble(uint64_t speaker, const CQelString& text, const CQelString& sound, int flag) {

@@ -6,6 +6,8 @@
 #include "CQelLocString.h"
 
 #include "CQelString.h"
+#include "CResRef.h"
+#include "Quaternion.h"
 #include "Vector.h"
 
 class CQVGuiPanel;
@@ -120,19 +122,29 @@ public:
     CQVGuiManager* GetManager() const { return m_pManager; }
     CClientQelAppInternal* GetClientApp() const { return m_pApp; }
 
-    // 1 when the running conversation's animation lists hold the id; the
-    // lists come with the conversation screens, so 0 until then.
+    // Conversation animation kinds: numbers from 10000 up to 10000 + the
+    // rows of "DialogAnimations" are read there, lower ones in
+    // "Animations" (columns "FireForget"/"Looping"/"Overlay" and "Dialog"
+    // both set); failing that, 1000..1327 count as fire-and-forget and
+    // 1400..1727 as looping. A missing cell counts as 0.
     int IsFireForgetDialogAnimation(uint16_t animation);
     int IsLoopingDialogAnimation(uint16_t animation);
-    int IsLoopingDialogStuntAnimation(uint16_t animation) { return IsLoopingDialogAnimation(animation); }
-    // The animation the animated camera plays for a conversation animation;
-    // the conversation's camera names come with the conversation screens,
-    // so empty until then.
-    CQelString GetCameraAnimationName(uint16_t) { return CQelString(); }
-    // A view angle applied once the animated cut scene's camera is current
-    // (0 none).
-    void SetDeferredFOVCallForAnimatedCutscenes(float fieldOfView) { m_fDeferredFieldOfView = fieldOfView; }
+    int IsOverlayDialogAnimation(uint16_t animation);
+    static int IsLoopingDialogStuntAnimation(uint16_t animation) {
+        return animation >= 1400 && animation <= 1727 ? 1 : 0;
+    }
+    // The animated camera's animation name for a conversation camera
+    // animation: 1000 + k gives "cut" and k + 1 in three digits, 1200 + k
+    // the same with "w", 1400 + k with "l", 1600 + k with "wl" (k 0..127);
+    // k = 28 gives the names of k = 38. Any other number gives "none".
+    static CQelString GetCameraAnimationName(uint16_t animation);
+    // A view angle the next UpdateDialog gives the module camera.
+    void SetDeferredFOVCallForAnimatedCutscenes(float fieldOfView) {
+        m_fDeferredFieldOfView = fieldOfView;
+        m_bDeferredFOVPending = 1;
+    }
     float m_fDeferredFieldOfView = 0.0f;
+    int32_t m_bDeferredFOVPending = 0;
     // Shows the bark bubble with the text for the speaker (0x7F000000: none)
     // and its voice-over; flag 1 shows it whatever the speaker's distance.
     void ShowBarkBubble(uint64_t speaker, const CQelString& text, const CQelString& sound, int flag);
@@ -538,7 +550,8 @@ public:
     // (client ids): lock 1 adds the id at the front unless listed, any other
     // value removes it. Closing a conversation keeps them.
     void SetLockObjectOrientationInDialog(uint64_t clientId, int lock) { SetDialogLock(m_lstOrientationLocks, clientId, lock); }
-    void SetLockHeadFollowInDialog(uint64_t clientId, int lock) { SetDialogLock(m_lstHeadFollowLocks, clientId, lock); }
+    // A head-follow lock also makes a client creature stop looking.
+    void SetLockHeadFollowInDialog(uint64_t clientId, int lock);
     static void SetDialogLock(std::vector<uint64_t>& locks, uint64_t id, int lock) {
         for (auto at = locks.begin(); at != locks.end(); ++at) {
             if (*at == id) {
@@ -550,15 +563,9 @@ public:
         if (lock == 1)
             locks.insert(locks.begin(), id);
     }
-    // The camera shot a script asks for while a conversation runs (the
-    // camera panels come with the conversation screens; until then the last
-    // request is kept); nothing while the dialog state is 0.
-    void SetShotFromScript(int camera, int videoEffect) {
-        if (m_nGlobalDialogState != 0) {
-            m_nScriptShotCamera = camera;
-            m_nScriptShotVideoEffect = videoEffect;
-        }
-    }
+    // The placeable camera shot a script asks for while a conversation
+    // runs; nothing while the dialog state is 0 (CGuiInGameDialogCamera.cpp).
+    void SetShotFromScript(int32_t cameraId, int32_t videoEffect);
     // Mouse clicks are ignored for the span; the click handling comes with
     // the in-game screens, until then the span is kept.
     void MarkNoClickEvent(uint32_t spanMs);
@@ -574,8 +581,6 @@ public:
     int32_t m_nBarkBubbleY = -1;
     // The character the client switches to after the conversation; none.
     uint64_t m_oidPostDialogCharacter = 0x7F000000;
-    int32_t m_nScriptShotCamera = -1;
-    int32_t m_nScriptShotVideoEffect = -1;
     uint32_t m_nNoClickSpanMs = 0;
     uint32_t m_nNoClickDay = 0;
     uint32_t m_nNoClickTime = 0;
@@ -637,7 +642,7 @@ public:
     // The tutorial box's answer; 0 without it.
     int SetTutorialReason(uint8_t row);
     // The conversation's ambient track; the empty name stops it.
-    void LoadDialogAmbientTrack(const CQelString& name) { m_sDialogAmbientTrack = name; }
+    void LoadDialogAmbientTrack(const CQelString& name) { LoadAmbientTrackForDialog(CResRef(name.CStr())); }
     int m_nDeathMessagesShown = 0;
     uint64_t m_oidLastFloaty = 0x7F000000;
     CQelString m_sLastFloaty;
@@ -864,6 +869,112 @@ public:
     // The load-module menu, modal with the GUI's input class; only while
     // the settings enable cheats. 1 when shown.
     int ShowLoadModuleDebugMenu();
+
+    // Conversation cameras and animations (CGuiInGameDialogCamera.cpp,
+    // CGuiInGameDialogAnimation.cpp). Client ids; 0x7F000000 is no object.
+    // One placeable camera of the area.
+    struct PlaceableCamera {
+        int32_t m_nId = -1;
+        Vector m_vPosition;
+        Quaternion m_qOrientation;
+        float m_fPitch = 0.0f;
+        float m_fHeight = 0.0f;
+        float m_fFieldOfView = 55.0f;
+        float m_fMicRange = 0.0f;
+    };
+    static constexpr int kMaxPlaceableCameras = 70;
+    static constexpr uint16_t kNoCameraAnimation = 10098;
+    // Installs the conversation camera behaviour once per conversation; 1.
+    int InitializeShotCamera();
+    // 1 when an animated-camera animation (1000..1727, camera model loaded)
+    // was started; 0 and nothing changed otherwise.
+    int SetAnimatedCamera(uint16_t animation, float fieldOfView);
+    // Shot kinds: 5 keeps the camera and goes back to the previous pair, 6
+    // is the placeable camera of the id, 1 a close-up whose range the
+    // speaker's animation may give; the others go to the behaviour as
+    // they are. Turns speaker and listener to face each other first.
+    void UpdateShotCamera(uint32_t shot, int32_t cameraId, float cameraHeight, float targetHeight,
+                          uint32_t waitFlags, int32_t videoEffect);
+    // The camera of an entry or reply row: the animated camera, else a shot
+    // (cinematic panel); a placeable shot in the computer-camera panel for
+    // kind 6 with another panel.
+    void ApplyDialogCamera(uint32_t shot, int32_t cameraId, float cameraHeight, float targetHeight,
+                           uint32_t waitFlags, uint16_t cameraAnimation, float fieldOfView,
+                           int32_t videoEffect);
+    void SetComputerCameraShot(int32_t cameraId, uint32_t waitFlags, int32_t videoEffect);
+    void ResetComputerCameraShot();
+    // The area's cameras: a count outside 0..70 is refused (0, nothing
+    // changes); a negative count counts as 0. Records outside 0..count - 1
+    // are neither stored nor given.
+    int InitializePlaceableCameras(int32_t count);
+    void SetPlaceableCamera(int32_t index, int32_t id, const Vector& position, const Quaternion& orientation,
+                            float pitch, float height, float fieldOfView, float micRange);
+    const PlaceableCamera* GetPlaceableCamera(int32_t index) const;
+    // The camera a placeable shot of the id uses (the origin, identity and
+    // 55 degrees without a record; 0 then).
+    int GetPlaceableShot(int32_t cameraId, Vector& position, Quaternion& orientation, float& fieldOfView,
+                         float& micRange) const;
+    // The player creature's position, or during a shot the camera's; with
+    // ahead the point 5 units in front of the camera.
+    Vector GetDialogCameraPosition(int32_t ahead);
+    void LoadCameraModelForDialog(const CResRef& model);
+    void LoadAmbientTrackForDialog(const CResRef& track);
+    void ClearComputerShot();
+    // The facing of a participant whose head may follow: when the other
+    // lies more than the head arc (degrees) off the facing, the facing
+    // turns about the vertical towards it by the angle less arc + 1; the
+    // head turns the rest. Both vectors normalised.
+    static Vector DialogHeadTurnFacing(const Vector& facing, const Vector& toOther, float headArc);
+    // The area's placeable-camera calls and the creatures' shot query.
+    static void InstallCameraServices();
+    int32_t m_bComputerShotActive = 0;
+    Vector m_vComputerShotPosition;
+    uint32_t m_nLastShotArgument = 0;
+    uint16_t m_nCameraAnimation = kNoCameraAnimation;
+    int32_t m_nPlaceableCameraCount = 0;
+    PlaceableCamera m_aPlaceableCameras[kMaxPlaceableCameras];
+    int32_t m_bShotCameraInitialized = 0;
+    int32_t m_bAnimatedCameraActive = 0;
+    int32_t m_bCameraModelLoaded = 0;
+    float m_fAnimatedCameraResult = 0.0f;
+    float m_fCameraRangeMemory = 0.0f;
+    // Set for the one conversation whose placeable shots and close-ups need
+    // the camera correction.
+    int32_t m_bCameraCorrection = 0;
+    // Set while a script has a video effect on: the conversation then
+    // leaves video effects alone.
+    int32_t m_bScriptVideoEffect = 0;
+
+    // Animation data of the line shown and of the line before.
+    int InitializeDialogAnimationData(uint32_t count);
+    void StoreLastDialogAnimationData();
+    void ClearDialogAnimationData();
+    void ClearLastDialogAnimationData();
+    // Copies a line's participants and animations into fresh data.
+    void SetDialogAnimationData(int count, const uint64_t* participants, const uint16_t* animations);
+    void SetDialogAnimations();
+    void ResetDialogAnimations();
+    void ResetTalkAnimations();
+    int CanPlayDialogAnimations(uint64_t clientId);
+    int IsAnimationPlayingInDialog();
+    int InitializeStuntModelData(uint32_t count);
+    void SetStuntModelData(uint32_t index, uint64_t clientId, const CResRef& model);
+    // 1, or 0 when a stunt model could not be added (then neither the
+    // camera model nor the ambient track is loaded).
+    int HandleDialogModels(uint32_t count, const uint64_t* clientIds, const CResRef* stuntModels,
+                           const CResRef& cameraModel, const CResRef& ambientTrack);
+    int LoadStuntModelsForDialog();
+    void UnloadStuntModelsForDialog();
+    int GetCanOrientInDialog(uint64_t clientId) const;
+    int GetCanHeadFollowInDialog(uint64_t clientId) const;
+    void UnlockDialogParticipantOrientations();
+    std::vector<uint64_t> m_lStuntParticipants;
+    std::vector<CResRef> m_lStuntModels;
+    std::vector<uint64_t> m_lAnimationParticipants;
+    std::vector<uint16_t> m_lAnimations;
+    std::vector<uint64_t> m_lPrevAnimationParticipants;
+    std::vector<uint16_t> m_lPrevAnimations;
+    uint64_t m_aCutscenePartyMembers[3] = {0x7F000000, 0x7F000000, 0x7F000000};
 
 private:
     // Load-bar step of Initialize at the fraction.

@@ -9,6 +9,7 @@
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
 #include "CQVCCreature.h"
+#include "COzmCamera.h"
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
 #include "CQVGuiDialogCinematic.h"
@@ -167,6 +168,7 @@ int CGuiInGame::HandleDialogEntry(const CQVSDialogEntryShow& entry) {
         m_bHoldWorldFadeIn = 0;
         StartGlobalFade(1, 0.0f, 1.0f, COLOR_BLACK);
     }
+    SetDialogAnimationData(entry.animationCount, entry.participants, entry.animations);
     CQelString text = entry.text;
     ExpandDialogTokens(text, entry.otherParty);
     text = DialogNodeSpanningTextParse(text);
@@ -179,6 +181,7 @@ int CGuiInGame::HandleDialogEntry(const CQVSDialogEntryShow& entry) {
             m_bForceText = IsCameraDialog() ? entry.alwaysShowText : 1;
     }
     ShowDialogEntry(text, entry.owner);
+    UnlockDialogParticipantOrientations();
 
     if (m_oidConversationPlayer == kDialogNone) {
         m_oidConversationPlayer = entry.otherParty;
@@ -193,11 +196,14 @@ int CGuiInGame::HandleDialogEntry(const CQVSDialogEntryShow& entry) {
     }
     m_oidPrevDialogSpeaker = m_oidDialogSpeaker;
     m_oidDialogSpeaker = entry.speaker;
+    SetDialogAnimations();
 
     CQVGuiDialogLetterbox* middle = m_apLetterboxes[kLetterboxMiddle];
     if (entry.fadeType != 0 && middle != nullptr)
         middle->SetFade(DialogFadeDirection(entry.fadeType), entry.fadeDelay, entry.fadeLength,
                         entry.fadeColor);
+    ApplyDialogCamera(entry.cameraAngle, entry.cameraId, entry.camHeightOffset, entry.tarHeightOffset,
+                      entry.waitFlags, entry.cameraAnimation, entry.fieldOfView, entry.videoEffect);
     return 1;
 }
 
@@ -329,6 +335,7 @@ void CGuiInGame::ShowDialogReplies(uint32_t countB, uint32_t tag) {
     }
     panel->SetReplies(static_cast<int>(n), texts.data(), indices.data(), static_cast<int>(countB), 1);
     panel->m_nReplyTag = tag;
+    UnlockDialogParticipantOrientations();
     m_oidPrevDialogListener = m_oidDialogListener;
     m_oidDialogListener = m_oidDialogSpeaker;
     // The party leader speaks the replies when the player's own creature
@@ -343,6 +350,12 @@ void CGuiInGame::ShowDialogReplies(uint32_t countB, uint32_t tag) {
     }
     m_oidPrevDialogSpeaker = m_oidDialogSpeaker;
     m_oidDialogSpeaker = speaker;
+    if (panel == m_pDialogCinematic && n > 0) {
+        const DialogReplyRow& first = m_lReplyRows[0];
+        InitializeShotCamera();
+        UpdateShotCamera(first.m_nCameraAngle, first.m_nCameraId, first.m_fCameraHeight,
+                         first.m_fTargetHeight, first.m_nWaitFlags, first.m_nVideoEffect);
+    }
 }
 
 void CGuiInGame::SetDialogSelection(int row, int argument, int fromPanel) {
@@ -353,6 +366,13 @@ void CGuiInGame::SetDialogSelection(int row, int argument, int fromPanel) {
 }
 
 void CGuiInGame::UpdateDialog() {
+    if (m_nGlobalDialogState != 0 && m_bDeferredFOVPending && m_pApp != nullptr &&
+        m_pApp->m_pModule != nullptr) {
+        if (COzmCamera* camera = m_pApp->m_pModule->Camera()) {
+            camera->SetViewAngle(m_fDeferredFieldOfView);
+            m_bDeferredFOVPending = 0;
+        }
+    }
     if (m_nGlobalDialogState == 0 || !m_bSelectionPending || m_lReplyRows.empty())
         return;
     const int row = m_nPendingRow;
@@ -381,6 +401,13 @@ void CGuiInGame::UpdateDialog() {
     const int replyIndex = panel != nullptr ? panel->GetReplyIndex(row) : -1;
     CQVSObject* owner = panel != nullptr ? DialogServerObject(panel->m_oidOwner) : nullptr;
     const uint32_t tag = panel != nullptr ? panel->m_nReplyTag : 0;
+    if (!m_bAnimatedCutscene && data != nullptr) {
+        SetDialogAnimationData(static_cast<int>(data->m_lParticipants.size()), data->m_lParticipants.data(),
+                               data->m_lAnimations.size() == data->m_lParticipants.size()
+                                   ? data->m_lAnimations.data()
+                                   : nullptr);
+        SetDialogAnimations();
+    }
     // Cleared before the server hears of it: the server may answer at once
     // with the next line and a new selection.
     m_bSelectionPending = 0;
@@ -399,6 +426,10 @@ void CGuiInGame::HandleDialogSelection(int row, int argument) {
     const DialogReplyRow empty;
     const DialogReplyRow& data = valid ? m_lReplyRows[static_cast<size_t>(row)] : empty;
     const int replyIndex = panel != nullptr ? panel->GetReplyIndex(row) : -1;
+    if (argument != 0)
+        SetDialogAnimationData(
+            static_cast<int>(data.m_lParticipants.size()), data.m_lParticipants.data(),
+            data.m_lAnimations.size() == data.m_lParticipants.size() ? data.m_lAnimations.data() : nullptr);
     if (panel != nullptr)
         panel->SetDialogMessage(data.m_sText);
     CQVGuiDialogLetterbox* middle = m_apLetterboxes[kLetterboxMiddle];
@@ -406,10 +437,15 @@ void CGuiInGame::HandleDialogSelection(int row, int argument) {
         middle->SetFade(DialogFadeDirection(data.m_nFadeType), data.m_fFadeDelay, data.m_fFadeLength,
                         data.m_vFadeColour);
     if (argument != 0) {
+        UnlockDialogParticipantOrientations();
         m_oidPrevDialogListener = m_oidDialogListener;
         m_oidDialogListener = data.m_oidListener != kDialogNone ? data.m_oidListener : m_oidDialogSpeaker;
         m_oidPrevDialogSpeaker = m_oidDialogSpeaker;
         m_oidDialogSpeaker = m_oidConversationPlayer;
+        SetDialogAnimations();
+        ApplyDialogCamera(data.m_nCameraAngle, data.m_nCameraId, data.m_fCameraHeight, data.m_fTargetHeight,
+                          data.m_nWaitFlags, data.m_nCameraAnimation, data.m_fFieldOfView,
+                          data.m_nVideoEffect);
     }
     const uint64_t ownerId = panel != nullptr ? panel->m_oidOwner : kDialogNone;
     const uint32_t tag = panel != nullptr ? panel->m_nReplyTag : 0;
@@ -440,15 +476,23 @@ void CoolDownDialogActions() {
 }  // namespace
 
 void CGuiInGame::CleanUpEntryNode() {
+    ClearComputerShot();
     if (CQVGuiDialogLetterbox* middle = m_apLetterboxes[kLetterboxMiddle])
         middle->ResetFade();
+    if (m_pCurrentDialogPanel == nullptr || m_pCurrentDialogPanel != m_pDialogCinematic)
+        ResetComputerCameraShot();
+    m_fAnimatedCameraResult = 0.0f;
     CoolDownDialogActions();
 }
 
 void CGuiInGame::CleanUpReplyNode() {
+    ClearComputerShot();
     if (CQVGuiDialogLetterbox* middle = m_apLetterboxes[kLetterboxMiddle])
         middle->ResetFade();
     ClearRepliesData();
+    if (m_pCurrentDialogPanel == nullptr || m_pCurrentDialogPanel != m_pDialogCinematic)
+        ResetComputerCameraShot();
+    m_fAnimatedCameraResult = 0.0f;
     CoolDownDialogActions();
 }
 
@@ -556,6 +600,8 @@ int CGuiInGame::CloseDialog() {
     m_oidPrevDialogListener = m_oidDialogListener;
     m_oidDialogSpeaker = kDialogNone;
     m_oidDialogListener = kDialogNone;
+    ResetDialogAnimations();
+    ResetTalkAnimations();
 
     const int shown = m_bDialogShown;
     m_bDialogShown = 0;
@@ -600,11 +646,20 @@ int CGuiInGame::CloseDialog() {
 
     if (app != nullptr && app->m_pModule != nullptr)
         app->m_pModule->RestoreCamera();
+    m_bCameraModelLoaded = 0;
+    m_fAnimatedCameraResult = 0.0f;
+    m_bShotCameraInitialized = 0;
+    m_bAnimatedCameraActive = 0;
+    m_nCameraAnimation = kNoCameraAnimation;
+    ClearComputerShot();
     m_oidConversationPlayer = kDialogNone;
     m_oidPrevDialogSpeaker = kDialogNone;
     m_oidPrevDialogListener = kDialogNone;
 
+    UnloadStuntModelsForDialog();
     ClearRepliesData();
+    ClearDialogAnimationData();
+    ClearLastDialogAnimationData();
     m_bSelectionPending = 0;
     m_nSpanningLeft = 0;
     m_nSpanningCount = 0;
@@ -694,6 +749,33 @@ void CGuiInGame::InstallDialogServices() {
     };
     // The line shows even with subtitles off; at once when the bottom bar
     // is already in place.
+    s.HandleDialogModels = [](uint32_t, int count, const uint64_t* ids, const CResRef* models,
+                              const CResRef& cameraModel, const CResRef& ambientTrack) {
+        CGuiInGame* gui = DialogServicesGui();
+        return gui != nullptr ? gui->HandleDialogModels(count > 0 ? static_cast<uint32_t>(count) : 0, ids,
+                                                        models, cameraModel, ambientTrack)
+                              : 1;
+    };
+    s.IsAnimationPlayingInDialog = [] {
+        CGuiInGame* gui = DialogServicesGui();
+        return gui != nullptr ? gui->IsAnimationPlayingInDialog() : 0;
+    };
+    s.IsCameraAnimated = [] {
+        CGuiInGame* gui = DialogServicesGui();
+        CClientQelAppInternal* app = gui != nullptr ? gui->GetClientApp() : nullptr;
+        return gui != nullptr && gui->m_bAnimatedCameraActive && app != nullptr && app->m_pModule != nullptr
+                   ? app->m_pModule->IsCameraAnimated()
+                   : 0;
+    };
+    s.SetShotFromScript = [](int camera, int videoEffect) {
+        if (CGuiInGame* gui = DialogServicesGui())
+            gui->SetShotFromScript(camera, videoEffect);
+    };
+    s.SetLockHeadFollowInDialog = [](uint64_t clientId, int lock) {
+        if (CGuiInGame* gui = DialogServicesGui())
+            gui->SetLockHeadFollowInDialog(clientId, lock);
+    };
+    InstallCameraServices();
     s.ForceDialogText = [] {
         CGuiInGame* gui = DialogServicesGui();
         if (gui == nullptr)

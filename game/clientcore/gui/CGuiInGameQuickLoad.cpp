@@ -9,6 +9,7 @@
 #include "CQVGuiContainer.h"
 #include "CQVGuiCreateMedicalItem.h"
 #include "CQVGuiDialogCinematic.h"
+#include "CQVGuiInGamePause.h"
 #include "CQVGuiLoadModuleDebugMenu.h"
 #include "CQVGuiMainInterface.h"
 #include "CQVGuiManager.h"

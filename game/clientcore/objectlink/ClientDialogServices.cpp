@@ -103,19 +103,9 @@ void InstallScriptCommandServices(CQVSDialogServices& s) {
             s_cApp.MarkNoClickEvent(spanMs);
         }
     };
-    s.SetShotFromScript = [](int camera, int second) {
-        if (CGuiInGame* gui = Gui()) {
-            gui->SetShotFromScript(camera, second);
-        }
-    };
     s.SetLockOrientationInDialog = [](uint64_t clientId, int lock) {
         if (CGuiInGame* gui = Gui()) {
             gui->SetLockObjectOrientationInDialog(clientId, lock);
-        }
-    };
-    s.SetLockHeadFollowInDialog = [](uint64_t clientId, int lock) {
-        if (CGuiInGame* gui = Gui()) {
-            gui->SetLockHeadFollowInDialog(clientId, lock);
         }
     };
     s.CancelPostDialogCharacterSwitch = [] {
@@ -151,7 +141,8 @@ void InstallClientDialogServices() {
 
     CQVSDialogServices& s = g_cQVSDialogServices;
     // The presentation calls (conversation type, entries, replies, voice,
-    // closing, subtitles, fades, forced text) are the in-game GUI's own:
+    // closing, subtitles, fades, forced text, stunt models, camera shots and
+    // head-follow locks) are the in-game GUI's own:
     // CGuiInGame::InstallDialogServices.
     s.GetKeepStealth = [] { return Gui() != nullptr ? static_cast<int>(Gui()->m_bKeepStealth) : 0; };
     s.GetAnimatedCut = [] { return Gui() != nullptr ? static_cast<int>(Gui()->m_bAnimatedCutscene) : 0; };
@@ -179,19 +170,6 @@ void InstallClientDialogServices() {
         return 1;
     };
     s.GetClientLanguage = [] { return s_cApp.GetLanguage != nullptr ? s_cApp.GetLanguage() : 0; };
-    // The GUI keeps no stunt models until the conversation screens exist: a
-    // conversation without stunts has every model it needs (and goes on to
-    // its first line); one with stunts could not add them.
-    s.HandleDialogModels = [](uint32_t, int count, const uint64_t*, const CResRef*, const CResRef&,
-                              const CResRef& ambientTrack) {
-        if (count > 0) {
-            return 0;
-        }
-        if (CGuiInGame* gui = Gui()) {
-            gui->LoadDialogAmbientTrack(CQelString(ambientTrack.GetResRefStr()));
-        }
-        return 1;
-    };
     s.SetDialogSent = [](int) {};
     s.SetDialogModelsSent = [](int on) { s_bModelsSent = on; };
     s.SetDialogOwner = [](uint64_t serverId) {
@@ -263,8 +241,6 @@ void InstallClientDialogServices() {
         return s_cApp.GetOverridePath != nullptr ? s_cApp.GetOverridePath(k) : nullptr;
     };
     s.GetCanSendDialog = CanSendDialog;
-    s.IsAnimationPlayingInDialog = [] { return 0; };
-    s.IsCameraAnimated = [] { return 0; };
     InstallScriptCommandServices(s);
 }
 

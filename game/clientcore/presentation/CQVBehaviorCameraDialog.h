@@ -66,6 +66,11 @@ public:
     float m_fLookHeight = 0.0f;
     float m_fExtraDistance = 0.0f;
     int32_t m_nShotKind = 0;
+    // Corrections the conversation sets for particular pairs of speaker and
+    // listener (all 0 normally): focus, distance and yaw.
+    float m_fCorrectionFocus = 0.0f;
+    float m_fCorrectionDistance = 0.0f;
+    float m_fCorrectionYaw = 0.0f;
     float m_fYawShake = 0.0f;
     float m_fPitchShake = 0.0f;
     int32_t m_bObstructed = 0;

@@ -1,10 +1,17 @@
 #pragma once
-// The computer conversation panel of a remote camera. Its controls and behaviour are not built
-// yet: the panel loads its layout "computercam_p" and does nothing else.
-#include "CQVGuiPanel.h"
+// The view of a placeable camera during a computer conversation (layout
+// "computercam_p", the whole screen): it takes the conversation panel's
+// place for a placeable-camera line, with the live-feed message
+// "LBL_RETURN" centred near the bottom. Game thread only.
+#include "CQVGuiBlackenedLabel.h"
+#include "CQVGuiDialog.h"
 
-class CQVGuiDialogComputerCamera : public CQVGuiPanel {
+class CQVGuiDialogComputerCamera : public CQVGuiDialog {
 public:
     explicit CQVGuiDialogComputerCamera(CQVGuiManager* manager);
     ~CQVGuiDialogComputerCamera() override;
+
+    void SetLiveFeedMessageVisible(int visible) { m_cLiveFeed.SetVisible(visible != 0 ? 1 : 0); }
+
+    CQVGuiBlackenedLabel m_cLiveFeed;
 };

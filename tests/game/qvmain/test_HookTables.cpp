@@ -582,14 +582,7 @@ protected:
 // The fields the started game leaves null, each with the screen of the
 // in-game GUI still to be built that will provide it.
 const std::map<std::string, const char*>& Waiting() {
-    static const char* const kCameraShots = "screen: conversation camera shots (placeable cameras)";
-    static const char* const kConversation = "screen: conversation presentation";
     static const std::map<std::string, const char*> waiting = {
-        {"CQVSArea::SaveCalls::GetPlaceableCameraCount", kCameraShots},
-        {"CQVSArea::SaveCalls::GetPlaceableCamera", kCameraShots},
-        {"CQVSAreaServices::InitializePlaceableCameras", kCameraShots},
-        {"CQVSAreaServices::SetPlaceableCamera", kCameraShots},
-        {"CQVCCreatureServices::IsShotCameraActive", kConversation},
     };
     return waiting;
 }

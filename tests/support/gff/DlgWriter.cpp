@@ -55,6 +55,9 @@ void Nodes(CResGFF& gff, CResStruct& top, const char* label, const std::vector<D
         gff.WriteFieldDWORD(&st, node.delay, "Delay");
         gff.WriteFieldDWORD(&st, node.waitFlags, "WaitFlags");
         gff.WriteFieldDWORD(&st, node.cameraAngle, "CameraAngle");
+        if (node.cameraId != 0) {
+            gff.WriteFieldINT(&st, node.cameraId, "CameraID");
+        }
         gff.WriteFieldINT(&st, node.unskippable, "NodeUnskippable");
         if (!node.voiceOver.empty()) {
             gff.WriteFieldCResRef(&st, CResRef(node.voiceOver.c_str()), "VO_ResRef");

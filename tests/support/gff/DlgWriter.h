@@ -25,6 +25,8 @@ struct DlgNode {
     uint32_t delay = 0xFFFFFFFF;
     uint32_t waitFlags = 0;
     uint32_t cameraAngle = 0;
+    // The placeable camera of a shot of kind 6 (0: not written).
+    int32_t cameraId = 0;
     int32_t unskippable = 0;
     std::vector<std::pair<std::string, uint16_t>> animations;
     std::vector<DlgLink> links;

@@ -37,6 +37,7 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"galaxymap_p", WriteGalaxyMapLayout},
         {"dialog_p", WriteDialogLayout},
         {"computer_p", WriteComputerLayout},
+        {"computercam_p", WriteComputerCameraLayout},
         {"classsel_p", WriteClassSelectionLayout},
         {"qorcpnl_p", WriteQuickOrCustomLayout},
         {"quickpnl_p", WriteQuickPathLayout},

@@ -48,6 +48,7 @@ std::string WriteGalaxyMapLayout();
 // LayoutDialog.cpp: the cinematic and the computer conversation panels.
 std::string WriteDialogLayout();
 std::string WriteComputerLayout();
+std::string WriteComputerCameraLayout();
 // The new-character screens: class selection, quick-or-custom choice,
 // quick path, portrait and name; the player portraits ("portraits.2da" and
 // their textures) and the name generator's letter tables.

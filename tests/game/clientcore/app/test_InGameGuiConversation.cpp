@@ -89,13 +89,7 @@ TEST_F(InGameGuiConversation, ScriptSettingsReachTheGui) {
     s.CancelPostDialogCharacterSwitch();
     EXPECT_EQ(gui.m_oidPostDialogCharacter, kNone);
 
-    // A shot only while a conversation runs.
-    s.SetShotFromScript(3, 4);
-    EXPECT_EQ(gui.m_nScriptShotCamera, -1);
     gui.SetGlobalDialogState(1);
-    s.SetShotFromScript(3, 4);
-    EXPECT_EQ(gui.m_nScriptShotCamera, 3);
-    EXPECT_EQ(gui.m_nScriptShotVideoEffect, 4);
 
     // Locks: 1 adds once at the front, anything else removes.
     s.SetLockOrientationInDialog(0x80000001u, 1);

@@ -255,8 +255,8 @@ TEST_F(CreatureTest, ProductionStartInstallsTheCreatureCalls) {
         EXPECT_TRUE(installed[i]) << "call " << i;
     }
     EXPECT_NE(s.GetSoundSetResRef, nullptr);
-    // Waiting for the conversation camera shots.
-    EXPECT_EQ(s.IsShotCameraActive, nullptr);
+    // The shot query comes with the in-game GUI's conversation services.
+    EXPECT_NE(s.IsShotCameraActive, nullptr);
 }
 
 TEST_F(CreatureTest, SlotBitsMapToTheirIndicesAndOthersAreIgnored) {
