@@ -16,6 +16,7 @@
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
 #include "CQVGuiDialogCinematic.h"
+#include "CQVGuiDialogComputer.h"
 #include "CQVGuiDialogComputerCamera.h"
 #include "CQVGuiManager.h"
 #include "CQVRules.h"

@@ -19,6 +19,7 @@
 #include "CQVGuiKeyMapButton.h"
 #include "CQVGuiMainMenu.h"
 #include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
 #include "CQVGuiOptionsMain.h"
 #include "CQVGuiOptionsGraphics.h"
 #include "CQVGuiOptionsMouse.h"
