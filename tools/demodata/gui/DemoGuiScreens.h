@@ -79,4 +79,8 @@ std::string WritePowerScreenLayout();
 // "override/custom.txt" and "override/gamepad.txt".
 std::vector<DemoModuleFile> DemoStringTableFiles();
 
+// LayoutLevelUp.cpp (level-up step panel and character sheet).
+std::string WriteLevelUpPanelLayout();
+std::string WriteCharacterSheetLayout();
+
 }  // namespace demodata
