@@ -61,15 +61,13 @@ CQVGuiLevelUpPanel::CQVGuiLevelUpPanel(CQVGuiManager* manager, CQVCCreature* cre
         stats->CalcNumberFeats(normal, bonus);
         m_abShown[kStepFeats] = normal + bonus > 0 ? 1 : 0;
         if (!m_abShown[kStepFeats]) {
-            std::vector<uint32_t> granted;
-            stats->AddGrantedFeats(&granted, true);
-            m_bGrantedFeatsPending = granted.empty() ? 0 : 1;
+            stats->AddGrantedFeats(&m_lstGrantedFeats, false);
+            m_bGrantedFeatsPending = m_lstGrantedFeats.empty() ? 0 : 1;
         }
         m_abShown[kStepPowers] = stats->ComputeNumberKnownSpellsLeft() != 0 ? 1 : 0;
         if (!m_abShown[kStepPowers]) {
-            std::vector<uint32_t> granted;
-            stats->AddGrantedPowers(&granted);
-            m_bGrantedPowersPending = granted.empty() ? 0 : 1;
+            stats->AddGrantedPowers(&m_lstGrantedPowers);
+            m_bGrantedPowersPending = m_lstGrantedPowers.empty() ? 0 : 1;
         }
     }
     m_abShown[kStepAccept] = 1;
@@ -134,13 +132,16 @@ void CQVGuiLevelUpPanel::OnPanelAdded() {
     CQVCLevelUpStats* stats = Stats();
     if (stats == nullptr)
         return;
+    // Listing again adds nothing twice, and lists only what it added: the
+    // lists of the construction are the ones shown.
     std::vector<uint32_t> granted;
     if (m_bGrantedFeatsPending) {
-        stats->AddGrantedFeats(&granted, true);
-        ShowGrantedList(granted, CQVGuiInGameSkillEntry::kFeat, kGrantedFeatsTitle, m_bGrantedPowersPending);
+        stats->AddGrantedFeats(&granted, false);
+        ShowGrantedList(m_lstGrantedFeats, CQVGuiInGameSkillEntry::kFeat, kGrantedFeatsTitle,
+                        m_bGrantedPowersPending);
     } else if (m_bGrantedPowersPending) {
         stats->AddGrantedPowers(&granted);
-        ShowGrantedList(granted, CQVGuiInGameSkillEntry::kPower, kGrantedPowersTitle, 0);
+        ShowGrantedList(m_lstGrantedPowers, CQVGuiInGameSkillEntry::kPower, kGrantedPowersTitle, 0);
     }
 }
 
@@ -151,8 +152,8 @@ void CQVGuiLevelUpPanel::ShowGrantedPowers(void* target, CQVGuiControl*) {
         return;
     std::vector<uint32_t> granted;
     stats->AddGrantedPowers(&granted);
-    if (!granted.empty())
-        panel->ShowGrantedList(granted, CQVGuiInGameSkillEntry::kPower, kGrantedPowersTitle, 0);
+    if (!panel->m_lstGrantedPowers.empty())
+        panel->ShowGrantedList(panel->m_lstGrantedPowers, CQVGuiInGameSkillEntry::kPower, kGrantedPowersTitle, 0);
 }
 
 void CQVGuiLevelUpPanel::SetCanCancel(int flag) {
@@ -312,7 +313,7 @@ void CQVGuiLevelUpPanel::OnCancelPressed(CQVGuiControl* control) {
 void CQVGuiLevelUpPanel::PlayGame() {
     CQVCLevelUpStats* stats = Stats();
     if (stats != nullptr && !m_abShown[kStepFeats]) {
-        stats->AddGrantedFeats(nullptr, true);
+        stats->AddGrantedFeats(nullptr, false);
         StepDone();
     }
     if (stats != nullptr && !m_abShown[kStepPowers]) {

@@ -81,6 +81,8 @@ private:
     int m_bGrantedFeatsPending = 0;
     int m_bGrantedPowersPending = 0;
     int m_nUnfoundTags = 0;
+    std::vector<uint32_t> m_lstGrantedFeats;
+    std::vector<uint32_t> m_lstGrantedPowers;
     std::vector<uint32_t> m_lstShownGranted;
     int m_nShownGrantedTitle = 0;
 
