@@ -324,7 +324,6 @@ void CQVGuiLevelUpCharGen::OnPanelAdded() {
 void CQVGuiLevelUpCharGen::Close() {
     if (m_pManager != nullptr) {
         m_pManager->PopModalPanel();
-        m_pManager->RemovePanel(this);
     }
     MarkForDeletion(0);
     if (m_pSheet != nullptr)
@@ -334,7 +333,6 @@ void CQVGuiLevelUpCharGen::Close() {
 int CQVGuiLevelUpCharGen::BeginPlayGame() {
     if (m_pStepPanel != nullptr && m_pManager != nullptr) {
         m_pManager->PopModalPanel();
-        m_pManager->RemovePanel(m_pStepPanel);
         m_pStepPanel->MarkForDeletion(0);
         m_pStepPanel = nullptr;
     }
@@ -366,7 +364,6 @@ void CQVGuiLevelUpCharGen::CancelLevelUp() {
         CopyCreatureStats(*copy, *live);
     if (m_pStepPanel != nullptr && m_pManager != nullptr) {
         m_pManager->PopModalPanel();
-        m_pManager->RemovePanel(m_pStepPanel);
         m_pStepPanel->MarkForDeletion(0);
         m_pStepPanel = nullptr;
     }

@@ -156,6 +156,15 @@ void CQVGuiLevelUpPanel::ShowGrantedPowers(void* target, CQVGuiControl*) {
         panel->ShowGrantedList(panel->m_lstGrantedPowers, CQVGuiInGameSkillEntry::kPower, kGrantedPowersTitle, 0);
 }
 
+void CQVGuiLevelUpPanel::TakeDownInfoBox() {
+    CQVGuiSkillInfoBox* box = LevelUpInfoBox();
+    if (box == nullptr || m_pManager == nullptr || !m_pManager->PanelExists(box))
+        return;
+    if (m_pManager->GetTopModalPanel() == box)
+        m_pManager->PopModalPanel();
+    m_pManager->RemovePanel(box);
+}
+
 void CQVGuiLevelUpPanel::SetCanCancel(int flag) {
     m_bCanCancel = flag;
     RefreshBack();
@@ -171,10 +180,7 @@ void CQVGuiLevelUpPanel::RefreshBack() {
 void CQVGuiLevelUpPanel::ChangeState(int direction) {
     if (direction == 1 && m_nCurrent == m_nFirstShown) {
         if (m_bCanCancel && m_pScreen != nullptr) {
-            CGuiInGame* gui = QVScreenInGameGui();
-            CQVGuiSkillInfoBox* box = LevelUpInfoBox();
-            if (box != nullptr && m_pManager != nullptr && m_pManager->PanelExists(box))
-                m_pManager->RemovePanel(box);
+            TakeDownInfoBox();
             m_pScreen->CancelLevelUp();
         }
         return;
@@ -303,10 +309,7 @@ void CQVGuiLevelUpPanel::OnCancelPressed(CQVGuiControl* control) {
     m_pScreen->ClearFeats();
     m_pScreen->ClearSkills();
     m_pScreen->ClearAbilities();
-    CGuiInGame* gui = QVScreenInGameGui();
-    CQVGuiSkillInfoBox* box = LevelUpInfoBox();
-    if (box != nullptr && m_pManager != nullptr && m_pManager->PanelExists(box))
-        m_pManager->RemovePanel(box);
+    TakeDownInfoBox();
     m_pScreen->CancelLevelUp();
 }
 

@@ -70,6 +70,7 @@ private:
     void OpenStep(CQVGuiPanel* screen);
     void StepDone();
     void RefreshBack();
+    void TakeDownInfoBox();
     void ShowGrantedList(std::vector<uint32_t>& list, int kind, uint32_t title, int chainPowers);
 
     CQVCCreature* m_pCreature;
