@@ -146,4 +146,55 @@ TEST_F(LevelUpInPlay, ActionMenuListsAKnownPower) {
     EXPECT_STREQ(list[0].m_cIcon.GetResRefStr(), "ip_mend");
 }
 
+TEST_F(LevelUpInPlay, CancelRestoresAndAForcedLevelUpOffersNoCancel) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    Frame();
+    TutorialsSeen();
+    CQVSCreatureStats* server = ServerStats();
+    ASSERT_NE(server, nullptr);
+    // Outside level-up mode the sheet and the script command refuse.
+    EXPECT_EQ(Gui()->ShowLevelUpGUI(1), 0);
+    server->AddExperience(static_cast<uint32_t>(server->GetExpNeededForLevelUp()));
+    ASSERT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->Gui()->GetLevelUpMode() != 0; }));
+    CQVCCreatureStats* live = m_client->GetPlayerCreature()->m_pStats;
+    const int level = live->GetLevel();
+    const int maxHp = live->GetMaxHitPoints();
+    const size_t feats = live->m_lstFeats.size();
+
+    ASSERT_EQ(Gui()->ShowQVInGameGui(2), 1);
+    Frame();
+    auto* sheet = static_cast<CQVGuiInGameCharacter*>(Gui()->GetGuiInGameScreenPanel(2));
+    ASSERT_EQ(sheet->ShowLevelUpGUI(0), 1);
+    auto* panel = dynamic_cast<CQVGuiLevelUpPanel*>(g_pGuiMan->GetModalPanel(g_pGuiMan->GetModalCount() - 1));
+    if (panel == nullptr)
+        panel = dynamic_cast<CQVGuiLevelUpPanel*>(g_pGuiMan->GetModalPanel(g_pGuiMan->GetModalCount() - 2));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(live->GetLevel(), level + 1);
+    live->m_nMaxHitPoints = static_cast<int16_t>(maxHp + 50);
+    panel->OnCancelPressed(nullptr);
+    Frame();
+    EXPECT_EQ(live->GetLevel(), level) << "cancel restores the old level";
+    EXPECT_EQ(live->GetMaxHitPoints(), maxHp);
+    EXPECT_EQ(live->m_lstFeats.size(), feats);
+    for (int i = 0; i < g_pGuiMan->GetModalCount(); ++i)
+        EXPECT_EQ(dynamic_cast<CQVGuiLevelUpCharGen*>(g_pGuiMan->GetModalPanel(i)), nullptr);
+
+    // The script's forced level-up: no cancel, back at the first step does nothing.
+    ASSERT_EQ(Gui()->ShowLevelUpGUI(1), 1);
+    Frame();
+    CQVGuiLevelUpPanel* forced = nullptr;
+    for (int i = 0; i < g_pGuiMan->GetModalCount(); ++i)
+        if (auto* p = dynamic_cast<CQVGuiLevelUpPanel*>(g_pGuiMan->GetModalPanel(i)))
+            forced = p;
+    ASSERT_NE(forced, nullptr);
+    EXPECT_EQ(forced->GetCanCancel(), 0);
+    EXPECT_FALSE(forced->GetCancelButton().IsVisible());
+    forced->ChangeState(1);
+    forced->OnCancelPressed(nullptr);
+    Frame();
+    EXPECT_EQ(live->GetLevel(), level + 1) << "a forced level-up cannot be cancelled";
+}
+
 }  // namespace
