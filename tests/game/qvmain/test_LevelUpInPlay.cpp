@@ -16,6 +16,7 @@
 #include "CQVGuiLevelUpCharGen.h"
 #include "CQVGuiLevelUpPanel.h"
 #include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
 #include "CQVGuiSkillInfoBox.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -195,6 +196,31 @@ TEST_F(LevelUpInPlay, CancelRestoresAndAForcedLevelUpOffersNoCancel) {
     forced->OnCancelPressed(nullptr);
     Frame();
     EXPECT_EQ(live->GetLevel(), level + 1) << "a forced level-up cannot be cancelled";
+}
+
+TEST_F(LevelUpInPlay, AutomaticLevelUpAsksThenTheServerLevels) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    Frame();
+    TutorialsSeen();
+    CQVSCreatureStats* server = ServerStats();
+    ASSERT_NE(server, nullptr);
+    const int level = server->GetLevel(0);
+    server->AddExperience(static_cast<uint32_t>(server->GetExpNeededForLevelUp()));
+    ASSERT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->Gui()->GetLevelUpMode() != 0; }));
+    ASSERT_EQ(Gui()->ShowQVInGameGui(2), 1);
+    Frame();
+    auto* sheet = static_cast<CQVGuiInGameCharacter*>(Gui()->GetGuiInGameScreenPanel(2));
+    // X asks first; a refusal changes nothing.
+    sheet->HandleInputEvent(41, 1);
+    ASSERT_EQ(g_pGuiMan->GetTopModalPanel(), Gui()->m_pMessageBox);
+    Gui()->m_pMessageBox->m_bAccepted = 0;
+    CQVGuiInGameCharacter::DoAutoLevelup(sheet, nullptr);
+    EXPECT_EQ(server->GetLevel(0), level);
+    Gui()->m_pMessageBox->m_bAccepted = 1;
+    CQVGuiInGameCharacter::DoAutoLevelup(sheet, nullptr);
+    EXPECT_EQ(server->GetLevel(0), level + 1);
 }
 
 }  // namespace
