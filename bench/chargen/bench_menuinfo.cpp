@@ -31,10 +31,10 @@ struct MenuWorld {
         for (int power = 0; power < kMenuPowers; ++power)
             powers.push_back({"p", "100", "ic", power % 4 == 0 ? "M" : "P", std::to_string(1 + power % 9),
                               std::to_string(power % 30), std::to_string(power % 7), "0", "0", "0"});
-        world.Add("Spells", qeltest::NumberedTable({"Label", "Name", "IconResRef", "Range", "PsiPoints",
-                                                    "PSIFRIENDLY", "PSIPRIORITY", "Exclusion", "ForbidItemMask",
-                                                    "RequireItemMask"},
-                                                   powers));
+        world.Add("Spells",
+                  qeltest::NumberedTable({"Label", "Name", "IconResRef", "Range", "PsiPoints", "PSIFRIENDLY",
+                                          "PSIPRIORITY", "Exclusion", "ForbidItemMask", "RequireItemMask"},
+                                         powers));
         world.Mount();
         rules = std::make_unique<CQVRules>();
         g_pRules = rules.get();
@@ -50,9 +50,8 @@ void BM_GetMenuInfo100Powers(benchmark::State& state) {
     for (auto _ : state) {
         CQelArrayList<CQVGuiInterfaceAction> ours;
         CQelArrayList<CQVGuiInterfaceAction> base;
-        state.SetIterationTime(timer.Ours([&] {
-            world.stats.GetMenuInfo(ours, 3, 20, 0, 0, 1.0f, 0, -1, 10, 0, 0, 0, 0);
-        }));
+        state.SetIterationTime(
+            timer.Ours([&] { world.stats.GetMenuInfo(ours, 3, 20, 0, 0, 1.0f, 0, -1, 10, 0, 0, 0, 0); }));
         timer.Baseline([&] {
             const CQVSpellArray* spells = g_pRules->m_pSpellArray;
             for (uint32_t power : world.stats.m_lstKnownSpells[0]) {

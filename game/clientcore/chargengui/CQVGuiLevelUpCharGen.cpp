@@ -27,12 +27,12 @@ constexpr uint32_t kLevelUpTitle = 1071;
 constexpr uint32_t kLevelUpLevelCaption = 74696;
 
 const char* const kLevelUpLabelTags[] = {
-    "MAIN_TITLE_LBL", "LBL_NAME",      "LBL_CLASS",       "LBL_LEVEL_VAL", "STR_LBL",        "DEX_LBL",
-    "CON_LBL",        "INT_LBL",       "WIS_LBL",         "CHA_LBL",       "STR_AB_LBL",     "DEX_AB_LBL",
-    "CON_AB_LBL",     "INT_AB_LBL",    "WIS_AB_LBL",      "CHA_AB_LBL",    "LBL_VIT",        "LBL_DEF",
-    "NEW_WILL_LBL",   "NEW_REFL_LBL",  "NEW_FORT_LBL",    "LBL_BEVEL_L",   "LBL_BEVEL_M",    "LBL_BEVEL_R",
-    "LBL_FORTITUDE",  "LBL_REFLEX",    "LBL_WILL",        "LBL_STATSBACK", "LBL_STATSBORDER", "LBL_PORTBORDER",
-    "LBL_VIT_NAME",   "LBL_DEF_NAME",  "LBL_BAR1",        "PORTRAIT_LBL"};
+    "MAIN_TITLE_LBL", "LBL_NAME",     "LBL_CLASS",    "LBL_LEVEL_VAL", "STR_LBL",         "DEX_LBL",
+    "CON_LBL",        "INT_LBL",      "WIS_LBL",      "CHA_LBL",       "STR_AB_LBL",      "DEX_AB_LBL",
+    "CON_AB_LBL",     "INT_AB_LBL",   "WIS_AB_LBL",   "CHA_AB_LBL",    "LBL_VIT",         "LBL_DEF",
+    "NEW_WILL_LBL",   "NEW_REFL_LBL", "NEW_FORT_LBL", "LBL_BEVEL_L",   "LBL_BEVEL_M",     "LBL_BEVEL_R",
+    "LBL_FORTITUDE",  "LBL_REFLEX",   "LBL_WILL",     "LBL_STATSBACK", "LBL_STATSBORDER", "LBL_PORTBORDER",
+    "LBL_VIT_NAME",   "LBL_DEF_NAME", "LBL_BAR1",     "PORTRAIT_LBL"};
 
 CQelString LevelUpNumber(int value) {
     CQelString text;
@@ -140,7 +140,8 @@ void CQVGuiLevelUpCharGen::CopyCreatureStats(const CQVCCreatureStats& source, CQ
     target.m_nMaxHitPoints = source.GetMaxHitPoints();
     target.m_nBasePsiPoints = source.m_nBasePsiPoints;
     target.m_nMaxPsiPoints = source.m_nMaxPsiPoints;
-    target.m_nCurrentPsiPoints = static_cast<int16_t>(source.m_nCurrentPsiPoints + source.m_nTemporaryPsiPoints);
+    target.m_nCurrentPsiPoints =
+        static_cast<int16_t>(source.m_nCurrentPsiPoints + source.m_nTemporaryPsiPoints);
     target.m_nNumClasses = source.m_nNumClasses;
     for (uint8_t slot = 0; slot < CQVCCreatureStats::kNumClassSlots; ++slot) {
         target.m_nClass[slot] = source.m_nClass[slot];
@@ -154,7 +155,8 @@ void CQVGuiLevelUpCharGen::CopyCreatureStats(const CQVCCreatureStats& source, CQ
     target.SetWillSavingThrow();
     target.m_nBaseAttackBonus = source.m_nBaseAttackBonus;
     target.m_nSkillPoints = source.m_nSkillPoints;
-    const int skills = std::min(CQVCCreatureStats::GetNumSkills(), static_cast<int>(CQVCCreatureStats::kMaxSkills));
+    const int skills =
+        std::min(CQVCCreatureStats::GetNumSkills(), static_cast<int>(CQVCCreatureStats::kMaxSkills));
     for (int skill = 0; skill < skills; ++skill)
         target.m_nSkillRank[skill] = source.m_nSkillRank[skill];
     target.m_lstFeats.clear();
@@ -221,8 +223,10 @@ void CQVGuiLevelUpCharGen::AbilitiesChanged() {
     const CQVSCreatureStats* serverStats = server != nullptr ? server->m_pStats : nullptr;
     const int liveCon = CQVCCreatureStats::CalcStatModifier(live->m_nCurrentAbilityScore[2]);
     const int liveWis = CQVCCreatureStats::CalcStatModifier(live->m_nCurrentAbilityScore[4]);
-    const int serverCon = serverStats != nullptr ? CQVSCreatureStats::CalcStatModifier(serverStats->GetCONStat()) : liveCon;
-    const int serverWis = serverStats != nullptr ? CQVSCreatureStats::CalcStatModifier(serverStats->GetWISStat()) : liveWis;
+    const int serverCon =
+        serverStats != nullptr ? CQVSCreatureStats::CalcStatModifier(serverStats->GetCONStat()) : liveCon;
+    const int serverWis =
+        serverStats != nullptr ? CQVSCreatureStats::CalcStatModifier(serverStats->GetWISStat()) : liveWis;
     const int oldLevel = copy->GetLevel();
     const CQVClass* cls = LevelUpClassRecord(LastClass(*live));
     const int hitDie = cls != nullptr ? cls->m_nHitDie : 0;
@@ -286,7 +290,8 @@ void CQVGuiLevelUpCharGen::ClearSkills() {
     if (live == nullptr || copy == nullptr)
         return;
     live->m_nSkillPoints = copy->m_nSkillPoints;
-    const int skills = std::min(CQVCCreatureStats::GetNumSkills(), static_cast<int>(CQVCCreatureStats::kMaxSkills));
+    const int skills =
+        std::min(CQVCCreatureStats::GetNumSkills(), static_cast<int>(CQVCCreatureStats::kMaxSkills));
     for (int skill = 0; skill < skills; ++skill)
         live->SetSkillRankBase(static_cast<uint8_t>(skill), copy->m_nSkillRank[skill]);
 }

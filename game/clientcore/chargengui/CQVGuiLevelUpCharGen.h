@@ -42,8 +42,8 @@ public:
     void DetermineClass();
     void SetNameString(const CQelString& name);
     void AbilitiesChanged();
-    void NewAbilityScores(int strength, int charisma, int intelligence, int wisdom, int constitution, int dexterity,
-                          int pointsLeft);
+    void NewAbilityScores(int strength, int charisma, int intelligence, int wisdom, int constitution,
+                          int dexterity, int pointsLeft);
     void ClearAbilities();
     void ClearSkills();
     void ClearFeats();

@@ -82,10 +82,12 @@ CQVGuiLevelUpPanel::CQVGuiLevelUpPanel(CQVGuiManager* manager, CQVCCreature* cre
         char text[4];
         std::snprintf(text, sizeof text, "%d", ++number);
         m_aNumbers[i].SetText(CQelString(text));
-        m_aButtons[i].AddEvent(CQVGuiControl::kEventAccept, this, static_cast<CQVGuiEventFn>(kLevelUpStepFns[i]));
+        m_aButtons[i].AddEvent(CQVGuiControl::kEventAccept, this,
+                               static_cast<CQVGuiEventFn>(kLevelUpStepFns[i]));
         m_aButtons[i].AddEvent(kLevelUpSecondActivate, this, static_cast<CQVGuiEventFn>(kLevelUpStepFns[i]));
     }
-    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<CQVGuiEventFn>(&CQVGuiPanel::OnBButtonPressed));
+    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this,
+                     static_cast<CQVGuiEventFn>(&CQVGuiPanel::OnBButtonPressed));
     m_cCancel.AddEvent(CQVGuiControl::kEventAccept, this,
                        static_cast<CQVGuiEventFn>(&CQVGuiLevelUpPanel::OnCancelPressed));
     OrvekAddButtonIcon(&m_cBack, 'b');
@@ -106,7 +108,8 @@ CQVGuiPanel* CQVGuiLevelUpPanel::GetStepPanel() {
     return m_pScreen;
 }
 
-void CQVGuiLevelUpPanel::ShowGrantedList(std::vector<uint32_t>& list, int kind, uint32_t title, int chainPowers) {
+void CQVGuiLevelUpPanel::ShowGrantedList(std::vector<uint32_t>& list, int kind, uint32_t title,
+                                         int chainPowers) {
     m_lstShownGranted = list;
     m_nShownGrantedTitle = static_cast<int>(title);
     CQVGuiSkillInfoBox* box = LevelUpInfoBox();
@@ -115,7 +118,8 @@ void CQVGuiLevelUpPanel::ShowGrantedList(std::vector<uint32_t>& list, int kind, 
     std::vector<int> ids(list.begin(), list.end());
     box->SetSkillList(ids.data(), static_cast<int>(ids.size()), kind);
     box->GetMessage().SetText(QVScreenGuiString(title));
-    box->SetCallback(chainPowers ? this : nullptr, chainPowers ? &CQVGuiLevelUpPanel::ShowGrantedPowers : nullptr);
+    box->SetCallback(chainPowers ? this : nullptr,
+                     chainPowers ? &CQVGuiLevelUpPanel::ShowGrantedPowers : nullptr);
     m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
 }
 
@@ -153,7 +157,8 @@ void CQVGuiLevelUpPanel::ShowGrantedPowers(void* target, CQVGuiControl*) {
     std::vector<uint32_t> granted;
     stats->AddGrantedPowers(&granted);
     if (!panel->m_lstGrantedPowers.empty())
-        panel->ShowGrantedList(panel->m_lstGrantedPowers, CQVGuiInGameSkillEntry::kPower, kGrantedPowersTitle, 0);
+        panel->ShowGrantedList(panel->m_lstGrantedPowers, CQVGuiInGameSkillEntry::kPower, kGrantedPowersTitle,
+                               0);
 }
 
 void CQVGuiLevelUpPanel::TakeDownInfoBox() {
@@ -340,10 +345,11 @@ void CQVGuiLevelUpPanel::CancelledByChild() {
         m_pScreen->SetVisible(1);
 }
 
-void CQVGuiLevelUpPanel::NewAbilityScores(int strength, int charisma, int intelligence, int wisdom, int constitution,
-                                          int dexterity, int pointsLeft) {
+void CQVGuiLevelUpPanel::NewAbilityScores(int strength, int charisma, int intelligence, int wisdom,
+                                          int constitution, int dexterity, int pointsLeft) {
     if (m_pScreen != nullptr)
-        m_pScreen->NewAbilityScores(strength, charisma, intelligence, wisdom, constitution, dexterity, pointsLeft);
+        m_pScreen->NewAbilityScores(strength, charisma, intelligence, wisdom, constitution, dexterity,
+                                    pointsLeft);
 }
 
 void CQVGuiLevelUpPanel::AbilitySelectionCompleted() {

@@ -18,7 +18,14 @@ class CQVGuiLevelUpCharGen;
 
 class CQVGuiLevelUpPanel : public CQVGuiPanel, public CQVGuiStepParent {
 public:
-    enum : int { kStepAbilities = 0, kStepSkills = 1, kStepFeats = 2, kStepPowers = 3, kStepAccept = 4, kSteps = 5 };
+    enum : int {
+        kStepAbilities = 0,
+        kStepSkills = 1,
+        kStepFeats = 2,
+        kStepPowers = 3,
+        kStepAccept = 4,
+        kSteps = 5
+    };
     static constexpr uint32_t kGrantedFeatsTitle = 42258;
     static constexpr uint32_t kGrantedPowersTitle = 111635;
 
@@ -43,8 +50,8 @@ public:
     // From the step screens.
     CQVGuiPanel* GetStepPanel() override;
     void CancelledByChild() override;
-    void NewAbilityScores(int strength, int charisma, int intelligence, int wisdom, int constitution, int dexterity,
-                          int pointsLeft) override;
+    void NewAbilityScores(int strength, int charisma, int intelligence, int wisdom, int constitution,
+                          int dexterity, int pointsLeft) override;
     void AbilitySelectionCompleted() override;
     void SkillSelectionCompleted() override;
     void FeatSelectionCompleted() override;

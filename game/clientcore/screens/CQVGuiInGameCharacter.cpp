@@ -37,9 +37,12 @@ struct SheetAbilityRow {
     uint8_t CQVSCreatureStats::*base;
 };
 const SheetAbilityRow kSheetAbilityRows[CQVGuiInGameCharacter::kAbilities] = {
-    {"LBL_STR", "LBL_STRENGTH", "LBL_STR_MOD", &CQVSCreatureStats::GetSTRStat, &CQVSCreatureStats::m_nStrengthBase},
-    {"LBL_WIS", "LBL_WISDOM", "LBL_WIS_MOD", &CQVSCreatureStats::GetWISStat, &CQVSCreatureStats::m_nWisdomBase},
-    {"LBL_CHA", "LBL_CHARISMA", "LBL_CHA_MOD", &CQVSCreatureStats::GetCHAStat, &CQVSCreatureStats::m_nCharismaBase},
+    {"LBL_STR", "LBL_STRENGTH", "LBL_STR_MOD", &CQVSCreatureStats::GetSTRStat,
+     &CQVSCreatureStats::m_nStrengthBase},
+    {"LBL_WIS", "LBL_WISDOM", "LBL_WIS_MOD", &CQVSCreatureStats::GetWISStat,
+     &CQVSCreatureStats::m_nWisdomBase},
+    {"LBL_CHA", "LBL_CHARISMA", "LBL_CHA_MOD", &CQVSCreatureStats::GetCHAStat,
+     &CQVSCreatureStats::m_nCharismaBase},
     {"LBL_INT", "LBL_INTELLIGENCE", "LBL_INT_MOD", &CQVSCreatureStats::GetINTStat,
      &CQVSCreatureStats::m_nIntelligenceBase},
     {"LBL_CON", "LBL_CONSTITUTION", "LBL_CON_MOD", &CQVSCreatureStats::GetCONStat,
@@ -89,7 +92,8 @@ CQelString SheetUnsigned(uint32_t value) {
 
 CQVCCreature* SheetCharacter() {
     CClientQelAppInternal* client = QVScreenClient();
-    return client != nullptr && client->m_pParty != nullptr ? client->m_pParty->GetPlayerCharacter() : nullptr;
+    return client != nullptr && client->m_pParty != nullptr ? client->m_pParty->GetPlayerCharacter()
+                                                            : nullptr;
 }
 
 }  // namespace
@@ -158,10 +162,12 @@ CQVGuiInGameCharacter::CQVGuiInGameCharacter(CQVGuiManager* manager) : CQVGuiPan
     m_cPsiMastery.SetVisible(0);
     m_cAuto.m_cText.m_cParams.SetPulsing(1);
     m_cLevelUp.m_cText.m_cParams.SetPulsing(1);
-    m_cAuto.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<CQVGuiEventFn>(&CQVGuiPanel::OnXButtonPressed));
+    m_cAuto.AddEvent(CQVGuiControl::kEventAccept, this,
+                     static_cast<CQVGuiEventFn>(&CQVGuiPanel::OnXButtonPressed));
     m_cLevelUp.AddEvent(CQVGuiControl::kEventAccept, this,
                         static_cast<CQVGuiEventFn>(&CQVGuiPanel::OnAButtonPressed));
-    m_cExit.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<CQVGuiEventFn>(&CQVGuiPanel::OnBButtonPressed));
+    m_cExit.AddEvent(CQVGuiControl::kEventAccept, this,
+                     static_cast<CQVGuiEventFn>(&CQVGuiPanel::OnBButtonPressed));
 }
 
 CQVGuiInGameCharacter::~CQVGuiInGameCharacter() {
@@ -176,9 +182,9 @@ void CQVGuiInGameCharacter::Bind(CQVGuiControl& control, const char* tag) {
 }
 
 CQVGuiLabel& CQVGuiInGameCharacter::GetStatLabel(const char* tag) {
-    CQVGuiLabel* const labels[] = {&m_cVitalityStat, &m_cDefenseStat, &m_cPsiStat,       &m_cPsi,
-                                   &m_cFortitudeStat, &m_cReflexStat, &m_cWillStat,       &m_cExperienceStat,
-                                   &m_cNeededXp,      &m_cNextLevel,  &m_cPsiMastery};
+    CQVGuiLabel* const labels[] = {&m_cVitalityStat,  &m_cDefenseStat, &m_cPsiStat,   &m_cPsi,
+                                   &m_cFortitudeStat, &m_cReflexStat,  &m_cWillStat,  &m_cExperienceStat,
+                                   &m_cNeededXp,      &m_cNextLevel,   &m_cPsiMastery};
     for (CQVGuiLabel* label : labels)
         if (label->GetTag() == CQelString(tag))
             return *label;
@@ -226,7 +232,8 @@ void CQVGuiInGameCharacter::SetStats() {
     m_cDefenseStat.SetText(SheetNumber(stats->GetArmorClass(1)));
     m_cDefenseStat.m_cText.m_cParams.SetColor(CGuiInGame::COLOR_NEW_TEXT);
 
-    const uint8_t lastClass = stats->GetClass(static_cast<uint8_t>(stats->m_nNumClasses > 0 ? stats->m_nNumClasses - 1 : 0));
+    const uint8_t lastClass =
+        stats->GetClass(static_cast<uint8_t>(stats->m_nNumClasses > 0 ? stats->m_nNumClasses - 1 : 0));
     if (CQVClass::IsTarn(lastClass)) {
         const int current =
             stats->m_nMaxPsiPoints < 1 ? 0 : stats->m_nCurrentPsiPoints + stats->m_nTemporaryPsiPoints;
@@ -246,23 +253,25 @@ void CQVGuiInGameCharacter::SetStats() {
             const int effective = (serverStats->*row.effective)();
             const int difference = effective - serverStats->*row.base;
             const bool dexterity = i == kAbilities - 1;
-            const int modifier =
-                dexterity ? serverStats->GetDEXMod(1) : CQVSCreatureStats::CalcStatModifier(static_cast<uint8_t>(effective));
+            const int modifier = dexterity
+                                     ? serverStats->GetDEXMod(1)
+                                     : CQVSCreatureStats::CalcStatModifier(static_cast<uint8_t>(effective));
             m_aScore[i].SetText(SheetNumber(effective));
             m_aModifier[i].SetText(SheetSigned(modifier));
             SetLabelBonusPenaltyColour(m_aScore[i], difference);
-            SetLabelBonusPenaltyColour(m_aModifier[i], dexterity && difference == 0
-                                                           ? serverStats->GetDEXMod(1) - serverStats->GetDEXMod(0)
-                                                           : difference);
+            SetLabelBonusPenaltyColour(m_aModifier[i],
+                                       dexterity && difference == 0
+                                           ? serverStats->GetDEXMod(1) - serverStats->GetDEXMod(0)
+                                           : difference);
         }
         CQVGuiLabel* const saves[3] = {&m_cFortitudeStat, &m_cReflexStat, &m_cWillStat};
         const int values[3] = {serverStats->GetFortSavingThrow(0), serverStats->GetReflexSavingThrow(0),
                                serverStats->GetWillSavingThrow(0)};
         for (int s = 0; s < 3; ++s) {
             saves[s]->SetText(SheetNumber(values[s]));
-            SetLabelBonusPenaltyColour(*saves[s], server->GetTotalEffectBonus(3, nullptr, nullptr, 0, 0,
-                                                                               static_cast<uint8_t>(s + 1), 0, 0, 0,
-                                                                               0, nullptr));
+            SetLabelBonusPenaltyColour(
+                *saves[s], server->GetTotalEffectBonus(3, nullptr, nullptr, 0, 0, static_cast<uint8_t>(s + 1),
+                                                       0, 0, 0, 0, nullptr));
         }
         m_cExperienceStat.SetText(SheetUnsigned(serverStats->m_nExperience));
         const uint32_t needed = static_cast<uint32_t>(serverStats->GetExpNeededForLevelUp());
@@ -299,7 +308,8 @@ void CQVGuiInGameCharacter::SetStats() {
 int CQVGuiInGameCharacter::AbleToLevel() {
     CGuiInGame* gui = QVScreenInGameGui();
     CClientQelAppInternal* client = QVScreenClient();
-    return gui != nullptr && gui->GetLevelUpMode() != 0 && (client == nullptr || !client->m_bCharacterChangeInProgress)
+    return gui != nullptr && gui->GetLevelUpMode() != 0 &&
+                   (client == nullptr || !client->m_bCharacterChangeInProgress)
                ? 1
                : 0;
 }

@@ -38,23 +38,34 @@ protected:
     void SetUp() override {
         m_world.AddCachedTables();
         const PowerRow kRows[] = {
-            {10, "5", "****", "1", "1", "X", "0", "0", "0"},  {11, "5", "****", "3", "1", "X", "0", "0", "0"},
-            {12, "5", "****", "3", "1", "X", "0", "0", "0"},  {20, "20", "****", "1", "1", "X", "0", "0", "0"},
-            {21, "21", "****", "1", "1", "X", "0", "0", "0"}, {30, "2", "2", "0", "1", "X", "0", "0", "0"},
-            {31, "9", "****", "0", "1", "X", "2", "0", "0"},  {144, "30", "****", "0", "1", "X", "0", "0", "0"},
-            {167, "31", "****", "0", "1", "X", "0", "0", "0"}, {258, "40", "****", "0", "1", "X", "0", "0", "0"},
-            {50, "6", "****", "0", "10", "M", "0", "0", "0"}, {51, "7", "****", "0", "10", "X", "0", "4", "0"},
-            {52, "8", "****", "0", "10", "X", "0", "0", "8"}, {53, "3", "****", "0", "10", "X", "0", "0", "0"},
+            {10, "5", "****", "1", "1", "X", "0", "0", "0"},
+            {11, "5", "****", "3", "1", "X", "0", "0", "0"},
+            {12, "5", "****", "3", "1", "X", "0", "0", "0"},
+            {20, "20", "****", "1", "1", "X", "0", "0", "0"},
+            {21, "21", "****", "1", "1", "X", "0", "0", "0"},
+            {30, "2", "2", "0", "1", "X", "0", "0", "0"},
+            {31, "9", "****", "0", "1", "X", "2", "0", "0"},
+            {144, "30", "****", "0", "1", "X", "0", "0", "0"},
+            {167, "31", "****", "0", "1", "X", "0", "0", "0"},
+            {258, "40", "****", "0", "1", "X", "0", "0", "0"},
+            {50, "6", "****", "0", "10", "M", "0", "0", "0"},
+            {51, "7", "****", "0", "10", "X", "0", "4", "0"},
+            {52, "8", "****", "0", "10", "X", "0", "0", "8"},
+            {53, "3", "****", "0", "10", "X", "0", "0", "0"},
         };
         Rows powers(270, {"p", "100", "ic", "X", "1", "****", "****", "****", "0", "0", "0", "****"});
         for (const PowerRow& row : kRows) {
-            powers[row.id] = {"p",        std::to_string(100 + row.id), "ic", row.range,  row.cost,   row.friendly,
-                              row.hostile, row.priority,                row.exclusion, row.forbid, row.require, "****"};
+            powers[row.id] = {"p",           std::to_string(100 + row.id),
+                              "ic",          row.range,
+                              row.cost,      row.friendly,
+                              row.hostile,   row.priority,
+                              row.exclusion, row.forbid,
+                              row.require,   "****"};
         }
-        m_world.Add("Spells",
-                    NumberedTable({"Label", "Name", "IconResRef", "Range", "PsiPoints", "PSIFRIENDLY", "PSIHOSTILE",
-                                   "PSIPRIORITY", "Exclusion", "ForbidItemMask", "RequireItemMask", "GoodEvil"},
-                                  powers));
+        m_world.Add("Spells", NumberedTable({"Label", "Name", "IconResRef", "Range", "PsiPoints",
+                                             "PSIFRIENDLY", "PSIHOSTILE", "PSIPRIORITY", "Exclusion",
+                                             "ForbidItemMask", "RequireItemMask", "GoodEvil"},
+                                            powers));
         Rows ranges(20, {"0", "0"});
         ranges[3] = {"2", "2"};
         m_world.Add("Ranges", NumberedTable({"PrimaryRange", "SecondaryRange"}, ranges));

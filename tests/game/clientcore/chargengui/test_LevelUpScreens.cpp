@@ -31,7 +31,8 @@ protected:
         m_world = std::make_unique<qeltest::RulesWorld>();
         m_world->AddCachedTables();
         // Two skills and powers 0 to 19.
-        m_world->Add("Skills", qeltest::NumberedTable({"Label", "KeyAbility"}, {{"s0", "INT"}, {"s1", "DEX"}}));
+        m_world->Add("Skills",
+                     qeltest::NumberedTable({"Label", "KeyAbility"}, {{"s0", "INT"}, {"s1", "DEX"}}));
         std::vector<std::vector<std::string>> powers(20, {"p"});
         m_world->Add("Spells", qeltest::NumberedTable({"Label"}, powers));
         m_world->Mount();
@@ -85,10 +86,10 @@ TEST_F(LevelUpScreens, GainsTargetsAndColours) {
         int die, live, server, level, want;
     };
     const Gain kGains[] = {
-        {10, 2, 2, 3, 12},   // plain die plus modifier
-        {10, 3, 2, 3, 16},   // a raised modifier counts for every old level
-        {4, -3, -3, 1, 1},   // never below 1
-        {0, 0, 1, 5, 1},     // a fallen modifier, still at least 1
+        {10, 2, 2, 3, 12},  // plain die plus modifier
+        {10, 3, 2, 3, 16},  // a raised modifier counts for every old level
+        {4, -3, -3, 1, 1},  // never below 1
+        {0, 0, 1, 5, 1},    // a fallen modifier, still at least 1
         {8, 1, 0, 7, 16},
     };
     for (const Gain& g : kGains)
@@ -102,8 +103,8 @@ TEST_F(LevelUpScreens, GainsTargetsAndColours) {
         int level, want;
     };
     const Target kTargets[] = {
-        {1000, 1, 2},        // exactly the next level
-        {2000, 1, 3},        // two levels: L + 2
+        {1000, 1, 2},  // exactly the next level
+        {2000, 1, 3},  // two levels: L + 2
         {1999, 1, 2},
         {0xFFFFFFFFu, 3, CQVRules::kNumExperienceLevels - 1},  // past the table's end
     };
@@ -114,7 +115,8 @@ TEST_F(LevelUpScreens, GainsTargetsAndColours) {
     const struct {
         int value;
         const Vector& colour;
-    } kColours[] = {{3, CGuiInGame::COLOR_NEW_BONUS}, {-1, CGuiInGame::COLOR_RED}, {0, CGuiInGame::COLOR_NEW_TEXT}};
+    } kColours[] = {
+        {3, CGuiInGame::COLOR_NEW_BONUS}, {-1, CGuiInGame::COLOR_RED}, {0, CGuiInGame::COLOR_NEW_TEXT}};
     for (const auto& c : kColours) {
         CQVGuiInGameCharacter::SetLabelBonusPenaltyColour(label, c.value);
         const Vector got = label.m_cText.m_cParams.m_vColor;
