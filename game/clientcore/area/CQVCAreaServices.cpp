@@ -17,6 +17,7 @@
 #include "CQVSModuleServices.h"
 #include "CServerQelAppInternal.h"
 #include "CQVSArea.h"
+#include "CQVSModule.h"
 #include "TextureControllers.h"
 
 namespace {
@@ -135,6 +136,16 @@ void InstallClientAreaServices(const CClientQelAppInternal* app) {
         *name = portrait.m_cResRef;
         return 1;
     };
+    // The power entries of the action menus: the current area's restrict mode and the power names.
+    g_cQVCCreatureStatsServices.GetPlayerRestrictMode = [] {
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
+        CQVSArea* area = module != nullptr ? module->GetArea() : nullptr;
+        return area != nullptr ? static_cast<int>(area->m_nRestrictMode) : 0;
+    };
+    g_cQVCCreatureStatsServices.GetGUIString = [](uint32_t strRef) {
+        return g_pApp != nullptr ? const_cast<CClientQelAppInternal*>(g_pApp)->GetGUIString(strRef) : CQelString();
+    };
     objects.SendUnlockObject = [](uint64_t targetId, uint64_t itemId) {
         CQVCMessage* message = g_pApp != nullptr ? g_pApp->m_pQVCMessage : nullptr;
         return message != nullptr ? message->SendPlayerToServerInput_UnlockObject(targetId, itemId) : 0;
@@ -185,6 +196,8 @@ void RemoveClientAreaServices(const CClientQelAppInternal* app) {
     objects.BumpCamera = nullptr;
     objects.GetGoreLevel = nullptr;
     g_cQVCCreatureStatsServices.GetPortraitName = nullptr;
+    g_cQVCCreatureStatsServices.GetPlayerRestrictMode = nullptr;
+    g_cQVCCreatureStatsServices.GetGUIString = nullptr;
     objects.SendUnlockObject = nullptr;
     g_cQVCAnimScreen = CQVCAnimScreen();
     RemoveSoundTwinCalls();

@@ -6,6 +6,9 @@
 #include "C2DA.h"
 #include "CCombatInformation.h"
 #include "CQVCCreatureStatsServices.h"
+#include "CQVGuiInterfaceAction.h"
+#include "CQVSpell.h"
+#include "CQelArrayList.h"
 #include "CQVClass.h"
 #include "CQVRace.h"
 #include "CQVRules.h"
@@ -523,5 +526,153 @@ void CQVCCreatureStats::InitializeCombatInformation() {
     info.m_nOnHandCriticalRange = 1;
 }
 
-void CQVCCreatureStats::GetMenuInfo(CQelArrayList<CQVGuiInterfaceAction>&, int, int, int, int, float, int, int, int,
-                                    int, int, int, int) {}
+float CQVCCreatureStats::GetMinSpellRange(const CQelString& rangeCode) {
+    // Range code -> index of the kept "Ranges" rows 0 to 4 and 19.
+    static const struct {
+        const char* code;
+        int index;
+    } kMenuRangeRows[] = {{"T", 1}, {"P", 1}, {"S", 2}, {"M", 3}, {"L", 4}, {"W", 5}};
+    if (g_pRules == nullptr) {
+        return 0.0f;
+    }
+    for (const auto& row : kMenuRangeRows) {
+        if (rangeCode == CQelString(row.code)) {
+            return g_pRules->m_fSecondaryRanges[row.index];
+        }
+    }
+    return 0.0f;  // an unknown code has no minimum range
+}
+
+namespace {
+
+// One power line kept by GetMenuInfo: the best-ranked known power of a group.
+struct MenuPowerLine {
+    const CQVSpell* record;
+    uint16_t rank;
+    uint16_t group;
+    uint32_t power;
+};
+
+bool MenuPowerPassesFilters(uint32_t power, const CQVSpell& record, int raceMask, int subraceFlag, int goodEvil,
+                            int stances) {
+    const auto global = [](const char* name) {
+        return g_cQVCCreatureStatsServices.GetGlobalNumber != nullptr
+                   ? g_cQVCCreatureStatsServices.GetGlobalNumber(CQelString(name))
+                   : 0;
+    };
+    if ((record.m_nExclusion & raceMask) != 0) {
+        return false;
+    }
+    if (subraceFlag == 0 ? (power == 182 || power == 184) : (power == 181 || power == 200)) {
+        return false;
+    }
+    if ((power == 200 && global("000_Human_Conf_Active") > 0) ||
+        (power == 269 && global("000_Automech_Conf_Active") > 0) ||
+        (power == 184 && global("000_Beast_Conf_Active") > 0)) {
+        return false;
+    }
+    if ((power >= 144 && power <= 149 && goodEvil > 40) || (power >= 167 && power <= 172 && goodEvil < 60)) {
+        return false;
+    }
+    const bool stance = power >= 258 && power <= 268;
+    return stances != 0 ? stance : !stance;
+}
+
+void MergeMenuPowerLine(std::vector<MenuPowerLine>& lines, const MenuPowerLine& line) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        MenuPowerLine& element = lines[i];
+        if ((line.group == 21 && element.group == 20) || (line.group == 17 && element.group == 16)) {
+            element = line;
+            return;
+        }
+        if (element.group == line.group) {
+            if (element.rank < line.rank) {
+                element.record = line.record;
+                element.rank = line.rank;
+                element.power = line.power;
+            }
+            return;
+        }
+        if (element.group > line.group) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), line);
+            return;
+        }
+    }
+    lines.push_back(line);
+}
+
+}  // namespace
+
+void CQVCCreatureStats::GetMenuInfo(CQelArrayList<CQVGuiInterfaceAction>& list, int kind, int psiPoints,
+                                    int raceMask, int itemMask, float distanceSquared, int roomPsiRating,
+                                    int psiBodyLevel, int currentHitPoints, int formsOnly, int currentForm,
+                                    int subraceFlag, int charismaModifier) {
+    if (g_cQVCCreatureStatsServices.GetPlayerRestrictMode != nullptr &&
+        g_cQVCCreatureStatsServices.GetPlayerRestrictMode() != 0) {
+        return;
+    }
+    const CQVSpellArray* spells = g_pRules != nullptr ? g_pRules->m_pSpellArray : nullptr;
+    if (spells == nullptr) {
+        return;
+    }
+    std::vector<MenuPowerLine> lines;
+    for (int slot = 0; slot < UsedSlots(); ++slot) {
+        for (uint32_t power : m_lstKnownSpells[slot]) {
+            const CQVSpell* record = spells->GetSpell(static_cast<int>(power));
+            if (record == nullptr ||
+                !MenuPowerPassesFilters(power, *record, raceMask, subraceFlag, m_nGoodEvil, formsOnly)) {
+                continue;
+            }
+            for (uint8_t index = 0; index < record->m_nSubRadialSpellCount; ++index) {
+                const int code = record->GetSubRadialSpell(index);
+                if (code / 1000 != kind) {
+                    continue;
+                }
+                MergeMenuPowerLine(lines, {record, static_cast<uint16_t>(code % 10),
+                                           static_cast<uint16_t>((code % 1000) / 10), power});
+            }
+        }
+    }
+    const unsigned available = static_cast<unsigned>(psiPoints);
+    for (const MenuPowerLine& line : lines) {
+        const CQVSpell& record = *line.record;
+        CQVGuiInterfaceAction entry;
+        entry.m_sText = g_cQVCCreatureStatsServices.GetGUIString != nullptr
+                            ? g_cQVCCreatureStatsServices.GetGUIString(static_cast<uint32_t>(record.m_nName))
+                            : CQelString();
+        entry.m_nActionId = line.power | CQVGuiInterfaceAction::kPowerBit;
+        entry.m_cIcon = record.m_resrefIcon;
+        const unsigned cost = static_cast<unsigned>(record.GetAdjustedPsiPoints(
+            m_nGoodEvil, 1, roomPsiRating, currentForm, static_cast<int8_t>(charismaModifier)));
+        bool usable = false;
+        int reason = 0;
+        if (psiBodyLevel == -1) {
+            usable = cost <= available;
+            reason = usable ? 0 : 1;
+        } else {
+            const unsigned share = psiBodyLevel == 0 ? 50 : psiBodyLevel == 1 ? 40 : psiBodyLevel == 2 ? 30 : 0;
+            const unsigned taken = cost * share / 100;
+            if (cost - taken > available) {
+                reason = 1;
+            } else if (currentHitPoints - static_cast<int>(taken) > 0) {
+                usable = true;
+            } else {
+                reason = 7;
+            }
+        }
+        const float minimum = GetMinSpellRange(record.m_sRange);
+        if (!(minimum * minimum < distanceSquared)) {
+            reason = 4;
+            usable = false;
+        }
+        if ((itemMask & record.m_nForbidItemMask) != 0) {
+            reason = 2;
+            usable = false;
+        } else if (usable && (itemMask & record.m_nRequireItemMask) != record.m_nRequireItemMask) {
+            reason = 3;
+            usable = false;
+        }
+        entry.m_nFlags = static_cast<uint8_t>((entry.m_nFlags & 0xE0) | (usable ? 1 : 0) | (reason << 1));
+        list.Add(entry);
+    }
+}

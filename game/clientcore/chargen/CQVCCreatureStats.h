@@ -181,6 +181,9 @@ public:
     // held record from these statistics.
     void InitializeCombatInformation();
 
+    // The minimum distance at which a power of the range code may be used;
+    // 0 for a code that names no range.
+    static float GetMinSpellRange(const CQelString& rangeCode);
     // Appends the action-menu entries of the usable powers of a kind; the
     // power entries of the action menu fill it.
     virtual void GetMenuInfo(CQelArrayList<CQVGuiInterfaceAction>& list, int kind, int psiPoints, int raceMask,

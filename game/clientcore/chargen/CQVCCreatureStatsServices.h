@@ -28,6 +28,10 @@ struct CQVCCreatureStatsServices {
     // 1 with the base resource name of a "Portraits" row; 0 for an id that
     // names no row (0xFFFE and above) and the name unchanged.
     int (*GetPortraitName)(uint16_t id, CResRef* name) = nullptr;
+    // The player restrict mode of the server module's current area; 0.
+    int (*GetPlayerRestrictMode)() = nullptr;
+    // The GUI text of a talk-table string; empty.
+    CQelString (*GetGUIString)(uint32_t strRef) = nullptr;
     // Reports a platform achievement; nothing.
     void (*UnlockAchievement)(int id) = nullptr;
 };

@@ -17,6 +17,10 @@ public:
     // Ability points 30, no skill points, every base ability 8 with the
     // race's adjustments, the saves and the combat summary from them.
     explicit CQVCLevelUpStats(CQVCCreature* owner = nullptr);
+    // The plain statistics' defaults: a world creature's record, which the
+    // level-up screens edit in place.
+    struct PlainDefaults {};
+    CQVCLevelUpStats(CQVCCreature* owner, PlainDefaults) : CQVCCreatureStats(owner) {}
 
     // ---- Abilities and derived values ----
     void SetSTRBase(uint8_t score);

@@ -628,8 +628,9 @@ int CGuiInGame::ShowLevelUpGUI(int fromScript) {
         TogglePause();
         PushSoundMode();
     }
-    // The character sheet's level-up screens are not built; the screen set
-    // opens on the sheet instead.
+    auto* sheet = static_cast<CQVGuiInGameCharacter*>(m_apScreens[2]);
+    if (sheet == nullptr || !sheet->ShowLevelUpGUI(fromScript))
+        return 0;
     SetInputClass(2);
     return 1;
 }

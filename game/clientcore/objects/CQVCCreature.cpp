@@ -1,4 +1,5 @@
 #include "CQVCCreature.h"
+#include "CQVCLevelUpStats.h"
 
 #include <cmath>
 
@@ -64,7 +65,7 @@ CQVCCreature::CQVCCreature(uint64_t id)
         m_oidEquippedItems[i] = INVALID_OBJECT_ID;
         m_bLastInstant[i] = 0;
     }
-    m_pStats = new CQVCCreatureStats(this);
+    m_pStats = new CQVCLevelUpStats(this, CQVCLevelUpStats::PlainDefaults{});
     m_pAppearance = new CQVCCreatureAppearance(this);
     m_pCastVisual = new CQVCSpellCastVisual(this);
     if (CWorldTimer* timer = ActiveTimer()) {

@@ -457,7 +457,8 @@ protected:
             const auto& t = g_cQVCCreatureStatsServices;
             Table(rows, "CQVCCreatureStatsServices", sizeof(t), {
                 ROW(t, GetTwinLevelBalance), ROW(t, GetTwinBodyUnarmoured), ROW(t, GetTwinTag), ROW(t, GetGlobalNumber),
-                ROW(t, GetPortraitName), ROW(t, UnlockAchievement),
+                ROW(t, GetPortraitName), ROW(t, GetPlayerRestrictMode), ROW(t, GetGUIString),
+                ROW(t, UnlockAchievement),
             });
         }
         {

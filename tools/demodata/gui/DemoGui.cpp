@@ -75,6 +75,8 @@ const std::vector<DemoGuiLayout>& DemoGuiLayouts() {
         {"custpnl_p", WriteCustomPathLayout},
         {"ftchrgen_p", WriteFeatScreenLayout},
         {"pwrlvlup_p", WritePowerScreenLayout},
+        {"leveluppnl_p", WriteLevelUpPanelLayout},
+        {"character_p", WriteCharacterSheetLayout},
     };
     return layouts;
 }

@@ -130,5 +130,8 @@ std::string WriteDebugMenuLayout();
 // LayoutQuickMenu.cpp: the quick menu's, the help pictures' and the demo
 // screen's textures.
 std::vector<DemoModuleFile> QuickMenuTextures();
+// LayoutLevelUp.cpp (level-up step panel and character sheet).
+std::string WriteLevelUpPanelLayout();
+std::string WriteCharacterSheetLayout();
 
 }  // namespace demodata

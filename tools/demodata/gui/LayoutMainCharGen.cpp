@@ -51,6 +51,7 @@ const CharGenControl kCharGenControls[] = {
     {"LBL_VIT", {580, 360, 48, 20}, "", 0},
     {"LBL_DEF_NAME", {440, 384, 120, 20}, "Defence", 0},
     {"LBL_DEF", {580, 384, 48, 20}, "", 0},
+    {"LBL_LEVEL_VAL", {640, 94, 120, 20}, "", 0},
 };
 
 }  // namespace

@@ -1,0 +1,226 @@
+// The level-up in the running game on the demo data: the player gains the
+// experience of a level, the character sheet offers the level-up, the
+// level-up screen and its steps are walked to the end, the server takes
+// the level (its creature's level and hit points rise) and ends level-up
+// mode; and the action menu lists a power the player knows.
+#include <gtest/gtest.h>
+
+#include "CAppManager.h"
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CGuiInGame.h"
+#include "CQVCCreature.h"
+#include "CQVCCreatureStats.h"
+#include "CQVGuiInGameCharacter.h"
+#include "CQVGuiInterfaceAction.h"
+#include "CQVGuiLevelUpCharGen.h"
+#include "CQVGuiLevelUpPanel.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
+#include "CQVGuiSkillInfoBox.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CQelArrayList.h"
+#include "NewGameFixture.h"
+
+namespace {
+
+using newgame::NewGame;
+
+class LevelUpInPlay : public NewGame {
+public:
+    CGuiInGame* Gui() { return m_client->GetInGameGui(); }
+    CQVSCreatureStats* ServerStats() {
+        CQVCCreature* player = m_client->GetPlayerCreature();
+        CQVSCreature* server = player != nullptr ? player->GetServerCreature() : nullptr;
+        return server != nullptr ? server->m_pStats : nullptr;
+    }
+    void TutorialsSeen() {
+        for (uint8_t& flags : Gui()->m_aTutorialWindowsShown)
+            flags = 0xFF;
+    }
+    bool FramesUntil(bool (*done)(LevelUpInPlay*)) {
+        for (int i = 0; i < 60; ++i) {
+            if (done(this))
+                return true;
+            Frame();
+        }
+        return done(this);
+    }
+};
+
+TEST_F(LevelUpInPlay, ExperienceSheetLevelUpStepsAndServerLevel) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    Frame();
+    TutorialsSeen();
+    CQVSCreatureStats* server = ServerStats();
+    ASSERT_NE(server, nullptr);
+    const int oldLevel = server->GetLevel(0);
+    const int oldMaxHp = server->m_pBaseCreature->GetMaxHitPoints(0);
+    EXPECT_EQ(server->CanLevelUp(), 0);
+
+    // The experience of the next level: the server offers it, the client
+    // enters level-up mode.
+    server->AddExperience(static_cast<uint32_t>(server->GetExpNeededForLevelUp()));
+    EXPECT_EQ(server->CanLevelUp(), 1);
+    ASSERT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->Gui()->GetLevelUpMode() != 0; }));
+
+    // The character sheet from the top menu offers the two level-ups.
+    ASSERT_EQ(Gui()->ShowQVInGameGui(2), 1);
+    Frame();
+    auto* sheet = static_cast<CQVGuiInGameCharacter*>(Gui()->GetGuiInGameScreenPanel(2));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetUnfoundTagCount(), 0);
+    EXPECT_EQ(g_pGuiMan->PanelExists(sheet), 1);
+    EXPECT_TRUE(sheet->GetLevelUpButton().IsVisible());
+    EXPECT_TRUE(sheet->GetAutoButton().IsVisible());
+    CQelString experience;
+    experience.Format("%u", server->m_nExperience);
+    EXPECT_EQ(sheet->GetStatLabel("LBL_EXPERIENCE_STAT").GetText(), experience);
+
+    // A opens the level-up screen with its step panel on top.
+    sheet->HandleInputEvent(39, 1);
+    Frame();
+    ASSERT_GE(g_pGuiMan->GetModalCount(), 2);
+    ASSERT_NE(dynamic_cast<CQVGuiLevelUpCharGen*>(g_pGuiMan->GetModalPanel(0)), nullptr);
+    auto* panel = dynamic_cast<CQVGuiLevelUpPanel*>(g_pGuiMan->GetModalPanel(1));
+    ASSERT_NE(panel, nullptr);
+    // Feats the level grants are listed over the panel, when there are any.
+    if (g_pGuiMan->GetModalCount() == 3) {
+        ASSERT_EQ(g_pGuiMan->GetTopModalPanel(), Gui()->m_pSkillInfoBox);
+        EXPECT_FALSE(panel->GetShownGranted().empty());
+        Gui()->m_pSkillInfoBox->HandleInputEvent(39, 1);
+        Frame();
+    }
+    ASSERT_EQ(g_pGuiMan->GetTopModalPanel(), panel);
+    EXPECT_EQ(panel->GetUnfoundTagCount(), 0);
+    CQVCCreature* player = m_client->GetPlayerCreature();
+    EXPECT_EQ(player->m_pStats->GetLevel(), oldLevel + 1) << "the live creature carries the new level";
+    EXPECT_EQ(panel->GetCanCancel(), 1);
+    EXPECT_TRUE(panel->GetCancelButton().IsVisible());
+    EXPECT_TRUE(panel->IsStepShown(CQVGuiLevelUpPanel::kStepAccept));
+    // Every shown step in order; each step's completion moves to the next.
+    for (int guard = 0; guard < 5 && panel->GetCurrentStep() != CQVGuiLevelUpPanel::kStepAccept; ++guard) {
+        switch (panel->GetCurrentStep()) {
+            case CQVGuiLevelUpPanel::kStepAbilities:
+                panel->AbilitySelectionCompleted();
+                break;
+            case CQVGuiLevelUpPanel::kStepSkills:
+                panel->SkillSelectionCompleted();
+                break;
+            case CQVGuiLevelUpPanel::kStepFeats:
+                panel->FeatSelectionCompleted();
+                break;
+            default:
+                panel->PowersSelectionCompleted();
+                break;
+        }
+    }
+    ASSERT_EQ(panel->GetCurrentStep(), CQVGuiLevelUpPanel::kStepAccept);
+    const int clientMaxHp = player->m_pStats->GetMaxHitPoints();
+    panel->GetStepButton(CQVGuiLevelUpPanel::kStepAccept).HandleInputEvent(39, 1);
+    Frame();
+
+    // The server takes the level and ends level-up mode.
+    ASSERT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->ServerStats()->GetLevel(0) > 1; }));
+    EXPECT_EQ(server->GetLevel(0), oldLevel + 1);
+    EXPECT_GT(server->m_pBaseCreature->GetMaxHitPoints(0), oldMaxHp);
+    EXPECT_GT(clientMaxHp, 0);
+    EXPECT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->Gui()->GetLevelUpMode() == 0; }));
+    EXPECT_EQ(server->CanLevelUp(), 0);
+    EXPECT_EQ(dynamic_cast<CQVGuiLevelUpPanel*>(g_pGuiMan->GetTopModalPanel()), nullptr);
+}
+
+TEST_F(LevelUpInPlay, ActionMenuListsAKnownPower) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    Frame();
+    CQVCCreature* player = m_client->GetPlayerCreature();
+    player->m_pStats->AddKnownSpell(0, 0);
+    CQelArrayList<CQVGuiInterfaceAction> list;
+    player->GetSelfPsiPowers(list);
+    ASSERT_EQ(list.m_nCount, 1);
+    EXPECT_EQ(list[0].m_nActionId, CQVGuiInterfaceAction::kPowerBit | 0u);
+    EXPECT_STREQ(list[0].m_cIcon.GetResRefStr(), "ip_mend");
+}
+
+TEST_F(LevelUpInPlay, CancelRestoresAndAForcedLevelUpOffersNoCancel) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    Frame();
+    TutorialsSeen();
+    CQVSCreatureStats* server = ServerStats();
+    ASSERT_NE(server, nullptr);
+    // Outside level-up mode the sheet and the script command refuse.
+    EXPECT_EQ(Gui()->ShowLevelUpGUI(1), 0);
+    server->AddExperience(static_cast<uint32_t>(server->GetExpNeededForLevelUp()));
+    ASSERT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->Gui()->GetLevelUpMode() != 0; }));
+    CQVCCreatureStats* live = m_client->GetPlayerCreature()->m_pStats;
+    const int level = live->GetLevel();
+    const int maxHp = live->GetMaxHitPoints();
+    const size_t feats = live->m_lstFeats.size();
+
+    ASSERT_EQ(Gui()->ShowQVInGameGui(2), 1);
+    Frame();
+    auto* sheet = static_cast<CQVGuiInGameCharacter*>(Gui()->GetGuiInGameScreenPanel(2));
+    ASSERT_EQ(sheet->ShowLevelUpGUI(0), 1);
+    auto* panel = dynamic_cast<CQVGuiLevelUpPanel*>(g_pGuiMan->GetModalPanel(g_pGuiMan->GetModalCount() - 1));
+    if (panel == nullptr)
+        panel = dynamic_cast<CQVGuiLevelUpPanel*>(g_pGuiMan->GetModalPanel(g_pGuiMan->GetModalCount() - 2));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(live->GetLevel(), level + 1);
+    live->m_nMaxHitPoints = static_cast<int16_t>(maxHp + 50);
+    panel->OnCancelPressed(nullptr);
+    Frame();
+    EXPECT_EQ(live->GetLevel(), level) << "cancel restores the old level";
+    EXPECT_EQ(live->GetMaxHitPoints(), maxHp);
+    EXPECT_EQ(live->m_lstFeats.size(), feats);
+    for (int i = 0; i < g_pGuiMan->GetModalCount(); ++i)
+        EXPECT_EQ(dynamic_cast<CQVGuiLevelUpCharGen*>(g_pGuiMan->GetModalPanel(i)), nullptr);
+
+    // The script's forced level-up: no cancel, back at the first step does nothing.
+    ASSERT_EQ(Gui()->ShowLevelUpGUI(1), 1);
+    Frame();
+    CQVGuiLevelUpPanel* forced = nullptr;
+    for (int i = 0; i < g_pGuiMan->GetModalCount(); ++i)
+        if (auto* p = dynamic_cast<CQVGuiLevelUpPanel*>(g_pGuiMan->GetModalPanel(i)))
+            forced = p;
+    ASSERT_NE(forced, nullptr);
+    EXPECT_EQ(forced->GetCanCancel(), 0);
+    EXPECT_FALSE(forced->GetCancelButton().IsVisible());
+    forced->ChangeState(1);
+    forced->OnCancelPressed(nullptr);
+    Frame();
+    EXPECT_EQ(live->GetLevel(), level + 1) << "a forced level-up cannot be cancelled";
+}
+
+TEST_F(LevelUpInPlay, AutomaticLevelUpAsksThenTheServerLevels) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    Frame();
+    TutorialsSeen();
+    CQVSCreatureStats* server = ServerStats();
+    ASSERT_NE(server, nullptr);
+    const int level = server->GetLevel(0);
+    server->AddExperience(static_cast<uint32_t>(server->GetExpNeededForLevelUp()));
+    ASSERT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->Gui()->GetLevelUpMode() != 0; }));
+    ASSERT_EQ(Gui()->ShowQVInGameGui(2), 1);
+    Frame();
+    auto* sheet = static_cast<CQVGuiInGameCharacter*>(Gui()->GetGuiInGameScreenPanel(2));
+    // X asks first; a refusal changes nothing.
+    sheet->HandleInputEvent(41, 1);
+    ASSERT_EQ(g_pGuiMan->GetTopModalPanel(), Gui()->m_pMessageBox);
+    Gui()->m_pMessageBox->m_bAccepted = 0;
+    CQVGuiInGameCharacter::DoAutoLevelup(sheet, nullptr);
+    EXPECT_EQ(server->GetLevel(0), level);
+    Gui()->m_pMessageBox->m_bAccepted = 1;
+    CQVGuiInGameCharacter::DoAutoLevelup(sheet, nullptr);
+    EXPECT_EQ(server->GetLevel(0), level + 1);
+}
+
+}  // namespace
