@@ -16,6 +16,8 @@
 #include "CResStruct.h"
 #include "DemoCardGame.h"
 #include "DemoGui.h"
+#include "DemoPowers.h"
+#include "DemoRuleTables.h"
 #include "DlgWriter.h"
 #include "JcsAssembler.h"
 #include "LipLytWriter.h"
@@ -1345,6 +1347,11 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     files.push_back({"override/animations.2da", qeltest::WriteTwoDAText(AnimationsTable())});
+    // The tables after the animations, to the end of the load.
+    for (DemoModuleFile& table : LateRuleTables())
+        files.push_back(std::move(table));
+    for (DemoModuleFile& file : DemoPowerFiles())
+        files.push_back(std::move(file));
     // The base items: row 0 the demo's small goods (stacking to 10), row 1
     // the datapad, row 2 the medical pack (each its own, so the merchant's
     // two stay two).

@@ -1,0 +1,13 @@
+#pragma once
+// The demo's powers: the "spells" rule table, the impact scripts and what
+// their effects show.
+#include <vector>
+
+#include "DemoModule.h"
+
+namespace demodata {
+
+// "override/spells.2da" and the powers' scripts and visual effects.
+std::vector<DemoModuleFile> DemoPowerFiles();
+
+}  // namespace demodata
