@@ -60,7 +60,9 @@ std::vector<DemoModuleFile> LateRuleTables() {
     }
     files.push_back(DemoLateTable("itemvalue", qeltest::NumberedTable({"Label", "MAXSINGLEITEMVALUE"}, values)));
     const auto placeholder = qeltest::NumberedTable({"Label"}, {{"None"}});
-    for (const char* name : {"gameeffects", "weapondischarge", "automechdischarge", "plot", "combatanimations",
+    // (A resource name holds 16 characters: "AutomechDischarge" is read as
+    // "automechdischarg".)
+    for (const char* name : {"gameeffects", "weapondischarge", "automechdischarg", "plot", "combatanimations",
                              "dialoganimations", "feat", "formations", "grenadesnd", "planetary", "feedbacktext",
                              "psishields", "heads", "videoeffects", "effecticon", "removefxondeath", "subrace",
                              "iprp_pc", "influence", "itemcreate", "chemicalcreate", "skimmerupgrade", "alienvo",

@@ -1,11 +1,12 @@
-// The demo's power in the running game: the module gives the entering
-// player the flare, the player casts it at itself through the client's cast
-// path, the server runs its impact script, whose visual effect reaches the
+// The demo's power in the running game: a new game's guardian (a class
+// that learns powers) enters the demo, whose enter script gives it the
+// flare; the player casts it at itself through the client's cast path, the server runs its impact script, whose visual effect reaches the
 // player's twin, and the effect's emitter model hangs in the area's scene.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include "CClientQelAppInternal.h"
 #include "CGameObject.h"
 #include "CLoopingVisualEffect.h"
 #include "COzmObject.h"
@@ -15,6 +16,7 @@
 #include "CQVCModule.h"
 #include "CQVCVisualEffectOnObject.h"
 #include "CQVSCreature.h"
+#include "CQVGuiClassSelection.h"
 #include "CQVSCreatureStats.h"
 #include "NewGameFixture.h"
 
@@ -24,9 +26,26 @@ namespace {
 // The demo's flare: power row 0, visual effect row 1.
 constexpr uint32_t kFlarePower = 0;
 constexpr uint16_t kFlareVisual = 1;
+// The demo's guardian: class row 3.
+constexpr uint8_t kGuardian = 3;
 
 class PowerInPlay : public NewGame {
 protected:
+    // The new-game road of the title menu's class selection, with a
+    // guardian, into the demo area.
+    void EnterAsGuardian() {
+        RecordAdmin();
+        CQVCCreature* candidate = CQVGuiClassSelection::NewCandidate(kGuardian, 0);
+        ASSERT_NE(candidate, nullptr);
+        const int started = m_client->m_pcInternal->StartNewGame(CQelString("demo"), candidate, nullptr);
+        delete candidate;
+        ASSERT_EQ(started, 1);
+        ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning demo"));
+        ASSERT_TRUE(RunUntil([&] {
+            return FirstPlayer() != nullptr && FirstPlayer()->m_nLoginState == CQVSPlayer::LOGIN_IN_GAME &&
+                   m_client->GetPlayerCreature() != nullptr;
+        }));
+    }
     // Runs frames until done() holds (at most 120).
     template <typename Done>
     bool RunUntil(Done done) {
@@ -58,7 +77,7 @@ protected:
 };
 
 TEST_F(PowerInPlay, PlayerCastsTheFlareAndItsEffectShowsOnTheTwin) {
-    EnterDemoArea();
+    EnterAsGuardian();
     if (HasFatalFailure()) {
         return;
     }
@@ -86,6 +105,11 @@ TEST_F(PowerInPlay, PlayerCastsTheFlareAndItsEffectShowsOnTheTwin) {
         COzmObject* flare = effect != nullptr ? effect->m_pModels[1] : nullptr;
         return effect != nullptr && effect->m_bAttached && flare != nullptr && flare->GetScene() == area->m_pScene;
     })) << "the flare's model hangs on the twin in the area's scene";
+    {
+        CQVCVisualEffectOnObject* effect = TwinVisual(twin, kFlareVisual);
+        fprintf(stderr, "DEBUG effect %p\n", (void*)effect);
+        if (effect) fprintf(stderr, "DEBUG attached %d shown %d susp %d models %p %p %p scene %p area %p\n", effect->m_bAttached, effect->m_bShown, effect->m_bSuspended, (void*)effect->m_pModels[0], (void*)effect->m_pModels[1], (void*)effect->m_pModels[2], effect->m_pModels[1] ? (void*)effect->m_pModels[1]->GetScene() : nullptr, (void*)area->m_pScene);
+    }
 }
 
 }  // namespace
