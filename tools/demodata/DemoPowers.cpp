@@ -47,8 +47,9 @@ std::pair<std::string, std::string> FlareModel() {
 }  // namespace
 
 std::string DemoPowerGrants() {
-    // GrantAbilityPower(power 0, the entering creature).
-    return "ACTION GetEnteringObject 0\nCONST.I 0\nACTION GrantAbilityPower 2\n";
+    // GrantAbilityPower(power 0, the first player's creature): the enter
+    // event does not name the entering creature.
+    return "ACTION GetFirstPC 0\nCONST.I 0\nACTION GrantAbilityPower 2\n";
 }
 
 std::vector<DemoModuleFile> DemoPowerFiles() {
@@ -70,10 +71,10 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
                                              "\nACTION EffectVisualEffect 2\nCONST.I 1\n"
                                              "ACTION ApplyEffectOnObject 4\nRETN\n")});
     // The looks: row 0 none, row 1 the flare, lasting (not fire-and-forget),
-    // its model on the target's impact node.
-    const std::vector<std::string> none(9, "****");
-    auto row = [&](const char* label, const char* type, const char* impact) {
-        std::vector<std::string> cells = {label, type, "****", impact};
+    // its model at the feet (the root) of a target of any size.
+    const std::vector<std::string> none(5, "****");
+    auto row = [&](const char* label, const char* type, const char* ground) {
+        std::vector<std::string> cells = {label, type, "****", "****", ground, ground, ground, ground};
         cells.insert(cells.end(), none.begin(), none.end());
         return cells;
     };

@@ -10,6 +10,9 @@
 #include "CGameObject.h"
 #include "CLoopingVisualEffect.h"
 #include "COzmObject.h"
+#include "Gob.h"
+#include "Part.h"
+#include "PartEmitter.h"
 #include "CQVCArea.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureStats.h"
@@ -98,18 +101,28 @@ TEST_F(PowerInPlay, PlayerCastsTheFlareAndItsEffectShowsOnTheTwin) {
         << "the server runs the impact script, which puts the flare on the target";
     ASSERT_TRUE(RunUntil([&] { return TwinVisual(twin, kFlareVisual) != nullptr; }))
         << "the effect reaches the player's twin";
+    // The flare's model hangs on the twin's model, which stands in the
+    // area's scene, and its emitter throws sparks.
     CQVCArea* area = m_client->GetModule()->m_pArea;
     ASSERT_NE(area, nullptr);
-    EXPECT_TRUE(RunUntil([&] {
+    auto* body = dynamic_cast<Gob*>(twin->GetModel(255, 1));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetScene(), area->m_pScene);
+    Gob* flare = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
         CQVCVisualEffectOnObject* effect = TwinVisual(twin, kFlareVisual);
-        COzmObject* flare = effect != nullptr ? effect->m_pModels[1] : nullptr;
-        return effect != nullptr && effect->m_bAttached && flare != nullptr && flare->GetScene() == area->m_pScene;
-    })) << "the flare's model hangs on the twin in the area's scene";
-    {
-        CQVCVisualEffectOnObject* effect = TwinVisual(twin, kFlareVisual);
-        fprintf(stderr, "DEBUG effect %p\n", (void*)effect);
-        if (effect) fprintf(stderr, "DEBUG attached %d shown %d susp %d models %p %p %p scene %p area %p\n", effect->m_bAttached, effect->m_bShown, effect->m_bSuspended, (void*)effect->m_pModels[0], (void*)effect->m_pModels[1], (void*)effect->m_pModels[2], effect->m_pModels[1] ? (void*)effect->m_pModels[1]->GetScene() : nullptr, (void*)area->m_pScene);
+        flare = effect != nullptr && effect->m_bAttached ? dynamic_cast<Gob*>(effect->m_pModels[0]) : nullptr;
+        return flare != nullptr;
+    })) << "the twin shows the flare's model";
+    bool attached = false;
+    for (int i = 0; i < body->m_pAttachments.count; ++i) {
+        attached = attached || body->m_pAttachments[i] == flare;
     }
+    EXPECT_TRUE(attached) << "the flare hangs on the player's model";
+    Part* part = FindPart(flare->m_pRootPart, "demo_flare_sparks");
+    PartEmitter* sparks = part != nullptr ? part->AsPartEmitter() : nullptr;
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return sparks->m_pParticles.count > 0; })) << "its emitter throws sparks";
 }
 
 }  // namespace
