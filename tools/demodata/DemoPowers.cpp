@@ -86,7 +86,10 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
                          {row("None", "F", "****"), row("Demo_Flare", "D", "demo_flare")}))});
     auto [mdl, mdx] = FlareModel();
     files.push_back({"override/demo_flare.mdl", std::move(mdl)});
-    files.push_back({"override/demo_flare.mdx", std::move(mdx)});
+    // A model without meshes has no vertex data: no vertex file.
+    if (!mdx.empty()) {
+        files.push_back({"override/demo_flare.mdx", std::move(mdx)});
+    }
     return files;
 }
 
