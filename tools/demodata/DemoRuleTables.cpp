@@ -17,8 +17,8 @@ DemoModuleFile DemoLateTable(const char* name, const qeltest::TwoDATable& table)
 // default reputations: only the first hostile faction and the player's are
 // foes (row 0, column 1).
 qeltest::TwoDATable DemoReputeTable() {
-    const char* const names[] = {"PLAYER", "HOSTILE_1", "HOSTILE_2", "FRIENDLY_1",
-                                 "FRIENDLY_2", "NEUTRAL", "INSANE"};
+    const char* const names[] = {"PLAYER",     "HOSTILE_1", "HOSTILE_2", "FRIENDLY_1",
+                                 "FRIENDLY_2", "NEUTRAL",   "INSANE"};
     qeltest::TwoDATable t;
     t.columns = {"LABEL"};
     for (int c = 1; c < 7; ++c) {
@@ -41,8 +41,8 @@ std::vector<DemoModuleFile> LateRuleTables() {
     std::vector<DemoModuleFile> files;
     // A dead creature's remains: the default bag, placeable row 0, with no
     // corpse of its own.
-    files.push_back(DemoLateTable(
-        "bodybag", qeltest::NumberedTable({"Label", "Name", "Appearance", "Corpse"}, {{"Default", "0", "0", "0"}})));
+    files.push_back(DemoLateTable("bodybag", qeltest::NumberedTable({"Label", "Name", "Appearance", "Corpse"},
+                                                                    {{"Default", "0", "0", "0"}})));
     // A power's cost, by alignment tenth: neither side pays more.
     std::vector<std::vector<std::string>> psi(11, {"1.0", "1.0"});
     files.push_back(DemoLateTable("psiadjust", qeltest::NumberedTable({"GoodCost", "EvilCost"}, psi)));
@@ -58,15 +58,36 @@ std::vector<DemoModuleFile> LateRuleTables() {
     for (int level = 1; level <= 20; ++level) {
         values.push_back({"Level" + std::to_string(level), std::to_string(1000 * level)});
     }
-    files.push_back(DemoLateTable("itemvalue", qeltest::NumberedTable({"Label", "MAXSINGLEITEMVALUE"}, values)));
+    files.push_back(
+        DemoLateTable("itemvalue", qeltest::NumberedTable({"Label", "MAXSINGLEITEMVALUE"}, values)));
     const auto placeholder = qeltest::NumberedTable({"Label"}, {{"None"}});
     // (A resource name holds 16 characters: "AutomechDischarge" is read as
     // "automechdischarg".)
-    for (const char* name : {"gameeffects", "weapondischarge", "automechdischarg", "plot", "combatanimations",
-                             "dialoganimations", "feat", "formations", "grenadesnd", "planetary", "feedbacktext",
-                             "psishields", "heads", "videoeffects", "effecticon", "removefxondeath", "subrace",
-                             "iprp_pc", "influence", "itemcreate", "chemicalcreate", "skimmerupgrade", "alienvo",
-                             "emotion", "autobalance"}) {
+    for (const char* name : {"gameeffects",
+                             "weapondischarge",
+                             "automechdischarg",
+                             "plot",
+                             "combatanimations",
+                             "dialoganimations",
+                             "feat",
+                             "formations",
+                             "grenadesnd",
+                             "planetary",
+                             "feedbacktext",
+                             "psishields",
+                             "heads",
+                             "videoeffects",
+                             "effecticon",
+                             "removefxondeath",
+                             "subrace",
+                             "iprp_pc",
+                             "influence",
+                             "itemcreate",
+                             "chemicalcreate",
+                             "skimmerupgrade",
+                             "alienvo",
+                             "emotion",
+                             "autobalance"}) {
         files.push_back(DemoLateTable(name, placeholder));
     }
     return files;

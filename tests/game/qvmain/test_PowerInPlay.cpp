@@ -1,7 +1,9 @@
 // The demo's power in the running game: a new game's guardian (a class
 // that learns powers) enters the demo, whose enter script gives it the
-// flare; the player casts it at itself through the client's cast path, the server runs its impact script, whose visual effect reaches the
-// player's twin, and the effect's emitter model hangs in the area's scene.
+// flare; the player casts it at itself through the client's cast path,
+// the server runs its impact script, whose visual effect reaches the
+// player's twin, and the effect's emitter model hangs on the twin's model
+// in the area's scene.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -92,8 +94,9 @@ TEST_F(PowerInPlay, PlayerCastsTheFlareAndItsEffectShowsOnTheTwin) {
     const uint8_t slot = static_cast<uint8_t>(player->m_pStats->m_nNumMultiClasses - 1);
     EXPECT_EQ(player->m_pStats->GetKnownSpell(slot, 0, 0), static_cast<int32_t>(kFlarePower))
         << "the module's enter script grants the flare";
-    EXPECT_TRUE(RunUntil([&] { return twin->m_pStats != nullptr && twin->m_pStats->HasKnownSpell(slot, kFlarePower); }))
-        << "the player's twin learns of it";
+    EXPECT_TRUE(RunUntil([&] {
+        return twin->m_pStats != nullptr && twin->m_pStats->HasKnownSpell(slot, kFlarePower);
+    })) << "the player's twin learns of it";
     ASSERT_FALSE(HasLoopingVisual(player, kFlareVisual));
 
     twin->PerformCastSpell(kFlarePower, twin->m_idSelf, Vector(0.0f, 0.0f, 0.0f), slot, 0, 0, 0);
