@@ -16,6 +16,8 @@
 #include "CResStruct.h"
 #include "DemoCardGame.h"
 #include "DemoGui.h"
+#include "DemoPowers.h"
+#include "DemoRuleTables.h"
 #include "DlgWriter.h"
 #include "JcsAssembler.h"
 #include "LipLytWriter.h"
@@ -709,12 +711,13 @@ std::string DoorWalkmesh() {
                                   Panel("dd_DWK_wg_open2", {{0, 1, 0}, {-2, 1, 0}, {-2, 1, 2.5f}, {0, 1, 2.5f}})});
 }
 
-// The demo module's enter script: counts the visits in a global number,
-// opens the welcome quest of the journal, and counts them once more in a
-// delayed action that the module runs on a later frame.
+// The demo module's enter script: gives the player the demo's powers,
+// counts the visits in a global number, opens the welcome quest of the
+// journal, and counts them once more in a delayed action that the module
+// runs on a later frame.
 std::string EnterScript() {
     return jcsasm::AssembleOrEmpty(
-        "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
+        DemoPowerGrants() + "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
         "CONST.I 0\nCONST.I 10\nCONST.S \"demo_welcome\"\nACTION AddJournalQuestEntry 3\n"
         "STATE delayed 0 0\nCONST.F 0.0\nACTION DelayCommand 2\nRETN\n"
         "delayed: CONST.I 1\nCONST.S \"G_Demo_Delayed\"\nACTION IncrementGlobalNumber 2\nRETN\n");
@@ -1425,7 +1428,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
               "RUNDIST", "SIZECATEGORY", "CAMERASPACE", "PERCEPTIONDIST"},
              {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "1.5", "4.0", "3", "0.3", "0"},
               {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "1.5", "4.0", "2", "0.3", "0"}}))});
-    for (const char* name : {"gender", "visualeffects", "vfx_persistent", "creaturespeed"}) {
+    // (The visual effects are the powers' own: DemoPowers.)
+    for (const char* name : {"gender", "vfx_persistent", "creaturespeed"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     // Twelve skills, more than the abilities screen's ten rows, each with
@@ -1569,6 +1573,11 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     files.push_back({"override/animations.2da", qeltest::WriteTwoDAText(AnimationsTable())});
+    // The tables after the animations, to the end of the load.
+    for (DemoModuleFile& table : LateRuleTables())
+        files.push_back(std::move(table));
+    for (DemoModuleFile& file : DemoPowerFiles())
+        files.push_back(std::move(file));
     // The base items: row 0 the demo's small goods (stacking to 10), row 1
     // the datapad, row 2 the medical pack (each its own, so the merchant's
     // two stay two).

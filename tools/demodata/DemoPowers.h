@@ -1,0 +1,17 @@
+#pragma once
+// The demo's powers: the "spells" rule table, the impact scripts and what
+// their effects show.
+#include <string>
+#include <vector>
+
+#include "DemoModule.h"
+
+namespace demodata {
+
+// "override/spells.2da" and the powers' scripts and visual effects.
+std::vector<DemoModuleFile> DemoPowerFiles();
+// The module enter script's lines that give the entering player the demo's
+// powers.
+std::string DemoPowerGrants();
+
+}  // namespace demodata
