@@ -1668,11 +1668,6 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     files.push_back({"override/exptable.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"Level", "XP"}, experience))});
-    // One power, friendly line 1: the entry the action menu lists for a creature that knows it.
-    files.push_back({"override/spells.2da",
-                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
-                         {"Label", "Name", "IconResRef", "Range", "PsiPoints", "PSIFRIENDLY", "PSIPRIORITY"},
-                         {{"DemoMend", "0", "ip_mend", "P", "1", "1", "0"}}))});
     files.push_back({"override/global.jrl", JournalDefinition()});
     // The textures of the rooms, door and chest: one flat colour per role,
     // so that a screenshot tells them apart, and the patterned floor with

@@ -60,8 +60,10 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
         {"override/spells.2da",
          qeltest::WriteTwoDAText(qeltest::NumberedTable(
              {"Label", "Name", "SpellDesc", "UserType", "PsiPoints", "Range", "TargetType", "HostileSetting",
-              "ImpactScript", "ConjTime", "CastTime", "CatchTime", "Inate"},
-             {{"Demo_Flare", "0", "0", "1", "0", "L", "0x3f", "0", "demo_flare", "300", "300", "0", "1"}}))});
+              "ImpactScript", "ConjTime", "CastTime", "CatchTime", "Inate", "IconResRef", "PSIFRIENDLY",
+              "PSIPRIORITY"},
+             {{"Demo_Flare", "0", "0", "1", "0", "L", "0x3f", "0", "demo_flare", "300", "300", "0", "1", "ip_flare",
+               "1", "0"}}))});
     // Its impact script: ApplyEffectOnObject(temporary, EffectVisualEffect(
     // the flare), the power's target, 30 seconds).
     files.push_back({"override/demo_flare.jcs",

@@ -69,7 +69,6 @@ std::vector<DemoModuleFile> LateRuleTables() {
                              "plot",
                              "combatanimations",
                              "dialoganimations",
-                             "feat",
                              "formations",
                              "grenadesnd",
                              "planetary",
@@ -82,9 +81,6 @@ std::vector<DemoModuleFile> LateRuleTables() {
                              "subrace",
                              "iprp_pc",
                              "influence",
-                             "itemcreate",
-                             "chemicalcreate",
-                             "skimmerupgrade",
                              "alienvo",
                              "emotion",
                              "autobalance"}) {

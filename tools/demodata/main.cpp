@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -74,7 +75,7 @@ std::string EmptyKeyFile() {
 }
 
 // Bump whenever a file's contents or the set of files changes.
-const int kVersion = 12;
+const int kVersion = 13;
 const char kStampName[] = "demodata.stamp";
 const char kStampTag[] = "demodata version";
 // Files larger than this are no demo data file as written: never ours.
@@ -198,7 +199,13 @@ int main(int argc, char** argv) {
         {"config.txt", ""},
         {"startup.txt", ""},
     };
+    std::set<std::string> names;
     for (demodata::DemoModuleFile& file : demodata::DemoModuleFiles()) {
+        // Two writers of one file would leave whichever came last.
+        if (!names.insert(file.path).second) {
+            std::fprintf(stderr, "demodata: %s is written twice\n", file.path.c_str());
+            return 1;
+        }
         files.push_back({std::move(file.path), std::move(file.bytes)});
     }
     std::map<std::string, uint64_t> owned;

@@ -144,7 +144,7 @@ TEST_F(LevelUpInPlay, ActionMenuListsAKnownPower) {
     player->GetSelfPsiPowers(list);
     ASSERT_EQ(list.m_nCount, 1);
     EXPECT_EQ(list[0].m_nActionId, CQVGuiInterfaceAction::kPowerBit | 0u);
-    EXPECT_STREQ(list[0].m_cIcon.GetResRefStr(), "ip_mend");
+    EXPECT_STREQ(list[0].m_cIcon.GetResRefStr(), "ip_flare");
 }
 
 TEST_F(LevelUpInPlay, CancelRestoresAndAForcedLevelUpOffersNoCancel) {
