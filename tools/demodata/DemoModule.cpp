@@ -300,18 +300,18 @@ void AddLabStation(CResGFF& gff, CResList& list) {
     Position(gff, placeable, "X", "Y", "Z", 1.5f, 5.0f);
 }
 
-// The workbench's goods lying beside it: a blaster of upgrade level 1 and a
+// The workbench's goods lying beside it: a pistol of upgrade level 1 and a
 // stack of two scopes that fit its first slot.
 void AddWorkbenchGoods(CResGFF& gff, CResList& list) {
-    CResStruct blaster;
-    gff.AddListElement(&blaster, &list, 0);
-    gff.WriteFieldINT(&blaster, 3, "BaseItem");
-    gff.WriteFieldCQelString(&blaster, CQelString("demo_blaster"), "Tag");
-    Name(gff, blaster, "LocalizedName", "Blaster");
-    gff.WriteFieldBYTE(&blaster, 1, "UpgradeLevel");
-    gff.WriteFieldDWORD(&blaster, 60, "AddCost");
-    gff.WriteFieldBYTE(&blaster, 1, "Identified");
-    Position(gff, blaster, "XPosition", "YPosition", "ZPosition", 4.0f, 7.5f);
+    CResStruct pistol;
+    gff.AddListElement(&pistol, &list, 0);
+    gff.WriteFieldINT(&pistol, 3, "BaseItem");
+    gff.WriteFieldCQelString(&pistol, CQelString("demo_pistol"), "Tag");
+    Name(gff, pistol, "LocalizedName", "Pistol");
+    gff.WriteFieldBYTE(&pistol, 1, "UpgradeLevel");
+    gff.WriteFieldDWORD(&pistol, 60, "AddCost");
+    gff.WriteFieldBYTE(&pistol, 1, "Identified");
+    Position(gff, pistol, "XPosition", "YPosition", "ZPosition", 4.0f, 7.5f);
     CResStruct scopes;
     gff.AddListElement(&scopes, &list, 0);
     gff.WriteFieldINT(&scopes, 4, "BaseItem");
@@ -1591,7 +1591,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                            "0", "4"},
                           {"Demo_Medpac", "0", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "0", "3",
                            "0", "4"},
-                          {"Demo_Blaster", "0", "48", "0", "demo_blaster", "****", "****", "0", "40", "1", "4", "20",
+                          {"Demo_Pistol", "0", "48", "0", "demo_pistol", "****", "****", "0", "40", "1", "4", "20",
                            "0", "1"},
                           {"Demo_Scope", "0", "0", "0", "demo_scope", "****", "****", "0", "10", "10", "50", "2",
                            "0", "4"}}))});

@@ -25,7 +25,7 @@
 // - store "demo_store" at (16, 8) stocking the item template "demo_medpac"
 //   (one endless, one single).
 // - placeable "workbench01" (placeables row 2) at (3, 6.5), usable: its use script opens the
-//   workbench; beside it the blaster "demo_blaster" (base item row 3, a
+//   workbench; beside it the pistol "demo_pistol" (base item row 3, a
 //   ranged weapon of upgrade level 1) and two scopes "demo_scope" (row 4,
 //   template of the same name) that the "upgrade" table fits to its first
 //   slot; the "ItemCreate" table lets it make scopes;
@@ -36,7 +36,7 @@
 // The creatures share the skinned model "demo_beast" (appearance rows 0 and
 // 1) with the animations the "Animations" rows name: pause1, ready, walk,
 // run, attack, die and dead. The items' base items: row 0 small goods, row
-// 1 the datapad, row 2 the medical pack, row 3 the blaster, row 4 the scope.
+// 1 the datapad, row 2 the medical pack, row 3 the pistol, row 4 the scope.
 // The module's load script sets the global number "G_Demo_Loaded" to 1, its
 // heartbeat script counts the heartbeats in "G_Demo_Beats".
 // Module "demo2" in "modules/demo2.mod": area "demoarea2", one 10 m room,

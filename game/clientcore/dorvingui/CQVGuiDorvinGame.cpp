@@ -680,8 +680,10 @@ void CQVGuiDorvinGame::RefreshDisplay() {
             text.Format("%d", side.player.GetTotal());
             side.total.SetText(text);
         }
-        if (m_nState == kWaitEndOfSet && side.player.m_nSetsWon >= 1 && side.player.m_nSetsWon <= kSetsToWin)
-            ShowLight(side.lights[side.player.m_nSetsWon - 1], kDvnSetLight);
+        if (m_nState == kWaitEndOfSet && side.player.m_nSetsWon >= 1 && side.player.m_nSetsWon <= kSetsToWin) {
+            auto& lamp = side.lights[side.player.m_nSetsWon - 1];
+            ShowLight(lamp, kDvnSetLight);
+        }
     }
     int anyFlip = 0;
     int anyChange = 0;

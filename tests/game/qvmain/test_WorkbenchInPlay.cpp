@@ -138,15 +138,15 @@ protected:
 };
 
 // Using the workbench placeable runs its script, which opens the entry list
-// over the paused game; the blaster carried by the party is listed, the
+// over the paused game; the pistol carried by the party is listed, the
 // ranged filter keeps it, the armour filter empties the list and disables
 // the upgrade button; Back closes the workbench.
 TEST_F(WorkbenchInPlay, WorkbenchUseOpensTheEntryList) {
     Enter();
     if (HasFatalFailure())
         return;
-    CQVSItem* blaster = Take("demo_blaster");
-    ASSERT_NE(blaster, nullptr);
+    CQVSItem* pistol = Take("demo_pistol");
+    ASSERT_NE(pistol, nullptr);
     CGameObject* bench = ServerObject("workbench01");
     ASSERT_NE(bench, nullptr);
     ASSERT_EQ(m_client->m_pcInternal->m_pQVCMessage->SendPlayerToServerInput_UseObject(bench->m_idSelf |
@@ -156,7 +156,7 @@ TEST_F(WorkbenchInPlay, WorkbenchUseOpensTheEntryList) {
     CQVGuiUpgradeSelection* screen = Gui()->m_pUpgradeScreen;
     EXPECT_EQ(Manager()->GetTopModalPanel(), screen);
     ASSERT_EQ(screen->m_cList.GetNumControls(), 1);
-    EXPECT_STREQ(screen->m_cList.GetControl(0)->AsButton()->GetText().CStr(), "Blaster");
+    EXPECT_STREQ(screen->m_cList.GetControl(0)->AsButton()->GetText().CStr(), "Pistol");
     struct Case {
         int filter;
         int rows;
@@ -172,8 +172,8 @@ TEST_F(WorkbenchInPlay, WorkbenchUseOpensTheEntryList) {
     EXPECT_FALSE(Manager()->PanelExists(screen));
 }
 
-// The carried blaster is handed over, a scope from the stack of two fitted
-// to its first slot and the blaster assembled: it is back among the shared
+// The carried pistol is handed over, a scope from the stack of two fitted
+// to its first slot and the pistol assembled: it is back among the shared
 // items with the scope's property marked slot 1 and "UpgradeSlot0" row 0,
 // one scope left. Opened again, the slot holds the scope, and emptying it
 // returns it and takes the property away.
@@ -181,15 +181,15 @@ TEST_F(WorkbenchInPlay, FittedUpgradeChangesTheItemsProperties) {
     Enter();
     if (HasFatalFailure())
         return;
-    CQVSItem* blaster = Take("demo_blaster");
-    ASSERT_TRUE(blaster != nullptr && Take("demo_scope") != nullptr);
-    ASSERT_EQ(blaster->GetUpgradableType(nullptr), 2);
-    const size_t before = blaster->m_lPassiveProperties.size();
+    CQVSItem* pistol = Take("demo_pistol");
+    ASSERT_TRUE(pistol != nullptr && Take("demo_scope") != nullptr);
+    ASSERT_EQ(pistol->GetUpgradableType(nullptr), 2);
+    const size_t before = pistol->m_lPassiveProperties.size();
     CQVGuiUpgradeSelection* bench = OpenWorkbench();
     ASSERT_NE(bench, nullptr);
-    CQVGuiUpgrade* screen = HandOver(bench, blaster);
+    CQVGuiUpgrade* screen = HandOver(bench, pistol);
     ASSERT_NE(screen, nullptr);
-    EXPECT_FALSE(PartyItems()->GetItemInRepository(blaster, 0)) << "the item is handed over";
+    EXPECT_FALSE(PartyItems()->GetItemInRepository(pistol, 0)) << "the item is handed over";
     EXPECT_TRUE(screen->m_aSlotButtons[2].IsVisible());
     EXPECT_FALSE(screen->m_aGlzButtons[0].IsVisible());
     EXPECT_FLOAT_EQ(screen->m_aSlotLabels[0].m_cBorder.m_cParams.m_fAlpha, 1.0f) << "a scope is at hand";
@@ -200,7 +200,7 @@ TEST_F(WorkbenchInPlay, FittedUpgradeChangesTheItemsProperties) {
     screen->HandleInputEvent(41, 1);
     Frame();
     EXPECT_EQ(Manager()->GetTopModalPanel(), bench) << "back on the entry list";
-    CQVSItem* back = Held("demo_blaster");
+    CQVSItem* back = Held("demo_pistol");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_lPassiveProperties.size(), before + 1);
     EXPECT_EQ(Marked(back, 1), 1) << "the scope's property is marked slot + 1";
@@ -214,31 +214,31 @@ TEST_F(WorkbenchInPlay, FittedUpgradeChangesTheItemsProperties) {
     EXPECT_EQ(Holdings()["demo_scope"], 2);
     screen->HandleInputEvent(41, 1);
     Frame();
-    back = Held("demo_blaster");
+    back = Held("demo_pistol");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Marked(back, 1), 0);
     EXPECT_EQ(back->m_nUpgradeSlots[0], -1);
 }
 
 // Random sequences of fitting and emptying, then Back: the shared items
-// (tag and count) and the blaster's saved fields are as they were; a
+// (tag and count) and the pistol's saved fields are as they were; a
 // sequence ended by Assemble keeps the number of scopes, counting the one
-// fitted to the blaster.
+// fitted to the pistol.
 TEST_F(WorkbenchInPlay, BackRestoresAndAssembleConservesUpgrades) {
     Enter();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(Take("demo_blaster") != nullptr && Take("demo_scope") != nullptr);
+    ASSERT_TRUE(Take("demo_pistol") != nullptr && Take("demo_scope") != nullptr);
     CQVGuiUpgradeSelection* bench = OpenWorkbench();
     std::mt19937 random(165);
     for (int round = 0; round < 6; ++round) {
         std::map<std::string, int> start = Holdings();
-        CQVSItem* blaster = Held("demo_blaster");
-        ASSERT_NE(blaster, nullptr);
-        const size_t properties = blaster->m_lPassiveProperties.size();
-        const int slot0 = blaster->m_nUpgradeSlots[0];
+        CQVSItem* pistol = Held("demo_pistol");
+        ASSERT_NE(pistol, nullptr);
+        const size_t properties = pistol->m_lPassiveProperties.size();
+        const int slot0 = pistol->m_nUpgradeSlots[0];
         const int fittedBefore = slot0 == 0;
-        CQVGuiUpgrade* screen = HandOver(bench, blaster);
+        CQVGuiUpgrade* screen = HandOver(bench, pistol);
         ASSERT_NE(screen, nullptr) << round;
         for (int step = 0; step < 5; ++step)
             Pick(screen, 0, random() % 2 ? "demo_scope" : nullptr);
@@ -246,7 +246,7 @@ TEST_F(WorkbenchInPlay, BackRestoresAndAssembleConservesUpgrades) {
         screen->HandleInputEvent(assemble ? 41 : 40, 1);
         Frame();
         std::map<std::string, int> now = Holdings();
-        CQVSItem* after = Held("demo_blaster");
+        CQVSItem* after = Held("demo_pistol");
         ASSERT_NE(after, nullptr) << round;
         if (!assemble) {
             EXPECT_EQ(now, start) << round;
@@ -264,7 +264,7 @@ TEST_F(WorkbenchInPlay, BackRestoresAndAssembleConservesUpgrades) {
     }
 }
 
-// A worn main-hand blaster with an off-hand one held: both come off (the
+// A worn main-hand pistol with an off-hand one held: both come off (the
 // pair flags 1), and both go back into their own hands after Assemble; one
 // of a carried stack of three is handed over, two staying behind.
 TEST_F(WorkbenchInPlay, WornPairComesOffAndGoesBack) {
@@ -272,7 +272,7 @@ TEST_F(WorkbenchInPlay, WornPairComesOffAndGoesBack) {
     if (HasFatalFailure())
         return;
     CQVSCreature* player = Player();
-    CQVSItem* main = Take("demo_blaster");
+    CQVSItem* main = Take("demo_pistol");
     ASSERT_NE(main, nullptr);
     auto* off = new CQVSItem(kNone);
     ASSERT_EQ(off->CopyItem(main), 1);
@@ -280,7 +280,7 @@ TEST_F(WorkbenchInPlay, WornPairComesOffAndGoesBack) {
     ASSERT_EQ(player->EquipItem(0x10, main, 1, 0, 0), 1);
     ASSERT_EQ(player->EquipItem(0x20, off, 1, 0, 0), 1);
     CQVGuiUpgradeSelection* bench = OpenWorkbench();
-    ASSERT_EQ(bench->m_cList.GetNumControls(), 2) << "both worn blasters are listed";
+    ASSERT_EQ(bench->m_cList.GetNumControls(), 2) << "both worn pistols are listed";
     auto* first = static_cast<CQVUpgradeItemEntry*>(bench->m_cList.GetControl(0));
     EXPECT_EQ(first->IsEquipped(), 1);
     EXPECT_EQ(first->GetSlot(), 0x10u);
@@ -307,7 +307,7 @@ TEST_F(WorkbenchInPlay, WornPairComesOffAndGoesBack) {
     CQVSItem* left = player->GetItemInSlot(0x20);
     ASSERT_TRUE(right != nullptr && left != nullptr);
     EXPECT_EQ(right, main);
-    EXPECT_EQ(left->m_sTag, CQelString("demo_blaster")) << "Back gives the restored copy back to its hand";
+    EXPECT_EQ(left->m_sTag, CQelString("demo_pistol")) << "Back gives the restored copy back to its hand";
 
     // A stack of three scopes of upgrade level 1 made upgradable: one is
     // handed over and comes back merged.
@@ -328,35 +328,35 @@ TEST_F(WorkbenchInPlay, WornPairComesOffAndGoesBack) {
     EXPECT_EQ(Holdings()["demo_scope"], 3);
     base->m_nItemType = type;
 
-    // A refit the wearer can no longer take: the upgraded main-hand blaster
+    // A refit the wearer can no longer take: the upgraded main-hand pistol
     // goes to the party's items and the off-hand one into the main hand.
     left = player->GetItemInSlot(0x20);
     bench->PopulateItemList();
     screen = HandOver(bench, main);
     ASSERT_NE(screen, nullptr);
-    CQVBaseItem* blasterBase = main->GetBaseItem();
-    const int32_t slots = blasterBase->m_nEquipableSlots;
-    blasterBase->m_nEquipableSlots = 0;
+    CQVBaseItem* pistolBase = main->GetBaseItem();
+    const int32_t slots = pistolBase->m_nEquipableSlots;
+    pistolBase->m_nEquipableSlots = 0;
     screen->HandleInputEvent(41, 1);
     Frame();
-    blasterBase->m_nEquipableSlots = slots;
+    pistolBase->m_nEquipableSlots = slots;
     EXPECT_EQ(player->GetItemInSlot(0x10), left);
     EXPECT_EQ(player->GetItemInSlot(0x20), nullptr);
     EXPECT_TRUE(PartyItems()->GetItemInRepository(main, 0));
 }
 
-// A scope of a higher upgrade level than the blaster's is listed tan and
+// A scope of a higher upgrade level than the pistol's is listed tan and
 // answered with string 116713, changing nothing.
 TEST_F(WorkbenchInPlay, HigherLevelUpgradeIsRefused) {
     Enter();
     if (HasFatalFailure())
         return;
-    CQVSItem* blaster = Take("demo_blaster");
+    CQVSItem* pistol = Take("demo_pistol");
     CQVSItem* scopes = Take("demo_scope");
-    ASSERT_TRUE(blaster != nullptr && scopes != nullptr);
+    ASSERT_TRUE(pistol != nullptr && scopes != nullptr);
     scopes->m_nUpgradeLevel = 2;
     CQVGuiUpgradeSelection* bench = OpenWorkbench();
-    CQVGuiUpgrade* screen = HandOver(bench, blaster);
+    CQVGuiUpgrade* screen = HandOver(bench, pistol);
     ASSERT_NE(screen, nullptr);
     EXPECT_FLOAT_EQ(screen->m_aSlotLabels[0].m_cBorder.m_cParams.m_fAlpha, 0.25f);
     screen->m_aSlotButtons[0].HandleInputEvent(39, 1);
@@ -371,7 +371,7 @@ TEST_F(WorkbenchInPlay, HigherLevelUpgradeIsRefused) {
     EXPECT_EQ(screen->m_apSlotUpgrades[0], nullptr);
 }
 
-// An energy blade (the blaster's base item made a short blade): six slots,
+// An energy blade (the pistol's base item made a short blade): six slots,
 // a crystal in slot 1; slot 0 never offers the row slot 2 holds; a new
 // crystal turns the blade into its crystal's blade, keeping the other
 // slots' upgrades and the stolen flag, and Back undoes it all.
@@ -379,7 +379,7 @@ TEST_F(WorkbenchInPlay, BladeTwinSlotsAndCrystalSwap) {
     Enter();
     if (HasFatalFailure())
         return;
-    CQVSItem* blade = Take("demo_blaster");
+    CQVSItem* blade = Take("demo_pistol");
     ASSERT_TRUE(blade != nullptr && Take("demo_scope") != nullptr);
     CQVSItem* medpac = new CQVSItem(kNone);
     ASSERT_EQ(medpac->LoadFromTemplate(CResRef("demo_medpac")), 1);
@@ -403,7 +403,7 @@ TEST_F(WorkbenchInPlay, BladeTwinSlotsAndCrystalSwap) {
         {{"Cell", "0", "demo_scope"}, {"Pack", "0", "demo_medpac"}, {"Lens", "1", "demo_scope"}}));
     const std::string crystals =
         table(qeltest::NumberedTable({"Label", "Template", "DoubleMdlVar", "ShortMdlVar", "LongMdlVar"},
-                                     {{"Old", "demo_medpac", "****", "demo_blaster", "****"},
+                                     {{"Old", "demo_medpac", "****", "demo_pistol", "****"},
                                       {"New", "demo_scope", "****", "demo_scope", "****"}}));
     ASSERT_TRUE(screen->m_cUpgradeTable.Load2DArrayFromMemory(upgrades.data(),
                                                               static_cast<uint32_t>(upgrades.size())));
@@ -438,7 +438,7 @@ TEST_F(WorkbenchInPlay, BladeTwinSlotsAndCrystalSwap) {
     screen->HandleInputEvent(40, 1);
     Frame();
     EXPECT_EQ(Holdings(), start) << "Back puts everything back";
-    CQVSItem* restored = Held("demo_blaster");
+    CQVSItem* restored = Held("demo_pistol");
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->GetStolen(), 1);
     EXPECT_EQ(restored->m_nUpgradeSlots[3], 2);
@@ -485,19 +485,19 @@ TEST_F(WorkbenchInPlay, MakingPaysComponentsAndBreakingDownReturnsThem) {
     EXPECT_EQ(player->GetComponent(), 5);
     EXPECT_EQ(Holdings()["demo_scope"], 0);
 
-    CQVSItem* blaster = Take("demo_blaster");
-    ASSERT_NE(blaster, nullptr);
-    blaster->m_nUpgradeSlots[1] = 0;
+    CQVSItem* pistol = Take("demo_pistol");
+    ASSERT_NE(pistol, nullptr);
+    pistol->m_nUpgradeSlots[1] = 0;
     create->HandleInputEvent(48, 1);
     create->HandleInputEvent(47, 1);
-    row = rowOf("demo_blaster");
+    row = rowOf("demo_pistol");
     ASSERT_GE(row, 0);
     create->m_cInventoryList.SetSelectedControl(row, 0);
     create->m_cAccept.HandleInputEvent(39, 1);
     EXPECT_EQ(Manager()->GetTopModalPanel(), Gui()->m_pMessageBox);
     EXPECT_STREQ(Gui()->m_pMessageBox->GetText().CStr(), Gui()->GetClientApp()->GetGUIString(124119).CStr());
     EXPECT_EQ(player->GetComponent(), 5);
-    EXPECT_EQ(Holdings()["demo_blaster"], 1);
+    EXPECT_EQ(Holdings()["demo_pistol"], 1);
 }
 
 // The lab station's use opens its screen for the user: a medical pack

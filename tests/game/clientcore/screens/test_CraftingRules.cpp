@@ -61,8 +61,8 @@ TEST(CraftingRules, RecipeListing) {
                                 {"4", "11", "0", "0", "1", "nine_above"},
                                 {"3", "0", "0", "0", "1", "other_group"},
                                 {"4", "0", "6", "0", "1", "level_six"},
-                                {"4", "0", "5", "2", "1", "light_side"},
-                                {"4", "0", "0", "3", "1", "dark_side"},
+                                {"4", "0", "5", "2", "1", "light_path"},
+                                {"4", "0", "0", "3", "1", "dark_path"},
                                 {"4", "0", "0", "", "1", "empty_align"},
                                 {"4", "0", "0", "0", "1", "after_the_end"}}));
     C2DA table;
