@@ -9,6 +9,7 @@
 #include "CQVGuiFeatsCharGen.h"
 #include "CQVGuiInGameSkillEntry.h"
 #include "CQVGuiLevelUpCharGen.h"
+#include "CQVGuiPowersLevelUp.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiSkillInfoBox.h"
 #include "CQVGuiSkillsCharGen.h"
@@ -294,9 +295,9 @@ void CQVGuiLevelUpPanel::OnSelectFeatsButton(CQVGuiControl* control) {
 void CQVGuiLevelUpPanel::OnSelectPowersButton(CQVGuiControl* control) {
     if (!Pressed(control, kStepPowers))
         return;
-    // The powers screen of level-up is not part of this build yet: the step
-    // completes at once with the known powers unchanged.
-    PowersSelectionCompleted();
+    auto* screen = new CQVGuiPowersLevelUp(m_pManager, m_pCreature);
+    screen->SetParent(this);
+    OpenStep(screen);
 }
 
 void CQVGuiLevelUpPanel::OnSelectAcceptButton(CQVGuiControl* control) {
