@@ -1,0 +1,254 @@
+// The game on the display, driven only by SDL input events as a player
+// gives them. Each click goes to the centre of the control the GUI state
+// dump names on the panel expected on top. The frames run at a fixed step
+// of the clock. As the program's start does, the game thread has its
+// message queue, the game's window is made before the client starts, SDL's
+// events are translated into window messages and pumped, and the window is
+// shown, raised and given the input focus (no window manager runs under
+// Xvfb to give it). The steps of the road are free functions over the
+// driver, so that one test can walk them all in order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "CClientQelAppInternal.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiPanel.h"
+#include "CQVGuiPortraitCharGen.h"
+#include "DrawnGlFixture.h"
+#include "GuiStateDump.h"
+#include "DInput_Mac.h"
+#include "HWND_Mac.h"
+#include "WinEventTranslation.h"
+#include "ThreadHANDLE.h"
+#include "WinWindows.h"
+#include "PVXPerformanceCounter.h"
+#include "PVXSDL.h"
+
+namespace road {
+
+// A frame is 1/30 s of the clock. Waits that poll the clock inside one
+// frame (the sound fades) move it on by 10 ms per reading past the first
+// few hundred, so they end without holding the test.
+inline constexpr uint64_t kRoadFrameUs = 33333;
+inline constexpr int kRoadReadsPerFrame = 300;
+inline std::atomic<uint64_t> g_roadNowUs{1000000};
+inline std::atomic<int> g_roadReads{0};
+
+inline uint64_t RoadClock() {
+    if (g_roadReads.fetch_add(1) > kRoadReadsPerFrame)
+        return g_roadNowUs.fetch_add(10000) + 10000;
+    return g_roadNowUs.load();
+}
+
+struct RoadPoint {
+    int x = -1, y = -1;
+};
+
+class RoadDriven : public drawngl::DrawnGame {
+public:
+    // The game's window is made first, as the program makes it before the
+    // client starts.
+    void SetUp() override {
+        // The game thread's handle with its message queue, as the program's
+        // start gives the thread that runs the game.
+        m_savedThread = ThreadHANDLE::CurrentID();
+        static ThreadHANDLE* gameThread = new ThreadHANDLE(nullptr, nullptr, 0, false);
+        ThreadHANDLE::SetCurrentID(gameThread->GetID());
+        PVX::SetPerformanceCounterSource(RoadClock, 1000000);
+        if (std::getenv("DISPLAY") != nullptr)
+            ASSERT_EQ(InitOpenGLWindow(nullptr, 1), 1);
+        drawngl::DrawnGame::SetUp();
+        if (!m_started)
+            return;
+        // As the program does once the client is up.
+        m_client->SetInputActive(1, 0);
+        // SDL's events become window messages as the program's start sets
+        // them up; its main thread's loop pumps them (Frames).
+        PVX::SDL::SetEventHandler(PVX::SDL::kStageMessages, MSG_Mac::ProcessEvent);
+        PVX::SDL::SetEventHandler(PVX::SDL::kStageDirectInput, DInputMac_ProcessEvent);
+        MSG_Mac::Init();
+    }
+    void TearDown() override {
+        drawngl::DrawnGame::TearDown();
+        if (g_hRenderWnd != nullptr) {
+            DestroyWindow(g_hRenderWnd);
+            g_hRenderWnd = nullptr;
+        }
+        PVX::SDL::SetEventHandler(PVX::SDL::kStageMessages, nullptr);
+        PVX::SDL::SetEventHandler(PVX::SDL::kStageDirectInput, nullptr);
+        PVX::SetPerformanceCounterSource(nullptr, 0);
+        ThreadHANDLE::SetCurrentID(m_savedThread);
+    }
+    DWORD m_savedThread = 0;
+    void Frame() override {
+        g_roadNowUs.fetch_add(kRoadFrameUs);
+        g_roadReads = 0;
+        drawngl::DrawnGame::Frame();
+    }
+    CQVGuiManager* Manager() { return m_client->GetQVGuiManager(); }
+    unsigned WindowId() {
+        return g_hRenderWnd != nullptr && g_hRenderWnd->GetSDLWindow() != nullptr
+                   ? SDL_GetWindowID(g_hRenderWnd->GetSDLWindow())
+                   : 0;
+    }
+    void Push(SDL_Event event) {
+        event.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    // The window takes the pointer and the keys, as a window manager would
+    // give them when the player clicks into it.
+    void Focus() {
+        SDL_Window* window = g_hRenderWnd->GetSDLWindow();
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+        for (Uint8 kind : {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_ENTER, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+            SDL_Event event{};
+            event.type = SDL_WINDOWEVENT;
+            event.window.windowID = WindowId();
+            event.window.event = kind;
+            Push(event);
+        }
+        Frames(1);
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            usleep(2000);
+            PVX::SDL::ProcessEvents();
+            Frame();
+        }
+    }
+    void MoveTo(RoadPoint at) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = WindowId();
+        event.motion.x = at.x;
+        event.motion.y = at.y;
+        event.motion.xrel = 1;
+        Push(event);
+        Frames(1);
+    }
+    void Button(Uint32 type, RoadPoint at) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.windowID = WindowId();
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = at.x;
+        event.button.y = at.y;
+        Push(event);
+        Frames(1);
+    }
+    void Click(RoadPoint at) {
+        MoveTo(at);
+        Button(SDL_MOUSEBUTTONDOWN, at);
+        Button(SDL_MOUSEBUTTONUP, at);
+    }
+    // The layout of the panel on top: the top modal one, else the last
+    // visible panel listed.
+    std::string TopLayout() {
+        if (CQVGuiPanel* modal = Manager()->GetTopModalPanel())
+            return modal->GetLayoutName();
+        std::string top;
+        for (int i = 0; i < Manager()->GetPanelCount(); ++i) {
+            CQVGuiPanel* panel = Manager()->GetPanel(i);
+            if (panel != nullptr && panel->GetFlag(CQVGuiPanel::kVisible) &&
+                !panel->GetFlag(CQVGuiPanel::kDeletePending))
+                top = panel->GetLayoutName();
+        }
+        return top;
+    }
+    // Frames until the panel is on top (at most 60).
+    bool WaitForTop(const std::string& layout) {
+        for (int i = 0; i < 60 && TopLayout() != layout; ++i)
+            Frames(1);
+        return TopLayout() == layout;
+    }
+    // The screen centre of the visible control of the tag on the panel of
+    // the layout, as the state dump gives them.
+    RoadPoint Centre(const std::string& layout, const std::string& tag) {
+        std::istringstream dump(qeltest::GuiStateDump(*Manager()));
+        std::string line;
+        bool inPanel = false;
+        int panelLeft = 0, panelTop = 0;
+        RoadPoint found;
+        while (std::getline(dump, line)) {
+            char name[64] = {};
+            int l = 0, t = 0, w = 0, h = 0, visible = 0;
+            if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
+                inPanel = layout == name;
+                panelLeft = l;
+                panelTop = t;
+                continue;
+            }
+            int id = 0;
+            if (inPanel &&
+                std::sscanf(line.c_str(), " %d %63s %d %d %d %d v%d", &id, name, &l, &t, &w, &h, &visible) ==
+                    7 &&
+                tag == name && visible == 1) {
+                found.x = panelLeft + l + w / 2;
+                found.y = panelTop + t + h / 2;
+            }
+        }
+        return found;
+    }
+    // A click on the control, which must be on the panel on top.
+    void ClickOn(const std::string& layout, const std::string& tag) {
+        ASSERT_TRUE(WaitForTop(layout)) << "on top: " << TopLayout() << "\n"
+                                        << qeltest::GuiStateDump(*Manager());
+        const RoadPoint at = Centre(layout, tag);
+        ASSERT_GE(at.x, 0) << tag << "\n" << qeltest::GuiStateDump(*Manager());
+        Click(at);
+    }
+    // The title menu's New Game, a class candidate, the quick path, the
+    // portrait (paged with its arrow), the name and Play, into the demo
+    // module.
+    void NewGameByMouse();
+    CClientQelApp* Client() { return m_client; }
+};
+
+inline void RoadDriven::NewGameByMouse() {
+    RecordAdmin();
+    m_client->DisplayMainMenu(1);
+    ASSERT_NE(WindowId(), 0u) << "the game's window";
+    Focus();
+    // The menu answers after five draws.
+    Frames(6);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_NEWGAME"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("classsel_p", "BTN_SEL4"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("qorcpnl_p", "QUICK_CHAR_BTN"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME1"));
+    ASSERT_TRUE(WaitForTop("portcust_p")) << TopLayout();
+    auto* portrait = dynamic_cast<CQVGuiPortraitCharGen*>(Manager()->GetTopModalPanel());
+    ASSERT_NE(portrait, nullptr);
+    const int page = portrait->GetIndex();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("portcust_p", "BTN_ARRR"));
+    EXPECT_EQ(portrait->GetIndex(), (page + 1) % 4) << "the arrow pages on";
+    ASSERT_NO_FATAL_FAILURE(ClickOn("portcust_p", "BTN_ACCEPT"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME2"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("name_p", "END_BTN"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME3"));
+    // The new game starts the first module, which the demo data writes as
+    // the demo module.
+    ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning 001grl"));
+    for (int i = 0;
+         i < 80 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
+                    m_client->GetPlayerCreature() == nullptr);
+         ++i)
+        Frames(1);
+    ASSERT_NE(m_client->GetPlayerCreature(), nullptr) << "the player is in the demo area";
+    EXPECT_EQ(m_client->m_pcInternal->m_pMainMenuPanel, nullptr);
+}
+
+}  // namespace road
