@@ -274,7 +274,7 @@ void CQVCCreature::Setup3DScene(CQVGui3DSceneView* view, CQVCCreature* alignment
     }
     const CQVCCreatureActionServices& services = g_cQVCCreatureActionServices;
     const CQelString tag = server != nullptr && services.GetTag != nullptr ? services.GetTag(server) : CQelString();
-    auto tagIs = [&](const char* name) { return tag.CompareNoCase(name) == 0; };
+    auto tagIs = [&](const char* name) { return tag.CompareNoCase(name) != 0; };
     const bool posed = server != nullptr && (tagIs("q5r2") || tagIs("zr52") || tagIs("7mkb"));
     const char* creatureAnimation = posed ? "pause1" : alignmentAnimation;
 
@@ -359,7 +359,7 @@ int CQVCCreature::GetMenuPoint(Vector& point) {
     const CQVCCreatureActionServices& a = g_cQVCCreatureActionServices;
     CQVSObject* server = GetServerObject();
     const CQelString tag = server != nullptr && a.GetTag != nullptr ? a.GetTag(server) : CQelString();
-    const float raise = tag.CompareNoCase("vennik") == 0 || tag.CompareNoCase("zr52") == 0 ? 2.0f : 1.75f;
+    const float raise = tag.CompareNoCase("vennik") || tag.CompareNoCase("zr52") ? 2.0f : 1.75f;
     int width = 0;
     int height = 0;
     g_cQVCAnimScreen.ScreenSize(&width, &height);

@@ -12,6 +12,7 @@
 #include "CGameEffect.h"
 #include "CGameObjectArray.h"
 #include "CClientAIMaster.h"
+#include "COzmCamera.h"
 #include "CGuiInGame.h"
 #include "CQelAliasList.h"
 #include "CWorldTimer.h"
@@ -920,6 +921,68 @@ TEST_F(CreatureTest, HeadsLoadFromTheirRowsAndAlignmentPicksTheHeadTexture) {
     ASSERT_EQ(builder->CreateHeadAppearance(look), 1);
     EXPECT_EQ(creature->m_vUnloads.back(), 254);
     EXPECT_EQ(creature->GetModel(254, 0), nullptr);
+}
+
+// ---- Story tags -------------------------------------------------------------------
+
+// A camera that maps a point's height to the screen's x.
+class HeightCamera : public COzmObject, public COzmCamera {
+public:
+    Vector MapToScreen(const Vector& point, bool) override { return Vector(point.z, 0.0f, 0.0f); }
+};
+HeightCamera* g_pHeightCamera = nullptr;
+
+// A wrapper whose every part is one model recording what it plays.
+class PoseWrapper : public BodyWrapper {
+public:
+    class Model : public FakeModel {
+    public:
+        int PlayAnimation(const char* name, float, int, float) override {
+            played.push_back(name);
+            return 1;
+        }
+        std::vector<std::string> played;
+    };
+    COzmObject* GetModel(unsigned char) override { return &m_cModel; }
+    Model m_cModel;
+};
+
+// The tags of a few story characters pose the character view and raise the
+// action menu's point; the tag matches ignoring letter case.
+TEST_F(CreatureTest, StoryTagsPoseTheCharacterViewAndRaiseTheMenuPoint) {
+    HeightCamera camera;
+    const CQVCAnimScreen saved = g_cQVCAnimScreen;
+    g_pHeightCamera = &camera;
+    g_cQVCAnimScreen.GetCamera = []() -> COzmObject* { return g_pHeightCamera; };
+    g_cQVCAnimScreen.GetScreenSize = [](int* width, int* height) {
+        *width = 1;
+        *height = 1;
+    };
+    struct Case {
+        const char* tag;
+        const char* animation;  // played on the body and head
+        float raise;            // of the menu point above the feet
+    } cases[] = {
+        {"q5r2", "pause1", 1.75f}, {"ZR52", "pause1", 2.0f},   {"7mkb", "pause1", 1.75f},
+        {"Vennik", "neutral", 2.0f}, {"guard", "neutral", 1.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        CQVSCreature* server = nullptr;
+        ModelCreature* twin = TwinOfServerCreature(&server);
+        server->m_sTag = c.tag;
+        delete twin->m_pAnimBase;
+        PoseWrapper* wrapper = new PoseWrapper();
+        twin->m_pAnimBase = wrapper;
+        twin->m_vPosition = Vector(0.0f, 0.0f, 3.0f);
+        twin->Setup3DScene(nullptr, nullptr, server, 1);
+        EXPECT_EQ(wrapper->m_cModel.played, (std::vector<std::string>{c.animation, c.animation}));
+        Vector point;
+        EXPECT_NE(twin->GetMenuPoint(point), 0);
+        EXPECT_NEAR(point.x, 3.0f + c.raise, kTolerance);
+    }
+    g_cQVCAnimScreen = saved;
+    g_pHeightCamera = nullptr;
 }
 
 }  // namespace
