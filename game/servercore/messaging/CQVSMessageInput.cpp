@@ -442,7 +442,9 @@ int InputCast(CQVSMessage& m, CQVSPlayer* player) {
     if (!BodySound(m, 1) || (flags & 4) || creature == nullptr || creature->m_pStats == nullptr) {
         return 0;
     }
-    if (creature->m_pStats->GetSpellUsesLeft(power, classIndex, b2, b3) == 0) {
+    // Only a power of the power table that the creature knows and can pay.
+    if (creature->m_pStats->GetSpellUsesLeft(power, classIndex, b2, b3) == 0 ||
+        !creature->m_pStats->HasSpell(0, static_cast<int32_t>(power), 0)) {
         return 1;
     }
     if (!creature->m_bCombatState) {

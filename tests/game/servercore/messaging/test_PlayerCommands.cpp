@@ -19,6 +19,7 @@
 #include "CQVSItem.h"
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
+#include "CQVSpellArray.h"
 #include "CServerInfo.h"
 #include "CServerQelAppInternal.h"
 #include "CTwoDimArrays.h"
@@ -76,6 +77,11 @@ qeltest::SandboxRules Rules() {
     items.cells = {
         {"sword", "48", "1", "1", "4"}, {"ring", "384", "0", "1", "20"}, {"shield", "32", "0", "1", "5"}};
     rules.tables["BASEITEMS"] = items;
+    qeltest::TwoDATable spells;
+    spells.columns = {"Label", "Range", "ConjTime", "CastTime", "CatchTime", "UserType"};
+    spells.rowLabels = {"0", "1"};
+    spells.cells = {{"known", "M", "500", "500", "0", "1"}, {"unknown", "M", "500", "500", "0", "1"}};
+    rules.tables["SPELLS"] = spells;
     qeltest::TwoDATable& repute = rules.tables["Repute"];
     repute.columns = {"LABEL", "F1", "F2", "F3", "F4"};
     repute.rowLabels = {"0", "1", "2", "3", "4"};
@@ -123,6 +129,11 @@ public:
         calls.push_back({"unequip", item, repository, {a, b}});
         return 1;
     }
+    int AddCastSpellActions(uint32_t power, uint8_t classIndex, uint8_t, uint8_t, int, const Vector&,
+                            uint64_t target, int, int, int, int, int, int, int, uint8_t, int) override {
+        calls.push_back({"cast", target, 0, {static_cast<int>(power), classIndex}});
+        return 1;
+    }
     int NumQueued() { return m_lQueuedActions.Count(); }
     std::vector<Call> calls;
 };
@@ -140,6 +151,7 @@ class PlayerCommands : public ::testing::Test {
 protected:
     PlayerCommands() : sandbox(Rules()), factions(*sandbox.Internal()->m_pFactionManager) {
         g_pRules->m_pBaseItemArray->Load();
+        g_pRules->m_pSpellArray->Load();
         g_pRules->m_p2DArrays->Load2DArrays_Repute();
         factions.LoadFactions(0);
         factions.LoadReputations();
@@ -453,6 +465,34 @@ TEST_F(PlayerCommands, PartyLockRefusesLeavingAndRemoving) {
               (std::vector<Feedback>{{player->m_nPlayerID, 196, kNone}, {player->m_nPlayerID, 197, kNone}}));
     EXPECT_EQ(creature->m_pStats->m_nFactionId, 1);
     sandbox.Internal()->m_pServerInfo->m_bPartyChangeLocked = 0;
+}
+
+// A cast order names a power of the power table that the creature knows in
+// one of its class slots and can pay; anything else is dropped.
+TEST_F(PlayerCommands, CastingNeedsAKnownPowerOfTheTable) {
+    creature->m_pStats->m_nCurrentPsiPoints = 100;
+    creature->m_pStats->m_ClassInfo[0].AddKnownSpell(0, 0);
+    struct Case {
+        uint32_t power;
+        uint8_t classIndex;
+        bool queued;
+    } cases[] = {
+        {0, 0, true},    // known
+        {1, 0, false},   // in the table, not known
+        {77, 0, false},  // not in the table
+        {0, 2, false},   // no such class slot
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.power);
+        creature->calls.clear();
+        Send(6, 18, Cat({Dword(c.power), Byte(c.classIndex), Byte(0), Byte(0), Byte(1), Id(creature->m_idSelf)}));
+        if (c.queued) {
+            EXPECT_EQ(creature->calls, (std::vector<RecordingCreature::Call>{
+                                           {"cast", creature->m_idSelf, 0, {static_cast<int>(c.power), c.classIndex}}}));
+        } else {
+            EXPECT_TRUE(creature->calls.empty());
+        }
+    }
 }
 
 // The sound forms of commands that would otherwise reach too far.
