@@ -259,6 +259,7 @@ int CServerQelAppInternal::LoadCharacterFinish(CQVSPlayer* player, int restore) 
             death = new CScriptEvent();
             death->m_nType = kScriptEventDeath;
         }
+        enter->SetObjectID(0, creature->m_idSelf);
         for (CQelLinkedListNode* pos = m_lPlayerList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
             CQVSPlayer* other = m_lPlayerList.GetAtPos(pos);
             if (other->m_bPlayModuleCharacterListSubscribed) {
@@ -267,8 +268,10 @@ int CServerQelAppInternal::LoadCharacterFinish(CQVSPlayer* player, int restore) 
             }
         }
     }
-    // The events' object 0 (the creature, or 0x7F000000 without one) is set
-    // by the script-event parameters once they exist.
+    // The enter event names the entering creature, or no object without one.
+    if (creature == nullptr) {
+        enter->SetObjectID(0, kNoObject);
+    }
     CQVSModule* module = GetModule();
     if (module == nullptr || m_pServerAIMaster == nullptr) {
         delete enter;

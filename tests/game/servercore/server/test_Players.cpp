@@ -148,6 +148,7 @@ protected:
         uint32_t day, time, kind;
         uint64_t caller, object;
         uint16_t type;
+        uint64_t object0;  // the event's first object parameter
     };
     std::vector<Event> DrainEvents() {
         std::vector<Event> events;
@@ -156,6 +157,7 @@ protected:
         while (Internal()->m_pServerAIMaster->GetPendingEvent(&e.day, &e.time, &e.caller, &e.object, &e.kind,
                                                               &data)) {
             e.type = static_cast<CScriptEvent*>(data)->m_nType;
+            e.object0 = static_cast<CScriptEvent*>(data)->GetObjectID(0);
             CServerAIMaster::DeleteEventData(e.kind, data);
             events.push_back(e);
         }
@@ -352,6 +354,8 @@ TEST_F(PlayersTest, EnterThenDeathEventsAtTheSameTime) {
             EXPECT_EQ(events[i].time, events[0].time);
         }
         EXPECT_EQ(events[0].caller, 5u);
+        // The module's enter script asks who entered.
+        EXPECT_EQ(events[0].object0, creature != nullptr ? creature->m_idSelf : +CGameObject::INVALID_OBJECT_ID);
         if (events.size() == 2) {
             EXPECT_EQ(events[1].caller, creature->m_idSelf);
         }
