@@ -1654,13 +1654,13 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "Name"}, races))});
     files.push_back({"override/classes.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                                  {"Label", "Name", "HitDie", "SkillPointBase", "Str", "Dex", "Con",
-                                                  "Int", "Wis", "Cha", "SkillsTable", "FeatsTable", "FeatGain"},
-                                                 {{"Soldier", "0", "10", "2", "16", "10", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO"},
-                                                  {"Scout", "0", "8", "4", "10", "16", "12", "12", "10", "10", "DEMO", "DEMO", "DEMO"},
-                                                  {"Medic", "0", "8", "4", "10", "12", "12", "14", "14", "10", "DEMO", "DEMO", "DEMO"},
-                                                  {"Guardian", "0", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO"},
-                                                  {"Consular", "0", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO"},
-                                                  {"Sentinel", "0", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO"}}))});
+                                                  "Int", "Wis", "Cha", "SkillsTable", "FeatsTable", "FeatGain", "SpellGainTable"},
+                                                 {{"Soldier", "0", "10", "2", "16", "10", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "****"},
+                                                  {"Scout", "0", "8", "4", "10", "16", "12", "12", "10", "10", "DEMO", "DEMO", "DEMO", "****"},
+                                                  {"Medic", "0", "8", "4", "10", "12", "12", "14", "14", "10", "DEMO", "DEMO", "DEMO", "****"},
+                                                  {"Guardian", "0", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO"},
+                                                  {"Consular", "0", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO", "DEMO"},
+                                                  {"Sentinel", "0", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO"}}))});
     // The experience each total level needs for the next: 1000 x L x (L + 1) / 2.
     std::vector<std::vector<std::string>> experience;
     for (int level = 0; level <= 50; ++level) {

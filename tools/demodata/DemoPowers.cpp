@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "JcsAssembler.h"
 #include "ModelWriter.h"
@@ -47,23 +48,37 @@ std::pair<std::string, std::string> FlareModel() {
 }  // namespace
 
 std::string DemoPowerGrants() {
-    // GrantAbilityPower(power 0, the first player's creature): the enter
-    // event does not name the entering creature.
-    return "ACTION GetFirstPC 0\nCONST.I 0\nACTION GrantAbilityPower 2\n";
+    // GrantAbilityPower(power 0, the entering creature).
+    return "ACTION GetEnteringObject 0\nCONST.I 0\nACTION GrantAbilityPower 2\n";
 }
 
 std::vector<DemoModuleFile> DemoPowerFiles() {
     std::vector<DemoModuleFile> files;
-    // Row 0, the demo's one power: a flare on one creature, free of cost and
-    // friendly, at long range.
+    // Row 0, the demo's flare: a power on one creature, free of cost and
+    // friendly, at long range. Row 1, a ward the Psi classes may learn from
+    // their second level (the level-up's powers step offers it).
     files.push_back(
         {"override/spells.2da",
          qeltest::WriteTwoDAText(qeltest::NumberedTable(
              {"Label", "Name", "SpellDesc", "UserType", "PsiPoints", "Range", "TargetType", "HostileSetting",
               "ImpactScript", "ConjTime", "CastTime", "CatchTime", "Inate", "IconResRef", "PSIFRIENDLY",
-              "PSIPRIORITY"},
+              "PSIPRIORITY", "Warden", "Envoy", "Vigilant"},
              {{"Demo_Flare", "0", "0", "1", "0", "L", "0x3f", "0", "demo_flare", "300", "300", "0", "1", "ip_flare",
-               "1", "0"}}))});
+               "1", "0", "****", "****", "****"},
+              {"Demo_Ward", "1", "0", "1", "2", "L", "0x3f", "0", "****", "300", "300", "0", "1", "ip_flare", "1",
+               "0", "1", "1", "1"}}))});
+    // The Psi classes' power gain by level ("SpellGainTable" "DEMO" in
+    // "classes"): one power at level 2, none at the others.
+    std::vector<std::vector<std::string>> levels;
+    std::vector<std::vector<std::string>> gain;
+    for (int level = 1; level <= 50; ++level) {
+        levels.push_back({"1"});
+        gain.push_back({level == 2 ? "1" : "0"});
+    }
+    files.push_back({"override/cls_spgn_tarn.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"NumSpellLevels"}, levels))});
+    files.push_back({"override/classpowergain.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"DEMO"}, gain))});
     // Its impact script: ApplyEffectOnObject(temporary, EffectVisualEffect(
     // the flare), the power's target, 30 seconds).
     files.push_back({"override/demo_flare.jcs",
