@@ -148,6 +148,12 @@ int CQVGuiTutorialBox::HandleInputEvent(int event, int value) {
 
 void CQVGuiTutorialBox::OnPanelAdded() {
     CQVGuiMessageBox::OnPanelAdded();
+    // A screen's first-time window comes up while the screen set opens,
+    // before the client switches to the GUI's input: closing it must go back
+    // to the screens, not to play (which would mark the set closed).
+    CGuiInGame* gui = QVScreenInGameGui();
+    if (m_nSavedInputClass == 0 && gui != nullptr && gui->GetQVGuiStatus() == 3)
+        m_nSavedInputClass = 2;
     CClientQelAppInternal* client = QVScreenClient();
     m_bCombatWasPaused = client != nullptr ? client->GetPausedByCombat() : 0;
     if (!m_bCombatWasPaused && client != nullptr)
