@@ -13,6 +13,9 @@
 #include "CQVSMessage.h"
 #include "CQVSModule.h"
 #include "CQVSPlayer.h"
+#include "CLastUpdateObject.h"
+#include "CQVSPlayerInventoryGUI.h"
+#include "CQVSPlayerLastUpdateObject.h"
 #include "CServerQelAppInternal.h"
 #include "CTlkTable.h"
 
@@ -49,6 +52,36 @@ CServerQelAppInternal* Server() {
 
 uint32_t IdOf(CQVSPlayer* player) {
     return player != nullptr ? player->m_nPlayerID : CNetLayer::PLAYERID_INVALIDID;
+}
+
+// The client takes an item off when told so (a helmet stays on its model):
+// the player's records of what the object updates last told it of that
+// item's slot forget it, so that an equip made again before the next update
+// is sent as a change.
+void ForgetSentEquipment(uint32_t playerId, uint64_t itemId) {
+    constexpr int kHeadAppearanceItem = 3;
+    constexpr int kHeadSlotIndex = 0;
+    CServerQelAppInternal* server = Server();
+    auto* player =
+        server != nullptr ? static_cast<CQVSPlayer*>(server->GetClientObjectByPlayerId(playerId, 1)) : nullptr;
+    if (player == nullptr) {
+        return;
+    }
+    for (CQelLinkedListNode* pos = player->m_lLastUpdateObjects.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        uint64_t* sent = player->m_lLastUpdateObjects.GetAtPos(pos)->m_oidAppearanceItems;
+        for (int i = 0; i < kHeadAppearanceItem; ++i) {
+            if (sent[i] == itemId) {
+                sent[i] = CGameObject::INVALID_OBJECT_ID;
+            }
+        }
+    }
+    CQVSPlayerLUOInventory* shown =
+        player->m_pInventoryGUI != nullptr ? player->m_pInventoryGUI->m_pLastInventory : nullptr;
+    for (int slot = kHeadSlotIndex + 1; shown != nullptr && slot < CQVSPlayerLUOInventory::kSlots; ++slot) {
+        if (shown->m_oidSlots[slot] == itemId) {
+            shown->m_oidSlots[slot] = CGameObject::INVALID_OBJECT_ID;
+        }
+    }
 }
 
 CQVSCreature* PlayerCharacter(CQVSObject* object) {
@@ -295,7 +328,11 @@ int CQVSMessage::SendServerToPlayerInventory_Unequip(uint32_t playerId, uint64_t
     WriteOBJECTIDServer(itemId);
     WriteBOOL(first ? 1 : 0);
     WriteBOOL(second ? 1 : 0);
-    return SendWrittenMessage(playerId, kMajorInventory, 7);
+    const int sent = SendWrittenMessage(playerId, kMajorInventory, 7);
+    if (sent) {
+        ForgetSentEquipment(playerId, itemId);
+    }
+    return sent;
 }
 
 int CQVSMessage::SendServerToPlayerInventory_UnequipCancel(uint32_t playerId, uint64_t itemId) {

@@ -277,8 +277,8 @@ TEST_F(EquipmentInPlay, NoneOnTheRightTakesBothHandsAndCancelRestoresBoth) {
         return Worn(kRight, CGameObject::INVALID_OBJECT_ID) && Worn(kLeft, CGameObject::INVALID_OBJECT_ID);
     }));
     screen->HandleInputEvent(40, 1);
-    EXPECT_TRUE(FramesUntil([&] { return InSlot(kRight) == wornRight && InSlot(kLeft) == wornLeft; }))
-        << "both hands back";
+    EXPECT_TRUE(FramesUntil([&] { return Worn(kRight, wornRight) && Worn(kLeft, wornLeft); }, 60))
+        << "both hands back, and the client hears of it";
     screen->HandleInputEvent(40, 1);
     Frame();
 }
