@@ -340,6 +340,13 @@ int CQVCMessage::HandleServerToPlayerSaveLoad(uint8_t minor) {
     if (value != 0 && kind != 2 && App() != nullptr) {
         App()->ShutDownLoadGameLoadBar();
     }
+    // A save that failed left the saves as they were; the player is told
+    // and plays on.
+    if (value != 0 && kind == 2) {
+        if (CGuiInGame* gui = App() != nullptr ? App()->GetInGameGui() : nullptr) {
+            gui->ShowFaultMessage(CQelString(CGuiInGame::kSaveFailedText));
+        }
+    }
     return 1;
 }
 

@@ -65,6 +65,23 @@ void SendSaveGameStatus(int status) {
     }
 }
 
+// Tells the saving player, or every player when the save is the server's
+// own (an autosave), that the save failed: the saves are as they were and
+// the game goes on.
+void ReportSaveFailure(CServerQelAppInternal* app, CQVSPlayer* player, int code) {
+    if (g_cQVSModuleServices.SendSaveLoadStatus == nullptr) {
+        return;
+    }
+    if (player != nullptr) {
+        g_cQVSModuleServices.SendSaveLoadStatus(player, 2, code);
+        return;
+    }
+    for (CQelLinkedListNode* pos = app != nullptr ? app->m_lPlayerList.GetHeadPos() : nullptr; pos != nullptr;
+         pos = pos->m_pNext) {
+        g_cQVSModuleServices.SendSaveLoadStatus(app->m_lPlayerList.GetAtPos(pos), 2, code);
+    }
+}
+
 // The text after the last ':' of an alias path.
 CQelString WithoutAlias(const CQelString& name) {
     const char* text = name.CStr();
@@ -237,6 +254,7 @@ void EndSave(CQVReentrantServerStats* stats, int ok) {
         SendSaveGameStatus(1);
     } else {
         stats->m_nErrorCode = CServerQelAppSave::SAVE_ERROR_WRITE;
+        ReportSaveFailure(app, nullptr, CServerQelAppSave::SAVE_ERROR_WRITE);
     }
     if (app != nullptr && app->m_pQVSMessage != nullptr) {
         app->m_pQVSMessage->SendServerToPlayerLoadBar_EndStallEvent(
@@ -245,11 +263,15 @@ void EndSave(CQVReentrantServerStats* stats, int ok) {
 }
 
 // A failed store of a module move leaves the write error in the stall
-// record, where the load that follows reports it.
-int ReportWriteFailure(int ok) {
+// record, where the load that follows reports it; the players are told, as
+// the move stops and the game goes on where it is.
+int ReportWriteFailure(CServerQelAppInternal* app, int ok) {
     CQVReentrantServerStats* stats = StallRecord();
     if (!ok && stats != nullptr) {
         stats->m_nErrorCode = CServerQelAppSave::SAVE_ERROR_WRITE;
+    }
+    if (!ok) {
+        ReportSaveFailure(app, nullptr, CServerQelAppSave::SAVE_ERROR_WRITE);
     }
     return ok ? 1 : 0;
 }
@@ -263,11 +285,11 @@ void CServerQelAppSave::InstallModuleServices() {
     };
     g_cQVSModuleServices.StoreCurrentModule = [] {
         CServerQelAppInternal* app = CServerQelAppInternal::s_pInternal;
-        return ReportWriteFailure(app == nullptr || StoreCurrentModule(*app));
+        return ReportWriteFailure(app, app == nullptr || StoreCurrentModule(*app));
     };
     g_cQVSModuleServices.DoPCAutosave = [](const CQelString& name, C2DA* table) {
         CServerQelAppInternal* app = CServerQelAppInternal::s_pInternal;
-        return ReportWriteFailure(app == nullptr || DoPCAutosave(*app, name, table));
+        return ReportWriteFailure(app, app == nullptr || DoPCAutosave(*app, name, table));
     };
 }
 
@@ -313,6 +335,7 @@ int CServerQelAppSave::SaveGame(CServerQelAppInternal& app, uint32_t number, con
     CQelString folderName;
     if (stats == nullptr || g_pQelResMan == nullptr || !CSaveGameFolder::FolderName(number, name, &folderName) ||
         CSaveGameFolder::HasCaseTwin(folderName)) {
+        ReportSaveFailure(&app, player, SAVE_ERROR_WRITE);
         return 0;
     }
     g_pQelResMan->CreateDirectory2(CQelString(kSaves));
@@ -320,13 +343,13 @@ int CServerQelAppSave::SaveGame(CServerQelAppInternal& app, uint32_t number, con
     unsigned long long free = 0;
     if (CSaveGameFolder::FreeSpace(&free) && g_pQelBase != nullptr &&
         free + g_pQelBase->GetDirectorySize(folder) < app.m_nEstimatedSaveSize) {
-        if (g_cQVSModuleServices.SendSaveLoadStatus != nullptr) {
-            g_cQVSModuleServices.SendSaveLoadStatus(player, 2, 1);
-        }
+        ReportSaveFailure(&app, player, 1);
         return 0;
     }
+    // A saves folder that cannot be written (read-only, or not a folder).
     CQelString partial;
     if (!CSaveGameFolder::Begin(folderName, &partial)) {
+        ReportSaveFailure(&app, player, SAVE_ERROR_WRITE);
         return 0;
     }
     *stats = CQVReentrantServerStats{};
