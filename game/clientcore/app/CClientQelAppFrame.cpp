@@ -94,11 +94,18 @@ void CClientQelAppInternal::StallServerCode(CClientQelApp* facade) {
     // to the title menu, saying so.
     if (error == 0 || kind == CQVReentrantServerStats::KIND_SAVE_GAME)
         return;
+    LeaveFailedLoad(facade, kind == CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD
+                                ? CGuiInGame::kSavedGameLoadFailedText
+                                : CGuiInGame::kModuleLoadFailedText);
+}
+
+void CClientQelAppInternal::LeaveFailedLoad(CClientQelApp* facade, const char* message) {
+    m_bLoadRefused = 0;
+    HideLoadScreen(0, 0, 1);
+    EnableInput();
     ShutDownToMainMenu(facade);
     if (m_pInGameGui != nullptr)
-        m_pInGameGui->ShowFaultMessage(CQelString(kind == CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD
-                                                      ? CGuiInGame::kSavedGameLoadFailedText
-                                                      : CGuiInGame::kModuleLoadFailedText));
+        m_pInGameGui->ShowFaultMessage(CQelString(message));
 }
 
 namespace {
@@ -216,6 +223,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     if ((m_nPauseLevels & 2) == 0)
         m_pLevelOneTimer->SetSnapshotTime();
     m_pPauseTimer->SetSnapshotTime();
+
+    if (m_bLoadRefused)
+        LeaveFailedLoad(facade, CGuiInGame::kModuleLoadFailedText);
 
     // While the server stalls, only received frames and the stall follow-up
     // run; during a module load the frame ends there.

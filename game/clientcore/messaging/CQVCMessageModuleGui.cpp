@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
 #include "CGameObject.h"
 #include "CGuiInGame.h"
 #include "COzmObject.h"
@@ -339,6 +340,11 @@ int CQVCMessage::HandleServerToPlayerSaveLoad(uint8_t minor) {
     }
     if (value != 0 && kind != 2 && App() != nullptr) {
         App()->ShutDownLoadGameLoadBar();
+        // A module load refused before any game ran (the title menu's warp
+        // list, a new game): the client leaves the load it waits for.
+        if (App()->m_pcInternal->m_pModule == nullptr) {
+            App()->m_pcInternal->m_bLoadRefused = 1;
+        }
     }
     // A save that failed left the saves as they were; the player is told
     // and plays on.

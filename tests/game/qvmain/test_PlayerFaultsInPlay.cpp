@@ -272,6 +272,7 @@ TEST_F(PlayerFaultsInPlay, AWarpModuleThatDoesNotLoadLeadsBackToTheTitleMenu) {
         ASSERT_TRUE(FramesUntilShown(CGuiInGame::kModuleLoadFailedText));
         EXPECT_NE(m_client->m_pcInternal->m_pMainMenuPanel, nullptr) << "the title menu is back";
         EXPECT_EQ(m_client->GetLoadScreenVisible(), 0);
+        EXPECT_EQ(m_client->m_pcInternal->m_bInputDisabled, 0) << "the player can use the menu";
         PressOk();
     }
 }
