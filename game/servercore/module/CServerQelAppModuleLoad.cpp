@@ -54,19 +54,9 @@ CQVReentrantServerStats* StallRecord() {
                : nullptr;
 }
 
-// To the player given, else to every player (a load the administrator
-// asked for, or the server's own).
 void SendStatus(CQVSPlayer* player, int a, int b) {
-    if (g_cQVSModuleServices.SendSaveLoadStatus == nullptr) {
-        return;
-    }
-    CServerQelAppInternal* app = CServerQelAppInternal::s_pInternal;
-    if (player != nullptr || app == nullptr) {
+    if (g_cQVSModuleServices.SendSaveLoadStatus != nullptr) {
         g_cQVSModuleServices.SendSaveLoadStatus(player, a, b);
-        return;
-    }
-    for (CQelLinkedListNode* pos = app->m_lPlayerList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
-        g_cQVSModuleServices.SendSaveLoadStatus(app->m_lPlayerList.GetAtPos(pos), a, b);
     }
 }
 

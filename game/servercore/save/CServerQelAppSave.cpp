@@ -65,20 +65,12 @@ void SendSaveGameStatus(int status) {
     }
 }
 
-// Tells the saving player, or every player when the save is the server's
-// own (an autosave), that the save failed: the saves are as they were and
-// the game goes on.
-void ReportSaveFailure(CServerQelAppInternal* app, CQVSPlayer* player, int code) {
-    if (g_cQVSModuleServices.SendSaveLoadStatus == nullptr) {
-        return;
-    }
-    if (player != nullptr) {
+// Tells the saving player (null: every player, for the server's own
+// saves) that the save failed: the saves are as they were and the game
+// goes on.
+void ReportSaveFailure(CQVSPlayer* player, int code) {
+    if (g_cQVSModuleServices.SendSaveLoadStatus != nullptr) {
         g_cQVSModuleServices.SendSaveLoadStatus(player, 2, code);
-        return;
-    }
-    for (CQelLinkedListNode* pos = app != nullptr ? app->m_lPlayerList.GetHeadPos() : nullptr; pos != nullptr;
-         pos = pos->m_pNext) {
-        g_cQVSModuleServices.SendSaveLoadStatus(app->m_lPlayerList.GetAtPos(pos), 2, code);
     }
 }
 
@@ -254,7 +246,7 @@ void EndSave(CQVReentrantServerStats* stats, int ok) {
         SendSaveGameStatus(1);
     } else {
         stats->m_nErrorCode = CServerQelAppSave::SAVE_ERROR_WRITE;
-        ReportSaveFailure(app, nullptr, CServerQelAppSave::SAVE_ERROR_WRITE);
+        ReportSaveFailure(nullptr, CServerQelAppSave::SAVE_ERROR_WRITE);
     }
     if (app != nullptr && app->m_pQVSMessage != nullptr) {
         app->m_pQVSMessage->SendServerToPlayerLoadBar_EndStallEvent(
@@ -265,13 +257,13 @@ void EndSave(CQVReentrantServerStats* stats, int ok) {
 // A failed store of a module move leaves the write error in the stall
 // record, where the load that follows reports it; the players are told, as
 // the move stops and the game goes on where it is.
-int ReportWriteFailure(CServerQelAppInternal* app, int ok) {
+int ReportWriteFailure(int ok) {
     CQVReentrantServerStats* stats = StallRecord();
     if (!ok && stats != nullptr) {
         stats->m_nErrorCode = CServerQelAppSave::SAVE_ERROR_WRITE;
     }
     if (!ok) {
-        ReportSaveFailure(app, nullptr, CServerQelAppSave::SAVE_ERROR_WRITE);
+        ReportSaveFailure(nullptr, CServerQelAppSave::SAVE_ERROR_WRITE);
     }
     return ok ? 1 : 0;
 }
@@ -285,11 +277,11 @@ void CServerQelAppSave::InstallModuleServices() {
     };
     g_cQVSModuleServices.StoreCurrentModule = [] {
         CServerQelAppInternal* app = CServerQelAppInternal::s_pInternal;
-        return ReportWriteFailure(app, app == nullptr || StoreCurrentModule(*app));
+        return ReportWriteFailure(app == nullptr || StoreCurrentModule(*app));
     };
     g_cQVSModuleServices.DoPCAutosave = [](const CQelString& name, C2DA* table) {
         CServerQelAppInternal* app = CServerQelAppInternal::s_pInternal;
-        return ReportWriteFailure(app, app == nullptr || DoPCAutosave(*app, name, table));
+        return ReportWriteFailure(app == nullptr || DoPCAutosave(*app, name, table));
     };
 }
 
@@ -335,7 +327,7 @@ int CServerQelAppSave::SaveGame(CServerQelAppInternal& app, uint32_t number, con
     CQelString folderName;
     if (stats == nullptr || g_pQelResMan == nullptr || !CSaveGameFolder::FolderName(number, name, &folderName) ||
         CSaveGameFolder::HasCaseTwin(folderName)) {
-        ReportSaveFailure(&app, player, SAVE_ERROR_WRITE);
+        ReportSaveFailure(player, SAVE_ERROR_WRITE);
         return 0;
     }
     g_pQelResMan->CreateDirectory2(CQelString(kSaves));
@@ -343,13 +335,13 @@ int CServerQelAppSave::SaveGame(CServerQelAppInternal& app, uint32_t number, con
     unsigned long long free = 0;
     if (CSaveGameFolder::FreeSpace(&free) && g_pQelBase != nullptr &&
         free + g_pQelBase->GetDirectorySize(folder) < app.m_nEstimatedSaveSize) {
-        ReportSaveFailure(&app, player, 1);
+        ReportSaveFailure(player, 1);
         return 0;
     }
     // A saves folder that cannot be written (read-only, or not a folder).
     CQelString partial;
     if (!CSaveGameFolder::Begin(folderName, &partial)) {
-        ReportSaveFailure(&app, player, SAVE_ERROR_WRITE);
+        ReportSaveFailure(player, SAVE_ERROR_WRITE);
         return 0;
     }
     *stats = CQVReentrantServerStats{};
