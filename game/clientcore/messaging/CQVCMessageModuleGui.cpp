@@ -347,9 +347,14 @@ int CQVCMessage::HandleServerToPlayerSaveLoad(uint8_t minor) {
         }
     }
     // A save that failed left the saves as they were; the player is told
-    // and plays on.
-    if (value != 0 && kind == 2) {
-        if (CGuiInGame* gui = App() != nullptr ? App()->GetInGameGui() : nullptr) {
+    // and plays on, also where a module move stopped for it (its load
+    // screen goes, talking is allowed again).
+    if (value != 0 && kind == 2 && App() != nullptr) {
+        if (App()->GetLoadScreenVisible()) {
+            App()->HideLoadScreen(0, 1, 0);
+        }
+        App()->SetCanSendDialog(1);
+        if (CGuiInGame* gui = App()->GetInGameGui()) {
             gui->ShowFaultMessage(CQelString(CGuiInGame::kSaveFailedText));
         }
     }

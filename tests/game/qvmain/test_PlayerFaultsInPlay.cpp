@@ -207,6 +207,25 @@ TEST_F(PlayerFaultsInPlay, AFailedSaveKeepsTheSavesAndPlayGoesOn) {
         }
     }
 
+    // A move to the second module whose autosave cannot be written stops:
+    // the player stays in the area, free to act.
+    {
+        ReadOnlyFolder readOnly(SavesFolder());
+        g_pAppManager->m_pServer->SetMoveToModuleString(CQelString("demo2"));
+        g_pAppManager->m_pServer->SetMoveToModulePending(1);
+        EXPECT_TRUE(FramesUntilShown(CGuiInGame::kSaveFailedText));
+    }
+    PressOk();
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(Saves(), before);
+    EXPECT_EQ(Server()->GetModule(), module);
+    EXPECT_EQ(m_client->GetPlayerCreature(), creature);
+    EXPECT_EQ(m_client->GetLoadScreenVisible(), 0);
+    EXPECT_EQ(m_client->GetCanSendDialog(), 1);
+    EXPECT_EQ(m_client->m_pcInternal->m_bInputDisabled, 0);
+
     // Play goes on: the next save is written, and the old save loads.
     QuickSave();
     for (int i = 0; i < 60 && ReadBytes(quickSave) == before.at(quickSave); ++i) {
