@@ -200,7 +200,8 @@ TEST_F(PlayerFaultsInPlay, AFailedSaveKeepsTheSavesAndPlayGoesOn) {
                 Frame();
             }
             EXPECT_EQ(Saves(), before) << "the saves are as they were";
-            EXPECT_EQ(m_client->m_pcInternal->m_pMainMenuPanel, nullptr);
+            ASSERT_EQ(m_client->m_pcInternal->m_pMainMenuPanel, nullptr) << "still in play";
+            ASSERT_NE(Server(), nullptr);
             EXPECT_EQ(Server()->GetModule(), module);
             EXPECT_EQ(m_client->GetPlayerCreature(), creature);
             EXPECT_EQ(Manager()->GetTopModalPanel(), nullptr);
@@ -220,6 +221,7 @@ TEST_F(PlayerFaultsInPlay, AFailedSaveKeepsTheSavesAndPlayGoesOn) {
         Frame();
     }
     EXPECT_EQ(Saves(), before);
+    ASSERT_NE(Server(), nullptr);
     EXPECT_EQ(Server()->GetModule(), module);
     EXPECT_EQ(m_client->GetPlayerCreature(), creature);
     EXPECT_EQ(m_client->GetLoadScreenVisible(), 0);
