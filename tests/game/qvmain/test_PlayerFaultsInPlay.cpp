@@ -37,7 +37,7 @@
 namespace newgame {
 namespace {
 
-std::string ReadBytes(const std::filesystem::path& path) {
+std::string FaultFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -47,7 +47,7 @@ std::string ReadBytes(const std::filesystem::path& path) {
 // The superuser writes into read-only folders: for the fault the test
 // thread gives up (and takes back) its right to pass over file modes, as a
 // player's session never has it.
-bool SetModeOverride(bool on) {
+bool SetFileModeOverride(bool on) {
     __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2] = {};
     if (syscall(SYS_capget, &head, data) != 0) {
@@ -59,14 +59,14 @@ bool SetModeOverride(bool on) {
 }
 
 // A folder whose mode forbids writing, for as long as the object lives.
-class ReadOnlyFolder {
+class FaultReadOnlyFolder {
 public:
-    explicit ReadOnlyFolder(const std::string& path) : m_path(path) {
+    explicit FaultReadOnlyFolder(const std::string& path) : m_path(path) {
         EXPECT_EQ(chmod(m_path.c_str(), 0555), 0);
-        EXPECT_TRUE(SetModeOverride(false));
+        EXPECT_TRUE(SetFileModeOverride(false));
     }
-    ~ReadOnlyFolder() {
-        SetModeOverride(true);
+    ~FaultReadOnlyFolder() {
+        SetFileModeOverride(true);
         chmod(m_path.c_str(), 0755);
     }
 
@@ -76,16 +76,16 @@ private:
 
 // A disk that fills once a file grows past the limit: writes past it fail
 // (EFBIG) instead of ending the program.
-class FullDisk {
+class FaultFullDisk {
 public:
-    explicit FullDisk(rlim_t bytes) {
+    explicit FaultFullDisk(rlim_t bytes) {
         m_oldSignal = signal(SIGXFSZ, SIG_IGN);
         EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &m_old), 0);
         rlimit limit = m_old;
         limit.rlim_cur = bytes;
         EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     }
-    ~FullDisk() {
+    ~FaultFullDisk() {
         setrlimit(RLIMIT_FSIZE, &m_old);
         signal(SIGXFSZ, m_oldSignal);
     }
@@ -111,7 +111,8 @@ protected:
     std::map<std::string, std::string> Saves() {
         std::map<std::string, std::string> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(SavesFolder())) {
-            files[entry.path().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "<folder>";
+            files[entry.path().string()] =
+                entry.is_regular_file() ? FaultFileBytes(entry.path()) : "<folder>";
         }
         return files;
     }
@@ -184,8 +185,9 @@ TEST_F(PlayerFaultsInPlay, AFailedSaveKeepsTheSavesAndPlayGoesOn) {
         std::function<std::shared_ptr<void>()> fault;
     } faults[] = {
         {"read-only saves folder",
-         [&] { return std::shared_ptr<void>(std::make_shared<ReadOnlyFolder>(SavesFolder())); }},
-        {"disk full while saving", [&] { return std::shared_ptr<void>(std::make_shared<FullDisk>(halfASave)); }},
+         [&] { return std::shared_ptr<void>(std::make_shared<FaultReadOnlyFolder>(SavesFolder())); }},
+        {"disk full while saving",
+         [&] { return std::shared_ptr<void>(std::make_shared<FaultFullDisk>(halfASave)); }},
     };
     for (const auto& fault : faults) {
         for (const auto& trigger : triggers) {
@@ -211,7 +213,7 @@ TEST_F(PlayerFaultsInPlay, AFailedSaveKeepsTheSavesAndPlayGoesOn) {
     // A move to the second module whose autosave cannot be written stops:
     // the player stays in the area, free to act.
     {
-        ReadOnlyFolder readOnly(SavesFolder());
+        FaultReadOnlyFolder readOnly(SavesFolder());
         g_pAppManager->m_pServer->SetMoveToModuleString(CQelString("demo2"));
         g_pAppManager->m_pServer->SetMoveToModulePending(1);
         EXPECT_TRUE(FramesUntilShown(CGuiInGame::kSaveFailedText));
@@ -230,10 +232,10 @@ TEST_F(PlayerFaultsInPlay, AFailedSaveKeepsTheSavesAndPlayGoesOn) {
 
     // Play goes on: the next save is written, and the old save loads.
     QuickSave();
-    for (int i = 0; i < 60 && ReadBytes(quickSave) == before.at(quickSave); ++i) {
+    for (int i = 0; i < 60 && FaultFileBytes(quickSave) == before.at(quickSave); ++i) {
         Frame();
     }
-    EXPECT_NE(ReadBytes(quickSave), before.at(quickSave));
+    EXPECT_NE(FaultFileBytes(quickSave), before.at(quickSave));
     auto* load = new CQVGuiSaveLoad(Manager(), 0, 0, 0);
     Manager()->AddPanel(load, 3, 0);
     CQVGuiSaveLoadEntry* game1 = nullptr;
@@ -342,7 +344,7 @@ TEST_F(PlayerFaultsInPlay, ASettingsFileThatCannotBeWrittenKeepsTheSessionsSetti
 
     std::filesystem::remove(settings);
     options.SaveOptions();
-    EXPECT_NE(ReadBytes(settings).find("Difficulty Level=2"), std::string::npos);
+    EXPECT_NE(FaultFileBytes(settings).find("Difficulty Level=2"), std::string::npos);
 }
 
 }  // namespace

@@ -193,7 +193,8 @@ TEST_F(IniTest, FailedWriteWarnsAndKeepsTheChangeInMemory) {
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const Case cases[] = {
-        {"a folder in its place", "dir.ini", [&] { std::filesystem::create_directory(Path("dir.ini")); }, [] {}},
+        {"a folder in its place", "dir.ini", [&] { std::filesystem::create_directory(Path("dir.ini")); },
+         [] {}},
         {"a file in its folder's place", "gone/s.ini", [&] { Write("gone", "a file, not a folder"); }, [] {}},
         {"a full disk", "full.ini",
          [&] {
