@@ -106,5 +106,18 @@ int CQelIni::WriteIniEntries(const CQelString& file, const CQelIniEntry* entries
         m_pcInternal->SetInCache(entries[i].m_sSection, entries[i].m_sKey, line);
         held = m_pcInternal->HoldIfReadOnly(entries[i].m_sSection, entries[i].m_sKey, line) || held;
     }
-    return held ? 0 : m_pcInternal->Save();
+    if (held) {
+        return 0;
+    }
+    if (m_pcInternal->Save()) {
+        return 1;
+    }
+    // Not written (a full disk, a folder gone or read-only, a folder in the
+    // file's place): the session keeps the changes, as for a read-only file.
+    for (int i = 0; i < count; ++i) {
+        CQelString line;
+        line.Format("%s=%s\n", entries[i].m_sKey, entries[i].m_sValue.CStr());
+        m_pcInternal->HoldUnwritten(entries[i].m_sSection, entries[i].m_sKey, line);
+    }
+    return 0;
 }

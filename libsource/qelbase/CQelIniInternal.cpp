@@ -175,17 +175,22 @@ CQelIniInternal::LoadResult CQelIniInternal::Load(const CQelString& file) {
     m_sCachedFile = file;
     m_bNotSettings = false;
     FILE* f = PVX_fopen(file.CStr(), "r");
-    if (f == nullptr) {
-        return (errno == ENOENT || errno == ENOTDIR) ? kLoadMissing : kLoadFailed;
+    const bool opened = f != nullptr;
+    if (!opened) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            return kLoadFailed;
+        }
+    } else {
+        ReadLines(f);
+        std::fclose(f);
     }
-    ReadLines(f);
-    std::fclose(f);
+    // The session's unwritten changes, also when the file is gone.
     for (const HeldChange& held : m_aHeld) {
         if (m_sCachedFile.CompareNoCase(held.file.c_str()) != 0) {
             SetInCache(held.section.c_str(), held.key.c_str(), held.line);
         }
     }
-    return kLoaded;
+    return opened || m_lSections.Count() > 0 ? kLoaded : kLoadMissing;
 }
 
 void CQelIniInternal::ReadLines(FILE* f) {
@@ -254,7 +259,24 @@ bool CQelIniInternal::HoldIfReadOnly(const char* section, const char* key, const
     if (!PVX::TranslatePath(m_sCachedFile.CStr(), target) || !IsReadOnlyFile(target)) {
         return false;
     }
-    const std::string file = m_sCachedFile.CStr();
+    Hold(section, key, line);
+    WarnOnce("the settings file " + target +
+             " is read-only; it is left as it is and this session's changes are kept in memory");
+    return true;
+}
+
+void CQelIniInternal::HoldUnwritten(const char* section, const char* key, const CQelString& line) {
+    std::string target;
+    if (!PVX::TranslatePath(m_sCachedFile.CStr(), target)) {
+        target = m_sCachedFile.CStr();
+    }
+    Hold(section, key, line);
+    WarnOnce("the settings file " + target + " could not be written (" +
+             std::strerror(m_nSaveError != 0 ? m_nSaveError : EIO) +
+             "); this session's changes are kept in memory");
+}
+
+void CQelIniInternal::Hold(const char* section, const char* key, const CQelString& line) {
     bool replaced = false;
     for (HeldChange& held : m_aHeld) {
         if (m_sCachedFile.CompareNoCase(held.file.c_str()) != 0 && held.section == section &&
@@ -264,29 +286,32 @@ bool CQelIniInternal::HoldIfReadOnly(const char* section, const char* key, const
         }
     }
     if (!replaced) {
-        m_aHeld.push_back(HeldChange{file, section, key, line});
+        m_aHeld.push_back(HeldChange{m_sCachedFile.CStr(), section, key, line});
     }
-    std::string lower = file;
+}
+
+void CQelIniInternal::WarnOnce(const std::string& message) {
+    std::string lower = m_sCachedFile.CStr();
     for (char& c : lower) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    if (std::find(m_aWarned.begin(), m_aWarned.end(), lower) == m_aWarned.end()) {
-        m_aWarned.push_back(lower);
-        std::string message =
-            "the settings file " + target +
-            " is read-only; it is left as it is and this session's changes are kept in memory";
-        std::fprintf(stderr, "%s\n", message.c_str());
-        CQelDebug::Warning(__LINE__, __FILE__, message.c_str());
+    if (std::find(m_aWarned.begin(), m_aWarned.end(), lower) != m_aWarned.end()) {
+        return;
     }
-    return true;
+    m_aWarned.push_back(lower);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    CQelDebug::Warning(__LINE__, __FILE__, message.c_str());
 }
 
 int CQelIniInternal::Save() {
+    m_nSaveError = 0;
     std::string target;
     if (!PVX::TranslatePath(m_sCachedFile.CStr(), target) || target.empty() || target.back() == '/') {
+        m_nSaveError = EINVAL;
         return 0;
     }
     if (m_bNotSettings && !KeepOldBytes(target)) {
+        m_nSaveError = errno;
         return 0;
     }
     size_t slash = target.find_last_of('/');
@@ -303,11 +328,13 @@ int CQelIniInternal::Save() {
     temp.push_back(0);
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
+        m_nSaveError = errno;
         return 0;
     }
     ::fchmod(fd, mode);
     FILE* f = ::fdopen(fd, "w");
     if (f == nullptr) {
+        m_nSaveError = errno;
         ::close(fd);
         ::unlink(temp.data());
         return 0;
@@ -318,8 +345,18 @@ int CQelIniInternal::Save() {
         ok = std::fputs(section->m_sHeader.CStr(), f) != EOF && WriteLines(f, section->m_lKeys);
     }
     ok = ok && std::fflush(f) == 0 && ::fsync(fd) == 0;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || ::rename(temp.data(), target.c_str()) != 0) {
+    if (!ok) {
+        m_nSaveError = errno;
+    }
+    if (std::fclose(f) != 0 && ok) {
+        m_nSaveError = errno;
+        ok = false;
+    }
+    if (ok && ::rename(temp.data(), target.c_str()) != 0) {
+        m_nSaveError = errno;
+        ok = false;
+    }
+    if (!ok) {
         ::unlink(temp.data());
         return 0;
     }

@@ -32,8 +32,8 @@ public:
 
     // Makes the cache hold file, reading it unless it is already cached
     // with at least one section, then puts back the changes held for it.
-    // kLoadMissing when the file does not exist, kLoadFailed when it exists
-    // but cannot be opened.
+    // kLoadMissing when the file does not exist and no change is held for
+    // it, kLoadFailed when it exists but cannot be opened.
     LoadResult Load(const CQelString& file);
     // Reads the lines of an opened file into the (empty) cache and tells
     // whether the file read as settings text (m_bNotSettings).
@@ -52,11 +52,16 @@ public:
     // is left as it is, and the change (section, key, line) is held in
     // memory for the rest of the session. Warns once per file.
     bool HoldIfReadOnly(const char* section, const char* key, const CQelString& line);
+    // Holds the change in memory for the rest of the session, as for a
+    // read-only file: the cached file could not be written (the last Save
+    // failed). Warns once per file.
+    void HoldUnwritten(const char* section, const char* key, const CQelString& line);
 
     // Writes the cache to the cached file: a temporary file beside it is
     // written, flushed to disk and renamed over it. 1 on success. A file
     // that did not read as settings first has its old bytes copied to
     // "<file>.bak"; when that copy fails the file is not rewritten (0).
+    // A failure leaves its errno in m_nSaveError.
     int Save();
 
     CQelLinkedList<CFileSection> m_lSections;
@@ -75,6 +80,13 @@ public:
         CQelString line;
     };
     std::vector<HeldChange> m_aHeld;
-    // Read-only files already warned about (lower case).
+    // Files already warned about (lower case).
     std::vector<std::string> m_aWarned;
+    int m_nSaveError = 0;
+
+private:
+    void Hold(const char* section, const char* key, const CQelString& line);
+    // Logs the warning (standard error and the warnings log) unless one
+    // was logged for the cached file already.
+    void WarnOnce(const std::string& message);
 };

@@ -81,15 +81,31 @@ void CClientQelAppInternal::StallServerCode(CClientQelApp* facade) {
     }
     if (stats->m_bFinished != 1)
         return;
+    const int32_t kind = stats->m_nKind;
     stats->m_bFinished = 0;
     stats->m_bActive = 0;
     stats->m_nKind = 0;
     // The error the server's end-of-stall message reported, else the one
     // its stall record holds.
     const int32_t error = m_nStallError != 0 ? m_nStallError : stats->m_nErrorCode;
-    if (error != 0)
-        ShutDownToMainMenu(facade);
     m_nStallError = 0;
+    // A failed save leaves the game in progress as it was: play goes on
+    // (the server tells the player). A load that failed left no game: back
+    // to the title menu, saying so.
+    if (error == 0 || kind == CQVReentrantServerStats::KIND_SAVE_GAME)
+        return;
+    LeaveFailedLoad(facade, kind == CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD
+                                ? CGuiInGame::kSavedGameLoadFailedText
+                                : CGuiInGame::kModuleLoadFailedText);
+}
+
+void CClientQelAppInternal::LeaveFailedLoad(CClientQelApp* facade, const char* message) {
+    m_bLoadRefused = 0;
+    HideLoadScreen(0, 0, 1);
+    EnableInput();
+    ShutDownToMainMenu(facade);
+    if (m_pInGameGui != nullptr)
+        m_pInGameGui->ShowFaultMessage(CQelString(message));
 }
 
 namespace {
@@ -207,6 +223,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     if ((m_nPauseLevels & 2) == 0)
         m_pLevelOneTimer->SetSnapshotTime();
     m_pPauseTimer->SetSnapshotTime();
+
+    if (m_bLoadRefused)
+        LeaveFailedLoad(facade, CGuiInGame::kModuleLoadFailedText);
 
     // While the server stalls, only received frames and the stall follow-up
     // run; during a module load the frame ends there.

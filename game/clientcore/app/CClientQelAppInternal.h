@@ -234,6 +234,9 @@ public:
     // (not in combat), the collision's zoom, then the moved flag cleared.
     void UpdateGameCamera(float dt);
     void StallServerCode(CClientQelApp* facade);
+    // A load that failed left no game: the load screen goes, input comes
+    // back and the title menu shows with the message.
+    void LeaveFailedLoad(CClientQelApp* facade, const char* message);
     void SetGameSpeed(float speed);
     // 1 when the server area of the module's area moves the party to
     // another area.
@@ -503,6 +506,9 @@ public:
     uint32_t m_nAttackMashTimer;
     uint8_t m_nPendingTutorialWindow;
     int32_t m_nStallError;
+    // Set when the server refused a load the client waits for without a
+    // game; the next frame leaves it.
+    int32_t m_bLoadRefused = 0;
     int32_t m_bStartMenuMusicOnMovieEnd;
     // The stored scale of the last SetGameSpeed, percent.
     int32_t m_nGameSpeedPercent;

@@ -975,6 +975,13 @@ public:
     std::vector<uint64_t> m_lPrevAnimationParticipants;
     std::vector<uint16_t> m_lPrevAnimations;
     uint64_t m_aCutscenePartyMembers[3] = {0x7F000000, 0x7F000000, 0x7F000000};
+    // Player faults
+    // The shared message box with text, on top of whatever shows; no cancel,
+    // no callback. 0 without the box or the manager.
+    int ShowFaultMessage(const CQelString& text);
+    static const char* const kSaveFailedText;
+    static const char* const kModuleLoadFailedText;
+    static const char* const kSavedGameLoadFailedText;
 
 private:
     // Load-bar step of Initialize at the fraction.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
 #include "CGameObject.h"
 #include "CGuiInGame.h"
 #include "COzmObject.h"
@@ -339,6 +340,23 @@ int CQVCMessage::HandleServerToPlayerSaveLoad(uint8_t minor) {
     }
     if (value != 0 && kind != 2 && App() != nullptr) {
         App()->ShutDownLoadGameLoadBar();
+        // A module load refused before any game ran (the title menu's warp
+        // list, a new game): the client leaves the load it waits for.
+        if (App()->m_pcInternal->m_pModule == nullptr) {
+            App()->m_pcInternal->m_bLoadRefused = 1;
+        }
+    }
+    // A save that failed left the saves as they were; the player is told
+    // and plays on, also where a module move stopped for it (its load
+    // screen goes, talking is allowed again).
+    if (value != 0 && kind == 2 && App() != nullptr) {
+        if (App()->GetLoadScreenVisible()) {
+            App()->HideLoadScreen(0, 1, 0);
+        }
+        App()->SetCanSendDialog(1);
+        if (CGuiInGame* gui = App()->GetInGameGui()) {
+            gui->ShowFaultMessage(CQelString(CGuiInGame::kSaveFailedText));
+        }
     }
     return 1;
 }

@@ -93,10 +93,14 @@ void InstallModuleSenders() {
             message->SendServerToPlayerLoadBar_UpdateStallEvent(done, total);
         }
     };
+    // Without a player (a load the administrator asked for, the server's
+    // own saves) every player is told.
     g_cQVSModuleServices.SendSaveLoadStatus = [](CQVSPlayer* player, int operation, int status) {
         if (CQVSMessage* message = Message()) {
-            message->SendServerToPlayerSaveLoad_Status(player, static_cast<uint8_t>(operation),
-                                                       static_cast<uint32_t>(status));
+            ToPlayerOrEach(player, [&](CQVSPlayer* each) {
+                message->SendServerToPlayerSaveLoad_Status(each, static_cast<uint8_t>(operation),
+                                                           static_cast<uint32_t>(status));
+            });
         }
     };
     g_cQVSModuleServices.SendModuleUpdateTime = [](CQVSPlayer* player, uint32_t flags, uint32_t year, uint32_t month,

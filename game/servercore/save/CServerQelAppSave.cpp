@@ -65,6 +65,15 @@ void SendSaveGameStatus(int status) {
     }
 }
 
+// Tells the saving player (null: every player, for the server's own
+// saves) that the save failed: the saves are as they were and the game
+// goes on.
+void ReportSaveFailure(CQVSPlayer* player, int code) {
+    if (g_cQVSModuleServices.SendSaveLoadStatus != nullptr) {
+        g_cQVSModuleServices.SendSaveLoadStatus(player, 2, code);
+    }
+}
+
 // The text after the last ':' of an alias path.
 CQelString WithoutAlias(const CQelString& name) {
     const char* text = name.CStr();
@@ -237,6 +246,7 @@ void EndSave(CQVReentrantServerStats* stats, int ok) {
         SendSaveGameStatus(1);
     } else {
         stats->m_nErrorCode = CServerQelAppSave::SAVE_ERROR_WRITE;
+        ReportSaveFailure(nullptr, CServerQelAppSave::SAVE_ERROR_WRITE);
     }
     if (app != nullptr && app->m_pQVSMessage != nullptr) {
         app->m_pQVSMessage->SendServerToPlayerLoadBar_EndStallEvent(
@@ -245,11 +255,15 @@ void EndSave(CQVReentrantServerStats* stats, int ok) {
 }
 
 // A failed store of a module move leaves the write error in the stall
-// record, where the load that follows reports it.
+// record, where the load that follows reports it; the players are told, as
+// the move stops and the game goes on where it is.
 int ReportWriteFailure(int ok) {
     CQVReentrantServerStats* stats = StallRecord();
     if (!ok && stats != nullptr) {
         stats->m_nErrorCode = CServerQelAppSave::SAVE_ERROR_WRITE;
+    }
+    if (!ok) {
+        ReportSaveFailure(nullptr, CServerQelAppSave::SAVE_ERROR_WRITE);
     }
     return ok ? 1 : 0;
 }
@@ -313,6 +327,7 @@ int CServerQelAppSave::SaveGame(CServerQelAppInternal& app, uint32_t number, con
     CQelString folderName;
     if (stats == nullptr || g_pQelResMan == nullptr || !CSaveGameFolder::FolderName(number, name, &folderName) ||
         CSaveGameFolder::HasCaseTwin(folderName)) {
+        ReportSaveFailure(player, SAVE_ERROR_WRITE);
         return 0;
     }
     g_pQelResMan->CreateDirectory2(CQelString(kSaves));
@@ -320,13 +335,13 @@ int CServerQelAppSave::SaveGame(CServerQelAppInternal& app, uint32_t number, con
     unsigned long long free = 0;
     if (CSaveGameFolder::FreeSpace(&free) && g_pQelBase != nullptr &&
         free + g_pQelBase->GetDirectorySize(folder) < app.m_nEstimatedSaveSize) {
-        if (g_cQVSModuleServices.SendSaveLoadStatus != nullptr) {
-            g_cQVSModuleServices.SendSaveLoadStatus(player, 2, 1);
-        }
+        ReportSaveFailure(player, 1);
         return 0;
     }
+    // A saves folder that cannot be written (read-only, or not a folder).
     CQelString partial;
     if (!CSaveGameFolder::Begin(folderName, &partial)) {
+        ReportSaveFailure(player, SAVE_ERROR_WRITE);
         return 0;
     }
     *stats = CQVReentrantServerStats{};

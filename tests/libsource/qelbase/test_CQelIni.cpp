@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "CQelIni.h"
@@ -175,6 +178,63 @@ TEST_F(IniTest, UnwritableFileKeepsTheChangeInMemory) {
     Write("blocker", "a file, not a folder");
     EXPECT_EQ(Set("blocker/s.ini", "S", "A", "5"), 0);
     EXPECT_EQ(Get("blocker/s.ini", "S", "A"), std::make_pair(1, std::string("5")));
+}
+
+// Any write that fails (a folder in the file's place, a file in its
+// folder's place, a full disk) warns once on standard error and keeps the
+// session's changes readable, also after another file took the cache.
+TEST_F(IniTest, FailedWriteWarnsAndKeepsTheChangeInMemory) {
+    struct Case {
+        const char* label;
+        const char* file;
+        std::function<void()> fault;
+        std::function<void()> undo;
+    };
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const Case cases[] = {
+        {"a folder in its place", "dir.ini", [&] { std::filesystem::create_directory(Path("dir.ini")); },
+         [] {}},
+        {"a file in its folder's place", "gone/s.ini", [&] { Write("gone", "a file, not a folder"); }, [] {}},
+        {"a full disk", "full.ini",
+         [&] {
+             // Files stop growing at 2 KiB: the settings, not the warning.
+             std::string text = "[S]\nA=1\n";
+             for (int i = 0; i < 40; ++i) {
+                 text += "P" + std::to_string(i) + "=" + std::string(100, 'x') + "\n";
+             }
+             Write("full.ini", text);
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit limit = old;
+             limit.rlim_cur = 2048;
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         [&] {
+             setrlimit(RLIMIT_FSIZE, &old);
+             signal(SIGXFSZ, SIG_DFL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.fault();
+        const std::string before = std::filesystem::is_regular_file(Path(c.file)) ? Read(c.file) : "";
+        testing::internal::CaptureStderr();
+        const int first = Set(c.file, "S", "A", "5");
+        const int second = Set(c.file, "S", "B", "6");
+        const std::string warned = testing::internal::GetCapturedStderr();
+        c.undo();
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(second, 0);
+        EXPECT_NE(warned.find("could not be written"), std::string::npos) << warned;
+        EXPECT_EQ(warned.find("could not be written"), warned.rfind("could not be written")) << "warned once";
+        Write("other.ini", "[S]\nA=1\n");
+        EXPECT_EQ(Get("other.ini", "S", "A"), std::make_pair(1, std::string("1")));
+        EXPECT_EQ(Get(c.file, "S", "A"), std::make_pair(1, std::string("5")));
+        EXPECT_EQ(Get(c.file, "S", "B"), std::make_pair(1, std::string("6")));
+        if (std::filesystem::is_regular_file(Path(c.file))) {
+            EXPECT_EQ(Read(c.file), before);
+        }
+    }
 }
 
 // A settings file the user made read-only keeps its bytes; the session's
