@@ -53,15 +53,15 @@ bool WriteCaptureFile(const std::string& bytes) {
            (bytes.empty() || file.Write(bytes.data(), 1, static_cast<unsigned>(bytes.size())) == bytes.size());
 }
 
-// Frames until the panel on top is no fade or load screen and the state
-// dump stays the same for a few frames: the end both runs reach.
+// Frames until the load screen is gone and the state dump stays the same
+// for a few frames: the end both runs reach.
 void Settle(RoadDriven& road) {
     std::string last;
     for (int same = 0, i = 0; i < kSettleFrames && same < kSteadyFrames; ++i) {
         road.Frames(1);
         const std::string top = road.TopLayout();
         const std::string now = top + "\n" + qeltest::GuiStateDump(*road.Manager());
-        same = now == last && top != "fade_p" && top != "loadscreen_p" ? same + 1 : 0;
+        same = now == last && top != "loadscreen_p" ? same + 1 : 0;
         last = now;
     }
 }
