@@ -173,9 +173,18 @@ void CNetLayer::PlaceFrame(const uint8_t* data, uint32_t length) {
 }
 
 void CNetLayer::ProcessReceivedFrames(int process) {
+    if (process != 0)
+        DrainReceivedFrames(1);
+}
+
+void CNetLayer::DropReceivedFrames() {
+    DrainReceivedFrames(0);
+}
+
+void CNetLayer::DrainReceivedFrames(int handApplicationFrames) {
     // A nested drain of the same area would read the frame being handled
     // as a length word; the outer drain goes on with the later frames.
-    if (process == 0 || m_bDraining) {
+    if (m_bDraining) {
         return;
     }
     m_bDraining = 1;
@@ -201,7 +210,7 @@ void CNetLayer::ProcessReceivedFrames(int process) {
         uint8_t* payload = m_aReceiveArea + start + 4;
         if (StartsWith(payload, length, "XQ")) {
             NonWindowMessages(0, payload, length);
-        } else if (m_pApplication != nullptr) {
+        } else if (handApplicationFrames && m_pApplication != nullptr) {
             m_pApplication->HandleMessage(0, payload, length, 0);
         }
         m_nReadIndex = start + size;

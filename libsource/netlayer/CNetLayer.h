@@ -65,6 +65,10 @@ public:
     // application (control frames to NonWindowMessages), in arrival order,
     // including frames the peer sends while a handler runs; 0 drains nothing.
     virtual void ProcessReceivedFrames(int process);
+    // Drains the area as ProcessReceivedFrames does, but only control
+    // frames are handled; the application's frames are dropped (while the
+    // client plays back recorded frames in their place).
+    void DropReceivedFrames();
     // One control frame; 0.
     virtual int NonWindowMessages(uint32_t playerId, uint8_t* data, uint32_t length);
     // Server side: answers one connect request; 1.
@@ -103,6 +107,7 @@ public:
 private:
     // Stores the frame at the write index; the limits are checked.
     void PlaceFrame(const uint8_t* data, uint32_t length);
+    void DrainReceivedFrames(int handApplicationFrames);
     void ResetState();
 
     uint32_t m_nUndrained;

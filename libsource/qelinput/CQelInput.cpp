@@ -22,7 +22,12 @@ std::atomic<CQelInput::JoystickConnectedQuery> sJoystickConnected{nullptr};
 
 // The platform starts WinMain with a null application instance, so the
 // input system's devices and cursors are made with that same null instance.
-CQelInput::CQelInput() : m_pInternal(new CQelInputInternal(nullptr, g_hRenderWnd)) {}
+// A new input layer starts with the cursor wanted, as the program starts;
+// a client that hid it before (a load screen, a movie) does not leave it
+// hidden for the next one.
+CQelInput::CQelInput() : m_pInternal(new CQelInputInternal(nullptr, g_hRenderWnd)) {
+    g_cursorShouldBeVisible = 1;
+}
 
 CQelInput::~CQelInput() {
     delete m_pInternal;

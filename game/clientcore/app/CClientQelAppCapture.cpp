@@ -13,6 +13,7 @@
 #include "CPlayBackEventNode.h"
 #include "CQVCCreature.h"
 #include "CQVCModule.h"
+#include "CGuiInGame.h"
 #include "CQelBase.h"
 #include "CQelBaseResTypes.h"
 #include "CQelFile.h"
@@ -91,6 +92,8 @@ void CClientQelAppInternal::PlayBackInputEvents() {
         return;
     }
     const int now = CaptureTime();
+    const int hudShown = m_pInGameGui != nullptr && m_pInGameGui->GetQVGuiStatus() == 1;
+    const int rotating = IsRotating(0);
     // A node stamped with the current time waits for the next frame.
     while (m_lPlayBackEvents.GetHeadPos() != nullptr &&
            m_lPlayBackEvents.GetAtPos(m_lPlayBackEvents.GetHeadPos())->m_nTime < now) {
@@ -113,6 +116,9 @@ void CClientQelAppInternal::PlayBackInputEvents() {
                 HandleMessage(node->m_nPlayerId, node->m_pFrame, node->m_nFrameLength, node->m_nNetLayerFlag);
                 break;
             case 'I':
+                // As the frame's input step dispatches a live event.
+                DispatchInputEvent(node->m_nEventId, node->m_nEventValue, hudShown, rotating);
+                break;
             case 'Z':
                 HandleInputEvent(node->m_nEventId, node->m_nEventValue);
                 break;
@@ -141,6 +147,8 @@ void CClientQelAppInternal::PlayBackInputEvents() {
         }
         delete node;
     }
+    // As after the live events of a frame.
+    UpdateMouseOver(IsRotating(0));
 }
 
 void CClientQelAppInternal::CapturePlayerPosition() {

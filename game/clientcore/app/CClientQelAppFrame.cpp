@@ -142,6 +142,20 @@ void CClientQelAppInternal::UpdateGameCamera(float dt) {
     module->m_bCameraMoved = 0;
 }
 
+void CClientQelAppInternal::DrainReceivedFrames(int playBack) {
+    if (m_pNetLayer == nullptr)
+        return;
+    // During playback the recorded frames stand in for the server's: what
+    // it sends now is dropped, so that it is not handled a second time
+    // when playback ends (and does not fill the receive area meanwhile).
+    // Connection frames are still answered.
+    if (playBack)
+        m_pNetLayer->DropReceivedFrames();
+    else
+        m_pNetLayer->ProcessReceivedFrames(1);
+    m_pNetLayer->UpdateStatusLoop(CNetLayer::APPLICATION_CLIENT);
+}
+
 int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     if (m_pWorldTimer == nullptr)
         return 0;
@@ -231,10 +245,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     // run; during a module load the frame ends there.
     CQVReentrantServerStats* stats = StallRecord();
     if (stats != nullptr && stats->m_bActive == 1) {
-        if (!playBack && m_pNetLayer != nullptr) {
-            m_pNetLayer->ProcessReceivedFrames(1);
-            m_pNetLayer->UpdateStatusLoop(CNetLayer::APPLICATION_CLIENT);
-        }
+        DrainReceivedFrames(playBack);
         StallServerCode(facade);
         stats = StallRecord();
         if (stats != nullptr && stats->m_bActive == 1 &&
@@ -297,10 +308,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
 
     SetGameSpeed(m_bSlowGame ? kSlowGameSpeed : 1.0f);
 
-    if (!playBack && m_pNetLayer != nullptr) {
-        m_pNetLayer->ProcessReceivedFrames(1);
-        m_pNetLayer->UpdateStatusLoop(CNetLayer::APPLICATION_CLIENT);
-    }
+    DrainReceivedFrames(playBack);
 
     // The running conversation advances once a frame while a server runs.
     if (server != nullptr)

@@ -142,6 +142,92 @@ int CClientQelAppInternal::IsRotating(int ignoreClass) const {
     return rotating;
 }
 
+void CClientQelAppInternal::DispatchInputEvent(int id, int value, int hudShown, int rotating) {
+    if (!IsGuiRouted(id, hudShown)) {
+        m_nLastActionResult = HandleInputEvent(id, value);
+    } else if (value != 0 && m_cOptions.m_nCameraMode == QV_CAMERA_MODE_FREELOOK &&
+               (m_pInGameGui == nullptr || !m_pInGameGui->GetControllerPauseState())) {
+        g_bShowIndicator = 1;
+        if (m_pModule != nullptr)
+            m_pModule->RestoreCamera();
+        SetInputClass(0, 1);
+    } else if (m_pGuiManager != nullptr && (hudShown || m_nInputClass == 2 || m_nInputClass == 3)) {
+        m_pGuiManager->HandleInputEvent(id, value);
+    }
+    if (m_pGuiManager != nullptr && IsCursorCurrentlyVisible() &&
+        ((!rotating && m_nInputClass != 4) || (rotating && m_nInputClass == 2))) {
+        m_pGuiManager->HandleMouseMove(m_nMouseX, m_nMouseY);
+        m_nLastActionResult = 0;
+    } else if (m_nLastActionResult != 0 && m_pGuiManager != nullptr) {
+        m_pGuiManager->ResetToolTipTimer();
+    }
+}
+
+void CClientQelAppInternal::UpdateMouseOver(int rotating) {
+    // The object under the mouse.
+    CQVCObject* hover = nullptr;
+    Vector hit;
+    CQVGuiControl* underMouse =
+        m_pGuiManager != nullptr ? m_pGuiManager->GetControlUnderMouse() : nullptr;
+    COzmCamera* camera = m_pModule != nullptr ? m_pModule->Camera() : nullptr;
+    if (m_pModule == nullptr || camera == nullptr || rotating) {
+        if (m_pInGameGui != nullptr) {
+            HandleMouseOver(kNoObject, Vector(), 0);
+            m_pInGameGui->SetHoverTarget(kNoObject);
+        }
+    } else if (underMouse != nullptr && m_pInGameGui != nullptr &&
+               m_pInGameGui->IsTargetActionMenuControl(underMouse)) {
+        HandleMouseOver(m_oidLastTarget, Vector(), 1);
+        m_pInGameGui->SetHoverTarget(m_oidLastTarget);
+    } else {
+        hover = HitCheckUnderMouse(&hit);
+        CQVCObject* player = GetPlayerCreature();
+        if (player == nullptr && m_pParty != nullptr)
+            player = ClientObjectOf(m_pGameObjectArray, m_pParty->GetCharacter(0));
+        const Vector cameraPosition = camera->GetPosition();
+        CQVCArea* area = m_pModule->m_pArea;
+        if (hover != nullptr && player != nullptr) {
+            const int shown = InHoverRange(hover, player) &&
+                              OnPlayerSide(hover, player, cameraPosition) && underMouse == nullptr;
+            if (m_pInGameGui != nullptr)
+                m_pInGameGui->SetHoverTarget(shown ? hover->m_idSelf : kNoObject);
+            HandleMouseOver(hover->m_idSelf, hit, 0);
+        } else if (area != nullptr && m_pModule->GetMiniGame() == nullptr && player != nullptr) {
+            CQVCObject* best = nullptr;
+            float bestDistance = FLT_MAX;
+            for (int i = 0; i < m_aPassiveSelection.m_nCount; ++i) {
+                CQVCObject* object =
+                    ClientObjectOf(m_pGameObjectArray, m_aPassiveSelection[i].m_oidObject);
+                if (object == nullptr || !IsPassiveEntryVisible(m_aPassiveSelection[i]))
+                    continue;
+                Vector r;
+                object->GetReticlePoint(r);
+                const float ry = r.y - static_cast<float>(m_nMouseY),
+                            rx = r.x - static_cast<float>(m_nMouseX);
+                const float d = r.z * r.z + ry * ry + rx * rx;
+                if (d <= object->GetStickyMouseThreshhold() &&
+                    OnPlayerSide(object, player, cameraPosition) && d < bestDistance &&
+                    InHoverRange(object, player)) {
+                    best = object;
+                    bestDistance = d;
+                }
+            }
+            uint64_t shown = kNoObject;
+            if (best != nullptr && underMouse == nullptr &&
+                (best->m_idSelf != m_oidLastTarget ||
+                 (m_pInGameGui != nullptr && m_pInGameGui->GetTargetActionCount() > 0)))
+                shown = best->m_idSelf;
+            if (m_pInGameGui != nullptr)
+                m_pInGameGui->SetHoverTarget(shown);
+            HandleMouseOver(best != nullptr ? best->m_idSelf : kNoObject, hit, 0);
+        } else {
+            HandleMouseOver(kNoObject, hit, 0);
+            if (m_pInGameGui != nullptr)
+                m_pInGameGui->SetHoverTarget(kNoObject);
+        }
+    }
+}
+
 void CClientQelAppInternal::ProcessInput(float dt) {
     if (g_bFreeLook) {
         g_bFreeLook = 0;
@@ -173,95 +259,14 @@ void CClientQelAppInternal::ProcessInput(float dt) {
         if (hudShown || m_nInputClass == 2 || m_nInputClass == 3)
             FilterInputEvents(events);
         for (int i = 0; i < events.m_nCount; ++i) {
-            const int id = EventId(events[i]);
-            const int value = events[i].m_nValue;
             if (m_bCaptureEvents && m_pCaptureFile != nullptr && m_pWorldTimer != nullptr)
                 g_pQelInput->WriteEventToFile(static_cast<int>(m_pWorldTimer->GetSnapshotTime() / 1000), i,
                                               m_pCaptureFile);
-            if (!IsGuiRouted(id, hudShown)) {
-                m_nLastActionResult = HandleInputEvent(id, value);
-            } else if (value != 0 && m_cOptions.m_nCameraMode == QV_CAMERA_MODE_FREELOOK &&
-                       (m_pInGameGui == nullptr || !m_pInGameGui->GetControllerPauseState())) {
-                g_bShowIndicator = 1;
-                if (m_pModule != nullptr)
-                    m_pModule->RestoreCamera();
-                SetInputClass(0, 1);
-            } else if (m_pGuiManager != nullptr && (hudShown || m_nInputClass == 2 || m_nInputClass == 3)) {
-                m_pGuiManager->HandleInputEvent(id, value);
-            }
-            if (m_pGuiManager != nullptr && IsCursorCurrentlyVisible() &&
-                ((!rotating && m_nInputClass != 4) || (rotating && m_nInputClass == 2))) {
-                m_pGuiManager->HandleMouseMove(m_nMouseX, m_nMouseY);
-                m_nLastActionResult = 0;
-            } else if (m_nLastActionResult != 0 && m_pGuiManager != nullptr) {
-                m_pGuiManager->ResetToolTipTimer();
-            }
+            DispatchInputEvent(EventId(events[i]), events[i].m_nValue, hudShown, rotating);
         }
         // Handling may have changed the class or the toggle.
         rotating = IsRotating(0);
-
-        // The object under the mouse.
-        CQVCObject* hover = nullptr;
-        Vector hit;
-        CQVGuiControl* underMouse =
-            m_pGuiManager != nullptr ? m_pGuiManager->GetControlUnderMouse() : nullptr;
-        COzmCamera* camera = m_pModule != nullptr ? m_pModule->Camera() : nullptr;
-        if (m_pModule == nullptr || camera == nullptr || rotating) {
-            if (m_pInGameGui != nullptr) {
-                HandleMouseOver(kNoObject, Vector(), 0);
-                m_pInGameGui->SetHoverTarget(kNoObject);
-            }
-        } else if (underMouse != nullptr && m_pInGameGui != nullptr &&
-                   m_pInGameGui->IsTargetActionMenuControl(underMouse)) {
-            HandleMouseOver(m_oidLastTarget, Vector(), 1);
-            m_pInGameGui->SetHoverTarget(m_oidLastTarget);
-        } else {
-            hover = HitCheckUnderMouse(&hit);
-            CQVCObject* player = GetPlayerCreature();
-            if (player == nullptr && m_pParty != nullptr)
-                player = ClientObjectOf(m_pGameObjectArray, m_pParty->GetCharacter(0));
-            const Vector cameraPosition = camera->GetPosition();
-            CQVCArea* area = m_pModule->m_pArea;
-            if (hover != nullptr && player != nullptr) {
-                const int shown = InHoverRange(hover, player) &&
-                                  OnPlayerSide(hover, player, cameraPosition) && underMouse == nullptr;
-                if (m_pInGameGui != nullptr)
-                    m_pInGameGui->SetHoverTarget(shown ? hover->m_idSelf : kNoObject);
-                HandleMouseOver(hover->m_idSelf, hit, 0);
-            } else if (area != nullptr && m_pModule->GetMiniGame() == nullptr && player != nullptr) {
-                CQVCObject* best = nullptr;
-                float bestDistance = FLT_MAX;
-                for (int i = 0; i < m_aPassiveSelection.m_nCount; ++i) {
-                    CQVCObject* object =
-                        ClientObjectOf(m_pGameObjectArray, m_aPassiveSelection[i].m_oidObject);
-                    if (object == nullptr || !IsPassiveEntryVisible(m_aPassiveSelection[i]))
-                        continue;
-                    Vector r;
-                    object->GetReticlePoint(r);
-                    const float ry = r.y - static_cast<float>(m_nMouseY),
-                                rx = r.x - static_cast<float>(m_nMouseX);
-                    const float d = r.z * r.z + ry * ry + rx * rx;
-                    if (d <= object->GetStickyMouseThreshhold() &&
-                        OnPlayerSide(object, player, cameraPosition) && d < bestDistance &&
-                        InHoverRange(object, player)) {
-                        best = object;
-                        bestDistance = d;
-                    }
-                }
-                uint64_t shown = kNoObject;
-                if (best != nullptr && underMouse == nullptr &&
-                    (best->m_idSelf != m_oidLastTarget ||
-                     (m_pInGameGui != nullptr && m_pInGameGui->GetTargetActionCount() > 0)))
-                    shown = best->m_idSelf;
-                if (m_pInGameGui != nullptr)
-                    m_pInGameGui->SetHoverTarget(shown);
-                HandleMouseOver(best != nullptr ? best->m_idSelf : kNoObject, hit, 0);
-            } else {
-                HandleMouseOver(kNoObject, hit, 0);
-                if (m_pInGameGui != nullptr)
-                    m_pInGameGui->SetHoverTarget(kNoObject);
-            }
-        }
+        UpdateMouseOver(rotating);
     }
 
     // A rotating mouse lets go of the control under it.

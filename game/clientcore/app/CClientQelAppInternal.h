@@ -278,6 +278,13 @@ public:
     // down press followed by a left or right press moves behind the last
     // of them.
     static void FilterInputEvents(CQelArrayList<CQelInputEvent>& events);
+    // One event of the frame, live or played back: to the game's actions
+    // or to the GUI, then the GUI follows the mouse. hudShown and rotating
+    // are the frame's, taken before its first event.
+    void DispatchInputEvent(int id, int value, int hudShown, int rotating);
+    // The world object under the mouse, to the mouse-over handling and the
+    // HUD's hover target.
+    void UpdateMouseOver(int rotating);
     // The screen edges the cursor touches: 1 left, 2 right, 4 top, 8
     // bottom; with a pad connected the top and bottom do not count.
     static int ScreenEdges(int x, int y, int width, int height, int padConnected);
@@ -706,8 +713,13 @@ public:
     // (nothing changed) without the switch or when the file is missing or
     // refused.
     int StartEventPlayBack();
-    // Replays, in place of live input, every node whose time has passed.
+    // Replays, in place of live input, every node whose time has passed;
+    // input events go the way live ones go (to the game or the GUI), and
+    // the object under the mouse follows as it does for live input.
     void PlayBackInputEvents();
+    // The frame's received frames: handled, or during playback dropped
+    // (the recorded ones replace them); then the connection's status step.
+    void DrainReceivedFrames(int playBack);
     // The world timer's snapshot time in milliseconds, the capture lines'
     // stamp; 0 without the timer.
     int CaptureTime();

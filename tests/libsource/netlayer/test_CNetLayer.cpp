@@ -390,3 +390,23 @@ TEST(NetLayer, PairingShutDownAndTheUnpairedLayer) {
 }
 
 }  // namespace
+
+// Dropping drains the area: the application's frames are not handed on and
+// do not come back later, a connect request among them is still answered.
+TEST_F(NetLayerPair, DroppedFramesAreGoneAndControlFramesStillAnswered) {
+    ASSERT_EQ(Send(Payload(5, 1)), 1);
+    ASSERT_EQ(client->StartConnectToSession(CNetLayer::PLAYERID_SERVER, "Ada", "", 10,
+                                            CNetLayer::CONNECTTYPE_PLAYER),
+              1);
+    ASSERT_EQ(Send(Payload(9, 2)), 1);
+    server->DropReceivedFrames();
+    EXPECT_TRUE(serverApp.frames.empty());
+    EXPECT_EQ(server->m_nReadIndex, server->m_nWriteIndex);
+    EXPECT_EQ(server->GetPlayerInfo(0)->m_bConnected, 1) << "the connect request was answered";
+    server->ProcessReceivedFrames(1);
+    EXPECT_TRUE(serverApp.frames.empty()) << "nothing dropped is handled later";
+    ASSERT_EQ(Send(Payload(4, 3)), 1);
+    server->ProcessReceivedFrames(1);
+    ASSERT_EQ(serverApp.frames.size(), 1u);
+    EXPECT_EQ(serverApp.frames[0], Payload(4, 3));
+}

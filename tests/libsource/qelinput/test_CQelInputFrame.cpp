@@ -290,3 +290,14 @@ TEST_F(InputTest, CaptureKeysAndEventFile) {
 
 }  // namespace
 }  // namespace qelinputtest
+
+// A new input layer wants the cursor shown, whatever an earlier one hid.
+TEST(InputCursor, ANewInputLayerShowsTheCursorAgain) {
+    {
+        CQelInput first;
+        first.HideMouse();
+        EXPECT_EQ(g_cursorShouldBeVisible, 0);
+    }
+    CQelInput second;
+    EXPECT_EQ(g_cursorShouldBeVisible, 1);
+}

@@ -1,0 +1,162 @@
+#include "RoadReplay.h"
+
+#include <cstdio>
+
+#include "CClientOptions.h"
+#include "CQVCArea.h"
+#include "CQVCModule.h"
+#include "CQelBase.h"
+#include "CQelBaseResTypes.h"
+#include "CQelFile.h"
+#include "CQelIni.h"
+#include "CPlayBackEventNode.h"
+#include "OzmConsole.h"
+
+namespace road {
+
+namespace {
+
+// The client's capture file, in the user's logs folder.
+const char* const kRoadCaptureFile = "LOGS:qvccapture.txt";
+// At most this many frames to settle, done after this many alike.
+const int kSettleFrames = 150;
+const int kSteadyFrames = 5;
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+// The capture file through the game's own file layer, which resolves the
+// logs alias.
+std::string ReadCaptureFile() {
+    CQelFile file(CQelString(kRoadCaptureFile), kQelResTypeUnknown, CQelString("rb"));
+    if (!file.FileOpened())
+        return {};
+    std::string bytes(file.GetSize(), '\0');
+    if (!bytes.empty() && file.Read(bytes.data(), 1, static_cast<unsigned>(bytes.size())) != bytes.size())
+        return {};
+    return bytes;
+}
+
+bool WriteCaptureFile(const std::string& bytes) {
+    CQelFile file(CQelString(kRoadCaptureFile), kQelResTypeUnknown, CQelString("wb"));
+    return file.FileOpened() &&
+           (bytes.empty() || file.Write(bytes.data(), 1, static_cast<unsigned>(bytes.size())) == bytes.size());
+}
+
+// Frames until the load screen is gone and the state dump stays the same
+// for a few frames: the end both runs reach.
+void Settle(RoadDriven& road) {
+    std::string last;
+    for (int same = 0, i = 0; i < kSettleFrames && same < kSteadyFrames; ++i) {
+        road.Frames(1);
+        const std::string top = road.TopLayout();
+        const std::string now = top + "\n" + qeltest::GuiStateDump(*road.Manager());
+        same = now == last && top != "loadscreen_p" ? same + 1 : 0;
+        last = now;
+    }
+}
+
+// Milliseconds from the first recorded node to the last, as playback reads
+// them.
+int RecordedSpanMs(const std::string& capture) {
+    CQelLinkedList<CPlayBackEventNode> nodes;
+    if (!ReadCaptureEvents(reinterpret_cast<const uint8_t*>(capture.data()), capture.size(), nodes) ||
+        nodes.GetHeadPos() == nullptr)
+        return 0;
+    const int first = nodes.GetAtPos(nodes.GetHeadPos())->m_nTime;
+    const int last = nodes.GetAtPos(nodes.GetTailPos())->m_nTime;
+    ClearPlayBackEventList(nodes);
+    return last - first;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+RoadRecordingPaths RecordingPaths(const std::string& folder, const std::string& name) {
+    return {folder + "/" + name + ".capture", folder + "/" + name + ".state"};
+}
+
+void RunStartupLine(const std::string& line) {
+    ASSERT_TRUE(WriteWhole("startup.txt", line + "\n"));
+    char name[] = "startup.txt";
+    dofile(name);
+}
+
+std::vector<std::string> RoadEndState(RoadDriven& road) {
+    std::vector<std::string> lines{"top " + road.TopLayout()};
+    CClientQelAppInternal* client = road.Client()->m_pcInternal;
+    CQVCModule* module = client->m_pModule;
+    lines.push_back(std::string("module ") + (module != nullptr ? module->m_sModuleName.CStr() : "-"));
+    lines.push_back(std::string("area ") +
+                    (module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_sName.CStr() : "-"));
+    for (const std::string& line : Lines(qeltest::GuiStateDump(*road.Manager())))
+        lines.push_back(line);
+    return lines;
+}
+
+void StartRoadRecording(RoadDriven& road) {
+    ASSERT_NO_FATAL_FAILURE(RunStartupLine("captureevents 1"));
+    ASSERT_EQ(road.Client()->GetCaptureEvents(), 1) << "the start-up script turns capture on";
+}
+
+void FinishRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
+    char off[] = "captureevents 0";
+    FuncInterp(off);
+    ASSERT_EQ(road.Client()->GetCaptureEvents(), 0);
+    Settle(road);
+    const std::string capture = ReadCaptureFile();
+    ASSERT_FALSE(capture.empty()) << "the capture file in the logs folder";
+    std::string state;
+    for (const std::string& line : RoadEndState(road))
+        state += line + "\n";
+    ASSERT_TRUE(WriteWhole(paths.capture, capture)) << paths.capture;
+    ASSERT_TRUE(WriteWhole(paths.state, state)) << paths.state;
+}
+
+void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
+    const std::string capture = ReadWhole(paths.capture);
+    const std::vector<std::string> expected = Lines(ReadWhole(paths.state));
+    ASSERT_FALSE(capture.empty()) << "no recording at " << paths.capture;
+    ASSERT_FALSE(expected.empty()) << "no end state at " << paths.state;
+    ASSERT_TRUE(WriteCaptureFile(capture));
+    g_pQelBase->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile, "Game Options",
+                                       "EnableEventPlayBack");
+    ASSERT_NO_FATAL_FAILURE(RunStartupLine("playbackevents"));
+    ASSERT_EQ(road.Client()->GetCaptureEventPlayBack(), 1) << "the start-up script starts playback";
+    road.Client()->DisplayMainMenu(1);
+    ASSERT_NE(road.WindowId(), 0u) << "the game's window";
+    road.Focus();
+    int frames = 0;
+    // Every recorded frame once, and a few more.
+    const int recordedFrames = RecordedSpanMs(capture) / 33 + 60;
+    for (; frames < recordedFrames && road.Client()->GetCaptureEventPlayBack(); ++frames)
+        road.Frames(1);
+    EXPECT_EQ(road.Client()->GetCaptureEventPlayBack(), 0) << "played out in " << frames << " frames";
+    Settle(road);
+    const std::vector<std::string> reached = RoadEndState(road);
+    std::string expectedText, reachedText;
+    for (const std::string& line : expected)
+        expectedText += line + "\n";
+    for (const std::string& line : reached)
+        reachedText += line + "\n";
+    EXPECT_EQ(reachedText, expectedText);
+}
+
+}  // namespace road

@@ -1,0 +1,51 @@
+// The driven road recorded with the client's event capture and replayed
+// into a fresh game. The recording is switched on as a player switches it
+// on: the start-up console script turns capture on, so the capture file in
+// the user's logs folder holds the session from the title menu on. The
+// replay puts that file back in the logs folder, allows playback in the
+// settings file and starts it from the start-up script; from then on the
+// game runs on the recorded input alone, at the same fixed frame time.
+//
+// What the session reached is kept beside the recording as lines of text:
+// the panel on top, the module and the area of the player, and the GUI
+// state dump with what can differ between two runs of the same input left
+// out. The replay compares its own lines with them when the recording has
+// played out.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RoadDriver.h"
+
+namespace road {
+
+// The recording (the capture file as written) and the state it reached
+// beside it, under one folder of the build tree.
+struct RoadRecordingPaths {
+    std::string capture;
+    std::string state;
+};
+RoadRecordingPaths RecordingPaths(const std::string& folder, const std::string& name);
+
+// Writes the start-up script line and runs the script as the program's
+// start runs it.
+void RunStartupLine(const std::string& line);
+
+// The lines that the replay must reach: "top <layout>", "module <name>",
+// "area <tag>", then the state dump's panel and control lines.
+std::vector<std::string> RoadEndState(RoadDriven& road);
+
+// Capture on from the start, before the title menu shows.
+void StartRoadRecording(RoadDriven& road);
+// Capture off; the capture file and the end state are copied to the paths.
+void FinishRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths);
+// A fresh game replays the recording from the title menu without any
+// pushed input and reaches the recorded end state.
+void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths);
+
+}  // namespace road
