@@ -16,6 +16,7 @@
 #include "CResStruct.h"
 #include "DemoCardGame.h"
 #include "DemoGui.h"
+#include "DemoMiniGame.h"
 #include "DemoPowers.h"
 #include "DemoRuleTables.h"
 #include "DlgWriter.h"
@@ -650,6 +651,7 @@ std::string ObjectList() {
         AddWorkbench(gff, list);
         AddLabStation(gff, list);
         AddTerminal(gff, list);
+        AddRaceGate(gff, list);
         gff.AddList(&list, &top, "TriggerList");
         AddTrigger(gff, list);
         gff.AddList(&list, &top, "Encounter List");
@@ -657,6 +659,7 @@ std::string ObjectList() {
         gff.AddList(&list, &top, "WaypointList");
         AddWaypoint(gff, list, "wp_start", 5.0f, 5.0f);
         AddWaypoint(gff, list, "wp_east", 18.0f, 8.0f);
+        AddWaypoint(gff, list, "wp_race_back", 5.5f, 4.5f);
         gff.AddList(&list, &top, "SoundList");
         AddSound(gff, list);
         AddDrips(gff, list);
@@ -1239,6 +1242,8 @@ std::vector<CapsuleEntry> ModuleResources() {
     AddTorchModel(entries);
     for (CapsuleEntry& script : CardGameScripts())
         entries.push_back(std::move(script));
+    for (CapsuleEntry& script : RaceGateScripts())
+        entries.push_back(std::move(script));
     return entries;
 }
 
@@ -1636,10 +1641,12 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
     for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed", "G_Demo_Loaded",
                              "G_Demo_Beats", "G_Demo_Asked", "G_Demo_Gate", "G_Demo_Shop",
-                             "G_Demo_Cards", "GBL_GAME_COMPLETE"}) {
+                             "G_Demo_Cards", "G_Demo_Race", "GBL_GAME_COMPLETE"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }
+    globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
+    globals.cells.push_back({"G_Demo_RaceFrom", "STRING"});
     files.push_back({"override/globalcat.2da", qeltest::WriteTwoDAText(globals)});
     for (DemoModuleFile& table : CardGameTables())
         files.push_back(std::move(table));
@@ -1686,6 +1693,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // that name.
     files.push_back({"modules/001grl.mod", demoCapsule});
     files.push_back({"modules/demo2.mod", WriteModuleCapsule(SecondModuleResources())});
+    // The race's module, over the demo area's rooms.
+    std::vector<CapsuleEntry> race = RaceModuleResources();
+    race.push_back({"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)});
+    race.push_back({"demoroom1", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom1", 10.0f)});
+    race.push_back({"demomgarea", kTypeVis, "demoroom0 1\r\n  demoroom1\r\ndemoroom1 1\r\n  demoroom0\r\n"});
+    AddSunModel(race);
+    AddRoomModel(race, "demoroom0", 1);
+    AddRoomModel(race, "demoroom1", -1);
+    files.push_back({"modules/demomg.mod", WriteModuleCapsule(race)});
     for (DemoModuleFile& file : DemoGuiFiles())
         files.push_back(std::move(file));
     return files;

@@ -192,7 +192,9 @@ void CQVCArea::Update(float seconds) {
         }
     }
     m_pAmbientSound->Update();
-    CWorldTimer* animation = s.GetPauseTimer != nullptr ? s.GetPauseTimer() : nullptr;
+    // The animation timer: the frame's other snapshots leave it alone, so its
+    // difference is the whole time since the area last animated.
+    CWorldTimer* animation = s.GetAnimationTimer != nullptr ? s.GetAnimationTimer() : nullptr;
     if (animation != nullptr) {
         animation->SetSnapshotTime();
         m_pScene->Animate(static_cast<float>(animation->GetSnapshotTimeDifference()) / 1000000.0f);

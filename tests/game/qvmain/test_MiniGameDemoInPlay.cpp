@@ -1,0 +1,99 @@
+// The running game on the demo data: the demo area's race gate starts the
+// race's module; its area runs the mini-game with the player's vehicle on
+// its track and the block beside it, without the player's creature in the
+// scene; accelerating boosts the vehicle, and the end of the lap takes the
+// player back to the module the gate stands in, at the waypoint beside it,
+// with the race noted as run.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+
+#include "CClientQelAppInternal.h"
+#include "CQVCModule.h"
+#include "CQVCCreature.h"
+#include "CQVCCreatureActionServices.h"
+#include "CQVMiniGame.h"
+#include "CQVMiniPlayer.h"
+#include "CQVSCreature.h"
+#include "CQVSPlaceable.h"
+#include "NewGameFixture.h"
+
+namespace {
+
+using newgame::NewGame;
+
+class MiniGameDemoInPlay : public NewGame {
+protected:
+    template <class Condition>
+    bool FramesUntil(int count, Condition done) {
+        for (int i = 0; i < count && !done(); ++i) {
+            usleep(10000);
+            Frame();
+        }
+        return done();
+    }
+    CQVMiniGame* Race() {
+        CQVCModule* module = m_client->m_pcInternal->m_pModule;
+        return module != nullptr ? module->GetMiniGame() : nullptr;
+    }
+    std::string ModuleName() {
+        CQVCModule* module = m_client->m_pcInternal->m_pModule;
+        return module != nullptr && module->m_sModuleName.CStr() != nullptr ? module->m_sModuleName.CStr() : "";
+    }
+};
+
+TEST_F(MiniGameDemoInPlay, TheRaceGateRunsOneLapAndTakesThePlayerBack) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    const CQVCCreatureActionServices& actions = g_cQVCCreatureActionServices;
+    ASSERT_NE(actions.IsMiniGameRunning, nullptr);
+    EXPECT_EQ(actions.IsMiniGameRunning(), 0);
+    CGameObject* found = ServerObject("racegate01");
+    CQVSPlaceable* gate = found != nullptr ? found->AsQVSPlaceable() : nullptr;
+    ASSERT_NE(gate, nullptr) << "the demo area's race gate";
+
+    gate->RunPlaceableScript(CQVSPlaceable::SCRIPT_ON_USED);
+    ASSERT_TRUE(FramesUntil(600, [&] { return Race() != nullptr && m_client->m_pcInternal->m_nInputClass == 1; }))
+        << "the race's module runs its mini-game; module " << ModuleName();
+    CQVMiniGame* race = Race();
+    EXPECT_EQ(race->GetGameType(), CQVMiniGame::GAME_RACE);
+    EXPECT_EQ(actions.IsMiniGameRunning(), 1);
+    EXPECT_EQ(race->GetObstacleCount(), 1) << "the block";
+    CQVMiniPlayer* vehicle = race->GetPlayer();
+    ASSERT_NE(vehicle, nullptr);
+    ASSERT_EQ(vehicle->GetModelCount(), 1);
+    ASSERT_NE(vehicle->GetTrack(), nullptr);
+    EXPECT_TRUE(vehicle->IsMoving());
+    EXPECT_EQ(m_client->GetPlayerCreature(), nullptr) << "the player's creature leaves the scene";
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Race"), 0);
+
+    // The vehicle rides the track along x; accelerating boosts it.
+    const float startX = vehicle->GetPosition().x;
+    ASSERT_TRUE(FramesUntil(100, [&] { return vehicle->GetPosition().x > startX + 1.0f; }))
+        << "the vehicle moves along the track from " << startX;
+    EXPECT_NEAR(vehicle->GetPosition().y, 5.0f, 1.6f);
+    EXPECT_LE(vehicle->GetSpeed(), 100.0f);
+    EXPECT_EQ(m_client->m_pcInternal->HandleInputEvent(22, 1), 0);
+    EXPECT_EQ(m_client->m_pcInternal->HandleInputEvent(22, 0), 0);
+    EXPECT_GT(vehicle->GetSpeed(), 100.0f) << "the accelerate script's boost";
+
+    // The lap's end: the race is noted and the player is back in the demo
+    // module beside the gate.
+    ASSERT_TRUE(FramesUntil(1200, [&] {
+        return Race() == nullptr && ModuleName() == "demo" && m_client->GetPlayerCreature() != nullptr &&
+               m_client->m_pcInternal->m_nInputClass == 0;
+    })) << "back from the race; module " << ModuleName();
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Race"), 1);
+    EXPECT_EQ(actions.IsMiniGameRunning(), 0);
+    CQVSCreature* player = FirstPlayer() != nullptr && FirstPlayer()->GetGameObject() != nullptr
+                               ? FirstPlayer()->GetGameObject()->AsQVSCreature()
+                               : nullptr;
+    ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(player->m_vPosition.x, 5.5f, 1.0f) << "at the waypoint beside the gate";
+    EXPECT_NEAR(player->m_vPosition.y, 4.5f, 1.0f);
+}
+
+}  // namespace

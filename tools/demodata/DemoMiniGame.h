@@ -1,0 +1,37 @@
+#pragma once
+// The race in the demo data: the module "demomg" ("modules/demomg.mod"),
+// whose area "demomgarea" (the demo's two rooms) holds a racing-vehicle
+// mini-game, and the race gate in the demo area that takes the player there.
+// - The gate, placeable "racegate01" ("Race gate", the workbench's model,
+//   no walkmesh) at (7, 4.6); its use script "demo_race" notes the module
+//   the player came from in the global string "G_Demo_RaceFrom" and starts
+//   the race's module.
+// - The race: the player's vehicle "mgdemo_ship" rides the track
+//   "mgdemo_track", whose "track" animation carries it along x from (2, 5)
+//   to (18, 5) in 4 s at speed 100; the camera rides behind it. The mouse
+//   (or the steering keys) moves it up to 1.5 m to either side; accelerate
+//   boosts it by 50 (it slows back to 100 at 10 a second). The block
+//   "mgdemo_block" stands at (10, 6), beside the straight line: hitting it
+//   slows the vehicle to its minimum of 50.
+// - The end: at the end of the lap the vehicle's script sets the global
+//   number "G_Demo_Race" to 1 and takes the player back to the module named
+//   in "G_Demo_RaceFrom", at the waypoint "wp_race_back" (5.5, 4.5) beside
+//   the gate.
+#include <vector>
+
+#include "CResGFF.h"
+#include "CResList.h"
+#include "DemoModule.h"
+
+namespace demodata {
+
+// The gate in the area's placeable list.
+void AddRaceGate(CResGFF& gff, CResList& list);
+// The gate's use script, for the demo module's capsule.
+std::vector<CapsuleEntry> RaceGateScripts();
+// The race module's own resources: module information, area, layout,
+// the vehicle's, track's and block's models and the race's scripts; the
+// caller adds the rooms' models and walkmeshes (those of the demo area).
+std::vector<CapsuleEntry> RaceModuleResources();
+
+}  // namespace demodata
