@@ -194,6 +194,7 @@ void CClientQelAppInternal::StartObjectServices() {
     s.GetGameObjectArray = [] { return s_pObjectServicesOwner->m_pGameObjectArray; };
     s.GetWorldTimer = [] { return s_pObjectServicesOwner->m_pWorldTimer; };
     s.GetPauseTimer = [] { return s_pObjectServicesOwner->m_pPauseTimer; };
+    s.GetAnimationTimer = [] { return s_pObjectServicesOwner->m_pAnimationTimer; };
     s.GetInGameGui = [] { return s_pObjectServicesOwner->m_pInGameGui; };
     s.GetClientAIMaster = [] { return s_pObjectServicesOwner->m_pClientAIMaster; };
     s.GetModule = [] { return s_pObjectServicesOwner->m_pModule; };
@@ -636,6 +637,7 @@ void CClientQelAppInternal::StopObjectServices() {
         s.GetGameObjectArray = nullptr;
         s.GetWorldTimer = nullptr;
         s.GetPauseTimer = nullptr;
+        s.GetAnimationTimer = nullptr;
         s.GetInGameGui = nullptr;
         s.GetClientAIMaster = nullptr;
         s.GetModule = nullptr;

@@ -28,6 +28,8 @@ struct CQVCObjectServices {
     CGameObjectArray* (*GetGameObjectArray)() = nullptr;
     CWorldTimer* (*GetWorldTimer)() = nullptr;
     CWorldTimer* (*GetPauseTimer)() = nullptr;
+    // The timer the area's animations run on.
+    CWorldTimer* (*GetAnimationTimer)() = nullptr;
     CGuiInGame* (*GetInGameGui)() = nullptr;
     CClientAIMaster* (*GetClientAIMaster)() = nullptr;
     CQVCModule* (*GetModule)() = nullptr;
