@@ -119,6 +119,9 @@ public:
     void SetCaptureKeyboardKeys(int capture);
     int GetLastCapturedKeyboardKey();
     CQelString GetDisplayCharacterForKey(int32_t code);
+    // The DirectInput key code of a keyboard control code; 0 for a code
+    // that is not a key.
+    static int32_t GetKeyboardKeyCode(int32_t code);
 
     // Drives game pad pad's low- and high-frequency motors with magnitudes
     // 0 to 1 (outside values are clamped) for the milliseconds; 0 when the

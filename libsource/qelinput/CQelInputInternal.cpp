@@ -62,6 +62,12 @@ CQelInputInternal::~CQelInputInternal() {
         delete m_lBuffered.RemoveHead();
 }
 
+int32_t CQelInput::GetKeyboardKeyCode(int32_t code) {
+    if (code < CQelInput::KEYBOARD_START || code >= CQelInput::JOYSTICK_START)
+        return 0;
+    return kKeyCodes[code - CQelInput::KEYBOARD_START];
+}
+
 void CQelInputInternal::FillControlTable() {
     for (int code = 0; code < CQelInput::CONTROL_COUNT; ++code) {
         if (code < CQelInput::KEYBOARD_START)

@@ -290,7 +290,10 @@ void CClientQelAppInternal::ProcessInput(float dt) {
     CQVSCreature* controlledServer = controlled != nullptr ? controlled->GetServerCreature() : nullptr;
     const int controlledDead = controlledServer != nullptr && controlledServer->GetDead();
     CQVPlayerControlCamRelative* control = m_pPlayerControl;
-    const int fading = m_pInGameGui != nullptr && m_pInGameGui->m_bGlobalFadeActive;
+    // A fade that runs or still hides the area; a fade-in that has ended
+    // leaves the walk free.
+    const int fading = m_pInGameGui != nullptr &&
+                       (m_pInGameGui->IsGlobalFading() || m_pInGameGui->IsGlobalFadeObscuring());
     if (control != nullptr && !controlledDead) {
         const int cameraMode = m_cOptions.m_nCameraMode;
         if (!control->m_bEnabled || m_nInputClass != 0 || m_bModuleLoading ||

@@ -21,6 +21,7 @@
 #include "CQVCVisualEffect.h"
 #include "CQVMiniGame.h"
 #include "CQVSArea.h"
+#include "CQVSCreature.h"
 #include "CQVSModule.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
@@ -192,8 +193,8 @@ void CQVCArea::Update(float seconds) {
         }
     }
     m_pAmbientSound->Update();
-    // The animation timer: the frame's other snapshots leave it alone, so its
-    // difference is the whole time since the area last animated.
+    // The animation timer's own snapshot: the pause timer's difference is
+    // the frame's time for the GUI and the module after the area.
     CWorldTimer* animation = s.GetAnimationTimer != nullptr ? s.GetAnimationTimer() : nullptr;
     if (animation != nullptr) {
         animation->SetSnapshotTime();
@@ -568,10 +569,26 @@ int CQVCArea::GetSurfaceMaterial(const Vector& position) {
     return area != nullptr ? area->GetSurfaceMaterial(position) : 0;
 }
 
-int CQVCArea::TestDirectLine(uint64_t, const Vector& from, const Vector& to, float radius, float height, int,
+// The line is tested for the walker: its path-search state (its radii and
+// its own id, so that it does not block itself) is bound for this test
+// only, as the server's line test binds it.
+int CQVCArea::TestDirectLine(uint64_t id, const Vector& from, const Vector& to, float radius, float height, int,
                              CWalkHitInfo* hit) {
     CQVSArea* area = GetServerArea();
-    return area != nullptr ? area->TestDirectLine(from, to, radius, height, hit) : 0;
+    if (area == nullptr)
+        return 0;
+    CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+    CQVSCreature* walker =
+        server != nullptr ? server->GetCreatureByGameObjectID(CServerQelAppInternal::ClientToServerObjectId(id))
+                          : nullptr;
+    if (walker == nullptr || walker->m_pcPathfindInformation == nullptr)
+        return area->TestDirectLine(from, to, radius, height, hit);
+    CQVSArea::SearchState state = CQVSArea::SearchStateFor(walker->m_pcPathfindInformation);
+    CQVSArea::SearchState* previous = area->m_pCurrentSearchState;
+    area->m_pCurrentSearchState = &state;
+    const int result = area->TestDirectLine(from, to, radius, height, hit);
+    area->m_pCurrentSearchState = previous;
+    return result;
 }
 
 int CQVCArea::GetObjectsAtPositionVisible(const Vector&) {

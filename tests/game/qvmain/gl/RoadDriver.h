@@ -19,8 +19,20 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
+#include "CGameObjectArray.h"
+#include "CQVCCreature.h"
+#include "CQVCObject.h"
+#include "CQVSArea.h"
+#include "CQVSDoor.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CQelIni.h"
+#include "CQelInput.h"
+#include "KeyMap.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
 #include "CQVGuiPortraitCharGen.h"
@@ -65,8 +77,12 @@ public:
         static ThreadHANDLE* gameThread = new ThreadHANDLE(nullptr, nullptr, 0, false);
         ThreadHANDLE::SetCurrentID(gameThread->GetID());
         PVX::SetPerformanceCounterSource(RoadClock, 1000000);
-        if (std::getenv("DISPLAY") != nullptr)
+        if (std::getenv("DISPLAY") != nullptr) {
+            // SDL as the program's start brings it up, with the key maps
+            // that turn SDL's keys into the game's.
+            PVX::SDL::Init();
             ASSERT_EQ(InitOpenGLWindow(nullptr, 1), 1);
+        }
         drawngl::DrawnGame::SetUp();
         if (!m_started)
             return;
@@ -216,6 +232,161 @@ public:
     // module.
     void NewGameByMouse();
     CClientQelApp* Client() { return m_client; }
+
+    // ---- Keys through the key map, the game's state and screenshots ----
+
+    // The SDL scan code of the key the key map binds to the action
+    // ("Action<id><suffix>"): the binding the settings file names (the game
+    // writes every default binding there), through the input layer's key
+    // codes. SDL_SCANCODE_UNKNOWN when unbound.
+    SDL_Scancode KeyOf(int action, const char* suffix = "") {
+        CQelString name;
+        name.Format("Action%d%s", action, suffix);
+        CQelString value;
+        if (g_pQelBase == nullptr || g_pQelBase->m_pcIni == nullptr ||
+            !g_pQelBase->m_pcIni->ReadIniEntry(value, CQelString(CClientOptions::kSettingsFile),
+                                               CQelString("Keymapping"), name) ||
+            value.CStr() == nullptr)
+            return SDL_SCANCODE_UNKNOWN;
+        const int keyCode = CQelInput::GetKeyboardKeyCode(std::atoi(value.CStr()));
+        const PVX::KeyMap::KeyRow* rows = PVX::KeyMap::GetKeyRows();
+        for (int i = 0; keyCode != 0 && i < PVX::KeyMap::kKeyRows; ++i)
+            if (rows[i].directInput == keyCode)
+                return static_cast<SDL_Scancode>(rows[i].scancode);
+        return SDL_SCANCODE_UNKNOWN;
+    }
+    void Key(Uint32 type, SDL_Scancode code) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.windowID = WindowId();
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = code;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        Push(event);
+    }
+    // Holds the action's key down for the frames, then lets it go.
+    void HoldAction(int action, const char* suffix, int frames) {
+        const SDL_Scancode code = KeyOf(action, suffix);
+        ASSERT_NE(code, SDL_SCANCODE_UNKNOWN) << "no key for action " << action << suffix;
+        Key(SDL_KEYDOWN, code);
+        Frames(frames);
+        Key(SDL_KEYUP, code);
+        Frames(1);
+    }
+    void PressAction(int action) { HoldAction(action, "", 1); }
+
+    // The game's side of the state dump: the player's line ("player <x>
+    // <y> <z>", where the player sees its creature, "area <tag> xp
+    // <experience> level <level>", the server's) and one line per
+    // tagged object of the player's area ("object <tag> <x> <y> hp
+    // <current>/<maximum> screen <x> <y>", the screen point where the game
+    // puts the object's reticle, -1 -1 when not drawn; a door adds "open
+    // <state>", 0 when shut).
+    std::string GameDump() {
+        std::string out;
+        CServerQelAppInternal* server = Server();
+        CQVSCreature* player = nullptr;
+        if (server != nullptr) {
+            if (CGameObject* object = server->GetGameObject(server->GetPlayerCreatureId()))
+                player = object->AsQVSCreature();
+        }
+        if (player == nullptr)
+            return "player none\n";
+        CQVSArea* area = player->GetArea();
+        char line[256];
+        Vector seen = player->m_vPosition;
+        if (CQVCCreature* twin = m_client->GetPlayerCreature())
+            seen = twin->m_vPosition;
+        std::snprintf(line, sizeof line, "player %.2f %.2f %.2f area %s xp %u level %d\n", seen.x, seen.y, seen.z,
+                      area != nullptr ? area->m_sTag.CStr() : "none",
+                      player->m_pStats != nullptr ? player->m_pStats->m_nExperience : 0u,
+                      player->m_pStats != nullptr ? player->m_pStats->GetLevel(0) : 0);
+        out += line;
+        if (area == nullptr)
+            return out;
+        CGameObjectArray* clientObjects = m_client->GetGameObjectArray();
+        for (int i = 0; i < area->m_aGameObjects.m_nCount; ++i) {
+            CGameObject* object = server->GetGameObject(area->m_aGameObjects[i]);
+            CQVSObject* s = object != nullptr ? object->AsQVSObject() : nullptr;
+            if (s == nullptr || s->m_sTag.CStr()[0] == '\0')
+                continue;
+            Vector screen(-1.0f, -1.0f, 0.0f);
+            CGameObject* twin = nullptr;
+            if (clientObjects != nullptr && clientObjects->GetGameObject(s->m_idSelf | 0x80000000u, twin) == 0 &&
+                twin != nullptr && twin->AsQVCObject() != nullptr) {
+                Vector at;
+                if (twin->AsQVCObject()->GetReticlePoint(at))
+                    screen = at;
+            }
+            std::snprintf(line, sizeof line, "object %s %.2f %.2f hp %d/%d screen %d %d", s->m_sTag.CStr(),
+                          s->m_vPosition.x, s->m_vPosition.y, s->GetCurrentHitPoints(0), s->GetMaxHitPoints(0),
+                          static_cast<int>(screen.x), static_cast<int>(screen.y));
+            out += line;
+            if (CQVSDoor* door = object->AsQVSDoor())
+                out += " open " + std::to_string(door->GetOpenState());
+            out += "\n";
+        }
+        return out;
+    }
+    std::string Dump() { return qeltest::GuiStateDump(*Manager()) + GameDump(); }
+    // The line of the game dump that starts with the words, or "".
+    std::string DumpLine(const std::string& start) {
+        std::istringstream dump(GameDump());
+        std::string line;
+        while (std::getline(dump, line))
+            if (line.compare(0, start.size(), start) == 0)
+                return line;
+        return std::string();
+    }
+    RoadPoint ObjectOnScreen(const std::string& tag) {
+        const std::string line = DumpLine("object " + tag + " ");
+        RoadPoint at;
+        const size_t screen = line.find(" screen ");
+        if (screen != std::string::npos)
+            std::sscanf(line.c_str() + screen, " screen %d %d", &at.x, &at.y);
+        return at;
+    }
+
+    // A screenshot: the frame as the game draws it, read back before the
+    // swap, RGBA from the top row down.
+    struct Shot {
+        std::vector<unsigned char> rgba;
+        const unsigned char* At(int x, int y) const {
+            return &rgba[4 * (static_cast<size_t>(drawngl::kHeight - 1 - y) * drawngl::kWidth +
+                              static_cast<size_t>(x))];
+        }
+    };
+    Shot Screenshot() {
+        g_roadNowUs.fetch_add(kRoadFrameUs);
+        g_roadReads = 0;
+        return Shot{DrawAndRead()};
+    }
+    // The control's centre shows the colour within +-8 on each channel.
+    void ExpectControlColour(const Shot& shot, const std::string& layout, const std::string& tag, int r, int g,
+                             int b) {
+        const RoadPoint at = Centre(layout, tag);
+        ASSERT_GE(at.x, 0) << layout << " " << tag;
+        ASSERT_LT(at.x, drawngl::kWidth);
+        ASSERT_LT(at.y, drawngl::kHeight);
+        const unsigned char* p = shot.At(at.x, at.y);
+        EXPECT_TRUE(std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8)
+            << layout << " " << tag << " at " << at.x << "," << at.y << " shows " << int(p[0]) << ","
+            << int(p[1]) << "," << int(p[2]) << ", not " << r << "," << g << "," << b;
+    }
+    // The area view is drawn: in the band across the middle of the screen
+    // most samples are not the clear colour (the first pixel of the frame
+    // before the area, black).
+    void ExpectAreaDrawn(const Shot& shot) {
+        int drawn = 0, samples = 0;
+        for (int x = 8; x < drawngl::kWidth; x += 16) {
+            for (int y = drawngl::kHeight / 3; y < 2 * drawngl::kHeight / 3; y += 24) {
+                const unsigned char* p = shot.At(x, y);
+                drawn += p[0] + p[1] + p[2] > 12 ? 1 : 0;
+                ++samples;
+            }
+        }
+        EXPECT_GT(drawn * 2, samples) << "the area view shows " << drawn << " of " << samples << " samples";
+    }
 };
 
 inline void RoadDriven::NewGameByMouse() {
