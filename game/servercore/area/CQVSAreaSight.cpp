@@ -279,13 +279,22 @@ float CQVSArea::ComputeObstructionFactor(const Vector& first, const Vector& seco
         return 0.0f;
     }
     float factor = 0.0f;
+    // A door or placeable counts once: where two overlap (or a line starts
+    // inside one) each hop steps only 0.1 on, and the two would take turns.
+    uint64_t counted[kMaxObstructionHops];
+    int countedObjects = 0;
     // Each hop passes one obstacle; the hop cap bounds the loop where the
     // clock alone would not.
     for (int hop = 0; hop < kMaxObstructionHops && NowMs() - start < kObstructionTimeMs; ++hop) {
         CGameObject* object = blocking != kNoObject ? LookUp(blocking) : nullptr;
-        if (blocking == kNoObject || (object != nullptr && object->AsQVSPlaceable() != nullptr)) {
+        const bool again = blocking != kNoObject && std::find(counted, counted + countedObjects, blocking) !=
+                                                        counted + countedObjects;
+        if (blocking != kNoObject && !again) {
+            counted[countedObjects++] = blocking;
+        }
+        if (blocking == kNoObject || (!again && object != nullptr && object->AsQVSPlaceable() != nullptr)) {
             factor += 0.4f;
-        } else if (object != nullptr && object->AsQVSDoor() != nullptr) {
+        } else if (!again && object != nullptr && object->AsQVSDoor() != nullptr) {
             factor += 0.55f;
         }
         if (factor > 1.0f) {

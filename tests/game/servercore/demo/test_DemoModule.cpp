@@ -10,6 +10,7 @@
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
 #include "CQVSModule.h"
+#include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
 #include "CQVSItem.h"
 #include "CQVSStore.h"
@@ -134,6 +135,15 @@ TEST_F(DemoModuleTest, SoundsAreObstructedByTheClosedDoorAndTheChest) {
     for (const Case& c : cases) {
         EXPECT_NEAR(GetObstructionFactor(c.from, c.to), c.expected, 1e-5) << c.what;
     }
+}
+
+// A sound behind a placeable of the chest's box that stands where the door's
+// walkmesh reaches: the line starts inside both, and each counts once.
+TEST_F(DemoModuleTest, OverlappingObstaclesCountOnceEach) {
+    CQVSPlaceable* box = new CQVSPlaceable();
+    box->m_nAppearance = 0;
+    box->AddToArea(Area(), Vector(3.0f, 6.5f, 0.0f), 0);
+    EXPECT_NEAR(GetObstructionFactor(Vector(3, 5, 1), Vector(3, 8, 1)), 0.95f, 1e-5);
 }
 
 // The facade answers walk heights and rooms from the current area, and moves
