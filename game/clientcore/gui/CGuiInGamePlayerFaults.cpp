@@ -6,7 +6,7 @@
 #include "CQVGuiMessageBox.h"
 
 const char* const CGuiInGame::kSaveFailedText =
-    "The game could not be saved: the saves folder cannot be written or the disk is full. "
+    "The game could not be saved (is the saves folder read-only, or the disk full?). "
     "Your saved games are as they were, and the game goes on.";
 const char* const CGuiInGame::kModuleLoadFailedText = "The module could not be loaded.";
 const char* const CGuiInGame::kSavedGameLoadFailedText = "The saved game could not be loaded.";
