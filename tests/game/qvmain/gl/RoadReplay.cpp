@@ -111,7 +111,10 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
     return lines;
 }
 
-void StartRoadRecording(RoadDriven& road) {
+void StartRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
+    // A recording that fails leaves none behind for the replay to take.
+    std::remove(paths.capture.c_str());
+    std::remove(paths.state.c_str());
     ASSERT_NO_FATAL_FAILURE(RunStartupLine("captureevents 1"));
     ASSERT_EQ(road.Client()->GetCaptureEvents(), 1) << "the start-up script turns capture on";
 }

@@ -40,8 +40,9 @@ void RunStartupLine(const std::string& line);
 // "area <tag>", then the state dump's panel and control lines.
 std::vector<std::string> RoadEndState(RoadDriven& road);
 
-// Capture on from the start, before the title menu shows.
-void StartRoadRecording(RoadDriven& road);
+// Capture on from the start, before the title menu shows; an earlier
+// recording at the paths is removed first.
+void StartRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths);
 // Capture off; the capture file and the end state are copied to the paths.
 void FinishRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths);
 // A fresh game replays the recording from the title menu without any

@@ -11,7 +11,7 @@ using TitleRoadReplayed = road::RoadDriven;
 const road::RoadRecordingPaths kTitlePaths = road::RecordingPaths(QEL_ROAD_RECORDINGS, "title");
 
 TEST_F(TitleRoadReplayed, RecordsTheNewGameRoad) {
-    ASSERT_NO_FATAL_FAILURE(road::StartRoadRecording(*this));
+    ASSERT_NO_FATAL_FAILURE(road::StartRoadRecording(*this, kTitlePaths));
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kTitlePaths));
 }
