@@ -29,7 +29,7 @@ constexpr uint16_t kRaceTypeMdx = 3008;
 constexpr uint32_t kGateAppearance = 3;
 // The track's length in seconds at speed 100, and where it carries the
 // vehicle (the area's x from 2 to 18 along y = 5, 0.3 m up).
-constexpr float kLapSeconds = 4.0f;
+constexpr float kLapSeconds = 3.0f;
 constexpr float kTrackStartX = 2.0f;
 constexpr float kTrackEndX = 18.0f;
 constexpr float kTrackY = 5.0f;

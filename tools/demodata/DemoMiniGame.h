@@ -11,7 +11,7 @@
 //   the race's module.
 // - The race: the player's vehicle "mgdemo_ship" rides the track
 //   "mgdemo_track", whose "track" animation carries it along x from (2, 5)
-//   to (18, 5) in 4 s at speed 100; the camera rides behind it. The mouse
+//   to (18, 5) in 3 s at speed 100; the camera rides behind it. The mouse
 //   (or the steering keys) moves it up to 1.5 m to either side; accelerate
 //   boosts it by 50 (it slows back to 100 at 10 a second). The block
 //   "mgdemo_block" stands at (10, 6), beside the straight line: hitting it
