@@ -25,11 +25,11 @@ constexpr uint16_t kRaceTypeLyt = 3000;
 constexpr uint16_t kRaceTypeJcs = 2010;
 constexpr uint16_t kRaceTypeMdl = 2002;
 constexpr uint16_t kRaceTypeMdx = 3008;
-// The placeables row of the workbench's model, a box without a walkmesh.
-constexpr uint32_t kGateAppearance = 2;
+// The placeables row of the gate's model, a box without a walkmesh.
+constexpr uint32_t kGateAppearance = 3;
 // The track's length in seconds at speed 100, and where it carries the
 // vehicle (the area's x from 2 to 18 along y = 5, 0.3 m up).
-constexpr float kLapSeconds = 4.0f;
+constexpr float kLapSeconds = 3.0f;
 constexpr float kTrackStartX = 2.0f;
 constexpr float kTrackEndX = 18.0f;
 constexpr float kTrackY = 5.0f;
@@ -327,13 +327,13 @@ void AddRaceGate(CResGFF& gff, CResList& list) {
     gff.WriteFieldBYTE(&gate, 1, "Useable");
     gff.WriteFieldCResRef(&gate, CResRef("demo_race"), "OnUsed");
     gff.WriteFieldFLOAT(&gate, 0.0f, "Bearing");
-    gff.WriteFieldFLOAT(&gate, 7.0f, "X");
-    gff.WriteFieldFLOAT(&gate, 4.6f, "Y");
+    gff.WriteFieldFLOAT(&gate, 13.0f, "X");
+    gff.WriteFieldFLOAT(&gate, 6.8f, "Y");
     gff.WriteFieldFLOAT(&gate, 0.0f, "Z");
 }
 
-std::vector<CapsuleEntry> RaceGateScripts() {
-    return {
+std::vector<CapsuleEntry> RaceGateResources() {
+    std::vector<CapsuleEntry> entries = {
         // SetGlobalString("G_Demo_RaceFrom", GetModuleNameFile());
         // StartNewModule("demomg", "", "", "").
         {"demo_race", kRaceTypeJcs,
@@ -341,6 +341,18 @@ std::vector<CapsuleEntry> RaceGateScripts() {
                                  "ACTION SetGlobalString 2\nCONST.S \"\"\nCONST.S \"\"\nCONST.S \"\"\n"
                                  "CONST.S \"demomg\"\nACTION StartNewModule 4\nRETN\n")},
     };
+    // The gate: a post 1.2 m wide, 0.8 m deep and 1.4 m high.
+    qeltest::ModelWriter gate("mgdemo_gate");
+    const int rootName = gate.AddName("mgdemo_gate");
+    const int bodyName = gate.AddName("mgdemo_gate_body");
+    const uint32_t root = gate.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    const float lo[3] = {-0.6f, -0.4f, 0.0f};
+    const float hi[3] = {0.6f, 0.4f, 1.4f};
+    const uint32_t body = AddRaceBox(gate, root, bodyName, "mgdemo_gate", lo, hi);
+    gate.SetChildren(root, {body});
+    gate.SetRoot(0, root);
+    PushRaceModel(entries, "mgdemo_gate", gate);
+    return entries;
 }
 
 std::vector<CapsuleEntry> RaceModuleResources() {

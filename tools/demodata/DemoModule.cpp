@@ -659,7 +659,7 @@ std::string ObjectList() {
         gff.AddList(&list, &top, "WaypointList");
         AddWaypoint(gff, list, "wp_start", 5.0f, 5.0f);
         AddWaypoint(gff, list, "wp_east", 18.0f, 8.0f);
-        AddWaypoint(gff, list, "wp_race_back", 5.5f, 4.5f);
+        AddWaypoint(gff, list, "wp_race_back", 11.5f, 7.5f);
         gff.AddList(&list, &top, "SoundList");
         AddSound(gff, list);
         AddDrips(gff, list);
@@ -1242,8 +1242,8 @@ std::vector<CapsuleEntry> ModuleResources() {
     AddTorchModel(entries);
     for (CapsuleEntry& script : CardGameScripts())
         entries.push_back(std::move(script));
-    for (CapsuleEntry& script : RaceGateScripts())
-        entries.push_back(std::move(script));
+    for (CapsuleEntry& entry : RaceGateResources())
+        entries.push_back(std::move(entry));
     return entries;
 }
 
@@ -1417,7 +1417,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         {"Label", "ModelName", "Hostile", "SoundAppType", "StrRef"},
         {{"Chest", "demochest", "0", "0", "0"},
          {"Torch", "demo_torch", "0", "0", "0"},
-         {"Workbench", "demo_bench", "0", "0", "0"}});
+         {"Workbench", "demo_bench", "0", "0", "0"},
+         {"RaceGate", "mgdemo_gate", "0", "0", "0"}});
     std::vector<DemoModuleFile> files;
     // The rules read their tables in a fixed order and stop at the first
     // one missing: the tables before the door and placeable ones are there,

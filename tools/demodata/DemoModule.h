@@ -11,8 +11,9 @@
 // - placeable "torch01" at (19, 1), a post whose emitter throws sparks;
 // - placeable "cardtable01" at (2.5, 6.5), whose use starts a card game
 //   (DemoCardGame.h);
-// - placeable "racegate01" at (7, 4.6), whose use starts the race's module
-//   "demomg", and waypoint "wp_race_back" (5.5, 4.5) the race ends at
+// - placeable "racegate01" (placeables row 3) at (13, 6.8), whose use
+//   starts the race's module "demomg", and waypoint "wp_race_back" (11.5, 7.5)
+//   the race ends at
 //   (DemoMiniGame.h);
 // - trigger "trig01", a transition to waypoint "wp_arrive" of module
 //   "demo2", a 2 m square at (2, 2);
@@ -58,7 +59,7 @@ struct CapsuleEntry {
 };
 
 // The flat-colour textures: the walls, the door, the chest, the creatures,
-// the grass, and the race's vehicle and block.
+// the grass, and the race's vehicle, block and gate.
 struct DemoTexture {
     const char* name;
     uint8_t rgb[3];
@@ -69,7 +70,8 @@ inline constexpr DemoTexture kDemoTextures[] = {{"demo_wall", {70, 90, 160}},
                                                 {"demo_beast", {150, 100, 200}},
                                                 {"grass", {60, 140, 60}},
                                                 {"mgdemo_ship", {240, 120, 20}},
-                                                {"mgdemo_block", {230, 230, 230}}};
+                                                {"mgdemo_block", {230, 230, 230}},
+                                                {"mgdemo_gate", {230, 50, 170}}};
 // The title background and the interface's shared flat bits.
 inline constexpr DemoTexture kDemoGuiTextures[] = {{"800x600back", {16, 40, 96}},
                                                    {"uibit_fill_2bt", {20, 60, 50}},

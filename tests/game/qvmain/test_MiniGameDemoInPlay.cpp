@@ -92,8 +92,8 @@ TEST_F(MiniGameDemoInPlay, TheRaceGateRunsOneLapAndTakesThePlayerBack) {
                                ? FirstPlayer()->GetGameObject()->AsQVSCreature()
                                : nullptr;
     ASSERT_NE(player, nullptr);
-    EXPECT_NEAR(player->m_vPosition.x, 5.5f, 1.0f) << "at the waypoint beside the gate";
-    EXPECT_NEAR(player->m_vPosition.y, 4.5f, 1.0f);
+    EXPECT_NEAR(player->m_vPosition.x, 11.5f, 1.0f) << "at the waypoint beside the gate";
+    EXPECT_NEAR(player->m_vPosition.y, 7.5f, 1.0f);
 }
 
 }  // namespace

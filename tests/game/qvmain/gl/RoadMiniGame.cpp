@@ -1,0 +1,178 @@
+#include "RoadMiniGame.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace road {
+
+namespace {
+
+const char kRaceHud[] = "mipc28x6_p";
+
+// The layout on top as the player sees it: the global fade's panel, which
+// stays listed once a fade-in has cleared, is passed over.
+std::string RaceTopLayout(RoadDriven& road) {
+    std::istringstream dump(qeltest::GuiStateDump(*road.Manager()));
+    std::string line, top;
+    while (std::getline(dump, line)) {
+        char name[64] = {};
+        unsigned flags = 0;
+        int l = 0, t = 0, w = 0, h = 0;
+        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d flags %x", name, &l, &t, &w, &h, &flags) == 6 &&
+            (flags & CQVGuiPanel::kVisible) != 0 && (flags & CQVGuiPanel::kDeletePending) == 0 &&
+            std::string(name) != "fade_p")
+            top = name;
+    }
+    return top;
+}
+
+// Frames until the layout is on top (at most count).
+bool RaceWaitForTop(RoadDriven& road, const std::string& layout, int count) {
+    for (int i = 0; i < count && RaceTopLayout(road) != layout; ++i)
+        road.Frames(1);
+    return RaceTopLayout(road) == layout;
+}
+
+// A frame read back from the display, y from the top.
+struct RaceShot {
+    std::vector<unsigned char> rgba;  // bottom row first
+    const unsigned char* At(int x, int y) const {
+        return &rgba[4 * (static_cast<size_t>(drawngl::kHeight - 1 - y) * drawngl::kWidth + static_cast<size_t>(x))];
+    }
+};
+
+// The road's frame drawn and read back (the driver's own drawing, reached
+// through a derived name).
+struct RaceShooter : RoadDriven {
+    static RaceShot Take(RoadDriven& road) {
+        auto draw = &RaceShooter::DrawAndRead;
+        return RaceShot{(road.*draw)()};
+    }
+};
+
+// The gate's magenta, within 40 of it as the area's light shows it.
+bool RaceGateColoured(const unsigned char* p) {
+    return std::abs(p[0] - 230) <= 40 && std::abs(p[1] - 50) <= 40 && std::abs(p[2] - 170) <= 40;
+}
+
+// The vehicle's orange.
+bool RaceVehicleColoured(const unsigned char* p) {
+    return p[0] >= 200 && p[1] >= 80 && p[1] <= 160 && p[2] <= 70;
+}
+
+// The pixels of the area view (the middle of the screen) that are not the
+// clear colour.
+int RaceDrawnPixels(const RaceShot& shot) {
+    int drawn = 0;
+    for (int y = 100; y < 500; y += 10)
+        for (int x = 100; x < 700; x += 10) {
+            const unsigned char* p = shot.At(x, y);
+            drawn += (p[0] | p[1] | p[2]) != 0 ? 1 : 0;
+        }
+    return drawn;
+}
+
+// The mean brightness of the area view.
+int RaceBrightness(const RaceShot& shot) {
+    long sum = 0, count = 0;
+    for (int y = 100; y < 500; y += 10)
+        for (int x = 100; x < 700; x += 10, ++count) {
+            const unsigned char* p = shot.At(x, y);
+            sum += p[0] + p[1] + p[2];
+        }
+    return static_cast<int>(sum / count);
+}
+
+// The area view's part that no HUD control covers.
+constexpr int kRaceViewLeft = 100, kRaceViewRight = 650, kRaceViewTop = 60, kRaceViewBottom = 480;
+
+int RaceVehiclePixels(const RaceShot& shot) {
+    int found = 0;
+    for (int y = kRaceViewTop; y < kRaceViewBottom; y += 4)
+        for (int x = kRaceViewLeft; x < kRaceViewRight; x += 4)
+            found += RaceVehicleColoured(shot.At(x, y)) ? 1 : 0;
+    return found;
+}
+
+// The view once the area has faded in on entry: until it stops brightening.
+RaceShot RaceFadedIn(RoadDriven& road) {
+    RaceShot shot = RaceShooter::Take(road);
+    for (int i = 0, last = -1; i < 20 && (last <= 0 || RaceBrightness(shot) > last + 1); ++i) {
+        last = RaceBrightness(shot);
+        road.Frames(5);
+        shot = RaceShooter::Take(road);
+    }
+    return shot;
+}
+
+// The race gate's place on the screen: the middle of the view's pixels of
+// its colour (none: -1).
+RoadPoint FindRaceGate(const RaceShot& shot) {
+    int count = 0;
+    long sumX = 0, sumY = 0;
+    for (int y = kRaceViewTop; y < kRaceViewBottom; y += 2)
+        for (int x = kRaceViewLeft; x < kRaceViewRight; x += 2)
+            if (RaceGateColoured(shot.At(x, y))) {
+                ++count;
+                sumX += x;
+                sumY += y;
+            }
+    if (count < 6)
+        return RoadPoint{};
+    return RoadPoint{static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
+}
+
+}  // namespace
+
+void PlayMiniGameRun(RoadDriven& road) {
+    ASSERT_TRUE(RaceWaitForTop(road, kRaceHud, 60)) << "on top: " << RaceTopLayout(road) << "\n"
+                                           << qeltest::GuiStateDump(*road.Manager());
+    const RaceShot before = RaceFadedIn(road);
+    EXPECT_GT(RaceDrawnPixels(before), 100) << "the demo area is drawn";
+    EXPECT_EQ(RaceVehiclePixels(before), 0) << "no race yet";
+
+    // The gate is found in the view and clicked twice: the first click makes
+    // it the target, the second uses it (the player walks to it), which
+    // starts the race's module.
+    const RoadPoint gate = FindRaceGate(before);
+    ASSERT_GE(gate.x, 0) << "the race gate in the view";
+    road.Click(gate);
+    road.Click(gate);
+
+    // The race shows: the HUD has gone and the vehicle is in the view.
+    RaceShot racing;
+    int vehicle = 0;
+    for (int i = 0; i < 450 && vehicle < 20; ++i) {
+        road.Frames(1);
+        if (RaceTopLayout(road) == kRaceHud || RaceTopLayout(road) == "loadscreen_p")
+            continue;
+        racing = RaceShooter::Take(road);
+        vehicle = RaceVehiclePixels(racing);
+    }
+    ASSERT_GE(vehicle, 20) << "the vehicle in the race's view; on top: " << RaceTopLayout(road) << "\n"
+                           << qeltest::GuiStateDump(*road.Manager());
+    EXPECT_GT(RaceDrawnPixels(racing), 100) << "the race's area is drawn";
+    EXPECT_NE(RaceTopLayout(road), kRaceHud);
+
+    // Steering to one side and back with the mouse, and the mouse's button
+    // accelerates.
+    for (int dx : {60, -60}) {
+        road.MoveTo(RoadPoint{drawngl::kWidth / 2 + dx, drawngl::kHeight / 2});
+        road.Frames(2);
+    }
+    const RoadPoint centre{drawngl::kWidth / 2, drawngl::kHeight / 2};
+    road.Button(SDL_MOUSEBUTTONDOWN, centre);
+    road.Button(SDL_MOUSEBUTTONUP, centre);
+
+    // The lap ends back in the demo area, with the HUD on top.
+    ASSERT_TRUE(RaceWaitForTop(road, kRaceHud, 300)) << "back from the race; on top: " << RaceTopLayout(road);
+    const RaceShot after = RaceFadedIn(road);
+    EXPECT_GT(RaceDrawnPixels(after), 100) << "the demo area is drawn again";
+    EXPECT_EQ(RaceVehiclePixels(after), 0) << "the race has gone";
+}
+
+}  // namespace road
