@@ -8,7 +8,7 @@ namespace {
 
 using RoadInModuleDriven = road::RoadDriven;
 
-TEST_F(RoadInModuleDriven, WalksOpensFightsAndLevelsUpByInput) {
+TEST_F(RoadInModuleDriven, ReachesTheAreaAndWalksByKeys) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
     ASSERT_NO_FATAL_FAILURE(road::WalkByKeys(*this));
