@@ -154,11 +154,11 @@ public:
         Push(event);
         Frames(1);
     }
-    void Button(Uint32 type, RoadPoint at) {
+    void Button(Uint32 type, RoadPoint at, Uint8 button = SDL_BUTTON_LEFT) {
         SDL_Event event{};
         event.type = type;
         event.button.windowID = WindowId();
-        event.button.button = SDL_BUTTON_LEFT;
+        event.button.button = button;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
         event.button.x = at.x;

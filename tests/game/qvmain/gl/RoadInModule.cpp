@@ -49,4 +49,17 @@ void WalkByKeys(RoadDriven& road) {
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 0.5f) << road.Dump();
 }
 
+void WalkByMouse(RoadDriven& road) {
+    const PlayerAt before = PlayerLine(road);
+    const RoadPoint centre{drawngl::kWidth / 2, drawngl::kHeight / 2};
+    road.MoveTo(centre);
+    road.Button(SDL_MOUSEBUTTONDOWN, centre, SDL_BUTTON_RIGHT);
+    road.Button(SDL_MOUSEBUTTONDOWN, centre);
+    road.Frames(20);
+    road.Button(SDL_MOUSEBUTTONUP, centre);
+    road.Button(SDL_MOUSEBUTTONUP, centre, SDL_BUTTON_RIGHT);
+    const PlayerAt after = PlayerLine(road);
+    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 0.5f) << road.Dump();
+}
+
 }  // namespace road

@@ -11,5 +11,8 @@ namespace road {
 void ReachTheArea(RoadDriven& road);
 // The player walks by the key map's movement keys.
 void WalkByKeys(RoadDriven& road);
+// The player walks by the mouse: both buttons held over the area walk
+// forward.
+void WalkByMouse(RoadDriven& road);
 
 }  // namespace road
