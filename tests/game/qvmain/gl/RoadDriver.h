@@ -154,11 +154,11 @@ public:
         Push(event);
         Frames(1);
     }
-    void Button(Uint32 type, RoadPoint at) {
+    void Button(Uint32 type, RoadPoint at, Uint8 button = SDL_BUTTON_LEFT) {
         SDL_Event event{};
         event.type = type;
         event.button.windowID = WindowId();
-        event.button.button = SDL_BUTTON_LEFT;
+        event.button.button = button;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
         event.button.x = at.x;
@@ -277,7 +277,8 @@ public:
 
     // The game's side of the state dump: the player's line ("player <x>
     // <y> <z>", where the player sees its creature, "area <tag> xp
-    // <experience> level <level>", the server's) and one line per
+    // <experience> level <level>", the server's), the target's line
+    // ("target <tag>", "none" without one) and one line per
     // tagged object of the player's area ("object <tag> <x> <y> hp
     // <current>/<maximum> screen <x> <y>", the screen point where the game
     // puts the object's reticle, -1 -1 when not drawn; a door adds "open
@@ -302,6 +303,11 @@ public:
                       player->m_pStats != nullptr ? player->m_pStats->m_nExperience : 0u,
                       player->m_pStats != nullptr ? player->m_pStats->GetLevel(0) : 0);
         out += line;
+        // The player's target, as the HUD names it.
+        const uint64_t target = m_client->m_pcInternal->m_oidLastTarget;
+        CGameObject* targeted = server->GetGameObject(target & ~0x80000000ull);
+        CQVSObject* targetObject = targeted != nullptr ? targeted->AsQVSObject() : nullptr;
+        out += std::string("target ") + (targetObject != nullptr ? targetObject->m_sTag.CStr() : "none") + "\n";
         if (area == nullptr)
             return out;
         CGameObjectArray* clientObjects = m_client->GetGameObjectArray();

@@ -8,7 +8,6 @@ namespace road {
 
 namespace inmodule {
 
-constexpr int kPauseAction = 224;
 constexpr int kForwardBackAxis = 280;
 
 struct PlayerAt {
@@ -25,32 +24,17 @@ PlayerAt PlayerLine(RoadDriven& road) {
     return at;
 }
 
-// The notice on "confirm_p" is on top: it reads nothing the demo holds.
-bool NoticeOnTop(RoadDriven& road) {
-    return road.TopLayout() == "confirm_p";
-}
-
 }  // namespace inmodule
 
 using namespace inmodule;
 
 void ReachTheArea(RoadDriven& road) {
-    // The module's fade-in, then the first sight of the raider: the notice
-    // for it and the pause it sets off.
-    for (int i = 0; i < 90 && !NoticeOnTop(road); ++i)
-        road.Frames(1);
-    ASSERT_TRUE(NoticeOnTop(road)) << road.Dump();
-    // Return, the GUI's accept key, closes the notice.
-    road.Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
-    road.Frames(1);
-    road.Key(SDL_KEYUP, SDL_SCANCODE_RETURN);
-    road.Frames(1);
-    ASSERT_FALSE(NoticeOnTop(road)) << road.Dump();
-    EXPECT_EQ(road.Manager()->GetTopModalPanel(), nullptr);
-    // The pause key ends the pause the raider's sight set off.
-    ASSERT_NO_FATAL_FAILURE(road.PressAction(kPauseAction));
+    // The module's fade-in: half a second's wait, then a second's fade.
+    road.Frames(50);
+    EXPECT_EQ(road.Manager()->GetTopModalPanel(), nullptr) << road.Dump();
     EXPECT_EQ(PlayerLine(road).area, "demoarea") << road.Dump();
-    ASSERT_TRUE(road.WaitForTop("fade_p") || road.TopLayout() == "mipc28x6_p") << road.Dump();
+    // The fade panel stays listed over the HUD once the fade-in is done.
+    ASSERT_TRUE(road.TopLayout() == "fade_p" || road.TopLayout() == "mipc28x6_p") << road.Dump();
     const RoadDriven::Shot shot = road.Screenshot();
     road.ExpectAreaDrawn(shot);
     // The HUD's mouldings in their flat colour.
@@ -61,6 +45,19 @@ void ReachTheArea(RoadDriven& road) {
 void WalkByKeys(RoadDriven& road) {
     const PlayerAt before = PlayerLine(road);
     ASSERT_NO_FATAL_FAILURE(road.HoldAction(kForwardBackAxis, "A", 20));
+    const PlayerAt after = PlayerLine(road);
+    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 0.5f) << road.Dump();
+}
+
+void WalkByMouse(RoadDriven& road) {
+    const PlayerAt before = PlayerLine(road);
+    const RoadPoint centre{drawngl::kWidth / 2, drawngl::kHeight / 2};
+    road.MoveTo(centre);
+    road.Button(SDL_MOUSEBUTTONDOWN, centre, SDL_BUTTON_RIGHT);
+    road.Button(SDL_MOUSEBUTTONDOWN, centre);
+    road.Frames(20);
+    road.Button(SDL_MOUSEBUTTONUP, centre);
+    road.Button(SDL_MOUSEBUTTONUP, centre, SDL_BUTTON_RIGHT);
     const PlayerAt after = PlayerLine(road);
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 0.5f) << road.Dump();
 }

@@ -6,10 +6,13 @@
 
 namespace road {
 
-// After the new game: the area shows behind the HUD once the load screen
-// and the fades are gone and the opening messages are closed by mouse.
+// After the new game: once the module's fade-in is done the area shows
+// behind the HUD, with no panel holding the input.
 void ReachTheArea(RoadDriven& road);
 // The player walks by the key map's movement keys.
 void WalkByKeys(RoadDriven& road);
+// The player walks by the mouse: both buttons held over the area walk
+// forward.
+void WalkByMouse(RoadDriven& road);
 
 }  // namespace road

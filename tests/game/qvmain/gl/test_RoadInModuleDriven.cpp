@@ -8,10 +8,11 @@ namespace {
 
 using RoadInModuleDriven = road::RoadDriven;
 
-TEST_F(RoadInModuleDriven, WalksOpensFightsAndLevelsUpByInput) {
+TEST_F(RoadInModuleDriven, ReachesTheAreaAndWalksByKeysAndMouse) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
     ASSERT_NO_FATAL_FAILURE(road::WalkByKeys(*this));
+    ASSERT_NO_FATAL_FAILURE(road::WalkByMouse(*this));
 }
 
 }  // namespace
