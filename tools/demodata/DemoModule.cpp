@@ -510,7 +510,7 @@ void AddMerchant(CResGFF& gff, CResList& list) {
     CreatureFields(gff, creature, "demo_merchant", "Merchant");
     NonPlayerFields(gff, creature, kFriendlyFaction);
     gff.WriteFieldCResRef(&creature, CResRef("demo_merch_d"), "ScriptDialogue");
-    Position(gff, creature, "XPosition", "YPosition", "ZPosition", 7.0f, 7.5f);
+    Position(gff, creature, "XPosition", "YPosition", "ZPosition", 7.5f, 8.0f);
     gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
     gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
     gff.WriteFieldFLOAT(&creature, 0.0f, "ZOrientation");
