@@ -503,6 +503,20 @@ void AddRaider(CResGFF& gff, CResList& list) {
     gff.WriteFieldFLOAT(&creature, 0.0f, "ZOrientation");
 }
 
+// The merchant who keeps the store: talking to him opens it for the
+// speaker (his dialogue script), standing in the first room.
+void AddMerchant(CResGFF& gff, CResList& list) {
+    CResStruct creature;
+    gff.AddListElement(&creature, &list, 4);
+    CreatureFields(gff, creature, "demo_merchant", "Merchant");
+    NonPlayerFields(gff, creature, kFriendlyFaction);
+    gff.WriteFieldCResRef(&creature, CResRef("demo_merch_d"), "ScriptDialogue");
+    Position(gff, creature, "XPosition", "YPosition", "ZPosition", 7.5f, 8.0f);
+    gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
+    gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
+    gff.WriteFieldFLOAT(&creature, 0.0f, "ZOrientation");
+}
+
 // The encounter's creature template.
 std::string RatTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
@@ -560,6 +574,9 @@ void AddStore(CResGFF& gff, CResList& list) {
         gff.WriteFieldCResRef(&item, CResRef("demo_medpac"), "InventoryRes");
         gff.WriteFieldBYTE(&item, i == 0 ? 1 : 0, "Infinite");
     }
+    CResStruct blaster;
+    gff.AddListElement(&blaster, &items, 2);
+    gff.WriteFieldCResRef(&blaster, CResRef("demo_blaster"), "InventoryRes");
 }
 
 // The item template the merchant stocks.
@@ -569,6 +586,18 @@ std::string MedpacTemplate() {
         gff.WriteFieldCQelString(&top, CQelString("demo_medpac"), "Tag");
         Name(gff, top, "LocalizedName", "Medical pack");
         gff.WriteFieldDWORD(&top, 40, "AddCost");
+        gff.WriteFieldBYTE(&top, 1, "Dropable");
+    });
+}
+
+// The pistol the merchant sells, a weapon to equip.
+std::string BlasterTemplate() {
+    return Gff("UTI ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldINT(&top, 3, "BaseItem");
+        gff.WriteFieldCQelString(&top, CQelString("demo_blaster"), "Tag");
+        Name(gff, top, "LocalizedName", "Blaster");
+        gff.WriteFieldDWORD(&top, 20, "AddCost");
+        gff.WriteFieldBYTE(&top, 1, "Identified");
         gff.WriteFieldBYTE(&top, 1, "Dropable");
     });
 }
@@ -640,6 +669,7 @@ std::string ObjectList() {
         gff.AddList(&list, &top, "Creature List");
         AddCreature(gff, list);
         AddRaider(gff, list);
+        AddMerchant(gff, list);
         gff.AddList(&list, &top, "Door List");
         AddDoor(gff, list, "door01", "door02", 10.0f, 5.0f);
         AddDoor(gff, list, "door02", "door01", 3.0f, 9.0f);
@@ -715,12 +745,17 @@ std::string DoorWalkmesh() {
 }
 
 // The demo module's enter script: gives the player the demo's powers,
-// counts the visits in a global number, opens the welcome quest of the
+// counts the visits in a global number (giving the player 200 credits on
+// the first), opens the welcome quest of the
 // journal, and counts them once more in a delayed action that the module
 // runs on a later frame.
 std::string EnterScript() {
     return jcsasm::AssembleOrEmpty(
         DemoPowerGrants() + "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
+        // On the first visit the player gets 200 credits to spend.
+        "CONST.S \"G_Demo_Visits\"\nACTION GetGlobalNumber 1\nCONST.I 1\nEQ.II\nJZ purse\n"
+        "CONST.I 200\nACTION GetFirstPC 0\nACTION GiveGoldToCreature 2\n"
+        "purse: "
         "CONST.I 0\nCONST.I 10\nCONST.S \"demo_welcome\"\nACTION AddJournalQuestEntry 3\n"
         "STATE delayed 0 0\nCONST.F 0.0\nACTION DelayCommand 2\nRETN\n"
         "delayed: CONST.I 1\nCONST.S \"G_Demo_Delayed\"\nACTION IncrementGlobalNumber 2\nRETN\n");
@@ -1203,6 +1238,11 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demochest", kTypePwk, ChestWalkmesh()},
         {"demo_medpac", kTypeUti, MedpacTemplate()},
         {"demo_scope", kTypeUti, ScopeTemplate()},
+        {"demo_blaster", kTypeUti, BlasterTemplate()},
+        // OpenStore(the store, the speaker, no mark-up, no mark-down).
+        {"demo_merch_d", kTypeJcs,
+         jcsasm::AssembleOrEmpty("CONST.I 0\nCONST.I 0\nACTION GetLastSpeaker 0\nCONST.I 0\n"
+                                 "CONST.S \"demo_store\"\nACTION GetObjectByTag 2\nACTION OpenStore 4\nRETN\n")},
         {"demo_bench_u", kTypeJcs, jcsasm::AssembleOrEmpty("CONST.O 1\nACTION ShowUpgradeScreen 1\nRETN\n")},
         {"demo_lab_u", kTypeJcs,
          jcsasm::AssembleOrEmpty("ACTION GetLastUsedBy 0\nACTION ShowChemicalUpgradeScreen 1\nRETN\n")},

@@ -27,7 +27,9 @@
 //   ambient loops (the "AmbientMusic" and "AmbientSound" rows 1 to 3);
 // - item "demo_cell" (a stack of 3, with its examine description) lying at (6, 6);
 // - store "demo_store" at (16, 8) stocking the item template "demo_medpac"
-//   (one endless, one single).
+//   (one endless, one single) and the pistol "demo_blaster" (base item row 3);
+// - creature "demo_merchant" at (7.5, 8), whose dialogue script opens the
+//   store for the speaker;
 // - placeable "workbench01" (placeables row 2) at (3, 6.5), usable: its use script opens the
 //   workbench; beside it the pistol "demo_pistol" (base item row 3, a
 //   ranged weapon of upgrade level 1) and two scopes "demo_scope" (row 4,
@@ -41,6 +43,7 @@
 // 1) with the animations the "Animations" rows name: pause1, ready, walk,
 // run, attack, die and dead. The items' base items: row 0 small goods, row
 // 1 the datapad, row 2 the medical pack, row 3 the pistol, row 4 the scope.
+// The module's enter script gives the player 200 credits on the first visit.
 // The module's load script sets the global number "G_Demo_Loaded" to 1, its
 // heartbeat script counts the heartbeats in "G_Demo_Beats".
 // Module "demo2" in "modules/demo2.mod": area "demoarea2", one 10 m room,

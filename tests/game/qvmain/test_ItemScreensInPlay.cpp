@@ -284,11 +284,14 @@ TEST_F(ItemScreensInPlay, MerchantTradesChangeCreditsAndStacks) {
     ASSERT_TRUE(Manager()->PanelExists(screen));
     EXPECT_TRUE(screen->IsBuyMode());
     EXPECT_STREQ(screen->m_cCreditsValue.GetText().CStr(), "1000");
-    ASSERT_EQ(screen->m_cShopList.GetNumControls(), 2);
-    screen->m_cShopList.SetSelectedControl(0, 0);
-    auto* row = static_cast<CQVGuiStoreItemEntry*>(screen->m_cShopList.GetSelectedControl());
+    ASSERT_EQ(screen->m_cShopList.GetNumControls(), 3);
     CQVSItem* goods = store->GetItemList()->ItemListGetItem(0);
     ASSERT_NE(goods, nullptr);
+    for (int i = 0; i < screen->m_cShopList.GetNumControls(); ++i)
+        if (static_cast<CQVGuiStoreItemEntry*>(screen->m_cShopList.GetControl(i))->GetItemId() == goods->m_idSelf)
+            screen->m_cShopList.SetSelectedControl(i, 0);
+    auto* row = static_cast<CQVGuiStoreItemEntry*>(screen->m_cShopList.GetSelectedControl());
+    ASSERT_NE(row, nullptr);
     ASSERT_EQ(row->GetItemId(), goods->m_idSelf);
     const uint32_t price = screen->GetItemBuyValue(goods);
     EXPECT_EQ(price,
@@ -354,9 +357,11 @@ TEST_F(ItemScreensInPlay, BadIdsAndVanishedItemsChangeNothing) {
 
     CQVSStore* store = ServerObject("demo_store")->AsQVSStore();
     Gui()->ShowStoreGui(store->m_idSelf, player->m_idSelf);
-    ASSERT_EQ(screen->m_cShopList.GetNumControls(), 2);
-    screen->m_cShopList.SetSelectedControl(1, 0);
+    ASSERT_EQ(screen->m_cShopList.GetNumControls(), 3);
     CQVSItem* goods = store->GetItemList()->ItemListGetItem(1);
+    for (int i = 0; i < screen->m_cShopList.GetNumControls(); ++i)
+        if (static_cast<CQVGuiStoreItemEntry*>(screen->m_cShopList.GetControl(i))->GetItemId() == goods->m_idSelf)
+            screen->m_cShopList.SetSelectedControl(i, 0);
     store->RemoveItem(goods);
     goods->DestroyNow(0);
     screen->m_cAccept.HandleInputEvent(39, 1);

@@ -1,5 +1,6 @@
 #include "GuiStateDump.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CQVGuiButton.h"
@@ -27,6 +28,24 @@ bool IsModal(const CQVGuiManager& manager, const CQVGuiPanel* panel) {
             return true;
     }
     return false;
+}
+
+// The rows the list shows, placed on the panel as its controls are.
+std::string ListRows(const CQVGuiListBox& list) {
+    std::string out;
+    char line[512];
+    const CQVGuiExtent& inner = list.GetInnerExtent();
+    const int end = std::min(list.GetNumControls(), list.GetTopIndex() + list.GetVisibleCount());
+    for (int i = std::max(0, list.GetTopIndex()); i < end; ++i) {
+        CQVGuiControl* row = list.GetControl(i);
+        if (row == nullptr)
+            continue;
+        const CQVGuiExtent& r = row->GetExtent();
+        std::snprintf(line, sizeof line, "    row %d %d %d %d %d '%s'\n", i, inner.m_nLeft + r.m_nLeft,
+                      inner.m_nTop + r.m_nTop, r.m_nWidth, r.m_nHeight, ControlText(row).c_str());
+        out += line;
+    }
+    return out;
 }
 
 }  // namespace
@@ -57,12 +76,15 @@ std::string GuiStateDump(const CQVGuiManager& manager) {
                 std::snprintf(line, sizeof line, " bar %d/%d", bar->GetCurValue(), bar->GetMaxValue());
                 out += line;
             }
-            if (CQVGuiListBox* list = control->AsListBox()) {
+            CQVGuiListBox* list = control->AsListBox();
+            if (list != nullptr) {
                 std::snprintf(line, sizeof line, " list %d/%d", list->GetSelectedIndex(),
                               list->GetNumControls());
                 out += line;
             }
             out += "\n";
+            if (list != nullptr)
+                out += ListRows(*list);
         }
     }
     return out;

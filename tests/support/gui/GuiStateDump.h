@@ -4,7 +4,9 @@
 // "modal" when on the modal stack), then one line per control in its slots
 // ("  <id> <tag> <left> <top> <width> <height> v<visible> e<enabled>
 // a<active> '<text>'", with " bar <current>/<maximum>" for bars and
-// " list <selected>/<count>" for lists).
+// " list <selected>/<count>" for lists, followed by one line per row the
+// list shows: "    row <index> <left> <top> <width> <height> '<text>'", placed
+// on the panel as the controls are).
 #include <string>
 
 class CQVGuiManager;

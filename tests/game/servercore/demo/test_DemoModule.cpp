@@ -84,17 +84,17 @@ TEST_F(DemoModuleTest, CreatureTemplatesAndTheirFallback) {
 // The merchant stocks its two medical packs, prices them by its mark-up,
 // and its opening (the event the open-store command posts) runs its open
 // script.
-TEST_F(DemoModuleTest, TheMerchantListsItsTwoItemsAndRunsItsOpenScript) {
+TEST_F(DemoModuleTest, TheMerchantListsItsThreeItemsAndRunsItsOpenScript) {
     CGameObject* found =
         App()->GetGameObject(Module()->FindObjectByTagTypeOrdinal(CQelString("demo_store"), 14, 0));
     ASSERT_NE(found, nullptr);
     CQVSStore* store = found->AsQVSStore();
     ASSERT_NE(store, nullptr);
-    ASSERT_EQ(store->GetItemList()->GetItemCount(), 2);
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(store->GetItemList()->GetItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
         CQVSItem* item = store->GetItemList()->ItemListGetItem(i);
         ASSERT_NE(item, nullptr);
-        EXPECT_STREQ(item->m_sTag.CStr(), "demo_medpac");
+        EXPECT_STREQ(item->m_sTag.CStr(), i < 2 ? "demo_medpac" : "demo_blaster");
         EXPECT_GT(store->GetSellPrice(item), 0);
     }
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Shop"), 0);

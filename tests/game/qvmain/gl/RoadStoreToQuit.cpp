@@ -1,0 +1,714 @@
+#include "RoadStoreToQuit.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CClientOptions.h"
+#include "CGuiInGame.h"
+#include "CGameObjectArray.h"
+#include "CQVCAnimBase.h"
+#include "CQVPartyTable.h"
+#include "CQVSArea.h"
+#include "CQVSCreature.h"
+#include "CQVSItem.h"
+#include "CQVSPlaceable.h"
+#include "CQVSPlayer.h"
+#include "CServerQelApp.h"
+#include "CServerQelAppInternal.h"
+#include "GuiStateDump.h"
+#include "PVXPaths.h"
+#include "WinMain.h"
+#include "WinMainFrameLoop.h"
+
+namespace road {
+
+// The steps' own helpers, in a namespace of their own (the unity build puts
+// other steps' files beside this one).
+namespace storequit {
+
+// Frames the player is given to walk up to something and have its screen
+// open; the frames a screen has to come up after a click.
+constexpr int kStoreWalkFrames = 240;
+constexpr int kScreenFrames = 60;
+
+// The right hand's slot bit.
+constexpr uint32_t kRightHand = 0x10;
+
+// What step 2 noted of the game, which step 3 finds again after the load.
+struct RoadNoted {
+    std::string area, player, party, equipped, inventory, journal;
+    bool taken = false;
+};
+RoadNoted g_roadNoted;
+// The credits before the card game.
+int g_roadCreditsBefore = -1;
+
+std::string Dump(RoadDriven& road) { return qeltest::GuiStateDump(*road.Manager()); }
+
+CServerQelAppInternal* RoadServer() { return CServerQelAppInternal::s_pInternal; }
+
+CQVSCreature* RoadPlayerCreature() {
+    CServerQelAppInternal* server = RoadServer();
+    if (server == nullptr)
+        return nullptr;
+    CQelLinkedListNode* head = server->m_lPlayerList.GetHeadPos();
+    CQVSPlayer* player = head != nullptr ? server->m_lPlayerList.GetAtPos(head) : nullptr;
+    CGameObject* object = player != nullptr ? player->GetGameObject() : nullptr;
+    return object != nullptr ? object->AsQVSCreature() : nullptr;
+}
+
+std::string LocText(CQelLocString text) {
+    CQelString out;
+    text.GetString(0, &out);
+    return out.CStr();
+}
+
+// The dump's lines that start with the prefix, joined.
+std::string Lines(const std::string& dump, const std::string& prefix) {
+    std::istringstream in(dump);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            out += line + "\n";
+    return out;
+}
+
+// The object line of the tag, empty when the area has none.
+std::string ObjectLine(RoadDriven& road, const std::string& tag) {
+    return Lines(RoadWorldDump(road), "object " + tag + " ");
+}
+
+// The screen point of the object when it is in front of the camera and on
+// the screen.
+RoadPoint ObjectPoint(RoadDriven& road, const std::string& tag) {
+    const std::string line = ObjectLine(road, tag);
+    RoadPoint at;
+    float x = 0, y = 0;
+    int dead = 0, sx = 0, sy = 0, front = 0;
+    char name[64] = {};
+    if (std::sscanf(line.c_str(), "object %63s %f %f dead%d screen %d %d front%d", name, &x, &y, &dead, &sx, &sy,
+                    &front) == 7 &&
+        front == 1 && sx > 0 && sy > 0 && sx < drawngl::kWidth && sy < drawngl::kHeight) {
+        at.x = sx;
+        at.y = sy;
+    }
+    return at;
+}
+
+// The window point of a place through the area's camera, y from the top;
+// (-1, -1) when it lies behind the camera.
+RoadPoint ScreenOf(RoadDriven&, const Vector& place) {
+    RoadPoint at;
+    COzmCamera* camera = g_cQVCAnimScreen.Camera();
+    int width = 0, height = 0;
+    g_cQVCAnimScreen.ScreenSize(&width, &height);
+    Vector screen;
+    if (camera != nullptr && CQVCAnimScreen::Project(camera, place, width, height, screen) == 1) {
+        at.x = static_cast<int>(screen.x);
+        at.y = static_cast<int>(screen.y);
+    }
+    return at;
+}
+
+// The screen point of a spot on the floor; (-1, -1) when behind the camera
+// or off the screen.
+RoadPoint FloorPoint(RoadDriven& road, float x, float y) {
+    RoadPoint at;
+    const RoadPoint screen = ScreenOf(road, Vector(x, y, 0.0f));
+    if (screen.x > 0 && screen.y > 0 && screen.x < drawngl::kWidth && screen.y < drawngl::kHeight)
+        at = screen;
+    return at;
+}
+
+// The player and the object's places from the world dump; false when
+// either is missing.
+bool Places(RoadDriven& road, const std::string& tag, float* px, float* py, float* ox, float* oy) {
+    const std::string world = RoadWorldDump(road);
+    const std::string player = Lines(world, "player ");
+    const size_t name = player.find('\'', 8);
+    const std::string object = Lines(world, "object " + tag + " ");
+    char found[64] = {};
+    return name != std::string::npos && std::sscanf(player.c_str() + name + 1, "%f %f", px, py) == 2 &&
+           std::sscanf(object.c_str(), "object %63s %f %f", found, ox, oy) == 3;
+}
+
+// Until the object shows on the screen, the player walks a step towards it
+// (a click on the floor between them), and the camera follows.
+RoadPoint WalkIntoView(RoadDriven& road, const std::string& tag) {
+    for (int step = 0; step < 8; ++step) {
+        const RoadPoint at = ObjectPoint(road, tag);
+        if (at.x >= 0)
+            return at;
+        float px = 0, py = 0, ox = 0, oy = 0;
+        if (!Places(road, tag, &px, &py, &ox, &oy))
+            break;
+        const float dx = ox - px, dy = oy - py;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (length < 0.1f)
+            break;
+        for (float reach : {1.5f, 1.0f, 0.6f}) {
+            const RoadPoint floor = FloorPoint(road, px + dx / length * reach, py + dy / length * reach);
+            if (floor.x >= 0) {
+                road.Click(floor);
+                break;
+            }
+        }
+        road.Frames(20);
+    }
+    return ObjectPoint(road, tag);
+}
+
+// A click on the object selects it as the target; a second click on it
+// acts on it (walks up and talks to it, or uses it).
+void ClickTwiceOn(RoadDriven& road, RoadPoint at) {
+    road.Click(at);
+    road.Frames(2);
+    road.Click(at);
+}
+
+// The centre of the row of the list on the panel whose text holds the
+// words.
+RoadPoint RowCentre(RoadDriven& road, const std::string& layout, const std::string& listTag,
+                    const std::string& words) {
+    std::istringstream dump(Dump(road));
+    std::string line;
+    bool inPanel = false, inList = false;
+    int panelLeft = 0, panelTop = 0;
+    RoadPoint found;
+    while (std::getline(dump, line)) {
+        char name[64] = {};
+        int l = 0, t = 0, w = 0, h = 0, index = 0;
+        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
+            inPanel = layout == name;
+            inList = false;
+            panelLeft = l;
+            panelTop = t;
+            continue;
+        }
+        if (std::sscanf(line.c_str(), " row %d %d %d %d %d", &index, &l, &t, &w, &h) == 5) {
+            if (inPanel && inList && found.x < 0 && line.find(words) != std::string::npos) {
+                found.x = panelLeft + l + w / 2;
+                found.y = panelTop + t + h / 2;
+            }
+            continue;
+        }
+        int id = 0;
+        if (std::sscanf(line.c_str(), " %d %63s", &id, name) == 2)
+            inList = listTag == name;
+    }
+    return found;
+}
+
+// The texts of the rows the list shows, one per line.
+std::string RowTexts(RoadDriven& road, const std::string& layout, const std::string& listTag) {
+    std::istringstream dump(Dump(road));
+    std::string line, out;
+    bool inPanel = false, inList = false;
+    while (std::getline(dump, line)) {
+        char name[64] = {};
+        int l = 0, t = 0, w = 0, h = 0, id = 0;
+        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
+            inPanel = layout == name;
+            inList = false;
+        } else if (line.find("    row ") == 0) {
+            if (inPanel && inList)
+                out += line.substr(line.find('\'')) + "\n";
+        } else if (std::sscanf(line.c_str(), " %d %63s", &id, name) == 2) {
+            inList = listTag == name;
+        }
+    }
+    return out;
+}
+
+// The text of the control on the panel.
+std::string ControlText(RoadDriven& road, const std::string& layout, const std::string& tag) {
+    std::istringstream dump(Dump(road));
+    std::string line;
+    bool inPanel = false;
+    while (std::getline(dump, line)) {
+        char name[64] = {};
+        int l = 0, t = 0, w = 0, h = 0, id = 0;
+        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
+            inPanel = layout == name;
+        } else if (inPanel && line.find("    row ") != 0 && std::sscanf(line.c_str(), " %d %63s", &id, name) == 2 &&
+                   tag == name) {
+            const size_t open = line.find('\'');
+            const size_t close = line.rfind('\'');
+            return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1)
+                                                              : std::string();
+        }
+    }
+    return std::string();
+}
+
+// A click on a visible control of a panel that need not be on top (the
+// HUD's top menu).
+void ClickOnShown(RoadDriven& road, const std::string& layout, const std::string& tag) {
+    const RoadPoint at = road.Centre(layout, tag);
+    ASSERT_GE(at.x, 0) << layout << " " << tag << "\n" << Dump(road);
+    road.MoveTo(at);
+    road.Click(at);
+}
+
+bool WaitFor(RoadDriven& road, const std::string& layout, int frames) {
+    for (int i = 0; i < frames && road.TopLayout() != layout; ++i)
+        road.Frames(1);
+    return road.TopLayout() == layout;
+}
+
+// The first help window a screen shows over itself is put away by its OK.
+void DismissHelp(RoadDriven& road) {
+    for (int i = 0; i < 3 && road.TopLayout() == "confirm_p"; ++i) {
+        ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
+        road.Frames(1);
+    }
+}
+
+// A top-menu screen opened by its button on the HUD (help put away).
+void OpenTopScreen(RoadDriven& road, const std::string& button, const std::string& layout) {
+    ASSERT_NO_FATAL_FAILURE(ClickOnShown(road, "mipc28x6_p", button));
+    road.Frames(2);
+    ASSERT_NO_FATAL_FAILURE(DismissHelp(road));
+    ASSERT_TRUE(WaitFor(road, layout, kScreenFrames)) << road.TopLayout() << "\n" << Dump(road);
+}
+
+// The text typed into the focused edit box, as the keyboard gives it.
+void Type(RoadDriven& road, const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = road.WindowId();
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+    road.Push(event);
+    road.Frames(1);
+}
+
+// Notes what the screens and the world show of the game.
+RoadNoted NoteTheGame(RoadDriven& road) {
+    RoadNoted noted;
+    const std::string world = RoadWorldDump(road);
+    noted.area = Lines(world, "area ");
+    noted.player = Lines(world, "player ");
+    // The place is left out: it moves a little while the save loads.
+    noted.player = noted.player.substr(0, noted.player.find('\'', 8) + 1);
+    noted.party = Lines(world, "party ");
+    noted.equipped = Lines(world, "equipped ");
+    OpenTopScreen(road, "BTN_INV", "inventory_p");
+    noted.inventory = RowTexts(road, "inventory_p", "LB_ITEMS");
+    road.ClickOn("inventory_p", "BTN_EXIT");
+    OpenTopScreen(road, "BTN_JOU", "journal_p");
+    noted.journal = RowTexts(road, "journal_p", "LB_ITEMS") + ControlText(road, "journal_p", "LBL_ITEM_DESCRIPTION");
+    road.ClickOn("journal_p", "BTN_EXIT");
+    road.Frames(2);
+    noted.taken = true;
+    return noted;
+}
+
+// The options menu of play, opened from the top menu.
+void OpenInGameOptions(RoadDriven& road) {
+    ASSERT_NO_FATAL_FAILURE(OpenTopScreen(road, "BTN_OPT", "optionsingame_p"));
+}
+
+// The menu's Quit, confirmed, and the title menu.
+void QuitToTheTitle(RoadDriven& road) {
+    ASSERT_NO_FATAL_FAILURE(OpenInGameOptions(road));
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("optionsingame_p", "BTN_QUIT"));
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_TRUE(WaitFor(road, "mainmenu8x6_p", 120)) << road.TopLayout() << "\n" << Dump(road);
+    EXPECT_EQ(road.Client()->GetPlayerCreature(), nullptr) << "the game has ended";
+}
+
+// The driver's frame drawn and read back before its swap, reached through
+// a member pointer the derived class may take.
+struct RoadShot : RoadDriven {
+    static std::vector<unsigned char> (drawngl::DrawnGame::*Read())() { return &RoadShot::DrawAndRead; }
+};
+
+// A frame as the game draws it, RGBA, bottom row first.
+std::vector<unsigned char> Screenshot(RoadDriven& road) {
+    std::vector<unsigned char> rgba = (road.*RoadShot::Read())();
+    return rgba;
+}
+
+// The pixel at the point, y from the top.
+const unsigned char* Pixel(const std::vector<unsigned char>& rgba, RoadPoint at) {
+    return &rgba[4 * (static_cast<size_t>(drawngl::kHeight - 1 - at.y) * drawngl::kWidth + static_cast<size_t>(at.x))];
+}
+
+// The centre of the control shows the colour, within 8.
+void ExpectColourAt(RoadDriven& road, const std::string& layout, const std::string& tag, const uint8_t (&rgb)[3]) {
+    const RoadPoint at = road.Centre(layout, tag);
+    ASSERT_GE(at.x, 0) << layout << " " << tag;
+    const std::vector<unsigned char> shot = Screenshot(road);
+    const unsigned char* p = Pixel(shot, at);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(p[c], rgb[c], 8) << layout << " " << tag << " channel " << c << ": " << int(p[0]) << " "
+                                     << int(p[1]) << " " << int(p[2]);
+}
+
+// The points of the middle of the screen, where the area shows around the
+// player, that are not the colour the frame is cleared to (of 35).
+int AreaPointsDrawn(RoadDriven& road) {
+    const std::vector<unsigned char> shot = Screenshot(road);
+    float clear[4] = {};
+    drawngl::GlEntry<void(APIENTRY*)(GLenum, GLfloat*)>("glGetFloatv")(GL_COLOR_CLEAR_VALUE, clear);
+    int drawn = 0;
+    for (int y = 260; y <= 460; y += 50)
+        for (int x = 250; x <= 550; x += 50) {
+            const unsigned char* p = Pixel(shot, RoadPoint{x, y});
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[c] - static_cast<int>(clear[c] * 255.0f + 0.5f)) > 8) {
+                    ++drawn;
+                    break;
+                }
+        }
+    return drawn;
+}
+
+// The area shows: the fade that brings it in is over.
+void ExpectTheAreaDrawn(RoadDriven& road) {
+    int drawn = AreaPointsDrawn(road);
+    for (int i = 0; i < 12 && drawn < 33; ++i) {
+        road.Frames(10);
+        drawn = AreaPointsDrawn(road);
+    }
+    EXPECT_GE(drawn, 33) << "of 35 points in the area view";
+}
+
+// The player's credits, as the world dump gives them; -1 without a player.
+int Credits(RoadDriven& road) {
+    const std::string player = Lines(RoadWorldDump(road), "player ");
+    const size_t at = player.find(" gold ");
+    return at != std::string::npos ? std::atoi(player.c_str() + at + 6) : -1;
+}
+
+// The card table's set scores, as its labels show them.
+std::string Scores(RoadDriven& road) {
+    const std::string dump = Dump(road);
+    std::string out;
+    for (const char* tag : {"LBL_PLRSCORE", "LBL_NPCSCORE"}) {
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = std::string(" ") + tag + std::to_string(i) + " ";
+            const size_t at = dump.find(name);
+            if (at != std::string::npos)
+                out += dump.substr(at, dump.find('\n', at) - at);
+        }
+    }
+    return out;
+}
+
+// Frames until the control on the panel on top shows and takes clicks.
+bool WaitEnabled(RoadDriven& road, const std::string& layout, const std::string& tag, int frames) {
+    for (int i = 0; i <= frames; ++i) {
+        const std::string dump = Dump(road);
+        const size_t panel = dump.find("panel " + layout + " ");
+        const size_t at = panel != std::string::npos ? dump.find(" " + tag + " ", panel) : std::string::npos;
+        const size_t end = at != std::string::npos ? dump.find('\n', at) : std::string::npos;
+        if (at != std::string::npos && road.TopLayout() == layout &&
+            dump.substr(at, end - at).find(" v1 e1 ") != std::string::npos)
+            return true;
+        road.Frames(1);
+    }
+    return false;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The settings file, where the program keeps it.
+std::string SettingsText() {
+    std::string path;
+    return PVX::TranslatePath(CClientOptions::kSettingsFile, path) ? FileText(path) : std::string();
+}
+
+// The settings file's line that starts with the key.
+std::string SettingLine(const std::string& key) {
+    const std::string text = SettingsText();
+    const size_t at = text.find(key);
+    return at != std::string::npos ? text.substr(at, text.find_first_of("\r\n", at) - at) : std::string();
+}
+
+// The save folder's saves that hold a game archive, one name a line.
+std::string SaveFolders() {
+    std::string path;
+    if (!PVX::TranslatePath("{kApplicationSupportFolderType}\\saves", path))
+        return "no save folder";
+    std::string out;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error))
+        if (std::filesystem::exists(entry.path() / "SAVEGAME") || std::filesystem::exists(entry.path() / "savegame"))
+            out += entry.path().filename().string() + "\n";
+    return out;
+}
+
+// A click, then the program's own passes of the frame loop (the clock
+// moved on a frame every few passes) until the loop ends as the program's
+// does: the quit message taken, or the exit flag set. The code is what the
+// program returns then.
+bool ClickUntilTheLoopEnds(RoadDriven& road, RoadPoint at, int* code) {
+    road.MoveTo(at);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.windowID = road.WindowId();
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = at.x;
+        event.button.y = at.y;
+        road.Push(event);
+    }
+    for (int pass = 0; pass < 600; ++pass) {
+        if (pass % 4 == 0) {
+            usleep(2000);
+            PVX::SDL::ProcessEvents();
+            g_roadNowUs.fetch_add(kRoadFrameUs);
+            g_roadReads = 0;
+        }
+        WPARAM last = 0;
+        if (!FrameLoopPass(&last)) {
+            *code = static_cast<int>(last);
+            return true;
+        }
+        if (g_bExitProgram) {
+            *code = static_cast<int>(RunFrameLoop());
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace storequit
+
+
+std::string RoadWorldDump(RoadDriven& road) {
+    std::string out;
+    char line[512];
+    CQVSCreature* player = storequit::RoadPlayerCreature();
+    CServerQelAppInternal* server = storequit::RoadServer();
+    if (player == nullptr || server == nullptr)
+        return "no game\n";
+    CQVSArea* area = player->GetArea();
+    std::snprintf(line, sizeof line, "area %s\n", area != nullptr ? area->m_sTag.CStr() : "-");
+    out += line;
+    std::snprintf(line, sizeof line, "player '%s' %.1f %.1f gold %d\n", storequit::LocText(player->GetFirstName()).c_str(),
+                  player->m_vPosition.x, player->m_vPosition.y, player->GetGold());
+    out += line;
+    if (CQVPartyTable* party = g_pAppManager->m_pServer->GetPartyTable()) {
+        std::snprintf(line, sizeof line, "party members %d available %d\n", party->m_nNumMembers,
+                      party->GetNumNPCAvailable());
+        out += line;
+    }
+    for (uint32_t slot : {0x10u, 0x20u}) {
+        if (CQVSItem* item = player->GetItemInSlot(slot)) {
+            std::snprintf(line, sizeof line, "equipped %x %s\n", slot, item->m_sTag.CStr());
+            out += line;
+        }
+    }
+    if (area == nullptr)
+        return out;
+    for (int i = 0; i < area->m_aGameObjects.m_nCount; ++i) {
+        CGameObject* object = server->GetGameObject(area->m_aGameObjects[i]);
+        CQVSObject* thing = object != nullptr ? object->AsQVSObject() : nullptr;
+        if (thing == nullptr || (object->AsQVSCreature() == nullptr && object->AsQVSPlaceable() == nullptr) ||
+            thing == player)
+            continue;
+        Vector middle = thing->m_vPosition;
+        middle.z += 0.3f;
+        const RoadPoint screen = storequit::ScreenOf(road, middle);
+        std::snprintf(line, sizeof line, "object %s %.1f %.1f dead%d screen %d %d front%d\n", thing->m_sTag.CStr(),
+                      thing->m_vPosition.x, thing->m_vPosition.y, thing->GetDead() ? 1 : 0, screen.x, screen.y,
+                      screen.x != -1 || screen.y != -1 ? 1 : 0);
+        out += line;
+    }
+    return out;
+}
+
+bool RaiderIsDead(RoadDriven& road) {
+    const std::string line = storequit::ObjectLine(road, "demo_raider");
+    return line.empty() || line.find(" dead1 ") != std::string::npos;
+}
+
+void BuyAndEquipAtTheMerchant(RoadDriven& road) {
+    // The merchant stands where the player sees him; a click on him is a
+    // word with him, which opens his store.
+    ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
+    const RoadPoint merchant = storequit::WalkIntoView(road, "demo_merchant");
+    ASSERT_GE(merchant.x, 0) << RoadWorldDump(road);
+    storequit::ClickTwiceOn(road, merchant);
+    ASSERT_TRUE(storequit::WaitFor(road, "store_p", storequit::kStoreWalkFrames)) << road.TopLayout() << "\n" << RoadWorldDump(road);
+    const std::string credits = storequit::ControlText(road, "store_p", "LBL_CREDITS_VALUE");
+    const RoadPoint blaster = storequit::RowCentre(road, "store_p", "LB_SHOPITEMS", "Blaster");
+    ASSERT_GE(blaster.x, 0) << storequit::Dump(road);
+    road.Click(blaster);
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("store_p", "BTN_Accept"));
+    // A price above the level's threshold asks first.
+    if (road.TopLayout() == "confirm_p")
+        ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_TRUE(storequit::WaitFor(road, "store_p", 5));
+    EXPECT_NE(storequit::ControlText(road, "store_p", "LBL_CREDITS_VALUE"), credits) << "the price is paid";
+    EXPECT_EQ(storequit::RowCentre(road, "store_p", "LB_SHOPITEMS", "Blaster").x, -1) << "the store sold its one blaster";
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("store_p", "BTN_Cancel"));
+    road.Frames(2);
+    ASSERT_NE(road.TopLayout(), "store_p");
+
+    // The equipment screen: the right hand's slot, the blaster's row, Equip.
+    ASSERT_NO_FATAL_FAILURE(storequit::OpenTopScreen(road, "BTN_EQU", "equip_p"));
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_INV_WEAP_R"));
+    ASSERT_NO_FATAL_FAILURE(storequit::DismissHelp(road));
+    const RoadPoint row = storequit::RowCentre(road, "equip_p", "LB_ITEMS", "Blaster");
+    ASSERT_GE(row.x, 0) << storequit::Dump(road);
+    road.Click(row);
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_EQUIP"));
+    road.Frames(2);
+    EXPECT_NE(RoadWorldDump(road).find("equipped 10 demo_blaster"), std::string::npos) << RoadWorldDump(road);
+    // The screen shows the hand's slot in its own colour, not the list's.
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_BACK"));
+    road.Frames(2);
+    EXPECT_NE(road.TopLayout(), "equip_p");
+    EXPECT_NE(RoadWorldDump(road).find("equipped 10 demo_blaster"), std::string::npos) << RoadWorldDump(road);
+}
+
+void SaveAndQuitToTheTitle(RoadDriven& road) {
+    ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
+    storequit::g_roadNoted = storequit::NoteTheGame(road);
+    ASSERT_NO_FATAL_FAILURE(storequit::OpenInGameOptions(road));
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("optionsingame_p", "BTN_SAVEGAME"));
+    ASSERT_TRUE(storequit::WaitFor(road, "saveload_p", storequit::kScreenFrames)) << road.TopLayout();
+    // The first row is the new save's.
+    const RoadPoint slot = storequit::RowCentre(road, "saveload_p", "LB_GAMES", "");
+    ASSERT_GE(slot.x, 0) << storequit::Dump(road);
+    road.Click(slot);
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("saveload_p", "BTN_SAVELOAD"));
+    ASSERT_TRUE(storequit::WaitFor(road, "savename_p", storequit::kScreenFrames)) << road.TopLayout();
+    storequit::Type(road, "road");
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("savename_p", "BTN_OK"));
+    // The save is written while the menu shows.
+    for (int i = 0; i < 30 && road.TopLayout() != "optionsingame_p"; ++i)
+        road.Frames(1);
+    road.Frames(10);
+    ASSERT_NO_FATAL_FAILURE(storequit::QuitToTheTitle(road));
+}
+
+void LoadTheSaveFromTheTitle(RoadDriven& road) {
+    ASSERT_TRUE(storequit::g_roadNoted.taken) << "the game was noted before the save";
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("mainmenu8x6_p", "BTN_LOADGAME"));
+    ASSERT_TRUE(storequit::WaitFor(road, "saveload_p", storequit::kScreenFrames)) << road.TopLayout();
+    const std::string rows = storequit::RowTexts(road, "saveload_p", "LB_GAMES");
+    const RoadPoint save = storequit::RowCentre(road, "saveload_p", "LB_GAMES", "");
+    ASSERT_GE(save.x, 0) << storequit::Dump(road);
+    road.Click(save);
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("saveload_p", "BTN_SAVELOAD"));
+    if (road.TopLayout() == "confirm_p")
+        ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
+    for (int i = 0; i < 240 && (road.Client()->GetPlayerCreature() == nullptr || road.TopLayout() == "loadscreen_p" ||
+                                storequit::RoadPlayerCreature() == nullptr);
+         ++i)
+        road.Frames(1);
+    ASSERT_NE(road.Client()->GetPlayerCreature(), nullptr) << road.TopLayout() << "\n" << rows;
+    road.Frames(10);
+    ASSERT_NO_FATAL_FAILURE(storequit::DismissHelp(road));
+    ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
+    const storequit::RoadNoted now = storequit::NoteTheGame(road);
+    EXPECT_EQ(now.area, storequit::g_roadNoted.area);
+    EXPECT_EQ(now.player, storequit::g_roadNoted.player);
+    EXPECT_EQ(now.party, storequit::g_roadNoted.party);
+    EXPECT_EQ(now.equipped, storequit::g_roadNoted.equipped);
+    EXPECT_EQ(now.inventory, storequit::g_roadNoted.inventory);
+    EXPECT_EQ(now.journal, storequit::g_roadNoted.journal);
+    EXPECT_FALSE(now.journal.empty()) << "the journal has the welcome quest";
+}
+
+void PlayACardHandWithAWager(RoadDriven& road) {
+    const int before = storequit::Credits(road);
+    ASSERT_GE(before, 20) << "the wager is there to be paid\n" << RoadWorldDump(road);
+    const RoadPoint table = storequit::WalkIntoView(road, "cardtable01");
+    ASSERT_GE(table.x, 0) << RoadWorldDump(road);
+    storequit::ClickTwiceOn(road, table);
+    // The table's use asks for the wager over the set-up screen.
+    ASSERT_TRUE(storequit::WaitFor(road, "dorvinwager_p", storequit::kStoreWalkFrames))
+        << road.TopLayout() << "\n" << RoadWorldDump(road);
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("dorvinwager_p", "BTN_WAGER"));
+    ASSERT_TRUE(storequit::WaitFor(road, "dorvinsetup_p", storequit::kScreenFrames)) << road.TopLayout();
+    // The side deck: the first ten cards of the party's.
+    for (int i = 0; i < 10; ++i) {
+        char tag[32];
+        std::snprintf(tag, sizeof tag, "BTN_AVAIL%d%d", i / 6, i % 6);
+        ASSERT_NO_FATAL_FAILURE(road.ClickOn("dorvinsetup_p", tag));
+    }
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("dorvinsetup_p", "BTN_ATEXT"));
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_TRUE(storequit::WaitFor(road, "dorvingame_p", storequit::kScreenFrames)) << road.TopLayout();
+    // The hand: the player's first card is dealt, then the player stands;
+    // the opponent plays its turn out and the hand is scored.
+    const std::string score = storequit::Scores(road);
+    ASSERT_TRUE(storequit::WaitEnabled(road, "dorvingame_p", "BTN_YTEXT", 600)) << storequit::Dump(road);
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("dorvingame_p", "BTN_YTEXT"));
+    for (int i = 0; i < 600 && storequit::Scores(road) == score && road.TopLayout() == "dorvingame_p"; ++i)
+        road.Frames(1);
+    EXPECT_NE(storequit::Scores(road), score) << "the hand is scored\n" << storequit::Dump(road);
+    // The match is given up; the wager is lost.
+    ASSERT_TRUE(storequit::WaitEnabled(road, "dorvingame_p", "BTN_FORFEITGAME", 600)) << storequit::Dump(road);
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("dorvingame_p", "BTN_FORFEITGAME"));
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
+    for (int i = 0; i < storequit::kScreenFrames && road.TopLayout() == "dorvingame_p"; ++i)
+        road.Frames(1);
+    ASSERT_NO_FATAL_FAILURE(storequit::DismissHelp(road));
+    EXPECT_NE(road.TopLayout(), "dorvingame_p");
+    ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
+    EXPECT_EQ(storequit::Credits(road), before - 20) << RoadWorldDump(road);
+}
+
+void ChangeASettingKeptInTheFile(RoadDriven& road) {
+    // The menu opened and closed writes the settings as they are.
+    ASSERT_NO_FATAL_FAILURE(storequit::OpenInGameOptions(road));
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("optionsingame_p", "BTN_EXIT"));
+    road.Frames(2);
+    const std::string before = storequit::SettingLine("Action Menu=");
+    ASSERT_FALSE(before.empty()) << storequit::SettingsText();
+    // The auto-pause screen's mark for the action menu.
+    ASSERT_NO_FATAL_FAILURE(storequit::OpenInGameOptions(road));
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("optionsingame_p", "BTN_AUTOPAUSE"));
+    ASSERT_TRUE(storequit::WaitFor(road, "optautopause_p", storequit::kScreenFrames)) << road.TopLayout();
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("optautopause_p", "CB_ACTIONMENU"));
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("optautopause_p", "BTN_BACK"));
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("optionsingame_p", "BTN_EXIT"));
+    road.Frames(2);
+    EXPECT_NE(road.TopLayout(), "optionsingame_p");
+    const std::string after = storequit::SettingLine("Action Menu=");
+    EXPECT_FALSE(after.empty());
+    EXPECT_NE(after, before) << "the changed mark is in the settings file";
+}
+
+void QuitTheGameWithExitCodeZero(RoadDriven& road) {
+    if (road.TopLayout() != "mainmenu8x6_p")
+        ASSERT_NO_FATAL_FAILURE(storequit::QuitToTheTitle(road));
+    // Exit ends the frame loop with the code the program returns.
+    ASSERT_TRUE(road.WaitForTop("mainmenu8x6_p")) << road.TopLayout();
+    const RoadPoint exit = road.Centre("mainmenu8x6_p", "BTN_EXIT");
+    ASSERT_GE(exit.x, 0) << storequit::Dump(road);
+    int code = -1;
+    ASSERT_TRUE(storequit::ClickUntilTheLoopEnds(road, exit, &code)) << road.TopLayout();
+    EXPECT_EQ(code, 0);
+    // The save folder holds the save made on the road.
+    if (storequit::g_roadNoted.taken) {
+        const std::string saves = storequit::SaveFolders();
+        EXPECT_NE(saves.find(" - road\n"), std::string::npos) << saves;
+    }
+}
+
+}  // namespace road

@@ -1,0 +1,47 @@
+#pragma once
+// The road from the merchant to the end of the program, as a player walks
+// it after the new game (and after the road through the module): buying and
+// equipping at the merchant's store, saving, quitting to the title menu,
+// loading the save and finding the game as it was, a card game's hand with
+// a wager, a setting kept in the settings file and quitting the program.
+// Each step starts where the previous one left the game; input goes only
+// through SDL events, checks go through the state dumps and the screen.
+#include <string>
+
+#include "RoadDriver.h"
+
+namespace road {
+
+// The world as the player sees it, one line each: "area <tag>", "player
+// '<name>' <x> <y> gold <credits>", "party members <n> available <n>",
+// "equipped <slot bit> <item tag>" per filled weapon slot, and for each
+// creature and placeable of the area "object <tag> <x> <y> dead<0|1>
+// screen <x> <y> front<0|1>" (the screen point 0.3 m above its place).
+std::string RoadWorldDump(RoadDriven& road);
+
+// 1. A click on the merchant walks the player to him and opens his store;
+// the blaster is bought (its row, Accept, the price's confirmation) and
+// equipped in the right hand on the equipment screen.
+void BuyAndEquipAtTheMerchant(RoadDriven& road);
+// 2. The in-game options menu's Save, the new slot, a name and OK; then the
+// menu's Quit, confirmed, back to the title menu. What the game shows
+// (area, party, inventory, equipped weapon, journal) is noted first.
+void SaveAndQuitToTheTitle(RoadDriven& road);
+// 3. The title menu's Load Game, the save's row and Load: the game noted
+// before the save is back.
+void LoadTheSaveFromTheTitle(RoadDriven& road);
+// The raider is dead (or gone) in the world dump.
+bool RaiderIsDead(RoadDriven& road);
+// 4. A click on the card table; the wager accepted, the side deck chosen,
+// one hand played (drawn, then stood) and the match forfeited; the wager
+// leaves the player's credits.
+void PlayACardHandWithAWager(RoadDriven& road);
+// 5. The in-game options menu's auto-pause screen: a mark changed, the menu
+// closed, the change in the settings file.
+void ChangeASettingKeptInTheFile(RoadDriven& road);
+// 6. The menu's Quit to the title menu and the title menu's Exit: the
+// frame loop ends with the program's exit code 0; the save folder holds
+// the save.
+void QuitTheGameWithExitCodeZero(RoadDriven& road);
+
+}  // namespace road
