@@ -1,13 +1,15 @@
 // The demo module as the player meets it, on the display when there is one
 // (Xvfb, Mesa's software renderer) and headless otherwise:
-// - the load from the client's new game to the first frame that shows the
-//   area, beside reading the module's bytes from its file;
+// - the load from the title menu's new game to the first frame that shows
+//   the area, beside reading the module's bytes from its file;
 // - one frame of the demo area at 800 x 600 through the game's device,
-//   beside the clear and swap of the same SDL window alone, in the same run.
+//   beside the bare clear and swap of the same SDL window, in the same run;
+// - the process's peak resident memory after each (counter peak_MB).
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +20,11 @@
 #include "CAppManager.h"
 #include "CClientQelApp.h"
 #include "CNetLayer.h"
+#include "CClientQelAppInternal.h"
+#include "CQVGuiClassSelection.h"
+#include "CQVGuiMainMenu.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiPanel.h"
 #include "CQVSPlayer.h"
 #include "CQelBase.h"
 #include "CServerQelApp.h"
@@ -60,10 +67,14 @@ struct Game {
         ok = client->StartServices(0, "", "", "", 0) == 0;
         client->Initialize();
         started = true;
-        // The title menu's frames come before any new game: the render
-        // window and the renderer's own start are behind the player then,
-        // and are no part of the load.
-        Frame();
+        // As the production start: the title menu, shown before any new
+        // game (the render window and the renderer's own start are behind
+        // the player then, and are no part of the load).
+        client->BeginIntro();
+        client->DisplayMainMenu(1);
+        for (int i = 0; i < 400 && (!TitleMenuShown() || !TitleMenu()->IsReady()); ++i)
+            Frame();
+        ok = ok && TitleMenuShown() && TitleMenu()->IsReady();
     }
     ~Game() {
         if (started) {
@@ -91,11 +102,53 @@ struct Game {
             FrameLoopPass(nullptr);
         }
     }
+    CQVGuiMainMenu* TitleMenu() {
+        return dynamic_cast<CQVGuiMainMenu*>(client->m_pcInternal->m_pMainMenuPanel);
+    }
+    // The class selection once the title menu's New Game has shown it.
+    CQVGuiClassSelection* ClassSelection() {
+        CQVGuiManager* gui = client->GetQVGuiManager();
+        for (int i = 0; gui != nullptr && i < gui->GetPanelCount(); ++i) {
+            auto* panel = dynamic_cast<CQVGuiClassSelection*>(gui->GetPanel(i));
+            if (panel != nullptr && panel->GetFlag(CQVGuiPanel::kVisible))
+                return panel;
+        }
+        return nullptr;
+    }
+    // The title menu's panel is the last visible one.
+    bool TitleMenuShown() {
+        CQVGuiManager* gui = client->GetQVGuiManager();
+        if (gui == nullptr || gui->GetTopModalPanel() != nullptr)
+            return false;
+        std::string top;
+        for (int i = 0; i < gui->GetPanelCount(); ++i) {
+            CQVGuiPanel* panel = gui->GetPanel(i);
+            if (panel != nullptr && panel->GetFlag(CQVGuiPanel::kVisible) &&
+                !panel->GetFlag(CQVGuiPanel::kDeletePending))
+                top = panel->GetLayoutName();
+        }
+        return top == "mainmenu8x6_p";
+    }
     bool Shown() { return client->GetPlayerCreature() != nullptr && client->GetLoadScreenVisible() == 0; }
-    // The new game up to the first frame that shows the area: the client
+    // From the title menu's New Game to the first frame that shows the
+    // area: the class selection comes up, its first candidate plays at once
+    // (the character's own choices are the player's time), and the client
     // runs the module and logs in by itself.
     bool NewGame() {
-        if (!ok || client->StartNewGame(CQelString("demo")) != 1) {
+        CQVGuiMainMenu* menu = ok ? TitleMenu() : nullptr;
+        if (menu == nullptr) {
+            return false;
+        }
+        menu->OnNewGamePicked(nullptr);
+        CQVGuiClassSelection* classes = nullptr;
+        for (int i = 0; i < 100 && (classes = ClassSelection()) == nullptr; ++i) {
+            Frame();
+        }
+        if (classes == nullptr || classes->GetCandidate(0) == nullptr) {
+            return false;
+        }
+        classes->SetPickedCandidate(classes->GetCandidate(0));
+        if (classes->BeginPlayGame() != 1) {
             return false;
         }
         // The player's own update goes out at most five times a second.
@@ -115,6 +168,13 @@ struct Game {
     bool started = false;
     bool shown = false;
 };
+
+// The process's peak resident memory in MB.
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
 
 // Made on first use; closed before the program's own statics go.
 Game* s_pGame = nullptr;
@@ -147,6 +207,7 @@ void BM_DemoLoadToFirstFrame(benchmark::State& state) {
         });
     }
     timer.Report(state);
+    state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_DemoLoadToFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -173,16 +234,18 @@ void BM_DemoAreaFrame(benchmark::State& state) {
             finish();
         });
         state.SetIterationTime(seconds);
-        // The same SDL window bare: its clear and swap alone.
+        // The same SDL window bare: its clear and the window system's swap
+        // alone (none of the game's own passes before and after it).
         timer.Baseline([&] {
             OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
             HDC dc = GetDC(g_hRenderWnd);
-            GLRender::SwapBuffers(dc);
+            SwapBuffers(dc);
             ReleaseDC(g_hRenderWnd, dc);
             finish();
         });
     }
     timer.Report(state);
+    state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_DemoAreaFrame)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
 

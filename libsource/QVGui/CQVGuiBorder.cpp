@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "COzmGUIImage.h"
 #include "CQVGuiDrawable.h"
@@ -265,17 +266,22 @@ void CQVGuiBorder::DrawFill(const CQVGuiExtent& area, float alpha) {
     } else {
         rows = Tiles{1, ah, 0};
     }
+    // The tiles go to the image in one list (kept between frames), which
+    // draws them with one set-up.
+    static std::vector<int> tiles;
+    tiles.clear();
     int64_t y = ay, drawn = 0;
     for (int64_t r = 0; r < rows.count && y - ay < kMaxPixels; ++r) {
         const int64_t rh = rows.length + (r < rows.longer ? 1 : 0);
         int64_t x = ax;
         for (int64_t c = 0; c < cols.count && x - ax < kMaxPixels && drawn++ < kMaxFillTiles; ++c) {
             const int64_t cw = cols.length + (c < cols.longer ? 1 : 0);
-            draw(x, y, cw, rh);
+            tiles.insert(tiles.end(), {Clamp32(x), Clamp32(y), Clamp32(cw), Clamp32(rh)});
             x += cw;
         }
         y += rh;
     }
+    m_pFill->DrawTiles(tiles.data(), static_cast<int>(tiles.size() / 4), 0, angle, colour, alpha);
 }
 
 void CQVGuiBorder::Load(CResGFF* gff, CResStruct& parent, const CQelString& label) {

@@ -119,9 +119,20 @@ void COzmGUIImageInternal::DrawBuffered(int x, int y, int w, int h, unsigned cha
                  static_cast<float>(h) / vh, flags, angle, colour, alpha);
 }
 
-void COzmGUIImageInternal::Draw(float x, float y, float w, float h, unsigned char flags, float angle,
-                                Vector const& colour, float alpha) {
-    COzmTexture* t = m_pMaterial->m_pTextures[0].Get();
+namespace {
+
+// What one unbuffered quad of an image sets: the texture, the texture
+// coordinates of each slot (half a texel inside the cell), the colour.
+struct OzmGUIQuadLook {
+    float su[4], sv[4];
+    unsigned char rgba[4];
+};
+
+// Binds the image's texture and gives the look of its quads at the
+// quarter turn q (viewportAlpha: the viewport's alpha times the image's).
+OzmGUIQuadLook OzmGUIQuadSetUp(Material* material, unsigned char flags, int q, Vector const& colour,
+                               float viewportAlpha) {
+    COzmTexture* t = material->m_pTextures[0].Get();
     float hu = 0.0f, hv = 0.0f;
     if (t != nullptr) {
         const int nx = t->GetNumX() > 0 ? t->GetNumX() : 1;
@@ -131,19 +142,69 @@ void COzmGUIImageInternal::Draw(float x, float y, float w, float h, unsigned cha
         hv = cellH > 0 ? 0.5f / static_cast<float>(cellH) : 0.0f;
     }
     OzmTextureMakeCurrent();
-    m_pMaterial->BindTexture0();
+    material->BindTexture0();
+    OzmGUIQuadLook look;
+    const float insetU[4] = {hu, hu, 1.0f - hu, 1.0f - hu};
+    const float insetV[4] = {1.0f - hv, hv, hv, 1.0f - hv};
+    int slots[4];
+    OzmGUICornerSlots(flags, q, slots);
+    for (int k = 0; k < 4; ++k) {
+        look.su[slots[k]] = insetU[k];
+        look.sv[slots[k]] = insetV[k];
+    }
+    look.rgba[0] = look.rgba[1] = look.rgba[2] = 255;
+    look.rgba[3] = Byte(viewportAlpha);
+    if (!IsNoColour(colour)) {
+        look.rgba[0] = Byte(colour.x);
+        look.rgba[1] = Byte(colour.y);
+        look.rgba[2] = Byte(colour.z);
+    }
+    return look;
+}
+
+// The four vertices of one quad, inside Begin and End.
+void OzmGUIQuadVertices(const OzmGUIQuadLook& look, float x, float y, float w, float h) {
+    float sx[4], sy[4];
+    Slots(x, y, w, h, sx, sy);
+    for (int s = 0; s < 4; ++s) {
+        if (g_OzmGlData.Color4ubv != nullptr)
+            g_OzmGlData.Color4ubv(look.rgba);
+        if (g_OzmGlData.TexCoord2f != nullptr)
+            g_OzmGlData.TexCoord2f(look.su[s], look.sv[s]);
+        const float xyz[3] = {sx[s], 1.0f - sy[s], 0.0f};
+        if (g_OzmGlData.Vertex3fv != nullptr)
+            g_OzmGlData.Vertex3fv(xyz);
+    }
+}
+
+// The quarter turn of an angle of Draw (angles below zero taken once
+// round); -1 for any other angle.
+int OzmGUIQuarterTurn(float angle) {
     if (angle < 0.0f)
         angle += 360.0f;
+    if (angle == 0.0f)
+        return 0;
+    if (angle == 90.0f)
+        return 1;
+    if (angle == 180.0f)
+        return 2;
+    if (angle == 270.0f)
+        return 3;
+    return -1;
+}
+
+}  // namespace
+
+void COzmGUIImageInternal::Draw(float x, float y, float w, float h, unsigned char flags, float angle,
+                                Vector const& colour, float alpha) {
+    if (angle < 0.0f)
+        angle += 360.0f;
+    const int turn = OzmGUIQuarterTurn(angle);
+    const int q = turn < 0 ? 0 : turn;
+    const OzmGUIQuadLook look = OzmGUIQuadSetUp(m_pMaterial, flags, q, colour, GetViewportAlpha() * alpha);
     if (g_OzmGlData.PushMatrix != nullptr)
         g_OzmGlData.PushMatrix();
-    int q = 0;
-    if (angle == 90.0f)
-        q = 1;
-    else if (angle == 180.0f)
-        q = 2;
-    else if (angle == 270.0f)
-        q = 3;
-    else if (angle != 0.0f) {
+    if (turn < 0) {
         const float cx = x + w / 2.0f, cy = 1.0f - y - h / 2.0f;
         if (g_OzmGlBackEnd.LoadIdentity != nullptr)
             g_OzmGlBackEnd.LoadIdentity();
@@ -156,39 +217,38 @@ void COzmGUIImageInternal::Draw(float x, float y, float w, float h, unsigned cha
     }
     Cap(OZM_LIGHTING, false);
     m_pMaterial->SetGUIBlendingMode();
-    const float insetU[4] = {hu, hu, 1.0f - hu, 1.0f - hu};
-    const float insetV[4] = {1.0f - hv, hv, hv, 1.0f - hv};
-    int slots[4];
-    OzmGUICornerSlots(flags, q, slots);
-    float su[4], sv[4];
-    for (int k = 0; k < 4; ++k) {
-        su[slots[k]] = insetU[k];
-        sv[slots[k]] = insetV[k];
-    }
-    const unsigned char a = Byte(GetViewportAlpha() * alpha);
-    unsigned char rgba[4] = {255, 255, 255, a};
-    if (!IsNoColour(colour)) {
-        rgba[0] = Byte(colour.x);
-        rgba[1] = Byte(colour.y);
-        rgba[2] = Byte(colour.z);
-    }
-    float sx[4], sy[4];
-    Slots(x, y, w, h, sx, sy);
     if (g_OzmGl.Begin != nullptr)
         g_OzmGl.Begin(GL_QUADS);
-    for (int s = 0; s < 4; ++s) {
-        if (g_OzmGlData.Color4ubv != nullptr)
-            g_OzmGlData.Color4ubv(rgba);
-        if (g_OzmGlData.TexCoord2f != nullptr)
-            g_OzmGlData.TexCoord2f(su[s], sv[s]);
-        const float xyz[3] = {sx[s], 1.0f - sy[s], 0.0f};
-        if (g_OzmGlData.Vertex3fv != nullptr)
-            g_OzmGlData.Vertex3fv(xyz);
-    }
+    OzmGUIQuadVertices(look, x, y, w, h);
     if (g_OzmGl.End != nullptr)
         g_OzmGl.End();
     if (g_OzmGlData.PopMatrix != nullptr)
         g_OzmGlData.PopMatrix();
+    Cap(OZM_LIGHTING, true);
+}
+
+void COzmGUIImageInternal::DrawTiles(const int* rects, int count, unsigned char flags, float angle,
+                                     Vector const& colour, float alpha) {
+    // A free angle turns each tile about its own centre: one by one.
+    const int turn = OzmGUIQuarterTurn(angle);
+    if (turn < 0) {
+        COzmGUIImage::DrawTiles(rects, count, flags, angle, colour, alpha);
+        return;
+    }
+    if (count <= 0)
+        return;
+    const float vw = static_cast<float>(GetViewportWidth());
+    const float vh = static_cast<float>(GetViewportHeight());
+    const OzmGUIQuadLook look = OzmGUIQuadSetUp(m_pMaterial, flags, turn, colour, GetViewportAlpha() * alpha);
+    Cap(OZM_LIGHTING, false);
+    m_pMaterial->SetGUIBlendingMode();
+    if (g_OzmGl.Begin != nullptr)
+        g_OzmGl.Begin(GL_QUADS);
+    for (int i = 0; i < count; ++i, rects += 4)
+        OzmGUIQuadVertices(look, static_cast<float>(rects[0]) / vw, static_cast<float>(rects[1]) / vh,
+                           static_cast<float>(rects[2]) / vw, static_cast<float>(rects[3]) / vh);
+    if (g_OzmGl.End != nullptr)
+        g_OzmGl.End();
     Cap(OZM_LIGHTING, true);
 }
 

@@ -28,6 +28,13 @@ public:
                               float alpha) = 0;
     virtual void DrawBuffered(float x, float y, float w, float h, unsigned char flags, float angle,
                               Vector const& colour, float alpha) = 0;
+    // The tiles of one fill: count rectangles of x, y, w, h in pixels of
+    // the current viewport, each as Draw of it in turn.
+    virtual void DrawTiles(const int* rects, int count, unsigned char flags, float angle, Vector const& colour,
+                           float alpha) {
+        for (int i = 0; i < count; ++i, rects += 4)
+            Draw(rects[0], rects[1], rects[2], rects[3], flags, angle, colour, alpha);
+    }
 
     // Draws the batch with alpha and empties it; its texture, material and
     // mode stay.
@@ -66,6 +73,9 @@ public:
                       float alpha) override;
     void DrawBuffered(float x, float y, float w, float h, unsigned char flags, float angle, Vector const& colour,
                       float alpha) override;
+    // Unrotated or quarter-turned tiles share one set-up and one quad list.
+    void DrawTiles(const int* rects, int count, unsigned char flags, float angle, Vector const& colour,
+                   float alpha) override;
 
     Material* m_pMaterial;
 };

@@ -10,6 +10,8 @@
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
 
+#include <cmath>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -93,6 +95,53 @@ void Shrink(unsigned texture, int w, int h, HPBUFFERARB source, bool ati) {
     OzmEffectDraw::Quad(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h), &coords, 1);
 }
 
+// A part of the bound w x h target, in its pixels.
+struct BlurRect {
+    float x0, y0, x1, y1;
+};
+
+// The 5 x 5 kernel in seven additive passes of four taps over the given
+// parts of the bound target of w x h (the stages and program already set).
+void BlurPasses(bool soft, int w, int h, float size, const BlurRect* rects, int count, bool ati) {
+    const float scale = soft ? softshadowdarkeningfactor : 1.0f;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    for (int pass = 0; pass < 7; ++pass) {
+        float offset[4][2];
+        for (unsigned j = 0; j < 4; ++j) {
+            const int tap = pass * 4 + static_cast<int>(j);
+            const bool real = tap < 25;
+            const float dx = real ? static_cast<float>(tap % 5) : pixeloffset;
+            const float dy = real ? static_cast<float>(tap / 5) : pixeloffset;
+            const float weight = real ? kKernel[tap / 5][tap % 5] * scale : 0.0f;
+            if (!ati)
+                OzmEffectDraw::EnvParameter(kFragment, j, weight, weight, weight, weight);
+            offset[j][0] = (dx - pixeloffset) / size;
+            offset[j][1] = (dy - pixeloffset) / size;
+        }
+        for (int r = 0; r < count; ++r) {
+            const BlurRect& rect = rects[r];
+            OzmQuadCoords coords[4];
+            for (unsigned j = 0; j < 4; ++j) {
+                coords[j] = OzmQuadCoords::Scaled(j, (rect.x1 - rect.x0) / fw, (rect.y1 - rect.y0) / fh);
+                coords[j].base[0] = offset[j][0] + rect.x0 / fw;
+                coords[j].base[1] = offset[j][1] + rect.y0 / fh;
+            }
+            OzmEffectDraw::Quad(rect.x0, rect.y0, rect.x1, rect.y1, coords, 4, 1.0f, 1.0f, 1.0f, multiplier);
+        }
+    }
+}
+
+// Clears the bound target of w x h and sets the additive blend over it.
+void BlurTarget(int w, int h) {
+    OzmEffectPath::Select(2, 0, 0, 0, 0, false);
+    OzmEffectDraw::Enable(GL_BLEND);
+    OzmEffectDraw::BlendFunc(GL_SRC_ALPHA, GL_ONE);
+    OzmEffectDraw::LoadOrtho(static_cast<float>(w), static_cast<float>(h));
+    OzmEffectDraw::Viewport(0, 0, w, h);
+    OzmEffectDraw::Disable(GL_DEPTH_TEST);
+    OzmEffectDraw::ClearToZero();
+}
+
 // The 5 x 5 kernel in seven additive passes of four taps into the bound
 // target of w x h.
 void Blur(unsigned texture, bool soft, int w, int h, float size, HPBUFFERARB source, bool ati) {
@@ -108,28 +157,69 @@ void Blur(unsigned texture, bool soft, int w, int h, float size, HPBUFFERARB sou
     for (unsigned stage = 0; stage < 4; ++stage)
         OzmEffectPath::BindTargetTexture(stage, texture, source, ati);
     OzmEffectPath::Select(soft ? 598 : 8, 0, 0, 0, 0, ati);
-    const float scale = soft ? softshadowdarkeningfactor : 1.0f;
-    for (int pass = 0; pass < 7; ++pass) {
-        OzmQuadCoords coords[4];
-        for (unsigned j = 0; j < 4; ++j) {
-            const int tap = pass * 4 + static_cast<int>(j);
-            const bool real = tap < 25;
-            const float dx = real ? static_cast<float>(tap % 5) : pixeloffset;
-            const float dy = real ? static_cast<float>(tap / 5) : pixeloffset;
-            const float weight = real ? kKernel[tap / 5][tap % 5] * scale : 0.0f;
-            if (!ati)
-                OzmEffectDraw::EnvParameter(kFragment, j, weight, weight, weight, weight);
-            coords[j] = OzmQuadCoords::Unit(j);
-            coords[j].base[0] = (dx - pixeloffset) / size;
-            coords[j].base[1] = (dy - pixeloffset) / size;
-        }
-        OzmEffectDraw::Quad(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h), coords, 4, 1.0f, 1.0f, 1.0f,
-                            multiplier);
-    }
+    const BlurRect all{0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+    BlurPasses(soft, w, h, size, &all, 1, ati);
     for (unsigned stage = 4; stage-- > 0;)
         OzmEffectDraw::Unbind(stage, GL_TEXTURE_2D);
     if (ati)
         OzmEffectDraw::Flush();
+}
+
+// The glow's blur reads the base layer with its taps a whole texel apart
+// (offsets measured in the base layer's own size). Wherever all the taps
+// of a pixel and of its neighbours' texels stay inside the base layer,
+// every tap has the same bilinear weights, so blurring at the base layer's
+// size and stretching the result to 256 x 256 gives the same picture
+// (within rounding, and where a pass saturates) at a sixteenth of the
+// fill. The band along the edges, where the clamped taps differ, is
+// blurred at full size as before. The spare layer 4, which the glow does
+// not read when it shows layer 5, holds the small blur in its corner.
+struct GlowInterior {
+    int side;       // of the base layer
+    float lo, hi;   // the exact part of the 256 x 256 target, both axes
+};
+
+bool BlurOnWholeTexels(int base, int display, GlowInterior& interior) {
+    if (display != 5 || base > 2 || pixeloffset != static_cast<float>(static_cast<int>(pixeloffset)))
+        return false;
+    interior.side = 64 << base;
+    const float side = static_cast<float>(interior.side);
+    if (basesize != side)
+        return false;
+    // The taps reach from kMin to kMax texels (the unused ones read offset 0).
+    const float kMin = pixeloffset > 0.0f ? -pixeloffset : 0.0f;
+    const float kMax = 4.0f - pixeloffset > 0.0f ? 4.0f - pixeloffset : 0.0f;
+    const float ratio = 256.0f / side;
+    interior.lo = std::ceil(ratio * (0.5f - kMin) - 0.5f);
+    interior.hi = std::ceil(ratio * (side - 0.5f - kMax) - 0.5f);
+    return interior.lo >= 0.0f && interior.hi <= 256.0f && interior.lo < interior.hi;
+}
+
+void BlurAtBaseSize(int base, const GlowInterior& interior) {
+    const int side = interior.side;
+    const unsigned texture = GLRender::cm_nConvolutionRenderTexture[base];
+    OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[4], nullptr, false);
+    GLRender::BloomFilterARB(texture, false, side, side, basesize);
+    // The small blur stretched over the inside of layer 5.
+    OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[5], nullptr, false);
+    BlurTarget(256, 256);
+    OzmEffectDraw::Bind(0, GL_TEXTURE_2D, GLRender::cm_nConvolutionRenderTexture[4]);
+    OzmEffectPath::Select(4, 0, 0, 0, 0, false);
+    const float lo = interior.lo, hi = interior.hi;
+    const float scale = static_cast<float>(side) / 256.0f;
+    OzmQuadCoords inside = OzmQuadCoords::Scaled(0, (hi - lo) / 256.0f * scale, (hi - lo) / 256.0f * scale);
+    inside.base[0] = inside.base[1] = lo / 256.0f * scale;
+    OzmEffectDraw::Quad(lo, lo, hi, hi, &inside, 1);
+    // The edge band at full size.
+    OzmEffectPath::Select(2, 0, 0, 0, 0, false);
+    for (unsigned stage = 0; stage < 4; ++stage)
+        OzmEffectDraw::Bind(stage, GL_TEXTURE_2D, texture);
+    OzmEffectPath::Select(8, 0, 0, 0, 0, false);
+    const BlurRect band[4] = {
+        {0.0f, 0.0f, 256.0f, lo}, {0.0f, hi, 256.0f, 256.0f}, {0.0f, lo, lo, hi}, {hi, lo, 256.0f, hi}};
+    BlurPasses(false, 256, 256, basesize, band, 4, false);
+    for (unsigned stage = 4; stage-- > 0;)
+        OzmEffectDraw::Unbind(stage, GL_TEXTURE_2D);
 }
 
 void Glow(unsigned target, bool ati) {
@@ -158,16 +248,19 @@ void Glow(unsigned target, bool ati) {
         }
     }
     const int base = Layer(baselayer);
+    const int display = Layer(displaylayer);
+    GlowInterior interior{};
     if (ati) {
         OzmEffectPath::UseTarget(0, GLRender::cm_hConvolutionHDC[5], true);
         GLRender::BloomFilterATI(GLRender::cm_nConvolutionRenderTexture[base], false, 256, 256, basesize,
                                  GLRender::cm_hConvolutionPBuffer[base]);
+    } else if (BlurOnWholeTexels(base, display, interior)) {
+        BlurAtBaseSize(base, interior);
     } else {
         OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[5], nullptr, false);
         GLRender::BloomFilterARB(GLRender::cm_nConvolutionRenderTexture[base], false, 256, 256, basesize);
     }
     // The blurred glow is added to the frame.
-    const int display = Layer(displaylayer);
     OzmEffectPath::UseWindow(ati);
     OzmEffectDraw::BlendFunc(GL_SRC_ALPHA, GL_ONE);
     OzmEffectDraw::PushOrtho(w, h);

@@ -205,17 +205,20 @@ const char* const kOzmHeatDistortionProgram =
     "MOV result.color.primary, program.env[15].y;\n"
     "END";
 
-// Each channel of the rectangle frame raised to env 1's x; alpha 1.
+// Each channel of the rectangle frame (read at texel centres) looked up in
+// the 256-texel ramp of stage 1, which holds the channel raised to the
+// gamma exponent; alpha 1.
 const char* const kOzmGammaProgram =
     "!!ARBfp1.0\n"
     "ATTRIB T0 = fragment.texcoord[0];\n"
-    "PARAM exponent = program.env[1];\n"
-    "TEMP r0;\n"
+    "TEMP r0, r1, r2, r3;\n"
     "TEX r0, T0, texture[0], RECT;\n"
-    "POW r0.r, r0.r, exponent.r;\n"
-    "POW r0.g, r0.g, exponent.r;\n"
-    "POW r0.b, r0.b, exponent.r;\n"
-    "MOV result.color.rgb, r0;\n"
+    "TEX r1, r0.xxxx, texture[1], 1D;\n"
+    "TEX r2, r0.yyyy, texture[1], 1D;\n"
+    "TEX r3, r0.zzzz, texture[1], 1D;\n"
+    "MOV result.color.r, r1.x;\n"
+    "MOV result.color.g, r2.x;\n"
+    "MOV result.color.b, r3.x;\n"
     "MOV result.color.a, 1.0;\n"
     "END\n";
 

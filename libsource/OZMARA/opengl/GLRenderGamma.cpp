@@ -1,30 +1,73 @@
 // The gamma-correction pass the frame loop runs before every buffer swap:
-// every colour channel of the finished frame raised to the exponent.
+// every colour channel of the finished frame raised to the exponent, read
+// from a ramp of the 256 channel values (made again when the exponent
+// changes), as a display's gamma ramp does.
 #include "GLRender.h"
 #include "GLRenderEffects.h"
 #include "OzmEffectDraw.h"
 #include "OzmGlobals.h"
 
+#include <cmath>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "OzmGLEffects.h"
+
+namespace {
+
+unsigned sGammaRamp = 0;
+float sGammaRampExponent = 0.0f;
+
+// Channel value i of 255 raised to the exponent, rounded to a byte.
+void GammaRampFill(float exponent, unsigned char texels[256 * 4]) {
+    for (int i = 0; i < 256; ++i) {
+        const double value = 255.0 * std::pow(static_cast<double>(i) / 255.0, static_cast<double>(exponent));
+        const long byte = std::lround(value);
+        const unsigned char v = static_cast<unsigned char>(byte < 0 ? 0 : (byte > 255 ? 255 : byte));
+        texels[4 * i] = texels[4 * i + 1] = texels[4 * i + 2] = v;
+        texels[4 * i + 3] = 255;
+    }
+}
+
+// Nearest texels on the bound texture of target: the frame is read at
+// texel centres and the ramp by whole channel values.
+void GammaNearestTexels(unsigned target) {
+    if (g_OzmGlEffects.TexParameteri == nullptr)
+        return;
+    g_OzmGlEffects.TexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    g_OzmGlEffects.TexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+}  // namespace
+
 void GLRender::RenderGammaCorrection() {
     if (gMac_GammaShaderNeedsInit) {
-        // A new context: the previous program went with the old one.
+        // A new context: the previous program and ramp went with the old one.
         gammaPS = 0;
+        sGammaRamp = 0;
         OzmEffectDraw::LoadProgram(GL_FRAGMENT_PROGRAM_ARB, gammaPS, kOzmGammaProgram);
         OzmEffectDraw::BindProgram(GL_FRAGMENT_PROGRAM_ARB, 0);
         gMac_GammaShaderNeedsInit = 0;
     }
     if (g_fGammaExponent == 1.0f)
         return;
+    if (sGammaRamp == 0 || sGammaRampExponent != g_fGammaExponent) {
+        OzmEffectDraw::DeleteTexture(sGammaRamp);
+        unsigned char texels[256 * 4];
+        GammaRampFill(g_fGammaExponent, texels);
+        sGammaRamp = OzmEffectDraw::MakeRamp(texels);
+        sGammaRampExponent = g_fGammaExponent;
+    }
     const int w = OzmEffectDraw::Width(), h = OzmEffectDraw::Height();
     OzmEffectDraw::Begin();
     OzmEffectDraw::CopyFrame(cm_nBufferRegionTexture, GL_TEXTURE_RECTANGLE_ARB, w, h);
     OzmEffectDraw::Bind(0, GL_TEXTURE_RECTANGLE_ARB, cm_nBufferRegionTexture.name);
+    GammaNearestTexels(GL_TEXTURE_RECTANGLE_ARB);
+    OzmEffectDraw::Bind(1, GL_TEXTURE_1D, sGammaRamp);
+    GammaNearestTexels(GL_TEXTURE_1D);
     OzmEffectDraw::Enable(GL_FRAGMENT_PROGRAM_ARB);
     OzmEffectDraw::BindProgram(GL_FRAGMENT_PROGRAM_ARB, gammaPS);
-    OzmEffectDraw::EnvParameter(GL_FRAGMENT_PROGRAM_ARB, 1, g_fGammaExponent, 0.0f, 0.0f, 0.0f);
     OzmEffectDraw::Disable(GL_DEPTH_TEST);
     OzmEffectDraw::Disable(GL_LIGHTING);
     OzmEffectDraw::PushOrtho(static_cast<float>(w), static_cast<float>(h));
@@ -34,6 +77,7 @@ void GLRender::RenderGammaCorrection() {
     OzmEffectDraw::Disable(GL_FRAGMENT_PROGRAM_ARB);
     OzmEffectDraw::BindProgram(GL_FRAGMENT_PROGRAM_ARB, 0);
     OzmEffectDraw::PopOrtho();
+    OzmEffectDraw::Unbind(1, GL_TEXTURE_1D);
     OzmEffectDraw::Unbind(0, GL_TEXTURE_RECTANGLE_ARB);
     OzmEffectDraw::Enable(GL_DEPTH_TEST);
     OzmEffectDraw::Enable(GL_TEXTURE_2D);

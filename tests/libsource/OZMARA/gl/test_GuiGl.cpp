@@ -1,6 +1,6 @@
 // The 2D GUI layer on a real llvmpipe context: nested viewports with their
 // alphas, the flip and quarter-turn table read back from a 2 x 2 texture,
-// and "Hi" in a test font covering the pixels its glyph quads should.
+// tiled fills drawn as one list, and "Hi" in a test font covering the pixels its glyph quads should.
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -151,6 +151,53 @@ TEST_F(GuiGlTest, FlipsAndQuarterTurnsReadBackFromATwoByTwoTexture) {
         ExpectNear(Pixel(at + 16, 48), c.bottomLeft, "bottom left");
         ExpectNear(Pixel(at + 48, 48), c.bottomRight, "bottom right");
         at += 64;
+    }
+}
+
+// A tiled fill drawn as one list gives the pixels of its tiles drawn one by
+// one, flipped, quarter-turned or turned freely (each about its own centre).
+TEST_F(GuiGlTest, TiledFillsDrawTheSamePixelsAsTheirTilesOneByOne) {
+    Images()["quad"] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+    Sizes()["quad"] = 2;
+    guitest::Texts()["quad"] = "mipmap 0\nfilter 0\n";
+    std::unique_ptr<COzmGUIImage> image(NewCOzmGUIImage(const_cast<char*>("quad")));
+    const struct {
+        unsigned char flags;
+        float angle;
+    } cases[] = {{0, 0.0f}, {4, 90.0f}, {8, -90.0f}, {0, 30.0f}};
+    // The tiles' part of the window after drawing them in one list or one
+    // by one.
+    auto drawn = [&](bool listed, const std::vector<int>& tiles, unsigned char flags, float angle) {
+        Gl<void(APIENTRY*)(GLbitfield)>("glClear")(GL_COLOR_BUFFER_BIT);
+        OzmGUIStartLayer();
+        EXPECT_TRUE(OzmGUISetupViewport(0, 0, 640, 480, kNone, false, 0.75f));
+        const Vector colour(1.0f, 0.5f, 1.0f);
+        if (listed) {
+            image->DrawTiles(tiles.data(), static_cast<int>(tiles.size() / 4), flags, angle, colour, 0.8f);
+        } else {
+            for (size_t i = 0; i < tiles.size(); i += 4)
+                image->Draw(tiles[i], tiles[i + 1], tiles[i + 2], tiles[i + 3], flags, angle, colour, 0.8f);
+        }
+        OzmGUICloseViewport();
+        OzmGUIStopLayer();
+        std::vector<uint8_t> rgba(70 * 70 * 4);
+        Gl<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
+            0, 480 - 100, 70, 70, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    // Twelve tiles of uneven sizes, as a fill spreads its remainder.
+    std::vector<int> tiles;
+    for (int row = 0, y = 45; row < 3; y += 14 + row, ++row)
+        for (int col = 0, x = 5; col < 4; x += 12 + col, ++col)
+            tiles.insert(tiles.end(), {x, y, 12 + col, 14 + row});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.flags) << " " << c.angle);
+        const std::vector<uint8_t> listed = drawn(true, tiles, c.flags, c.angle);
+        EXPECT_TRUE(listed == drawn(false, tiles, c.flags, c.angle));
+        int lit = 0;
+        for (size_t i = 0; i < listed.size(); i += 4)
+            lit += listed[i] != 0 || listed[i + 1] != 0 || listed[i + 2] != 0;
+        EXPECT_GT(lit, 2000) << "the tiles cover about 2,400 pixels";
     }
 }
 
