@@ -2,6 +2,7 @@
 // receives and does into a text file, and replays such a file in place of
 // live input.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,14 @@ namespace {
 // The snapshot rate playback fixes the world timer at, and the one that
 // means no fixed rate when playback ends.
 const int kPlayBackSnapshotRate = 30;
+// A recorded player position further than this from where the player
+// stands is a placement (a load, a transition), not a step of the walk.
+const float kMaxReplayedStep = 2.0f;
+// How far ahead of a paused world time playback reaches for the input
+// given during the pause, in milliseconds (three frames).
+const int kPausedReachMs = 100;
+// Below this the player stood still.
+const float kMinReplayedStep = 0.0001f;
 }  // namespace
 
 const char* const CClientQelAppInternal::kCaptureFileName = "LOGS:qvccapture.txt";
@@ -94,9 +103,18 @@ void CClientQelAppInternal::PlayBackInputEvents() {
     const int now = CaptureTime();
     const int hudShown = m_pInGameGui != nullptr && m_pInGameGui->GetQVGuiStatus() == 1;
     const int rotating = IsRotating(0);
-    // A node stamped with the current time waits for the next frame.
+    // A node stamped with the current time waits for the next frame. While
+    // the world time stands still (a pause) it would wait for ever: the
+    // input given during a pause is all stamped with the time the pause
+    // began, which a replay reaching the pause a frame apart never passes.
+    // So a paused frame replays the next recorded time's nodes when they
+    // are at most a few frames ahead.
+    int until = now;
+    const int head = m_lPlayBackEvents.GetAtPos(m_lPlayBackEvents.GetHeadPos())->m_nTime;
+    if (m_pWorldTimer != nullptr && m_pWorldTimer->m_bPaused && head >= now && head - now <= kPausedReachMs)
+        until = head + 1;
     while (m_lPlayBackEvents.GetHeadPos() != nullptr &&
-           m_lPlayBackEvents.GetAtPos(m_lPlayBackEvents.GetHeadPos())->m_nTime < now) {
+           m_lPlayBackEvents.GetAtPos(m_lPlayBackEvents.GetHeadPos())->m_nTime < until) {
         CPlayBackEventNode* node = m_lPlayBackEvents.RemoveHead();
         const CClientShellServices& shell = g_cClientShellServices;
         switch (node->m_cKind) {
@@ -133,6 +151,9 @@ void CClientQelAppInternal::PlayBackInputEvents() {
                     camera->BehaviorMessage(text);
                 }
                 break;
+            case 'X':
+                ReplayPlayerPosition(Vector(node->m_fValues[0], node->m_fValues[1], node->m_fValues[2]));
+                break;
             case 'Y': {
                 CQVCObject* object = ClientObjectOf(m_pGameObjectArray, node->m_oidObject);
                 if (CQVCCreature* creature = object != nullptr ? object->AsQVCCreature() : nullptr) {
@@ -160,6 +181,24 @@ void CClientQelAppInternal::CapturePlayerPosition() {
                   static_cast<double>(player->m_vPosition.x), static_cast<double>(player->m_vPosition.y),
                   static_cast<double>(player->m_vPosition.z));
     m_pCaptureFile->Write(CQelString(line));
+}
+
+// Movement keys are read as held state, which no input line records; the
+// positions the walk reached are recorded instead. Each one is taken as the
+// walk takes a step: facing along it, through the walkmesh test and on to
+// the server, so triggers and the server's player follow. A player walking
+// a path of its own (a click, an action) is left to the replayed input.
+void CClientQelAppInternal::ReplayPlayerPosition(const Vector& at) {
+    CQVCCreature* player = GetPlayerCreature();
+    if (player == nullptr || player->GetEndWayPoint() != nullptr)
+        return;
+    Vector step = at - player->m_vPosition;
+    step.z = 0.0f;
+    const float length = std::sqrt(dot(step, step));
+    if (!(length > kMinReplayedStep) || length > kMaxReplayedStep)
+        return;
+    player->SetOrientation(step * (1.0f / length));
+    player->SetPrecalculatedPosition(at);
 }
 
 void CClientQelAppInternal::CaptureCameraMove() {

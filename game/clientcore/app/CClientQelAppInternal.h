@@ -726,6 +726,9 @@ public:
     // The "X" line, when a capture file is open and the player creature
     // exists.
     void CapturePlayerPosition();
+    // An "X" node: the player takes the recorded step, as the key walk
+    // took it.
+    void ReplayPlayerPosition(const Vector& at);
     // The "V" line for the game camera, when capture is on.
     void CaptureCameraMove();
 

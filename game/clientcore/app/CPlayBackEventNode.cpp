@@ -200,9 +200,7 @@ int ReadCaptureEvents(const uint8_t* data, size_t size, CQelLinkedList<CPlayBack
         if (!in.Int(node->m_nTime) || !in.Expect(' ') || !in.Letter(node->m_cKind) || !in.Expect(' ') ||
             !ReadCaptureFields(in, *node) || !in.Expect('\n'))
             return 0;
-        // A player position is written for the record only.
-        if (node->m_cKind != 'X')
-            nodes.push_back(std::move(node));
+        nodes.push_back(std::move(node));
     }
     std::stable_sort(nodes.begin(), nodes.end(),
                      [](const auto& a, const auto& b) { return a->m_nTime < b->m_nTime; });

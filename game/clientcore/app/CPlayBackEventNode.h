@@ -11,6 +11,7 @@
 //   I, Z  event id and event value of an input event
 //   M     player id, net-layer flag and the received frame's bytes
 //   V     camera distance, pitch and yaw in m_fValues
+//   X     the player creature's position in m_fValues
 //   Y     creature object id and its position in m_fValues
 //   L     nothing (sets up the playback connection)
 // The node owns its frame bytes.
@@ -40,7 +41,7 @@ public:
 // single blanks and a line end:
 //   M player flag length  followed by a blank, length raw bytes and "\n"
 //   I event-id value      K key      C character
-//   X x y z (read and skipped: a player position is not replayed)
+//   X x y z (the player's position)
 //   V distance pitch yaw  Y hex-creature-id x y z
 // Numbers are decimal ints, hexadecimal for the creature id and fixed-point
 // floats as printf's "%f" writes them. Anything else (another letter, a

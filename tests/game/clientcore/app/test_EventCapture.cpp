@@ -147,9 +147,8 @@ TEST_F(EventCaptureTest, FramesWithLineEndsAndZerosReadBackUnchanged) {
     ClearPlayBackEventList(nodes);
 }
 
-// Every line kind the writers produce, read into its fields; the player
-// position is read and not kept; equal times keep their file order and
-// earlier times go first.
+// Every line kind the writers produce, read into its fields; equal times
+// keep their file order and earlier times go first.
 TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
     const std::string text = Line("%d %c %d %d\n", 40, 'I', 218, 1) + Line("%d %c %d\n", 20, 'K', 65) +
                              Line("%d %c %d\n", 20, 'C', 97) +
@@ -159,20 +158,23 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
     Nodes nodes;
     ASSERT_EQ(Read(text, nodes), 1);
     const std::vector<CPlayBackEventNode*> read = All(nodes);
-    ASSERT_EQ(read.size(), 5u);
+    ASSERT_EQ(read.size(), 6u);
     std::string kinds;
     for (CPlayBackEventNode* node : read)
         kinds += node->m_cKind;
-    EXPECT_EQ(kinds, "YKCVI");
+    EXPECT_EQ(kinds, "YKCXVI");
     EXPECT_EQ(read[0]->m_nTime, -5);
     EXPECT_EQ(read[0]->m_oidObject, 0x80000012u);
     EXPECT_FLOAT_EQ(read[0]->m_fValues[2], -340282346638528859811704183484516925440.0f);
     EXPECT_EQ(read[1]->m_nKey, 65);
     EXPECT_EQ(read[2]->m_nKey, 97);
-    EXPECT_FLOAT_EQ(read[3]->m_fValues[0], 7.5f);
-    EXPECT_FLOAT_EQ(read[3]->m_fValues[1], -0.25f);
-    EXPECT_EQ(read[4]->m_nEventId, 218);
-    EXPECT_EQ(read[4]->m_nEventValue, 1);
+    EXPECT_FLOAT_EQ(read[3]->m_fValues[0], 1.5f);
+    EXPECT_FLOAT_EQ(read[3]->m_fValues[1], -2.0f);
+    EXPECT_FLOAT_EQ(read[3]->m_fValues[2], 3.25f);
+    EXPECT_FLOAT_EQ(read[4]->m_fValues[0], 7.5f);
+    EXPECT_FLOAT_EQ(read[4]->m_fValues[1], -0.25f);
+    EXPECT_EQ(read[5]->m_nEventId, 218);
+    EXPECT_EQ(read[5]->m_nEventValue, 1);
     ClearPlayBackEventList(nodes);
 
     EXPECT_EQ(Read("", nodes), 1);
@@ -250,6 +252,28 @@ TEST_F(EventCaptureTest, ReplaysPastNodesInTimeOrderAndEnds) {
     Internal()->PlayBackInputEvents();
     EXPECT_EQ(m_client->GetCaptureEventPlayBack(), 0);
     EXPECT_EQ(Internal()->m_pWorldTimer->m_bFixedRateOn, 0);
+}
+
+// While the world time stands still the input given during the pause,
+// stamped with the time the pause began, is reached for when it is at most
+// a few frames ahead, one recorded time per frame; further ahead it waits.
+TEST_F(EventCaptureTest, PausedWorldTimeReachesForTheInputOfThePause) {
+    Load(Line("%d %c %d\n", 130, 'C', 97) + Line("%d %c %d\n", 130, 'K', 38) + Line("%d %c %d\n", 250, 'K', 13) +
+         Line("%d %c %d\n", 400, 'K', 27));
+    Now(100);
+    Internal()->m_pWorldTimer->m_bPaused = 1;
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38"}));
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38"})) << "250 is more than three frames ahead";
+    Now(150);
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38", "K13"}));
+    Internal()->m_pWorldTimer->m_bPaused = 0;
+    Now(350);
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 1) << "running time replays only what has passed";
+    ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
 }
 
 // Playback starts only behind the developer switch, from the capture file.

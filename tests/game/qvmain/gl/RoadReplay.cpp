@@ -1,5 +1,6 @@
 #include "RoadReplay.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "CClientOptions.h"
@@ -21,6 +22,8 @@ const char* const kRoadCaptureFile = "LOGS:qvccapture.txt";
 // At most this many frames to settle, done after this many alike.
 const int kSettleFrames = 150;
 const int kSteadyFrames = 5;
+// How far the replayed player may stand from the recorded one, in metres.
+const float kPlayerTolerance = 0.1f;
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -53,14 +56,15 @@ bool WriteCaptureFile(const std::string& bytes) {
            (bytes.empty() || file.Write(bytes.data(), 1, static_cast<unsigned>(bytes.size())) == bytes.size());
 }
 
-// Frames until the load screen is gone and the state dump stays the same
-// for a few frames: the end both runs reach.
+// Frames until the load screen is gone and the state dump and the player
+// stay the same for a few frames: the end both runs reach.
 void Settle(RoadDriven& road) {
     std::string last;
     for (int same = 0, i = 0; i < kSettleFrames && same < kSteadyFrames; ++i) {
         road.Frames(1);
         const std::string top = road.TopLayout();
-        const std::string now = top + "\n" + qeltest::GuiStateDump(*road.Manager());
+        const std::string now =
+            top + "\n" + qeltest::GuiStateDump(*road.Manager()) + road.DumpLine("player ");
         same = now == last && top != "loadscreen_p" ? same + 1 : 0;
         last = now;
     }
@@ -87,6 +91,33 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The player's line of the game dump: its position, and the rest of the
+// line (area, experience, level).
+struct PlayerEnd {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    std::string rest;
+};
+
+bool ParsePlayerLine(const std::string& line, PlayerEnd& end) {
+    int used = 0;
+    if (std::sscanf(line.c_str(), "player %f %f %f%n", &end.x, &end.y, &end.z, &used) != 3)
+        return false;
+    end.rest = line.substr(static_cast<size_t>(used));
+    return true;
+}
+
+// The player's line taken out of the lines, "" when there is none.
+std::string TakePlayerLine(std::vector<std::string>& lines) {
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        if (it->compare(0, 7, "player ") == 0) {
+            std::string line = *it;
+            lines.erase(it);
+            return line;
+        }
+    }
+    return std::string();
+}
+
 }  // namespace
 
 RoadRecordingPaths RecordingPaths(const std::string& folder, const std::string& name) {
@@ -106,6 +137,7 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
     lines.push_back(std::string("module ") + (module != nullptr ? module->m_sModuleName.CStr() : "-"));
     lines.push_back(std::string("area ") +
                     (module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_sName.CStr() : "-"));
+    lines.push_back(road.DumpLine("player "));
     for (const std::string& line : Lines(qeltest::GuiStateDump(*road.Manager())))
         lines.push_back(line);
     return lines;
@@ -120,6 +152,8 @@ void StartRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
 }
 
 void FinishRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
+    // The recording holds the session until it has come to rest.
+    Settle(road);
     char off[] = "captureevents 0";
     FuncInterp(off);
     ASSERT_EQ(road.Client()->GetCaptureEvents(), 0);
@@ -135,7 +169,7 @@ void FinishRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
 
 void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     const std::string capture = ReadWhole(paths.capture);
-    const std::vector<std::string> expected = Lines(ReadWhole(paths.state));
+    std::vector<std::string> expected = Lines(ReadWhole(paths.state));
     ASSERT_FALSE(capture.empty()) << "no recording at " << paths.capture;
     ASSERT_FALSE(expected.empty()) << "no end state at " << paths.state;
     ASSERT_TRUE(WriteCaptureFile(capture));
@@ -153,7 +187,18 @@ void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
         road.Frames(1);
     EXPECT_EQ(road.Client()->GetCaptureEventPlayBack(), 0) << "played out in " << frames << " frames";
     Settle(road);
-    const std::vector<std::string> reached = RoadEndState(road);
+    std::vector<std::string> reached = RoadEndState(road);
+    // The player stands where it stood, within the tolerance.
+    const std::string expectedPlayer = TakePlayerLine(expected), reachedPlayer = TakePlayerLine(reached);
+    PlayerEnd was, is;
+    if (ParsePlayerLine(expectedPlayer, was)) {
+        ASSERT_TRUE(ParsePlayerLine(reachedPlayer, is)) << reachedPlayer;
+        EXPECT_EQ(is.rest, was.rest);
+        EXPECT_LE(std::hypot(is.x - was.x, is.y - was.y, is.z - was.z), kPlayerTolerance)
+            << "recorded " << expectedPlayer << "\nreplayed " << reachedPlayer;
+    } else {
+        EXPECT_EQ(reachedPlayer, expectedPlayer);
+    }
     std::string expectedText, reachedText;
     for (const std::string& line : expected)
         expectedText += line + "\n";

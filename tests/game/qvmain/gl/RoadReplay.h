@@ -7,10 +7,11 @@
 // game runs on the recorded input alone, at the same fixed frame time.
 //
 // What the session reached is kept beside the recording as lines of text:
-// the panel on top, the module and the area of the player, and the GUI
-// state dump with what can differ between two runs of the same input left
-// out. The replay compares its own lines with them when the recording has
-// played out.
+// the panel on top, the module and the area of the player, the player's
+// line of the game dump, and the GUI state dump with what can differ
+// between two runs of the same input left out. The replay compares its own
+// lines with them when the recording has played out; the player's position
+// within a small tolerance.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ RoadRecordingPaths RecordingPaths(const std::string& folder, const std::string& 
 void RunStartupLine(const std::string& line);
 
 // The lines that the replay must reach: "top <layout>", "module <name>",
-// "area <tag>", then the state dump's panel and control lines.
+// "area <tag>", "player <x> <y> <z> area ..." (or ""), then the state
+// dump's panel and control lines.
 std::vector<std::string> RoadEndState(RoadDriven& road);
 
 // Capture on from the start, before the title menu shows; an earlier

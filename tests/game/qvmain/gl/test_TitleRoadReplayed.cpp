@@ -1,5 +1,6 @@
 // The new-game road recorded with the client's event capture, then that
-// recording replayed into a fresh game, which must reach the same end.
+// recording replayed into a fresh game, which must reach the same end with
+// the player where it stood.
 #include <gtest/gtest.h>
 
 #include "RoadReplay.h"
