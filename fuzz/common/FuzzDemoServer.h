@@ -24,6 +24,7 @@
 #include "CServerQelAppModuleLoad.h"
 #include "CServerQelAppServices.h"
 #include "DemoModule.h"
+#include "FuzzScratch.h"
 #include "PVXPathCase.h"
 #include "PVXPaths.h"
 #include "PVXPerformanceCounter.h"
@@ -144,9 +145,21 @@ public:
     }
 
 private:
+    // Puts the game-data folder (made next) in memory when there is a
+    // memory file system, unless the caller chose a place: the server syncs
+    // what it saves, which on a disk costs more than the rest of an input.
+    struct InMemory {
+        InMemory() {
+            if (std::getenv("QEL_TEST_TMP") == nullptr) {
+                setenv("QEL_TEST_TMP", ScratchBase().c_str(), 1);
+            }
+        }
+    };
+
     static inline uint64_t s_nNow = 0;
     static inline CQVReentrantServerStats* s_pStats = nullptr;
 
+    InMemory m_inMemory;
     qeltest::IsolatedEnvironment m_env;
     CQelBase m_base;
     CQVReentrantServerStats m_stats;

@@ -2,6 +2,7 @@
 // file. Seeders write their corpus with qeltest::WriteSeedCorpus.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,11 +15,24 @@
 namespace qelfuzz {
 
 // Replaces the file at `path` with `size` bytes; true when all were written.
+// Straight system calls: a stream's buffer would be one more heap block on
+// every input of the harnesses that write their input each time.
 inline bool WriteBytes(const std::filesystem::path& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    return !out.fail();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    bool ok = true;
+    while (ok && size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        ok = written > 0;
+        if (ok) {
+            bytes += written;
+            size -= static_cast<size_t>(written);
+        }
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 namespace detail {

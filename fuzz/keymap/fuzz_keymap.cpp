@@ -29,6 +29,9 @@
 namespace {
 
 std::string g_settings;
+// The client of the run: making the descriptions reads nothing of it but
+// the language, which every input sets.
+CClientQelAppInternal* g_pClient = nullptr;
 
 }  // namespace
 
@@ -41,6 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     g_pQelResMan = new CQelResMan();
     g_pRules = new CQVRules();
     g_pQelInput = new CQelInput();
+    g_pClient = new CClientQelAppInternal();
     return 0;
 }
 
@@ -58,11 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete arrays->m_pKeymapTable;
     arrays->m_pKeymapTable = new C2DA();
     arrays->m_pKeymapTable->Load2DArrayFromMemory(table.data(), static_cast<uint32_t>(table.size()));
-    {
-        CClientQelAppInternal client;
-        client.m_nClientLanguage = data[0];
-        client.SetEventDescriptions();
-    }
+    g_pClient->m_nClientLanguage = data[0];
+    g_pClient->SetEventDescriptions();
     for (int id = 200; id <= 286; ++id) {
         CQelInputEventDesc* desc = g_pQelInput->GetEvent(id, -1);
         if (desc == nullptr)

@@ -3,19 +3,26 @@
 // the run; an input replaces one table and reloads only what reads it: a
 // cached game table through its own loader, the item-property lists
 // through theirs, the talk table's "StringTokens" and the sound engine's
-// "PriorityGroups" through the talk table and the sound engine, and every
-// other table (classes with their per-class tables, feats, skills, races,
-// items, powers) through a fresh rules object of its own. Then the objects
-// that read rows (an area of effect, a body bag, the AI master's reputation
-// adjustments) read them, and the valid table goes back.
+// "PriorityGroups" through the talk table and the sound engine, a table of
+// the rules' own load steps (classes with their per-class tables, master
+// feats, experience, skills, races, difficulty, base items) through that
+// step alone on the run's rules, into lists of its own that are freed after
+// the read while the valid ones go back, and any other table through a
+// fresh rules object of its own. Then the objects that read rows (an area
+// of effect, a body bag, the AI master's reputation adjustments) read them,
+// and the valid table goes back.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
 #include "../common/FuzzScratch.h"
 #include "../common/FuzzServerObjects.h"
+#include "CQVBaseItemArray.h"
 #include "CQVClass.h"
+#include "CQVRace.h"
+#include "CQVSkill.h"
 #include "CQVRules.h"
 #include "CQVSAreaOfEffectObject.h"
 #include "CQVSPlaceable.h"
@@ -194,6 +201,99 @@ const std::map<std::string, Loader>& CachedLoaders() {
     return loaders;
 }
 
+// Holds a member's value and puts it back when it goes; the member is
+// `empty` meanwhile.
+template <typename T>
+class Taken {
+public:
+    Taken(T& slot, T empty) : m_slot(slot), m_held(slot) { slot = empty; }
+    ~Taken() { m_slot = m_held; }
+    Taken(const Taken&) = delete;
+    Taken& operator=(const Taken&) = delete;
+
+private:
+    T& m_slot;
+    T m_held;
+};
+
+// The rules' load step that reads the table, run on the run's rules into
+// lists of its own; the rows are read and the valid lists go back. Cheaper
+// than fresh rules, which parse every other rule table again.
+void LoadClassesAndRead(CQVRules& r) {
+    Taken<CQVClass*> list(r.m_lstClasses, nullptr);
+    Taken<uint8_t> count(r.m_nNumClasses, 0);
+    r.LoadClasses();
+    ReadRows();
+    delete[] r.m_lstClasses;
+}
+
+void LoadMasterFeatsAndRead(CQVRules& r) {
+    Taken<int32_t*> names(r.m_lstMasterFeatNames, nullptr);
+    Taken<int32_t*> descriptions(r.m_lstMasterFeatDescriptions, nullptr);
+    Taken<CResRef*> icons(r.m_lstMasterFeatIcons, nullptr);
+    Taken<int8_t> count(r.m_nNumMasterFeats, 0);
+    r.LoadMasterFeats();
+    ReadRows();
+    delete[] r.m_lstMasterFeatNames;
+    delete[] r.m_lstMasterFeatDescriptions;
+    delete[] r.m_lstMasterFeatIcons;
+}
+
+void LoadSkillsAndRead(CQVRules& r) {
+    Taken<CQVSkill*> list(r.m_lstSkills, nullptr);
+    Taken<uint8_t> count(r.m_nNumSkills, 0);
+    r.LoadSkills();
+    ReadRows();
+    delete[] r.m_lstSkills;
+}
+
+void LoadRacesAndRead(CQVRules& r) {
+    Taken<CQVRace*> list(r.m_lstRaces, nullptr);
+    Taken<uint8_t> count(r.m_nNumRaces, 0);
+    r.LoadRaces();
+    ReadRows();
+    delete[] r.m_lstRaces;
+}
+
+void LoadExperienceAndRead(CQVRules& r) {
+    int32_t held[CQVRules::kNumExperienceLevels];
+    std::memcpy(held, r.m_nExperienceTable, sizeof held);
+    r.LoadExperienceTable();
+    ReadRows();
+    std::memcpy(r.m_nExperienceTable, held, sizeof held);
+}
+
+void LoadDifficultyAndRead(CQVRules& r) {
+    uint8_t held[CQVRules::kNumDifficulties][CQVRules::kNumDifficultyOptions];
+    std::memcpy(held, r.m_nDifficultySettings, sizeof held);
+    r.LoadDifficultySettings();
+    ReadRows();
+    std::memcpy(r.m_nDifficultySettings, held, sizeof held);
+}
+
+void LoadBaseItemsAndRead(CQVRules& r) {
+    Taken<CQVBaseItemArray*> items(r.m_pBaseItemArray, new CQVBaseItemArray());
+    r.m_pBaseItemArray->Load();
+    ReadRows();
+    delete r.m_pBaseItemArray;
+}
+
+// The tables (of the folder the run's cached tables are not in) with the
+// step that reads them; every other such table is read by fresh rules.
+const std::map<std::string, void (*)(CQVRules&)>& StepLoaders() {
+    static const std::map<std::string, void (*)(CQVRules&)> steps = {
+        {"classes", LoadClassesAndRead},     {"cls_st_x", LoadClassesAndRead},
+        {"cls_atk_x", LoadClassesAndRead},   {"cls_spgn_tarn", LoadClassesAndRead},
+        {"classpowergain", LoadClassesAndRead}, {"cls_spkn_x", LoadClassesAndRead},
+        {"acbonus", LoadClassesAndRead},     {"featgain", LoadClassesAndRead},
+        {"masterfeats", LoadMasterFeatsAndRead}, {"exptable", LoadExperienceAndRead},
+        {"skills", LoadSkillsAndRead},       {"racialtypes", LoadRacesAndRead},
+        {"race_feat", LoadRacesAndRead},     {"diffsettings", LoadDifficultyAndRead},
+        {"baseitems", LoadBaseItemsAndRead},
+    };
+    return steps;
+}
+
 bool IsItemPropertyTable(const std::string& name) {
     return name.rfind("iprp_", 0) == 0;
 }
@@ -213,6 +313,11 @@ void LoadAndRead(const std::string& name) {
     }
     if (name == "prioritygroups") {
         delete new CQelSound(4, 4, 0, 0);
+        return;
+    }
+    const auto step = StepLoaders().find(name);
+    if (step != StepLoaders().end()) {
+        step->second(*g_pRules);
         return;
     }
     if (ReadByFreshRules(name)) {

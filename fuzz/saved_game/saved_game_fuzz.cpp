@@ -12,13 +12,14 @@
 //      ("TEMP:pifo") a module move reads its characters from;
 //   3  an area's object list ("GIT ") whose "AreaMap" the running demo
 //      area reads into the module's explored map (a 88-column grid);
-//   4  a sound-object and a waypoint template in the override folder, each
-//      read by its object's template load.
+//   4  a sound-object and a waypoint template in a resource folder of
+//      their own, each read by its object's template load.
 // The server is the one the game starts, over the demo data.
 #include <cstdint>
 #include <string>
 
 #include "../common/FuzzDemoServer.h"
+#include "../common/FuzzScratch.h"
 #include "../common/FuzzServerObjects.h"
 #include "CQVSArea.h"
 #include "CQVSAreaMap.h"
@@ -26,6 +27,7 @@
 #include "CQVSPlayer.h"
 #include "CQVSSoundObject.h"
 #include "CQVSWaypoint.h"
+#include "CQelAliasList.h"
 #include "CResIFO.h"
 #include "CServerQelAppSave.h"
 
@@ -55,6 +57,12 @@ void Start() {
         std::abort();
     }
     CServerQelAppModuleLoad::UnloadModule(g_server->App());
+    // The templates' own folder: an input rescans these two files, not the
+    // whole override folder of the demo data.
+    const std::filesystem::path templates = qelfuzz::ScratchFolder("fuzz_saved_game") / "templates";
+    std::filesystem::create_directories(templates);
+    g_pQelBase->m_pcAliasList->Add(CQelString("FUZZTPL"), CQelString(templates.c_str()));
+    g_pQelResMan->AddResourceDirectory(CQelString("FUZZTPL:"));
 }
 
 // The character goes from the object table; the player keeps no pointer.
@@ -137,9 +145,9 @@ void LoadMap(const uint8_t* data, size_t size) {
 }
 
 void LoadTemplates(const uint8_t* data, size_t size) {
-    qelfuzz::DemoServer::WriteAliasFile("OVERRIDE:fuzz", CQVSSoundObject::RESOURCE_TYPE_UTS, data, size);
-    qelfuzz::DemoServer::WriteAliasFile("OVERRIDE:fuzz", CQVSWaypoint::RESOURCE_TYPE_UTW, data, size);
-    g_pQelResMan->UpdateResourceDirectory(CQelString("OVERRIDE:"));
+    qelfuzz::DemoServer::WriteAliasFile("FUZZTPL:fuzz", CQVSSoundObject::RESOURCE_TYPE_UTS, data, size);
+    qelfuzz::DemoServer::WriteAliasFile("FUZZTPL:fuzz", CQVSWaypoint::RESOURCE_TYPE_UTW, data, size);
+    g_pQelResMan->UpdateResourceDirectory(CQelString("FUZZTPL:"));
     {
         CQVSSoundObject sound;
         sound.LoadFromTemplate(CResRef("fuzz"));

@@ -61,17 +61,22 @@ public:
     // Block d holds column d + 1 of "DiffSettings", entry o its row o.
     uint8_t m_nDifficultySettings[kNumDifficulties][kNumDifficultyOptions];
 
-private:
+    // Load steps of the constructor (which runs them in this order). A step
+    // allocates the lists it fills without freeing what they held: a caller
+    // that runs one again takes those lists first (the rule-table fuzz
+    // program loads one table so and puts the lists it took back).
     void LoadRanges();
     void LoadFeats();
-    void LoadFeatRow(const C2DA& table, int row, CQVFeat& feat);
     void LoadMasterFeats();
     void LoadExperienceTable();
     void LoadSkills();
     void LoadClasses();
-    void LoadClassRow(const C2DA& table, int row, CQVClass& cls);
     void LoadRaces();
     void LoadDifficultySettings();
+
+private:
+    void LoadFeatRow(const C2DA& table, int row, CQVFeat& feat);
+    void LoadClassRow(const C2DA& table, int row, CQVClass& cls);
 };
 
 extern CQVRules* g_pRules;

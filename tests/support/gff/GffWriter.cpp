@@ -19,7 +19,7 @@ std::string WriteGffBytes(const char* fileType, const std::function<void(CResGFF
     if (!gff.WriteGFFData(bytes, size)) {
         return std::string();
     }
-    return std::string(bytes.begin(), bytes.end());
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace qeltest
