@@ -574,9 +574,9 @@ void AddStore(CResGFF& gff, CResList& list) {
         gff.WriteFieldCResRef(&item, CResRef("demo_medpac"), "InventoryRes");
         gff.WriteFieldBYTE(&item, i == 0 ? 1 : 0, "Infinite");
     }
-    CResStruct blaster;
-    gff.AddListElement(&blaster, &items, 2);
-    gff.WriteFieldCResRef(&blaster, CResRef("demo_blaster"), "InventoryRes");
+    CResStruct sidearm;
+    gff.AddListElement(&sidearm, &items, 2);
+    gff.WriteFieldCResRef(&sidearm, CResRef("demo_sidearm"), "InventoryRes");
 }
 
 // The item template the merchant stocks.
@@ -591,11 +591,11 @@ std::string MedpacTemplate() {
 }
 
 // The pistol the merchant sells, a weapon to equip.
-std::string BlasterTemplate() {
+std::string SidearmTemplate() {
     return Gff("UTI ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         gff.WriteFieldINT(&top, 3, "BaseItem");
-        gff.WriteFieldCQelString(&top, CQelString("demo_blaster"), "Tag");
-        Name(gff, top, "LocalizedName", "Blaster");
+        gff.WriteFieldCQelString(&top, CQelString("demo_sidearm"), "Tag");
+        Name(gff, top, "LocalizedName", "Sidearm");
         gff.WriteFieldDWORD(&top, 20, "AddCost");
         gff.WriteFieldBYTE(&top, 1, "Identified");
         gff.WriteFieldBYTE(&top, 1, "Dropable");
@@ -1238,7 +1238,7 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demochest", kTypePwk, ChestWalkmesh()},
         {"demo_medpac", kTypeUti, MedpacTemplate()},
         {"demo_scope", kTypeUti, ScopeTemplate()},
-        {"demo_blaster", kTypeUti, BlasterTemplate()},
+        {"demo_sidearm", kTypeUti, SidearmTemplate()},
         // OpenStore(the store, the speaker, no mark-up, no mark-down).
         {"demo_merch_d", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 0\nCONST.I 0\nACTION GetLastSpeaker 0\nCONST.I 0\n"

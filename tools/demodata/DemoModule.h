@@ -27,7 +27,7 @@
 //   ambient loops (the "AmbientMusic" and "AmbientSound" rows 1 to 3);
 // - item "demo_cell" (a stack of 3, with its examine description) lying at (6, 6);
 // - store "demo_store" at (16, 8) stocking the item template "demo_medpac"
-//   (one endless, one single) and the pistol "demo_blaster" (base item row 3);
+//   (one endless, one single) and the pistol "demo_sidearm" (base item row 3);
 // - creature "demo_merchant" at (7.5, 8), whose dialogue script opens the
 //   store for the speaker;
 // - placeable "workbench01" (placeables row 2) at (3, 6.5), usable: its use script opens the

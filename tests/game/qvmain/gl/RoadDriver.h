@@ -172,16 +172,20 @@ public:
         Button(SDL_MOUSEBUTTONUP, at);
     }
     // The layout of the panel on top: the top modal one, else the last
-    // visible panel listed.
+    // visible panel listed, passing over the bars that stay over every
+    // screen in play (the top menu, and the fade once it has faded out).
     std::string TopLayout() {
         if (CQVGuiPanel* modal = Manager()->GetTopModalPanel())
             return modal->GetLayoutName();
         std::string top;
         for (int i = 0; i < Manager()->GetPanelCount(); ++i) {
             CQVGuiPanel* panel = Manager()->GetPanel(i);
-            if (panel != nullptr && panel->GetFlag(CQVGuiPanel::kVisible) &&
-                !panel->GetFlag(CQVGuiPanel::kDeletePending))
-                top = panel->GetLayoutName();
+            if (panel == nullptr || !panel->GetFlag(CQVGuiPanel::kVisible) ||
+                panel->GetFlag(CQVGuiPanel::kDeletePending))
+                continue;
+            const std::string name = panel->GetLayoutName();
+            if (name != "top_p" && name != "fade_p")
+                top = name;
         }
         return top;
     }

@@ -34,7 +34,7 @@ void ReachTheArea(RoadDriven& road) {
     EXPECT_EQ(road.Manager()->GetTopModalPanel(), nullptr) << road.Dump();
     EXPECT_EQ(PlayerLine(road).area, "demoarea") << road.Dump();
     // The fade panel stays listed over the HUD once the fade-in is done.
-    ASSERT_TRUE(road.TopLayout() == "fade_p" || road.TopLayout() == "mipc28x6_p") << road.Dump();
+    ASSERT_EQ(road.TopLayout(), "mipc28x6_p") << road.Dump();
     const RoadDriven::Shot shot = road.Screenshot();
     road.ExpectAreaDrawn(shot);
     // The HUD's mouldings in their flat colour.

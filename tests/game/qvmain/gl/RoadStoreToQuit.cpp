@@ -552,35 +552,35 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     storequit::ClickTwiceOn(road, merchant);
     ASSERT_TRUE(storequit::WaitFor(road, "store_p", storequit::kStoreWalkFrames)) << road.TopLayout() << "\n" << RoadWorldDump(road);
     const std::string credits = storequit::ControlText(road, "store_p", "LBL_CREDITS_VALUE");
-    const RoadPoint blaster = storequit::RowCentre(road, "store_p", "LB_SHOPITEMS", "Blaster");
-    ASSERT_GE(blaster.x, 0) << storequit::Dump(road);
-    road.Click(blaster);
+    const RoadPoint sidearm = storequit::RowCentre(road, "store_p", "LB_SHOPITEMS", "Sidearm");
+    ASSERT_GE(sidearm.x, 0) << storequit::Dump(road);
+    road.Click(sidearm);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("store_p", "BTN_Accept"));
     // A price above the level's threshold asks first.
     if (road.TopLayout() == "confirm_p")
         ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
     ASSERT_TRUE(storequit::WaitFor(road, "store_p", 5));
     EXPECT_NE(storequit::ControlText(road, "store_p", "LBL_CREDITS_VALUE"), credits) << "the price is paid";
-    EXPECT_EQ(storequit::RowCentre(road, "store_p", "LB_SHOPITEMS", "Blaster").x, -1) << "the store sold its one blaster";
+    EXPECT_EQ(storequit::RowCentre(road, "store_p", "LB_SHOPITEMS", "Sidearm").x, -1) << "the store sold its one sidearm";
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("store_p", "BTN_Cancel"));
     road.Frames(2);
     ASSERT_NE(road.TopLayout(), "store_p");
 
-    // The equipment screen: the right hand's slot, the blaster's row, Equip.
+    // The equipment screen: the right hand's slot, the sidearm's row, Equip.
     ASSERT_NO_FATAL_FAILURE(storequit::OpenTopScreen(road, "BTN_EQU", "equip_p"));
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_INV_WEAP_R"));
     ASSERT_NO_FATAL_FAILURE(storequit::DismissHelp(road));
-    const RoadPoint row = storequit::RowCentre(road, "equip_p", "LB_ITEMS", "Blaster");
+    const RoadPoint row = storequit::RowCentre(road, "equip_p", "LB_ITEMS", "Sidearm");
     ASSERT_GE(row.x, 0) << storequit::Dump(road);
     road.Click(row);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_EQUIP"));
     road.Frames(2);
-    EXPECT_NE(RoadWorldDump(road).find("equipped 10 demo_blaster"), std::string::npos) << RoadWorldDump(road);
+    EXPECT_NE(RoadWorldDump(road).find("equipped 10 demo_sidearm"), std::string::npos) << RoadWorldDump(road);
     // The screen shows the hand's slot in its own colour, not the list's.
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_BACK"));
     road.Frames(2);
     EXPECT_NE(road.TopLayout(), "equip_p");
-    EXPECT_NE(RoadWorldDump(road).find("equipped 10 demo_blaster"), std::string::npos) << RoadWorldDump(road);
+    EXPECT_NE(RoadWorldDump(road).find("equipped 10 demo_sidearm"), std::string::npos) << RoadWorldDump(road);
 }
 
 void SaveAndQuitToTheTitle(RoadDriven& road) {

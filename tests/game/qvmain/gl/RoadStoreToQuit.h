@@ -20,7 +20,7 @@ namespace road {
 std::string RoadWorldDump(RoadDriven& road);
 
 // 1. A click on the merchant walks the player to him and opens his store;
-// the blaster is bought (its row, Accept, the price's confirmation) and
+// the sidearm is bought (its row, Accept, the price's confirmation) and
 // equipped in the right hand on the equipment screen.
 void BuyAndEquipAtTheMerchant(RoadDriven& road);
 // 2. The in-game options menu's Save, the new slot, a name and OK; then the

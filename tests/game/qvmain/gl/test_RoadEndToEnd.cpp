@@ -1,0 +1,58 @@
+// The game played on the display from the title menu to the program's end,
+// driven only by SDL input events as a player gives them, and recorded with
+// the client's event capture from the title menu into the demo area; the
+// second case replays that recording into a fresh game. The road's first
+// look at the demo area is kept as a PNG beside the test's build files (the
+// README's picture of the demo).
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <string>
+#include <vector>
+
+#include "RoadDriver.h"
+#include "RoadInModule.h"
+#include "RoadReplay.h"
+#include "RoadStoreToQuit.h"
+
+namespace {
+
+using RoadEndToEnd = road::RoadDriven;
+
+const road::RoadRecordingPaths kRoadPaths = road::RecordingPaths(QEL_ROAD_RECORDINGS, "road");
+
+// The screenshot as a PNG, top row first.
+bool SavePicture(const road::RoadDriven::Shot& shot, const std::string& path) {
+    std::vector<unsigned char> rows(shot.rgba.size());
+    const size_t pitch = static_cast<size_t>(drawngl::kWidth) * 4;
+    for (int y = 0; y < drawngl::kHeight; ++y)
+        std::copy_n(shot.At(0, y), pitch, rows.begin() + static_cast<std::ptrdiff_t>(y * pitch));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), drawngl::kWidth, drawngl::kHeight, 32,
+                                                              static_cast<int>(pitch), SDL_PIXELFORMAT_ABGR8888);
+    if (surface == nullptr)
+        return false;
+    const bool saved = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return saved;
+}
+
+TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
+    ASSERT_NO_FATAL_FAILURE(road::StartRoadRecording(*this, kRoadPaths));
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    const Shot shot = Screenshot();
+    ExpectAreaDrawn(shot);
+    EXPECT_TRUE(SavePicture(shot, std::string(QEL_DRAWN_FAILED) + "/road_demo_area.png")) << SDL_GetError();
+    ASSERT_NO_FATAL_FAILURE(road::WalkByKeys(*this));
+    ASSERT_NO_FATAL_FAILURE(road::WalkByMouse(*this));
+    ASSERT_NO_FATAL_FAILURE(road::QuitTheGameWithExitCodeZero(*this));
+}
+
+TEST_F(RoadEndToEnd, TheRecordedRoadReplaysToTheSameEnd) {
+    ASSERT_NO_FATAL_FAILURE(road::ReplayRoadRecording(*this, kRoadPaths));
+}
+
+}  // namespace
