@@ -1,5 +1,6 @@
 #include "ModelWriter.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace qeltest {
@@ -207,6 +208,32 @@ void ModelWriter::SetFaces(uint32_t mesh, const std::vector<std::vector<uint16_t
         }
     }
     Array(mesh + 88, corners.empty() ? 0 : first, static_cast<uint32_t>(corners.size()));
+}
+
+void ModelWriter::SetFaces(uint32_t mesh, const std::vector<std::vector<uint16_t>>& corners,
+                           const std::vector<float>& positions) {
+    SetFaces(mesh, corners);
+    uint32_t first = 0;
+    std::memcpy(&first, &m_data[mesh + 88], 4);
+    for (size_t i = 0; i < corners.size(); ++i) {
+        float p[3][3] = {};
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                if (3 * static_cast<size_t>(corners[i][c]) + 2 < positions.size())
+                    p[c][k] = positions[3 * static_cast<size_t>(corners[i][c]) + k];
+        const float a[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const float b[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (length <= 0.0f)
+            continue;  // a degenerate face keeps the upward default
+        for (float& v : n)
+            v /= length;
+        const uint32_t face = first + static_cast<uint32_t>(32 * i);
+        for (uint32_t k = 0; k < 3; ++k)
+            F32(face + 4 * k, n[k]);
+        F32(face + 12, -(n[0] * p[0][0] + n[1] * p[0][1] + n[2] * p[0][2]));
+    }
 }
 
 uint32_t ModelWriter::AddBox(float lo, float hi, uint32_t left, uint32_t right, int32_t face) {

@@ -65,6 +65,12 @@ public:
     // One strip list per entry.
     void SetStrips(uint32_t mesh, const std::vector<std::vector<uint16_t>>& strips);
     void SetFaces(uint32_t mesh, const std::vector<std::vector<uint16_t>>& corners);
+    // As above, each face with the plane through its corners (the unit
+    // normal, counter-clockwise seen from its front, and the distance d of
+    // n.p + d = 0) taken from the mesh's positions (x, y, z per vertex).
+    // Hit checks test a segment against these planes.
+    void SetFaces(uint32_t mesh, const std::vector<std::vector<uint16_t>>& corners,
+                  const std::vector<float>& positions);
     // A box record; its offset.
     uint32_t AddBox(float lo, float hi, uint32_t left, uint32_t right, int32_t face);
 

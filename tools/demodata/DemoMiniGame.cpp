@@ -214,7 +214,7 @@ uint32_t AddRaceBox(qeltest::ModelWriter& model, uint32_t parent, int nameIndex,
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         faces.push_back({triangles[i], triangles[i + 1], triangles[i + 2]});
     }
-    model.SetFaces(mesh, faces);
+    model.SetFaces(mesh, faces, positions);
     float radius = 0.0f;
     for (int i = 0; i < 3; ++i) {
         radius += (hi[i] - lo[i]) * (hi[i] - lo[i]);

@@ -819,7 +819,7 @@ uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameI
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         faces.push_back({triangles[i], triangles[i + 1], triangles[i + 2]});
     }
-    model.SetFaces(mesh, faces);
+    model.SetFaces(mesh, faces, positions);
     const float centre[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
     const float radius = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                                    (hi[2] - lo[2]) * (hi[2] - lo[2])) /
@@ -1004,6 +1004,7 @@ void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
     const int bodyName = beast.AddName("demo_beast_body");
     const int frontName = beast.AddName("demo_beast_front");
     const int backName = beast.AddName("demo_beast_back");
+    const int hitName = beast.AddName("demo_beast_hit");
     const uint32_t root = beast.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     // The bones' rest places: over the front and back of the body, halfway up.
     const float kBoneY = 0.3f, kBoneZ = 0.3f;
@@ -1031,18 +1032,25 @@ void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
     }
     beast.U32(body + 432, kWeights);
     beast.U32(body + 436, kSlots);
-    // Per part in part order (root, front, back, body): its palette slot,
-    // and the inverse of its rest place relative to the skin.
-    beast.U32(body + 440, beast.Floats({-1, 0, 1, -1}));
-    beast.U32(body + 444, 4);
-    beast.Array(body + 448, beast.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}), 4);
-    beast.Array(body + 460, beast.Floats({0, 0, 0, 0, -kBoneY, -kBoneZ, 0, kBoneY, -kBoneZ, 0, 0, 0}), 4);
-    beast.WordArray(body + 472, {0, 0, 0, 0});
+    // Per part in part order (root, front, back, body, hit box): its palette
+    // slot, and the inverse of its rest place relative to the skin.
+    beast.U32(body + 440, beast.Floats({-1, 0, 1, -1, -1}));
+    beast.U32(body + 444, 5);
+    beast.Array(body + 448, beast.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}), 5);
+    beast.Array(body + 460, beast.Floats({0, 0, 0, 0, -kBoneY, -kBoneZ, 0, kBoneY, -kBoneZ, 0, 0, 0, 0, 0, 0}), 5);
+    beast.WordArray(body + 472, {0, 0, 0, 0, 0});
     // Slot to part: slot 0 the front bone (part 1), slot 1 the back (part 2).
     for (uint32_t slot = 0; slot < 16; ++slot) {
         beast.U16(body + 484 + 2 * slot, slot < 2 ? static_cast<uint16_t>(slot + 1) : 0xFFFF);
     }
-    beast.SetChildren(root, {front, back, body});
+    // Skins are not hit-checked: an undrawn box of the body's size is what
+    // the mouse and the other hit checks find.
+    std::vector<MeshVertex> hitVerts;
+    std::vector<uint16_t> hitTriangles;
+    AddBox(hitVerts, hitTriangles, lo, hi);
+    const uint32_t hitBox = AddTexturedMesh(beast, root, hitName, "demo_beast", hitVerts, hitTriangles);
+    beast.U8(hitBox + 393, 0);
+    beast.SetChildren(root, {front, back, body, hitBox});
     beast.SetRoot(0, root);
     // An animation: its length, and the heights (z) of the front and back
     // bone and the front bone's reach (y) at its start, middle and end.
