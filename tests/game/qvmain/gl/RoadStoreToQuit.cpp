@@ -699,6 +699,8 @@ void QuitTheGameWithExitCodeZero(RoadDriven& road) {
         ASSERT_NO_FATAL_FAILURE(storequit::QuitToTheTitle(road));
     // Exit ends the frame loop with the code the program returns.
     ASSERT_TRUE(road.WaitForTop("mainmenu8x6_p")) << road.TopLayout();
+    // The menu answers after five draws.
+    road.Frames(6);
     const RoadPoint exit = road.Centre("mainmenu8x6_p", "BTN_EXIT");
     ASSERT_GE(exit.x, 0) << storequit::Dump(road);
     int code = -1;
