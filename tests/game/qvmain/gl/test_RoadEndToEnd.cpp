@@ -49,6 +49,8 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     ASSERT_NO_FATAL_FAILURE(road::WalkByKeys(*this));
     ASSERT_NO_FATAL_FAILURE(road::WalkByMouse(*this));
     ASSERT_NO_FATAL_FAILURE(road::ChangeASettingKeptInTheFile(*this));
+    ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
+    ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::QuitTheGameWithExitCodeZero(*this));
 }
 

@@ -1,6 +1,5 @@
 // The later road on the display, driven only by SDL input events as a
-// player gives them: the title menu's Exit ends the program with exit code
-// 0; and the whole road from the merchant's store to the program's end.
+// player gives them: from the merchant's store to the program's end.
 #include <gtest/gtest.h>
 
 #include "RoadDriver.h"
@@ -10,20 +9,10 @@ namespace {
 
 using RoadStoreToQuitDriven = road::RoadDriven;
 
-TEST_F(RoadStoreToQuitDriven, TheTitleMenusExitEndsTheProgramWithCodeZero) {
-    RecordAdmin();
-    m_client->DisplayMainMenu(1);
-    ASSERT_NE(WindowId(), 0u) << "the game's window";
-    Focus();
-    // The menu answers after five draws.
-    Frames(6);
-    ASSERT_NO_FATAL_FAILURE(road::QuitTheGameWithExitCodeZero(*this));
-}
-
-// In play the HUD's buttons and the area's creatures and placeables do not
-// take mouse clicks yet: the GUI is never given the pointer's moves (the
-// pointer stays hidden after the area shows) and the hit check under the
-// pointer finds no creature's model. The road runs once they do.
+// Once the area has faded in, a clicked creature or placeable becomes the
+// target but the second click does not act on it (the client's automatic
+// target selection stops after the fade-in), so the merchant's store and
+// the card table are not reached yet.
 TEST_F(RoadStoreToQuitDriven, DISABLED_FromTheMerchantToTheProgramsEnd) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::BuyAndEquipAtTheMerchant(*this));
