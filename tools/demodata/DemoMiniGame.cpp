@@ -158,15 +158,11 @@ std::string RaceObjects() {
 
 // ---- Models ----
 
-struct RaceVertex {
-    float x, y, z, nx, ny, nz, u, v;
-};
-
 // A box from lo to hi, every face outward, as a lit mesh node of the
 // texture under parent.
 uint32_t AddRaceBox(qeltest::ModelWriter& model, uint32_t parent, int nameIndex, const char* texture,
                     const float lo[3], const float hi[3]) {
-    std::vector<RaceVertex> verts;
+    std::vector<MeshVertex> verts;
     std::vector<uint16_t> triangles;
     for (int axis = 0; axis < 3; ++axis) {
         for (float sign : {1.0f, -1.0f}) {
@@ -192,40 +188,7 @@ uint32_t AddRaceBox(qeltest::ModelWriter& model, uint32_t parent, int nameIndex,
             }
         }
     }
-    const uint32_t stride = 32;
-    const uint32_t mesh = model.AddNode(qeltest::ModelWriter::kMesh, 0, parent, nameIndex);
-    std::vector<float> positions;
-    for (const RaceVertex& v : verts) {
-        positions.insert(positions.end(), {v.x, v.y, v.z});
-    }
-    const size_t first = model.Vertex().size();
-    model.SetMeshVertices(mesh, positions, stride);
-    for (size_t i = 0; i < verts.size(); ++i) {
-        const float rest[5] = {verts[i].nx, verts[i].ny, verts[i].nz, verts[i].u, verts[i].v};
-        std::memcpy(&model.Vertex()[first + stride * i + 12], rest, sizeof rest);
-    }
-    model.U32(mesh + 336, 0x23);  // position, normal, texture coordinates 0
-    model.U32(mesh + 344, 12);
-    model.U32(mesh + 352, 24);
-    model.U16(mesh + 386, 1);
-    model.Text(mesh + 168, texture);
-    model.SetStrips(mesh, {triangles});
-    std::vector<std::vector<uint16_t>> faces;
-    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
-        faces.push_back({triangles[i], triangles[i + 1], triangles[i + 2]});
-    }
-    model.SetFaces(mesh, faces, positions);
-    float radius = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-        radius += (hi[i] - lo[i]) * (hi[i] - lo[i]);
-    }
-    radius = std::sqrt(radius) / 2;
-    const float bounds[16] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], radius, (lo[0] + hi[0]) / 2,
-                              (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2, 1, 1, 1, 1, 1, 1};
-    for (uint32_t i = 0; i < 16; ++i) {
-        model.F32(mesh + 100 + 4 * i, bounds[i]);
-    }
-    return mesh;
+    return AddTexturedMesh(model, parent, nameIndex, texture, verts, triangles, qeltest::ModelWriter::kMesh, 32);
 }
 
 // A node's place: its rest position and orientation, also as one-key

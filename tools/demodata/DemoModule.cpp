@@ -780,14 +780,9 @@ std::string JournalDefinition() {
     });
 }
 
-// A vertex of a drawn mesh: position, normal and texture coordinates.
-struct MeshVertex {
-    float x, y, z, nx, ny, nz, u, v;
-};
+}  // namespace
 
-// A textured, lit mesh node of the kind under parent: the vertices (records
-// of stride bytes, 32 or more, starting with position, normal, one set of
-// texture coordinates), triangles, its bounds and a white material.
+// Meshes by default, of 32-byte vertex records.
 uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameIndex, const char* texture,
                          const std::vector<MeshVertex>& verts, const std::vector<uint16_t>& triangles,
                          uint16_t kind = qeltest::ModelWriter::kMesh, uint32_t stride = 32) {
@@ -831,6 +826,8 @@ uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameI
     }
     return mesh;
 }
+
+namespace {
 
 // An upright quad from (x0, y0) to (x1, y1), height h, seen from the side
 // its normal (nx, ny) points to; the texture repeats every 2 m.

@@ -52,7 +52,23 @@
 #include <string>
 #include <vector>
 
+namespace qeltest {
+class ModelWriter;
+}
+
 namespace demodata {
+
+// A vertex of a drawn mesh: position, normal and texture coordinates.
+struct MeshVertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+// A textured, lit mesh node of the kind under parent: the vertices
+// (records of stride bytes, 32 or more, starting with position, normal, one
+// set of texture coordinates), triangles, its bounds and a white material.
+uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameIndex, const char* texture,
+                         const std::vector<MeshVertex>& verts, const std::vector<uint16_t>& triangles,
+                         uint16_t kind, uint32_t stride);
 
 // One resource of a module capsule ("MOD V1.0").
 struct CapsuleEntry {
