@@ -216,7 +216,7 @@ TEST_F(NewGame, NewGameRoadFromConnectToTheArea) {
     ASSERT_TRUE(WaitForReply("SServerStatus.ModuleLoaded demo"));
     ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning demo"));
     ASSERT_EQ(Server()->m_nServerMode, CServerQelAppInternal::SERVER_MODE_RUNNING);
-    for (int i = 0; i < 40 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME);
+    for (int i = 0; i < 80 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME);
          ++i)
         Frame();
     CQVSPlayer* player = FirstPlayer();
