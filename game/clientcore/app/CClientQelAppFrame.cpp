@@ -356,7 +356,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     // The passive target and the party's combat mode while the player
     // plays or looks around in a shown area.
     if (m_pModule != nullptr && m_pModule->m_pArea != nullptr && !m_bAreaNotReady &&
-        (m_nInputClass == 0 || m_nInputClass == 4) && (m_pInGameGui == nullptr || !m_pInGameGui->m_bGlobalFadeActive)) {
+        (m_nInputClass == 0 || m_nInputClass == 4) && (m_pInGameGui == nullptr || (!m_pInGameGui->IsGlobalFading() && !m_pInGameGui->IsGlobalFadeObscuring()))) {
         DoPassiveSelection(frameTime);
         UpdateCombatMode();
     }

@@ -360,8 +360,7 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
                     enemySeen = 1;
                     if (m_bEnemySighted)
                         continue;
-                    if (m_pInGameGui != nullptr)
-                        m_pInGameGui->ShowTutorialWindow(21, kNoObject, kNoObject, 0);
+                    ShowTutorialWindow(21, kNoObject, kNoObject, 0);
                     if (m_cOptions.GetFeedbackFlag(CClientOptions::AUTOPAUSE_ENEMY_SIGHTED) && !m_bCombatMode)
                         SetAutoPaused(1, 1);
                 }
@@ -471,8 +470,7 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
 }
 
 void CClientQelAppInternal::SelectNearestObject(int backwards, uint8_t filter) {
-    if (m_pInGameGui != nullptr)
-        m_pInGameGui->ShowTutorialWindow(8, kNoObject, kNoObject, 0);
+    ShowTutorialWindow(8, kNoObject, kNoObject, 0);
     if (m_aPassiveSelection.m_nCount == 0)
         return;
     auto isHostileCreature = [](CQVCObject* object) {

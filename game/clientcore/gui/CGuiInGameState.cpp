@@ -337,9 +337,11 @@ int CGuiInGame::ShowTutorialWindow(uint8_t row, uint64_t first, uint64_t second,
         m_pApp == nullptr || m_pApp->m_cOptions.GetFeedbackFlag(CClientOptions::FEEDBACK_TUTORIAL_POPUPS);
     if (!option || (m_aTutorialWindowsShown[row / 8] & (1u << (row % 8))) != 0)
         return 0;
+    // A row the tutorial table lacks has nothing to show: no empty box.
+    if (m_pTutorialBox != nullptr && !m_pTutorialBox->SetTutorialReason(row))
+        return 0;
     m_aTutorialWindowsShown[row / 8] = static_cast<uint8_t>(m_aTutorialWindowsShown[row / 8] | (1u << (row % 8)));
     if (m_pTutorialBox != nullptr) {
-        m_pTutorialBox->SetTutorialReason(row);
         m_pTutorialBox->SetTutorialInstigator(first, second, static_cast<uint32_t>(extra));
         if (m_pManager != nullptr && !PanelShown(m_pTutorialBox))
             m_pManager->AddPanel(m_pTutorialBox, CQVGuiManager::kAddModal, 1);

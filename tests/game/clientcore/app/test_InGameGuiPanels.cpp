@@ -277,18 +277,13 @@ TEST_F(InGameGuiPanels, PausesFadesAndTutorialWindows) {
     EXPECT_EQ(gui->IsGlobalFading(), 1);
     EXPECT_EQ(gui->StopGlobalFade(), 1);
 
-    // A tutorial row shows once until the tracker is reset.
+    // A row the "tutorial" table lacks (it has none here) shows no box and
+    // leaves the row free to show once the table has it.
     App()->m_cOptions.SetFeedbackFlag(CClientOptions::FEEDBACK_TUTORIAL_POPUPS, 1);
-    EXPECT_EQ(gui->ShowTutorialWindow(9, 0x7F000000, 0x7F000000, 0), 1);
-    EXPECT_TRUE(Listed(gui->m_pTutorialBox));
-    EXPECT_EQ(gui->m_aTutorialWindowsShown[1], 0x02);
+    EXPECT_EQ(gui->TutorialReasonWillShowWindow(9), 0);
     EXPECT_EQ(gui->ShowTutorialWindow(9, 0x7F000000, 0x7F000000, 0), 0);
-    EXPECT_EQ(gui->TutorialReasonWillShowWindow(9), 0);
-    gui->ResetTutorialWindowTracker();
-    // Whether a row has pages the "tutorial" table tells (none here); the
-    // tracker lets the row show again.
-    EXPECT_EQ(gui->TutorialReasonWillShowWindow(9), 0);
-    EXPECT_EQ(gui->ShowTutorialWindow(9, 0x7F000000, 0x7F000000, 0), 1);
+    EXPECT_FALSE(Listed(gui->m_pTutorialBox));
+    EXPECT_EQ(gui->m_aTutorialWindowsShown[1], 0x00);
 
     // The controller-loss pause holds the combat pause until accepted.
     world->m_pServer->m_nPause = 0;

@@ -447,6 +447,22 @@ TEST_F(StatusPanelsTest, TutorialReasonWithoutFirstPageIsRefused) {
     App()->m_cOptions.SetFeedbackFlag(CClientOptions::FEEDBACK_TUTORIAL_POPUPS, 1);
     EXPECT_EQ(Gui()->TutorialReasonWillShowWindow(1), 0);
     EXPECT_EQ(Gui()->TutorialReasonWillShowWindow(0), 1);
+    // Shown, a row without a first page is no empty box.
+    EXPECT_EQ(Gui()->ShowTutorialWindow(1, kNone, kNone, 0), 0);
+    EXPECT_FALSE(Manager()->PanelExists(&box));
+}
+
+TEST_F(StatusPanelsTest, TutorialRowShowsOnceUntilTheTrackerIsReset) {
+    CQVGuiTutorialBox& box = *Gui()->m_pTutorialBox;
+    App()->m_cOptions.SetFeedbackFlag(CClientOptions::FEEDBACK_TUTORIAL_POPUPS, 1);
+    ASSERT_EQ(Gui()->ShowTutorialWindow(0, kNone, kNone, 0), 1);
+    EXPECT_TRUE(Manager()->PanelExists(&box));
+    EXPECT_EQ(Gui()->m_aTutorialWindowsShown[0], 0x01);
+    EXPECT_EQ(Gui()->ShowTutorialWindow(0, kNone, kNone, 0), 0);
+    EXPECT_EQ(Gui()->TutorialReasonWillShowWindow(0), 0);
+    Gui()->ResetTutorialWindowTracker();
+    EXPECT_EQ(Gui()->TutorialReasonWillShowWindow(0), 1);
+    EXPECT_EQ(Gui()->ShowTutorialWindow(0, kNone, kNone, 0), 1);
 }
 
 TEST_F(StatusPanelsTest, TutorialKeepsAnExistingCombatPause) {

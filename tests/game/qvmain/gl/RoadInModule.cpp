@@ -9,6 +9,7 @@ namespace road {
 namespace inmodule {
 
 constexpr int kForwardBackAxis = 280;
+constexpr int kPauseAction = 224;
 
 struct PlayerAt {
     float x = 0.0f, y = 0.0f;
@@ -30,16 +31,23 @@ using namespace inmodule;
 
 void ReachTheArea(RoadDriven& road) {
     // The module's fade-in: half a second's wait, then a second's fade.
+    // As it ends the raider in the room is sighted: the game pauses on it,
+    // with the raider as the target.
     road.Frames(50);
     EXPECT_EQ(road.Manager()->GetTopModalPanel(), nullptr) << road.Dump();
     EXPECT_EQ(PlayerLine(road).area, "demoarea") << road.Dump();
-    // The fade panel stays listed over the HUD once the fade-in is done.
-    ASSERT_EQ(road.TopLayout(), "mipc28x6_p") << road.Dump();
+    EXPECT_EQ(road.TopLayout(), "pause_p") << road.Dump();
+    EXPECT_EQ(road.DumpLine("target "), "target demo_raider") << road.Dump();
     const RoadDriven::Shot shot = road.Screenshot();
     road.ExpectAreaDrawn(shot);
     // The HUD's mouldings in their flat colour.
     for (const char* tag : {"LBL_MOULDING1", "LBL_MOULDING3"})
         road.ExpectControlColour(shot, "mipc28x6_p", tag, 130, 120, 110);
+    // The pause key lets the game go on. The fade panel stays listed over
+    // the HUD once the fade-in is done.
+    road.PressAction(kPauseAction);
+    road.Frames(2);
+    ASSERT_EQ(road.TopLayout(), "mipc28x6_p") << road.Dump();
 }
 
 void WalkByKeys(RoadDriven& road) {
