@@ -33,6 +33,8 @@ const float kMaxReplayedStep = 2.0f;
 const int kPausedReachMs = 100;
 // Below this the player stood still.
 const float kMinReplayedStep = 0.0001f;
+// A frame of the playback rate, rounded up, in milliseconds.
+const int kPlayBackFrameMs = 1000 / kPlayBackSnapshotRate + 1;
 }  // namespace
 
 const char* const CClientQelAppInternal::kCaptureFileName = "LOGS:qvccapture.txt";
@@ -109,13 +111,23 @@ void CClientQelAppInternal::PlayBackInputEvents() {
     // began, which a replay reaching the pause a frame apart never passes.
     // So a paused frame replays the next recorded time's nodes when they
     // are at most a few frames ahead.
+    const int paused = m_pWorldTimer != nullptr && m_pWorldTimer->m_bPaused;
     int until = now;
     const int head = m_lPlayBackEvents.GetAtPos(m_lPlayBackEvents.GetHeadPos())->m_nTime;
-    if (m_pWorldTimer != nullptr && m_pWorldTimer->m_bPaused && head >= now && head - now <= kPausedReachMs)
+    if (paused && head >= now && head - now <= kPausedReachMs)
         until = head + 1;
-    while (m_lPlayBackEvents.GetHeadPos() != nullptr &&
-           m_lPlayBackEvents.GetAtPos(m_lPlayBackEvents.GetHeadPos())->m_nTime < until) {
+    // Each recorded frame with a player ends with its position line (the
+    // input step writes it last). As every frame of a pause is stamped
+    // alike, a frame replays no more than one recorded frame: what was
+    // given over many paused frames comes over as many. A replay that fell
+    // two frames behind the running world time catches up.
+    bool frameEnded = false;
+    for (CQelLinkedListNode* pos; (pos = m_lPlayBackEvents.GetHeadPos()) != nullptr;) {
+        const int time = m_lPlayBackEvents.GetAtPos(pos)->m_nTime;
+        if (time >= until || (frameEnded && (paused || time + kPlayBackFrameMs >= now)))
+            break;
         CPlayBackEventNode* node = m_lPlayBackEvents.RemoveHead();
+        frameEnded = node->m_cKind == 'X';
         const CClientShellServices& shell = g_cClientShellServices;
         switch (node->m_cKind) {
             case 'K':

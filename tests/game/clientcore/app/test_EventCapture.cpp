@@ -276,6 +276,31 @@ TEST_F(EventCaptureTest, PausedWorldTimeReachesForTheInputOfThePause) {
     ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
 }
 
+// Every frame of a pause is stamped with the time the pause began; each
+// recorded frame ends with the player's position. A paused frame replays
+// one recorded frame, as does a running one a frame behind; two frames
+// behind, the running world time catches up.
+TEST_F(EventCaptureTest, APausedFrameReplaysOneRecordedFrame) {
+    const std::string x = Line("%d %c %f %f %f\n", 100, 'X', 0.0, 0.0, 0.0);
+    Load(Line("%d %c %d\n", 100, 'C', 97) + x + Line("%d %c %d\n", 100, 'C', 98) + x +
+         Line("%d %c %d\n", 100, 'C', 99) + x + Line("%d %c %d\n", 133, 'C', 100) +
+         Line("%d %c %f %f %f\n", 133, 'X', 0.0, 0.0, 0.0) + Line("%d %c %d\n", 166, 'C', 101) +
+         Line("%d %c %f %f %f\n", 166, 'X', 0.0, 0.0, 0.0) + Line("%d %c %d\n", 200, 'C', 102));
+    Now(133);
+    Internal()->m_pWorldTimer->m_bPaused = 1;
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, std::vector<std::string>{"C97"});
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "C98"}));
+    Internal()->m_pWorldTimer->m_bPaused = 0;
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "C98", "C99"})) << "one frame behind";
+    Now(233);
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "C98", "C99", "C100", "C101"})) << "two frames behind";
+    ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
+}
+
 // Playback starts only behind the developer switch, from the capture file.
 TEST_F(EventCaptureTest, PlayBackNeedsTheDeveloperSwitch) {
     ASSERT_EQ(m_client->StartEventCapture(), 1);

@@ -38,8 +38,9 @@ RoadRecordingPaths RecordingPaths(const std::string& folder, const std::string& 
 void RunStartupLine(const std::string& line);
 
 // The lines that the replay must reach: "top <layout>", "module <name>",
-// "area <tag>", "player <x> <y> <z> area ..." (or ""), then the state
-// dump's panel and control lines.
+// "area <tag>", "player <x> <y> <z> area ..." (or ""), "save <folder>" for
+// each save of the user's save folder, then the state dump's panel and
+// control lines.
 std::vector<std::string> RoadEndState(RoadDriven& road);
 
 // Capture on from the start, before the title menu shows; an earlier
