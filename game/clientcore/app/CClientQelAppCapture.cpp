@@ -95,6 +95,35 @@ int CClientQelAppInternal::StartEventPlayBack() {
     return 1;
 }
 
+int CClientQelAppInternal::PlayBackDueTime() {
+    const int now = CaptureTime();
+    CQelLinkedListNode* pos = m_lPlayBackEvents.GetHeadPos();
+    if (pos == nullptr)
+        return now;
+    // A node stamped with the current time waits for the next frame. While
+    // the world time stands still (a pause) it would wait for ever: the
+    // input given during a pause is all stamped with the time the pause
+    // began, which a replay reaching the pause a frame apart never passes.
+    // So a paused frame replays the next recorded time's nodes when they
+    // are at most a few frames ahead.
+    const int head = m_lPlayBackEvents.GetAtPos(pos)->m_nTime;
+    if (m_pWorldTimer != nullptr && m_pWorldTimer->m_bPaused && head >= now && head - now <= kPausedReachMs)
+        return head + 1;
+    return now;
+}
+
+void CClientQelAppInternal::PlayBackReceivedFrames() {
+    const int until = PlayBackDueTime();
+    for (CQelLinkedListNode* pos; (pos = m_lPlayBackEvents.GetHeadPos()) != nullptr;) {
+        CPlayBackEventNode* node = m_lPlayBackEvents.GetAtPos(pos);
+        if (node->m_cKind != 'M' || node->m_nTime >= until)
+            break;
+        node = m_lPlayBackEvents.RemoveHead();
+        HandleMessage(node->m_nPlayerId, node->m_pFrame, node->m_nFrameLength, node->m_nNetLayerFlag);
+        delete node;
+    }
+}
+
 void CClientQelAppInternal::PlayBackInputEvents() {
     if (m_lPlayBackEvents.GetHeadPos() == nullptr) {
         m_bCaptureEventPlayBack = 0;
@@ -105,17 +134,8 @@ void CClientQelAppInternal::PlayBackInputEvents() {
     const int now = CaptureTime();
     const int hudShown = m_pInGameGui != nullptr && m_pInGameGui->GetQVGuiStatus() == 1;
     const int rotating = IsRotating(0);
-    // A node stamped with the current time waits for the next frame. While
-    // the world time stands still (a pause) it would wait for ever: the
-    // input given during a pause is all stamped with the time the pause
-    // began, which a replay reaching the pause a frame apart never passes.
-    // So a paused frame replays the next recorded time's nodes when they
-    // are at most a few frames ahead.
     const int paused = m_pWorldTimer != nullptr && m_pWorldTimer->m_bPaused;
-    int until = now;
-    const int head = m_lPlayBackEvents.GetAtPos(m_lPlayBackEvents.GetHeadPos())->m_nTime;
-    if (paused && head >= now && head - now <= kPausedReachMs)
-        until = head + 1;
+    const int until = PlayBackDueTime();
     // Each recorded frame with a player ends with its position line (the
     // input step writes it last). As every frame of a pause is stamped
     // alike, a frame replays no more than one recorded frame: what was

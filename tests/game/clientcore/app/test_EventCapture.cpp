@@ -301,6 +301,26 @@ TEST_F(EventCaptureTest, APausedFrameReplaysOneRecordedFrame) {
     ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
 }
 
+// The frame's received frames step, which runs while a load holds the
+// input step back, replays the recorded frames at the head of the list
+// whose time has come, and stops at the first node of another kind.
+TEST_F(EventCaptureTest, TheReceivedFramesStepReplaysTheRecordedFrames) {
+    const std::string frame("P\x05\x00", 3);
+    auto m = [&frame](int time) { return std::to_string(time) + " M 4 0 3 " + frame + "\n"; };
+    Load(m(90) + m(95) + Line("%d %c %d\n", 96, 'C', 97) + m(97) + m(120));
+    Now(100);
+    Internal()->DrainReceivedFrames(1);
+    EXPECT_EQ(m_message->frames.size(), 2u);
+    EXPECT_TRUE(gReplayed.empty());
+    Internal()->PlayBackInputEvents();
+    Internal()->DrainReceivedFrames(1);
+    EXPECT_EQ(m_message->frames.size(), 3u);
+    EXPECT_EQ(gReplayed, std::vector<std::string>{"C97"});
+    Internal()->DrainReceivedFrames(0);
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 1) << "only playback replays them";
+    ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
+}
+
 // Playback starts only behind the developer switch, from the capture file.
 TEST_F(EventCaptureTest, PlayBackNeedsTheDeveloperSwitch) {
     ASSERT_EQ(m_client->StartEventCapture(), 1);

@@ -14,6 +14,7 @@
 #include "CQelIni.h"
 #include "CPlayBackEventNode.h"
 #include "CSaveGameFolder.h"
+#include "CWorldTimer.h"
 #include "OzmConsole.h"
 
 namespace road {
@@ -102,6 +103,21 @@ std::vector<std::string> SaveLines() {
             saves.push_back("save " + entry.path().filename().string());
     std::sort(saves.begin(), saves.end());
     return saves;
+}
+
+// Where playback stands: the nodes left, the next one and the world time.
+std::string PlayBackLeft(RoadDriven& road) {
+    CClientQelAppInternal* client = road.Client()->m_pcInternal;
+    CQelLinkedList<CPlayBackEventNode>& nodes = client->m_lPlayBackEvents;
+    std::ostringstream out;
+    out << nodes.Count() << " nodes left";
+    if (CQelLinkedListNode* head = nodes.GetHeadPos())
+        out << ", next " << nodes.GetAtPos(head)->m_cKind << " at " << nodes.GetAtPos(head)->m_nTime << " ms";
+    if (client->m_pWorldTimer != nullptr)
+        out << ", world time " << client->m_pWorldTimer->GetSnapshotTime() / 1000 << " ms"
+            << (client->m_pWorldTimer->m_bPaused ? " paused" : "");
+    out << ", on top " << road.TopLayout() << "\n";
+    return out.str();
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -208,7 +224,8 @@ void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     const int recordedFrames = RecordedFrames(capture) + 60;
     for (; frames < recordedFrames && road.Client()->GetCaptureEventPlayBack(); ++frames)
         road.Frames(1);
-    EXPECT_EQ(road.Client()->GetCaptureEventPlayBack(), 0) << "played out in " << frames << " frames";
+    EXPECT_EQ(road.Client()->GetCaptureEventPlayBack(), 0)
+        << "played out in " << frames << " frames: " << PlayBackLeft(road) << road.Dump();
     Settle(road);
     std::vector<std::string> reached = RoadEndState(road);
     // The player stands where it stood, within the tolerance.
