@@ -28,9 +28,6 @@ const int kPlayBackSnapshotRate = 30;
 // A recorded player position further than this from where the player
 // stands is a placement (a load, a transition), not a step of the walk.
 const float kMaxReplayedStep = 2.0f;
-// How far ahead of a paused world time playback reaches for the input
-// given during the pause, in milliseconds (three frames).
-const int kPausedReachMs = 100;
 // Below this the player stood still.
 const float kMinReplayedStep = 0.0001f;
 // A frame of the playback rate, rounded up, in milliseconds.
@@ -103,11 +100,11 @@ int CClientQelAppInternal::PlayBackDueTime() {
     // A node stamped with the current time waits for the next frame. While
     // the world time stands still (a pause) it would wait for ever: the
     // input given during a pause is all stamped with the time the pause
-    // began, which a replay reaching the pause a frame apart never passes.
-    // So a paused frame replays the next recorded time's nodes when they
-    // are at most a few frames ahead.
+    // began, which a replay reaching the pause some frames apart never
+    // passes. So a paused frame replays the next recorded time's nodes
+    // (one recorded frame of them: see PlayBackInputEvents).
     const int head = m_lPlayBackEvents.GetAtPos(pos)->m_nTime;
-    if (m_pWorldTimer != nullptr && m_pWorldTimer->m_bPaused && head >= now && head - now <= kPausedReachMs)
+    if (m_pWorldTimer != nullptr && m_pWorldTimer->m_bPaused && head >= now)
         return head + 1;
     return now;
 }

@@ -255,8 +255,9 @@ TEST_F(EventCaptureTest, ReplaysPastNodesInTimeOrderAndEnds) {
 }
 
 // While the world time stands still the input given during the pause,
-// stamped with the time the pause began, is reached for when it is at most
-// a few frames ahead, one recorded time per frame; further ahead it waits.
+// stamped with the time the pause began, is reached for one recorded time
+// per frame, however far ahead it is (a replay whose pause came some frames
+// before the recorded one does not stall).
 TEST_F(EventCaptureTest, PausedWorldTimeReachesForTheInputOfThePause) {
     Load(Line("%d %c %d\n", 130, 'C', 97) + Line("%d %c %d\n", 130, 'K', 38) + Line("%d %c %d\n", 250, 'K', 13) +
          Line("%d %c %d\n", 400, 'K', 27));
@@ -265,10 +266,7 @@ TEST_F(EventCaptureTest, PausedWorldTimeReachesForTheInputOfThePause) {
     Internal()->PlayBackInputEvents();
     EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38"}));
     Internal()->PlayBackInputEvents();
-    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38"})) << "250 is more than three frames ahead";
-    Now(150);
-    Internal()->PlayBackInputEvents();
-    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38", "K13"}));
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38", "K13"})) << "250 is five frames ahead";
     Internal()->m_pWorldTimer->m_bPaused = 0;
     Now(350);
     Internal()->PlayBackInputEvents();
