@@ -168,7 +168,11 @@ void RunStartupLine(const std::string& line) {
 }
 
 std::vector<std::string> RoadEndState(RoadDriven& road) {
-    std::vector<std::string> lines{"top " + road.TopLayout()};
+    // The modal panel on top; the panels in play without one are in the
+    // panel lines, whose listing order (the order the in-play panels were
+    // added in, frames apart) is left out.
+    CQVGuiPanel* modal = road.Manager()->GetTopModalPanel();
+    std::vector<std::string> lines{std::string("top ") + (modal != nullptr ? modal->GetLayoutName() : "in play")};
     CClientQelAppInternal* client = road.Client()->m_pcInternal;
     CQVCModule* module = client->m_pModule;
     lines.push_back(std::string("module ") + (module != nullptr ? module->m_sModuleName.CStr() : "-"));
@@ -177,8 +181,16 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
     lines.push_back(road.DumpLine("player "));
     for (const std::string& line : SaveLines())
         lines.push_back(line);
-    for (const std::string& line : Lines(qeltest::GuiStateDump(*road.Manager())))
-        lines.push_back(line);
+    std::vector<std::string> panels;
+    for (const std::string& line : Lines(qeltest::GuiStateDump(*road.Manager()))) {
+        if (panels.empty() || line.compare(0, 6, "panel ") == 0)
+            panels.push_back(line);
+        else
+            panels.back() += "\n" + line;
+    }
+    std::sort(panels.begin(), panels.end());
+    for (const std::string& panel : panels)
+        lines.push_back(panel);
     return lines;
 }
 
