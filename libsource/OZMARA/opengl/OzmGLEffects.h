@@ -58,6 +58,7 @@ struct OzmGlEffectsApi {
     void (*PushAttrib)(unsigned mask);
     void (*PopAttrib)();
     void (*Flush)();
+    void (*ReadPixels)(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels);
 };
 
 extern OzmGlEffectsApi g_OzmGlEffects;
