@@ -57,4 +57,5 @@ void OzmGlEffectsLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(gl.PopAttrib, getProc, "glPopAttrib");
     OzmGlFetch(gl.Flush, getProc, "glFlush");
     OzmGlFetch(gl.ReadPixels, getProc, "glReadPixels");
+    OzmGlFetch(gl.BlendFuncSeparate, getProc, "glBlendFuncSeparate");
 }
