@@ -76,6 +76,9 @@ void CQVGuiFade::Draw(float dt) {
             m_fAlpha = std::clamp(m_nDirection == 0 ? f : 1.0f - f, 0.0f, 1.0f);
         }
     }
+    // A clear fade shows nothing: its full-screen fill is not drawn.
+    if (m_fAlpha <= 0.0f)
+        return;
     CQVGuiPanel::Draw(dt);
 }
 

@@ -2,6 +2,7 @@
 
 #include "COzmGUIDraw.h"
 #include "COzmGUIImage.h"
+#include "COzmGUIQuadGroup.h"
 #include "COzmGUIString.h"
 
 namespace {
@@ -14,9 +15,17 @@ COzmGUIString* NewString(char* text, char* font, Vector const& colour, float alp
     return NewCOzmGUIString(text, font, colour, alpha);
 }
 
-const CQVGuiLayer kRenderer = {OzmGUIStartLayer, OzmGUIStopLayer,     OzmGUISetupViewport,
-                               OzmGUICloseViewport, NewImage,         NewString,
-                               COzmGUIImage::FlushBuffer, GetResolutionTextScalar};
+const CQVGuiLayer kRenderer = {OzmGUIStartLayer,
+                               OzmGUIStopLayer,
+                               OzmGUISetupViewport,
+                               OzmGUICloseViewport,
+                               NewImage,
+                               NewString,
+                               COzmGUIImage::FlushBuffer,
+                               GetResolutionTextScalar,
+                               COzmGUIQuadGroup::Begin,
+                               COzmGUIQuadGroup::End,
+                               COzmGUIQuadGroup::Repeat};
 
 }  // namespace
 

@@ -21,6 +21,14 @@ struct CQVGuiLayer {
     void (*FlushBuffer)(float alpha);
     // The text scale of the current screen width.
     float (*GetTextScalar)();
+    // The buffered image quads flushed from the first to the second call
+    // are drawn as one picture, kept while the same quads come again (may
+    // be null: the quads are drawn one by one).
+    void (*BeginQuadGroup)();
+    void (*EndQuadGroup)();
+    // Draws the last such picture again where it was; false when there is
+    // none (may be null).
+    bool (*RepeatQuadGroup)();
 };
 
 // The renderer's own GUI layer.

@@ -310,6 +310,9 @@ public:
     int32_t m_bMapInitialized = 0;
     // The number of fog quads of the last draw.
     int32_t m_nFogQuads = 0;
+    // What the last fog was drawn from, and its dots.
+    std::vector<uint32_t> m_aFogKey;
+    int32_t m_nFogKeyQuads = 0;
 
 private:
     void ArrowPressed(CQVGuiControl* control, int target, int forward);

@@ -3,6 +3,7 @@
 // the minimap with its fog of war.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "COzmGUIImage.h"
 #include "CQVGuiLayer.h"
@@ -423,6 +424,26 @@ void CQVGuiMainInterface::UpdateAndDrawFogOfWar(const CQVGuiExtent& mapExtent) {
     // The bits come from saves: a bit past the stored words is never read.
     const int64_t bits = int64_t{map.m_nWords} * 32;
     const Vector none(-1.0f, -1.0f, -1.0f);
+    // The dots overlap many times over: they go out as one picture, and the
+    // same picture is laid again while nothing it is drawn from changes.
+    std::vector<uint32_t> key = {static_cast<uint32_t>(gw), static_cast<uint32_t>(gh),
+                                 static_cast<uint32_t>(r0), static_cast<uint32_t>(r1),
+                                 static_cast<uint32_t>(k0), static_cast<uint32_t>(k1)};
+    for (const float f : {x, y, c, e, vw, vh, m_fAlpha}) {
+        uint32_t word = 0;
+        std::memcpy(&word, &f, sizeof word);
+        key.push_back(word);
+    }
+    const auto image = reinterpret_cast<uintptr_t>(m_pFogImage);
+    key.push_back(static_cast<uint32_t>(image));
+    key.push_back(static_cast<uint32_t>(static_cast<uint64_t>(image) >> 32));
+    key.insert(key.end(), map.m_pExplored, map.m_pExplored + map.m_nWords);
+    if (key == m_aFogKey && g_cQVGuiLayer.RepeatQuadGroup != nullptr && g_cQVGuiLayer.RepeatQuadGroup()) {
+        m_nFogQuads = m_nFogKeyQuads;
+        return;
+    }
+    if (g_cQVGuiLayer.BeginQuadGroup != nullptr)
+        g_cQVGuiLayer.BeginQuadGroup();
     for (int64_t r = r0; r <= r1 && r * (gw + 1) + k0 < bits; ++r) {
         for (int64_t k = k0; k <= k1; ++k) {
             const int64_t bit = r * (gw + 1) + k;
@@ -438,4 +459,8 @@ void CQVGuiMainInterface::UpdateAndDrawFogOfWar(const CQVGuiExtent& mapExtent) {
     }
     if (g_cQVGuiLayer.FlushBuffer != nullptr)
         g_cQVGuiLayer.FlushBuffer(COzmGUIImage::cm_fAlpha);
+    if (g_cQVGuiLayer.EndQuadGroup != nullptr)
+        g_cQVGuiLayer.EndQuadGroup();
+    m_aFogKey.swap(key);
+    m_nFogKeyQuads = m_nFogQuads;
 }

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "COzmGUIQuadGroup.h"
 #include "COzmTexture.h"
 #include "GLRender.h"
 #include "Material.h"
 #include "OzmGL.h"
 #include "OzmGLBackEnd.h"
 #include "OzmGLData.h"
+#include "OzmGLEffects.h"
 #include "OzmGlobals.h"
 #include "RenderVertex.h"
 
@@ -302,23 +304,34 @@ void COzmGUIImageInternal::DrawBuffered(float x, float y, float w, float h, unsi
 }
 
 void COzmGUIImage::FlushBuffer(float alpha) {
-    if (cm_nGUIBufferSizeUsed > 0) {
-        Cap(OZM_LIGHTING, false);
-        OzmTextureMakeCurrent();
-        if (cm_pMaterial != nullptr) {
-            cm_pMaterial->BindTexture0();
-            cm_pMaterial->SetGUIBlendingMode();
-        }
-        if (cm_bIsVTC) {
-            GLRender::RenderObjectsVTCQuadUP(reinterpret_cast<RenderVertexVTC*>(cm_fGUIBuffer),
-                                             cm_nGUIBufferSizeUsed / 6);
-        } else {
-            if (g_OzmGl.Color4f != nullptr)
-                g_OzmGl.Color4f(1.0f, 1.0f, 1.0f, GetViewportAlpha() * alpha);
-            GLRender::RenderObjectsVTQuadUP(reinterpret_cast<RenderVertexVT*>(cm_fGUIBuffer),
-                                            cm_nGUIBufferSizeUsed / 5);
-        }
-        Cap(OZM_LIGHTING, true);
-    }
+    if (cm_nGUIBufferSizeUsed > 0 &&
+        !COzmGUIQuadGroup::Take(cm_fGUIBuffer, cm_nGUIBufferSizeUsed, cm_bIsVTC, cm_pMaterial, alpha))
+        DrawBatch(cm_fGUIBuffer, cm_nGUIBufferSizeUsed, cm_bIsVTC, cm_pMaterial, GetViewportAlpha() * alpha,
+                  false);
     cm_nGUIBufferSizeUsed = 0;
+}
+
+void COzmGUIImage::DrawBatch(const float* data, int floats, bool coloured, Material* material, float alpha,
+                             bool premultiplied) {
+    if (data == nullptr || floats <= 0)
+        return;
+    Cap(OZM_LIGHTING, false);
+    OzmTextureMakeCurrent();
+    if (material != nullptr) {
+        material->BindTexture0();
+        material->SetGUIBlendingMode();
+    }
+    if (premultiplied && g_OzmGlEffects.BlendFuncSeparate != nullptr)
+        g_OzmGlEffects.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                         GL_ONE_MINUS_SRC_ALPHA);
+    // The renderer's calls take the records as they are.
+    float* records = const_cast<float*>(data);
+    if (coloured) {
+        GLRender::RenderObjectsVTCQuadUP(reinterpret_cast<RenderVertexVTC*>(records), floats / 6);
+    } else {
+        if (g_OzmGl.Color4f != nullptr)
+            g_OzmGl.Color4f(1.0f, 1.0f, 1.0f, alpha);
+        GLRender::RenderObjectsVTQuadUP(reinterpret_cast<RenderVertexVT*>(records), floats / 5);
+    }
+    Cap(OZM_LIGHTING, true);
 }

@@ -39,6 +39,11 @@ public:
     // Draws the batch with alpha and empties it; its texture, material and
     // mode stay.
     static void FlushBuffer(float alpha);
+    // Draws floats of vertex data as FlushBuffer does, at the given alpha
+    // (the viewports' already in it); premultiplied keeps the colours
+    // multiplied by their alpha and adds up the coverage in alpha.
+    static void DrawBatch(const float* data, int floats, bool coloured, Material* material, float alpha,
+                          bool premultiplied);
 
     static constexpr int kBufferFloats = 2048;
     // Vertex data: x, y, z, RGBA bytes in one slot, u, v when coloured;

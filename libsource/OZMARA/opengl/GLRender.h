@@ -174,6 +174,7 @@ public:
     static unsigned cm_nAccumulationBlurShaderARB;
     static unsigned cm_nSaturationShaderARB;
     static unsigned cm_nPerPixelFlareShaderARB;
+    static unsigned cm_nPerPixelFlareQuadShaderARB;
     static unsigned cm_nDecalShaderARB;
     static unsigned cm_nDecalShaderRectARB;
     static unsigned cm_n4DecalShaderARB;

@@ -132,8 +132,8 @@ void BlurPasses(bool soft, int w, int h, float size, const BlurRect* rects, int 
 }
 
 // Clears the bound target of w x h and sets the additive blend over it.
-void BlurTarget(int w, int h) {
-    OzmEffectPath::Select(2, 0, 0, 0, 0, false);
+void BlurTarget(int w, int h, bool ati) {
+    OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
     OzmEffectDraw::Enable(GL_BLEND);
     OzmEffectDraw::BlendFunc(GL_SRC_ALPHA, GL_ONE);
     OzmEffectDraw::LoadOrtho(static_cast<float>(w), static_cast<float>(h));
@@ -147,13 +147,7 @@ void BlurTarget(int w, int h) {
 void Blur(unsigned texture, bool soft, int w, int h, float size, HPBUFFERARB source, bool ati) {
     if (size <= 0.0f)
         size = static_cast<float>(w);
-    OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
-    OzmEffectDraw::Enable(GL_BLEND);
-    OzmEffectDraw::BlendFunc(GL_SRC_ALPHA, GL_ONE);
-    OzmEffectDraw::LoadOrtho(static_cast<float>(w), static_cast<float>(h));
-    OzmEffectDraw::Viewport(0, 0, w, h);
-    OzmEffectDraw::Disable(GL_DEPTH_TEST);
-    OzmEffectDraw::ClearToZero();
+    BlurTarget(w, h, ati);
     for (unsigned stage = 0; stage < 4; ++stage)
         OzmEffectPath::BindTargetTexture(stage, texture, source, ati);
     OzmEffectPath::Select(soft ? 598 : 8, 0, 0, 0, 0, ati);
@@ -202,7 +196,7 @@ void BlurAtBaseSize(int base, const GlowInterior& interior) {
     GLRender::BloomFilterARB(texture, false, side, side, basesize);
     // The small blur stretched over the inside of layer 5.
     OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[5], nullptr, false);
-    BlurTarget(256, 256);
+    BlurTarget(256, 256, false);
     OzmEffectDraw::Bind(0, GL_TEXTURE_2D, GLRender::cm_nConvolutionRenderTexture[4]);
     OzmEffectPath::Select(4, 0, 0, 0, 0, false);
     const float lo = interior.lo, hi = interior.hi;
@@ -222,23 +216,61 @@ void BlurAtBaseSize(int base, const GlowInterior& interior) {
         OzmEffectDraw::Unbind(stage, GL_TEXTURE_2D);
 }
 
-void Glow(unsigned target, bool ati) {
-    const float w = Width(), h = Height();
+// The bright parts of the frame in glow layer 3 (512 x 512), each pixel
+// read at its centre. Or, when nothing reads layer 3 itself, straight in
+// its shrunk layer 2 (256 x 256): each pixel the mean of the four layer-3
+// pixels it covers, at a quarter of the fill. Returns the layer drawn.
+int Overbrighten(unsigned target, bool half, bool ati) {
+    const int layer = half ? 2 : 3;
+    const float side = half ? 256.0f : 512.0f;
     OzmEffectDraw::Enable(GL_BLEND);
     OzmEffectDraw::BlendFunc(GL_SRC_ALPHA, GL_ONE);
-    OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[3], GLRender::cm_hConvolutionHDC[3], ati);
-    OzmEffectDraw::LoadOrtho(512.0f, 512.0f);
-    OzmEffectDraw::Viewport(0, 0, 512, 512);
+    OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[layer], GLRender::cm_hConvolutionHDC[layer], ati);
+    OzmEffectDraw::LoadOrtho(side, side);
+    OzmEffectDraw::Viewport(0, 0, static_cast<int>(side), static_cast<int>(side));
     OzmEffectDraw::Disable(GL_DEPTH_TEST);
     OzmEffectDraw::ClearToZero();
     OzmEffectDraw::Disable(GL_LIGHTING);
     // Only the bright parts of each channel survive the ramps.
     OzmEffectPath::Select(1, target, GLRender::cm_nRedTexture, GLRender::cm_nGreenTexture,
                           GLRender::cm_nBlueTexture, ati);
-    const OzmQuadCoords frame = OzmEffectPath::FrameCoords(0, ati);
-    OzmEffectDraw::Quad(0.0f, 0.0f, 512.0f, 512.0f, &frame, 1);
+    if (!half) {
+        const OzmQuadCoords frame = OzmEffectPath::FrameCoords(0, ati);
+        OzmEffectDraw::Quad(0.0f, 0.0f, side, side, &frame, 1);
+        return layer;
+    }
+    // The four taps sit a quarter of a layer-2 pixel from its centre.
+    OzmEffectDraw::BindProgram(GL_FRAGMENT_PROGRAM_ARB, GLRender::cm_nPerPixelFlareQuadShaderARB);
+    const float dx = Width() / 1024.0f, dy = Height() / 1024.0f;
+    OzmQuadCoords taps[4];
+    for (unsigned j = 0; j < 4; ++j) {
+        taps[j] = OzmEffectPath::FrameCoords(j, false);
+        taps[j].base[0] = (j & 1) != 0 ? dx : -dx;
+        taps[j].base[1] = (j & 2) != 0 ? dy : -dy;
+    }
+    OzmEffectDraw::Quad(0.0f, 0.0f, side, side, taps, 4);
+    return layer;
+}
+
+// Whether the glow would add nothing to the frame: the layer it shows, or
+// for the blurred layers 4 and 5 the base layer they are blurred from, is
+// black (every blur tap then reads zero).
+bool NothingGlows(int base, int display) {
+    const int layer = display <= 3 ? display : base;
+    if (layer > 3)
+        return false;
+    OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[layer], nullptr, false);
+    return OzmEffectDraw::TargetIsBlack(64 << layer, 64 << layer);
+}
+
+void Glow(unsigned target, bool ati) {
+    const float w = Width(), h = Height();
+    const int base = Layer(baselayer);
+    const int display = Layer(displaylayer);
+    const bool half = !ati && GLRender::cm_nPerPixelFlareQuadShaderARB != 0 && base < 3 && display != 3;
+    const int drawn = Overbrighten(target, half, ati);
     OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
-    for (int layer = 2; layer >= 0; --layer) {
+    for (int layer = drawn - 1; layer >= 0; --layer) {
         const int side = 64 << layer;
         if (ati) {
             GLRender::MipmapFilterATI(GLRender::cm_nConvolutionRenderTexture[layer + 1], side, side, layer);
@@ -247,8 +279,12 @@ void Glow(unsigned target, bool ati) {
             GLRender::MipmapFilterARB(GLRender::cm_nConvolutionRenderTexture[layer + 1], side, side);
         }
     }
-    const int base = Layer(baselayer);
-    const int display = Layer(displaylayer);
+    if (!ati && NothingGlows(base, display)) {
+        OzmEffectPath::UseWindow(false);
+        OzmEffectDraw::Viewport(0, 0, static_cast<int>(w), static_cast<int>(h));
+        OzmEffectPath::Select(2, 0, 0, 0, 0, false);
+        return;
+    }
     GlowInterior interior{};
     if (ati) {
         OzmEffectPath::UseTarget(0, GLRender::cm_hConvolutionHDC[5], true);

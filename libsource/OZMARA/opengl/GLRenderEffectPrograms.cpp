@@ -108,6 +108,46 @@ const char* const kOzmPerPixelFlareProgram =
     "MOV result.color, r0;\n"
     "END";
 
+// The same ramps at four taps of the rectangle frame (coordinates 0 to 3),
+// averaged; alpha 1.
+const char* const kOzmPerPixelFlareQuadProgram =
+    "!!ARBfp1.0\n"
+    "ATTRIB T0 = fragment.texcoord[0];\n"
+    "ATTRIB T1 = fragment.texcoord[1];\n"
+    "ATTRIB T2 = fragment.texcoord[2];\n"
+    "ATTRIB T3 = fragment.texcoord[3];\n"
+    "TEMP f, r, g, b, sum;\n"
+    "TEX f, T0, texture[0], RECT;\n"
+    "TEX r, f.xxxx, texture[1], 1D;\n"
+    "TEX g, f.yyyy, texture[2], 1D;\n"
+    "TEX b, f.zzzz, texture[3], 1D;\n"
+    "ADD sum.xyz, r, g;\n"
+    "ADD sum.xyz, sum, b;\n"
+    "TEX f, T1, texture[0], RECT;\n"
+    "TEX r, f.xxxx, texture[1], 1D;\n"
+    "TEX g, f.yyyy, texture[2], 1D;\n"
+    "TEX b, f.zzzz, texture[3], 1D;\n"
+    "ADD sum.xyz, sum, r;\n"
+    "ADD sum.xyz, sum, g;\n"
+    "ADD sum.xyz, sum, b;\n"
+    "TEX f, T2, texture[0], RECT;\n"
+    "TEX r, f.xxxx, texture[1], 1D;\n"
+    "TEX g, f.yyyy, texture[2], 1D;\n"
+    "TEX b, f.zzzz, texture[3], 1D;\n"
+    "ADD sum.xyz, sum, r;\n"
+    "ADD sum.xyz, sum, g;\n"
+    "ADD sum.xyz, sum, b;\n"
+    "TEX f, T3, texture[0], RECT;\n"
+    "TEX r, f.xxxx, texture[1], 1D;\n"
+    "TEX g, f.yyyy, texture[2], 1D;\n"
+    "TEX b, f.zzzz, texture[3], 1D;\n"
+    "ADD sum.xyz, sum, r;\n"
+    "ADD sum.xyz, sum, g;\n"
+    "ADD sum.xyz, sum, b;\n"
+    "MUL result.color.xyz, sum, 0.25;\n"
+    "MOV result.color.w, 1.0;\n"
+    "END\n";
+
 // The 2D texel; alpha 1.
 const char* const kOzmDecalProgram =
     "!!ARBfp1.0\n"

@@ -66,6 +66,7 @@ unsigned GLRender::cm_nFilmNoiseShaderARB = 0;
 unsigned GLRender::cm_nAccumulationBlurShaderARB = 0;
 unsigned GLRender::cm_nSaturationShaderARB = 0;
 unsigned GLRender::cm_nPerPixelFlareShaderARB = 0;
+unsigned GLRender::cm_nPerPixelFlareQuadShaderARB = 0;
 unsigned GLRender::cm_nDecalShaderARB = 0;
 unsigned GLRender::cm_nDecalShaderRectARB = 0;
 unsigned GLRender::cm_n4DecalShaderARB = 0;
@@ -102,6 +103,7 @@ void LoadEffectPrograms() {
         {&GLRender::cm_nAccumulationBlurShaderARB, kOzmAccumulationBlurProgram},
         {&GLRender::cm_nSaturationShaderARB, kOzmSaturationProgram},
         {&GLRender::cm_nPerPixelFlareShaderARB, kOzmPerPixelFlareProgram},
+        {&GLRender::cm_nPerPixelFlareQuadShaderARB, kOzmPerPixelFlareQuadProgram},
         {&GLRender::cm_nDecalShaderARB, kOzmDecalProgram},
         {&GLRender::cm_nDecalShaderRectARB, kOzmDecalRectProgram},
         {&GLRender::cm_n4DecalShaderARB, kOzm4DecalProgram},
@@ -499,10 +501,10 @@ void GLRender::ShutdownFrameBufferModifications() {
     cm_bPBuffersAllocated = false;
     OzmEffectDraw::DeleteProgram(cm_pHeatDistortionVertexProg);
     for (unsigned* program :
-         {&cm_nPerPixelFlareShaderARB, &cm_nDecalShaderARB, &cm_nDecalShaderRectARB, &cm_n4DecalShaderARB,
-          &cm_nSaturationShaderARB, &cm_nAccumulationBlurShaderARB, &cm_nFilmNoiseShaderARB,
-          &cm_nPsiDistortionShaderARB, &cm_nSoftShadowShaderARB, &cm_nOverbrightenShaderARB,
-          &cm_nDreamDistortShaderARB, &gammaPS})
+         {&cm_nPerPixelFlareShaderARB, &cm_nPerPixelFlareQuadShaderARB, &cm_nDecalShaderARB,
+          &cm_nDecalShaderRectARB, &cm_n4DecalShaderARB, &cm_nSaturationShaderARB,
+          &cm_nAccumulationBlurShaderARB, &cm_nFilmNoiseShaderARB, &cm_nPsiDistortionShaderARB,
+          &cm_nSoftShadowShaderARB, &cm_nOverbrightenShaderARB, &cm_nDreamDistortShaderARB, &gammaPS})
         OzmEffectDraw::DeleteProgram(*program);
     // A new context starts the speed blur afresh.
     cm_bFirstFrameBufferFrame = true;

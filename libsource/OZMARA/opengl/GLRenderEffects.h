@@ -37,6 +37,7 @@ extern const char* const kOzmFilmNoiseProgram;
 extern const char* const kOzmAccumulationBlurProgram;
 extern const char* const kOzmSaturationProgram;
 extern const char* const kOzmPerPixelFlareProgram;
+extern const char* const kOzmPerPixelFlareQuadProgram;
 extern const char* const kOzmDecalProgram;
 extern const char* const kOzmDecalRectProgram;
 extern const char* const kOzm4DecalProgram;

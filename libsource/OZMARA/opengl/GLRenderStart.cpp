@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "COzmGUIQuadGroup.h"
 #include "GLRender.h"
 #include "OzmSkin.h"
 #include "GLRenderTables.h"
@@ -115,6 +116,7 @@ void GLRender::Shutdown(int full) {
     if (manRef != nullptr)
         manRef->BackUpPoolManager();
     ShutdownFrameBufferModifications();
+    COzmGUIQuadGroup::Reset();
     m_hDC = nullptr;
     m_hGLRC = nullptr;
     if (full) {

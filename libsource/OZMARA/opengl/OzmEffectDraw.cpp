@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "GLRender.h"
 #include "OzmGLEffects.h"
@@ -169,6 +170,18 @@ void OzmEffectDraw::ClearToZero() {
     Call(Gl().ClearColor, 0.0f, 0.0f, 0.0f, 0.0f);
     Call(Gl().Clear, static_cast<unsigned>(GL_COLOR_BUFFER_BIT));
     Call(Gl().ClearColor, saved[0], saved[1], saved[2], saved[3]);
+}
+
+bool OzmEffectDraw::TargetIsBlack(int w, int h) {
+    if (Gl().ReadPixels == nullptr || w <= 0 || h <= 0 || w > 4096 || h > 4096)
+        return false;
+    static std::vector<unsigned char> pixels;
+    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0xFF);
+    Gl().ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        if ((pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0)
+            return false;
+    return true;
 }
 
 void OzmEffectDraw::MakeTarget(unsigned& framebuffer, unsigned& texture, int side) {

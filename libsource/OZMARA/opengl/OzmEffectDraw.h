@@ -64,6 +64,9 @@ public:
     // Clears the colour buffer to (0, 0, 0, 0), keeping the clear colour
     // the game set.
     static void ClearToZero();
+    // Whether every colour of the bound target's w x h pixels is zero
+    // (false when they cannot be read). Waits for the drawing before.
+    static bool TargetIsBlack(int w, int h);
 
     // A 2D texture of side x side (clamped, linear, no data) attached to a
     // new frame-buffer object; "Framebuffer error!" on the standard error

@@ -56,4 +56,6 @@ void OzmGlEffectsLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(gl.PushAttrib, getProc, "glPushAttrib");
     OzmGlFetch(gl.PopAttrib, getProc, "glPopAttrib");
     OzmGlFetch(gl.Flush, getProc, "glFlush");
+    OzmGlFetch(gl.ReadPixels, getProc, "glReadPixels");
+    OzmGlFetch(gl.BlendFuncSeparate, getProc, "glBlendFuncSeparate");
 }

@@ -58,6 +58,9 @@ struct OzmGlEffectsApi {
     void (*PushAttrib)(unsigned mask);
     void (*PopAttrib)();
     void (*Flush)();
+    void (*ReadPixels)(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels);
+    void (*BlendFuncSeparate)(unsigned sourceColour, unsigned destinationColour, unsigned sourceAlpha,
+                              unsigned destinationAlpha);
 };
 
 extern OzmGlEffectsApi g_OzmGlEffects;

@@ -360,8 +360,11 @@ TEST_F(ManagerTest, Fade) {
     };
     fade.SetFade(0, 1.0f, 2.0f, Vector(0.0f, 0.0f, 0.0f));
     EXPECT_FLOAT_EQ(at(0.8f), 0.0f);
+    // While clear it draws nothing.
+    EXPECT_EQ(m_rec.m_nViewports, 0);
     // The fade counts 0.1 s from its start.
     EXPECT_NEAR(at(1.2f), 0.55f, 1e-3f);
+    EXPECT_EQ(m_rec.m_nViewports, 1);
     EXPECT_FALSE(fade.IsFadeDone());
     EXPECT_NEAR(at(1.0f), 1.0f, 1e-3f);
     EXPECT_TRUE(fade.IsFadeDone());

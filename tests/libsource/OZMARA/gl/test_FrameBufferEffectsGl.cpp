@@ -5,8 +5,10 @@
 // p-buffer forms run cleanly when ARB programs are masked away.
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../BackEndFixture.h"
 #include "COzmTexture.h"
@@ -143,6 +145,7 @@ protected:
             GLRender::cm_pPsiDistortionTexture = nullptr;
             GLRender::m_pDreamDistortTexture = nullptr;
             g_fGammaExponent = 1.0f;
+            displaylayer = 5;
             g_PsiSight = 0;
             doframebuffer = 1;
             GLRender::cm_bSetUpImageSpaceShadows = true;
@@ -183,12 +186,19 @@ TEST_F(FrameBufferEffectsGlTest, SetUpLoadsEveryProgramCompletesEveryTargetAndBu
         const char* text;
         GLenum target;
     } texts[] = {
-        {kOzmOverbrightenProgram, GL_FRAGMENT_PROGRAM_ARB}, {kOzmPsiDistortionProgram, GL_FRAGMENT_PROGRAM_ARB},
-        {kOzmFilmNoiseProgram, GL_FRAGMENT_PROGRAM_ARB},    {kOzmAccumulationBlurProgram, GL_FRAGMENT_PROGRAM_ARB},
-        {kOzmSaturationProgram, GL_FRAGMENT_PROGRAM_ARB},   {kOzmPerPixelFlareProgram, GL_FRAGMENT_PROGRAM_ARB},
-        {kOzmDecalProgram, GL_FRAGMENT_PROGRAM_ARB},        {kOzmDecalRectProgram, GL_FRAGMENT_PROGRAM_ARB},
-        {kOzm4DecalProgram, GL_FRAGMENT_PROGRAM_ARB},       {kOzmDreamDistortProgram, GL_FRAGMENT_PROGRAM_ARB},
-        {kOzmSoftShadowProgram, GL_FRAGMENT_PROGRAM_ARB},   {kOzmGammaProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzmOverbrightenProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzmPsiDistortionProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzmFilmNoiseProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzmAccumulationBlurProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzmSaturationProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzmPerPixelFlareProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzmDecalProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzmDecalRectProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzm4DecalProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzmDreamDistortProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzmSoftShadowProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzmGammaProgram, GL_FRAGMENT_PROGRAM_ARB},
+        {kOzmPerPixelFlareQuadProgram, GL_FRAGMENT_PROGRAM_ARB},
         {kOzmHeatDistortionProgram, GL_VERTEX_PROGRAM_ARB},
     };
     for (const auto& t : texts) {
@@ -202,12 +212,13 @@ TEST_F(FrameBufferEffectsGlTest, SetUpLoadsEveryProgramCompletesEveryTargetAndBu
     }
     // The device's set-up made them all, and complete targets.
     auto isProgram = GlEntry<GLboolean(APIENTRY*)(GLuint)>("glIsProgramARB");
-    for (unsigned program :
-         {GLRender::cm_nOverbrightenShaderARB, GLRender::cm_nPsiDistortionShaderARB, GLRender::cm_nFilmNoiseShaderARB,
-          GLRender::cm_nAccumulationBlurShaderARB, GLRender::cm_nSaturationShaderARB,
-          GLRender::cm_nPerPixelFlareShaderARB, GLRender::cm_nDecalShaderARB, GLRender::cm_nDecalShaderRectARB,
-          GLRender::cm_n4DecalShaderARB, GLRender::cm_nDreamDistortShaderARB, GLRender::cm_nSoftShadowShaderARB,
-          GLRender::cm_pHeatDistortionVertexProg})
+    for (unsigned program : {GLRender::cm_nOverbrightenShaderARB, GLRender::cm_nPsiDistortionShaderARB,
+                             GLRender::cm_nFilmNoiseShaderARB, GLRender::cm_nAccumulationBlurShaderARB,
+                             GLRender::cm_nSaturationShaderARB, GLRender::cm_nPerPixelFlareShaderARB,
+                             GLRender::cm_nPerPixelFlareQuadShaderARB, GLRender::cm_nDecalShaderARB,
+                             GLRender::cm_nDecalShaderRectARB, GLRender::cm_n4DecalShaderARB,
+                             GLRender::cm_nDreamDistortShaderARB, GLRender::cm_nSoftShadowShaderARB,
+                             GLRender::cm_pHeatDistortionVertexProg})
         EXPECT_TRUE(program != 0 && isProgram(program)) << program;
     EXPECT_TRUE(GLRender::cm_bPBuffersAllocated);
     auto bindFramebuffer = GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBindFramebuffer");
@@ -314,6 +325,38 @@ TEST_F(FrameBufferEffectsGlTest, TheGlowLeavesDimFramesAloneAndSpreadsBrightPart
     EXPECT_GT(near[0], 0);
     EXPECT_GT(near[2], 0);
     ExpectRgb(far, {0, 0, 0, 255}, 0, "far from the bright half");
+    EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The glow's bright parts made straight at 256 x 256 (four taps a pixel)
+// match the 512 x 512 ones shrunk, which the glow still draws when it
+// shows layer 3 itself.
+TEST_F(FrameBufferEffectsGlTest, TheGlowsBrightPartsAtHalfSizeMatchTheFullSizeOnesShrunk) {
+    StartDevice();
+    auto layer2 = [&](int display) {
+        Fill({100, 100, 100, 255});
+        Fill({255, 255, 255, 255}, 101, 57, 203, 131);
+        Fill({245, 230, 222, 255}, 333, 201, 77, 45);
+        Fill({236, 220, 250, 255}, 450, 300, 3, 97);
+        displaylayer = display;
+        GLRender::FrameBufferModifications(kOzmEffectGlow);
+        std::vector<unsigned char> texels(256 * 256 * 4);
+        GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBindTexture")(GL_TEXTURE_2D,
+                                                                  GLRender::cm_nConvolutionRenderTexture[2]);
+        GlEntry<void(APIENTRY*)(GLenum, GLint, GLenum, GLenum, void*)>("glGetTexImage")(
+            GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBindTexture")(GL_TEXTURE_2D, 0);
+        return texels;
+    };
+    const std::vector<unsigned char> full = layer2(3), half = layer2(5);
+    int bright = 0, off = 0;
+    for (size_t i = 0; i < full.size(); i += 4) {
+        bright += (full[i] | full[i + 1] | full[i + 2]) != 0 ? 1 : 0;
+        for (size_t c = 0; c < 3; ++c)
+            off += std::abs(full[i + c] - half[i + c]) > 2 ? 1 : 0;
+    }
+    EXPECT_GT(bright, 2000);
+    EXPECT_EQ(off, 0);
     EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

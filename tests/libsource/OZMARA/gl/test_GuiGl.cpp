@@ -1,6 +1,7 @@
 // The 2D GUI layer on a real llvmpipe context: nested viewports with their
 // alphas, the flip and quarter-turn table read back from a 2 x 2 texture,
-// tiled fills drawn as one list, and "Hi" in a test font covering the pixels its glyph quads should.
+// tiled fills drawn as one list, a group of dots drawn as one picture, and "Hi" in a test font covering the
+// pixels its glyph quads should.
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -11,6 +12,7 @@
 #include "../BackEndFixture.h"
 #include "../GuiRecorder.h"
 #include "COzmGUIImage.h"
+#include "COzmGUIQuadGroup.h"
 #include "COzmGUIString.h"
 #include "COzmTexture.h"
 #include "DeviceGlTest.h"
@@ -199,6 +201,75 @@ TEST_F(GuiGlTest, TiledFillsDrawTheSamePixelsAsTheirTilesOneByOne) {
             lit += listed[i] != 0 || listed[i + 1] != 0 || listed[i + 2] != 0;
         EXPECT_GT(lit, 2000) << "the tiles cover about 2,400 pixels";
     }
+}
+
+// Many soft, overlapping dots drawn as one group give the pixels of the
+// dots drawn one by one; moved by whole pixels the group gives their
+// pixels moved, and the last group's picture laid again gives its pixels.
+TEST_F(GuiGlTest, ADotGroupGivesThePixelsOfItsDotsOneByOne) {
+    // Rows from the bottom; alpha falls off from the middle.
+    std::vector<uint8_t> dot;
+    for (int i = 0; i < 16; ++i) {
+        const int edge = (i % 4 == 0 || i % 4 == 3 ? 1 : 0) + (i / 4 == 0 || i / 4 == 3 ? 1 : 0);
+        dot.insert(dot.end(), {20, 30, 200, static_cast<uint8_t>(edge == 0 ? 230 : (edge == 1 ? 140 : 60))});
+    }
+    Images()["dot"] = dot;
+    Sizes()["dot"] = 4;
+    std::unique_ptr<COzmGUIImage> image(NewCOzmGUIImage(const_cast<char*>("dot")));
+    // Dots 5.5 x 11 pixels a cell of 1.375 x 2.75 apart, as the map's fog
+    // lays them, over a viewport filled with a colour.
+    auto drawn = [&](bool grouped, int dx, int dy) {
+        Gl<void(APIENTRY*)(GLbitfield)>("glClear")(GL_COLOR_BUFFER_BIT);
+        OzmGUIStartLayer();
+        EXPECT_TRUE(OzmGUISetupViewport(30, 40, 120, 120, Vector(0.2f, 0.6f, 0.4f), false, 1.0f));
+        if (grouped)
+            COzmGUIQuadGroup::Begin();
+        int count = 0;
+        for (int r = 0; r < 40; ++r)
+            for (int k = 0; k < 80; ++k)
+                if ((r * 7 + k * 3) % 5 != 0 && (r < 20 || k > 30)) {
+                    const float x = static_cast<float>(dx) + 1.375f * static_cast<float>(k) - 2.75f;
+                    const float y = static_cast<float>(dy) + 2.75f * static_cast<float>(r) - 5.5f;
+                    image->DrawBuffered(x / 120.0f, y / 120.0f, 5.5f / 120.0f, 11.0f / 120.0f, 0, 0.0f, kNone,
+                                        1.0f);
+                    ++count;
+                }
+        COzmGUIImage::FlushBuffer(1.0f);
+        if (grouped)
+            COzmGUIQuadGroup::End();
+        EXPECT_GT(count, 1000);
+        OzmGUICloseViewport();
+        OzmGUIStopLayer();
+        std::vector<uint8_t> rgba(140 * 140 * 4);
+        Gl<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
+            20, 480 - 170, 140, 140, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    auto off = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int count = 0;
+        for (size_t i = 0; i < a.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                count += std::abs(a[i + c] - b[i + c]) > 2 ? 1 : 0;
+        return count;
+    };
+    for (const auto& move : {std::pair<int, int>{0, 0}, {5, -3}}) {
+        SCOPED_TRACE(testing::Message() << move.first << ", " << move.second);
+        const std::vector<uint8_t> one = drawn(false, move.first, move.second);
+        EXPECT_EQ(off(one, drawn(true, move.first, move.second)), 0);
+    }
+    // Laid again: the moved group's pixels, the dots not drawn.
+    const std::vector<uint8_t> last = drawn(true, 5, -3);
+    Gl<void(APIENTRY*)(GLbitfield)>("glClear")(GL_COLOR_BUFFER_BIT);
+    OzmGUIStartLayer();
+    EXPECT_TRUE(OzmGUISetupViewport(30, 40, 120, 120, Vector(0.2f, 0.6f, 0.4f), false, 1.0f));
+    EXPECT_TRUE(COzmGUIQuadGroup::Repeat());
+    OzmGUICloseViewport();
+    OzmGUIStopLayer();
+    std::vector<uint8_t> again(140 * 140 * 4);
+    Gl<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
+        20, 480 - 170, 140, 140, GL_RGBA, GL_UNSIGNED_BYTE, again.data());
+    EXPECT_EQ(off(last, again), 0);
+    COzmGUIQuadGroup::Reset();
 }
 
 TEST_F(GuiGlTest, HiCoversTheExpectedPixels) {
