@@ -1252,9 +1252,11 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_medpac", kTypeUti, MedpacTemplate()},
         {"demo_scope", kTypeUti, ScopeTemplate()},
         {"demo_sidearm", kTypeUti, SidearmTemplate()},
-        // OpenStore(the store, the speaker, no mark-up, no mark-down).
+        // No conversation follows the talk: the dialog state the talk set is
+        // reset; then OpenStore(the store, the speaker, no mark-up, no
+        // mark-down).
         {"demo_merch_d", kTypeJcs,
-         jcsasm::AssembleOrEmpty("CONST.I 0\nCONST.I 0\nACTION GetLastSpeaker 0\nCONST.I 0\n"
+         jcsasm::AssembleOrEmpty("ACTION ResetDialogState 0\nCONST.I 0\nCONST.I 0\nACTION GetLastSpeaker 0\nCONST.I 0\n"
                                  "CONST.S \"demo_store\"\nACTION GetObjectByTag 2\nACTION OpenStore 4\nRETN\n")},
         {"demo_bench_u", kTypeJcs, jcsasm::AssembleOrEmpty("CONST.O 1\nACTION ShowUpgradeScreen 1\nRETN\n")},
         {"demo_lab_u", kTypeJcs,

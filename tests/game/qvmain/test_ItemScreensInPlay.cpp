@@ -16,6 +16,7 @@
 #include "CGameObject.h"
 #include "CGuiInGame.h"
 #include "CItemRepository.h"
+#include "CQVCCreature.h"
 #include "CQVCCreatureServices.h"
 #include "CQVCMessage.h"
 #include "CQVBaseItem.h"
@@ -262,6 +263,24 @@ TEST_F(ItemScreensInPlay, LockerIsLootedAndGivenToThroughTheContainerScreen) {
     container->HandleInputEvent(40, 1);
     Frame();
     EXPECT_FALSE(Manager()->PanelExists(container));
+}
+
+// Talking to the merchant runs his conversation script, which opens his
+// store to the player.
+TEST_F(ItemScreensInPlay, TalkingToTheMerchantOpensHisStore) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVSCreature* merchant = ServerObject("demo_merchant")->AsQVSCreature();
+    ASSERT_NE(merchant, nullptr);
+    CQVCCreature* twin = nullptr;
+    ASSERT_TRUE(FramesUntil([&] {
+        twin = m_client->GetCreatureByGameObjectID(merchant->m_idSelf | 0x80000000u);
+        return twin != nullptr;
+    }, 80));
+    twin->ActionInitiateDialog(0, m_client->GetPlayerCreature());
+    EXPECT_TRUE(FramesUntil([&] { return Manager()->PanelExists(Gui()->m_pStore) != 0; }, 400));
+    EXPECT_EQ(Gui()->m_nGlobalDialogState, 0) << "no conversation holds the game";
 }
 
 // At the merchant the player buys a medical pack (confirming the price
