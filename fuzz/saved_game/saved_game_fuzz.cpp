@@ -9,8 +9,8 @@
 //      reads it (its faction list, then its reputation cells) into factions
 //      of its own that stand in for the server's while the running demo
 //      module's objects look up their reputations toward one another; the
-//      module's own factions come back after (the module is loaded once, not
-//      for each input);
+//      module's own factions come back after (the module is not loaded for
+//      the input: it runs on, loaded again only after a case-0 input);
 //   2  a character file, read as the local character ("TEMP:temp_char"), as
 //      a character of the server vault and as the stored party table
 //      ("TEMP:pifo") a module move reads its characters from;
@@ -21,6 +21,7 @@
 // The server is the one the game starts, over the demo data.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "../common/FuzzDemoServer.h"
@@ -138,7 +139,9 @@ void LoadSavedFactions(const uint8_t* data, size_t size) {
     CResStruct top;
     CResList list;
     const CQVSModuleServices& services = g_cQVSModuleServices;
-    if (!qelfuzz::LoadGffInput(data, size, gff, top) || !gff.GetList(&list, &top, "FactionList")) {
+    // The load reads the file only as a factions file.
+    if (size < 4 || std::memcmp(data, "FAC ", 4) != 0 || !qelfuzz::LoadGffInput(data, size, gff, top) ||
+        !gff.GetList(&list, &top, "FactionList")) {
         return;
     }
     CServerQelAppInternal& app = g_server->App();
@@ -148,12 +151,13 @@ void LoadSavedFactions(const uint8_t* data, size_t size) {
     if (services.LoadFactionsFromSaveGame(factions, &gff, &list)) {
         const int hasCells = gff.GetList(&list, &top, "RepList");
         services.LoadReputationsFromSaveGame(factions, &gff, hasCells ? &list : nullptr);
-        CQVSArea* area = module->GetArea();
-        const int count = area != nullptr ? std::min(area->m_aGameObjects.m_nCount, 8) : 0;
-        const CQelArrayList<uint64_t>& ids = area->m_aGameObjects;
-        for (int i = 0; i < count; ++i) {
-            for (int j = 0; j < count; ++j) {
-                (void)factions->GetReputation(ids[i], ids[j]);
+        if (CQVSArea* area = module->GetArea()) {
+            const CQelArrayList<uint64_t>& ids = area->m_aGameObjects;
+            const int count = std::min(ids.m_nCount, 8);
+            for (int i = 0; i < count; ++i) {
+                for (int j = 0; j < count; ++j) {
+                    (void)factions->GetReputation(ids[i], ids[j]);
+                }
             }
         }
     }
