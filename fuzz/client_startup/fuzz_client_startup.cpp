@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     qelfuzz::WriteSeedsIfAsked((*argv)[0]);
     g_bDisableSound = 1;
     g_settings = qelfuzz::StartClientSettings("fuzz_client_startup");
+    qelfuzz::KeepSettingsWritesInMemory();
     g_override = qelfuzz::AddScratchOverride("fuzz_client_startup");
     COzmInternal::SetDisplayModeSource(&kModes);
     return 0;
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         !qelfuzz::WriteBytes(g_override / "inventorysnds.2da", sounds.data(), sounds.size())) {
         return 0;
     }
-    g_pQelBase->m_pcIni->m_pcInternal->Destroy();
+    qelfuzz::ForgetSettings();
     // One resource manager for the run: each input adds the override
     // folder and takes it away again, which drops what was read from it.
     static CQelResMan* resman = new CQelResMan();
@@ -108,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_pQelResMan = nullptr;
     // The settings read stay cached until dropped: nothing an input made
     // outlives it, so libFuzzer's leak check has nothing to look into.
-    g_pQelBase->m_pcIni->m_pcInternal->Destroy();
+    qelfuzz::ForgetSettings();
     return 0;
 }

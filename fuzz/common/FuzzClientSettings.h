@@ -9,6 +9,8 @@
 #include "CClientOptions.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
+#include "CQelIni.h"
+#include "CQelIniInternal.h"
 #include "FuzzScratch.h"
 #include "PVXPaths.h"
 
@@ -25,6 +27,21 @@ inline std::string StartClientSettings(const char* name) {
     }
     std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
     return settings;
+}
+
+// Settings the code under test writes stay in memory (read back as written
+// for the rest of the input) instead of rewriting the settings file, for a
+// harness that does not test the write itself: the file is the input.
+inline void KeepSettingsWritesInMemory() {
+    g_pQelBase->m_pcIni->m_pcInternal->m_bMemoryOnly = true;
+}
+
+// Drops the settings read and written, so that the next input reads its
+// own settings file from scratch.
+inline void ForgetSettings() {
+    CQelIniInternal* ini = g_pQelBase->m_pcIni->m_pcInternal;
+    ini->Destroy();
+    ini->m_aHeld.clear();
 }
 
 // An override folder in the scratch folder, under the alias "FUZZOVR".

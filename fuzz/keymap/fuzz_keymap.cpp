@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         std::abort();
     g_settings = qelfuzz::StartClientSettings("fuzz_keymap");
+    qelfuzz::KeepSettingsWritesInMemory();
     g_pQelResMan = new CQelResMan();
     g_pRules = new CQVRules();
     g_pQelInput = new CQelInput();
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string table = qelfuzz::NextPart(cursor, end);
     if (!qelfuzz::WriteBytes(g_settings, settings.data(), settings.size()))
         return 0;
-    g_pQelBase->m_pcIni->m_pcInternal->Destroy();
+    qelfuzz::ForgetSettings();
     CTwoDimArrays* arrays = g_pRules->m_p2DArrays;
     delete arrays->m_pKeymapTable;
     arrays->m_pKeymapTable = new C2DA();
@@ -82,6 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)g_pQelInput->GetEvents(count, 0);
     delete arrays->m_pKeymapTable;
     arrays->m_pKeymapTable = nullptr;
-    g_pQelBase->m_pcIni->m_pcInternal->Destroy();
+    qelfuzz::ForgetSettings();
     return 0;
 }

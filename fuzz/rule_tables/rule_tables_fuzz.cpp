@@ -105,8 +105,9 @@ void ReadRows() {
         CQVSPlaceable bag;
         bag.LoadBodyBag(row);
     }
-    CServerAIMaster master;
-    master.LoadReputationAdjustments();
+    // One master for the run: the load replaces every adjustment it holds.
+    static CServerAIMaster* master = new CServerAIMaster();
+    master->LoadReputationAdjustments();
 }
 
 using Loader = int (CTwoDimArrays::*)();
@@ -303,6 +304,18 @@ bool ReadByFreshRules(const std::string& name) {
            name != "prioritygroups";
 }
 
+// Reloads a cached game table or the item-property lists from the file.
+void ReloadCached(const std::string& name) {
+    CTwoDimArrays* tables = g_pRules->m_p2DArrays;
+    const auto cached = CachedLoaders().find(name);
+    if (cached != CachedLoaders().end()) {
+        (tables->*cached->second)();
+    } else {
+        tables->LoadIPRPCostTables();
+        tables->LoadIPRPParamTables();
+    }
+}
+
 // Reloads what reads the table and reads the rows; rules built for the
 // input are freed again, leaving the run's rules in place.
 void LoadAndRead(const std::string& name) {
@@ -330,14 +343,7 @@ void LoadAndRead(const std::string& name) {
         g_pQelResMan = g_pRunResMan;
         return;
     }
-    CTwoDimArrays* tables = g_pRules->m_p2DArrays;
-    const auto cached = CachedLoaders().find(name);
-    if (cached != CachedLoaders().end()) {
-        (tables->*cached->second)();
-    } else {
-        tables->LoadIPRPCostTables();
-        tables->LoadIPRPParamTables();
-    }
+    ReloadCached(name);
     ReadRows();
 }
 
@@ -359,8 +365,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadAndRead(name);
     const std::string text = qeltest::WriteTwoDAText(table);
     qelfuzz::WriteBytes(TablePath(name), text.data(), text.size());
-    if (!ReadByFreshRules(name) && name != "stringtokens" && name != "prioritygroups") {
-        LoadAndRead(name);
+    // A cached table goes back by reloading the valid one (its rows were
+    // read with the input's); a load step's lists went back already.
+    if (!ReadByFreshRules(name) && StepLoaders().count(name) == 0 && name != "stringtokens" &&
+        name != "prioritygroups") {
+        ReloadCached(name);
     }
     return 0;
 }

@@ -5,8 +5,12 @@
 //      saved game is (module information, factions, limbo creatures, the
 //      area with its objects, the finish) and run; a player then takes the
 //      first character of its player list, and the module is unloaded;
-//   1  "GAMEINPROGRESS:REPUTE" beside the demo module's own capsule, loaded
-//      the same way;
+//   1  a saved factions file ("REPUTE"), read as a saved game's module load
+//      reads it (its faction list, then its reputation cells) into factions
+//      of its own that stand in for the server's while the running demo
+//      module's objects look up their reputations toward one another; the
+//      module's own factions come back after (the module is not loaded for
+//      the input: it runs on, loaded again only after a case-0 input);
 //   2  a character file, read as the local character ("TEMP:temp_char"), as
 //      a character of the server vault and as the stored party table
 //      ("TEMP:pifo") a module move reads its characters from;
@@ -15,7 +19,9 @@
 //   4  a sound-object and a waypoint template in a resource folder of
 //      their own, each read by its object's template load.
 // The server is the one the game starts, over the demo data.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "../common/FuzzDemoServer.h"
@@ -29,6 +35,9 @@
 #include "CQVSWaypoint.h"
 #include "CQelAliasList.h"
 #include "CResIFO.h"
+#include "CFactionManager.h"
+#include "CQVSModuleServices.h"
+#include "CServerQelAppInternal.h"
 #include "CServerQelAppSave.h"
 
 namespace {
@@ -71,14 +80,10 @@ void Drop(CQVSPlayer& player) {
     player.SetGameObject(nullptr);
 }
 
-void LoadSavedModule(const uint8_t* capsule, size_t capsuleSize, const uint8_t* repute, size_t reputeSize) {
+void LoadSavedModule(const uint8_t* capsule, size_t capsuleSize) {
     CServerQelAppModuleLoad::UnloadModule(g_server->App());
     qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, capsule, capsuleSize);
-    if (repute != nullptr) {
-        qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac, repute, reputeSize);
-    } else {
-        qelfuzz::DemoServer::RemoveAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac);
-    }
+    qelfuzz::DemoServer::RemoveAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac);
     if (g_server->LoadModule("demo")) {
         for (int frame = 0; frame < 3; ++frame) {
             g_server->Frame();
@@ -126,6 +131,40 @@ CQVSModule* RunningModule() {
     return module;
 }
 
+// The factions file through the readers the module load calls; the
+// server's factions are swapped out meanwhile, so the input leaves nothing.
+void LoadSavedFactions(const uint8_t* data, size_t size) {
+    CQVSModule* module = RunningModule();
+    CResGFF gff;
+    CResStruct top;
+    CResList list;
+    const CQVSModuleServices& services = g_cQVSModuleServices;
+    // The load reads the file only as a factions file.
+    if (size < 4 || std::memcmp(data, "FAC ", 4) != 0 || !qelfuzz::LoadGffInput(data, size, gff, top) ||
+        !gff.GetList(&list, &top, "FactionList")) {
+        return;
+    }
+    CServerQelAppInternal& app = g_server->App();
+    CFactionManager* running = app.m_pFactionManager;
+    auto* factions = new CFactionManager();
+    app.m_pFactionManager = factions;
+    if (services.LoadFactionsFromSaveGame(factions, &gff, &list)) {
+        const int hasCells = gff.GetList(&list, &top, "RepList");
+        services.LoadReputationsFromSaveGame(factions, &gff, hasCells ? &list : nullptr);
+        if (CQVSArea* area = module->GetArea()) {
+            const CQelArrayList<uint64_t>& ids = area->m_aGameObjects;
+            const int count = std::min(ids.m_nCount, 8);
+            for (int i = 0; i < count; ++i) {
+                for (int j = 0; j < count; ++j) {
+                    (void)factions->GetReputation(ids[i], ids[j]);
+                }
+            }
+        }
+    }
+    app.m_pFactionManager = running;
+    delete factions;
+}
+
 void LoadMap(const uint8_t* data, size_t size) {
     CQVSModule* module = RunningModule();
     CQVSArea* area = module->GetArea();
@@ -169,11 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t bodySize = size - 1;
     switch (data[0] % 5) {
         case 0:
-            LoadSavedModule(body, bodySize, nullptr, 0);
+            LoadSavedModule(body, bodySize);
             break;
         case 1:
-            LoadSavedModule(reinterpret_cast<const uint8_t*>(g_capsule.data()), g_capsule.size(), body,
-                            bodySize);
+            LoadSavedFactions(body, bodySize);
             break;
         case 2:
             LoadCharacters(body, bodySize);

@@ -99,12 +99,20 @@ int CQelIni::WriteIniEntries(const CQelString& file, const CQelIniEntry* entries
     if (m_pcInternal->Load(file) == CQelIniInternal::kLoadFailed) {
         return 0;
     }
+    const bool memoryOnly = m_pcInternal->m_bMemoryOnly;
     bool held = false;
     for (int i = 0; i < count; ++i) {
         CQelString line;
         line.Format("%s=%s\n", entries[i].m_sKey, entries[i].m_sValue.CStr());
         m_pcInternal->SetInCache(entries[i].m_sSection, entries[i].m_sKey, line);
-        held = m_pcInternal->HoldIfReadOnly(entries[i].m_sSection, entries[i].m_sKey, line) || held;
+        if (memoryOnly) {
+            m_pcInternal->HoldInMemory(entries[i].m_sSection, entries[i].m_sKey, line);
+        } else {
+            held = m_pcInternal->HoldIfReadOnly(entries[i].m_sSection, entries[i].m_sKey, line) || held;
+        }
+    }
+    if (memoryOnly) {
+        return 1;
     }
     if (held) {
         return 0;

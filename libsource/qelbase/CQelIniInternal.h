@@ -83,6 +83,12 @@ public:
     // Files already warned about (lower case).
     std::vector<std::string> m_aWarned;
     int m_nSaveError = 0;
+    // Writes change the cache and are held as a read-only file's changes
+    // are, without a warning, and no file is rewritten: for a program that
+    // hands the settings file to the code under test and reads it again
+    // for each run (it clears m_aHeld with the cache).
+    bool m_bMemoryOnly = false;
+    void HoldInMemory(const char* section, const char* key, const CQelString& line) { Hold(section, key, line); }
 
 private:
     void Hold(const char* section, const char* key, const CQelString& line);

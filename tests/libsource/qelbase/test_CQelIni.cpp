@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "CQelIni.h"
+#include "CQelIniInternal.h"
 #include "PVXPaths.h"
 #include "TempDir.h"
 
@@ -240,6 +241,29 @@ TEST_F(IniTest, FailedWriteWarnsAndKeepsTheChangeInMemory) {
 // A settings file the user made read-only keeps its bytes; the session's
 // changes stay readable, also after another file took the cache, and the
 // warnings log gets one line however often the game writes.
+// Memory-only writes are read back, also after another file was cached,
+// and never touch the file; dropping the held changes with the cache gives
+// the file's own values again.
+TEST_F(IniTest, MemoryOnlyWritesLeaveTheFileAsItIs) {
+    const std::string before = "[Sound Options]\nVolume=80\n";
+    Write("m.ini", before);
+    m_ini.m_pcInternal->m_bMemoryOnly = true;
+    EXPECT_EQ(Set("m.ini", "Sound Options", "Volume", "20"), 1);
+    EXPECT_EQ(Set("m.ini", "Keys", "Action1", "7"), 1);
+    Write("other.ini", "[S]\nA=1\n");
+    EXPECT_EQ(Get("other.ini", "S", "A"), std::make_pair(1, std::string("1")));
+    EXPECT_EQ(Get("m.ini", "Sound Options", "Volume"), std::make_pair(1, std::string("20")));
+    EXPECT_EQ(Get("m.ini", "Keys", "Action1"), std::make_pair(1, std::string("7")));
+    EXPECT_EQ(Read("m.ini"), before);
+    EXPECT_EQ(Set("new.ini", "S", "A", "1"), 1);
+    EXPECT_FALSE(std::filesystem::exists(Path("new.ini")));
+
+    m_ini.m_pcInternal->Destroy();
+    m_ini.m_pcInternal->m_aHeld.clear();
+    EXPECT_EQ(Get("m.ini", "Sound Options", "Volume"), std::make_pair(1, std::string("80")));
+    EXPECT_EQ(Get("m.ini", "Keys", "Action1"), std::make_pair(0, std::string("<none>")));
+}
+
 TEST_F(IniTest, ReadOnlyFileIsLeftAsItIs) {
     const std::string before = "[Sound Options]\nVolume=80\n";
     Write("ro.ini", before);
