@@ -1222,6 +1222,14 @@ std::string TerminalConversation() {
     return qeltest::WriteDlgBytes(file);
 }
 
+// The first-time windows the demo shows: row 20, the inventory's first
+// opening, one page (its text the talk table's kInventoryTutorialText).
+qeltest::TwoDATable TutorialTable() {
+    std::vector<std::vector<std::string>> rows(21, {"****", "****"});
+    rows[20] = {std::to_string(kInventoryTutorialText), "****"};
+    return qeltest::NumberedTable({"Message_PC0", "Icon"}, rows);
+}
+
 std::vector<CapsuleEntry> ModuleResources() {
     qeltest::LytLayout layout;
     layout.rooms = {{"demoroom0", 0, 0, 0}, {"demoroom1", 10, 0, 0}};
@@ -1608,7 +1616,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"Label", "NAME", "MULTIPLIER"},
                          {{"Easy", "2320", "0.5"}, {"Normal", "2321", "1.0"}, {"Hard", "2322", "1.5"}, {"Unused", "2323", "1.0"}}))});
-    for (const char* name : {"placeableobjsnds", "tutorial", "gamma",
+    files.push_back({"override/tutorial.2da", qeltest::WriteTwoDAText(TutorialTable())});
+    for (const char* name : {"placeableobjsnds", "gamma",
                              "aiscripts", "statescripts", "poison", "disease", "repadjust", "fractionalcr",
                              "encdifficulty", "excitedduration", "regeneration", "xptable", "iprp_monstcost",
                              "iprp_bonuscost", "iprp_srcost", "iprp_neg5cost"}) {

@@ -58,6 +58,9 @@ class ModelWriter;
 
 namespace demodata {
 
+// The talk-table reference of the inventory's first-time window.
+constexpr uint32_t kInventoryTutorialText = 49100;
+
 // A vertex of a drawn mesh: position, normal and texture coordinates.
 struct MeshVertex {
     float x, y, z, nx, ny, nz, u, v;

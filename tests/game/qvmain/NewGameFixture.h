@@ -15,6 +15,7 @@
 
 #include "CAppManager.h"
 #include "CClientMsgSysAdmin.h"
+#include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CNetLayer.h"
@@ -65,6 +66,10 @@ protected:
         ASSERT_EQ(m_client->StartServices(0, "", "", "", 0), 0);
         m_client->Initialize();
         m_started = true;
+        // These checks drive the game through its own calls and expect it to
+        // run on: the player's option that pauses on an enemy's sighting is
+        // off (the road played on the display keeps it on).
+        m_client->GetClientOptions()->SetFeedbackFlag(CClientOptions::AUTOPAUSE_ENEMY_SIGHTED, 0);
     }
     void SetUp() override { StartGame("dummy"); }
     void TearDown() override {
