@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "CClientOptions.h"
 #include "CGuiInGame.h"
 #include "CQVGuiInGameOptions.h"
 #include "CQVGuiMainInterface.h"
@@ -69,7 +70,8 @@ TEST_F(DemoTextsInPlay, TheClientReadsTheDemoTalkTable) {
     const struct {
         uint32_t stringRef;
         const char* text;
-    } cases[] = {{1580, "OK"}, {1581, "Cancel"}, {1508, "Paused"}, {48732, "Enemy sighted"}, {0, ""}, {5, ""}};
+    } cases[] = {{1580, "OK"}, {1581, "Cancel"}, {1508, "Paused"}, {48732, "Enemy sighted"},
+                 {0, ""},      {5, ""}};
     for (const auto& c : cases)
         EXPECT_STREQ(g_pTlkTable->GetSimpleString(c.stringRef).CStr(), c.text) << c.stringRef;
 }
@@ -79,6 +81,9 @@ TEST_F(DemoTextsInPlay, TheClientReadsTheDemoTalkTable) {
 // on, and the options menu's quit asks in the message box whose buttons
 // read OK and Cancel.
 TEST_F(DemoTextsInPlay, PauseReasonsAndMessageBoxButtonsShowTheirTexts) {
+    // The player's option that pauses on an enemy's sighting, as a new
+    // settings file has it.
+    m_client->GetClientOptions()->SetFeedbackFlag(CClientOptions::AUTOPAUSE_ENEMY_SIGHTED, 1);
     EnterDemoArea();
     if (HasFatalFailure())
         return;
