@@ -218,17 +218,21 @@ int HandleWMKeyDownMessage(HWND window, WPARAM key, LPARAM) {
     CClientQelApp* client = Client();
     // Playback ignores the live keys of the window but replays its own
     // recorded keys, which come with no window.
-    if (window != nullptr && client != nullptr && client->GetCaptureEventPlayBack())
+    const bool playBack = client != nullptr && client->GetCaptureEventPlayBack();
+    if (window != nullptr && playBack)
         return 0;
     WriteCaptureLine(client, 'K', static_cast<unsigned>(key));
+    // The characters a key stands for were recorded as character lines of
+    // their own, which playback replays: a replayed key does not make them
+    // a second time.
     if (key >= kKeyLeft && key <= kKeyDown) {
         if (g_ConsoleServices.GetKeyboardMode()) {
             if (g_cConsole.m_bOpen)
                 DoConsoleHist(static_cast<unsigned short>(key));
-            else
+            else if (!playBack)
                 HandleWMCharMessage(static_cast<unsigned short>(key - kArrowToCharacter));
         }
-    } else if (key == kKeyReturn || key == kKeyEscape) {
+    } else if ((key == kKeyReturn || key == kKeyEscape) && !playBack) {
         HandleWMCharMessage(static_cast<unsigned short>(key));
     }
     return key == kKeyF10 ? 1 : 0;

@@ -28,11 +28,10 @@ const int kPlayBackSnapshotRate = 30;
 // A recorded player position further than this from where the player
 // stands is a placement (a load, a transition), not a step of the walk.
 const float kMaxReplayedStep = 2.0f;
-// How far ahead of a paused world time playback reaches for the input
-// given during the pause, in milliseconds (three frames).
-const int kPausedReachMs = 100;
 // Below this the player stood still.
 const float kMinReplayedStep = 0.0001f;
+// A frame of the playback rate, rounded up, in milliseconds.
+const int kPlayBackFrameMs = 1000 / kPlayBackSnapshotRate + 1;
 }  // namespace
 
 const char* const CClientQelAppInternal::kCaptureFileName = "LOGS:qvccapture.txt";
@@ -93,6 +92,35 @@ int CClientQelAppInternal::StartEventPlayBack() {
     return 1;
 }
 
+int CClientQelAppInternal::PlayBackDueTime() {
+    const int now = CaptureTime();
+    CQelLinkedListNode* pos = m_lPlayBackEvents.GetHeadPos();
+    if (pos == nullptr)
+        return now;
+    // A node stamped with the current time waits for the next frame. While
+    // the world time stands still (a pause) it would wait for ever: the
+    // input given during a pause is all stamped with the time the pause
+    // began, which a replay reaching the pause some frames apart never
+    // passes. So a paused frame replays the next recorded time's nodes
+    // (one recorded frame of them: see PlayBackInputEvents).
+    const int head = m_lPlayBackEvents.GetAtPos(pos)->m_nTime;
+    if (m_pWorldTimer != nullptr && m_pWorldTimer->m_bPaused && head >= now)
+        return head + 1;
+    return now;
+}
+
+void CClientQelAppInternal::PlayBackReceivedFrames() {
+    const int until = PlayBackDueTime();
+    for (CQelLinkedListNode* pos; (pos = m_lPlayBackEvents.GetHeadPos()) != nullptr;) {
+        CPlayBackEventNode* node = m_lPlayBackEvents.GetAtPos(pos);
+        if (node->m_cKind != 'M' || node->m_nTime >= until)
+            break;
+        node = m_lPlayBackEvents.RemoveHead();
+        HandleMessage(node->m_nPlayerId, node->m_pFrame, node->m_nFrameLength, node->m_nNetLayerFlag);
+        delete node;
+    }
+}
+
 void CClientQelAppInternal::PlayBackInputEvents() {
     if (m_lPlayBackEvents.GetHeadPos() == nullptr) {
         m_bCaptureEventPlayBack = 0;
@@ -103,19 +131,20 @@ void CClientQelAppInternal::PlayBackInputEvents() {
     const int now = CaptureTime();
     const int hudShown = m_pInGameGui != nullptr && m_pInGameGui->GetQVGuiStatus() == 1;
     const int rotating = IsRotating(0);
-    // A node stamped with the current time waits for the next frame. While
-    // the world time stands still (a pause) it would wait for ever: the
-    // input given during a pause is all stamped with the time the pause
-    // began, which a replay reaching the pause a frame apart never passes.
-    // So a paused frame replays the next recorded time's nodes when they
-    // are at most a few frames ahead.
-    int until = now;
-    const int head = m_lPlayBackEvents.GetAtPos(m_lPlayBackEvents.GetHeadPos())->m_nTime;
-    if (m_pWorldTimer != nullptr && m_pWorldTimer->m_bPaused && head >= now && head - now <= kPausedReachMs)
-        until = head + 1;
-    while (m_lPlayBackEvents.GetHeadPos() != nullptr &&
-           m_lPlayBackEvents.GetAtPos(m_lPlayBackEvents.GetHeadPos())->m_nTime < until) {
+    const int paused = m_pWorldTimer != nullptr && m_pWorldTimer->m_bPaused;
+    const int until = PlayBackDueTime();
+    // Each recorded frame with a player ends with its position line (the
+    // input step writes it last). As every frame of a pause is stamped
+    // alike, a frame replays no more than one recorded frame: what was
+    // given over many paused frames comes over as many. A replay that fell
+    // two frames behind the running world time catches up.
+    bool frameEnded = false;
+    for (CQelLinkedListNode* pos; (pos = m_lPlayBackEvents.GetHeadPos()) != nullptr;) {
+        const int time = m_lPlayBackEvents.GetAtPos(pos)->m_nTime;
+        if (time >= until || (frameEnded && (paused || time + kPlayBackFrameMs >= now)))
+            break;
         CPlayBackEventNode* node = m_lPlayBackEvents.RemoveHead();
+        frameEnded = node->m_cKind == 'X';
         const CClientShellServices& shell = g_cClientShellServices;
         switch (node->m_cKind) {
             case 'K':

@@ -143,6 +143,8 @@ void CClientQelAppInternal::UpdateGameCamera(float dt) {
 }
 
 void CClientQelAppInternal::DrainReceivedFrames(int playBack) {
+    if (playBack)
+        PlayBackReceivedFrames();
     if (m_pNetLayer == nullptr)
         return;
     // During playback the recorded frames stand in for the server's: what

@@ -717,9 +717,16 @@ public:
     // input events go the way live ones go (to the game or the GUI), and
     // the object under the mouse follows as it does for live input.
     void PlayBackInputEvents();
-    // The frame's received frames: handled, or during playback dropped
-    // (the recorded ones replace them); then the connection's status step.
+    // The frame's received frames: handled, or during playback dropped and
+    // replaced by the recorded ones whose time has come; then the
+    // connection's status step.
     void DrainReceivedFrames(int playBack);
+    // Playback's recorded received frames at the head of the list whose
+    // time has come, handed to the frame handler (the frames a load waits
+    // for arrive while the input step does not run).
+    void PlayBackReceivedFrames();
+    // The time below which playback's nodes are due this frame.
+    int PlayBackDueTime();
     // The world timer's snapshot time in milliseconds, the capture lines'
     // stamp; 0 without the timer.
     int CaptureTime();

@@ -66,10 +66,8 @@ protected:
         ASSERT_EQ(m_client->StartServices(0, "", "", "", 0), 0);
         m_client->Initialize();
         m_started = true;
-        // These checks drive the game through its own calls and expect it to
-        // run on: the player's option that pauses on an enemy's sighting is
-        // off (the road played on the display keeps it on).
-        m_client->GetClientOptions()->SetFeedbackFlag(CClientOptions::AUTOPAUSE_ENEMY_SIGHTED, 0);
+        if (!m_enemySightedPause)
+            m_client->GetClientOptions()->SetFeedbackFlag(CClientOptions::AUTOPAUSE_ENEMY_SIGHTED, 0);
     }
     void SetUp() override { StartGame("dummy"); }
     void TearDown() override {
@@ -158,6 +156,11 @@ protected:
     RecordingSysAdmin* m_admin = nullptr;
     bool m_entered = false;
     bool m_started = false;
+    // Whether the game pauses on an enemy's sighting, as the player's
+    // default settings have it. Off for checks that drive the game through
+    // its own calls and expect it to run on; the road played on the display
+    // keeps the player's default.
+    bool m_enemySightedPause = false;
 };
 
 }  // namespace newgame

@@ -501,4 +501,19 @@ TEST_F(ConsoleTest, PlayBackIgnoresLiveKeysAndReplaysRecordedOnes) {
     EXPECT_EQ(Line(), "axb");
 }
 
+// A recorded Return, Escape or arrow key carries its character as a line of
+// its own: replayed, the key does not hand the character on a second time.
+TEST_F(ConsoleTest, AReplayedKeyGivesItsRecordedCharacterOnce) {
+    gFake.keyboardMode = 1;
+    gConsoleClient.playBack = 1;
+    for (WPARAM key : {kReturn, kLeft, kEscape}) {
+        SCOPED_TRACE(key);
+        gConsoleClient.guiKeys.clear();
+        const unsigned short character = key == kLeft ? 28 : static_cast<unsigned short>(key);
+        g_cClientShellServices.HandleWMKeyDownMessage(static_cast<unsigned>(key));
+        g_cClientShellServices.HandleWMCharMessage(character);
+        EXPECT_EQ(gConsoleClient.guiKeys, std::vector<int>{character});
+    }
+}
+
 }  // namespace

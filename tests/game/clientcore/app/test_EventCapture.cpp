@@ -255,8 +255,9 @@ TEST_F(EventCaptureTest, ReplaysPastNodesInTimeOrderAndEnds) {
 }
 
 // While the world time stands still the input given during the pause,
-// stamped with the time the pause began, is reached for when it is at most
-// a few frames ahead, one recorded time per frame; further ahead it waits.
+// stamped with the time the pause began, is reached for one recorded time
+// per frame, however far ahead it is (a replay whose pause came some frames
+// before the recorded one does not stall).
 TEST_F(EventCaptureTest, PausedWorldTimeReachesForTheInputOfThePause) {
     Load(Line("%d %c %d\n", 130, 'C', 97) + Line("%d %c %d\n", 130, 'K', 38) + Line("%d %c %d\n", 250, 'K', 13) +
          Line("%d %c %d\n", 400, 'K', 27));
@@ -265,14 +266,56 @@ TEST_F(EventCaptureTest, PausedWorldTimeReachesForTheInputOfThePause) {
     Internal()->PlayBackInputEvents();
     EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38"}));
     Internal()->PlayBackInputEvents();
-    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38"})) << "250 is more than three frames ahead";
-    Now(150);
-    Internal()->PlayBackInputEvents();
-    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38", "K13"}));
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "K38", "K13"})) << "250 is five frames ahead";
     Internal()->m_pWorldTimer->m_bPaused = 0;
     Now(350);
     Internal()->PlayBackInputEvents();
     EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 1) << "running time replays only what has passed";
+    ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
+}
+
+// Every frame of a pause is stamped with the time the pause began; each
+// recorded frame ends with the player's position. A paused frame replays
+// one recorded frame, as does a running one a frame behind; two frames
+// behind, the running world time catches up.
+TEST_F(EventCaptureTest, APausedFrameReplaysOneRecordedFrame) {
+    const std::string x = Line("%d %c %f %f %f\n", 100, 'X', 0.0, 0.0, 0.0);
+    Load(Line("%d %c %d\n", 100, 'C', 97) + x + Line("%d %c %d\n", 100, 'C', 98) + x +
+         Line("%d %c %d\n", 100, 'C', 99) + x + Line("%d %c %d\n", 133, 'C', 100) +
+         Line("%d %c %f %f %f\n", 133, 'X', 0.0, 0.0, 0.0) + Line("%d %c %d\n", 166, 'C', 101) +
+         Line("%d %c %f %f %f\n", 166, 'X', 0.0, 0.0, 0.0) + Line("%d %c %d\n", 200, 'C', 102));
+    Now(133);
+    Internal()->m_pWorldTimer->m_bPaused = 1;
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, std::vector<std::string>{"C97"});
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "C98"}));
+    Internal()->m_pWorldTimer->m_bPaused = 0;
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "C98", "C99"})) << "one frame behind";
+    Now(233);
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "C98", "C99", "C100", "C101"})) << "two frames behind";
+    ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
+}
+
+// The frame's received frames step, which runs while a load holds the
+// input step back, replays the recorded frames at the head of the list
+// whose time has come, and stops at the first node of another kind.
+TEST_F(EventCaptureTest, TheReceivedFramesStepReplaysTheRecordedFrames) {
+    const std::string frame("P\x05\x00", 3);
+    auto m = [&frame](int time) { return std::to_string(time) + " M 4 0 3 " + frame + "\n"; };
+    Load(m(90) + m(95) + Line("%d %c %d\n", 96, 'C', 97) + m(97) + m(120));
+    Now(100);
+    Internal()->DrainReceivedFrames(1);
+    EXPECT_EQ(m_message->frames.size(), 2u);
+    EXPECT_TRUE(gReplayed.empty());
+    Internal()->PlayBackInputEvents();
+    Internal()->DrainReceivedFrames(1);
+    EXPECT_EQ(m_message->frames.size(), 3u);
+    EXPECT_EQ(gReplayed, std::vector<std::string>{"C97"});
+    Internal()->DrainReceivedFrames(0);
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 1) << "only playback replays them";
     ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
 }
 

@@ -83,6 +83,7 @@ public:
             PVX::SDL::Init();
             ASSERT_EQ(InitOpenGLWindow(nullptr, 1), 1);
         }
+        m_enemySightedPause = true;
         drawngl::DrawnGame::SetUp();
         if (!m_started)
             return;

@@ -1,7 +1,9 @@
 #include "RoadReplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "CClientOptions.h"
 #include "CQVCArea.h"
@@ -11,6 +13,8 @@
 #include "CQelFile.h"
 #include "CQelIni.h"
 #include "CPlayBackEventNode.h"
+#include "CSaveGameFolder.h"
+#include "CWorldTimer.h"
 #include "OzmConsole.h"
 
 namespace road {
@@ -70,17 +74,50 @@ void Settle(RoadDriven& road) {
     }
 }
 
-// Milliseconds from the first recorded node to the last, as playback reads
-// them.
-int RecordedSpanMs(const std::string& capture) {
+// At most the frames the recording takes to play out: one per 1/30 s from
+// the first recorded node to the last, and one per frame recorded while the
+// world time stood still, which is at most one per recorded position.
+int RecordedFrames(const std::string& capture) {
     CQelLinkedList<CPlayBackEventNode> nodes;
     if (!ReadCaptureEvents(reinterpret_cast<const uint8_t*>(capture.data()), capture.size(), nodes) ||
         nodes.GetHeadPos() == nullptr)
         return 0;
     const int first = nodes.GetAtPos(nodes.GetHeadPos())->m_nTime;
     const int last = nodes.GetAtPos(nodes.GetTailPos())->m_nTime;
+    int positions = 0;
+    for (CQelLinkedListNode* pos = nodes.GetHeadPos(); pos != nullptr; pos = pos->m_pNext)
+        positions += nodes.GetAtPos(pos)->m_cKind == 'X' ? 1 : 0;
     ClearPlayBackEventList(nodes);
-    return last - first;
+    return (last - first) / 33 + positions;
+}
+
+// The saves of the user's save folder that hold a game, one line each.
+std::vector<std::string> SaveLines() {
+    std::string path;
+    if (!CSaveGameFolder::RealPath(CQelString("SAVES:"), &path))
+        return {"saves none"};
+    std::vector<std::string> saves;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error))
+        if (entry.is_directory() && !std::filesystem::is_empty(entry.path()))
+            saves.push_back("save " + entry.path().filename().string());
+    std::sort(saves.begin(), saves.end());
+    return saves;
+}
+
+// Where playback stands: the nodes left, the next one and the world time.
+std::string PlayBackLeft(RoadDriven& road) {
+    CClientQelAppInternal* client = road.Client()->m_pcInternal;
+    CQelLinkedList<CPlayBackEventNode>& nodes = client->m_lPlayBackEvents;
+    std::ostringstream out;
+    out << nodes.Count() << " nodes left";
+    if (CQelLinkedListNode* head = nodes.GetHeadPos())
+        out << ", next " << nodes.GetAtPos(head)->m_cKind << " at " << nodes.GetAtPos(head)->m_nTime << " ms";
+    if (client->m_pWorldTimer != nullptr)
+        out << ", world time " << client->m_pWorldTimer->GetSnapshotTime() / 1000 << " ms"
+            << (client->m_pWorldTimer->m_bPaused ? " paused" : "");
+    out << ", on top " << road.TopLayout() << "\n";
+    return out.str();
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -131,15 +168,29 @@ void RunStartupLine(const std::string& line) {
 }
 
 std::vector<std::string> RoadEndState(RoadDriven& road) {
-    std::vector<std::string> lines{"top " + road.TopLayout()};
+    // The modal panel on top; the panels in play without one are in the
+    // panel lines, whose listing order (the order the in-play panels were
+    // added in, frames apart) is left out.
+    CQVGuiPanel* modal = road.Manager()->GetTopModalPanel();
+    std::vector<std::string> lines{std::string("top ") + (modal != nullptr ? modal->GetLayoutName() : "in play")};
     CClientQelAppInternal* client = road.Client()->m_pcInternal;
     CQVCModule* module = client->m_pModule;
     lines.push_back(std::string("module ") + (module != nullptr ? module->m_sModuleName.CStr() : "-"));
     lines.push_back(std::string("area ") +
                     (module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_sName.CStr() : "-"));
     lines.push_back(road.DumpLine("player "));
-    for (const std::string& line : Lines(qeltest::GuiStateDump(*road.Manager())))
+    for (const std::string& line : SaveLines())
         lines.push_back(line);
+    std::vector<std::string> panels;
+    for (const std::string& line : Lines(qeltest::GuiStateDump(*road.Manager()))) {
+        if (panels.empty() || line.compare(0, 6, "panel ") == 0)
+            panels.push_back(line);
+        else
+            panels.back() += "\n" + line;
+    }
+    std::sort(panels.begin(), panels.end());
+    for (const std::string& panel : panels)
+        lines.push_back(panel);
     return lines;
 }
 
@@ -182,10 +233,11 @@ void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     road.Focus();
     int frames = 0;
     // Every recorded frame once, and a few more.
-    const int recordedFrames = RecordedSpanMs(capture) / 33 + 60;
+    const int recordedFrames = RecordedFrames(capture) + 60;
     for (; frames < recordedFrames && road.Client()->GetCaptureEventPlayBack(); ++frames)
         road.Frames(1);
-    EXPECT_EQ(road.Client()->GetCaptureEventPlayBack(), 0) << "played out in " << frames << " frames";
+    EXPECT_EQ(road.Client()->GetCaptureEventPlayBack(), 0)
+        << "played out in " << frames << " frames: " << PlayBackLeft(road) << road.Dump();
     Settle(road);
     std::vector<std::string> reached = RoadEndState(road);
     // The player stands where it stood, within the tolerance.

@@ -7,11 +7,13 @@
 // game runs on the recorded input alone, at the same fixed frame time.
 //
 // What the session reached is kept beside the recording as lines of text:
-// the panel on top, the module and the area of the player, the player's
-// line of the game dump, and the GUI state dump with what can differ
-// between two runs of the same input left out. The replay compares its own
-// lines with them when the recording has played out; the player's position
-// within a small tolerance.
+// the modal panel on top, the module and the area of the player, the
+// player's line of the game dump, the saves of the user's save folder (each
+// test has a user folder of its own, so the replay's load list holds only
+// what its own replayed save wrote), and the GUI state dump with what can
+// differ between two runs of the same input left out. The replay compares
+// its own lines with them when the recording has played out; the player's
+// position within a small tolerance.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,9 +39,11 @@ RoadRecordingPaths RecordingPaths(const std::string& folder, const std::string& 
 // start runs it.
 void RunStartupLine(const std::string& line);
 
-// The lines that the replay must reach: "top <layout>", "module <name>",
-// "area <tag>", "player <x> <y> <z> area ..." (or ""), then the state
-// dump's panel and control lines.
+// The lines that the replay must reach: "top <layout>" (the modal panel on
+// top, "in play" without one), "module <name>", "area <tag>", "player <x>
+// <y> <z> area ..." (or ""), "save <folder>" for each save of the user's
+// save folder, then the state dump's panels with their control lines, in
+// the order of their names.
 std::vector<std::string> RoadEndState(RoadDriven& road);
 
 // Capture on from the start, before the title menu shows; an earlier

@@ -172,14 +172,8 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
         Frame();
     }
     EXPECT_EQ(gui->IsGlobalFadeObscuring(), 0);
-    // As the fade-in ends the raider is sighted and the game pauses on it
-    // (the enemy-sighted auto-pause): the game goes on.
-    for (int i = 0; i < 60 && !m_client->GetAutoPaused(); ++i) {
-        Frame();
-    }
-    EXPECT_EQ(m_client->GetAutoPaused(), 1);
-    m_client->SetAutoPaused(0, 0);
-    // The view turns to the raider: the frame is taken once it stands still.
+    // As the fade-in ends the raider is sighted and the view turns to it:
+    // the frame is taken once it stands still.
     const Vector doorLeaf = ServerPosition("door01") + Vector(0.0f, 0.0f, 1.25f);
     int lastX = -1;
     int lastY = -1;

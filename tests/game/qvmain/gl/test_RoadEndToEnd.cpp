@@ -1,7 +1,7 @@
 // The game played on the display from the title menu to the program's end,
 // driven only by SDL input events as a player gives them, and recorded with
-// the client's event capture from the title menu into the demo area; the
-// second case replays that recording into a fresh game. The road's first
+// the client's event capture from the title menu to just before the program
+// quits; the second case replays that recording into a fresh game. The road's first
 // look at the demo area is kept as a PNG beside the test's build files (the
 // README's picture of the demo).
 #include <gtest/gtest.h>
@@ -41,7 +41,6 @@ bool SavePicture(const road::RoadDriven::Shot& shot, const std::string& path) {
 TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     ASSERT_NO_FATAL_FAILURE(road::StartRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
-    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
     const Shot shot = Screenshot();
     ExpectAreaDrawn(shot);
@@ -51,6 +50,7 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     ASSERT_NO_FATAL_FAILURE(road::ChangeASettingKeptInTheFile(*this));
     ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
+    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(road::QuitTheGameWithExitCodeZero(*this));
 }
 
