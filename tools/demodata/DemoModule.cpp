@@ -19,6 +19,7 @@
 #include "DemoMiniGame.h"
 #include "DemoPowers.h"
 #include "DemoRuleTables.h"
+#include "DemoTalkTable.h"
 #include "DlgWriter.h"
 #include "JcsAssembler.h"
 #include "LipLytWriter.h"
@@ -1616,7 +1617,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/difficultyopt.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"Label", "NAME", "MULTIPLIER"},
-                         {{"Easy", "0", "0.5"}, {"Normal", "0", "1.0"}, {"Hard", "0", "1.5"}, {"Unused", "0", "1.0"}}))});
+                         {{"Easy", "2320", "0.5"}, {"Normal", "2321", "1.0"}, {"Hard", "2322", "1.5"}, {"Unused", "2323", "1.0"}}))});
     files.push_back({"override/tutorial.2da", qeltest::WriteTwoDAText(TutorialTable())});
     for (const char* name : {"placeableobjsnds", "gamma",
                              "aiscripts", "statescripts", "poison", "disease", "repadjust", "fractionalcr",
@@ -1647,15 +1648,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"Label", "Name", "EquipableSlots", "ModelType", "ItemClass", "DefaultModel", "DefaultIcon",
                           "Container", "BaseCost", "Stacking", "ItemType", "TenthLBS", "Description", "StorePanel"},
-                         {{"Demo_Goods", "0", "0", "0", "demo_goods", "****", "****", "0", "5", "10", "0", "5", "0",
+                         {{"Demo_Goods", "2350", "0", "0", "demo_goods", "****", "****", "0", "5", "10", "0", "5", "0",
                            "4"},
-                          {"Demo_Datapad", "0", "0", "0", "demo_datapad", "****", "****", "0", "10", "1", "0", "2",
+                          {"Demo_Datapad", "2351", "0", "0", "demo_datapad", "****", "****", "0", "10", "1", "0", "2",
                            "0", "4"},
-                          {"Demo_Medpac", "0", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "0", "3",
+                          {"Demo_Medpac", "2352", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "0", "3",
                            "0", "4"},
-                          {"Demo_Pistol", "0", "48", "0", "demo_pistol", "****", "****", "0", "40", "1", "4", "20",
+                          {"Demo_Pistol", "2353", "48", "0", "demo_pistol", "****", "****", "0", "40", "1", "4", "20",
                            "0", "1"},
-                          {"Demo_Scope", "0", "0", "0", "demo_scope", "****", "****", "0", "10", "10", "50", "2",
+                          {"Demo_Scope", "2354", "0", "0", "demo_scope", "****", "****", "0", "10", "10", "50", "2",
                            "0", "4"}}))});
     // The workbench's upgrade kinds: the scope fits a ranged weapon's first
     // slot (upgrade type 4).
@@ -1712,19 +1713,19 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // character generation recommends.
     std::vector<std::vector<std::string>> races;
     for (const char* race : {"Droid", "Alien", "Beast", "Insect", "Reptile", "Automech", "Human"}) {
-        races.push_back({race, "0"});
+        races.push_back({race, std::to_string(2310 + races.size())});
     }
     files.push_back({"override/racialtypes.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "Name"}, races))});
     files.push_back({"override/classes.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                                  {"Label", "Name", "HitDie", "SkillPointBase", "Str", "Dex", "Con",
                                                   "Int", "Wis", "Cha", "SkillsTable", "FeatsTable", "FeatGain", "SpellGainTable"},
-                                                 {{"Soldier", "0", "10", "2", "16", "10", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "****"},
-                                                  {"Scout", "0", "8", "4", "10", "16", "12", "12", "10", "10", "DEMO", "DEMO", "DEMO", "****"},
-                                                  {"Medic", "0", "8", "4", "10", "12", "12", "14", "14", "10", "DEMO", "DEMO", "DEMO", "****"},
-                                                  {"Guardian", "0", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO"},
-                                                  {"Consular", "0", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO", "DEMO"},
-                                                  {"Sentinel", "0", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO"}}))});
+                                                 {{"Soldier", "2300", "10", "2", "16", "10", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "****"},
+                                                  {"Scout", "2301", "8", "4", "10", "16", "12", "12", "10", "10", "DEMO", "DEMO", "DEMO", "****"},
+                                                  {"Medic", "2302", "8", "4", "10", "12", "12", "14", "14", "10", "DEMO", "DEMO", "DEMO", "****"},
+                                                  {"Guardian", "2303", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO"},
+                                                  {"Consular", "2304", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO", "DEMO"},
+                                                  {"Sentinel", "2305", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO"}}))});
     // The experience each total level needs for the next: 1000 x L x (L + 1) / 2.
     std::vector<std::vector<std::string>> experience;
     for (int level = 0; level <= 50; ++level) {
@@ -1761,6 +1762,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"modules/demomg.mod", WriteModuleCapsule(race)});
     for (DemoModuleFile& file : DemoGuiFiles())
         files.push_back(std::move(file));
+    files.push_back(DemoTalkTableFile());
     return files;
 }
 

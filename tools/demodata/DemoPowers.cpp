@@ -63,9 +63,9 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
              {"Label", "Name", "SpellDesc", "UserType", "PsiPoints", "Range", "TargetType", "HostileSetting",
               "ImpactScript", "ConjTime", "CastTime", "CatchTime", "Inate", "IconResRef", "PSIFRIENDLY",
               "PSIPRIORITY", "Warden", "Envoy", "Vigilant"},
-             {{"Demo_Flare", "0", "0", "1", "0", "L", "0x3f", "0", "demo_flare", "300", "300", "0", "1", "ip_flare",
+             {{"Demo_Flare", "2330", "2340", "1", "0", "L", "0x3f", "0", "demo_flare", "300", "300", "0", "1", "ip_flare",
                "1", "0", "****", "****", "****"},
-              {"Demo_Ward", "1", "0", "1", "2", "L", "0x3f", "0", "****", "300", "300", "0", "1", "ip_flare", "1",
+              {"Demo_Ward", "2331", "2341", "1", "2", "L", "0x3f", "0", "****", "300", "300", "0", "1", "ip_flare", "1",
                "0", "1", "1", "1"}}))});
     // The Psi classes' power gain by level ("SpellGainTable" "DEMO" in
     // "classes"): one power at level 2, none at the others.

@@ -78,8 +78,9 @@ std::string EmptyKeyFile() {
 const int kVersion = 13;
 const char kStampName[] = "demodata.stamp";
 const char kStampTag[] = "demodata version";
-// Files larger than this are no demo data file as written: never ours.
-const std::uintmax_t kMaxOwnedBytes = 1 << 20;
+// Files larger than this are no demo data file as written: never ours. (The
+// largest, the talk table, holds some 5 MiB.)
+const std::uintmax_t kMaxOwnedBytes = 1 << 24;
 
 struct DemoFile {
     std::string name;
