@@ -11,8 +11,9 @@ namespace {
 using RoadStoreToQuitDriven = road::RoadDriven;
 
 // Disabled: the merchant is targeted by a click and the second click asks
-// the server for his dialogue, but the player does not walk to him and his
-// store (opened by his dialogue script) does not open.
+// the server for his dialogue; the player's dialogue action posts the
+// conversation to him, but the merchant (no conversation of his own, only
+// the dialogue script that opens his store) neither talks nor opens it.
 TEST_F(RoadStoreToQuitDriven, DISABLED_BuyAndEquipAtTheMerchant) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
