@@ -340,8 +340,13 @@ int CQVCCreature::GetReticlePoint(Vector& point) {
     const int found = (body != nullptr && body->GetPartPosition("head_g", hook, orientation)) ||
                       (head != nullptr && head->GetPartPosition("head_g", hook, orientation)) ||
                       (body != nullptr && body->GetPartPosition("rootdummy", hook, orientation));
+    // A model without the head or root hook is pointed at in the middle of
+    // its box, as other objects without their hook are.
+    if (!found) {
+        return m_pAnimBase->GetCenterPoint(point);
+    }
     COzmCamera* camera = g_cQVCAnimScreen.Camera();
-    if (!found || camera == nullptr) {
+    if (camera == nullptr) {
         return 0;
     }
     int width = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CQVGuiButton.h"
+#include "CQVGuiEditbox.h"
 #include "CQVGuiLabel.h"
 #include "CQVGuiListBox.h"
 #include "CQVGuiManager.h"
@@ -19,6 +20,8 @@ std::string ControlText(CQVGuiControl* control) {
         return label->GetText().CStr();
     if (CQVGuiButton* button = control->AsButton())
         return button->GetText().CStr();
+    if (CQVGuiEditbox* box = control->AsEditBox())
+        return box->GetValue().CStr();
     return std::string();
 }
 

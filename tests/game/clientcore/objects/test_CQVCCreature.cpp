@@ -985,5 +985,46 @@ TEST_F(CreatureTest, StoryTagsPoseTheCharacterViewAndRaiseTheMenuPoint) {
     g_pHeightCamera = nullptr;
 }
 
+// The reticle's point: the head hook, else the root hook, else the middle of
+// the body's box (a model with neither hook still has a point); none
+// without a camera.
+TEST_F(CreatureTest, TheReticlePointFallsBackToTheMiddleOfTheBody) {
+    HeightCamera camera;
+    const CQVCAnimScreen saved = g_cQVCAnimScreen;
+    g_cQVCAnimScreen.GetScreenSize = [](int* width, int* height) {
+        *width = 1;
+        *height = 1;
+    };
+    struct Case {
+        const char* hook;  // the body's one part, or none
+        bool camera;
+        int found;
+        float x;  // the height the point is taken at
+    } cases[] = {
+        {"head_g", true, 1, 5.0f},   {"rootdummy", true, 1, 5.0f}, {nullptr, true, 1, 3.0f},
+        {"other_g", true, 1, 3.0f},  {"head_g", false, 0, -1.0f},  {nullptr, false, 0, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook != nullptr ? c.hook : "no hook");
+        g_pHeightCamera = c.camera ? &camera : nullptr;
+        g_cQVCAnimScreen.GetCamera = []() -> COzmObject* { return g_pHeightCamera; };
+        CQVSCreature* server = nullptr;
+        ModelCreature* twin = TwinOfServerCreature(&server);
+        delete twin->m_pAnimBase;
+        PoseWrapper* wrapper = new PoseWrapper();
+        twin->m_pAnimBase = wrapper;
+        wrapper->CQVCAnimBase::m_pModel = &wrapper->m_cModel;
+        wrapper->m_cModel.SetPosition(Vector(0.0f, 0.0f, 3.0f));
+        if (c.hook != nullptr)
+            wrapper->m_cModel.m_mParts[c.hook] = Vector(0.0f, 0.0f, 5.0f);
+        Vector point(-1.0f, -1.0f, -1.0f);
+        EXPECT_EQ(twin->GetReticlePoint(point) != 0 ? 1 : 0, c.found);
+        EXPECT_NEAR(point.x, c.x, kTolerance);
+        wrapper->CQVCAnimBase::m_pModel = nullptr;
+    }
+    g_cQVCAnimScreen = saved;
+    g_pHeightCamera = nullptr;
+}
+
 }  // namespace
 }  // namespace twintest

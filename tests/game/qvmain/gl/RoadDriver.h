@@ -282,7 +282,9 @@ public:
 
     // The game's side of the state dump: the player's line ("player <x>
     // <y> <z>", where the player sees its creature, "area <tag> xp
-    // <experience> level <level>", the server's), the target's line
+    // <experience> level <level>", the server's, then "client <0|1>",
+    // whether the client has the player's creature; "player none client
+    // <0|1>" without the server's), the target's line
     // ("target <tag>", "none" without one) and one line per
     // tagged object of the player's area ("object <tag> <x> <y> hp
     // <current>/<maximum> screen <x> <y>", the screen point where the game
@@ -296,17 +298,18 @@ public:
             if (CGameObject* object = server->GetGameObject(server->GetPlayerCreatureId()))
                 player = object->AsQVSCreature();
         }
+        CQVCCreature* twin = m_client->GetPlayerCreature();
         if (player == nullptr)
-            return "player none\n";
+            return std::string("player none client ") + (twin != nullptr ? "1" : "0") + "\n";
         CQVSArea* area = player->GetArea();
         char line[256];
         Vector seen = player->m_vPosition;
-        if (CQVCCreature* twin = m_client->GetPlayerCreature())
+        if (twin != nullptr)
             seen = twin->m_vPosition;
-        std::snprintf(line, sizeof line, "player %.2f %.2f %.2f area %s xp %u level %d\n", seen.x, seen.y, seen.z,
-                      area != nullptr ? area->m_sTag.CStr() : "none",
+        std::snprintf(line, sizeof line, "player %.2f %.2f %.2f area %s xp %u level %d client %d\n", seen.x, seen.y,
+                      seen.z, area != nullptr ? area->m_sTag.CStr() : "none",
                       player->m_pStats != nullptr ? player->m_pStats->m_nExperience : 0u,
-                      player->m_pStats != nullptr ? player->m_pStats->GetLevel(0) : 0);
+                      player->m_pStats != nullptr ? player->m_pStats->GetLevel(0) : 0, twin != nullptr ? 1 : 0);
         out += line;
         // The player's target, as the HUD names it.
         const uint64_t target = m_client->m_pcInternal->m_oidLastTarget;
@@ -340,6 +343,11 @@ public:
         return out;
     }
     std::string Dump() { return qeltest::GuiStateDump(*Manager()) + GameDump(); }
+    // The player's line says the client has the player's creature.
+    bool ClientHasPlayer() {
+        const std::string line = DumpLine("player ");
+        return line.size() >= 9 && line.compare(line.size() - 9, 9, " client 1") == 0;
+    }
     // The line of the game dump that starts with the words, or "".
     std::string DumpLine(const std::string& start) {
         std::istringstream dump(GameDump());
@@ -426,10 +434,10 @@ inline void RoadDriven::NewGameByMouse() {
     ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning 001grl"));
     for (int i = 0;
          i < 80 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
-                    m_client->GetPlayerCreature() == nullptr);
+                    !ClientHasPlayer());
          ++i)
         Frames(1);
-    ASSERT_NE(m_client->GetPlayerCreature(), nullptr) << "the player is in the demo area";
+    ASSERT_TRUE(ClientHasPlayer()) << "the player is in the demo area\n" << GameDump();
     EXPECT_EQ(m_client->m_pcInternal->m_pMainMenuPanel, nullptr);
 }
 

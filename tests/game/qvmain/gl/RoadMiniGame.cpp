@@ -30,10 +30,16 @@ std::string RaceTopLayout(RoadDriven& road) {
     return top;
 }
 
-// Frames until the layout is on top (at most count).
+// Frames until the layout is on top (at most count). A hostile creature's
+// sighting as the demo area is entered pauses the game: the pause key lets
+// it go on.
 bool RaceWaitForTop(RoadDriven& road, const std::string& layout, int count) {
-    for (int i = 0; i < count && RaceTopLayout(road) != layout; ++i)
+    constexpr int kRacePauseAction = 224;
+    for (int i = 0; i < count && RaceTopLayout(road) != layout; ++i) {
+        if (RaceTopLayout(road) == "pause_p")
+            road.PressAction(kRacePauseAction);
         road.Frames(1);
+    }
     return RaceTopLayout(road) == layout;
 }
 
@@ -109,21 +115,33 @@ RaceShot RaceFadedIn(RoadDriven& road) {
     return shot;
 }
 
-// The race gate's place on the screen: the middle of the view's pixels of
-// its colour (none: -1).
-RoadPoint FindRaceGate(const RaceShot& shot) {
-    int count = 0;
-    long sumX = 0, sumY = 0;
-    for (int y = kRaceViewTop; y < kRaceViewBottom; y += 2)
-        for (int x = kRaceViewLeft; x < kRaceViewRight; x += 2)
-            if (RaceGateColoured(shot.At(x, y))) {
-                ++count;
-                sumX += x;
-                sumY += y;
-            }
-    if (count < 6)
-        return RoadPoint{};
-    return RoadPoint{static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
+// The race gate's screen point as the game dump gives it, when it shows in
+// the part of the view no HUD control covers (else -1).
+RoadPoint RaceGatePoint(RoadDriven& road) {
+    const RoadPoint at = road.ObjectOnScreen("racegate01");
+    if (at.x > kRaceViewLeft && at.x < kRaceViewRight && at.y > kRaceViewTop && at.y < kRaceViewBottom)
+        return at;
+    return RoadPoint{};
+}
+
+// Until the gate shows, the view turns with the key map's turn key (at
+// most two full turns).
+RoadPoint TurnToTheRaceGate(RoadDriven& road) {
+    constexpr int kRaceTurnAxis = 284;
+    for (int step = 0; step < 40 && RaceGatePoint(road).x < 0; ++step) {
+        road.HoldAction(kRaceTurnAxis, "A", 6);
+        road.Frames(1);
+    }
+    return RaceGatePoint(road);
+}
+
+// The gate's magenta shows around its screen point.
+bool RaceGateShown(const RaceShot& shot, RoadPoint at) {
+    for (int y = std::max(0, at.y - 30); y < std::min(drawngl::kHeight, at.y + 30); y += 2)
+        for (int x = std::max(0, at.x - 30); x < std::min(drawngl::kWidth, at.x + 30); x += 2)
+            if (RaceGateColoured(shot.At(x, y)))
+                return true;
+    return false;
 }
 
 }  // namespace
@@ -138,9 +156,11 @@ void PlayMiniGameRun(RoadDriven& road) {
     // The gate is found in the view and clicked twice: the first click makes
     // it the target, the second uses it (the player walks to it), which
     // starts the race's module.
-    const RoadPoint gate = FindRaceGate(before);
-    ASSERT_GE(gate.x, 0) << "the race gate in the view";
+    const RoadPoint gate = TurnToTheRaceGate(road);
+    ASSERT_GE(gate.x, 0) << "the race gate in the view\n" << road.GameDump();
+    EXPECT_TRUE(RaceGateShown(RaceShooter::Take(road), gate)) << "the gate's colour at " << gate.x << "," << gate.y;
     road.Click(gate);
+    road.Frames(2);
     road.Click(gate);
 
     // The race shows: the HUD has gone and the vehicle is in the view.

@@ -1,9 +1,9 @@
-// The road's mini-game: from the demo area with the HUD on top and the
-// race gate in view (as from where the player enters the area), the player
-// clicks the gate twice (target, then use), rides one lap of the race
-// (steering with the mouse, accelerating with its button) and is back in
-// the demo area with the HUD on top. The gate and the race's vehicle are
-// found by their colours in screenshots.
+// The road's mini-game: from the demo area with the HUD on top, the view
+// turned until the race gate shows (its screen point from the game dump),
+// the player clicks the gate twice (target, then use), rides one lap of the
+// race (steering with the mouse, accelerating with its button) and is back
+// in the demo area with the HUD on top. The race's vehicle is found by its
+// colour in screenshots.
 #pragma once
 
 #include "RoadDriver.h"

@@ -24,7 +24,6 @@
 #include "CQVSItem.h"
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
-#include "CSaveGameFolder.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "GuiStateDump.h"
@@ -49,9 +48,12 @@ constexpr uint32_t kRightHand = 0x10;
 // What step 2 noted of the game, which step 3 finds again after the load.
 struct RoadNoted {
     std::string area, player, party, equipped, inventory, journal;
+    bool raiderDead = false;
     bool taken = false;
 };
 RoadNoted g_roadNoted;
+// The name typed for the road's save.
+constexpr char kSaveName[] = "road";
 // The credits before the card game.
 int g_roadCreditsBefore = -1;
 
@@ -90,92 +92,112 @@ std::string ObjectLine(RoadDriven& road, const std::string& tag) {
     return Lines(RoadWorldDump(road), "object " + tag + " ");
 }
 
-// The screen point of the object when it is in front of the camera and on
-// the screen.
+// The point lies inside the screen, away from its edges (where the mouse
+// turns the view), and no visible control of a shown panel covers it, as
+// the GUI state dump places them.
+bool InTheOpenView(RoadDriven& road, RoadPoint at) {
+    constexpr int kEdge = 24;
+    if (at.x < kEdge || at.y < kEdge || at.x >= drawngl::kWidth - kEdge || at.y >= drawngl::kHeight - kEdge)
+        return false;
+    std::istringstream dump(Dump(road));
+    std::string line;
+    bool shown = false;
+    int panelLeft = 0, panelTop = 0;
+    while (std::getline(dump, line)) {
+        char name[64] = {};
+        int l = 0, t = 0, w = 0, h = 0, visible = 0, id = 0;
+        unsigned flags = 0;
+        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d flags %x", name, &l, &t, &w, &h, &flags) == 6) {
+            shown = (flags & CQVGuiPanel::kVisible) != 0 && std::string(name) != "fade_p";
+            panelLeft = l;
+            panelTop = t;
+            continue;
+        }
+        if (shown && line.find("    row ") != 0 &&
+            std::sscanf(line.c_str(), " %d %63s %d %d %d %d v%d", &id, name, &l, &t, &w, &h, &visible) == 7 &&
+            visible == 1 && at.x >= panelLeft + l && at.x < panelLeft + l + w && at.y >= panelTop + t &&
+            at.y < panelTop + t + h)
+            return false;
+    }
+    return true;
+}
+
+// The screen point of the object, as the game dump gives it, when it shows
+// in the open view; (-1, -1) otherwise.
 RoadPoint ObjectPoint(RoadDriven& road, const std::string& tag) {
-    const std::string line = ObjectLine(road, tag);
-    RoadPoint at;
-    float x = 0, y = 0;
-    int dead = 0, sx = 0, sy = 0, front = 0;
-    char name[64] = {};
-    if (std::sscanf(line.c_str(), "object %63s %f %f dead%d screen %d %d front%d", name, &x, &y, &dead, &sx, &sy,
-                    &front) == 7 &&
-        front == 1 && sx > 0 && sy > 0 && sx < drawngl::kWidth && sy < drawngl::kHeight) {
-        at.x = sx;
-        at.y = sy;
+    const RoadPoint at = road.ObjectOnScreen(tag);
+    return InTheOpenView(road, at) ? at : RoadPoint{};
+}
+
+// The object's screen point moved a third of the way away from the nearest
+// other object's point that lies within 60 pixels of it (a neighbour the
+// click would otherwise find first), as the game dump gives them.
+RoadPoint AwayFromNeighbours(RoadDriven& road, const std::string& tag, RoadPoint at) {
+    std::istringstream dump(road.GameDump());
+    std::string line;
+    RoadPoint nearest;
+    int best = 60 * 60;
+    while (std::getline(dump, line)) {
+        char name[64] = {};
+        const size_t screen = line.find(" screen ");
+        RoadPoint other;
+        if (std::sscanf(line.c_str(), "object %63s", name) != 1 || tag == name || screen == std::string::npos ||
+            std::sscanf(line.c_str() + screen, " screen %d %d", &other.x, &other.y) != 2 || other.x < 0)
+            continue;
+        const int dx = other.x - at.x, dy = other.y - at.y;
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            nearest = other;
+        }
     }
-    return at;
+    if (nearest.x < 0)
+        return at;
+    const RoadPoint moved{at.x - (nearest.x - at.x) / 3, at.y - (nearest.y - at.y) / 3};
+    return InTheOpenView(road, moved) ? moved : at;
 }
 
-// The window point of a place through the area's camera, y from the top;
-// (-1, -1) when it lies behind the camera.
-RoadPoint ScreenOf(RoadDriven&, const Vector& place) {
-    RoadPoint at;
-    COzmCamera* camera = g_cQVCAnimScreen.Camera();
-    int width = 0, height = 0;
-    g_cQVCAnimScreen.ScreenSize(&width, &height);
-    Vector screen;
-    if (camera != nullptr && CQVCAnimScreen::Project(camera, place, width, height, screen) == 1) {
-        at.x = static_cast<int>(screen.x);
-        at.y = static_cast<int>(screen.y);
-    }
-    return at;
-}
+// The turn axis of the key map, and the frames one press of its key turns
+// the view for.
+constexpr int kTurnAxis = 284;
+constexpr int kTurnFrames = 6;
 
-// The screen point of a spot on the floor; (-1, -1) when behind the camera
-// or off the screen.
-RoadPoint FloorPoint(RoadDriven& road, float x, float y) {
-    RoadPoint at;
-    const RoadPoint screen = ScreenOf(road, Vector(x, y, 0.0f));
-    if (screen.x > 0 && screen.y > 0 && screen.x < drawngl::kWidth && screen.y < drawngl::kHeight)
-        at = screen;
-    return at;
-}
-
-// The player and the object's places from the world dump; false when
-// either is missing.
-bool Places(RoadDriven& road, const std::string& tag, float* px, float* py, float* ox, float* oy) {
-    const std::string world = RoadWorldDump(road);
-    const std::string player = Lines(world, "player ");
-    const size_t name = player.find('\'', 8);
-    const std::string object = Lines(world, "object " + tag + " ");
-    char found[64] = {};
-    return name != std::string::npos && std::sscanf(player.c_str() + name + 1, "%f %f", px, py) == 2 &&
-           std::sscanf(object.c_str(), "object %63s %f %f", found, ox, oy) == 3;
-}
-
-// Until the object shows on the screen, the player walks a step towards it
-// (a click on the floor between them), and the camera follows.
-RoadPoint WalkIntoView(RoadDriven& road, const std::string& tag) {
-    for (int step = 0; step < 8; ++step) {
+// Until the object shows in the view, the player turns (the turn key of
+// the key map) and the camera follows: at most two full turns.
+RoadPoint TurnIntoView(RoadDriven& road, const std::string& tag) {
+    for (int step = 0; step < 40; ++step) {
         const RoadPoint at = ObjectPoint(road, tag);
         if (at.x >= 0)
             return at;
-        float px = 0, py = 0, ox = 0, oy = 0;
-        if (!Places(road, tag, &px, &py, &ox, &oy))
-            break;
-        const float dx = ox - px, dy = oy - py;
-        const float length = std::sqrt(dx * dx + dy * dy);
-        if (length < 0.1f)
-            break;
-        for (float reach : {1.5f, 1.0f, 0.6f}) {
-            const RoadPoint floor = FloorPoint(road, px + dx / length * reach, py + dy / length * reach);
-            if (floor.x >= 0) {
-                road.Click(floor);
-                break;
-            }
-        }
-        road.Frames(20);
+        road.HoldAction(kTurnAxis, "A", kTurnFrames);
+        road.Frames(1);
     }
     return ObjectPoint(road, tag);
 }
 
 // A click on the object selects it as the target; a second click on it
 // acts on it (walks up and talks to it, or uses it).
-void ClickTwiceOn(RoadDriven& road, RoadPoint at) {
+// The key map's actions: the next object near the player made the target,
+// and the target's first default action (use, talk).
+constexpr int kNextTargetAction = 205;
+constexpr int kUseTargetAction = 239;
+
+// When the click found a neighbour in front of the object instead (far
+// objects' boxes overlap on the screen), the key that steps the target
+// through the objects near the player is pressed until the object is the
+// target, and the key of the target's default action uses it.
+void ClickTwiceOn(RoadDriven& road, const std::string& tag, RoadPoint at) {
     road.Click(at);
     road.Frames(2);
-    road.Click(at);
+    if (road.DumpLine("target ") == "target " + tag) {
+        road.Click(at);
+        return;
+    }
+    for (int i = 0; i < 16 && road.DumpLine("target ") != "target " + tag; ++i) {
+        road.PressAction(kNextTargetAction);
+        road.Frames(1);
+    }
+    ASSERT_EQ(road.DumpLine("target "), "target " + tag) << road.GameDump();
+    road.PressAction(kUseTargetAction);
 }
 
 // The centre of the row of the list on the panel whose text holds the
@@ -268,6 +290,28 @@ bool WaitFor(RoadDriven& road, const std::string& layout, int frames) {
     return road.TopLayout() == layout;
 }
 
+// The key map's pause action.
+constexpr int kPauseAction = 224;
+
+// A hostile creature's sighting (the raider's, each time its area is
+// entered) pauses the game: the pause key lets it go on.
+void GoOnIfPaused(RoadDriven& road) {
+    if (road.TopLayout() == "pause_p") {
+        road.PressAction(kPauseAction);
+        road.Frames(2);
+    }
+}
+
+// Frames until the screen is on top while the player walks to what opens
+// it; a pause on the way is let go on.
+bool WalkUntil(RoadDriven& road, const std::string& layout, int frames) {
+    for (int i = 0; i < frames && road.TopLayout() != layout; ++i) {
+        GoOnIfPaused(road);
+        road.Frames(1);
+    }
+    return road.TopLayout() == layout;
+}
+
 // The first help window a screen shows over itself is put away by its OK.
 void DismissHelp(RoadDriven& road) {
     for (int i = 0; i < 3 && road.TopLayout() == "confirm_p"; ++i) {
@@ -310,6 +354,7 @@ RoadNoted NoteTheGame(RoadDriven& road) {
     noted.player = noted.player.substr(0, noted.player.find('\'', 8) + 1);
     noted.party = Lines(world, "party ");
     noted.equipped = Lines(world, "equipped ");
+    noted.raiderDead = RaiderIsDead(road);
     OpenTopScreen(road, "BTN_INV", "inventory_p");
     noted.inventory = RowTexts(road, "inventory_p", "LB_ITEMS");
     road.ClickOn("inventory_p", "BTN_EXIT");
@@ -333,7 +378,7 @@ void QuitToTheTitle(RoadDriven& road) {
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("optionsingame_p", "BTN_QUIT"));
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
     ASSERT_TRUE(WaitFor(road, "mainmenu8x6_p", 120)) << road.TopLayout() << "\n" << Dump(road);
-    EXPECT_EQ(road.Client()->GetPlayerCreature(), nullptr) << "the game has ended";
+    EXPECT_FALSE(road.ClientHasPlayer()) << "the game has ended\n" << road.GameDump();
     // The menu answers after five draws.
     road.Frames(6);
 }
@@ -402,18 +447,15 @@ int Credits(RoadDriven& road) {
     return at != std::string::npos ? std::atoi(player.c_str() + at + 6) : -1;
 }
 
-// The card table's set scores, as its labels show them.
-std::string Scores(RoadDriven& road) {
-    const std::string dump = Dump(road);
+// The card table's hand as its labels show it: both totals and the cards
+// on the table.
+std::string Hand(RoadDriven& road) {
     std::string out;
-    for (const char* tag : {"LBL_PLRSCORE", "LBL_NPCSCORE"}) {
-        for (int i = 0; i < 3; ++i) {
-            const std::string name = std::string(" ") + tag + std::to_string(i) + " ";
-            const size_t at = dump.find(name);
-            if (at != std::string::npos)
-                out += dump.substr(at, dump.find('\n', at) - at);
-        }
-    }
+    for (const char* tag : {"LBL_PLRTOTAL", "LBL_NPCTOTAL"})
+        out += ControlText(road, "dorvingame_p", tag) + ";";
+    for (int i = 0; i < 9; ++i)
+        for (const char* side : {"LBL_PLR", "LBL_NPC"})
+            out += ControlText(road, "dorvingame_p", side + std::to_string(i)) + ",";
     return out;
 }
 
@@ -452,16 +494,26 @@ std::string SettingLine(const std::string& key) {
     return at != std::string::npos ? text.substr(at, text.find_first_of("\r\n", at) - at) : std::string();
 }
 
-// The save folder's saves that hold a game archive, one name a line.
+// The saves that hold a game archive, one a line: the folder's name, then
+// " named" when its summary holds the name typed for the road's save. The
+// folders are those of the "saves" folder the game keeps in its folder of
+// the user's data, which the fixture set to a folder of its own.
 std::string SaveFolders() {
-    std::string path;
-    if (!CSaveGameFolder::RealPath(CQelString("SAVES:"), &path))
-        return "no save folder";
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data == nullptr)
+        return "no user data folder";
     std::string out;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path, error))
-        if (entry.is_directory() && !std::filesystem::is_empty(entry.path()))
-            out += entry.path().filename().string() + "\n";
+    for (const auto& game : std::filesystem::directory_iterator(data, error)) {
+        std::error_code inner;
+        for (const auto& entry : std::filesystem::directory_iterator(game.path() / "saves", inner)) {
+            if (!entry.is_directory() || std::filesystem::is_empty(entry.path()))
+                continue;
+            const std::string summary = FileText((entry.path() / "savenfo.res").string());
+            out += entry.path().filename().string() +
+                   (summary.find(kSaveName) != std::string::npos ? " named\n" : "\n");
+        }
+    }
     return out;
 }
 
@@ -505,7 +557,7 @@ bool ClickUntilTheLoopEnds(RoadDriven& road, RoadPoint at, int* code) {
 }  // namespace storequit
 
 
-std::string RoadWorldDump(RoadDriven& road) {
+std::string RoadWorldDump(RoadDriven&) {
     std::string out;
     char line[512];
     CQVSCreature* player = storequit::RoadPlayerCreature();
@@ -537,12 +589,8 @@ std::string RoadWorldDump(RoadDriven& road) {
         if (thing == nullptr || (object->AsQVSCreature() == nullptr && object->AsQVSPlaceable() == nullptr) ||
             thing == player)
             continue;
-        Vector middle = thing->m_vPosition;
-        middle.z += 0.3f;
-        const RoadPoint screen = storequit::ScreenOf(road, middle);
-        std::snprintf(line, sizeof line, "object %s %.1f %.1f dead%d screen %d %d front%d\n", thing->m_sTag.CStr(),
-                      thing->m_vPosition.x, thing->m_vPosition.y, thing->GetDead() ? 1 : 0, screen.x, screen.y,
-                      screen.x != -1 || screen.y != -1 ? 1 : 0);
+        std::snprintf(line, sizeof line, "object %s %.1f %.1f dead%d\n", thing->m_sTag.CStr(), thing->m_vPosition.x,
+                      thing->m_vPosition.y, thing->GetDead() ? 1 : 0);
         out += line;
     }
     return out;
@@ -557,10 +605,12 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     // The merchant stands where the player sees him; a click on him is a
     // word with him, which opens his store.
     ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
-    const RoadPoint merchant = storequit::WalkIntoView(road, "demo_merchant");
-    ASSERT_GE(merchant.x, 0) << RoadWorldDump(road);
-    storequit::ClickTwiceOn(road, merchant);
-    ASSERT_TRUE(storequit::WaitFor(road, "store_p", storequit::kStoreWalkFrames)) << road.TopLayout() << "\n" << RoadWorldDump(road);
+    storequit::GoOnIfPaused(road);
+    const RoadPoint merchant = storequit::TurnIntoView(road, "demo_merchant");
+    ASSERT_GE(merchant.x, 0) << road.GameDump();
+    storequit::ClickTwiceOn(road, "demo_merchant", storequit::AwayFromNeighbours(road, "demo_merchant", merchant));
+    ASSERT_TRUE(storequit::WalkUntil(road, "store_p", storequit::kStoreWalkFrames))
+        << road.TopLayout() << "\n" << RoadWorldDump(road) << road.GameDump();
     const std::string credits = storequit::ControlText(road, "store_p", "LBL_CREDITS_VALUE");
     const RoadPoint sidearm = storequit::RowCentre(road, "store_p", "LB_SHOPITEMS", "Sidearm");
     ASSERT_GE(sidearm.x, 0) << storequit::Dump(road);
@@ -595,6 +645,7 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
 
 void SaveAndQuitToTheTitle(RoadDriven& road) {
     ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
+    storequit::GoOnIfPaused(road);
     storequit::g_roadNoted = storequit::NoteTheGame(road);
     ASSERT_NO_FATAL_FAILURE(storequit::OpenInGameOptions(road));
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("optionsingame_p", "BTN_SAVEGAME"));
@@ -605,7 +656,8 @@ void SaveAndQuitToTheTitle(RoadDriven& road) {
     road.Click(slot);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("saveload_p", "BTN_SAVELOAD"));
     ASSERT_TRUE(storequit::WaitFor(road, "savename_p", storequit::kScreenFrames)) << road.TopLayout();
-    storequit::Type(road, "road");
+    storequit::Type(road, storequit::kSaveName);
+    EXPECT_EQ(storequit::ControlText(road, "savename_p", "EDITBOX"), storequit::kSaveName) << storequit::Dump(road);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("savename_p", "BTN_OK"));
     // The save is written while the menu shows.
     for (int i = 0; i < 30 && road.TopLayout() != "optionsingame_p"; ++i)
@@ -618,6 +670,9 @@ void LoadTheSaveFromTheTitle(RoadDriven& road) {
     ASSERT_TRUE(storequit::g_roadNoted.taken) << "the game was noted before the save";
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("mainmenu8x6_p", "BTN_LOADGAME"));
     ASSERT_TRUE(storequit::WaitFor(road, "saveload_p", storequit::kScreenFrames)) << road.TopLayout();
+    // The save's summary keeps the name typed for it; its row is the first,
+    // the newest.
+    EXPECT_NE(storequit::SaveFolders().find(" named\n"), std::string::npos) << storequit::SaveFolders();
     const std::string rows = storequit::RowTexts(road, "saveload_p", "LB_GAMES");
     const RoadPoint save = storequit::RowCentre(road, "saveload_p", "LB_GAMES", "");
     ASSERT_GE(save.x, 0) << storequit::Dump(road);
@@ -625,14 +680,13 @@ void LoadTheSaveFromTheTitle(RoadDriven& road) {
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("saveload_p", "BTN_SAVELOAD"));
     if (road.TopLayout() == "confirm_p")
         ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
-    for (int i = 0; i < 240 && (road.Client()->GetPlayerCreature() == nullptr || road.TopLayout() == "loadscreen_p" ||
-                                storequit::RoadPlayerCreature() == nullptr);
-         ++i)
+    for (int i = 0; i < 240 && (!road.ClientHasPlayer() || road.TopLayout() == "loadscreen_p"); ++i)
         road.Frames(1);
-    ASSERT_NE(road.Client()->GetPlayerCreature(), nullptr) << road.TopLayout() << "\n" << rows;
+    ASSERT_TRUE(road.ClientHasPlayer()) << road.TopLayout() << "\n" << rows << road.GameDump();
     road.Frames(10);
     ASSERT_NO_FATAL_FAILURE(storequit::DismissHelp(road));
     ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
+    storequit::GoOnIfPaused(road);
     const storequit::RoadNoted now = storequit::NoteTheGame(road);
     EXPECT_EQ(now.area, storequit::g_roadNoted.area);
     EXPECT_EQ(now.player, storequit::g_roadNoted.player);
@@ -641,17 +695,21 @@ void LoadTheSaveFromTheTitle(RoadDriven& road) {
     EXPECT_EQ(now.inventory, storequit::g_roadNoted.inventory);
     EXPECT_EQ(now.journal, storequit::g_roadNoted.journal);
     EXPECT_FALSE(now.journal.empty()) << "the journal has the welcome quest";
+    // A raider killed before the save stays dead.
+    if (storequit::g_roadNoted.raiderDead)
+        EXPECT_TRUE(now.raiderDead) << RoadWorldDump(road);
 }
 
 void PlayACardHandWithAWager(RoadDriven& road) {
+    storequit::GoOnIfPaused(road);
     const int before = storequit::Credits(road);
     ASSERT_GE(before, 20) << "the wager is there to be paid\n" << RoadWorldDump(road);
-    const RoadPoint table = storequit::WalkIntoView(road, "cardtable01");
-    ASSERT_GE(table.x, 0) << RoadWorldDump(road);
-    storequit::ClickTwiceOn(road, table);
+    const RoadPoint table = storequit::TurnIntoView(road, "cardtable01");
+    ASSERT_GE(table.x, 0) << road.GameDump();
+    storequit::ClickTwiceOn(road, "cardtable01", storequit::AwayFromNeighbours(road, "cardtable01", table));
     // The table's use asks for the wager over the set-up screen.
-    ASSERT_TRUE(storequit::WaitFor(road, "dorvinwager_p", storequit::kStoreWalkFrames))
-        << road.TopLayout() << "\n" << RoadWorldDump(road);
+    ASSERT_TRUE(storequit::WalkUntil(road, "dorvinwager_p", storequit::kStoreWalkFrames))
+        << road.TopLayout() << "\n" << RoadWorldDump(road) << road.GameDump();
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("dorvinwager_p", "BTN_WAGER"));
     ASSERT_TRUE(storequit::WaitFor(road, "dorvinsetup_p", storequit::kScreenFrames)) << road.TopLayout();
     // The side deck: the first ten cards of the party's.
@@ -664,13 +722,21 @@ void PlayACardHandWithAWager(RoadDriven& road) {
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
     ASSERT_TRUE(storequit::WaitFor(road, "dorvingame_p", storequit::kScreenFrames)) << road.TopLayout();
     // The hand: the player's first card is dealt, then the player stands;
-    // the opponent plays its turn out and the hand is scored.
-    const std::string score = storequit::Scores(road);
+    // the opponent plays on (its cards and total change, or the next set
+    // is dealt).
     ASSERT_TRUE(storequit::WaitEnabled(road, "dorvingame_p", "BTN_YTEXT", 600)) << storequit::Dump(road);
+    const std::string dealt = storequit::Hand(road);
+    EXPECT_NE(storequit::ControlText(road, "dorvingame_p", "LBL_PLRTOTAL"), "0") << "the player's card is dealt";
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("dorvingame_p", "BTN_YTEXT"));
-    for (int i = 0; i < 600 && storequit::Scores(road) == score && road.TopLayout() == "dorvingame_p"; ++i)
+    for (int i = 0; i < 600 && storequit::Hand(road) == dealt && road.TopLayout() == "dorvingame_p"; ++i)
         road.Frames(1);
-    EXPECT_NE(storequit::Scores(road), score) << "the hand is scored\n" << storequit::Dump(road);
+    // The set's end is told in a message box.
+    EXPECT_TRUE(storequit::Hand(road) != dealt || road.TopLayout() == "confirm_p")
+        << "the opponent plays on\n" << storequit::Dump(road);
+    for (int i = 0; i < 3 && road.TopLayout() == "confirm_p"; ++i) {
+        ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
+        road.Frames(2);
+    }
     // The match is given up; the wager is lost.
     ASSERT_TRUE(storequit::WaitEnabled(road, "dorvingame_p", "BTN_FORFEITGAME", 600)) << storequit::Dump(road);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("dorvingame_p", "BTN_FORFEITGAME"));
@@ -684,6 +750,7 @@ void PlayACardHandWithAWager(RoadDriven& road) {
 }
 
 void ChangeASettingKeptInTheFile(RoadDriven& road) {
+    storequit::GoOnIfPaused(road);
     // The menu opened and closed writes the settings as they are.
     ASSERT_NO_FATAL_FAILURE(storequit::OpenInGameOptions(road));
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("optionsingame_p", "BTN_EXIT"));
@@ -705,6 +772,7 @@ void ChangeASettingKeptInTheFile(RoadDriven& road) {
 }
 
 void QuitTheGameWithExitCodeZero(RoadDriven& road) {
+    storequit::GoOnIfPaused(road);
     if (road.TopLayout() != "mainmenu8x6_p")
         ASSERT_NO_FATAL_FAILURE(storequit::QuitToTheTitle(road));
     // Exit ends the frame loop with the code the program returns.
@@ -717,9 +785,7 @@ void QuitTheGameWithExitCodeZero(RoadDriven& road) {
     // The save folder holds the save made on the road.
     if (storequit::g_roadNoted.taken) {
         const std::string saves = storequit::SaveFolders();
-        // The name typed into the save's name box does not reach it yet: the
-        // save keeps the name the box offers.
-        EXPECT_NE(saves.find(" - "), std::string::npos) << saves;
+        EXPECT_NE(saves.find(" named\n"), std::string::npos) << saves;
     }
 }
 

@@ -15,24 +15,26 @@ namespace road {
 // The world as the player sees it, one line each: "area <tag>", "player
 // '<name>' <x> <y> gold <credits>", "party members <n> available <n>",
 // "equipped <slot bit> <item tag>" per filled weapon slot, and for each
-// creature and placeable of the area "object <tag> <x> <y> dead<0|1>
-// screen <x> <y> front<0|1>" (the screen point 0.3 m above its place).
+// creature and placeable of the area "object <tag> <x> <y> dead<0|1>".
 std::string RoadWorldDump(RoadDriven& road);
 
-// 1. A click on the merchant walks the player to him and opens his store;
+// 1. A click on the merchant targets him, a second walks the player to him
+// and opens his store (the view turned until he shows);
 // the sidearm is bought (its row, Accept, the price's confirmation) and
 // equipped in the right hand on the equipment screen.
 void BuyAndEquipAtTheMerchant(RoadDriven& road);
-// 2. The in-game options menu's Save, the new slot, a name and OK; then the
-// menu's Quit, confirmed, back to the title menu. What the game shows
-// (area, party, inventory, equipped weapon, journal) is noted first.
+// 2. The in-game options menu's Save, the new slot, a name typed into the
+// name box and OK; then the menu's Quit, confirmed, back to the title
+// menu. What the game shows (area, party, inventory, equipped weapon,
+// journal, whether the raider is dead) is noted first.
 void SaveAndQuitToTheTitle(RoadDriven& road);
-// 3. The title menu's Load Game, the save's row and Load: the game noted
-// before the save is back.
+// 3. The title menu's Load Game, the save's row and Load: the save's
+// summary in the saves folder holds the typed name, and the game noted
+// before the save is back (a raider killed before it still dead).
 void LoadTheSaveFromTheTitle(RoadDriven& road);
 // The raider is dead (or gone) in the world dump.
 bool RaiderIsDead(RoadDriven& road);
-// 4. A click on the card table; the wager accepted, the side deck chosen,
+// 4. A click on the card table, a second to use it; the wager accepted, the side deck chosen,
 // one hand played (drawn, then stood) and the match forfeited; the wager
 // leaves the player's credits.
 void PlayACardHandWithAWager(RoadDriven& road);

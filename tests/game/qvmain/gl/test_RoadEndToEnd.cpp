@@ -14,6 +14,7 @@
 
 #include "RoadDriver.h"
 #include "RoadInModule.h"
+#include "RoadMiniGame.h"
 #include "RoadReplay.h"
 #include "RoadStoreToQuit.h"
 
@@ -50,6 +51,8 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     ASSERT_NO_FATAL_FAILURE(road::ChangeASettingKeptInTheFile(*this));
     ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
+    ASSERT_NO_FATAL_FAILURE(road::PlayACardHandWithAWager(*this));
+    ASSERT_NO_FATAL_FAILURE(road::PlayMiniGameRun(*this));
     ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(road::QuitTheGameWithExitCodeZero(*this));
 }
