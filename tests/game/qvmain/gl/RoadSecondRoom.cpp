@@ -67,18 +67,23 @@ bool OverTheHud(RoadDriven& road, RoadPoint at) {
     return false;
 }
 
-bool InTheView(RoadDriven& road, RoadPoint at, int left, int right) {
-    return at.x >= left && at.x <= right && at.y >= kViewTop && at.y <= kViewBottom && !OverTheHud(road, at);
+// Whether the point lies between left and right: for a click, in the band
+// of the view and off the HUD; else at any height.
+bool InTheView(RoadDriven& road, RoadPoint at, int left, int right, bool forClick) {
+    if (at.x < left || at.x > right || at.y < 0)
+        return false;
+    return !forClick || (at.y >= kViewTop && at.y <= kViewBottom && !OverTheHud(road, at));
 }
 
 // Turns the camera by the key map's turn keys, a few frames at a time,
 // until the object shows in the band of the view, between left and right;
 // its screen point, (-1, -1) when the turns did not bring it there. The
 // first turn key turns the view to the left (what it shows moves right).
-RoadPoint TurnToward(RoadDriven& road, const std::string& tag, int left = kViewLeft, int right = kViewRight) {
+RoadPoint TurnToward(RoadDriven& road, const std::string& tag, int left = kViewLeft, int right = kViewRight,
+                     bool forClick = true) {
     for (int turn = 0; turn < 40; ++turn) {
         const RoadPoint at = road.ObjectOnScreen(tag);
-        if (InTheView(road, at, left, right))
+        if (InTheView(road, at, left, right, forClick))
             return at;
         // Towards the side the object shows on; when it is behind the
         // view, or above or below it, to the left.
@@ -184,7 +189,7 @@ void OpenTheDoorAndCross(RoadDriven& road) {
     ASSERT_GT(DoorOpenState(road, "door01"), 0) << "the door opens\n" << road.Dump();
     // Through the open door: the view turned to face it, the player walks
     // forward until past it.
-    ASSERT_GE(TurnToward(road, "door01", 320, 480).x, 0) << "the door ahead\n" << road.Dump();
+    ASSERT_GE(TurnToward(road, "door01", 340, 460, false).x, 0) << "the door ahead\n" << road.Dump();
     const SDL_Scancode forward = road.KeyOf(kWalkAxis, "A");
     ASSERT_NE(forward, SDL_SCANCODE_UNKNOWN);
     road.Key(SDL_KEYDOWN, forward);
