@@ -18,9 +18,12 @@ constexpr int kWalkAxis = 280;
 constexpr int kTurnAxis = 284;
 // The east edge of the first room: the door stands on it.
 constexpr float kSecondRoomX = 10.0f;
+constexpr float kDoorX = 10.0f, kDoorY = 5.0f;
 // The band of the view where objects are looked for: clear of the screen's
 // edges and of the HUD's buttons along the top and the bottom.
 constexpr int kViewLeft = 40, kViewRight = 760, kViewTop = 48, kViewBottom = 580;
+constexpr int kHudMargin = 6;
+constexpr int kRightOfTheButtons = 560;
 // The frames the player has to walk up to an object and use it.
 constexpr int kUseFrames = 150;
 
@@ -48,7 +51,8 @@ int DoorOpenState(RoadDriven& road, const std::string& tag) {
     return state;
 }
 
-// Whether a visible control of the HUD lies under the point.
+// Whether a visible control of the HUD lies under the point or within a
+// few pixels of it.
 bool OverTheHud(RoadDriven& road, RoadPoint at) {
     std::istringstream dump(qeltest::GuiStateDump(*road.Manager()));
     std::string line;
@@ -61,7 +65,8 @@ bool OverTheHud(RoadDriven& road, RoadPoint at) {
             continue;
         }
         if (inHud && std::sscanf(line.c_str(), " %d %63s %d %d %d %d v%d", &id, name, &l, &t, &w, &h, &visible) == 7 &&
-            visible == 1 && at.x >= l && at.x < l + w && at.y >= t && at.y < t + h)
+            visible == 1 && at.x >= l - kHudMargin && at.x <= l + w + kHudMargin && at.y >= t - kHudMargin &&
+            at.y <= t + h + kHudMargin)
             return true;
     }
     return false;
@@ -91,6 +96,14 @@ RoadPoint TurnToward(RoadDriven& road, const std::string& tag, int left = kViewL
         road.HoldAction(kTurnAxis, toTheRight ? "B" : "A", at.x >= 0 && std::abs(at.x - (left + right) / 2) < 200 ? 1 : 2);
     }
     return RoadPoint{};
+}
+
+// Turns the view until the object can be clicked: anywhere in the view's
+// band, else, when it shows low behind the HUD's action buttons (the
+// player stands close to it), right of them.
+RoadPoint TurnToClick(RoadDriven& road, const std::string& tag) {
+    const RoadPoint at = TurnToward(road, tag);
+    return at.x >= 0 ? at : TurnToward(road, tag, kRightOfTheButtons, kViewRight - 20);
 }
 
 // A click on the object selects it as the target; a second click on it
@@ -180,7 +193,14 @@ using namespace secondroom;
 void OpenTheDoorAndCross(RoadDriven& road) {
     ASSERT_EQ(road.TopLayout(), "mipc28x6_p") << road.Dump();
     ASSERT_EQ(DoorOpenState(road, "door01"), 0) << "the door is shut\n" << road.Dump();
-    const RoadPoint door = TurnToward(road, "door01");
+    // Right in front of the door the player cannot point at it past the
+    // HUD: with the door ahead, the player steps back first.
+    const Standing start = PlayerStanding(road);
+    if (std::hypot(start.x - kDoorX, start.y - kDoorY) < 2.0f) {
+        TurnToward(road, "door01", 200, 600, false);
+        road.HoldAction(kWalkAxis, "B", 20);
+    }
+    const RoadPoint door = TurnToClick(road, "door01");
     ASSERT_GE(door.x, 0) << "the door in the view\n" << road.Dump();
     ASSERT_NO_FATAL_FAILURE(TargetAndUse(road, "door01", door));
     // The player walks up to the door and opens it.
@@ -205,7 +225,7 @@ void OpenTheDoorAndCross(RoadDriven& road) {
 
 void TakeTheDatapadFromTheChest(RoadDriven& road) {
     ASSERT_EQ(road.TopLayout(), "mipc28x6_p") << road.Dump();
-    const RoadPoint locker = TurnToward(road, "locker01");
+    const RoadPoint locker = TurnToClick(road, "locker01");
     ASSERT_GE(locker.x, 0) << "the locker in the view\n" << road.Dump();
     ASSERT_NO_FATAL_FAILURE(TargetAndUse(road, "locker01", locker));
     // The player walks up to the locker and opens it: the container screen
