@@ -25,7 +25,7 @@ constexpr int kViewLeft = 40, kViewRight = 760, kViewTop = 48, kViewBottom = 580
 constexpr int kHudMargin = 6;
 constexpr int kRightOfTheButtons = 560;
 // The frames the player has to walk up to an object and use it.
-constexpr int kUseFrames = 150;
+constexpr int kUseFrames = 300;
 
 struct Standing {
     float x = 0.0f, y = 0.0f;
