@@ -968,6 +968,24 @@ void AddDoorModel(std::vector<CapsuleEntry>& entries) {
     const uint32_t leaf = AddTexturedMesh(door, root, leafName, "demo_door", verts, triangles);
     door.SetChildren(root, {leaf});
     door.SetRoot(0, root);
+    // The door's states and the swings between them (the leaf slides aside
+    // to either side), each with the event that tells the game the door
+    // has reached its state.
+    const struct {
+        const char* name;
+        float from, to;
+    } states[] = {{"closed", 0.0f, 0.0f},    {"opened1", 2.0f, 2.0f},    {"opened2", -2.0f, -2.0f},
+                  {"opening1", 0.0f, 2.0f},  {"opening2", 0.0f, -2.0f},  {"closing1", 2.0f, 0.0f},
+                  {"closing2", -2.0f, 0.0f}};
+    for (const auto& state : states) {
+        const uint32_t animation = door.AddAnimation(state.name, 0.5f, 0.0f, {{0.4f, "door"}});
+        const uint32_t stateRoot = door.AddNode(qeltest::ModelWriter::kBase, animation, 0, rootName);
+        const uint32_t stateLeaf = door.AddNode(qeltest::ModelWriter::kBase, animation, stateRoot, leafName);
+        door.SetControllers(stateLeaf, {{8, -1, 2, 0, 2, 3}},
+                            {0.0f, 0.5f, state.from, 0.0f, 0.0f, state.to, 0.0f, 0.0f});
+        door.SetChildren(stateRoot, {stateLeaf});
+        door.SetRoot(animation, stateRoot);
+    }
     PushModel(entries, "demodoor", door);
 }
 
@@ -1439,6 +1457,11 @@ qeltest::TwoDATable AnimationsTable() {
         {253, "walk", {"1", "0", "0", "0", "1", "0", "0"}},   {255, "run", {"1", "0", "0", "0", "0", "1", "0"}},
         {256, "pause1", {"1", "0", "1", "1", "0", "0", "0"}}, {274, "die", {"0", "1", "1", "0", "0", "0", "0"}},
         {275, "dead", {"1", "0", "1", "0", "0", "0", "0"}},   {278, "ready", {"1", "0", "1", "1", "0", "0", "0"}},
+        // The door's states.
+        {331, "opened1", {"1", "0", "1", "0", "0", "0", "0"}}, {332, "opened2", {"1", "0", "1", "0", "0", "0", "0"}},
+        {333, "closed", {"1", "0", "1", "0", "0", "0", "0"}},  {334, "opening1", {"0", "1", "1", "0", "0", "0", "0"}},
+        {335, "opening2", {"0", "1", "1", "0", "0", "0", "0"}}, {336, "closing1", {"0", "1", "1", "0", "0", "0", "0"}},
+        {337, "closing2", {"0", "1", "1", "0", "0", "0", "0"}},
     };
     const int kRows = 400;
     std::vector<std::vector<std::string>> rows(kRows, std::vector<std::string>(9));

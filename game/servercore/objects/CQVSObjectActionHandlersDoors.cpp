@@ -408,7 +408,11 @@ int CQVSObjectActionHandlers::AIActionOpenDoor(CQVSObject* object, CQVSObjectAct
                 Wait(object, kCurrentGroup, 0.5f);
                 FaceObject(object, kCurrentGroup, doorId);
             }
-            Move(object, object->m_nCurrentGroupActionId, doorId, run, door->GetAreaId(), doorId);
+            // The walk goes to the use point without the door as its
+            // target: a move to a transition door that is shut would wait
+            // at it for the door to open and never end.
+            Move(object, object->m_nCurrentGroupActionId, doorId, run, door->GetAreaId(),
+                 CGameObject::INVALID_OBJECT_ID);
             SetActorFlag(id, FLAG_DOOR_APPROACH, 1);
             return CQVSObject::ACTION_COMPLETE;
         }

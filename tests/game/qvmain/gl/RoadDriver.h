@@ -288,8 +288,8 @@ public:
     // ("target <tag>", "none" without one) and one line per
     // tagged object of the player's area ("object <tag> <x> <y> hp
     // <current>/<maximum> screen <x> <y>", the screen point where the game
-    // puts the object's reticle, -1 -1 when not drawn; a door adds "open
-    // <state>", 0 when shut).
+    // puts the object's reticle, -1 -1 when not drawn or behind the camera;
+    // a door adds "open <state>", 0 when shut).
     std::string GameDump() {
         std::string out;
         CServerQelAppInternal* server = Server();
@@ -329,7 +329,7 @@ public:
             if (clientObjects != nullptr && clientObjects->GetGameObject(s->m_idSelf | 0x80000000u, twin) == 0 &&
                 twin != nullptr && twin->AsQVCObject() != nullptr) {
                 Vector at;
-                if (twin->AsQVCObject()->GetReticlePoint(at))
+                if (twin->AsQVCObject()->GetReticlePoint(at) == 1)
                     screen = at;
             }
             std::snprintf(line, sizeof line, "object %s %.2f %.2f hp %d/%d screen %d %d", s->m_sTag.CStr(),

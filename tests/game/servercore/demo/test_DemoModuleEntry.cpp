@@ -9,8 +9,10 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDialog.h"
+#include "CQVSDoor.h"
 #include "CQVSJournal.h"
 #include "CQVSModule.h"
+#include "CQVSObjectActionHandlers.h"
 #include "CQVSPlaceable.h"
 #include "CQVSPlayer.h"
 #include "CQVSTrigger.h"
@@ -173,6 +175,29 @@ TEST_F(DemoModuleEntryTest, ATriggerTransitionMovesThePlayerToTheLinkedArea) {
     EXPECT_EQ(arrived->GetArea(), Area());
     EXPECT_EQ(arrived->m_vPosition, Vector(7, 4, 0)) << "at the waypoint the trigger names";
     EXPECT_EQ(m_pServer->GetMoveToModuleStartWaypoint(), "");
+}
+
+// The player's creature asked to open the closed door between the rooms,
+// a transition door, walks up to it and opens it: the walk ends in use
+// range, where the door's own action takes over and starts the door's
+// opening (the client's playing of it moves the open state on).
+TEST_F(DemoModuleEntryTest, ThePlayerWalksUpToTheClosedTransitionDoorAndOpensIt) {
+    CQVSPlayer* player = Join();
+    CQVSCreature* creature = Enter(player);
+    ASSERT_NE(creature, nullptr);
+    creature->m_pStats->m_bIsPC = 1;
+    player->m_oidPCObject = creature->m_idSelf;
+    CQVSDoor* door = ByTag("door01")->AsQVSDoor();
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(door->GetIsLinked(), 1);
+    ASSERT_EQ(door->m_nAnimation, CQVSDoor::ANIMATION_CLOSED);
+    ASSERT_EQ(CQVSObjectActionHandlers::AddOpenDoorAction(creature, door->m_idSelf, 0), 1);
+    for (int frame = 0; frame < 150 && door->m_nAnimation == CQVSDoor::ANIMATION_CLOSED; ++frame) {
+        Frame();
+    }
+    EXPECT_NE(door->m_nAnimation, CQVSDoor::ANIMATION_CLOSED) << "the creature stands at " << creature->m_vPosition.x << ", "
+                                       << creature->m_vPosition.y;
+    EXPECT_EQ(creature->GetIsInUseRange(door->m_idSelf, 0.0f, 0, 0), 1);
 }
 
 // The facade's creature questions: walk tests with the creature's radii,

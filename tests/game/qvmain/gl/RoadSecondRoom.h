@@ -1,0 +1,20 @@
+// The road's steps through the door into the second room and to the
+// datapad, each a free function over the driven game that starts from the
+// state the step before leaves.
+#pragma once
+
+#include "RoadDriver.h"
+
+namespace road {
+
+// The player targets the door between the rooms with a click and opens it
+// with a second click; the door opens and the player walks through it by
+// the movement keys into the second room.
+void OpenTheDoorAndCross(RoadDriven& road);
+// The player targets the locker that holds the datapad and opens it with a
+// second click; the container screen lists the datapad and its take button
+// takes it; the inventory screen, opened from the HUD, shows the datapad's
+// description with the pointer on its row; closed, the HUD is on top again.
+void TakeTheDatapadFromTheChest(RoadDriven& road);
+
+}  // namespace road
