@@ -241,6 +241,11 @@ void TakeTheDatapadFromTheChest(RoadDriven& road) {
     // The inventory screen from the HUD: the datapad is carried, and its
     // description shows with the pointer on its row.
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("mipc28x6_p", "BTN_INV"));
+    // Its first opening shows the inventory's first-time window over it:
+    // its OK puts it away.
+    ASSERT_TRUE(road.WaitForTop("confirm_p")) << road.Dump();
+    EXPECT_NE(road.Dump().find("Your inventory"), std::string::npos) << road.Dump();
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
     ASSERT_TRUE(road.WaitForTop("inventory_p")) << road.Dump();
     road.Frames(2);
     const RoadPoint row = RowWith(road, "inventory_p", "LB_ITEMS", "Datapad");

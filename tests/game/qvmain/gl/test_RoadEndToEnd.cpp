@@ -16,6 +16,7 @@
 #include "RoadInModule.h"
 #include "RoadMiniGame.h"
 #include "RoadReplay.h"
+#include "RoadSecondRoom.h"
 #include "RoadStoreToQuit.h"
 
 namespace {
@@ -46,6 +47,9 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     const Shot shot = Screenshot();
     ExpectAreaDrawn(shot);
     EXPECT_TRUE(SavePicture(shot, std::string(QEL_DRAWN_FAILED) + "/road_demo_area.png")) << SDL_GetError();
+    ASSERT_NO_FATAL_FAILURE(road::BuyAndEquipAtTheMerchant(*this));
+    ASSERT_NO_FATAL_FAILURE(road::OpenTheDoorAndCross(*this));
+    ASSERT_NO_FATAL_FAILURE(road::TakeTheDatapadFromTheChest(*this));
     ASSERT_NO_FATAL_FAILURE(road::WalkByKeys(*this));
     ASSERT_NO_FATAL_FAILURE(road::WalkByMouse(*this));
     ASSERT_NO_FATAL_FAILURE(road::ChangeASettingKeptInTheFile(*this));
