@@ -340,8 +340,12 @@ int CQVCCreature::GetReticlePoint(Vector& point) {
     const int found = (body != nullptr && body->GetPartPosition("head_g", hook, orientation)) ||
                       (head != nullptr && head->GetPartPosition("head_g", hook, orientation)) ||
                       (body != nullptr && body->GetPartPosition("rootdummy", hook, orientation));
+    if (!found) {
+        // A model without the hooks: its centre, as for any other object.
+        return m_pAnimBase->GetCenterPoint(point);
+    }
     COzmCamera* camera = g_cQVCAnimScreen.Camera();
-    if (!found || camera == nullptr) {
+    if (camera == nullptr) {
         return 0;
     }
     int width = 0;

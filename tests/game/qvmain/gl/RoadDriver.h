@@ -325,7 +325,8 @@ public:
             if (clientObjects != nullptr && clientObjects->GetGameObject(s->m_idSelf | 0x80000000u, twin) == 0 &&
                 twin != nullptr && twin->AsQVCObject() != nullptr) {
                 Vector at;
-                if (twin->AsQVCObject()->GetReticlePoint(at))
+                // 2: behind the camera, where the point is a mirror image.
+                if (twin->AsQVCObject()->GetReticlePoint(at) == 1)
                     screen = at;
             }
             std::snprintf(line, sizeof line, "object %s %.2f %.2f hp %d/%d screen %d %d", s->m_sTag.CStr(),
