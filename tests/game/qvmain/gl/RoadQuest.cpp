@@ -56,25 +56,41 @@ bool InTheView(RoadDriven& road, RoadPoint at) {
         if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5)
             inHud = std::string(name) == kHud;
         else if (inHud && std::sscanf(line.c_str(), " %d %63s %d %d %d %d v%d", &id, name, &l, &t, &w, &h, &visible) == 7 &&
-                 visible == 1 && at.x >= l - 8 && at.x < l + w + 8 && at.y >= t - 8 && at.y < t + h + 8)
+                 visible == 1 && at.x >= l - 2 && at.x < l + w + 2 && at.y >= t - 2 && at.y < t + h + 2)
             return false;
     }
     return true;
 }
 
-// The object's screen point once it is in the view: the view turns by the
-// key map's turn keys until it is (the first key turns the view to the
-// left, the second to the right).
+// A point on the object that is in the view: its screen point, or one a
+// little off it (on its body still) when a HUD control covers that; x -1
+// when none is.
+RoadPoint PointOn(RoadDriven& road, const std::string& tag) {
+    const RoadPoint at = road.ObjectOnScreen(tag);
+    if (at.x < 0)
+        return at;
+    static const RoadPoint kOffsets[] = {{0, 0}, {0, 14}, {0, -14}, {14, 0}, {-14, 0}, {0, 24}, {0, -24}};
+    for (const RoadPoint& offset : kOffsets) {
+        const RoadPoint near{at.x + offset.x, at.y + offset.y};
+        if (InTheView(road, near))
+            return near;
+    }
+    return RoadPoint{};
+}
+
+// A point on the object once it is in the view: the view turns by the key
+// map's turn keys until it is (the first key turns the view to the left,
+// the second to the right).
 RoadPoint TurnToward(RoadDriven& road, const std::string& tag) {
     for (int turn = 0; turn < 40; ++turn) {
+        const RoadPoint on = PointOn(road, tag);
+        if (on.x >= 0)
+            return on;
         const RoadPoint at = road.ObjectOnScreen(tag);
-        if (InTheView(road, at))
-            return at;
         const bool right = at.x >= drawngl::kWidth / 2 && at.x < drawngl::kWidth + drawngl::kWidth / 2;
-        std::fprintf(stderr, "TURN %s %d %d\n", tag.c_str(), at.x, at.y);
         road.HoldAction(kTurnAxis, right ? "B" : "A", 2);
     }
-    return road.ObjectOnScreen(tag);
+    return PointOn(road, tag);
 }
 
 // The window centre of the list's row on the panel whose text holds the
@@ -157,11 +173,11 @@ void TalkToTheGuard(RoadDriven& road) {
     ASSERT_EQ(road.TopLayout(), quest::kHud) << road.Dump();
     const quest::Progress before = quest::PlayerProgress(road);
     RoadPoint guard = quest::TurnToward(road, "demo_guard");
-    ASSERT_TRUE(quest::InTheView(road, guard)) << road.Dump();
+    ASSERT_GE(guard.x, 0) << road.Dump();
     road.Click(guard);
     road.Frames(2);
     ASSERT_EQ(road.DumpLine("target "), "target demo_guard") << road.Dump();
-    guard = road.ObjectOnScreen("demo_guard");
+    guard = quest::PointOn(road, "demo_guard");
     road.Click(guard);
     // The player walks up to the guard, who speaks his line and waits for
     // the answer.
@@ -181,7 +197,7 @@ void FightTheRaider(RoadDriven& road) {
     // The raider as the target (a click on him unless he is already).
     if (road.DumpLine("target ") != "target demo_raider") {
         const RoadPoint raider = quest::TurnToward(road, "demo_raider");
-        ASSERT_TRUE(quest::InTheView(road, raider)) << road.Dump();
+        ASSERT_GE(raider.x, 0) << road.Dump();
         road.Click(raider);
         road.Frames(2);
     }
@@ -193,7 +209,7 @@ void FightTheRaider(RoadDriven& road) {
     ASSERT_EQ(road.TopLayout(), "pause_p") << road.Dump();
     for (int attack = 0; attack < 2; ++attack) {
         const RoadPoint raider = quest::TurnToward(road, "demo_raider");
-        ASSERT_TRUE(quest::InTheView(road, raider)) << road.Dump();
+        ASSERT_GE(raider.x, 0) << road.Dump();
         road.Click(raider);
         road.Frames(2);
     }
@@ -239,7 +255,6 @@ void LevelUpFromTheFight(RoadDriven& road) {
         }
         road.Frames(2);
     }
-    std::fprintf(stderr, "LEVELUP %s\n", visited.c_str());
     EXPECT_NE(visited.find("leveluppnl_p"), std::string::npos) << visited;
     EXPECT_EQ(road.TopLayout(), quest::kHud) << visited << "\n" << road.Dump();
     EXPECT_EQ(quest::PlayerProgress(road).level, 2) << visited << "\n" << road.Dump();

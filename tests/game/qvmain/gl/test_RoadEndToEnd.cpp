@@ -14,6 +14,7 @@
 
 #include "RoadDriver.h"
 #include "RoadInModule.h"
+#include "RoadQuest.h"
 #include "RoadReplay.h"
 #include "RoadStoreToQuit.h"
 
@@ -48,6 +49,7 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     EXPECT_TRUE(SavePicture(shot, std::string(QEL_DRAWN_FAILED) + "/road_demo_area.png")) << SDL_GetError();
     ASSERT_NO_FATAL_FAILURE(road::WalkByKeys(*this));
     ASSERT_NO_FATAL_FAILURE(road::WalkByMouse(*this));
+    ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
     ASSERT_NO_FATAL_FAILURE(road::ChangeASettingKeptInTheFile(*this));
     ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
