@@ -11,9 +11,11 @@ namespace {
 
 using RoadQuestDriven = road::RoadDriven;
 
-// The fight does not get going yet: the clicks on the raider while the
-// game is paused queue no attack (the HUD's queue stays empty), so the
-// raider never dies and the level-up is not earned.
+// Not yet on the road: the clicks on the raider while the game is paused
+// do order the attacks, but the HUD's action queue shows nothing until the
+// game goes on (then the raider dies within about six seconds and the kill
+// brings the level-up's mark); the walk through the level-up screens is
+// not yet seen to end.
 TEST_F(RoadQuestDriven, DISABLED_TheGuardTheRaiderAndTheLevelUp) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
