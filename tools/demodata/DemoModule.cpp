@@ -1293,8 +1293,10 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_guard_d", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION BeginConversation 0\nMOVSP -4\nRETN\n")},
         {"demo_guard_c", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Asked\"\nACTION SetGlobalNumber 2\nCONST.I 1\nRETN\n")},
+        // The gate's reply also earns the speaker the guard's experience.
         {"demo_guard_a", kTypeJcs,
-         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Gate\"\nACTION SetGlobalNumber 2\nRETN\n")},
+         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Gate\"\nACTION SetGlobalNumber 2\n"
+                                 "CONST.I 100\nACTION GetPCSpeaker 0\nACTION GiveXPToCreature 2\nRETN\n")},
         // The end credits over their music, and a two-second demo screen.
         {"demo_credits", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.S \"demo_credits\"\nCONST.I 0\nACTION StartCreditSequence 2\nRETN\n")},
@@ -1644,10 +1646,11 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/tutorial.2da", qeltest::WriteTwoDAText(TutorialTable())});
     for (const char* name : {"placeableobjsnds", "gamma",
                              "aiscripts", "statescripts", "poison", "disease", "repadjust", "fractionalcr",
-                             "encdifficulty", "excitedduration", "regeneration", "xptable", "iprp_monstcost",
+                             "encdifficulty", "excitedduration", "regeneration", "iprp_monstcost",
                              "iprp_bonuscost", "iprp_srcost", "iprp_neg5cost"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
+    files.push_back(DemoKillExperienceTable());
     std::vector<std::vector<std::string>> ranges(13, {"None", "****", "****"});
     ranges[0] = {"Demo", "1.0", "1.0"};
     ranges[12] = {"Player", "250.0", "250.0"};

@@ -37,6 +37,22 @@ qeltest::TwoDATable DemoReputeTable() {
 
 }  // namespace
 
+DemoModuleFile DemoKillExperienceTable() {
+    // A foe of the lowest rating is worth a level's experience (1000) to a
+    // killer of the lowest level; stronger foes more, stronger killers less.
+    std::vector<std::string> columns = {"Level"};
+    for (int column = 1; column <= 31; ++column)
+        columns.push_back(std::to_string(column));
+    std::vector<std::vector<std::string>> rows;
+    for (int level = 0; level <= 30; ++level) {
+        std::vector<std::string> row = {std::to_string(level)};
+        for (int column = 1; column <= 31; ++column)
+            row.push_back(std::to_string(1000 * column / (level + 1)));
+        rows.push_back(row);
+    }
+    return DemoLateTable("xptable", qeltest::NumberedTable(columns, rows));
+}
+
 std::vector<DemoModuleFile> LateRuleTables() {
     std::vector<DemoModuleFile> files;
     // A dead creature's remains: the default bag, placeable row 0, with no

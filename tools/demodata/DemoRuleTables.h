@@ -14,4 +14,8 @@ namespace demodata {
 // are written by their own files).
 std::vector<DemoModuleFile> LateRuleTables();
 
+// "override/xptable.2da": the experience a kill earns, by the killer's
+// level (row) and the foe's challenge rating plus one (column "1" to "31").
+DemoModuleFile DemoKillExperienceTable();
+
 }  // namespace demodata

@@ -90,10 +90,12 @@ std::string WriteMainInterfaceLayout() {
         w.Label("LBL_MAPBORDER", {660, 48, 132, 132}, "hud_mapborder");
         WriteHudColumns(w, "ACTION", 6, 250, 520);
         for (int slot = 1; slot <= 4; ++slot) {
-            // The fourth slot is bound but never driven: it draws nothing.
+            // The fourth slot is bound but never driven: it draws nothing,
+            // and it sits in the corner under the moulding, where its shown
+            // but empty controls take no click meant for the view.
             const bool drawn = slot < 4;
-            const int x = drawn ? 14 + (slot - 1) * 78 : 368;
-            const int y = drawn ? 496 : 396;
+            const int x = drawn ? 14 + (slot - 1) * 78 : 728;
+            const int y = drawn ? 496 : 510;
             w.Label(HudTag("LBL_BACK%d", slot), {x - 12, y - 4, 84, 88}, drawn ? "hud_backplate" : nullptr);
             w.Label(HudTag("LBL_CHAR%d", slot), {x, y, 60, 80}, drawn ? "hud_portrait" : nullptr);
             if (drawn) {

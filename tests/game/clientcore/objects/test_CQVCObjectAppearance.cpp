@@ -358,6 +358,31 @@ TEST_F(TwinAppearance, ReticleAndStickyMouseUseTheCameraAndTheScreen) {
     EXPECT_EQ(bare.GetReticlePoint(point), 0);
 }
 
+TEST_F(TwinAppearance, ACreatureIsPointedAtItsHeadElseAtItsCentre) {
+    TenthCamera camera;
+    const CQVCAnimScreen saved = g_cQVCAnimScreen;
+    g_pCamera = &camera;
+    g_cQVCAnimScreen.GetCamera = []() -> COzmObject* { return g_pCamera; };
+    m_world.m_cApp.m_pGuiManager = new CQVGuiManager();
+    m_world.m_cApp.m_pGuiManager->SetSize(1280, 1000);
+    auto* headed = new CQVCCreature(kNoId);
+    m_world.Enter(headed, m_nextId++)->m_pModel->m_mParts["head_g"] = Vector(1.0f, 2.0f, 3.0f);
+    CQVCCreature* plain = Twin<CQVCCreature>();
+    Model(plain)->SetPosition(Vector(5.0f, 6.0f, 0.0f));
+    Vector point(-1.0f, -1.0f, -1.0f);
+    EXPECT_EQ(headed->GetReticlePoint(point), 1);
+    EXPECT_FLOAT_EQ(point.x, 128.0f);
+    EXPECT_FLOAT_EQ(point.y, 200.0f);
+    // A model without a head or root hook (a simple creature's) is still
+    // pointed at, so its reticle shows and a click can find it.
+    point = Vector(-1.0f, -1.0f, -1.0f);
+    EXPECT_EQ(plain->GetReticlePoint(point), 1);
+    EXPECT_FLOAT_EQ(point.x, 640.0f);
+    EXPECT_FLOAT_EQ(point.y, 600.0f);
+    g_pCamera = nullptr;
+    g_cQVCAnimScreen = saved;
+}
+
 struct Unlock {
     uint64_t target;
     uint64_t item;

@@ -329,6 +329,7 @@ public:
             if (clientObjects != nullptr && clientObjects->GetGameObject(s->m_idSelf | 0x80000000u, twin) == 0 &&
                 twin != nullptr && twin->AsQVCObject() != nullptr) {
                 Vector at;
+                // 2: behind the camera, where the point is a mirror image.
                 if (twin->AsQVCObject()->GetReticlePoint(at) == 1)
                     screen = at;
             }

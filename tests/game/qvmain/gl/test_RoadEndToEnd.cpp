@@ -15,6 +15,7 @@
 #include "RoadDriver.h"
 #include "RoadInModule.h"
 #include "RoadMiniGame.h"
+#include "RoadQuest.h"
 #include "RoadReplay.h"
 #include "RoadSecondRoom.h"
 #include "RoadStoreToQuit.h"
@@ -52,6 +53,7 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     ASSERT_NO_FATAL_FAILURE(road::TakeTheDatapadFromTheChest(*this));
     ASSERT_NO_FATAL_FAILURE(road::WalkByKeys(*this));
     ASSERT_NO_FATAL_FAILURE(road::WalkByMouse(*this));
+    ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
     ASSERT_NO_FATAL_FAILURE(road::ChangeASettingKeptInTheFile(*this));
     ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));

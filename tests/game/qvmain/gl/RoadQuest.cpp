@@ -1,0 +1,263 @@
+#include "RoadQuest.h"
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+namespace road {
+
+// The steps' own helpers, in a namespace of their own (the unity build puts
+// other steps' files beside this one).
+namespace quest {
+
+constexpr int kPauseAction = 224;
+constexpr int kTurnAxis = 284;
+constexpr const char* kHud = "mipc28x6_p";
+constexpr const char* kConversation = "dialog_p";
+
+std::string GuiDump(RoadDriven& road) { return qeltest::GuiStateDump(*road.Manager()); }
+
+struct Progress {
+    unsigned xp = 0;
+    int level = 0;
+};
+
+// The player's experience and level from the game dump.
+Progress PlayerProgress(RoadDriven& road) {
+    Progress p;
+    const std::string line = road.DumpLine("player ");
+    const size_t at = line.find(" xp ");
+    if (at != std::string::npos)
+        std::sscanf(line.c_str() + at, " xp %u level %d", &p.xp, &p.level);
+    return p;
+}
+
+// The object's hit points from the game dump; -1 when the area has none.
+int HitPoints(RoadDriven& road, const std::string& tag) {
+    const std::string line = road.DumpLine("object " + tag + " ");
+    const size_t at = line.find(" hp ");
+    int hp = -1;
+    if (at != std::string::npos)
+        std::sscanf(line.c_str() + at, " hp %d", &hp);
+    return hp;
+}
+
+// A point of the view: on the screen and clear of the HUD's visible
+// controls (its full-screen panel aside).
+bool InTheView(RoadDriven& road, RoadPoint at) {
+    if (at.x < 16 || at.y < 16 || at.x >= drawngl::kWidth - 16 || at.y >= drawngl::kHeight - 16)
+        return false;
+    std::istringstream dump(GuiDump(road));
+    std::string line;
+    bool inHud = false;
+    while (std::getline(dump, line)) {
+        char name[64] = {};
+        int l = 0, t = 0, w = 0, h = 0, id = 0, visible = 0;
+        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5)
+            inHud = std::string(name) == kHud;
+        else if (inHud && std::sscanf(line.c_str(), " %d %63s %d %d %d %d v%d", &id, name, &l, &t, &w, &h, &visible) == 7 &&
+                 visible == 1 && at.x >= l - 2 && at.x < l + w + 2 && at.y >= t - 2 && at.y < t + h + 2)
+            return false;
+    }
+    return true;
+}
+
+// A point on the object that is in the view: its screen point, or one a
+// little off it (on its body still) when a HUD control covers that; x -1
+// when none is.
+RoadPoint PointOn(RoadDriven& road, const std::string& tag) {
+    const RoadPoint at = road.ObjectOnScreen(tag);
+    if (at.x < 0)
+        return at;
+    static const RoadPoint kOffsets[] = {{0, 0}, {0, 14}, {0, -14}, {14, 0}, {-14, 0}, {0, 24}, {0, -24}};
+    for (const RoadPoint& offset : kOffsets) {
+        const RoadPoint near{at.x + offset.x, at.y + offset.y};
+        if (InTheView(road, near))
+            return near;
+    }
+    return RoadPoint{};
+}
+
+// A point on the object once it is in the view: the view turns by the key
+// map's turn keys until it is (the first key turns the view to the left,
+// the second to the right).
+RoadPoint TurnToward(RoadDriven& road, const std::string& tag) {
+    for (int turn = 0; turn < 40; ++turn) {
+        const RoadPoint on = PointOn(road, tag);
+        if (on.x >= 0)
+            return on;
+        const RoadPoint at = road.ObjectOnScreen(tag);
+        const bool right = at.x >= drawngl::kWidth / 2 && at.x < drawngl::kWidth + drawngl::kWidth / 2;
+        road.HoldAction(kTurnAxis, right ? "B" : "A", 2);
+    }
+    return PointOn(road, tag);
+}
+
+// The window centre of the list's row on the panel whose text holds the
+// words; x -1 when none shows.
+RoadPoint ListRow(RoadDriven& road, const std::string& layout, const std::string& listTag,
+                  const std::string& words) {
+    std::istringstream dump(GuiDump(road));
+    std::string line;
+    bool inPanel = false, inList = false;
+    int panelLeft = 0, panelTop = 0;
+    RoadPoint found;
+    while (std::getline(dump, line)) {
+        char name[64] = {};
+        int l = 0, t = 0, w = 0, h = 0, index = 0;
+        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
+            inPanel = layout == name;
+            inList = false;
+            panelLeft = l;
+            panelTop = t;
+        } else if (std::sscanf(line.c_str(), " row %d %d %d %d %d", &index, &l, &t, &w, &h) == 5) {
+            if (inPanel && inList && found.x < 0 && line.find(words) != std::string::npos) {
+                found.x = panelLeft + l + w / 2;
+                found.y = panelTop + t + h / 2;
+            }
+        } else if (std::sscanf(line.c_str(), " %d %63s", &index, name) == 2) {
+            inList = listTag == name;
+        }
+    }
+    return found;
+}
+
+// The control's line of the panel in the state dump, "" when not listed.
+std::string ControlLine(RoadDriven& road, const std::string& layout, const std::string& tag) {
+    std::istringstream dump(GuiDump(road));
+    std::string line;
+    bool inPanel = false;
+    while (std::getline(dump, line)) {
+        char name[64] = {};
+        int l = 0, t = 0, w = 0, h = 0, id = 0;
+        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5)
+            inPanel = layout == name;
+        else if (inPanel && line.compare(0, 8, "    row ") != 0 &&
+                 std::sscanf(line.c_str(), " %d %63s", &id, name) == 2 && tag == name)
+            return line;
+    }
+    return std::string();
+}
+
+bool Shown(RoadDriven& road, const std::string& layout, const std::string& tag) {
+    return ControlLine(road, layout, tag).find(" v1 ") != std::string::npos;
+}
+
+// The screens of the level-up other than the step panel, and the buttons
+// clicked on each in turn (the last again once all were clicked).
+struct LevelUpScreen {
+    const char* layout;
+    const char* buttons[2];
+};
+const LevelUpScreen kLevelUpScreens[] = {
+    {"character_p", {"BTN_LEVELUP", "BTN_EXIT"}},
+    {"confirm_p", {"BTN_OK", nullptr}},
+    {"skillinfo_p", {"BTN_OK", nullptr}},
+    {"skchrgen_p", {"BTN_RECOMMENDED", "BTN_ACCEPT"}},
+    {"ftchrgen_p", {"BTN_RECOMMENDED", "BTN_ACCEPT"}},
+    {"pwrlvlup_p", {"RECOMMENDED_BTN", "ACCEPT_BTN"}},
+};
+
+// Frames until the check holds, at most the count.
+template <typename Check>
+bool FramesUntil(RoadDriven& road, int frames, Check check) {
+    for (int i = 0; i < frames && !check(); ++i)
+        road.Frames(1);
+    return check();
+}
+
+}  // namespace quest
+
+
+void TalkToTheGuard(RoadDriven& road) {
+    ASSERT_EQ(road.TopLayout(), quest::kHud) << road.Dump();
+    const quest::Progress before = quest::PlayerProgress(road);
+    RoadPoint guard = quest::TurnToward(road, "demo_guard");
+    ASSERT_GE(guard.x, 0) << road.Dump();
+    road.Click(guard);
+    road.Frames(2);
+    ASSERT_EQ(road.DumpLine("target "), "target demo_guard") << road.Dump();
+    guard = quest::PointOn(road, "demo_guard");
+    road.Click(guard);
+    // The player walks up to the guard, who speaks his line and waits for
+    // the answer.
+    ASSERT_TRUE(quest::FramesUntil(road, 240, [&] { return quest::ListRow(road, quest::kConversation, "LB_REPLIES", "Open it").x >= 0; }))
+        << road.Dump();
+    EXPECT_NE(quest::GuiDump(road).find("Halt. The gate is shut."), std::string::npos) << quest::GuiDump(road);
+    // The pointer comes back half a second after the replies show.
+    road.Frames(20);
+    road.Click(quest::ListRow(road, quest::kConversation, "LB_REPLIES", "Open it"));
+    ASSERT_TRUE(quest::FramesUntil(road, 120, [&] { return road.TopLayout() == quest::kHud; })) << road.Dump();
+    // The reply's script gives the player the guard's experience.
+    EXPECT_GT(quest::PlayerProgress(road).xp, before.xp) << road.Dump();
+}
+
+void FightTheRaider(RoadDriven& road) {
+    ASSERT_EQ(road.TopLayout(), quest::kHud) << road.Dump();
+    // The raider as the target (a click on him unless he is already).
+    if (road.DumpLine("target ") != "target demo_raider") {
+        const RoadPoint raider = quest::TurnToward(road, "demo_raider");
+        ASSERT_GE(raider.x, 0) << road.Dump();
+        road.Click(raider);
+        road.Frames(2);
+    }
+    ASSERT_EQ(road.DumpLine("target "), "target demo_raider") << road.Dump();
+    // Paused, each click on the target queues an attack; the view may turn
+    // towards the foe meanwhile, so he is found again for each.
+    road.PressAction(quest::kPauseAction);
+    road.Frames(2);
+    ASSERT_EQ(road.TopLayout(), "pause_p") << road.Dump();
+    for (int attack = 0; attack < 2; ++attack) {
+        const RoadPoint raider = quest::TurnToward(road, "demo_raider");
+        ASSERT_GE(raider.x, 0) << road.Dump();
+        road.Click(raider);
+        road.Frames(2);
+    }
+    // The HUD's action queue shows both, and the raider still stands.
+    for (const char* icon : {"LBL_QUEUE0", "LBL_QUEUE1"})
+        EXPECT_TRUE(quest::Shown(road, quest::kHud, icon)) << icon << "\n" << road.Dump();
+    EXPECT_EQ(quest::HitPoints(road, "demo_raider"), 8) << road.Dump();
+    road.PressAction(quest::kPauseAction);
+    ASSERT_TRUE(quest::FramesUntil(road, 600, [&] { return quest::HitPoints(road, "demo_raider") <= 0; })) << road.Dump();
+}
+
+void LevelUpFromTheFight(RoadDriven& road) {
+    // The kill's experience reaches the second level's, and the HUD marks
+    // the leader's portrait.
+    ASSERT_TRUE(quest::FramesUntil(road, 30, [&] { return quest::Shown(road, quest::kHud, "LBL_LEVELUP1"); })) << road.Dump();
+    EXPECT_GE(quest::PlayerProgress(road).xp, 1000u) << road.Dump();
+    const int level = quest::PlayerProgress(road).level;
+    ASSERT_NO_FATAL_FAILURE(road.ClickOn(quest::kHud, "BTN_CHAR"));
+    // The character sheet's level-up, then each screen as it comes on top:
+    // the step panel's steps in order, each step's screen (its recommended
+    // choice, then accept), the boxes that ask or tell (OK), and the sheet
+    // closed once the level is taken.
+    std::string visited;
+    int nextStep = 1;
+    int clicked[sizeof quest::kLevelUpScreens / sizeof quest::kLevelUpScreens[0]] = {};
+    for (int i = 0; i < 24 && (road.TopLayout() != quest::kHud || quest::PlayerProgress(road).level == level); ++i) {
+        const std::string top = road.TopLayout();
+        visited += top + " ";
+        if (top == "leveluppnl_p") {
+            while (nextStep <= 5 && !quest::Shown(road, top, "BTN_STEPNAME" + std::to_string(nextStep)))
+                ++nextStep;
+            ASSERT_LE(nextStep, 5) << visited << "\n" << quest::GuiDump(road);
+            ASSERT_NO_FATAL_FAILURE(road.ClickOn(top, "BTN_STEPNAME" + std::to_string(nextStep++)));
+        } else {
+            const quest::LevelUpScreen* screen = nullptr;
+            for (const quest::LevelUpScreen& s : quest::kLevelUpScreens)
+                if (top == s.layout)
+                    screen = &s;
+            ASSERT_NE(screen, nullptr) << visited << "\n" << quest::GuiDump(road);
+            int& clicks = clicked[screen - quest::kLevelUpScreens];
+            const char* button = clicks++ > 0 && screen->buttons[1] != nullptr ? screen->buttons[1] : screen->buttons[0];
+            ASSERT_NO_FATAL_FAILURE(road.ClickOn(top, button));
+        }
+        road.Frames(2);
+    }
+    EXPECT_NE(visited.find("leveluppnl_p"), std::string::npos) << visited;
+    EXPECT_EQ(road.TopLayout(), quest::kHud) << visited << "\n" << road.Dump();
+    EXPECT_EQ(quest::PlayerProgress(road).level, 2) << visited << "\n" << road.Dump();
+}
+
+}  // namespace road
