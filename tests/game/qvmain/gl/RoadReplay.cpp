@@ -183,6 +183,10 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
         lines.push_back(line);
     std::vector<std::string> panels;
     for (const std::string& line : Lines(qeltest::GuiStateDump(*road.Manager()))) {
+        // The untagged controls follow points of the view (the target's
+        // reticle): where they stand differs as the player's position does.
+        if (line.compare(0, 5, "  -1 ") == 0)
+            continue;
         if (panels.empty() || line.compare(0, 6, "panel ") == 0)
             panels.push_back(line);
         else

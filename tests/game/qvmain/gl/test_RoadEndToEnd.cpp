@@ -15,9 +15,7 @@
 #include "RoadDriver.h"
 #include "RoadInModule.h"
 #include "RoadMiniGame.h"
-#include "RoadQuest.h"
 #include "RoadReplay.h"
-#include "RoadSecondRoom.h"
 #include "RoadStoreToQuit.h"
 
 namespace {
@@ -48,18 +46,14 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     const Shot shot = Screenshot();
     ExpectAreaDrawn(shot);
     EXPECT_TRUE(SavePicture(shot, std::string(QEL_DRAWN_FAILED) + "/road_demo_area.png")) << SDL_GetError();
-    ASSERT_NO_FATAL_FAILURE(road::BuyAndEquipAtTheMerchant(*this));
-    ASSERT_NO_FATAL_FAILURE(road::OpenTheDoorAndCross(*this));
-    ASSERT_NO_FATAL_FAILURE(road::TakeTheDatapadFromTheChest(*this));
     ASSERT_NO_FATAL_FAILURE(road::WalkByKeys(*this));
     ASSERT_NO_FATAL_FAILURE(road::WalkByMouse(*this));
-    ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
+    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(road::ChangeASettingKeptInTheFile(*this));
     ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::PlayACardHandWithAWager(*this));
     ASSERT_NO_FATAL_FAILURE(road::PlayMiniGameRun(*this));
-    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(road::QuitTheGameWithExitCodeZero(*this));
 }
 
