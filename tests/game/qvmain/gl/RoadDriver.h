@@ -196,6 +196,52 @@ public:
             Frames(1);
         return TopLayout() == layout;
     }
+    // The list's rows on the panel of the layout, as the state dump gives
+    // them: their screen centres and texts (from the opening quote).
+    struct ListRow {
+        RoadPoint centre;
+        std::string text;
+    };
+    std::vector<ListRow> ListRows(const std::string& layout, const std::string& listTag) {
+        std::istringstream dump(qeltest::GuiStateDump(*Manager()));
+        std::string line;
+        std::vector<ListRow> rows;
+        bool inPanel = false, inList = false;
+        int panelLeft = 0, panelTop = 0;
+        while (std::getline(dump, line)) {
+            char name[64] = {};
+            int l = 0, t = 0, w = 0, h = 0, index = 0;
+            if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
+                inPanel = layout == name;
+                inList = false;
+                panelLeft = l;
+                panelTop = t;
+            } else if (std::sscanf(line.c_str(), " row %d %d %d %d %d", &index, &l, &t, &w, &h) == 5) {
+                const size_t quote = line.find('\'');
+                if (inPanel && inList)
+                    rows.push_back({RoadPoint{panelLeft + l + w / 2, panelTop + t + h / 2},
+                                    quote != std::string::npos ? line.substr(quote) : std::string()});
+            } else if (std::sscanf(line.c_str(), " %d %63s", &index, name) == 2) {
+                inList = listTag == name;
+            }
+        }
+        return rows;
+    }
+    // The centre of the list's row whose text holds the words; (-1, -1)
+    // without one.
+    RoadPoint RowWith(const std::string& layout, const std::string& listTag, const std::string& words) {
+        for (const ListRow& row : ListRows(layout, listTag))
+            if (row.text.find(words) != std::string::npos)
+                return row.centre;
+        return RoadPoint{};
+    }
+    // The texts of the list's rows, one per line.
+    std::string RowTexts(const std::string& layout, const std::string& listTag) {
+        std::string out;
+        for (const ListRow& row : ListRows(layout, listTag))
+            out += row.text + "\n";
+        return out;
+    }
     // The screen centre of the visible control of the tag on the panel of
     // the layout, as the state dump gives them.
     RoadPoint Centre(const std::string& layout, const std::string& tag) {

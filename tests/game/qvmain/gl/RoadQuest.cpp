@@ -93,35 +93,6 @@ RoadPoint TurnToward(RoadDriven& road, const std::string& tag) {
     return PointOn(road, tag);
 }
 
-// The window centre of the list's row on the panel whose text holds the
-// words; x -1 when none shows.
-RoadPoint ListRow(RoadDriven& road, const std::string& layout, const std::string& listTag,
-                  const std::string& words) {
-    std::istringstream dump(GuiDump(road));
-    std::string line;
-    bool inPanel = false, inList = false;
-    int panelLeft = 0, panelTop = 0;
-    RoadPoint found;
-    while (std::getline(dump, line)) {
-        char name[64] = {};
-        int l = 0, t = 0, w = 0, h = 0, index = 0;
-        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
-            inPanel = layout == name;
-            inList = false;
-            panelLeft = l;
-            panelTop = t;
-        } else if (std::sscanf(line.c_str(), " row %d %d %d %d %d", &index, &l, &t, &w, &h) == 5) {
-            if (inPanel && inList && found.x < 0 && line.find(words) != std::string::npos) {
-                found.x = panelLeft + l + w / 2;
-                found.y = panelTop + t + h / 2;
-            }
-        } else if (std::sscanf(line.c_str(), " %d %63s", &index, name) == 2) {
-            inList = listTag == name;
-        }
-    }
-    return found;
-}
-
 // The control's line of the panel in the state dump, "" when not listed.
 std::string ControlLine(RoadDriven& road, const std::string& layout, const std::string& tag) {
     std::istringstream dump(GuiDump(road));
@@ -181,12 +152,12 @@ void TalkToTheGuard(RoadDriven& road) {
     road.Click(guard);
     // The player walks up to the guard, who speaks his line and waits for
     // the answer.
-    ASSERT_TRUE(quest::FramesUntil(road, 240, [&] { return quest::ListRow(road, quest::kConversation, "LB_REPLIES", "Open it").x >= 0; }))
+    ASSERT_TRUE(quest::FramesUntil(road, 240, [&] { return road.RowWith(quest::kConversation, "LB_REPLIES", "Open it").x >= 0; }))
         << road.Dump();
     EXPECT_NE(quest::GuiDump(road).find("Halt. The gate is shut."), std::string::npos) << quest::GuiDump(road);
     // The pointer comes back half a second after the replies show.
     road.Frames(20);
-    road.Click(quest::ListRow(road, quest::kConversation, "LB_REPLIES", "Open it"));
+    road.Click(road.RowWith(quest::kConversation, "LB_REPLIES", "Open it"));
     ASSERT_TRUE(quest::FramesUntil(road, 120, [&] { return road.TopLayout() == quest::kHud; })) << road.Dump();
     // The reply's script gives the player the guard's experience.
     EXPECT_GT(quest::PlayerProgress(road).xp, before.xp) << road.Dump();

@@ -117,54 +117,6 @@ void TargetAndUse(RoadDriven& road, const std::string& tag, RoadPoint at) {
     road.Click(at);
 }
 
-// The panel's list rows, as the state dump gives them: their screen
-// centres and texts.
-struct ListRow {
-    RoadPoint centre;
-    std::string text;
-};
-
-std::vector<ListRow> ListRows(RoadDriven& road, const std::string& layout, const std::string& listTag) {
-    std::istringstream dump(qeltest::GuiStateDump(*road.Manager()));
-    std::string line;
-    std::vector<ListRow> rows;
-    bool inPanel = false, inList = false;
-    int panelLeft = 0, panelTop = 0;
-    while (std::getline(dump, line)) {
-        char name[64] = {};
-        int l = 0, t = 0, w = 0, h = 0, index = 0;
-        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
-            inPanel = layout == name;
-            inList = false;
-            panelLeft = l;
-            panelTop = t;
-        } else if (std::sscanf(line.c_str(), " row %d %d %d %d %d", &index, &l, &t, &w, &h) == 5) {
-            const size_t quote = line.find('\'');
-            if (inPanel && inList)
-                rows.push_back({RoadPoint{panelLeft + l + w / 2, panelTop + t + h / 2},
-                                quote != std::string::npos ? line.substr(quote) : std::string()});
-        } else if (std::sscanf(line.c_str(), " %d %63s", &index, name) == 2) {
-            inList = listTag == name;
-        }
-    }
-    return rows;
-}
-
-// The row of the list whose text holds the words; (-1, -1) without one.
-RoadPoint RowWith(RoadDriven& road, const std::string& layout, const std::string& listTag, const std::string& words) {
-    for (const ListRow& row : ListRows(road, layout, listTag))
-        if (row.text.find(words) != std::string::npos)
-            return row.centre;
-    return RoadPoint{};
-}
-
-std::string RowsText(RoadDriven& road, const std::string& layout, const std::string& listTag) {
-    std::string out;
-    for (const ListRow& row : ListRows(road, layout, listTag))
-        out += row.text + "\n";
-    return out;
-}
-
 // The control's lines of the state dump with its rows, whose texts may
 // run over several lines.
 std::string ControlBlock(RoadDriven& road, const std::string& layout, const std::string& tag) {
@@ -233,8 +185,8 @@ void TakeTheDatapadFromTheChest(RoadDriven& road) {
     for (int i = 0; i < kUseFrames && road.TopLayout() != "container_p"; i += 5)
         road.Frames(5);
     ASSERT_EQ(road.TopLayout(), "container_p") << road.Dump();
-    EXPECT_GE(RowWith(road, "container_p", "LB_ITEMS", "Datapad").x, 0)
-        << RowsText(road, "container_p", "LB_ITEMS") << road.Dump();
+    EXPECT_GE(road.RowWith("container_p", "LB_ITEMS", "Datapad").x, 0)
+        << road.RowTexts("container_p", "LB_ITEMS") << road.Dump();
     // Take it all.
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("container_p", "BTN_OK"));
     ASSERT_TRUE(road.WaitForTop("mipc28x6_p")) << road.Dump();
@@ -248,8 +200,8 @@ void TakeTheDatapadFromTheChest(RoadDriven& road) {
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
     ASSERT_TRUE(road.WaitForTop("inventory_p")) << road.Dump();
     road.Frames(2);
-    const RoadPoint row = RowWith(road, "inventory_p", "LB_ITEMS", "Datapad");
-    ASSERT_GE(row.x, 0) << "the datapad is carried\n" << RowsText(road, "inventory_p", "LB_ITEMS") << road.Dump();
+    const RoadPoint row = road.RowWith("inventory_p", "LB_ITEMS", "Datapad");
+    ASSERT_GE(row.x, 0) << "the datapad is carried\n" << road.RowTexts("inventory_p", "LB_ITEMS") << road.Dump();
     road.MoveTo(row);
     road.Frames(2);
     EXPECT_NE(ControlBlock(road, "inventory_p", "LB_DESCRIPTION").find("A datapad with the demo's notes."),

@@ -200,60 +200,6 @@ void ClickTwiceOn(RoadDriven& road, const std::string& tag, RoadPoint at) {
     road.PressAction(kUseTargetAction);
 }
 
-// The centre of the row of the list on the panel whose text holds the
-// words.
-RoadPoint RowCentre(RoadDriven& road, const std::string& layout, const std::string& listTag,
-                    const std::string& words) {
-    std::istringstream dump(Dump(road));
-    std::string line;
-    bool inPanel = false, inList = false;
-    int panelLeft = 0, panelTop = 0;
-    RoadPoint found;
-    while (std::getline(dump, line)) {
-        char name[64] = {};
-        int l = 0, t = 0, w = 0, h = 0, index = 0;
-        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
-            inPanel = layout == name;
-            inList = false;
-            panelLeft = l;
-            panelTop = t;
-            continue;
-        }
-        if (std::sscanf(line.c_str(), " row %d %d %d %d %d", &index, &l, &t, &w, &h) == 5) {
-            if (inPanel && inList && found.x < 0 && line.find(words) != std::string::npos) {
-                found.x = panelLeft + l + w / 2;
-                found.y = panelTop + t + h / 2;
-            }
-            continue;
-        }
-        int id = 0;
-        if (std::sscanf(line.c_str(), " %d %63s", &id, name) == 2)
-            inList = listTag == name;
-    }
-    return found;
-}
-
-// The texts of the rows the list shows, one per line.
-std::string RowTexts(RoadDriven& road, const std::string& layout, const std::string& listTag) {
-    std::istringstream dump(Dump(road));
-    std::string line, out;
-    bool inPanel = false, inList = false;
-    while (std::getline(dump, line)) {
-        char name[64] = {};
-        int l = 0, t = 0, w = 0, h = 0, id = 0;
-        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
-            inPanel = layout == name;
-            inList = false;
-        } else if (line.find("    row ") == 0) {
-            if (inPanel && inList)
-                out += line.substr(line.find('\'')) + "\n";
-        } else if (std::sscanf(line.c_str(), " %d %63s", &id, name) == 2) {
-            inList = listTag == name;
-        }
-    }
-    return out;
-}
-
 // The text of the control on the panel.
 std::string ControlText(RoadDriven& road, const std::string& layout, const std::string& tag) {
     std::istringstream dump(Dump(road));
@@ -356,10 +302,10 @@ RoadNoted NoteTheGame(RoadDriven& road) {
     noted.equipped = Lines(world, "equipped ");
     noted.raiderDead = RaiderIsDead(road);
     OpenTopScreen(road, "BTN_INV", "inventory_p");
-    noted.inventory = RowTexts(road, "inventory_p", "LB_ITEMS");
+    noted.inventory = road.RowTexts("inventory_p", "LB_ITEMS");
     road.ClickOn("inventory_p", "BTN_EXIT");
     OpenTopScreen(road, "BTN_JOU", "journal_p");
-    noted.journal = RowTexts(road, "journal_p", "LB_ITEMS") + ControlText(road, "journal_p", "LBL_ITEM_DESCRIPTION");
+    noted.journal = road.RowTexts("journal_p", "LB_ITEMS") + ControlText(road, "journal_p", "LBL_ITEM_DESCRIPTION");
     road.ClickOn("journal_p", "BTN_EXIT");
     road.Frames(2);
     noted.taken = true;
@@ -612,7 +558,7 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     ASSERT_TRUE(storequit::WalkUntil(road, "store_p", storequit::kStoreWalkFrames))
         << road.TopLayout() << "\n" << RoadWorldDump(road) << road.GameDump();
     const std::string credits = storequit::ControlText(road, "store_p", "LBL_CREDITS_VALUE");
-    const RoadPoint sidearm = storequit::RowCentre(road, "store_p", "LB_SHOPITEMS", "Sidearm");
+    const RoadPoint sidearm = road.RowWith("store_p", "LB_SHOPITEMS", "Sidearm");
     ASSERT_GE(sidearm.x, 0) << storequit::Dump(road);
     road.Click(sidearm);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("store_p", "BTN_Accept"));
@@ -621,7 +567,7 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
         ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
     ASSERT_TRUE(storequit::WaitFor(road, "store_p", 5));
     EXPECT_NE(storequit::ControlText(road, "store_p", "LBL_CREDITS_VALUE"), credits) << "the price is paid";
-    EXPECT_EQ(storequit::RowCentre(road, "store_p", "LB_SHOPITEMS", "Sidearm").x, -1) << "the store sold its one sidearm";
+    EXPECT_EQ(road.RowWith("store_p", "LB_SHOPITEMS", "Sidearm").x, -1) << "the store sold its one sidearm";
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("store_p", "BTN_Cancel"));
     road.Frames(2);
     ASSERT_NE(road.TopLayout(), "store_p");
@@ -630,7 +576,7 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     ASSERT_NO_FATAL_FAILURE(storequit::OpenTopScreen(road, "BTN_EQU", "equip_p"));
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_INV_WEAP_R"));
     ASSERT_NO_FATAL_FAILURE(storequit::DismissHelp(road));
-    const RoadPoint row = storequit::RowCentre(road, "equip_p", "LB_ITEMS", "Sidearm");
+    const RoadPoint row = road.RowWith("equip_p", "LB_ITEMS", "Sidearm");
     ASSERT_GE(row.x, 0) << storequit::Dump(road);
     road.Click(row);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_EQUIP"));
@@ -651,7 +597,7 @@ void SaveAndQuitToTheTitle(RoadDriven& road) {
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("optionsingame_p", "BTN_SAVEGAME"));
     ASSERT_TRUE(storequit::WaitFor(road, "saveload_p", storequit::kScreenFrames)) << road.TopLayout();
     // The first row is the new save's.
-    const RoadPoint slot = storequit::RowCentre(road, "saveload_p", "LB_GAMES", "");
+    const RoadPoint slot = road.RowWith("saveload_p", "LB_GAMES", "");
     ASSERT_GE(slot.x, 0) << storequit::Dump(road);
     road.Click(slot);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("saveload_p", "BTN_SAVELOAD"));
@@ -673,8 +619,8 @@ void LoadTheSaveFromTheTitle(RoadDriven& road) {
     // The save's summary keeps the name typed for it; its row is the first,
     // the newest.
     EXPECT_NE(storequit::SaveFolders().find(" named\n"), std::string::npos) << storequit::SaveFolders();
-    const std::string rows = storequit::RowTexts(road, "saveload_p", "LB_GAMES");
-    const RoadPoint save = storequit::RowCentre(road, "saveload_p", "LB_GAMES", "");
+    const std::string rows = road.RowTexts("saveload_p", "LB_GAMES");
+    const RoadPoint save = road.RowWith("saveload_p", "LB_GAMES", "");
     ASSERT_GE(save.x, 0) << storequit::Dump(road);
     road.Click(save);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("saveload_p", "BTN_SAVELOAD"));
