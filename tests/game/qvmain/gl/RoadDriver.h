@@ -196,6 +196,20 @@ public:
             Frames(1);
         return TopLayout() == layout;
     }
+    // Where the player stands, from the game dump's player line; the area
+    // empty without one.
+    struct PlayerPlace {
+        float x = 0.0f, y = 0.0f;
+        std::string area;
+    };
+    PlayerPlace Player() {
+        PlayerPlace at;
+        char area[64] = {};
+        float z = 0.0f;
+        if (std::sscanf(DumpLine("player ").c_str(), "player %f %f %f area %63s", &at.x, &at.y, &z, area) == 4)
+            at.area = area;
+        return at;
+    }
     // The list's rows on the panel of the layout, as the state dump gives
     // them: their screen centres and texts (from the opening quote).
     struct ListRow {

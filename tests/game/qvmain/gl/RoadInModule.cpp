@@ -11,20 +11,6 @@ namespace inmodule {
 constexpr int kForwardBackAxis = 280;
 constexpr int kPauseAction = 224;
 
-struct PlayerAt {
-    float x = 0.0f, y = 0.0f;
-    std::string area;
-};
-
-PlayerAt PlayerLine(RoadDriven& road) {
-    PlayerAt at;
-    char area[64] = {};
-    float z = 0.0f;
-    if (std::sscanf(road.DumpLine("player ").c_str(), "player %f %f %f area %63s", &at.x, &at.y, &z, area) == 4)
-        at.area = area;
-    return at;
-}
-
 }  // namespace inmodule
 
 using namespace inmodule;
@@ -35,7 +21,7 @@ void ReachTheArea(RoadDriven& road) {
     // with the raider as the target.
     road.Frames(50);
     EXPECT_EQ(road.Manager()->GetTopModalPanel(), nullptr) << road.Dump();
-    EXPECT_EQ(PlayerLine(road).area, "demoarea") << road.Dump();
+    EXPECT_EQ(road.Player().area, "demoarea") << road.Dump();
     EXPECT_EQ(road.TopLayout(), "pause_p") << road.Dump();
     EXPECT_EQ(road.DumpLine("target "), "target demo_raider") << road.Dump();
     const RoadDriven::Shot shot = road.Screenshot();
@@ -51,14 +37,14 @@ void ReachTheArea(RoadDriven& road) {
 }
 
 void WalkByKeys(RoadDriven& road) {
-    const PlayerAt before = PlayerLine(road);
+    const RoadDriven::PlayerPlace before = road.Player();
     ASSERT_NO_FATAL_FAILURE(road.HoldAction(kForwardBackAxis, "A", 20));
-    const PlayerAt after = PlayerLine(road);
+    const RoadDriven::PlayerPlace after = road.Player();
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 0.5f) << road.Dump();
 }
 
 void WalkByMouse(RoadDriven& road) {
-    const PlayerAt before = PlayerLine(road);
+    const RoadDriven::PlayerPlace before = road.Player();
     const RoadPoint centre{drawngl::kWidth / 2, drawngl::kHeight / 2};
     road.MoveTo(centre);
     road.Button(SDL_MOUSEBUTTONDOWN, centre, SDL_BUTTON_RIGHT);
@@ -66,7 +52,7 @@ void WalkByMouse(RoadDriven& road) {
     road.Frames(20);
     road.Button(SDL_MOUSEBUTTONUP, centre);
     road.Button(SDL_MOUSEBUTTONUP, centre, SDL_BUTTON_RIGHT);
-    const PlayerAt after = PlayerLine(road);
+    const RoadDriven::PlayerPlace after = road.Player();
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 0.5f) << road.Dump();
 }
 

@@ -27,20 +27,6 @@ constexpr int kRightOfTheButtons = 560;
 // The frames the player has to walk up to an object and use it.
 constexpr int kUseFrames = 300;
 
-struct Standing {
-    float x = 0.0f, y = 0.0f;
-    std::string area;
-};
-
-Standing PlayerStanding(RoadDriven& road) {
-    Standing at;
-    char area[64] = {};
-    float z = 0.0f;
-    if (std::sscanf(road.DumpLine("player ").c_str(), "player %f %f %f area %63s", &at.x, &at.y, &z, area) == 4)
-        at.area = area;
-    return at;
-}
-
 // The door's open state from its object line; -1 without the line.
 int DoorOpenState(RoadDriven& road, const std::string& tag) {
     const std::string line = road.DumpLine("object " + tag + " ");
@@ -147,7 +133,7 @@ void OpenTheDoorAndCross(RoadDriven& road) {
     ASSERT_EQ(DoorOpenState(road, "door01"), 0) << "the door is shut\n" << road.Dump();
     // Right in front of the door the player cannot point at it past the
     // HUD: with the door ahead, the player steps back first.
-    const Standing start = PlayerStanding(road);
+    const RoadDriven::PlayerPlace start = road.Player();
     if (std::hypot(start.x - kDoorX, start.y - kDoorY) < 2.0f) {
         TurnToward(road, "door01", 200, 600, false);
         road.HoldAction(kWalkAxis, "B", 20);
@@ -165,11 +151,11 @@ void OpenTheDoorAndCross(RoadDriven& road) {
     const SDL_Scancode forward = road.KeyOf(kWalkAxis, "A");
     ASSERT_NE(forward, SDL_SCANCODE_UNKNOWN);
     road.Key(SDL_KEYDOWN, forward);
-    for (int i = 0; i < 90 && PlayerStanding(road).x < kSecondRoomX + 1.5f; i += 5)
+    for (int i = 0; i < 90 && road.Player().x < kSecondRoomX + 1.5f; i += 5)
         road.Frames(5);
     road.Key(SDL_KEYUP, forward);
     road.Frames(1);
-    const Standing at = PlayerStanding(road);
+    const RoadDriven::PlayerPlace at = road.Player();
     EXPECT_EQ(at.area, "demoarea") << road.Dump();
     EXPECT_GT(at.x, kSecondRoomX + 1.0f) << "the player stands in the second room\n" << road.Dump();
     EXPECT_EQ(road.TopLayout(), "mipc28x6_p") << road.Dump();
