@@ -152,10 +152,15 @@ void CQVGuiTutorialBox::OnPanelAdded() {
     // before the client switches to the GUI's input: closing it must go back
     // to the screens, not to play (which would mark the set closed).
     CGuiInGame* gui = QVScreenInGameGui();
-    if (m_nSavedInputClass == 0 && gui != nullptr && gui->GetQVGuiStatus() == 3)
+    const int screensOpen = gui != nullptr && gui->GetQVGuiStatus() == 3;
+    if (m_nSavedInputClass == 0 && screensOpen)
         m_nSavedInputClass = 2;
+    // The open screens hold the game's pause (their own request may not
+    // have taken effect yet): the window leaves it to them, so that closing
+    // it does not run the game under the screens, nor leave it paused once
+    // they close.
     CClientQelAppInternal* client = QVScreenClient();
-    m_bCombatWasPaused = client != nullptr ? client->GetPausedByCombat() : 0;
+    m_bCombatWasPaused = screensOpen || (client != nullptr && client->GetPausedByCombat());
     if (!m_bCombatWasPaused && client != nullptr)
         client->SetPausedByCombat(1, kTutorialPauseReason, 0);
 }

@@ -4,6 +4,7 @@
 
 #include "RoadDriver.h"
 #include "RoadInModule.h"
+#include "RoadQuest.h"
 #include "RoadSecondRoom.h"
 
 namespace {
@@ -22,8 +23,10 @@ TEST_F(RoadSecondRoomDriven, ThroughTheDoorAndBackToTheLocker) {
 // low behind the HUD's action buttons or behind the camera from every
 // turn of the view, the back key does not move the player, and a click on
 // the locker in the view leaves the door as the target, so neither step
-// gets through yet. Nor do the walks or the guard's conversation after the
-// datapad is taken: the player no longer moves from beside the locker.
+// gets through yet. The walk by mouse after the datapad does not get
+// through either: the demo's camera styles give no turn rates, so a walk by
+// keys or mouse goes only the way the player faces, and after the walk by
+// keys the player stands pressed against the locker it faced to open it.
 TEST_F(RoadSecondRoomDriven, DISABLED_AfterTheWalksByKeysAndMouse) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
@@ -31,6 +34,17 @@ TEST_F(RoadSecondRoomDriven, DISABLED_AfterTheWalksByKeysAndMouse) {
     ASSERT_NO_FATAL_FAILURE(road::WalkByMouse(*this));
     ASSERT_NO_FATAL_FAILURE(road::OpenTheDoorAndCross(*this));
     ASSERT_NO_FATAL_FAILURE(road::TakeTheDatapadFromTheChest(*this));
+}
+
+// After the datapad the game runs on: the player walks by keys and talks
+// to the guard.
+TEST_F(RoadSecondRoomDriven, WalksAndTalksAfterTheDatapad) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_NO_FATAL_FAILURE(road::OpenTheDoorAndCross(*this));
+    ASSERT_NO_FATAL_FAILURE(road::TakeTheDatapadFromTheChest(*this));
+    ASSERT_NO_FATAL_FAILURE(road::WalkByKeys(*this));
+    ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
 }
 
 }  // namespace
