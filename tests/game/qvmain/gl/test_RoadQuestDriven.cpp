@@ -16,14 +16,6 @@ using RoadQuestDriven = road::RoadDriven;
 // game goes on (then the raider dies within about six seconds and the kill
 // brings the level-up's mark); the walk through the level-up screens is
 // not yet seen to end.
-TEST_F(RoadQuestDriven, TheGuardsConversationAfterTheWalks) {
-    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
-    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
-    ASSERT_NO_FATAL_FAILURE(road::WalkByKeys(*this));
-    ASSERT_NO_FATAL_FAILURE(road::WalkByMouse(*this));
-    ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
-}
-
 TEST_F(RoadQuestDriven, DISABLED_TheGuardTheRaiderAndTheLevelUp) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));

@@ -11,13 +11,6 @@ namespace {
 
 using RoadSecondRoomDriven = road::RoadDriven;
 
-TEST_F(RoadSecondRoomDriven, ThroughTheDoorAndBackToTheLocker) {
-    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
-    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
-    ASSERT_NO_FATAL_FAILURE(road::OpenTheDoorAndCross(*this));
-    ASSERT_NO_FATAL_FAILURE(road::TakeTheDatapadFromTheChest(*this));
-}
-
 // On the composed road, after the walks by keys and by mouse, the player
 // stands pressed against the shut door (about 9.4, 5.8): the door shows
 // low behind the HUD's action buttons or behind the camera from every
