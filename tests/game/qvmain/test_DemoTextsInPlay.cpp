@@ -3,6 +3,8 @@
 // texts the interface takes by string reference show in play.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 
@@ -53,8 +55,12 @@ protected:
     }
     // Frames until the control shows the text (at most 150); true when it does.
     bool FramesUntilShown(const std::string& layout, const std::string& tag, const std::string& text) {
-        for (int i = 0; i < 150 && Shown(layout, tag) != text; ++i)
+        // The area's fade-in and the sighting after it run on the clock:
+        // up to about three seconds.
+        for (int i = 0; i < 300 && Shown(layout, tag) != text; ++i) {
+            usleep(10000);
             Frame();
+        }
         return Shown(layout, tag) == text;
     }
     CQVGuiMainInterface* Hud() {
