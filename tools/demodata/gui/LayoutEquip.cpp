@@ -5,6 +5,7 @@
 
 #include "DemoGuiScreens.h"
 #include "LayoutParts.h"
+#include "LayoutWriter.h"
 
 namespace demodata {
 
@@ -14,10 +15,18 @@ std::string WriteEquipLayout() {
         const char* const slots[11] = {"INV_WEAP_L", "INV_WEAP_R",  "INV_HEAD",   "INV_ARM_L",
                                        "INV_ARM_R",  "INV_BODY",    "INV_HANDS",  "INV_IMPLANT",
                                        "INV_BELT",   "INV_WEAP_L2", "INV_WEAP_R2"};
+        // Each slot's picture comes before its button, so that the button
+        // (a frame without a fill) is drawn over the picture and takes the
+        // pointer.
         for (int i = 0; i < 11; ++i) {
             const qeltest::GuiRect at{30 + (i % 2) * 80, 70 + (i / 2) * 78, 64, 64};
-            DemoButton(gff, controls, (std::string("BTN_") + slots[i]).c_str(), id++, at, "");
             DemoLabel(gff, controls, (std::string("LBL_") + slots[i]).c_str(), id++, at, nullptr, "inone");
+            CResStruct button;
+            qeltest::AddGuiControl(gff, controls, &button, (std::string("BTN_") + slots[i]).c_str(), id++, at);
+            qeltest::WriteGuiBorder(gff, button, "BORDER", "uibit_brdr_16bct", "uibit_brdr_16bet", "", 0, 4);
+            qeltest::WriteGuiBorder(gff, button, "HILIGHT", "uibit_brdr_16bct", "uibit_brdr_16bet", "", 0, 4);
+            qeltest::WriteGuiText(gff, button, "fnt_d16x16", "");
+            qeltest::WriteGuiMoveTo(gff, button, -1, -1, -1, -1);
         }
         DemoLabel(gff, controls, "LBL_TITLE", id++, {300, 10, 200, 24}, "Equipment");
         DemoLabel(gff, controls, "LBL_SLOTNAME", id++, {200, 40, 300, 24}, "");

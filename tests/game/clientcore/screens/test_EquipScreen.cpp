@@ -88,4 +88,26 @@ TEST_F(EquipScreen, BindsTheDemoLayoutAndTogglesTheChoice) {
     EXPECT_STREQ(screen.m_cDefence.GetText().CStr(), "");
 }
 
+// The pointer on a slot's button reaches the button, not the slot's
+// picture beneath it: the button takes the focus (the list follows it), and
+// a click on it is the button's, for each slot.
+TEST_F(EquipScreen, ThePointerReachesEachSlotButtonOverItsPicture) {
+    CQVGuiInGameEquip screen(&manager);
+    manager.AddPanel(&screen, 0, 0);
+    CQVGuiExtent panel;
+    screen.GetExtentAccountingForPanelOffset(&panel);
+    for (int i = 0; i < CQVGuiInGameEquip::kSlots; ++i) {
+        CQVGuiButton& button = screen.m_aSlotButtons[i];
+        const CQVGuiExtent& e = button.GetExtent();
+        manager.HandleMouseMove(panel.m_nLeft + e.m_nLeft + e.m_nWidth / 2,
+                                panel.m_nTop + e.m_nTop + e.m_nHeight / 2);
+        EXPECT_EQ(manager.GetControlUnderMouse(), &button) << "slot " << i;
+        EXPECT_EQ(screen.GetActiveControl(), &button) << "slot " << i;
+        manager.HandleLMouseDown(0);
+        EXPECT_EQ(manager.GetCapturedObject(), &button) << "slot " << i;
+        manager.HandleLMouseUp();
+    }
+    manager.RemovePanel(&screen);
+}
+
 }  // namespace
