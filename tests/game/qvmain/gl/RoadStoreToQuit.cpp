@@ -221,6 +221,23 @@ std::string ControlText(RoadDriven& road, const std::string& layout, const std::
     return std::string();
 }
 
+// The state dump's line of the control on the panel, empty without one.
+std::string ControlLine(RoadDriven& road, const std::string& layout, const std::string& tag) {
+    std::istringstream dump(Dump(road));
+    std::string line;
+    bool inPanel = false;
+    while (std::getline(dump, line)) {
+        char name[64] = {};
+        int l = 0, t = 0, w = 0, h = 0, id = 0;
+        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5)
+            inPanel = layout == name;
+        else if (inPanel && line.find("    row ") != 0 && std::sscanf(line.c_str(), " %d %63s", &id, name) == 2 &&
+                 tag == name)
+            return line;
+    }
+    return std::string();
+}
+
 // A click on a visible control of a panel that need not be on top (the
 // HUD's top menu).
 void ClickOnShown(RoadDriven& road, const std::string& layout, const std::string& tag) {
@@ -572,20 +589,30 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     road.Frames(2);
     ASSERT_NE(road.TopLayout(), "store_p");
 
-    // The equipment screen: the right hand's slot, the sidearm's row, Equip.
+    // The equipment screen: a click on the right hand's slot opens its
+    // choice (the list of what fits, the Equip button), the sidearm's row
+    // puts it in the hand, Equip keeps it.
     ASSERT_NO_FATAL_FAILURE(storequit::OpenTopScreen(road, "BTN_EQU", "equip_p"));
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_INV_WEAP_R"));
     ASSERT_NO_FATAL_FAILURE(storequit::DismissHelp(road));
+    ASSERT_TRUE(storequit::WaitFor(road, "equip_p", storequit::kScreenFrames)) << road.TopLayout();
+    ASSERT_GE(road.Centre("equip_p", "BTN_EQUIP").x, 0) << "the slot's choice is open\n" << storequit::Dump(road);
     const RoadPoint row = road.RowWith("equip_p", "LB_ITEMS", "Sidearm");
     ASSERT_GE(row.x, 0) << storequit::Dump(road);
     road.Click(row);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_EQUIP"));
     road.Frames(2);
+    // The choice closed on the right hand's slot, whose list shows the
+    // sidearm worn; the player's creature wears it in the right hand.
+    EXPECT_EQ(road.Centre("equip_p", "BTN_EQUIP").x, -1) << storequit::Dump(road);
+    EXPECT_NE(storequit::ControlLine(road, "equip_p", "BTN_INV_WEAP_R").find(" v1 e1 a1 "), std::string::npos)
+        << storequit::Dump(road);
+    EXPECT_GE(road.RowWith("equip_p", "LB_ITEMS", "Sidearm (equipped)").x, 0) << storequit::Dump(road);
     EXPECT_NE(RoadWorldDump(road).find("equipped 10 demo_sidearm"), std::string::npos) << RoadWorldDump(road);
-    // The screen shows the hand's slot in its own colour, not the list's.
+    // Back closes the screens: the HUD is on top again over the area.
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_BACK"));
-    road.Frames(2);
-    EXPECT_NE(road.TopLayout(), "equip_p");
+    EXPECT_TRUE(road.WaitForTop("mipc28x6_p")) << road.TopLayout() << "\n" << storequit::Dump(road);
+    ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
     EXPECT_NE(RoadWorldDump(road).find("equipped 10 demo_sidearm"), std::string::npos) << RoadWorldDump(road);
 }
 

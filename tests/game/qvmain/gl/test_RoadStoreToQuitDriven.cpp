@@ -10,11 +10,9 @@ namespace {
 
 using RoadStoreToQuitDriven = road::RoadDriven;
 
-// Disabled: the merchant is targeted by a click and the second click asks
-// the server for his dialogue; the player's dialogue action posts the
-// conversation to him, but the merchant (no conversation of his own, only
-// the dialogue script that opens his store) neither talks nor opens it.
-TEST_F(RoadStoreToQuitDriven, DISABLED_BuyAndEquipAtTheMerchant) {
+// After the new game: the merchant's store opened by a word with him, the
+// sidearm bought and equipped in the right hand on the equipment screen.
+TEST_F(RoadStoreToQuitDriven, BuyAndEquipAtTheMerchant) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
     ASSERT_NO_FATAL_FAILURE(road::BuyAndEquipAtTheMerchant(*this));
