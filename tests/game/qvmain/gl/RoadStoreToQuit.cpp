@@ -200,6 +200,21 @@ void ClickTwiceOn(RoadDriven& road, const std::string& tag, RoadPoint at) {
     road.PressAction(kUseTargetAction);
 }
 
+// The key that steps the target through the objects near the player is
+// pressed until the object is the target (at most 16 times), then the key
+// of the target's default action uses it; false when the object never
+// became the target.
+bool UseByTargetKeys(RoadDriven& road, const std::string& tag) {
+    for (int i = 0; i < 16 && road.DumpLine("target ") != "target " + tag; ++i) {
+        road.PressAction(kNextTargetAction);
+        road.Frames(1);
+    }
+    if (road.DumpLine("target ") != "target " + tag)
+        return false;
+    road.PressAction(kUseTargetAction);
+    return true;
+}
+
 // The text of the control on the panel.
 std::string ControlText(RoadDriven& road, const std::string& layout, const std::string& tag) {
     std::istringstream dump(Dump(road));
@@ -565,13 +580,19 @@ bool RaiderIsDead(RoadDriven& road) {
 }
 
 void BuyAndEquipAtTheMerchant(RoadDriven& road) {
-    // The merchant stands where the player sees him; a click on him is a
-    // word with him, which opens his store.
+    // A word with the merchant opens his store: two clicks on him where he
+    // shows in the view (turned until he does). Standing so near him that
+    // the view passes over his head (after the word with the guard beside
+    // him), the player steps the target to him and uses it by the keys.
     ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
     storequit::GoOnIfPaused(road);
-    const RoadPoint merchant = storequit::TurnIntoView(road, "demo_merchant");
-    ASSERT_GE(merchant.x, 0) << road.GameDump();
-    storequit::ClickTwiceOn(road, "demo_merchant", storequit::AwayFromNeighbours(road, "demo_merchant", merchant));
+    RoadPoint merchant = storequit::ObjectPoint(road, "demo_merchant");
+    if (merchant.x >= 0 || !storequit::UseByTargetKeys(road, "demo_merchant")) {
+        merchant = storequit::TurnIntoView(road, "demo_merchant");
+        ASSERT_GE(merchant.x, 0) << road.GameDump();
+        storequit::ClickTwiceOn(road, "demo_merchant",
+                                storequit::AwayFromNeighbours(road, "demo_merchant", merchant));
+    }
     ASSERT_TRUE(storequit::WalkUntil(road, "store_p", storequit::kStoreWalkFrames))
         << road.TopLayout() << "\n" << RoadWorldDump(road) << road.GameDump();
     const std::string credits = storequit::ControlText(road, "store_p", "LBL_CREDITS_VALUE");
