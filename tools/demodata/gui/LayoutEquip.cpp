@@ -22,7 +22,8 @@ std::string WriteEquipLayout() {
             const qeltest::GuiRect at{30 + (i % 2) * 80, 70 + (i / 2) * 78, 64, 64};
             DemoLabel(gff, controls, (std::string("LBL_") + slots[i]).c_str(), id++, at, nullptr, "inone");
             CResStruct button;
-            qeltest::AddGuiControl(gff, controls, &button, (std::string("BTN_") + slots[i]).c_str(), id++, at);
+            qeltest::AddGuiControl(gff, controls, &button, (std::string("BTN_") + slots[i]).c_str(), id++,
+                                   at);
             qeltest::WriteGuiBorder(gff, button, "BORDER", "uibit_brdr_16bct", "uibit_brdr_16bet", "", 0, 4);
             qeltest::WriteGuiBorder(gff, button, "HILIGHT", "uibit_brdr_16bct", "uibit_brdr_16bet", "", 0, 4);
             qeltest::WriteGuiText(gff, button, "fnt_d16x16", "");

@@ -246,8 +246,8 @@ std::string ControlLine(RoadDriven& road, const std::string& layout, const std::
         int l = 0, t = 0, w = 0, h = 0, id = 0;
         if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5)
             inPanel = layout == name;
-        else if (inPanel && line.find("    row ") != 0 && std::sscanf(line.c_str(), " %d %63s", &id, name) == 2 &&
-                 tag == name)
+        else if (inPanel && line.find("    row ") != 0 &&
+                 std::sscanf(line.c_str(), " %d %63s", &id, name) == 2 && tag == name)
             return line;
     }
     return std::string();
@@ -617,7 +617,8 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_INV_WEAP_R"));
     ASSERT_NO_FATAL_FAILURE(storequit::DismissHelp(road));
     ASSERT_TRUE(storequit::WaitFor(road, "equip_p", storequit::kScreenFrames)) << road.TopLayout();
-    ASSERT_GE(road.Centre("equip_p", "BTN_EQUIP").x, 0) << "the slot's choice is open\n" << storequit::Dump(road);
+    ASSERT_GE(road.Centre("equip_p", "BTN_EQUIP").x, 0) << "the slot's choice is open\n"
+                                                        << storequit::Dump(road);
     const RoadPoint row = road.RowWith("equip_p", "LB_ITEMS", "Sidearm");
     ASSERT_GE(row.x, 0) << storequit::Dump(road);
     road.Click(row);
