@@ -210,6 +210,9 @@ void CQVGuiBarkBubble::Draw(float frameTime) {
             shows = near && m_fTimeLeft > 0.0f;
         }
     }
+    // A bark of no text (the one that clears the bubble) is no bubble.
+    if (shows && m_cBarkLabel.GetText().CStr()[0] == '\0')
+        shows = 0;
     if (shows) {
         CQVGuiPanel::Draw(frameTime);
         if (frameTime < kLongFrame)
@@ -235,6 +238,8 @@ void CQVGuiBarkBubble::Resume() {
     if (m_pVoice != nullptr)
         m_pVoice->Resume();
     if (m_fTimeLeft <= 0.0f && m_pVoice == nullptr)
+        return;
+    if (m_cBarkLabel.GetText().CStr()[0] == '\0')
         return;
     if ((m_nFlags & (kRemovePending | kDeletePending)) != kDeletePending)
         m_nFlags = static_cast<uint16_t>(m_nFlags & ~(kRemovePending | kHoldPastUpdate));

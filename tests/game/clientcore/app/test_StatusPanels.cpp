@@ -541,6 +541,26 @@ TEST_F(StatusPanelsTest, BarkPositionOverridesHoldUntilTheNextCommand) {
     EXPECT_EQ(bubble.m_oidSpeaker, kNone);
 }
 
+TEST_F(StatusPanelsTest, AnEmptyBarkShowsNoBubble) {
+    CQVGuiBarkBubble& bubble = *Gui()->m_pBarkBubble;
+    // The store clears the bubble; the screens closing after it bring back nothing.
+    Gui()->ShowBarkBubble(kNone, CQelString("four"), CQelString(), 0);
+    Gui()->ShowStoreGui(kNone, kNone);
+    Gui()->HideStoreGui();
+    Manager()->Update(0.0f);
+    bubble.Pause();
+    Manager()->Update(0.0f);
+    bubble.Resume();
+    Manager()->Update(0.0f);
+    EXPECT_EQ(Gui()->GetBarkBubbleVisible(nullptr), 0);
+    // A bark of no text added by a script leaves at its first frame.
+    Gui()->ShowBarkBubble(kNone, CQelString(), CQelString(), 0);
+    bubble.Draw(0.1f);
+    EXPECT_TRUE(bubble.GetFlag(CQVGuiPanel::kRemovePending));
+    Manager()->Update(0.0f);
+    EXPECT_EQ(Gui()->GetBarkBubbleVisible(nullptr), 0);
+}
+
 // ---- Area-transition prompt ----
 
 TEST_F(StatusPanelsTest, TransitionPromptShowsThePlaceName) {
