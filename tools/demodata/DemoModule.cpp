@@ -1669,21 +1669,23 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         files.push_back(std::move(file));
     // The base items: row 0 the demo's small goods (stacking to 10), row 1
     // the datapad, row 2 the medical pack (each its own, so the merchant's
-    // two stay two).
+    // two stay two), row 3 the sidearm (one eight-sided damage die, threat
+    // on a 20, double on a critical hit: a better weapon than bare hands).
     files.push_back({"override/baseitems.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"Label", "Name", "EquipableSlots", "ModelType", "ItemClass", "DefaultModel", "DefaultIcon",
-                          "Container", "BaseCost", "Stacking", "ItemType", "TenthLBS", "Description", "StorePanel"},
+                          "Container", "BaseCost", "Stacking", "ItemType", "TenthLBS", "Description", "StorePanel",
+                          "NumDice", "DieToRoll", "CritThreat", "CritHitMult"},
                          {{"Demo_Goods", "2350", "0", "0", "demo_goods", "****", "****", "0", "5", "10", "0", "5", "0",
-                           "4"},
+                           "4", "0", "0", "0", "0"},
                           {"Demo_Datapad", "2351", "0", "0", "demo_datapad", "****", "****", "0", "10", "1", "0", "2",
-                           "0", "4"},
+                           "0", "4", "0", "0", "0", "0"},
                           {"Demo_Medpac", "2352", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "0", "3",
-                           "0", "4"},
+                           "0", "4", "0", "0", "0", "0"},
                           {"Demo_Pistol", "2353", "48", "0", "demo_pistol", "****", "****", "0", "40", "1", "4", "20",
-                           "0", "1"},
+                           "0", "1", "1", "8", "1", "2"},
                           {"Demo_Scope", "2354", "0", "0", "demo_scope", "****", "****", "0", "10", "10", "50", "2",
-                           "0", "4"}}))});
+                           "0", "4", "0", "0", "0", "0"}}))});
     // The workbench's upgrade kinds: the scope fits a ranged weapon's first
     // slot (upgrade type 4).
     files.push_back({"override/upgrade.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
