@@ -105,6 +105,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
     for (DemoModuleFile& file : TitleGalleryFiles()) files.push_back(std::move(file));
     for (DemoModuleFile& file : CreditsFiles()) files.push_back(std::move(file));
     for (DemoModuleFile& file : QuickMenuTextures()) files.push_back(std::move(file));
+    for (DemoModuleFile& file : EquipSlotTextures()) files.push_back(std::move(file));
     return files;
 }
 

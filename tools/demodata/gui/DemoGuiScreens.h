@@ -39,8 +39,9 @@ std::string WriteInventoryLayout();
 std::string WriteContainerLayout();
 std::string WriteStoreLayout();
 std::vector<DemoModuleFile> ItemRowTextures();
-// The equipment screen (LayoutEquip.cpp).
+// The equipment screen and the pictures of its empty slots (LayoutEquip.cpp).
 std::string WriteEquipLayout();
+std::vector<DemoModuleFile> EquipSlotTextures();
 // LayoutJournal.cpp, LayoutMap.cpp, LayoutGalaxyMap.cpp
 std::string WriteJournalLayout();
 std::string WriteMapLayout();

@@ -1,9 +1,13 @@
 // The equipment screen ("equip_p"): eleven slot buttons with their
 // pictures, the list of what fits, the description, the weapon figures and
-// armour class, the accept, back, swap and member buttons and the bars.
+// armour class, the accept, back, swap and member buttons and the bars;
+// the pictures of its empty slots.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "DemoGuiScreens.h"
+#include "ImageWriter.h"
 #include "LayoutParts.h"
 #include "LayoutWriter.h"
 
@@ -56,6 +60,36 @@ std::string WriteEquipLayout() {
         DemoButton(gff, controls, "BTN_NEXTNPC", id++, {110, 540, 70, 32}, ">");
         DemoFrameBars(gff, controls, id, 5);
     });
+}
+
+std::vector<DemoModuleFile> EquipSlotTextures() {
+    // 16 x 16: a light frame round a flat fill, one colour per kind of slot
+    // (blue, green, red): weapons, worn, carried.
+    static const struct {
+        const char* name;
+        uint8_t b, g, r;
+    } kSlots[] = {
+        {"iweap_l", 150, 90, 60},    {"iweap_r", 150, 90, 60},   {"ihead", 70, 120, 80},
+        {"iforearm_l", 70, 120, 80}, {"iforearm_r", 70, 120, 80}, {"iarmor", 70, 120, 80},
+        {"ihands", 70, 120, 80},     {"iimplant", 60, 90, 140},   {"ibelt", 60, 90, 140},
+    };
+    constexpr int kSide = 16;
+    std::vector<DemoModuleFile> files;
+    for (const auto& t : kSlots) {
+        qeltest::TgaImage image;
+        image.width = kSide;
+        image.height = kSide;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                const bool edge = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1;
+                image.pixels.push_back(static_cast<char>(edge ? 200 : t.b));
+                image.pixels.push_back(static_cast<char>(edge ? 200 : t.g));
+                image.pixels.push_back(static_cast<char>(edge ? 200 : t.r));
+            }
+        }
+        files.push_back({std::string("override/") + t.name + ".tga", qeltest::WriteTga(image)});
+    }
+    return files;
 }
 
 }  // namespace demodata
