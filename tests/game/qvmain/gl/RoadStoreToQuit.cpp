@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CClientOptions.h"
@@ -619,6 +620,13 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     ASSERT_TRUE(storequit::WaitFor(road, "equip_p", storequit::kScreenFrames)) << road.TopLayout();
     ASSERT_GE(road.Centre("equip_p", "BTN_EQUIP").x, 0) << "the slot's choice is open\n"
                                                         << storequit::Dump(road);
+    // The right hand's damage figures ("low-high"), bare-handed here.
+    const auto damage = [&road] {
+        int low = -1, high = -1;
+        std::sscanf(storequit::ControlText(road, "equip_p", "LBL_ATKR").c_str(), "%d-%d", &low, &high);
+        return std::pair{low, high};
+    };
+    const auto unarmed = damage();
     const RoadPoint row = road.RowWith("equip_p", "LB_ITEMS", "Sidearm");
     ASSERT_GE(row.x, 0) << storequit::Dump(road);
     road.Click(row);
@@ -627,13 +635,22 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     // The choice closed on the right hand's slot, whose list shows the
     // sidearm worn; the player's creature wears it in the right hand.
     EXPECT_EQ(road.Centre("equip_p", "BTN_EQUIP").x, -1) << storequit::Dump(road);
+    // An empty slot shows its own picture (the head's, under its button),
+    // not a blank.
+    road.ExpectControlColour(road.Screenshot(), "equip_p", "BTN_INV_HEAD", 80, 120, 70);
     EXPECT_NE(storequit::ControlLine(road, "equip_p", "BTN_INV_WEAP_R").find(" v1 e1 a1 "), std::string::npos)
         << storequit::Dump(road);
     EXPECT_GE(road.RowWith("equip_p", "LB_ITEMS", "Sidearm (equipped)").x, 0) << storequit::Dump(road);
+    const auto armed = damage();
+    EXPECT_TRUE(armed.first >= unarmed.first && armed.second > unarmed.second && unarmed.second > 0)
+        << "the sidearm hits harder than bare hands: " << armed.first << "-" << armed.second << " against "
+        << unarmed.first << "-" << unarmed.second;
     EXPECT_NE(RoadWorldDump(road).find("equipped 10 demo_sidearm"), std::string::npos) << RoadWorldDump(road);
-    // Back closes the screens: the HUD is on top again over the area.
+    // Back closes the screens: the HUD is on top again over the area at
+    // once (no empty bark bubble over it).
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("equip_p", "BTN_BACK"));
-    EXPECT_TRUE(road.WaitForTop("mipc28x6_p")) << road.TopLayout() << "\n" << storequit::Dump(road);
+    road.Frames(2);
+    EXPECT_EQ(road.TopLayout(), "mipc28x6_p") << storequit::Dump(road);
     ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
     EXPECT_NE(RoadWorldDump(road).find("equipped 10 demo_sidearm"), std::string::npos) << RoadWorldDump(road);
 }
