@@ -69,7 +69,7 @@ std::vector<DemoModuleFile> EquipSlotTextures() {
         const char* name;
         uint8_t b, g, r;
     } kSlots[] = {
-        {"iweap_l", 150, 90, 60},    {"iweap_r", 150, 90, 60},   {"ihead", 70, 120, 80},
+        {"iweap_l", 150, 90, 60},    {"iweap_r", 150, 90, 60},    {"ihead", 70, 120, 80},
         {"iforearm_l", 70, 120, 80}, {"iforearm_r", 70, 120, 80}, {"iarmor", 70, 120, 80},
         {"ihands", 70, 120, 80},     {"iimplant", 60, 90, 140},   {"ibelt", 60, 90, 140},
     };
