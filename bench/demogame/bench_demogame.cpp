@@ -4,10 +4,11 @@
 //   the area, beside reading the module's bytes from its file;
 // - one frame of the demo area at 800 x 600 through the game's device,
 //   beside the bare clear and swap of the same SDL window, in the same run;
-//   the window has the input focus, as a player's does (so the brightness
-//   setting's gamma pass runs), and the frame is timed without the frame
-//   loop's wait for the display's rate (the frame's own work, which the
-//   wait would pad to a sixtieth of a second whenever it is shorter);
+//   the window has the input focus, as a player's does, the brightness
+//   setting's gamma pass runs before each swap (counter gamma, its
+//   exponent), and the frame is timed without the frame loop's wait for
+//   the display's rate (the frame's own work, which the wait would pad to
+//   a sixtieth of a second whenever it is shorter);
 // - the process's peak resident memory after each (counter peak_MB).
 #include <benchmark/benchmark.h>
 
