@@ -4,6 +4,11 @@
 //   the area, beside reading the module's bytes from its file;
 // - one frame of the demo area at 800 x 600 through the game's device,
 //   beside the bare clear and swap of the same SDL window, in the same run;
+//   the window has the input focus, as a player's does, the brightness
+//   setting's gamma pass runs before each swap (counter gamma, its
+//   exponent), and the frame is timed without the frame loop's wait for
+//   the display's rate (the frame's own work, which the wait would pad to
+//   a sixtieth of a second whenever it is shorter);
 // - the process's peak resident memory after each (counter peak_MB).
 #include <benchmark/benchmark.h>
 
@@ -30,6 +35,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "GLRender.h"
+#include "HWND_Mac.h"
 #include "MacWGL.h"
 #include "NewGameFixture.h"
 #include "OzmBackEnd.h"
@@ -75,6 +81,7 @@ struct Game {
         for (int i = 0; i < 400 && (!TitleMenuShown() || !TitleMenu()->IsReady()); ++i)
             Frame();
         ok = ok && TitleMenuShown() && TitleMenu()->IsReady();
+        Focus();
     }
     ~Game() {
         if (started) {
@@ -101,6 +108,22 @@ struct Game {
         for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass) {
             FrameLoopPass(nullptr);
         }
+    }
+    // The window shown in front with the input focus, as the desktop gives
+    // it to a player's game (a bare X server sends no such events).
+    void Focus() {
+        SDL_Window* window = g_hRenderWnd != nullptr ? g_hRenderWnd->GetSDLWindow() : nullptr;
+        if (window == nullptr) {
+            return;
+        }
+        for (Uint8 kind : {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_ENTER, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+            SDL_Event event{};
+            event.type = SDL_WINDOWEVENT;
+            event.window.windowID = SDL_GetWindowID(window);
+            event.window.event = kind;
+            SDL_PushEvent(&event);
+        }
+        Frame();
     }
     CQVGuiMainMenu* TitleMenu() {
         return dynamic_cast<CQVGuiMainMenu*>(client->m_pcInternal->m_pMainMenuPanel);
@@ -227,6 +250,8 @@ void BM_DemoAreaFrame(benchmark::State& state) {
         state.SkipWithError("no GL");
         return;
     }
+    const bool vsync = GLRender::cm_bVSync;
+    GLRender::cm_bVSync = false;
     qelbench::PairTimer timer;
     for (auto _ : state) {
         const double seconds = timer.Ours([&] {
@@ -244,8 +269,10 @@ void BM_DemoAreaFrame(benchmark::State& state) {
             finish();
         });
     }
+    GLRender::cm_bVSync = vsync;
     timer.Report(state);
     state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["gamma"] = g_fGammaExponent;
 }
 BENCHMARK(BM_DemoAreaFrame)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
