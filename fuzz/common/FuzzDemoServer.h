@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "CQVReentrantServerStats.h"
 #include "CQVRules.h"
@@ -32,6 +34,34 @@
 #include "TempDir.h"
 
 namespace qelfuzz {
+
+// Makes the corpus folders and file options of libFuzzer's command line
+// absolute, for a program that starts its server (which changes the working
+// folder) in LLVMFuzzerInitialize, before libFuzzer reads them.
+inline void AbsoluteFuzzerPaths(int* argc, char*** argv) {
+    static const char* const kPathOptions[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
+                                               "-merge_control_file=", "-features_dir=", "-mutation_graph_file="};
+    static std::vector<std::string> kept;
+    kept.reserve(static_cast<size_t>(*argc));
+    for (int i = 1; i < *argc; ++i) {
+        std::string arg = (*argv)[i];
+        size_t start = 0;
+        if (!arg.empty() && arg[0] == '-') {
+            start = std::string::npos;
+            for (const char* option : kPathOptions) {
+                if (arg.rfind(option, 0) == 0) {
+                    start = std::strlen(option);
+                }
+            }
+        }
+        if (start == std::string::npos || start >= arg.size() || arg[start] == '/') {
+            continue;
+        }
+        // A prefix ending in '/' names a folder; absolute() keeps it.
+        kept.push_back(arg.substr(0, start) + std::filesystem::absolute(arg.substr(start)).string());
+        (*argv)[i] = kept.back().data();
+    }
+}
 
 class DemoServer {
 public:
