@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CGameObjectArray.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVRules.h"
 #include "CQVSModuleServices.h"
@@ -120,6 +121,26 @@ public:
     ~DemoServer() { Stop(); }
 
     CServerQelAppInternal& App() { return *m_pServer->m_pcInternal; }
+
+    // The ids the object table gives out next. Kept at an input's start and
+    // put back at its end, once what the input made is gone, each input's
+    // objects get the same ids whatever inputs ran before.
+    struct NextIds {
+        uint32_t objects[2];
+        uint32_t characters[2];
+    };
+    NextIds MarkIds() {
+        const CGameObjectArray& table = *App().m_pGameObjectArray;
+        return {{table.m_nNextObjectArrayID[0], table.m_nNextObjectArrayID[1]},
+                {table.m_nNextCharArrayID[0], table.m_nNextCharArrayID[1]}};
+    }
+    void RestoreIds(const NextIds& ids) {
+        CGameObjectArray& table = *App().m_pGameObjectArray;
+        for (int half = 0; half < 2; ++half) {
+            table.m_nNextObjectArrayID[half] = ids.objects[half];
+            table.m_nNextCharArrayID[half] = ids.characters[half];
+        }
+    }
 
     // Moves the clock on 33 ms and runs one server frame.
     void Frame() {

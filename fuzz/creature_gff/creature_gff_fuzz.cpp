@@ -11,6 +11,8 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CResGFF.h"
+#include "CQVPartyTable.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     g_server = new qelfuzz::DemoServer();
     g_server->Start();
     std::atexit([] { delete g_server; });
+    // Made at a creature's first load otherwise, and kept from then on.
+    CQVSCreature::PartyTable()->GetPartyItems();
     return 0;
 }
 
@@ -40,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         in->ReleaseResource();
         return 0;
     }
+    // A creature draws its perception rolls from the random numbers.
+    srand_wincompatible(1);
+    const qelfuzz::DemoServer::NextIds ids = g_server->MarkIds();
     auto* creature = new CQVSCreature();
     CResStruct outTop;
     if (creature->LoadCreature(in, &top, 1) && out->CreateGFFFile(&outTop, "UTC ", "V3.2")) {
@@ -52,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out->WriteGFFData(*bytes, written);
     }
     delete creature;
+    g_server->RestoreIds(ids);
     // Nothing of the input's file stays behind but the grown room.
     in->ReleaseResource();
     out->ReleaseResource();

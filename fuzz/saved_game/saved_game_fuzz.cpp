@@ -40,6 +40,7 @@
 #include "CQVSModuleServices.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppSave.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 
@@ -212,6 +213,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 18)) {
         return 0;
     }
+    // Objects draw rolls from the random numbers: each input starts them
+    // from the same seed.
+    srand_wincompatible(1);
     const uint8_t* body = data + 1;
     const size_t bodySize = size - 1;
     switch (data[0] % 5) {
