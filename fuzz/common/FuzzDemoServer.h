@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "CGameObjectArray.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVRules.h"
 #include "CQVSModuleServices.h"
@@ -32,6 +35,34 @@
 #include "TempDir.h"
 
 namespace qelfuzz {
+
+// Makes the corpus folders and file options of libFuzzer's command line
+// absolute, for a program that starts its server (which changes the working
+// folder) in LLVMFuzzerInitialize, before libFuzzer reads them.
+inline void AbsoluteFuzzerPaths(int* argc, char*** argv) {
+    static const char* const kPathOptions[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
+                                               "-merge_control_file=", "-features_dir=", "-mutation_graph_file="};
+    static std::vector<std::string> kept;
+    kept.reserve(static_cast<size_t>(*argc));
+    for (int i = 1; i < *argc; ++i) {
+        std::string arg = (*argv)[i];
+        size_t start = 0;
+        if (!arg.empty() && arg[0] == '-') {
+            start = std::string::npos;
+            for (const char* option : kPathOptions) {
+                if (arg.rfind(option, 0) == 0) {
+                    start = std::strlen(option);
+                }
+            }
+        }
+        if (start == std::string::npos || start >= arg.size() || arg[start] == '/') {
+            continue;
+        }
+        // A prefix ending in '/' names a folder; absolute() keeps it.
+        kept.push_back(arg.substr(0, start) + std::filesystem::absolute(arg.substr(start)).string());
+        (*argv)[i] = kept.back().data();
+    }
+}
 
 class DemoServer {
 public:
@@ -90,6 +121,26 @@ public:
     ~DemoServer() { Stop(); }
 
     CServerQelAppInternal& App() { return *m_pServer->m_pcInternal; }
+
+    // The ids the object table gives out next. Kept at an input's start and
+    // put back at its end, once what the input made is gone, each input's
+    // objects get the same ids whatever inputs ran before.
+    struct NextIds {
+        uint32_t objects[2];
+        uint32_t characters[2];
+    };
+    NextIds MarkIds() {
+        const CGameObjectArray& table = *App().m_pGameObjectArray;
+        return {{table.m_nNextObjectArrayID[0], table.m_nNextObjectArrayID[1]},
+                {table.m_nNextCharArrayID[0], table.m_nNextCharArrayID[1]}};
+    }
+    void RestoreIds(const NextIds& ids) {
+        CGameObjectArray& table = *App().m_pGameObjectArray;
+        for (int half = 0; half < 2; ++half) {
+            table.m_nNextObjectArrayID[half] = ids.objects[half];
+            table.m_nNextCharArrayID[half] = ids.characters[half];
+        }
+    }
 
     // Moves the clock on 33 ms and runs one server frame.
     void Frame() {

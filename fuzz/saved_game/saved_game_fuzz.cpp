@@ -26,6 +26,7 @@
 
 #include "../common/FuzzDemoServer.h"
 #include "../common/FuzzScratch.h"
+#include "../common/FuzzSeeds.h"
 #include "../common/FuzzServerObjects.h"
 #include "CQVSArea.h"
 #include "CQVSAreaMap.h"
@@ -39,14 +40,16 @@
 #include "CQVSModuleServices.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppSave.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 
 const uint16_t kTypeSav = 2057;
 const uint16_t kTypeFac = 2038;
 
-// Made at the first input and stopped by an exit handler registered after
-// the start, so that it stops before the statics the start made go away.
+// Made before the first input and stopped by an exit handler registered
+// after the start, so that it stops before the statics the start made go
+// away.
 qelfuzz::DemoServer* g_server = nullptr;
 std::string g_capsule;  // the demo module stored as a game in progress
 
@@ -197,13 +200,22 @@ void LoadTemplates(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+// The server starts before the first input, so its start does not count
+// against that input's time.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qelfuzz::AbsoluteFuzzerPaths(argc, argv);
+    qelfuzz::WriteSeedsIfAsked((*argv)[0]);
+    Start();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 18)) {
         return 0;
     }
-    if (g_capsule.empty()) {
-        Start();
-    }
+    // Objects draw rolls from the random numbers: each input starts them
+    // from the same seed.
+    srand_wincompatible(1);
     const uint8_t* body = data + 1;
     const size_t bodySize = size - 1;
     switch (data[0] % 5) {
