@@ -138,13 +138,23 @@ void CClientQelAppInternal::PlayBackInputEvents() {
     // alike, a frame replays no more than one recorded frame: what was
     // given over many paused frames comes over as many. A replay that fell
     // two frames behind the running world time catches up.
+    // The camera update writes its "T" line after the input step's "X"
+    // line: it still belongs to the frame the "X" line ended.
     bool frameEnded = false;
+    int frameTime = 0;
     for (CQelLinkedListNode* pos; (pos = m_lPlayBackEvents.GetHeadPos()) != nullptr;) {
-        const int time = m_lPlayBackEvents.GetAtPos(pos)->m_nTime;
-        if (time >= until || (frameEnded && (paused || time + kPlayBackFrameMs >= now)))
+        const CPlayBackEventNode* head = m_lPlayBackEvents.GetAtPos(pos);
+        const int time = head->m_nTime;
+        const bool sameFrame = head->m_cKind == 'T' && time == frameTime;
+        if (time >= until || (frameEnded && !sameFrame && (paused || time + kPlayBackFrameMs >= now)))
             break;
         CPlayBackEventNode* node = m_lPlayBackEvents.RemoveHead();
-        frameEnded = node->m_cKind == 'X';
+        if (node->m_cKind == 'X') {
+            frameEnded = true;
+            frameTime = time;
+        } else if (node->m_cKind != 'T') {
+            frameEnded = false;
+        }
         const CClientShellServices& shell = g_cClientShellServices;
         switch (node->m_cKind) {
             case 'K':
@@ -182,6 +192,10 @@ void CClientQelAppInternal::PlayBackInputEvents() {
                 break;
             case 'X':
                 ReplayPlayerPosition(Vector(node->m_fValues[0], node->m_fValues[1], node->m_fValues[2]));
+                break;
+            case 'T':
+                // For this frame's camera update.
+                std::copy(node->m_fValues, node->m_fValues + 3, m_fReplayedCameraInput);
                 break;
             case 'Y': {
                 CQVCObject* object = ClientObjectOf(m_pGameObjectArray, node->m_oidObject);
@@ -228,6 +242,15 @@ void CClientQelAppInternal::ReplayPlayerPosition(const Vector& at) {
         return;
     player->SetOrientation(step * (1.0f / length));
     player->SetPrecalculatedPosition(at);
+}
+
+void CClientQelAppInternal::CaptureCameraInput(float turn, float dx, float dy) {
+    if (!m_bCaptureEvents || m_pCaptureFile == nullptr || (turn == 0.0f && dx == 0.0f && dy == 0.0f))
+        return;
+    char line[192];
+    std::snprintf(line, sizeof(line), "%d %c %f %f %f\n", CaptureTime(), 'T', static_cast<double>(turn),
+                  static_cast<double>(dx), static_cast<double>(dy));
+    m_pCaptureFile->Write(CQelString(line));
 }
 
 void CClientQelAppInternal::CaptureCameraMove() {

@@ -738,6 +738,12 @@ public:
     void ReplayPlayerPosition(const Vector& at);
     // The "V" line for the game camera, when capture is on.
     void CaptureCameraMove();
+    // The "T" line: the camera update's turn value and mouse movement,
+    // when capture is on and any of them is not 0.
+    void CaptureCameraInput(float turn, float dx, float dy);
+    // What a "T" node replays: the camera update's turn value and mouse
+    // movement for the frame it is replayed in (0 in frames without one).
+    float m_fReplayedCameraInput[3] = {0.0f, 0.0f, 0.0f};
 
     // ---- Controller rumble (CClientQelAppRumble.cpp) ----
     // Reads the "rumble" table, when there is one, into the pattern table;

@@ -175,6 +175,7 @@ bool ReadCaptureFields(CaptureCursor& in, CPlayBackEventNode& node) {
             return ReadCaptureKey(in, node);
         case 'X':
         case 'V':
+        case 'T':
             return in.Floats(node.m_fValues);
         case 'Y': {
             uint32_t id = 0;

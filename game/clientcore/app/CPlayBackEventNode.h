@@ -12,6 +12,7 @@
 //   M     player id, net-layer flag and the received frame's bytes
 //   V     camera distance, pitch and yaw in m_fValues
 //   X     the player creature's position in m_fValues
+//   T     the camera update's turn value and mouse deltas in m_fValues
 //   Y     creature object id and its position in m_fValues
 //   L     nothing (sets up the playback connection)
 // The node owns its frame bytes.
@@ -42,6 +43,7 @@ public:
 //   M player flag length  followed by a blank, length raw bytes and "\n"
 //   I event-id value      K key      C character
 //   X x y z (the player's position)
+//   T turn dx dy (the camera update's turn value and mouse movement)
 //   V distance pitch yaw  Y hex-creature-id x y z
 // Numbers are decimal ints, hexadecimal for the creature id and fixed-point
 // floats as printf's "%f" writes them. Anything else (another letter, a

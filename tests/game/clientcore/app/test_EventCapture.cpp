@@ -13,8 +13,10 @@
 #include "CNetLayer.h"
 #include "CPlayBackEventNode.h"
 #include "CQVCMessage.h"
+#include "CQVCModule.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
+#include "CQelBaseResTypes.h"
 #include "CQelFile.h"
 #include "CQelIni.h"
 #include "CWorldTimer.h"
@@ -154,15 +156,16 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
                              Line("%d %c %d\n", 20, 'C', 97) +
                              Line("%d %c %f %f %f\n", 20, 'X', 1.5, -2.0, 3.25) +
                              Line("%d %c %f %f %f\n", 30, 'V', 7.5, -0.25, 3.0) +
+                             Line("%d %c %f %f %f\n", 35, 'T', -1.0, 0.5, -4.0) +
                              Line("%d %c %x %f %f %f\n", -5, 'Y', 0x80000012u, 1.0, 2.0, -340282346638528859811704183484516925440.0);
     Nodes nodes;
     ASSERT_EQ(Read(text, nodes), 1);
     const std::vector<CPlayBackEventNode*> read = All(nodes);
-    ASSERT_EQ(read.size(), 6u);
+    ASSERT_EQ(read.size(), 7u);
     std::string kinds;
     for (CPlayBackEventNode* node : read)
         kinds += node->m_cKind;
-    EXPECT_EQ(kinds, "YKCXVI");
+    EXPECT_EQ(kinds, "YKCXVTI");
     EXPECT_EQ(read[0]->m_nTime, -5);
     EXPECT_EQ(read[0]->m_oidObject, 0x80000012u);
     EXPECT_FLOAT_EQ(read[0]->m_fValues[2], -340282346638528859811704183484516925440.0f);
@@ -173,8 +176,10 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
     EXPECT_FLOAT_EQ(read[3]->m_fValues[2], 3.25f);
     EXPECT_FLOAT_EQ(read[4]->m_fValues[0], 7.5f);
     EXPECT_FLOAT_EQ(read[4]->m_fValues[1], -0.25f);
-    EXPECT_EQ(read[5]->m_nEventId, 218);
-    EXPECT_EQ(read[5]->m_nEventValue, 1);
+    EXPECT_FLOAT_EQ(read[5]->m_fValues[0], -1.0f);
+    EXPECT_FLOAT_EQ(read[5]->m_fValues[2], -4.0f);
+    EXPECT_EQ(read[6]->m_nEventId, 218);
+    EXPECT_EQ(read[6]->m_nEventValue, 1);
     ClearPlayBackEventList(nodes);
 
     EXPECT_EQ(Read("", nodes), 1);
@@ -296,6 +301,36 @@ TEST_F(EventCaptureTest, APausedFrameReplaysOneRecordedFrame) {
     Now(233);
     Internal()->PlayBackInputEvents();
     EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "C98", "C99", "C100", "C101"})) << "two frames behind";
+    ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
+}
+
+// The camera update's turn is held key state, which no input line records:
+// its "T" line, written after the frame's "X" line, still belongs to that
+// frame, and the camera update of the frame that replays it takes the turn
+// in place of live input, once. Capture during playback records it again
+// as it was.
+TEST_F(EventCaptureTest, ARecordedCameraTurnTurnsTheCameraInItsFrame) {
+    auto module = std::make_unique<CQVCModule>();
+    Internal()->m_pModule = module.get();
+    const std::string x = Line("%d %c %f %f %f\n", 100, 'X', 0.0, 0.0, 0.0);
+    Load(x + Line("%d %c %f %f %f\n", 100, 'T', 0.5, 0.0, 0.0) + Line("%d %c %d\n", 100, 'C', 97) + x);
+    Now(133);
+    Internal()->m_pWorldTimer->m_bPaused = 1;
+    Internal()->PlayBackInputEvents();
+    EXPECT_TRUE(gReplayed.empty()) << "the next recorded frame waits";
+    ASSERT_EQ(m_client->StartEventCapture(), 1);
+    Internal()->UpdateCamera(1.0f / 30.0f);
+    EXPECT_EQ(module->m_bCameraMoved, 1) << "the recorded turn turns the camera";
+    m_client->StopEventCapture();
+    module->m_bCameraMoved = 0;
+    Internal()->UpdateCamera(1.0f / 30.0f);
+    EXPECT_EQ(module->m_bCameraMoved, 0) << "a frame without a turn line does not turn";
+    CQelFile file(CQelString(CClientQelAppInternal::kCaptureFileName), kQelResTypeUnknown, CQelString("rb"));
+    ASSERT_TRUE(file.FileOpened());
+    std::string written(file.GetSize(), '\0');
+    ASSERT_EQ(file.Read(written.data(), 1, static_cast<unsigned>(written.size())), written.size());
+    EXPECT_EQ(written, Line("%d %c %f %f %f\n", 133, 'T', 0.5, 0.0, 0.0));
+    Internal()->m_pModule = nullptr;
     ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
 }
 
