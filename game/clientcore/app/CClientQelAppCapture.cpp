@@ -20,6 +20,7 @@
 #include "CQelFile.h"
 #include "CQelIni.h"
 #include "CWorldTimer.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 // The snapshot rate playback fixes the world timer at, and the one that
@@ -193,6 +194,9 @@ void CClientQelAppInternal::PlayBackInputEvents() {
             case 'X':
                 ReplayPlayerPosition(Vector(node->m_fValues[0], node->m_fValues[1], node->m_fValues[2]));
                 break;
+            case 'R':
+                SeedRandom(node->m_nSeed);
+                break;
             case 'T':
                 // For this frame's camera update.
                 std::copy(node->m_fValues, node->m_fValues + 3, m_fReplayedCameraInput);
@@ -242,6 +246,24 @@ void CClientQelAppInternal::ReplayPlayerPosition(const Vector& at) {
         return;
     player->SetOrientation(step * (1.0f / length));
     player->SetPrecalculatedPosition(at);
+}
+
+void CClientQelAppInternal::SeedRandom(uint32_t seed) {
+    srand_wincompatible(seed);
+    std::srand(seed);
+}
+
+// The game's random draws are not recorded, only where they start from: a
+// seed drawn afresh each frame, so a replayed frame draws as the recorded
+// one did even where an earlier frame drew differently.
+void CClientQelAppInternal::CaptureRandomSeed() {
+    if (!m_bCaptureEvents || m_pCaptureFile == nullptr)
+        return;
+    const uint32_t seed = (static_cast<uint32_t>(rand_wincompatible()) << 16) ^ static_cast<uint32_t>(std::rand());
+    SeedRandom(seed);
+    char line[64];
+    std::snprintf(line, sizeof(line), "%d %c %u\n", CaptureTime(), 'R', seed);
+    m_pCaptureFile->Write(CQelString(line));
 }
 
 void CClientQelAppInternal::CaptureCameraInput(float turn, float dx, float dy) {

@@ -741,6 +741,11 @@ public:
     // The "T" line: the camera update's turn value and mouse movement,
     // when capture is on and any of them is not 0.
     void CaptureCameraInput(float turn, float dx, float dy);
+    // The "R" line, when capture is on: a fresh seed for the frame's
+    // random draws, given to the program's random generators.
+    void CaptureRandomSeed();
+    // Seeds both random generators the game draws from.
+    static void SeedRandom(uint32_t seed);
     // What a "T" node replays: the camera update's turn value and mouse
     // movement for the frame it is replayed in (0 in frames without one).
     float m_fReplayedCameraInput[3] = {0.0f, 0.0f, 0.0f};

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "CWorldTimer.h"
 #include "ClientFrameWorld.h"
 #include "TempDir.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 
@@ -157,15 +159,16 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
                              Line("%d %c %f %f %f\n", 20, 'X', 1.5, -2.0, 3.25) +
                              Line("%d %c %f %f %f\n", 30, 'V', 7.5, -0.25, 3.0) +
                              Line("%d %c %f %f %f\n", 35, 'T', -1.0, 0.5, -4.0) +
+                             Line("%d %c %u\n", 35, 'R', 4294967295u) +
                              Line("%d %c %x %f %f %f\n", -5, 'Y', 0x80000012u, 1.0, 2.0, -340282346638528859811704183484516925440.0);
     Nodes nodes;
     ASSERT_EQ(Read(text, nodes), 1);
     const std::vector<CPlayBackEventNode*> read = All(nodes);
-    ASSERT_EQ(read.size(), 7u);
+    ASSERT_EQ(read.size(), 8u);
     std::string kinds;
     for (CPlayBackEventNode* node : read)
         kinds += node->m_cKind;
-    EXPECT_EQ(kinds, "YKCXVTI");
+    EXPECT_EQ(kinds, "YKCXVTRI");
     EXPECT_EQ(read[0]->m_nTime, -5);
     EXPECT_EQ(read[0]->m_oidObject, 0x80000012u);
     EXPECT_FLOAT_EQ(read[0]->m_fValues[2], -340282346638528859811704183484516925440.0f);
@@ -178,8 +181,9 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
     EXPECT_FLOAT_EQ(read[4]->m_fValues[1], -0.25f);
     EXPECT_FLOAT_EQ(read[5]->m_fValues[0], -1.0f);
     EXPECT_FLOAT_EQ(read[5]->m_fValues[2], -4.0f);
-    EXPECT_EQ(read[6]->m_nEventId, 218);
-    EXPECT_EQ(read[6]->m_nEventValue, 1);
+    EXPECT_EQ(read[6]->m_nSeed, 4294967295u);
+    EXPECT_EQ(read[7]->m_nEventId, 218);
+    EXPECT_EQ(read[7]->m_nEventValue, 1);
     ClearPlayBackEventList(nodes);
 
     EXPECT_EQ(Read("", nodes), 1);
@@ -205,6 +209,8 @@ TEST(CaptureReader, RefusesMalformedFiles) {
         {"time beyond int", "99999999999 K 1\n"},
         {"key beyond 16 bits", "5 K 70000\n"},
         {"negative key", "5 C -1\n"},
+        {"seed beyond 32 bits", "5 R 4294967296\n"},
+        {"negative seed", "5 R -1\n"},
         {"not-a-number float", "5 V nan 1.0 2.0\n"},
         {"infinite float", "5 V inf 1.0 2.0\n"},
         {"exponent float", "5 V 1e5 1.0 2.0\n"},
@@ -331,6 +337,38 @@ TEST_F(EventCaptureTest, ARecordedCameraTurnTurnsTheCameraInItsFrame) {
     ASSERT_EQ(file.Read(written.data(), 1, static_cast<unsigned>(written.size())), written.size());
     EXPECT_EQ(written, Line("%d %c %f %f %f\n", 133, 'T', 0.5, 0.0, 0.0));
     Internal()->m_pModule = nullptr;
+    ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
+}
+
+// The game's random draws are not recorded: each captured frame starts its
+// draws from a seed of its own, written down, and the frame that replays
+// it draws the same numbers from both generators, whatever was drawn
+// before.
+TEST_F(EventCaptureTest, AReplayedFrameDrawsTheRecordedRandomNumbers) {
+    ASSERT_EQ(m_client->StartEventCapture(), 1);
+    std::vector<int> recorded;
+    for (int frame = 0; frame < 2; ++frame) {
+        Now(100 + 33 * frame);
+        Internal()->CaptureRandomSeed();
+        recorded.push_back(rand_wincompatible());
+        recorded.push_back(std::rand());
+    }
+    m_client->StopEventCapture();
+    AllowPlayBack("1");
+    ASSERT_EQ(m_client->StartEventPlayBack(), 1);
+    std::vector<int> replayed;
+    for (int frame = 0; frame < 2; ++frame) {
+        // Draws the replay makes elsewhere change nothing.
+        for (int i = 0; i < 3 + frame; ++i) {
+            rand_wincompatible();
+            std::rand();
+        }
+        Internal()->m_pWorldTimer->SetSnapshotTime();
+        Internal()->PlayBackInputEvents();
+        replayed.push_back(rand_wincompatible());
+        replayed.push_back(std::rand());
+    }
+    EXPECT_EQ(replayed, recorded);
     ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
 }
 
