@@ -183,7 +183,9 @@ void CClientQelAppInternal::UpdateCamera(float dt) {
     } else {
         module->TurnCamera(0.0f, dt);
     }
-    if (g_pQelInput == nullptr || !g_pQelInput->GetActive())
+    // Recorded input was live when it was given, whatever the window's
+    // focus is now.
+    if (!m_bCaptureEventPlayBack && (g_pQelInput == nullptr || !g_pQelInput->GetActive()))
         module->TurnCamera(0.0f, 0.0f);
     if (COzmCamera* camera = module->Camera()) {
         const float expansion = camera->GetDist() * 0.2f / 15.0f;
