@@ -89,6 +89,7 @@ int CClientQelAppInternal::StartEventPlayBack() {
         m_lPlayBackEvents.AddTail(node);
     }
     m_pWorldTimer->SetFixedSnapshotRate(1, kPlayBackSnapshotRate);
+    m_bReplayedPosition = 0;
     m_bCaptureEventPlayBack = 1;
     return 1;
 }
@@ -231,20 +232,32 @@ void CClientQelAppInternal::CapturePlayerPosition() {
 }
 
 // Movement keys are read as held state, which no input line records; the
-// positions the walk reached are recorded instead. Each one is taken as the
-// walk takes a step: facing along it, through the walkmesh test and on to
-// the server, so triggers and the server's player follow. A player walking
-// a path of its own (a click, an action) is left to the replayed input.
+// positions the walk reached are recorded instead. Each step the recorded
+// player took is taken as the walk takes it: facing along it, through the
+// walkmesh test and on to the server, so triggers and the server's player
+// follow. Where the recorded player stood still nothing is taken: the
+// replayed player, a little off the recorded place, would otherwise be
+// turned along the short way back to it each frame, away from where the
+// game turned it. A player walking a path of its own (a click, an action)
+// is left to the replayed input.
 void CClientQelAppInternal::ReplayPlayerPosition(const Vector& at) {
+    const Vector last = m_vLastReplayedPosition;
+    const int hadLast = m_bReplayedPosition;
+    m_vLastReplayedPosition = at;
+    m_bReplayedPosition = 1;
     CQVCCreature* player = GetPlayerCreature();
-    if (player == nullptr || player->GetEndWayPoint() != nullptr)
+    if (player == nullptr || player->GetEndWayPoint() != nullptr || !hadLast)
+        return;
+    Vector walked = at - last;
+    walked.z = 0.0f;
+    const float length = std::sqrt(dot(walked, walked));
+    if (!(length > kMinReplayedStep) || length > kMaxReplayedStep)
         return;
     Vector step = at - player->m_vPosition;
     step.z = 0.0f;
-    const float length = std::sqrt(dot(step, step));
-    if (!(length > kMinReplayedStep) || length > kMaxReplayedStep)
+    if (std::sqrt(dot(step, step)) > kMaxReplayedStep)
         return;
-    player->SetOrientation(step * (1.0f / length));
+    player->SetOrientation(walked * (1.0f / length));
     player->SetPrecalculatedPosition(at);
 }
 

@@ -736,6 +736,9 @@ public:
     // An "X" node: the player takes the recorded step, as the key walk
     // took it.
     void ReplayPlayerPosition(const Vector& at);
+    // The position of the last "X" node replayed, and whether there is one.
+    Vector m_vLastReplayedPosition;
+    int m_bReplayedPosition = 0;
     // The "V" line for the game camera, when capture is on.
     void CaptureCameraMove();
     // The "T" line: the camera update's turn value and mouse movement,

@@ -13,6 +13,7 @@
 #include "CClientShellServices.h"
 #include "CNetLayer.h"
 #include "CPlayBackEventNode.h"
+#include "CQVCCreature.h"
 #include "CQVCMessage.h"
 #include "CQVCModule.h"
 #include "CQelAliasList.h"
@@ -338,6 +339,32 @@ TEST_F(EventCaptureTest, ARecordedCameraTurnTurnsTheCameraInItsFrame) {
     EXPECT_EQ(written, Line("%d %c %f %f %f\n", 133, 'T', 0.5, 0.0, 0.0));
     Internal()->m_pModule = nullptr;
     ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
+}
+
+// The recorded positions replay the walk's steps: where the recorded
+// player stood still, the replayed one, a little off the recorded place,
+// is neither moved nor turned towards it; a recorded step turns it along
+// the step.
+TEST_F(EventCaptureTest, AStandingRecordedPlayerIsNotTurnedByTheReplay) {
+    auto player = std::make_unique<CQVCCreature>();
+    player->m_vPosition = Vector(1.0f, 1.05f, 0.0f);
+    player->SetOrientation(Vector(1.0f, 0.0f, 0.0f));
+    const uint64_t noPlayer = Internal()->m_oidPlayerCreature;
+    Internal()->m_oidPlayerCreature = Internal()->m_oidCachedCreature = 0x80000005u;
+    Internal()->m_pCachedCreature = player.get();
+    auto x = [](int time, double y) { return Line("%d %c %f %f %f\n", time, 'X', 1.0, y, 0.0); };
+    Load(x(100, 1.0) + x(133, 1.0) + x(166, 1.5));
+    Now(200);
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 1);
+    EXPECT_FLOAT_EQ(player->m_vOrientation.x, 1.0f);
+    EXPECT_FLOAT_EQ(player->m_vOrientation.y, 0.0f);
+    Now(233);
+    Internal()->PlayBackInputEvents();
+    EXPECT_NEAR(player->m_vOrientation.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(player->m_vOrientation.y, 1.0f, 1e-5f);
+    Internal()->m_pCachedCreature = nullptr;
+    Internal()->m_oidPlayerCreature = Internal()->m_oidCachedCreature = noPlayer;
 }
 
 // The game's random draws are not recorded: each captured frame starts its
