@@ -140,21 +140,22 @@ void CClientQelAppInternal::PlayBackInputEvents() {
     // alike, a frame replays no more than one recorded frame: what was
     // given over many paused frames comes over as many. A replay that fell
     // two frames behind the running world time catches up.
-    // The camera update writes its "T" line after the input step's "X"
-    // line: it still belongs to the frame the "X" line ended.
+    // The "O" line of the player's facing follows the input step's "X"
+    // line, and the camera update writes its "T" line after them: they
+    // still belong to the frame the "X" line ended.
     bool frameEnded = false;
     int frameTime = 0;
     for (CQelLinkedListNode* pos; (pos = m_lPlayBackEvents.GetHeadPos()) != nullptr;) {
         const CPlayBackEventNode* head = m_lPlayBackEvents.GetAtPos(pos);
         const int time = head->m_nTime;
-        const bool sameFrame = head->m_cKind == 'T' && time == frameTime;
+        const bool sameFrame = (head->m_cKind == 'T' || head->m_cKind == 'O') && time == frameTime;
         if (time >= until || (frameEnded && !sameFrame && (paused || time + kPlayBackFrameMs >= now)))
             break;
         CPlayBackEventNode* node = m_lPlayBackEvents.RemoveHead();
         if (node->m_cKind == 'X') {
             frameEnded = true;
             frameTime = time;
-        } else if (node->m_cKind != 'T') {
+        } else if (node->m_cKind != 'T' && node->m_cKind != 'O') {
             frameEnded = false;
         }
         const CClientShellServices& shell = g_cClientShellServices;
@@ -198,6 +199,9 @@ void CClientQelAppInternal::PlayBackInputEvents() {
             case 'R':
                 SeedRandom(node->m_nSeed);
                 break;
+            case 'O':
+                ReplayPlayerFacing(Vector(node->m_fValues[0], node->m_fValues[1], node->m_fValues[2]));
+                break;
             case 'T':
                 // For this frame's camera update.
                 std::copy(node->m_fValues, node->m_fValues + 3, m_fReplayedCameraInput);
@@ -229,6 +233,25 @@ void CClientQelAppInternal::CapturePlayerPosition() {
                   static_cast<double>(player->m_vPosition.x), static_cast<double>(player->m_vPosition.y),
                   static_cast<double>(player->m_vPosition.z));
     m_pCaptureFile->Write(CQelString(line));
+    // Where the player faces is not always the way it went (a walk
+    // pressed against a wall goes back and forth).
+    if (!m_bCaptureEvents)
+        return;
+    std::snprintf(line, sizeof(line), "%d %c %f %f %f\n", CaptureTime(), 'O',
+                  static_cast<double>(player->m_vOrientation.x), static_cast<double>(player->m_vOrientation.y),
+                  static_cast<double>(player->m_vOrientation.z));
+    m_pCaptureFile->Write(CQelString(line));
+}
+
+void CClientQelAppInternal::ReplayPlayerFacing(const Vector& facing) {
+    CQVCCreature* player = GetPlayerCreature();
+    const float length = std::sqrt(dot(facing, facing));
+    if (player == nullptr || player->GetEndWayPoint() != nullptr || !(length > kMinReplayedStep))
+        return;
+    const Vector unit = facing * (1.0f / length);
+    player->SetOrientation(unit);
+    if (CQVSObject* server = player->GetServerObject())
+        server->SetOrientation(unit);
 }
 
 // Movement keys are read as held state, which no input line records; the

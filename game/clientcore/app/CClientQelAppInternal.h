@@ -731,11 +731,13 @@ public:
     // stamp; 0 without the timer.
     int CaptureTime();
     // The "X" line, when a capture file is open and the player creature
-    // exists.
+    // exists; with capture on, the "O" line of its facing after it.
     void CapturePlayerPosition();
     // An "X" node: the player takes the recorded step, as the key walk
     // took it.
     void ReplayPlayerPosition(const Vector& at);
+    // An "O" node: the player faces the recorded way.
+    void ReplayPlayerFacing(const Vector& facing);
     // The position of the last "X" node replayed, and whether there is one.
     Vector m_vLastReplayedPosition;
     int m_bReplayedPosition = 0;

@@ -188,6 +188,7 @@ bool ReadCaptureFields(CaptureCursor& in, CPlayBackEventNode& node) {
         case 'C':
             return ReadCaptureKey(in, node);
         case 'X':
+        case 'O':
         case 'V':
         case 'T':
             return in.Floats(node.m_fValues);

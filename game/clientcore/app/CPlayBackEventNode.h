@@ -12,6 +12,7 @@
 //   M     player id, net-layer flag and the received frame's bytes
 //   V     camera distance, pitch and yaw in m_fValues
 //   X     the player creature's position in m_fValues
+//   O     the player creature's facing in m_fValues
 //   T     the camera update's turn value and mouse deltas in m_fValues
 //   R     the random generators' seed for the frame in m_nSeed
 //   Y     creature object id and its position in m_fValues
@@ -44,7 +45,7 @@ public:
 // single blanks and a line end:
 //   M player flag length  followed by a blank, length raw bytes and "\n"
 //   I event-id value      K key      C character
-//   X x y z (the player's position)
+//   X x y z (the player's position)     O x y z (the player's facing)
 //   T turn dx dy (the camera update's turn value and mouse movement)
 //   R seed (decimal, unsigned: the random generators' seed for the frame)
 //   V distance pitch yaw  Y hex-creature-id x y z

@@ -161,15 +161,16 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
                              Line("%d %c %f %f %f\n", 30, 'V', 7.5, -0.25, 3.0) +
                              Line("%d %c %f %f %f\n", 35, 'T', -1.0, 0.5, -4.0) +
                              Line("%d %c %u\n", 35, 'R', 4294967295u) +
+                             Line("%d %c %f %f %f\n", 36, 'O', 0.0, -1.0, 0.0) +
                              Line("%d %c %x %f %f %f\n", -5, 'Y', 0x80000012u, 1.0, 2.0, -340282346638528859811704183484516925440.0);
     Nodes nodes;
     ASSERT_EQ(Read(text, nodes), 1);
     const std::vector<CPlayBackEventNode*> read = All(nodes);
-    ASSERT_EQ(read.size(), 8u);
+    ASSERT_EQ(read.size(), 9u);
     std::string kinds;
     for (CPlayBackEventNode* node : read)
         kinds += node->m_cKind;
-    EXPECT_EQ(kinds, "YKCXVTRI");
+    EXPECT_EQ(kinds, "YKCXVTROI");
     EXPECT_EQ(read[0]->m_nTime, -5);
     EXPECT_EQ(read[0]->m_oidObject, 0x80000012u);
     EXPECT_FLOAT_EQ(read[0]->m_fValues[2], -340282346638528859811704183484516925440.0f);
@@ -183,8 +184,9 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
     EXPECT_FLOAT_EQ(read[5]->m_fValues[0], -1.0f);
     EXPECT_FLOAT_EQ(read[5]->m_fValues[2], -4.0f);
     EXPECT_EQ(read[6]->m_nSeed, 4294967295u);
-    EXPECT_EQ(read[7]->m_nEventId, 218);
-    EXPECT_EQ(read[7]->m_nEventValue, 1);
+    EXPECT_FLOAT_EQ(read[7]->m_fValues[1], -1.0f);
+    EXPECT_EQ(read[8]->m_nEventId, 218);
+    EXPECT_EQ(read[8]->m_nEventValue, 1);
     ClearPlayBackEventList(nodes);
 
     EXPECT_EQ(Read("", nodes), 1);
@@ -344,7 +346,8 @@ TEST_F(EventCaptureTest, ARecordedCameraTurnTurnsTheCameraInItsFrame) {
 // The recorded positions replay the walk's steps: where the recorded
 // player stood still, the replayed one, a little off the recorded place,
 // is neither moved nor turned towards it; a recorded step turns it along
-// the step.
+// the step, unless the frame recorded where the player faced: a walk
+// pressed against a wall goes back and forth facing the wall.
 TEST_F(EventCaptureTest, AStandingRecordedPlayerIsNotTurnedByTheReplay) {
     auto player = std::make_unique<CQVCCreature>();
     player->m_vPosition = Vector(1.0f, 1.05f, 0.0f);
@@ -353,16 +356,20 @@ TEST_F(EventCaptureTest, AStandingRecordedPlayerIsNotTurnedByTheReplay) {
     Internal()->m_oidPlayerCreature = Internal()->m_oidCachedCreature = 0x80000005u;
     Internal()->m_pCachedCreature = player.get();
     auto x = [](int time, double y) { return Line("%d %c %f %f %f\n", time, 'X', 1.0, y, 0.0); };
-    Load(x(100, 1.0) + x(133, 1.0) + x(166, 1.5));
+    Load(x(100, 1.0) + x(133, 1.0) + x(166, 1.5) + x(200, 1.45) + Line("%d %c %f %f %f\n", 200, 'O', 0.0, 2.0, 0.0));
     Now(200);
     Internal()->PlayBackInputEvents();
-    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 1);
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 3);
     EXPECT_FLOAT_EQ(player->m_vOrientation.x, 1.0f);
     EXPECT_FLOAT_EQ(player->m_vOrientation.y, 0.0f);
     Now(233);
     Internal()->PlayBackInputEvents();
     EXPECT_NEAR(player->m_vOrientation.x, 0.0f, 1e-5f);
     EXPECT_NEAR(player->m_vOrientation.y, 1.0f, 1e-5f);
+    Now(266);
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 0) << "the facing line belongs to its frame";
+    EXPECT_NEAR(player->m_vOrientation.y, 1.0f, 1e-5f) << "the step back faces as recorded";
     Internal()->m_pCachedCreature = nullptr;
     Internal()->m_oidPlayerCreature = Internal()->m_oidCachedCreature = noPlayer;
 }
