@@ -20,6 +20,7 @@
 #include "CQelFile.h"
 #include "CQelIni.h"
 #include "CWorldTimer.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 // The snapshot rate playback fixes the world timer at, and the one that
@@ -88,6 +89,7 @@ int CClientQelAppInternal::StartEventPlayBack() {
         m_lPlayBackEvents.AddTail(node);
     }
     m_pWorldTimer->SetFixedSnapshotRate(1, kPlayBackSnapshotRate);
+    m_bReplayedPosition = 0;
     m_bCaptureEventPlayBack = 1;
     return 1;
 }
@@ -138,13 +140,24 @@ void CClientQelAppInternal::PlayBackInputEvents() {
     // alike, a frame replays no more than one recorded frame: what was
     // given over many paused frames comes over as many. A replay that fell
     // two frames behind the running world time catches up.
+    // The "O" line of the player's facing follows the input step's "X"
+    // line, and the camera update writes its "T" line after them: they
+    // still belong to the frame the "X" line ended.
     bool frameEnded = false;
+    int frameTime = 0;
     for (CQelLinkedListNode* pos; (pos = m_lPlayBackEvents.GetHeadPos()) != nullptr;) {
-        const int time = m_lPlayBackEvents.GetAtPos(pos)->m_nTime;
-        if (time >= until || (frameEnded && (paused || time + kPlayBackFrameMs >= now)))
+        const CPlayBackEventNode* head = m_lPlayBackEvents.GetAtPos(pos);
+        const int time = head->m_nTime;
+        const bool sameFrame = (head->m_cKind == 'T' || head->m_cKind == 'O') && time == frameTime;
+        if (time >= until || (frameEnded && !sameFrame && (paused || time + kPlayBackFrameMs >= now)))
             break;
         CPlayBackEventNode* node = m_lPlayBackEvents.RemoveHead();
-        frameEnded = node->m_cKind == 'X';
+        if (node->m_cKind == 'X') {
+            frameEnded = true;
+            frameTime = time;
+        } else if (node->m_cKind != 'T' && node->m_cKind != 'O') {
+            frameEnded = false;
+        }
         const CClientShellServices& shell = g_cClientShellServices;
         switch (node->m_cKind) {
             case 'K':
@@ -183,6 +196,16 @@ void CClientQelAppInternal::PlayBackInputEvents() {
             case 'X':
                 ReplayPlayerPosition(Vector(node->m_fValues[0], node->m_fValues[1], node->m_fValues[2]));
                 break;
+            case 'R':
+                SeedRandom(node->m_nSeed);
+                break;
+            case 'O':
+                ReplayPlayerFacing(Vector(node->m_fValues[0], node->m_fValues[1], node->m_fValues[2]));
+                break;
+            case 'T':
+                // For this frame's camera update.
+                std::copy(node->m_fValues, node->m_fValues + 3, m_fReplayedCameraInput);
+                break;
             case 'Y': {
                 CQVCObject* object = ClientObjectOf(m_pGameObjectArray, node->m_oidObject);
                 if (CQVCCreature* creature = object != nullptr ? object->AsQVCCreature() : nullptr) {
@@ -210,24 +233,82 @@ void CClientQelAppInternal::CapturePlayerPosition() {
                   static_cast<double>(player->m_vPosition.x), static_cast<double>(player->m_vPosition.y),
                   static_cast<double>(player->m_vPosition.z));
     m_pCaptureFile->Write(CQelString(line));
+    // Where the player faces is not always the way it went (a walk
+    // pressed against a wall goes back and forth).
+    if (!m_bCaptureEvents)
+        return;
+    std::snprintf(line, sizeof(line), "%d %c %f %f %f\n", CaptureTime(), 'O',
+                  static_cast<double>(player->m_vOrientation.x), static_cast<double>(player->m_vOrientation.y),
+                  static_cast<double>(player->m_vOrientation.z));
+    m_pCaptureFile->Write(CQelString(line));
+}
+
+void CClientQelAppInternal::ReplayPlayerFacing(const Vector& facing) {
+    CQVCCreature* player = GetPlayerCreature();
+    const float length = std::sqrt(dot(facing, facing));
+    if (player == nullptr || player->GetEndWayPoint() != nullptr || !(length > kMinReplayedStep))
+        return;
+    const Vector unit = facing * (1.0f / length);
+    player->SetOrientation(unit);
+    if (CQVSObject* server = player->GetServerObject())
+        server->SetOrientation(unit);
 }
 
 // Movement keys are read as held state, which no input line records; the
-// positions the walk reached are recorded instead. Each one is taken as the
-// walk takes a step: facing along it, through the walkmesh test and on to
-// the server, so triggers and the server's player follow. A player walking
-// a path of its own (a click, an action) is left to the replayed input.
+// positions the walk reached are recorded instead. Each step the recorded
+// player took is taken as the walk takes it: facing along it, through the
+// walkmesh test and on to the server, so triggers and the server's player
+// follow. Where the recorded player stood still nothing is taken: the
+// replayed player, a little off the recorded place, would otherwise be
+// turned along the short way back to it each frame, away from where the
+// game turned it. A player walking a path of its own (a click, an action)
+// is left to the replayed input.
 void CClientQelAppInternal::ReplayPlayerPosition(const Vector& at) {
+    const Vector last = m_vLastReplayedPosition;
+    const int hadLast = m_bReplayedPosition;
+    m_vLastReplayedPosition = at;
+    m_bReplayedPosition = 1;
     CQVCCreature* player = GetPlayerCreature();
-    if (player == nullptr || player->GetEndWayPoint() != nullptr)
+    if (player == nullptr || player->GetEndWayPoint() != nullptr || !hadLast)
+        return;
+    Vector walked = at - last;
+    walked.z = 0.0f;
+    const float length = std::sqrt(dot(walked, walked));
+    if (!(length > kMinReplayedStep) || length > kMaxReplayedStep)
         return;
     Vector step = at - player->m_vPosition;
     step.z = 0.0f;
-    const float length = std::sqrt(dot(step, step));
-    if (!(length > kMinReplayedStep) || length > kMaxReplayedStep)
+    if (std::sqrt(dot(step, step)) > kMaxReplayedStep)
         return;
-    player->SetOrientation(step * (1.0f / length));
+    player->SetOrientation(walked * (1.0f / length));
     player->SetPrecalculatedPosition(at);
+}
+
+void CClientQelAppInternal::SeedRandom(uint32_t seed) {
+    srand_wincompatible(seed);
+    std::srand(seed);
+}
+
+// The game's random draws are not recorded, only where they start from: a
+// seed drawn afresh each frame, so a replayed frame draws as the recorded
+// one did even where an earlier frame drew differently.
+void CClientQelAppInternal::CaptureRandomSeed() {
+    if (!m_bCaptureEvents || m_pCaptureFile == nullptr)
+        return;
+    const uint32_t seed = (static_cast<uint32_t>(rand_wincompatible()) << 16) ^ static_cast<uint32_t>(std::rand());
+    SeedRandom(seed);
+    char line[64];
+    std::snprintf(line, sizeof(line), "%d %c %u\n", CaptureTime(), 'R', seed);
+    m_pCaptureFile->Write(CQelString(line));
+}
+
+void CClientQelAppInternal::CaptureCameraInput(float turn, float dx, float dy) {
+    if (!m_bCaptureEvents || m_pCaptureFile == nullptr || (turn == 0.0f && dx == 0.0f && dy == 0.0f))
+        return;
+    char line[192];
+    std::snprintf(line, sizeof(line), "%d %c %f %f %f\n", CaptureTime(), 'T', static_cast<double>(turn),
+                  static_cast<double>(dx), static_cast<double>(dy));
+    m_pCaptureFile->Write(CQelString(line));
 }
 
 void CClientQelAppInternal::CaptureCameraMove() {

@@ -330,11 +330,12 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         if (area->m_pScene != nullptr && leader != nullptr)
             area->m_pScene->SetSceneFocus(dialog != 0 ? m_pInGameGui->GetDialogCameraPosition(1)
                                                       : leader->AsQVCObject()->m_vPosition);
-        // Recorded input drives the camera during playback, a mini-game owns
-        // the input, and the tutorial box holds the camera still.
+        // A mini-game owns the input, and the tutorial box holds the camera
+        // still. During playback the camera update takes the recorded turn
+        // and mouse movement in place of live input.
         const bool tutorialShown = m_pInGameGui != nullptr && m_pGuiManager != nullptr &&
                                    m_pGuiManager->PanelExists(m_pInGameGui->m_pTutorialWindow);
-        if (!tutorialShown && !playBack && m_nInputClass != 1)
+        if (!tutorialShown && m_nInputClass != 1)
             UpdateCamera(frameTime);
         if (tutorialShown) {
             m_pModule->TurnCamera(0.0f, 0.0f);

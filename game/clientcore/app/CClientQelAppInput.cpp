@@ -244,6 +244,8 @@ void CClientQelAppInternal::ProcessInput(float dt) {
         PlayBackInputEvents();
         return;
     }
+    // Where playback replays the frame's seed.
+    CaptureRandomSeed();
     if (g_pQelInput == nullptr)
         return;
     if (m_pPauseTimer != nullptr)

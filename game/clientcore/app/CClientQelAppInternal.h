@@ -731,13 +731,29 @@ public:
     // stamp; 0 without the timer.
     int CaptureTime();
     // The "X" line, when a capture file is open and the player creature
-    // exists.
+    // exists; with capture on, the "O" line of its facing after it.
     void CapturePlayerPosition();
     // An "X" node: the player takes the recorded step, as the key walk
     // took it.
     void ReplayPlayerPosition(const Vector& at);
+    // An "O" node: the player faces the recorded way.
+    void ReplayPlayerFacing(const Vector& facing);
+    // The position of the last "X" node replayed, and whether there is one.
+    Vector m_vLastReplayedPosition;
+    int m_bReplayedPosition = 0;
     // The "V" line for the game camera, when capture is on.
     void CaptureCameraMove();
+    // The "T" line: the camera update's turn value and mouse movement,
+    // when capture is on and any of them is not 0.
+    void CaptureCameraInput(float turn, float dx, float dy);
+    // The "R" line, when capture is on: a fresh seed for the frame's
+    // random draws, given to the program's random generators.
+    void CaptureRandomSeed();
+    // Seeds both random generators the game draws from.
+    static void SeedRandom(uint32_t seed);
+    // What a "T" node replays: the camera update's turn value and mouse
+    // movement for the frame it is replayed in (0 in frames without one).
+    float m_fReplayedCameraInput[3] = {0.0f, 0.0f, 0.0f};
 
     // ---- Controller rumble (CClientQelAppRumble.cpp) ----
     // Reads the "rumble" table, when there is one, into the pattern table;

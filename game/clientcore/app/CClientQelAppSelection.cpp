@@ -138,16 +138,23 @@ void CClientQelAppInternal::UpdateCamera(float dt) {
     float dx = 0.0f, dy = 0.0f;
     float turn = 0.0f;
     float rx = 0.0f, ry = 0.0f;
-    if (g_pQelInput != nullptr) {
+    if (m_bCaptureEventPlayBack) {
+        // The recorded turn and mouse movement of the frame, used once.
+        turn = m_fReplayedCameraInput[0];
+        dx = m_fReplayedCameraInput[1];
+        dy = m_fReplayedCameraInput[2];
+        m_fReplayedCameraInput[0] = m_fReplayedCameraInput[1] = m_fReplayedCameraInput[2] = 0.0f;
+    } else if (g_pQelInput != nullptr) {
         g_pQelInput->GetMouseDelta(&dx, &dy);
         turn = std::fmax(-1.0f, std::fmin(1.0f, g_pQelInput->PollInput(284, m_nInputClass)));
         g_pQelInput->GetJoystickRStick(&rx, &ry);
     }
-    if (reverseY)
-        dy = -dy;
     rx = std::fmax(rx, -1.0f);
     if (rx != 0.0f)
         turn = rx;
+    CaptureCameraInput(turn, dx, dy);
+    if (reverseY)
+        dy = -dy;
     int edges = 0;
     if (IsCursorCurrentlyVisible() && IsCursorInsideWindow() && m_pGuiManager != nullptr)
         edges = ScreenEdges(m_nMouseX, m_nMouseY, m_pGuiManager->m_nScreenWidth,
@@ -176,7 +183,9 @@ void CClientQelAppInternal::UpdateCamera(float dt) {
     } else {
         module->TurnCamera(0.0f, dt);
     }
-    if (g_pQelInput == nullptr || !g_pQelInput->GetActive())
+    // Recorded input was live when it was given, whatever the window's
+    // focus is now.
+    if (!m_bCaptureEventPlayBack && (g_pQelInput == nullptr || !g_pQelInput->GetActive()))
         module->TurnCamera(0.0f, 0.0f);
     if (COzmCamera* camera = module->Camera()) {
         const float expansion = camera->GetDist() * 0.2f / 15.0f;

@@ -54,6 +54,20 @@ public:
         return true;
     }
 
+    // "%u": 1 to 10 digits within the unsigned range.
+    bool Unsigned(uint32_t& out) {
+        uint64_t value = 0;
+        int digits = 0;
+        while (!AtEnd() && IsDigit(m_pData[m_nPos]) && digits <= 10) {
+            value = value * 10 + (m_pData[m_nPos++] - '0');
+            ++digits;
+        }
+        if (digits == 0 || digits > 10 || value > UINT32_MAX)
+            return false;
+        out = static_cast<uint32_t>(value);
+        return true;
+    }
+
     // "%x" of an unsigned int: 1 to 8 hexadecimal digits.
     bool Hex(uint32_t& out) {
         uint32_t value = 0;
@@ -174,8 +188,12 @@ bool ReadCaptureFields(CaptureCursor& in, CPlayBackEventNode& node) {
         case 'C':
             return ReadCaptureKey(in, node);
         case 'X':
+        case 'O':
         case 'V':
+        case 'T':
             return in.Floats(node.m_fValues);
+        case 'R':
+            return in.Unsigned(node.m_nSeed);
         case 'Y': {
             uint32_t id = 0;
             if (!in.Hex(id) || !in.Expect(' ') || !in.Floats(node.m_fValues))

@@ -12,6 +12,9 @@
 //   M     player id, net-layer flag and the received frame's bytes
 //   V     camera distance, pitch and yaw in m_fValues
 //   X     the player creature's position in m_fValues
+//   O     the player creature's facing in m_fValues
+//   T     the camera update's turn value and mouse deltas in m_fValues
+//   R     the random generators' seed for the frame in m_nSeed
 //   Y     creature object id and its position in m_fValues
 //   L     nothing (sets up the playback connection)
 // The node owns its frame bytes.
@@ -33,6 +36,7 @@ public:
     uint32_t m_nFrameLength = 0;
     float m_fValues[3] = {0.0f, 0.0f, 0.0f};
     uint64_t m_oidObject = 0;
+    uint32_t m_nSeed = 0;
 };
 
 // Turns the bytes of an event-capture file into playback nodes. The file is
@@ -41,7 +45,9 @@ public:
 // single blanks and a line end:
 //   M player flag length  followed by a blank, length raw bytes and "\n"
 //   I event-id value      K key      C character
-//   X x y z (the player's position)
+//   X x y z (the player's position)     O x y z (the player's facing)
+//   T turn dx dy (the camera update's turn value and mouse movement)
+//   R seed (decimal, unsigned: the random generators' seed for the frame)
 //   V distance pitch yaw  Y hex-creature-id x y z
 // Numbers are decimal ints, hexadecimal for the creature id and fixed-point
 // floats as printf's "%f" writes them. Anything else (another letter, a

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,14 +13,18 @@
 #include "CClientShellServices.h"
 #include "CNetLayer.h"
 #include "CPlayBackEventNode.h"
+#include "CQVCCreature.h"
 #include "CQVCMessage.h"
+#include "CQVCModule.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
+#include "CQelBaseResTypes.h"
 #include "CQelFile.h"
 #include "CQelIni.h"
 #include "CWorldTimer.h"
 #include "ClientFrameWorld.h"
 #include "TempDir.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 
@@ -154,15 +159,18 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
                              Line("%d %c %d\n", 20, 'C', 97) +
                              Line("%d %c %f %f %f\n", 20, 'X', 1.5, -2.0, 3.25) +
                              Line("%d %c %f %f %f\n", 30, 'V', 7.5, -0.25, 3.0) +
+                             Line("%d %c %f %f %f\n", 35, 'T', -1.0, 0.5, -4.0) +
+                             Line("%d %c %u\n", 35, 'R', 4294967295u) +
+                             Line("%d %c %f %f %f\n", 36, 'O', 0.0, -1.0, 0.0) +
                              Line("%d %c %x %f %f %f\n", -5, 'Y', 0x80000012u, 1.0, 2.0, -340282346638528859811704183484516925440.0);
     Nodes nodes;
     ASSERT_EQ(Read(text, nodes), 1);
     const std::vector<CPlayBackEventNode*> read = All(nodes);
-    ASSERT_EQ(read.size(), 6u);
+    ASSERT_EQ(read.size(), 9u);
     std::string kinds;
     for (CPlayBackEventNode* node : read)
         kinds += node->m_cKind;
-    EXPECT_EQ(kinds, "YKCXVI");
+    EXPECT_EQ(kinds, "YKCXVTROI");
     EXPECT_EQ(read[0]->m_nTime, -5);
     EXPECT_EQ(read[0]->m_oidObject, 0x80000012u);
     EXPECT_FLOAT_EQ(read[0]->m_fValues[2], -340282346638528859811704183484516925440.0f);
@@ -173,8 +181,12 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
     EXPECT_FLOAT_EQ(read[3]->m_fValues[2], 3.25f);
     EXPECT_FLOAT_EQ(read[4]->m_fValues[0], 7.5f);
     EXPECT_FLOAT_EQ(read[4]->m_fValues[1], -0.25f);
-    EXPECT_EQ(read[5]->m_nEventId, 218);
-    EXPECT_EQ(read[5]->m_nEventValue, 1);
+    EXPECT_FLOAT_EQ(read[5]->m_fValues[0], -1.0f);
+    EXPECT_FLOAT_EQ(read[5]->m_fValues[2], -4.0f);
+    EXPECT_EQ(read[6]->m_nSeed, 4294967295u);
+    EXPECT_FLOAT_EQ(read[7]->m_fValues[1], -1.0f);
+    EXPECT_EQ(read[8]->m_nEventId, 218);
+    EXPECT_EQ(read[8]->m_nEventValue, 1);
     ClearPlayBackEventList(nodes);
 
     EXPECT_EQ(Read("", nodes), 1);
@@ -200,6 +212,8 @@ TEST(CaptureReader, RefusesMalformedFiles) {
         {"time beyond int", "99999999999 K 1\n"},
         {"key beyond 16 bits", "5 K 70000\n"},
         {"negative key", "5 C -1\n"},
+        {"seed beyond 32 bits", "5 R 4294967296\n"},
+        {"negative seed", "5 R -1\n"},
         {"not-a-number float", "5 V nan 1.0 2.0\n"},
         {"infinite float", "5 V inf 1.0 2.0\n"},
         {"exponent float", "5 V 1e5 1.0 2.0\n"},
@@ -296,6 +310,99 @@ TEST_F(EventCaptureTest, APausedFrameReplaysOneRecordedFrame) {
     Now(233);
     Internal()->PlayBackInputEvents();
     EXPECT_EQ(gReplayed, (std::vector<std::string>{"C97", "C98", "C99", "C100", "C101"})) << "two frames behind";
+    ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
+}
+
+// The camera update's turn is held key state, which no input line records:
+// its "T" line, written after the frame's "X" line, still belongs to that
+// frame, and the camera update of the frame that replays it takes the turn
+// in place of live input, once. Capture during playback records it again
+// as it was.
+TEST_F(EventCaptureTest, ARecordedCameraTurnTurnsTheCameraInItsFrame) {
+    auto module = std::make_unique<CQVCModule>();
+    Internal()->m_pModule = module.get();
+    const std::string x = Line("%d %c %f %f %f\n", 100, 'X', 0.0, 0.0, 0.0);
+    Load(x + Line("%d %c %f %f %f\n", 100, 'T', 0.5, 0.0, 0.0) + Line("%d %c %d\n", 100, 'C', 97) + x);
+    Now(133);
+    Internal()->m_pWorldTimer->m_bPaused = 1;
+    Internal()->PlayBackInputEvents();
+    EXPECT_TRUE(gReplayed.empty()) << "the next recorded frame waits";
+    ASSERT_EQ(m_client->StartEventCapture(), 1);
+    Internal()->UpdateCamera(1.0f / 30.0f);
+    EXPECT_EQ(module->m_bCameraMoved, 1) << "the recorded turn turns the camera";
+    m_client->StopEventCapture();
+    module->m_bCameraMoved = 0;
+    Internal()->UpdateCamera(1.0f / 30.0f);
+    EXPECT_EQ(module->m_bCameraMoved, 0) << "a frame without a turn line does not turn";
+    CQelFile file(CQelString(CClientQelAppInternal::kCaptureFileName), kQelResTypeUnknown, CQelString("rb"));
+    ASSERT_TRUE(file.FileOpened());
+    std::string written(file.GetSize(), '\0');
+    ASSERT_EQ(file.Read(written.data(), 1, static_cast<unsigned>(written.size())), written.size());
+    EXPECT_EQ(written, Line("%d %c %f %f %f\n", 133, 'T', 0.5, 0.0, 0.0));
+    Internal()->m_pModule = nullptr;
+    ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
+}
+
+// The recorded positions replay the walk's steps: where the recorded
+// player stood still, the replayed one, a little off the recorded place,
+// is neither moved nor turned towards it; a recorded step turns it along
+// the step, unless the frame recorded where the player faced: a walk
+// pressed against a wall goes back and forth facing the wall.
+TEST_F(EventCaptureTest, AStandingRecordedPlayerIsNotTurnedByTheReplay) {
+    auto player = std::make_unique<CQVCCreature>();
+    player->m_vPosition = Vector(1.0f, 1.05f, 0.0f);
+    player->SetOrientation(Vector(1.0f, 0.0f, 0.0f));
+    const uint64_t noPlayer = Internal()->m_oidPlayerCreature;
+    Internal()->m_oidPlayerCreature = Internal()->m_oidCachedCreature = 0x80000005u;
+    Internal()->m_pCachedCreature = player.get();
+    auto x = [](int time, double y) { return Line("%d %c %f %f %f\n", time, 'X', 1.0, y, 0.0); };
+    Load(x(100, 1.0) + x(133, 1.0) + x(166, 1.5) + x(200, 1.45) + Line("%d %c %f %f %f\n", 200, 'O', 0.0, 2.0, 0.0));
+    Now(200);
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 3);
+    EXPECT_FLOAT_EQ(player->m_vOrientation.x, 1.0f);
+    EXPECT_FLOAT_EQ(player->m_vOrientation.y, 0.0f);
+    Now(233);
+    Internal()->PlayBackInputEvents();
+    EXPECT_NEAR(player->m_vOrientation.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(player->m_vOrientation.y, 1.0f, 1e-5f);
+    Now(266);
+    Internal()->PlayBackInputEvents();
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 0) << "the facing line belongs to its frame";
+    EXPECT_NEAR(player->m_vOrientation.y, 1.0f, 1e-5f) << "the step back faces as recorded";
+    Internal()->m_pCachedCreature = nullptr;
+    Internal()->m_oidPlayerCreature = Internal()->m_oidCachedCreature = noPlayer;
+}
+
+// The game's random draws are not recorded: each captured frame starts its
+// draws from a seed of its own, written down, and the frame that replays
+// it draws the same numbers from both generators, whatever was drawn
+// before.
+TEST_F(EventCaptureTest, AReplayedFrameDrawsTheRecordedRandomNumbers) {
+    ASSERT_EQ(m_client->StartEventCapture(), 1);
+    std::vector<int> recorded;
+    for (int frame = 0; frame < 2; ++frame) {
+        Now(100 + 33 * frame);
+        Internal()->CaptureRandomSeed();
+        recorded.push_back(rand_wincompatible());
+        recorded.push_back(std::rand());
+    }
+    m_client->StopEventCapture();
+    AllowPlayBack("1");
+    ASSERT_EQ(m_client->StartEventPlayBack(), 1);
+    std::vector<int> replayed;
+    for (int frame = 0; frame < 2; ++frame) {
+        // Draws the replay makes elsewhere change nothing.
+        for (int i = 0; i < 3 + frame; ++i) {
+            rand_wincompatible();
+            std::rand();
+        }
+        Internal()->m_pWorldTimer->SetSnapshotTime();
+        Internal()->PlayBackInputEvents();
+        replayed.push_back(rand_wincompatible());
+        replayed.push_back(std::rand());
+    }
+    EXPECT_EQ(replayed, recorded);
     ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
 }
 

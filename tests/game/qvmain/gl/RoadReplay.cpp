@@ -12,6 +12,8 @@
 #include "CQelBaseResTypes.h"
 #include "CQelFile.h"
 #include "CQelIni.h"
+#include "CItemRepository.h"
+#include "CQVSItem.h"
 #include "CPlayBackEventNode.h"
 #include "CSaveGameFolder.h"
 #include "CWorldTimer.h"
@@ -105,6 +107,23 @@ std::vector<std::string> SaveLines() {
     return saves;
 }
 
+// What the player carries, one line per item: "carried <tag> <stack>", in
+// the order of their tags.
+std::vector<std::string> CarriedLines() {
+    std::vector<std::string> carried;
+    CServerQelAppInternal* server =
+        g_pAppManager->m_pServer != nullptr ? g_pAppManager->m_pServer->m_pcInternal : nullptr;
+    CGameObject* object = server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
+    CQVSCreature* player = object != nullptr ? object->AsQVSCreature() : nullptr;
+    CItemRepository* items = player != nullptr ? player->GetItemRepository(1) : nullptr;
+    for (int i = 0; items != nullptr && i < items->GetItemCount(); ++i)
+        if (CQVSItem* item = items->ItemListGetItem(i))
+            carried.push_back("carried " + std::string(item->m_sTag.CStr()) + " " +
+                              std::to_string(item->m_nStackSize));
+    std::sort(carried.begin(), carried.end());
+    return carried;
+}
+
 // Where playback stands: the nodes left, the next one and the world time.
 std::string PlayBackLeft(RoadDriven& road) {
     CClientQelAppInternal* client = road.Client()->m_pcInternal;
@@ -179,6 +198,8 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
     lines.push_back(std::string("area ") +
                     (module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_sName.CStr() : "-"));
     lines.push_back(road.DumpLine("player "));
+    for (const std::string& line : CarriedLines())
+        lines.push_back(line);
     for (const std::string& line : SaveLines())
         lines.push_back(line);
     std::vector<std::string> panels;

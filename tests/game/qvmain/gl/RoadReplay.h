@@ -41,9 +41,10 @@ void RunStartupLine(const std::string& line);
 
 // The lines that the replay must reach: "top <layout>" (the modal panel on
 // top, "in play" without one), "module <name>", "area <tag>", "player <x>
-// <y> <z> area ..." (or ""), "save <folder>" for each save of the user's
-// save folder, then the state dump's panels with their control lines, in
-// the order of their names.
+// <y> <z> area ..." (or ""), "carried <tag> <stack>" for each item the
+// player carries, "save <folder>" for each save of the user's save folder,
+// then the state dump's panels with their control lines, in the order of
+// their names.
 std::vector<std::string> RoadEndState(RoadDriven& road);
 
 // Capture on from the start, before the title menu shows; an earlier
