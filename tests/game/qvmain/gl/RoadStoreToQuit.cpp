@@ -92,43 +92,6 @@ std::string ObjectLine(RoadDriven& road, const std::string& tag) {
     return Lines(RoadWorldDump(road), "object " + tag + " ");
 }
 
-// The point lies inside the screen, away from its edges (where the mouse
-// turns the view), and no visible control of a shown panel covers it, as
-// the GUI state dump places them.
-bool InTheOpenView(RoadDriven& road, RoadPoint at) {
-    constexpr int kEdge = 24;
-    if (at.x < kEdge || at.y < kEdge || at.x >= drawngl::kWidth - kEdge || at.y >= drawngl::kHeight - kEdge)
-        return false;
-    std::istringstream dump(Dump(road));
-    std::string line;
-    bool shown = false;
-    int panelLeft = 0, panelTop = 0;
-    while (std::getline(dump, line)) {
-        char name[64] = {};
-        int l = 0, t = 0, w = 0, h = 0, visible = 0, id = 0;
-        unsigned flags = 0;
-        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d flags %x", name, &l, &t, &w, &h, &flags) == 6) {
-            shown = (flags & CQVGuiPanel::kVisible) != 0 && std::string(name) != "fade_p";
-            panelLeft = l;
-            panelTop = t;
-            continue;
-        }
-        if (shown && line.find("    row ") != 0 &&
-            std::sscanf(line.c_str(), " %d %63s %d %d %d %d v%d", &id, name, &l, &t, &w, &h, &visible) == 7 &&
-            visible == 1 && at.x >= panelLeft + l && at.x < panelLeft + l + w && at.y >= panelTop + t &&
-            at.y < panelTop + t + h)
-            return false;
-    }
-    return true;
-}
-
-// The screen point of the object, as the game dump gives it, when it shows
-// in the open view; (-1, -1) otherwise.
-RoadPoint ObjectPoint(RoadDriven& road, const std::string& tag) {
-    const RoadPoint at = road.ObjectOnScreen(tag);
-    return InTheOpenView(road, at) ? at : RoadPoint{};
-}
-
 // The object's screen point moved a third of the way away from the nearest
 // other object's point that lies within 60 pixels of it (a neighbour the
 // click would otherwise find first), as the game dump gives them.
@@ -153,25 +116,7 @@ RoadPoint AwayFromNeighbours(RoadDriven& road, const std::string& tag, RoadPoint
     if (nearest.x < 0)
         return at;
     const RoadPoint moved{at.x - (nearest.x - at.x) / 3, at.y - (nearest.y - at.y) / 3};
-    return InTheOpenView(road, moved) ? moved : at;
-}
-
-// The turn axis of the key map, and the frames one press of its key turns
-// the view for.
-constexpr int kTurnAxis = 284;
-constexpr int kTurnFrames = 6;
-
-// Until the object shows in the view, the player turns (the turn key of
-// the key map) and the camera follows: at most two full turns.
-RoadPoint TurnIntoView(RoadDriven& road, const std::string& tag) {
-    for (int step = 0; step < 40; ++step) {
-        const RoadPoint at = ObjectPoint(road, tag);
-        if (at.x >= 0)
-            return at;
-        road.HoldAction(kTurnAxis, "A", kTurnFrames);
-        road.Frames(1);
-    }
-    return ObjectPoint(road, tag);
+    return road.InTheView(moved, RoadDriven::kViewLeft, RoadDriven::kViewRight, true) ? moved : at;
 }
 
 // A click on the object selects it as the target; a second click on it
@@ -552,7 +497,7 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     // word with him, which opens his store.
     ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
     storequit::GoOnIfPaused(road);
-    const RoadPoint merchant = storequit::TurnIntoView(road, "demo_merchant");
+    const RoadPoint merchant = road.TurnIntoView("demo_merchant");
     ASSERT_GE(merchant.x, 0) << road.GameDump();
     storequit::ClickTwiceOn(road, "demo_merchant", storequit::AwayFromNeighbours(road, "demo_merchant", merchant));
     ASSERT_TRUE(storequit::WalkUntil(road, "store_p", storequit::kStoreWalkFrames))
@@ -650,7 +595,7 @@ void PlayACardHandWithAWager(RoadDriven& road) {
     storequit::GoOnIfPaused(road);
     const int before = storequit::Credits(road);
     ASSERT_GE(before, 20) << "the wager is there to be paid\n" << RoadWorldDump(road);
-    const RoadPoint table = storequit::TurnIntoView(road, "cardtable01");
+    const RoadPoint table = road.TurnIntoView("cardtable01");
     ASSERT_GE(table.x, 0) << road.GameDump();
     storequit::ClickTwiceOn(road, "cardtable01", storequit::AwayFromNeighbours(road, "cardtable01", table));
     // The table's use asks for the wager over the set-up screen.
