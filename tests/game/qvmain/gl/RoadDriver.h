@@ -509,6 +509,21 @@ public:
             return false;
         return !forClick || (at.y >= kViewTop && at.y <= kViewBottom && !UnderTheGui(at));
     }
+    // The object's screen point once the view has come to rest (a new
+    // target turns the view to look at it): frames until the point stays
+    // put, at most 20; turned into the view again if it left it.
+    RoadPoint AtRest(const std::string& tag) {
+        RoadPoint at = ObjectOnScreen(tag);
+        for (int i = 0; i < 20; ++i) {
+            Frames(1);
+            const RoadPoint now = ObjectOnScreen(tag);
+            const bool still = std::abs(now.x - at.x) <= 1 && std::abs(now.y - at.y) <= 1;
+            at = now;
+            if (still)
+                break;
+        }
+        return InTheView(at, kViewLeft, kViewRight, true) ? at : TurnIntoView(tag);
+    }
     // Turns the view by the key map's turn keys, a few frames at a time,
     // until the object's screen point lies in the view between left and
     // right; its screen point then, (-1, -1) when two full turns did not

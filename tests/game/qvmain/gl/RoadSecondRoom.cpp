@@ -46,16 +46,7 @@ void TargetAndUse(RoadDriven& road, const std::string& tag, RoadPoint at) {
     EXPECT_EQ(road.DumpLine("target "), "target " + tag) << "the click targets " << tag << " at " << at.x << ","
                                                          << at.y << "\n"
                                                          << road.Dump();
-    for (int i = 0; i < 20; ++i) {
-        road.Frames(1);
-        const RoadPoint now = road.ObjectOnScreen(tag);
-        const bool still = std::abs(now.x - at.x) <= 1 && std::abs(now.y - at.y) <= 1;
-        at = now;
-        if (still)
-            break;
-    }
-    if (!road.InTheView(at, RoadDriven::kViewLeft, RoadDriven::kViewRight, true))
-        at = road.TurnIntoView(tag);
+    at = road.AtRest(tag);
     ASSERT_GE(at.x, 0) << tag << " in the view\n" << road.Dump();
     road.Click(at);
 }

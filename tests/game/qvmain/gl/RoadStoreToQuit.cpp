@@ -40,6 +40,9 @@ namespace storequit {
 // Frames the player is given to walk up to something and have its screen
 // open; the frames a screen has to come up after a click.
 constexpr int kStoreWalkFrames = 240;
+// The frames the player may stand still on such a walk before it is taken
+// to have ended.
+constexpr int kStillFrames = 30;
 constexpr int kScreenFrames = 60;
 
 // The right hand's slot bit.
@@ -134,8 +137,13 @@ void ClickTwiceOn(RoadDriven& road, const std::string& tag, RoadPoint at) {
     road.Click(at);
     road.Frames(2);
     if (road.DumpLine("target ") == "target " + tag) {
-        road.Click(at);
-        return;
+        // The view turns to look at the new target.
+        at = road.AtRest(tag);
+        ASSERT_GE(at.x, 0) << tag << " in the view\n" << road.GameDump();
+        road.Click(AwayFromNeighbours(road, tag, at));
+        road.Frames(1);
+        if (road.DumpLine("target ") == "target " + tag)
+            return;
     }
     for (int i = 0; i < 16 && road.DumpLine("target ") != "target " + tag; ++i) {
         road.PressAction(kNextTargetAction);
@@ -199,6 +207,20 @@ bool WalkUntil(RoadDriven& road, const std::string& layout, int frames) {
     for (int i = 0; i < frames && road.TopLayout() != layout; ++i) {
         GoOnIfPaused(road);
         road.Frames(1);
+    }
+    return road.TopLayout() == layout;
+}
+
+// As WalkUntil, but false as soon as the player has stood still for a
+// second: the walk ended short of what opens the screen.
+bool WalkUntilOrStill(RoadDriven& road, const std::string& layout, int frames) {
+    RoadDriven::PlayerPlace last = road.Player();
+    for (int i = 0, still = 0; i < frames && road.TopLayout() != layout && still < kStillFrames; ++i) {
+        GoOnIfPaused(road);
+        road.Frames(1);
+        const RoadDriven::PlayerPlace now = road.Player();
+        still = std::hypot(now.x - last.x, now.y - last.y) < 0.01f ? still + 1 : 0;
+        last = now;
     }
     return road.TopLayout() == layout;
 }
@@ -321,11 +343,21 @@ int AreaPointsDrawn(RoadDriven& road) {
     return drawn;
 }
 
-// The area shows: the fade that brings it in is over.
+// The key map's turn and forward-back axes.
+constexpr int kStoreTurnAxis = 284;
+constexpr int kStoreWalkAxis = 280;
+
+// The area shows: the fade that brings it in is over. The camera follows
+// behind the player: with the player against a wall it may look in from
+// outside the room, where the room's far side is not drawn, so once the
+// fade is over the view is turned a little between the looks.
 void ExpectTheAreaDrawn(RoadDriven& road) {
     int drawn = AreaPointsDrawn(road);
     for (int i = 0; i < 12 && drawn < 33; ++i) {
-        road.Frames(10);
+        if (i < 4)
+            road.Frames(10);
+        else
+            road.HoldAction(kStoreTurnAxis, "A", 4);
         drawn = AreaPointsDrawn(road);
     }
     EXPECT_GE(drawn, 33) << "of 35 points in the area view";
@@ -595,12 +627,21 @@ void PlayACardHandWithAWager(RoadDriven& road) {
     storequit::GoOnIfPaused(road);
     const int before = storequit::Credits(road);
     ASSERT_GE(before, 20) << "the wager is there to be paid\n" << RoadWorldDump(road);
-    const RoadPoint table = road.TurnIntoView("cardtable01");
-    ASSERT_GE(table.x, 0) << road.GameDump();
-    storequit::ClickTwiceOn(road, "cardtable01", storequit::AwayFromNeighbours(road, "cardtable01", table));
-    // The table's use asks for the wager over the set-up screen.
-    ASSERT_TRUE(storequit::WalkUntil(road, "dorvinwager_p", storequit::kStoreWalkFrames))
-        << road.TopLayout() << "\n" << RoadWorldDump(road) << road.GameDump();
+    // The table's use asks for the wager over the set-up screen. From a
+    // corner the walk there may stop short of it, held up for good on its
+    // way round: the player breaks it off by the movement keys, walking
+    // toward the table a little, and clicks the table again.
+    for (int walk = 0; walk < 3 && road.TopLayout() != "dorvinwager_p"; ++walk) {
+        if (walk > 0) {
+            ASSERT_GE(road.TurnIntoView("cardtable01", 340, 460, false).x, 0) << road.GameDump();
+            road.HoldAction(storequit::kStoreWalkAxis, "A", 15);
+        }
+        const RoadPoint table = road.TurnIntoView("cardtable01");
+        ASSERT_GE(table.x, 0) << road.GameDump();
+        storequit::ClickTwiceOn(road, "cardtable01", storequit::AwayFromNeighbours(road, "cardtable01", table));
+        storequit::WalkUntilOrStill(road, "dorvinwager_p", storequit::kStoreWalkFrames);
+    }
+    ASSERT_EQ(road.TopLayout(), "dorvinwager_p") << RoadWorldDump(road) << road.GameDump();
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("dorvinwager_p", "BTN_WAGER"));
     ASSERT_TRUE(storequit::WaitFor(road, "dorvinsetup_p", storequit::kScreenFrames)) << road.TopLayout();
     // The side deck: the first ten cards of the party's.
