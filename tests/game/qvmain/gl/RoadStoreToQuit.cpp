@@ -40,6 +40,10 @@ namespace storequit {
 // Frames the player is given to walk up to something and have its screen
 // open; the frames a screen has to come up after a click.
 constexpr int kStoreWalkFrames = 240;
+// The key map's turn and forward-back axes.
+constexpr int kStoreTurnAxis = 284;
+constexpr int kStoreWalkAxis = 280;
+
 // The frames the player may stand still on such a walk before it is taken
 // to have ended.
 constexpr int kStillFrames = 30;
@@ -225,6 +229,39 @@ bool WalkUntilOrStill(RoadDriven& road, const std::string& layout, int frames) {
     return road.TopLayout() == layout;
 }
 
+// How far the player stands from the object, from the world dump; -1
+// without the object.
+float DistanceTo(RoadDriven& road, const std::string& tag) {
+    const RoadDriven::PlayerPlace player = road.Player();
+    const std::string line = ObjectLine(road, tag);
+    const std::string start = "object " + tag + " ";
+    float x = 0.0f, y = 0.0f;
+    if (line.empty() || std::sscanf(line.c_str() + start.size(), "%f %f", &x, &y) != 2)
+        return -1.0f;
+    return std::hypot(x - player.x, y - player.y);
+}
+
+// With the view turned toward the object, the forward key held until the
+// player stands a few metres from it (where it still shows above the
+// HUD) or is held up (at most two
+// seconds). The key breaks off a walk the player is on after a moment
+// (the player does not move meanwhile).
+void RunToward(RoadDriven& road, const std::string& tag) {
+    ASSERT_GE(road.TurnIntoView(tag, 340, 460, false).x, 0) << road.GameDump();
+    const SDL_Scancode forward = road.KeyOf(kStoreWalkAxis, "A");
+    ASSERT_NE(forward, SDL_SCANCODE_UNKNOWN);
+    road.Key(SDL_KEYDOWN, forward);
+    RoadDriven::PlayerPlace last = road.Player();
+    for (int i = 0, still = 0; i < 60 && DistanceTo(road, tag) > 3.5f && still < 5; ++i) {
+        road.Frames(1);
+        const RoadDriven::PlayerPlace now = road.Player();
+        still = i > 20 && std::hypot(now.x - last.x, now.y - last.y) < 0.01f ? still + 1 : 0;
+        last = now;
+    }
+    road.Key(SDL_KEYUP, forward);
+    road.Frames(1);
+}
+
 // The first help window a screen shows over itself is put away by its OK.
 void DismissHelp(RoadDriven& road) {
     for (int i = 0; i < 3 && road.TopLayout() == "confirm_p"; ++i) {
@@ -342,10 +379,6 @@ int AreaPointsDrawn(RoadDriven& road) {
         }
     return drawn;
 }
-
-// The key map's turn and forward-back axes.
-constexpr int kStoreTurnAxis = 284;
-constexpr int kStoreWalkAxis = 280;
 
 // The area shows: the fade that brings it in is over. The camera follows
 // behind the player: with the player against a wall it may look in from
@@ -629,13 +662,11 @@ void PlayACardHandWithAWager(RoadDriven& road) {
     ASSERT_GE(before, 20) << "the wager is there to be paid\n" << RoadWorldDump(road);
     // The table's use asks for the wager over the set-up screen. From a
     // corner the walk there may stop short of it, held up for good on its
-    // way round: the player breaks it off by the movement keys, walking
-    // toward the table a little, and clicks the table again.
+    // way round: the player breaks it off by the movement keys, running
+    // toward the table, and clicks the table again.
     for (int walk = 0; walk < 3 && road.TopLayout() != "dorvinwager_p"; ++walk) {
-        if (walk > 0) {
-            ASSERT_GE(road.TurnIntoView("cardtable01", 340, 460, false).x, 0) << road.GameDump();
-            road.HoldAction(storequit::kStoreWalkAxis, "A", 15);
-        }
+        if (walk > 0)
+            ASSERT_NO_FATAL_FAILURE(storequit::RunToward(road, "cardtable01"));
         const RoadPoint table = road.TurnIntoView("cardtable01");
         ASSERT_GE(table.x, 0) << road.GameDump();
         storequit::ClickTwiceOn(road, "cardtable01", storequit::AwayFromNeighbours(road, "cardtable01", table));
