@@ -13,8 +13,9 @@ namespace road {
 // other steps' files beside this one).
 namespace secondroom {
 
-// The key map's forward-back axis.
+// The key map's forward-back axis and pause.
 constexpr int kWalkAxis = 280;
+constexpr int kSecondRoomPauseAction = 224;
 // The east edge of the first room: the door stands on it.
 constexpr float kSecondRoomX = 10.0f;
 constexpr float kDoorX = 10.0f, kDoorY = 5.0f;
@@ -39,11 +40,23 @@ RoadPoint TurnToFace(RoadDriven& road, const std::string& tag) {
 
 // A click on the object selects it as the target; a second click on it
 // acts on it. The view turns to look at a new target: the second click
-// goes where the object shows once the view has come to rest.
+// goes where the object shows once the view has come to rest. A hostile
+// creature coming into sight takes the target (and may pause the game):
+// the pause let go on, the object is clicked again.
 void TargetAndUse(RoadDriven& road, const std::string& tag, RoadPoint at) {
-    road.Click(at);
-    road.Frames(1);
-    EXPECT_EQ(road.DumpLine("target "), "target " + tag) << "the click targets " << tag << " at " << at.x << ","
+    for (int click = 0; click < 3; ++click) {
+        road.Click(at);
+        road.Frames(1);
+        if (road.DumpLine("target ") == "target " + tag)
+            break;
+        road.Frames(5);
+        if (road.TopLayout() == "pause_p") {
+            road.PressAction(kSecondRoomPauseAction);
+            road.Frames(2);
+        }
+        at = road.AtRest(tag);
+    }
+    ASSERT_EQ(road.DumpLine("target "), "target " + tag) << "the click targets " << tag << " at " << at.x << ","
                                                          << at.y << "\n"
                                                          << road.Dump();
     at = road.AtRest(tag);
