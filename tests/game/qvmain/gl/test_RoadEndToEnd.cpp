@@ -1,7 +1,7 @@
 // The game played on the display from the title menu to the program's end,
 // driven only by SDL input events as a player gives them, and recorded with
-// the client's event capture from the title menu to just before the program
-// quits; the second case replays that recording into a fresh game. The road's first
+// the client's event capture from the title menu through the walks by keys
+// and mouse; the second case replays that recording into a fresh game. The road's first
 // look at the demo area is kept as a PNG beside the test's build files (the
 // README's picture of the demo).
 #include <gtest/gtest.h>
