@@ -1620,13 +1620,16 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // that they notice a player only at arm's length; row 12, the player
     // characters', as far as the fallback for a table without it.
     // The camera styles: every row the follow camera's, a few metres behind
-    // and above the player, level (no tilt either way).
-    const std::vector<std::vector<std::string>> styles(kCameraStyles,
-                                                       {"Demo", "6.25", "20.0", "80.0", "3.5", "0.0", "0.0", "55.0"});
-    files.push_back(
-        {"override/camerastyle.2da",
-         qeltest::WriteTwoDAText(qeltest::NumberedTable(
-             {"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT", "TILTUP", "TILTDOWN", "VIEWANGLE"}, styles))});
+    // and above the player, level (no tilt either way). The player turns
+    // toward where the view looks as it walks, in degrees a second: fast
+    // from a standstill, half as fast at full speed.
+    const std::vector<std::vector<std::string>> styles(
+        kCameraStyles, {"Demo", "6.25", "20.0", "80.0", "3.5", "0.0", "0.0", "55.0", "360.0", "180.0"});
+    files.push_back({"override/camerastyle.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT",
+                                                                     "TILTUP", "TILTDOWN", "VIEWANGLE", "MaxTurnRate",
+                                                                     "MinTurnRate"},
+                                                                    styles))});
     // Every keyboard key may be bound but Escape and Print Screen; the
     // difficulty choices are the first three rows (the last is never
     // offered), scaling damage by half, one and one and a half.

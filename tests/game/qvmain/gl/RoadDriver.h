@@ -14,6 +14,7 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -466,6 +467,94 @@ public:
             }
         }
         EXPECT_GT(drawn * 2, samples) << "the area view shows " << drawn << " of " << samples << " samples";
+    }
+
+    // ---- The area's objects in the view ----
+
+    // The band of the screen where the area's objects are looked for: clear
+    // of the screen's edges, where the pointer turns the view.
+    static constexpr int kViewLeft = 40, kViewRight = drawngl::kWidth - 40;
+    static constexpr int kViewTop = 40, kViewBottom = drawngl::kHeight - 24;
+    // Right of the HUD's action buttons along the bottom.
+    static constexpr int kRightOfTheButtons = 560;
+    // Whether a visible control of a shown panel (the fade's aside) lies
+    // under the point or within the margin around it.
+    bool UnderTheGui(RoadPoint at, int margin = 4) {
+        std::istringstream dump(qeltest::GuiStateDump(*Manager()));
+        std::string line;
+        bool shown = false;
+        int panelLeft = 0, panelTop = 0;
+        while (std::getline(dump, line)) {
+            char name[64] = {};
+            int l = 0, t = 0, w = 0, h = 0, visible = 0, id = 0;
+            unsigned flags = 0;
+            if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d flags %x", name, &l, &t, &w, &h, &flags) == 6) {
+                shown = (flags & CQVGuiPanel::kVisible) != 0 && std::string(name) != "fade_p";
+                panelLeft = l;
+                panelTop = t;
+                continue;
+            }
+            if (shown && line.find("    row ") != 0 &&
+                std::sscanf(line.c_str(), " %d %63s %d %d %d %d v%d", &id, name, &l, &t, &w, &h, &visible) == 7 &&
+                visible == 1 && at.x >= panelLeft + l - margin && at.x < panelLeft + l + w + margin &&
+                at.y >= panelTop + t - margin && at.y < panelTop + t + h + margin)
+                return true;
+        }
+        return false;
+    }
+    // Whether the point lies between left and right, and, for a click, in
+    // the band of the view and off the controls; else at any height.
+    bool InTheView(RoadPoint at, int left, int right, bool forClick) {
+        if (at.x < left || at.x > right || at.y < 0)
+            return false;
+        return !forClick || (at.y >= kViewTop && at.y <= kViewBottom && !UnderTheGui(at));
+    }
+    // The object's screen point once the view has come to rest (a new
+    // target turns the view to look at it): frames until the point stays
+    // put, at most 20; turned into the view again if it left it.
+    RoadPoint AtRest(const std::string& tag) {
+        RoadPoint at = ObjectOnScreen(tag);
+        for (int i = 0; i < 20; ++i) {
+            Frames(1);
+            const RoadPoint now = ObjectOnScreen(tag);
+            const bool still = std::abs(now.x - at.x) <= 1 && std::abs(now.y - at.y) <= 1;
+            at = now;
+            if (still)
+                break;
+        }
+        return InTheView(at, kViewLeft, kViewRight, true) ? at : TurnIntoView(tag);
+    }
+    // Turns the view by the key map's turn keys, a few frames at a time,
+    // until the object's screen point lies in the view between left and
+    // right; its screen point then, (-1, -1) when two full turns did not
+    // bring it there. For a click the point must also be clear of the
+    // controls: when the object shows only low behind the HUD's buttons (the
+    // player stands close to it) it is looked for right of them as well.
+    // The first turn key turns the view to the left (what it shows moves
+    // right); the view turns toward the side the object shows on, to the
+    // left when it is behind.
+    RoadPoint TurnIntoView(const std::string& tag, int left = kViewLeft, int right = kViewRight,
+                           bool forClick = true) {
+        constexpr int kTurnAxis = 284;
+        RoadPoint at;
+        bool narrowed = false;
+        for (int turn = 0; turn < 48; ++turn) {
+            at = ObjectOnScreen(tag);
+            if (InTheView(at, left, right, forClick))
+                return at;
+            if (forClick && !narrowed && at.x >= left && at.x <= right && at.y > drawngl::kHeight / 2) {
+                // Low behind the HUD: looked for right of its buttons from
+                // now on.
+                left = std::max(left, kRightOfTheButtons);
+                narrowed = true;
+                continue;
+            }
+            const bool toTheRight = at.x > right && at.y >= 0;
+            const bool near = at.y >= 0 && std::abs(at.x - (left + right) / 2) < 240;
+            HoldAction(kTurnAxis, toTheRight ? "B" : "A", near ? 1 : 3);
+        }
+        at = ObjectOnScreen(tag);
+        return InTheView(at, left, right, forClick) ? at : RoadPoint{};
     }
 };
 

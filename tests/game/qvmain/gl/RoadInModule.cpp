@@ -10,6 +10,20 @@ namespace inmodule {
 
 constexpr int kForwardBackAxis = 280;
 constexpr int kPauseAction = 224;
+// The frames of the walk by mouse.
+constexpr int kMouseWalkFrames = 20;
+
+// How far the player stands from the object of the tag, from the game
+// dump's lines; -1 without the object's line.
+float DistanceTo(RoadDriven& road, const std::string& tag) {
+    const RoadDriven::PlayerPlace player = road.Player();
+    const std::string start = "object " + tag + " ";
+    const std::string line = road.DumpLine(start);
+    float x = 0.0f, y = 0.0f;
+    if (line.empty() || std::sscanf(line.c_str() + start.size(), "%f %f", &x, &y) != 2)
+        return -1.0f;
+    return std::hypot(x - player.x, y - player.y);
+}
 
 }  // namespace inmodule
 
@@ -37,23 +51,35 @@ void ReachTheArea(RoadDriven& road) {
 }
 
 void WalkByKeys(RoadDriven& road) {
+    // The turn keys turn the view toward the card table, behind the player
+    // on the left; the walk key then walks the player the way the view
+    // looks, nearer the table.
+    ASSERT_GE(road.TurnIntoView("cardtable01", 340, 460, false).x, 0) << road.Dump();
     const RoadDriven::PlayerPlace before = road.Player();
+    const float away = DistanceTo(road, "cardtable01");
     ASSERT_NO_FATAL_FAILURE(road.HoldAction(kForwardBackAxis, "A", 20));
     const RoadDriven::PlayerPlace after = road.Player();
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 0.5f) << road.Dump();
+    EXPECT_LT(DistanceTo(road, "cardtable01"), away - 0.5f) << "the player walks where the view looks\n"
+                                                            << road.Dump();
 }
 
 void WalkByMouse(RoadDriven& road) {
+    // The view turned toward the door, both buttons held walk the player
+    // that way.
+    ASSERT_GE(road.TurnIntoView("door01", 340, 460, false).x, 0) << road.Dump();
     const RoadDriven::PlayerPlace before = road.Player();
+    const float away = DistanceTo(road, "door01");
     const RoadPoint centre{drawngl::kWidth / 2, drawngl::kHeight / 2};
     road.MoveTo(centre);
     road.Button(SDL_MOUSEBUTTONDOWN, centre, SDL_BUTTON_RIGHT);
     road.Button(SDL_MOUSEBUTTONDOWN, centre);
-    road.Frames(20);
+    road.Frames(kMouseWalkFrames);
     road.Button(SDL_MOUSEBUTTONUP, centre);
     road.Button(SDL_MOUSEBUTTONUP, centre, SDL_BUTTON_RIGHT);
     const RoadDriven::PlayerPlace after = road.Player();
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 0.5f) << road.Dump();
+    EXPECT_LT(DistanceTo(road, "door01"), away - 0.5f) << road.Dump();
 }
 
 }  // namespace road

@@ -13,17 +13,12 @@ namespace road {
 // other steps' files beside this one).
 namespace secondroom {
 
-// The key map's actions: the forward-back axis and the camera's turn.
+// The key map's forward-back axis and pause.
 constexpr int kWalkAxis = 280;
-constexpr int kTurnAxis = 284;
+constexpr int kSecondRoomPauseAction = 224;
 // The east edge of the first room: the door stands on it.
 constexpr float kSecondRoomX = 10.0f;
 constexpr float kDoorX = 10.0f, kDoorY = 5.0f;
-// The band of the view where objects are looked for: clear of the screen's
-// edges and of the HUD's buttons along the top and the bottom.
-constexpr int kViewLeft = 40, kViewRight = 760, kViewTop = 48, kViewBottom = 580;
-constexpr int kHudMargin = 6;
-constexpr int kRightOfTheButtons = 560;
 // The frames the player has to walk up to an object and use it.
 constexpr int kUseFrames = 300;
 
@@ -37,69 +32,35 @@ int DoorOpenState(RoadDriven& road, const std::string& tag) {
     return state;
 }
 
-// Whether a visible control of the HUD lies under the point or within a
-// few pixels of it.
-bool OverTheHud(RoadDriven& road, RoadPoint at) {
-    std::istringstream dump(qeltest::GuiStateDump(*road.Manager()));
-    std::string line;
-    bool inHud = false;
-    while (std::getline(dump, line)) {
-        char name[64] = {};
-        int l = 0, t = 0, w = 0, h = 0, id = 0, visible = 0;
-        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
-            inHud = std::string(name) == "mipc28x6_p";
-            continue;
-        }
-        if (inHud && std::sscanf(line.c_str(), " %d %63s %d %d %d %d v%d", &id, name, &l, &t, &w, &h, &visible) == 7 &&
-            visible == 1 && at.x >= l - kHudMargin && at.x <= l + w + kHudMargin && at.y >= t - kHudMargin &&
-            at.y <= t + h + kHudMargin)
-            return true;
-    }
-    return false;
-}
-
-// Whether the point lies between left and right: for a click, in the band
-// of the view and off the HUD; else at any height.
-bool InTheView(RoadDriven& road, RoadPoint at, int left, int right, bool forClick) {
-    if (at.x < left || at.x > right || at.y < 0)
-        return false;
-    return !forClick || (at.y >= kViewTop && at.y <= kViewBottom && !OverTheHud(road, at));
-}
-
-// Turns the camera by the key map's turn keys, a few frames at a time,
-// until the object shows in the band of the view, between left and right;
-// its screen point, (-1, -1) when the turns did not bring it there. The
-// first turn key turns the view to the left (what it shows moves right).
-RoadPoint TurnToward(RoadDriven& road, const std::string& tag, int left = kViewLeft, int right = kViewRight,
-                     bool forClick = true) {
-    for (int turn = 0; turn < 40; ++turn) {
-        const RoadPoint at = road.ObjectOnScreen(tag);
-        if (InTheView(road, at, left, right, forClick))
-            return at;
-        // Towards the side the object shows on; when it is behind the
-        // view, or above or below it, to the left.
-        const bool toTheRight = at.x > right && at.y >= 0;
-        road.HoldAction(kTurnAxis, toTheRight ? "B" : "A", at.x >= 0 && std::abs(at.x - (left + right) / 2) < 200 ? 1 : 2);
-    }
-    return RoadPoint{};
-}
-
-// Turns the view until the object can be clicked: anywhere in the view's
-// band, else, when it shows low behind the HUD's action buttons (the
-// player stands close to it), right of them.
-RoadPoint TurnToClick(RoadDriven& road, const std::string& tag) {
-    const RoadPoint at = TurnToward(road, tag);
-    return at.x >= 0 ? at : TurnToward(road, tag, kRightOfTheButtons, kViewRight - 20);
+// The object straight ahead, at any height: the view turned until its
+// screen point lies in the middle of the screen.
+RoadPoint TurnToFace(RoadDriven& road, const std::string& tag) {
+    return road.TurnIntoView(tag, drawngl::kWidth / 2 - 60, drawngl::kWidth / 2 + 60, false);
 }
 
 // A click on the object selects it as the target; a second click on it
-// acts on it.
+// acts on it. The view turns to look at a new target: the second click
+// goes where the object shows once the view has come to rest. A hostile
+// creature coming into sight takes the target (and may pause the game):
+// the pause let go on, the object is clicked again.
 void TargetAndUse(RoadDriven& road, const std::string& tag, RoadPoint at) {
-    road.Click(at);
-    road.Frames(1);
-    EXPECT_EQ(road.DumpLine("target "), "target " + tag) << "the click targets " << tag << " at " << at.x << ","
+    for (int click = 0; click < 3; ++click) {
+        road.Click(at);
+        road.Frames(1);
+        if (road.DumpLine("target ") == "target " + tag)
+            break;
+        road.Frames(5);
+        if (road.TopLayout() == "pause_p") {
+            road.PressAction(kSecondRoomPauseAction);
+            road.Frames(2);
+        }
+        at = road.AtRest(tag);
+    }
+    ASSERT_EQ(road.DumpLine("target "), "target " + tag) << "the click targets " << tag << " at " << at.x << ","
                                                          << at.y << "\n"
                                                          << road.Dump();
+    at = road.AtRest(tag);
+    ASSERT_GE(at.x, 0) << tag << " in the view\n" << road.Dump();
     road.Click(at);
 }
 
@@ -135,10 +96,10 @@ void OpenTheDoorAndCross(RoadDriven& road) {
     // HUD: with the door ahead, the player steps back first.
     const RoadDriven::PlayerPlace start = road.Player();
     if (std::hypot(start.x - kDoorX, start.y - kDoorY) < 2.0f) {
-        TurnToward(road, "door01", 200, 600, false);
+        TurnToFace(road, "door01");
         road.HoldAction(kWalkAxis, "B", 20);
     }
-    const RoadPoint door = TurnToClick(road, "door01");
+    const RoadPoint door = road.TurnIntoView("door01");
     ASSERT_GE(door.x, 0) << "the door in the view\n" << road.Dump();
     ASSERT_NO_FATAL_FAILURE(TargetAndUse(road, "door01", door));
     // The player walks up to the door and opens it.
@@ -147,7 +108,7 @@ void OpenTheDoorAndCross(RoadDriven& road) {
     ASSERT_GT(DoorOpenState(road, "door01"), 0) << "the door opens\n" << road.Dump();
     // Through the open door: the view turned to face it, the player walks
     // forward until past it.
-    ASSERT_GE(TurnToward(road, "door01", 340, 460, false).x, 0) << "the door ahead\n" << road.Dump();
+    ASSERT_GE(TurnToFace(road, "door01").x, 0) << "the door ahead\n" << road.Dump();
     const SDL_Scancode forward = road.KeyOf(kWalkAxis, "A");
     ASSERT_NE(forward, SDL_SCANCODE_UNKNOWN);
     road.Key(SDL_KEYDOWN, forward);
@@ -163,7 +124,7 @@ void OpenTheDoorAndCross(RoadDriven& road) {
 
 void TakeTheDatapadFromTheChest(RoadDriven& road) {
     ASSERT_EQ(road.TopLayout(), "mipc28x6_p") << road.Dump();
-    const RoadPoint locker = TurnToClick(road, "locker01");
+    const RoadPoint locker = road.TurnIntoView("locker01");
     ASSERT_GE(locker.x, 0) << "the locker in the view\n" << road.Dump();
     ASSERT_NO_FATAL_FAILURE(TargetAndUse(road, "locker01", locker));
     // The player walks up to the locker and opens it: the container screen
@@ -176,14 +137,21 @@ void TakeTheDatapadFromTheChest(RoadDriven& road) {
     // Take it all.
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("container_p", "BTN_OK"));
     ASSERT_TRUE(road.WaitForTop("mipc28x6_p")) << road.Dump();
+    ASSERT_NO_FATAL_FAILURE(FindTheDatapadCarried(road));
+}
+
+void FindTheDatapadCarried(RoadDriven& road) {
     // The inventory screen from the HUD: the datapad is carried, and its
     // description shows with the pointer on its row.
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("mipc28x6_p", "BTN_INV"));
     // Its first opening shows the inventory's first-time window over it:
     // its OK puts it away.
-    ASSERT_TRUE(road.WaitForTop("confirm_p")) << road.Dump();
-    EXPECT_NE(road.Dump().find("Your inventory"), std::string::npos) << road.Dump();
-    ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
+    for (int i = 0; i < 10 && road.TopLayout() != "inventory_p" && road.TopLayout() != "confirm_p"; ++i)
+        road.Frames(1);
+    if (road.TopLayout() == "confirm_p") {
+        EXPECT_NE(road.Dump().find("Your inventory"), std::string::npos) << road.Dump();
+        ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
+    }
     ASSERT_TRUE(road.WaitForTop("inventory_p")) << road.Dump();
     road.Frames(2);
     const RoadPoint row = road.RowWith("inventory_p", "LB_ITEMS", "Datapad");

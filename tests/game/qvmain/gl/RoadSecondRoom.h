@@ -13,8 +13,11 @@ namespace road {
 void OpenTheDoorAndCross(RoadDriven& road);
 // The player targets the locker that holds the datapad and opens it with a
 // second click; the container screen lists the datapad and its take button
-// takes it; the inventory screen, opened from the HUD, shows the datapad's
-// description with the pointer on its row; closed, the HUD is on top again.
+// takes it; then the datapad is found carried.
 void TakeTheDatapadFromTheChest(RoadDriven& road);
+// The inventory screen, opened from the HUD (its first-time window put
+// away), lists the datapad and shows its description with the pointer on
+// its row; closed, the HUD is on top again.
+void FindTheDatapadCarried(RoadDriven& road);
 
 }  // namespace road

@@ -41,6 +41,13 @@ namespace storequit {
 // Frames the player is given to walk up to something and have its screen
 // open; the frames a screen has to come up after a click.
 constexpr int kStoreWalkFrames = 240;
+// The key map's turn and forward-back axes.
+constexpr int kStoreTurnAxis = 284;
+constexpr int kStoreWalkAxis = 280;
+
+// The frames the player may stand still on such a walk before it is taken
+// to have ended.
+constexpr int kStillFrames = 30;
 constexpr int kScreenFrames = 60;
 
 // The right hand's slot bit.
@@ -93,43 +100,6 @@ std::string ObjectLine(RoadDriven& road, const std::string& tag) {
     return Lines(RoadWorldDump(road), "object " + tag + " ");
 }
 
-// The point lies inside the screen, away from its edges (where the mouse
-// turns the view), and no visible control of a shown panel covers it, as
-// the GUI state dump places them.
-bool InTheOpenView(RoadDriven& road, RoadPoint at) {
-    constexpr int kEdge = 24;
-    if (at.x < kEdge || at.y < kEdge || at.x >= drawngl::kWidth - kEdge || at.y >= drawngl::kHeight - kEdge)
-        return false;
-    std::istringstream dump(Dump(road));
-    std::string line;
-    bool shown = false;
-    int panelLeft = 0, panelTop = 0;
-    while (std::getline(dump, line)) {
-        char name[64] = {};
-        int l = 0, t = 0, w = 0, h = 0, visible = 0, id = 0;
-        unsigned flags = 0;
-        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d flags %x", name, &l, &t, &w, &h, &flags) == 6) {
-            shown = (flags & CQVGuiPanel::kVisible) != 0 && std::string(name) != "fade_p";
-            panelLeft = l;
-            panelTop = t;
-            continue;
-        }
-        if (shown && line.find("    row ") != 0 &&
-            std::sscanf(line.c_str(), " %d %63s %d %d %d %d v%d", &id, name, &l, &t, &w, &h, &visible) == 7 &&
-            visible == 1 && at.x >= panelLeft + l && at.x < panelLeft + l + w && at.y >= panelTop + t &&
-            at.y < panelTop + t + h)
-            return false;
-    }
-    return true;
-}
-
-// The screen point of the object, as the game dump gives it, when it shows
-// in the open view; (-1, -1) otherwise.
-RoadPoint ObjectPoint(RoadDriven& road, const std::string& tag) {
-    const RoadPoint at = road.ObjectOnScreen(tag);
-    return InTheOpenView(road, at) ? at : RoadPoint{};
-}
-
 // The object's screen point moved a third of the way away from the nearest
 // other object's point that lies within 60 pixels of it (a neighbour the
 // click would otherwise find first), as the game dump gives them.
@@ -154,25 +124,7 @@ RoadPoint AwayFromNeighbours(RoadDriven& road, const std::string& tag, RoadPoint
     if (nearest.x < 0)
         return at;
     const RoadPoint moved{at.x - (nearest.x - at.x) / 3, at.y - (nearest.y - at.y) / 3};
-    return InTheOpenView(road, moved) ? moved : at;
-}
-
-// The turn axis of the key map, and the frames one press of its key turns
-// the view for.
-constexpr int kTurnAxis = 284;
-constexpr int kTurnFrames = 6;
-
-// Until the object shows in the view, the player turns (the turn key of
-// the key map) and the camera follows: at most two full turns.
-RoadPoint TurnIntoView(RoadDriven& road, const std::string& tag) {
-    for (int step = 0; step < 40; ++step) {
-        const RoadPoint at = ObjectPoint(road, tag);
-        if (at.x >= 0)
-            return at;
-        road.HoldAction(kTurnAxis, "A", kTurnFrames);
-        road.Frames(1);
-    }
-    return ObjectPoint(road, tag);
+    return road.InTheView(moved, RoadDriven::kViewLeft, RoadDriven::kViewRight, true) ? moved : at;
 }
 
 // A click on the object selects it as the target; a second click on it
@@ -190,8 +142,13 @@ void ClickTwiceOn(RoadDriven& road, const std::string& tag, RoadPoint at) {
     road.Click(at);
     road.Frames(2);
     if (road.DumpLine("target ") == "target " + tag) {
-        road.Click(at);
-        return;
+        // The view turns to look at the new target.
+        at = road.AtRest(tag);
+        ASSERT_GE(at.x, 0) << tag << " in the view\n" << road.GameDump();
+        road.Click(AwayFromNeighbours(road, tag, at));
+        road.Frames(1);
+        if (road.DumpLine("target ") == "target " + tag)
+            return;
     }
     for (int i = 0; i < 16 && road.DumpLine("target ") != "target " + tag; ++i) {
         road.PressAction(kNextTargetAction);
@@ -289,6 +246,53 @@ bool WalkUntil(RoadDriven& road, const std::string& layout, int frames) {
         road.Frames(1);
     }
     return road.TopLayout() == layout;
+}
+
+// As WalkUntil, but false as soon as the player has stood still for a
+// second: the walk ended short of what opens the screen.
+bool WalkUntilOrStill(RoadDriven& road, const std::string& layout, int frames) {
+    RoadDriven::PlayerPlace last = road.Player();
+    for (int i = 0, still = 0; i < frames && road.TopLayout() != layout && still < kStillFrames; ++i) {
+        GoOnIfPaused(road);
+        road.Frames(1);
+        const RoadDriven::PlayerPlace now = road.Player();
+        still = std::hypot(now.x - last.x, now.y - last.y) < 0.01f ? still + 1 : 0;
+        last = now;
+    }
+    return road.TopLayout() == layout;
+}
+
+// How far the player stands from the object, from the world dump; -1
+// without the object.
+float DistanceTo(RoadDriven& road, const std::string& tag) {
+    const RoadDriven::PlayerPlace player = road.Player();
+    const std::string line = ObjectLine(road, tag);
+    const std::string start = "object " + tag + " ";
+    float x = 0.0f, y = 0.0f;
+    if (line.empty() || std::sscanf(line.c_str() + start.size(), "%f %f", &x, &y) != 2)
+        return -1.0f;
+    return std::hypot(x - player.x, y - player.y);
+}
+
+// With the view turned toward the object, the forward key held until the
+// player stands a few metres from it (where it still shows above the
+// HUD) or is held up (at most two
+// seconds). The key breaks off a walk the player is on after a moment
+// (the player does not move meanwhile).
+void RunToward(RoadDriven& road, const std::string& tag) {
+    ASSERT_GE(road.TurnIntoView(tag, 340, 460, false).x, 0) << road.GameDump();
+    const SDL_Scancode forward = road.KeyOf(kStoreWalkAxis, "A");
+    ASSERT_NE(forward, SDL_SCANCODE_UNKNOWN);
+    road.Key(SDL_KEYDOWN, forward);
+    RoadDriven::PlayerPlace last = road.Player();
+    for (int i = 0, still = 0; i < 60 && DistanceTo(road, tag) > 3.5f && still < 5; ++i) {
+        road.Frames(1);
+        const RoadDriven::PlayerPlace now = road.Player();
+        still = i > 20 && std::hypot(now.x - last.x, now.y - last.y) < 0.01f ? still + 1 : 0;
+        last = now;
+    }
+    road.Key(SDL_KEYUP, forward);
+    road.Frames(1);
 }
 
 // The first help window a screen shows over itself is put away by its OK.
@@ -409,11 +413,17 @@ int AreaPointsDrawn(RoadDriven& road) {
     return drawn;
 }
 
-// The area shows: the fade that brings it in is over.
+// The area shows: the fade that brings it in is over. The camera follows
+// behind the player: with the player against a wall it may look in from
+// outside the room, where the room's far side is not drawn, so once the
+// fade is over the view is turned a little between the looks.
 void ExpectTheAreaDrawn(RoadDriven& road) {
     int drawn = AreaPointsDrawn(road);
     for (int i = 0; i < 12 && drawn < 33; ++i) {
-        road.Frames(10);
+        if (i < 4)
+            road.Frames(10);
+        else
+            road.HoldAction(kStoreTurnAxis, "A", 4);
         drawn = AreaPointsDrawn(road);
     }
     EXPECT_GE(drawn, 33) << "of 35 points in the area view";
@@ -587,12 +597,13 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     // him), the player steps the target to him and uses it by the keys.
     ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
     storequit::GoOnIfPaused(road);
-    RoadPoint merchant = storequit::ObjectPoint(road, "demo_merchant");
+    RoadPoint merchant = road.ObjectOnScreen("demo_merchant");
+    if (!road.InTheView(merchant, RoadDriven::kViewLeft, RoadDriven::kViewRight, true))
+        merchant = RoadPoint{};
     if (merchant.x >= 0 || !storequit::UseByTargetKeys(road, "demo_merchant")) {
-        merchant = storequit::TurnIntoView(road, "demo_merchant");
+        merchant = road.TurnIntoView("demo_merchant");
         ASSERT_GE(merchant.x, 0) << road.GameDump();
-        storequit::ClickTwiceOn(road, "demo_merchant",
-                                storequit::AwayFromNeighbours(road, "demo_merchant", merchant));
+        storequit::ClickTwiceOn(road, "demo_merchant", storequit::AwayFromNeighbours(road, "demo_merchant", merchant));
     }
     ASSERT_TRUE(storequit::WalkUntil(road, "store_p", storequit::kStoreWalkFrames))
         << road.TopLayout() << "\n" << RoadWorldDump(road) << road.GameDump();
@@ -716,12 +727,19 @@ void PlayACardHandWithAWager(RoadDriven& road) {
     storequit::GoOnIfPaused(road);
     const int before = storequit::Credits(road);
     ASSERT_GE(before, 20) << "the wager is there to be paid\n" << RoadWorldDump(road);
-    const RoadPoint table = storequit::TurnIntoView(road, "cardtable01");
-    ASSERT_GE(table.x, 0) << road.GameDump();
-    storequit::ClickTwiceOn(road, "cardtable01", storequit::AwayFromNeighbours(road, "cardtable01", table));
-    // The table's use asks for the wager over the set-up screen.
-    ASSERT_TRUE(storequit::WalkUntil(road, "dorvinwager_p", storequit::kStoreWalkFrames))
-        << road.TopLayout() << "\n" << RoadWorldDump(road) << road.GameDump();
+    // The table's use asks for the wager over the set-up screen. From a
+    // corner the walk there may stop short of it, held up for good on its
+    // way round: the player breaks it off by the movement keys, running
+    // toward the table, and clicks the table again.
+    for (int walk = 0; walk < 3 && road.TopLayout() != "dorvinwager_p"; ++walk) {
+        if (walk > 0)
+            ASSERT_NO_FATAL_FAILURE(storequit::RunToward(road, "cardtable01"));
+        const RoadPoint table = road.TurnIntoView("cardtable01");
+        ASSERT_GE(table.x, 0) << road.GameDump();
+        storequit::ClickTwiceOn(road, "cardtable01", storequit::AwayFromNeighbours(road, "cardtable01", table));
+        storequit::WalkUntilOrStill(road, "dorvinwager_p", storequit::kStoreWalkFrames);
+    }
+    ASSERT_EQ(road.TopLayout(), "dorvinwager_p") << RoadWorldDump(road) << road.GameDump();
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("dorvinwager_p", "BTN_WAGER"));
     ASSERT_TRUE(storequit::WaitFor(road, "dorvinsetup_p", storequit::kScreenFrames)) << road.TopLayout();
     // The side deck: the first ten cards of the party's.

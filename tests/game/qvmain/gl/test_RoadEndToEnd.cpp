@@ -1,7 +1,7 @@
 // The game played on the display from the title menu to the program's end,
 // driven only by SDL input events as a player gives them, and recorded with
-// the client's event capture from the title menu to just before the program
-// quits; the second case replays that recording into a fresh game. The road's first
+// the client's event capture from the title menu through the walks by keys
+// and mouse; the second case replays that recording into a fresh game. The road's first
 // look at the demo area is kept as a PNG beside the test's build files (the
 // README's picture of the demo).
 #include <gtest/gtest.h>
@@ -15,7 +15,9 @@
 #include "RoadDriver.h"
 #include "RoadInModule.h"
 #include "RoadMiniGame.h"
+#include "RoadQuest.h"
 #include "RoadReplay.h"
+#include "RoadSecondRoom.h"
 #include "RoadStoreToQuit.h"
 
 namespace {
@@ -49,9 +51,13 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     ASSERT_NO_FATAL_FAILURE(road::WalkByKeys(*this));
     ASSERT_NO_FATAL_FAILURE(road::WalkByMouse(*this));
     ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
+    ASSERT_NO_FATAL_FAILURE(road::OpenTheDoorAndCross(*this));
+    ASSERT_NO_FATAL_FAILURE(road::TakeTheDatapadFromTheChest(*this));
+    ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
     ASSERT_NO_FATAL_FAILURE(road::ChangeASettingKeptInTheFile(*this));
     ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
+    ASSERT_NO_FATAL_FAILURE(road::FindTheDatapadCarried(*this));
     ASSERT_NO_FATAL_FAILURE(road::PlayACardHandWithAWager(*this));
     ASSERT_NO_FATAL_FAILURE(road::PlayMiniGameRun(*this));
     ASSERT_NO_FATAL_FAILURE(road::QuitTheGameWithExitCodeZero(*this));
