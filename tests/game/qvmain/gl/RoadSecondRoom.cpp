@@ -142,7 +142,7 @@ void TakeTheDatapadFromTheChest(RoadDriven& road) {
 
 void FindTheDatapadCarried(RoadDriven& road) {
     // The inventory screen from the HUD: the datapad is carried, and its
-    // description shows with the pointer on its row.
+    // description shows once its row is chosen.
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("mipc28x6_p", "BTN_INV"));
     // Its first opening shows the inventory's first-time window over it:
     // its OK puts it away.
@@ -156,7 +156,7 @@ void FindTheDatapadCarried(RoadDriven& road) {
     road.Frames(2);
     const RoadPoint row = road.RowWith("inventory_p", "LB_ITEMS", "Datapad");
     ASSERT_GE(row.x, 0) << "the datapad is carried\n" << road.RowTexts("inventory_p", "LB_ITEMS") << road.Dump();
-    road.MoveTo(row);
+    road.Click(row);
     road.Frames(2);
     EXPECT_NE(ControlBlock(road, "inventory_p", "LB_DESCRIPTION").find("A datapad with the demo's notes."),
               std::string::npos)

@@ -734,9 +734,13 @@ void PlayACardHandWithAWager(RoadDriven& road) {
     for (int walk = 0; walk < 3 && road.TopLayout() != "dorvinwager_p"; ++walk) {
         if (walk > 0)
             ASSERT_NO_FATAL_FAILURE(storequit::RunToward(road, "cardtable01"));
+        // Too near the table for the view to show it clear of the HUD, the
+        // player steps the target to it and uses it by the keys.
         const RoadPoint table = road.TurnIntoView("cardtable01");
-        ASSERT_GE(table.x, 0) << road.GameDump();
-        storequit::ClickTwiceOn(road, "cardtable01", storequit::AwayFromNeighbours(road, "cardtable01", table));
+        if (table.x >= 0)
+            storequit::ClickTwiceOn(road, "cardtable01", storequit::AwayFromNeighbours(road, "cardtable01", table));
+        else
+            ASSERT_TRUE(storequit::UseByTargetKeys(road, "cardtable01")) << road.GameDump();
         storequit::WalkUntilOrStill(road, "dorvinwager_p", storequit::kStoreWalkFrames);
     }
     ASSERT_EQ(road.TopLayout(), "dorvinwager_p") << RoadWorldDump(road) << road.GameDump();

@@ -1,7 +1,7 @@
 // The game played on the display from the title menu to the program's end,
 // driven only by SDL input events as a player gives them, and recorded with
-// the client's event capture from the title menu through the walks by keys
-// and mouse; the second case replays that recording into a fresh game. The road's first
+// the client's event capture from the title menu through the word with the
+// guard; the second case replays that recording into a fresh game. The road's first
 // look at the demo area is kept as a PNG beside the test's build files (the
 // README's picture of the demo).
 #include <gtest/gtest.h>
@@ -50,10 +50,11 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     EXPECT_TRUE(SavePicture(shot, std::string(QEL_DRAWN_FAILED) + "/road_demo_area.png")) << SDL_GetError();
     ASSERT_NO_FATAL_FAILURE(road::WalkByKeys(*this));
     ASSERT_NO_FATAL_FAILURE(road::WalkByMouse(*this));
-    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(road::OpenTheDoorAndCross(*this));
     ASSERT_NO_FATAL_FAILURE(road::TakeTheDatapadFromTheChest(*this));
     ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
+    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
+    ASSERT_NO_FATAL_FAILURE(road::BuyAndEquipAtTheMerchant(*this));
     ASSERT_NO_FATAL_FAILURE(road::ChangeASettingKeptInTheFile(*this));
     ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
