@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace road {
 
@@ -126,8 +127,15 @@ const LevelUpScreen kLevelUpScreens[] = {
     {"skillinfo_p", {"BTN_OK", nullptr}},
     {"skchrgen_p", {"BTN_RECOMMENDED", "BTN_ACCEPT"}},
     {"ftchrgen_p", {"BTN_RECOMMENDED", "BTN_ACCEPT"}},
-    {"pwrlvlup_p", {"RECOMMENDED_BTN", "ACCEPT_BTN"}},
 };
+
+// The quoted text of the control's line in the state dump, "" without one.
+std::string ControlText(RoadDriven& road, const std::string& layout, const std::string& tag) {
+    const std::string line = ControlLine(road, layout, tag);
+    const size_t open = line.find('\'');
+    const size_t close = line.rfind('\'');
+    return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1) : std::string();
+}
 
 // Frames until the check holds, at most the count.
 template <typename Check>
@@ -214,6 +222,18 @@ void LevelUpFromTheFight(RoadDriven& road) {
                 ++nextStep;
             ASSERT_LE(nextStep, 5) << visited << "\n" << quest::GuiDump(road);
             ASSERT_NO_FATAL_FAILURE(road.ClickOn(top, "BTN_STEPNAME" + std::to_string(nextStep++)));
+        } else if (top == "pwrlvlup_p") {
+            // The powers: while picks are left the first power listed is
+            // chosen and added, then accepted.
+            if (quest::ControlText(road, top, "REMAINING_SELECTIONS_LBL") != "0") {
+                const std::vector<RoadDriven::ListRow> rows = road.ListRows(top, "LB_POWERS");
+                ASSERT_FALSE(rows.empty()) << visited << "\n" << quest::GuiDump(road);
+                road.Click(rows.front().centre);
+                road.Frames(2);
+                ASSERT_NO_FATAL_FAILURE(road.ClickOn(top, "SELECT_BTN"));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(road.ClickOn(top, "ACCEPT_BTN"));
+            }
         } else {
             const quest::LevelUpScreen* screen = nullptr;
             for (const quest::LevelUpScreen& s : quest::kLevelUpScreens)
