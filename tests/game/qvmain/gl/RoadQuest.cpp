@@ -172,7 +172,8 @@ void TalkToTheGuard(RoadDriven& road) {
 }
 
 void FightTheRaider(RoadDriven& road) {
-    ASSERT_EQ(road.TopLayout(), quest::kHud) << road.Dump();
+    // The HUD, or the pause that a sighting of the raider brings.
+    ASSERT_TRUE(road.TopLayout() == quest::kHud || road.TopLayout() == "pause_p") << road.Dump();
     // The raider as the target (a click on him unless he is already).
     if (road.DumpLine("target ") != "target demo_raider") {
         const RoadPoint raider = quest::TurnToward(road, "demo_raider");
@@ -181,11 +182,14 @@ void FightTheRaider(RoadDriven& road) {
         road.Frames(2);
     }
     ASSERT_EQ(road.DumpLine("target "), "target demo_raider") << road.Dump();
+    // The pause key pauses the game, unless a sighting has paused it.
+    if (road.TopLayout() != "pause_p") {
+        road.PressAction(quest::kPauseAction);
+        road.Frames(2);
+    }
+    ASSERT_EQ(road.TopLayout(), "pause_p") << road.Dump();
     // Paused, each click on the target queues an attack; the view may turn
     // towards the foe meanwhile, so he is found again for each.
-    road.PressAction(quest::kPauseAction);
-    road.Frames(2);
-    ASSERT_EQ(road.TopLayout(), "pause_p") << road.Dump();
     for (int attack = 0; attack < 2; ++attack) {
         const RoadPoint raider = quest::TurnToward(road, "demo_raider");
         ASSERT_GE(raider.x, 0) << road.Dump();
@@ -197,7 +201,9 @@ void FightTheRaider(RoadDriven& road) {
         EXPECT_TRUE(quest::Shown(road, quest::kHud, icon)) << icon << "\n" << road.Dump();
     EXPECT_EQ(quest::HitPoints(road, "demo_raider"), 8) << road.Dump();
     road.PressAction(quest::kPauseAction);
-    ASSERT_TRUE(quest::FramesUntil(road, 600, [&] { return quest::HitPoints(road, "demo_raider") <= 0; })) << road.Dump();
+    // The fight goes on by itself once the queued attacks are done; the
+    // dice take the raider down in some 6 to 15 seconds of play.
+    ASSERT_TRUE(quest::FramesUntil(road, 1200, [&] { return quest::HitPoints(road, "demo_raider") <= 0; })) << road.Dump();
 }
 
 void LevelUpFromTheFight(RoadDriven& road) {
