@@ -271,9 +271,11 @@ int HudGetActionQueue(CQVGuiHudQueue* out) {
         }
     }
     out->m_nNodes = 0;
-    CQelLinkedListNode* pos = server->m_lQueuedActions.GetHeadPos();
-    while (pos != nullptr && out->m_nNodes < CQVGuiHudQueue::kMaxNodes) {
-        CQVSObjectActionNode* node = server->m_lQueuedActions.GetNext(pos);
+    // From the head on: the list's GetNext gives the node after the
+    // position, so each node is read at its own position first.
+    for (CQelLinkedListNode* pos = server->m_lQueuedActions.GetHeadPos();
+         pos != nullptr && out->m_nNodes < CQVGuiHudQueue::kMaxNodes; server->m_lQueuedActions.GetNext(pos)) {
+        CQVSObjectActionNode* node = server->m_lQueuedActions.GetAtPos(pos);
         if (node == nullptr)
             continue;
         CQVGuiHudQueue::Node& n = out->m_aNodes[out->m_nNodes++];

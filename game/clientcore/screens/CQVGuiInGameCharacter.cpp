@@ -315,6 +315,19 @@ int CQVGuiInGameCharacter::AbleToLevel() {
 }
 
 int CQVGuiInGameCharacter::HandleInputEvent(int event, int value) {
+    // The base handler hands the event to the active control; a button of
+    // the sheet answers the event it activates on by sending the sheet its
+    // command again, which is the event being handled: it was handled.
+    if (event == m_nHandlingEvent)
+        return 1;
+    const int outer = m_nHandlingEvent;
+    m_nHandlingEvent = event;
+    const int used = HandleSheetEvent(event, value);
+    m_nHandlingEvent = outer;
+    return used;
+}
+
+int CQVGuiInGameCharacter::HandleSheetEvent(int event, int value) {
     CGuiInGame* gui = QVScreenInGameGui();
     if (value != 0) {
         switch (event) {

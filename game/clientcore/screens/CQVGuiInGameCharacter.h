@@ -66,6 +66,9 @@ private:
     CQVCCreature* m_pPreview = nullptr;
     CQVCCreature* m_pLastShown = nullptr;
     int32_t m_nLastAlignment = -1;
+    int HandleSheetEvent(int event, int value);
+    // The event the sheet is handling (-1: none); see HandleInputEvent.
+    int m_nHandlingEvent = -1;
     float m_fFacing = 0.0f;
     int m_nUnfoundTags = 0;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace road {
 
@@ -126,8 +127,15 @@ const LevelUpScreen kLevelUpScreens[] = {
     {"skillinfo_p", {"BTN_OK", nullptr}},
     {"skchrgen_p", {"BTN_RECOMMENDED", "BTN_ACCEPT"}},
     {"ftchrgen_p", {"BTN_RECOMMENDED", "BTN_ACCEPT"}},
-    {"pwrlvlup_p", {"RECOMMENDED_BTN", "ACCEPT_BTN"}},
 };
+
+// The quoted text of the control's line in the state dump, "" without one.
+std::string ControlText(RoadDriven& road, const std::string& layout, const std::string& tag) {
+    const std::string line = ControlLine(road, layout, tag);
+    const size_t open = line.find('\'');
+    const size_t close = line.rfind('\'');
+    return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1) : std::string();
+}
 
 // Frames until the check holds, at most the count.
 template <typename Check>
@@ -164,7 +172,8 @@ void TalkToTheGuard(RoadDriven& road) {
 }
 
 void FightTheRaider(RoadDriven& road) {
-    ASSERT_EQ(road.TopLayout(), quest::kHud) << road.Dump();
+    // The HUD, or the pause that a sighting of the raider brings.
+    ASSERT_TRUE(road.TopLayout() == quest::kHud || road.TopLayout() == "pause_p") << road.Dump();
     // The raider as the target (a click on him unless he is already).
     if (road.DumpLine("target ") != "target demo_raider") {
         const RoadPoint raider = quest::TurnToward(road, "demo_raider");
@@ -173,11 +182,14 @@ void FightTheRaider(RoadDriven& road) {
         road.Frames(2);
     }
     ASSERT_EQ(road.DumpLine("target "), "target demo_raider") << road.Dump();
+    // The pause key pauses the game, unless a sighting has paused it.
+    if (road.TopLayout() != "pause_p") {
+        road.PressAction(quest::kPauseAction);
+        road.Frames(2);
+    }
+    ASSERT_EQ(road.TopLayout(), "pause_p") << road.Dump();
     // Paused, each click on the target queues an attack; the view may turn
     // towards the foe meanwhile, so he is found again for each.
-    road.PressAction(quest::kPauseAction);
-    road.Frames(2);
-    ASSERT_EQ(road.TopLayout(), "pause_p") << road.Dump();
     for (int attack = 0; attack < 2; ++attack) {
         const RoadPoint raider = quest::TurnToward(road, "demo_raider");
         ASSERT_GE(raider.x, 0) << road.Dump();
@@ -189,7 +201,9 @@ void FightTheRaider(RoadDriven& road) {
         EXPECT_TRUE(quest::Shown(road, quest::kHud, icon)) << icon << "\n" << road.Dump();
     EXPECT_EQ(quest::HitPoints(road, "demo_raider"), 8) << road.Dump();
     road.PressAction(quest::kPauseAction);
-    ASSERT_TRUE(quest::FramesUntil(road, 600, [&] { return quest::HitPoints(road, "demo_raider") <= 0; })) << road.Dump();
+    // The fight goes on by itself once the queued attacks are done; the
+    // dice take the raider down in some 6 to 15 seconds of play.
+    ASSERT_TRUE(quest::FramesUntil(road, 1200, [&] { return quest::HitPoints(road, "demo_raider") <= 0; })) << road.Dump();
 }
 
 void LevelUpFromTheFight(RoadDriven& road) {
@@ -214,6 +228,18 @@ void LevelUpFromTheFight(RoadDriven& road) {
                 ++nextStep;
             ASSERT_LE(nextStep, 5) << visited << "\n" << quest::GuiDump(road);
             ASSERT_NO_FATAL_FAILURE(road.ClickOn(top, "BTN_STEPNAME" + std::to_string(nextStep++)));
+        } else if (top == "pwrlvlup_p") {
+            // The powers: while picks are left the first power listed is
+            // chosen and added, then accepted.
+            if (quest::ControlText(road, top, "REMAINING_SELECTIONS_LBL") != "0") {
+                const std::vector<RoadDriven::ListRow> rows = road.ListRows(top, "LB_POWERS");
+                ASSERT_FALSE(rows.empty()) << visited << "\n" << quest::GuiDump(road);
+                road.Click(rows.front().centre);
+                road.Frames(2);
+                ASSERT_NO_FATAL_FAILURE(road.ClickOn(top, "SELECT_BTN"));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(road.ClickOn(top, "ACCEPT_BTN"));
+            }
         } else {
             const quest::LevelUpScreen* screen = nullptr;
             for (const quest::LevelUpScreen& s : quest::kLevelUpScreens)

@@ -13,12 +13,14 @@ namespace road {
 // the first reply is clicked and its script runs (the player is given the
 // guard's experience); the conversation ends with the HUD on top.
 void TalkToTheGuard(RoadDriven& road);
-// The player targets the raider, pauses, queues two attacks while paused
-// (the HUD's action queue shows them), unpauses and the raider dies.
+// The player targets the raider, pauses (unless a sighting has paused the
+// game), queues two attacks while paused (the HUD's action queue shows
+// them), unpauses and the fight goes on until the raider dies.
 void FightTheRaider(RoadDriven& road);
 // The kill's experience reaches the second level: the HUD offers the
 // level-up, the character sheet's level-up walks through the level-up
-// screens by clicks and the player ends at level 2 with the HUD on top.
+// screens by clicks (each step's recommended choice, the powers screen's
+// first power added) and the player ends at level 2 with the HUD on top.
 void LevelUpFromTheFight(RoadDriven& road);
 
 }  // namespace road
