@@ -248,7 +248,14 @@ void LevelUpFromTheFight(RoadDriven& road) {
             ASSERT_NE(screen, nullptr) << visited << "\n" << quest::GuiDump(road);
             int& clicks = clicked[screen - quest::kLevelUpScreens];
             const char* button = clicks++ > 0 && screen->buttons[1] != nullptr ? screen->buttons[1] : screen->buttons[0];
+            // The sheet: its level-up until the level is taken, then its
+            // exit; the level-up's first screen may take a few frames.
+            const bool sheet = top == quest::kLevelUpScreens[0].layout;
+            if (sheet)
+                button = quest::PlayerProgress(road).level == level ? screen->buttons[0] : screen->buttons[1];
             ASSERT_NO_FATAL_FAILURE(road.ClickOn(top, button));
+            if (sheet)
+                quest::FramesUntil(road, 60, [&] { return road.TopLayout() != top; });
         }
         road.Frames(2);
     }

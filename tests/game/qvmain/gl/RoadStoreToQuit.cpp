@@ -426,7 +426,7 @@ void ExpectTheAreaDrawn(RoadDriven& road) {
             road.HoldAction(kStoreTurnAxis, "A", 4);
         drawn = AreaPointsDrawn(road);
     }
-    EXPECT_GE(drawn, 33) << "of 35 points in the area view";
+    EXPECT_GE(drawn, 33) << "of 35 points in the area view\n" << Dump(road) << road.GameDump();
 }
 
 // The player's credits, as the world dump gives them; -1 without a player.
