@@ -66,10 +66,12 @@ protected:
     }
     // One frame: the clock moves to ms of day 10 and the frame lasts dtMs.
     void Frame(unsigned ms, unsigned dtMs) {
+        // The snapshot first: the world time is set against it (the timer's
+        // first snapshot is the machine's clock).
         CWorldTimer* timer = m_world.m_cApp.m_pWorldTimer;
-        m_world.SetTime(10, ms);
         timer->m_nPrevSnapshotTime = 0;
         timer->m_nSnapshotTime = static_cast<uint64_t>(dtMs) * 1000;
+        m_world.SetTime(10, ms);
     }
 
     static constexpr uint64_t kNoId = 0x7F000000;
