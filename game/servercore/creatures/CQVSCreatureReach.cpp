@@ -86,6 +86,39 @@ void Retry(CQVSCreature* c, CQVSObjectActionNode* node, const CQVSCreature::Move
     c->AddPathfindingWaitActionToFront(node->m_nGroupActionId, 0.0f);
 }
 
+// Retries of one reach a player's creature may ask from the same spot
+// (within kRetrySpot metres) before the reach is given up.
+constexpr int kRetriesInPlace = 3;
+constexpr float kRetrySpot = 0.1f;
+
+// A retry of a reach towards something; the handler's result. A player's
+// creature whose walks no longer take it anywhere (a wall or a creature in
+// the way for good, a use point it cannot get to) gives the reach up: the
+// check fails and the rest of its group (what was to follow the reach) is
+// dropped, so that the player's next order does not queue behind a retry
+// that never ends.
+int RetryReach(CQVSCreature* c, CQVSObjectActionNode* node, const CQVSCreature::MoveRequest& move) {
+    if (c->m_bPlayerControlled) {
+        const uint16_t group = node->m_nGroupActionId;
+        if (group == c->m_nReachRetryGroup && c->GetAreaId() == c->m_oidReachRetryArea &&
+            Horizontal(c->m_vPosition, c->m_vReachRetryPosition) < kRetrySpot) {
+            if (++c->m_nReachRetriesInPlace >= kRetriesInPlace) {
+                c->m_nReachRetriesInPlace = 0;
+                c->m_nReachRetryGroup = 0xFFFF;
+                c->RemoveGroup(group);
+                return CQVSObject::ACTION_FAILED;
+            }
+        } else {
+            c->m_nReachRetryGroup = group;
+            c->m_oidReachRetryArea = c->GetAreaId();
+            c->m_vReachRetryPosition = c->m_vPosition;
+            c->m_nReachRetriesInPlace = 0;
+        }
+    }
+    Retry(c, node, move);
+    return CQVSObject::ACTION_COMPLETE;
+}
+
 // The target of a point check: floats 0-2 in the area of integer 3.
 struct PointTarget {
     Vector point;
@@ -345,7 +378,10 @@ int CQVSCreature::AIActionCheckMoveToObject(CQVSObject* object, CQVSObjectAction
         move.m_oidTarget = target->m_idSelf;
         move.m_nRun = node->GetInteger(1);
         move.m_fRange = range;
-        Retry(c, node, move);
+        if (RetryReach(c, node, move) == ACTION_FAILED) {
+            c->SetLockOrientationToObject(INVALID_OBJECT_ID, 0);
+            return ACTION_FAILED;
+        }
     }
     c->SetLockOrientationToObject(INVALID_OBJECT_ID, 0);
     return ACTION_COMPLETE;
@@ -376,7 +412,7 @@ int CQVSCreature::AIActionCheckMoveToObjectRadius(CQVSObject* object, CQVSObject
         move.m_fRange = node->GetFloat(2);
         move.m_bUsePoint = 1;
         move.m_bStopInReach = node->GetInteger(6);
-        Retry(c, node, move);
+        return RetryReach(c, node, move);
     }
     return ACTION_COMPLETE;
 }
@@ -400,8 +436,7 @@ int CQVSCreature::AIActionCheckMoveToPoint(CQVSObject* object, CQVSObjectActionN
     move.m_oidArea = target.areaId;
     move.m_oidTarget = static_cast<uint32_t>(node->GetInteger(4));
     move.m_nRun = node->GetInteger(5);
-    Retry(c, node, move);
-    return ACTION_COMPLETE;
+    return RetryReach(c, node, move);
 }
 
 int CQVSCreature::AIActionCheckMoveToPointRadius(CQVSObject* object, CQVSObjectActionNode* node) {
@@ -426,8 +461,7 @@ int CQVSCreature::AIActionCheckMoveToPointRadius(CQVSObject* object, CQVSObjectA
     move.m_nRun = node->GetInteger(5);
     move.m_fRange = radius;
     move.m_bStopInReach = node->GetInteger(7);
-    Retry(c, node, move);
-    return ACTION_COMPLETE;
+    return RetryReach(c, node, move);
 }
 
 int CQVSCreature::AIActionCheckMoveAwayFromObject(CQVSObject* object, CQVSObjectActionNode* node) {

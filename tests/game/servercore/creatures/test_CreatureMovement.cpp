@@ -244,6 +244,52 @@ TEST(CreatureMoveToPoint, AFailedSearchWaitsThenFails) {
     }
 }
 
+// A player's reach chain towards a point: the check of the point's radius
+// (which queues the walk) and a wait standing for the act, in one group.
+void QueueReachChain(CQVSCreature* c, uint64_t areaId, const Vector& point, float radius) {
+    QueueAction(c, 18, {FloatArg(point.x), FloatArg(point.y), FloatArg(point.z), ObjectArg(areaId),
+                        ObjectArg(kNoObject), IntArg(1), FloatArg(radius), IntArg(0)});
+    Arg act = FloatArg(0.1f);
+    void* value = &act.bits;
+    c->AddAction(30, 0xFFFE, &act.type, &value, 1);
+}
+
+TEST(CreatureReach, AWalkBlockedForGoodEndsThePlayersChain) {
+    struct Case {
+        const char* name;
+        int wall;     // a wall across the room between the player and the point
+        int stander;  // a creature stands on the point
+        int reached;  // the player ends within the radius
+    } cases[] = {
+        {"open room", 0, 0, 1},
+        {"walled off", 1, 0, 0},
+        {"a creature on the point", 0, 1, 0},
+    };
+    for (const Case& test : cases) {
+        CreatureSandbox sandbox;
+        SandboxModule module(sandbox);
+        CQVSCreature* c = Walker(sandbox, 2.0f, 5.0f);
+        c->m_bPlayerControlled = 1;
+        if (test.wall) {
+            sandbox.AddBlocker(sandbox.Area(), Vector(4.5f, -5.0f, 0.0f), Vector(5.0f, 15.0f, 3.0f));
+        }
+        if (test.stander) {
+            Walker(sandbox, 8.0f, 5.0f);
+        }
+        const Vector point(8.0f, 5.0f, 0.0f);
+        QueueReachChain(c, sandbox.Area()->m_idSelf, point, 0.5f);
+        RunUntilIdle(sandbox, c, 200);
+        // The chain ends either way, so that the player's next order runs.
+        EXPECT_EQ(c->m_lQueuedActions.Count(), 0) << test.name;
+        EXPECT_EQ(Dist2d(c->m_vPosition, point) <= 0.51f, test.reached != 0) << test.name;
+        // The next order is not queued behind anything: it walks.
+        c->AddMoveToPointAction(0xFFFF, Vector(2.0f, 8.0f, 0.0f), sandbox.Area()->m_idSelf, kNoObject, 1, 0.0f,
+                                0.0f);
+        RunUntilIdle(sandbox, c, 100);
+        EXPECT_LT(Dist2d(c->m_vPosition, Vector(2.0f, 8.0f, 0.0f)), 0.1f) << test.name;
+    }
+}
+
 TEST(CreatureReach, UseRangesByKindOfObject) {
     CreatureSandbox sandbox;
     CQVSCreature* c = Walker(sandbox, 2.0f, 5.0f);
