@@ -372,10 +372,12 @@ void CQVGuiMainInterface::Draw(float dt) {
     if (m_lFloatyTexts.m_nCount > 0) {
         if (g_cQVGuiLayer.StartLayer != nullptr)
             g_cQVGuiLayer.StartLayer();
+        // The HUD's viewport only places the texts; it is not filled, or
+        // the whole screen under it would turn black.
         bool viewport = false;
         if (g_cQVGuiLayer.SetupViewport != nullptr)
             viewport = g_cQVGuiLayer.SetupViewport(m_cExtent.m_nLeft, m_cExtent.m_nTop, m_cExtent.m_nWidth,
-                                                   m_cExtent.m_nHeight, Vector(0.0f, 0.0f, 0.0f), false, 1.0f);
+                                                   m_cExtent.m_nHeight, Vector(-1.0f, -1.0f, -1.0f), false, 1.0f);
         for (int i = m_lFloatyTexts.m_nCount - 1; i >= 0; --i) {
             if (m_lFloatyTexts[i]->IsVisible())
                 m_lFloatyTexts[i]->Draw(dt);

@@ -331,6 +331,25 @@ TEST_F(Hud, FloatingTexts) {
     EXPECT_EQ(hud.GetFloatyText(0)->m_oidObject, 2u);
 }
 
+// The floating texts draw in the HUD's full-screen viewport without filling
+// it: a fill would paint the whole area and HUD black while a text shows.
+TEST_F(Hud, FloatingTextsLeaveTheScreenUnderThem) {
+    CQVGuiMainInterface& hud = Build();
+    m_client.anchor.m_fReticleX = 400.0f;
+    m_client.anchor.m_fReticleY = 300.0f;
+    m_gui.AddFloatyText(1, CQelString("+100"), CGuiInGame::COLOR_WHITE, 2.0f);
+    ASSERT_EQ(hud.GetFloatyTextCount(), 1);
+    m_rec.Clear();
+    hud.Draw(0.0f);
+    int strings = 0;
+    for (const std::string& line : m_rec.Lines()) {
+        strings += line.rfind("String '+100'", 0) == 0 ? 1 : 0;
+        if (line.rfind("Viewport", 0) == 0)
+            EXPECT_NE(line.find("fill -1 -1 -1"), std::string::npos) << line;
+    }
+    EXPECT_EQ(strings, 1);
+}
+
 // Giving an item: hovering a portrait names the member and whether it can
 // use the item; the click completes the use through the leader.
 TEST_F(Hud, PartyItemUse) {
