@@ -781,6 +781,29 @@ std::string JournalDefinition() {
     });
 }
 
+// A mesh node's bounds over its positions (x, y, z per vertex): the box,
+// the radius of the sphere round the box's centre, that centre, and full
+// diffuse and ambient colours.
+void SetMeshBounds(qeltest::ModelWriter& model, uint32_t mesh, const std::vector<float>& positions) {
+    float lo[3] = {1e9f, 1e9f, 1e9f};
+    float hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (size_t i = 0; i + 2 < positions.size(); i += 3) {
+        for (size_t k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], positions[i + k]);
+            hi[k] = std::max(hi[k], positions[i + k]);
+        }
+    }
+    const float centre[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    const float radius = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                   (hi[2] - lo[2]) * (hi[2] - lo[2])) /
+                         2;
+    const float bounds[16] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], radius, centre[0],
+                              centre[1], centre[2], 1, 1, 1, 1, 1, 1};
+    for (uint32_t i = 0; i < 16; ++i) {
+        model.F32(mesh + 100 + 4 * i, bounds[i]);
+    }
+}
+
 }  // namespace
 
 // Meshes by default, of 32-byte vertex records.
@@ -789,15 +812,8 @@ uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameI
                          uint16_t kind = qeltest::ModelWriter::kMesh, uint32_t stride = 32) {
     const uint32_t mesh = model.AddNode(kind, 0, parent, nameIndex);
     std::vector<float> positions;
-    float lo[3] = {1e9f, 1e9f, 1e9f};
-    float hi[3] = {-1e9f, -1e9f, -1e9f};
     for (const MeshVertex& v : verts) {
-        const float p[3] = {v.x, v.y, v.z};
-        for (int i = 0; i < 3; ++i) {
-            positions.push_back(p[i]);
-            lo[i] = std::min(lo[i], p[i]);
-            hi[i] = std::max(hi[i], p[i]);
-        }
+        positions.insert(positions.end(), {v.x, v.y, v.z});
     }
     const size_t first = model.Vertex().size();
     model.SetMeshVertices(mesh, positions, stride);
@@ -816,15 +832,7 @@ uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameI
         faces.push_back({triangles[i], triangles[i + 1], triangles[i + 2]});
     }
     model.SetFaces(mesh, faces, positions);
-    const float centre[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-    const float radius = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
-                                   (hi[2] - lo[2]) * (hi[2] - lo[2])) /
-                         2;
-    const float bounds[16] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], radius, centre[0],
-                              centre[1], centre[2], 1, 1, 1, 1, 1, 1};
-    for (uint32_t i = 0; i < 16; ++i) {
-        model.F32(mesh + 100 + 4 * i, bounds[i]);
-    }
+    SetMeshBounds(model, mesh, positions);
     return mesh;
 }
 
@@ -930,23 +938,32 @@ void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name, i
     room.U32(light + 148, 1);  // ambient only
     room.U32(light + 152, 0);  // static
     room.SetControllers(light, {{76, -1, 1, 0, 1, 3}, {88, -1, 1, 4, 5, 1}}, {0.0f, 0.6f, 0.6f, 0.6f, 0.0f, 25.0f});
-    const uint32_t walk = room.AddNode(qeltest::ModelWriter::kBoxTree, 0, root, walkName);
-    room.SetMeshVertices(walk, corners, 12);
-    room.SetFaces(walk, {{0, 1, 2}, {0, 2, 3}});
-    uint32_t faces = 0;
-    std::memcpy(&faces, &room.Data()[walk + 88], 4);
-    for (uint32_t face = 0; face < 2; ++face) {
-        room.U32(faces + 32 * face + 16, kFloor);
+    // The room's hit geometry, as a real room's box-tree mesh has it: the
+    // floor's faces (walkable) and the walls' (wall material), so that the
+    // scene's hit checks, the follow camera's among them, meet the walls.
+    std::vector<float> positions = corners;
+    std::vector<std::vector<uint16_t>> faces = {{0, 1, 2}, {0, 2, 3}};
+    const uint16_t firstWall = static_cast<uint16_t>(positions.size() / 3);
+    for (const MeshVertex& v : verts) {
+        positions.insert(positions.end(), {v.x, v.y, v.z});
     }
-    const uint32_t left = room.AddBox(0, 10, 0, 0, 0);
-    const uint32_t right = room.AddBox(0, 10, 0, 0, 1);
-    room.U32(walk + 420, room.AddBox(0, 10, left, right, -1));
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        faces.push_back({static_cast<uint16_t>(firstWall + triangles[i]),
+                         static_cast<uint16_t>(firstWall + triangles[i + 1]),
+                         static_cast<uint16_t>(firstWall + triangles[i + 2])});
+    }
+    const uint32_t walk = room.AddNode(qeltest::ModelWriter::kBoxTree, 0, root, walkName);
+    room.SetMeshVertices(walk, positions, 12);
+    room.SetFaces(walk, faces, positions);
+    uint32_t faceRecords = 0;
+    std::memcpy(&faceRecords, &room.Data()[walk + 88], 4);
+    for (uint32_t face = 0; face < faces.size(); ++face) {
+        room.U32(faceRecords + 32 * face + 16, face < 2 ? kFloor : kWall);
+    }
+    room.U32(walk + 420, room.AddBoxTree(faces, positions));
     // The walkable mesh is not drawn.
     room.U8(walk + 393, 0);
-    const float bounds[16] = {0, 0, 0, 10, 10, 0, 7.08f, 5, 5, 0, 1, 1, 1, 1, 1, 1};
-    for (uint32_t i = 0; i < 16; ++i) {
-        room.F32(walk + 100 + 4 * i, bounds[i]);
-    }
+    SetMeshBounds(room, walk, positions);
     room.SetChildren(root, {floor, walls, walk, light});
     room.SetRoot(0, root);
     PushModel(entries, name, room);
