@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "CClientQelAppInternal.h"
 #include "CQVCCreature.h"
+#include "CQVPlayerControl.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -103,6 +105,32 @@ TEST_F(MovementRatesInPlay, ThePlayerWalksAndRunsAtItsRowsRates) {
     std::printf("player's top speed: walking %.2f m/s, running %.2f m/s\n", walk, run);
     EXPECT_NEAR(walk, kPlayerWalk, 0.15f * kPlayerWalk);
     EXPECT_NEAR(run, kPlayerRun, 0.15f * kPlayerRun);
+}
+
+// The movement keys: held, the player runs at its row's run rate (the looks'
+// top drive speed); with the walk key, half of it, its walk rate.
+TEST_F(MovementRatesInPlay, TheMovementKeysRunAndWalkAtTheRowsRates) {
+    EnterDemoArea();
+    CQVPlayerControlCamRelative* control = m_client->m_pcInternal->m_pPlayerControl;
+    ASSERT_NE(control, nullptr);
+    struct Case {
+        int walking;
+        float speed;
+    } cases[] = {{0, kPlayerRun}, {1, kPlayerWalk}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.walking ? "walking" : "running");
+        control->ResetDriveAcceleration();
+        control->SetPlayerWalking(c.walking);
+        control->UpDown(1.0f);
+        control->LeftRight(0.0f);
+        // Two seconds of the key held, in steps of 20 ms (the drive's speed
+        // is its own, whether or not a wall stops the step).
+        for (int step = 0; step < 100; ++step) {
+            control->Control(0.02f);
+        }
+        EXPECT_NEAR(control->GetCurSpeed(), c.speed, 0.02f * c.speed);
+    }
+    control->UpDown(0.0f);
 }
 
 }  // namespace
