@@ -1517,28 +1517,26 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // movement keys top out at that row's run rate ("DriveMaxSpeed"; walking
     // halves it), with the same strides ("DriveAnimWalk", "DriveAnimRun_PC").
     // "MOVERATE" names the pace of a creature whose rate is its looks'.
-    files.push_back(
-        {"override/appearance.2da",
-         qeltest::WriteTwoDAText(qeltest::NumberedTable(
-             {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT", "WALKDIST", "RUNDIST",
-              "DriveMaxSpeed", "DriveAnimWalk", "DriveAnimRun_PC", "MOVERATE", "SIZECATEGORY", "CAMERASPACE",
-              "PERCEPTIONDIST"},
-             {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "2.0", "2.4", "4.0", "2.0", "2.4", "PARTY",
-               "3", "0.3", "0"},
-              {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "2.0", "2.4", "4.0", "2.0", "2.4", "SCURRY",
-               "2", "0.3", "0"}}))});
+    files.push_back({"override/appearance.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT",
+                          "WALKDIST", "RUNDIST", "DriveMaxSpeed", "DriveAnimWalk", "DriveAnimRun_PC",
+                          "MOVERATE", "SIZECATEGORY", "CAMERASPACE", "PERCEPTIONDIST"},
+                         {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "2.0", "2.4", "4.0",
+                           "2.0", "2.4", "PARTY", "3", "0.3", "0"},
+                          {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "2.0", "2.4", "4.0",
+                           "2.0", "2.4", "SCURRY", "2", "0.3", "0"}}))});
     // The paces, in metres a second. A creature file's "MovementRate" names
     // the row: the party's (the player's character, whose file names none,
     // and every companion that joins), one that stands still (row 1), the
     // townsfolk's, the raiders' and the rat's.
-    files.push_back({"override/creaturespeed.2da",
-                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
-                         {"Label", "2DAName", "WALKRATE", "RUNRATE"},
-                         {{"Party", "PARTY", "2.00", "4.00"},
-                          {"Immobile", "IMMOBILE", "0.00", "0.00"},
-                          {"Townsfolk", "TOWN", "1.50", "3.50"},
-                          {"Raider", "RAIDER", "1.75", "3.75"},
-                          {"Scurry", "SCURRY", "1.00", "3.00"}}))});
+    files.push_back({"override/creaturespeed.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                                                       {"Label", "2DAName", "WALKRATE", "RUNRATE"},
+                                                       {{"Party", "PARTY", "2.00", "4.00"},
+                                                        {"Immobile", "IMMOBILE", "0.00", "0.00"},
+                                                        {"Townsfolk", "TOWN", "1.50", "3.50"},
+                                                        {"Raider", "RAIDER", "1.75", "3.75"},
+                                                        {"Scurry", "SCURRY", "1.00", "3.00"}}))});
     // (The visual effects are the powers' own: DemoPowers.)
     for (const char* name : {"gender", "vfx_persistent"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});

@@ -44,7 +44,8 @@ protected:
         }
         // A walk still under way ends where it is.
         player->ClearAllActions(0);
-        player->AddMoveToPointAction(-1, goal, player->GetAreaId(), CGameObject::INVALID_OBJECT_ID, run, 0.0f, 0.0f);
+        player->AddMoveToPointAction(-1, goal, player->GetAreaId(), CGameObject::INVALID_OBJECT_ID, run, 0.0f,
+                                     0.0f);
         struct Sample {
             double seconds;
             Vector at;

@@ -75,8 +75,9 @@ void WalkByKeys(RoadDriven& road) {
     road.Frames(1);
     const RoadDriven::PlayerPlace after = road.Player();
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), kWalkNearer) << road.Dump();
-    EXPECT_LT(DistanceTo(road, "cardtable01"), away - kWalkNearer) << "the player walks where the view looks\n"
-                                                                   << road.Dump();
+    EXPECT_LT(DistanceTo(road, "cardtable01"), away - kWalkNearer)
+        << "the player walks where the view looks\n"
+        << road.Dump();
 }
 
 void WalkByMouse(RoadDriven& road) {

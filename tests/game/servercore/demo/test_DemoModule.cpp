@@ -93,8 +93,8 @@ TEST_F(DemoModuleTest, EachCreatureMovesAtThePaceItsFileNames) {
         int row;
         float walk;
         float run;
-    } cases[] = {{"demo_guard", true, 2, 1500, 3500},    {"demo_merchant", true, 2, 1500, 3500},
-                 {"demo_raider", true, 3, 1750, 3750},   {"demo_rat", false, 4, 1000, 3000},
+    } cases[] = {{"demo_guard", true, 2, 1500, 3500},     {"demo_merchant", true, 2, 1500, 3500},
+                 {"demo_raider", true, 3, 1750, 3750},    {"demo_rat", false, 4, 1000, 3000},
                  {"no_such_beast", false, 4, 1000, 3000}, {"demo_mira", false, 0, 2000, 4000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,8 +132,8 @@ TEST_F(DemoModuleTest, TheGuardWalksAndRunsAtHisRates) {
     } legs[] = {{Vector(8.5f, 3.5f, 0.0f), 0, 1.5f}, {Vector(2.5f, 3.5f, 0.0f), 1, 3.5f}};
     for (const Leg& leg : legs) {
         SCOPED_TRACE(leg.run ? "running" : "walking");
-        guard->AddMoveToPointAction(-1, leg.goal, guard->GetAreaId(), CGameObject::INVALID_OBJECT_ID, leg.run, 0.0f,
-                                    0.0f);
+        guard->AddMoveToPointAction(-1, leg.goal, guard->GetAreaId(), CGameObject::INVALID_OBJECT_ID, leg.run,
+                                    0.0f, 0.0f);
         float longest = 0.0f;
         for (int frame = 0; frame < 200; ++frame) {
             const Vector before = guard->m_vPosition;
