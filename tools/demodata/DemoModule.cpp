@@ -468,12 +468,16 @@ void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* na
     gff.WriteFieldSHORT(&element, 1, "ClassLevel");
 }
 
-// The faction fields of a creature the game runs: not a player's, seeing
-// by the first perception-range row.
-void NonPlayerFields(CResGFF& gff, CResStruct& s, uint16_t faction) {
+// The rows of the creature-speed table the creature files name.
+enum DemoPace : uint8_t { kPaceParty = 0, kPaceTownsfolk = 2, kPaceRaider = 3, kPaceScurry = 4 };
+
+// The faction and pace fields of a creature the game runs: not a player's,
+// seeing by the first perception-range row.
+void NonPlayerFields(CResGFF& gff, CResStruct& s, uint16_t faction, DemoPace pace) {
     gff.WriteFieldBYTE(&s, 0, "IsPC");
     gff.WriteFieldBYTE(&s, 0, "PerceptionRange");
     gff.WriteFieldWORD(&s, faction, "FactionID");
+    gff.WriteFieldBYTE(&s, pace, "MovementRate");
 }
 
 // A creature of the first friendly faction standing in the first room,
@@ -482,7 +486,7 @@ void AddCreature(CResGFF& gff, CResList& list) {
     CResStruct creature;
     gff.AddListElement(&creature, &list, 4);
     CreatureFields(gff, creature, "demo_guard", "Guard");
-    NonPlayerFields(gff, creature, kFriendlyFaction);
+    NonPlayerFields(gff, creature, kFriendlyFaction, kPaceTownsfolk);
     gff.WriteFieldCResRef(&creature, CResRef("demo_guard"), "Conversation");
     gff.WriteFieldCResRef(&creature, CResRef("demo_guard_d"), "ScriptDialogue");
     Position(gff, creature, "XPosition", "YPosition", "ZPosition", 8.5f, 7.0f);
@@ -497,7 +501,7 @@ void AddRaider(CResGFF& gff, CResList& list) {
     CResStruct creature;
     gff.AddListElement(&creature, &list, 4);
     CreatureFields(gff, creature, "demo_raider", "Raider", 3);
-    NonPlayerFields(gff, creature, kHostileFaction);
+    NonPlayerFields(gff, creature, kHostileFaction, kPaceRaider);
     Position(gff, creature, "XPosition", "YPosition", "ZPosition", 4.0f, 8.0f);
     gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
     gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
@@ -510,7 +514,7 @@ void AddMerchant(CResGFF& gff, CResList& list) {
     CResStruct creature;
     gff.AddListElement(&creature, &list, 4);
     CreatureFields(gff, creature, "demo_merchant", "Merchant");
-    NonPlayerFields(gff, creature, kFriendlyFaction);
+    NonPlayerFields(gff, creature, kFriendlyFaction, kPaceTownsfolk);
     gff.WriteFieldCResRef(&creature, CResRef("demo_merch_d"), "ScriptDialogue");
     Position(gff, creature, "XPosition", "YPosition", "ZPosition", 7.5f, 8.0f);
     gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
@@ -522,7 +526,7 @@ void AddMerchant(CResGFF& gff, CResList& list) {
 std::string RatTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CreatureFields(gff, top, "demo_rat", "Rat");
-        NonPlayerFields(gff, top, kHostileFaction);
+        NonPlayerFields(gff, top, kHostileFaction, kPaceScurry);
     });
 }
 
@@ -530,7 +534,7 @@ std::string RatTemplate() {
 std::string BadgerTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CreatureFields(gff, top, "vq_badger", "Badger");
-        NonPlayerFields(gff, top, kHostileFaction);
+        NonPlayerFields(gff, top, kHostileFaction, kPaceScurry);
     });
 }
 
@@ -538,7 +542,7 @@ std::string BadgerTemplate() {
 std::string CompanionTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CreatureFields(gff, top, "demo_mira", "Mira");
-        NonPlayerFields(gff, top, kFriendlyFaction);
+        NonPlayerFields(gff, top, kFriendlyFaction, kPaceParty);
     });
 }
 
@@ -1524,16 +1528,34 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     const auto placeholder = qeltest::NumberedTable({"Label"}, {{"None"}});
     // The creatures' looks: simple models (the player's row 0, the rat's row
     // 1), their size and reach, and the perception range row of a creature
-    // whose file names none (a companion's saved file).
-    files.push_back(
-        {"override/appearance.2da",
-         qeltest::WriteTwoDAText(qeltest::NumberedTable(
-             {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT", "WALKDIST",
-              "RUNDIST", "SIZECATEGORY", "CAMERASPACE", "PERCEPTIONDIST"},
-             {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "1.5", "4.0", "3", "0.3", "0"},
-              {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "1.5", "4.0", "2", "0.3", "0"}}))});
+    // whose file names none (a companion's saved file). The walk cycle (1 s)
+    // covers WALKDIST and the run cycle (0.6 s) RUNDIST at the party's pace
+    // (creature-speed row 0), so both play at their own speed there; the
+    // movement keys top out at that row's run rate ("DriveMaxSpeed"; walking
+    // halves it), with the same strides ("DriveAnimWalk", "DriveAnimRun_PC").
+    // "MOVERATE" names the pace of a creature whose rate is its looks'.
+    files.push_back({"override/appearance.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT",
+                          "WALKDIST", "RUNDIST", "DriveMaxSpeed", "DriveAnimWalk", "DriveAnimRun_PC",
+                          "MOVERATE", "SIZECATEGORY", "CAMERASPACE", "PERCEPTIONDIST"},
+                         {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "2.0", "2.4", "4.0",
+                           "2.0", "2.4", "PARTY", "3", "0.3", "0"},
+                          {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "2.0", "2.4", "4.0",
+                           "2.0", "2.4", "SCURRY", "2", "0.3", "0"}}))});
+    // The paces, in metres a second. A creature file's "MovementRate" names
+    // the row: the party's (the player's character, whose file names none,
+    // and every companion that joins), one that stands still (row 1), the
+    // townsfolk's, the raiders' and the rat's.
+    files.push_back({"override/creaturespeed.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                                                       {"Label", "2DAName", "WALKRATE", "RUNRATE"},
+                                                       {{"Party", "PARTY", "2.00", "4.00"},
+                                                        {"Immobile", "IMMOBILE", "0.00", "0.00"},
+                                                        {"Townsfolk", "TOWN", "1.50", "3.50"},
+                                                        {"Raider", "RAIDER", "1.75", "3.75"},
+                                                        {"Scurry", "SCURRY", "1.00", "3.00"}}))});
     // (The visual effects are the powers' own: DemoPowers.)
-    for (const char* name : {"gender", "vfx_persistent", "creaturespeed"}) {
+    for (const char* name : {"gender", "vfx_persistent"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     // Twelve skills, more than the abilities screen's ten rows, each with
