@@ -280,6 +280,16 @@ int EqualsNoCase(const char* a, uint32_t length, const char* b) {
     return b[i] == 0;
 }
 
+// A label's case-free hash: equal labels (as EqualsNoCase compares them)
+// hash alike, so a lookup compares texts only where the hashes agree.
+uint32_t LabelHash(const char* text, uint32_t length) {
+    uint32_t hash = 2166136261u;
+    for (uint32_t i = 0; i < length; ++i) {
+        hash = (hash ^ static_cast<uint8_t>(AsciiLower(text[i]))) * 16777619u;
+    }
+    return hash;
+}
+
 }  // namespace
 
 C2DA::C2DA(const CResRef& name, int request)
@@ -350,6 +360,12 @@ int C2DA::Parse2DArray(const char* body, uint32_t size, int binary) {
     if (!ok) {
         Unload2DArray();
         return 0;
+    }
+    m_aColumnHash.resize(m_nNumColumns);
+    for (int i = 0; i < m_nNumColumns; ++i) {
+        uint32_t length = 0;
+        const char* label = LabelText(i, 0, &length);
+        m_aColumnHash[i] = LabelHash(label, length);
     }
     m_bLoaded = 1;
     return 1;
@@ -474,6 +490,7 @@ void C2DA::Unload2DArray() {
     std::vector<uint32_t>().swap(m_aRowLabel);
     std::vector<uint32_t>().swap(m_aColumnLabel);
     std::vector<uint32_t>().swap(m_aCell);
+    std::vector<uint32_t>().swap(m_aColumnHash);
     delete[] m_pRowLabelOffsets;
     delete[] m_pColumnLabelOffsets;
     m_pRowLabelOffsets = nullptr;
@@ -489,17 +506,25 @@ void C2DA::Unload2DArray() {
     m_bLoaded = 0;
 }
 
-int C2DA::LabelEquals(int index, int rows, const char* text) const {
+const char* C2DA::LabelText(int index, int rows, uint32_t* length) const {
     if (!m_bBinary) {
         const char* s = m_aText.get() + (rows ? m_aRowLabel[index] : m_aColumnLabel[index]);
-        return EqualsNoCase(s, static_cast<uint32_t>(std::strlen(s)), text);
+        *length = static_cast<uint32_t>(std::strlen(s));
+        return s;
     }
     uint32_t offset = rows ? m_pRowLabelOffsets[index] : m_pColumnLabelOffsets[index];
     const char* s = m_pBinaryLabels + offset;
-    uint32_t length = 0;
-    while (offset + length < m_nBinaryLabelsSize && s[length] != '\t' && s[length] != 0) {
-        ++length;
+    uint32_t n = 0;
+    while (offset + n < m_nBinaryLabelsSize && s[n] != '\t' && s[n] != 0) {
+        ++n;
     }
+    *length = n;
+    return s;
+}
+
+int C2DA::LabelEquals(int index, int rows, const char* text) const {
+    uint32_t length = 0;
+    const char* s = LabelText(index, rows, &length);
     return EqualsNoCase(s, length, text);
 }
 
@@ -516,8 +541,19 @@ int C2DA::GetRowIndex(const CQelString& label) const {
     return FindLabel(label, m_nNumRows, 1);
 }
 
+// Rule readers look a column up by name for every cell they read: the
+// labels' hashes rule out all but the matching column without comparing
+// texts.
 int C2DA::GetColumnIndex(const CQelString& label) const {
-    return FindLabel(label, m_nNumColumns, 0);
+    const char* text = label.CStr();
+    const uint32_t hash = LabelHash(text, static_cast<uint32_t>(std::strlen(text)));
+    const int count = static_cast<int>(m_aColumnHash.size());
+    for (int i = 0; i < count; ++i) {
+        if (m_aColumnHash[i] == hash && LabelEquals(i, 0, text)) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 const char* C2DA::CellText(int row, int column, uint32_t* length) const {
