@@ -133,9 +133,9 @@ BENCHMARK(BM_PairParseVsNaiveStrings)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// A rule reader's pattern: every row's cells read by column name. Baseline:
-// the same cells by column index, which is what a name lookup can at best
-// cost. Ratio near 1 means a lookup by name costs little beyond the read.
+// A rule reader's pattern: cells of every row read by row and column label
+// (200 rows). Baseline: the same cells by index, which is what a lookup by
+// label can at best cost. Ratio near 1 means a lookup by name costs little beyond the read.
 void BM_PairCellsByNameVsByIndex(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
     const std::string bytes = MakeTable(200, columns);
@@ -148,6 +148,10 @@ void BM_PairCellsByNameVsByIndex(benchmark::State& state) {
     for (int c = 0; c < columns; ++c) {
         names.emplace_back(("COLUMN_" + std::to_string(c)).c_str());
     }
+    std::vector<CQelString> rows;
+    for (int r = 0; r < 200; ++r) {
+        rows.emplace_back(std::to_string(r).c_str());
+    }
     qelbench::PairTimer timer;
     for (auto _ : state) {
         double ours = timer.Ours([&] {
@@ -155,7 +159,7 @@ void BM_PairCellsByNameVsByIndex(benchmark::State& state) {
             for (int r = 0; r < 200; ++r) {
                 for (int c = columns - 1; c >= 0; c -= 3) {
                     int value = 0;
-                    table.GetINTEntry(r, names[c], &value);
+                    table.GetINTEntry(rows[r], names[c], &value);
                     sum += value;
                 }
             }

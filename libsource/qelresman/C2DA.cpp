@@ -361,12 +361,8 @@ int C2DA::Parse2DArray(const char* body, uint32_t size, int binary) {
         Unload2DArray();
         return 0;
     }
-    m_aColumnHash.resize(m_nNumColumns);
-    for (int i = 0; i < m_nNumColumns; ++i) {
-        uint32_t length = 0;
-        const char* label = LabelText(i, 0, &length);
-        m_aColumnHash[i] = LabelHash(label, length);
-    }
+    HashLabels(m_aColumnHash, m_nNumColumns, 0);
+    HashLabels(m_aRowHash, m_nNumRows, 1);
     m_bLoaded = 1;
     return 1;
 }
@@ -491,6 +487,7 @@ void C2DA::Unload2DArray() {
     std::vector<uint32_t>().swap(m_aColumnLabel);
     std::vector<uint32_t>().swap(m_aCell);
     std::vector<uint32_t>().swap(m_aColumnHash);
+    std::vector<uint32_t>().swap(m_aRowHash);
     delete[] m_pRowLabelOffsets;
     delete[] m_pColumnLabelOffsets;
     m_pRowLabelOffsets = nullptr;
@@ -528,9 +525,24 @@ int C2DA::LabelEquals(int index, int rows, const char* text) const {
     return EqualsNoCase(s, length, text);
 }
 
-int C2DA::FindLabel(const CQelString& label, int count, int rows) const {
+void C2DA::HashLabels(std::vector<uint32_t>& hashes, int count, int rows) const {
+    hashes.resize(count);
     for (int i = 0; i < count; ++i) {
-        if (LabelEquals(i, rows, label.CStr())) {
+        uint32_t length = 0;
+        const char* label = LabelText(i, rows, &length);
+        hashes[i] = LabelHash(label, length);
+    }
+}
+
+// Readers look a row or column up by name for every cell they read: the
+// labels' hashes rule out all but the matching ones without comparing texts.
+int C2DA::FindLabel(const CQelString& label, int rows) const {
+    const std::vector<uint32_t>& hashes = rows ? m_aRowHash : m_aColumnHash;
+    const char* text = label.CStr();
+    const uint32_t hash = LabelHash(text, static_cast<uint32_t>(std::strlen(text)));
+    const int count = static_cast<int>(hashes.size());
+    for (int i = 0; i < count; ++i) {
+        if (hashes[i] == hash && LabelEquals(i, rows, text)) {
             return i;
         }
     }
@@ -538,22 +550,11 @@ int C2DA::FindLabel(const CQelString& label, int count, int rows) const {
 }
 
 int C2DA::GetRowIndex(const CQelString& label) const {
-    return FindLabel(label, m_nNumRows, 1);
+    return FindLabel(label, 1);
 }
 
-// Rule readers look a column up by name for every cell they read: the
-// labels' hashes rule out all but the matching column without comparing
-// texts.
 int C2DA::GetColumnIndex(const CQelString& label) const {
-    const char* text = label.CStr();
-    const uint32_t hash = LabelHash(text, static_cast<uint32_t>(std::strlen(text)));
-    const int count = static_cast<int>(m_aColumnHash.size());
-    for (int i = 0; i < count; ++i) {
-        if (m_aColumnHash[i] == hash && LabelEquals(i, 0, text)) {
-            return i;
-        }
-    }
-    return -1;
+    return FindLabel(label, 0);
 }
 
 const char* C2DA::CellText(int row, int column, uint32_t* length) const {
