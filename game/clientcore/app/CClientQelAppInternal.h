@@ -727,6 +727,12 @@ public:
     void PlayBackReceivedFrames();
     // The time below which playback's nodes are due this frame.
     int PlayBackDueTime();
+    // During playback, after a snapshot of the world timer: when the next
+    // node is not due yet, the timer moves on by whole frames until it is
+    // (the frame's snapshot), or until the next frame's snapshot makes it
+    // so (frameAhead 1: the snapshot a pause's end takes), as the recorded
+    // frame came at once.
+    void FollowRecordedTime(int frameAhead);
     // The world timer's snapshot time in milliseconds, the capture lines'
     // stamp; 0 without the timer.
     int CaptureTime();
