@@ -709,7 +709,8 @@ public:
     static int GetEventPlayBackAllowed();
     // Behind the developer switch: reads the capture file into the playback
     // list, its times counted from its first node, and turns playback on
-    // with the world timer's snapshots fixed at 30 a second (from 0). 0
+    // with the world timer's snapshots fixed at 30 a second (from 0; a
+    // recorded frame that came later is followed, see FollowRecordedTime). 0
     // (nothing changed) without the switch or when the file is missing or
     // refused.
     int StartEventPlayBack();
