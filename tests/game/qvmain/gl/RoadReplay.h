@@ -41,7 +41,9 @@ void RunStartupLine(const std::string& line);
 
 // The lines that the replay must reach: "top <layout>" (the modal panel on
 // top, "in play" without one), "module <name>", "area <tag>", "player <x>
-// <y> <z> area ..." (or ""), "carried <tag> <stack>" for each item the
+// <y> <z> area ..." (or ""), "credits <n>", "equipped <slot> <tag>" for
+// what the player holds, "alive <tag>" for each creature and placeable of
+// the area that is not dead, "carried <tag> <stack>" for each item the
 // player carries, "save <folder>" for each save of the user's save folder,
 // then the state dump's panels with their control lines, in the order of
 // their names.
