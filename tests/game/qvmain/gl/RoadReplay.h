@@ -4,7 +4,7 @@
 // the user's logs folder holds the session from the title menu on. The
 // replay puts that file back in the logs folder, allows playback in the
 // settings file and starts it from the start-up script; from then on the
-// game runs on the recorded input alone, at the same fixed frame time.
+// game runs on the recorded input alone, at the recorded frame times.
 //
 // What the session reached is kept beside the recording as lines of text:
 // the modal panel on top, the module and the area of the player, the
