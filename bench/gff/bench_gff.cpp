@@ -262,6 +262,45 @@ void BM_PairWriteWideStruct(benchmark::State& state) {
 }
 BENCHMARK(BM_PairWriteWideStruct)->Arg(40)->Arg(160)->Arg(640)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// A saved object's pattern: a top struct of range(0) distinct labels, then a
+// list of 200 elements each writing 8 fields under labels the file already
+// holds. Ours: the labels the file took first; baseline: the labels it took
+// last. Ratio near 1 means a known label costs the same wherever the file
+// took it.
+void BM_PairKnownLabelsFirstVsLast(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    std::vector<std::string> labels;
+    for (int f = 0; f < width; ++f) {
+        labels.push_back("Label" + std::to_string(f));
+    }
+    auto write = [&](int firstLabel) {
+        CResGFF gff;
+        CResStruct top;
+        gff.CreateGFFFile(&top, "UTC ", "V3.2");
+        for (int f = 0; f < width; ++f) {
+            gff.WriteFieldINT(&top, f, labels[f].c_str());
+        }
+        CResList list;
+        gff.AddList(&list, &top, "Items");
+        for (int e = 0; e < 200; ++e) {
+            CResStruct element;
+            gff.AddListElement(&element, &list, 0);
+            for (int f = firstLabel; f < firstLabel + 8; ++f) {
+                gff.WriteFieldINT(&element, e, labels[f].c_str());
+            }
+        }
+        return gff.GetFieldCount(&top);
+    };
+    qelbench::PairTimer timer;
+    for (auto _ : state) {
+        double ours = timer.Ours([&] { benchmark::DoNotOptimize(write(0)); });
+        timer.Baseline([&] { benchmark::DoNotOptimize(write(width - 8)); });
+        state.SetIterationTime(ours);
+    }
+    timer.Report(state);
+}
+BENCHMARK(BM_PairKnownLabelsFirstVsLast)->Arg(40)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

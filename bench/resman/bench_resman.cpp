@@ -9,6 +9,7 @@
 #include "../PairTimer.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
+#include "CQelResLookupCache.h"
 #include "CQelResMan.h"
 #include "CRes.h"
 #include "KeyFileWriter.h"
@@ -165,6 +166,42 @@ void BM_DemandLoaded(benchmark::State& state) {
     w.man.ReleaseResObject(&res);
 }
 BENCHMARK(BM_DemandLoaded);
+
+// A lookup cache grown by 100,000 answers, asked once after each change of
+// the sources (a new stamp, as when a folder is mounted or let go): the
+// first lookup finds the cache emptied. Baseline: a lookup with no change
+// (stored once, then answered). Ratio near 1 means emptying the cache costs nothing near
+// its size.
+void BM_PairLookupCacheAfterChangeVsNone(benchmark::State& state) {
+    World& w = TheWorld();
+    CQelResLookupCache cache;
+    CQelResLookupCache::Stamp stamp;
+    cache.Validate(stamp);
+    for (const CResRef& name : w.keyNames) {
+        cache.Store(cache.Find(name, kTga), name, kTga, nullptr, nullptr);
+    }
+    const CResRef& asked = w.dirNames[0];
+    qelbench::PairTimer timer;
+    for (auto _ : state) {
+        double ours = timer.Ours([&] {
+            ++stamp.word[0];
+            cache.Validate(stamp);
+            CQelResLookupCache::Slot* slot = cache.Find(asked, kTga);
+            benchmark::DoNotOptimize(cache.IsUsed(slot));
+            cache.Store(slot, asked, kTga, nullptr, nullptr);
+        });
+        timer.Baseline([&] {
+            cache.Validate(stamp);
+            CQelResLookupCache::Slot* slot = cache.Find(w.dirNames[1], kTga);
+            if (!cache.IsUsed(slot)) {
+                cache.Store(slot, w.dirNames[1], kTga, nullptr, nullptr);
+            }
+        });
+        state.SetIterationTime(ours);
+    }
+    timer.Report(state);
+}
+BENCHMARK(BM_PairLookupCacheAfterChangeVsNone)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

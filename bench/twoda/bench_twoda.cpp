@@ -133,6 +133,55 @@ BENCHMARK(BM_PairParseVsNaiveStrings)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// A rule reader's pattern: cells of every row read by row and column label
+// (200 rows). Baseline: the same cells by index, which is what a lookup by
+// label can at best cost. Ratio near 1 means a lookup by name costs little beyond the read.
+void BM_PairCellsByNameVsByIndex(benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0));
+    const std::string bytes = MakeTable(200, columns);
+    C2DA table;
+    if (!table.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+        state.SkipWithError("table did not load");
+        return;
+    }
+    std::vector<CQelString> names;
+    for (int c = 0; c < columns; ++c) {
+        names.emplace_back(("COLUMN_" + std::to_string(c)).c_str());
+    }
+    std::vector<CQelString> rows;
+    for (int r = 0; r < 200; ++r) {
+        rows.emplace_back(std::to_string(r).c_str());
+    }
+    qelbench::PairTimer timer;
+    for (auto _ : state) {
+        double ours = timer.Ours([&] {
+            int sum = 0;
+            for (int r = 0; r < 200; ++r) {
+                for (int c = columns - 1; c >= 0; c -= 3) {
+                    int value = 0;
+                    table.GetINTEntry(rows[r], names[c], &value);
+                    sum += value;
+                }
+            }
+            benchmark::DoNotOptimize(sum);
+        });
+        timer.Baseline([&] {
+            int sum = 0;
+            for (int r = 0; r < 200; ++r) {
+                for (int c = columns - 1; c >= 0; c -= 3) {
+                    int value = 0;
+                    table.GetINTEntry(r, c, &value);
+                    sum += value;
+                }
+            }
+            benchmark::DoNotOptimize(sum);
+        });
+        state.SetIterationTime(ours);
+    }
+    timer.Report(state);
+}
+BENCHMARK(BM_PairCellsByNameVsByIndex)->Arg(12)->Arg(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

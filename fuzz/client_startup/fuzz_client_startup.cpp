@@ -26,6 +26,9 @@
 
 namespace {
 
+// The override tables an input writes.
+const std::initializer_list<const char*> kTables = {"texpacks", "inventorysnds"};
+
 std::string g_settings;
 std::filesystem::path g_override;
 
@@ -59,6 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     g_settings = qelfuzz::StartClientSettings("fuzz_client_startup");
     qelfuzz::KeepSettingsWritesInMemory();
     g_override = qelfuzz::AddScratchOverride("fuzz_client_startup");
+    qelfuzz::MountScratchOverride(g_override, kTables);
     COzmInternal::SetDisplayModeSource(&kModes);
     return 0;
 }
@@ -80,11 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     qelfuzz::ForgetSettings();
-    // One resource manager for the run: each input adds the override
-    // folder and takes it away again, which drops what was read from it.
-    static CQelResMan* resman = new CQelResMan();
-    g_pQelResMan = resman;
-    resman->AddResourceDirectory(CQelString("FUZZOVR:"));
     {
         CClientQelAppInternal client;
         client.InitializeSoundOptions();
@@ -105,8 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         delete g_pQelSound;
         g_pQelSound = nullptr;
     }
-    resman->RemoveResourceDirectory(CQelString("FUZZOVR:"));
-    g_pQelResMan = nullptr;
+    qelfuzz::CheckOverrideTablesLetGo(kTables);
     // The settings read stay cached until dropped: nothing an input made
     // outlives it, so libFuzzer's leak check has nothing to look into.
     qelfuzz::ForgetSettings();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "CClientOptions.h"
@@ -11,6 +12,8 @@
 #include "CQelBase.h"
 #include "CQelIni.h"
 #include "CQelIniInternal.h"
+#include "CQelResMan.h"
+#include "CResRef.h"
 #include "FuzzScratch.h"
 #include "PVXPaths.h"
 
@@ -50,6 +53,35 @@ inline std::filesystem::path AddScratchOverride(const char* name) {
     std::filesystem::create_directories(folder);
     g_pQelBase->m_pcAliasList->Add(CQelString("FUZZOVR"), CQelString(folder.c_str()));
     return folder;
+}
+
+// The run's resource manager over the override folder, mounted once with
+// the tables every input writes (".2da" files of these names, made empty
+// here, as the folder is listed when it is mounted). A table read from one
+// is dropped when its last holder lets it go, so the next input reads its
+// own bytes without the folder being listed again.
+inline CQelResMan* MountScratchOverride(const std::filesystem::path& folder,
+                                        std::initializer_list<const char*> tables) {
+    for (const char* name : tables) {
+        if (!WriteBytes(folder / (std::string(name) + ".2da"), "", 0)) {
+            std::abort();
+        }
+    }
+    g_pQelResMan = new CQelResMan();
+    g_pQelResMan->AddResourceDirectory(CQelString("FUZZOVR:"));
+    return g_pQelResMan;
+}
+
+// Aborts when a table of the override folder is still held after an input:
+// the next input would read what this one read.
+inline void CheckOverrideTablesLetGo(std::initializer_list<const char*> names) {
+    const unsigned short kTwoDA = 2017;
+    for (const char* name : names) {
+        if (CRes* held = g_pQelResMan->GetResObject(CResRef(name), kTwoDA)) {
+            (void)held;
+            std::abort();
+        }
+    }
 }
 
 }  // namespace qelfuzz

@@ -25,6 +25,9 @@
 
 namespace {
 
+// The override tables an input writes.
+const std::initializer_list<const char*> kTables = {"loadstoryhints", "loadscreenhints"};
+
 std::string g_settings;
 std::filesystem::path g_override;
 
@@ -42,7 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     qelfuzz::WriteSeedsIfAsked((*argv)[0]);
     g_bDisableSound = 1;
     g_settings = qelfuzz::StartClientSettings("fuzz_load_hints");
+    qelfuzz::KeepSettingsWritesInMemory();
     g_override = qelfuzz::AddScratchOverride("fuzz_load_hints");
+    qelfuzz::MountScratchOverride(g_override, kTables);
     return 0;
 }
 
@@ -59,12 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         !qelfuzz::WriteBytes(g_override / "loadscreenhints.2da", gameplay.data(), gameplay.size())) {
         return 0;
     }
-    g_pQelBase->m_pcIni->m_pcInternal->Destroy();
-    // One resource manager for the run: each input adds the override
-    // folder and takes it away again, which drops what was read from it.
-    static CQelResMan* resman = new CQelResMan();
-    g_pQelResMan = resman;
-    resman->AddResourceDirectory(CQelString("FUZZOVR:"));
+    qelfuzz::ForgetSettings();
     {
         CClientQelAppInternal client;
         const CQelString name(module.c_str());
@@ -90,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    resman->RemoveResourceDirectory(CQelString("FUZZOVR:"));
-    g_pQelResMan = nullptr;
-    // The settings read stay cached until dropped: nothing an input made
-    // outlives it, so libFuzzer's leak check has nothing to look into.
-    g_pQelBase->m_pcIni->m_pcInternal->Destroy();
+    qelfuzz::CheckOverrideTablesLetGo(kTables);
+    // The settings read and written stay cached until dropped: nothing an
+    // input made outlives it, so libFuzzer's leak check has nothing to look
+    // into.
+    qelfuzz::ForgetSettings();
     return 0;
 }

@@ -40,6 +40,13 @@
 namespace {
 
 std::vector<std::pair<std::string, qeltest::TwoDATable>> g_tables;
+// Of each table (by its place in g_tables), its file and its valid text,
+// which every input that replaces the table writes back.
+struct TableFile {
+    std::filesystem::path path;
+    std::string text;
+};
+std::vector<TableFile> g_files;
 // The run's resource manager reads both folders; the one of a fresh rules
 // object only the folder of the tables the rules read themselves, so that
 // it skips the cached tables the run's rules already hold.
@@ -64,8 +71,8 @@ void SetUp() {
     std::filesystem::create_directories(OwnFolder());
     g_pQelBase->m_pcAliasList->Add("RULESOWN", OwnFolder().c_str());
     for (const auto& [name, table] : g_tables) {
-        const std::string text = qeltest::WriteTwoDAText(table);
-        qelfuzz::WriteBytes(TablePath(name), text.data(), text.size());
+        g_files.push_back({TablePath(name), qeltest::WriteTwoDAText(table)});
+        qelfuzz::WriteBytes(g_files.back().path, g_files.back().text.data(), g_files.back().text.size());
     }
     qeltest::TlkFile talk;
     talk.entries = {qeltest::TlkEntry("<FirstName> in <Year>")};
@@ -360,11 +367,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
     }
-    const auto& [name, table] = g_tables[data[0] % g_tables.size()];
-    qelfuzz::WriteBytes(TablePath(name), data + 1, size - 1);
+    const size_t selected = data[0] % g_tables.size();
+    const std::string& name = g_tables[selected].first;
+    const TableFile& file = g_files[selected];
+    qelfuzz::WriteBytes(file.path, data + 1, size - 1);
     LoadAndRead(name);
-    const std::string text = qeltest::WriteTwoDAText(table);
-    qelfuzz::WriteBytes(TablePath(name), text.data(), text.size());
+    qelfuzz::WriteBytes(file.path, file.text.data(), file.text.size());
     // A cached table goes back by reloading the valid one (its rows were
     // read with the input's); a load step's lists went back already.
     if (!ReadByFreshRules(name) && StepLoaders().count(name) == 0 && name != "stringtokens" &&

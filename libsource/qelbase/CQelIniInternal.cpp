@@ -278,9 +278,11 @@ void CQelIniInternal::HoldUnwritten(const char* section, const char* key, const 
 
 void CQelIniInternal::Hold(const char* section, const char* key, const CQelString& line) {
     bool replaced = false;
+    // The file's name, compared without case, is the dearest test: it runs
+    // only for a change of the same section and key.
     for (HeldChange& held : m_aHeld) {
-        if (m_sCachedFile.CompareNoCase(held.file.c_str()) != 0 && held.section == section &&
-            held.key == key) {
+        if (held.key == key && held.section == section &&
+            m_sCachedFile.CompareNoCase(held.file.c_str()) != 0) {
             held.line = line;
             replaced = true;
         }

@@ -280,6 +280,16 @@ int EqualsNoCase(const char* a, uint32_t length, const char* b) {
     return b[i] == 0;
 }
 
+// A label's case-free hash: equal labels (as EqualsNoCase compares them)
+// hash alike, so a lookup compares texts only where the hashes agree.
+uint32_t LabelHash(const char* text, uint32_t length) {
+    uint32_t hash = 2166136261u;
+    for (uint32_t i = 0; i < length; ++i) {
+        hash = (hash ^ static_cast<uint8_t>(AsciiLower(text[i]))) * 16777619u;
+    }
+    return hash;
+}
+
 }  // namespace
 
 C2DA::C2DA(const CResRef& name, int request)
@@ -351,6 +361,8 @@ int C2DA::Parse2DArray(const char* body, uint32_t size, int binary) {
         Unload2DArray();
         return 0;
     }
+    HashLabels(m_aColumnHash, m_nNumColumns, 0);
+    HashLabels(m_aRowHash, m_nNumRows, 1);
     m_bLoaded = 1;
     return 1;
 }
@@ -474,6 +486,8 @@ void C2DA::Unload2DArray() {
     std::vector<uint32_t>().swap(m_aRowLabel);
     std::vector<uint32_t>().swap(m_aColumnLabel);
     std::vector<uint32_t>().swap(m_aCell);
+    std::vector<uint32_t>().swap(m_aColumnHash);
+    std::vector<uint32_t>().swap(m_aRowHash);
     delete[] m_pRowLabelOffsets;
     delete[] m_pColumnLabelOffsets;
     m_pRowLabelOffsets = nullptr;
@@ -489,23 +503,46 @@ void C2DA::Unload2DArray() {
     m_bLoaded = 0;
 }
 
-int C2DA::LabelEquals(int index, int rows, const char* text) const {
+const char* C2DA::LabelText(int index, int rows, uint32_t* length) const {
     if (!m_bBinary) {
         const char* s = m_aText.get() + (rows ? m_aRowLabel[index] : m_aColumnLabel[index]);
-        return EqualsNoCase(s, static_cast<uint32_t>(std::strlen(s)), text);
+        *length = static_cast<uint32_t>(std::strlen(s));
+        return s;
     }
     uint32_t offset = rows ? m_pRowLabelOffsets[index] : m_pColumnLabelOffsets[index];
     const char* s = m_pBinaryLabels + offset;
-    uint32_t length = 0;
-    while (offset + length < m_nBinaryLabelsSize && s[length] != '\t' && s[length] != 0) {
-        ++length;
+    uint32_t n = 0;
+    while (offset + n < m_nBinaryLabelsSize && s[n] != '\t' && s[n] != 0) {
+        ++n;
     }
+    *length = n;
+    return s;
+}
+
+int C2DA::LabelEquals(int index, int rows, const char* text) const {
+    uint32_t length = 0;
+    const char* s = LabelText(index, rows, &length);
     return EqualsNoCase(s, length, text);
 }
 
-int C2DA::FindLabel(const CQelString& label, int count, int rows) const {
+void C2DA::HashLabels(std::vector<uint32_t>& hashes, int count, int rows) const {
+    hashes.resize(count);
     for (int i = 0; i < count; ++i) {
-        if (LabelEquals(i, rows, label.CStr())) {
+        uint32_t length = 0;
+        const char* label = LabelText(i, rows, &length);
+        hashes[i] = LabelHash(label, length);
+    }
+}
+
+// Readers look a row or column up by name for every cell they read: the
+// labels' hashes rule out all but the matching ones without comparing texts.
+int C2DA::FindLabel(const CQelString& label, int rows) const {
+    const std::vector<uint32_t>& hashes = rows ? m_aRowHash : m_aColumnHash;
+    const char* text = label.CStr();
+    const uint32_t hash = LabelHash(text, static_cast<uint32_t>(std::strlen(text)));
+    const int count = static_cast<int>(hashes.size());
+    for (int i = 0; i < count; ++i) {
+        if (hashes[i] == hash && LabelEquals(i, rows, text)) {
             return i;
         }
     }
@@ -513,11 +550,11 @@ int C2DA::FindLabel(const CQelString& label, int count, int rows) const {
 }
 
 int C2DA::GetRowIndex(const CQelString& label) const {
-    return FindLabel(label, m_nNumRows, 1);
+    return FindLabel(label, 1);
 }
 
 int C2DA::GetColumnIndex(const CQelString& label) const {
-    return FindLabel(label, m_nNumColumns, 0);
+    return FindLabel(label, 0);
 }
 
 const char* C2DA::CellText(int row, int column, uint32_t* length) const {

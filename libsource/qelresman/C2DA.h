@@ -78,6 +78,10 @@ protected:
     std::vector<uint32_t> m_aRowLabel;
     std::vector<uint32_t> m_aColumnLabel;
     std::vector<uint32_t> m_aCell;
+    // Of each column and each row, the case-free hash of its label (either
+    // form), made when the table is parsed.
+    std::vector<uint32_t> m_aColumnHash;
+    std::vector<uint32_t> m_aRowHash;
 
     // Binary form: the label part and cell data lie in the resource bytes;
     // label offsets count from the first column label. The sizes bound
@@ -95,8 +99,11 @@ private:
     // Walks one non-blank row line at *cursor: its label, then one token per
     // column; a missing cell reads the default value.
     int ParseBinary(const char* p, const char* end);
-    int FindLabel(const CQelString& label, int count, int rows) const;
+    int FindLabel(const CQelString& label, int rows) const;
+    void HashLabels(std::vector<uint32_t>& hashes, int count, int rows) const;
     int LabelEquals(int index, int rows, const char* text) const;
+    // A row's or column's label and its length (binary form: up to its tab).
+    const char* LabelText(int index, int rows, uint32_t* length) const;
     // The cell's text (binary form: bounded by the body), or null for a row or
     // column out of range.
     const char* CellText(int row, int column, uint32_t* length) const;

@@ -28,11 +28,15 @@ void CQelResLookupCache::Validate(const Stamp& stamp) {
         return;
     }
     m_cStamp = stamp;
-    if (m_nUsed > 0) {
+    if (m_nUsed == 0) {
+        return;
+    }
+    m_nUsed = 0;
+    if (++m_nRound == 0) {
         for (Slot& slot : m_aSlot) {
-            slot.used = 0;
+            slot.round = 0;
         }
-        m_nUsed = 0;
+        m_nRound = 1;
     }
 }
 
@@ -43,7 +47,7 @@ CQelResLookupCache::Slot* CQelResLookupCache::Find(const CResRef& name, uint16_t
     uint32_t mask = static_cast<uint32_t>(m_aSlot.size()) - 1;
     for (uint32_t i = Hash(name, type) & mask;; i = (i + 1) & mask) {
         Slot& slot = m_aSlot[i];
-        if (!slot.used || (slot.type == type && slot.name == name)) {
+        if (slot.round != m_nRound || (slot.type == type && slot.name == name)) {
             return &slot;
         }
     }
@@ -59,7 +63,7 @@ void CQelResLookupCache::Store(Slot* slot, const CResRef& name, uint16_t type, C
     slot->type = type;
     slot->table = table;
     slot->entry = entry;
-    slot->used = 1;
+    slot->round = m_nRound;
     ++m_nUsed;
 }
 
@@ -74,7 +78,7 @@ void CQelResLookupCache::Grow() {
     }
     m_aSlot.assign(size, Slot{});
     for (const Slot& slot : old) {
-        if (slot.used) {
+        if (slot.round == m_nRound) {
             Slot* fresh = Find(slot.name, slot.type);
             *fresh = slot;
             ++m_nUsed;

@@ -25,11 +25,16 @@ public:
         CQelKeyTable* table;
         CKeyTableEntry* entry;
         uint16_t type;
-        uint8_t used;
+        // The round the slot was filled in; it is used while that round lasts.
+        uint32_t round;
     };
 
-    // Empties the cache when the stamp differs from the one it was filled under.
+    // Empties the cache when the stamp differs from the one it was filled
+    // under: a new round starts, which leaves every slot free without
+    // touching it (the slots are wiped only when the round count wraps).
     void Validate(const Stamp& stamp);
+    // Whether the slot Find returned answers its key.
+    bool IsUsed(const Slot* slot) const { return slot->round == m_nRound; }
     // The slot of that key: used when it was answered before, else free.
     Slot* Find(const CResRef& name, uint16_t type);
     // Fills a free slot that Find returned (the cache may empty itself first
@@ -42,5 +47,7 @@ private:
 
     std::vector<Slot> m_aSlot;
     uint32_t m_nUsed = 0;
+    // Slots start in round 0, which is never current.
+    uint32_t m_nRound = 1;
     Stamp m_cStamp;
 };

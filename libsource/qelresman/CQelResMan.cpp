@@ -286,7 +286,7 @@ int CQelResMan::FindKeyEntryCached(const CResRef& name, unsigned short type, CQe
     }
     m_cLookupCache.Validate(stamp);
     CQelResLookupCache::Slot* slot = m_cLookupCache.Find(name, type);
-    if (slot->used) {
+    if (m_cLookupCache.IsUsed(slot)) {
         *table = slot->table;
         *entry = slot->entry;
         return slot->table != nullptr;

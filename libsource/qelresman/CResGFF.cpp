@@ -106,6 +106,7 @@ void CResGFF::Forget() {
     m_nFieldDataRoom = m_nFieldIndicesRoom = m_nListIndicesRoom = 0;
     m_nFieldIndicesWaste = m_nListIndicesWaste = 0;
     m_aLabelId.clear();
+    m_aLabelLast.clear();
     m_aLabelSlot.clear();
     m_mPositionTable.clear();
     m_aPositionSlot.clear();
@@ -153,8 +154,10 @@ void CResGFF::InsertLabelSlot(const GffLabelKey& key, uint32_t id) {
 void CResGFF::AddLabelId(uint32_t index) {
     const GffLabelKey key = GffStoredLabelKey(m_pLabel + static_cast<uint64_t>(index) * kLabelSize);
     uint32_t id = FindLabelId(key);
+    m_aLabelLast.push_back(index);
     if (id != kNone) {
         m_aLabelId.push_back(id);
+        m_aLabelLast[id] = index;
         return;
     }
     m_aLabelId.push_back(index);
@@ -180,11 +183,13 @@ void CResGFF::AddLabelId(uint32_t index) {
 
 void CResGFF::BuildLabelIds() {
     m_aLabelId.clear();
+    m_aLabelLast.clear();
     m_aLabelSlot.clear();
     if (m_pHeader == nullptr || m_pLabel == nullptr) {
         return;
     }
     m_aLabelId.reserve(m_pHeader->m_nLabelCount);
+    m_aLabelLast.reserve(m_pHeader->m_nLabelCount);
     for (uint32_t i = 0; i < m_pHeader->m_nLabelCount; ++i) {
         AddLabelId(i);
     }
@@ -820,12 +825,7 @@ uint32_t CResGFF::AddLabel(const char* label) {
     uint32_t known = FindLabelId(GffMakeLabelKey(label));
     if (known != kNone) {
         // The last label of these bytes, as a file may hold one twice.
-        for (uint32_t i = m_pHeader->m_nLabelCount; i-- > known + 1;) {
-            if (m_aLabelId[i] == known) {
-                return i;
-            }
-        }
-        return known;
+        return m_aLabelLast[known];
     }
     uint32_t index = m_pHeader->m_nLabelCount;
     if (index >= m_nLabelRoom) {

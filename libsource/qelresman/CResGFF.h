@@ -214,6 +214,9 @@ private:
     int m_bDemanded;
 
     std::vector<uint32_t> m_aLabelId;
+    // Of each id (a label's index where its bytes first appear), the index
+    // of the last label of those bytes; one entry per label.
+    std::vector<uint32_t> m_aLabelLast;
     // Open-addressed table of label ids with their keys (id kNone when
     // empty), a power of two in size.
     struct LabelSlot {

@@ -8,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -157,11 +158,17 @@ int CMovieDecoder::ConvertPicture(const AVFrame* f, std::vector<MovieFrame>& fra
     out.width = f->width;
     out.height = f->height;
     out.pitch = f->width * 4;
-    out.pixels.resize(static_cast<size_t>(out.pitch) * out.height);
-    uint8_t* dst[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
-    int dstPitch[4] = {out.pitch, 0, 0, 0};
+    const int scaledPitch = (out.pitch + 63) & ~63;
+    const size_t kSlack = 256;
+    m_scaled.resize(static_cast<size_t>(scaledPitch) * out.height + kSlack);
+    uint8_t* dst[4] = {m_scaled.data(), nullptr, nullptr, nullptr};
+    int dstPitch[4] = {scaledPitch, 0, 0, 0};
     if (sws_scale(m_sws, f->data, f->linesize, 0, f->height, dst, dstPitch) != f->height)
         return 0;
+    out.pixels.resize(static_cast<size_t>(out.pitch) * out.height);
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(out.pixels.data() + static_cast<size_t>(y) * out.pitch,
+                    m_scaled.data() + static_cast<size_t>(y) * scaledPitch, static_cast<size_t>(out.pitch));
     out.index = m_decoded++;
     int64_t pts = f->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE)

@@ -52,6 +52,9 @@ private:
     AVPacket* m_packet = nullptr;
     SwsContext* m_sws = nullptr;
     SwrContext* m_swr = nullptr;
+    // The scaler's own rows: it may write whole vector blocks past a row's
+    // end, so it gets padded rows and slack; the frame gets the exact rows.
+    std::vector<uint8_t> m_scaled;
     int m_videoStream = -1;
     int m_audioStream = -1;
     int m_pixelFormat = 0;  // AVPixelFormat of the output

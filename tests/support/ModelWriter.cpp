@@ -1,6 +1,8 @@
 #include "ModelWriter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace qeltest {
@@ -237,16 +239,97 @@ void ModelWriter::SetFaces(uint32_t mesh, const std::vector<std::vector<uint16_t
 }
 
 uint32_t ModelWriter::AddBox(float lo, float hi, uint32_t left, uint32_t right, int32_t face) {
+    const float low[3] = {lo, lo, lo};
+    const float high[3] = {hi, hi, hi};
+    return AddBox(low, high, left, right, face);
+}
+
+uint32_t ModelWriter::AddBox(const float lo[3], const float hi[3], uint32_t left, uint32_t right, int32_t face) {
     const uint32_t at = Reserve(40);
     for (uint32_t i = 0; i < 3; ++i) {
-        F32(at + 4 * i, lo);
-        F32(at + 12 + 4 * i, hi);
+        F32(at + 4 * i, lo[i]);
+        F32(at + 12 + 4 * i, hi[i]);
     }
     U32(at + 24, left);
     U32(at + 28, right);
     U32(at + 32, static_cast<uint32_t>(face));
     U32(at + 36, 1);
     return at;
+}
+
+namespace {
+
+// A face's corner c, or the origin for an index outside the positions.
+void FaceCorner(const std::vector<uint16_t>& face, size_t c, const std::vector<float>& positions, float p[3]) {
+    const size_t at = c < face.size() ? 3 * static_cast<size_t>(face[c]) : positions.size();
+    for (size_t k = 0; k < 3; ++k)
+        p[k] = at + 2 < positions.size() ? positions[at + k] : 0.0f;
+}
+
+struct BoxTreeBuilder {
+    ModelWriter& model;
+    const std::vector<std::vector<uint16_t>>& corners;
+    const std::vector<float>& positions;
+
+    float Centre(uint32_t face, int axis) const {
+        float sum = 0.0f;
+        for (size_t c = 0; c < 3; ++c) {
+            float p[3];
+            FaceCorner(corners[face], c, positions, p);
+            sum += p[axis];
+        }
+        return sum / 3.0f;
+    }
+    // The box over faces[first, last); its offset.
+    uint32_t Build(std::vector<uint32_t>& faces, size_t first, size_t last) {
+        float lo[3] = {1e30f, 1e30f, 1e30f};
+        float hi[3] = {-1e30f, -1e30f, -1e30f};
+        float centreLo[3] = {1e30f, 1e30f, 1e30f};
+        float centreHi[3] = {-1e30f, -1e30f, -1e30f};
+        for (size_t i = first; i < last; ++i) {
+            for (size_t c = 0; c < 3; ++c) {
+                float p[3];
+                FaceCorner(corners[faces[i]], c, positions, p);
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = std::min(lo[k], p[k]);
+                    hi[k] = std::max(hi[k], p[k]);
+                }
+            }
+            for (int k = 0; k < 3; ++k) {
+                centreLo[k] = std::min(centreLo[k], Centre(faces[i], k));
+                centreHi[k] = std::max(centreHi[k], Centre(faces[i], k));
+            }
+        }
+        if (last - first == 1)
+            return model.AddBox(lo, hi, 0, 0, static_cast<int32_t>(faces[first]));
+        int axis = 0;
+        for (int k = 1; k < 3; ++k)
+            if (centreHi[k] - centreLo[k] > centreHi[axis] - centreLo[axis])
+                axis = k;
+        std::stable_sort(faces.begin() + static_cast<std::ptrdiff_t>(first),
+                         faces.begin() + static_cast<std::ptrdiff_t>(last),
+                         [&](uint32_t a, uint32_t b) { return Centre(a, axis) < Centre(b, axis); });
+        const size_t middle = first + (last - first) / 2;
+        const uint32_t left = Build(faces, first, middle);
+        const uint32_t right = Build(faces, middle, last);
+        const uint32_t box = model.AddBox(lo, hi, left, right, -1);
+        // The left child is the nearer one for a segment heading up the axis.
+        model.U32(box + 36, 1u << axis);
+        return box;
+    }
+};
+
+}  // namespace
+
+uint32_t ModelWriter::AddBoxTree(const std::vector<std::vector<uint16_t>>& corners,
+                                 const std::vector<float>& positions) {
+    if (corners.empty())
+        return 0;
+    std::vector<uint32_t> faces(corners.size());
+    for (uint32_t i = 0; i < faces.size(); ++i)
+        faces[i] = i;
+    BoxTreeBuilder builder{*this, corners, positions};
+    return builder.Build(faces, 0, faces.size());
 }
 
 std::string ModelWriter::ModelFile() const {

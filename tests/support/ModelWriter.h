@@ -73,6 +73,13 @@ public:
                   const std::vector<float>& positions);
     // A box record; its offset.
     uint32_t AddBox(float lo, float hi, uint32_t left, uint32_t right, int32_t face);
+    // A box record from the corner lo to the corner hi (x, y, z each).
+    uint32_t AddBox(const float lo[3], const float hi[3], uint32_t left, uint32_t right, int32_t face);
+    // A box tree over the faces (corner indices into positions, x, y, z per
+    // vertex): a leaf boxes one face, an inner box its two children, which
+    // split the faces in two at the middle of their centres along the axis
+    // they spread most on, the lower half on the left; the root's offset.
+    uint32_t AddBoxTree(const std::vector<std::vector<uint16_t>>& corners, const std::vector<float>& positions);
 
     uint32_t ModelDataSize() const { return static_cast<uint32_t>(m_data.size()); }
     // The .mdl bytes: the 12-byte header and the model data. The model's

@@ -468,12 +468,16 @@ void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* na
     gff.WriteFieldSHORT(&element, 1, "ClassLevel");
 }
 
-// The faction fields of a creature the game runs: not a player's, seeing
-// by the first perception-range row.
-void NonPlayerFields(CResGFF& gff, CResStruct& s, uint16_t faction) {
+// The rows of the creature-speed table the creature files name.
+enum DemoPace : uint8_t { kPaceParty = 0, kPaceTownsfolk = 2, kPaceRaider = 3, kPaceScurry = 4 };
+
+// The faction and pace fields of a creature the game runs: not a player's,
+// seeing by the first perception-range row.
+void NonPlayerFields(CResGFF& gff, CResStruct& s, uint16_t faction, DemoPace pace) {
     gff.WriteFieldBYTE(&s, 0, "IsPC");
     gff.WriteFieldBYTE(&s, 0, "PerceptionRange");
     gff.WriteFieldWORD(&s, faction, "FactionID");
+    gff.WriteFieldBYTE(&s, pace, "MovementRate");
 }
 
 // A creature of the first friendly faction standing in the first room,
@@ -482,7 +486,7 @@ void AddCreature(CResGFF& gff, CResList& list) {
     CResStruct creature;
     gff.AddListElement(&creature, &list, 4);
     CreatureFields(gff, creature, "demo_guard", "Guard");
-    NonPlayerFields(gff, creature, kFriendlyFaction);
+    NonPlayerFields(gff, creature, kFriendlyFaction, kPaceTownsfolk);
     gff.WriteFieldCResRef(&creature, CResRef("demo_guard"), "Conversation");
     gff.WriteFieldCResRef(&creature, CResRef("demo_guard_d"), "ScriptDialogue");
     Position(gff, creature, "XPosition", "YPosition", "ZPosition", 8.5f, 7.0f);
@@ -497,7 +501,7 @@ void AddRaider(CResGFF& gff, CResList& list) {
     CResStruct creature;
     gff.AddListElement(&creature, &list, 4);
     CreatureFields(gff, creature, "demo_raider", "Raider", 3);
-    NonPlayerFields(gff, creature, kHostileFaction);
+    NonPlayerFields(gff, creature, kHostileFaction, kPaceRaider);
     Position(gff, creature, "XPosition", "YPosition", "ZPosition", 4.0f, 8.0f);
     gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
     gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
@@ -510,7 +514,7 @@ void AddMerchant(CResGFF& gff, CResList& list) {
     CResStruct creature;
     gff.AddListElement(&creature, &list, 4);
     CreatureFields(gff, creature, "demo_merchant", "Merchant");
-    NonPlayerFields(gff, creature, kFriendlyFaction);
+    NonPlayerFields(gff, creature, kFriendlyFaction, kPaceTownsfolk);
     gff.WriteFieldCResRef(&creature, CResRef("demo_merch_d"), "ScriptDialogue");
     Position(gff, creature, "XPosition", "YPosition", "ZPosition", 7.5f, 8.0f);
     gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
@@ -522,7 +526,7 @@ void AddMerchant(CResGFF& gff, CResList& list) {
 std::string RatTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CreatureFields(gff, top, "demo_rat", "Rat");
-        NonPlayerFields(gff, top, kHostileFaction);
+        NonPlayerFields(gff, top, kHostileFaction, kPaceScurry);
     });
 }
 
@@ -530,7 +534,7 @@ std::string RatTemplate() {
 std::string BadgerTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CreatureFields(gff, top, "vq_badger", "Badger");
-        NonPlayerFields(gff, top, kHostileFaction);
+        NonPlayerFields(gff, top, kHostileFaction, kPaceScurry);
     });
 }
 
@@ -538,7 +542,7 @@ std::string BadgerTemplate() {
 std::string CompanionTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CreatureFields(gff, top, "demo_mira", "Mira");
-        NonPlayerFields(gff, top, kFriendlyFaction);
+        NonPlayerFields(gff, top, kFriendlyFaction, kPaceParty);
     });
 }
 
@@ -781,6 +785,29 @@ std::string JournalDefinition() {
     });
 }
 
+// A mesh node's bounds over its positions (x, y, z per vertex): the box,
+// the radius of the sphere round the box's centre, that centre, and full
+// diffuse and ambient colours.
+void SetMeshBounds(qeltest::ModelWriter& model, uint32_t mesh, const std::vector<float>& positions) {
+    float lo[3] = {1e9f, 1e9f, 1e9f};
+    float hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (size_t i = 0; i + 2 < positions.size(); i += 3) {
+        for (size_t k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], positions[i + k]);
+            hi[k] = std::max(hi[k], positions[i + k]);
+        }
+    }
+    const float centre[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    const float radius = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                   (hi[2] - lo[2]) * (hi[2] - lo[2])) /
+                         2;
+    const float bounds[16] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], radius, centre[0],
+                              centre[1], centre[2], 1, 1, 1, 1, 1, 1};
+    for (uint32_t i = 0; i < 16; ++i) {
+        model.F32(mesh + 100 + 4 * i, bounds[i]);
+    }
+}
+
 }  // namespace
 
 // Meshes by default, of 32-byte vertex records.
@@ -789,15 +816,8 @@ uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameI
                          uint16_t kind = qeltest::ModelWriter::kMesh, uint32_t stride = 32) {
     const uint32_t mesh = model.AddNode(kind, 0, parent, nameIndex);
     std::vector<float> positions;
-    float lo[3] = {1e9f, 1e9f, 1e9f};
-    float hi[3] = {-1e9f, -1e9f, -1e9f};
     for (const MeshVertex& v : verts) {
-        const float p[3] = {v.x, v.y, v.z};
-        for (int i = 0; i < 3; ++i) {
-            positions.push_back(p[i]);
-            lo[i] = std::min(lo[i], p[i]);
-            hi[i] = std::max(hi[i], p[i]);
-        }
+        positions.insert(positions.end(), {v.x, v.y, v.z});
     }
     const size_t first = model.Vertex().size();
     model.SetMeshVertices(mesh, positions, stride);
@@ -816,15 +836,7 @@ uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameI
         faces.push_back({triangles[i], triangles[i + 1], triangles[i + 2]});
     }
     model.SetFaces(mesh, faces, positions);
-    const float centre[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-    const float radius = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
-                                   (hi[2] - lo[2]) * (hi[2] - lo[2])) /
-                         2;
-    const float bounds[16] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], radius, centre[0],
-                              centre[1], centre[2], 1, 1, 1, 1, 1, 1};
-    for (uint32_t i = 0; i < 16; ++i) {
-        model.F32(mesh + 100 + 4 * i, bounds[i]);
-    }
+    SetMeshBounds(model, mesh, positions);
     return mesh;
 }
 
@@ -930,23 +942,32 @@ void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name, i
     room.U32(light + 148, 1);  // ambient only
     room.U32(light + 152, 0);  // static
     room.SetControllers(light, {{76, -1, 1, 0, 1, 3}, {88, -1, 1, 4, 5, 1}}, {0.0f, 0.6f, 0.6f, 0.6f, 0.0f, 25.0f});
-    const uint32_t walk = room.AddNode(qeltest::ModelWriter::kBoxTree, 0, root, walkName);
-    room.SetMeshVertices(walk, corners, 12);
-    room.SetFaces(walk, {{0, 1, 2}, {0, 2, 3}});
-    uint32_t faces = 0;
-    std::memcpy(&faces, &room.Data()[walk + 88], 4);
-    for (uint32_t face = 0; face < 2; ++face) {
-        room.U32(faces + 32 * face + 16, kFloor);
+    // The room's hit geometry, as a real room's box-tree mesh has it: the
+    // floor's faces (walkable) and the walls' (wall material), so that the
+    // scene's hit checks, the follow camera's among them, meet the walls.
+    std::vector<float> positions = corners;
+    std::vector<std::vector<uint16_t>> faces = {{0, 1, 2}, {0, 2, 3}};
+    const uint16_t firstWall = static_cast<uint16_t>(positions.size() / 3);
+    for (const MeshVertex& v : verts) {
+        positions.insert(positions.end(), {v.x, v.y, v.z});
     }
-    const uint32_t left = room.AddBox(0, 10, 0, 0, 0);
-    const uint32_t right = room.AddBox(0, 10, 0, 0, 1);
-    room.U32(walk + 420, room.AddBox(0, 10, left, right, -1));
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        faces.push_back({static_cast<uint16_t>(firstWall + triangles[i]),
+                         static_cast<uint16_t>(firstWall + triangles[i + 1]),
+                         static_cast<uint16_t>(firstWall + triangles[i + 2])});
+    }
+    const uint32_t walk = room.AddNode(qeltest::ModelWriter::kBoxTree, 0, root, walkName);
+    room.SetMeshVertices(walk, positions, 12);
+    room.SetFaces(walk, faces, positions);
+    uint32_t faceRecords = 0;
+    std::memcpy(&faceRecords, &room.Data()[walk + 88], 4);
+    for (uint32_t face = 0; face < faces.size(); ++face) {
+        room.U32(faceRecords + 32 * face + 16, face < 2 ? kFloor : kWall);
+    }
+    room.U32(walk + 420, room.AddBoxTree(faces, positions));
     // The walkable mesh is not drawn.
     room.U8(walk + 393, 0);
-    const float bounds[16] = {0, 0, 0, 10, 10, 0, 7.08f, 5, 5, 0, 1, 1, 1, 1, 1, 1};
-    for (uint32_t i = 0; i < 16; ++i) {
-        room.F32(walk + 100 + 4 * i, bounds[i]);
-    }
+    SetMeshBounds(room, walk, positions);
     room.SetChildren(root, {floor, walls, walk, light});
     room.SetRoot(0, root);
     PushModel(entries, name, room);
@@ -1507,16 +1528,34 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     const auto placeholder = qeltest::NumberedTable({"Label"}, {{"None"}});
     // The creatures' looks: simple models (the player's row 0, the rat's row
     // 1), their size and reach, and the perception range row of a creature
-    // whose file names none (a companion's saved file).
-    files.push_back(
-        {"override/appearance.2da",
-         qeltest::WriteTwoDAText(qeltest::NumberedTable(
-             {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT", "WALKDIST",
-              "RUNDIST", "SIZECATEGORY", "CAMERASPACE", "PERCEPTIONDIST"},
-             {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "1.5", "4.0", "3", "0.3", "0"},
-              {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "1.5", "4.0", "2", "0.3", "0"}}))});
+    // whose file names none (a companion's saved file). The walk cycle (1 s)
+    // covers WALKDIST and the run cycle (0.6 s) RUNDIST at the party's pace
+    // (creature-speed row 0), so both play at their own speed there; the
+    // movement keys top out at that row's run rate ("DriveMaxSpeed"; walking
+    // halves it), with the same strides ("DriveAnimWalk", "DriveAnimRun_PC").
+    // "MOVERATE" names the pace of a creature whose rate is its looks'.
+    files.push_back({"override/appearance.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT",
+                          "WALKDIST", "RUNDIST", "DriveMaxSpeed", "DriveAnimWalk", "DriveAnimRun_PC",
+                          "MOVERATE", "SIZECATEGORY", "CAMERASPACE", "PERCEPTIONDIST"},
+                         {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "2.0", "2.4", "4.0",
+                           "2.0", "2.4", "PARTY", "3", "0.3", "0"},
+                          {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "2.0", "2.4", "4.0",
+                           "2.0", "2.4", "SCURRY", "2", "0.3", "0"}}))});
+    // The paces, in metres a second. A creature file's "MovementRate" names
+    // the row: the party's (the player's character, whose file names none,
+    // and every companion that joins), one that stands still (row 1), the
+    // townsfolk's, the raiders' and the rat's.
+    files.push_back({"override/creaturespeed.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                                                       {"Label", "2DAName", "WALKRATE", "RUNRATE"},
+                                                       {{"Party", "PARTY", "2.00", "4.00"},
+                                                        {"Immobile", "IMMOBILE", "0.00", "0.00"},
+                                                        {"Townsfolk", "TOWN", "1.50", "3.50"},
+                                                        {"Raider", "RAIDER", "1.75", "3.75"},
+                                                        {"Scurry", "SCURRY", "1.00", "3.00"}}))});
     // (The visual effects are the powers' own: DemoPowers.)
-    for (const char* name : {"gender", "vfx_persistent", "creaturespeed"}) {
+    for (const char* name : {"gender", "vfx_persistent"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     // Twelve skills, more than the abilities screen's ten rows, each with
@@ -1741,7 +1780,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         files.push_back(std::move(table));
     // Races and classes the characters' statistics are checked against:
     // the player's race is row 6, its class row 0, with the base scores the
-    // character generation recommends.
+    // character generation recommends; the last three use powers.
     std::vector<std::vector<std::string>> races;
     for (const char* race : {"Droid", "Alien", "Beast", "Insect", "Reptile", "Automech", "Human"}) {
         races.push_back({race, std::to_string(2310 + races.size())});
@@ -1750,13 +1789,13 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "Name"}, races))});
     files.push_back({"override/classes.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                                  {"Label", "Name", "HitDie", "SkillPointBase", "Str", "Dex", "Con",
-                                                  "Int", "Wis", "Cha", "SkillsTable", "FeatsTable", "FeatGain", "SpellGainTable"},
-                                                 {{"Soldier", "2300", "10", "2", "16", "10", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "****"},
-                                                  {"Scout", "2301", "8", "4", "10", "16", "12", "12", "10", "10", "DEMO", "DEMO", "DEMO", "****"},
-                                                  {"Medic", "2302", "8", "4", "10", "12", "12", "14", "14", "10", "DEMO", "DEMO", "DEMO", "****"},
-                                                  {"Guardian", "2303", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO"},
-                                                  {"Consular", "2304", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO", "DEMO"},
-                                                  {"Sentinel", "2305", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO"}}))});
+                                                  "Int", "Wis", "Cha", "SkillsTable", "FeatsTable", "FeatGain", "SpellGainTable", "SpellCaster"},
+                                                 {{"Soldier", "2300", "10", "2", "16", "10", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "****", "0"},
+                                                  {"Scout", "2301", "8", "4", "10", "16", "12", "12", "10", "10", "DEMO", "DEMO", "DEMO", "****", "0"},
+                                                  {"Medic", "2302", "8", "4", "10", "12", "12", "14", "14", "10", "DEMO", "DEMO", "DEMO", "****", "0"},
+                                                  {"Guardian", "2303", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1"},
+                                                  {"Consular", "2304", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO", "DEMO", "1"},
+                                                  {"Sentinel", "2305", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1"}}))});
     // The experience each total level needs for the next: 1000 x L x (L + 1) / 2.
     std::vector<std::vector<std::string>> experience;
     for (int level = 0; level <= 50; ++level) {

@@ -56,17 +56,17 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
     std::vector<DemoModuleFile> files;
     // Row 0, the demo's flare: a power on one creature, free of cost and
     // friendly, at long range. Row 1, a ward the Psi classes may learn from
-    // their second level (the level-up's powers step offers it).
+    // their second level (the level-up's powers step offers and recommends it).
     files.push_back(
         {"override/spells.2da",
          qeltest::WriteTwoDAText(qeltest::NumberedTable(
              {"Label", "Name", "SpellDesc", "UserType", "PsiPoints", "Range", "TargetType", "HostileSetting",
               "ImpactScript", "ConjTime", "CastTime", "CatchTime", "Inate", "IconResRef", "PSIFRIENDLY",
-              "PSIPRIORITY", "Warden", "Envoy", "Vigilant"},
+              "PSIPRIORITY", "Warden", "Envoy", "Vigilant", "Light_Recom", "Dark_Recom"},
              {{"Demo_Flare", "2330", "2340", "1", "0", "L", "0x3f", "0", "demo_flare", "300", "300", "0", "1", "ip_flare",
-               "1", "0", "****", "****", "****"},
+               "1", "0", "****", "****", "****", "****", "****"},
               {"Demo_Ward", "2331", "2341", "1", "2", "L", "0x3f", "0", "****", "300", "300", "0", "1", "ip_flare", "1",
-               "0", "1", "1", "1"}}))});
+               "0", "1", "1", "1", "1", "1"}}))});
     // The Psi classes' power gain by level ("SpellGainTable" "DEMO" in
     // "classes"): one power at level 2, none at the others.
     std::vector<std::vector<std::string>> levels;

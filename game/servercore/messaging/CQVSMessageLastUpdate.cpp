@@ -44,8 +44,8 @@ void StoreCreature(CQVSPlayer* player, CQVSCreature* creature, CLastUpdateObject
         record->MarkSet(CLastUpdateObject::UNSET_AI | CLastUpdateObject::UNSET_REPUTATION);
     }
     if ((mask & 0x100) && stats != nullptr) {
-        record->m_fWalkRate = stats->m_fWalkRate;
-        record->m_fRunRate = stats->m_fRunRate;
+        record->m_fWalkRate = creature->GetWalkRate();
+        record->m_fRunRate = creature->GetRunRate();
         record->MarkSet(CLastUpdateObject::UNSET_RATES);
     }
     if (mask & 0x800) {

@@ -286,8 +286,10 @@ void CQVSMessage::WriteGameObjUpdate_UpdateObject(CQVSPlayer* player, CQVSObject
         }
     }
     if (mask & 0x100) {
-        WriteFLOAT(stats != nullptr ? stats->m_fWalkRate : 0.0f);
-        WriteFLOAT(stats != nullptr ? stats->m_fRunRate : 0.0f);
+        // The rates the creature moves at, in thousandths of a metre a
+        // second: the client scales its walk and run cycles by them.
+        WriteFLOAT(stats != nullptr ? creature->GetWalkRate() : 0.0f);
+        WriteFLOAT(stats != nullptr ? creature->GetRunRate() : 0.0f);
     }
     if (mask & 0x40000) {
         WriteOBJECTIDServer(creature->m_oidArea);

@@ -109,8 +109,8 @@ uint32_t CreatureChanges(CQVSPlayer* player, CQVSCreature* creature,
         }
     }
     if (stats != nullptr && (record->IsUnset(CLastUpdateObject::UNSET_RATES) ||
-                             RateChanged(record->m_fWalkRate, stats->m_fWalkRate) ||
-                             RateChanged(record->m_fRunRate, stats->m_fRunRate))) {
+                             RateChanged(record->m_fWalkRate, creature->GetWalkRate()) ||
+                             RateChanged(record->m_fRunRate, creature->GetRunRate()))) {
         mask |= 0x100;
     }
     CQVSCreature* own = PlayerCreature(player);

@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "CMovieDecoder.h"
 #include "MovieFixture.h"
 #include "PVXMovie.h"
 #include "PVXMovieEvents.h"
@@ -114,6 +117,37 @@ protected:
     }
     qeltest::TempDir m_dir;
 };
+
+// The scaler writes whole vector blocks; whatever the picture's width, each
+// frame holds exactly its rows, every pixel of the one colour the movie has.
+TEST(MovieDecoder, PicturesOfAnyWidthComeOutWholeAndOfOneColour) {
+    qeltest::TempDir dir;
+    for (const int width : {2, 6, 18, 34, 62, 66, 130, 4094}) {
+        SCOPED_TRACE(width);
+        qeltest::MovieSpec spec;
+        spec.width = width;
+        spec.height = 6;
+        spec.frames = 2;
+        spec.audioRate = 0;
+        const std::string path = dir.Join("w" + std::to_string(width) + ".bik");
+        ASSERT_TRUE(qeltest::WriteMovie(path, spec));
+        CMovieDecoder decoder;
+        ASSERT_EQ(1, decoder.Open(path.c_str(), -1, kMoviePixelRGBA));
+        std::vector<MovieFrame> frames;
+        std::vector<MovieAudio> audio;
+        for (int i = 0; i < 16 && decoder.Step(frames, audio); ++i) {
+        }
+        ASSERT_EQ(2u, frames.size());
+        for (const MovieFrame& f : frames) {
+            ASSERT_EQ(width * 4, f.pitch);
+            ASSERT_EQ(static_cast<size_t>(f.pitch) * 6, f.pixels.size());
+            for (size_t i = 0; i < f.pixels.size(); i += 4) {
+                ASSERT_EQ(0, std::memcmp(&f.pixels[i], &f.pixels[0], 4)) << "pixel " << i / 4;
+            }
+            EXPECT_EQ(255, f.pixels[3]);
+        }
+    }
+}
 
 // No GL context here: the movie is paced without drawing.
 TEST_F(MoviePlaybackTest, HeadlessPacesEveryFrameAndFeedsTheSound) {

@@ -135,7 +135,9 @@ TEST_F(FixesInPlay, GuardianChoosesAPowerAtItsSecondLevel) {
     EXPECT_EQ(powers->GetPicksLeft(), 1);
     const std::vector<uint32_t>& offered = powers->GetAvailable();
     ASSERT_NE(std::find(offered.begin(), offered.end(), kDemoWard), offered.end());
-    powers->AddChosenPower(kDemoWard);
+    // The recommended pick is the ward, and accepting it takes the level.
+    powers->OnRecommendButton();
+    EXPECT_EQ(powers->GetChosen(), std::vector<uint32_t>{kDemoWard});
     powers->OnAcceptButton();
     Frame();
     ASSERT_EQ(panel->GetCurrentStep(), CQVGuiLevelUpPanel::kStepAccept);

@@ -40,6 +40,8 @@
 #include "CQVBaseItemArray.h"
 #include "COzmObject.h"
 #include "COzmRoom.h"
+#include "COzmScene.h"
+#include "CHitInfo.h"
 #include "Gob.h"
 #include "Part.h"
 #include "PartEmitter.h"
@@ -441,6 +443,44 @@ TEST_F(NewGame, DemoAreaTwinsShowTheirModelsInTheScene) {
         Frame();
     }
     EXPECT_GT(sparks->m_pParticles.count, 0);
+}
+
+// The demo rooms' hit geometry is a real room's: a line from inside a room
+// stops at the floor and at each of its walls, passes over the walls' tops
+// and through the opening between the rooms, so that the follow camera and
+// the other line tests meet the walls.
+TEST_F(NewGame, DemoRoomsStopLinesAtTheirFloorsAndWalls) {
+    EnterDemoArea();
+    if (HasFatalFailure()) {
+        return;
+    }
+    COzmScene* scene = m_client->GetModule()->m_pArea->m_pScene;
+    ASSERT_NE(scene, nullptr);
+    struct Line {
+        const char* what;
+        Vector from, to;
+        bool hits;
+        Vector at;
+    };
+    const Line lines[] = {
+        {"the first room's closed end", {5, 5, 1.5f}, {-3, 5, 1.5f}, true, {0, 5, 1.5f}},
+        {"the first room's side at y = 0", {5, 5, 1.5f}, {5, -3, 1.5f}, true, {5, 0, 1.5f}},
+        {"the first room's side at y = 10", {5, 5, 1.5f}, {5, 13, 1.5f}, true, {5, 10, 1.5f}},
+        {"the second room's closed end", {15, 5, 1.5f}, {23, 5, 1.5f}, true, {20, 5, 1.5f}},
+        {"the second room's side at y = 10", {15, 5, 4}, {15, 13, 4}, true, {15, 10, 4}},
+        {"the floor", {5, 5, 3}, {5, 5, -1}, true, {5, 5, 0}},
+        {"over the walls", {5, 5, 7}, {-3, 5, 7}, false, {}},
+        {"through the opening", {5, 5, 1.5f}, {15, 5, 1.5f}, false, {}},
+    };
+    for (const Line& line : lines) {
+        CHitInfo info(1, CHitInfo::kDefaultSurfaceMask, 0);
+        Vector at;
+        const int result = scene->HitCheck(line.from, line.to, &at, &info);
+        EXPECT_EQ(result != 0, line.hits) << line.what;
+        if (line.hits && result != 0) {
+            EXPECT_LT(magnitude(at - line.at), 0.01f) << line.what << ": " << at.x << " " << at.y << " " << at.z;
+        }
+    }
 }
 
 // The raider of the first hostile faction is the player's foe on both

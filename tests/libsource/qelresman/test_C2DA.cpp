@@ -242,6 +242,44 @@ TEST(C2DA, BinaryThreeByTwoReadsEveryCell) {
     EXPECT_EQ(t.table.GetRowIndex("1"), 1);
 }
 
+// A row or column is found by its label in any case, the first of equal
+// labels wins, a label differing in one byte or its length matches nothing,
+// and a table loaded again over another finds only its own labels.
+TEST(C2DA, LabelsFoundWithoutCaseInBothForms) {
+    TwoDATable table;
+    table.columns = {"Cost", "Name", "COST", "Name2", "na", "x"};
+    table.rowLabels = {"Row_A", "row_b", "ROW_A"};
+    table.cells = {{"1", "2", "3", "4", "5", "6"}, {"7"}, {"8"}};
+    struct Case {
+        const char* label;
+        int column;
+    };
+    const Case cases[] = {{"cost", 0}, {"COST", 0}, {"cOsT", 0}, {"name", 1}, {"NAME2", 3}, {"Na", 4},
+                          {"X", 5},    {"nam", -1}, {"name3", -1}, {"", -1}, {"costs", -1}, {"y", -1}};
+    for (const std::string& bytes : {qeltest::WriteTwoDAText(table), qeltest::WriteTwoDABinary(table)}) {
+        Loaded t(bytes);
+        ASSERT_EQ(t.result, 1);
+        for (const Case& c : cases) {
+            EXPECT_EQ(t.table.GetColumnIndex(c.label), c.column) << c.label;
+        }
+        for (const Case& c : {Case{"row_a", 0}, Case{"ROW_B", 1}, Case{"row_", -1}, Case{"row_ab", -1}}) {
+            EXPECT_EQ(t.table.GetRowIndex(c.label), c.column) << c.label;
+        }
+        int value = -1;
+        EXPECT_EQ(t.table.GetINTEntry("rOW_b", "cOST", &value), 1);
+        EXPECT_EQ(value, 7);
+        const std::string other = "2DA V2.0\n\nOther Cost\n0 7 8\n";
+        ASSERT_EQ(t.table.Load2DArrayFromMemory(other.data(), static_cast<uint32_t>(other.size())), 1);
+        EXPECT_EQ(t.table.GetColumnIndex("cost"), 1);
+        EXPECT_EQ(t.table.GetColumnIndex("name"), -1);
+        EXPECT_EQ(t.table.GetRowIndex("0"), 0);
+        EXPECT_EQ(t.table.GetRowIndex("row_a"), -1);
+        t.table.Unload2DArray();
+        EXPECT_EQ(t.table.GetRowIndex("0"), -1);
+        EXPECT_EQ(t.table.GetColumnIndex("cost"), -1);
+    }
+}
+
 TEST(C2DA, RefusedResourcesReadAsEmpty) {
     const std::string cases[] = {
         "",

@@ -632,6 +632,36 @@ TEST(CResGFF, RepeatedLabelsInALoadedFileReadTheFirstInAnyOrder) {
     EXPECT_EQ(gff.ReadFieldINT(&top, "A", found), 1);
 }
 
+// A field written into a loaded file takes the last label of its bytes when
+// the label block holds them more than once, and a new label's own index
+// otherwise, however many labels lie after the first of those bytes.
+TEST(CResGFF, WritesTakeTheLastLabelOfTheirBytes) {
+    CResGFF writer;
+    CResStruct top;
+    ASSERT_EQ(writer.CreateGFFFile(&top, "GVT ", "V3.2"), 1);
+    for (const char* label : {"A", "B", "C", "D", "E"}) {
+        writer.WriteFieldINT(&top, 1, label);
+    }
+    Bytes file = FileOf(writer);
+    // Label 2 ("C") rewritten as "A": the block holds "A" at 0 and at 2.
+    std::memcpy(&file[Get32(file, 24) + 2 * 16], "A\0\0", 3);
+    CResGFF gff;
+    ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", file.data(), static_cast<uint32_t>(file.size())), 1);
+    struct Case {
+        const char* label;
+        uint32_t labelIndex;
+    };
+    // The first struct added brings the label "Kid" (5), so "F" is the 7th.
+    for (const Case& c : {Case{"A", 2}, Case{"B", 1}, Case{"E", 4}, Case{"F", 6}, Case{"F", 6}, Case{"D", 3}}) {
+        CResStruct child;
+        ASSERT_EQ(gff.AddStructToStruct(&child, &top, "Kid", 0), 1) << c.label;
+        gff.WriteFieldINT(&child, 7, c.label);
+        const CResGFFField* field = gff.GetField(&child, 0);
+        ASSERT_NE(field, nullptr) << c.label;
+        EXPECT_EQ(field->m_nLabelIndex, c.labelIndex) << c.label;
+    }
+}
+
 // A read that follows the one before it in stored order starts its search
 // where that one ended: in a struct holding a label twice it must still find
 // the first, beside structs that hold each label once, also once the loaded

@@ -7,9 +7,11 @@
 #include <SDL2/SDL_opengl.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "GLRender.h"
+#include "ImageWriter.h"
 #include "MacWGL.h"
 #include "NewGameFixture.h"
 #include "OzmGL.h"
@@ -33,6 +35,18 @@ inline void ReadBack(int x, int y, int width, int height, unsigned char* rgba) {
     GlEntry<void(APIENTRY*)(GLenum)>("glReadBuffer")(GL_BACK);
     GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
         x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+// A frame read back whole (RGBA, bottom row first) as a 24-bit TGA.
+inline std::string FrameTga(const std::vector<unsigned char>& rgba) {
+    qeltest::TgaImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        image.pixels += std::string{static_cast<char>(rgba[i + 2]), static_cast<char>(rgba[i + 1]),
+                                    static_cast<char>(rgba[i])};
+    }
+    return qeltest::WriteTga(image);
 }
 
 inline void Swap() {

@@ -10,8 +10,11 @@ namespace inmodule {
 
 constexpr int kForwardBackAxis = 280;
 constexpr int kPauseAction = 224;
-// The frames of the walk by mouse.
-constexpr int kMouseWalkFrames = 20;
+// The most frames a walk by keys or by mouse may take to bring the player
+// half a metre nearer what the view looks at (the player first turns that
+// way, then walks; a frame of the road takes some tens of milliseconds).
+constexpr int kWalkFrames = 120;
+constexpr float kWalkNearer = 0.5f;
 
 // How far the player stands from the object of the tag, from the game
 // dump's lines; -1 without the object's line.
@@ -23,6 +26,13 @@ float DistanceTo(RoadDriven& road, const std::string& tag) {
     if (line.empty() || std::sscanf(line.c_str() + start.size(), "%f %f", &x, &y) != 2)
         return -1.0f;
     return std::hypot(x - player.x, y - player.y);
+}
+
+// Runs frames while the player is not yet nearer the object of the tag by
+// kWalkNearer than at the distance away (at most kWalkFrames).
+void FramesUntilNearer(RoadDriven& road, const std::string& tag, float away) {
+    for (int i = 0; i < kWalkFrames && !(DistanceTo(road, tag) < away - kWalkNearer); ++i)
+        road.Frames(1);
 }
 
 }  // namespace inmodule
@@ -57,11 +67,17 @@ void WalkByKeys(RoadDriven& road) {
     ASSERT_GE(road.TurnIntoView("cardtable01", 340, 460, false).x, 0) << road.Dump();
     const RoadDriven::PlayerPlace before = road.Player();
     const float away = DistanceTo(road, "cardtable01");
-    ASSERT_NO_FATAL_FAILURE(road.HoldAction(kForwardBackAxis, "A", 20));
+    const SDL_Scancode forward = road.KeyOf(kForwardBackAxis, "A");
+    ASSERT_NE(forward, SDL_SCANCODE_UNKNOWN);
+    road.Key(SDL_KEYDOWN, forward);
+    FramesUntilNearer(road, "cardtable01", away);
+    road.Key(SDL_KEYUP, forward);
+    road.Frames(1);
     const RoadDriven::PlayerPlace after = road.Player();
-    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 0.5f) << road.Dump();
-    EXPECT_LT(DistanceTo(road, "cardtable01"), away - 0.5f) << "the player walks where the view looks\n"
-                                                            << road.Dump();
+    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), kWalkNearer) << road.Dump();
+    EXPECT_LT(DistanceTo(road, "cardtable01"), away - kWalkNearer)
+        << "the player walks where the view looks\n"
+        << road.Dump();
 }
 
 void WalkByMouse(RoadDriven& road) {
@@ -74,12 +90,12 @@ void WalkByMouse(RoadDriven& road) {
     road.MoveTo(centre);
     road.Button(SDL_MOUSEBUTTONDOWN, centre, SDL_BUTTON_RIGHT);
     road.Button(SDL_MOUSEBUTTONDOWN, centre);
-    road.Frames(kMouseWalkFrames);
+    FramesUntilNearer(road, "door01", away);
     road.Button(SDL_MOUSEBUTTONUP, centre);
     road.Button(SDL_MOUSEBUTTONUP, centre, SDL_BUTTON_RIGHT);
     const RoadDriven::PlayerPlace after = road.Player();
-    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 0.5f) << road.Dump();
-    EXPECT_LT(DistanceTo(road, "door01"), away - 0.5f) << road.Dump();
+    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), kWalkNearer) << road.Dump();
+    EXPECT_LT(DistanceTo(road, "door01"), away - kWalkNearer) << road.Dump();
 }
 
 }  // namespace road

@@ -13,6 +13,8 @@ namespace quest {
 
 constexpr int kPauseAction = 224;
 constexpr int kTurnAxis = 284;
+// The key map's action on the target (its first default action: talk).
+constexpr int kUseTargetAction = 239;
 constexpr const char* kHud = "mipc28x6_p";
 constexpr const char* kConversation = "dialog_p";
 
@@ -156,8 +158,15 @@ void TalkToTheGuard(RoadDriven& road) {
     road.Click(guard);
     road.Frames(2);
     ASSERT_EQ(road.DumpLine("target "), "target demo_guard") << road.Dump();
-    guard = quest::PointOn(road, "demo_guard");
-    road.Click(guard);
+    // The view turns to look at the new target: the second click goes where
+    // the guard shows once it has come to rest. Where the player stands too
+    // close for that (he shows low, behind the HUD), the key that acts on
+    // the target talks to him instead.
+    guard = road.AtRest("demo_guard");
+    if (guard.x >= 0)
+        road.Click(guard);
+    else
+        road.PressAction(quest::kUseTargetAction);
     // The player walks up to the guard, who speaks his line and waits for
     // the answer.
     ASSERT_TRUE(quest::FramesUntil(road, 240, [&] { return road.RowWith(quest::kConversation, "LB_REPLIES", "Open it").x >= 0; }))

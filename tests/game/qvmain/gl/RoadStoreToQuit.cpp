@@ -116,6 +116,10 @@ RoadPoint AwayFromNeighbours(RoadDriven& road, const std::string& tag, RoadPoint
             std::sscanf(line.c_str() + screen, " screen %d %d", &other.x, &other.y) != 2 || other.x < 0)
             continue;
         const int dx = other.x - at.x, dy = other.y - at.y;
+        // A point far off the view (an object behind the camera projects
+        // far out) is no neighbour, and its square would not fit an int.
+        if (std::abs(dx) >= 60 || std::abs(dy) >= 60)
+            continue;
         if (dx * dx + dy * dy < best) {
             best = dx * dx + dy * dy;
             nearest = other;

@@ -77,14 +77,7 @@ Rgb TextureColour(const char* name) {
 
 // The capture as a 24-bit TGA (bottom row first, as read back).
 std::string CaptureTga(const Capture& capture) {
-    qeltest::TgaImage image;
-    image.width = kWidth;
-    image.height = kHeight;
-    for (size_t i = 0; i < capture.rgba.size(); i += 4) {
-        image.pixels += std::string{static_cast<char>(capture.rgba[i + 2]), static_cast<char>(capture.rgba[i + 1]),
-                                    static_cast<char>(capture.rgba[i])};
-    }
-    return qeltest::WriteTga(image);
+    return drawngl::FrameTga(capture.rgba);
 }
 
 // One RGB triple per block: the block's mean.

@@ -13,7 +13,6 @@
 #include "CQVGuiMainInterface.h"
 #include "CQVGuiManager.h"
 #include "DrawnGlFixture.h"
-#include "ImageWriter.h"
 
 namespace {
 
@@ -53,15 +52,8 @@ TEST_F(PeripheryDrawnGl, TheQuickMenuDrawsItsIconsOverTheBackdrop) {
     CQVGuiMainInterface::CQVGamepadMenuIos* menu = gui->m_pHud->m_pQuickMenu;
     ASSERT_EQ(client->m_pGuiManager->GetTopModalPanel(), menu);
     const std::vector<unsigned char> rgba = DrawAndRead();
-    if (const char* shot = std::getenv("QEL_QUICKMENU_SHOT")) {
-        qeltest::TgaImage image;
-        image.width = kWidth;
-        image.height = kHeight;
-        for (size_t i = 0; i < rgba.size(); i += 4)
-            image.pixels += std::string{static_cast<char>(rgba[i + 2]), static_cast<char>(rgba[i + 1]),
-                                        static_cast<char>(rgba[i])};
-        std::ofstream(shot, std::ios::binary) << qeltest::WriteTga(image);
-    }
+    if (const char* shot = std::getenv("QEL_QUICKMENU_SHOT"))
+        std::ofstream(shot, std::ios::binary) << drawngl::FrameTga(rgba);
     auto centre = [&](int item) {
         const CQVGuiExtent& e = menu->m_aItems[item].GetExtent();
         return QuickMenuPixel(rgba, e.m_nLeft + e.m_nWidth / 2, e.m_nTop + e.m_nHeight / 2);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 
 #include "BuildKind.h"
@@ -8,6 +10,7 @@
 #include "CGameObjectArray.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
 #include "CQVSModule.h"
 #include "CQVSPlaceable.h"
@@ -78,6 +81,72 @@ TEST_F(DemoModuleTest, CreatureTemplatesAndTheirFallback) {
         EXPECT_STREQ(creature->m_sTag.CStr(), c.tag);
         App()->m_pGameObjectArray->Delete(creature->m_idSelf);
         delete creature;
+    }
+}
+
+// Each creature file names its row of the demo's creature-speed table: the
+// creatures move at that row's rates (metres a second, kept in thousandths).
+TEST_F(DemoModuleTest, EachCreatureMovesAtThePaceItsFileNames) {
+    struct Case {
+        const char* name;
+        bool placed;  // found by tag in the module, else made from its template
+        int row;
+        float walk;
+        float run;
+    } cases[] = {{"demo_guard", true, 2, 1500, 3500},     {"demo_merchant", true, 2, 1500, 3500},
+                 {"demo_raider", true, 3, 1750, 3750},    {"demo_rat", false, 4, 1000, 3000},
+                 {"no_such_beast", false, 4, 1000, 3000}, {"demo_mira", false, 0, 2000, 4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQVSCreature* made = nullptr;
+        CQVSCreature* creature = nullptr;
+        if (c.placed) {
+            CQVSObject* object = ByTag(c.name);
+            creature = object != nullptr ? object->AsQVSCreature() : nullptr;
+        } else {
+            made = new CQVSCreature();
+            EXPECT_EQ(made->LoadFromTemplate(CResRef(c.name), 1), 1);
+            creature = made;
+        }
+        ASSERT_NE(creature, nullptr);
+        EXPECT_EQ(creature->m_pStats->m_nMovementRate, c.row);
+        EXPECT_FLOAT_EQ(creature->GetWalkRate(), c.walk);
+        EXPECT_FLOAT_EQ(creature->GetRunRate(), c.run);
+        if (made != nullptr) {
+            App()->m_pGameObjectArray->Delete(made->m_idSelf);
+            delete made;
+        }
+    }
+}
+
+// The guard, whom no player sees, walks and runs straight lines of the first
+// room at his rates: on the hand-driven clock (33 ms a frame) his longest
+// step is the rate's 33 ms worth.
+TEST_F(DemoModuleTest, TheGuardWalksAndRunsAtHisRates) {
+    CQVSCreature* guard = ByTag("demo_guard")->AsQVSCreature();
+    ASSERT_NE(guard, nullptr);
+    struct Leg {
+        Vector goal;
+        int run;
+        float rate;
+    } legs[] = {{Vector(8.5f, 3.5f, 0.0f), 0, 1.5f}, {Vector(2.5f, 3.5f, 0.0f), 1, 3.5f}};
+    for (const Leg& leg : legs) {
+        SCOPED_TRACE(leg.run ? "running" : "walking");
+        guard->AddMoveToPointAction(-1, leg.goal, guard->GetAreaId(), CGameObject::INVALID_OBJECT_ID, leg.run,
+                                    0.0f, 0.0f);
+        float longest = 0.0f;
+        for (int frame = 0; frame < 200; ++frame) {
+            const Vector before = guard->m_vPosition;
+            Frame();
+            // The arrival's last step puts him on the point (within 0.1 m).
+            if (guard->m_nAnimation == (leg.run ? 10004 : 10002)) {
+                const Vector d = guard->m_vPosition - before;
+                longest = std::max(longest, std::sqrt(d.x * d.x + d.y * d.y));
+            }
+        }
+        EXPECT_NEAR(guard->m_vPosition.x, leg.goal.x, 0.05f);
+        EXPECT_NEAR(guard->m_vPosition.y, leg.goal.y, 0.05f);
+        EXPECT_NEAR(longest / 0.033f, leg.rate, 0.02f * leg.rate);
     }
 }
 

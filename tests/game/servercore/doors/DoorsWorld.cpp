@@ -87,8 +87,14 @@ void InstallHandlerCalls() {
         return 1;
     };
     calls.AddMoveToPointActionToFront = [](CQVSObject* creature, uint16_t group, const Vector&, uint64_t,
-                                           uint64_t, int, float) {
+                                           uint64_t, int run, float) {
+        g_fakes.moveRuns.push_back(run);
         creature->AddActionToFront(1, group, nullptr, nullptr, 0);
+    };
+    calls.AddMoveToPointAction = [](CQVSObject* creature, uint16_t group, const Vector&, uint64_t, uint64_t,
+                                    int run, float) {
+        g_fakes.moveRuns.push_back(run);
+        creature->AddAction(1, group, nullptr, nullptr, 0);
     };
     calls.EvaluateLock = [](CQVSObject*, CQVSObject*, int) { return g_fakes.evaluateLock; };
     calls.GetCanUseSkill = [](CQVSObject*, int) { return 1; };

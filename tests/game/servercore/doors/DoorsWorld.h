@@ -50,6 +50,7 @@ struct Fakes {
     std::map<uint64_t, int> stacks;
     std::map<uint64_t, uint64_t> possessors;
     std::vector<uint64_t> destroyed;
+    std::vector<int> moveRuns;  // the run flag of each move queued
     int animationLength = -1;
     int fireAndForget = 0;
     std::vector<std::string> sounds;

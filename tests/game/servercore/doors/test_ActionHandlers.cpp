@@ -98,6 +98,40 @@ TEST_F(ActionHandlers, GiveItemFromAfarWalksFirstThenHandsOver) {
     EXPECT_EQ(g_fakes.possessors[item], recipient.m_idSelf);
 }
 
+// An item handed over or taken from a holder more than 5 m away is run
+// to; a nearer one is walked to.
+TEST_F(ActionHandlers, AGiveOrTakeFartherThanFiveMetresRunsANearerOneWalks) {
+    struct Case {
+        const char* what;
+        bool give;
+        float away;
+        int run;
+    } cases[] = {{"give from 4.9 m", true, 4.9f, 0},
+                 {"give from 5.1 m", true, 5.1f, 1},
+                 {"take from 4.9 m", false, 4.9f, 0},
+                 {"take from 5.1 m", false, 5.1f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_fakes.moveRuns.clear();
+        Creature mover;
+        Creature other;
+        // The other stands on its use point (8, 0).
+        other.m_vPosition = Vector(8.0f, 0.0f, 0.0f);
+        mover.m_vPosition = Vector(8.0f - c.away, 0.0f, 0.0f);
+        const uint64_t item = 0x100;
+        g_fakes.stacks[item] = 1;
+        g_fakes.possessors[item] = c.give ? mover.m_idSelf : other.m_idSelf;
+        g_fakes.inUseRange = 0;
+        if (c.give) {
+            ASSERT_EQ(CQVSObjectActionHandlers::AddGiveItemActions(&mover, item, other.m_idSelf, -1, 0), 1);
+            RunHead(mover);
+        } else {
+            ASSERT_EQ(CQVSObjectActionHandlers::AddTakeItemActions(&mover, item, other.m_idSelf, 0), 1);
+        }
+        EXPECT_EQ(g_fakes.moveRuns, std::vector<int>{c.run});
+    }
+}
+
 TEST_F(ActionHandlers, WaitEndsOnTheFirstUpdateAfterItsTime) {
     Creature creature;
     const uint32_t types[1] = {2};

@@ -256,6 +256,9 @@ TEST_F(DeveloperCommands, DebugModeOffDiscardsAllButHealInvulnerabilityAndTheSwi
     for (int debug : {0, 1}) {
         App()->m_nDebugMode = debug;
         TakeEvents();
+        // The storm passes over each creature by a roll: from this seed on it
+        // strikes the victim, whichever tests ran before in the process.
+        srand_wincompatible(1);
         sandbox.Area()->m_fnSafeLocation = [](const Vector& p, float, uint64_t, Vector* out) {
             *out = Vector(p.x + 1.0f, p.y, p.z);
             return 1;

@@ -162,8 +162,40 @@ TEST_F(ObjectUpdate, ThresholdsOfMovementTurningAndRates) {
         SCOPED_TRACE(c.what);
         other->m_vPosition = c.position;
         other->m_vOrientation = c.orientation;
-        other->m_pStats->m_fWalkRate = record->m_fWalkRate + c.walkRate;
+        record->m_fWalkRate = other->GetWalkRate() - c.walkRate;
         EXPECT_EQ(message.ComputeUpdateRequired(player, other, record, 0) & 0x103, c.expected);
+    }
+}
+
+// The client scales its walk and run cycles by rates in thousandths of a
+// metre a second, as the creature moves: the rates of the creature's pace
+// (metres a second) times 1000 times its movement rate factor are what is
+// sent, kept and compared, so a change of pace is news to the client.
+TEST_F(ObjectUpdate, RatesAreSentAsTheCreatureMovesInThousandthsOfAMetreASecond) {
+    CQVSCreature* other = Creature();
+    other->m_pStats->m_fWalkRate = 1.5f;
+    other->m_pStats->m_fRunRate = 3.0f;
+    other->SetMovementRateFactor(0.5f);
+    CLastUpdateObject* record = Announce(other);
+    Records();
+    EXPECT_FLOAT_EQ(record->m_fWalkRate, 750.0f);
+    EXPECT_FLOAT_EQ(record->m_fRunRate, 1500.0f);
+    EXPECT_EQ(message.ComputeUpdateRequired(player, other, record, 0) & 0x100, 0u);
+    struct Case {
+        const char* what;
+        float walk;
+        float run;
+        float factor;
+    };
+    const Case cases[] = {{"a faster walk", 2.0f, 3.0f, 0.5f},
+                          {"a faster run", 1.5f, 4.0f, 0.5f},
+                          {"a higher factor", 1.5f, 3.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        other->m_pStats->m_fWalkRate = c.walk;
+        other->m_pStats->m_fRunRate = c.run;
+        other->SetMovementRateFactor(c.factor);
+        EXPECT_EQ(message.ComputeUpdateRequired(player, other, record, 0) & 0x100, 0x100u);
     }
 }
 
