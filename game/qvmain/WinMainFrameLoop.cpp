@@ -148,6 +148,20 @@ void DrawGui(CClientQelApp* client, float timeStep) {
         gui->Draw(timeStep);
 }
 
+// The client's received frames while a load draws the screen. During
+// playback the recorded frames whose time has come stand in for the
+// server's, as in the client's own frame: what the server sends now is
+// dropped, or the client would take the same frames twice.
+void ReceiveClientFrames(CClientQelApp* client, CNetLayer* net) {
+    if (client->GetCaptureEventPlayBack()) {
+        client->m_pcInternal->PlayBackReceivedFrames();
+        if (net != nullptr)
+            net->DropReceivedFrames();
+    } else if (net != nullptr) {
+        net->ProcessReceivedFrames(0);
+    }
+}
+
 }  // namespace
 
 void FrameLoopStart() {
@@ -280,11 +294,9 @@ void UpdateScreen(float timeStep, int runServer, int guiOnly) {
         if (server != nullptr) {
             server->MainLoop();
             messagepump();
-            if (clientNet != nullptr)
-                clientNet->ProcessReceivedFrames(0);
+            ReceiveClientFrames(client, clientNet);
         }
-        if (clientNet != nullptr)
-            clientNet->ProcessReceivedFrames(0);
+        ReceiveClientFrames(client, clientNet);
     }
     if (g_pQelSound != nullptr)
         g_pQelSound->Render();

@@ -33,6 +33,8 @@ const float kMaxReplayedStep = 2.0f;
 const float kMinReplayedStep = 0.0001f;
 // A frame of the playback rate, rounded up, in milliseconds.
 const int kPlayBackFrameMs = 1000 / kPlayBackSnapshotRate + 1;
+// A snapshot of the playback rate, in microseconds.
+const uint64_t kPlayBackFrameUs = 1000000 / kPlayBackSnapshotRate;
 }  // namespace
 
 const char* const CClientQelAppInternal::kCaptureFileName = "LOGS:qvccapture.txt";
@@ -109,6 +111,28 @@ int CClientQelAppInternal::PlayBackDueTime() {
     if (m_pWorldTimer != nullptr && m_pWorldTimer->m_bPaused && head >= now)
         return head + 1;
     return now;
+}
+
+// The recorded frames are not all a fixed frame long: a snapshot reads the
+// clock, and the clock runs on through a pause (the snapshot a pause's end
+// takes counts all of it) and through a slow frame. The fixed rate makes
+// every snapshot one frame long: without following the recorded times the
+// replay would wait for them frame by frame, running the game for frames
+// the recording never had. The time moves on by whole frames, so that the
+// frames after keep their place against the recorded times.
+void CClientQelAppInternal::FollowRecordedTime(int frameAhead) {
+    CQelLinkedListNode* pos = m_lPlayBackEvents.GetHeadPos();
+    if (!m_bCaptureEventPlayBack || m_pWorldTimer == nullptr || pos == nullptr)
+        return;
+    // A node is due once the time in milliseconds has passed its stamp.
+    // Ahead of a frame's snapshot, it is due once the frame takes it.
+    uint64_t due = (static_cast<uint64_t>(m_lPlayBackEvents.GetAtPos(pos)->m_nTime) + 1) * 1000;
+    if (frameAhead)
+        due = due > kPlayBackFrameUs ? due - kPlayBackFrameUs : 0;
+    const uint64_t now = m_pWorldTimer->m_nSnapshotTime;
+    if (now >= due)
+        return;
+    m_pWorldTimer->m_nSnapshotTime += (due - now + kPlayBackFrameUs - 1) / kPlayBackFrameUs * kPlayBackFrameUs;
 }
 
 void CClientQelAppInternal::PlayBackReceivedFrames() {

@@ -234,8 +234,10 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         areaShown = true;
     }
 
-    if (m_nPauseLevels == 0)
+    if (m_nPauseLevels == 0) {
         m_pWorldTimer->SetSnapshotTime();
+        FollowRecordedTime(0);
+    }
     if ((m_nPauseLevels & 2) == 0)
         m_pLevelOneTimer->SetSnapshotTime();
     m_pPauseTimer->SetSnapshotTime();

@@ -709,7 +709,8 @@ public:
     static int GetEventPlayBackAllowed();
     // Behind the developer switch: reads the capture file into the playback
     // list, its times counted from its first node, and turns playback on
-    // with the world timer's snapshots fixed at 30 a second (from 0). 0
+    // with the world timer's snapshots fixed at 30 a second (from 0; a
+    // recorded frame that came later is followed, see FollowRecordedTime). 0
     // (nothing changed) without the switch or when the file is missing or
     // refused.
     int StartEventPlayBack();
@@ -727,6 +728,12 @@ public:
     void PlayBackReceivedFrames();
     // The time below which playback's nodes are due this frame.
     int PlayBackDueTime();
+    // During playback, after a snapshot of the world timer: when the next
+    // node is not due yet, the timer moves on by whole frames until it is
+    // (the frame's snapshot), or until the next frame's snapshot makes it
+    // so (frameAhead 1: the snapshot a pause's end takes), as the recorded
+    // frame came at once.
+    void FollowRecordedTime(int frameAhead);
     // The world timer's snapshot time in milliseconds, the capture lines'
     // stamp; 0 without the timer.
     int CaptureTime();

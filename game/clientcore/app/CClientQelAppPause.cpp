@@ -101,6 +101,7 @@ void CClientQelAppInternal::SetPauseState(uint8_t level, int on, CQelLinkedList<
             m_pPauseTimer->ResetTimer(m_pWorldTimer);
             for (CWorldTimer* timer : timers)
                 Snapshot(timer);
+            FollowRecordedTime(1);
             for (CWorldTimer* timer : timers)
                 ForgetDifference(timer);
             for (CWorldTimer* timer : timers)
@@ -117,6 +118,7 @@ void CClientQelAppInternal::SetPauseState(uint8_t level, int on, CQelLinkedList<
             }
             if ((m_nPauseLevels & 1) == 0) {
                 Snapshot(m_pWorldTimer);
+                FollowRecordedTime(1);
                 ForgetDifference(m_pWorldTimer);
                 m_pWorldTimer->UnpauseWorldTimer();
                 SetSceneAnimations(1);

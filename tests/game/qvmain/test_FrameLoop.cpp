@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "CAppManager.h"
+#include "CClientQelAppInternal.h"
+#include "CPlayBackEventNode.h"
+#include "CQVCMessage.h"
+#include "CWorldTimer.h"
 #include "FrameRateCap.h"
 #include "GLRender.h"
 #include "PVXPerformanceCounter.h"
@@ -170,6 +176,40 @@ TEST(FrameRateCapTest, ThirtyFramesPerSecondHoldsEachFrameAtLeastOnePeriod) {
     EXPECT_EQ(gNow, previous + 0) << "no cap reads no clock";
     FrameRateCap::s_pfnSleep = Sleep;
     PVX::SetPerformanceCounterSource(nullptr, 0);
+}
+
+class FrameRecordingMessage : public CQVCMessage {
+public:
+    int HandleServerToPlayerMessage(uint32_t, uint8_t* frame, uint32_t size) override {
+        frames.emplace_back(reinterpret_cast<char*>(frame), size);
+        return 1;
+    }
+    std::vector<std::string> frames;
+};
+
+// A load draws the screen and runs the server between the client's
+// frames, taking in the frames the server sent meanwhile. During playback
+// the recorded frames whose time has come are taken there instead, as the
+// capture wrote them there; a later one waits.
+TEST_F(FrameLoopTest, TheScreenDrawnDuringALoadTakesTheRecordedFramesInPlayback) {
+    CClientQelAppInternal* client = g_pAppManager->m_pClient->m_pcInternal;
+    auto* message = new FrameRecordingMessage();
+    client->m_pQVCMessage = message;
+    client->m_pWorldTimer = new CWorldTimer();
+    client->m_pWorldTimer->m_nSnapshotTime = 100000;
+    ASSERT_EQ(ReadCaptureEvents(reinterpret_cast<const uint8_t*>("50 M 0 0 2 P1\n99 M 0 0 2 P2\n150 M 0 0 2 P3\n"),
+                                43, client->m_lPlayBackEvents),
+              1);
+    client->m_bCaptureEventPlayBack = 1;
+    RunOnGameThread([] { UpdateScreen(1.0f / 30.0f, 1, 0); });
+    EXPECT_EQ(message->frames, (std::vector<std::string>{"P1", "P2"}));
+    EXPECT_EQ(client->m_lPlayBackEvents.Count(), 1);
+    ClearPlayBackEventList(client->m_lPlayBackEvents);
+    client->m_bCaptureEventPlayBack = 0;
+    client->m_pQVCMessage = nullptr;
+    delete message;
+    delete client->m_pWorldTimer;
+    client->m_pWorldTimer = nullptr;
 }
 
 }  // namespace

@@ -485,4 +485,52 @@ TEST(EventCaptureFrame, TheInputStepReplaysWhilePlaybackRuns) {
     EXPECT_EQ(world.m_cClient.GetCaptureEventPlayBack(), 0);
 }
 
+// A recorded frame may come long after the one before it: a slow frame,
+// or the first after a pause, whose snapshot took in the time paused. The
+// replay's world time follows by whole frames, so the recorded frame after
+// is replayed by the next frame, not after frames of waiting the recording
+// never had; a slow frame keeps its length, and a pause's end still leaves
+// no time difference, as the recording's did.
+TEST(EventCaptureFrame, TheReplayFollowsTheRecordedFrameTimes) {
+    struct Case {
+        const char* name;
+        bool paused;
+        uint64_t difference;  // the world timer's, microseconds
+    };
+    const uint64_t kFrameUs = 33333;
+    for (const Case& c : {Case{"a slow frame", false, 1000000}, Case{"a pause", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        clientframetest::ClientFrameWorld world;
+        gReplayed.clear();
+        g_cClientShellServices.HandleWMKeyDownMessage = [](unsigned key) {
+            gReplayed.push_back(Replayed('K', key));
+            return 0;
+        };
+        CClientQelAppInternal* app = world.App();
+        ASSERT_EQ(Read("0 K 65\n33 K 66\n1033 K 67\n1066 K 68\n", app->m_lPlayBackEvents), 1);
+        app->m_bCaptureEventPlayBack = 1;
+        app->m_pWorldTimer->SetFixedSnapshotRate(1, 30);
+        EXPECT_EQ(world.Frame(0.05), 0);
+        EXPECT_EQ(world.Frame(0.05), 0);
+        ASSERT_EQ(gReplayed, (std::vector<std::string>{"K65", "K66"}));
+        if (c.paused) {
+            app->SetPauseState(1, 1, nullptr);
+            app->SetPauseState(1, 0, nullptr);
+        }
+        const uint64_t before = app->m_pWorldTimer->GetSnapshotTime();
+        if (!c.paused)
+            EXPECT_EQ(world.Frame(0.05), 0);
+        EXPECT_EQ((app->m_pWorldTimer->GetSnapshotTime() - before) % kFrameUs, 0u) << "whole frames";
+        EXPECT_NEAR(static_cast<double>(app->m_pWorldTimer->GetSnapshotTimeDifference()),
+                    static_cast<double>(c.difference), kFrameUs);
+        if (c.paused)
+            EXPECT_EQ(world.Frame(0.05), 0);
+        EXPECT_EQ(gReplayed, (std::vector<std::string>{"K65", "K66", "K67"})) << "the next frame replays it";
+        EXPECT_EQ(world.Frame(0.05), 0);
+        EXPECT_EQ(gReplayed, (std::vector<std::string>{"K65", "K66", "K67", "K68"})) << "and one frame after";
+        ClearPlayBackEventList(app->m_lPlayBackEvents);
+        g_cClientShellServices = CClientShellServices{};
+    }
+}
+
 }  // namespace

@@ -15,6 +15,8 @@ constexpr int kPauseAction = 224;
 constexpr int kTurnAxis = 284;
 // The key map's action on the target (its first default action: talk).
 constexpr int kUseTargetAction = 239;
+// The key that steps the target through the objects near the player.
+constexpr int kNextTargetAction = 205;
 constexpr const char* kHud = "mipc28x6_p";
 constexpr const char* kConversation = "dialog_p";
 
@@ -184,11 +186,18 @@ void FightTheRaider(RoadDriven& road) {
     // The HUD, or the pause that a sighting of the raider brings.
     ASSERT_TRUE(road.TopLayout() == quest::kHud || road.TopLayout() == "pause_p") << road.Dump();
     // The raider as the target (a click on him unless he is already).
+    // Where the view cannot show him clear of the walls and the HUD, the
+    // target key steps to him.
     if (road.DumpLine("target ") != "target demo_raider") {
         const RoadPoint raider = quest::TurnToward(road, "demo_raider");
-        ASSERT_GE(raider.x, 0) << road.Dump();
-        road.Click(raider);
-        road.Frames(2);
+        if (raider.x >= 0) {
+            road.Click(raider);
+            road.Frames(2);
+        }
+        for (int i = 0; i < 16 && road.DumpLine("target ") != "target demo_raider"; ++i) {
+            road.PressAction(quest::kNextTargetAction);
+            road.Frames(1);
+        }
     }
     ASSERT_EQ(road.DumpLine("target "), "target demo_raider") << road.Dump();
     // The pause key pauses the game, unless a sighting has paused it.
@@ -198,11 +207,14 @@ void FightTheRaider(RoadDriven& road) {
     }
     ASSERT_EQ(road.TopLayout(), "pause_p") << road.Dump();
     // Paused, each click on the target queues an attack; the view may turn
-    // towards the foe meanwhile, so he is found again for each.
+    // towards the foe meanwhile, so he is found again for each (the key on
+    // the target where the view cannot show him).
     for (int attack = 0; attack < 2; ++attack) {
         const RoadPoint raider = quest::TurnToward(road, "demo_raider");
-        ASSERT_GE(raider.x, 0) << road.Dump();
-        road.Click(raider);
+        if (raider.x >= 0)
+            road.Click(raider);
+        else
+            road.PressAction(quest::kUseTargetAction);
         road.Frames(2);
     }
     // The HUD's action queue shows both, and the raider still stands.

@@ -18,6 +18,7 @@
 #include "CSaveGameFolder.h"
 #include "CWorldTimer.h"
 #include "OzmConsole.h"
+#include "RoadStoreToQuit.h"
 
 namespace road {
 
@@ -147,6 +148,31 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// What the fight and the store leave, from the world dump: the player's
+// credits ("credits <n>"), what the player holds equipped, and each
+// creature and placeable of the area that is not dead ("alive <tag>", in
+// the order of their tags; where they stand is left out). A dead creature
+// is taken out of the area a while after its death, so the dead are left
+// out alike whether it has gone yet or not.
+std::vector<std::string> WorldLines(RoadDriven& road) {
+    std::vector<std::string> lines, objects;
+    for (const std::string& line : Lines(RoadWorldDump(road))) {
+        char tag[64] = {};
+        float x = 0.0f, y = 0.0f;
+        int dead = 0;
+        const size_t gold = line.find(" gold ");
+        if (line.compare(0, 7, "player ") == 0 && gold != std::string::npos)
+            lines.push_back("credits " + line.substr(gold + 6));
+        else if (line.compare(0, 9, "equipped ") == 0)
+            lines.push_back(line);
+        else if (std::sscanf(line.c_str(), "object %63s %f %f dead%d", tag, &x, &y, &dead) == 4 && dead == 0)
+            objects.push_back(std::string("alive ") + tag);
+    }
+    std::sort(objects.begin(), objects.end());
+    lines.insert(lines.end(), objects.begin(), objects.end());
+    return lines;
+}
+
 // The player's line of the game dump: its position, and the rest of the
 // line (area, experience, level).
 struct PlayerEnd {
@@ -198,6 +224,8 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
     lines.push_back(std::string("area ") +
                     (module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_sName.CStr() : "-"));
     lines.push_back(road.DumpLine("player "));
+    for (const std::string& line : WorldLines(road))
+        lines.push_back(line);
     for (const std::string& line : CarriedLines())
         lines.push_back(line);
     for (const std::string& line : SaveLines())

@@ -4,7 +4,7 @@
 // the user's logs folder holds the session from the title menu on. The
 // replay puts that file back in the logs folder, allows playback in the
 // settings file and starts it from the start-up script; from then on the
-// game runs on the recorded input alone, at the same fixed frame time.
+// game runs on the recorded input alone, at the recorded frame times.
 //
 // What the session reached is kept beside the recording as lines of text:
 // the modal panel on top, the module and the area of the player, the
@@ -41,7 +41,9 @@ void RunStartupLine(const std::string& line);
 
 // The lines that the replay must reach: "top <layout>" (the modal panel on
 // top, "in play" without one), "module <name>", "area <tag>", "player <x>
-// <y> <z> area ..." (or ""), "carried <tag> <stack>" for each item the
+// <y> <z> area ..." (or ""), "credits <n>", "equipped <slot> <tag>" for
+// what the player holds, "alive <tag>" for each creature and placeable of
+// the area that is not dead, "carried <tag> <stack>" for each item the
 // player carries, "save <folder>" for each save of the user's save folder,
 // then the state dump's panels with their control lines, in the order of
 // their names.

@@ -1,7 +1,11 @@
 // The game played on the display from the title menu to the program's end,
 // driven only by SDL input events as a player gives them, and recorded with
 // the client's event capture from the title menu through the word with the
-// guard; the second case replays that recording into a fresh game. The road's first
+// guard; the second case replays that recording into a fresh game and
+// compares what it left (the area, the player, the credits, what is carried
+// and equipped, who is alive, the screens). The fight is left out of the
+// recording: the new game's load takes a different number of frames from
+// run to run, so the server's rolls fall on other frames' seeds. The road's first
 // look at the demo area is kept as a PNG beside the test's build files (the
 // README's picture of the demo).
 #include <gtest/gtest.h>
