@@ -257,6 +257,29 @@ public:
             out += row.text + "\n";
         return out;
     }
+    // The state dump's line of the control on the panel, "" when not listed.
+    std::string ControlLine(const std::string& layout, const std::string& tag) {
+        std::istringstream dump(qeltest::GuiStateDump(*Manager()));
+        std::string line;
+        bool inPanel = false;
+        while (std::getline(dump, line)) {
+            char name[64] = {};
+            int l = 0, t = 0, w = 0, h = 0, id = 0;
+            if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5)
+                inPanel = layout == name;
+            else if (inPanel && line.compare(0, 8, "    row ") != 0 &&
+                     std::sscanf(line.c_str(), " %d %63s", &id, name) == 2 && tag == name)
+                return line;
+        }
+        return std::string();
+    }
+    // The quoted text of the control's line in the state dump, "" without one.
+    std::string ControlText(const std::string& layout, const std::string& tag) {
+        const std::string line = ControlLine(layout, tag);
+        const size_t open = line.find('\'');
+        const size_t close = line.rfind('\'');
+        return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1) : std::string();
+    }
     // The screen centre of the visible control of the tag on the panel of
     // the layout, as the state dump gives them.
     RoadPoint Centre(const std::string& layout, const std::string& tag) {

@@ -98,25 +98,8 @@ RoadPoint TurnToward(RoadDriven& road, const std::string& tag) {
     return PointOn(road, tag);
 }
 
-// The control's line of the panel in the state dump, "" when not listed.
-std::string ControlLine(RoadDriven& road, const std::string& layout, const std::string& tag) {
-    std::istringstream dump(GuiDump(road));
-    std::string line;
-    bool inPanel = false;
-    while (std::getline(dump, line)) {
-        char name[64] = {};
-        int l = 0, t = 0, w = 0, h = 0, id = 0;
-        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5)
-            inPanel = layout == name;
-        else if (inPanel && line.compare(0, 8, "    row ") != 0 &&
-                 std::sscanf(line.c_str(), " %d %63s", &id, name) == 2 && tag == name)
-            return line;
-    }
-    return std::string();
-}
-
 bool Shown(RoadDriven& road, const std::string& layout, const std::string& tag) {
-    return ControlLine(road, layout, tag).find(" v1 ") != std::string::npos;
+    return road.ControlLine(layout, tag).find(" v1 ") != std::string::npos;
 }
 
 // The screens of the level-up other than the step panel, and the buttons
@@ -132,14 +115,6 @@ const LevelUpScreen kLevelUpScreens[] = {
     {"skchrgen_p", {"BTN_RECOMMENDED", "BTN_ACCEPT"}},
     {"ftchrgen_p", {"BTN_RECOMMENDED", "BTN_ACCEPT"}},
 };
-
-// The quoted text of the control's line in the state dump, "" without one.
-std::string ControlText(RoadDriven& road, const std::string& layout, const std::string& tag) {
-    const std::string line = ControlLine(road, layout, tag);
-    const size_t open = line.find('\'');
-    const size_t close = line.rfind('\'');
-    return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1) : std::string();
-}
 
 // Frames until the check holds, at most the count.
 template <typename Check>
@@ -252,7 +227,7 @@ void LevelUpFromTheFight(RoadDriven& road) {
         } else if (top == "pwrlvlup_p") {
             // The powers: while picks are left the first power listed is
             // chosen and added, then accepted.
-            if (quest::ControlText(road, top, "REMAINING_SELECTIONS_LBL") != "0") {
+            if (road.ControlText(top, "REMAINING_SELECTIONS_LBL") != "0") {
                 const std::vector<RoadDriven::ListRow> rows = road.ListRows(top, "LB_POWERS");
                 ASSERT_FALSE(rows.empty()) << visited << "\n" << quest::GuiDump(road);
                 road.Click(rows.front().centre);

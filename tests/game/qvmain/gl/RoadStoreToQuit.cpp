@@ -177,44 +177,6 @@ bool UseByTargetKeys(RoadDriven& road, const std::string& tag) {
     return true;
 }
 
-// The text of the control on the panel.
-std::string ControlText(RoadDriven& road, const std::string& layout, const std::string& tag) {
-    std::istringstream dump(Dump(road));
-    std::string line;
-    bool inPanel = false;
-    while (std::getline(dump, line)) {
-        char name[64] = {};
-        int l = 0, t = 0, w = 0, h = 0, id = 0;
-        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
-            inPanel = layout == name;
-        } else if (inPanel && line.find("    row ") != 0 && std::sscanf(line.c_str(), " %d %63s", &id, name) == 2 &&
-                   tag == name) {
-            const size_t open = line.find('\'');
-            const size_t close = line.rfind('\'');
-            return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1)
-                                                              : std::string();
-        }
-    }
-    return std::string();
-}
-
-// The state dump's line of the control on the panel, empty without one.
-std::string ControlLine(RoadDriven& road, const std::string& layout, const std::string& tag) {
-    std::istringstream dump(Dump(road));
-    std::string line;
-    bool inPanel = false;
-    while (std::getline(dump, line)) {
-        char name[64] = {};
-        int l = 0, t = 0, w = 0, h = 0, id = 0;
-        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5)
-            inPanel = layout == name;
-        else if (inPanel && line.find("    row ") != 0 &&
-                 std::sscanf(line.c_str(), " %d %63s", &id, name) == 2 && tag == name)
-            return line;
-    }
-    return std::string();
-}
-
 // A click on a visible control of a panel that need not be on top (the
 // HUD's top menu).
 void ClickOnShown(RoadDriven& road, const std::string& layout, const std::string& tag) {
@@ -346,7 +308,7 @@ RoadNoted NoteTheGame(RoadDriven& road) {
     noted.inventory = road.RowTexts("inventory_p", "LB_ITEMS");
     road.ClickOn("inventory_p", "BTN_EXIT");
     OpenTopScreen(road, "BTN_JOU", "journal_p");
-    noted.journal = road.RowTexts("journal_p", "LB_ITEMS") + ControlText(road, "journal_p", "LBL_ITEM_DESCRIPTION");
+    noted.journal = road.RowTexts("journal_p", "LB_ITEMS") + road.ControlText("journal_p", "LBL_ITEM_DESCRIPTION");
     road.ClickOn("journal_p", "BTN_EXIT");
     road.Frames(2);
     noted.taken = true;
@@ -445,10 +407,10 @@ int Credits(RoadDriven& road) {
 std::string Hand(RoadDriven& road) {
     std::string out;
     for (const char* tag : {"LBL_PLRTOTAL", "LBL_NPCTOTAL"})
-        out += ControlText(road, "dorvingame_p", tag) + ";";
+        out += road.ControlText("dorvingame_p", tag) + ";";
     for (int i = 0; i < 9; ++i)
         for (const char* side : {"LBL_PLR", "LBL_NPC"})
-            out += ControlText(road, "dorvingame_p", side + std::to_string(i)) + ",";
+            out += road.ControlText("dorvingame_p", side + std::to_string(i)) + ",";
     return out;
 }
 
@@ -611,7 +573,7 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     }
     ASSERT_TRUE(storequit::WalkUntil(road, "store_p", storequit::kStoreWalkFrames))
         << road.TopLayout() << "\n" << RoadWorldDump(road) << road.GameDump();
-    const std::string credits = storequit::ControlText(road, "store_p", "LBL_CREDITS_VALUE");
+    const std::string credits = road.ControlText("store_p", "LBL_CREDITS_VALUE");
     const RoadPoint sidearm = road.RowWith("store_p", "LB_SHOPITEMS", "Sidearm");
     ASSERT_GE(sidearm.x, 0) << storequit::Dump(road);
     road.Click(sidearm);
@@ -620,7 +582,7 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     if (road.TopLayout() == "confirm_p")
         ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
     ASSERT_TRUE(storequit::WaitFor(road, "store_p", 5));
-    EXPECT_NE(storequit::ControlText(road, "store_p", "LBL_CREDITS_VALUE"), credits) << "the price is paid";
+    EXPECT_NE(road.ControlText("store_p", "LBL_CREDITS_VALUE"), credits) << "the price is paid";
     EXPECT_EQ(road.RowWith("store_p", "LB_SHOPITEMS", "Sidearm").x, -1) << "the store sold its one sidearm";
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("store_p", "BTN_Cancel"));
     road.Frames(2);
@@ -638,7 +600,7 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     // The right hand's damage figures ("low-high"), bare-handed here.
     const auto damage = [&road] {
         int low = -1, high = -1;
-        std::sscanf(storequit::ControlText(road, "equip_p", "LBL_ATKR").c_str(), "%d-%d", &low, &high);
+        std::sscanf(road.ControlText("equip_p", "LBL_ATKR").c_str(), "%d-%d", &low, &high);
         return std::pair{low, high};
     };
     const auto unarmed = damage();
@@ -653,7 +615,7 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     // An empty slot shows its own picture (the head's, under its button),
     // not a blank.
     road.ExpectControlColour(road.Screenshot(), "equip_p", "BTN_INV_HEAD", 80, 120, 70);
-    EXPECT_NE(storequit::ControlLine(road, "equip_p", "BTN_INV_WEAP_R").find(" v1 e1 a1 "), std::string::npos)
+    EXPECT_NE(road.ControlLine("equip_p", "BTN_INV_WEAP_R").find(" v1 e1 a1 "), std::string::npos)
         << storequit::Dump(road);
     EXPECT_GE(road.RowWith("equip_p", "LB_ITEMS", "Sidearm (equipped)").x, 0) << storequit::Dump(road);
     const auto armed = damage();
@@ -684,7 +646,7 @@ void SaveAndQuitToTheTitle(RoadDriven& road) {
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("saveload_p", "BTN_SAVELOAD"));
     ASSERT_TRUE(storequit::WaitFor(road, "savename_p", storequit::kScreenFrames)) << road.TopLayout();
     storequit::Type(road, storequit::kSaveName);
-    EXPECT_EQ(storequit::ControlText(road, "savename_p", "EDITBOX"), storequit::kSaveName) << storequit::Dump(road);
+    EXPECT_EQ(road.ControlText("savename_p", "EDITBOX"), storequit::kSaveName) << storequit::Dump(road);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("savename_p", "BTN_OK"));
     // The save is written while the menu shows.
     for (int i = 0; i < 30 && road.TopLayout() != "optionsingame_p"; ++i)
@@ -764,7 +726,7 @@ void PlayACardHandWithAWager(RoadDriven& road) {
     // is dealt).
     ASSERT_TRUE(storequit::WaitEnabled(road, "dorvingame_p", "BTN_YTEXT", 600)) << storequit::Dump(road);
     const std::string dealt = storequit::Hand(road);
-    EXPECT_NE(storequit::ControlText(road, "dorvingame_p", "LBL_PLRTOTAL"), "0") << "the player's card is dealt";
+    EXPECT_NE(road.ControlText("dorvingame_p", "LBL_PLRTOTAL"), "0") << "the player's card is dealt";
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("dorvingame_p", "BTN_YTEXT"));
     for (int i = 0; i < 600 && storequit::Hand(road) == dealt && road.TopLayout() == "dorvingame_p"; ++i)
         road.Frames(1);
