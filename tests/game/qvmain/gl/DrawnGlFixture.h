@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "CGuiInGame.h"
+#include "CQVGuiManager.h"
 #include "GLRender.h"
 #include "ImageWriter.h"
 #include "MacWGL.h"
@@ -73,6 +75,20 @@ protected:
         for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass) {
             EXPECT_TRUE(FrameLoopPass(nullptr));
         }
+    }
+    // The area as the player first sees it: the fade-in over and no modal
+    // panel (the tutorial box) in the way.
+    void WaitForPlay() {
+        CClientQelAppInternal* client = m_client->m_pcInternal;
+        CGuiInGame* gui = client->m_pInGameGui;
+        for (int i = 0; i < 600 && (!client->m_pGuiManager->IsModalStackEmpty() || gui->IsGlobalFading() ||
+                                    gui->IsGlobalFadeObscuring());
+             ++i) {
+            if (client->m_pGuiManager->GetTopModalPanel() == gui->m_pTutorialWindow)
+                gui->m_pTutorialWindow->HandleInputEvent(40, 1);
+            Frame();
+        }
+        ASSERT_EQ(client->m_pGuiManager->IsModalStackEmpty(), 1);
     }
     // A frame as the loop draws it (the client's, then the server's step),
     // read back whole before the swap.

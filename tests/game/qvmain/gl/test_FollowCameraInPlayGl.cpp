@@ -53,20 +53,6 @@ protected:
         const Vector d = CameraPosition() - PlayerPosition();
         return std::sqrt(d.x * d.x + d.y * d.y);
     }
-    // The area as the player first sees it: the fade-in over and no modal
-    // panel (the tutorial box) in the way.
-    void WaitForPlay() {
-        CClientQelAppInternal* client = m_client->m_pcInternal;
-        CGuiInGame* gui = client->m_pInGameGui;
-        for (int i = 0; i < 600 && (!client->m_pGuiManager->IsModalStackEmpty() || gui->IsGlobalFading() ||
-                                    gui->IsGlobalFadeObscuring());
-             ++i) {
-            if (client->m_pGuiManager->GetTopModalPanel() == gui->m_pTutorialWindow)
-                gui->m_pTutorialWindow->HandleInputEvent(40, 1);
-            Frame();
-        }
-        ASSERT_EQ(client->m_pGuiManager->IsModalStackEmpty(), 1);
-    }
     // Jumps the player's creature; the client follows in the next frames.
     void JumpPlayer(const Vector& to) {
         CQVSCreature* player = FirstPlayer()->GetGameObject()->AsQVSCreature();

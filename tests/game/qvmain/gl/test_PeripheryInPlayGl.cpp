@@ -38,16 +38,9 @@ TEST_F(PeripheryDrawnGl, TheQuickMenuDrawsItsIconsOverTheBackdrop) {
     EnterDemoArea();
     if (HasFatalFailure())
         return;
+    ASSERT_NO_FATAL_FAILURE(WaitForPlay());
     CClientQelAppInternal* client = m_client->m_pcInternal;
     CGuiInGame* gui = client->m_pInGameGui;
-    for (int i = 0; i < 600 && (!client->m_pGuiManager->IsModalStackEmpty() || gui->IsGlobalFading() ||
-                                gui->IsGlobalFadeObscuring());
-         ++i) {
-        if (client->m_pGuiManager->GetTopModalPanel() == gui->m_pTutorialWindow)
-            gui->m_pTutorialWindow->HandleInputEvent(40, 1);
-        Frame();
-    }
-    ASSERT_EQ(client->m_pGuiManager->IsModalStackEmpty(), 1);
     client->m_pGuiManager->HandleInputEvent(42, 1);
     CQVGuiMainInterface::CQVGamepadMenuIos* menu = gui->m_pHud->m_pQuickMenu;
     ASSERT_EQ(client->m_pGuiManager->GetTopModalPanel(), menu);
