@@ -841,10 +841,13 @@ public:
     int32_t m_bFeatUseBlocked = 0;
     // Where a player's creature last retried a reach of one action group,
     // and how many retries since then found it on the same spot.
-    Vector m_vReachRetryPosition;
-    uint64_t m_oidReachRetryArea = INVALID_OBJECT_ID;
-    uint16_t m_nReachRetryGroup = 0xFFFF;
-    int32_t m_nReachRetriesInPlace = 0;
+    struct ReachRetry {
+        Vector m_vPosition;
+        uint64_t m_oidArea = INVALID_OBJECT_ID;
+        uint16_t m_nGroup = 0xFFFF;
+        int32_t m_nInPlace = 0;
+    };
+    ReachRetry m_sReachRetry;
     int32_t m_nAttackMode = 0;
     // The last attack resolved: 0 hit, 1 miss, 2 deflected.
     int32_t m_nLastAttackResult = 0;

@@ -100,19 +100,19 @@ constexpr float kRetrySpot = 0.1f;
 int RetryReach(CQVSCreature* c, CQVSObjectActionNode* node, const CQVSCreature::MoveRequest& move) {
     if (c->m_bPlayerControlled) {
         const uint16_t group = node->m_nGroupActionId;
-        if (group == c->m_nReachRetryGroup && c->GetAreaId() == c->m_oidReachRetryArea &&
-            Horizontal(c->m_vPosition, c->m_vReachRetryPosition) < kRetrySpot) {
-            if (++c->m_nReachRetriesInPlace >= kRetriesInPlace) {
-                c->m_nReachRetriesInPlace = 0;
-                c->m_nReachRetryGroup = 0xFFFF;
+        CQVSCreature::ReachRetry& last = c->m_sReachRetry;
+        if (group == last.m_nGroup && c->GetAreaId() == last.m_oidArea &&
+            Horizontal(c->m_vPosition, last.m_vPosition) < kRetrySpot) {
+            if (++last.m_nInPlace >= kRetriesInPlace) {
+                last = CQVSCreature::ReachRetry();
                 c->RemoveGroup(group);
                 return CQVSObject::ACTION_FAILED;
             }
         } else {
-            c->m_nReachRetryGroup = group;
-            c->m_oidReachRetryArea = c->GetAreaId();
-            c->m_vReachRetryPosition = c->m_vPosition;
-            c->m_nReachRetriesInPlace = 0;
+            last.m_nGroup = group;
+            last.m_oidArea = c->GetAreaId();
+            last.m_vPosition = c->m_vPosition;
+            last.m_nInPlace = 0;
         }
     }
     Retry(c, node, move);

@@ -81,11 +81,6 @@ bool Fallen(CQVSCreature* c) {
     return c->GetDead() || c->IsDyingPartyMember();
 }
 
-bool HasAction(CQVSCreature* c, uint32_t type) {
-    return c->HasAction(type) != 0;
-}
-
-
 C2DA* Table(C2DA* CTwoDimArrays::*table) {
     return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->*table : nullptr;
 }
