@@ -341,7 +341,6 @@ public:
     void SetAreaNotReadyToDisplay(int on);
     int GetAreaNotReadyToDisplay();
     void SetEndGamePending(int on, float delay, int showDeathMessage);
-    void SetStatusSummaryPending(int on);
 
     // Module control and players.
     CQVCModule* GetModule();

@@ -71,6 +71,12 @@ int CClientQelAppInternal::AreaTransitionPending() {
     return area != nullptr && area->m_bTransPending;
 }
 
+int CClientQelAppInternal::StatusSummaryMayShow(int dialog) {
+    return m_pInGameGui != nullptr && m_pInGameGui->GetPendingStatusSummary() && m_nInputClass == 0 &&
+           !m_bAreaNotReady && dialog == 0 && !m_pInGameGui->IsGlobalFading() &&
+           !m_pInGameGui->IsGlobalFadeObscuring();
+}
+
 void CClientQelAppInternal::StallServerCode(CClientQelApp* facade) {
     CQVReentrantServerStats* stats = StallRecord();
     if (stats == nullptr)
@@ -367,8 +373,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     }
     UpdateHostileHilite(Seconds(m_pPauseTimer));
 
-    // The status summary waits for a quarter second of short frames.
-    if (m_bStatusSummaryPending && !m_bAreaNotReady && dialog == 0) {
+    // A pending status summary waits for a quarter second of short frames
+    // of play in a shown area, with no conversation and no fade in the way.
+    if (StatusSummaryMayShow(dialog)) {
         if (m_fStatusSummaryDelay == 0.0f) {
             m_fStatusSummaryDelay = kStatusSummaryDelay;
         } else {
@@ -376,9 +383,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
                 m_fStatusSummaryDelay -= frameTime;
             if (m_fStatusSummaryDelay <= 0.0f) {
                 m_fStatusSummaryDelay = 0.0f;
-                m_bStatusSummaryPending = 0;
-                if (m_pInGameGui != nullptr)
-                    m_pInGameGui->ShowStatusSummary();
+                m_pInGameGui->ShowStatusSummary();
             }
         }
     } else {

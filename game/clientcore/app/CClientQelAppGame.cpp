@@ -98,10 +98,6 @@ void CClientQelApp::SetEndGamePending(int on, float delay, int showDeathMessage)
     m_pcInternal->m_bShowDeathMessage = showDeathMessage;
 }
 
-void CClientQelApp::SetStatusSummaryPending(int on) {
-    m_pcInternal->m_bStatusSummaryPending = on;
-}
-
 CQVCModule* CClientQelApp::GetModule() {
     return m_pcInternal->m_pModule;
 }

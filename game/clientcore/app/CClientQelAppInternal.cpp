@@ -133,7 +133,6 @@ CClientQelAppInternal::CClientQelAppInternal()
       m_bSlowGame(0),
       m_bScreenshotPending(0),
       m_fStatusSummaryDelay(0.0f),
-      m_bStatusSummaryPending(0),
       m_fMouseShowDelay(0.0f),
       m_nAttackMashTimer(0),
       m_nPendingTutorialWindow(kNoPendingReason),

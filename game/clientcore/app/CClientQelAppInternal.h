@@ -241,6 +241,10 @@ public:
     // 1 when the server area of the module's area moves the party to
     // another area.
     int AreaTransitionPending();
+    // The in-game GUI holds a status summary to show, and play is in a
+    // state to show it: input class 0, the area shown, no conversation
+    // (the GUI's dialog state), no global fade running or covering it.
+    int StatusSummaryMayShow(int dialog);
     // The server and the stall record, through the shell; null without.
     static CServerQelApp* Server();
     static CQVReentrantServerStats* StallRecord();
@@ -508,7 +512,6 @@ public:
     int32_t m_bScreenshotPending;
     CQelString m_sScreenshotName;
     float m_fStatusSummaryDelay;
-    int32_t m_bStatusSummaryPending;
     float m_fMouseShowDelay;
     uint32_t m_nAttackMashTimer;
     uint8_t m_nPendingTutorialWindow;

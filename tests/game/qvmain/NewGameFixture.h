@@ -68,6 +68,8 @@ protected:
         m_started = true;
         if (!m_enemySightedPause)
             m_client->GetClientOptions()->SetFeedbackFlag(CClientOptions::AUTOPAUSE_ENEMY_SIGHTED, 0);
+        if (!m_statusSummaryBox)
+            m_client->GetClientOptions()->SetFeedbackFlag(CClientOptions::FEEDBACK_STATUS_SUMMARY, 0);
     }
     void SetUp() override { StartGame("dummy"); }
     void TearDown() override {
@@ -161,6 +163,10 @@ protected:
     // its own calls and expect it to run on; the road played on the display
     // keeps the player's default.
     bool m_enemySightedPause = false;
+    // Whether the party's gains show in the status summary's box, which
+    // pauses the game until it is closed, as the default settings have it.
+    // Off, they only flash on the HUD.
+    bool m_statusSummaryBox = false;
 };
 
 }  // namespace newgame

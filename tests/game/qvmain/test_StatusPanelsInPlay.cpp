@@ -31,6 +31,7 @@ using newgame::NewGame;
 
 class StatusPanelsInPlay : public NewGame {
 protected:
+    StatusPanelsInPlay() { m_statusSummaryBox = true; }
     CGuiInGame* Gui() { return m_client->GetInGameGui(); }
     CQVSCreature* PlayerTwin() { return FirstPlayer()->GetGameObject()->AsQVSCreature(); }
     // Jumps the player's creature; the client follows in the next frames.
@@ -118,12 +119,15 @@ TEST_F(StatusPanelsInPlay, CreditsShowTheSummaryAndTheFallenPartyTheDeathDisplay
     CQVGuiStatusSummary* summary = Gui()->m_pStatusSummary;
     ASSERT_NE(summary, nullptr);
     Gui()->UpdateStatus(1, 250);
-    m_client->SetStatusSummaryPending(1);
-    for (int i = 0; i < 20 && !g_pGuiMan->PanelExists(summary); ++i) {
+    // The summary waits for the area's fade-in (1.5 s) and a quarter second.
+    for (int i = 0; i < 100 && !g_pGuiMan->PanelExists(summary); ++i) {
         usleep(25000);
         Frame();
     }
-    ASSERT_EQ(g_pGuiMan->PanelExists(summary), 1) << "the pending summary shows";
+    ASSERT_EQ(g_pGuiMan->PanelExists(summary), 1)
+        << "the pending summary shows; input class " << m_client->m_pcInternal->GetInputClass() << ", fading "
+        << Gui()->IsGlobalFading() << ", obscured " << Gui()->IsGlobalFadeObscuring() << ", area not ready "
+        << m_client->m_pcInternal->m_bAreaNotReady << ", dialog " << Gui()->GetGlobalDialogState();
     EXPECT_EQ(summary->GetRow(CQVGuiStatusSummary::kCredits).shown, 1);
     EXPECT_TRUE(summary->m_aTexts[CQVGuiStatusSummary::kCredits].GetFlag(CQVGuiControl::kVisible));
     EXPECT_EQ(summary->m_cStatus.m_nFlags & CStatusSummary::FLAG_DISPLAY_PENDING, 0) << "showing clears";

@@ -11,8 +11,10 @@
 #include "CQVCCreature.h"
 #include "CQVCModule.h"
 #include "CQVCPlayer.h"
+#include "CQVGuiStatusSummary.h"
 #include "CQVSArea.h"
 #include "CQelLinkedList.h"
+#include "CStatusSummary.h"
 #include "CTlkTable.h"
 #include "CWorldTimer.h"
 #include "ClientFrameWorld.h"
@@ -228,30 +230,43 @@ TEST_F(ClientFrame, EndOfGameWaitsForItsDelay) {
     EXPECT_EQ(App()->m_bShowDeathMessage, 1) << "set again for the next game";
 }
 
-// The status summary shows after a quarter second of frames each shorter
-// than a quarter second; long frames do not count down.
+// A summary the in-game GUI holds (here only its sounds, which show without
+// the box) shows after a quarter second of frames each shorter than a
+// quarter second; long frames do not count down, and a conversation or an
+// input class other than play holds it back.
 TEST_F(ClientFrame, StatusSummaryWaitsForAQuarterSecondOfShortFrames) {
+    EnsureGui();
+    CGuiInGame* gui = App()->m_pInGameGui;
+    gui->m_pStatusSummary = new CQVGuiStatusSummary(App()->m_pGuiManager);
     struct Case {
         double frame;
         int frames;
+        int inputClass;
+        int dialog;
         int shown;
     };
-    const Case cases[] = {{0.1, 3, 0}, {0.1, 4, 1}, {0.3, 10, 0}};
+    const Case cases[] = {
+        {0.1, 3, 0, 0, 0}, {0.1, 4, 0, 0, 1}, {0.3, 10, 0, 0, 0}, {0.1, 10, 2, 0, 0}, {0.1, 10, 0, 1, 0},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.frame);
-        SCOPED_TRACE(c.frames);
-        App()->m_pInGameGui->m_nStatusSummariesShown = 0;
+        SCOPED_TRACE(testing::Message() << c.frame << " s x" << c.frames << ", input class " << c.inputClass
+                                        << ", dialog " << c.dialog);
+        gui->m_nStatusSummariesShown = 0;
         App()->m_fStatusSummaryDelay = 0.0f;
         App()->m_bAreaNotReady = 0;
-        App()->m_bStatusSummaryPending = 1;
+        App()->m_nInputClass = c.inputClass;
+        gui->SetGlobalDialogState(c.dialog);
+        gui->m_pStatusSummary->m_cStatus.m_nFlags |= CStatusSummary::FLAG_SOUND_PENDING;
         for (int i = 0; i < c.frames; ++i)
             Frame(c.frame);
-        EXPECT_EQ(App()->m_pInGameGui->m_nStatusSummariesShown, c.shown);
+        EXPECT_EQ(gui->m_nStatusSummariesShown, c.shown);
+        EXPECT_EQ(gui->GetPendingStatusSummary(), c.shown ? 0 : 1) << "showing clears the record";
     }
-    App()->m_bStatusSummaryPending = 1;
-    App()->m_pInGameGui->SetGlobalDialogState(1);
+    gui->SetGlobalDialogState(0);
+    App()->m_nInputClass = 0;
+    gui->m_pStatusSummary->m_cStatus.m_nFlags = 0;
     Frame(0.1);
-    EXPECT_EQ(App()->m_fStatusSummaryDelay, 0.0f) << "a conversation resets the wait";
+    EXPECT_EQ(App()->m_fStatusSummaryDelay, 0.0f) << "nothing pending, no wait";
 }
 
 // A pause toggle asked for while the party moves to another area is dropped.

@@ -85,6 +85,7 @@ public:
             ASSERT_EQ(InitOpenGLWindow(nullptr, 1), 1);
         }
         m_enemySightedPause = true;
+        m_statusSummaryBox = true;
         drawngl::DrawnGame::SetUp();
         if (!m_started)
             return;
@@ -315,6 +316,16 @@ public:
         const RoadPoint at = Centre(layout, tag);
         ASSERT_GE(at.x, 0) << tag << "\n" << qeltest::GuiStateDump(*Manager());
         Click(at);
+    }
+    // The summary box the game shows once the party has gained something
+    // (its quarter second's wait after play resumes), with a row's text
+    // that holds the words; its OK button closes it and play goes on.
+    void CloseTheStatusSummary(const std::string& words) {
+        ASSERT_TRUE(WaitForTop("statussummary_p")) << Dump();
+        EXPECT_NE(qeltest::GuiStateDump(*Manager()).find(words), std::string::npos) << Dump();
+        ASSERT_NO_FATAL_FAILURE(ClickOn("statussummary_p", "BTN_OK"));
+        Frames(2);
+        EXPECT_NE(TopLayout(), "statussummary_p") << Dump();
     }
     // The title menu's New Game, a class candidate, the quick path, the
     // portrait (paged with its arrow), the name and Play, into the demo

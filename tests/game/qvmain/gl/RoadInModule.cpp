@@ -58,6 +58,9 @@ void ReachTheArea(RoadDriven& road) {
     road.PressAction(kPauseAction);
     road.Frames(2);
     ASSERT_EQ(road.TopLayout(), "mipc28x6_p") << road.Dump();
+    // The module's first journal entry brings the status summary.
+    ASSERT_NO_FATAL_FAILURE(road.CloseTheStatusSummary("Journal updated"));
+    ASSERT_EQ(road.TopLayout(), "mipc28x6_p") << road.Dump();
 }
 
 void WalkByKeys(RoadDriven& road) {

@@ -153,8 +153,10 @@ void TalkToTheGuard(RoadDriven& road) {
     road.Frames(20);
     road.Click(road.RowWith(quest::kConversation, "LB_REPLIES", "Open it"));
     ASSERT_TRUE(quest::FramesUntil(road, 120, [&] { return road.TopLayout() == quest::kHud; })) << road.Dump();
-    // The reply's script gives the player the guard's experience.
+    // The reply's script gives the player the guard's experience, which the
+    // status summary then tells.
     EXPECT_GT(quest::PlayerProgress(road).xp, before.xp) << road.Dump();
+    ASSERT_NO_FATAL_FAILURE(road.CloseTheStatusSummary("Experience gained"));
 }
 
 void FightTheRaider(RoadDriven& road) {

@@ -15,6 +15,7 @@
 #include "CItemRepository.h"
 #include "CQVSItem.h"
 #include "CPlayBackEventNode.h"
+#include "CQVGuiMainInterfaceStatus.h"
 #include "CSaveGameFolder.h"
 #include "CWorldTimer.h"
 #include "OzmConsole.h"
@@ -27,7 +28,7 @@ namespace {
 // The client's capture file, in the user's logs folder.
 const char* const kRoadCaptureFile = "LOGS:qvccapture.txt";
 // At most this many frames to settle, done after this many alike.
-const int kSettleFrames = 150;
+const int kSettleFrames = 200;
 const int kSteadyFrames = 5;
 // How far the replayed player may stand from the recorded one, in metres.
 const float kPlayerTolerance = 0.1f;
@@ -65,6 +66,17 @@ bool WriteCaptureFile(const std::string& bytes) {
 
 // Frames until the load screen is gone and the state dump and the player
 // stay the same for a few frames: the end both runs reach.
+// A status notice of the HUD shows for a few seconds of frame time, which
+// a recording counts in real time and its replay in fixed frames.
+bool NoticeShown(RoadDriven& road) {
+    for (int type = 0; type < CQVGuiMainInterfaceStatus::kTypes; ++type) {
+        const char* tag = CQVGuiMainInterfaceStatus::TagOf(type);
+        if (*tag != '\0' && road.ControlLine("mipc28x6_p", tag).find(" v1 ") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 void Settle(RoadDriven& road) {
     std::string last;
     for (int same = 0, i = 0; i < kSettleFrames && same < kSteadyFrames; ++i) {
@@ -72,7 +84,7 @@ void Settle(RoadDriven& road) {
         const std::string top = road.TopLayout();
         const std::string now =
             top + "\n" + qeltest::GuiStateDump(*road.Manager()) + road.DumpLine("player ");
-        same = now == last && top != "loadscreen_p" ? same + 1 : 0;
+        same = now == last && top != "loadscreen_p" && !NoticeShown(road) ? same + 1 : 0;
         last = now;
     }
 }

@@ -747,6 +747,8 @@ void PlayACardHandWithAWager(RoadDriven& road) {
     EXPECT_NE(road.TopLayout(), "dorvingame_p");
     ASSERT_NO_FATAL_FAILURE(storequit::ExpectTheAreaDrawn(road));
     EXPECT_EQ(storequit::Credits(road), before - 20) << RoadWorldDump(road);
+    // Back in play, the status summary tells the lost wager.
+    ASSERT_NO_FATAL_FAILURE(road.CloseTheStatusSummary("Credits lost: 20"));
 }
 
 void ChangeASettingKeptInTheFile(RoadDriven& road) {
