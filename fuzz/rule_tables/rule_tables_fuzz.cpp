@@ -8,9 +8,12 @@
 // feats, experience, skills, races, difficulty, base items) through that
 // step alone on the run's rules, into lists of its own that are freed after
 // the read while the valid ones go back, and any other table through a
-// fresh rules object of its own. Then the objects that read rows (an area
-// of effect, a body bag, the AI master's reputation adjustments) read them,
-// and the valid table goes back.
+// fresh rules object of its own. Then what reads the table's rows reads
+// them: the classes' rows after every load (the class answers look at the
+// rules' other lists too), the objects that read rows (an area of effect, a
+// body bag, the AI master's reputation adjustments) after a load of a table
+// they read or fresh rules; after any other load they would read only the
+// valid tables again. Then the valid table goes back.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -90,7 +93,7 @@ void SetUp() {
     g_pRules = new CQVRules();
 }
 
-void ReadRows() {
+void ReadClassRows() {
     for (int i = 0; i < g_pRules->m_nNumClasses; ++i) {
         const CQVClass& cls = g_pRules->m_lstClasses[i];
         uint8_t level = 0;
@@ -104,6 +107,9 @@ void ReadRows() {
         cls.IsGrantedFeat(1, level);
         cls.GetRecommendedFeat(0);
     }
+}
+
+void ReadObjectRows() {
     for (int32_t row : {-1, 0, 1, 2, 1000}) {
         CQVSAreaOfEffectObject zone;
         zone.LoadAreaEffect(row);
@@ -115,6 +121,24 @@ void ReadRows() {
     // One master for the run: the load replaces every adjustment it holds.
     static CServerAIMaster* master = new CServerAIMaster();
     master->LoadReputationAdjustments();
+}
+
+void ReadRows() {
+    ReadClassRows();
+    ReadObjectRows();
+}
+
+// The cached tables the objects of ReadObjectRows read (or may read while
+// they are made).
+bool ReadByObjects(const std::string& name) {
+    static const char* const kTables[] = {"vfx_persistent", "placeables", "repadjust",
+                                          "bodybag",        "appearance", "portraits"};
+    for (const char* table : kTables) {
+        if (name == table) {
+            return true;
+        }
+    }
+    return false;
 }
 
 using Loader = int (CTwoDimArrays::*)();
@@ -231,7 +255,7 @@ void LoadClassesAndRead(CQVRules& r) {
     Taken<CQVClass*> list(r.m_lstClasses, nullptr);
     Taken<uint8_t> count(r.m_nNumClasses, 0);
     r.LoadClasses();
-    ReadRows();
+    ReadClassRows();
     delete[] r.m_lstClasses;
 }
 
@@ -241,7 +265,7 @@ void LoadMasterFeatsAndRead(CQVRules& r) {
     Taken<CResRef*> icons(r.m_lstMasterFeatIcons, nullptr);
     Taken<int8_t> count(r.m_nNumMasterFeats, 0);
     r.LoadMasterFeats();
-    ReadRows();
+    ReadClassRows();
     delete[] r.m_lstMasterFeatNames;
     delete[] r.m_lstMasterFeatDescriptions;
     delete[] r.m_lstMasterFeatIcons;
@@ -251,7 +275,7 @@ void LoadSkillsAndRead(CQVRules& r) {
     Taken<CQVSkill*> list(r.m_lstSkills, nullptr);
     Taken<uint8_t> count(r.m_nNumSkills, 0);
     r.LoadSkills();
-    ReadRows();
+    ReadClassRows();
     delete[] r.m_lstSkills;
 }
 
@@ -259,7 +283,7 @@ void LoadRacesAndRead(CQVRules& r) {
     Taken<CQVRace*> list(r.m_lstRaces, nullptr);
     Taken<uint8_t> count(r.m_nNumRaces, 0);
     r.LoadRaces();
-    ReadRows();
+    ReadClassRows();
     delete[] r.m_lstRaces;
 }
 
@@ -267,7 +291,7 @@ void LoadExperienceAndRead(CQVRules& r) {
     int32_t held[CQVRules::kNumExperienceLevels];
     std::memcpy(held, r.m_nExperienceTable, sizeof held);
     r.LoadExperienceTable();
-    ReadRows();
+    ReadClassRows();
     std::memcpy(r.m_nExperienceTable, held, sizeof held);
 }
 
@@ -275,14 +299,14 @@ void LoadDifficultyAndRead(CQVRules& r) {
     uint8_t held[CQVRules::kNumDifficulties][CQVRules::kNumDifficultyOptions];
     std::memcpy(held, r.m_nDifficultySettings, sizeof held);
     r.LoadDifficultySettings();
-    ReadRows();
+    ReadClassRows();
     std::memcpy(r.m_nDifficultySettings, held, sizeof held);
 }
 
 void LoadBaseItemsAndRead(CQVRules& r) {
     Taken<CQVBaseItemArray*> items(r.m_pBaseItemArray, new CQVBaseItemArray());
     r.m_pBaseItemArray->Load();
-    ReadRows();
+    ReadClassRows();
     delete r.m_pBaseItemArray;
 }
 
@@ -351,7 +375,29 @@ void LoadAndRead(const std::string& name) {
         return;
     }
     ReloadCached(name);
-    ReadRows();
+    if (ReadByObjects(name)) {
+        ReadRows();
+    } else {
+        ReadClassRows();
+    }
+}
+
+// Whether the run's rules hold a load of the table (a cached game table or
+// the item-property lists) that an input replaces until it goes back.
+bool HeldByRunRules(const std::string& name) {
+    return !ReadByFreshRules(name) && StepLoaders().count(name) == 0 && name != "stringtokens" &&
+           name != "prioritygroups";
+}
+
+// Writes the valid table back; a table the run's rules hold goes back by
+// reloading the valid one (a load step's lists went back already).
+void PutBack(size_t selected) {
+    const TableFile& file = g_files[selected];
+    qelfuzz::WriteBytes(file.path, file.text.data(), file.text.size());
+    const std::string& name = g_tables[selected].first;
+    if (HeldByRunRules(name)) {
+        ReloadCached(name);
+    }
 }
 
 }  // namespace
@@ -369,15 +415,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const size_t selected = data[0] % g_tables.size();
     const std::string& name = g_tables[selected].first;
-    const TableFile& file = g_files[selected];
-    qelfuzz::WriteBytes(file.path, data + 1, size - 1);
+    qelfuzz::WriteBytes(g_files[selected].path, data + 1, size - 1);
     LoadAndRead(name);
-    qelfuzz::WriteBytes(file.path, file.text.data(), file.text.size());
-    // A cached table goes back by reloading the valid one (its rows were
-    // read with the input's); a load step's lists went back already.
-    if (!ReadByFreshRules(name) && StepLoaders().count(name) == 0 && name != "stringtokens" &&
-        name != "prioritygroups") {
-        ReloadCached(name);
-    }
+    PutBack(selected);
     return 0;
 }

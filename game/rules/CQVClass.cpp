@@ -18,10 +18,11 @@ namespace {
 struct TempTable {
     C2DA table;
     explicit TempTable(const CQelString& name) : table(CResRef(name), 0) { table.Load2DArray(); }
-    explicit TempTable(const char* name) : table(CResRef(name), 0) { table.Load2DArray(); }
     ~TempTable() { table.Unload2DArray(); }
-    int Rows() const { return table.GetNumRows(); }
 };
+
+const char* const kClassTableNames[CQVClassTables::NUM_TABLES] = {
+    "Feat", "skills", "CLS_SPGN_TARN", "ClassPowerGain", "featgain", "ACBonus", "spells"};
 
 int ReadInt(const C2DA& table, int row, const CQelString& column, int* out) {
     *out = 0;
@@ -303,12 +304,32 @@ void CQVClass::LoadSavingThrowTable(const CQelString& tableName) {
     }
 }
 
-void CQVClass::LoadSkillsTable(const CQelString& prefix) {
+CQVClassTables::CQVClassTables() : m_pTables() {}
+
+CQVClassTables::~CQVClassTables() {
+    for (C2DA* table : m_pTables) {
+        if (table != nullptr) {
+            table->Unload2DArray();
+            delete table;
+        }
+    }
+}
+
+const C2DA& CQVClassTables::Get(Table table) {
+    C2DA*& slot = m_pTables[table];
+    if (slot == nullptr) {
+        slot = new C2DA(CResRef(kClassTableNames[table]), 0);
+        slot->Load2DArray();
+    }
+    return *slot;
+}
+
+void CQVClass::LoadSkillsTable(CQVClassTables& tables, const CQelString& prefix) {
     delete[] m_pClassSkills;
     m_pClassSkills = nullptr;
     m_nNumClassSkills = 0;
-    TempTable t("skills");
-    int rows = t.Rows() > 0xFFFF ? 0xFFFF : t.Rows();
+    const C2DA& t = tables.Get(CQVClassTables::SKILLS);
+    int rows = t.GetNumRows() > 0xFFFF ? 0xFFFF : t.GetNumRows();
     if (rows == 0) {
         return;
     }
@@ -320,18 +341,18 @@ void CQVClass::LoadSkillsTable(const CQelString& prefix) {
         CQVClassSkill& entry = m_pClassSkills[row];
         int value;
         entry.m_nSkill = static_cast<uint16_t>(row);
-        ReadInt(t.table, row, classColumn, &value);
+        ReadInt(t, row, classColumn, &value);
         entry.m_nClassSkill = value;
-        entry.m_nRecommended = ReadInt(t.table, row, recoColumn, &value) ? value : -1;
+        entry.m_nRecommended = ReadInt(t, row, recoColumn, &value) ? value : -1;
     }
 }
 
-void CQVClass::LoadFeatsTable(CQVRules* rules, const CQelString& prefix) {
+void CQVClass::LoadFeatsTable(CQVRules* rules, CQVClassTables& tables, const CQelString& prefix) {
     delete[] m_pClassFeats;
     m_pClassFeats = nullptr;
     m_nNumClassFeats = 0;
-    TempTable t("Feat");
-    int rows = t.Rows() > 0xFFFF ? 0xFFFF : t.Rows();
+    const C2DA& t = tables.Get(CQVClassTables::FEATS);
+    int rows = t.GetNumRows() > 0xFFFF ? 0xFFFF : t.GetNumRows();
     if (rows == 0 || rules == nullptr) {
         return;
     }
@@ -343,36 +364,36 @@ void CQVClass::LoadFeatsTable(CQVRules* rules, const CQelString& prefix) {
             continue;
         }
         int value;
-        ReadInt(t.table, row, list, &value);
+        ReadInt(t, row, list, &value);
         if (value == 4) {
             continue;
         }
         CQVClassFeat& entry = m_pClassFeats[m_nNumClassFeats++];
         entry.m_nFeat = static_cast<uint16_t>(row);
         entry.m_nListKind = value == 0 ? 1 : value == 1 ? 3 : value == 2 ? 2 : 0;
-        ReadInt(t.table, row, granted, &value);
+        ReadInt(t, row, granted, &value);
         entry.m_nGrantedLevel = static_cast<uint8_t>(value);
-        ReadInt(t.table, row, pcGranted, &value);
+        ReadInt(t, row, pcGranted, &value);
         entry.m_nPCGrantedLevel = static_cast<uint8_t>(value);
-        ReadInt(t.table, row, recom, &value);
+        ReadInt(t, row, recom, &value);
         entry.m_nRecommended = value;
     }
 }
 
-void CQVClass::LoadSpellGainTable(const CQelString& column) {
+void CQVClass::LoadSpellGainTable(CQVClassTables& tables, const CQelString& column) {
     if (column == "") {
         return;
     }
-    TempTable levels("CLS_SPGN_TARN");
-    TempTable gain("ClassPowerGain");
+    const C2DA& levels = tables.Get(CQVClassTables::SPELL_LEVELS);
+    const C2DA& gain = tables.Get(CQVClassTables::SPELL_GAIN);
     const CQelString numLevels("NumSpellLevels");
     int value;
     for (int row = 0; row < kMaxLevels; ++row) {
-        ReadInt(levels.table, row, numLevels, &value);
+        ReadInt(levels, row, numLevels, &value);
         m_lstSpellLevelsPerLevel[row] = static_cast<uint8_t>(value);
         if (m_lstSpellLevelsPerLevel[row] != 0) {
             m_lstSpellGainPerLevel[row] =
-                ReadInt(gain.table, row, column, &value) ? static_cast<uint8_t>(value) : 255;
+                ReadInt(gain, row, column, &value) ? static_cast<uint8_t>(value) : 255;
         }
     }
 }
@@ -398,36 +419,36 @@ void CQVClass::LoadSpellKnownTable(const CQelString& tableName) {
     }
 }
 
-void CQVClass::LoadFeatGain(const CQelString& prefix) {
-    TempTable t("featgain");
+void CQVClass::LoadFeatGain(CQVClassTables& tables, const CQelString& prefix) {
+    const C2DA& t = tables.Get(CQVClassTables::FEAT_GAIN);
     const CQelString regular = prefix + "_REG", bonus = prefix + "_BON";
     int value;
     for (int row = 0; row < kMaxLevels; ++row) {
-        if (ReadInt(t.table, row, regular, &value)) {
+        if (ReadInt(t, row, regular, &value)) {
             m_lstRegularFeatsPerLevel[row] = static_cast<uint8_t>(value);
         }
-        if (ReadInt(t.table, row, bonus, &value)) {
+        if (ReadInt(t, row, bonus, &value)) {
             m_lstBonusFeatsPerLevel[row] = static_cast<uint8_t>(value);
         }
     }
 }
 
-void CQVClass::LoadArmorClassTable(const CQelString& column) {
+void CQVClass::LoadArmorClassTable(CQVClassTables& tables, const CQelString& column) {
     delete[] m_pArmorClassBonus;
     m_pArmorClassBonus = new int8_t[kMaxLevels + 1];
-    TempTable t("ACBonus");
+    const C2DA& t = tables.Get(CQVClassTables::ARMOR_CLASS);
     int value;
     for (int row = 0; row <= kMaxLevels; ++row) {
-        m_pArmorClassBonus[row] = ReadInt(t.table, row, column, &value) ? static_cast<int8_t>(value) : 0;
+        m_pArmorClassBonus[row] = ReadInt(t, row, column, &value) ? static_cast<int8_t>(value) : 0;
     }
 }
 
-void CQVClass::LoadSpellsTable() {
+void CQVClass::LoadSpellsTable(CQVClassTables& tables) {
     delete[] m_pClassSpells;
     m_pClassSpells = nullptr;
     m_nNumClassSpells = 0;
-    TempTable t("spells");
-    int rows = t.Rows() > 0xFFFF ? 0xFFFF : t.Rows();
+    const C2DA& t = tables.Get(CQVClassTables::SPELLS);
+    int rows = t.GetNumRows() > 0xFFFF ? 0xFFFF : t.GetNumRows();
     if (rows == 0) {
         return;
     }
@@ -438,11 +459,11 @@ void CQVClass::LoadSpellsTable() {
         CQVClassSpell& entry = m_pClassSpells[row];
         int value;
         entry.m_nSpell = static_cast<uint16_t>(row);
-        ReadInt(t.table, row, light, &value);
+        ReadInt(t, row, light, &value);
         entry.m_nLightRecommended = value;
-        ReadInt(t.table, row, dark, &value);
+        ReadInt(t, row, dark, &value);
         entry.m_nDarkRecommended = value;
-        ReadInt(t.table, row, userType, &value);
+        ReadInt(t, row, userType, &value);
         entry.m_nUserType = static_cast<uint8_t>(value);
     }
 }

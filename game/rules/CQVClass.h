@@ -3,7 +3,26 @@
 
 #include "CQelString.h"
 
+class C2DA;
 class CQVRules;
+
+// The tables every class reads (feats, skills, power levels and gain, feat
+// gain, armour class, powers), each loaded at its first use and kept for
+// the classes loaded after, released with the set: a rules load reads each
+// once, not once per class.
+class CQVClassTables {
+public:
+    enum Table { FEATS, SKILLS, SPELL_LEVELS, SPELL_GAIN, FEAT_GAIN, ARMOR_CLASS, SPELLS, NUM_TABLES };
+    CQVClassTables();
+    ~CQVClassTables();
+    CQVClassTables(const CQVClassTables&) = delete;
+    CQVClassTables& operator=(const CQVClassTables&) = delete;
+    // The table, empty when it cannot be loaded.
+    const C2DA& Get(Table table);
+
+private:
+    C2DA* m_pTables[NUM_TABLES];
+};
 
 struct CQVClassSkill {
     uint16_t m_nSkill;
@@ -72,16 +91,17 @@ public:
     CQelString GetNameText() const;
     CQelString GetNameLowerText() const;
 
-    // Loaders run by the rules object with the text of the class table's cell.
+    // Loaders run by the rules object with the text of the class table's
+    // cell; the tables every class reads come from the rules' shared set.
     void LoadAttackBonusTable(const CQelString& table);
-    void LoadFeatsTable(CQVRules* rules, const CQelString& prefix);
+    void LoadFeatsTable(CQVRules* rules, CQVClassTables& tables, const CQelString& prefix);
     void LoadSavingThrowTable(const CQelString& table);
-    void LoadSkillsTable(const CQelString& prefix);
-    void LoadSpellGainTable(const CQelString& column);
+    void LoadSkillsTable(CQVClassTables& tables, const CQelString& prefix);
+    void LoadSpellGainTable(CQVClassTables& tables, const CQelString& column);
     void LoadSpellKnownTable(const CQelString& table);
-    void LoadFeatGain(const CQelString& prefix);
-    void LoadArmorClassTable(const CQelString& column);
-    void LoadSpellsTable();
+    void LoadFeatGain(CQVClassTables& tables, const CQelString& prefix);
+    void LoadArmorClassTable(CQVClassTables& tables, const CQelString& column);
+    void LoadSpellsTable(CQVClassTables& tables);
 
     int32_t m_nName;
     int32_t m_nNameLower;

@@ -271,12 +271,13 @@ void CQVRules::LoadClasses() {
         return;
     }
     m_lstClasses = new CQVClass[rows];
+    CQVClassTables shared;
     for (int row = 0; row < rows; ++row) {
-        LoadClassRow(t.table, row, m_lstClasses[row]);
+        LoadClassRow(t.table, shared, row, m_lstClasses[row]);
     }
 }
 
-void CQVRules::LoadClassRow(const C2DA& table, int row, CQVClass& cls) {
+void CQVRules::LoadClassRow(const C2DA& table, CQVClassTables& shared, int row, CQVClass& cls) {
     CQVTableRow r{table, row};
     cls.m_nName = r.Int("Name");
     cls.m_nSkillPointBase = static_cast<uint8_t>(r.Int("SkillPointBase"));
@@ -290,20 +291,20 @@ void CQVRules::LoadClassRow(const C2DA& table, int row, CQVClass& cls) {
     if (r.TryText("AttackBonusTable", &text))
         cls.LoadAttackBonusTable(text);
     if (r.TryText("FeatsTable", &text))
-        cls.LoadFeatsTable(this, text);
+        cls.LoadFeatsTable(this, shared, text);
     if (r.TryText("SavingThrowTable", &text))
         cls.LoadSavingThrowTable(text);
     if (r.TryText("SkillsTable", &text))
-        cls.LoadSkillsTable(text);
+        cls.LoadSkillsTable(shared, text);
     if (r.TryText("SpellGainTable", &text))
-        cls.LoadSpellGainTable(text);
+        cls.LoadSpellGainTable(shared, text);
     if (r.TryText("SpellKnownTable", &text))
         cls.LoadSpellKnownTable(text);
     if (r.TryText("FeatGain", &text))
-        cls.LoadFeatGain(text);
+        cls.LoadFeatGain(shared, text);
     if (r.TryText("ArmorClassColumn", &text))
-        cls.LoadArmorClassTable(text);
-    cls.LoadSpellsTable();
+        cls.LoadArmorClassTable(shared, text);
+    cls.LoadSpellsTable(shared);
     int value;
     if (r.TryInt("PlayerClass", &value))
         cls.m_bIsPlayerClass = value != 0;

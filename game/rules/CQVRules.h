@@ -6,6 +6,7 @@
 class C2DA;
 class CQVBaseItemArray;
 class CQVClass;
+class CQVClassTables;
 class CQVFeat;
 class CQVRace;
 class CQVSkill;
@@ -76,7 +77,7 @@ public:
 
 private:
     void LoadFeatRow(const C2DA& table, int row, CQVFeat& feat);
-    void LoadClassRow(const C2DA& table, int row, CQVClass& cls);
+    void LoadClassRow(const C2DA& table, CQVClassTables& shared, int row, CQVClass& cls);
 };
 
 extern CQVRules* g_pRules;

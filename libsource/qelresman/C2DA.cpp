@@ -361,8 +361,8 @@ int C2DA::Parse2DArray(const char* body, uint32_t size, int binary) {
         Unload2DArray();
         return 0;
     }
-    HashLabels(m_aColumnHash, m_nNumColumns, 0);
-    HashLabels(m_aRowHash, m_nNumRows, 1);
+    HashLabels(m_aColumnHash, m_aColumnSlot, m_nNumColumns, 0);
+    HashLabels(m_aRowHash, m_aRowSlot, m_nNumRows, 1);
     m_bLoaded = 1;
     return 1;
 }
@@ -488,6 +488,8 @@ void C2DA::Unload2DArray() {
     std::vector<uint32_t>().swap(m_aCell);
     std::vector<uint32_t>().swap(m_aColumnHash);
     std::vector<uint32_t>().swap(m_aRowHash);
+    std::vector<int32_t>().swap(m_aColumnSlot);
+    std::vector<int32_t>().swap(m_aRowSlot);
     delete[] m_pRowLabelOffsets;
     delete[] m_pColumnLabelOffsets;
     m_pRowLabelOffsets = nullptr;
@@ -525,23 +527,42 @@ int C2DA::LabelEquals(int index, int rows, const char* text) const {
     return EqualsNoCase(s, length, text);
 }
 
-void C2DA::HashLabels(std::vector<uint32_t>& hashes, int count, int rows) const {
+void C2DA::HashLabels(std::vector<uint32_t>& hashes, std::vector<int32_t>& slots, int count, int rows) const {
     hashes.resize(count);
     for (int i = 0; i < count; ++i) {
         uint32_t length = 0;
         const char* label = LabelText(i, rows, &length);
         hashes[i] = LabelHash(label, length);
     }
+    size_t room = 1;
+    while (room < 2 * static_cast<size_t>(count)) {
+        room *= 2;
+    }
+    slots.assign(room, -1);
+    const size_t mask = room - 1;
+    for (int i = 0; i < count; ++i) {
+        size_t slot = hashes[i] & mask;
+        while (slots[slot] >= 0) {
+            slot = (slot + 1) & mask;
+        }
+        slots[slot] = i;
+    }
 }
 
 // Readers look a row or column up by name for every cell they read: the
-// labels' hashes rule out all but the matching ones without comparing texts.
+// label's hash picks a slot, and only the indexes met from there to the
+// next free slot are looked at, their texts compared where the hashes agree.
 int C2DA::FindLabel(const CQelString& label, int rows) const {
     const std::vector<uint32_t>& hashes = rows ? m_aRowHash : m_aColumnHash;
+    const std::vector<int32_t>& slots = rows ? m_aRowSlot : m_aColumnSlot;
+    if (slots.empty()) {
+        return -1;
+    }
     const char* text = label.CStr();
     const uint32_t hash = LabelHash(text, static_cast<uint32_t>(std::strlen(text)));
-    const int count = static_cast<int>(hashes.size());
-    for (int i = 0; i < count; ++i) {
+    const size_t mask = slots.size() - 1;
+    for (size_t slot = hash & mask; slots[slot] >= 0; slot = (slot + 1) & mask) {
+        const int i = slots[slot];
         if (hashes[i] == hash && LabelEquals(i, rows, text)) {
             return i;
         }
@@ -634,6 +655,13 @@ int C2DA::ReadString(int row, int column, CQelString* out) const {
     return length > 0;
 }
 
+// A row out of range reads the default value whatever the column: loaders
+// walk a fixed number of rows of tables that often have fewer, and skip the
+// column lookup for those.
+int C2DA::ColumnOfRow(int row, const CQelString& column) const {
+    return row >= 0 && row < m_nNumRows ? GetColumnIndex(column) : -1;
+}
+
 int C2DA::GetINTEntry(int row, int column, int* out) const {
     return ReadInt(row, column, out);
 }
@@ -641,7 +669,7 @@ int C2DA::GetINTEntry(const CQelString& row, const CQelString& column, int* out)
     return ReadInt(GetRowIndex(row), GetColumnIndex(column), out);
 }
 int C2DA::GetINTEntry(int row, const CQelString& column, int* out) const {
-    return ReadInt(row, GetColumnIndex(column), out);
+    return ReadInt(row, ColumnOfRow(row, column), out);
 }
 int C2DA::GetINTEntry(const CQelString& row, int column, int* out) const {
     return ReadInt(GetRowIndex(row), column, out);
@@ -654,7 +682,7 @@ int C2DA::GetFLOATEntry(const CQelString& row, const CQelString& column, float* 
     return ReadFloat(GetRowIndex(row), GetColumnIndex(column), out, 0);
 }
 int C2DA::GetFLOATEntry(int row, const CQelString& column, float* out) const {
-    return ReadFloat(row, GetColumnIndex(column), out, 0);
+    return ReadFloat(row, ColumnOfRow(row, column), out, 0);
 }
 int C2DA::GetFLOATEntry(const CQelString& row, int column, float* out) const {
     return ReadFloat(GetRowIndex(row), column, out, 1);
@@ -667,7 +695,7 @@ int C2DA::GetCQelStringEntry(const CQelString& row, const CQelString& column, CQ
     return ReadString(GetRowIndex(row), GetColumnIndex(column), out);
 }
 int C2DA::GetCQelStringEntry(int row, const CQelString& column, CQelString* out) const {
-    return ReadString(row, GetColumnIndex(column), out);
+    return ReadString(row, ColumnOfRow(row, column), out);
 }
 int C2DA::GetCQelStringEntry(const CQelString& row, int column, CQelString* out) const {
     return ReadString(GetRowIndex(row), column, out);

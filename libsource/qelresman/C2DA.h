@@ -79,9 +79,14 @@ protected:
     std::vector<uint32_t> m_aColumnLabel;
     std::vector<uint32_t> m_aCell;
     // Of each column and each row, the case-free hash of its label (either
-    // form), made when the table is parsed.
+    // form), made when the table is parsed; and of each axis an open-address
+    // table (a power of two, at most half full, -1 for a free slot) of the
+    // indexes, entered in order at the slot their hash picks, so that a
+    // lookup by name meets a label's first index before its later ones.
     std::vector<uint32_t> m_aColumnHash;
     std::vector<uint32_t> m_aRowHash;
+    std::vector<int32_t> m_aColumnSlot;
+    std::vector<int32_t> m_aRowSlot;
 
     // Binary form: the label part and cell data lie in the resource bytes;
     // label offsets count from the first column label. The sizes bound
@@ -100,7 +105,9 @@ private:
     // column; a missing cell reads the default value.
     int ParseBinary(const char* p, const char* end);
     int FindLabel(const CQelString& label, int rows) const;
-    void HashLabels(std::vector<uint32_t>& hashes, int count, int rows) const;
+    // The column's index for a read of the row; -1 for a row out of range.
+    int ColumnOfRow(int row, const CQelString& column) const;
+    void HashLabels(std::vector<uint32_t>& hashes, std::vector<int32_t>& slots, int count, int rows) const;
     int LabelEquals(int index, int rows, const char* text) const;
     // A row's or column's label and its length (binary form: up to its tab).
     const char* LabelText(int index, int rows, uint32_t* length) const;

@@ -183,6 +183,56 @@ TEST(CQVClass, FeatListsAndRecommendations) {
     }
 }
 
+// Two classes read the tables every class reads (feats, skills, power gain,
+// armour class), each by its own columns: the second reads its own values
+// from the tables the first one's load already holds.
+TEST(CQVClass, ClassesReadTheSharedTablesByTheirOwnColumns) {
+    qeltest::RulesWorld world;
+    world.AddCachedTables();
+    world.Add("CLASSES", NumberedTable({"Name", "FeatsTable", "SkillsTable", "SpellGainTable", "ArmorClassColumn"},
+                                       {{"500", "X", "X", "XGain", "XAC"}, {"501", "Y", "Y", "YGain", "YAC"}}));
+    world.Add("CLS_SPGN_TARN", NumberedTable({"NumSpellLevels"}, {{"1"}, {"1"}}));
+    world.Add("ClassPowerGain", NumberedTable({"XGain", "YGain"}, {{"3", "5"}, {"4", "6"}}));
+    world.Add("ACBonus", NumberedTable({"XAC", "YAC"}, {{"0", "0"}, {"4", "7"}}));
+    world.Add("Feat", NumberedTable({"Name", "X_List", "X_Granted", "Y_List", "Y_Granted"},
+                                    {{"100", "0", "2", "4", "****"}, {"101", "4", "****", "1", "3"}}));
+    world.Add("Skills", NumberedTable({"Name", "X_Class", "X_Reco", "Y_Class", "Y_Reco"},
+                                      {{"1", "1", "****", "0", "****"}, {"2", "0", "****", "1", "****"}}));
+    world.Add("Spells", NumberedTable({"Label", "UserType", "Light_Recom"}, {{"a", "1", "1"}}));
+    world.Mount();
+    CQVRules rules;
+    g_pRules = &rules;
+    ASSERT_EQ(rules.m_nNumClasses, 2);
+    const CQVClass& x = rules.m_lstClasses[0];
+    const CQVClass& y = rules.m_lstClasses[1];
+    ASSERT_EQ(x.m_nNumClassFeats, 1);
+    ASSERT_EQ(y.m_nNumClassFeats, 1);
+    struct Case {
+        const char* what;
+        int gotX;
+        int gotY;
+        int expectedX;
+        int expectedY;
+    };
+    const Case cases[] = {
+        {"gain 1/0", x.GetSpellGain(1, 0), y.GetSpellGain(1, 0), 3, 5},
+        {"gain 2/0", x.GetSpellGain(2, 0), y.GetSpellGain(2, 0), 4, 6},
+        {"armour 1", x.GetArmorBonus(1), y.GetArmorBonus(1), 4, 7},
+        {"feat 0 useable", x.IsFeatUseable(0), y.IsFeatUseable(0), 1, 0},
+        {"feat 1 useable", x.IsFeatUseable(1), y.IsFeatUseable(1), 0, 1},
+        {"listed feat", x.m_pClassFeats[0].m_nFeat, y.m_pClassFeats[0].m_nFeat, 0, 1},
+        {"listed feat granted at", x.m_pClassFeats[0].m_nGrantedLevel, y.m_pClassFeats[0].m_nGrantedLevel, 2, 3},
+        {"skill 0 class skill", x.IsSkillClassSkill(0), y.IsSkillClassSkill(0), 1, 0},
+        {"skill 1 class skill", x.IsSkillClassSkill(1), y.IsSkillClassSkill(1), 0, 1},
+        {"powers listed", x.m_nNumClassSpells, y.m_nNumClassSpells, 1, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.gotX, c.expectedX) << c.what;
+        EXPECT_EQ(c.gotY, c.expectedY) << c.what;
+    }
+    g_pRules = nullptr;
+}
+
 TEST(CQVSpell, PowerTableRows) {
     ClassWorld w;
     const CQVSpellArray& spells = *w.rules->m_pSpellArray;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -277,6 +278,59 @@ TEST(C2DA, LabelsFoundWithoutCaseInBothForms) {
         t.table.Unload2DArray();
         EXPECT_EQ(t.table.GetRowIndex("0"), -1);
         EXPECT_EQ(t.table.GetColumnIndex("cost"), -1);
+    }
+}
+
+// Tables of many labels, repeated ones among them: every label is found at
+// its first index whatever its case, texts no label has are found nowhere,
+// and a read of a row out of range gives the default (the binary form has
+// none) for any column name.
+TEST(C2DA, ManyLabelsFindTheirFirstIndex) {
+    TwoDATable table;
+    table.hasDefault = true;
+    table.defaultValue = "9";
+    for (int c = 0; c < 40; ++c) {
+        table.columns.push_back("col_" + std::to_string(c));
+    }
+    table.columns.push_back("COL_3");
+    for (int r = 0; r < 300; ++r) {
+        table.rowLabels.push_back("row" + std::to_string(r % 250));
+        table.cells.push_back({std::to_string(r)});
+    }
+    struct Read {
+        int row;
+        const char* column;
+        int result;
+    };
+    const Read reads[] = {{260, "col_0", 1}, {-1, "col_0", 0}, {300, "col_0", 0}, {5, "no_such", 0}, {300, "no_such", 0}};
+    for (int binary : {0, 1}) {
+        SCOPED_TRACE(binary);
+        Loaded t(binary ? qeltest::WriteTwoDABinary(table) : qeltest::WriteTwoDAText(table));
+        ASSERT_EQ(t.result, 1);
+        ASSERT_EQ(t.table.GetNumRows(), 300);
+        for (int c = 0; c < 40; ++c) {
+            EXPECT_EQ(t.table.GetColumnIndex(("COL_" + std::to_string(c)).c_str()), c) << c;
+        }
+        for (int r = 0; r < 250; ++r) {
+            EXPECT_EQ(t.table.GetRowIndex(("ROW" + std::to_string(r)).c_str()), r) << r;
+        }
+        for (const char* missing : {"col_40", "col_", "row250", "row", "", "col_3 "}) {
+            EXPECT_EQ(t.table.GetColumnIndex(missing), -1) << missing;
+            EXPECT_EQ(t.table.GetRowIndex(missing), -1) << missing;
+        }
+        for (const Read& read : reads) {
+            const std::string cell = read.result ? std::to_string(read.row) : binary ? "" : "9";
+            const int expected = std::atoi(cell.c_str());
+            int value = -1;
+            EXPECT_EQ(t.table.GetINTEntry(read.row, read.column, &value), read.result) << read.row << read.column;
+            EXPECT_EQ(value, expected) << read.row << read.column;
+            float f = -1;
+            EXPECT_EQ(t.table.GetFLOATEntry(read.row, read.column, &f), read.result) << read.row << read.column;
+            EXPECT_EQ(f, static_cast<float>(expected)) << read.row << read.column;
+            CQelString text;
+            EXPECT_EQ(t.table.GetCQelStringEntry(read.row, read.column, &text), read.result) << read.row;
+            EXPECT_STREQ(text.CStr(), cell.c_str()) << read.row;
+        }
     }
 }
 
