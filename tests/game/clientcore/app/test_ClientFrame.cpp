@@ -237,7 +237,13 @@ TEST_F(ClientFrame, EndOfGameWaitsForItsDelay) {
 TEST_F(ClientFrame, StatusSummaryWaitsForAQuarterSecondOfShortFrames) {
     EnsureGui();
     CGuiInGame* gui = App()->m_pInGameGui;
-    gui->m_pStatusSummary = new CQVGuiStatusSummary(App()->m_pGuiManager);
+    // The GUI's own start makes the panel; this one is the test's to delete.
+    const auto summary = std::make_unique<CQVGuiStatusSummary>(App()->m_pGuiManager);
+    gui->m_pStatusSummary = summary.get();
+    struct Detach {
+        CGuiInGame* gui;
+        ~Detach() { gui->m_pStatusSummary = nullptr; }
+    } detach{gui};
     struct Case {
         double frame;
         int frames;
