@@ -31,6 +31,9 @@ const int kSettleFrames = 150;
 const int kSteadyFrames = 5;
 // How far the replayed player may stand from the recorded one, in metres.
 const float kPlayerTolerance = 0.1f;
+// At most this many frames more than recorded: a module load that takes
+// longer in the replay.
+const int kLoadFrames = 600;
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -77,21 +80,17 @@ void Settle(RoadDriven& road) {
     }
 }
 
-// At most the frames the recording takes to play out: one per 1/30 s from
-// the first recorded node to the last, and one per frame recorded while the
-// world time stood still, which is at most one per recorded position.
+// The frames the recording took: one per frame line. The replay takes
+// as many, and more while its module load outlasts the recorded one.
 int RecordedFrames(const std::string& capture) {
     CQelLinkedList<CPlayBackEventNode> nodes;
-    if (!ReadCaptureEvents(reinterpret_cast<const uint8_t*>(capture.data()), capture.size(), nodes) ||
-        nodes.GetHeadPos() == nullptr)
+    if (!ReadCaptureEvents(reinterpret_cast<const uint8_t*>(capture.data()), capture.size(), nodes))
         return 0;
-    const int first = nodes.GetAtPos(nodes.GetHeadPos())->m_nTime;
-    const int last = nodes.GetAtPos(nodes.GetTailPos())->m_nTime;
-    int positions = 0;
+    int frames = 0;
     for (CQelLinkedListNode* pos = nodes.GetHeadPos(); pos != nullptr; pos = pos->m_pNext)
-        positions += nodes.GetAtPos(pos)->m_cKind == 'X' ? 1 : 0;
+        frames += nodes.GetAtPos(pos)->m_cKind == 'F' ? 1 : 0;
     ClearPlayBackEventList(nodes);
-    return (last - first) / 33 + positions;
+    return frames;
 }
 
 // The saves of the user's save folder that hold a game, one line each.
@@ -285,9 +284,11 @@ void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     ASSERT_NE(road.WindowId(), 0u) << "the game's window";
     road.Focus();
     int frames = 0;
-    // Every recorded frame once, and a few more.
-    const int recordedFrames = RecordedFrames(capture) + 60;
-    for (; frames < recordedFrames && road.Client()->GetCaptureEventPlayBack(); ++frames)
+    // Every recorded frame once, and the frames of a slower load.
+    const int recordedFrames = RecordedFrames(capture);
+    ASSERT_GT(recordedFrames, 0) << "the recording's frame lines";
+    const int atMost = recordedFrames + kLoadFrames;
+    for (; frames < atMost && road.Client()->GetCaptureEventPlayBack(); ++frames)
         road.Frames(1);
     EXPECT_EQ(road.Client()->GetCaptureEventPlayBack(), 0)
         << "played out in " << frames << " frames: " << PlayBackLeft(road) << road.Dump();
