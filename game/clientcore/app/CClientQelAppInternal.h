@@ -710,13 +710,15 @@ public:
     // Behind the developer switch: reads the capture file into the playback
     // list, its times counted from its first node, and turns playback on
     // with the world timer's snapshots fixed at 30 a second (from 0; a
-    // recorded frame that came later is followed, see FollowRecordedTime). 0
+    // recorded frame that came later is followed, see FollowRecordedTime),
+    // frame by frame when the file has frame lines (StartRecordedFrame). 0
     // (nothing changed) without the switch or when the file is missing or
     // refused.
     int StartEventPlayBack();
-    // Replays, in place of live input, every node whose time has passed;
-    // input events go the way live ones go (to the game or the GUI), and
-    // the object under the mouse follows as it does for live input.
+    // Replays, in place of live input, every node whose time has passed
+    // (from a file with frame lines, the rest of the frame opened); input
+    // events go the way live ones go (to the game or the GUI), and the
+    // object under the mouse follows as it does for live input.
     void PlayBackInputEvents();
     // The frame's recorded frame, at the point where the frame either
     // waits on a module load (loading 1) or runs on. With capture on, the
@@ -737,8 +739,9 @@ public:
     // connection's status step.
     void DrainReceivedFrames(int playBack);
     // Playback's recorded received frames at the head of the list whose
-    // time has come, handed to the frame handler (the frames a load waits
-    // for arrive while the input step does not run).
+    // time has come (from a file with frame lines, those of the frame
+    // opened), handed to the frame handler (the frames a load waits for
+    // arrive while the input step does not run).
     void PlayBackReceivedFrames();
     // The time below which playback's nodes are due this frame.
     int PlayBackDueTime();

@@ -107,14 +107,29 @@ std::vector<std::string> SaveLines() {
     return saves;
 }
 
+// The server's player creature, or null.
+CQVSCreature* ServerPlayer() {
+    CServerQelAppInternal* server =
+        g_pAppManager->m_pServer != nullptr ? g_pAppManager->m_pServer->m_pcInternal : nullptr;
+    CGameObject* object = server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
+    return object != nullptr ? object->AsQVSCreature() : nullptr;
+}
+
+// The player's hit points, which the raider's hits took and the level-up
+// raised: "hit points <current> of <maximum>", "" without a player.
+std::string HitPointLine() {
+    CQVSCreature* player = ServerPlayer();
+    if (player == nullptr)
+        return std::string();
+    return "hit points " + std::to_string(player->GetCurrentHitPoints(0)) + " of " +
+           std::to_string(player->GetMaxHitPoints(0));
+}
+
 // What the player carries, one line per item: "carried <tag> <stack>", in
 // the order of their tags.
 std::vector<std::string> CarriedLines() {
     std::vector<std::string> carried;
-    CServerQelAppInternal* server =
-        g_pAppManager->m_pServer != nullptr ? g_pAppManager->m_pServer->m_pcInternal : nullptr;
-    CGameObject* object = server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
-    CQVSCreature* player = object != nullptr ? object->AsQVSCreature() : nullptr;
+    CQVSCreature* player = ServerPlayer();
     CItemRepository* items = player != nullptr ? player->GetItemRepository(1) : nullptr;
     for (int i = 0; items != nullptr && i < items->GetItemCount(); ++i)
         if (CQVSItem* item = items->ItemListGetItem(i))
@@ -223,6 +238,7 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
     lines.push_back(std::string("area ") +
                     (module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_sName.CStr() : "-"));
     lines.push_back(road.DumpLine("player "));
+    lines.push_back(HitPointLine());
     for (const std::string& line : WorldLines(road))
         lines.push_back(line);
     for (const std::string& line : CarriedLines())
