@@ -50,6 +50,9 @@ void CWorldTimer::SetMinutesPerHour(unsigned char minutes) {
 void CWorldTimer::SetSnapshotTime() {
     m_nPrevSnapshotTime = m_nSnapshotTime;
     if (m_bFixedRateOn) {
+        // The clock is still read, so that the first snapshot after the
+        // fixed rate ends counts from the last one, not from the start.
+        m_nLastReading = HighResolutionNow();
         // A rate of 0 would divide by zero; the snapshot then stands still.
         if (m_nFixedRate != 0) {
             int64_t step = (static_cast<int64_t>(1000000 / m_nFixedRate) * m_nSnapshotScale) / 100;

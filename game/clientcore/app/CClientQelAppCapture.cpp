@@ -90,6 +90,10 @@ int CClientQelAppInternal::StartEventPlayBack() {
         node->m_nTime = static_cast<int32_t>(std::min<int64_t>(node->m_nTime - first, INT32_MAX));
         m_lPlayBackEvents.AddTail(node);
     }
+    m_bPlayBackFramed = 0;
+    for (CQelLinkedListNode* pos = m_lPlayBackEvents.GetHeadPos(); pos != nullptr && !m_bPlayBackFramed;
+         pos = pos->m_pNext)
+        m_bPlayBackFramed = m_lPlayBackEvents.GetAtPos(pos)->m_cKind == 'F';
     m_pWorldTimer->SetFixedSnapshotRate(1, kPlayBackSnapshotRate);
     m_bReplayedPosition = 0;
     m_bCaptureEventPlayBack = 1;
@@ -120,13 +124,27 @@ int CClientQelAppInternal::PlayBackDueTime() {
 // replay would wait for them frame by frame, running the game for frames
 // the recording never had. The time moves on by whole frames, so that the
 // frames after keep their place against the recorded times.
-void CClientQelAppInternal::FollowRecordedTime(int frameAhead) {
+int CClientQelAppInternal::NextRecordedTime(int& time) {
     CQelLinkedListNode* pos = m_lPlayBackEvents.GetHeadPos();
-    if (!m_bCaptureEventPlayBack || m_pWorldTimer == nullptr || pos == nullptr)
+    if (pos == nullptr)
+        return 0;
+    time = m_lPlayBackEvents.GetAtPos(pos)->m_nTime;
+    for (; m_bPlayBackFramed && pos != nullptr; pos = pos->m_pNext) {
+        if (m_lPlayBackEvents.GetAtPos(pos)->m_cKind == 'F') {
+            time = m_lPlayBackEvents.GetAtPos(pos)->m_nTime;
+            break;
+        }
+    }
+    return 1;
+}
+
+void CClientQelAppInternal::FollowRecordedTime(int frameAhead) {
+    int time = 0;
+    if (!m_bCaptureEventPlayBack || m_pWorldTimer == nullptr || !NextRecordedTime(time))
         return;
     // A node is due once the time in milliseconds has passed its stamp.
     // Ahead of a frame's snapshot, it is due once the frame takes it.
-    uint64_t due = (static_cast<uint64_t>(m_lPlayBackEvents.GetAtPos(pos)->m_nTime) + 1) * 1000;
+    uint64_t due = (static_cast<uint64_t>(time) + 1) * 1000;
     if (frameAhead)
         due = due > kPlayBackFrameUs ? due - kPlayBackFrameUs : 0;
     const uint64_t now = m_pWorldTimer->m_nSnapshotTime;
@@ -136,14 +154,78 @@ void CClientQelAppInternal::FollowRecordedTime(int frameAhead) {
 }
 
 void CClientQelAppInternal::PlayBackReceivedFrames() {
+    // A framed list's received frames are due in the frame opened.
     const int until = PlayBackDueTime();
     for (CQelLinkedListNode* pos; (pos = m_lPlayBackEvents.GetHeadPos()) != nullptr;) {
         CPlayBackEventNode* node = m_lPlayBackEvents.GetAtPos(pos);
-        if (node->m_cKind != 'M' || node->m_nTime >= until)
+        if (node->m_cKind != 'M' || (!m_bPlayBackFramed && node->m_nTime >= until))
             break;
         node = m_lPlayBackEvents.RemoveHead();
         HandleMessage(node->m_nPlayerId, node->m_pFrame, node->m_nFrameLength, node->m_nNetLayerFlag);
         delete node;
+    }
+}
+
+void CClientQelAppInternal::PlayBackNode(const CPlayBackEventNode& node, int hudShown, int rotating) {
+    const CClientShellServices& shell = g_cClientShellServices;
+    switch (node.m_cKind) {
+        case 'K':
+            if (shell.HandleWMKeyDownMessage != nullptr)
+                shell.HandleWMKeyDownMessage(node.m_nKey);
+            break;
+        case 'C':
+            if (shell.HandleWMCharMessage != nullptr)
+                shell.HandleWMCharMessage(node.m_nKey);
+            break;
+        case 'L':
+            if (m_pNetLayer != nullptr)
+                m_pNetLayer->SetUpPlayBackConnection();
+            break;
+        case 'M':
+            HandleMessage(node.m_nPlayerId, node.m_pFrame, node.m_nFrameLength, node.m_nNetLayerFlag);
+            break;
+        case 'I':
+            // As the frame's input step dispatches a live event.
+            DispatchInputEvent(node.m_nEventId, node.m_nEventValue, hudShown, rotating);
+            break;
+        case 'Z':
+            HandleInputEvent(node.m_nEventId, node.m_nEventValue);
+            break;
+        case 'V':
+            if (COzmCamera* camera = m_pModule != nullptr ? m_pModule->Camera() : nullptr) {
+                char text[96];
+                std::snprintf(text, sizeof(text), "dist %f", static_cast<double>(node.m_fValues[0]));
+                camera->BehaviorMessage(text);
+                std::snprintf(text, sizeof(text), "pitch %f", static_cast<double>(node.m_fValues[1]));
+                camera->BehaviorMessage(text);
+                std::snprintf(text, sizeof(text), "yaw %f", static_cast<double>(node.m_fValues[2]));
+                camera->BehaviorMessage(text);
+            }
+            break;
+        case 'X':
+            ReplayPlayerPosition(Vector(node.m_fValues[0], node.m_fValues[1], node.m_fValues[2]));
+            break;
+        case 'R':
+            SeedRandom(node.m_nSeed);
+            break;
+        case 'O':
+            ReplayPlayerFacing(Vector(node.m_fValues[0], node.m_fValues[1], node.m_fValues[2]));
+            break;
+        case 'T':
+            // For this frame's camera update.
+            std::copy(node.m_fValues, node.m_fValues + 3, m_fReplayedCameraInput);
+            break;
+        case 'Y': {
+            CQVCObject* object = ClientObjectOf(m_pGameObjectArray, node.m_oidObject);
+            if (CQVCCreature* creature = object != nullptr ? object->AsQVCCreature() : nullptr) {
+                const Vector position(node.m_fValues[0], node.m_fValues[1], node.m_fValues[2]);
+                creature->SetPosition(position);
+                creature->m_vDesiredPosition = position;
+            }
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -154,9 +236,15 @@ void CClientQelAppInternal::PlayBackInputEvents() {
             m_pWorldTimer->SetFixedSnapshotRate(0, kPlayBackSnapshotRate);
         return;
     }
-    const int now = CaptureTime();
     const int hudShown = m_pInGameGui != nullptr && m_pInGameGui->GetQVGuiStatus() == 1;
     const int rotating = IsRotating(0);
+    if (m_bPlayBackFramed) {
+        // The frame opened replays whole.
+        PlayBackUntilFrameStart(hudShown, rotating);
+        UpdateMouseOver(IsRotating(0));
+        return;
+    }
+    const int now = CaptureTime();
     const int paused = m_pWorldTimer != nullptr && m_pWorldTimer->m_bPaused;
     const int until = PlayBackDueTime();
     // Each recorded frame with a player ends with its position line (the
@@ -182,70 +270,48 @@ void CClientQelAppInternal::PlayBackInputEvents() {
         } else if (node->m_cKind != 'T' && node->m_cKind != 'O') {
             frameEnded = false;
         }
-        const CClientShellServices& shell = g_cClientShellServices;
-        switch (node->m_cKind) {
-            case 'K':
-                if (shell.HandleWMKeyDownMessage != nullptr)
-                    shell.HandleWMKeyDownMessage(node->m_nKey);
-                break;
-            case 'C':
-                if (shell.HandleWMCharMessage != nullptr)
-                    shell.HandleWMCharMessage(node->m_nKey);
-                break;
-            case 'L':
-                if (m_pNetLayer != nullptr)
-                    m_pNetLayer->SetUpPlayBackConnection();
-                break;
-            case 'M':
-                HandleMessage(node->m_nPlayerId, node->m_pFrame, node->m_nFrameLength, node->m_nNetLayerFlag);
-                break;
-            case 'I':
-                // As the frame's input step dispatches a live event.
-                DispatchInputEvent(node->m_nEventId, node->m_nEventValue, hudShown, rotating);
-                break;
-            case 'Z':
-                HandleInputEvent(node->m_nEventId, node->m_nEventValue);
-                break;
-            case 'V':
-                if (COzmCamera* camera = m_pModule != nullptr ? m_pModule->Camera() : nullptr) {
-                    char text[96];
-                    std::snprintf(text, sizeof(text), "dist %f", static_cast<double>(node->m_fValues[0]));
-                    camera->BehaviorMessage(text);
-                    std::snprintf(text, sizeof(text), "pitch %f", static_cast<double>(node->m_fValues[1]));
-                    camera->BehaviorMessage(text);
-                    std::snprintf(text, sizeof(text), "yaw %f", static_cast<double>(node->m_fValues[2]));
-                    camera->BehaviorMessage(text);
-                }
-                break;
-            case 'X':
-                ReplayPlayerPosition(Vector(node->m_fValues[0], node->m_fValues[1], node->m_fValues[2]));
-                break;
-            case 'R':
-                SeedRandom(node->m_nSeed);
-                break;
-            case 'O':
-                ReplayPlayerFacing(Vector(node->m_fValues[0], node->m_fValues[1], node->m_fValues[2]));
-                break;
-            case 'T':
-                // For this frame's camera update.
-                std::copy(node->m_fValues, node->m_fValues + 3, m_fReplayedCameraInput);
-                break;
-            case 'Y': {
-                CQVCObject* object = ClientObjectOf(m_pGameObjectArray, node->m_oidObject);
-                if (CQVCCreature* creature = object != nullptr ? object->AsQVCCreature() : nullptr) {
-                    const Vector position(node->m_fValues[0], node->m_fValues[1], node->m_fValues[2]);
-                    creature->SetPosition(position);
-                    creature->m_vDesiredPosition = position;
-                }
-                break;
-            }
-            default:
-                break;
-        }
+        PlayBackNode(*node, hudShown, rotating);
         delete node;
     }
     // As after the live events of a frame.
     UpdateMouseOver(IsRotating(0));
+}
+
+void CClientQelAppInternal::PlayBackUntilFrameStart(int hudShown, int rotating) {
+    for (CQelLinkedListNode* pos; (pos = m_lPlayBackEvents.GetHeadPos()) != nullptr;) {
+        if (m_bPlayBackFramed && m_lPlayBackEvents.GetAtPos(pos)->m_cKind == 'F')
+            break;
+        CPlayBackEventNode* node = m_lPlayBackEvents.RemoveHead();
+        PlayBackNode(*node, hudShown, rotating);
+        delete node;
+    }
+}
+
+void CClientQelAppInternal::StartRecordedFrame(int loading) {
+    if (m_bCaptureEvents && m_pCaptureFile != nullptr) {
+        char line[32];
+        std::snprintf(line, sizeof(line), "%d %c %d\n", CaptureTime(), 'F', loading ? 1 : 0);
+        m_pCaptureFile->Write(CQelString(line));
+    }
+    if (!m_bCaptureEventPlayBack || !m_bPlayBackFramed)
+        return;
+    const int hudShown = m_pInGameGui != nullptr && m_pInGameGui->GetQVGuiStatus() == 1;
+    const int rotating = IsRotating(0);
+    // What the frames opened before left goes first.
+    PlayBackUntilFrameStart(hudShown, rotating);
+    for (CQelLinkedListNode* pos; (pos = m_lPlayBackEvents.GetHeadPos()) != nullptr;) {
+        const int recordedLoading = m_lPlayBackEvents.GetAtPos(pos)->m_bLoadFrame;
+        // The frames after the recorded load's end wait for the live one.
+        if (loading && !recordedLoading)
+            return;
+        if (m_nPauseLevels == 0)
+            FollowRecordedTime(0);
+        delete m_lPlayBackEvents.RemoveHead();
+        // A live load that ended first takes the rest of the recorded one.
+        if (loading || !recordedLoading)
+            return;
+        PlayBackUntilFrameStart(hudShown, rotating);
+    }
 }
 
 void CClientQelAppInternal::CapturePlayerPosition() {

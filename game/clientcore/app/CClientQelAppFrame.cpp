@@ -262,6 +262,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
             (stats->m_nKind == CQVReentrantServerStats::KIND_MODULE_LOAD ||
              stats->m_nKind == CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD)) {
             m_bAreaNotReady = 1;
+            StartRecordedFrame(1);
             if (stats->m_nProgress == kLoadStageInput) {
                 DeltaT = Seconds(m_pWorldTimer);
                 m_bModuleLoading = 1;
@@ -272,6 +273,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         }
     }
 
+    StartRecordedFrame(0);
     // The stall's end may have destroyed the server.
     server = Server();
     const float frameTime = Seconds(m_pWorldTimer);

@@ -713,24 +713,50 @@ public:
     // Behind the developer switch: reads the capture file into the playback
     // list, its times counted from its first node, and turns playback on
     // with the world timer's snapshots fixed at 30 a second (from 0; a
-    // recorded frame that came later is followed, see FollowRecordedTime). 0
+    // recorded frame that came later is followed, see FollowRecordedTime),
+    // frame by frame when the file has frame lines (StartRecordedFrame). 0
     // (nothing changed) without the switch or when the file is missing or
     // refused.
     int StartEventPlayBack();
-    // Replays, in place of live input, every node whose time has passed;
-    // input events go the way live ones go (to the game or the GUI), and
-    // the object under the mouse follows as it does for live input.
+    // Replays, in place of live input, every node whose time has passed
+    // (from a file with frame lines, the rest of the frame opened); input
+    // events go the way live ones go (to the game or the GUI), and the
+    // object under the mouse follows as it does for live input.
     void PlayBackInputEvents();
+    // The frame's recorded frame, at the point where the frame either
+    // waits on a module load (loading 1) or runs on. With capture on, the
+    // "F" line that starts the frame. During playback of a file with such
+    // lines, the next recorded frame is opened: what is left of the frames
+    // opened before replays first, and from then on the frame replays the
+    // nodes up to the next "F" line, so that each frame replays one
+    // recorded frame, never two and never a part. The two loads of a
+    // module line up: a frame that waits on a load while the recorded load
+    // has ended opens nothing (the recorded frames after the load wait for
+    // the live load's end), and a frame that runs on while the recorded
+    // load still went on replays the rest of the recorded load at once.
+    void StartRecordedFrame(int loading);
+    // Whether the playback list came from a file with "F" lines.
+    int m_bPlayBackFramed = 0;
     // The frame's received frames: handled, or during playback dropped and
     // replaced by the recorded ones whose time has come; then the
     // connection's status step.
     void DrainReceivedFrames(int playBack);
     // Playback's recorded received frames at the head of the list whose
-    // time has come, handed to the frame handler (the frames a load waits
-    // for arrive while the input step does not run).
+    // time has come (from a file with frame lines, those of the frame
+    // opened), handed to the frame handler (the frames a load waits for
+    // arrive while the input step does not run).
     void PlayBackReceivedFrames();
     // The time below which playback's nodes are due this frame.
     int PlayBackDueTime();
+    // Replays the nodes at the head of the playback list up to the next
+    // "F" node (all of them in a list without any), as PlayBackInputEvents
+    // replays them.
+    void PlayBackUntilFrameStart(int hudShown, int rotating);
+    // Replays one node, which the caller has taken off the list.
+    void PlayBackNode(const CPlayBackEventNode& node, int hudShown, int rotating);
+    // The stamp that the world time follows: the next "F" node's in a
+    // framed list, else the head node's; 0 when there is none.
+    int NextRecordedTime(int& time);
     // During playback, after a snapshot of the world timer: when the next
     // node is not due yet, the timer moves on by whole frames until it is
     // (the frame's snapshot), or until the next frame's snapshot makes it

@@ -194,6 +194,13 @@ bool ReadCaptureFields(CaptureCursor& in, CPlayBackEventNode& node) {
             return in.Floats(node.m_fValues);
         case 'R':
             return in.Unsigned(node.m_nSeed);
+        case 'F': {
+            uint32_t loading = 0;
+            if (!in.Unsigned(loading) || loading > 1)
+                return false;
+            node.m_bLoadFrame = static_cast<uint8_t>(loading);
+            return true;
+        }
         case 'Y': {
             uint32_t id = 0;
             if (!in.Hex(id) || !in.Expect(' ') || !in.Floats(node.m_fValues))
@@ -213,15 +220,18 @@ int ReadCaptureEvents(const uint8_t* data, size_t size, CQelLinkedList<CPlayBack
         return 0;
     CaptureCursor in(data, size);
     std::vector<std::unique_ptr<CPlayBackEventNode>> nodes;
+    bool framed = false;
     while (!in.AtEnd()) {
         auto node = std::make_unique<CPlayBackEventNode>();
         if (!in.Int(node->m_nTime) || !in.Expect(' ') || !in.Letter(node->m_cKind) || !in.Expect(' ') ||
             !ReadCaptureFields(in, *node) || !in.Expect('\n'))
             return 0;
+        framed = framed || node->m_cKind == 'F';
         nodes.push_back(std::move(node));
     }
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const auto& a, const auto& b) { return a->m_nTime < b->m_nTime; });
+    if (!framed)
+        std::stable_sort(nodes.begin(), nodes.end(),
+                         [](const auto& a, const auto& b) { return a->m_nTime < b->m_nTime; });
     for (auto& node : nodes)
         list.AddTail(node.release());
     return 1;

@@ -17,6 +17,8 @@
 //   R     the random generators' seed for the frame in m_nSeed
 //   Y     creature object id and its position in m_fValues
 //   L     nothing (sets up the playback connection)
+//   F     a client frame's start: m_bLoadFrame is 1 when the frame ended
+//         in a module load's wait, 0 when it ran on
 // The node owns its frame bytes.
 class CPlayBackEventNode {
 public:
@@ -37,6 +39,7 @@ public:
     float m_fValues[3] = {0.0f, 0.0f, 0.0f};
     uint64_t m_oidObject = 0;
     uint32_t m_nSeed = 0;
+    uint8_t m_bLoadFrame = 0;
 };
 
 // Turns the bytes of an event-capture file into playback nodes. The file is
@@ -49,13 +52,15 @@ public:
 //   T turn dx dy (the camera update's turn value and mouse movement)
 //   R seed (decimal, unsigned: the random generators' seed for the frame)
 //   V distance pitch yaw  Y hex-creature-id x y z
+//   F 0 or 1 (a frame's start; 1 for a frame that waited on a module load)
 // Numbers are decimal ints, hexadecimal for the creature id and fixed-point
 // floats as printf's "%f" writes them. Anything else (another letter, a
 // malformed or out-of-range number, a frame length past the end of the
 // bytes or above CNetLayer::kMaxPayload, a missing line end) refuses the
 // whole file: 0 and the list untouched. On success the nodes are appended
-// to the list in time order (lines of equal time keep their file order)
-// and the result is 1.
+// to the list and the result is 1: in time order (lines of equal time keep
+// their file order), or in file order when the file has frame lines, whose
+// order is that of the frames played.
 int ReadCaptureEvents(const uint8_t* data, size_t size, CQelLinkedList<CPlayBackEventNode>& list);
 
 // Reads a capture file named by an alias path (no extension appended) that

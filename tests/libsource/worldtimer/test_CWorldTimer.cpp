@@ -147,6 +147,23 @@ TEST_F(CWorldTimerTest, SnapshotsFollowScaleAndFixedRate) {
     }
 }
 
+// The fixed rate ended (a replay's end), the next snapshot counts the time
+// since the last fixed snapshot, not all the time the fixed rate ran.
+TEST_F(CWorldTimerTest, TheFirstSnapshotAfterTheFixedRateCountsFromTheLastOne) {
+    CWorldTimer timer;
+    timer.SetFixedSnapshotRate(1, 30);
+    for (int i = 0; i < 90; ++i) {
+        g_microseconds += 1000000;
+        timer.SetSnapshotTime();
+    }
+    const uint64_t fixedEnd = timer.GetSnapshotTime();
+    timer.SetFixedSnapshotRate(0, 30);
+    g_microseconds += 50000;
+    timer.SetSnapshotTime();
+    EXPECT_EQ(timer.GetSnapshotTime(), 50000u) << "the fixed rate ran to " << fixedEnd;
+    EXPECT_EQ(timer.GetSnapshotTimeDifference(), 50000u);
+}
+
 TEST_F(CWorldTimerTest, PauseFreezesAndUnpauseResumes) {
     CWorldTimer timer;
     timer.SetWorldTime(10, 1000, 1);

@@ -193,6 +193,25 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
     EXPECT_EQ(nodes.Count(), 0);
 }
 
+// A file with frame lines keeps its order, as the frames played it: the
+// stamps of the messages a load takes in within one frame can go back.
+// Each frame line reads whether its frame waited on a module load.
+TEST(CaptureReader, AFileWithFrameLinesKeepsItsOrder) {
+    Nodes nodes;
+    ASSERT_EQ(Read("40 F 1\n60 K 1\n50 K 2\n45 F 0\n45 K 3\n", nodes), 1);
+    std::string kinds;
+    std::vector<int> times, flags;
+    for (CPlayBackEventNode* node : All(nodes)) {
+        kinds += node->m_cKind;
+        times.push_back(node->m_nTime);
+        flags.push_back(node->m_bLoadFrame);
+    }
+    EXPECT_EQ(kinds, "FKKFK");
+    EXPECT_EQ(times, (std::vector<int>{40, 60, 50, 45, 45}));
+    EXPECT_EQ(flags, (std::vector<int>{1, 0, 0, 0, 0}));
+    ClearPlayBackEventList(nodes);
+}
+
 // Bytes the writers cannot have written refuse the whole file and leave
 // the list as it was.
 TEST(CaptureReader, RefusesMalformedFiles) {
@@ -214,6 +233,9 @@ TEST(CaptureReader, RefusesMalformedFiles) {
         {"negative key", "5 C -1\n"},
         {"seed beyond 32 bits", "5 R 4294967296\n"},
         {"negative seed", "5 R -1\n"},
+        {"frame line of another flag", "5 F 2\n"},
+        {"negative frame flag", "5 F -1\n"},
+        {"frame line without its flag", "5 F\n"},
         {"not-a-number float", "5 V nan 1.0 2.0\n"},
         {"infinite float", "5 V inf 1.0 2.0\n"},
         {"exponent float", "5 V 1e5 1.0 2.0\n"},
@@ -531,6 +553,118 @@ TEST(EventCaptureFrame, TheReplayFollowsTheRecordedFrameTimes) {
         ClearPlayBackEventList(app->m_lPlayBackEvents);
         g_cClientShellServices = CClientShellServices{};
     }
+}
+
+// The client's frame with the keys playback hands over, frame by frame.
+class FramedPlayBack {
+public:
+    explicit FramedPlayBack(const std::string& capture) {
+        gReplayed.clear();
+        g_cClientShellServices.HandleWMKeyDownMessage = [](unsigned key) {
+            gReplayed.push_back(Replayed('K', key));
+            return 0;
+        };
+        CClientQelAppInternal* app = m_world.App();
+        m_read = Read(capture, app->m_lPlayBackEvents);
+        app->m_bCaptureEventPlayBack = 1;
+        app->m_bPlayBackFramed = 1;
+        app->m_pWorldTimer->SetFixedSnapshotRate(1, 30);
+    }
+    ~FramedPlayBack() { ClearPlayBackEventList(m_world.App()->m_lPlayBackEvents); }
+    // One frame, waiting on a module load or not; the keys it replayed.
+    std::string Frame(bool loading) {
+        m_world.m_cStats.m_bActive = loading ? 1 : 0;
+        m_world.m_cStats.m_nKind = CQVReentrantServerStats::KIND_MODULE_LOAD;
+        gReplayed.clear();
+        m_world.Frame(0.05);
+        std::string keys;
+        for (const std::string& key : gReplayed)
+            keys += (keys.empty() ? "" : " ") + key;
+        return keys;
+    }
+
+    clientframetest::ClientFrameWorld m_world;
+    int m_read = 0;
+};
+
+// A capture with frame lines replays one recorded frame per frame, never
+// two and never a part, whatever the stamps say: two frames stamped alike
+// (a pause, the frames of a load) stay two, and a frame whose lines were
+// stamped at several times stays one. The world time still follows a
+// recorded frame that came later.
+TEST(EventCaptureFrame, AFramedCaptureReplaysOneRecordedFramePerFrame) {
+    FramedPlayBack playBack("0 F 0\n0 K 1\n0 F 0\n0 K 2\n40 K 3\n20 F 0\n20 K 4\n1000 F 0\n1000 K 5\n");
+    ASSERT_EQ(playBack.m_read, 1);
+    CClientQelAppInternal* app = playBack.m_world.App();
+    EXPECT_EQ(playBack.Frame(false), "K1");
+    EXPECT_EQ(playBack.Frame(false), "K2 K3");
+    EXPECT_EQ(playBack.Frame(false), "K4");
+    EXPECT_EQ(playBack.Frame(false), "K5");
+    EXPECT_GT(app->m_pWorldTimer->GetSnapshotTime(), 1000000u) << "the time of the recorded frame";
+    EXPECT_EQ(app->m_bCaptureEventPlayBack, 1);
+    EXPECT_EQ(playBack.Frame(false), "");
+    EXPECT_EQ(app->m_bCaptureEventPlayBack, 0) << "the frame after the last ends playback";
+}
+
+// The replay's module load takes as many frames as the background load
+// gives it, not as many as the recorded one took. The recorded frames after
+// the load wait until the replay's load has ended, and a replay whose load
+// ends first takes the rest of the recorded load at once: either way the
+// first frame after the load replays the recorded first frame after it
+// (its seed, its input), and so on.
+TEST(EventCaptureFrame, TheRecordedFramesAfterALoadReplayAfterTheLiveLoad) {
+    // A frame before the load, two frames of the load and two after it.
+    const std::string capture = "0 F 0\n0 K 1\n33 F 1\n33 K 2\n66 F 1\n66 K 3\n100 F 0\n100 K 4\n133 F 0\n133 K 5\n";
+    for (int loadFrames : {1, 2, 4}) {
+        SCOPED_TRACE(loadFrames);
+        FramedPlayBack playBack(capture);
+        ASSERT_EQ(playBack.m_read, 1);
+        EXPECT_EQ(playBack.Frame(false), "K1");
+        std::string duringLoad;
+        for (int i = 0; i < loadFrames; ++i)
+            duringLoad += playBack.Frame(true);
+        const std::string firstAfter = playBack.Frame(false);
+        EXPECT_EQ(firstAfter.substr(firstAfter.size() - 2), "K4") << firstAfter;
+        EXPECT_EQ(playBack.Frame(false), "K5");
+        EXPECT_EQ(duringLoad.find("K4"), std::string::npos) << duringLoad;
+    }
+}
+
+// With capture on, each frame writes its frame line where it either waits
+// on a module load ("F 1") or runs on ("F 0"), and playback of such a file
+// replays it frame by frame.
+TEST(EventCaptureFrame, CaptureWritesEachFramesLine) {
+    qeltest::IsolatedEnvironment env;
+    ASSERT_TRUE(env.Root().WriteFile("logs/.keep", ""));
+    auto base = std::make_unique<CQelBase>();
+    g_pQelBase = base.get();
+    base->m_pcAliasList->Add(CQelString("LOGS"), CQelString(env.Root().Join("logs").c_str()));
+    {
+        clientframetest::ClientFrameWorld world;
+        CClientQelAppInternal* app = world.App();
+        ASSERT_EQ(app->StartEventCapture(), 1);
+        std::string frames;
+        for (int loading : {0, 1, 1, 0}) {
+            world.m_cStats.m_bActive = loading;
+            world.m_cStats.m_nKind = CQVReentrantServerStats::KIND_MODULE_LOAD;
+            world.Frame(0.05);
+        }
+        app->StopEventCapture();
+        Nodes nodes;
+        ASSERT_EQ(ReadCaptureEventFile(CQelString(CClientQelAppInternal::kCaptureFileName), nodes), 1);
+        for (CPlayBackEventNode* node : All(nodes))
+            if (node->m_cKind == 'F')
+                frames += std::to_string(node->m_bLoadFrame);
+        ClearPlayBackEventList(nodes);
+        EXPECT_EQ(frames, "0110");
+        base->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile, "Game Options",
+                                     "EnableEventPlayBack");
+        ASSERT_EQ(app->StartEventPlayBack(), 1);
+        EXPECT_EQ(app->m_bPlayBackFramed, 1);
+        ClearPlayBackEventList(app->m_lPlayBackEvents);
+    }
+    base.reset();
+    g_pQelBase = nullptr;
 }
 
 }  // namespace

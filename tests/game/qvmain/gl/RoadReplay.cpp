@@ -32,6 +32,9 @@ const int kSettleFrames = 200;
 const int kSteadyFrames = 5;
 // How far the replayed player may stand from the recorded one, in metres.
 const float kPlayerTolerance = 0.1f;
+// At most this many frames more than recorded: a module load that takes
+// longer in the replay.
+const int kLoadFrames = 600;
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -89,21 +92,17 @@ void Settle(RoadDriven& road) {
     }
 }
 
-// At most the frames the recording takes to play out: one per 1/30 s from
-// the first recorded node to the last, and one per frame recorded while the
-// world time stood still, which is at most one per recorded position.
+// The frames the recording took: one per frame line. The replay takes
+// as many, and more while its module load outlasts the recorded one.
 int RecordedFrames(const std::string& capture) {
     CQelLinkedList<CPlayBackEventNode> nodes;
-    if (!ReadCaptureEvents(reinterpret_cast<const uint8_t*>(capture.data()), capture.size(), nodes) ||
-        nodes.GetHeadPos() == nullptr)
+    if (!ReadCaptureEvents(reinterpret_cast<const uint8_t*>(capture.data()), capture.size(), nodes))
         return 0;
-    const int first = nodes.GetAtPos(nodes.GetHeadPos())->m_nTime;
-    const int last = nodes.GetAtPos(nodes.GetTailPos())->m_nTime;
-    int positions = 0;
+    int frames = 0;
     for (CQelLinkedListNode* pos = nodes.GetHeadPos(); pos != nullptr; pos = pos->m_pNext)
-        positions += nodes.GetAtPos(pos)->m_cKind == 'X' ? 1 : 0;
+        frames += nodes.GetAtPos(pos)->m_cKind == 'F' ? 1 : 0;
     ClearPlayBackEventList(nodes);
-    return (last - first) / 33 + positions;
+    return frames;
 }
 
 // The saves of the user's save folder that hold a game, one line each.
@@ -120,14 +119,29 @@ std::vector<std::string> SaveLines() {
     return saves;
 }
 
+// The server's player creature, or null.
+CQVSCreature* ServerPlayer() {
+    CServerQelAppInternal* server =
+        g_pAppManager->m_pServer != nullptr ? g_pAppManager->m_pServer->m_pcInternal : nullptr;
+    CGameObject* object = server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
+    return object != nullptr ? object->AsQVSCreature() : nullptr;
+}
+
+// The player's hit points, which the raider's hits took and the level-up
+// raised: "hit points <current> of <maximum>", "" without a player.
+std::string HitPointLine() {
+    CQVSCreature* player = ServerPlayer();
+    if (player == nullptr)
+        return std::string();
+    return "hit points " + std::to_string(player->GetCurrentHitPoints(0)) + " of " +
+           std::to_string(player->GetMaxHitPoints(0));
+}
+
 // What the player carries, one line per item: "carried <tag> <stack>", in
 // the order of their tags.
 std::vector<std::string> CarriedLines() {
     std::vector<std::string> carried;
-    CServerQelAppInternal* server =
-        g_pAppManager->m_pServer != nullptr ? g_pAppManager->m_pServer->m_pcInternal : nullptr;
-    CGameObject* object = server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
-    CQVSCreature* player = object != nullptr ? object->AsQVSCreature() : nullptr;
+    CQVSCreature* player = ServerPlayer();
     CItemRepository* items = player != nullptr ? player->GetItemRepository(1) : nullptr;
     for (int i = 0; items != nullptr && i < items->GetItemCount(); ++i)
         if (CQVSItem* item = items->ItemListGetItem(i))
@@ -236,6 +250,7 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
     lines.push_back(std::string("area ") +
                     (module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_sName.CStr() : "-"));
     lines.push_back(road.DumpLine("player "));
+    lines.push_back(HitPointLine());
     for (const std::string& line : WorldLines(road))
         lines.push_back(line);
     for (const std::string& line : CarriedLines())
@@ -297,9 +312,11 @@ void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     ASSERT_NE(road.WindowId(), 0u) << "the game's window";
     road.Focus();
     int frames = 0;
-    // Every recorded frame once, and a few more.
-    const int recordedFrames = RecordedFrames(capture) + 60;
-    for (; frames < recordedFrames && road.Client()->GetCaptureEventPlayBack(); ++frames)
+    // Every recorded frame once, and the frames of a slower load.
+    const int recordedFrames = RecordedFrames(capture);
+    ASSERT_GT(recordedFrames, 0) << "the recording's frame lines";
+    const int atMost = recordedFrames + kLoadFrames;
+    for (; frames < atMost && road.Client()->GetCaptureEventPlayBack(); ++frames)
         road.Frames(1);
     EXPECT_EQ(road.Client()->GetCaptureEventPlayBack(), 0)
         << "played out in " << frames << " frames: " << PlayBackLeft(road) << road.Dump();

@@ -41,7 +41,8 @@ void RunStartupLine(const std::string& line);
 
 // The lines that the replay must reach: "top <layout>" (the modal panel on
 // top, "in play" without one), "module <name>", "area <tag>", "player <x>
-// <y> <z> area ..." (or ""), "credits <n>", "equipped <slot> <tag>" for
+// <y> <z> area ..." (or ""), "hit points <current> of <maximum>" (or ""),
+// "credits <n>", "equipped <slot> <tag>" for
 // what the player holds, "alive <tag>" for each creature and placeable of
 // the area that is not dead, "carried <tag> <stack>" for each item the
 // player carries, "save <folder>" for each save of the user's save folder,

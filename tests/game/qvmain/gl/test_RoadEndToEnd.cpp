@@ -2,12 +2,17 @@
 // driven only by SDL input events as a player gives them, and recorded with
 // the client's event capture from the title menu through the word with the
 // guard; the second case replays that recording into a fresh game and
-// compares what it left (the area, the player, the credits, what is carried
-// and equipped, who is alive, the screens). The fight is left out of the
-// recording: the new game's load takes a different number of frames from
-// run to run, so the server's rolls fall on other frames' seeds. The road's first
-// look at the demo area is kept as a PNG beside the test's build files (the
-// README's picture of the demo).
+// compares what it left (the area, the player with its level, experience
+// and hit points, the credits, what is carried and equipped, who is alive,
+// the screens). The replay runs one recorded frame per frame, and its new
+// game's load lines up with the recorded one however many frames either
+// took. The fight is still left out of the recording: the server's clock
+// is not replayed (its steps can differ from the recorded ones where a
+// frame waits on the clock), and the server's pauses around the chest's
+// screen can fall a frame apart, after which the fight's rolls can fall on
+// other frames' seeds. The road's first look at the demo area
+// is kept as a PNG beside the test's build files (the README's picture of
+// the demo).
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
