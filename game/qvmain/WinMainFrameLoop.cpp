@@ -135,10 +135,16 @@ void RunClientAndServer(CClientQelApp* client) {
     g_bExitProgram |= client->MainLoop();
     g_ClientUpdateTime = ElapsedMs(start);
     CServerQelApp* server = g_pAppManager->m_pServer;
+    // The capture's record of the server's clock, and a replay's following
+    // of it.
+    client->m_pcInternal->StartServerFrame(CClientQelAppInternal::ServerTimersOf(server));
     if (server != nullptr) {
         QueryPerformanceCounter(&start);
         g_bExitProgram |= server->MainLoop();
         g_ServerUpdateTime = ElapsedMs(start);
+        // The frame may have destroyed the server.
+        server = g_pAppManager->m_pServer == server ? server : nullptr;
+        client->m_pcInternal->EndServerFrame(CClientQelAppInternal::ServerTimersOf(server));
     }
 }
 

@@ -35,7 +35,10 @@ CWorldTimer::CWorldTimer()
       m_nTimeOffset(0),
       m_nMinutesPerHour(0),
       m_nDayLengthMs(0),
-      m_nDayLengthS(0) {
+      m_nDayLengthS(0),
+      m_nStepState(kNoGivenStep),
+      m_nNextStep(0),
+      m_nStepsTaken(0) {
     SetMinutesPerHour(5);
     m_nSnapshotTime = m_nPrevSnapshotTime = m_nLastReading = HighResolutionNow();
     SetWorldTime(kDefaultYear, 6, 1, 23, 59, 56, 0, 0);
@@ -48,7 +51,19 @@ void CWorldTimer::SetMinutesPerHour(unsigned char minutes) {
 }
 
 void CWorldTimer::SetSnapshotTime() {
+    const uint64_t before = m_nSnapshotTime;
+    TakeSnapshotStep();
+    m_nStepsTaken += m_nSnapshotTime - before;
+}
+
+void CWorldTimer::TakeSnapshotStep() {
     m_nPrevSnapshotTime = m_nSnapshotTime;
+    if (m_nStepState != kNoGivenStep) {
+        m_nLastReading = HighResolutionNow();
+        m_nSnapshotTime += m_nStepState == kStepGiven ? m_nNextStep : 0;
+        m_nStepState = kStepTaken;
+        return;
+    }
     if (m_bFixedRateOn) {
         // The clock is still read, so that the first snapshot after the
         // fixed rate ends counts from the last one, not from the start.
@@ -64,6 +79,11 @@ void CWorldTimer::SetSnapshotTime() {
     m_nSnapshotTime +=
         ((now - m_nLastReading) * static_cast<uint64_t>(static_cast<int64_t>(m_nSnapshotScale))) / 100;
     m_nLastReading = now;
+}
+
+void CWorldTimer::SetNextSnapshotStep(uint64_t step) {
+    m_nNextStep = step;
+    m_nStepState = kStepGiven;
 }
 
 uint64_t CWorldTimer::GetSnapshotTimeDifference() const {

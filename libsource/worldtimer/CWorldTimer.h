@@ -20,6 +20,17 @@ public:
     // Also resets the snapshot times to 0.
     void SetFixedSnapshotRate(int on, int rate);
     void SetSnapshotScale(float factor);
+    // A replay following the steps a recorded frame took: the next
+    // snapshot moves the clock on by the given microseconds instead of the
+    // time read, the snapshots after it by nothing, until
+    // ClearNextSnapshotStep. The clock is still read, so that the
+    // snapshots after that count from it.
+    void SetNextSnapshotStep(uint64_t step);
+    void ClearNextSnapshotStep() { m_nStepState = kNoGivenStep; }
+    // The microseconds all snapshots have moved the clock on by, counted
+    // on through pauses, copies and resets (a frame's steps are the
+    // difference of two readings).
+    uint64_t GetStepsTaken() const { return m_nStepsTaken; }
 
     void SetWorldTime(unsigned day, unsigned time, int snapshotFirst);
     // Out-of-range parts are replaced: year 1340, month 6, day 1, hour 23,
@@ -80,4 +91,13 @@ public:
     uint8_t m_nMinutesPerHour;
     uint32_t m_nDayLengthMs;
     uint32_t m_nDayLengthS;
+    enum { kNoGivenStep, kStepGiven, kStepTaken };
+    int32_t m_nStepState;
+    uint64_t m_nNextStep;    // µs
+    uint64_t m_nStepsTaken;  // µs
+
+private:
+    // The snapshot's move of the clock: the given step, the fixed rate's
+    // or the time read.
+    void TakeSnapshotStep();
 };

@@ -19,6 +19,7 @@
 #include "CQelBaseResTypes.h"
 #include "CQelFile.h"
 #include "CQelIni.h"
+#include "CServerQelApp.h"
 #include "CWorldTimer.h"
 #include "WinRuntimeExtras.h"
 
@@ -208,6 +209,11 @@ void CClientQelAppInternal::PlayBackNode(const CPlayBackEventNode& node, int hud
         case 'R':
             SeedRandom(node.m_nSeed);
             break;
+        case 'S':
+            // For the server's frame that follows.
+            std::copy(node.m_nServerSteps, node.m_nServerSteps + 3, m_nPendingServerSteps);
+            m_bServerStepsPending = 1;
+            break;
         case 'O':
             ReplayPlayerFacing(Vector(node.m_fValues[0], node.m_fValues[1], node.m_fValues[2]));
             break;
@@ -312,6 +318,66 @@ void CClientQelAppInternal::StartRecordedFrame(int loading) {
             return;
         PlayBackUntilFrameStart(hudShown, rotating);
     }
+}
+
+CClientQelAppInternal::ServerTimers CClientQelAppInternal::ServerTimersOf(CServerQelApp* server) {
+    ServerTimers timers;
+    if (server != nullptr) {
+        timers.m_pTimers[0] = server->GetWorldTimer();
+        timers.m_pTimers[1] = server->GetTimestopTimer();
+        timers.m_pTimers[2] = server->GetPauseTimer();
+    }
+    return timers;
+}
+
+void CClientQelAppInternal::StartServerFrame(const ServerTimers& server) {
+    for (int i = 0; i < 3; ++i)
+        m_nServerStepsBefore[i] = server.m_pTimers[i] != nullptr ? server.m_pTimers[i]->GetStepsTaken() : 0;
+    if (m_bCaptureEventPlayBack && m_bPlayBackFramed)
+        TakeOpenedServerSteps();
+    if (!m_bServerStepsPending)
+        return;
+    m_bServerStepsPending = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (server.m_pTimers[i] != nullptr)
+            server.m_pTimers[i]->SetNextSnapshotStep(m_nPendingServerSteps[i]);
+    }
+}
+
+// A frame that waits on a module load replays its nodes in the frame
+// after: its "S" node is then still there, ahead of the next "F" node.
+void CClientQelAppInternal::TakeOpenedServerSteps() {
+    for (CQelLinkedListNode* pos = m_lPlayBackEvents.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        const char kind = m_lPlayBackEvents.GetAtPos(pos)->m_cKind;
+        if (kind == 'F')
+            return;
+        if (kind == 'S') {
+            CPlayBackEventNode* node = m_lPlayBackEvents.Remove(pos);
+            PlayBackNode(*node, 0, 0);
+            delete node;
+            return;
+        }
+    }
+}
+
+void CClientQelAppInternal::EndServerFrame(const ServerTimers& server) {
+    uint32_t steps[3] = {0, 0, 0};
+    int allThere = 1;
+    for (int i = 0; i < 3; ++i) {
+        CWorldTimer* timer = server.m_pTimers[i];
+        if (timer == nullptr) {
+            allThere = 0;
+            continue;
+        }
+        timer->ClearNextSnapshotStep();
+        steps[i] = static_cast<uint32_t>(
+            std::min<uint64_t>(timer->GetStepsTaken() - m_nServerStepsBefore[i], UINT32_MAX));
+    }
+    if (!m_bCaptureEvents || m_pCaptureFile == nullptr || !allThere)
+        return;
+    char line[64];
+    std::snprintf(line, sizeof(line), "%d %c %u %u %u\n", CaptureTime(), 'S', steps[0], steps[1], steps[2]);
+    m_pCaptureFile->Write(CQelString(line));
 }
 
 void CClientQelAppInternal::CapturePlayerPosition() {

@@ -737,6 +737,29 @@ public:
     void StartRecordedFrame(int loading);
     // Whether the playback list came from a file with "F" lines.
     int m_bPlayBackFramed = 0;
+    // The server's world, time-stop and pause timers, in the order of the
+    // "S" line's steps; null for a timer (or a server) that is not there.
+    struct ServerTimers {
+        CWorldTimer* m_pTimers[3] = {nullptr, nullptr, nullptr};
+    };
+    static ServerTimers ServerTimersOf(CServerQelApp* server);
+    // Around the server's frame, which takes its timers' snapshots on the
+    // program's clock: a replay's frames read the clock otherwise than the
+    // recorded ones did. Before the frame, during playback, the steps of
+    // the recorded frame's "S" node (one the frame replayed, or one still
+    // in the frame opened) are given to the timers, and the steps taken so
+    // far are noted. After it the steps not taken are dropped, and with
+    // capture on the "S" line writes the steps the frame took. The timers
+    // after the frame are those of the server that ran it, or none when it
+    // is gone.
+    void StartServerFrame(const ServerTimers& server);
+    void EndServerFrame(const ServerTimers& server);
+    // The frame opened's "S" node still in the list, replayed and deleted.
+    void TakeOpenedServerSteps();
+    // The steps of the last "S" node replayed, for the next server frame.
+    int m_bServerStepsPending = 0;
+    uint32_t m_nPendingServerSteps[3] = {0, 0, 0};
+    uint64_t m_nServerStepsBefore[3] = {0, 0, 0};
     // The frame's received frames: handled, or during playback dropped and
     // replaced by the recorded ones whose time has come; then the
     // connection's status step.

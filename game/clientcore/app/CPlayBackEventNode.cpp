@@ -194,6 +194,9 @@ bool ReadCaptureFields(CaptureCursor& in, CPlayBackEventNode& node) {
             return in.Floats(node.m_fValues);
         case 'R':
             return in.Unsigned(node.m_nSeed);
+        case 'S':
+            return in.Unsigned(node.m_nServerSteps[0]) && in.Expect(' ') && in.Unsigned(node.m_nServerSteps[1]) &&
+                   in.Expect(' ') && in.Unsigned(node.m_nServerSteps[2]);
         case 'F': {
             uint32_t loading = 0;
             if (!in.Unsigned(loading) || loading > 1)

@@ -19,6 +19,8 @@
 //   L     nothing (sets up the playback connection)
 //   F     a client frame's start: m_bLoadFrame is 1 when the frame ended
 //         in a module load's wait, 0 when it ran on
+//   S     the steps the server's world, time-stop and pause timers took
+//         in the server's frame, in m_nServerSteps
 // The node owns its frame bytes.
 class CPlayBackEventNode {
 public:
@@ -40,6 +42,7 @@ public:
     uint64_t m_oidObject = 0;
     uint32_t m_nSeed = 0;
     uint8_t m_bLoadFrame = 0;
+    uint32_t m_nServerSteps[3] = {0, 0, 0};  // µs: world, time stop, pause
 };
 
 // Turns the bytes of an event-capture file into playback nodes. The file is
@@ -53,6 +56,8 @@ public:
 //   R seed (decimal, unsigned: the random generators' seed for the frame)
 //   V distance pitch yaw  Y hex-creature-id x y z
 //   F 0 or 1 (a frame's start; 1 for a frame that waited on a module load)
+//   S world time-stop pause (decimal, unsigned: the server timers' steps in
+//     microseconds, written after the server's frame)
 // Numbers are decimal ints, hexadecimal for the creature id and fixed-point
 // floats as printf's "%f" writes them. Anything else (another letter, a
 // malformed or out-of-range number, a frame length past the end of the

@@ -164,6 +164,59 @@ TEST_F(CWorldTimerTest, TheFirstSnapshotAfterTheFixedRateCountsFromTheLastOne) {
     EXPECT_EQ(timer.GetSnapshotTimeDifference(), 50000u);
 }
 
+// A step given ahead (a replay following a recorded frame) stands in for
+// the time read or the fixed rate; the snapshots after it in the frame take
+// nothing, and once it is cleared they count from the clock as read at the
+// last of them.
+TEST_F(CWorldTimerTest, AGivenStepStandsInForTheFramesSnapshots) {
+    const struct {
+        int fixedOn;
+        uint64_t given, readAfter, expectAfter;
+    } cases[] = {
+        {0, 103333, 20000, 20000},
+        {0, 0, 20000, 20000},
+        {1, 83333, 20000, 33333},
+    };
+    for (const auto& c : cases) {
+        CWorldTimer timer;
+        if (c.fixedOn)
+            timer.SetFixedSnapshotRate(1, 30);
+        timer.SetSnapshotTime();
+        const uint64_t before = timer.GetSnapshotTime();
+        const uint64_t takenBefore = timer.GetStepsTaken();
+        timer.SetNextSnapshotStep(c.given);
+        g_microseconds += 5000000;
+        timer.SetSnapshotTime();
+        EXPECT_EQ(timer.GetSnapshotTime() - before, c.given) << c.given;
+        EXPECT_EQ(timer.GetSnapshotTimeDifference(), c.given);
+        g_microseconds += 10000;
+        timer.SetSnapshotTime();
+        EXPECT_EQ(timer.GetSnapshotTime() - before, c.given) << "a second snapshot of the frame";
+        EXPECT_EQ(timer.GetStepsTaken() - takenBefore, c.given);
+        timer.ClearNextSnapshotStep();
+        g_microseconds += c.readAfter;
+        timer.SetSnapshotTime();
+        EXPECT_EQ(timer.GetSnapshotTimeDifference(), c.expectAfter) << c.given;
+    }
+}
+
+// The steps taken count what the snapshots moved, not where copies and
+// fixed-rate restarts put the clock: a frame's steps read back as taken.
+TEST_F(CWorldTimerTest, StepsTakenCountOnlyTheSnapshots) {
+    CWorldTimer timer;
+    CWorldTimer other;
+    timer.SetSnapshotTime();
+    const uint64_t start = timer.GetStepsTaken();
+    g_microseconds += 30000;
+    timer.SetSnapshotTime();
+    g_microseconds += 5000000;
+    other.SetSnapshotTime();
+    timer.ResetTimer(&other);
+    timer.SetFixedSnapshotRate(1, 30);
+    timer.SetSnapshotTime();
+    EXPECT_EQ(timer.GetStepsTaken() - start, 30000u + 33333u);
+}
+
 TEST_F(CWorldTimerTest, PauseFreezesAndUnpauseResumes) {
     CWorldTimer timer;
     timer.SetWorldTime(10, 1000, 1);

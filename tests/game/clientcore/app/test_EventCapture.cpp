@@ -162,15 +162,16 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
                              Line("%d %c %f %f %f\n", 35, 'T', -1.0, 0.5, -4.0) +
                              Line("%d %c %u\n", 35, 'R', 4294967295u) +
                              Line("%d %c %f %f %f\n", 36, 'O', 0.0, -1.0, 0.0) +
+                             Line("%d %c %u %u %u\n", 37, 'S', 103333u, 0u, 4294967295u) +
                              Line("%d %c %x %f %f %f\n", -5, 'Y', 0x80000012u, 1.0, 2.0, -340282346638528859811704183484516925440.0);
     Nodes nodes;
     ASSERT_EQ(Read(text, nodes), 1);
     const std::vector<CPlayBackEventNode*> read = All(nodes);
-    ASSERT_EQ(read.size(), 9u);
+    ASSERT_EQ(read.size(), 10u);
     std::string kinds;
     for (CPlayBackEventNode* node : read)
         kinds += node->m_cKind;
-    EXPECT_EQ(kinds, "YKCXVTROI");
+    EXPECT_EQ(kinds, "YKCXVTROSI");
     EXPECT_EQ(read[0]->m_nTime, -5);
     EXPECT_EQ(read[0]->m_oidObject, 0x80000012u);
     EXPECT_FLOAT_EQ(read[0]->m_fValues[2], -340282346638528859811704183484516925440.0f);
@@ -185,8 +186,11 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
     EXPECT_FLOAT_EQ(read[5]->m_fValues[2], -4.0f);
     EXPECT_EQ(read[6]->m_nSeed, 4294967295u);
     EXPECT_FLOAT_EQ(read[7]->m_fValues[1], -1.0f);
-    EXPECT_EQ(read[8]->m_nEventId, 218);
-    EXPECT_EQ(read[8]->m_nEventValue, 1);
+    EXPECT_EQ(read[8]->m_nServerSteps[0], 103333u);
+    EXPECT_EQ(read[8]->m_nServerSteps[1], 0u);
+    EXPECT_EQ(read[8]->m_nServerSteps[2], 4294967295u);
+    EXPECT_EQ(read[9]->m_nEventId, 218);
+    EXPECT_EQ(read[9]->m_nEventValue, 1);
     ClearPlayBackEventList(nodes);
 
     EXPECT_EQ(Read("", nodes), 1);
@@ -236,6 +240,9 @@ TEST(CaptureReader, RefusesMalformedFiles) {
         {"frame line of another flag", "5 F 2\n"},
         {"negative frame flag", "5 F -1\n"},
         {"frame line without its flag", "5 F\n"},
+        {"server step beyond 32 bits", "5 S 4294967296 0 0\n"},
+        {"negative server step", "5 S 1 -1 0\n"},
+        {"server steps missing the pause timer's", "5 S 1 2\n"},
         {"not-a-number float", "5 V nan 1.0 2.0\n"},
         {"infinite float", "5 V inf 1.0 2.0\n"},
         {"exponent float", "5 V 1e5 1.0 2.0\n"},
@@ -628,6 +635,79 @@ TEST(EventCaptureFrame, TheRecordedFramesAfterALoadReplayAfterTheLiveLoad) {
         EXPECT_EQ(playBack.Frame(false), "K5");
         EXPECT_EQ(duringLoad.find("K4"), std::string::npos) << duringLoad;
     }
+}
+
+// The server's timers as its frame takes them: each one on a clock of its
+// own rate, so that a replayed step shows against the step read.
+struct ServerClock {
+    ServerClock() {
+        const int rates[3] = {10, 20, 40};
+        for (int i = 0; i < 3; ++i) {
+            m_aTimers[i].SetFixedSnapshotRate(1, rates[i]);
+            timers.m_pTimers[i] = &m_aTimers[i];
+        }
+    }
+    // A server frame: the world timer's snapshot and a pause's end
+    // (another), the time-stop and pause timers' snapshots. The steps each
+    // timer took.
+    std::vector<uint64_t> Frame(CClientQelAppInternal* app) {
+        uint64_t before[3];
+        for (int i = 0; i < 3; ++i)
+            before[i] = m_aTimers[i].GetSnapshotTime();
+        app->StartServerFrame(timers);
+        for (int i : {0, 0, 1, 2})
+            m_aTimers[i].SetSnapshotTime();
+        app->EndServerFrame(timers);
+        std::vector<uint64_t> steps;
+        for (int i = 0; i < 3; ++i)
+            steps.push_back(m_aTimers[i].GetSnapshotTime() - before[i]);
+        return steps;
+    }
+
+    CWorldTimer m_aTimers[3];
+    CClientQelAppInternal::ServerTimers timers;
+};
+
+// The server's timers read the program's clock, which a replay reads at
+// other moments than the recording did: its AI and combat then run on other
+// steps. With capture on, each server frame writes the steps its timers
+// took.
+TEST_F(EventCaptureTest, EachServerFrameWritesTheStepsItsTimersTook) {
+    ServerClock recorded;
+    ASSERT_EQ(m_client->StartEventCapture(), 1);
+    EXPECT_EQ(recorded.Frame(Internal()), (std::vector<uint64_t>{200000, 50000, 25000}));
+    Internal()->EndServerFrame(CClientQelAppInternal::ServerTimers{});  // a server gone writes nothing
+    m_client->StopEventCapture();
+    Nodes written;
+    ASSERT_EQ(ReadCaptureEventFile(CQelString(CClientQelAppInternal::kCaptureFileName), written), 1);
+    ASSERT_EQ(written.Count(), 1);
+    const CPlayBackEventNode* line = All(written)[0];
+    EXPECT_EQ(line->m_cKind, 'S');
+    EXPECT_EQ(std::vector<uint32_t>(line->m_nServerSteps, line->m_nServerSteps + 3),
+              (std::vector<uint32_t>{200000, 50000, 25000}));
+    ClearPlayBackEventList(written);
+}
+
+// In a replay the server's frame takes the recorded frame's steps whatever
+// the clock says: also the steps of a recorded frame that waited on a load,
+// whose nodes the replay leaves for the frame after. A frame without the
+// line, and the frames after playback, run on the clock.
+TEST(EventCaptureFrame, TheServersFramesTakeTheRecordedSteps) {
+    FramedPlayBack playBack("0 F 0\n0 K 1\n0 S 103333 7 66666\n33 F 1\n33 K 2\n33 S 83333 0 1\n"
+                            "66 F 0\n66 K 3\n100 F 0\n100 K 4\n");
+    ASSERT_EQ(playBack.m_read, 1);
+    CClientQelAppInternal* app = playBack.m_world.App();
+    ServerClock replayed;
+    EXPECT_EQ(playBack.Frame(false), "K1");
+    EXPECT_EQ(replayed.Frame(app), (std::vector<uint64_t>{103333, 7, 66666}));
+    EXPECT_EQ(playBack.Frame(true), "");
+    EXPECT_EQ(replayed.Frame(app), (std::vector<uint64_t>{83333, 0, 1})) << "the load frame's steps";
+    EXPECT_EQ(playBack.Frame(false), "K2 K3");
+    EXPECT_EQ(replayed.Frame(app), (std::vector<uint64_t>{200000, 50000, 25000})) << "no line: the clock";
+    EXPECT_EQ(playBack.Frame(false), "K4");
+    EXPECT_EQ(playBack.Frame(false), "");
+    EXPECT_EQ(app->m_bCaptureEventPlayBack, 0);
+    EXPECT_EQ(replayed.Frame(app), (std::vector<uint64_t>{200000, 50000, 25000}));
 }
 
 // With capture on, each frame writes its frame line where it either waits
