@@ -139,9 +139,35 @@ int CClientQelAppInternal::NextRecordedTime(int& time) {
     return 1;
 }
 
+const CPlayBackEventNode* CClientQelAppInternal::NextRecordedFrame() {
+    for (CQelLinkedListNode* pos = m_lPlayBackEvents.GetHeadPos(); m_bPlayBackFramed && pos != nullptr;
+         pos = pos->m_pNext) {
+        if (m_lPlayBackEvents.GetAtPos(pos)->m_cKind == 'F')
+            return m_lPlayBackEvents.GetAtPos(pos);
+    }
+    return nullptr;
+}
+
+// A frame line with its time to the microsecond is followed to that time,
+// so that the frame's step is the recorded frame's: the countdowns the
+// frames run down (the auto-pause's) then end in the frame they ended in.
+// The time never goes back past the last snapshot.
+int CClientQelAppInternal::FollowRecordedFrameTime(int frameAhead) {
+    const CPlayBackEventNode* frame = NextRecordedFrame();
+    if (frame == nullptr || !frame->m_bTimeUs)
+        return 0;
+    uint64_t at = frame->m_nTime > 0 ? static_cast<uint64_t>(frame->m_nTime) * 1000 + frame->m_nTimeUs : 0;
+    if (frameAhead)
+        at = at > kPlayBackFrameUs ? at - kPlayBackFrameUs : 0;
+    const uint64_t earliest = frameAhead ? m_pWorldTimer->m_nSnapshotTime : m_pWorldTimer->m_nPrevSnapshotTime;
+    m_pWorldTimer->m_nSnapshotTime = std::max(at, earliest);
+    return 1;
+}
+
 void CClientQelAppInternal::FollowRecordedTime(int frameAhead) {
     int time = 0;
-    if (!m_bCaptureEventPlayBack || m_pWorldTimer == nullptr || !NextRecordedTime(time))
+    if (!m_bCaptureEventPlayBack || m_pWorldTimer == nullptr || FollowRecordedFrameTime(frameAhead) ||
+        !NextRecordedTime(time))
         return;
     // A node is due once the time in milliseconds has passed its stamp.
     // Ahead of a frame's snapshot, it is due once the frame takes it.
@@ -295,8 +321,10 @@ void CClientQelAppInternal::PlayBackUntilFrameStart(int hudShown, int rotating) 
 
 void CClientQelAppInternal::StartRecordedFrame(int loading) {
     if (m_bCaptureEvents && m_pCaptureFile != nullptr) {
-        char line[32];
-        std::snprintf(line, sizeof(line), "%d %c %d\n", CaptureTime(), 'F', loading ? 1 : 0);
+        char line[48];
+        const uint64_t time = m_pWorldTimer != nullptr ? m_pWorldTimer->GetSnapshotTime() : 0;
+        std::snprintf(line, sizeof(line), "%d %c %d %u\n", CaptureTime(), 'F', loading ? 1 : 0,
+                      static_cast<unsigned>(time % 1000));
         m_pCaptureFile->Write(CQelString(line));
     }
     if (!m_bCaptureEventPlayBack || !m_bPlayBackFramed)

@@ -786,6 +786,12 @@ public:
     // so (frameAhead 1: the snapshot a pause's end takes), as the recorded
     // frame came at once.
     void FollowRecordedTime(int frameAhead);
+    // The next "F" node of a framed list, null when there is none.
+    const CPlayBackEventNode* NextRecordedFrame();
+    // FollowRecordedTime for a next "F" node that carries its time to the
+    // microsecond: the time is set to it (a frame's length before it,
+    // frameAhead 1). 0, nothing done, for any other node.
+    int FollowRecordedFrameTime(int frameAhead);
     // The world timer's snapshot time in milliseconds, the capture lines'
     // stamp; 0 without the timer.
     int CaptureTime();

@@ -202,6 +202,13 @@ bool ReadCaptureFields(CaptureCursor& in, CPlayBackEventNode& node) {
             if (!in.Unsigned(loading) || loading > 1)
                 return false;
             node.m_bLoadFrame = static_cast<uint8_t>(loading);
+            uint32_t us = 0;
+            if (!in.Expect(' '))
+                return true;
+            if (!in.Unsigned(us) || us > 999)
+                return false;
+            node.m_bTimeUs = 1;
+            node.m_nTimeUs = static_cast<uint16_t>(us);
             return true;
         }
         case 'Y': {

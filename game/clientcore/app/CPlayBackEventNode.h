@@ -18,7 +18,9 @@
 //   Y     creature object id and its position in m_fValues
 //   L     nothing (sets up the playback connection)
 //   F     a client frame's start: m_bLoadFrame is 1 when the frame ended
-//         in a module load's wait, 0 when it ran on
+//         in a module load's wait, 0 when it ran on; m_nTimeUs, when
+//         m_bTimeUs is 1, the microseconds of the frame's time past its
+//         millisecond
 //   S     the steps the server's world, time-stop and pause timers took
 //         in the server's frame, in m_nServerSteps
 // The node owns its frame bytes.
@@ -42,6 +44,8 @@ public:
     uint64_t m_oidObject = 0;
     uint32_t m_nSeed = 0;
     uint8_t m_bLoadFrame = 0;
+    uint8_t m_bTimeUs = 0;
+    uint16_t m_nTimeUs = 0;
     uint32_t m_nServerSteps[3] = {0, 0, 0};  // µs: world, time stop, pause
 };
 
@@ -55,7 +59,9 @@ public:
 //   T turn dx dy (the camera update's turn value and mouse movement)
 //   R seed (decimal, unsigned: the random generators' seed for the frame)
 //   V distance pitch yaw  Y hex-creature-id x y z
-//   F 0 or 1 (a frame's start; 1 for a frame that waited on a module load)
+//   F 0 or 1 (a frame's start; 1 for a frame that waited on a module load),
+//     optionally followed by a blank and the microseconds (0 to 999) of the
+//     frame's time past its millisecond
 //   S world time-stop pause (decimal, unsigned: the server timers' steps in
 //     microseconds, written after the server's frame)
 // Numbers are decimal ints, hexadecimal for the creature id and fixed-point

@@ -202,17 +202,19 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
 // Each frame line reads whether its frame waited on a module load.
 TEST(CaptureReader, AFileWithFrameLinesKeepsItsOrder) {
     Nodes nodes;
-    ASSERT_EQ(Read("40 F 1\n60 K 1\n50 K 2\n45 F 0\n45 K 3\n", nodes), 1);
+    ASSERT_EQ(Read("40 F 1\n60 K 1\n50 K 2\n45 F 0 999\n45 K 3\n", nodes), 1);
     std::string kinds;
-    std::vector<int> times, flags;
+    std::vector<int> times, flags, microseconds;
     for (CPlayBackEventNode* node : All(nodes)) {
         kinds += node->m_cKind;
         times.push_back(node->m_nTime);
         flags.push_back(node->m_bLoadFrame);
+        microseconds.push_back(node->m_bTimeUs ? node->m_nTimeUs : -1);
     }
     EXPECT_EQ(kinds, "FKKFK");
     EXPECT_EQ(times, (std::vector<int>{40, 60, 50, 45, 45}));
     EXPECT_EQ(flags, (std::vector<int>{1, 0, 0, 0, 0}));
+    EXPECT_EQ(microseconds, (std::vector<int>{-1, -1, -1, 999, -1})) << "a frame line without them";
     ClearPlayBackEventList(nodes);
 }
 
@@ -240,6 +242,8 @@ TEST(CaptureReader, RefusesMalformedFiles) {
         {"frame line of another flag", "5 F 2\n"},
         {"negative frame flag", "5 F -1\n"},
         {"frame line without its flag", "5 F\n"},
+        {"frame line of a whole millisecond's microseconds", "5 F 0 1000\n"},
+        {"frame line with a blank and no microseconds", "5 F 0 \n"},
         {"server step beyond 32 bits", "5 S 4294967296 0 0\n"},
         {"negative server step", "5 S 1 -1 0\n"},
         {"server steps missing the pause timer's", "5 S 1 2\n"},
@@ -613,6 +617,26 @@ TEST(EventCaptureFrame, AFramedCaptureReplaysOneRecordedFramePerFrame) {
     EXPECT_EQ(app->m_bCaptureEventPlayBack, 0) << "the frame after the last ends playback";
 }
 
+// The recorded frames' steps are not all one frame long, and the game's
+// countdowns (the auto-pause's) run down by them: a replay that took whole
+// frames of its own instead ran ahead of the recording by up to a frame and
+// ended a countdown a frame early. A frame line with its time to the
+// microsecond gives the replayed frame the recorded step.
+TEST(EventCaptureFrame, AFrameLineToTheMicrosecondGivesTheRecordedStep) {
+    FramedPlayBack playBack("0 F 0 0\n0 K 1\n43 F 0 250\n43 K 2\n76 F 0 600\n76 K 3\n1076 F 0 0\n1076 K 4\n");
+    ASSERT_EQ(playBack.m_read, 1);
+    CWorldTimer* timer = playBack.m_world.App()->m_pWorldTimer;
+    EXPECT_EQ(playBack.Frame(false), "K1");
+    const struct {
+        const char* keys;
+        uint64_t step;
+    } frames[] = {{"K2", 43250}, {"K3", 33350}, {"K4", 999400}};
+    for (const auto& frame : frames) {
+        EXPECT_EQ(playBack.Frame(false), frame.keys);
+        EXPECT_EQ(timer->GetSnapshotTimeDifference(), frame.step) << frame.keys;
+    }
+}
+
 // The replay's module load takes as many frames as the background load
 // gives it, not as many as the recorded one took. The recorded frames after
 // the load wait until the replay's load has ended, and a replay whose load
@@ -734,9 +758,9 @@ TEST(EventCaptureFrame, CaptureWritesEachFramesLine) {
         ASSERT_EQ(ReadCaptureEventFile(CQelString(CClientQelAppInternal::kCaptureFileName), nodes), 1);
         for (CPlayBackEventNode* node : All(nodes))
             if (node->m_cKind == 'F')
-                frames += std::to_string(node->m_bLoadFrame);
+                frames += std::to_string(node->m_bLoadFrame) + (node->m_bTimeUs ? "u" : "");
         ClearPlayBackEventList(nodes);
-        EXPECT_EQ(frames, "0110");
+        EXPECT_EQ(frames, "0u1u1u0u") << "each with its time's microseconds";
         base->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile, "Game Options",
                                      "EnableEventPlayBack");
         ASSERT_EQ(app->StartEventPlayBack(), 1);
