@@ -1,18 +1,15 @@
 // The game played on the display from the title menu to the program's end,
 // driven only by SDL input events as a player gives them, and recorded with
-// the client's event capture from the title menu through the word with the
-// guard; the second case replays that recording into a fresh game and
-// compares what it left (the area, the player with its level, experience
-// and hit points, the credits, what is carried and equipped, who is alive,
-// the screens). The replay runs one recorded frame per frame, and its new
-// game's load lines up with the recorded one however many frames either
-// took. The fight is still left out of the recording: the server's clock
-// is not replayed (its steps can differ from the recorded ones where a
-// frame waits on the clock), and the server's pauses around the chest's
-// screen can fall a frame apart, after which the fight's rolls can fall on
-// other frames' seeds. The road's first look at the demo area
-// is kept as a PNG beside the test's build files (the README's picture of
-// the demo).
+// the client's event capture from the title menu through the purchase at
+// the merchant (the fight and the level-up before it included); the second
+// case replays that recording into a fresh game and compares what it left
+// (the area, the player with its level, experience and hit points, the
+// credits, what is carried and equipped, who is alive, the screens). The
+// replay runs one recorded frame per frame, each at the recorded frame's
+// time, its server's timers take the steps the recorded server's took, and
+// its new game's load lines up with the recorded one however many frames
+// either took. The road's first look at the demo area is kept as a PNG
+// beside the test's build files (the README's picture of the demo).
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -62,10 +59,10 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     ASSERT_NO_FATAL_FAILURE(road::OpenTheDoorAndCross(*this));
     ASSERT_NO_FATAL_FAILURE(road::TakeTheDatapadFromTheChest(*this));
     ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
-    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(road::FightTheRaider(*this));
     ASSERT_NO_FATAL_FAILURE(road::LevelUpFromTheFight(*this));
     ASSERT_NO_FATAL_FAILURE(road::BuyAndEquipAtTheMerchant(*this));
+    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(road::ChangeASettingKeptInTheFile(*this));
     ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
