@@ -1,5 +1,15 @@
 #include "CQVGui3DSceneView.h"
 
+#include "COzmBehavior.h"
+#include "COzmCamera.h"
+#include "Vector.h"
+
+namespace {
+
+constexpr int kCameraFollow = 1002;
+
+}  // namespace
+
 int32_t g_bDo3DGUIs = 1;
 
 void CQVGui3DSceneView::SetExtent(const CQVGuiExtent& extent) {
@@ -9,4 +19,15 @@ void CQVGui3DSceneView::SetExtent(const CQVGuiExtent& extent) {
 
 void CQVGui3DSceneView::Draw(float dt) {
     m_cScene.Draw(dt);
+}
+
+int CQVGui3DSceneView::FollowTargetAtHeight(float height) {
+    COzmCamera* camera = GetCamera();
+    COzmBehavior* behaviour = camera != nullptr ? camera->GetBehavior(kCameraFollow) : nullptr;
+    if (behaviour == nullptr || behaviour->GetType() != kCameraFollow)
+        return 0;
+    auto* follow = static_cast<COzmBehaviorAttachTranslate*>(behaviour);
+    follow->m_bWorldAxes = 1;
+    follow->m_vTranslation = Vector(0.0f, 0.0f, height);
+    return 1;
 }

@@ -21,6 +21,10 @@ public:
 
     CQVGuiScene* GetScene() { return &m_cScene; }
     COzmCamera* GetCamera() const { return m_cScene.m_pCamera; }
+    // When the camera follows its target (behaviour 1002), it follows in
+    // world axes at that height above the target; 0 without that
+    // behaviour.
+    int FollowTargetAtHeight(float height);
 
     CQVGuiScene m_cScene;
 };

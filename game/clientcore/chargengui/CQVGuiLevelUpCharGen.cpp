@@ -7,6 +7,7 @@
 #include "CGameObject.h"
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
+#include "COzmScene.h"
 #include "CQVCCreature.h"
 #include "CQVCLevelUpStats.h"
 #include "CQVCMessage.h"
@@ -20,6 +21,7 @@
 #include "CQVSCreatureStats.h"
 #include "CResRef.h"
 #include "QVScreenServices.h"
+#include "Quaternion.h"
 
 namespace {
 
@@ -76,9 +78,25 @@ CQVGuiLevelUpCharGen::CQVGuiLevelUpCharGen(CQVGuiManager* manager, uint64_t crea
     m_pStepPanel->SetParentScreen(this);
     SetNameString(GetCopyStats()->m_sFullName);
     AbilitiesChanged();
-    GetLabel("PORTRAIT_LBL").SetText(CQelString());
+    CQVGuiLabel& portrait = GetLabel("PORTRAIT_LBL");
+    portrait.m_cBorder.m_cParams.SetFillImage(GetLiveCreature()->GetPortrait(1), 0);
+    portrait.SetText(CQelString());
+    ShowPreview();
     CClientQelAppInternal* client = QVScreenClient();
     m_nReturnInputClass = client != nullptr ? client->GetInputClass() : 0;
+}
+
+void CQVGuiLevelUpCharGen::ShowPreview() {
+    if (m_pPreview == nullptr)
+        return;
+    CQVGuiScene* scene = m_cModel.GetScene();
+    if (scene->m_pScene != nullptr)
+        scene->m_pScene->SpawnRoom("gui3D_room", Vector(0.0f, 0.0f, 0.0f), Quaternion());
+    scene->AddModel(CQelString("charrec_light"), -1);
+    m_pPreview->Setup3DScene(&m_cModel, GetLiveCreature(), nullptr, 1);
+    m_pPreview->AttachToScene(scene->m_pScene);
+    m_pPreview->SetPosition(Vector(0.0f, 0.0f, 0.0f));
+    m_cModel.FollowTargetAtHeight(m_pPreview->GetHeadHeightOffset());
 }
 
 CQVGuiLevelUpCharGen::~CQVGuiLevelUpCharGen() {

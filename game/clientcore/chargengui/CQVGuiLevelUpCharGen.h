@@ -58,6 +58,7 @@ public:
     CQVCLevelUpStats* GetLiveStats() const;
     CQVCLevelUpStats* GetCopyStats() const;
     CQVGuiLevelUpPanel* GetStepPanel() const { return m_pStepPanel; }
+    CQVGui3DSceneView& GetModelView() { return m_cModel; }
     const CQelString& GetClassText() const { return m_sClass; }
     CQVGuiLabel& GetLabel(const char* tag);
     int GetUnfoundTagCount() const { return m_nUnfoundTags; }
@@ -65,6 +66,9 @@ public:
 private:
     void Bind(CQVGuiControl& control, const char* tag);
     void Close();
+    // The sheet's preview in this screen's view, set up from the live
+    // creature.
+    void ShowPreview();
 
     uint64_t m_nCreatureId;
     CQVCCreature* m_pCopy = nullptr;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "COzmBehavior.h"
 #include "COzmCamera.h"
 #include "COzmObject.h"
 #include "COzmScene.h"
@@ -43,8 +42,6 @@ constexpr CQVGuiMainCharGen::Label kDerivedLabels[] = {
     CQVGuiMainCharGen::kDefence, CQVGuiMainCharGen::kFortitude, CQVGuiMainCharGen::kReflex,
     CQVGuiMainCharGen::kVitality, CQVGuiMainCharGen::kWill};
 constexpr uint8_t kBody = 255;
-// The camera behaviour that follows the candidate at a vertical offset.
-constexpr int kCameraFollow = 1002;
 
 const CQVClass* RulesClass(uint8_t classId) {
     if (g_pRules == nullptr || g_pRules->m_lstClasses == nullptr || classId >= g_pRules->m_nNumClasses)
@@ -283,13 +280,7 @@ void CQVGuiMainCharGen::PlaceCandidateInView() {
 }
 
 void CQVGuiMainCharGen::AimCameraAtHead() {
-    COzmCamera* camera = m_cModelView.GetCamera();
-    COzmBehavior* behaviour = camera != nullptr ? camera->GetBehavior(kCameraFollow) : nullptr;
-    if (behaviour == nullptr || behaviour->GetType() != kCameraFollow)
-        return;
-    auto* follow = static_cast<COzmBehaviorAttachTranslate*>(behaviour);
-    follow->m_bWorldAxes = 1;
-    follow->m_vTranslation = Vector(0.0f, 0.0f, m_pCandidate->GetHeadHeightOffset());
+    m_cModelView.FollowTargetAtHeight(m_pCandidate->GetHeadHeightOffset());
 }
 
 int CQVGuiMainCharGen::BeginPlayGame() {

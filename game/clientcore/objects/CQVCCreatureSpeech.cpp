@@ -13,7 +13,6 @@
 #include "CLIP.h"
 #include "COzmObject.h"
 #include "COzmScene.h"
-#include "COzmBehavior.h"
 #include "COzmCamera.h"
 #include "CQVCAnimBase.h"
 #include "CQVCArea.h"
@@ -319,12 +318,7 @@ void CQVCCreature::Setup3DScene(CQVGui3DSceneView* view, CQVCCreature* alignment
     }
     camera->AttachToObject(sceneModel, hook, 1);
     camera->SetViewAngle(22.726f);
-    COzmBehavior* behaviour = camera->GetBehavior(1002);
-    if (behaviour != nullptr && behaviour->GetType() == 1002) {
-        COzmBehaviorAttachTranslate* translate = static_cast<COzmBehaviorAttachTranslate*>(behaviour);
-        translate->m_bWorldAxes = 1;
-        translate->m_vTranslation = Vector(0.0f, 0.0f, GetHeadHeightOffset());
-    }
+    view->FollowTargetAtHeight(GetHeadHeightOffset());
 }
 
 // ---- Screen points -----------------------------------------------------------

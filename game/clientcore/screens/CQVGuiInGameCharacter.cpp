@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "CClientQelAppInternal.h"
+#include "COzmCamera.h"
+#include "COzmObject.h"
+#include "COzmScene.h"
 #include "CGuiInGame.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureStats.h"
@@ -19,6 +22,7 @@
 #include "CTlkTable.h"
 #include "OrvekFloatingButtonIcon.h"
 #include "QVScreenServices.h"
+#include "Quaternion.h"
 
 namespace {
 
@@ -155,6 +159,7 @@ CQVGuiInGameCharacter::CQVGuiInGameCharacter(CQVGuiManager* manager) : CQVGuiPan
                      static_cast<CQVGuiEventFn>(&CQVGuiInGameCharacter::RotateCharacterRight));
     m_cTurn.m_fRepeatInterval = 0.1f;
     m_cTurn.m_fFirstDelay = 0.1f;
+    SetUpPreviewView();
 
     m_pPreview = new CQVCCreature();
     m_pLastShown = nullptr;
@@ -286,6 +291,7 @@ void CQVGuiInGameCharacter::SetStats() {
     const int alignment = serverStats != nullptr ? serverStats->m_nGoodEvil : stats->m_nGoodEvil;
     if (character == m_pLastShown && alignment == m_nLastAlignment)
         return;
+    ShowPreview(character);
     m_pLastShown = character;
     m_nLastAlignment = stats->m_nGoodEvil;
     m_cAlignment.SetMaxValue(100);
@@ -430,17 +436,48 @@ void CQVGuiInGameCharacter::DoAutoLevelup(void*, CQVGuiControl*) {
 }
 
 void CQVGuiInGameCharacter::RotateCharacter(int direction) {
-    m_fFacing += direction == 1 ? -10.0f : 10.0f;
+    TurnPreview(direction == 1 ? -10.0f : 10.0f);
 }
 
 void CQVGuiInGameCharacter::RotateCharacterLeft(CQVGuiControl*) {
-    m_fFacing -= 10.0f;
+    TurnPreview(-10.0f);
 }
 
 void CQVGuiInGameCharacter::RotateCharacterRight(CQVGuiControl*) {
-    m_fFacing += 10.0f;
+    TurnPreview(10.0f);
+}
+
+void CQVGuiInGameCharacter::TurnPreview(float degrees) {
+    m_pPreview->SetOrientation(YawPitchRoll(degrees, 0.0f, 0.0f) * m_pPreview->m_vOrientation);
 }
 
 void CQVGuiInGameCharacter::AttachModel() {
-    m_pLastShown = nullptr;
+    m_pPreview->AttachToScene(m_c3DView.GetScene()->m_pScene);
+    m_c3DView.FollowTargetAtHeight(m_pPreview->GetHeadHeightOffset());
+}
+
+void CQVGuiInGameCharacter::SetUpPreviewView() {
+    CQVGuiScene* scene = m_c3DView.GetScene();
+    if (scene->m_pScene != nullptr)
+        scene->m_pScene->SpawnRoom("gui3D_room", Vector(0.0f, 0.0f, 0.0f), Quaternion());
+    COzmObject* light = scene->AddModel(CQelString("charrec_light"), -1);
+    COzmCamera* camera = m_c3DView.GetCamera();
+    if (light == nullptr || camera == nullptr)
+        return;
+    camera->AttachToObject(light, "camerahook", 1);
+    camera->SetViewAngle(22.726f);
+}
+
+void CQVGuiInGameCharacter::ShowPreview(CQVCCreature* character) {
+    CCAppearanceInfo appearance = character->m_cAppearanceInfo;
+    appearance.m_oidHeadItem = CGameObject::INVALID_OBJECT_ID;
+    if (m_pPreview->m_pStats != nullptr)
+        m_pPreview->m_pStats->m_cPortrait = character->GetPortrait(0);
+    m_pPreview->SetAppearance(appearance, 3, 1, 0);
+    if (CQVCCreatureAppearance* look = m_pPreview->GetAppearance())
+        look->SetAppearanceAlignment(static_cast<int16_t>(character->m_pStats->m_nGoodEvil));
+    m_pPreview->AttachToScene(m_c3DView.GetScene()->m_pScene);
+    m_pPreview->SetPosition(Vector(0.0f, 0.0f, 0.0f));
+    m_pPreview->SetOrientation(Vector(1.0f, 0.0f, 0.0f));
+    m_pPreview->Setup3DScene(&m_c3DView, character, nullptr, 1);
 }

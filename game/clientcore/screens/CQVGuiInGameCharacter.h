@@ -44,15 +44,16 @@ public:
     // experience: the first level whose table entry the experience does
     // not reach, at most the table's last level.
     static int AutoLevelupTarget(uint32_t experience, int level);
-    // Turns the preview: 1 by -10 degrees, 0 by +10.
+    // Turns the preview about the vertical: 1 by -10 degrees, 0 by +10.
     void RotateCharacter(int direction);
     void RotateCharacterLeft(CQVGuiControl* control);
     void RotateCharacterRight(CQVGuiControl* control);
-    // The preview is shown in this screen's view again.
+    // The preview is shown in this screen's view again (the level-up
+    // screen borrows it for its own view).
     void AttachModel();
 
     CQVCCreature* GetPreviewCreature() const { return m_pPreview; }
-    float GetPreviewFacing() const { return m_fFacing; }
+    CQVGui3DSceneView& GetPreviewView() { return m_c3DView; }
     int GetUnfoundTagCount() const { return m_nUnfoundTags; }
     CQVGuiLabel& GetStatLabel(const char* tag);
     CQVGuiButton& GetLevelUpButton() { return m_cLevelUp; }
@@ -62,6 +63,11 @@ public:
 private:
     void Bind(CQVGuiControl& control, const char* tag);
     static int AbleToLevel();
+    // The view's room, light and camera; the preview dressed as the
+    // character and placed in the view.
+    void SetUpPreviewView();
+    void ShowPreview(CQVCCreature* character);
+    void TurnPreview(float degrees);
 
     CQVCCreature* m_pPreview = nullptr;
     CQVCCreature* m_pLastShown = nullptr;
@@ -69,7 +75,6 @@ private:
     int HandleSheetEvent(int event, int value);
     // The event the sheet is handling (-1: none); see HandleInputEvent.
     int m_nHandlingEvent = -1;
-    float m_fFacing = 0.0f;
     int m_nUnfoundTags = 0;
 
     CQVGuiLabel m_cPsiMastery, m_cFortitude, m_cReflex, m_cWill, m_cFortitudeStat, m_cReflexStat, m_cWillStat;

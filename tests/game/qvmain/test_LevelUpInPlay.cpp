@@ -2,15 +2,21 @@
 // experience of a level, the character sheet offers the level-up, the
 // level-up screen and its steps are walked to the end, the server takes
 // the level (its creature's level and hit points rise) and ends level-up
-// mode; and the action menu lists a power the player knows.
+// mode; the sheet's 3D preview of the character, which the level-up screen
+// borrows; and the action menu lists a power the player knows.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "CAppManager.h"
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
+#include "COzmObject.h"
+#include "CQVCAnimBase.h"
 #include "CGuiInGame.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureStats.h"
+#include "CQVGui3DSceneView.h"
 #include "CQVGuiInGameCharacter.h"
 #include "CQVGuiInterfaceAction.h"
 #include "CQVGuiLevelUpCharGen.h"
@@ -131,6 +137,77 @@ TEST_F(LevelUpInPlay, ExperienceSheetLevelUpStepsAndServerLevel) {
     EXPECT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->Gui()->GetLevelUpMode() == 0; }));
     EXPECT_EQ(server->CanLevelUp(), 0);
     EXPECT_EQ(dynamic_cast<CQVGuiLevelUpPanel*>(g_pGuiMan->GetTopModalPanel()), nullptr);
+}
+
+// The scene the preview's body model is in; null without a model.
+COzmScene* PreviewScene(CQVCCreature* preview) {
+    CQVCAnimBase* base = preview->GetAnimationBase();
+    COzmObject* body = base != nullptr ? base->GetModel(CQVCAnimBase::kMainModel) : nullptr;
+    return body != nullptr ? body->GetScene() : nullptr;
+}
+
+float FacingDegrees(const CQVCCreature* preview) {
+    return std::atan2(preview->m_vOrientation.y, preview->m_vOrientation.x) * 180.0f / 3.14159265f;
+}
+
+TEST_F(LevelUpInPlay, TheSheetsPreviewGoesToTheLevelUpScreenAndBack) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    Frame();
+    TutorialsSeen();
+    CQVSCreatureStats* server = ServerStats();
+    ASSERT_NE(server, nullptr);
+    server->AddExperience(static_cast<uint32_t>(server->GetExpNeededForLevelUp()));
+    ASSERT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->Gui()->GetLevelUpMode() != 0; }));
+    ASSERT_EQ(Gui()->ShowQVInGameGui(2), 1);
+    Frame();
+    auto* sheet = static_cast<CQVGuiInGameCharacter*>(Gui()->GetGuiInGameScreenPanel(2));
+    ASSERT_NE(sheet, nullptr);
+    COzmScene* sheetScene = sheet->GetPreviewView().GetScene()->m_pScene;
+    ASSERT_NE(sheetScene, nullptr);
+
+    // The preview wears the character's looks without its head item, in
+    // the sheet's view, facing along x.
+    CQVCCreature* player = m_client->GetPlayerCreature();
+    CQVCCreature* preview = sheet->GetPreviewCreature();
+    EXPECT_EQ(preview->m_cAppearanceInfo.m_nAppearanceType, player->m_cAppearanceInfo.m_nAppearanceType);
+    EXPECT_EQ(preview->m_cAppearanceInfo.m_nGender, player->m_cAppearanceInfo.m_nGender);
+    EXPECT_EQ(preview->m_cAppearanceInfo.m_oidHeadItem, uint64_t{CGameObject::INVALID_OBJECT_ID});
+    EXPECT_EQ(preview->GetPortrait(0), player->GetPortrait(0));
+    EXPECT_EQ(PreviewScene(preview), sheetScene);
+    EXPECT_NEAR(FacingDegrees(preview), 0.0f, 0.01f);
+
+    // The turn button and the pad's keys turn it by ten degrees.
+    const float turns[][2] = {{1.0f, -10.0f}, {0.0f, 0.0f}, {0.0f, 10.0f}};
+    for (const auto& turn : turns) {
+        sheet->RotateCharacter(static_cast<int>(turn[0]));
+        EXPECT_NEAR(std::fabs(FacingDegrees(preview) - turn[1]), 0.0f, 0.01f) << turn[1];
+    }
+    sheet->RotateCharacterLeft(nullptr);
+    Frame();
+    EXPECT_NEAR(FacingDegrees(preview), 0.0f, 0.01f) << "a drawn frame keeps the turn";
+
+    // The level-up screen shows the same preview in its own view and the
+    // character's portrait; closing it gives the preview back.
+    ASSERT_EQ(sheet->ShowLevelUpGUI(0), 1);
+    CQVGuiLevelUpCharGen* screen = nullptr;
+    CQVGuiLevelUpPanel* panel = nullptr;
+    for (int i = 0; i < g_pGuiMan->GetModalCount(); ++i) {
+        if (auto* s = dynamic_cast<CQVGuiLevelUpCharGen*>(g_pGuiMan->GetModalPanel(i)))
+            screen = s;
+        if (auto* p = dynamic_cast<CQVGuiLevelUpPanel*>(g_pGuiMan->GetModalPanel(i)))
+            panel = p;
+    }
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(PreviewScene(preview), screen->GetModelView().GetScene()->m_pScene);
+    EXPECT_NE(PreviewScene(preview), sheetScene);
+    EXPECT_EQ(screen->GetLabel("PORTRAIT_LBL").m_cBorder.m_cParams.m_cFill, player->GetPortrait(1));
+    panel->OnCancelPressed(nullptr);
+    Frame();
+    Frame();
+    EXPECT_EQ(PreviewScene(preview), sheetScene);
 }
 
 TEST_F(LevelUpInPlay, ActionMenuListsAKnownPower) {
