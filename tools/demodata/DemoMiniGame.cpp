@@ -191,17 +191,6 @@ uint32_t AddRaceBox(qeltest::ModelWriter& model, uint32_t parent, int nameIndex,
     return AddTexturedMesh(model, parent, nameIndex, texture, verts, triangles, qeltest::ModelWriter::kMesh, 32);
 }
 
-// A node's place: its rest position and orientation, also as one-key
-// position and orientation controllers.
-void PlaceRaceNode(qeltest::ModelWriter& model, uint32_t node, const Vector& at, const Quaternion& turn) {
-    const float header[7] = {at.x, at.y, at.z, turn.w, turn.x, turn.y, turn.z};
-    for (uint32_t i = 0; i < 7; ++i) {
-        model.F32(node + 16 + 4 * i, header[i]);
-    }
-    model.SetControllers(node, {{8, -1, 1, 0, 1, 3}, {20, -1, 1, 4, 5, 4}},
-                         {0.0f, at.x, at.y, at.z, 0.0f, turn.x, turn.y, turn.z, turn.w});
-}
-
 void PushRaceModel(std::vector<CapsuleEntry>& entries, const std::string& name, qeltest::ModelWriter& model) {
     entries.push_back({name, kRaceTypeMdl, model.ModelFile()});
     entries.push_back({name, kRaceTypeMdx, model.VertexFile()});
@@ -219,7 +208,7 @@ void AddShipModel(std::vector<CapsuleEntry>& entries) {
     const float hi[3] = {0.35f, 0.6f, 0.4f};
     const uint32_t body = AddRaceBox(ship, root, bodyName, "mgdemo_ship", lo, hi);
     const uint32_t hook = ship.AddNode(qeltest::ModelWriter::kBase, 0, root, hookName);
-    PlaceRaceNode(ship, hook, Vector(0.0f, -3.5f, 1.6f), kChaseView);
+    PlaceNode(ship, hook, Vector(0.0f, -3.5f, 1.6f), kChaseView);
     ship.SetChildren(root, {body, hook});
     ship.SetRoot(0, root);
     PushRaceModel(entries, "mgdemo_ship", ship);
@@ -236,7 +225,7 @@ void AddTrackModel(std::vector<CapsuleEntry>& entries) {
     track.U16(kRaceModelClass, kRaceAnimateAlways);
     const uint32_t root = track.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     const uint32_t hook = track.AddNode(qeltest::ModelWriter::kBase, 0, root, hookName);
-    PlaceRaceNode(track, hook, Vector(kTrackStartX, 0.0f, 0.0f), kAlongX);
+    PlaceNode(track, hook, Vector(kTrackStartX, 0.0f, 0.0f), kAlongX);
     track.SetChildren(root, {hook});
     track.SetRoot(0, root);
     // The animations play from the root down.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 #include "CQelLocString.h"
 #include "CResGFF.h"
@@ -840,6 +841,15 @@ uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameI
     return mesh;
 }
 
+void PlaceNode(qeltest::ModelWriter& model, uint32_t node, const Vector& at, const Quaternion& turn) {
+    const float header[7] = {at.x, at.y, at.z, turn.w, turn.x, turn.y, turn.z};
+    for (uint32_t i = 0; i < 7; ++i) {
+        model.F32(node + 16 + 4 * i, header[i]);
+    }
+    model.SetControllers(node, {{8, -1, 1, 0, 1, 3}, {20, -1, 1, 4, 5, 4}},
+                         {0.0f, at.x, at.y, at.z, 0.0f, turn.x, turn.y, turn.z, turn.w});
+}
+
 namespace {
 
 // An upright quad from (x0, y0) to (x1, y1), height h, seen from the side
@@ -892,6 +902,55 @@ void AddBox(std::vector<MeshVertex>& verts, std::vector<uint16_t>& triangles, co
                                                uint16_t(base + 3), uint16_t(base + 2)});
         }
     }
+}
+
+// A light model of the interface's 3D views: camera hooks at the points,
+// each looking along -x at a figure that stands at the origin facing +x
+// (a camera looks along its -z: its -z along -x, its +y up).
+std::vector<DemoModuleFile> GuiCameraHookFiles(const std::string& name,
+                                               const std::vector<std::pair<std::string, Vector>>& hooks) {
+    qeltest::ModelWriter model(name);
+    const uint32_t root = model.AddNode(qeltest::ModelWriter::kBase, 0, 0, model.AddName(name));
+    std::vector<uint32_t> children;
+    for (const auto& [hookName, at] : hooks) {
+        children.push_back(model.AddNode(qeltest::ModelWriter::kBase, 0, root, model.AddName(hookName)));
+        PlaceNode(model, children.back(), at, Quaternion(0.5f, 0.5f, 0.5f, 0.5f));
+    }
+    model.SetChildren(root, children);
+    model.SetRoot(0, root);
+    return {{"override/" + name + ".mdl", model.ModelFile()}, {"override/" + name + ".mdx", model.VertexFile()}};
+}
+
+// The interface's 3D views (the character sheet, the level-up and the
+// character generation screens) spawn the room "gui3D_room", which brings
+// their light, an ambient light of 0.8 over the figure that lights
+// creatures, and add a light model with the camera's hooks: "charrec_light"
+// (the sheet, the level-up and the main generation screen: 4 m in front,
+// 0.45 m under the figure's head, which those views add to the camera's
+// height), "cgbody_light" (the class selection: 4 m in front, 0.3 m up)
+// and "cghead_light" (the portrait step: "camerahookm" and "camerahookf",
+// 2 m in front, 0.3 m under the head).
+std::vector<DemoModuleFile> GuiSceneFiles() {
+    qeltest::ModelWriter room("gui3D_room");
+    const uint32_t root = room.AddNode(qeltest::ModelWriter::kBase, 0, 0, room.AddName("gui3D_room"));
+    const uint32_t ambient = room.AddNode(qeltest::ModelWriter::kLight, 0, root, room.AddName("gui3D_room_ambient"));
+    room.F32(ambient + 24, 3.0f);
+    room.U32(ambient + 148, 1);  // ambient only
+    room.U32(ambient + 152, 1);  // dynamic
+    room.U32(ambient + 156, 1);  // lights the creatures
+    room.SetControllers(ambient, {{76, -1, 1, 0, 1, 3}, {88, -1, 1, 4, 5, 1}}, {0.0f, 0.8f, 0.8f, 0.8f, 0.0f, 12.0f});
+    room.SetChildren(root, {ambient});
+    room.SetRoot(0, root);
+    std::vector<DemoModuleFile> files = {{"override/gui3d_room.mdl", room.ModelFile()},
+                                         {"override/gui3d_room.mdx", room.VertexFile()}};
+    const std::vector<DemoModuleFile> hooks[] = {
+        GuiCameraHookFiles("charrec_light", {{"camerahook", Vector(4.0f, 0.0f, -0.45f)}}),
+        GuiCameraHookFiles("cgbody_light", {{"camerahook", Vector(4.0f, 0.0f, 0.3f)}}),
+        GuiCameraHookFiles("cghead_light",
+                           {{"camerahookm", Vector(2.0f, 0.0f, -0.3f)}, {"camerahookf", Vector(2.0f, 0.0f, -0.3f)}})};
+    for (const std::vector<DemoModuleFile>& model : hooks)
+        files.insert(files.end(), model.begin(), model.end());
+    return files;
 }
 
 void PushModel(std::vector<CapsuleEntry>& entries, const std::string& name, qeltest::ModelWriter& model) {
@@ -1621,6 +1680,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         files.push_back({std::string("streammusic/") + name + ".wav", milestest::EncodeMp3Tone(22050, 1, ms)});
     }
     files.push_back({"streamsounds/demo_hum.wav", qeltest::WritePcmWave(22050, 1, 16, 2000)});
+    for (DemoModuleFile& file : GuiSceneFiles()) {
+        files.push_back(std::move(file));
+    }
     files.push_back({"override/demo_drip1.wav", qeltest::WritePcmWave(22050, 1, 16, 120)});
     files.push_back({"override/demo_drip2.wav", qeltest::WritePcmWave(22050, 1, 16, 200)});
     // The computer panel's terminal hum, looped while the panel shows.

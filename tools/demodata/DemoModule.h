@@ -1,7 +1,8 @@
 #pragma once
 // The demo module the game and the server tests start on: module "demo" in
 // "modules/demo.mod" with one area "demoarea" of two 10 m rooms side by side,
-// and the rule tables its objects read in "override/". What the area holds
+// the rule tables its objects read and the room, lights and camera hook of the
+// interface's 3D views ("gui3D_room", "charrec_light") in "override/". What the area holds
 // (positions in metres; the rooms span x 0 to 20, y 0 to 10):
 // - doors "door01" at (10, 5) between the rooms and "door02" at (3, 9),
 //   linked to each other, both closed; generic door row 0 blocks sight;
@@ -52,6 +53,9 @@
 #include <string>
 #include <vector>
 
+#include "Quaternion.h"
+#include "Vector.h"
+
 namespace qeltest {
 class ModelWriter;
 }
@@ -72,6 +76,10 @@ struct MeshVertex {
 uint32_t AddTexturedMesh(qeltest::ModelWriter& model, uint32_t parent, int nameIndex, const char* texture,
                          const std::vector<MeshVertex>& verts, const std::vector<uint16_t>& triangles,
                          uint16_t kind, uint32_t stride);
+
+// A node's place: its rest position and orientation, also as one-key
+// position and orientation controllers.
+void PlaceNode(qeltest::ModelWriter& model, uint32_t node, const Vector& at, const Quaternion& turn);
 
 // One resource of a module capsule ("MOD V1.0").
 struct CapsuleEntry {

@@ -19,6 +19,9 @@ constexpr int kUseTargetAction = 239;
 constexpr int kNextTargetAction = 205;
 constexpr const char* kHud = "mipc28x6_p";
 constexpr const char* kConversation = "dialog_p";
+// The creatures' colour (150, 100, 200) under the ambient light of 0.8 of
+// the interface's 3D views.
+constexpr int kFigure[3] = {120, 80, 160};
 
 std::string GuiDump(RoadDriven& road) { return qeltest::GuiStateDump(*road.Manager()); }
 
@@ -211,6 +214,12 @@ void LevelUpFromTheFight(RoadDriven& road) {
     EXPECT_GE(quest::PlayerProgress(road).xp, 1000u) << road.Dump();
     const int level = quest::PlayerProgress(road).level;
     ASSERT_NO_FATAL_FAILURE(road.ClickOn(quest::kHud, "BTN_CHAR"));
+    // The sheet and then the level-up screen show the character's figure
+    // (the creatures' colour under the views' light) in their 3D views.
+    ASSERT_TRUE(road.WaitForTop(quest::kLevelUpScreens[0].layout)) << quest::GuiDump(road);
+    road.ExpectControlColour(road.Screenshot(), quest::kLevelUpScreens[0].layout, "LBL_3DCHAR",
+                             quest::kFigure[0], quest::kFigure[1], quest::kFigure[2]);
+    bool figureChecked = false;
     // The character sheet's level-up, then each screen as it comes on top:
     // the step panel's steps in order, each step's screen (its recommended
     // choice, then accept), the boxes that ask or tell (OK), and the sheet
@@ -222,6 +231,10 @@ void LevelUpFromTheFight(RoadDriven& road) {
         const std::string top = road.TopLayout();
         visited += top + " ";
         if (top == "leveluppnl_p") {
+            if (!figureChecked)
+                road.ExpectControlColour(road.Screenshot(), "maincg_p", "MODEL_LBL", quest::kFigure[0],
+                                         quest::kFigure[1], quest::kFigure[2]);
+            figureChecked = true;
             while (nextStep <= 5 && !quest::Shown(road, top, "BTN_STEPNAME" + std::to_string(nextStep)))
                 ++nextStep;
             ASSERT_LE(nextStep, 5) << visited << "\n" << quest::GuiDump(road);
