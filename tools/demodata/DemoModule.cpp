@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
-#include <utility>
 
 #include "CQelLocString.h"
 #include "CResGFF.h"
@@ -904,53 +903,34 @@ void AddBox(std::vector<MeshVertex>& verts, std::vector<uint16_t>& triangles, co
     }
 }
 
-// A light model of the interface's 3D views: camera hooks at the points,
-// each looking along -x at a figure that stands at the origin facing +x
-// (a camera looks along its -z: its -z along -x, its +y up).
-std::vector<DemoModuleFile> GuiCameraHookFiles(const std::string& name,
-                                               const std::vector<std::pair<std::string, Vector>>& hooks) {
-    qeltest::ModelWriter model(name);
-    const uint32_t root = model.AddNode(qeltest::ModelWriter::kBase, 0, 0, model.AddName(name));
-    std::vector<uint32_t> children;
-    for (const auto& [hookName, at] : hooks) {
-        children.push_back(model.AddNode(qeltest::ModelWriter::kBase, 0, root, model.AddName(hookName)));
-        PlaceNode(model, children.back(), at, Quaternion(0.5f, 0.5f, 0.5f, 0.5f));
-    }
-    model.SetChildren(root, children);
-    model.SetRoot(0, root);
-    return {{"override/" + name + ".mdl", model.ModelFile()}, {"override/" + name + ".mdx", model.VertexFile()}};
-}
-
-// The interface's 3D views (the character sheet, the level-up and the
-// character generation screens) spawn the room "gui3D_room", which brings
-// their light, an ambient light of 0.8 over the figure that lights
-// creatures, and add a light model with the camera's hooks: "charrec_light"
-// (the sheet, the level-up and the main generation screen: 4 m in front,
-// 0.45 m under the figure's head, which those views add to the camera's
-// height), "cgbody_light" (the class selection: 4 m in front, 0.3 m up)
-// and "cghead_light" (the portrait step: "camerahookm" and "camerahookf",
-// 2 m in front, 0.3 m under the head).
+// The character sheet's and the level-up screen's 3D views spawn the room
+// "gui3D_room", which brings their light, an ambient light of 0.8 over the
+// figure that lights creatures, and add the model "charrec_light", which
+// carries the camera's hook 4 m in front of a figure that stands at the
+// origin facing +x, looking back along -x, 0.45 m under the figure's head
+// (the views raise the camera by the figure's head height). Neither model
+// has vertices, so neither has a vertex file.
 std::vector<DemoModuleFile> GuiSceneFiles() {
     qeltest::ModelWriter room("gui3D_room");
-    const uint32_t root = room.AddNode(qeltest::ModelWriter::kBase, 0, 0, room.AddName("gui3D_room"));
-    const uint32_t ambient = room.AddNode(qeltest::ModelWriter::kLight, 0, root, room.AddName("gui3D_room_ambient"));
+    const uint32_t roomRoot = room.AddNode(qeltest::ModelWriter::kBase, 0, 0, room.AddName("gui3D_room"));
+    const uint32_t ambient =
+        room.AddNode(qeltest::ModelWriter::kLight, 0, roomRoot, room.AddName("gui3D_room_ambient"));
     room.F32(ambient + 24, 3.0f);
     room.U32(ambient + 148, 1);  // ambient only
     room.U32(ambient + 152, 1);  // dynamic
     room.U32(ambient + 156, 1);  // lights the creatures
     room.SetControllers(ambient, {{76, -1, 1, 0, 1, 3}, {88, -1, 1, 4, 5, 1}}, {0.0f, 0.8f, 0.8f, 0.8f, 0.0f, 12.0f});
-    room.SetChildren(root, {ambient});
-    room.SetRoot(0, root);
-    std::vector<DemoModuleFile> files = {{"override/gui3d_room.mdl", room.ModelFile()},
-                                         {"override/gui3d_room.mdx", room.VertexFile()}};
-    const std::vector<DemoModuleFile> hooks[] = {
-        GuiCameraHookFiles("charrec_light", {{"camerahook", Vector(4.0f, 0.0f, -0.45f)}}),
-        GuiCameraHookFiles("cgbody_light", {{"camerahook", Vector(4.0f, 0.0f, 0.3f)}}),
-        GuiCameraHookFiles("cghead_light",
-                           {{"camerahookm", Vector(2.0f, 0.0f, -0.3f)}, {"camerahookf", Vector(2.0f, 0.0f, -0.3f)}})};
-    for (const std::vector<DemoModuleFile>& model : hooks)
-        files.insert(files.end(), model.begin(), model.end());
-    return files;
+    room.SetChildren(roomRoot, {ambient});
+    room.SetRoot(0, roomRoot);
+
+    qeltest::ModelWriter light("charrec_light");
+    const uint32_t lightRoot = light.AddNode(qeltest::ModelWriter::kBase, 0, 0, light.AddName("charrec_light"));
+    const uint32_t hook = light.AddNode(qeltest::ModelWriter::kBase, 0, lightRoot, light.AddName("camerahook"));
+    // A camera looks along its -z: its -z along -x, its +y up.
+    PlaceNode(light, hook, Vector(4.0f, 0.0f, -0.45f), Quaternion(0.5f, 0.5f, 0.5f, 0.5f));
+    light.SetChildren(lightRoot, {hook});
+    light.SetRoot(0, lightRoot);
+    return {{"override/gui3d_room.mdl", room.ModelFile()}, {"override/charrec_light.mdl", light.ModelFile()}};
 }
 
 void PushModel(std::vector<CapsuleEntry>& entries, const std::string& name, qeltest::ModelWriter& model) {
