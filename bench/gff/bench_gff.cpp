@@ -301,6 +301,51 @@ void BM_PairKnownLabelsFirstVsLast(benchmark::State& state) {
 }
 BENCHMARK(BM_PairKnownLabelsFirstVsLast)->Arg(40)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// A saved object's lists: 200 elements added to a list after range(0)
+// fields of its owner (ours) against the same list as the owner's first
+// field (baseline). Each element finds the list's field in its owner again;
+// ratio near 1 means that costs the same wherever the field stands.
+void BM_PairListAfterWideStruct(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    std::vector<std::string> labels;
+    for (int f = 0; f < width; ++f) {
+        labels.push_back("Wide" + std::to_string(f));
+    }
+    auto write = [&](bool listFirst) {
+        CResGFF gff;
+        CResStruct top;
+        CResList list;
+        gff.CreateGFFFile(&top, "UTC ", "V3.2");
+        if (listFirst) {
+            gff.AddList(&list, &top, "SkillList");
+        }
+        for (int f = 0; f < width; ++f) {
+            gff.WriteFieldINT(&top, f, labels[f].c_str());
+        }
+        if (!listFirst) {
+            gff.AddList(&list, &top, "SkillList");
+        }
+        for (int e = 0; e < 200; ++e) {
+            CResStruct element;
+            gff.AddListElement(&element, &list, 0);
+            gff.WriteFieldBYTE(&element, static_cast<uint8_t>(e), "Rank");
+        }
+        return gff.GetListCount(&list);
+    };
+    qelbench::PairTimer timer;
+    uint64_t elements = 0;
+    for (auto _ : state) {
+        double ours = timer.Ours([&] { elements += write(false); });
+        timer.Baseline([&] { elements += write(true); });
+        state.SetIterationTime(ours);
+    }
+    if (elements != 400ull * static_cast<uint64_t>(state.iterations())) {
+        state.SkipWithError("an element was not written");
+    }
+    timer.Report(state);
+}
+BENCHMARK(BM_PairListAfterWideStruct)->Arg(40)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

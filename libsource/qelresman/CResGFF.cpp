@@ -153,7 +153,12 @@ void CResGFF::InsertLabelSlot(const GffLabelKey& key, uint32_t id) {
 // in the table when its bytes are new. The table stays at most half full.
 void CResGFF::AddLabelId(uint32_t index) {
     const GffLabelKey key = GffStoredLabelKey(m_pLabel + static_cast<uint64_t>(index) * kLabelSize);
-    uint32_t id = FindLabelId(key);
+    EnterLabelId(index, key, FindLabelId(key));
+}
+
+// AddLabelId's work once the id of the label's bytes is known (kNone when
+// they are new).
+void CResGFF::EnterLabelId(uint32_t index, const GffLabelKey& key, uint32_t id) {
     m_aLabelLast.push_back(index);
     if (id != kNone) {
         m_aLabelId.push_back(id);
@@ -162,15 +167,7 @@ void CResGFF::AddLabelId(uint32_t index) {
     }
     m_aLabelId.push_back(index);
     if (2 * (m_aLabelId.size() + 1) > m_aLabelSlot.size()) {
-        size_t room = 16;
-        uint32_t shift = 60;
-        while (room < 4 * m_aLabelId.size()) {
-            room *= 2;
-            --shift;
-        }
-        m_aLabelSlot.assign(room, LabelSlot{0, 0, kNone});
-        m_nLabelSlotMask = static_cast<uint32_t>(room - 1);
-        m_nLabelSlotShift = shift;
+        SizeLabelSlots(m_aLabelId.size());
         for (uint32_t i = 0; i < m_aLabelId.size(); ++i) {
             if (m_aLabelId[i] == i) {
                 InsertLabelSlot(GffStoredLabelKey(m_pLabel + static_cast<uint64_t>(i) * kLabelSize), i);
@@ -179,6 +176,19 @@ void CResGFF::AddLabelId(uint32_t index) {
         return;
     }
     InsertLabelSlot(key, index);
+}
+
+// An empty table that holds the ids of that many labels at most half full.
+void CResGFF::SizeLabelSlots(size_t labels) {
+    size_t room = 16;
+    uint32_t shift = 60;
+    while (room < 4 * labels) {
+        room *= 2;
+        --shift;
+    }
+    m_aLabelSlot.assign(room, LabelSlot{0, 0, kNone});
+    m_nLabelSlotMask = static_cast<uint32_t>(room - 1);
+    m_nLabelSlotShift = shift;
 }
 
 void CResGFF::BuildLabelIds() {
@@ -190,6 +200,10 @@ void CResGFF::BuildLabelIds() {
     }
     m_aLabelId.reserve(m_pHeader->m_nLabelCount);
     m_aLabelLast.reserve(m_pHeader->m_nLabelCount);
+    // Sized once for every label, so the table is not rebuilt as it fills.
+    if (m_pHeader->m_nLabelCount != 0) {
+        SizeLabelSlots(m_pHeader->m_nLabelCount);
+    }
     for (uint32_t i = 0; i < m_pHeader->m_nLabelCount; ++i) {
         AddLabelId(i);
     }
@@ -561,33 +575,35 @@ inline uint32_t CResGFF::FieldWithLabelAt(const CResGFFStruct* st, uint32_t posi
 }
 
 // FindPosition's answer found on the label's bytes, without hashing them,
-// for a reader that asks in stored order: the field where the search starts,
-// or else the struct's first field when the struct holds no label twice (then
-// any match is the only one). kNone when neither carries the label; else
-// *fieldIndex receives the field's index.
+// for a reader that asks in stored order, or asks again for the field it
+// found last or for the struct's last field (a writer adding element after
+// element to the list it just added): the field where the search starts, the
+// one before it, the struct's last field, or else its first. All but the
+// first only when the struct holds no label twice (then any match is the
+// only one). kNone when none carries the label; else *fieldIndex receives
+// the field's index.
 inline uint32_t CResGFF::FindHintedPosition(const CResGFFStruct* st, const GffLabelKey& key,
                                             uint32_t* fieldIndex) const {
     const uint32_t count = st->m_nFieldCount;
     if (count == 0 || (count > kWideStruct && !m_mPositionTable.empty())) {
         return kNone;
     }
-    uint32_t start = SearchFromFirst(st) ? 0 : m_nSearchHint.load(std::memory_order_relaxed);
-    if (start >= count) {
-        start = 0;
-    }
-    *fieldIndex = FieldWithLabelAt(st, start, key);
-    if (*fieldIndex == kNone) {
-        if (start == 0) {
-            return kNone;
+    const uint32_t hint = SearchFromFirst(st) ? 0 : m_nSearchHint.load(std::memory_order_relaxed);
+    // The hint may lie one past the struct's last field: then the one before
+    // it is that last field.
+    const uint32_t tries[4] = {hint < count ? hint : kNone, hint != 0 && hint <= count ? hint - 1 : kNone,
+                                hint != 0 && hint != count ? count - 1 : kNone, hint != 0 ? 0 : kNone};
+    for (uint32_t position : tries) {
+        if (position == kNone) {
+            continue;
         }
-        start = 0;
-        *fieldIndex = FieldWithLabelAt(st, start, key);
-        if (*fieldIndex == kNone) {
-            return kNone;
+        *fieldIndex = FieldWithLabelAt(st, position, key);
+        if (*fieldIndex != kNone) {
+            m_nSearchHint.store(position + 1, std::memory_order_relaxed);
+            return position;
         }
     }
-    m_nSearchHint.store(start + 1, std::memory_order_relaxed);
-    return start;
+    return kNone;
 }
 
 uint32_t CResGFF::GetFieldByLabel(const CResStruct* s, const char* label) const {
@@ -822,7 +838,8 @@ uint32_t CResGFF::AddLabel(const char* label) {
     if (m_pHeader == nullptr || m_pLabel == nullptr || label == nullptr) {
         return kNone;
     }
-    uint32_t known = FindLabelId(GffMakeLabelKey(label));
+    const GffLabelKey key = GffMakeLabelKey(label);
+    uint32_t known = FindLabelId(key);
     if (known != kNone) {
         // The last label of these bytes, as a file may hold one twice.
         return m_aLabelLast[known];
@@ -837,7 +854,8 @@ uint32_t CResGFF::AddLabel(const char* label) {
     }
     GffMakeLabel(label, reinterpret_cast<char*>(m_pLabel + static_cast<uint64_t>(index) * kLabelSize));
     m_pHeader->m_nLabelCount = index + 1;
-    AddLabelId(index);
+    // The stored bytes give the same key: the label cut or padded to 16.
+    EnterLabelId(index, key, kNone);
     return index;
 }
 
@@ -858,7 +876,8 @@ CResGFFField* CResGFF::AddField(const CResStruct* s, const char* label, uint32_t
     bool look = true;
     if (tracked) {
         if (m_aLabelIdUsed.size() <= labelId) {
-            m_aLabelIdUsed.resize(m_aLabelId.size() > labelId ? m_aLabelId.size() : labelId + 1, 0);
+            // Grown with the label block, not by one label at a time.
+            m_aLabelIdUsed.resize(std::max<size_t>({m_aLabelId.size(), labelId + 1u, m_nLabelRoom}), 0);
         }
         look = m_aLabelIdUsed[labelId] != 0;
         m_aLabelIdUsed[labelId] = 1;

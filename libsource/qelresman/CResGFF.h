@@ -161,9 +161,11 @@ private:
     // matched by one integer compare.
     void BuildLabelIds();
     void AddLabelId(uint32_t index);
+    void EnterLabelId(uint32_t index, const GffLabelKey& key, uint32_t id);
     uint32_t FindLabelId(const GffLabelKey& key) const;
     uint32_t FieldLabelId(const CResGFFStruct* st, uint32_t position) const;
     void InsertLabelSlot(const GffLabelKey& key, uint32_t id);
+    void SizeLabelSlots(size_t labels);
     // The position of the first field of label id in a struct whose run was
     // checked, or kNone.
     uint32_t FindPosition(const CResGFFStruct* st, uint32_t id) const;

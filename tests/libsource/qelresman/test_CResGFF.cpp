@@ -734,6 +734,58 @@ TEST(CResGFF, WrittenFileReadsTheFirstOfARepeatedLabel) {
     }
 }
 
+// Asking again for the field found last, or for the one after it, answers
+// that field: elements added to two lists of one struct in turn land in
+// their own list, in the file being written and in the file loaded from it.
+TEST(CResGFF, AskingAgainForTheLastFieldFoundAnswersIt) {
+    CResGFF writer;
+    CResStruct top;
+    ASSERT_EQ(writer.CreateGFFFile(&top, "UTC ", "V3.2"), 1);
+    CResList first;
+    CResList second;
+    writer.WriteFieldINT(&top, 1, "A");
+    ASSERT_EQ(writer.AddList(&first, &top, "First"), 1);
+    writer.WriteFieldINT(&top, 2, "B");
+    ASSERT_EQ(writer.AddList(&second, &top, "Second"), 1);
+    writer.WriteFieldINT(&top, 3, "C");
+    for (int e = 0; e < 6; ++e) {
+        CResStruct element;
+        CResList* list = e % 3 == 2 ? &second : &first;
+        ASSERT_EQ(writer.AddListElement(&element, list, 0), 1);
+        writer.WriteFieldINT(&element, e, "Value");
+    }
+    auto check = [](CResGFF& gff, const CResStruct& owner, const char* when) {
+        int found = 0;
+        const struct {
+            const char* label;
+            std::vector<int> values;
+        } lists[] = {{"First", {0, 1, 3, 4}}, {"Second", {2, 5}}};
+        for (const auto& expected : lists) {
+            CResList list;
+            ASSERT_EQ(gff.GetList(&list, &owner, expected.label), 1) << when;
+            ASSERT_EQ(gff.GetListCount(&list), expected.values.size()) << when << expected.label;
+            for (uint32_t i = 0; i < expected.values.size(); ++i) {
+                CResStruct element;
+                ASSERT_EQ(gff.GetListElement(&element, &list, i), 1) << when;
+                EXPECT_EQ(gff.ReadFieldINT(&element, "Value", found), expected.values[i]) << when << expected.label;
+            }
+        }
+        for (const char* label : {"C", "C", "B", "B", "A", "C", "A"}) {
+            EXPECT_EQ(gff.ReadFieldINT(&owner, label, found), label[0] - 'A' + 1) << when << label;
+        }
+        EXPECT_EQ(gff.GetFieldByLabel(&owner, "Second"), 3u) << when;
+        EXPECT_EQ(gff.GetFieldByLabel(&owner, "Second"), 3u) << when;
+        EXPECT_EQ(gff.GetFieldByLabel(&owner, "Missing"), 0xFFFFFFFFu) << when;
+    };
+    check(writer, top, "written");
+    Bytes file = FileOf(writer);
+    CResGFF gff;
+    ASSERT_EQ(gff.LoadGFFFromMemory("UTC ", file.data(), static_cast<uint32_t>(file.size())), 1);
+    CResStruct loadedTop;
+    ASSERT_EQ(gff.GetTopLevelStruct(&loadedTop), 1);
+    check(gff, loadedTop, "loaded");
+}
+
 // A struct wide enough for a position table answers every label in reverse
 // and scattered order, the first of a repeated label, nothing for an absent
 // one; the same once amended, and in a narrow struct beside it.
