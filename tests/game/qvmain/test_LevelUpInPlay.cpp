@@ -53,6 +53,25 @@ public:
         }
         return done(this);
     }
+    // The player in the demo area gains the next level's experience and the
+    // client enters level-up mode; the character sheet is opened from the
+    // top menu. Null on a failure.
+    CQVGuiInGameCharacter* SheetInLevelUpMode() {
+        EnterDemoArea();
+        if (HasFatalFailure())
+            return nullptr;
+        Frame();
+        TutorialsSeen();
+        CQVSCreatureStats* server = ServerStats();
+        if (server == nullptr)
+            return nullptr;
+        server->AddExperience(static_cast<uint32_t>(server->GetExpNeededForLevelUp()));
+        if (!FramesUntil([](LevelUpInPlay* t) { return t->Gui()->GetLevelUpMode() != 0; }) ||
+            Gui()->ShowQVInGameGui(2) != 1)
+            return nullptr;
+        Frame();
+        return static_cast<CQVGuiInGameCharacter*>(Gui()->GetGuiInGameScreenPanel(2));
+    }
 };
 
 TEST_F(LevelUpInPlay, ExperienceSheetLevelUpStepsAndServerLevel) {
@@ -151,18 +170,7 @@ float FacingDegrees(const CQVCCreature* preview) {
 }
 
 TEST_F(LevelUpInPlay, TheSheetsPreviewGoesToTheLevelUpScreenAndBack) {
-    EnterDemoArea();
-    if (HasFatalFailure())
-        return;
-    Frame();
-    TutorialsSeen();
-    CQVSCreatureStats* server = ServerStats();
-    ASSERT_NE(server, nullptr);
-    server->AddExperience(static_cast<uint32_t>(server->GetExpNeededForLevelUp()));
-    ASSERT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->Gui()->GetLevelUpMode() != 0; }));
-    ASSERT_EQ(Gui()->ShowQVInGameGui(2), 1);
-    Frame();
-    auto* sheet = static_cast<CQVGuiInGameCharacter*>(Gui()->GetGuiInGameScreenPanel(2));
+    CQVGuiInGameCharacter* sheet = SheetInLevelUpMode();
     ASSERT_NE(sheet, nullptr);
     COzmScene* sheetScene = sheet->GetPreviewView().GetScene()->m_pScene;
     ASSERT_NE(sheetScene, nullptr);
@@ -276,19 +284,10 @@ TEST_F(LevelUpInPlay, CancelRestoresAndAForcedLevelUpOffersNoCancel) {
 }
 
 TEST_F(LevelUpInPlay, AutomaticLevelUpAsksThenTheServerLevels) {
-    EnterDemoArea();
-    if (HasFatalFailure())
-        return;
-    Frame();
-    TutorialsSeen();
+    CQVGuiInGameCharacter* sheet = SheetInLevelUpMode();
+    ASSERT_NE(sheet, nullptr);
     CQVSCreatureStats* server = ServerStats();
-    ASSERT_NE(server, nullptr);
     const int level = server->GetLevel(0);
-    server->AddExperience(static_cast<uint32_t>(server->GetExpNeededForLevelUp()));
-    ASSERT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->Gui()->GetLevelUpMode() != 0; }));
-    ASSERT_EQ(Gui()->ShowQVInGameGui(2), 1);
-    Frame();
-    auto* sheet = static_cast<CQVGuiInGameCharacter*>(Gui()->GetGuiInGameScreenPanel(2));
     // X asks first; a refusal changes nothing.
     sheet->HandleInputEvent(41, 1);
     ASSERT_EQ(g_pGuiMan->GetTopModalPanel(), Gui()->m_pMessageBox);
