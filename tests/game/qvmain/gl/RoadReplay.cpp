@@ -16,7 +16,6 @@
 #include "CQVSItem.h"
 #include "CPlayBackEventNode.h"
 #include "CQVGuiMainInterfaceStatus.h"
-#include "CSaveGameFolder.h"
 #include "CWorldTimer.h"
 #include "OzmConsole.h"
 #include "RoadStoreToQuit.h"
@@ -35,6 +34,8 @@ const float kPlayerTolerance = 0.1f;
 // At most this many frames more than recorded: a module load that takes
 // longer in the replay.
 const int kLoadFrames = 600;
+// The setting the road changes in the options.
+const char* const kRoadSetting = "Action Menu=";
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -105,16 +106,21 @@ int RecordedFrames(const std::string& capture) {
     return frames;
 }
 
-// The saves of the user's save folder that hold a game, one line each.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The saves of the user's save folder that hold a game, one line each,
+// in the order of their names: "save <folder>", " named" after it when
+// the save's summary holds the name typed for it.
 std::vector<std::string> SaveLines() {
-    std::string path;
-    if (!CSaveGameFolder::RealPath(CQelString("SAVES:"), &path))
-        return {"saves none"};
     std::vector<std::string> saves;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path, error))
-        if (entry.is_directory() && !std::filesystem::is_empty(entry.path()))
-            saves.push_back("save " + entry.path().filename().string());
+    for (const std::string& line : Lines(RoadSaveFolders()))
+        saves.push_back("save " + line);
     std::sort(saves.begin(), saves.end());
     return saves;
 }
@@ -164,14 +170,6 @@ std::string PlayBackLeft(RoadDriven& road) {
             << (client->m_pWorldTimer->m_bPaused ? " paused" : "");
     out << ", on top " << road.TopLayout() << "\n";
     return out.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // What the fight and the store leave, from the world dump: the player's
@@ -257,6 +255,8 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
         lines.push_back(line);
     for (const std::string& line : SaveLines())
         lines.push_back(line);
+    // The mark the options changed, as the settings file keeps it.
+    lines.push_back("setting " + RoadSettingLine(kRoadSetting));
     std::vector<std::string> panels;
     for (const std::string& line : Lines(qeltest::GuiStateDump(*road.Manager()))) {
         // The untagged controls follow points of the view (the target's

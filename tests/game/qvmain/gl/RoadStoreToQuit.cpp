@@ -511,6 +511,9 @@ bool ClickUntilTheLoopEnds(RoadDriven& road, RoadPoint at, int* code) {
 
 }  // namespace storequit
 
+std::string RoadSettingLine(const std::string& key) { return storequit::SettingLine(key); }
+
+std::string RoadSaveFolders() { return storequit::SaveFolders(); }
 
 std::string RoadWorldDump(RoadDriven&) {
     std::string out;
