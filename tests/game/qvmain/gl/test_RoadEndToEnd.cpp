@@ -64,10 +64,10 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     ASSERT_NO_FATAL_FAILURE(road::BuyAndEquipAtTheMerchant(*this));
     ASSERT_NO_FATAL_FAILURE(road::ChangeASettingKeptInTheFile(*this));
     ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
-    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::FindTheDatapadCarried(*this));
     ASSERT_NO_FATAL_FAILURE(road::PlayACardHandWithAWager(*this));
+    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(road::PlayMiniGameRun(*this));
     ASSERT_NO_FATAL_FAILURE(road::QuitTheGameWithExitCodeZero(*this));
 }
