@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +99,7 @@ public:
         MSG_Mac::Init();
     }
     void TearDown() override {
+        m_afterFrame = nullptr;
         drawngl::DrawnGame::TearDown();
         if (g_hRenderWnd != nullptr) {
             DestroyWindow(g_hRenderWnd);
@@ -109,10 +111,15 @@ public:
         ThreadHANDLE::SetCurrentID(m_savedThread);
     }
     DWORD m_savedThread = 0;
+    // Run after each frame, when set: what a recording and its replay
+    // watch the screens for.
+    std::function<void()> m_afterFrame;
     void Frame() override {
         g_roadNowUs.fetch_add(kRoadFrameUs);
         g_roadReads = 0;
         drawngl::DrawnGame::Frame();
+        if (m_afterFrame)
+            m_afterFrame();
     }
     CQVGuiManager* Manager() { return m_client->GetQVGuiManager(); }
     unsigned WindowId() {
@@ -177,6 +184,16 @@ public:
     // The layout of the panel on top: the top modal one, else the last
     // visible panel listed, passing over the bars that stay over every
     // screen in play (the top menu, and the fade once it has faded out).
+    // The panel of the layout is shown (on top or not).
+    bool Shown(const std::string& layout) {
+        for (int i = 0; i < Manager()->GetPanelCount(); ++i) {
+            CQVGuiPanel* panel = Manager()->GetPanel(i);
+            if (panel != nullptr && panel->GetFlag(CQVGuiPanel::kVisible) &&
+                !panel->GetFlag(CQVGuiPanel::kDeletePending) && panel->GetLayoutName() == layout)
+                return true;
+        }
+        return false;
+    }
     std::string TopLayout() {
         if (CQVGuiPanel* modal = Manager()->GetTopModalPanel())
             return modal->GetLayoutName();

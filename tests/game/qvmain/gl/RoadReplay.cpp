@@ -36,6 +36,8 @@ const float kPlayerTolerance = 0.1f;
 const int kLoadFrames = 600;
 // The setting the road changes in the options.
 const char* const kRoadSetting = "Action Menu=";
+// The card table's screen of play.
+const char* const kRoadCardTable = "dorvingame_p";
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -123,6 +125,24 @@ std::vector<std::string> SaveLines() {
         saves.push_back("save " + line);
     std::sort(saves.begin(), saves.end());
     return saves;
+}
+
+// The card hands the card table showed, in turn, each once however many
+// frames it showed: the draws the table's shuffles gave.
+std::vector<std::string> g_roadHands;
+
+void NoteCardHand(RoadDriven& road) {
+    if (!road.Shown(kRoadCardTable))
+        return;
+    const std::string hand = "hand " + RoadCardHand(road);
+    if (g_roadHands.empty() || g_roadHands.back() != hand)
+        g_roadHands.push_back(hand);
+}
+
+// From now on the card hands shown are noted.
+void WatchCardHands(RoadDriven& road) {
+    g_roadHands.clear();
+    road.m_afterFrame = [&road] { NoteCardHand(road); };
 }
 
 // The server's player creature, or null.
@@ -257,6 +277,7 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
         lines.push_back(line);
     // The mark the options changed, as the settings file keeps it.
     lines.push_back("setting " + RoadSettingLine(kRoadSetting));
+    lines.insert(lines.end(), g_roadHands.begin(), g_roadHands.end());
     std::vector<std::string> panels;
     for (const std::string& line : Lines(qeltest::GuiStateDump(*road.Manager()))) {
         // The untagged controls follow points of the view (the target's
@@ -280,6 +301,7 @@ void StartRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     std::remove(paths.state.c_str());
     ASSERT_NO_FATAL_FAILURE(RunStartupLine("captureevents 1"));
     ASSERT_EQ(road.Client()->GetCaptureEvents(), 1) << "the start-up script turns capture on";
+    WatchCardHands(road);
 }
 
 void FinishRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
@@ -289,6 +311,7 @@ void FinishRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     FuncInterp(off);
     ASSERT_EQ(road.Client()->GetCaptureEvents(), 0);
     Settle(road);
+    road.m_afterFrame = nullptr;
     const std::string capture = ReadCaptureFile();
     ASSERT_FALSE(capture.empty()) << "the capture file in the logs folder";
     std::string state;
@@ -311,6 +334,7 @@ void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     road.Client()->DisplayMainMenu(1);
     ASSERT_NE(road.WindowId(), 0u) << "the game's window";
     road.Focus();
+    WatchCardHands(road);
     int frames = 0;
     // Every recorded frame once, and the frames of a slower load.
     const int recordedFrames = RecordedFrames(capture);
@@ -321,6 +345,7 @@ void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     EXPECT_EQ(road.Client()->GetCaptureEventPlayBack(), 0)
         << "played out in " << frames << " frames: " << PlayBackLeft(road) << road.Dump();
     Settle(road);
+    road.m_afterFrame = nullptr;
     std::vector<std::string> reached = RoadEndState(road);
     // The player stands where it stood, within the tolerance.
     const std::string expectedPlayer = TakePlayerLine(expected), reachedPlayer = TakePlayerLine(reached);

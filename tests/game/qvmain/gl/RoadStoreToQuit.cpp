@@ -511,6 +511,8 @@ bool ClickUntilTheLoopEnds(RoadDriven& road, RoadPoint at, int* code) {
 
 }  // namespace storequit
 
+std::string RoadCardHand(RoadDriven& road) { return storequit::Hand(road); }
+
 std::string RoadSettingLine(const std::string& key) { return storequit::SettingLine(key); }
 
 std::string RoadSaveFolders() { return storequit::SaveFolders(); }

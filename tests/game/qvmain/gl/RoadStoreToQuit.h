@@ -17,6 +17,9 @@ namespace road {
 // "equipped <slot bit> <item tag>" per filled weapon slot, and for each
 // creature and placeable of the area "object <tag> <x> <y> dead<0|1>".
 std::string RoadWorldDump(RoadDriven& road);
+// The card table's hand as its labels show it: both totals, then the
+// cards on the table.
+std::string RoadCardHand(RoadDriven& road);
 // The settings file's line that starts with the key ("" without one).
 std::string RoadSettingLine(const std::string& key);
 // The saves of the user's save folder that hold a game, one a line: the
