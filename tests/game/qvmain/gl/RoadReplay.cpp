@@ -13,9 +13,11 @@
 #include "CQelFile.h"
 #include "CQelIni.h"
 #include "CItemRepository.h"
+#include "CQVSCreature.h"
 #include "CQVSItem.h"
 #include "CPlayBackEventNode.h"
 #include "CQVGuiMainInterfaceStatus.h"
+#include "CQVGuiSaveLoadEntry.h"
 #include "CWorldTimer.h"
 #include "OzmConsole.h"
 #include "RoadStoreToQuit.h"
@@ -38,6 +40,8 @@ const int kLoadFrames = 600;
 const char* const kRoadSetting = "Action Menu=";
 // The card table's screen of play.
 const char* const kRoadCardTable = "dorvingame_p";
+// The global the race's lap end sets.
+const char* const kRoadRaceGlobal = "G_Demo_Race";
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -125,6 +129,56 @@ std::vector<std::string> SaveLines() {
         saves.push_back("save " + line);
     std::sort(saves.begin(), saves.end());
     return saves;
+}
+
+// The files of a save whose bytes two runs of the same input do not write
+// alike: the time played and the time of the save are the system clock's,
+// and the save archive and the screen's picture hold where the player and
+// the others stood, which a replay reaches within a tolerance. Only their
+// sizes are compared.
+const char* const kUnalikeSaveFiles[] = {"PARTYTABLE.res", "savenfo.res", "SAVEGAME.sav", "Screen.tga"};
+
+bool UnalikeSaveFile(const std::string& name) {
+    for (const char* unalike : kUnalikeSaveFiles)
+        if (name == unalike)
+            return true;
+    return false;
+}
+
+// "save file <folder>/<file> <size> <digest>" for each file of the saves,
+// the digest left out for the files above.
+std::vector<std::string> SaveFileLines() {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(RoadSaveFiles())) {
+        const size_t slash = line.find('/'), digest = line.rfind(' ');
+        const std::string name = line.substr(slash + 1, line.find(' ', slash) - slash - 1);
+        lines.push_back("save file " + (UnalikeSaveFile(name) ? line.substr(0, digest) : line));
+    }
+    return lines;
+}
+
+// What the save list shows of each save, as its row reads the save's
+// summary: "save summary <folder>: area '<name>' module <name> name
+// '<typed>' player '<name>' number <n> flags <hex>" (the time played and
+// the time of the save left out), in the order of the folders.
+std::vector<std::string> SaveSummaryLines() {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(RoadSaveFolders())) {
+        const std::string folder = line.substr(0, line.find(" named"));
+        CQVGuiSaveLoadEntry entry;
+        if (!entry.LoadData(CQelString(folder.c_str()))) {
+            lines.push_back("save summary " + folder + ": unreadable");
+            continue;
+        }
+        char flags[16];
+        std::snprintf(flags, sizeof flags, "%x", entry.m_nFlags);
+        lines.push_back("save summary " + folder + ": area '" + entry.m_sAreaName.CStr() + "' module " +
+                        entry.m_sLastModule.CStr() + " name '" + entry.m_sSaveName.CStr() + "' player '" +
+                        entry.m_sPCName.CStr() + "' number " + std::to_string(entry.m_nSaveNumberField) +
+                        " flags " + flags);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 // The card hands the card table showed, in turn, each once however many
@@ -275,9 +329,16 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
         lines.push_back(line);
     for (const std::string& line : SaveLines())
         lines.push_back(line);
+    for (const std::string& line : SaveSummaryLines())
+        lines.push_back(line);
+    for (const std::string& line : SaveFileLines())
+        lines.push_back(line);
     // The mark the options changed, as the settings file keeps it.
     lines.push_back("setting " + RoadSettingLine(kRoadSetting));
     lines.insert(lines.end(), g_roadHands.begin(), g_roadHands.end());
+    // The race's lap end sets its global.
+    lines.push_back(std::string("race ") + kRoadRaceGlobal + " " +
+                    std::to_string(CQVSCreature::GetGlobalNumber(kRoadRaceGlobal)));
     std::vector<std::string> panels;
     for (const std::string& line : Lines(qeltest::GuiStateDump(*road.Manager()))) {
         // The untagged controls follow points of the view (the target's

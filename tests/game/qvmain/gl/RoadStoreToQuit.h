@@ -26,6 +26,9 @@ std::string RoadSettingLine(const std::string& key);
 // folder's name, then " named" when its summary holds the name typed for
 // the road's save.
 std::string RoadSaveFolders();
+// The files of those saves, one a line: "<save folder>/<file> <size>
+// <digest of the bytes>", in the order of their paths.
+std::string RoadSaveFiles();
 
 // 1. A click on the merchant targets him, a second walks the player to him
 // and opens his store (the view turned until he shows);
