@@ -114,12 +114,31 @@ public:
     // Run after each frame, when set: what a recording and its replay
     // watch the screens for.
     std::function<void()> m_afterFrame;
-    void Frame() override {
+    // The code the program's frame loop ended with (the quit message
+    // taken, or the exit flag set), -1 while it runs.
+    int m_exitCode = -1;
+    void Frame() override { EXPECT_TRUE(FrameOrEnd()) << "the program's frame loop ended"; }
+    // One frame of the game's own loop (the passes that only take a window
+    // message first): false when the loop ends instead, with its code in
+    // m_exitCode.
+    bool FrameOrEnd() {
         g_roadNowUs.fetch_add(kRoadFrameUs);
         g_roadReads = 0;
-        drawngl::DrawnGame::Frame();
+        const unsigned long before = FrameLoopFrameCount();
+        for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass) {
+            WPARAM code = 0;
+            if (!FrameLoopPass(&code)) {
+                m_exitCode = static_cast<int>(code);
+                return false;
+            }
+            if (g_bExitProgram) {
+                m_exitCode = static_cast<int>(RunFrameLoop());
+                return false;
+            }
+        }
         if (m_afterFrame)
             m_afterFrame();
+        return true;
     }
     CQVGuiManager* Manager() { return m_client->GetQVGuiManager(); }
     unsigned WindowId() {
@@ -153,6 +172,12 @@ public:
             PVX::SDL::ProcessEvents();
             Frame();
         }
+    }
+    // One frame as Frames runs it; false when the program's loop ended.
+    bool FrameUnlessEnded() {
+        usleep(2000);
+        PVX::SDL::ProcessEvents();
+        return FrameOrEnd();
     }
     void MoveTo(RoadPoint at) {
         SDL_Event event{};

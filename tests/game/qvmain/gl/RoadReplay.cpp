@@ -318,6 +318,7 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
     std::vector<std::string> lines{std::string("top ") + (modal != nullptr ? modal->GetLayoutName() : "in play")};
     CClientQelAppInternal* client = road.Client()->m_pcInternal;
     CQVCModule* module = client->m_pModule;
+    lines.push_back("exit " + std::to_string(road.m_exitCode));
     lines.push_back(std::string("module ") + (module != nullptr ? module->m_sModuleName.CStr() : "-"));
     lines.push_back(std::string("area ") +
                     (module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_sName.CStr() : "-"));
@@ -366,12 +367,16 @@ void StartRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
 }
 
 void FinishRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
-    // The recording holds the session until it has come to rest.
-    Settle(road);
+    // The recording holds the session until it has come to rest, unless
+    // the program's loop has ended.
+    const bool ended = road.m_exitCode != -1;
+    if (!ended)
+        Settle(road);
     char off[] = "captureevents 0";
     FuncInterp(off);
     ASSERT_EQ(road.Client()->GetCaptureEvents(), 0);
-    Settle(road);
+    if (!ended)
+        Settle(road);
     road.m_afterFrame = nullptr;
     const std::string capture = ReadCaptureFile();
     ASSERT_FALSE(capture.empty()) << "the capture file in the logs folder";
@@ -401,11 +406,16 @@ void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     const int recordedFrames = RecordedFrames(capture);
     ASSERT_GT(recordedFrames, 0) << "the recording's frame lines";
     const int atMost = recordedFrames + kLoadFrames;
-    for (; frames < atMost && road.Client()->GetCaptureEventPlayBack(); ++frames)
-        road.Frames(1);
-    EXPECT_EQ(road.Client()->GetCaptureEventPlayBack(), 0)
+    bool running = true;
+    for (; frames < atMost && running && road.Client()->GetCaptureEventPlayBack(); ++frames)
+        running = road.FrameUnlessEnded();
+    // A recording that ends with the program's end plays out as its loop
+    // ends: the frame that took the quit was the last recorded.
+    const int left = road.Client()->m_pcInternal->m_lPlayBackEvents.Count();
+    EXPECT_TRUE(road.Client()->GetCaptureEventPlayBack() == 0 || (!running && left == 0))
         << "played out in " << frames << " frames: " << PlayBackLeft(road) << road.Dump();
-    Settle(road);
+    if (running)
+        Settle(road);
     road.m_afterFrame = nullptr;
     std::vector<std::string> reached = RoadEndState(road);
     // The player stands where it stood, within the tolerance.

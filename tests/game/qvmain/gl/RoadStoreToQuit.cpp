@@ -539,10 +539,12 @@ bool ClickUntilTheLoopEnds(RoadDriven& road, RoadPoint at, int* code) {
         WPARAM last = 0;
         if (!FrameLoopPass(&last)) {
             *code = static_cast<int>(last);
+            road.m_exitCode = *code;
             return true;
         }
         if (g_bExitProgram) {
             *code = static_cast<int>(RunFrameLoop());
+            road.m_exitCode = *code;
             return true;
         }
     }

@@ -68,8 +68,8 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     ASSERT_NO_FATAL_FAILURE(road::FindTheDatapadCarried(*this));
     ASSERT_NO_FATAL_FAILURE(road::PlayACardHandWithAWager(*this));
     ASSERT_NO_FATAL_FAILURE(road::PlayMiniGameRun(*this));
-    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(road::QuitTheGameWithExitCodeZero(*this));
+    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
 }
 
 TEST_F(RoadEndToEnd, TheRecordedRoadReplaysToTheSameEnd) {
