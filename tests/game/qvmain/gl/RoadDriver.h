@@ -125,19 +125,26 @@ public:
         g_roadNowUs.fetch_add(kRoadFrameUs);
         g_roadReads = 0;
         const unsigned long before = FrameLoopFrameCount();
-        for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass) {
-            WPARAM code = 0;
-            if (!FrameLoopPass(&code)) {
-                m_exitCode = static_cast<int>(code);
+        for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass)
+            if (!LoopPass())
                 return false;
-            }
-            if (g_bExitProgram) {
-                m_exitCode = static_cast<int>(RunFrameLoop());
-                return false;
-            }
-        }
         if (m_afterFrame)
             m_afterFrame();
+        return true;
+    }
+    // One pass of the program's frame loop: false when the loop ends as the
+    // program's does (the quit message taken, or the exit flag set), with
+    // the code the program returns then in m_exitCode.
+    bool LoopPass() {
+        WPARAM code = 0;
+        if (!FrameLoopPass(&code)) {
+            m_exitCode = static_cast<int>(code);
+            return false;
+        }
+        if (g_bExitProgram) {
+            m_exitCode = static_cast<int>(RunFrameLoop());
+            return false;
+        }
         return true;
     }
     CQVGuiManager* Manager() { return m_client->GetQVGuiManager(); }

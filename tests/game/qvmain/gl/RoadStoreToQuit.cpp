@@ -536,15 +536,8 @@ bool ClickUntilTheLoopEnds(RoadDriven& road, RoadPoint at, int* code) {
             g_roadNowUs.fetch_add(kRoadFrameUs);
             g_roadReads = 0;
         }
-        WPARAM last = 0;
-        if (!FrameLoopPass(&last)) {
-            *code = static_cast<int>(last);
-            road.m_exitCode = *code;
-            return true;
-        }
-        if (g_bExitProgram) {
-            *code = static_cast<int>(RunFrameLoop());
-            road.m_exitCode = *code;
+        if (!road.LoopPass()) {
+            *code = road.m_exitCode;
             return true;
         }
     }

@@ -1,15 +1,17 @@
 // The game played on the display from the title menu to the program's end,
 // driven only by SDL input events as a player gives them, and recorded with
-// the client's event capture from the title menu through the purchase at
-// the merchant (the fight and the level-up before it included); the second
-// case replays that recording into a fresh game and compares what it left
-// (the area, the player with its level, experience and hit points, the
-// credits, what is carried and equipped, who is alive, the screens). The
-// replay runs one recorded frame per frame, each at the recorded frame's
-// time, its server's timers take the steps the recorded server's took, and
-// its new game's load lines up with the recorded one however many frames
-// either took. The road's first look at the demo area is kept as a PNG
-// beside the test's build files (the README's picture of the demo).
+// the client's event capture all the way, through the program's exit; the
+// second case replays that recording into a fresh game, with a user folder
+// and a settings file of its own, and compares what it left (the exit code,
+// the area, the player with its level, experience and hit points, the
+// credits, what is carried and equipped, who is alive, the screens, the
+// changed setting, the saves it wrote, the card hands shown and the race's
+// result). The replay runs one recorded frame per frame, each at the
+// recorded frame's time, its server's timers take the steps the recorded
+// server's took, and each of its module loads (the new game's, the save's,
+// the race's and the way back) lines up with the recorded one however many
+// frames either took. The road's first look at the demo area is kept as a
+// PNG beside the test's build files (the README's picture of the demo).
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
