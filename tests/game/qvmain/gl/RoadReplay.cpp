@@ -181,24 +181,6 @@ std::vector<std::string> SaveSummaryLines() {
     return lines;
 }
 
-// The card hands the card table showed, in turn, each once however many
-// frames it showed: the draws the table's shuffles gave.
-std::vector<std::string> g_roadHands;
-
-void NoteCardHand(RoadDriven& road) {
-    if (!road.Shown(kRoadCardTable))
-        return;
-    const std::string hand = "hand " + RoadCardHand(road);
-    if (g_roadHands.empty() || g_roadHands.back() != hand)
-        g_roadHands.push_back(hand);
-}
-
-// From now on the card hands shown are noted.
-void WatchCardHands(RoadDriven& road) {
-    g_roadHands.clear();
-    road.m_afterFrame = [&road] { NoteCardHand(road); };
-}
-
 // The server's player creature, or null.
 CQVSCreature* ServerPlayer() {
     CServerQelAppInternal* server =
@@ -229,6 +211,74 @@ std::vector<std::string> CarriedLines() {
                               std::to_string(item->m_nStackSize));
     std::sort(carried.begin(), carried.end());
     return carried;
+}
+
+// What the road's steps change, watched frame by frame in the recording
+// and in its replay: each value is noted when it differs from the last
+// noted, so that the two compare however many frames each showed it ("" is
+// not noted: the value is not there then). The program's end leaves no
+// game to look at, so what the game was is compared this way.
+struct RoadWatch {
+    const char* name;
+    std::string (*read)(RoadDriven& road);
+};
+
+// The card table's hand while its screen shows: the draws its shuffles gave.
+std::string WatchedHand(RoadDriven& road) { return road.Shown(kRoadCardTable) ? RoadCardHand(road) : std::string(); }
+
+std::string WatchedModule(RoadDriven& road) {
+    CQVCModule* module = road.Client()->m_pcInternal->m_pModule;
+    return module != nullptr ? module->m_sModuleName.CStr() : "";
+}
+
+std::string WatchedCredits(RoadDriven&) {
+    CQVSCreature* player = ServerPlayer();
+    return player != nullptr ? std::to_string(player->GetGold()) : std::string();
+}
+
+std::string WatchedCarried(RoadDriven&) {
+    std::string carried;
+    for (const std::string& line : CarriedLines())
+        carried += (carried.empty() ? "" : ", ") + line.substr(8);
+    return carried;
+}
+
+// The race's lap end sets its global.
+std::string WatchedRace(RoadDriven&) {
+    return g_pAppManager->m_pServer != nullptr ? std::to_string(CQVSCreature::GetGlobalNumber(kRoadRaceGlobal))
+                                               : std::string();
+}
+
+const RoadWatch kRoadWatches[] = {
+    {"module", WatchedModule}, {"credits", WatchedCredits}, {"carried", WatchedCarried},
+    {"hand", WatchedHand},     {"race", WatchedRace},
+};
+constexpr size_t kRoadWatchCount = sizeof(kRoadWatches) / sizeof(kRoadWatches[0]);
+std::vector<std::string> g_roadWatched[kRoadWatchCount];
+
+void NoteWatched(RoadDriven& road) {
+    for (size_t i = 0; i < kRoadWatchCount; ++i) {
+        const std::string value = kRoadWatches[i].read(road);
+        std::vector<std::string>& seen = g_roadWatched[i];
+        if (!value.empty() && (seen.empty() || seen.back() != value))
+            seen.push_back(value);
+    }
+}
+
+// From now on the watched values are noted.
+void StartWatching(RoadDriven& road) {
+    for (std::vector<std::string>& seen : g_roadWatched)
+        seen.clear();
+    road.m_afterFrame = [&road] { NoteWatched(road); };
+}
+
+// "seen <name> <value>" for each value noted, in turn.
+std::vector<std::string> WatchedLines() {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < kRoadWatchCount; ++i)
+        for (const std::string& value : g_roadWatched[i])
+            lines.push_back(std::string("seen ") + kRoadWatches[i].name + " " + value);
+    return lines;
 }
 
 // Where playback stands: the nodes left, the next one and the world time.
@@ -336,10 +386,8 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
         lines.push_back(line);
     // The mark the options changed, as the settings file keeps it.
     lines.push_back("setting " + RoadSettingLine(kRoadSetting));
-    lines.insert(lines.end(), g_roadHands.begin(), g_roadHands.end());
-    // The race's lap end sets its global.
-    lines.push_back(std::string("race ") + kRoadRaceGlobal + " " +
-                    std::to_string(CQVSCreature::GetGlobalNumber(kRoadRaceGlobal)));
+    for (const std::string& line : WatchedLines())
+        lines.push_back(line);
     std::vector<std::string> panels;
     for (const std::string& line : Lines(qeltest::GuiStateDump(*road.Manager()))) {
         // The untagged controls follow points of the view (the target's
@@ -363,7 +411,7 @@ void StartRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     std::remove(paths.state.c_str());
     ASSERT_NO_FATAL_FAILURE(RunStartupLine("captureevents 1"));
     ASSERT_EQ(road.Client()->GetCaptureEvents(), 1) << "the start-up script turns capture on";
-    WatchCardHands(road);
+    StartWatching(road);
 }
 
 void FinishRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
@@ -400,7 +448,7 @@ void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     road.Client()->DisplayMainMenu(1);
     ASSERT_NE(road.WindowId(), 0u) << "the game's window";
     road.Focus();
-    WatchCardHands(road);
+    StartWatching(road);
     int frames = 0;
     // Every recorded frame once, and the frames of a slower load.
     const int recordedFrames = RecordedFrames(capture);

@@ -49,10 +49,11 @@ void RunStartupLine(const std::string& line);
 // for each save of the user's save folder (" named" after the one that
 // keeps the typed name), "save summary <folder>: ..." with what the save
 // list reads of it, "save file <folder>/<file> <size> [<digest>]" for its
-// files, "setting <line>" for the settings file's changed mark, "hand
-// <totals and cards>" for each card hand the table showed, "race <global>
-// <n>" for the race's result, then the state dump's panels with their
-// control lines, in the order of their names.
+// files, "setting <line>" for the settings file's changed mark, "seen
+// <name> <value>" for each value the session went through (the module, the
+// credits, what is carried, the card table's hands, the race's result),
+// then the state dump's panels with their control lines, in the order of
+// their names.
 std::vector<std::string> RoadEndState(RoadDriven& road);
 
 // Capture on from the start, before the title menu shows; an earlier
