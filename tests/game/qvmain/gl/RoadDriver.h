@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +99,7 @@ public:
         MSG_Mac::Init();
     }
     void TearDown() override {
+        m_afterFrame = nullptr;
         drawngl::DrawnGame::TearDown();
         if (g_hRenderWnd != nullptr) {
             DestroyWindow(g_hRenderWnd);
@@ -109,10 +111,41 @@ public:
         ThreadHANDLE::SetCurrentID(m_savedThread);
     }
     DWORD m_savedThread = 0;
-    void Frame() override {
+    // Run after each frame, when set: what a recording and its replay
+    // watch the screens for.
+    std::function<void()> m_afterFrame;
+    // The code the program's frame loop ended with (the quit message
+    // taken, or the exit flag set), -1 while it runs.
+    int m_exitCode = -1;
+    void Frame() override { EXPECT_TRUE(FrameOrEnd()) << "the program's frame loop ended"; }
+    // One frame of the game's own loop (the passes that only take a window
+    // message first): false when the loop ends instead, with its code in
+    // m_exitCode.
+    bool FrameOrEnd() {
         g_roadNowUs.fetch_add(kRoadFrameUs);
         g_roadReads = 0;
-        drawngl::DrawnGame::Frame();
+        const unsigned long before = FrameLoopFrameCount();
+        for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass)
+            if (!LoopPass())
+                return false;
+        if (m_afterFrame)
+            m_afterFrame();
+        return true;
+    }
+    // One pass of the program's frame loop: false when the loop ends as the
+    // program's does (the quit message taken, or the exit flag set), with
+    // the code the program returns then in m_exitCode.
+    bool LoopPass() {
+        WPARAM code = 0;
+        if (!FrameLoopPass(&code)) {
+            m_exitCode = static_cast<int>(code);
+            return false;
+        }
+        if (g_bExitProgram) {
+            m_exitCode = static_cast<int>(RunFrameLoop());
+            return false;
+        }
+        return true;
     }
     CQVGuiManager* Manager() { return m_client->GetQVGuiManager(); }
     unsigned WindowId() {
@@ -147,6 +180,12 @@ public:
             Frame();
         }
     }
+    // One frame as Frames runs it; false when the program's loop ended.
+    bool FrameUnlessEnded() {
+        usleep(2000);
+        PVX::SDL::ProcessEvents();
+        return FrameOrEnd();
+    }
     void MoveTo(RoadPoint at) {
         SDL_Event event{};
         event.type = SDL_MOUSEMOTION;
@@ -177,6 +216,16 @@ public:
     // The layout of the panel on top: the top modal one, else the last
     // visible panel listed, passing over the bars that stay over every
     // screen in play (the top menu, and the fade once it has faded out).
+    // The panel of the layout is shown (on top or not).
+    bool Shown(const std::string& layout) {
+        for (int i = 0; i < Manager()->GetPanelCount(); ++i) {
+            CQVGuiPanel* panel = Manager()->GetPanel(i);
+            if (panel != nullptr && panel->GetFlag(CQVGuiPanel::kVisible) &&
+                !panel->GetFlag(CQVGuiPanel::kDeletePending) && panel->GetLayoutName() == layout)
+                return true;
+        }
+        return false;
+    }
     std::string TopLayout() {
         if (CQVGuiPanel* modal = Manager()->GetTopModalPanel())
             return modal->GetLayoutName();

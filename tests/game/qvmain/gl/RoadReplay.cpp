@@ -13,10 +13,11 @@
 #include "CQelFile.h"
 #include "CQelIni.h"
 #include "CItemRepository.h"
+#include "CQVSCreature.h"
 #include "CQVSItem.h"
 #include "CPlayBackEventNode.h"
 #include "CQVGuiMainInterfaceStatus.h"
-#include "CSaveGameFolder.h"
+#include "CQVGuiSaveLoadEntry.h"
 #include "CWorldTimer.h"
 #include "OzmConsole.h"
 #include "RoadStoreToQuit.h"
@@ -35,6 +36,12 @@ const float kPlayerTolerance = 0.1f;
 // At most this many frames more than recorded: a module load that takes
 // longer in the replay.
 const int kLoadFrames = 600;
+// The setting the road changes in the options.
+const char* const kRoadSetting = "Action Menu=";
+// The card table's screen of play.
+const char* const kRoadCardTable = "dorvingame_p";
+// The global the race's lap end sets.
+const char* const kRoadRaceGlobal = "G_Demo_Race";
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -105,18 +112,73 @@ int RecordedFrames(const std::string& capture) {
     return frames;
 }
 
-// The saves of the user's save folder that hold a game, one line each.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The saves of the user's save folder that hold a game, one line each,
+// in the order of their names: "save <folder>", " named" after it when
+// the save's summary holds the name typed for it.
 std::vector<std::string> SaveLines() {
-    std::string path;
-    if (!CSaveGameFolder::RealPath(CQelString("SAVES:"), &path))
-        return {"saves none"};
     std::vector<std::string> saves;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path, error))
-        if (entry.is_directory() && !std::filesystem::is_empty(entry.path()))
-            saves.push_back("save " + entry.path().filename().string());
+    for (const std::string& line : Lines(RoadSaveFolders()))
+        saves.push_back("save " + line);
     std::sort(saves.begin(), saves.end());
     return saves;
+}
+
+// The files of a save whose bytes two runs of the same input do not write
+// alike: the time played and the time of the save are the system clock's,
+// and the save archive and the screen's picture hold where the player and
+// the others stood, which a replay reaches within a tolerance. Only their
+// sizes are compared.
+const char* const kUnalikeSaveFiles[] = {"PARTYTABLE.res", "savenfo.res", "SAVEGAME.sav", "Screen.tga"};
+
+bool UnalikeSaveFile(const std::string& name) {
+    for (const char* unalike : kUnalikeSaveFiles)
+        if (name == unalike)
+            return true;
+    return false;
+}
+
+// "save file <folder>/<file> <size> <digest>" for each file of the saves,
+// the digest left out for the files above.
+std::vector<std::string> SaveFileLines() {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(RoadSaveFiles())) {
+        const size_t slash = line.find('/'), digest = line.rfind(' ');
+        const std::string name = line.substr(slash + 1, line.find(' ', slash) - slash - 1);
+        lines.push_back("save file " + (UnalikeSaveFile(name) ? line.substr(0, digest) : line));
+    }
+    return lines;
+}
+
+// What the save list shows of each save, as its row reads the save's
+// summary: "save summary <folder>: area '<name>' module <name> name
+// '<typed>' player '<name>' number <n> flags <hex>" (the time played and
+// the time of the save left out), in the order of the folders.
+std::vector<std::string> SaveSummaryLines() {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(RoadSaveFolders())) {
+        const std::string folder = line.substr(0, line.find(" named"));
+        CQVGuiSaveLoadEntry entry;
+        if (!entry.LoadData(CQelString(folder.c_str()))) {
+            lines.push_back("save summary " + folder + ": unreadable");
+            continue;
+        }
+        char flags[16];
+        std::snprintf(flags, sizeof flags, "%x", entry.m_nFlags);
+        lines.push_back("save summary " + folder + ": area '" + entry.m_sAreaName.CStr() + "' module " +
+                        entry.m_sLastModule.CStr() + " name '" + entry.m_sSaveName.CStr() + "' player '" +
+                        entry.m_sPCName.CStr() + "' number " + std::to_string(entry.m_nSaveNumberField) +
+                        " flags " + flags);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 // The server's player creature, or null.
@@ -151,6 +213,74 @@ std::vector<std::string> CarriedLines() {
     return carried;
 }
 
+// What the road's steps change, watched frame by frame in the recording
+// and in its replay: each value is noted when it differs from the last
+// noted, so that the two compare however many frames each showed it ("" is
+// not noted: the value is not there then). The program's end leaves no
+// game to look at, so what the game was is compared this way.
+struct RoadWatch {
+    const char* name;
+    std::string (*read)(RoadDriven& road);
+};
+
+// The card table's hand while its screen shows: the draws its shuffles gave.
+std::string WatchedHand(RoadDriven& road) { return road.Shown(kRoadCardTable) ? RoadCardHand(road) : std::string(); }
+
+std::string WatchedModule(RoadDriven& road) {
+    CQVCModule* module = road.Client()->m_pcInternal->m_pModule;
+    return module != nullptr ? module->m_sModuleName.CStr() : "";
+}
+
+std::string WatchedCredits(RoadDriven&) {
+    CQVSCreature* player = ServerPlayer();
+    return player != nullptr ? std::to_string(player->GetGold()) : std::string();
+}
+
+std::string WatchedCarried(RoadDriven&) {
+    std::string carried;
+    for (const std::string& line : CarriedLines())
+        carried += (carried.empty() ? "" : ", ") + line.substr(8);
+    return carried;
+}
+
+// The race's lap end sets its global.
+std::string WatchedRace(RoadDriven&) {
+    return g_pAppManager->m_pServer != nullptr ? std::to_string(CQVSCreature::GetGlobalNumber(kRoadRaceGlobal))
+                                               : std::string();
+}
+
+const RoadWatch kRoadWatches[] = {
+    {"module", WatchedModule}, {"credits", WatchedCredits}, {"carried", WatchedCarried},
+    {"hand", WatchedHand},     {"race", WatchedRace},
+};
+constexpr size_t kRoadWatchCount = sizeof(kRoadWatches) / sizeof(kRoadWatches[0]);
+std::vector<std::string> g_roadWatched[kRoadWatchCount];
+
+void NoteWatched(RoadDriven& road) {
+    for (size_t i = 0; i < kRoadWatchCount; ++i) {
+        const std::string value = kRoadWatches[i].read(road);
+        std::vector<std::string>& seen = g_roadWatched[i];
+        if (!value.empty() && (seen.empty() || seen.back() != value))
+            seen.push_back(value);
+    }
+}
+
+// From now on the watched values are noted.
+void StartWatching(RoadDriven& road) {
+    for (std::vector<std::string>& seen : g_roadWatched)
+        seen.clear();
+    road.m_afterFrame = [&road] { NoteWatched(road); };
+}
+
+// "seen <name> <value>" for each value noted, in turn.
+std::vector<std::string> WatchedLines() {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < kRoadWatchCount; ++i)
+        for (const std::string& value : g_roadWatched[i])
+            lines.push_back(std::string("seen ") + kRoadWatches[i].name + " " + value);
+    return lines;
+}
+
 // Where playback stands: the nodes left, the next one and the world time.
 std::string PlayBackLeft(RoadDriven& road) {
     CClientQelAppInternal* client = road.Client()->m_pcInternal;
@@ -164,14 +294,6 @@ std::string PlayBackLeft(RoadDriven& road) {
             << (client->m_pWorldTimer->m_bPaused ? " paused" : "");
     out << ", on top " << road.TopLayout() << "\n";
     return out.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // What the fight and the store leave, from the world dump: the player's
@@ -246,6 +368,7 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
     std::vector<std::string> lines{std::string("top ") + (modal != nullptr ? modal->GetLayoutName() : "in play")};
     CClientQelAppInternal* client = road.Client()->m_pcInternal;
     CQVCModule* module = client->m_pModule;
+    lines.push_back("exit " + std::to_string(road.m_exitCode));
     lines.push_back(std::string("module ") + (module != nullptr ? module->m_sModuleName.CStr() : "-"));
     lines.push_back(std::string("area ") +
                     (module != nullptr && module->m_pArea != nullptr ? module->m_pArea->m_sName.CStr() : "-"));
@@ -256,6 +379,14 @@ std::vector<std::string> RoadEndState(RoadDriven& road) {
     for (const std::string& line : CarriedLines())
         lines.push_back(line);
     for (const std::string& line : SaveLines())
+        lines.push_back(line);
+    for (const std::string& line : SaveSummaryLines())
+        lines.push_back(line);
+    for (const std::string& line : SaveFileLines())
+        lines.push_back(line);
+    // The mark the options changed, as the settings file keeps it.
+    lines.push_back("setting " + RoadSettingLine(kRoadSetting));
+    for (const std::string& line : WatchedLines())
         lines.push_back(line);
     std::vector<std::string> panels;
     for (const std::string& line : Lines(qeltest::GuiStateDump(*road.Manager()))) {
@@ -280,15 +411,21 @@ void StartRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     std::remove(paths.state.c_str());
     ASSERT_NO_FATAL_FAILURE(RunStartupLine("captureevents 1"));
     ASSERT_EQ(road.Client()->GetCaptureEvents(), 1) << "the start-up script turns capture on";
+    StartWatching(road);
 }
 
 void FinishRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
-    // The recording holds the session until it has come to rest.
-    Settle(road);
+    // The recording holds the session until it has come to rest, unless
+    // the program's loop has ended.
+    const bool ended = road.m_exitCode != -1;
+    if (!ended)
+        Settle(road);
     char off[] = "captureevents 0";
     FuncInterp(off);
     ASSERT_EQ(road.Client()->GetCaptureEvents(), 0);
-    Settle(road);
+    if (!ended)
+        Settle(road);
+    road.m_afterFrame = nullptr;
     const std::string capture = ReadCaptureFile();
     ASSERT_FALSE(capture.empty()) << "the capture file in the logs folder";
     std::string state;
@@ -311,16 +448,23 @@ void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths) {
     road.Client()->DisplayMainMenu(1);
     ASSERT_NE(road.WindowId(), 0u) << "the game's window";
     road.Focus();
+    StartWatching(road);
     int frames = 0;
     // Every recorded frame once, and the frames of a slower load.
     const int recordedFrames = RecordedFrames(capture);
     ASSERT_GT(recordedFrames, 0) << "the recording's frame lines";
     const int atMost = recordedFrames + kLoadFrames;
-    for (; frames < atMost && road.Client()->GetCaptureEventPlayBack(); ++frames)
-        road.Frames(1);
-    EXPECT_EQ(road.Client()->GetCaptureEventPlayBack(), 0)
+    bool running = true;
+    for (; frames < atMost && running && road.Client()->GetCaptureEventPlayBack(); ++frames)
+        running = road.FrameUnlessEnded();
+    // A recording that ends with the program's end plays out as its loop
+    // ends: the frame that took the quit was the last recorded.
+    const int left = road.Client()->m_pcInternal->m_lPlayBackEvents.Count();
+    EXPECT_TRUE(road.Client()->GetCaptureEventPlayBack() == 0 || (!running && left == 0))
         << "played out in " << frames << " frames: " << PlayBackLeft(road) << road.Dump();
-    Settle(road);
+    if (running)
+        Settle(road);
+    road.m_afterFrame = nullptr;
     std::vector<std::string> reached = RoadEndState(road);
     // The player stands where it stood, within the tolerance.
     const std::string expectedPlayer = TakePlayerLine(expected), reachedPlayer = TakePlayerLine(reached);

@@ -40,12 +40,18 @@ RoadRecordingPaths RecordingPaths(const std::string& folder, const std::string& 
 void RunStartupLine(const std::string& line);
 
 // The lines that the replay must reach: "top <layout>" (the modal panel on
-// top, "in play" without one), "module <name>", "area <tag>", "player <x>
+// top, "in play" without one), "exit <code>" (the code the program's loop
+// ended with, -1 while it runs), "module <name>", "area <tag>", "player <x>
 // <y> <z> area ..." (or ""), "hit points <current> of <maximum>" (or ""),
-// "credits <n>", "equipped <slot> <tag>" for
-// what the player holds, "alive <tag>" for each creature and placeable of
-// the area that is not dead, "carried <tag> <stack>" for each item the
-// player carries, "save <folder>" for each save of the user's save folder,
+// "credits <n>", "equipped <slot> <tag>" for what the player holds, "alive
+// <tag>" for each creature and placeable of the area that is not dead,
+// "carried <tag> <stack>" for each item the player carries, "save <folder>"
+// for each save of the user's save folder (" named" after the one that
+// keeps the typed name), "save summary <folder>: ..." with what the save
+// list reads of it, "save file <folder>/<file> <size> [<digest>]" for its
+// files, "setting <line>" for the settings file's changed mark, "seen
+// <name> <value>" for each value the session went through (the module, the
+// credits, what is carried, the card table's hands, the race's result),
 // then the state dump's panels with their control lines, in the order of
 // their names.
 std::vector<std::string> RoadEndState(RoadDriven& road);
@@ -54,9 +60,12 @@ std::vector<std::string> RoadEndState(RoadDriven& road);
 // recording at the paths is removed first.
 void StartRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths);
 // Capture off; the capture file and the end state are copied to the paths.
+// The session is let come to rest first, unless the program's loop has
+// ended.
 void FinishRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths);
 // A fresh game replays the recording from the title menu without any
-// pushed input and reaches the recorded end state.
+// pushed input and reaches the recorded end state; a recording that ends
+// with the program's exit plays out as the replayed loop ends.
 void ReplayRoadRecording(RoadDriven& road, const RoadRecordingPaths& paths);
 
 }  // namespace road

@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -449,26 +450,65 @@ std::string SettingLine(const std::string& key) {
     return at != std::string::npos ? text.substr(at, text.find_first_of("\r\n", at) - at) : std::string();
 }
 
-// The saves that hold a game archive, one a line: the folder's name, then
-// " named" when its summary holds the name typed for the road's save. The
-// folders are those of the "saves" folder the game keeps in its folder of
-// the user's data, which the fixture set to a folder of its own.
-std::string SaveFolders() {
+// The saves that hold a game archive, each as its folder's path, in the
+// "saves" folder the game keeps in its folder of the user's data, which
+// the fixture set to a folder of its own. False without that folder.
+bool SavePaths(std::vector<std::filesystem::path>& saves) {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data == nullptr)
-        return "no user data folder";
-    std::string out;
+        return false;
     std::error_code error;
     for (const auto& game : std::filesystem::directory_iterator(data, error)) {
         std::error_code inner;
-        for (const auto& entry : std::filesystem::directory_iterator(game.path() / "saves", inner)) {
-            if (!entry.is_directory() || std::filesystem::is_empty(entry.path()))
-                continue;
-            const std::string summary = FileText((entry.path() / "savenfo.res").string());
-            out += entry.path().filename().string() +
-                   (summary.find(kSaveName) != std::string::npos ? " named\n" : "\n");
+        for (const auto& entry : std::filesystem::directory_iterator(game.path() / "saves", inner))
+            if (entry.is_directory() && !std::filesystem::is_empty(entry.path()))
+                saves.push_back(entry.path());
+    }
+    return true;
+}
+
+// The saves, one a line: the folder's name, then " named" when its summary
+// holds the name typed for the road's save.
+std::string SaveFolders() {
+    std::vector<std::filesystem::path> saves;
+    if (!SavePaths(saves))
+        return "no user data folder";
+    std::string out;
+    for (const std::filesystem::path& save : saves) {
+        const std::string summary = FileText((save / "savenfo.res").string());
+        out += save.filename().string() + (summary.find(kSaveName) != std::string::npos ? " named\n" : "\n");
+    }
+    return out;
+}
+
+// A digest of the bytes (FNV-1a, 64 bits).
+uint64_t Digest(const std::string& bytes) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : bytes)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// The files of the saves, one a line: "<save folder>/<file> <size>
+// <digest>", in the order of their paths.
+std::string SaveFiles() {
+    std::vector<std::filesystem::path> saves;
+    SavePaths(saves);
+    std::vector<std::string> lines;
+    for (const std::filesystem::path& save : saves) {
+        std::error_code error;
+        for (const auto& file : std::filesystem::directory_iterator(save, error)) {
+            const std::string bytes = FileText(file.path().string());
+            char digest[24];
+            std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(Digest(bytes)));
+            lines.push_back(save.filename().string() + "/" + file.path().filename().string() + " " +
+                            std::to_string(bytes.size()) + " " + digest);
         }
     }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
     return out;
 }
 
@@ -496,13 +536,8 @@ bool ClickUntilTheLoopEnds(RoadDriven& road, RoadPoint at, int* code) {
             g_roadNowUs.fetch_add(kRoadFrameUs);
             g_roadReads = 0;
         }
-        WPARAM last = 0;
-        if (!FrameLoopPass(&last)) {
-            *code = static_cast<int>(last);
-            return true;
-        }
-        if (g_bExitProgram) {
-            *code = static_cast<int>(RunFrameLoop());
+        if (!road.LoopPass()) {
+            *code = road.m_exitCode;
             return true;
         }
     }
@@ -511,6 +546,13 @@ bool ClickUntilTheLoopEnds(RoadDriven& road, RoadPoint at, int* code) {
 
 }  // namespace storequit
 
+std::string RoadCardHand(RoadDriven& road) { return storequit::Hand(road); }
+
+std::string RoadSettingLine(const std::string& key) { return storequit::SettingLine(key); }
+
+std::string RoadSaveFolders() { return storequit::SaveFolders(); }
+
+std::string RoadSaveFiles() { return storequit::SaveFiles(); }
 
 std::string RoadWorldDump(RoadDriven&) {
     std::string out;

@@ -17,6 +17,18 @@ namespace road {
 // "equipped <slot bit> <item tag>" per filled weapon slot, and for each
 // creature and placeable of the area "object <tag> <x> <y> dead<0|1>".
 std::string RoadWorldDump(RoadDriven& road);
+// The card table's hand as its labels show it: both totals, then the
+// cards on the table.
+std::string RoadCardHand(RoadDriven& road);
+// The settings file's line that starts with the key ("" without one).
+std::string RoadSettingLine(const std::string& key);
+// The saves of the user's save folder that hold a game, one a line: the
+// folder's name, then " named" when its summary holds the name typed for
+// the road's save.
+std::string RoadSaveFolders();
+// The files of those saves, one a line: "<save folder>/<file> <size>
+// <digest of the bytes>", in the order of their paths.
+std::string RoadSaveFiles();
 
 // 1. A click on the merchant targets him, a second walks the player to him
 // and opens his store (the view turned until he shows);
