@@ -903,13 +903,34 @@ void AddBox(std::vector<MeshVertex>& verts, std::vector<uint16_t>& triangles, co
     }
 }
 
-// The character sheet's and the level-up screen's 3D views spawn the room
-// "gui3D_room", which brings their light, an ambient light of 0.8 over the
-// figure that lights creatures, and add the model "charrec_light", which
-// carries the camera's hook 4 m in front of a figure that stands at the
-// origin facing +x, looking back along -x, 0.45 m under the figure's head
-// (the views raise the camera by the figure's head height). Neither model
-// has vertices, so neither has a vertex file.
+// A light model of the interface's 3D views with camera hooks at the
+// points, each looking along -x at a figure that stands at the origin facing
+// +x (a camera looks along its -z: its -z along -x, its +y up). It has no
+// vertices, so no vertex file.
+DemoModuleFile GuiCameraHookModel(const std::string& name, const std::vector<const char*>& hooks, const Vector& at) {
+    qeltest::ModelWriter model(name);
+    const uint32_t root = model.AddNode(qeltest::ModelWriter::kBase, 0, 0, model.AddName(name));
+    std::vector<uint32_t> children;
+    for (const char* hook : hooks) {
+        children.push_back(model.AddNode(qeltest::ModelWriter::kBase, 0, root, model.AddName(hook)));
+        PlaceNode(model, children.back(), at, Quaternion(0.5f, 0.5f, 0.5f, 0.5f));
+    }
+    model.SetChildren(root, children);
+    model.SetRoot(0, root);
+    return {"override/" + name + ".mdl", model.ModelFile()};
+}
+
+// The interface's 3D views (the character sheet, the level-up screen and the
+// character generation screens) spawn the room "gui3D_room", which brings
+// their light, an ambient light of 0.8 over the figure that lights
+// creatures, and add a light model that carries the camera's hooks:
+// "charrec_light" for the sheet, the level-up and the main generation
+// screen, 4 m in front of the figure and 0.45 m under its head (those views
+// raise the camera by the figure's head height); "cgbody_light" for the
+// class selection, 4 m in front and 0.3 m up; "cghead_light" for the
+// portrait step, its "camerahookm" and "camerahookf" 2.5 m in front at the
+// figure's feet (that view moves the camera back by the figure's head
+// height). The room has no vertices, so no vertex file.
 std::vector<DemoModuleFile> GuiSceneFiles() {
     qeltest::ModelWriter room("gui3D_room");
     const uint32_t roomRoot = room.AddNode(qeltest::ModelWriter::kBase, 0, 0, room.AddName("gui3D_room"));
@@ -922,15 +943,10 @@ std::vector<DemoModuleFile> GuiSceneFiles() {
     room.SetControllers(ambient, {{76, -1, 1, 0, 1, 3}, {88, -1, 1, 4, 5, 1}}, {0.0f, 0.8f, 0.8f, 0.8f, 0.0f, 12.0f});
     room.SetChildren(roomRoot, {ambient});
     room.SetRoot(0, roomRoot);
-
-    qeltest::ModelWriter light("charrec_light");
-    const uint32_t lightRoot = light.AddNode(qeltest::ModelWriter::kBase, 0, 0, light.AddName("charrec_light"));
-    const uint32_t hook = light.AddNode(qeltest::ModelWriter::kBase, 0, lightRoot, light.AddName("camerahook"));
-    // A camera looks along its -z: its -z along -x, its +y up.
-    PlaceNode(light, hook, Vector(4.0f, 0.0f, -0.45f), Quaternion(0.5f, 0.5f, 0.5f, 0.5f));
-    light.SetChildren(lightRoot, {hook});
-    light.SetRoot(0, lightRoot);
-    return {{"override/gui3d_room.mdl", room.ModelFile()}, {"override/charrec_light.mdl", light.ModelFile()}};
+    return {{"override/gui3d_room.mdl", room.ModelFile()},
+            GuiCameraHookModel("charrec_light", {"camerahook"}, Vector(4.0f, 0.0f, -0.45f)),
+            GuiCameraHookModel("cgbody_light", {"camerahook"}, Vector(4.0f, 0.0f, 0.3f)),
+            GuiCameraHookModel("cghead_light", {"camerahookm", "camerahookf"}, Vector(2.5f, 0.0f, 0.0f))};
 }
 
 void PushModel(std::vector<CapsuleEntry>& entries, const std::string& name, qeltest::ModelWriter& model) {
@@ -1857,7 +1873,16 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // The second demo area's map picture.
     files.push_back({"override/lbl_mapdemoarea2.tga", CheckerTexture()});
     files.push_back({"override/demo_floor.txi", "mipmap 1\r\nfilter 1\r\ndownsamplemin 0\r\n"});
-    const std::string demoCapsule = WriteModuleCapsule(ModuleResources());
+    const std::vector<CapsuleEntry> demoResources = ModuleResources();
+    // The creatures' model also stands loose: character generation shows it
+    // before any module loads.
+    for (const CapsuleEntry& entry : demoResources) {
+        if (entry.name == "demo_beast" && (entry.type == kTypeMdl || entry.type == kTypeMdx)) {
+            files.push_back({std::string("override/demo_beast.") + (entry.type == kTypeMdl ? "mdl" : "mdx"),
+                             entry.bytes});
+        }
+    }
+    const std::string demoCapsule = WriteModuleCapsule(demoResources);
     files.push_back({"modules/demo.mod", demoCapsule});
     // The title menu's New Game starts the module "001grl": the demo under
     // that name.

@@ -511,6 +511,9 @@ public:
         return at;
     }
 
+    // The creatures' colour (150, 100, 200) under the ambient light of 0.8 of
+    // the interface's 3D views, where they show a figure.
+    static constexpr int kFigure[3] = {120, 80, 160};
     // A screenshot: the frame as the game draws it, read back before the
     // swap, RGBA from the top row down.
     struct Shot {
@@ -649,10 +652,15 @@ inline void RoadDriven::NewGameByMouse() {
     // The menu answers after five draws.
     Frames(6);
     ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_NEWGAME"));
+    // The class selection's views and then the portrait step's show the
+    // candidates' figures.
+    ASSERT_TRUE(WaitForTop("classsel_p")) << TopLayout();
+    ExpectControlColour(Screenshot(), "classsel_p", "3D_MODEL1", kFigure[0], kFigure[1], kFigure[2]);
     ASSERT_NO_FATAL_FAILURE(ClickOn("classsel_p", "BTN_SEL4"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("qorcpnl_p", "QUICK_CHAR_BTN"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME1"));
     ASSERT_TRUE(WaitForTop("portcust_p")) << TopLayout();
+    ExpectControlColour(Screenshot(), "portcust_p", "LBL_HEAD", kFigure[0], kFigure[1], kFigure[2]);
     auto* portrait = dynamic_cast<CQVGuiPortraitCharGen*>(Manager()->GetTopModalPanel());
     ASSERT_NE(portrait, nullptr);
     const int page = portrait->GetIndex();

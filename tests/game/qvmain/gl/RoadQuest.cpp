@@ -19,9 +19,6 @@ constexpr int kUseTargetAction = 239;
 constexpr int kNextTargetAction = 205;
 constexpr const char* kHud = "mipc28x6_p";
 constexpr const char* kConversation = "dialog_p";
-// The creatures' colour (150, 100, 200) under the ambient light of 0.8 of
-// the interface's 3D views.
-constexpr int kFigure[3] = {120, 80, 160};
 
 std::string GuiDump(RoadDriven& road) { return qeltest::GuiStateDump(*road.Manager()); }
 
@@ -218,7 +215,7 @@ void LevelUpFromTheFight(RoadDriven& road) {
     // (the creatures' colour under the views' light) in their 3D views.
     ASSERT_TRUE(road.WaitForTop(quest::kLevelUpScreens[0].layout)) << quest::GuiDump(road);
     road.ExpectControlColour(road.Screenshot(), quest::kLevelUpScreens[0].layout, "LBL_3DCHAR",
-                             quest::kFigure[0], quest::kFigure[1], quest::kFigure[2]);
+                             RoadDriven::kFigure[0], RoadDriven::kFigure[1], RoadDriven::kFigure[2]);
     bool figureChecked = false;
     // The character sheet's level-up, then each screen as it comes on top:
     // the step panel's steps in order, each step's screen (its recommended
@@ -232,8 +229,8 @@ void LevelUpFromTheFight(RoadDriven& road) {
         visited += top + " ";
         if (top == "leveluppnl_p") {
             if (!figureChecked)
-                road.ExpectControlColour(road.Screenshot(), "maincg_p", "MODEL_LBL", quest::kFigure[0],
-                                         quest::kFigure[1], quest::kFigure[2]);
+                road.ExpectControlColour(road.Screenshot(), "maincg_p", "MODEL_LBL", RoadDriven::kFigure[0],
+                                         RoadDriven::kFigure[1], RoadDriven::kFigure[2]);
             figureChecked = true;
             while (nextStep <= 5 && !quest::Shown(road, top, "BTN_STEPNAME" + std::to_string(nextStep)))
                 ++nextStep;
