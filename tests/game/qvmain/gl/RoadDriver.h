@@ -213,9 +213,6 @@ public:
         Button(SDL_MOUSEBUTTONDOWN, at);
         Button(SDL_MOUSEBUTTONUP, at);
     }
-    // The layout of the panel on top: the top modal one, else the last
-    // visible panel listed, passing over the bars that stay over every
-    // screen in play (the top menu, and the fade once it has faded out).
     // The panel of the layout is shown (on top or not).
     bool Shown(const std::string& layout) {
         for (int i = 0; i < Manager()->GetPanelCount(); ++i) {
@@ -226,6 +223,9 @@ public:
         }
         return false;
     }
+    // The layout of the panel on top: the top modal one, else the last
+    // visible panel listed, passing over the bars that stay over every
+    // screen in play (the top menu, and the fade once it has faded out).
     std::string TopLayout() {
         if (CQVGuiPanel* modal = Manager()->GetTopModalPanel())
             return modal->GetLayoutName();
