@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -51,15 +52,19 @@
 namespace road {
 
 // A frame is 1/30 s of the clock. Waits that poll the clock inside one
-// frame (the sound fades) move it on by 10 ms per reading past the first
-// few hundred, so they end without holding the test.
+// frame on the game's thread (the sound fades) move it on by 10 ms per
+// reading past the first few hundred, so they end without holding the
+// test. Other threads read it without moving it: how often they read
+// follows the machine's speed, and a recording and its replay must see
+// the same time in the same frame.
 inline constexpr uint64_t kRoadFrameUs = 33333;
 inline constexpr int kRoadReadsPerFrame = 300;
 inline std::atomic<uint64_t> g_roadNowUs{1000000};
 inline std::atomic<int> g_roadReads{0};
+inline std::thread::id g_roadGameThread;
 
 inline uint64_t RoadClock() {
-    if (g_roadReads.fetch_add(1) > kRoadReadsPerFrame)
+    if (std::this_thread::get_id() == g_roadGameThread && g_roadReads.fetch_add(1) > kRoadReadsPerFrame)
         return g_roadNowUs.fetch_add(10000) + 10000;
     return g_roadNowUs.load();
 }
@@ -78,6 +83,7 @@ public:
         m_savedThread = ThreadHANDLE::CurrentID();
         static ThreadHANDLE* gameThread = new ThreadHANDLE(nullptr, nullptr, 0, false);
         ThreadHANDLE::SetCurrentID(gameThread->GetID());
+        g_roadGameThread = std::this_thread::get_id();
         PVX::SetPerformanceCounterSource(RoadClock, 1000000);
         if (std::getenv("DISPLAY") != nullptr) {
             // SDL as the program's start brings it up, with the key maps
