@@ -16,12 +16,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CClientOptions.h"
@@ -61,10 +61,11 @@ inline constexpr uint64_t kRoadFrameUs = 33333;
 inline constexpr int kRoadReadsPerFrame = 300;
 inline std::atomic<uint64_t> g_roadNowUs{1000000};
 inline std::atomic<int> g_roadReads{0};
-inline std::thread::id g_roadGameThread;
+// Set before the clock is installed; threads the game started earlier read it.
+inline std::atomic<std::thread::id> g_roadGameThread;
 
 inline uint64_t RoadClock() {
-    if (std::this_thread::get_id() == g_roadGameThread && g_roadReads.fetch_add(1) > kRoadReadsPerFrame)
+    if (std::this_thread::get_id() == g_roadGameThread.load() && g_roadReads.fetch_add(1) > kRoadReadsPerFrame)
         return g_roadNowUs.fetch_add(10000) + 10000;
     return g_roadNowUs.load();
 }
