@@ -164,6 +164,16 @@ int CClientQelAppInternal::FollowRecordedFrameTime(int frameAhead) {
     return 1;
 }
 
+void CClientQelAppInternal::FollowRecordedPauseTime(const CPlayBackEventNode& frame) {
+    if (!frame.m_bPauseOffset || m_pPauseTimer == nullptr || m_pWorldTimer == nullptr)
+        return;
+    const int64_t at = static_cast<int64_t>(m_pWorldTimer->GetSnapshotTime()) + frame.m_nPauseOffsetUs;
+    CWorldTimer* pause = m_pPauseTimer;
+    pause->m_nSnapshotTime = at > 0 ? static_cast<uint64_t>(at) : 0;
+    // The frame's step is never negative.
+    pause->m_nPrevSnapshotTime = std::min(pause->m_nPrevSnapshotTime, pause->m_nSnapshotTime);
+}
+
 void CClientQelAppInternal::FollowRecordedTime(int frameAhead) {
     int time = 0;
     if (!m_bCaptureEventPlayBack || m_pWorldTimer == nullptr || FollowRecordedFrameTime(frameAhead) ||
@@ -321,10 +331,18 @@ void CClientQelAppInternal::PlayBackUntilFrameStart(int hudShown, int rotating) 
 
 void CClientQelAppInternal::StartRecordedFrame(int loading) {
     if (m_bCaptureEvents && m_pCaptureFile != nullptr) {
-        char line[48];
+        char line[64];
         const uint64_t time = m_pWorldTimer != nullptr ? m_pWorldTimer->GetSnapshotTime() : 0;
-        std::snprintf(line, sizeof(line), "%d %c %d %u\n", CaptureTime(), 'F', loading ? 1 : 0,
-                      static_cast<unsigned>(time % 1000));
+        int length = std::snprintf(line, sizeof(line), "%d %c %d %u", CaptureTime(), 'F', loading ? 1 : 0,
+                                   static_cast<unsigned>(time % 1000));
+        // The pause timer's distance from the world timer, when it fits.
+        const int64_t offset = m_pPauseTimer != nullptr ? static_cast<int64_t>(m_pPauseTimer->GetSnapshotTime()) -
+                                                              static_cast<int64_t>(time)
+                                                        : INT64_MAX;
+        if (offset >= INT32_MIN && offset <= INT32_MAX)
+            length += std::snprintf(line + length, sizeof(line) - static_cast<size_t>(length), " %d",
+                                    static_cast<int>(offset));
+        std::snprintf(line + length, sizeof(line) - static_cast<size_t>(length), "\n");
         m_pCaptureFile->Write(CQelString(line));
     }
     if (!m_bCaptureEventPlayBack || !m_bPlayBackFramed)
@@ -340,7 +358,9 @@ void CClientQelAppInternal::StartRecordedFrame(int loading) {
             return;
         if (m_nPauseLevels == 0)
             FollowRecordedTime(0);
-        delete m_lPlayBackEvents.RemoveHead();
+        CPlayBackEventNode* taken = m_lPlayBackEvents.RemoveHead();
+        FollowRecordedPauseTime(*taken);
+        delete taken;
         // A live load that ended first takes the rest of the recorded one.
         if (loading || !recordedLoading)
             return;

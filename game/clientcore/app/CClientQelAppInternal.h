@@ -792,6 +792,13 @@ public:
     // microsecond: the time is set to it (a frame's length before it,
     // frameAhead 1). 0, nothing done, for any other node.
     int FollowRecordedFrameTime(int frameAhead);
+    // During playback, for a recorded frame taken: the pause timer (the
+    // GUI's time: fades, conversation waits) stands as far from the world
+    // timer as the recorded one did, when the "F" node says how far. It
+    // would otherwise follow the clock, or the world timer's fixed rate,
+    // which a resynchronisation hands on to it, and a fade could end a
+    // frame apart from the recorded one.
+    void FollowRecordedPauseTime(const CPlayBackEventNode& frame);
     // The world timer's snapshot time in milliseconds, the capture lines'
     // stamp; 0 without the timer.
     int CaptureTime();

@@ -209,7 +209,10 @@ bool ReadCaptureFields(CaptureCursor& in, CPlayBackEventNode& node) {
                 return false;
             node.m_bTimeUs = 1;
             node.m_nTimeUs = static_cast<uint16_t>(us);
-            return true;
+            if (!in.Expect(' '))
+                return true;
+            node.m_bPauseOffset = 1;
+            return in.Int(node.m_nPauseOffsetUs);
         }
         case 'Y': {
             uint32_t id = 0;

@@ -20,7 +20,9 @@
 //   F     a client frame's start: m_bLoadFrame is 1 when the frame ended
 //         in a module load's wait, 0 when it ran on; m_nTimeUs, when
 //         m_bTimeUs is 1, the microseconds of the frame's time past its
-//         millisecond
+//         millisecond; m_nPauseOffsetUs, when m_bPauseOffset is 1, how far
+//         the client's pause timer (the GUI's time) stood from the world
+//         timer
 //   S     the steps the server's world, time-stop and pause timers took
 //         in the server's frame, in m_nServerSteps
 // The node owns its frame bytes.
@@ -46,6 +48,8 @@ public:
     uint8_t m_bLoadFrame = 0;
     uint8_t m_bTimeUs = 0;
     uint16_t m_nTimeUs = 0;
+    uint8_t m_bPauseOffset = 0;
+    int32_t m_nPauseOffsetUs = 0;
     uint32_t m_nServerSteps[3] = {0, 0, 0};  // µs: world, time stop, pause
 };
 
@@ -61,7 +65,9 @@ public:
 //   V distance pitch yaw  Y hex-creature-id x y z
 //   F 0 or 1 (a frame's start; 1 for a frame that waited on a module load),
 //     optionally followed by a blank and the microseconds (0 to 999) of the
-//     frame's time past its millisecond
+//     frame's time past its millisecond, and then by a blank and the pause
+//     timer's time less the world timer's, in microseconds (decimal, signed,
+//     32 bits)
 //   S world time-stop pause (decimal, unsigned: the server timers' steps in
 //     microseconds, written after the server's frame)
 // Numbers are decimal ints, hexadecimal for the creature id and fixed-point

@@ -199,22 +199,27 @@ TEST(CaptureReader, ReadsEveryWrittenKindInTimeOrder) {
 
 // A file with frame lines keeps its order, as the frames played it: the
 // stamps of the messages a load takes in within one frame can go back.
-// Each frame line reads whether its frame waited on a module load.
+// Each frame line reads whether its frame waited on a module load, and
+// what it has of its time's microseconds and the pause timer's distance.
 TEST(CaptureReader, AFileWithFrameLinesKeepsItsOrder) {
     Nodes nodes;
-    ASSERT_EQ(Read("40 F 1\n60 K 1\n50 K 2\n45 F 0 999\n45 K 3\n", nodes), 1);
+    ASSERT_EQ(Read("40 F 1\n60 K 1\n50 K 2\n45 F 0 999\n45 K 3\n70 F 0 3 -2147483648\n80 F 1 0 66666\n", nodes), 1);
     std::string kinds;
     std::vector<int> times, flags, microseconds;
+    std::vector<int64_t> pauseOffsets;
     for (CPlayBackEventNode* node : All(nodes)) {
         kinds += node->m_cKind;
         times.push_back(node->m_nTime);
         flags.push_back(node->m_bLoadFrame);
         microseconds.push_back(node->m_bTimeUs ? node->m_nTimeUs : -1);
+        pauseOffsets.push_back(node->m_bPauseOffset ? node->m_nPauseOffsetUs : INT64_MAX);
     }
-    EXPECT_EQ(kinds, "FKKFK");
-    EXPECT_EQ(times, (std::vector<int>{40, 60, 50, 45, 45}));
-    EXPECT_EQ(flags, (std::vector<int>{1, 0, 0, 0, 0}));
-    EXPECT_EQ(microseconds, (std::vector<int>{-1, -1, -1, 999, -1})) << "a frame line without them";
+    EXPECT_EQ(kinds, "FKKFKFF");
+    EXPECT_EQ(times, (std::vector<int>{40, 60, 50, 45, 45, 70, 80}));
+    EXPECT_EQ(flags, (std::vector<int>{1, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(microseconds, (std::vector<int>{-1, -1, -1, 999, -1, 3, 0})) << "a frame line without them";
+    EXPECT_EQ(pauseOffsets,
+              (std::vector<int64_t>{INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT32_MIN, 66666}));
     ClearPlayBackEventList(nodes);
 }
 
@@ -244,6 +249,9 @@ TEST(CaptureReader, RefusesMalformedFiles) {
         {"frame line without its flag", "5 F\n"},
         {"frame line of a whole millisecond's microseconds", "5 F 0 1000\n"},
         {"frame line with a blank and no microseconds", "5 F 0 \n"},
+        {"frame line with a blank and no pause offset", "5 F 0 12 \n"},
+        {"pause offset beyond 32 bits", "5 F 0 12 2147483648\n"},
+        {"pause offset below 32 bits", "5 F 0 12 -2147483649\n"},
         {"server step beyond 32 bits", "5 S 4294967296 0 0\n"},
         {"negative server step", "5 S 1 -1 0\n"},
         {"server steps missing the pause timer's", "5 S 1 2\n"},
@@ -637,6 +645,37 @@ TEST(EventCaptureFrame, AFrameLineToTheMicrosecondGivesTheRecordedStep) {
     }
 }
 
+// The GUI's time (fades, conversation waits) runs on the pause timer, which
+// follows the clock, and in a replay after a resynchronisation the world
+// timer's fixed rate: a replayed fade-in ended a frame before the recorded
+// one, and the enemy sighting it held back, which pauses the game, came a
+// frame early. A frame line with the pause timer's distance from the world
+// timer puts the replay's pause timer where the recorded one stood, and
+// the frame's step is never negative.
+TEST(EventCaptureFrame, AFrameLineWithThePauseTimersDistancePutsItThere) {
+    FramedPlayBack playBack("0 F 0 0 0\n0 K 1\n43 F 0 250 -20000\n43 K 2\n76 F 0 600 5000000\n76 K 3\n"
+                            "110 F 0 0\n110 K 4\n");
+    ASSERT_EQ(playBack.m_read, 1);
+    CWorldTimer* world = playBack.m_world.App()->m_pWorldTimer;
+    CWorldTimer* pause = playBack.m_world.App()->m_pPauseTimer;
+    ASSERT_NE(pause, nullptr);
+    const struct {
+        const char* keys;
+        int64_t offset;
+    } frames[] = {{"K1", 0}, {"K2", -20000}, {"K3", 5000000}};
+    for (const auto& frame : frames) {
+        EXPECT_EQ(playBack.Frame(false), frame.keys);
+        EXPECT_EQ(static_cast<int64_t>(pause->GetSnapshotTime()) - static_cast<int64_t>(world->GetSnapshotTime()),
+                  frame.offset)
+            << frame.keys;
+        EXPECT_LE(pause->m_nPrevSnapshotTime, pause->GetSnapshotTime()) << frame.keys;
+    }
+    // A frame line without it leaves the pause timer to its own step.
+    const uint64_t before = pause->GetSnapshotTime();
+    EXPECT_EQ(playBack.Frame(false), "K4");
+    EXPECT_GE(pause->GetSnapshotTime(), before);
+}
+
 // The replay's module load takes as many frames as the background load
 // gives it, not as many as the recorded one took. The recorded frames after
 // the load wait until the replay's load has ended, and a replay whose load
@@ -758,9 +797,10 @@ TEST(EventCaptureFrame, CaptureWritesEachFramesLine) {
         ASSERT_EQ(ReadCaptureEventFile(CQelString(CClientQelAppInternal::kCaptureFileName), nodes), 1);
         for (CPlayBackEventNode* node : All(nodes))
             if (node->m_cKind == 'F')
-                frames += std::to_string(node->m_bLoadFrame) + (node->m_bTimeUs ? "u" : "");
+                frames += std::to_string(node->m_bLoadFrame) + (node->m_bTimeUs ? "u" : "") +
+                          (node->m_bPauseOffset ? "p" : "");
         ClearPlayBackEventList(nodes);
-        EXPECT_EQ(frames, "0u1u1u0u") << "each with its time's microseconds";
+        EXPECT_EQ(frames, "0up1up1up0up") << "each with its time's microseconds and the pause timer's distance";
         base->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile, "Game Options",
                                      "EnableEventPlayBack");
         ASSERT_EQ(app->StartEventPlayBack(), 1);

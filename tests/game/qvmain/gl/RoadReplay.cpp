@@ -251,6 +251,20 @@ std::string WatchedCarried(RoadDriven&) {
     return carried;
 }
 
+// The player's experience and level in a shown area ("xp <n> level <n>"):
+// the conversation's, the fight's and the level-up's, and the save's load.
+std::string WatchedProgress(RoadDriven& road) {
+    const std::string line = road.DumpLine("player ");
+    const size_t area = line.find(" area "), xp = line.find(" xp "), client = line.find(" client");
+    if (area == std::string::npos || line.compare(area, 10, " area none") == 0 || xp == std::string::npos ||
+        client == std::string::npos || client < xp)
+        return std::string();
+    return line.substr(xp + 1, client - xp - 1);
+}
+
+// The player's hit points, as the raider's hits and the level-up left them.
+std::string WatchedHitPoints(RoadDriven&) { return HitPointLine(); }
+
 // The race's lap end sets its global.
 std::string WatchedRace(RoadDriven&) {
     return g_pAppManager->m_pServer != nullptr ? std::to_string(CQVSCreature::GetGlobalNumber(kRoadRaceGlobal))
@@ -258,8 +272,9 @@ std::string WatchedRace(RoadDriven&) {
 }
 
 const RoadWatch kRoadWatches[] = {
-    {"module", WatchedModule}, {"credits", WatchedCredits}, {"carried", WatchedCarried},
-    {"hand", WatchedHand},     {"race", WatchedRace},
+    {"module", WatchedModule}, {"progress", WatchedProgress}, {"hit points", WatchedHitPoints},
+    {"credits", WatchedCredits}, {"carried", WatchedCarried},     {"hand", WatchedHand},
+    {"race", WatchedRace},
 };
 constexpr size_t kRoadWatchCount = sizeof(kRoadWatches) / sizeof(kRoadWatches[0]);
 std::vector<std::string> g_roadWatched[kRoadWatchCount];

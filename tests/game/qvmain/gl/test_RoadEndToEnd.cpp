@@ -1,20 +1,17 @@
 // The game played on the display from the title menu to the program's end,
-// driven only by SDL input events as a player gives them, and recorded with
-// the client's event capture from the title menu through the load of the
-// save and the look at the carried datapad; the second case replays that
+// driven only by SDL input events as a player gives them, and recorded
+// whole with the client's event capture; the second case replays that
 // recording into a fresh game, with a user folder and a settings file of
-// its own, and compares what it left (the area, the player with its level,
-// experience and hit points, the credits, what is carried and equipped,
-// who is alive, the screens, the changed setting, the saves it wrote, and
-// what the game went through on the way). The replay runs one recorded
-// frame per frame, each at the recorded frame's time, its server's timers
-// take the steps the recorded server's took, and each of its module loads
-// (the new game's, the save's) lines up with the recorded one however many
-// frames either took. The card hand's draws do not always come out as
-// recorded (a draw before the deck's shuffle in its frame, or the frame
-// the shuffle falls in, can differ), so the recording ends before it. The
-// road's first look at the demo area is kept as a PNG beside the test's
-// build files (the README's picture of the demo).
+// its own, to the program's end, and compares what it left (the saves it
+// wrote, the changed setting, the screens) and what the game went through
+// on the way (the modules, the player's experience, level and hit points,
+// the credits, what was carried, the card hand's draws, the race's end). The replay runs one recorded frame per frame,
+// each at the recorded frame's time with the pause timer (the GUI's time)
+// where the recorded one stood, its server's timers take the steps the
+// recorded server's took, and each of its module loads (the new game's,
+// the save's, the race's) lines up with the recorded one however many
+// frames either took. The road's first look at the demo area is kept as a
+// PNG beside the test's build files (the README's picture of the demo).
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -71,10 +68,10 @@ TEST_F(RoadEndToEnd, TitleMenuToTheProgramsEnd) {
     ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::FindTheDatapadCarried(*this));
-    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
     ASSERT_NO_FATAL_FAILURE(road::PlayACardHandWithAWager(*this));
     ASSERT_NO_FATAL_FAILURE(road::PlayMiniGameRun(*this));
     ASSERT_NO_FATAL_FAILURE(road::QuitTheGameWithExitCodeZero(*this));
+    ASSERT_NO_FATAL_FAILURE(road::FinishRoadRecording(*this, kRoadPaths));
 }
 
 TEST_F(RoadEndToEnd, TheRecordedRoadReplaysToTheSameEnd) {
