@@ -68,6 +68,11 @@ protected:
         g_nScreenHeight = 600;
         m_server = std::make_unique<qeltest::ServerWorld>("PARTYTEST", qeltest::FloorMaterials(),
                                                           WritePartyLayouts);
+        // The party's files of the game in progress stay in the test's own
+        // folder.
+        ASSERT_TRUE(m_server->env.Root().WriteFile("gameinprogress/.keep", ""));
+        m_server->base->m_pcAliasList->Add(CQelString("GAMEINPROGRESS"),
+                                           CQelString(m_server->env.Root().Join("gameinprogress").c_str()));
         m_world = std::make_unique<ClientFrameWorld>();
         CServerQelAppInternal::s_pInternal = m_server->Internal();
         m_world->EnsureGui();
