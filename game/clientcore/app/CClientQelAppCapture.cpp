@@ -331,18 +331,17 @@ void CClientQelAppInternal::PlayBackUntilFrameStart(int hudShown, int rotating) 
 
 void CClientQelAppInternal::StartRecordedFrame(int loading) {
     if (m_bCaptureEvents && m_pCaptureFile != nullptr) {
-        char line[64];
         const uint64_t time = m_pWorldTimer != nullptr ? m_pWorldTimer->GetSnapshotTime() : 0;
-        int length = std::snprintf(line, sizeof(line), "%d %c %d %u", CaptureTime(), 'F', loading ? 1 : 0,
-                                   static_cast<unsigned>(time % 1000));
         // The pause timer's distance from the world timer, when it fits.
+        char pauseOffset[16] = "";
         const int64_t offset = m_pPauseTimer != nullptr ? static_cast<int64_t>(m_pPauseTimer->GetSnapshotTime()) -
                                                               static_cast<int64_t>(time)
                                                         : INT64_MAX;
         if (offset >= INT32_MIN && offset <= INT32_MAX)
-            length += std::snprintf(line + length, sizeof(line) - static_cast<size_t>(length), " %d",
-                                    static_cast<int>(offset));
-        std::snprintf(line + length, sizeof(line) - static_cast<size_t>(length), "\n");
+            std::snprintf(pauseOffset, sizeof(pauseOffset), " %d", static_cast<int>(offset));
+        char line[64];
+        std::snprintf(line, sizeof(line), "%d %c %d %u%s\n", CaptureTime(), 'F', loading ? 1 : 0,
+                      static_cast<unsigned>(time % 1000), pauseOffset);
         m_pCaptureFile->Write(CQelString(line));
     }
     if (!m_bCaptureEventPlayBack || !m_bPlayBackFramed)
