@@ -70,7 +70,7 @@ protected:
                                                           WritePartyLayouts);
         // The party's files of the game in progress stay in the test's own
         // folder.
-        ASSERT_TRUE(m_server->env.Root().WriteFile("gameinprogress/.keep", ""));
+        EXPECT_TRUE(m_server->env.Root().WriteFile("gameinprogress/.keep", ""));
         m_server->base->m_pcAliasList->Add(CQelString("GAMEINPROGRESS"),
                                            CQelString(m_server->env.Root().Join("gameinprogress").c_str()));
         m_world = std::make_unique<ClientFrameWorld>();
