@@ -80,8 +80,8 @@ struct World {
         return moved;
     }
     void Forget() {
-        while (CLastUpdateObject* record = player->m_lLastUpdateObjects.RemoveHead()) {
-            delete record;
+        while (player->m_lLastUpdateObjects.Count() > 0) {
+            delete player->m_lLastUpdateObjects.RemoveHead();
         }
         records.clear();
     }

@@ -76,8 +76,8 @@ CQVSPlayer::CQVSPlayer(uint32_t playerId)
 
 CQVSPlayer::~CQVSPlayer() {
     DeleteLastUpdateObjects();
-    while (CLastUpdatePartyObject* party = m_lLastUpdatePartyObjects.RemoveHead()) {
-        delete party;
+    while (m_lLastUpdatePartyObjects.Count() > 0) {
+        delete m_lLastUpdatePartyObjects.RemoveHead();
     }
     delete m_pJournalState;
     delete m_pCharSheetGUI;
@@ -87,8 +87,8 @@ CQVSPlayer::~CQVSPlayer() {
 }
 
 void CQVSPlayer::DeleteLastUpdateObjects() {
-    while (CLastUpdateObject* record = m_lLastUpdateObjects.RemoveHead()) {
-        delete record;
+    while (m_lLastUpdateObjects.Count() > 0) {
+        delete m_lLastUpdateObjects.RemoveHead();
     }
     m_aUnsentObjectUpdate.clear();
 }
@@ -178,8 +178,8 @@ void CQVSPlayer::ClearPlayerLastUpdateObject() {
 
 void CQVSPlayer::ClearPlayerOnDestroyGame() {
     m_pInventoryGUI->m_pLastInventory->ClearContainer();
-    while (CLastUpdatePartyObject* party = m_lLastUpdatePartyObjects.RemoveHead()) {
-        delete party;
+    while (m_lLastUpdatePartyObjects.Count() > 0) {
+        delete m_lLastUpdatePartyObjects.RemoveHead();
     }
     DeleteLastUpdateObjects();
     delete m_pCharSheetGUI;

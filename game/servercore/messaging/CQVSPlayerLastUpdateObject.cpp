@@ -102,8 +102,8 @@ void CQVSPlayerLUOInventory::ClearSlots() {
 }
 
 void CQVSPlayerLUOInventory::ClearList(CQelLinkedList<CQVSPlayerLUOInventoryItem>* list) {
-    while (CQVSPlayerLUOInventoryItem* item = list->RemoveHead()) {
-        delete item;
+    while (list->Count() > 0) {
+        delete list->RemoveHead();
     }
 }
 

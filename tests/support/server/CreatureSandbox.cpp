@@ -262,8 +262,8 @@ CreatureSandbox::~CreatureSandbox() {
     g_pVirtualMachine = m_pOriginalMachine;
     internal->m_pQVSMessage = m_pOriginalMessage;
     delete m_pMessage;
-    while (CQVSPlayer* player = internal->m_lPlayerList.RemoveHead()) {
-        delete player;
+    while (internal->m_lPlayerList.Count() > 0) {
+        delete internal->m_lPlayerList.RemoveHead();
     }
     m_pWorld.reset();
     s_pCurrent = nullptr;

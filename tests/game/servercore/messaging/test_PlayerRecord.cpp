@@ -23,6 +23,7 @@
 #include "CResStruct.h"
 #include "FolderServerTest.h"
 #include "GffWriter.h"
+#include "WarningsLog.h"
 
 namespace {
 
@@ -145,6 +146,31 @@ TEST(PlayerVaultNames, OnlyPlainNamesMakeAFolder) {
     for (const char* name : {"Ada", "ada moss", "A.B"}) {
         EXPECT_EQ(CQVSPlayer::IsSafeFolderName(CQelString(name)), 1) << name;
     }
+}
+
+// Emptying a list that already is empty is a warning; emptying a player's
+// own lists, full or not, is not.
+TEST_F(PlayerRecord, EmptyingThePlayersListsWritesNoWarning) {
+    auto fill = [](CQVSPlayer& p) {
+        p.m_lLastUpdateObjects.AddTail(new CLastUpdateObject(5));
+        p.m_lLastUpdatePartyObjects.AddTail(new CLastUpdatePartyObject(6));
+        for (int kind : {CQVSPlayerLUOInventory::LIST_CONTAINER, CQVSPlayerLUOInventory::LIST_REPOSITORY,
+                         CQVSPlayerLUOInventory::LIST_STORE}) {
+            p.m_pInventoryGUI->m_pLastInventory->ItemListAddHead(7, kind, 1, 0);
+        }
+    };
+    const std::string before = qeltest::ReadWarningsLog();
+    auto* other = new CQVSPlayer(1);
+    fill(*other);
+    other->ClearPlayerOnDestroyGame();
+    EXPECT_EQ(other->m_lLastUpdateObjects.Count(), 0);
+    EXPECT_EQ(other->m_lLastUpdatePartyObjects.Count(), 0);
+    EXPECT_EQ(other->m_pInventoryGUI->m_pLastInventory->m_pContainer->Count(), 0);
+    other->ClearPlayerOnDestroyGame();
+    fill(*other);
+    delete other;
+    delete new CQVSPlayer(2);
+    EXPECT_EQ(qeltest::ReadWarningsLog(), before);
 }
 
 TEST_F(PlayerRecord, ANewServerCharacterGoesIntoThePlayersFolderWithTheDisguiseKept) {
@@ -363,8 +389,8 @@ TEST(LastUpdateObjectList, FindAnswersTheFirstRecordInListOrderThroughEveryChang
     list.AddHead(nullptr);
     EXPECT_EQ(list.RemoveHead(), nullptr);
     check("null data");
-    while (CLastUpdateObject* record = list.RemoveHead()) {
-        delete record;
+    while (list.Count() > 0) {
+        delete list.RemoveHead();
     }
     check("emptied");
     EXPECT_EQ(list.Count(), 0);

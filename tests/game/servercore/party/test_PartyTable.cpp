@@ -135,8 +135,8 @@ TEST_F(PartyTable, ExperienceIsRaisedByTheFirstFeatHolder) {
         party.DistributeExperience(0, 1);
         EXPECT_EQ(party.m_nExperiencePool, 100);
         // The player list holds one player per case; start each from none.
-        while (CQVSPlayer* player = sandbox.Internal()->m_lPlayerList.RemoveHead()) {
-            delete player;
+        while (sandbox.Internal()->m_lPlayerList.Count() > 0) {
+            delete sandbox.Internal()->m_lPlayerList.RemoveHead();
         }
     }
 }
