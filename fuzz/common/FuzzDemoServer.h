@@ -179,20 +179,23 @@ public:
     }
 
     // Replaces the file through the file layer the game writes with.
+    // Only the written file's folder is read again by the next lookup.
     static void WriteAliasFile(const char* aliasPath, uint16_t type, const void* data, size_t size) {
+        const std::string real = RealPath(aliasPath, type);
         std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(RealPath(aliasPath, type)).parent_path(), ignored);
+        std::filesystem::create_directories(std::filesystem::path(real).parent_path(), ignored);
         CQelFile file{CQelString(aliasPath), type, "wb"};
         if (!file.FileOpened() || file.Write(data, 1, size) != size || !file.Close()) {
             std::abort();
         }
-        PVXPathCase::Clear();
+        PVXPathCase::ForgetParent(real);
     }
 
     static void RemoveAliasFile(const char* aliasPath, uint16_t type) {
+        const std::string real = RealPath(aliasPath, type);
         std::error_code ignored;
-        std::filesystem::remove(RealPath(aliasPath, type), ignored);
-        PVXPathCase::Clear();
+        std::filesystem::remove(real, ignored);
+        PVXPathCase::ForgetParent(real);
     }
 
 private:

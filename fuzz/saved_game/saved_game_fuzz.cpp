@@ -1,24 +1,22 @@
 // Input: one selector byte, then the bytes of a file of the game in progress
 // that the server reads back, or of a template it makes objects from.
-// Selector mod 5:
-//   0  the saved module capsule "GAMEINPROGRESS:demo.sav", loaded the way a
-//      saved game is (module information, factions, limbo creatures, the
-//      area with its objects, the finish) and run; a player then takes the
-//      first character of its player list, and the module is unloaded;
-//   1  a saved factions file ("REPUTE"), read as a saved game's module load
+// Selector mod 4:
+//   0  a saved factions file ("REPUTE"), read as a saved game's module load
 //      reads it (its faction list, then its reputation cells) into factions
-//      of its own that stand in for the server's while the running demo
-//      module's objects look up their reputations toward one another; the
-//      module's own factions come back after (the module is not loaded for
-//      the input: it runs on, loaded again only after a case-0 input);
-//   2  a character file, read as the local character ("TEMP:temp_char"), as
+//      of its own that stand in for the server's while the running module's
+//      objects look up their reputations toward one another; the module's
+//      own factions come back after;
+//   1  a character file, read as the local character ("TEMP:temp_char"), as
 //      a character of the server vault and as the stored party table
 //      ("TEMP:pifo") a module move reads its characters from;
-//   3  an area's object list ("GIT ") whose "AreaMap" the running demo
-//      area reads into the module's explored map (a 88-column grid);
-//   4  a sound-object and a waypoint template in a resource folder of
+//   2  an area's object list ("GIT ") whose "AreaMap" the running area reads
+//      into the module's explored map (a 88-column grid);
+//   3  a sound-object and a waypoint template in a resource folder of
 //      their own, each read by its object's template load.
-// The server is the one the game starts, over the demo data.
+// The server is the one the game starts, over the demo data; the module it
+// runs is the demo module loaded back from a game in progress once, before
+// the first input, and kept for the whole run. The saved module itself is
+// fuzz_saved_module's input.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -51,7 +49,7 @@ const uint16_t kTypeFac = 2038;
 // after the start, so that it stops before the statics the start made go
 // away.
 qelfuzz::DemoServer* g_server = nullptr;
-std::string g_capsule;  // the demo module stored as a game in progress
+CQVSModule* g_module = nullptr;  // the module every input reads into
 
 void Start() {
     g_server = new qelfuzz::DemoServer();
@@ -60,15 +58,16 @@ void Start() {
     if (!g_server->LoadModule("demo") || CServerQelAppSave::StoreCurrentModule(g_server->App()) != 1) {
         std::abort();
     }
-    g_capsule = qelfuzz::DemoServer::ReadAliasFile("GAMEINPROGRESS:demo", kTypeSav);
+    const std::string capsule = qelfuzz::DemoServer::ReadAliasFile("GAMEINPROGRESS:demo", kTypeSav);
     CServerQelAppModuleLoad::UnloadModule(g_server->App());
-    // The stored game must load again, or the inputs would not get past the
-    // module's information.
-    qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, g_capsule.data(), g_capsule.size());
-    if (g_capsule.empty() || !g_server->LoadModule("demo")) {
+    // The module runs from the stored game, its map drawn over the area.
+    qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, capsule.data(), capsule.size());
+    qelfuzz::DemoServer::RemoveAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac);
+    if (capsule.empty() || !g_server->LoadModule("demo") || (g_module = g_server->App().GetModule()) == nullptr ||
+        g_module->GetArea() == nullptr) {
         std::abort();
     }
-    CServerQelAppModuleLoad::UnloadModule(g_server->App());
+    g_module->GetAreaMap()->Initialize(1, 88, 0, 0, 0, 0.0f, 0.0f, 20.0f, 10.0f, 588, 294, 1);
     // The templates' own folder: an input rescans these two files, not the
     // whole override folder of the demo data.
     const std::filesystem::path templates = qelfuzz::ScratchFolder("fuzz_saved_game") / "templates";
@@ -81,27 +80,6 @@ void Start() {
 void Drop(CQVSPlayer& player) {
     CQVSPlayer::DestroyCharacterObject(player.GetGameObject());
     player.SetGameObject(nullptr);
-}
-
-void LoadSavedModule(const uint8_t* capsule, size_t capsuleSize) {
-    CServerQelAppModuleLoad::UnloadModule(g_server->App());
-    qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, capsule, capsuleSize);
-    qelfuzz::DemoServer::RemoveAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac);
-    if (g_server->LoadModule("demo")) {
-        for (int frame = 0; frame < 3; ++frame) {
-            g_server->Frame();
-        }
-        CQVSPlayer player(2);
-        uint8_t classCount = 0;
-        int32_t classes[2] = {};
-        uint8_t levels[2] = {};
-        uint32_t experience = 0;
-        player.m_nPlayerListIndex = 0;
-        player.GetCharacterInfoFromIFO(classCount, classes, levels, experience);
-        player.LoadCharacterFromIFO(0, 1, 1);
-        Drop(player);
-    }
-    CServerQelAppModuleLoad::UnloadModule(g_server->App());
 }
 
 void LoadCharacters(const uint8_t* data, size_t size) {
@@ -120,24 +98,9 @@ void LoadCharacters(const uint8_t* data, size_t size) {
     }
 }
 
-// The demo module runs from the stored game, its map drawn over the area.
-CQVSModule* RunningModule() {
-    CQVSModule* module = g_server->App().GetModule();
-    if (module == nullptr) {
-        qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, g_capsule.data(), g_capsule.size());
-        qelfuzz::DemoServer::RemoveAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac);
-        if (!g_server->LoadModule("demo") || (module = g_server->App().GetModule()) == nullptr) {
-            std::abort();
-        }
-        module->GetAreaMap()->Initialize(1, 88, 0, 0, 0, 0.0f, 0.0f, 20.0f, 10.0f, 588, 294, 1);
-    }
-    return module;
-}
-
 // The factions file through the readers the module load calls; the
 // server's factions are swapped out meanwhile, so the input leaves nothing.
 void LoadSavedFactions(const uint8_t* data, size_t size) {
-    CQVSModule* module = RunningModule();
     CResGFF gff;
     CResStruct top;
     CResList list;
@@ -154,7 +117,7 @@ void LoadSavedFactions(const uint8_t* data, size_t size) {
     if (services.LoadFactionsFromSaveGame(factions, &gff, &list)) {
         const int hasCells = gff.GetList(&list, &top, "RepList");
         services.LoadReputationsFromSaveGame(factions, &gff, hasCells ? &list : nullptr);
-        if (CQVSArea* area = module->GetArea()) {
+        if (CQVSArea* area = g_module->GetArea()) {
             const CQelArrayList<uint64_t>& ids = area->m_aGameObjects;
             const int count = std::min(ids.m_nCount, 8);
             for (int i = 0; i < count; ++i) {
@@ -169,15 +132,14 @@ void LoadSavedFactions(const uint8_t* data, size_t size) {
 }
 
 void LoadMap(const uint8_t* data, size_t size) {
-    CQVSModule* module = RunningModule();
-    CQVSArea* area = module->GetArea();
+    CQVSArea* area = g_module->GetArea();
     CResGFF gff;
     CResStruct top;
-    if (area == nullptr || !qelfuzz::LoadGffInput(data, size, gff, top)) {
+    if (!qelfuzz::LoadGffInput(data, size, gff, top)) {
         return;
     }
     area->LoadMaps(&gff, &top);
-    CQVSAreaMap* map = module->GetAreaMap();
+    CQVSAreaMap* map = g_module->GetAreaMap();
     map->IsWorldPointExplored(Vector(5.0f, 5.0f, 0.0f));
     map->SetWorldPointExplored(Vector(19.0f, 9.0f, 0.0f), 3);
     uint32_t count = 0;
@@ -218,17 +180,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     srand_wincompatible(1);
     const uint8_t* body = data + 1;
     const size_t bodySize = size - 1;
-    switch (data[0] % 5) {
+    switch (data[0] % 4) {
         case 0:
-            LoadSavedModule(body, bodySize);
-            break;
-        case 1:
             LoadSavedFactions(body, bodySize);
             break;
-        case 2:
+        case 1:
             LoadCharacters(body, bodySize);
             break;
-        case 3:
+        case 2:
             LoadMap(body, bodySize);
             break;
         default:

@@ -1,6 +1,6 @@
 // Writes the seed corpus of fuzz_saved_game into the folder given as the
-// argument: the demo module stored as a game in progress by the server's own
-// save, its "REPUTE" file, a character file, a stored party table and the
+// argument: the "REPUTE" file of the demo module stored as a game in progress
+// by the server's own save, a character file, a stored party table and the
 // area's explored map as the area saves it; a sound-object and a waypoint
 // template as their objects save them.
 #include <string>
@@ -47,7 +47,6 @@ int QelWriteSeedCorpus(int argc, char** argv) {
     if (!server.LoadModule("demo") || CServerQelAppSave::StoreCurrentModule(server.App()) != 1) {
         return 1;
     }
-    const std::string capsule = qelfuzz::DemoServer::ReadAliasFile("GAMEINPROGRESS:demo", 2057);
     CQVSModuleSave save(server.App(), *server.App().GetModule());
     if (!save.SaveModuleFAC()) {
         return 1;
@@ -69,16 +68,15 @@ int QelWriteSeedCorpus(int argc, char** argv) {
     waypoint.m_sTag = CQelString("wp_fuzz");
     waypoint.m_bHasMapNote = 1;
     const std::vector<qeltest::NamedSeed> seeds = {
-        {"sound", std::string(1, '\4') +
+        {"sound", std::string(1, '\3') +
                       qelfuzz::SavedGffBytes("UTS ", [&](CResGFF* g, CResStruct* t) { return sound.Save(g, t); })},
-        {"waypoint", std::string(1, '\4') + qelfuzz::SavedGffBytes("UTW ", [&](CResGFF* g, CResStruct* t) {
+        {"waypoint", std::string(1, '\3') + qelfuzz::SavedGffBytes("UTW ", [&](CResGFF* g, CResStruct* t) {
                          return waypoint.SaveWaypoint(g, t);
                      })},
-        {"map", std::string(1, '\3') + mapBytes},
-        {"capsule", std::string(1, '\0') + capsule},
-        {"repute", std::string(1, '\1') + repute},
-        {"character", std::string(1, '\2') + qeltest::WriteGffBytes("QIC ", Character)},
-        {"party", std::string(1, '\2') + qeltest::WriteGffBytes("IFO ", PartyTable)},
+        {"map", std::string(1, '\2') + mapBytes},
+        {"repute", std::string(1, '\0') + repute},
+        {"character", std::string(1, '\1') + qeltest::WriteGffBytes("QIC ", Character)},
+        {"party", std::string(1, '\1') + qeltest::WriteGffBytes("IFO ", PartyTable)},
     };
     return qeltest::WriteSeedCorpus(argc, argv, seeds);
 }
