@@ -14,17 +14,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-// Every open allocates and zeroes the decoder's contexts and buffers anew
-// (about a megabyte an input). With the address checker's default quarantine
-// of 256 MB each input's blocks come from memory untouched for hundreds of
-// inputs, and the page faults cost more than the decoding. 16 MB still holds
-// back what the last dozen or more inputs freed, so a block used after its
-// free within an input, or soon after, is still caught. ASAN_OPTIONS given
-// at the run overrides this.
-extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=16";
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     qelfuzz::WriteSeedsIfAsked((*argv)[0]);
     // The decoder's complaints about broken inputs would flood the output.
