@@ -4,11 +4,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../common/FuzzScratch.h"
+#include "../common/FuzzSeeds.h"
 #include "../common/FuzzServerObjects.h"
 #include "CGameEffect.h"
 #include "CScriptLocation.h"
 #include "CScriptTalent.h"
 #include "GffWriter.h"
+
+// The warnings the loads write go to a log in a scratch folder of the run,
+// not to the user's own.
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+    qelfuzz::WriteSeedsIfAsked((*argv)[0]);
+    qelfuzz::ScratchUserFolders("fuzz_actionlist_gff");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CResGFF gff;

@@ -32,7 +32,8 @@ int Accept() {
 }
 
 void SetUp() {
-    const std::filesystem::path& folder = qelfuzz::ScratchFolder("fuzz_are_git");
+    // The user's folders too: the warnings log goes there, not to the user's own.
+    const std::filesystem::path& folder = qelfuzz::ScratchUserFolders("fuzz_are_git");
     g_pQelBase = new CQelBase();
     g_pQelBase->m_pcAliasList->Add("FUZZAREA", folder.c_str());
     g_pQelResMan = new CQelResMan();

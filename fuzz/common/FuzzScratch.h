@@ -14,6 +14,15 @@
 
 namespace qelfuzz {
 
+// `made`, deleted when the program exits: a world made at the first input
+// and kept for the whole run takes its temporary folders with it. One a type.
+template <class T>
+T* DeletedAtExit(T* made) {
+    static T* kept = made;
+    std::atexit([] { delete kept; });
+    return made;
+}
+
 // Replaces the file at `path` with `size` bytes; true when all were written.
 // Straight system calls: a stream's buffer would be one more heap block on
 // every input of the harnesses that write their input each time.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "../common/FuzzScratch.h"
 #include "CQVGuiManager.h"
 #include "GuiLayoutScreen.h"
 #include "GuiRecordingLayer.h"
@@ -66,7 +67,7 @@ void ExerciseValueControls(World* world, FuzzScreen& screen) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World* world = new World();
+    static World* world = qelfuzz::DeletedAtExit(new World());
     if (!world->source.Put("fuzz_p", std::string(reinterpret_cast<const char*>(data), size)))
         return 0;
     FuzzScreen screen(&world->manager);

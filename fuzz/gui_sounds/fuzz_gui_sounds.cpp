@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "../common/FuzzScratch.h"
 #include "CQVGuiManager.h"
 #include "CQelResMan.h"
 #include "CRes.h"
@@ -21,7 +22,7 @@ struct World {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World* world = new World();
+    static World* world = qelfuzz::DeletedAtExit(new World());
     if (!world->source.PutFile("guisounds.2da", std::string(reinterpret_cast<const char*>(data), size)))
         return 0;
     g_pQelResMan->UpdateResourceDirectory("GUITEST:");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../common/FuzzScratch.h"
 #include "CGuiInGame.h"
 #include "CQVGuiMainInterface.h"
 #include "CQVGuiMainInterfaceServices.h"
@@ -62,7 +63,7 @@ T FogRead(const uint8_t*& data, size_t& size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FogWorld* world = new FogWorld();
+    static FogWorld* world = qelfuzz::DeletedAtExit(new FogWorld());
     CQVGuiHudMap map;
     map.m_bHasData = 1;
     map.m_nGridWidth = FogRead<int32_t>(data, size);

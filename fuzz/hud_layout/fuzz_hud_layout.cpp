@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "../common/FuzzScratch.h"
 #include "CGuiInGame.h"
 #include "CQVGuiMainInterface.h"
 #include "CQVGuiMainInterfaceServices.h"
@@ -77,7 +78,7 @@ struct World {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World* world = new World();
+    static World* world = qelfuzz::DeletedAtExit(new World());
     if (!world->source.Put("mipc28x6_p", std::string(reinterpret_cast<const char*>(data), size)))
         return 0;
     auto* hud = new CQVGuiMainInterface(&world->manager);

@@ -23,7 +23,8 @@ CGameObjectArray* g_pTable = nullptr;
 
 // Row 0 a plain item, row 1 a container, row 2 a modelled (armour-like) item.
 void SetUp() {
-    const std::filesystem::path& folder = qelfuzz::ScratchFolder("fuzz_item_gff");
+    // The user's folders too: the warnings log goes there, not to the user's own.
+    const std::filesystem::path& folder = qelfuzz::ScratchUserFolders("fuzz_item_gff");
     g_pQelBase = new CQelBase();
     g_pQelBase->m_pcAliasList->Add("ITEMFUZZ", folder.c_str());
     qeltest::TwoDATable items;

@@ -44,8 +44,8 @@ void Animate(Part* part, float time) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool entered = chdir(qelfuzz::ScratchFolder("fuzz_binary_model").c_str()) == 0 &&
-                                setenv("XDG_STATE_HOME", qelfuzz::ScratchFolder("fuzz_binary_model").c_str(), 1) == 0;
+    // The user's folders too: the warnings log goes there, not to the user's own.
+    static const bool entered = chdir(qelfuzz::ScratchUserFolders("fuzz_binary_model").c_str()) == 0;
     if (!entered || size < 2)
         return 0;
     const size_t split = std::min<size_t>(size - 2, static_cast<size_t>(data[0] | (data[1] << 8)));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../common/FuzzScratch.h"
 #include "../common/FuzzCommandWorld.h"
 #include "CGameObjectArray.h"
 #include "CQVSCreature.h"
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 14)) {
         return 0;
     }
-    static World* world = new World();
+    static World* world = qelfuzz::DeletedAtExit(new World());
     // An exact-size copy: a read past the end is a sanitizer report.
     std::vector<uint8_t> code(data, data + size);
     CVirtualMachineInternal* machine = world->sandbox.m_cVirtualMachine.GetInternal();

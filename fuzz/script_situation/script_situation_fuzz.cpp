@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../common/FuzzScratch.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
 #include "CVirtualMachine.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     // Scripts read by name come from an empty folder of our own.
-    static qeltest::ScriptSource* source = new qeltest::ScriptSource();
+    static qeltest::ScriptSource* source = qelfuzz::DeletedAtExit(new qeltest::ScriptSource());
     (void)source;
     CResGFF gff;
     CResStruct top;

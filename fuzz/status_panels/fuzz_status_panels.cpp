@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "../common/FuzzScratch.h"
 #include "CGuiInGame.h"
 #include "CQVGuiBarkBubble.h"
 #include "CQVGuiDeathDisplay.h"
@@ -91,7 +92,7 @@ void RunDeath(CQVGuiManager& manager) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static StatusPanelsWorld* world = new StatusPanelsWorld();
+    static StatusPanelsWorld* world = qelfuzz::DeletedAtExit(new StatusPanelsWorld());
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (const char* name : {"statussummary_p", "barkbubble_p", "areatrans_p", "gameover_p"}) {
         if (!world->source.Put(name, bytes))
