@@ -20,7 +20,6 @@
 #include "CQVSModuleServices.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
-#include "CQelFile.h"
 #include "CQelResMan.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
@@ -178,17 +177,21 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // Replaces the file through the file layer the game writes with.
-    // Only the written file's folder is read again by the next lookup.
+    // Replaces the file's bytes, at the spelling the game's file layer
+    // finds. Only a new file makes the next lookup read its folder again.
     static void WriteAliasFile(const char* aliasPath, uint16_t type, const void* data, size_t size) {
-        const std::string real = RealPath(aliasPath, type);
+        const std::string real = PVXPathCase::ResolveIfMissing(RealPath(aliasPath, type));
         std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(real).parent_path(), ignored);
-        CQelFile file{CQelString(aliasPath), type, "wb"};
-        if (!file.FileOpened() || file.Write(data, 1, size) != size || !file.Close()) {
+        const bool existed = std::filesystem::is_regular_file(real, ignored);
+        if (!existed) {
+            std::filesystem::create_directories(std::filesystem::path(real).parent_path(), ignored);
+        }
+        if (!WriteBytes(real, data, size)) {
             std::abort();
         }
-        PVXPathCase::ForgetParent(real);
+        if (!existed) {
+            PVXPathCase::ForgetParent(real);
+        }
     }
 
     static void RemoveAliasFile(const char* aliasPath, uint16_t type) {
