@@ -24,6 +24,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppModuleLoad.h"
+#include "CServerQelAppSave.h"
 #include "CServerQelAppServices.h"
 #include "DemoModule.h"
 #include "FuzzScratch.h"
@@ -65,6 +66,10 @@ inline void AbsoluteFuzzerPaths(int* argc, char*** argv) {
 
 class DemoServer {
 public:
+    // The resource types of a stored module capsule and of its saved factions.
+    static constexpr uint16_t kSavedGameType = 2057;
+    static constexpr uint16_t kSavedFactionsType = 2038;
+
     // Starts once per process; aborts when the start fails. The working
     // folder is the game-data folder from then on.
     void Start() {
@@ -160,6 +165,26 @@ public:
         int loaded = m_stats.m_bFinished && m_stats.m_nErrorCode == 0;
         m_stats = CQVReentrantServerStats{};
         return loaded && CServerQelAppModuleLoad::RunModule(App());
+    }
+
+    // Loads the named module, stores it as a game in progress by the
+    // server's own save ("GAMEINPROGRESS:<name>", written back to show that
+    // it loads again), and unloads it; no saved factions file stays beside
+    // it. Returns the stored capsule's bytes; aborts when a step fails.
+    std::string StoreModuleInProgress(const char* name) {
+        const std::string aliasPath = std::string("GAMEINPROGRESS:") + name;
+        if (!LoadModule(name) || CServerQelAppSave::StoreCurrentModule(App()) != 1) {
+            std::abort();
+        }
+        const std::string capsule = ReadAliasFile(aliasPath.c_str(), kSavedGameType);
+        CServerQelAppModuleLoad::UnloadModule(App());
+        WriteAliasFile(aliasPath.c_str(), kSavedGameType, capsule.data(), capsule.size());
+        RemoveAliasFile("GAMEINPROGRESS:REPUTE", kSavedFactionsType);
+        if (capsule.empty() || !LoadModule(name)) {
+            std::abort();
+        }
+        CServerQelAppModuleLoad::UnloadModule(App());
+        return capsule;
     }
 
     // The real path of an alias path of a resource type ("TEMP:pifo", 2014).

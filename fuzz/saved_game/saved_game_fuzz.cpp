@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "../common/FuzzDemoServer.h"
 #include "../common/FuzzScratch.h"
@@ -37,13 +36,9 @@
 #include "CFactionManager.h"
 #include "CQVSModuleServices.h"
 #include "CServerQelAppInternal.h"
-#include "CServerQelAppSave.h"
 #include "WinRuntimeExtras.h"
 
 namespace {
-
-const uint16_t kTypeSav = 2057;
-const uint16_t kTypeFac = 2038;
 
 // Made before the first input and stopped by an exit handler registered
 // after the start, so that it stops before the statics the start made go
@@ -55,15 +50,9 @@ void Start() {
     g_server = new qelfuzz::DemoServer();
     g_server->Start();
     std::atexit([] { delete g_server; });
-    if (!g_server->LoadModule("demo") || CServerQelAppSave::StoreCurrentModule(g_server->App()) != 1) {
-        std::abort();
-    }
-    const std::string capsule = qelfuzz::DemoServer::ReadAliasFile("GAMEINPROGRESS:demo", kTypeSav);
-    CServerQelAppModuleLoad::UnloadModule(g_server->App());
     // The module runs from the stored game, its map drawn over the area.
-    qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, capsule.data(), capsule.size());
-    qelfuzz::DemoServer::RemoveAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac);
-    if (capsule.empty() || !g_server->LoadModule("demo") || (g_module = g_server->App().GetModule()) == nullptr ||
+    g_server->StoreModuleInProgress("demo");
+    if (!g_server->LoadModule("demo") || (g_module = g_server->App().GetModule()) == nullptr ||
         g_module->GetArea() == nullptr) {
         std::abort();
     }

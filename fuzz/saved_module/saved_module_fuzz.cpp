@@ -8,18 +8,13 @@
 // module loaded for the whole run.
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "../common/FuzzDemoServer.h"
 #include "../common/FuzzSeeds.h"
 #include "CQVSPlayer.h"
-#include "CServerQelAppSave.h"
 #include "WinRuntimeExtras.h"
 
 namespace {
-
-const uint16_t kTypeSav = 2057;
-const uint16_t kTypeFac = 2038;
 
 // Made before the first input and stopped by an exit handler registered
 // after the start, so that it stops before the statics the start made go
@@ -30,19 +25,9 @@ void Start() {
     g_server = new qelfuzz::DemoServer();
     g_server->Start();
     std::atexit([] { delete g_server; });
-    if (!g_server->LoadModule("demo") || CServerQelAppSave::StoreCurrentModule(g_server->App()) != 1) {
-        std::abort();
-    }
-    const std::string capsule = qelfuzz::DemoServer::ReadAliasFile("GAMEINPROGRESS:demo", kTypeSav);
-    CServerQelAppModuleLoad::UnloadModule(g_server->App());
-    // The stored game must load again, or the inputs would not get past the
+    // The stored game must load, or the inputs would not get past the
     // module's information.
-    qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, capsule.data(), capsule.size());
-    if (capsule.empty() || !g_server->LoadModule("demo")) {
-        std::abort();
-    }
-    CServerQelAppModuleLoad::UnloadModule(g_server->App());
-    qelfuzz::DemoServer::RemoveAliasFile("GAMEINPROGRESS:REPUTE", kTypeFac);
+    g_server->StoreModuleInProgress("demo");
 }
 
 // The character goes from the object table; the player keeps no pointer.
@@ -69,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Objects draw rolls from the random numbers: each input starts them
     // from the same seed.
     srand_wincompatible(1);
-    qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", kTypeSav, data, size);
+    qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", qelfuzz::DemoServer::kSavedGameType, data, size);
     if (g_server->LoadModule("demo")) {
         for (int frame = 0; frame < 3; ++frame) {
             g_server->Frame();
