@@ -11,6 +11,7 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CResGFF.h"
+#include "CServerAIMaster.h"
 #include "CQVPartyTable.h"
 #include "WinRuntimeExtras.h"
 
@@ -59,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out->WriteGFFData(*bytes, written);
     }
     delete creature;
+    // Events the creature queued for itself would meet the next inputs; the
+    // queue was empty before the first.
+    g_server->App().m_pServerAIMaster->ClearEventQueue();
     g_server->RestoreIds(ids);
     // Nothing of the input's file stays behind but the grown room.
     in->ReleaseResource();
