@@ -17,6 +17,7 @@
 #include "CGameObjectArray.h"
 #include "CQVReentrantServerStats.h"
 #include "CQVRules.h"
+#include "CQVSModuleSave.h"
 #include "CQVSModuleServices.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
@@ -66,10 +67,6 @@ inline void AbsoluteFuzzerPaths(int* argc, char*** argv) {
 
 class DemoServer {
 public:
-    // The resource types of a stored module capsule and of its saved factions.
-    static constexpr uint16_t kSavedGameType = 2057;
-    static constexpr uint16_t kSavedFactionsType = 2038;
-
     // Starts once per process; aborts when the start fails. The working
     // folder is the game-data folder from then on.
     void Start() {
@@ -168,22 +165,22 @@ public:
     }
 
     // Loads the named module, stores it as a game in progress by the
-    // server's own save ("GAMEINPROGRESS:<name>", written back to show that
-    // it loads again), and unloads it; no saved factions file stays beside
-    // it. Returns the stored capsule's bytes; aborts when a step fails.
+    // server's own save ("GAMEINPROGRESS:<name>", with no saved factions
+    // file beside it) and leaves the module running as loaded back from that
+    // stored game. Returns the stored capsule's bytes; aborts when a step
+    // fails.
     std::string StoreModuleInProgress(const char* name) {
         const std::string aliasPath = std::string("GAMEINPROGRESS:") + name;
         if (!LoadModule(name) || CServerQelAppSave::StoreCurrentModule(App()) != 1) {
             std::abort();
         }
-        const std::string capsule = ReadAliasFile(aliasPath.c_str(), kSavedGameType);
+        const std::string capsule = ReadAliasFile(aliasPath.c_str(), CQVSModuleSave::kTypeSav);
         CServerQelAppModuleLoad::UnloadModule(App());
-        WriteAliasFile(aliasPath.c_str(), kSavedGameType, capsule.data(), capsule.size());
-        RemoveAliasFile("GAMEINPROGRESS:REPUTE", kSavedFactionsType);
+        WriteAliasFile(aliasPath.c_str(), CQVSModuleSave::kTypeSav, capsule.data(), capsule.size());
+        RemoveAliasFile("GAMEINPROGRESS:REPUTE", CQVSModuleSave::kTypeFac);
         if (capsule.empty() || !LoadModule(name)) {
             std::abort();
         }
-        CServerQelAppModuleLoad::UnloadModule(App());
         return capsule;
     }
 

@@ -52,8 +52,7 @@ void Start() {
     std::atexit([] { delete g_server; });
     // The module runs from the stored game, its map drawn over the area.
     g_server->StoreModuleInProgress("demo");
-    if (!g_server->LoadModule("demo") || (g_module = g_server->App().GetModule()) == nullptr ||
-        g_module->GetArea() == nullptr) {
+    if ((g_module = g_server->App().GetModule()) == nullptr || g_module->GetArea() == nullptr) {
         std::abort();
     }
     g_module->GetAreaMap()->Initialize(1, 88, 0, 0, 0, 0.0f, 0.0f, 20.0f, 10.0f, 588, 294, 1);

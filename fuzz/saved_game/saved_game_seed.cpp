@@ -51,7 +51,7 @@ int QelWriteSeedCorpus(int argc, char** argv) {
     if (!save.SaveModuleFAC()) {
         return 1;
     }
-    const std::string repute = qelfuzz::DemoServer::ReadAliasFile("GAMEINPROGRESS:REPUTE", 2038);
+    const std::string repute = qelfuzz::DemoServer::ReadAliasFile("GAMEINPROGRESS:REPUTE", CQVSModuleSave::kTypeFac);
     CQVSModule* module = server.App().GetModule();
     CQVSAreaMap* map = module->GetAreaMap();
     map->Initialize(1, 88, 0, 0, 0, 0.0f, 0.0f, 20.0f, 10.0f, 588, 294, 1);

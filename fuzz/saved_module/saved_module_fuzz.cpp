@@ -11,6 +11,7 @@
 
 #include "../common/FuzzDemoServer.h"
 #include "../common/FuzzSeeds.h"
+#include "CQVSModuleSave.h"
 #include "CQVSPlayer.h"
 #include "WinRuntimeExtras.h"
 
@@ -28,6 +29,7 @@ void Start() {
     // The stored game must load, or the inputs would not get past the
     // module's information.
     g_server->StoreModuleInProgress("demo");
+    CServerQelAppModuleLoad::UnloadModule(g_server->App());
 }
 
 // The character goes from the object table; the player keeps no pointer.
@@ -54,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Objects draw rolls from the random numbers: each input starts them
     // from the same seed.
     srand_wincompatible(1);
-    qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", qelfuzz::DemoServer::kSavedGameType, data, size);
+    qelfuzz::DemoServer::WriteAliasFile("GAMEINPROGRESS:demo", CQVSModuleSave::kTypeSav, data, size);
     if (g_server->LoadModule("demo")) {
         for (int frame = 0; frame < 3; ++frame) {
             g_server->Frame();
