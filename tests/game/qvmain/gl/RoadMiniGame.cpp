@@ -93,8 +93,10 @@ int RaceBrightness(const RaceShot& shot) {
     return static_cast<int>(sum / count);
 }
 
-// The area view's part that no HUD control covers.
-constexpr int kRaceViewLeft = 100, kRaceViewRight = 650, kRaceViewTop = 60, kRaceViewBottom = 480;
+// The area view's part that no HUD control covers: left of the column
+// where the HUD's notices flash (the "Credits" one, orange, for a while
+// after the card game's wager).
+constexpr int kRaceViewLeft = 100, kRaceViewRight = 600, kRaceViewTop = 60, kRaceViewBottom = 480;
 
 int RaceVehiclePixels(const RaceShot& shot) {
     int found = 0;
@@ -151,7 +153,7 @@ void PlayMiniGameRun(RoadDriven& road) {
                                            << qeltest::GuiStateDump(*road.Manager());
     const RaceShot before = RaceFadedIn(road);
     EXPECT_GT(RaceDrawnPixels(before), 100) << "the demo area is drawn";
-    EXPECT_EQ(RaceVehiclePixels(before), 0) << "no race yet";
+    EXPECT_EQ(RaceVehiclePixels(before), 0) << "no race yet\n" << road.GameDump();
 
     // The gate is found in the view and clicked twice: the first click makes
     // it the target, the second uses it (the player walks to it), which
