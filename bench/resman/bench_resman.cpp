@@ -175,7 +175,7 @@ BENCHMARK(BM_DemandLoaded);
 void BM_PairLookupCacheAfterChangeVsNone(benchmark::State& state) {
     World& w = TheWorld();
     CQelResLookupCache cache;
-    CQelResLookupCache::Stamp stamp;
+    CQelResLookupCache::Stamp stamp = 1;
     cache.Validate(stamp);
     for (const CResRef& name : w.keyNames) {
         cache.Store(cache.Find(name, kTga), name, kTga, nullptr, nullptr);
@@ -184,7 +184,7 @@ void BM_PairLookupCacheAfterChangeVsNone(benchmark::State& state) {
     qelbench::PairTimer timer;
     for (auto _ : state) {
         double ours = timer.Ours([&] {
-            ++stamp.word[0];
+            ++stamp;
             cache.Validate(stamp);
             CQelResLookupCache::Slot* slot = cache.Find(asked, kTga);
             benchmark::DoNotOptimize(cache.IsUsed(slot));

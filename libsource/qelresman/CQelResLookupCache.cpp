@@ -8,10 +8,6 @@ constexpr uint32_t kMaxSlots = 1u << 18;
 constexpr uint32_t kFirstSlots = 1024;
 }  // namespace
 
-bool CQelResLookupCache::Stamp::operator==(const Stamp& other) const {
-    return std::memcmp(word, other.word, sizeof(word)) == 0;
-}
-
 uint32_t CQelResLookupCache::Hash(const CResRef& name, uint16_t type) {
     uint64_t a;
     uint64_t b;
@@ -23,11 +19,8 @@ uint32_t CQelResLookupCache::Hash(const CResRef& name, uint16_t type) {
     return static_cast<uint32_t>(h);
 }
 
-void CQelResLookupCache::Validate(const Stamp& stamp) {
-    if (stamp == m_cStamp) {
-        return;
-    }
-    m_cStamp = stamp;
+void CQelResLookupCache::Restart(Stamp stamp) {
+    m_nStamp = stamp;
     if (m_nUsed == 0) {
         return;
     }

@@ -10,16 +10,12 @@ struct CKeyTableEntry;
 
 // The answers of earlier lookups by (name, type): the winning source and
 // entry, or none. Good for one state of the sources, named by a stamp the
-// manager computes from the change count of the key tables and its lists;
-// a lookup under another stamp finds the cache emptied. Used under the
-// manager's lock.
+// manager takes from the change counts of the key tables and of its lists;
+// a lookup under another stamp finds the cache emptied. Used by one thread
+// at a time (the manager's).
 class CQelResLookupCache {
 public:
-    static constexpr int kStampWords = 9;
-    struct Stamp {
-        uintptr_t word[kStampWords] = {};
-        bool operator==(const Stamp& other) const;
-    };
+    using Stamp = uint64_t;
     struct Slot {
         CResRef name;
         CQelKeyTable* table;
@@ -32,7 +28,11 @@ public:
     // Empties the cache when the stamp differs from the one it was filled
     // under: a new round starts, which leaves every slot free without
     // touching it (the slots are wiped only when the round count wraps).
-    void Validate(const Stamp& stamp);
+    void Validate(Stamp stamp) {
+        if (stamp != m_nStamp) {
+            Restart(stamp);
+        }
+    }
     // Whether the slot Find returned answers its key.
     bool IsUsed(const Slot* slot) const { return slot->round == m_nRound; }
     // The slot of that key: used when it was answered before, else free.
@@ -43,11 +43,12 @@ public:
 
 private:
     static uint32_t Hash(const CResRef& name, uint16_t type);
+    void Restart(Stamp stamp);
     void Grow();
 
     std::vector<Slot> m_aSlot;
     uint32_t m_nUsed = 0;
     // Slots start in round 0, which is never current.
     uint32_t m_nRound = 1;
-    Stamp m_cStamp;
+    Stamp m_nStamp = 0;
 };

@@ -130,6 +130,7 @@ int CQelResMan::AddKeyTable(const CQelString& name, unsigned kind, unsigned prio
         return 0;
     }
     list->AddHead(table);
+    ListChanged();
     return 1;
 }
 
@@ -163,6 +164,7 @@ void CQelResMan::DestroyKeyTable(CQelLinkedList<CQelKeyTable>* list, CQelLinkedL
     CQelKeyTable* table = list->GetAtPos(pos);
     table->DestroyTable();
     list->Remove(pos);
+    ListChanged();
     delete table;
 }
 
@@ -257,6 +259,9 @@ int CQelResMan::FindInTables(CQelLinkedList<CQelKeyTable>* list, const CResRef& 
 
 int CQelResMan::GetKeyEntry(const CResRef& name, unsigned short type, CQelKeyTable** table,
                             CKeyTableEntry** entry) {
+    if (LoaderIdle()) {
+        return FindKeyEntryCached(name, type, table, entry);
+    }
     CQelResManLock lock(m_cCriticalSection);
     return FindKeyEntryCached(name, type, table, entry);
 }
@@ -271,19 +276,13 @@ int CQelResMan::FindKeyEntry(const CResRef& name, unsigned short type, CQelKeyTa
            FindInTables(&m_lKeyTables, name, type, table, entry, 0, nameHash);
 }
 
-// The sources' state is named by the tables' change count and each list's
-// size and first node: a table added, removed, rebuilt, disabled or given a
-// key changes one of them.
+// The sources' state is named by the key tables' change count and the
+// lists' own: a table added, removed, rebuilt, disabled or given a key
+// changes one of them.
 int CQelResMan::FindKeyEntryCached(const CResRef& name, unsigned short type, CQelKeyTable** table,
                                    CKeyTableEntry** entry) {
-    CQelResLookupCache::Stamp stamp;
-    stamp.word[0] = CQelKeyTable::s_nChanges.load(std::memory_order_acquire);
-    const CQelLinkedList<CQelKeyTable>* lists[4] = {&m_lDirectories, &m_lEncapsulated, &m_lResourceImages,
-                                                    &m_lKeyTables};
-    for (int i = 0; i < 4; ++i) {
-        stamp.word[1 + 2 * i] = static_cast<uintptr_t>(lists[i]->Count());
-        stamp.word[2 + 2 * i] = reinterpret_cast<uintptr_t>(lists[i]->GetHeadPos());
-    }
+    const CQelResLookupCache::Stamp stamp =
+        static_cast<uint64_t>(CQelKeyTable::s_nChanges.load(std::memory_order_acquire)) << 32 | m_nListChanges;
     m_cLookupCache.Validate(stamp);
     CQelResLookupCache::Slot* slot = m_cLookupCache.Find(name, type);
     if (m_cLookupCache.IsUsed(slot)) {
@@ -297,10 +296,9 @@ int CQelResMan::FindKeyEntryCached(const CResRef& name, unsigned short type, CQe
 }
 
 int CQelResMan::Exists(const CResRef& name, unsigned short type, unsigned* kind) {
-    CQelResManLock lock(m_cCriticalSection);
     CQelKeyTable* table = nullptr;
     CKeyTableEntry* entry = nullptr;
-    if (!FindKeyEntryCached(name, type, &table, &entry)) {
+    if (!GetKeyEntry(name, type, &table, &entry)) {
         return 0;
     }
     if (kind != nullptr) {

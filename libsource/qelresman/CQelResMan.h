@@ -37,7 +37,9 @@ private:
 // are added and removed on the loader thread (m_cModuleLoader), which holds
 // m_cCriticalSection for the whole load. So every walk of the source lists
 // and every change to the lists, queues and budget takes m_cCriticalSection
-// (recursive) too. Pointers that a lookup hands out (tables, entries,
+// (recursive) too, except the lookups by name: while no load is posted the
+// loader thread is asleep and touches nothing, so those skip the lock (see
+// LoaderIdle). Pointers that a lookup hands out (tables, entries,
 // objects) stay valid only while the game thread's own sources stay put: the
 // loader adds tables and removes only the ones it added itself.
 class CQelResMan {
@@ -158,6 +160,16 @@ public:
 
 private:
     CQelLinkedList<CQelKeyTable>* GetList(unsigned kind);
+    // Whether the loader thread is out of the manager: no load is posted or
+    // the last one has published its end (after its last change to the
+    // sources). Only the game thread posts loads, so while this holds the
+    // game thread is the manager's one user.
+    bool LoaderIdle() const {
+        return m_cModuleLoader.m_nAsyncLoadState.load(std::memory_order_acquire) !=
+               CQelModuleLoader::kStateLoading;
+    }
+    // A list of sources gained or lost a table.
+    void ListChanged() { ++m_nListChanges; }
     // Unlocked forms of the lookups; callers hold m_cCriticalSection.
     int FindKeyEntry(const CResRef& name, unsigned short type, CQelKeyTable** table, CKeyTableEntry** entry);
     // FindKeyEntry answered from m_cLookupCache while no source changed.
@@ -189,6 +201,9 @@ private:
     int WipeResolved(int dirFd, int files, int subdirectories, int allLevels, int depth);
 
     CQelResLookupCache m_cLookupCache;
+    // Bumped by every table linked into or out of the lists; with the key
+    // tables' own change count it names the state the cache answers for.
+    uint32_t m_nListChanges = 0;
 };
 
 extern CQelResMan* g_pQelResMan;
