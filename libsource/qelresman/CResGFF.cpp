@@ -802,8 +802,23 @@ int CResGFF::InitializeForWriting() {
     m_nListIndicesWaste = listWaste;
     BuildLabelIds();
     m_bRepeatedLabels = repeated;
-    m_nTrackedFields = h->m_nFieldCount == 0 ? 0 : kNone;
+    TrackFields();
     return 1;
+}
+
+// Marks the label id of every field the file holds, so that a field added
+// under a label no field uses yet skips the look through its struct's
+// fields, also after a load.
+void CResGFF::TrackFields() {
+    const uint32_t count = m_pHeader->m_nFieldCount;
+    m_aLabelIdUsed.assign(std::max<size_t>(m_aLabelId.size(), m_nLabelRoom), 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t labelIndex = m_pField[i].m_nLabelIndex;
+        if (labelIndex < m_aLabelId.size()) {
+            m_aLabelIdUsed[m_aLabelId[labelIndex]] = 1;
+        }
+    }
+    m_nTrackedFields = count;
 }
 
 int CResGFF::CreateGFFFile(CResStruct* out, const char* fileType, const char* /*version*/) {

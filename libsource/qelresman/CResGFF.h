@@ -154,6 +154,7 @@ private:
     uint32_t FieldIndexAt(const CResGFFStruct* st, uint32_t index) const;
     int RunInBlock(const CResGFFStruct* st) const;
     void PrepareWrite();
+    void TrackFields();
     void FreeOwned();
     void Forget();
     // Label ids: every label index maps to the first label index of the same
@@ -230,9 +231,10 @@ private:
     uint32_t m_nLabelSlotMask = 0;
     uint32_t m_nLabelSlotShift = 64;
     int m_bRepeatedLabels;
-    // Files written from empty: every field so far was added by AddField
-    // while m_nTrackedFields equals the field count (kNone otherwise), and
-    // m_aLabelIdUsed marks the label ids those fields used. A field whose
+    // Files being written: every field so far was loaded or added by
+    // AddField while m_nTrackedFields equals the field count (kNone
+    // otherwise), and m_aLabelIdUsed marks the label ids those fields used.
+    // A field whose
     // label id is unmarked cannot repeat a label of its struct, so AddField
     // skips its look through the struct's fields.
     uint32_t m_nTrackedFields = 0xFFFFFFFFu;

@@ -698,6 +698,40 @@ TEST(CResGFF, InOrderReadsFindTheFirstOfARepeatedLabel) {
     readAll("amended");
 }
 
+// Fields written into a loaded file: a label the struct already holds makes
+// it hold the label twice, and the struct's reads in stored order still find
+// the first; a label only another struct holds, or none, does not.
+TEST(CResGFF, LoadedFileAmendedReadsTheFirstOfARepeatedLabel) {
+    struct Case {
+        const char* name;
+        const char* label;  // written to the kid after the load
+        int repeats;        // the kid then holds "X" twice
+    };
+    CResGFF writer;
+    CResStruct top;
+    ASSERT_EQ(writer.CreateGFFFile(&top, "GVT ", "V3.2"), 1);
+    writer.WriteFieldINT(&top, 100, "T");
+    CResStruct kid;
+    ASSERT_EQ(writer.AddStructToStruct(&kid, &top, "Kid", 1), 1);
+    writer.WriteFieldINT(&kid, 1, "X");
+    writer.WriteFieldINT(&kid, 2, "Y");
+    const Bytes file = FileOf(writer);
+    for (const Case& c : {Case{"held by the kid", "X", 1}, Case{"held by the top", "T", 0}, Case{"new", "N", 0}}) {
+        CResGFF gff;
+        ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", file.data(), static_cast<uint32_t>(file.size())), 1) << c.name;
+        CResStruct inner;
+        ASSERT_EQ(gff.GetStructFromStruct(&inner, &top, "Kid"), 1) << c.name;
+        ASSERT_EQ(gff.WriteFieldINT(&inner, 9, c.label), 1) << c.name;
+        int found = 0;
+        EXPECT_EQ(gff.ReadFieldINT(&inner, "X", found), 1) << c.name;
+        EXPECT_EQ(gff.ReadFieldINT(&inner, "Y", found), 2) << c.name;
+        EXPECT_EQ(gff.ReadFieldINT(&inner, "X", found), 1) << c.name;
+        EXPECT_EQ(gff.GetFieldByLabel(&inner, "X"), 0u) << c.name;
+        EXPECT_EQ(gff.GetFieldByLabel(&inner, c.label), c.repeats ? 0u : 2u) << c.name;
+        EXPECT_EQ(gff.ReadFieldINT(&top, "T", found), 100) << c.name;
+    }
+}
+
 // A file being written reads the first of a label its struct holds twice,
 // whether the label was new to the file or already used by another struct,
 // and reads a label used once per struct from each struct.
