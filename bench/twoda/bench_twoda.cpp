@@ -87,6 +87,43 @@ size_t NaiveParse(const std::string& bytes) {
     return cells.size();
 }
 
+// The least a parse of the text form does, as a plain tokenizer would: copy
+// the body, find each token with a class table (quoted tokens whole) and
+// keep its offset.
+size_t PlainTokenize(const std::string& bytes) {
+    static const struct Classes {
+        uint8_t of[256] = {};
+        Classes() {
+            of[static_cast<uint8_t>(' ')] = of[static_cast<uint8_t>('\t')] = 1;
+            of[static_cast<uint8_t>('\r')] = of[static_cast<uint8_t>('\n')] = 1;
+            of[0] = 2;
+        }
+    } classes;
+    std::vector<char> copy(bytes.begin() + 8, bytes.end());
+    copy.push_back(0);
+    std::vector<uint32_t> offsets;
+    const char* const base = copy.data();
+    const char* const end = base + copy.size() - 1;
+    for (const char* p = base;;) {
+        while (classes.of[static_cast<uint8_t>(*p)] == 1) {
+            ++p;
+        }
+        if (p >= end) {
+            break;
+        }
+        offsets.push_back(static_cast<uint32_t>(p - base));
+        if (*p == '"') {
+            for (++p; p < end && *p != '"'; ++p) {
+            }
+            p += p < end;
+        } else {
+            for (++p; classes.of[static_cast<uint8_t>(*p)] == 0; ++p) {
+            }
+        }
+    }
+    return offsets.size();
+}
+
 // A fresh table per load, as a game start loads each rule table once.
 int LoadFresh(const std::string& bytes) {
     C2DA table;
@@ -110,6 +147,24 @@ void BM_PairParseVsCopyChecksum(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_PairParseVsCopyChecksum)
+    ->Args({200, 24})
+    ->Args({2000, 60})
+    ->Args({8000, 60})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Ratio near 1 means the parse costs little beyond finding its tokens.
+void BM_PairParseVsPlainTokenizer(benchmark::State& state) {
+    const std::string bytes = MakeTable(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    qelbench::PairTimer timer;
+    for (auto _ : state) {
+        double ours = timer.Ours([&] { benchmark::DoNotOptimize(LoadFresh(bytes)); });
+        timer.Baseline([&] { benchmark::DoNotOptimize(PlainTokenize(bytes)); });
+        state.SetIterationTime(ours);
+    }
+    timer.Report(state);
+}
+BENCHMARK(BM_PairParseVsPlainTokenizer)
     ->Args({200, 24})
     ->Args({2000, 60})
     ->Args({8000, 60})

@@ -1,5 +1,6 @@
 #include "C2DA.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -280,14 +281,69 @@ int EqualsNoCase(const char* a, uint32_t length, const char* b) {
     return b[i] == 0;
 }
 
-// A label's case-free hash: equal labels (as EqualsNoCase compares them)
-// hash alike, so a lookup compares texts only where the hashes agree.
-uint32_t LabelHash(const char* text, uint32_t length) {
-    uint32_t hash = 2166136261u;
-    for (uint32_t i = 0; i < length; ++i) {
-        hash = (hash ^ static_cast<uint8_t>(AsciiLower(text[i]))) * 16777619u;
+// Serials of the loads so far; 0 names no load.
+uint32_t NextLoadSerial() {
+    static std::atomic<uint32_t> s_nLoads{0};
+    uint32_t serial = ++s_nLoads;
+    return serial != 0 ? serial : ++s_nLoads;
+}
+
+// Bytes 'A' to 'Z' of the word lowered, as AsciiLower does for one.
+uint64_t FoldLower(uint64_t word) {
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t low7 = word & (0x7F * ones);
+    const uint64_t fromA = low7 + (0x80 - 'A') * ones;
+    const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * ones;
+    const uint64_t upper = fromA & ~pastZ & ~word & (0x80 * ones);
+    return word | (upper >> 2);
+}
+
+// A label's first 16 bytes (zeros past its end) lowered, and its length:
+// equal labels, as EqualsNoCase compares them, have equal keys; labels of
+// up to 16 bytes with equal keys are equal.
+struct LabelKey {
+    uint64_t lo;
+    uint64_t hi;
+    uint32_t length;
+};
+
+LabelKey KeyOf(const char* text, uint32_t length) {
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, text, length < 16 ? length : 16);
+    LabelKey key;
+    std::memcpy(&key.lo, bytes, 8);
+    std::memcpy(&key.hi, bytes + 8, 8);
+    key.lo = FoldLower(key.lo);
+    key.hi = FoldLower(key.hi);
+    key.length = length;
+    return key;
+}
+
+// The same key of a text that ends in a zero byte, read once.
+LabelKey KeyOfText(const char* text) {
+    uint64_t lo = 0;
+    uint64_t hi = 0;
+    uint32_t n = 0;
+    for (; n < 8 && text[n] != 0; ++n) {
+        lo |= static_cast<uint64_t>(static_cast<uint8_t>(text[n])) << (8 * n);
     }
-    return hash;
+    if (n == 8) {
+        for (; n < 16 && text[n] != 0; ++n) {
+            hi |= static_cast<uint64_t>(static_cast<uint8_t>(text[n])) << (8 * (n - 8));
+        }
+        if (n == 16) {
+            n += static_cast<uint32_t>(std::strlen(text + 16));
+        }
+    }
+    return {FoldLower(lo), FoldLower(hi), n};
+}
+
+// The top half of the last product, which every bit of the key reaches
+// (labels often differ only in their last bytes).
+uint32_t KeyHash(const LabelKey& key) {
+    uint64_t h = key.lo * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 32) ^ key.hi ^ key.length) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<uint32_t>(h >> 32);
 }
 
 }  // namespace
@@ -361,9 +417,10 @@ int C2DA::Parse2DArray(const char* body, uint32_t size, int binary) {
         Unload2DArray();
         return 0;
     }
-    HashLabels(m_aColumnHash, m_aColumnSlot, m_nNumColumns, 0);
-    HashLabels(m_aRowHash, m_aRowSlot, m_nNumRows, 1);
+    HashLabels(m_aColumnSlot, m_nNumColumns, 0);
+    HashLabels(m_aRowSlot, m_nNumRows, 1);
     m_bLoaded = 1;
+    m_nLoadSerial = NextLoadSerial();
     return 1;
 }
 
@@ -486,10 +543,8 @@ void C2DA::Unload2DArray() {
     std::vector<uint32_t>().swap(m_aRowLabel);
     std::vector<uint32_t>().swap(m_aColumnLabel);
     std::vector<uint32_t>().swap(m_aCell);
-    std::vector<uint32_t>().swap(m_aColumnHash);
-    std::vector<uint32_t>().swap(m_aRowHash);
-    std::vector<int32_t>().swap(m_aColumnSlot);
-    std::vector<int32_t>().swap(m_aRowSlot);
+    std::vector<LabelSlot>().swap(m_aColumnSlot);
+    std::vector<LabelSlot>().swap(m_aRowSlot);
     delete[] m_pRowLabelOffsets;
     delete[] m_pColumnLabelOffsets;
     m_pRowLabelOffsets = nullptr;
@@ -503,6 +558,7 @@ void C2DA::Unload2DArray() {
     m_nNumColumns = 0;
     m_sDefault = "";
     m_bLoaded = 0;
+    m_nLoadSerial = 0;
 }
 
 const char* C2DA::LabelText(int index, int rows, uint32_t* length) const {
@@ -527,44 +583,41 @@ int C2DA::LabelEquals(int index, int rows, const char* text) const {
     return EqualsNoCase(s, length, text);
 }
 
-void C2DA::HashLabels(std::vector<uint32_t>& hashes, std::vector<int32_t>& slots, int count, int rows) const {
-    hashes.resize(count);
-    for (int i = 0; i < count; ++i) {
-        uint32_t length = 0;
-        const char* label = LabelText(i, rows, &length);
-        hashes[i] = LabelHash(label, length);
-    }
+void C2DA::HashLabels(std::vector<LabelSlot>& slots, int count, int rows) const {
     size_t room = 1;
     while (room < 2 * static_cast<size_t>(count)) {
         room *= 2;
     }
-    slots.assign(room, -1);
+    slots.assign(room, LabelSlot{0, 0, 0, -1});
     const size_t mask = room - 1;
     for (int i = 0; i < count; ++i) {
-        size_t slot = hashes[i] & mask;
-        while (slots[slot] >= 0) {
+        uint32_t length = 0;
+        const char* label = LabelText(i, rows, &length);
+        const LabelKey key = KeyOf(label, length);
+        size_t slot = KeyHash(key) & mask;
+        while (slots[slot].index >= 0) {
             slot = (slot + 1) & mask;
         }
-        slots[slot] = i;
+        slots[slot] = {key.lo, key.hi, key.length, i};
     }
 }
 
 // Readers look a row or column up by name for every cell they read: the
-// label's hash picks a slot, and only the indexes met from there to the
-// next free slot are looked at, their texts compared where the hashes agree.
+// name's key picks a slot, and only the labels met from there to the next
+// free slot are looked at; their texts are compared only past 16 bytes.
 int C2DA::FindLabel(const CQelString& label, int rows) const {
-    const std::vector<uint32_t>& hashes = rows ? m_aRowHash : m_aColumnHash;
-    const std::vector<int32_t>& slots = rows ? m_aRowSlot : m_aColumnSlot;
+    const std::vector<LabelSlot>& slots = rows ? m_aRowSlot : m_aColumnSlot;
     if (slots.empty()) {
         return -1;
     }
     const char* text = label.CStr();
-    const uint32_t hash = LabelHash(text, static_cast<uint32_t>(std::strlen(text)));
+    const LabelKey key = KeyOfText(text);
     const size_t mask = slots.size() - 1;
-    for (size_t slot = hash & mask; slots[slot] >= 0; slot = (slot + 1) & mask) {
-        const int i = slots[slot];
-        if (hashes[i] == hash && LabelEquals(i, rows, text)) {
-            return i;
+    for (size_t slot = KeyHash(key) & mask; slots[slot].index >= 0; slot = (slot + 1) & mask) {
+        const LabelSlot& s = slots[slot];
+        if (s.lo == key.lo && s.hi == key.hi && s.length == key.length &&
+            (key.length <= 16 || LabelEquals(s.index, rows, text))) {
+            return s.index;
         }
     }
     return -1;

@@ -58,6 +58,10 @@ public:
     int GetNumRows() const { return m_nNumRows; }
     int GetNumColumns() const { return m_nNumColumns; }
     int IsLoaded() const { return m_bLoaded; }
+    // Names the load the table holds: no two loads of any tables share it;
+    // 0 while unloaded. A reader that keeps values read from the table keeps
+    // them while this stays the same.
+    uint32_t GetLoadSerial() const { return m_nLoadSerial; }
 
 protected:
     // Parses a table body (the bytes after the 8-byte header).
@@ -70,6 +74,7 @@ protected:
     int m_bBinary;
     // Set while a loaded binary table keeps its demand on the resource.
     int m_bHoldsDemand;
+    uint32_t m_nLoadSerial = 0;
 
     // Text form, owned: a copy of the body in which every label (lower-cased)
     // and cell is ended in place, then an empty text and the default value;
@@ -78,15 +83,20 @@ protected:
     std::vector<uint32_t> m_aRowLabel;
     std::vector<uint32_t> m_aColumnLabel;
     std::vector<uint32_t> m_aCell;
-    // Of each column and each row, the case-free hash of its label (either
-    // form), made when the table is parsed; and of each axis an open-address
-    // table (a power of two, at most half full, -1 for a free slot) of the
-    // indexes, entered in order at the slot their hash picks, so that a
-    // lookup by name meets a label's first index before its later ones.
-    std::vector<uint32_t> m_aColumnHash;
-    std::vector<uint32_t> m_aRowHash;
-    std::vector<int32_t> m_aColumnSlot;
-    std::vector<int32_t> m_aRowSlot;
+    // Of each axis an open-address table (a power of two, at most half
+    // full) of its labels: the first 16 bytes of each folded to lower case
+    // in two words, its length and its index (-1 for a free slot), entered
+    // in index order at the slot their hash picks, so that a lookup by name
+    // meets a label's first index before its later ones, and most labels
+    // are matched by comparing three words.
+    struct LabelSlot {
+        uint64_t lo;
+        uint64_t hi;
+        uint32_t length;
+        int32_t index;
+    };
+    std::vector<LabelSlot> m_aColumnSlot;
+    std::vector<LabelSlot> m_aRowSlot;
 
     // Binary form: the label part and cell data lie in the resource bytes;
     // label offsets count from the first column label. The sizes bound
@@ -107,7 +117,7 @@ private:
     int FindLabel(const CQelString& label, int rows) const;
     // The column's index for a read of the row; -1 for a row out of range.
     int ColumnOfRow(int row, const CQelString& column) const;
-    void HashLabels(std::vector<uint32_t>& hashes, std::vector<int32_t>& slots, int count, int rows) const;
+    void HashLabels(std::vector<LabelSlot>& slots, int count, int rows) const;
     int LabelEquals(int index, int rows, const char* text) const;
     // A row's or column's label and its length (binary form: up to its tab).
     const char* LabelText(int index, int rows, uint32_t* length) const;

@@ -334,6 +334,73 @@ TEST(C2DA, ManyLabelsFindTheirFirstIndex) {
     }
 }
 
+// Labels are matched by their first 16 bytes folded to lower case and
+// their length, then by their whole text: only the letters A to Z fold
+// (not the bytes beside them nor high bytes), and labels that agree in
+// their first 16 bytes are told apart by the rest.
+TEST(C2DA, LabelsOfEveryLengthAndBytesBesideTheLettersAreTold) {
+    TwoDATable table;
+    table.columns = {"@x",      "`x",        "[y",          "{y",           "\xC1z",
+                     "\xE1z",   "abcdefgh",  "abcdefghi",   "abcdefghijklmno", "abcdefghijklmnop",
+                     "abcdefghijklmnopq",      "abcdefghijklmnopr",        "abcdefghijklmnopqrstuvwxyz_0123",
+                     "abcdefghijklmnopqrstuvwxyz_0124", "ABCDEFGHIJKLMNOPQ"};
+    table.rowLabels = {"0", "1"};
+    table.cells = {{"1"}, {"2"}};
+    struct Case {
+        const char* label;
+        int column;
+    };
+    const Case cases[] = {{"@X", 0},
+                          {"`X", 1},
+                          {"[Y", 2},
+                          {"{Y", 3},
+                          {"\xC1Z", 4},
+                          {"\xE1Z", 5},
+                          {"ABCDEFGH", 6},
+                          {"ABCDEFGHI", 7},
+                          {"abcdefghijklmnO", 8},
+                          {"ABCDEFGHIJKLMNOP", 9},
+                          {"abcdefghijklmnopQ", 10},
+                          {"ABCDEFGHIJKLMNOPR", 11},
+                          {"ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123", 12},
+                          {"abcdefghijklmnopqrstuvwxyz_0124", 13},
+                          {"abcdefghijklmnopqrstuvwxyz_0125", -1},
+                          {"abcdefghijklmnopqrstuvwxyz_012", -1},
+                          {"abcdefghijklmnops", -1},
+                          {"abcdefg", -1},
+                          {"abcdefghijklmn", -1},
+                          {"x", -1},
+                          {"@", -1}};
+    for (const std::string& bytes : {qeltest::WriteTwoDAText(table), qeltest::WriteTwoDABinary(table)}) {
+        Loaded t(bytes);
+        ASSERT_EQ(t.result, 1);
+        for (const Case& c : cases) {
+            EXPECT_EQ(t.table.GetColumnIndex(c.label), c.column) << c.label;
+        }
+    }
+}
+
+// Each load is named by a serial no other load had; an unloaded table has
+// none.
+TEST(C2DA, EachLoadHasItsOwnSerial) {
+    const std::string bytes = "2DA V2.0\n\nA B\n0 1 2\n";
+    C2DA first;
+    C2DA second;
+    EXPECT_EQ(first.GetLoadSerial(), 0u);
+    ASSERT_EQ(first.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+    const uint32_t serial = first.GetLoadSerial();
+    EXPECT_NE(serial, 0u);
+    ASSERT_EQ(second.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+    EXPECT_NE(second.GetLoadSerial(), serial);
+    ASSERT_EQ(first.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+    EXPECT_NE(first.GetLoadSerial(), serial);
+    EXPECT_NE(first.GetLoadSerial(), second.GetLoadSerial());
+    EXPECT_EQ(first.Load2DArrayFromMemory(bytes.data(), 4), 0);
+    EXPECT_EQ(first.GetLoadSerial(), 0u);
+    second.Unload2DArray();
+    EXPECT_EQ(second.GetLoadSerial(), 0u);
+}
+
 TEST(C2DA, RefusedResourcesReadAsEmpty) {
     const std::string cases[] = {
         "",
