@@ -173,8 +173,43 @@ uint8_t CQVCCreatureStats::GetClassLevelSum() const {
     return static_cast<uint8_t>(std::min(sum, 255));
 }
 
+namespace {
+
+// The "LevelMult" cell of a level-balance row: the HUD asks every frame for
+// every creature it shows, so each row's value is read once per loaded table
+// (a few rows are in use at a time).
+float LevelMultiplier(const C2DA* table, int row) {
+    struct Entry {
+        int row = -1;
+        float value = 0.0f;
+    };
+    static Entry s_aEntries[16];
+    static const C2DA* s_pTable = nullptr;
+    static uint32_t s_nSerial = 0;
+    static int s_nColumn = -1;
+    const int column = CTwoDimArrays::COL2DA_AUTOBALANCE_LEVELMULT;
+    if (table != s_pTable || table->GetLoadSerial() != s_nSerial || column != s_nColumn) {
+        for (Entry& entry : s_aEntries) {
+            entry.row = -1;
+        }
+        s_pTable = table;
+        s_nSerial = table->GetLoadSerial();
+        s_nColumn = column;
+    }
+    Entry& entry = s_aEntries[static_cast<unsigned>(row) % 16];
+    if (entry.row != row) {
+        entry.value = 0.0f;
+        table->GetFLOATEntry(row, column, &entry.value);
+        entry.row = row;
+    }
+    return entry.value;
+}
+
+}  // namespace
+
 // The HUD asks every frame for every creature it shows: the "LevelMult"
-// column is resolved once, when its table loads.
+// column is resolved once, when its table loads, its cells read once and
+// the player level global found once.
 uint8_t CQVCCreatureStats::GetLevel() const {
     const int sum = GetClassLevelSum();
     const CQVCCreatureStatsServices& s = g_cQVCCreatureStatsServices;
@@ -189,13 +224,18 @@ uint8_t CQVCCreatureStats::GetLevel() const {
                             ? g_pRules->m_p2DArrays->m_pAutoBalanceTable
                             : nullptr;
     if (table != nullptr) {
-        table->GetFLOATEntry(row, CTwoDimArrays::COL2DA_AUTOBALANCE_LEVELMULT, &multiplier);
+        multiplier = LevelMultiplier(table, row);
     }
     int playerLevel = levelAtSpawn;
-    if (playerLevel == 0 && s.GetGlobalNumber != nullptr) {
+    if (playerLevel == 0) {
         // Made once: the name's text is not copied per call.
         static const CQelString kPlayerLevelGlobal("G_PC_LEVEL");
-        playerLevel = s.GetGlobalNumber(kPlayerLevelGlobal);
+        static CQVCCreatureStatsServices::GlobalHandle s_cPlayerLevel;
+        if (s.GetGlobalNumberByHandle != nullptr) {
+            playerLevel = s.GetGlobalNumberByHandle(kPlayerLevelGlobal, &s_cPlayerLevel);
+        } else if (s.GetGlobalNumber != nullptr) {
+            playerLevel = s.GetGlobalNumber(kPlayerLevelGlobal);
+        }
     }
     if (playerLevel <= 0) {
         playerLevel = 1;

@@ -25,6 +25,13 @@ struct CQVCCreatureStatsServices {
     int (*GetTwinTag)(CQVCCreature* owner, CQelString* tag) = nullptr;
     // The story global's number; 0.
     int (*GetGlobalNumber)(const CQelString& name) = nullptr;
+    // The same through a handle the caller keeps for that one name, so that
+    // the name is looked up only when the globals changed; 0.
+    struct GlobalHandle {
+        uint64_t stamp = 0;
+        int index = -1;
+    };
+    int (*GetGlobalNumberByHandle)(const CQelString& name, GlobalHandle* handle) = nullptr;
     // 1 with the base resource name of a "Portraits" row; 0 for an id that
     // names no row (0xFFFE and above) and the name unchanged.
     int (*GetPortraitName)(uint16_t id, CResRef* name) = nullptr;

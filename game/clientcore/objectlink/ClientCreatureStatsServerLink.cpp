@@ -62,4 +62,12 @@ void InstallClientCreatureStatsServerLink() {
         }
         return static_cast<int>(static_cast<signed char>(value));
     };
+    s.GetGlobalNumberByHandle = [](const CQelString& name, CQVCCreatureStatsServices::GlobalHandle* handle) {
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        char value = 0;
+        if (server != nullptr) {
+            server->m_cGlobalVariableTable.GetValueNumber(name, handle->stamp, handle->index, value);
+        }
+        return static_cast<int>(static_cast<signed char>(value));
+    };
 }

@@ -1,5 +1,6 @@
 #include "CQVGlobalVariableTable.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "C2DA.h"
@@ -72,6 +73,9 @@ void GetLocation(const unsigned char* record, CScriptLocation& location) {
     location.m_vOrientation = Vector(GetFloat(record + 12), GetFloat(record + 16), GetFloat(record + 20));
 }
 
+// Serials of the tables made so far; 0 is never a table's.
+std::atomic<uint32_t> g_nTableSerials{0};
+
 }  // namespace
 
 struct CQVGlobalVariableTable::SavedValues {
@@ -82,7 +86,7 @@ struct CQVGlobalVariableTable::SavedValues {
     int present[NUM_TYPES];  // whether each value field is in the file
 };
 
-CQVGlobalVariableTable::CQVGlobalVariableTable() {
+CQVGlobalVariableTable::CQVGlobalVariableTable() : m_nSerial(++g_nTableSerials) {
     std::memset(m_aIdentifiers, 0, sizeof(m_aIdentifiers));
     std::memset(m_aBooleans, 0, sizeof(m_aBooleans));
     std::memset(m_aNumbers, 0, sizeof(m_aNumbers));
@@ -143,6 +147,7 @@ int CQVGlobalVariableTable::AddIdentifier(const CQelString& name, unsigned type,
     std::strncpy(id.m_szName, name.CStr(), kMaxNameLength);
     id.m_szName[kMaxNameLength] = 0;
     id.m_nCode = static_cast<uint16_t>(((type & 3) << 14) | (index & 0x3FFF));
+    ++m_nIdentifiers;
     return slot;
 }
 
@@ -234,6 +239,17 @@ int CQVGlobalVariableTable::GetValueNumber(const CQelString& name, char& value) 
     }
     value = static_cast<char>(m_aNumbers[index]);
     return 1;
+}
+
+int CQVGlobalVariableTable::GetValueNumber(const CQelString& name, uint64_t& stamp, int& index, char& value) const {
+    const uint64_t now = static_cast<uint64_t>(m_nSerial) << 32 | m_nIdentifiers;
+    if (stamp != now) {
+        int found = 0;
+        index = FindTyped(name, TYPE_NUMBER, found) < 0 || found >= kMaxNumbers ? -1 : found;
+        stamp = now;
+    }
+    value = index >= 0 ? static_cast<char>(m_aNumbers[index]) : 0;
+    return index >= 0;
 }
 
 int CQVGlobalVariableTable::GetValueLocation(const CQelString& name, CScriptLocation& value) const {

@@ -76,6 +76,10 @@ public:
     int GetValueNumber(const CQelString& name, char& value) const;
     int GetValueLocation(const CQelString& name, CScriptLocation& value) const;
     int GetValueString(const CQelString& name, CQelString& value) const;
+    // GetValueNumber through a handle the caller keeps for that one name
+    // (stamp 0 at first): the name is looked up again only when the handle
+    // was made on another table or before a later declaration.
+    int GetValueNumber(const CQelString& name, uint64_t& stamp, int& index, char& value) const;
     int SetValueBoolean(const CQelString& name, int value);
     int SetValueNumber(const CQelString& name, char value);
     int SetValueLocation(const CQelString& name, const CScriptLocation& value);
@@ -122,4 +126,8 @@ private:
     CQelString m_aStrings[kMaxStrings];
     uint32_t m_nCounts[NUM_TYPES];
     uint32_t m_aCrcTable[256];
+    // Names are only ever added: this table's serial (no other table has
+    // it) with the count of names added names the state a handle was made in.
+    uint32_t m_nSerial;
+    uint32_t m_nIdentifiers = 0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "CGameObjectArray.h"
 #include "CQVCCreature.h"
@@ -87,6 +88,28 @@ TEST_F(StatsTwinTest, AutoBalancedLevelReadsTheTwin) {
     CQVCCreature candidate;
     candidate.m_pStats->SetClassLevel(0, 3);
     EXPECT_EQ(candidate.m_pStats->GetLevel(), 3);
+}
+
+// The level is asked every frame, so its inputs are kept between calls:
+// it still follows the story global, a level-balance table reloaded in
+// place or replaced, and the row the twin names.
+TEST_F(StatsTwinTest, AutoBalancedLevelFollowsTheGlobalAndTheTable) {
+    CQVSCreature* server = nullptr;
+    CQVCCreature* twin = Twin(&server);
+    EXPECT_EQ(twin->m_pStats->GetLevel(), 6) << "3 + trunc(9 x 0.5) - 1";
+    ASSERT_TRUE(App()->m_cGlobalVariableTable.SetValueNumber(CQelString("G_PC_LEVEL"), 5));
+    EXPECT_EQ(twin->m_pStats->GetLevel(), 4) << "3 + trunc(5 x 0.5) - 1";
+    C2DA* table = g_pRules->m_p2DArrays->m_pAutoBalanceTable;
+    const std::string reloaded = qeltest::WriteTwoDAText(
+        qeltest::NumberedTable({"ToHitMult", "LevelMult"}, {{"1", "0"}, {"1", "2"}, {"1", "1"}}));
+    ASSERT_EQ(table->Load2DArrayFromMemory(reloaded.data(), static_cast<uint32_t>(reloaded.size())), 1);
+    ASSERT_EQ(g_pRules->m_p2DArrays->m_pAutoBalanceTable, table);
+    EXPECT_EQ(twin->m_pStats->GetLevel(), 12) << "3 + 5 x 2 - 1";
+    server->m_nMultiplierSet = 2;
+    EXPECT_EQ(twin->m_pStats->GetLevel(), 7) << "3 + 5 x 1 - 1";
+    m_world->SetTable(&CTwoDimArrays::m_pAutoBalanceTable,
+                      qeltest::NumberedTable({"ToHitMult", "LevelMult"}, {{"1", "0"}, {"1", "0"}, {"1", "3"}}));
+    EXPECT_EQ(twin->m_pStats->GetLevel(), 17) << "3 + 5 x 3 - 1";
 }
 
 TEST_F(StatsTwinTest, WisdomArmourNeedsTheTwinUnarmoured) {

@@ -285,4 +285,35 @@ TEST_F(GlobalVariablesTest, HostileSavedTablesAreReadWithinTheirBuffers) {
     EXPECT_EQ(flag, 0);
 }
 
+// A number read through a handle follows the value, a name declared after
+// the handle was first used, and another table the handle is used with; a
+// name of another type reads as absent.
+TEST_F(GlobalVariablesTest, NumberHandlesFollowValuesDeclarationsAndTables) {
+    Table first;
+    Table second;
+    ASSERT_TRUE(first.Declare(CQelString("Flag"), CQelString("Boolean")));
+    uint64_t stamp = 0;
+    int index = -1;
+    char value = 7;
+    EXPECT_EQ(first.GetValueNumber(CQelString("Level"), stamp, index, value), 0) << "not declared yet";
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(first.GetValueNumber(CQelString("Flag"), stamp, index, value), 0) << "a boolean";
+    stamp = 0;
+    ASSERT_TRUE(first.Declare(CQelString("Filler"), CQelString("Number")));
+    ASSERT_TRUE(first.Declare(CQelString("Level"), CQelString("Number")));
+    ASSERT_TRUE(first.SetValueNumber(CQelString("Level"), 9));
+    EXPECT_EQ(first.GetValueNumber(CQelString("LEVEL"), stamp, index, value), 1);
+    EXPECT_EQ(value, 9);
+    ASSERT_TRUE(first.SetValueNumber(CQelString("Level"), -4));
+    EXPECT_EQ(first.GetValueNumber(CQelString("Level"), stamp, index, value), 1);
+    EXPECT_EQ(value, -4);
+    // The second table holds the name at another value index.
+    ASSERT_TRUE(second.Declare(CQelString("Level"), CQelString("Number")));
+    ASSERT_TRUE(second.SetValueNumber(CQelString("Level"), 3));
+    EXPECT_EQ(second.GetValueNumber(CQelString("Level"), stamp, index, value), 1);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(first.GetValueNumber(CQelString("Level"), stamp, index, value), 1);
+    EXPECT_EQ(value, -4);
+}
+
 }  // namespace
