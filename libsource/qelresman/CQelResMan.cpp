@@ -259,10 +259,7 @@ int CQelResMan::FindInTables(CQelLinkedList<CQelKeyTable>* list, const CResRef& 
 
 int CQelResMan::GetKeyEntry(const CResRef& name, unsigned short type, CQelKeyTable** table,
                             CKeyTableEntry** entry) {
-    if (LoaderIdle()) {
-        return FindKeyEntryCached(name, type, table, entry);
-    }
-    CQelResManLock lock(m_cCriticalSection);
+    GameLock lock(*this);
     return FindKeyEntryCached(name, type, table, entry);
 }
 
@@ -332,7 +329,7 @@ CQelKeyTable* CQelResMan::FindTable(CRes* res) {
 }
 
 CRes* CQelResMan::GetResObject(const CResRef& name, unsigned short type) {
-    CQelResManLock lock(m_cCriticalSection);
+    GameLock lock(*this);
     CQelKeyTable* table = nullptr;
     CKeyTableEntry* entry = nullptr;
     if (!FindKeyEntryCached(name, type, &table, &entry) || entry->m_pRes == nullptr) {
@@ -343,7 +340,7 @@ CRes* CQelResMan::GetResObject(const CResRef& name, unsigned short type) {
 }
 
 void CQelResMan::SetResObject(const CResRef& name, unsigned short type, CRes* res) {
-    CQelResManLock lock(m_cCriticalSection);
+    GameLock lock(*this);
     CQelKeyTable* table = nullptr;
     CKeyTableEntry* entry = nullptr;
     if (res == nullptr || !FindKeyEntryCached(name, type, &table, &entry) || entry->m_pRes != nullptr) {
@@ -356,7 +353,7 @@ void CQelResMan::SetResObject(const CResRef& name, unsigned short type, CRes* re
 }
 
 uint32_t CQelResMan::ReleaseResObject(CRes* res) {
-    CQelResManLock lock(m_cCriticalSection);
+    GameLock lock(*this);
     if (res == nullptr) {
         return 0;
     }

@@ -37,9 +37,10 @@ private:
 // are added and removed on the loader thread (m_cModuleLoader), which holds
 // m_cCriticalSection for the whole load. So every walk of the source lists
 // and every change to the lists, queues and budget takes m_cCriticalSection
-// (recursive) too, except the lookups by name: while no load is posted the
-// loader thread is asleep and touches nothing, so those skip the lock (see
-// LoaderIdle). Pointers that a lookup hands out (tables, entries,
+// (recursive) too, except the calls the game thread makes many times a
+// frame (lookups by name, objects bound, demanded and released): while no
+// load is posted the loader thread is asleep and touches nothing, so those
+// skip the lock (see LoaderIdle and GameLock). Pointers that a lookup hands out (tables, entries,
 // objects) stay valid only while the game thread's own sources stay put: the
 // loader adds tables and removes only the ones it added itself.
 class CQelResMan {
@@ -168,6 +169,27 @@ private:
         return m_cModuleLoader.m_nAsyncLoadState.load(std::memory_order_acquire) !=
                CQelModuleLoader::kStateLoading;
     }
+    // Holds the critical section for a scope unless the loader thread is out
+    // of the manager: for the calls the game thread makes many times a frame.
+    class GameLock {
+    public:
+        explicit GameLock(CQelResMan& man)
+            : m_pSection(man.LoaderIdle() ? nullptr : &man.m_cCriticalSection) {
+            if (m_pSection != nullptr) {
+                m_pSection->EnterCriticalSection();
+            }
+        }
+        ~GameLock() {
+            if (m_pSection != nullptr) {
+                m_pSection->LeaveCriticalSection();
+            }
+        }
+        GameLock(const GameLock&) = delete;
+        GameLock& operator=(const GameLock&) = delete;
+
+    private:
+        CQelCriticalSection* m_pSection;
+    };
     // A list of sources gained or lost a table.
     void ListChanged() { ++m_nListChanges; }
     // Unlocked forms of the lookups; callers hold m_cCriticalSection.

@@ -114,7 +114,7 @@ int CQelResMan::CancelRequest(CRes* res) {
 }
 
 void* CQelResMan::Demand(CRes* res) {
-    CQelResManLock lock(m_cCriticalSection);
+    GameLock lock(*this);
     if (res == nullptr || res->m_nID == QelResId::kNone) {
         return nullptr;
     }
@@ -153,7 +153,7 @@ void CQelResMan::FreeNow(CRes* res) {
 }
 
 uint32_t CQelResMan::Release(CRes* res) {
-    CQelResManLock lock(m_cCriticalSection);
+    GameLock lock(*this);
     if (res == nullptr || res->m_nDemands == 0) {
         return 0xFFFFFFFF;
     }

@@ -1,14 +1,21 @@
 #include "CResRef.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 char CResRef::RETURN_BUFFERS[4][17];
 int CResRef::s_nCurBufferIndex = 0;
 
 namespace {
+// ASCII bytes lower alike in every character locale the program sets; the
+// others as the locale has it.
 char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x80) {
+        return static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    return static_cast<char>(std::tolower(u));
 }
 }  // namespace
 
@@ -46,7 +53,26 @@ void CResRef::AssignText(const char* text, int length) {
     }
 }
 
+namespace {
+// Whether any of the eight bytes is 'A' to 'Z' or above 0x7F: the only
+// bytes that lowering may change, whatever the character locale.
+bool MayChangeWhenLowered(uint64_t word) {
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t low7 = word & (0x7F * ones);
+    const uint64_t fromA = low7 + (0x80 - 'A') * ones;
+    const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * ones;
+    return ((fromA & ~pastZ) | word) & (0x80 * ones);
+}
+}  // namespace
+
 CResRef& CResRef::operator=(const CResRef& other) {
+    // Names are stored lowered already but for those made from raw bytes.
+    uint64_t words[2];
+    std::memcpy(words, other.m_resRef, kLength);
+    if (!MayChangeWhenLowered(words[0]) && !MayChangeWhenLowered(words[1])) {
+        std::memcpy(m_resRef, words, kLength);
+        return *this;
+    }
     for (int i = 0; i < kLength; ++i) {
         m_resRef[i] = Lower(other.m_resRef[i]);
     }

@@ -47,6 +47,29 @@ TEST(CResRef, AssignmentsFoldCaseCutAndPad) {
     EXPECT_STREQ(joined.GetResRefStr(), "abcdefghijklmnop");
 }
 
+// A copy lowers a name made from raw bytes: the letters A to Z wherever
+// they stand, and none of the bytes beside them.
+TEST(CResRef, CopiesLowerTheLettersOfRawNamesOnly) {
+    for (int at = 0; at < 16; ++at) {
+        for (const char letter : {'A', 'Z', 'M'}) {
+            std::string bytes(16, 'a');
+            bytes[at] = letter;
+            CResRef copy;
+            copy = CResRef(reinterpret_cast<const unsigned char*>(bytes.data()), 16);
+            std::string expected(16, 'a');
+            expected[at] = static_cast<char>(letter + ('a' - 'A'));
+            EXPECT_EQ(Raw(copy), expected) << at << letter;
+        }
+    }
+    const std::string beside = "@[`{\x7f_09 z~ \xC4\xE4\xFF!";
+    CResRef copy;
+    copy = CResRef(reinterpret_cast<const unsigned char*>(beside.data()), 16);
+    EXPECT_EQ(Raw(copy), beside.substr(0, 16));
+    const CResRef lowered("door01");
+    copy = lowered;
+    EXPECT_EQ(Raw(copy), Padded("door01"));
+}
+
 TEST(CResRef, ComparisonsWithEachTextForm) {
     CResRef door("door01");
     EXPECT_TRUE(door == "DOOR01");
