@@ -195,7 +195,8 @@ void BM_Machine_e_RandomCommand(benchmark::State& s) { MachineLoop(s, 'e'); }
 void BM_Lua_e_RandomCFunction(benchmark::State& s) { LuaLoop(s, 'e'); }
 
 // f: a tiny script found by name in the loaded resources, its header
-// checked and its code copied, then run; against calling a loaded chunk.
+// checked and its code lent in place, then run; against calling a loaded
+// chunk.
 void BM_Machine_f_TinyCachedScript(benchmark::State& state) {
     qeltest::ScriptSource source;
     source.PutSource("tiny", "CONST.I 42\nRETN\n");
@@ -208,17 +209,18 @@ void BM_Machine_f_TinyCachedScript(benchmark::State& state) {
         pinned->Demand();
     }
     CVirtualMachineInternal runner;
+    const CQelString name("tiny");
     const size_t before = qeltest::AllocationCount();
     for (auto _ : state) {
-        uint8_t* code = nullptr;
+        const uint8_t* code = nullptr;
         int size = 0;
-        if (runner.ReadScriptCode("tiny", &code, &size) != 0 || qeltest::RunCode(runner, code, size) != 0) {
+        if (runner.LendScriptCode(name, &code, &size) != 0 || qeltest::RunCode(runner, code, size) != 0) {
             state.SkipWithError("the script failed");
-            delete[] code;
+            runner.ReturnScriptCode();
             break;
         }
+        runner.ReturnScriptCode();
         runner.m_cRunTimeStack.SetStackPointer(0);
-        delete[] code;
     }
     Report(state, 1, 2, qeltest::AllocationCount() - before);
     pinned->Release();

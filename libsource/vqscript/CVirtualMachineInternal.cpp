@@ -25,10 +25,47 @@ CVirtualMachineInternal::CVirtualMachineInternal()
 }
 
 CVirtualMachineInternal::~CVirtualMachineInternal() {
+    ReturnScriptCode();
     m_cRunTimeStack.ClearStack();
 }
 
+int CVirtualMachineInternal::LendScriptCode(const CQelString& name, const uint8_t** code, int* size) {
+    ReturnScriptCode();
+    *code = nullptr;
+    *size = 0;
+    if (!QelIsResourceName(name) || g_pQelResMan == nullptr) {
+        return VMERR_NO_SCRIPT;
+    }
+    SetResRef(CResRef(name), 0);
+    if (m_pRes == nullptr || m_pRes->Demand() == nullptr) {
+        SetResRef(CResRef(), 0);
+        return VMERR_NO_SCRIPT;
+    }
+    const uint8_t* data = static_cast<const uint8_t*>(m_pRes->GetJCSDataPtr());
+    const uint32_t total = m_pRes->GetJCSSize();
+    if (!CResJCS::CheckHeader(data, total)) {
+        m_pRes->Release();
+        SetResRef(CResRef(), 0);
+        return VMERR_BAD_HEADER;
+    }
+    m_bCodeLent = 1;
+    if (total > CResJCS::kHeaderSize) {
+        *code = data + CResJCS::kHeaderSize;
+        *size = static_cast<int>(total - CResJCS::kHeaderSize);
+    }
+    return 0;
+}
+
+void CVirtualMachineInternal::ReturnScriptCode() {
+    if (m_bCodeLent) {
+        m_bCodeLent = 0;
+        m_pRes->Release();
+        SetResRef(CResRef(), 0);
+    }
+}
+
 int CVirtualMachineInternal::ReadScriptCode(const CQelString& name, uint8_t** code, int* size) {
+    ReturnScriptCode();
     *code = nullptr;
     *size = 0;
     // Without a resource manager there is no script to read.

@@ -50,6 +50,12 @@ public:
     // its header is refused. Names from scripts, data and saves are looked
     // up only when they are resource names (1 to 16 of [a-z0-9_]). The resource is released before returning.
     int ReadScriptCode(const CQelString& name, uint8_t** code, int* size);
+    // The same script found, demanded and checked, but its code lent where
+    // it lies in the resource's data instead of copied (null for empty
+    // code): valid until ReturnScriptCode, which gives the demand and the
+    // binding back, or the next read. 0, -95 or -96 as ReadScriptCode.
+    int LendScriptCode(const CQelString& name, const uint8_t** code, int* size);
+    void ReturnScriptCode();
 
     // Runs code from *position until it returns through the end marker
     // (0) or an error stops it (a negative code); *position follows. The
@@ -111,6 +117,8 @@ public:
     // instruction on its own (the result is the same).
     CVirtualMachineIdioms m_cIdioms;
     int m_bRunIdioms = 1;
+    // Set while LendScriptCode's demand on the bound resource is held.
+    int m_bCodeLent = 0;
 
 private:
     // Runs the marked sequences and instructions from *position, each in one

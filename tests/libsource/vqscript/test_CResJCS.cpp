@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "CQelString.h"
@@ -85,6 +86,59 @@ TEST(CResJCS, ScriptsAreReadByNameAndChecked) {
     }
 }
 
+// Lent code answers as a copy would, from the resource's own bytes, which
+// stay demanded and bound until the code is given back.
+TEST(CResJCS, LentCodeIsTheScriptsOwnBytesUntilGivenBack) {
+    qeltest::ScriptSource source;
+    ASSERT_TRUE(source.PutSource("good", "CONST.I 7\nRETN\n"));
+    ASSERT_TRUE(source.PutSource("newer", ".header \"JCS V1.1B\\x00\\x00\\x00\\x00\"\nRETN\n"));
+    ASSERT_TRUE(source.PutSource("bare", ""));
+    CVirtualMachineInternal machine;
+    CVirtualMachineInternal copier;
+    struct Case {
+        const char* name;
+        int result;
+        int size;
+    };
+    const Case cases[] = {{"good", 0, 8},     {"GOOD", 0, 8},   {"newer", -96, 0}, {"bare", 0, 0},
+                          {"missing", -95, 0}, {"", -95, 0},     {"../good", -95, 0}, {"good", 0, 8}};
+    for (const Case& c : cases) {
+        const uint8_t* code = reinterpret_cast<const uint8_t*>(1);
+        int size = -1;
+        EXPECT_EQ(machine.LendScriptCode(CQelString(c.name), &code, &size), c.result) << c.name;
+        EXPECT_EQ(size, c.size) << c.name;
+        EXPECT_EQ(code == nullptr, c.size == 0) << c.name;
+        if (c.result == 0) {
+            ASSERT_NE(machine.m_pRes, nullptr) << c.name;
+            EXPECT_EQ(machine.m_pRes->GetDemands(), 1) << c.name;
+            uint8_t* copy = nullptr;
+            int copySize = 0;
+            ASSERT_EQ(copier.ReadScriptCode(CQelString(c.name), &copy, &copySize), 0) << c.name;
+            ASSERT_EQ(copySize, size) << c.name;
+            EXPECT_EQ(size == 0 || std::memcmp(copy, code, static_cast<size_t>(size)) == 0, true) << c.name;
+            delete[] copy;
+            EXPECT_EQ(copier.m_pRes, nullptr);
+            EXPECT_EQ(machine.m_pRes->GetDemands(), 1) << c.name;
+        }
+        machine.ReturnScriptCode();
+        machine.ReturnScriptCode();
+        EXPECT_EQ(machine.m_pRes, nullptr) << c.name;
+    }
+    // A read gives back code still lent.
+    const uint8_t* code = nullptr;
+    int size = 0;
+    ASSERT_EQ(machine.LendScriptCode(CQelString("good"), &code, &size), 0);
+    CRes* lent = machine.m_pRes;
+    ASSERT_EQ(copier.LendScriptCode(CQelString("good"), &code, &size), 0);
+    EXPECT_EQ(lent->GetDemands(), 2);
+    uint8_t* copy = nullptr;
+    ASSERT_EQ(machine.ReadScriptCode(CQelString("good"), &copy, &size), 0);
+    delete[] copy;
+    EXPECT_EQ(machine.m_pRes, nullptr);
+    EXPECT_EQ(lent->GetDemands(), 1);
+    copier.ReturnScriptCode();
+}
+
 TEST(CResJCS, ReplacedScriptIsReadAfresh) {
     qeltest::ScriptSource source;
     ASSERT_TRUE(source.PutSource("swap", "RETN\n"));
@@ -100,6 +154,24 @@ TEST(CResJCS, ReplacedScriptIsReadAfresh) {
     delete[] code;
     ASSERT_TRUE(source.Remove("swap"));
     EXPECT_EQ(machine.ReadScriptCode("swap", &code, &size), -95);
+}
+
+// So is a script whose code was lent, though its resource stays bound.
+TEST(CResJCS, ReplacedScriptIsLentAfresh) {
+    qeltest::ScriptSource source;
+    ASSERT_TRUE(source.PutSource("swap", "RETN\n"));
+    CVirtualMachineInternal machine;
+    const uint8_t* code = nullptr;
+    int size = 0;
+    ASSERT_EQ(machine.LendScriptCode("swap", &code, &size), 0);
+    EXPECT_EQ(size, 2);
+    machine.ReturnScriptCode();
+    ASSERT_TRUE(source.PutSource("swap", "CONST.I 1\nRETN\n"));
+    ASSERT_EQ(machine.LendScriptCode("swap", &code, &size), 0);
+    EXPECT_EQ(size, 8);
+    machine.ReturnScriptCode();
+    ASSERT_TRUE(source.Remove("swap"));
+    EXPECT_EQ(machine.LendScriptCode("swap", &code, &size), -95);
 }
 
 }  // namespace
