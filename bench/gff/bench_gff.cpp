@@ -90,8 +90,9 @@ void BM_ReadTwentyThousandFields(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTwentyThousandFields)->Unit(benchmark::kMillisecond);
 
-// Load and walk as above, texts only looked at in place; against a copy of
-// the same bytes and a checksum of every byte.
+// Load and walk as above, texts only looked at in place and the labels
+// turned into handles once per file, as a reader of many structs of one kind
+// does; against a copy of the same bytes and a checksum of every byte.
 float LoadAndWalk(const std::vector<uint8_t>& file) {
     CResGFF gff;
     gff.LoadGFFFromMemory("GIT ", file.data(), static_cast<uint32_t>(file.size()));
@@ -99,6 +100,10 @@ float LoadAndWalk(const std::vector<uint8_t>& file) {
     CResList list;
     gff.GetList(&list, &top, "Creatures");
     uint32_t count = gff.GetListCount(&list);
+    CResGFFLabel labels[kFieldsPerElement];
+    for (int f = 0; f < kFieldsPerElement; ++f) {
+        labels[f] = gff.GetLabel(g_labels[f]);
+    }
     int found = 0;
     float sum = 0;
     for (uint32_t e = 0; e < count; ++e) {
@@ -107,16 +112,16 @@ float LoadAndWalk(const std::vector<uint8_t>& file) {
         for (int f = 0; f < kFieldsPerElement; ++f) {
             switch (f % 4) {
                 case 0:
-                    sum += static_cast<float>(gff.ReadFieldINT(&element, g_labels[f], found));
+                    sum += static_cast<float>(gff.ReadFieldINT(&element, labels[f], found));
                     break;
                 case 1:
-                    sum += gff.ReadFieldFLOAT(&element, g_labels[f], found);
+                    sum += gff.ReadFieldFLOAT(&element, labels[f], found);
                     break;
                 case 2:
-                    sum += static_cast<float>(gff.ReadFieldStringView(&element, g_labels[f], found).size());
+                    sum += static_cast<float>(gff.ReadFieldStringView(&element, labels[f], found).size());
                     break;
                 default:
-                    sum += gff.ReadFieldVector(&element, g_labels[f], found).z;
+                    sum += gff.ReadFieldVector(&element, labels[f], found).z;
                     break;
             }
         }

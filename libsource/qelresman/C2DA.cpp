@@ -106,8 +106,9 @@ struct CopyCursor {
 };
 
 // Works on a local pointer: the bytes read are chars, which the compiler must
-// otherwise assume may overlap the cursor.
-bool NextCopyToken(CopyCursor& c, Token* token) {
+// otherwise assume may overlap the cursor. Inlined into the cell loop, which
+// runs it for every cell of the table.
+inline __attribute__((always_inline)) bool NextCopyToken(CopyCursor& c, Token* token) {
     char* p = c.p;
     char* const end = c.end;
     if (p < end && *p == 0) {
@@ -167,7 +168,8 @@ void FinishCopyLine(CopyCursor& c) {
 // The token's offset in the copy of the body that starts at base. Its
 // terminator goes over the byte after it, which the cursor has passed and
 // belongs to no other token.
-uint32_t EndToken(CopyCursor& c, const Token& token, int lower, const char* base) {
+inline __attribute__((always_inline)) uint32_t EndToken(CopyCursor& c, const Token& token, int lower,
+                                                        const char* base) {
     char* text = const_cast<char*>(token.text);
     if (lower) {
         for (uint32_t i = 0; i < token.length; ++i) {

@@ -1,5 +1,7 @@
 #include "CResGFF.h"
 
+#include <atomic>
+
 #include <bit>
 #include <algorithm>
 #include <cstring>
@@ -106,6 +108,7 @@ void CResGFF::Forget() {
     m_nFieldDataRoom = m_nFieldIndicesRoom = m_nListIndicesRoom = 0;
     m_nFieldIndicesWaste = m_nListIndicesWaste = 0;
     m_aLabelId.clear();
+    m_nLabelSerial = 0;
     m_aLabelLast.clear();
     m_aLabelSlot.clear();
     m_mPositionTable.clear();
@@ -191,7 +194,17 @@ void CResGFF::SizeLabelSlots(size_t labels) {
     m_nLabelSlotShift = shift;
 }
 
+namespace {
+// Serials of label id sets; 0 names none.
+uint32_t NextLabelSerial() {
+    static std::atomic<uint32_t> s_nSerials{0};
+    const uint32_t serial = ++s_nSerials;
+    return serial != 0 ? serial : ++s_nSerials;
+}
+}  // namespace
+
 void CResGFF::BuildLabelIds() {
+    m_nLabelSerial = NextLabelSerial();
     m_aLabelId.clear();
     m_aLabelLast.clear();
     m_aLabelSlot.clear();
@@ -606,6 +619,68 @@ inline uint32_t CResGFF::FindHintedPosition(const CResGFFStruct* st, const GffLa
     return kNone;
 }
 
+inline uint32_t CResGFF::FieldWithLabelAt(const CResGFFStruct* st, uint32_t position, uint32_t id) const {
+    return FieldLabelId(st, position) == id ? FieldIndexAt(st, position) : kNone;
+}
+
+// FindHintedPosition for a label id: the same fields tried in the same order.
+inline uint32_t CResGFF::FindHintedPosition(const CResGFFStruct* st, uint32_t id, uint32_t* fieldIndex) const {
+    const uint32_t count = st->m_nFieldCount;
+    if (count == 0 || (count > kWideStruct && !m_mPositionTable.empty())) {
+        return kNone;
+    }
+    const uint32_t hint = SearchFromFirst(st) ? 0 : m_nSearchHint.load(std::memory_order_relaxed);
+    const uint32_t tries[4] = {hint < count ? hint : kNone, hint != 0 && hint <= count ? hint - 1 : kNone,
+                                hint != 0 && hint != count ? count - 1 : kNone, hint != 0 ? 0 : kNone};
+    for (uint32_t position : tries) {
+        if (position == kNone) {
+            continue;
+        }
+        *fieldIndex = FieldWithLabelAt(st, position, id);
+        if (*fieldIndex != kNone) {
+            m_nSearchHint.store(position + 1, std::memory_order_relaxed);
+            return position;
+        }
+    }
+    return kNone;
+}
+
+CResGFFLabel CResGFF::GetLabel(const char* label) const {
+    CResGFFLabel handle;
+    if (label == nullptr) {
+        return handle;
+    }
+    const GffLabelKey key = GffMakeLabelKey(label);
+    handle.lo = key.lo;
+    handle.hi = key.hi;
+    if (m_pLabel != nullptr) {
+        handle.id = FindLabelId(key);
+        handle.serial = m_nLabelSerial;
+    }
+    return handle;
+}
+
+// The handle's id when it was made under the file's ids, else the id of its
+// bytes.
+const CResGFFField* CResGFF::FindFieldByHandle(const CResGFFStruct* st, const CResGFFLabel& label) const {
+    uint32_t id = label.id;
+    if (label.serial != m_nLabelSerial || label.serial == 0 || id >= m_aLabelId.size()) {
+        id = FindLabelId(GffLabelKey{label.lo, label.hi});
+    }
+    if (id == kNone) {
+        return nullptr;
+    }
+    uint32_t fieldIndex = kNone;
+    if (FindHintedPosition(st, id, &fieldIndex) == kNone) {
+        const uint32_t position = FindPosition(st, id);
+        if (position == kNone) {
+            return nullptr;
+        }
+        fieldIndex = FieldIndexAt(st, position);
+    }
+    return fieldIndex < m_pHeader->m_nFieldCount ? &m_pField[fieldIndex] : nullptr;
+}
+
 uint32_t CResGFF::GetFieldByLabel(const CResStruct* s, const char* label) const {
     const CResGFFStruct* st = GetStruct(s);
     if (st == nullptr || label == nullptr || m_pLabel == nullptr || m_pField == nullptr || !RunInBlock(st)) {
@@ -660,10 +735,16 @@ const uint8_t* CResGFF::GetDataLayoutList(const CResGFFField* field, uint32_t& r
     return m_pListIndices + field->m_nDataOrDataOffset;
 }
 
-const CResGFFField* CResGFF::FindField(const CResStruct* s, const char* label, uint32_t type) const {
+const CResGFFField* CResGFF::FindField(const CResStruct* s, LabelArg labelArg, uint32_t type) const {
     const CResGFFStruct* st = GetStruct(s);
-    if (st == nullptr || label == nullptr || m_pLabel == nullptr || m_pField == nullptr || !RunInBlock(st)) {
+    const char* label = labelArg.text;
+    if (st == nullptr || (label == nullptr && labelArg.handle == nullptr) || m_pLabel == nullptr ||
+        m_pField == nullptr || !RunInBlock(st)) {
         return nullptr;
+    }
+    if (labelArg.handle != nullptr) {
+        const CResGFFField* field = FindFieldByHandle(st, *labelArg.handle);
+        return field != nullptr && field->m_nType == type ? field : nullptr;
     }
     const GffLabelKey key = GffMakeLabelKey(label);
     uint32_t fieldIndex = kNone;

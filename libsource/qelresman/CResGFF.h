@@ -17,6 +17,17 @@
 
 struct GffLabelKey;
 
+// A label resolved once (CResGFF::GetLabel) for reads of many structs of one
+// kind: reads through it skip looking the label up. It stays quick while the
+// file it was made for stays loaded; on another file, or after a reload, the
+// reads find the label by its bytes as reads by text do.
+struct CResGFFLabel {
+    uint64_t lo = 0;
+    uint64_t hi = 0;
+    uint32_t id = 0xFFFFFFFFu;
+    uint32_t serial = 0;
+};
+
 class CQelFile;
 
 // A generic structured file: a tree of structs whose fields are addressed by
@@ -59,6 +70,19 @@ public:
     int GetList(CResList* out, const CResStruct* parent, const char* label) const;
     uint32_t GetListCount(const CResList* list) const;
     int GetListElement(CResStruct* out, const CResList* list, uint32_t index) const;
+
+    // The label's handle for the reads below that take one.
+    CResGFFLabel GetLabel(const char* label) const;
+    // Reads by a label handle: the same answers as by the label's text.
+    uint8_t ReadFieldBYTE(const CResStruct* s, const CResGFFLabel& label, int& found, uint8_t def = 0) const;
+    uint16_t ReadFieldWORD(const CResStruct* s, const CResGFFLabel& label, int& found, uint16_t def = 0) const;
+    uint32_t ReadFieldDWORD(const CResStruct* s, const CResGFFLabel& label, int& found, uint32_t def = 0) const;
+    int32_t ReadFieldINT(const CResStruct* s, const CResGFFLabel& label, int& found, int32_t def = 0) const;
+    float ReadFieldFLOAT(const CResStruct* s, const CResGFFLabel& label, int& found, float def = 0.0f) const;
+    std::string_view ReadFieldStringView(const CResStruct* s, const CResGFFLabel& label, int& found,
+                                         std::string_view def = std::string_view()) const;
+    Vector ReadFieldVector(const CResStruct* s, const CResGFFLabel& label, int& found,
+                           const Vector& def = Vector()) const;
 
     uint8_t ReadFieldBYTE(const CResStruct* s, const char* label, int& found, uint8_t def = 0) const;
     char ReadFieldCHAR(const CResStruct* s, const char* label, int& found, char def = 0) const;
@@ -132,10 +156,20 @@ public:
     int m_bLoaded;
 
 private:
-    const CResGFFField* FindField(const CResStruct* s, const char* label, uint32_t type) const;
-    const uint8_t* FindData(const CResStruct* s, const char* label, uint32_t type, uint32_t minimum,
+    // A label of a read: its text, or a handle (text null).
+    struct LabelArg {
+        const char* text;
+        const CResGFFLabel* handle;
+        LabelArg(const char* t) : text(t), handle(nullptr) {}
+        LabelArg(const CResGFFLabel& h) : text(nullptr), handle(&h) {}
+    };
+    const CResGFFField* FindField(const CResStruct* s, LabelArg label, uint32_t type) const;
+    const CResGFFField* FindFieldByHandle(const CResGFFStruct* st, const CResGFFLabel& label) const;
+    const uint8_t* FindData(const CResStruct* s, LabelArg label, uint32_t type, uint32_t minimum,
                             uint32_t& remaining) const;
-    int ReadSmall(const CResStruct* s, const char* label, uint32_t type, uint32_t& value) const;
+    int ReadSmall(const CResStruct* s, LabelArg label, uint32_t type, uint32_t& value) const;
+    std::string_view ReadStringView(const CResStruct* s, LabelArg label, int& found, std::string_view def) const;
+    Vector ReadVector(const CResStruct* s, LabelArg label, int& found, const Vector& def) const;
     const CResGFFField* FindListField(const CResList* list, uint32_t& remaining, const uint8_t*& entry) const;
     int LoadData(const uint8_t* data, uint32_t size);
     // Copies the struct and field records out of the file into owned arrays.
@@ -171,6 +205,9 @@ private:
     // checked, or kNone.
     uint32_t FindPosition(const CResGFFStruct* st, uint32_t id) const;
     uint32_t FindHintedPosition(const CResGFFStruct* st, const GffLabelKey& key, uint32_t* fieldIndex) const;
+    // The same for a label id.
+    uint32_t FindHintedPosition(const CResGFFStruct* st, uint32_t id, uint32_t* fieldIndex) const;
+    uint32_t FieldWithLabelAt(const CResGFFStruct* st, uint32_t position, uint32_t id) const;
     uint32_t FieldWithLabelAt(const CResGFFStruct* st, uint32_t position, const GffLabelKey& key) const;
     // Whether some struct holds two fields of one label (m_bRepeatedLabels).
     void CheckRepeatedLabels();
@@ -217,6 +254,9 @@ private:
     int m_bDemanded;
 
     std::vector<uint32_t> m_aLabelId;
+    // Names the label ids: changed whenever they are built afresh or
+    // forgotten, so a handle made under other ids is not trusted.
+    uint32_t m_nLabelSerial = 0;
     // Of each id (a label's index where its bytes first appear), the index
     // of the last label of those bytes; one entry per label.
     std::vector<uint32_t> m_aLabelLast;

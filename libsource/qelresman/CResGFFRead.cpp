@@ -5,7 +5,7 @@
 #include "CResGFF.h"
 #include "CResGFFBytes.h"
 
-int CResGFF::ReadSmall(const CResStruct* s, const char* label, uint32_t type, uint32_t& value) const {
+int CResGFF::ReadSmall(const CResStruct* s, LabelArg label, uint32_t type, uint32_t& value) const {
     const CResGFFField* field = FindField(s, label, type);
     if (field == nullptr) {
         return 0;
@@ -15,7 +15,7 @@ int CResGFF::ReadSmall(const CResStruct* s, const char* label, uint32_t type, ui
 }
 
 // The field's data when at least minimum bytes of it lie within the block.
-const uint8_t* CResGFF::FindData(const CResStruct* s, const char* label, uint32_t type, uint32_t minimum,
+const uint8_t* CResGFF::FindData(const CResStruct* s, LabelArg label, uint32_t type, uint32_t minimum,
                                  uint32_t& remaining) const {
     const uint8_t* data = GetDataField(FindField(s, label, type), remaining);
     return (data != nullptr && remaining >= minimum) ? data : nullptr;
@@ -68,6 +68,41 @@ float CResGFF::ReadFieldFLOAT(const CResStruct* s, const char* label, int& found
     return f;
 }
 
+uint8_t CResGFF::ReadFieldBYTE(const CResStruct* s, const CResGFFLabel& label, int& found, uint8_t def) const {
+    uint32_t value = 0;
+    found = ReadSmall(s, label, CRESGFF_FIELD_BYTE, value);
+    return found ? static_cast<uint8_t>(value) : def;
+}
+
+uint16_t CResGFF::ReadFieldWORD(const CResStruct* s, const CResGFFLabel& label, int& found, uint16_t def) const {
+    uint32_t value = 0;
+    found = ReadSmall(s, label, CRESGFF_FIELD_WORD, value);
+    return found ? static_cast<uint16_t>(value) : def;
+}
+
+uint32_t CResGFF::ReadFieldDWORD(const CResStruct* s, const CResGFFLabel& label, int& found, uint32_t def) const {
+    uint32_t value = 0;
+    found = ReadSmall(s, label, CRESGFF_FIELD_DWORD, value);
+    return found ? value : def;
+}
+
+int32_t CResGFF::ReadFieldINT(const CResStruct* s, const CResGFFLabel& label, int& found, int32_t def) const {
+    uint32_t value = 0;
+    found = ReadSmall(s, label, CRESGFF_FIELD_INT, value);
+    return found ? static_cast<int32_t>(value) : def;
+}
+
+float CResGFF::ReadFieldFLOAT(const CResStruct* s, const CResGFFLabel& label, int& found, float def) const {
+    uint32_t value = 0;
+    found = ReadSmall(s, label, CRESGFF_FIELD_FLOAT, value);
+    if (!found) {
+        return def;
+    }
+    float f;
+    std::memcpy(&f, &value, sizeof(f));
+    return f;
+}
+
 uint64_t CResGFF::ReadFieldDWORD64(const CResStruct* s, const char* label, int& found, uint64_t def) const {
     uint32_t remaining = 0;
     const uint8_t* data = FindData(s, label, CRESGFF_FIELD_DWORD64, 8, remaining);
@@ -88,6 +123,16 @@ CQelString CResGFF::ReadFieldCQelString(const CResStruct* s, const char* label, 
 
 std::string_view CResGFF::ReadFieldStringView(const CResStruct* s, const char* label, int& found,
                                               std::string_view def) const {
+    return ReadStringView(s, label, found, def);
+}
+
+std::string_view CResGFF::ReadFieldStringView(const CResStruct* s, const CResGFFLabel& label, int& found,
+                                              std::string_view def) const {
+    return ReadStringView(s, label, found, def);
+}
+
+std::string_view CResGFF::ReadStringView(const CResStruct* s, LabelArg label, int& found,
+                                         std::string_view def) const {
     uint32_t remaining = 0;
     const uint8_t* data = FindData(s, label, CRESGFF_FIELD_CQELSTRING, 4, remaining);
     found = data != nullptr && GffGet32(data) <= remaining - 4;
@@ -148,6 +193,15 @@ Quaternion CResGFF::ReadFieldQuaternion(const CResStruct* s, const char* label, 
 }
 
 Vector CResGFF::ReadFieldVector(const CResStruct* s, const char* label, int& found, const Vector& def) const {
+    return ReadVector(s, label, found, def);
+}
+
+Vector CResGFF::ReadFieldVector(const CResStruct* s, const CResGFFLabel& label, int& found,
+                                const Vector& def) const {
+    return ReadVector(s, label, found, def);
+}
+
+Vector CResGFF::ReadVector(const CResStruct* s, LabelArg label, int& found, const Vector& def) const {
     uint32_t remaining = 0;
     const uint8_t* data = FindData(s, label, CRESGFF_FIELD_VECTOR, 12, remaining);
     found = data != nullptr;

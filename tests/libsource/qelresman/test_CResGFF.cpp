@@ -698,6 +698,92 @@ TEST(CResGFF, InOrderReadsFindTheFirstOfARepeatedLabel) {
     readAll("amended");
 }
 
+// A read through a label handle answers as the read by the label's text:
+// in the file the handle was made for, in another file whose labels stand
+// elsewhere, in the first file reloaded with other bytes and after a write;
+// for labels present, absent, of another type and repeated in a struct.
+TEST(CResGFF, LabelHandlesReadAsTheirTexts) {
+    auto make = [](const std::vector<const char*>& labels, int base) {
+        CResGFF writer;
+        CResStruct top;
+        writer.CreateGFFFile(&top, "GVT ", "V3.2");
+        CResList list;
+        writer.AddList(&list, &top, "List");
+        for (int e = 0; e < 3; ++e) {
+            CResStruct element;
+            writer.AddListElement(&element, &list, 0);
+            int value = base + 10 * e;
+            for (const char* label : labels) {
+                writer.WriteFieldINT(&element, value++, label);
+            }
+            writer.WriteFieldFLOAT(&element, 0.5f * e, "F");
+            writer.WriteFieldCQelString(&element, CQelString("text"), "S");
+            writer.WriteFieldVector(&element, Vector(1, 2, 3.0f + e), "V");
+        }
+        return FileOf(writer);
+    };
+    const Bytes first = make({"A", "B", "C", "A"}, 100);
+    const Bytes second = make({"C", "Z", "B"}, 500);
+    CResGFF gff;
+    ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", first.data(), static_cast<uint32_t>(first.size())), 1);
+    const char* const texts[] = {"A", "B", "C", "Z", "F", "S", "V", "List", "Nothing", "A_longer_label_than_16"};
+    std::vector<CResGFFLabel> handles;
+    for (const char* text : texts) {
+        handles.push_back(gff.GetLabel(text));
+    }
+    auto compare = [&](const char* when) {
+        CResStruct top{0};
+        CResList list;
+        ASSERT_EQ(gff.GetList(&list, &top, "List"), 1) << when;
+        for (uint32_t e = 0; e < gff.GetListCount(&list); ++e) {
+            CResStruct element;
+            ASSERT_EQ(gff.GetListElement(&element, &list, e), 1) << when;
+            // Reverse order, then in order, so that the search hints play.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (size_t k = 0; k < handles.size(); ++k) {
+                    const size_t i = pass == 0 ? handles.size() - 1 - k : k;
+                    int foundText = -1;
+                    int foundHandle = -1;
+                    EXPECT_EQ(gff.ReadFieldINT(&element, handles[i], foundHandle, -7),
+                              gff.ReadFieldINT(&element, texts[i], foundText, -7))
+                        << when << " " << texts[i];
+                    EXPECT_EQ(foundHandle, foundText) << when << " " << texts[i];
+                    EXPECT_EQ(gff.ReadFieldFLOAT(&element, handles[i], foundHandle, -1.0f),
+                              gff.ReadFieldFLOAT(&element, texts[i], foundText, -1.0f))
+                        << when << " " << texts[i];
+                    EXPECT_EQ(foundHandle, foundText) << when << " " << texts[i];
+                    EXPECT_EQ(gff.ReadFieldStringView(&element, handles[i], foundHandle, "none"),
+                              gff.ReadFieldStringView(&element, texts[i], foundText, "none"))
+                        << when << " " << texts[i];
+                    EXPECT_EQ(gff.ReadFieldVector(&element, handles[i], foundHandle).z,
+                              gff.ReadFieldVector(&element, texts[i], foundText).z)
+                        << when << " " << texts[i];
+                    EXPECT_EQ(foundHandle, foundText) << when << " " << texts[i];
+                }
+            }
+        }
+    };
+    compare("own file");
+    int found = 0;
+    CResStruct top{0};
+    CResList list;
+    ASSERT_EQ(gff.GetList(&list, &top, "List"), 1);
+    CResStruct element;
+    ASSERT_EQ(gff.GetListElement(&element, &list, 1), 1);
+    EXPECT_EQ(gff.ReadFieldINT(&element, handles[0], found), 110) << "the first of a repeated label";
+    CResGFF other;
+    ASSERT_EQ(other.LoadGFFFromMemory("GVT ", second.data(), static_cast<uint32_t>(second.size())), 1);
+    EXPECT_EQ(other.ReadFieldINT(&element, handles[1], found), 512) << "another file's B";
+    EXPECT_EQ(found, 1);
+    ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", second.data(), static_cast<uint32_t>(second.size())), 1);
+    compare("reloaded");
+    ASSERT_EQ(gff.WriteFieldINT(&element, 9, "Q"), 1);
+    compare("written");
+    const CResGFFLabel none;
+    EXPECT_EQ(gff.ReadFieldINT(&element, none, found, -3), -3);
+    EXPECT_EQ(found, 0);
+}
+
 // Fields written into a loaded file: a label the struct already holds makes
 // it hold the label twice, and the struct's reads in stored order still find
 // the first; a label only another struct holds, or none, does not.
