@@ -10,8 +10,10 @@ constexpr uint8_t kIdiomLength[45] = {
 };
 
 constexpr uint8_t kIdiomInt = 3;
+constexpr uint8_t kIdiomFloat = 4;
 constexpr uint8_t kIdiomString = 5;
 constexpr uint8_t kIdiomIntInt = 0x20;
+constexpr uint8_t kIdiomFloatFloat = 0x21;
 constexpr uint8_t kIdiomStringString = 0x23;
 
 int32_t IdiomRead32(const uint8_t* p) {
@@ -49,6 +51,8 @@ public:
     }
     bool IntConstant() { return Peek() == 4 && Type() == kIdiomInt && (Take(), true); }
     bool PushOne() { return CopyTop(1) || IntConstant(); }
+    bool FloatConstant() { return Peek() == 4 && Type() == kIdiomFloat && (Take(), true); }
+    bool PushOneFloat() { return CopyTop(1) || FloatConstant(); }
     // A move of the stack pointer down by at least one cell (down by
     // exactly one when only is set).
     bool MoveDown(bool only) {
@@ -78,17 +82,23 @@ bool IsCompareJump(const uint8_t* code, int size, int pos) {
     return c.Peek() == 31 || c.Peek() == 37;
 }
 
+// The int form, or the float form whose pushes are float constants or
+// copied cells.
 bool IsArithmetic(const uint8_t* code, int size, int pos) {
-    IdiomCursor c(code, size, pos);
-    if (!c.CopyTop(2) && !(c.PushOne() && c.PushOne())) {
-        return false;
+    for (const uint8_t type : {kIdiomIntInt, kIdiomFloatFloat}) {
+        IdiomCursor c(code, size, pos);
+        const bool pushes = type == kIdiomIntInt ? c.CopyTop(2) || (c.PushOne() && c.PushOne())
+                                                 : c.CopyTop(2) || (c.PushOneFloat() && c.PushOneFloat());
+        const int op = c.Peek();
+        if (!pushes || op < 20 || op > 22 || c.Type() != type) {
+            continue;
+        }
+        c.Take();
+        if (c.CopyDown() && c.MoveDown(false)) {
+            return true;
+        }
     }
-    const int op = c.Peek();
-    if (op < 20 || op > 22 || c.Type() != kIdiomIntInt) {
-        return false;
-    }
-    c.Take();
-    return c.CopyDown() && c.MoveDown(false);
+    return false;
 }
 
 bool IsTextAppend(const uint8_t* code, int size, int pos) {
@@ -266,6 +276,7 @@ CVirtualMachineIdioms::Step CVirtualMachineIdioms::Decode(const uint8_t* code, i
                 step.m_nCount = 5;
             }
             step.m_nOp = code[p];
+            step.m_nFlags |= code[p + 1] == kIdiomFloatFloat ? STEP_FLOAT : 0;
             p += 2;
             step.m_nFlags |= IdiomFromBase(code[p]) ? STEP_STORE_TO_BASE : 0;
             step.m_nStore = IdiomCellOffset(code + p + 2);

@@ -21,7 +21,8 @@ public:
         IDIOM_COMPARE_JUMP = 1,
         // two int cells pushed (one copy of two cells, or two pushes of a
         // copied cell or an int constant); int add, subtract or multiply;
-        // copy the top down one cell; move the stack pointer down.
+        // copy the top down one cell; move the stack pointer down. The same
+        // with float cells and constants (STEP_FLOAT).
         IDIOM_ARITHMETIC = 2,
         // copy a text cell to the top; a text constant; join; copy the top
         // down one cell; move the stack pointer down one cell.
@@ -55,6 +56,7 @@ public:
         STEP_SECOND_CONSTANT = 16,
         STEP_PAIR_COPY = 32,
         STEP_JUMP_IF_ZERO = 64,
+        STEP_FLOAT = 128,
     };
     // A marked place decoded: its operands read once. Cell offsets are
     // in cells, relative to the stack pointer unless the flag says base.

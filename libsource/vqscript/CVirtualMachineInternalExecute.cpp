@@ -391,12 +391,14 @@ bool CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& tabl
                 if (sp + 2 > total) {
                     goto leave;
                 }
+                // Float steps work on the cells' bits as the int ones do.
+                const bool isFloat = (step->m_nFlags & Idioms::STEP_FLOAT) != 0;
+                const uint8_t want = isFloat ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
                 uint32_t l;
                 uint32_t r;
                 if (step->m_nFlags & Idioms::STEP_PAIR_COPY) {
                     const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                    if (from < 0 || from + 2 > sp || types[from] != Stack::TYPE_INT ||
-                        types[from + 1] != Stack::TYPE_INT) {
+                    if (from < 0 || from + 2 > sp || types[from] != want || types[from + 1] != want) {
                         goto leave;
                     }
                     l = static_cast<uint32_t>(values[from]);
@@ -406,33 +408,40 @@ bool CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& tabl
                         l = static_cast<uint32_t>(step->m_nFirst);
                     } else {
                         const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                        if (from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
+                        if (from < 0 || from >= sp || types[from] != want) {
                             goto leave;
                         }
                         l = static_cast<uint32_t>(values[from]);
                     }
                     // The second copy may read the first push.
-                    types[sp] = Stack::TYPE_INT;
+                    types[sp] = want;
                     values[sp] = l;
                     if (step->m_nFlags & Idioms::STEP_SECOND_CONSTANT) {
                         r = static_cast<uint32_t>(step->m_nSecond);
                     } else {
                         const int64_t from = cell(step->m_nFlags & Idioms::STEP_SECOND_FROM_BASE, step->m_nSecond, sp + 1);
-                        if (from < 0 || from > sp || types[from] != Stack::TYPE_INT) {
+                        if (from < 0 || from > sp || types[from] != want) {
                             goto leave;
                         }
                         r = static_cast<uint32_t>(values[from]);
                     }
                 }
                 const uint8_t op = step->m_nOp;
-                const uint32_t result = op == 20 ? l + r : op == 21 ? l - r : l * r;
-                types[sp] = Stack::TYPE_INT;
+                uint32_t result;
+                if (isFloat) {
+                    const float a = BitsFloat(l);
+                    const float b = BitsFloat(r);
+                    result = FloatBits(op == 20 ? a + b : op == 21 ? a - b : a * b);
+                } else {
+                    result = op == 20 ? l + r : op == 21 ? l - r : l * r;
+                }
+                types[sp] = want;
                 values[sp] = result;
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1);
                 if (to < 0 || to > sp || !Stack::IsPlainType(types[to])) {
                     goto leave;
                 }
-                types[to] = Stack::TYPE_INT;
+                types[to] = want;
                 values[to] = result;
                 ++sp;
                 moveDown(step->m_nMove);

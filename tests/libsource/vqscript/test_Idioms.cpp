@@ -74,6 +74,22 @@ private:
         Op(4, 3);
         Put32(Pick(0, 4) == 0 ? int(m_random()) : Pick(-3, 12));
     }
+    // A float constant: small halves mostly, any bits (NaNs among them) now
+    // and then.
+    void FloatConstant() {
+        Op(4, 4);
+        const float value = 0.5f * float(Pick(-8, 8));
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Put32(Pick(0, 9) == 0 ? int(m_random()) : int(bits));
+    }
+    void PushFloat() {
+        if (Pick(0, 1) == 0) {
+            Copy(true, 1);
+        } else {
+            FloatConstant();
+        }
+    }
     void Jump(int opcode) {
         Op(opcode, 0);
         m_jumps.push_back(m_code.size());
@@ -92,7 +108,7 @@ private:
     }
 
     void Piece() {
-        switch (Pick(0, 12)) {
+        switch (Pick(0, 13)) {
             case 0:  // loop test
                 Copy(true, 1);
                 IntConstant();
@@ -156,6 +172,17 @@ private:
             case 11:
                 Op(32, 0);  // return
                 break;
+            case 12:  // float sum of two pushes or of a two-cell copy
+                if (Pick(0, 3) == 0) {
+                    Copy(true, 2);
+                } else {
+                    PushFloat();
+                    PushFloat();
+                }
+                Op(Pick(20, 23), Pick(0, 9) == 0 ? 0x20 : 0x21);
+                Copy(false, 1);
+                MoveDown(false);
+                break;
             default:
                 Jump(Pick(0, 3) == 0 ? 30 : 29);
                 break;
@@ -214,6 +241,11 @@ std::string RunIdiomCase(const std::vector<uint8_t>& code, const IdiomStart& sta
             s.AddToTopOfStack(IdiomStack::TYPE_FLOAT);
         } else if (kind == 3) {
             s.AddToTopOfStack(IdiomStack::TYPE_STRUCTURE_FIRST + 3);
+        } else if (kind == 4) {
+            const float value = 0.25f * float(random() % 9);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            s.PushValue(IdiomStack::TYPE_FLOAT, bits);
         } else {
             s.PushValue(IdiomStack::TYPE_INT, random() % 5);
         }
