@@ -124,11 +124,7 @@ CQVGuiAbilitiesCharGen::CQVGuiAbilitiesCharGen(CQVGuiManager* manager, CQVCCreat
         Bind(m_aPlus[r], kAbilRows[r].plus);
         Bind(m_aModifier[r], kAbilRows[r].modifier);
     }
-    for (int i = 0; i < 4; ++i) {
-        char tag[12];
-        std::snprintf(tag, sizeof tag, "LBL_BAR%d", i + 1);
-        Bind(m_aBars[i], tag);
-    }
+    m_nUnfoundTags += InitNumberedControls(m_aBars, "LBL_BAR%d");
     Bind(m_cPortrait, "LBL_PORTRAIT");
     StopLoadFromLayout();
 

@@ -134,11 +134,7 @@ void CQVGuiCreateItem::Build(uint64_t characterId) {
         for (int i = 0; i < kMaxFilters; ++i)
             InitControl(m_aBreakFilters[i], CQelString(kCraftBreakFilters[i]), 1, 1);
     }
-    for (int i = 0; i < 3; ++i) {
-        CQelString tag;
-        tag.Format("LBL_BAR%d", i + 1);
-        InitControl(m_aBars[i], tag, 1, 1);
-    }
+    InitNumberedControls(m_aBars, "LBL_BAR%d");
     InitControl(m_cTitle, CQelString("LBL_TITLE"), 1, 1);
     InitControl(m_cTitle2, CQelString("LBL_TITLE2"), 1, 1);
     InitControl(m_cRelatedSkill, CQelString("LBL_RELATEDSKILL"), 1, 1);

@@ -96,11 +96,7 @@ CQVGuiStore::CQVGuiStore(CQVGuiManager* manager) : CQVGuiPanel(manager) {
     InitControl(m_cCancel, CQelString("BTN_Cancel"), 1, 1);
     InitControl(m_cExamine, CQelString("BTN_Examine"), 1, 1);
     InitControl(m_cAccept, CQelString("BTN_Accept"), 1, 1);
-    for (int i = 0; i < 5; ++i) {
-        CQelString tag;
-        tag.Format("LBL_BAR%d", i + 1);
-        InitControl(m_aBars[i], tag, 1, 1);
-    }
+    InitNumberedControls(m_aBars, "LBL_BAR%d");
     InitControl(m_cFilterCaption, CQelString("LBL_FILTER"), 1, 1);
     InitControl(m_cOnHand, CQelString("LBL_ONHAND"), 1, 1);
     InitControl(m_cOnHandValue, CQelString("LBL_ONHAND_VALUE"), 1, 1);
