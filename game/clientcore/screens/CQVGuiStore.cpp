@@ -387,19 +387,10 @@ void CQVGuiStore::PopulateInventoryItemListBox() {
 
 void CQVGuiStore::AddRow(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEntry*>& pool, int& count,
                          uint64_t item, int inventory, int mark) {
-    CQVGuiStoreItemEntry* row;
-    if (count < pool.m_nCount) {
-        row = pool[count];
-    } else {
-        row = new CQVGuiStoreItemEntry();
-        pool.Add(row);
-        row->m_nClickSound = 255;
-        row->InitializeFromPrototype(list.m_pProtoItem, list.GetInnerExtent().m_nWidth - 2 * list.m_nPadding);
-        row->AddEvent(CQVGuiControl::kEventAccept, this,
-                      static_cast<CQVGuiEventFn>(inventory ? &CQVGuiStore::OnControlInvAButton
-                                                           : &CQVGuiStore::OnControlStoreAButton));
-        row->AddEvent(CQVGuiControl::kEventEnter, this, static_cast<CQVGuiEventFn>(&CQVGuiStore::OnControlEntered));
-    }
+    CQVGuiStoreItemEntry* row = CQVGuiStoreItemEntry::PoolRow(
+        list, pool, count, this,
+        static_cast<CQVGuiEventFn>(inventory ? &CQVGuiStore::OnControlInvAButton : &CQVGuiStore::OnControlStoreAButton),
+        static_cast<CQVGuiEventFn>(&CQVGuiStore::OnControlEntered));
     row->SetItem(item, 0, mark);
     row->SetActive(0);
     ++count;
@@ -452,10 +443,7 @@ void CQVGuiStore::FillList(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEnt
             key = next;
         }
     }
-    std::vector<CQVGuiControl*> rows(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        rows[static_cast<size_t>(i)] = pool[i];
-    list.AddControls(rows.data(), count, 0, 1, 0);
+    CQVGuiStoreItemEntry::ShowPoolRows(list, pool, count, 1);
     if (!list.IsVisible())
         return;
     if (count == 0) {
