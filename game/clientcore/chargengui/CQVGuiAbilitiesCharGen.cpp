@@ -87,24 +87,10 @@ void AbilLeave(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiAbilitiesCharGen*>(panel)->OnExitPointsButton(control);
 }
 
-void AbilSend(void* panel, CQVGuiControl* control, int event) {
-    if (control == nullptr || control->GetLastEventValue() != 0)
-        static_cast<CQVGuiAbilitiesCharGen*>(panel)->HandleInputEvent(event, 1);
-}
-void AbilAcceptPressed(void* panel, CQVGuiControl* control) {
-    AbilSend(panel, control, 39);
-}
-void AbilBackPressed(void* panel, CQVGuiControl* control) {
-    AbilSend(panel, control, 40);
-}
-void AbilRecommendPressed(void* panel, CQVGuiControl* control) {
-    AbilSend(panel, control, 42);
-}
-
 }  // namespace
 
 CQVGuiAbilitiesCharGen::CQVGuiAbilitiesCharGen(CQVGuiManager* manager, CQVCCreature* creature, int mode)
-    : CQVGuiPanel(manager), m_pCreature(creature), m_nMode(mode == kLevelUp ? kLevelUp : kCreation) {
+    : CQVGuiStepScreen(manager, creature), m_nMode(mode == kLevelUp ? kLevelUp : kCreation) {
     StartLoadFromLayout(CResRef("abchrgen_p"), 1, 1);
     Bind(m_cTitle, "MAIN_TITLE_LBL");
     Bind(m_cSubTitle, "SUB_TITLE_LBL");
@@ -176,35 +162,17 @@ CQVGuiAbilitiesCharGen::CQVGuiAbilitiesCharGen(CQVGuiManager* manager, CQVCCreat
         m_aMinus[r].SetFlag(CQVGuiControl::kTakesFocus, 0);
         m_aModifier[r].SetText(AbilModifierText(m_aScores[r]));
     }
-    for (CQVGuiButton* b : {&m_cAccept, &m_cRecommended, &m_cBack})
-        b->SetFlag(CQVGuiControl::kTakesFocus, 0);
-    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&AbilAcceptPressed));
-    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&AbilBackPressed));
-    m_cRecommended.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&AbilRecommendPressed));
+    SetUpStepButtons(m_cAccept, m_cBack, nullptr, m_cRecommended);
     ShowRemaining();
     SetActiveControl(&m_aPoints[0]);
     OnEnterPointsButton(&m_aPoints[0]);
     if (m_pCreature != nullptr)
         m_cPortrait.m_cBorder.m_cParams.SetFillImage(m_pCreature->GetPortrait(0), 0);
-    OrvekAddButtonIcon(&m_cAccept, 'a');
-    OrvekAddButtonIcon(&m_cRecommended, 'y');
-    OrvekAddButtonIcon(&m_cBack, 'b');
 }
 
 CQVGuiAbilitiesCharGen::~CQVGuiAbilitiesCharGen() {
     // The description label belongs to the screen.
     m_cDescList.ClearItems();
-}
-
-void CQVGuiAbilitiesCharGen::Bind(CQVGuiControl& control, const char* tag) {
-    const CQelString name(tag);
-    InitControl(control, name, 1, 1);
-    if (!(control.GetTag() == name))
-        ++m_nUnfoundTags;
-}
-
-CQVCLevelUpStats* CQVGuiAbilitiesCharGen::Stats() const {
-    return m_pCreature != nullptr ? dynamic_cast<CQVCLevelUpStats*>(m_pCreature->m_pStats) : nullptr;
 }
 
 int CQVGuiAbilitiesCharGen::RaisePrice(int score) {
@@ -278,17 +246,6 @@ void CQVGuiAbilitiesCharGen::ShowRow(int row) {
 
 void CQVGuiAbilitiesCharGen::ShowRemaining() {
     m_cRemaining.SetText(AbilNumber(m_nPointsLeft));
-}
-
-void CQVGuiAbilitiesCharGen::Notice(uint32_t strRef) {
-    CGuiInGame* gui = QVScreenInGameGui();
-    CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
-    if (box == nullptr || m_pManager == nullptr)
-        return;
-    box->SetAllowCancel(0);
-    box->SetMessage(strRef);
-    box->SetCallback(nullptr, nullptr);
-    m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
 }
 
 void CQVGuiAbilitiesCharGen::OnPlusButton() {
@@ -415,14 +372,6 @@ void CQVGuiAbilitiesCharGen::OnAcceptButton() {
         return;
     }
     CompletePanel();
-}
-
-void CQVGuiAbilitiesCharGen::Close() {
-    if (m_pManager != nullptr)
-        m_pManager->PopModalPanel();
-    if (m_pParent != nullptr && m_pParent->GetStepPanel() != nullptr)
-        m_pParent->GetStepPanel()->SetVisible(1);
-    MarkForDeletion(0);
 }
 
 void CQVGuiAbilitiesCharGen::CompletePanel() {

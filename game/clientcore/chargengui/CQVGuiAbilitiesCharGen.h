@@ -8,13 +8,13 @@
 #include "CQVGuiButton.h"
 #include "CQVGuiLabel.h"
 #include "CQVGuiListBox.h"
-#include "CQVGuiPanel.h"
+#include "CQVGuiStepScreen.h"
 
 class CQVCCreature;
 class CQVCLevelUpStats;
 class CQVGuiStepParent;
 
-class CQVGuiAbilitiesCharGen : public CQVGuiPanel {
+class CQVGuiAbilitiesCharGen : public CQVGuiStepScreen {
 public:
     enum : int { kCreation = 0, kLevelUp = 1 };
     static constexpr int kRows = 6;
@@ -24,7 +24,6 @@ public:
     CQVGuiAbilitiesCharGen(CQVGuiManager* manager, CQVCCreature* creature, int mode);
     ~CQVGuiAbilitiesCharGen() override;
 
-    void SetParent(CQVGuiStepParent* parent) { m_pParent = parent; }
     void OnPanelAdded() override;
     int HandleInputEvent(int event, int value) override;
 
@@ -55,20 +54,13 @@ public:
     CQVGuiLabel& GetRemainingLabel() { return m_cRemaining; }
     CQVGuiLabel& GetCostLabel() { return m_cCost; }
     CQVGuiLabel& GetDescription() { return m_cDescription; }
-    int GetUnfoundTagCount() const { return m_nUnfoundTags; }
 
 private:
-    void Bind(CQVGuiControl& control, const char* tag);
-    CQVCLevelUpStats* Stats() const;
     int Floor(int row) const { return m_nMode == kLevelUp ? m_aFloor[row] : kLowest; }
     void ShowRow(int row);
     void ShowRemaining();
     void SetDescription(uint32_t strRef);
-    void Notice(uint32_t strRef);
-    void Close();
 
-    CQVCCreature* m_pCreature;
-    CQVGuiStepParent* m_pParent = nullptr;
     int m_nMode;
     int m_aScores[kRows] = {};
     int m_aFloor[kRows] = {};
@@ -85,5 +77,4 @@ private:
     CQVGuiLabel m_aName[kRows], m_aModifier[kRows];
     CQVGuiLabel m_aBars[4];
     CQVGuiLabel m_cPortrait;
-    int m_nUnfoundTags = 0;
 };

@@ -52,22 +52,6 @@ CQelString FeatJoined(uint32_t a, uint32_t b) {
     return GuiTalkText(a) + CQelString(" ") + GuiTalkText(b);
 }
 
-void FeatSend(void* panel, CQVGuiControl* control, int event) {
-    if (control == nullptr || control->GetLastEventValue() != 0)
-        static_cast<CQVGuiFeatsCharGen*>(panel)->HandleInputEvent(event, 1);
-}
-void FeatAcceptPressed(void* panel, CQVGuiControl* control) {
-    FeatSend(panel, control, 39);
-}
-void FeatBackPressed(void* panel, CQVGuiControl* control) {
-    FeatSend(panel, control, 40);
-}
-void FeatSelectPressed(void* panel, CQVGuiControl* control) {
-    FeatSend(panel, control, 41);
-}
-void FeatRecommendPressed(void* panel, CQVGuiControl* control) {
-    FeatSend(panel, control, 42);
-}
 void FeatRowChanged(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiFeatsCharGen*>(panel)->OnFeatSelectionChanged(control);
 }
@@ -79,7 +63,7 @@ void FeatRowDoubleClick(void* panel, CQVGuiControl* control) {
 
 CQVGuiFeatsCharGen::CQVGuiFeatsCharGen(CQVGuiManager* manager, CQVCCreature* creature, int levelUp,
                                        int bonusPass)
-    : CQVGuiPanel(manager), m_pCreature(creature), m_bLevelUp(levelUp ? 1 : 0), m_bBonus(bonusPass ? 1 : 0) {
+    : CQVGuiStepScreen(manager, creature), m_bLevelUp(levelUp ? 1 : 0), m_bBonus(bonusPass ? 1 : 0) {
     StartLoadFromLayout(CResRef("ftchrgen_p"), 1, 1);
     Bind(m_cTitle, "MAIN_TITLE_LBL");
     Bind(m_cSubTitle, "SUB_TITLE_LBL");
@@ -116,15 +100,7 @@ CQVGuiFeatsCharGen::CQVGuiFeatsCharGen(CQVGuiManager* manager, CQVCCreature* cre
     m_cFeatList.AddEvent(CQVGuiListBox::kEventRowPress, this, static_cast<Fn>(&FeatRowChanged));
     m_cFeatList.AddEvent(505, this, static_cast<Fn>(&FeatRowDoubleClick));
     m_cFeatList.SetSelectOnLeftClick(1);
-    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&FeatAcceptPressed));
-    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&FeatBackPressed));
-    m_cSelect.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&FeatSelectPressed));
-    m_cRecommended.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&FeatRecommendPressed));
-    for (CQVGuiButton* b : {&m_cAccept, &m_cBack, &m_cSelect, &m_cRecommended})
-        b->SetFlag(CQVGuiControl::kTakesFocus, 0);
-    OrvekAddButtonIcon(&m_cAccept, 'a');
-    OrvekAddButtonIcon(&m_cBack, 'b');
-    OrvekAddButtonIcon(&m_cRecommended, 'y');
+    SetUpStepButtons(m_cAccept, m_cBack, &m_cSelect, m_cRecommended);
     SetActiveControl(&m_cFeatList);
 }
 
@@ -132,17 +108,6 @@ CQVGuiFeatsCharGen::~CQVGuiFeatsCharGen() {
     // The rows belong to the chart and the description label to the screen.
     m_cFeatList.ClearItems();
     m_cDescList.ClearItems();
-}
-
-void CQVGuiFeatsCharGen::Bind(CQVGuiControl& control, const char* tag) {
-    const CQelString name(tag);
-    InitControl(control, name, 1, 1);
-    if (!(control.GetTag() == name))
-        ++m_nUnfoundTags;
-}
-
-CQVCLevelUpStats* CQVGuiFeatsCharGen::Stats() const {
-    return m_pCreature != nullptr ? dynamic_cast<CQVCLevelUpStats*>(m_pCreature->m_pStats) : nullptr;
 }
 
 void CQVGuiFeatsCharGen::InitiateFeats() {
@@ -327,17 +292,6 @@ void CQVGuiFeatsCharGen::Draw(float dt) {
     CQVGuiPanel::Draw(dt);
 }
 
-void CQVGuiFeatsCharGen::Notice(uint32_t strRef) {
-    CGuiInGame* gui = QVScreenInGameGui();
-    CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
-    if (box == nullptr || m_pManager == nullptr)
-        return;
-    box->SetAllowCancel(0);
-    box->SetMessage(strRef);
-    box->SetCallback(nullptr, nullptr);
-    m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
-}
-
 void CQVGuiFeatsCharGen::OnFeatPicked(int id) {
     if (id < 0 || id >= kNoFeat)
         return;
@@ -421,14 +375,6 @@ void CQVGuiFeatsCharGen::OnRecommendButton() {
         m_pManager->AddPanel(gui->m_pSkillInfoBox, CQVGuiManager::kAddModal, 1);
     }
     BuildButtons();
-}
-
-void CQVGuiFeatsCharGen::Close() {
-    if (m_pManager != nullptr)
-        m_pManager->PopModalPanel();
-    if (m_pParent != nullptr && m_pParent->GetStepPanel() != nullptr)
-        m_pParent->GetStepPanel()->SetVisible(1);
-    MarkForDeletion(0);
 }
 
 void CQVGuiFeatsCharGen::OnAcceptButton() {

@@ -67,22 +67,6 @@ void PowerInsertByName(std::vector<uint32_t>& list, uint32_t id) {
     list.insert(at, id);
 }
 
-void PowerSend(void* panel, CQVGuiControl* control, int event) {
-    if (control == nullptr || control->GetLastEventValue() != 0)
-        static_cast<CQVGuiPowersLevelUp*>(panel)->HandleInputEvent(event, 1);
-}
-void PowerAcceptPressed(void* panel, CQVGuiControl* control) {
-    PowerSend(panel, control, 39);
-}
-void PowerBackPressed(void* panel, CQVGuiControl* control) {
-    PowerSend(panel, control, 40);
-}
-void PowerSelectPressed(void* panel, CQVGuiControl* control) {
-    PowerSend(panel, control, 41);
-}
-void PowerRecommendPressed(void* panel, CQVGuiControl* control) {
-    PowerSend(panel, control, 42);
-}
 void PowerRowChanged(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiPowersLevelUp*>(panel)->OnPowerSelectionChanged(control);
 }
@@ -90,7 +74,7 @@ void PowerRowChanged(void* panel, CQVGuiControl* control) {
 }  // namespace
 
 CQVGuiPowersLevelUp::CQVGuiPowersLevelUp(CQVGuiManager* manager, CQVCCreature* creature)
-    : CQVGuiPanel(manager), m_pCreature(creature) {
+    : CQVGuiStepScreen(manager, creature) {
     StartLoadFromLayout(CResRef("pwrlvlup_p"), 1, 1);
     Bind(m_cTitle, "MAIN_TITLE_LBL");
     Bind(m_cSubTitle, "SUB_TITLE_LBL");
@@ -126,32 +110,13 @@ CQVGuiPowersLevelUp::CQVGuiPowersLevelUp(CQVGuiManager* manager, CQVCCreature* c
     using Fn = CQVGuiCallback;
     m_cPowerList.AddEvent(CQVGuiListBox::kEventRowPress, this, static_cast<Fn>(&PowerRowChanged));
     m_cPowerList.SetSelectOnLeftClick(1);
-    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&PowerAcceptPressed));
-    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&PowerBackPressed));
-    m_cSelect.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&PowerSelectPressed));
-    m_cRecommended.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&PowerRecommendPressed));
-    for (CQVGuiButton* b : {&m_cAccept, &m_cBack, &m_cSelect, &m_cRecommended})
-        b->SetFlag(CQVGuiControl::kTakesFocus, 0);
-    OrvekAddButtonIcon(&m_cRecommended, 'y');
-    OrvekAddButtonIcon(&m_cAccept, 'a');
-    OrvekAddButtonIcon(&m_cBack, 'b');
+    SetUpStepButtons(m_cAccept, m_cBack, &m_cSelect, m_cRecommended);
     SetActiveControl(&m_cPowerList);
 }
 
 CQVGuiPowersLevelUp::~CQVGuiPowersLevelUp() {
     m_cPowerList.ClearItems();
     m_cDescList.ClearItems();
-}
-
-void CQVGuiPowersLevelUp::Bind(CQVGuiControl& control, const char* tag) {
-    const CQelString name(tag);
-    InitControl(control, name, 1, 1);
-    if (!(control.GetTag() == name))
-        ++m_nUnfoundTags;
-}
-
-CQVCLevelUpStats* CQVGuiPowersLevelUp::Stats() const {
-    return m_pCreature != nullptr ? dynamic_cast<CQVCLevelUpStats*>(m_pCreature->m_pStats) : nullptr;
 }
 
 void CQVGuiPowersLevelUp::InitiatePowers() {
@@ -284,17 +249,6 @@ void CQVGuiPowersLevelUp::SetDescription(uint32_t strRef) {
     m_cDescList.SetSelectedControl(0, 0);
 }
 
-void CQVGuiPowersLevelUp::Notice(uint32_t strRef) {
-    CGuiInGame* gui = QVScreenInGameGui();
-    CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
-    if (box == nullptr || m_pManager == nullptr)
-        return;
-    box->SetAllowCancel(0);
-    box->SetMessage(strRef);
-    box->SetCallback(nullptr, nullptr);
-    m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
-}
-
 void CQVGuiPowersLevelUp::OnPowerPicked(int id) {
     if (id < 0)
         return;
@@ -378,14 +332,6 @@ void CQVGuiPowersLevelUp::OnRecommendButton() {
         m_pManager->AddPanel(gui->m_pSkillInfoBox, CQVGuiManager::kAddModal, 1);
     }
     BuildButtons();
-}
-
-void CQVGuiPowersLevelUp::Close() {
-    if (m_pManager != nullptr)
-        m_pManager->PopModalPanel();
-    if (m_pParent != nullptr && m_pParent->GetStepPanel() != nullptr)
-        m_pParent->GetStepPanel()->SetVisible(1);
-    MarkForDeletion(0);
 }
 
 void CQVGuiPowersLevelUp::OnAcceptButton() {

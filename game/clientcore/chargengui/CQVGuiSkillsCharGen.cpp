@@ -84,15 +84,6 @@ void SkillMinusPressed(void* panel, CQVGuiControl* control) {
 void SkillPlusPressed(void* panel, CQVGuiControl* control) {
     SkillSend(panel, control, 48);
 }
-void SkillAcceptPressed(void* panel, CQVGuiControl* control) {
-    SkillSend(panel, control, 39);
-}
-void SkillBackPressed(void* panel, CQVGuiControl* control) {
-    SkillSend(panel, control, 40);
-}
-void SkillRecommendPressed(void* panel, CQVGuiControl* control) {
-    SkillSend(panel, control, 42);
-}
 void SkillEnter(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiSkillsCharGen*>(panel)->OnEnterPointsButton(control);
 }
@@ -103,7 +94,7 @@ void SkillLeave(void* panel, CQVGuiControl* control) {
 }  // namespace
 
 CQVGuiSkillsCharGen::CQVGuiSkillsCharGen(CQVGuiManager* manager, CQVCCreature* creature, int mode)
-    : CQVGuiPanel(manager), m_pCreature(creature), m_nMode(mode == kLevelUp ? kLevelUp : kCreation) {
+    : CQVGuiStepScreen(manager, creature), m_nMode(mode == kLevelUp ? kLevelUp : kCreation) {
     StartLoadFromLayout(CResRef("skchrgen_p"), 1, 1);
     Bind(m_cTitle, "MAIN_TITLE_LBL");
     Bind(m_cSubTitle, "SUB_TITLE_LBL");
@@ -175,11 +166,7 @@ CQVGuiSkillsCharGen::CQVGuiSkillsCharGen(CQVGuiManager* manager, CQVCCreature* c
         m_aPlus[r].SetFlag(CQVGuiControl::kTakesFocus, 0);
         ShowRow(r);
     }
-    for (CQVGuiButton* b : {&m_cAccept, &m_cRecommended, &m_cBack})
-        b->SetFlag(CQVGuiControl::kTakesFocus, 0);
-    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&SkillAcceptPressed));
-    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&SkillBackPressed));
-    m_cRecommended.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&SkillRecommendPressed));
+    SetUpStepButtons(m_cAccept, m_cBack, nullptr, m_cRecommended);
     if (stats != nullptr) {
         stats->AddSkillPointsPerLevel();
         m_nPointsLeft = stats->m_nSkillPoints;
@@ -188,24 +175,10 @@ CQVGuiSkillsCharGen::CQVGuiSkillsCharGen(CQVGuiManager* manager, CQVCCreature* c
     ShowRemaining();
     SetActiveControl(&m_aPoints[0]);
     OnEnterPointsButton(&m_aPoints[0]);
-    OrvekAddButtonIcon(&m_cAccept, 'a');
-    OrvekAddButtonIcon(&m_cBack, 'b');
-    OrvekAddButtonIcon(&m_cRecommended, 'y');
 }
 
 CQVGuiSkillsCharGen::~CQVGuiSkillsCharGen() {
     m_cDescList.ClearItems();
-}
-
-void CQVGuiSkillsCharGen::Bind(CQVGuiControl& control, const char* tag) {
-    const CQelString name(tag);
-    InitControl(control, name, 1, 1);
-    if (!(control.GetTag() == name))
-        ++m_nUnfoundTags;
-}
-
-CQVCLevelUpStats* CQVGuiSkillsCharGen::Stats() const {
-    return m_pCreature != nullptr ? dynamic_cast<CQVCLevelUpStats*>(m_pCreature->m_pStats) : nullptr;
 }
 
 int CQVGuiSkillsCharGen::RowCount() const {
@@ -322,17 +295,6 @@ int CQVGuiSkillsCharGen::HandleInputEvent(int event, int value) {
         }
     }
     return CQVGuiPanel::HandleInputEvent(event, value);
-}
-
-void CQVGuiSkillsCharGen::Notice(uint32_t strRef) {
-    CGuiInGame* gui = QVScreenInGameGui();
-    CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
-    if (box == nullptr || m_pManager == nullptr)
-        return;
-    box->SetAllowCancel(0);
-    box->SetMessage(strRef);
-    box->SetCallback(nullptr, nullptr);
-    m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
 }
 
 void CQVGuiSkillsCharGen::OnPlusButton() {
@@ -487,14 +449,6 @@ void CQVGuiSkillsCharGen::ConfirmAccept(void* panel, CQVGuiControl*) {
     if (panel != nullptr && gui != nullptr && gui->m_pMessageBox != nullptr &&
         gui->m_pMessageBox->m_bAccepted)
         static_cast<CQVGuiSkillsCharGen*>(panel)->CompletePanel();
-}
-
-void CQVGuiSkillsCharGen::Close() {
-    if (m_pManager != nullptr)
-        m_pManager->PopModalPanel();
-    if (m_pParent != nullptr && m_pParent->GetStepPanel() != nullptr)
-        m_pParent->GetStepPanel()->SetVisible(1);
-    MarkForDeletion(0);
 }
 
 void CQVGuiSkillsCharGen::CompletePanel() {
