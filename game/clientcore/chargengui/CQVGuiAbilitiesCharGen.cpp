@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kAbilSecondAccept = 45;
-constexpr int kAbilSecondBack = 46;
 constexpr uint32_t kAbilLevelUpTitle = 1071;
 constexpr uint32_t kAbilLevelUpCaption = 210;
 constexpr uint32_t kAbilAtHighest = 42181;
@@ -115,14 +113,11 @@ CQVGuiAbilitiesCharGen::CQVGuiAbilitiesCharGen(CQVGuiManager* manager, CQVCCreat
     StopLoadFromLayout();
 
     m_vNormal = m_aName[0].m_cText.m_cParams.m_vColor;
-    m_cDescList.m_nMoveSound = 1;
     if (m_nMode == kLevelUp) {
         m_cTitle.m_cText.m_cParams.SetStrRef(kAbilLevelUpTitle);
         m_cRemainingCaption.m_cText.m_cParams.SetStrRef(kAbilLevelUpCaption);
     }
-    CQVGuiLabel* proto = m_cDescList.m_pProtoItem != nullptr ? m_cDescList.m_pProtoItem->AsLabel() : nullptr;
-    if (proto != nullptr)
-        m_cDescription.Initialize(proto->GetExtent(), proto, 1.0f);
+    SetUpDescription();
 
     CQVCLevelUpStats* stats = Stats();
     const CQVSCreature* twin = m_pCreature != nullptr ? m_pCreature->GetServerCreature() : nullptr;
@@ -170,10 +165,7 @@ CQVGuiAbilitiesCharGen::CQVGuiAbilitiesCharGen(CQVGuiManager* manager, CQVCCreat
         m_cPortrait.m_cBorder.m_cParams.SetFillImage(m_pCreature->GetPortrait(0), 0);
 }
 
-CQVGuiAbilitiesCharGen::~CQVGuiAbilitiesCharGen() {
-    // The description label belongs to the screen.
-    m_cDescList.ClearItems();
-}
+CQVGuiAbilitiesCharGen::~CQVGuiAbilitiesCharGen() = default;
 
 int CQVGuiAbilitiesCharGen::RaisePrice(int score) {
     return score <= 13 ? 1 : score <= 15 ? 2 : 3;
@@ -193,50 +185,28 @@ void CQVGuiAbilitiesCharGen::OnPanelAdded() {
         client->ShowTutorialWindow(kAbilTutorial, kAbilNoObject, kAbilNoObject, 0);
 }
 
-int CQVGuiAbilitiesCharGen::HandleInputEvent(int event, int value) {
-    if (value != 0) {
-        switch (event) {
-            case CQVGuiControl::kEventAccept:
-            case kAbilSecondAccept:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnAcceptButton();
-                break;
-            case CQVGuiControl::kEventBack:
-            case kAbilSecondBack:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                HandleCancelButton();
-                break;
-            case 42:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                if (m_nMode == kCreation || m_nPointsLeft > 0)
-                    OnRecommendButton();
-                break;
-            case 47:
-            case 63:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(1);
-                OnMinusButton();
-                break;
-            case 48:
-            case 64:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(1);
-                OnPlusButton();
-                break;
-            case 57:
-                m_cDescList.HandleInputEvent(49, 1);
-                break;
-            case 58:
-                m_cDescList.HandleInputEvent(50, 1);
-                break;
-            default:
-                break;
-        }
+int CQVGuiAbilitiesCharGen::CanRecommend() const {
+    return m_nMode == kCreation || m_nPointsLeft > 0;
+}
+
+int CQVGuiAbilitiesCharGen::StepInput(int event) {
+    switch (event) {
+        case 47:
+        case 63:
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(1);
+            OnMinusButton();
+            break;
+        case 48:
+        case 64:
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(1);
+            OnPlusButton();
+            break;
+        default:
+            break;
     }
-    return CQVGuiPanel::HandleInputEvent(event, value);
+    return -1;
 }
 
 void CQVGuiAbilitiesCharGen::ShowRow(int row) {
@@ -323,16 +293,7 @@ void CQVGuiAbilitiesCharGen::OnExitPointsButton(CQVGuiControl* button) {
 }
 
 void CQVGuiAbilitiesCharGen::SetDescription(uint32_t strRef) {
-    const CQelString text = GuiTalkText(strRef);
-    m_cDescription.SetText(text);
-    m_cDescList.ClearItems();
-    CQVGuiExtent e = m_cDescription.GetExtent();
-    e.m_nHeight = text.CStr()[0] != '\0' ? m_cDescription.m_cText.GetIdealHeight()
-                                         : m_cDescription.m_cText.GetFontHeight();
-    m_cDescription.SetExtent(e);
-    CQVGuiControl* item = &m_cDescription;
-    m_cDescList.AddControls(&item, 1, 0, 0, 0);
-    m_cDescList.SetSelectedControl(0, 0);
+    ShowDescription(GuiTalkText(strRef));
 }
 
 void CQVGuiAbilitiesCharGen::OnRecommendButton() {

@@ -25,7 +25,6 @@ public:
     ~CQVGuiAbilitiesCharGen() override;
 
     void OnPanelAdded() override;
-    int HandleInputEvent(int event, int value) override;
 
     // The price of raising a creation score one point (3 at 18, though it
     // cannot be raised).
@@ -37,10 +36,10 @@ public:
 
     void OnPlusButton();
     void OnMinusButton();
-    void OnRecommendButton();
-    void OnAcceptButton();
+    void OnRecommendButton() override;
+    void OnAcceptButton() override;
     void CompletePanel();
-    void HandleCancelButton();
+    void HandleCancelButton() override;
     void OnEnterPointsButton(CQVGuiControl* button);
     void OnExitPointsButton(CQVGuiControl* button);
 
@@ -56,6 +55,8 @@ public:
     CQVGuiLabel& GetDescription() { return m_cDescription; }
 
 private:
+    int CanRecommend() const override;
+    int StepInput(int event) override;
     int Floor(int row) const { return m_nMode == kLevelUp ? m_aFloor[row] : kLowest; }
     void ShowRow(int row);
     void ShowRemaining();
@@ -70,8 +71,6 @@ private:
 
     CQVGuiLabel m_cTitle, m_cSubTitle, m_cRemainingBox, m_cRemaining, m_cRemainingCaption, m_cCostCaption,
         m_cCost;
-    CQVGuiListBox m_cDescList;
-    CQVGuiLabel m_cDescription;
     CQVGuiButton m_cAccept, m_cRecommended, m_cBack;
     CQVGuiButton m_aPoints[kRows], m_aMinus[kRows], m_aPlus[kRows];
     CQVGuiLabel m_aName[kRows], m_aModifier[kRows];

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kFeatSecondAccept = 45;
-constexpr int kFeatSecondBack = 46;
 constexpr uint32_t kFeatLevelUpTitle = 1071;
 constexpr uint32_t kFeatBonusTitle = 1316;
 constexpr uint32_t kFeatAdd = 38455;
@@ -81,17 +79,11 @@ CQVGuiFeatsCharGen::CQVGuiFeatsCharGen(CQVGuiManager* manager, CQVCCreature* cre
     Bind(m_aBars[1], "LBL_BAR2");
     StopLoadFromLayout();
 
-    m_cDescList.m_nMoveSound = 1;
     if (m_bLevelUp)
         m_cTitle.m_cText.m_cParams.SetStrRef(kFeatLevelUpTitle);
     if (m_bBonus)
         m_cSubTitle.m_cText.m_cParams.SetStrRef(kFeatBonusTitle);
-    CQVGuiLabel* proto = m_cDescList.m_pProtoItem != nullptr ? m_cDescList.m_pProtoItem->AsLabel() : nullptr;
-    if (proto != nullptr) {
-        CQVGuiExtent e = proto->GetExtent();
-        e.m_nHeight = static_cast<int>(e.m_nHeight * GetResolutionTextScalar());
-        m_cDescription.Initialize(e, proto, 1.0f);
-    }
+    SetUpDescription(GetResolutionTextScalar());
     m_sAddText = FeatJoined(kFeatAdd, kFeatSelectSuffix);
     m_sRemoveText = FeatJoined(kFeatRemove, kFeatSelectSuffix);
 
@@ -105,9 +97,8 @@ CQVGuiFeatsCharGen::CQVGuiFeatsCharGen(CQVGuiManager* manager, CQVCCreature* cre
 }
 
 CQVGuiFeatsCharGen::~CQVGuiFeatsCharGen() {
-    // The rows belong to the chart and the description label to the screen.
+    // The rows belong to the chart.
     m_cFeatList.ClearItems();
-    m_cDescList.ClearItems();
 }
 
 void CQVGuiFeatsCharGen::InitiateFeats() {
@@ -268,17 +259,8 @@ void CQVGuiFeatsCharGen::OnEnterFeat(int id) {
 }
 
 void CQVGuiFeatsCharGen::SetDescription(uint32_t strRef) {
-    const CQelString text = strRef == CQVGuiTextParams::kNoStrRef ? CQelString() : GuiTalkText(strRef);
-    m_cDescription.SetText(text);
-    m_cDescList.ClearItems();
-    CQVGuiExtent e = m_cDescription.GetExtent();
-    const int height = text.CStr()[0] != '\0' ? m_cDescription.m_cText.GetIdealHeight()
-                                              : m_cDescription.m_cText.GetFontHeight();
-    e.m_nHeight = static_cast<int>(height * GetResolutionTextScalar());
-    m_cDescription.SetExtent(e);
-    CQVGuiControl* item = &m_cDescription;
-    m_cDescList.AddControls(&item, 1, 0, 0, 0);
-    m_cDescList.SetSelectedControl(0, 0);
+    ShowDescription(strRef == CQVGuiTextParams::kNoStrRef ? CQelString() : GuiTalkText(strRef),
+                    GetResolutionTextScalar());
 }
 
 void CQVGuiFeatsCharGen::Draw(float dt) {
@@ -444,54 +426,29 @@ void CQVGuiFeatsCharGen::OnDoubleClick(CQVGuiControl*) {
         OnFeatPicked(id);
 }
 
-int CQVGuiFeatsCharGen::HandleInputEvent(int event, int value) {
-    if (value != 0) {
-        switch (event) {
-            case CQVGuiControl::kEventAccept:
-            case kFeatSecondAccept:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnAcceptButton();
-                break;
-            case CQVGuiControl::kEventBack:
-            case kFeatSecondBack:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                HandleCancelButton();
-                break;
-            case 41: {
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                const int id = m_cChart.GetSelectedId();
-                OnFeatPicked(id >= 0 ? id : kNoFeat);
-                break;
-            }
-            case 42:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnRecommendButton();
-                break;
-            case 47:
-            case 48:
-            case 49:
-            case 50:
-            case 61:
-            case 62:
-            case 63:
-            case 64:
-                OnEnterFeat(m_cChart.HandleInput(event));
-                if (m_cChart.GetRowCount() > 0)
-                    m_cFeatList.SetSelectedControl(m_cChart.m_nRememberedRow, 0);
-                return 1;
-            case 57:
-                m_cDescList.HandleInputEvent(49, 1);
-                break;
-            case 58:
-                m_cDescList.HandleInputEvent(50, 1);
-                break;
-            default:
-                break;
+int CQVGuiFeatsCharGen::StepInput(int event) {
+    switch (event) {
+        case 41: {
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(0);
+            const int id = m_cChart.GetSelectedId();
+            OnFeatPicked(id >= 0 ? id : kNoFeat);
+            break;
         }
+        case 47:
+        case 48:
+        case 49:
+        case 50:
+        case 61:
+        case 62:
+        case 63:
+        case 64:
+            OnEnterFeat(m_cChart.HandleInput(event));
+            if (m_cChart.GetRowCount() > 0)
+                m_cFeatList.SetSelectedControl(m_cChart.m_nRememberedRow, 0);
+            return 1;
+        default:
+            break;
     }
-    return CQVGuiPanel::HandleInputEvent(event, value);
+    return -1;
 }

@@ -28,16 +28,15 @@ public:
     ~CQVGuiFeatsCharGen() override;
 
     void OnPanelAdded() override;
-    int HandleInputEvent(int event, int value) override;
     void Draw(float dt) override;
 
     void OnEnterFeat(int id);
     void OnFeatPicked(int id);
     void AddChosenFeat(uint16_t id);
     void RemoveChosenFeat(uint16_t id);
-    void OnRecommendButton();
-    void OnAcceptButton();
-    void HandleCancelButton();
+    void OnRecommendButton() override;
+    void OnAcceptButton() override;
+    void HandleCancelButton() override;
     void OnFeatSelectionChanged(CQVGuiControl* control);
     void OnDoubleClick(CQVGuiControl* control);
     int GetState(int id) const;
@@ -53,6 +52,7 @@ public:
     CQVGuiButton& GetSelectButton() { return m_cSelect; }
 
 private:
+    int StepInput(int event) override;
     void InitiateFeats();
     void BuildAvailableList();
     void BuildButtons();
@@ -82,8 +82,7 @@ private:
     CQelString m_sRemoveText;
 
     CQVGuiLabel m_cTitle, m_cSubTitle, m_cRemainingBox, m_cRemainingCaption, m_cRemaining, m_cName;
-    CQVGuiListBox m_cFeatList, m_cDescList;
-    CQVGuiLabel m_cDescription;
+    CQVGuiListBox m_cFeatList;
     CQVGuiButton m_cAccept, m_cBack, m_cRecommended, m_cSelect;
     CQVGuiLabel m_aBars[2];
 };

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kPowerSecondAccept = 45;
-constexpr int kPowerSecondBack = 46;
 constexpr uint32_t kPowerAdd = 38455;
 constexpr uint32_t kPowerRemove = 38456;
 constexpr uint32_t kPowerSelectSuffix = 42488;
@@ -92,10 +90,7 @@ CQVGuiPowersLevelUp::CQVGuiPowersLevelUp(CQVGuiManager* manager, CQVCCreature* c
     Bind(m_aBars[1], "LBL_BAR2");
     StopLoadFromLayout();
 
-    m_cDescList.m_nMoveSound = 1;
-    CQVGuiLabel* proto = m_cDescList.m_pProtoItem != nullptr ? m_cDescList.m_pProtoItem->AsLabel() : nullptr;
-    if (proto != nullptr)
-        m_cDescription.Initialize(proto->GetExtent(), proto, 1.0f);
+    SetUpDescription();
     m_sAddText = GuiTalkText(kPowerAdd) + CQelString(" ") + GuiTalkText(kPowerSelectSuffix);
     m_sRemoveText = GuiTalkText(kPowerRemove) + CQelString(" ") + GuiTalkText(kPowerSelectSuffix);
 
@@ -116,7 +111,6 @@ CQVGuiPowersLevelUp::CQVGuiPowersLevelUp(CQVGuiManager* manager, CQVCCreature* c
 
 CQVGuiPowersLevelUp::~CQVGuiPowersLevelUp() {
     m_cPowerList.ClearItems();
-    m_cDescList.ClearItems();
 }
 
 void CQVGuiPowersLevelUp::InitiatePowers() {
@@ -237,16 +231,7 @@ void CQVGuiPowersLevelUp::OnEnterPower(int id) {
 }
 
 void CQVGuiPowersLevelUp::SetDescription(uint32_t strRef) {
-    const CQelString text = strRef == CQVGuiTextParams::kNoStrRef ? CQelString() : GuiTalkText(strRef);
-    m_cDescription.SetText(text);
-    m_cDescList.ClearItems();
-    CQVGuiExtent e = m_cDescription.GetExtent();
-    e.m_nHeight = text.CStr()[0] != '\0' ? m_cDescription.m_cText.GetIdealHeight()
-                                         : m_cDescription.m_cText.GetFontHeight();
-    m_cDescription.SetExtent(e);
-    CQVGuiControl* item = &m_cDescription;
-    m_cDescList.AddControls(&item, 1, 0, 0, 0);
-    m_cDescList.SetSelectedControl(0, 0);
+    ShowDescription(strRef == CQVGuiTextParams::kNoStrRef ? CQelString() : GuiTalkText(strRef));
 }
 
 void CQVGuiPowersLevelUp::OnPowerPicked(int id) {
@@ -368,50 +353,25 @@ void CQVGuiPowersLevelUp::OnPowerSelectionChanged(CQVGuiControl*) {
     OnEnterPower(id);
 }
 
-int CQVGuiPowersLevelUp::HandleInputEvent(int event, int value) {
-    if (value != 0) {
-        switch (event) {
-            case CQVGuiControl::kEventAccept:
-            case kPowerSecondAccept:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnAcceptButton();
-                break;
-            case CQVGuiControl::kEventBack:
-            case kPowerSecondBack:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                HandleCancelButton();
-                break;
-            case 41:
-                OnPowerPicked(m_cChart.GetSelectedId());
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                break;
-            case 42:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnRecommendButton();
-                break;
-            case 47:
-            case 48:
-            case 49:
-            case 50:
-            case 61:
-            case 62:
-            case 63:
-            case 64:
-                OnEnterPower(m_cChart.HandleInput(event));
-                break;
-            case 57:
-                m_cDescList.HandleInputEvent(49, 1);
-                break;
-            case 58:
-                m_cDescList.HandleInputEvent(50, 1);
-                break;
-            default:
-                break;
-        }
+int CQVGuiPowersLevelUp::StepInput(int event) {
+    switch (event) {
+        case 41:
+            OnPowerPicked(m_cChart.GetSelectedId());
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(0);
+            break;
+        case 47:
+        case 48:
+        case 49:
+        case 50:
+        case 61:
+        case 62:
+        case 63:
+        case 64:
+            OnEnterPower(m_cChart.HandleInput(event));
+            break;
+        default:
+            break;
     }
-    return CQVGuiPanel::HandleInputEvent(event, value);
+    return -1;
 }

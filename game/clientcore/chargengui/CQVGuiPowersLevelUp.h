@@ -29,15 +29,14 @@ public:
     ~CQVGuiPowersLevelUp() override;
 
     void OnPanelAdded() override;
-    int HandleInputEvent(int event, int value) override;
 
     void OnEnterPower(int id);
     void OnPowerPicked(int id);
     void AddChosenPower(uint32_t id);
     void RemoveChosenPower(uint32_t id);
-    void OnRecommendButton();
-    void OnAcceptButton();
-    void HandleCancelButton();
+    void OnRecommendButton() override;
+    void OnAcceptButton() override;
+    void HandleCancelButton() override;
     void OnPowerSelectionChanged(CQVGuiControl* control);
     int GetState(int id) const;
 
@@ -49,6 +48,7 @@ public:
     CQVGuiSkillFlowChart& GetChart() { return m_cChart; }
 
 private:
+    int StepInput(int event) override;
     void InitiatePowers();
     void BuildAvailableList();
     void BuildButtons();
@@ -69,8 +69,7 @@ private:
     CQelString m_sRemoveText;
 
     CQVGuiLabel m_cTitle, m_cSubTitle, m_cRemainingBox, m_cRemainingCaption, m_cRemaining, m_cName;
-    CQVGuiListBox m_cPowerList, m_cDescList;
-    CQVGuiLabel m_cDescription;
+    CQVGuiListBox m_cPowerList;
     CQVGuiButton m_cSelect, m_cRecommended, m_cAccept, m_cBack;
     CQVGuiLabel m_aBars[2];
 };

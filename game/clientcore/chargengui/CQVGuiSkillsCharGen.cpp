@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kSkillSecondAccept = 45;
-constexpr int kSkillSecondBack = 46;
 constexpr uint32_t kSkillLevelUpTitle = 1071;
 constexpr uint32_t kSkillIsClassSkill = 38152;
 constexpr uint32_t kSkillIsCrossClass = 38153;
@@ -118,12 +116,9 @@ CQVGuiSkillsCharGen::CQVGuiSkillsCharGen(CQVGuiManager* manager, CQVCCreature* c
     }
     StopLoadFromLayout();
 
-    m_cDescList.m_nMoveSound = 1;
     if (m_nMode == kLevelUp)
         m_cTitle.m_cText.m_cParams.SetStrRef(kSkillLevelUpTitle);
-    CQVGuiLabel* proto = m_cDescList.m_pProtoItem != nullptr ? m_cDescList.m_pProtoItem->AsLabel() : nullptr;
-    if (proto != nullptr)
-        m_cDescription.Initialize(proto->GetExtent(), proto, 1.0f);
+    SetUpDescription();
 
     CQVCLevelUpStats* stats = Stats();
     m_bAutomech = stats != nullptr && stats->m_nRace == kSkillRaceAutomech ? 1 : 0;
@@ -177,9 +172,7 @@ CQVGuiSkillsCharGen::CQVGuiSkillsCharGen(CQVGuiManager* manager, CQVCCreature* c
     OnEnterPointsButton(&m_aPoints[0]);
 }
 
-CQVGuiSkillsCharGen::~CQVGuiSkillsCharGen() {
-    m_cDescList.ClearItems();
-}
+CQVGuiSkillsCharGen::~CQVGuiSkillsCharGen() = default;
 
 int CQVGuiSkillsCharGen::RowCount() const {
     const int count = g_pRules != nullptr && g_pRules->m_lstSkills != nullptr ? g_pRules->m_nNumSkills : 0;
@@ -252,49 +245,24 @@ void CQVGuiSkillsCharGen::OnPanelAdded() {
         client->ShowTutorialWindow(kSkillTutorial, kSkillNoObject, kSkillNoObject, 0);
 }
 
-int CQVGuiSkillsCharGen::HandleInputEvent(int event, int value) {
-    if (value != 0) {
-        switch (event) {
-            case CQVGuiControl::kEventAccept:
-            case kSkillSecondAccept:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnAcceptButton();
-                break;
-            case CQVGuiControl::kEventBack:
-            case kSkillSecondBack:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                HandleCancelButton();
-                break;
-            case 42:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnRecommendButton();
-                break;
-            case 47:
-            case 63:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(1);
-                OnMinusButton();
-                break;
-            case 48:
-            case 64:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(1);
-                OnPlusButton();
-                break;
-            case 57:
-                m_cDescList.HandleInputEvent(49, 1);
-                break;
-            case 58:
-                m_cDescList.HandleInputEvent(50, 1);
-                break;
-            default:
-                break;
-        }
+int CQVGuiSkillsCharGen::StepInput(int event) {
+    switch (event) {
+        case 47:
+        case 63:
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(1);
+            OnMinusButton();
+            break;
+        case 48:
+        case 64:
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(1);
+            OnPlusButton();
+            break;
+        default:
+            break;
     }
-    return CQVGuiPanel::HandleInputEvent(event, value);
+    return -1;
 }
 
 void CQVGuiSkillsCharGen::OnPlusButton() {
@@ -393,15 +361,7 @@ void CQVGuiSkillsCharGen::OnExitPointsButton(CQVGuiControl* button) {
 }
 
 void CQVGuiSkillsCharGen::SetDescription(const CQelString& text) {
-    m_cDescription.SetText(text);
-    m_cDescList.ClearItems();
-    CQVGuiExtent e = m_cDescription.GetExtent();
-    e.m_nHeight = text.CStr()[0] != '\0' ? m_cDescription.m_cText.GetIdealHeight()
-                                         : m_cDescription.m_cText.GetFontHeight();
-    m_cDescription.SetExtent(e);
-    CQVGuiControl* item = &m_cDescription;
-    m_cDescList.AddControls(&item, 1, 0, 0, 0);
-    m_cDescList.SetSelectedControl(0, 0);
+    ShowDescription(text);
 }
 
 void CQVGuiSkillsCharGen::OnRecommendButton() {

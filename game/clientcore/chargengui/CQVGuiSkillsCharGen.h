@@ -24,15 +24,14 @@ public:
     ~CQVGuiSkillsCharGen() override;
 
     void OnPanelAdded() override;
-    int HandleInputEvent(int event, int value) override;
 
     void OnPlusButton();
     void OnMinusButton();
-    void OnRecommendButton();
-    void OnAcceptButton();
+    void OnRecommendButton() override;
+    void OnAcceptButton() override;
     static void ConfirmAccept(void* panel, CQVGuiControl* control);
     void CompletePanel();
-    void HandleCancelButton();
+    void HandleCancelButton() override;
     void OnEnterPointsButton(CQVGuiControl* button);
     void OnExitPointsButton(CQVGuiControl* button);
 
@@ -51,6 +50,7 @@ public:
     CQVGuiLabel& GetClassSkillLabel() { return m_cClassSkill; }
 
 private:
+    int StepInput(int event) override;
     // The rows the skill table has, at most eight.
     int RowCount() const;
     void ShowRow(int row);
@@ -69,8 +69,6 @@ private:
 
     CQVGuiLabel m_cTitle, m_cSubTitle, m_cRemainingBox, m_cRemainingCaption, m_cCostCaption;
     CQVGuiLabel m_cRemaining, m_cCost, m_cClassSkill;
-    CQVGuiListBox m_cDescList;
-    CQVGuiLabel m_cDescription;
     CQVGuiButton m_cAccept, m_cBack, m_cRecommended;
     CQVGuiLabel m_aBars[2];
     CQVGuiButton m_aPoints[kRows], m_aMinus[kRows], m_aPlus[kRows];

@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr int kStepSecondAccept = 45;
+constexpr int kStepSecondBack = 46;
+
 void StepSend(void* panel, CQVGuiControl* control, int event) {
     if (control == nullptr || control->GetLastEventValue() != 0)
         static_cast<CQVGuiStepScreen*>(panel)->HandleInputEvent(event, 1);
@@ -32,6 +35,49 @@ void StepRecommendPressed(void* panel, CQVGuiControl* control) {
 
 CQVGuiStepScreen::CQVGuiStepScreen(CQVGuiManager* manager, CQVCCreature* creature)
     : CQVGuiPanel(manager), m_pCreature(creature) {}
+
+CQVGuiStepScreen::~CQVGuiStepScreen() {
+    // The description label belongs to the screen.
+    m_cDescList.ClearItems();
+}
+
+int CQVGuiStepScreen::HandleInputEvent(int event, int value) {
+    if (value != 0) {
+        switch (event) {
+            case CQVGuiControl::kEventAccept:
+            case kStepSecondAccept:
+                if (m_pManager != nullptr)
+                    m_pManager->PlayGuiSound(0);
+                OnAcceptButton();
+                break;
+            case CQVGuiControl::kEventBack:
+            case kStepSecondBack:
+                if (m_pManager != nullptr)
+                    m_pManager->PlayGuiSound(0);
+                HandleCancelButton();
+                break;
+            case 42:
+                if (m_pManager != nullptr)
+                    m_pManager->PlayGuiSound(0);
+                if (CanRecommend())
+                    OnRecommendButton();
+                break;
+            case 57:
+                m_cDescList.HandleInputEvent(49, 1);
+                break;
+            case 58:
+                m_cDescList.HandleInputEvent(50, 1);
+                break;
+            default: {
+                const int result = StepInput(event);
+                if (result != -1)
+                    return result;
+                break;
+            }
+        }
+    }
+    return CQVGuiPanel::HandleInputEvent(event, value);
+}
 
 void CQVGuiStepScreen::Bind(CQVGuiControl& control, const char* tag) {
     const CQelString name(tag);
@@ -70,6 +116,29 @@ void CQVGuiStepScreen::SetUpStepButtons(CQVGuiButton& accept, CQVGuiButton& back
     OrvekAddButtonIcon(&accept, 'a');
     OrvekAddButtonIcon(&back, 'b');
     OrvekAddButtonIcon(&recommended, 'y');
+}
+
+void CQVGuiStepScreen::SetUpDescription(float scale) {
+    m_cDescList.m_nMoveSound = 1;
+    CQVGuiLabel* proto = m_cDescList.m_pProtoItem != nullptr ? m_cDescList.m_pProtoItem->AsLabel() : nullptr;
+    if (proto != nullptr) {
+        CQVGuiExtent e = proto->GetExtent();
+        e.m_nHeight = static_cast<int>(e.m_nHeight * scale);
+        m_cDescription.Initialize(e, proto, 1.0f);
+    }
+}
+
+void CQVGuiStepScreen::ShowDescription(const CQelString& text, float scale) {
+    m_cDescription.SetText(text);
+    m_cDescList.ClearItems();
+    CQVGuiExtent e = m_cDescription.GetExtent();
+    const int height = text.CStr()[0] != '\0' ? m_cDescription.m_cText.GetIdealHeight()
+                                              : m_cDescription.m_cText.GetFontHeight();
+    e.m_nHeight = static_cast<int>(height * scale);
+    m_cDescription.SetExtent(e);
+    CQVGuiControl* item = &m_cDescription;
+    m_cDescList.AddControls(&item, 1, 0, 0, 0);
+    m_cDescList.SetSelectedControl(0, 0);
 }
 
 void CQVGuiStepScreen::Close() {
