@@ -15,7 +15,8 @@ CQVGuiPathPanel::CQVGuiPathPanel(CQVGuiManager* manager, CQVCCreature* candidate
 
 void CQVGuiPathPanel::ConfirmCancel(void* panel, CQVGuiControl*) {
     CGuiInGame* gui = QVScreenInGameGui();
-    if (panel != nullptr && gui != nullptr && gui->m_pMessageBox != nullptr && gui->m_pMessageBox->m_bAccepted)
+    if (panel != nullptr && gui != nullptr && gui->m_pMessageBox != nullptr &&
+        gui->m_pMessageBox->m_bAccepted)
         static_cast<CQVGuiPathPanel*>(panel)->CancelPanel();
 }
 

@@ -515,7 +515,8 @@ int CGuiInGame::IsStorePanelShown() const {
 // the music are paused. Opening is refused while an in-game screen or a
 // global dialog is up.
 int CGuiInGame::BeginKeptScreen(const CQVGuiPanel* panel) {
-    if (!m_bInitialized || m_pManager == nullptr || panel == nullptr || m_bInGameScreen || m_nGlobalDialogState != 0)
+    if (!m_bInitialized || m_pManager == nullptr || panel == nullptr || m_bInGameScreen ||
+        m_nGlobalDialogState != 0)
         return 0;
     if (m_pApp != nullptr && !m_pApp->GetPausedByCombat())
         m_pApp->SetPausedByCombat(1, 0, 0);

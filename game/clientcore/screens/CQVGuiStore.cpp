@@ -389,7 +389,8 @@ void CQVGuiStore::AddRow(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEntry
                          uint64_t item, int inventory, int mark) {
     CQVGuiStoreItemEntry* row = CQVGuiStoreItemEntry::PoolRow(
         list, pool, count, this,
-        static_cast<CQVGuiEventFn>(inventory ? &CQVGuiStore::OnControlInvAButton : &CQVGuiStore::OnControlStoreAButton),
+        static_cast<CQVGuiEventFn>(inventory ? &CQVGuiStore::OnControlInvAButton
+                                             : &CQVGuiStore::OnControlStoreAButton),
         static_cast<CQVGuiEventFn>(&CQVGuiStore::OnControlEntered));
     row->SetItem(item, 0, mark);
     row->SetActive(0);

@@ -32,8 +32,9 @@ void CQVGuiStoreItemEntry::InitializeFromPrototype(CQVGuiControl* prototype, int
         Initialize(button->m_cText, button->m_cBorder, button->m_cHilight, width);
 }
 
-CQVGuiStoreItemEntry* CQVGuiStoreItemEntry::PoolRow(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEntry*>& pool,
-                                                    int index, CQVGuiObject* target, CQVGuiEventFn accept,
+CQVGuiStoreItemEntry* CQVGuiStoreItemEntry::PoolRow(CQVGuiListBox& list,
+                                                    CQelArrayList<CQVGuiStoreItemEntry*>& pool, int index,
+                                                    CQVGuiObject* target, CQVGuiEventFn accept,
                                                     CQVGuiEventFn enter, int* made) {
     if (index < pool.m_nCount)
         return pool[index];

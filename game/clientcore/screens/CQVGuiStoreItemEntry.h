@@ -31,9 +31,9 @@ public:
     // pool's row at index, made from the list's prototype the first time
     // (no click sound; accept and enter call the target's functions, and
     // made is set to 1).
-    static CQVGuiStoreItemEntry* PoolRow(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEntry*>& pool, int index,
-                                         CQVGuiObject* target, CQVGuiEventFn accept, CQVGuiEventFn enter,
-                                         int* made = nullptr);
+    static CQVGuiStoreItemEntry* PoolRow(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEntry*>& pool,
+                                         int index, CQVGuiObject* target, CQVGuiEventFn accept,
+                                         CQVGuiEventFn enter, int* made = nullptr);
     // The pool's first count rows into the list, which does not own them.
     static void ShowPoolRows(CQVGuiListBox& list, const CQelArrayList<CQVGuiStoreItemEntry*>& pool, int count,
                              int restoreExtents);
