@@ -1,9 +1,9 @@
 #include "CQVCCMessageData.h"
 
-#include "CGameObjectArray.h"
 #include "CResGFF.h"
 #include "CResList.h"
 #include "CResStruct.h"
+#include "QelObjectIds.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ CQelString CQVCCMessageData::GetString(int index) const {
 }
 
 uint64_t CQVCCMessageData::GetObjectID(int index) const {
-    return ValueAt(m_aObjectIDs, index, CGameObjectArray::INVALIDOBJID);
+    return ValueAt(m_aObjectIDs, index, QEL_INVALID_OBJECT_ID);
 }
 
 void CQVCCMessageData::SetInteger(int index, int32_t value) {
@@ -102,7 +102,7 @@ void CQVCCMessageData::SetString(int index, const CQelString& text) {
 }
 
 void CQVCCMessageData::SetObjectID(int index, uint64_t id) {
-    StoreAt(m_aObjectIDs, index, id, CGameObjectArray::INVALIDOBJID);
+    StoreAt(m_aObjectIDs, index, id, QEL_INVALID_OBJECT_ID);
 }
 
 void CQVCCMessageData::CopyTo(CQVCCMessageData* other) const {

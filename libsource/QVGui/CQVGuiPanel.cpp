@@ -149,6 +149,13 @@ void CQVGuiPanel::ConnectControlMoves() {
     }
 }
 
+int CQVGuiPanel::InitNumberedControl(CQVGuiControl& control, const char* format, int number) {
+    CQelString tag;
+    tag.Format(format, number);
+    InitControl(control, tag, 1, 1);
+    return control.GetTag() == tag ? 0 : 1;
+}
+
 void CQVGuiPanel::InitControl(CQVGuiControl& control, const CQelString& tag, int addToPanel, int scale) {
     if (!m_bTagIndexBuilt)
         BuildTagIndex();

@@ -5,6 +5,7 @@
 // drawn and given input by the GUI manager while listed there. Its
 // controls are members of the screen object, not owned by the panel. Game
 // thread only.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -81,6 +82,19 @@ public:
     // Loads the control by its tag from the open layout, scales it and, with
     // addToPanel, stores it at its ID.
     void InitControl(CQVGuiControl& control, const CQelString& tag, int addToPanel, int scale);
+    // InitControl(control, tag, 1, 1) for each control of the array, with
+    // the tags the format makes of the numbers from 1 ("LBL_BAR%d": LBL_BAR1,
+    // LBL_BAR2, ...). The count of those tags the layout lacks.
+    template <class T, size_t N>
+    int InitNumberedControls(T (&controls)[N], const char* format) {
+        int unfound = 0;
+        for (size_t i = 0; i < N; ++i) {
+            unfound += InitNumberedControl(controls[i], format, static_cast<int>(i) + 1);
+        }
+        return unfound;
+    }
+    // One of them: 1 when the layout lacks the tag.
+    int InitNumberedControl(CQVGuiControl& control, const char* format, int number);
     // Appends a control not yet in the array and becomes its owner.
     void AddControl(CQVGuiControl* control);
     CQVGuiControl* GetControl(int index) const;

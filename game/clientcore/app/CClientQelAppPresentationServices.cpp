@@ -17,6 +17,7 @@
 #include "CSaveGameServices.h"
 #include "CQVGuiManager.h"
 #include "CServerQelAppServices.h"
+#include "ClientCalls.h"
 
 namespace {
 
@@ -174,44 +175,22 @@ void CClientQelAppInternal::RemovePresentationServices() {
         return;
     s_pPresentationClient = nullptr;
     CSaveGameServices& save = g_cSaveGameServices;
-    save.ShowLoadScreen = nullptr;
-    save.HideLoadScreen = nullptr;
-    save.GetGameplayHint = nullptr;
-    save.GetStoryHint = nullptr;
-    save.SetSoundMode = nullptr;
-    save.SetLoadStep = nullptr;
-    save.GetLiveContentName = nullptr;
-    save.DrawGui = nullptr;
+    ClearCalls(save.ShowLoadScreen, save.HideLoadScreen, save.GetGameplayHint, save.GetStoryHint,
+               save.SetSoundMode, save.SetLoadStep, save.GetLiveContentName, save.DrawGui, save.StopRumble);
     CQVSModuleServices& module = g_cQVSModuleServices;
-    module.SetLoadBarProgress = nullptr;
-    module.UpdateScreen = nullptr;
-    module.PrepareClientForModule = nullptr;
-    g_cQVCAreaServices.AquireLoadMusic = nullptr;
-    g_cQVSAreaUpdateServices.AddMoveToModuleMovie = nullptr;
+    ClearCalls(module.SetLoadBarProgress, module.UpdateScreen, module.PrepareClientForModule,
+               module.UnpauseRumble);
+    ClearCalls(g_cQVCAreaServices.AquireLoadMusic, g_cQVSAreaUpdateServices.AddMoveToModuleMovie,
+               g_cQVSAreaUpdateServices.SetInputActive, g_pfnQelGetCreditSequenceInProgress);
     CQelMoviePlayerServices& movies = g_cQelMoviePlayerServices;
-    movies.GetEndingSequence = nullptr;
-    movies.GetMovieVolume = nullptr;
-    movies.ExitProgram = nullptr;
-    g_pfnQelGetCreditSequenceInProgress = nullptr;
+    ClearCalls(movies.GetEndingSequence, movies.GetMovieVolume, movies.ExitProgram);
     CQVSCreatureClientCalls& creature = g_cCreatureClientCalls;
-    creature.SetLastPartyMemberTempKilled = nullptr;
-    creature.ChangeCharacterToNextLivingPartyMember = nullptr;
-    creature.AddFloatyText = nullptr;
-    creature.GetClientMeleeAnimation = nullptr;
-    creature.GetClientRangedAnimation = nullptr;
+    ClearCalls(creature.SetLastPartyMemberTempKilled, creature.ChangeCharacterToNextLivingPartyMember,
+               creature.AddFloatyText, creature.GetClientMeleeAnimation, creature.GetClientRangedAnimation);
     CServerQelAppServices& server = g_cServerQelAppServices;
-    server.GetGameOver = nullptr;
-    server.RunDeathSequence = nullptr;
-    server.GetModalPanelCount = nullptr;
-    server.EnableVideoEffect = nullptr;
-    server.DisableVideoEffect = nullptr;
-    save.StopRumble = nullptr;
-    g_cQVSModuleServices.UnpauseRumble = nullptr;
-    g_cQVSAreaUpdateServices.SetInputActive = nullptr;
+    ClearCalls(server.GetGameOver, server.RunDeathSequence, server.GetModalPanelCount,
+               server.EnableVideoEffect, server.DisableVideoEffect);
     CQVSDialogServices& dialog = g_cQVSDialogServices;
-    dialog.GetCanSendDialog = nullptr;
-    dialog.SetDialogSent = nullptr;
-    dialog.SetDialogModelsSent = nullptr;
-    dialog.IsSoundPlayingInDialog = nullptr;
-    dialog.StopSoundPlayingInDialog = nullptr;
+    ClearCalls(dialog.GetCanSendDialog, dialog.SetDialogSent, dialog.SetDialogModelsSent,
+               dialog.IsSoundPlayingInDialog, dialog.StopSoundPlayingInDialog);
 }

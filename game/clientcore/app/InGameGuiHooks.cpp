@@ -8,6 +8,7 @@
 #include "CQVPartyTableServices.h"
 #include "CQVSItemServices.h"
 #include "CStatusSummary.h"
+#include "ClientCalls.h"
 
 namespace {
 
@@ -160,23 +161,10 @@ void RemoveInGameGuiHooks(CClientQelAppInternal* app) {
     s_pGuiHookApp = nullptr;
     s_pGuiHookGui = nullptr;
     CQVPartyTableServices& p = g_cQVPartyTableServices;
-    p.GetTutorialWindowFlags = nullptr;
-    p.SetTutorialWindowFlags = nullptr;
-    p.GetLastGuiPanel = nullptr;
-    p.SetLastGuiPanel = nullptr;
-    p.GetLogCount = nullptr;
-    p.GetLogLine = nullptr;
-    p.AppendToLog = nullptr;
-    p.GetStatusSummary = nullptr;
-    p.SetStatusSummary = nullptr;
-    p.GetJournalSortOrder = nullptr;
-    p.SetJournalSortOrder = nullptr;
-    p.ShowGalaxyMapGui = nullptr;
-    p.ShowPartySelection = nullptr;
+    ClearCalls(p.GetTutorialWindowFlags, p.SetTutorialWindowFlags, p.GetLastGuiPanel, p.SetLastGuiPanel,
+               p.GetLogCount, p.GetLogLine, p.AppendToLog, p.GetStatusSummary, p.SetStatusSummary,
+               p.GetJournalSortOrder, p.SetJournalSortOrder, p.ShowGalaxyMapGui, p.ShowPartySelection);
     CQVSItemServices& i = g_cQVSItemServices;
-    i.AddReceivedItem = nullptr;
-    i.ShowStoreGui = nullptr;
-    i.ShowUpgradeScreen = nullptr;
-    i.ShowChemicalUpgradeScreen = nullptr;
-    i.ShowSkimmerUpgradeScreen = nullptr;
+    ClearCalls(i.AddReceivedItem, i.ShowStoreGui, i.ShowUpgradeScreen, i.ShowChemicalUpgradeScreen,
+               i.ShowSkimmerUpgradeScreen);
 }

@@ -18,6 +18,7 @@
 #include "CServerQelAppInternal.h"
 #include "CQVSArea.h"
 #include "CQVSModule.h"
+#include "ClientCalls.h"
 #include "TextureControllers.h"
 
 namespace {
@@ -178,27 +179,14 @@ void RemoveClientAreaServices(const CClientQelAppInternal* app) {
     }
     g_pApp = nullptr;
     CQVCAreaServices& s = g_cQVCAreaServices;
-    s.NewScene = nullptr;
-    s.NewObject = nullptr;
-    s.GetLoadStep = nullptr;
-    s.SetLoadBarProgress = nullptr;
-    s.UpdateScreen = nullptr;
-    s.GetSceneFadeMode = nullptr;
-    s.GetTruncatedSoundMode = nullptr;
-    s.GetPlayerCreature = nullptr;
-    s.GetCamera = nullptr;
+    ClearCalls(s.NewScene, s.NewObject, s.GetLoadStep, s.SetLoadBarProgress, s.UpdateScreen,
+               s.GetSceneFadeMode, s.GetTruncatedSoundMode, s.GetPlayerCreature, s.GetCamera);
     CQVCObjectServices& objects = g_cQVCObjectServices;
-    objects.GetPlayerCreature = nullptr;
-    objects.GetCreatureShadowMode = nullptr;
-    objects.GetIsDark = nullptr;
-    objects.UpdateShadowingLights = nullptr;
-    objects.ShakeCamera = nullptr;
-    objects.BumpCamera = nullptr;
-    objects.GetGoreLevel = nullptr;
-    g_cQVCCreatureStatsServices.GetPortraitName = nullptr;
-    g_cQVCCreatureStatsServices.GetPlayerRestrictMode = nullptr;
-    g_cQVCCreatureStatsServices.GetGUIString = nullptr;
-    objects.SendUnlockObject = nullptr;
+    ClearCalls(objects.GetPlayerCreature, objects.GetCreatureShadowMode, objects.GetIsDark,
+               objects.UpdateShadowingLights, objects.ShakeCamera, objects.BumpCamera, objects.GetGoreLevel,
+               objects.SendUnlockObject);
+    CQVCCreatureStatsServices& stats = g_cQVCCreatureStatsServices;
+    ClearCalls(stats.GetPortraitName, stats.GetPlayerRestrictMode, stats.GetGUIString);
     g_cQVCAnimScreen = CQVCAnimScreen();
     RemoveSoundTwinCalls();
     OzmGetAreaDirt = nullptr;

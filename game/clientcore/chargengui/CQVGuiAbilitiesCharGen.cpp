@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kAbilSecondAccept = 45;
-constexpr int kAbilSecondBack = 46;
 constexpr uint32_t kAbilLevelUpTitle = 1071;
 constexpr uint32_t kAbilLevelUpCaption = 210;
 constexpr uint32_t kAbilAtHighest = 42181;
@@ -87,24 +85,10 @@ void AbilLeave(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiAbilitiesCharGen*>(panel)->OnExitPointsButton(control);
 }
 
-void AbilSend(void* panel, CQVGuiControl* control, int event) {
-    if (control == nullptr || control->GetLastEventValue() != 0)
-        static_cast<CQVGuiAbilitiesCharGen*>(panel)->HandleInputEvent(event, 1);
-}
-void AbilAcceptPressed(void* panel, CQVGuiControl* control) {
-    AbilSend(panel, control, 39);
-}
-void AbilBackPressed(void* panel, CQVGuiControl* control) {
-    AbilSend(panel, control, 40);
-}
-void AbilRecommendPressed(void* panel, CQVGuiControl* control) {
-    AbilSend(panel, control, 42);
-}
-
 }  // namespace
 
 CQVGuiAbilitiesCharGen::CQVGuiAbilitiesCharGen(CQVGuiManager* manager, CQVCCreature* creature, int mode)
-    : CQVGuiPanel(manager), m_pCreature(creature), m_nMode(mode == kLevelUp ? kLevelUp : kCreation) {
+    : CQVGuiStepScreen(manager, creature), m_nMode(mode == kLevelUp ? kLevelUp : kCreation) {
     StartLoadFromLayout(CResRef("abchrgen_p"), 1, 1);
     Bind(m_cTitle, "MAIN_TITLE_LBL");
     Bind(m_cSubTitle, "SUB_TITLE_LBL");
@@ -124,23 +108,16 @@ CQVGuiAbilitiesCharGen::CQVGuiAbilitiesCharGen(CQVGuiManager* manager, CQVCCreat
         Bind(m_aPlus[r], kAbilRows[r].plus);
         Bind(m_aModifier[r], kAbilRows[r].modifier);
     }
-    for (int i = 0; i < 4; ++i) {
-        char tag[12];
-        std::snprintf(tag, sizeof tag, "LBL_BAR%d", i + 1);
-        Bind(m_aBars[i], tag);
-    }
+    m_nUnfoundTags += InitNumberedControls(m_aBars, "LBL_BAR%d");
     Bind(m_cPortrait, "LBL_PORTRAIT");
     StopLoadFromLayout();
 
     m_vNormal = m_aName[0].m_cText.m_cParams.m_vColor;
-    m_cDescList.m_nMoveSound = 1;
     if (m_nMode == kLevelUp) {
         m_cTitle.m_cText.m_cParams.SetStrRef(kAbilLevelUpTitle);
         m_cRemainingCaption.m_cText.m_cParams.SetStrRef(kAbilLevelUpCaption);
     }
-    CQVGuiLabel* proto = m_cDescList.m_pProtoItem != nullptr ? m_cDescList.m_pProtoItem->AsLabel() : nullptr;
-    if (proto != nullptr)
-        m_cDescription.Initialize(proto->GetExtent(), proto, 1.0f);
+    SetUpDescription();
 
     CQVCLevelUpStats* stats = Stats();
     const CQVSCreature* twin = m_pCreature != nullptr ? m_pCreature->GetServerCreature() : nullptr;
@@ -180,36 +157,15 @@ CQVGuiAbilitiesCharGen::CQVGuiAbilitiesCharGen(CQVGuiManager* manager, CQVCCreat
         m_aMinus[r].SetFlag(CQVGuiControl::kTakesFocus, 0);
         m_aModifier[r].SetText(AbilModifierText(m_aScores[r]));
     }
-    for (CQVGuiButton* b : {&m_cAccept, &m_cRecommended, &m_cBack})
-        b->SetFlag(CQVGuiControl::kTakesFocus, 0);
-    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&AbilAcceptPressed));
-    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&AbilBackPressed));
-    m_cRecommended.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&AbilRecommendPressed));
+    SetUpStepButtons(m_cAccept, m_cBack, nullptr, m_cRecommended);
     ShowRemaining();
     SetActiveControl(&m_aPoints[0]);
     OnEnterPointsButton(&m_aPoints[0]);
     if (m_pCreature != nullptr)
         m_cPortrait.m_cBorder.m_cParams.SetFillImage(m_pCreature->GetPortrait(0), 0);
-    OrvekAddButtonIcon(&m_cAccept, 'a');
-    OrvekAddButtonIcon(&m_cRecommended, 'y');
-    OrvekAddButtonIcon(&m_cBack, 'b');
 }
 
-CQVGuiAbilitiesCharGen::~CQVGuiAbilitiesCharGen() {
-    // The description label belongs to the screen.
-    m_cDescList.ClearItems();
-}
-
-void CQVGuiAbilitiesCharGen::Bind(CQVGuiControl& control, const char* tag) {
-    const CQelString name(tag);
-    InitControl(control, name, 1, 1);
-    if (!(control.GetTag() == name))
-        ++m_nUnfoundTags;
-}
-
-CQVCLevelUpStats* CQVGuiAbilitiesCharGen::Stats() const {
-    return m_pCreature != nullptr ? dynamic_cast<CQVCLevelUpStats*>(m_pCreature->m_pStats) : nullptr;
-}
+CQVGuiAbilitiesCharGen::~CQVGuiAbilitiesCharGen() = default;
 
 int CQVGuiAbilitiesCharGen::RaisePrice(int score) {
     return score <= 13 ? 1 : score <= 15 ? 2 : 3;
@@ -229,50 +185,28 @@ void CQVGuiAbilitiesCharGen::OnPanelAdded() {
         client->ShowTutorialWindow(kAbilTutorial, kAbilNoObject, kAbilNoObject, 0);
 }
 
-int CQVGuiAbilitiesCharGen::HandleInputEvent(int event, int value) {
-    if (value != 0) {
-        switch (event) {
-            case CQVGuiControl::kEventAccept:
-            case kAbilSecondAccept:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnAcceptButton();
-                break;
-            case CQVGuiControl::kEventBack:
-            case kAbilSecondBack:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                HandleCancelButton();
-                break;
-            case 42:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                if (m_nMode == kCreation || m_nPointsLeft > 0)
-                    OnRecommendButton();
-                break;
-            case 47:
-            case 63:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(1);
-                OnMinusButton();
-                break;
-            case 48:
-            case 64:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(1);
-                OnPlusButton();
-                break;
-            case 57:
-                m_cDescList.HandleInputEvent(49, 1);
-                break;
-            case 58:
-                m_cDescList.HandleInputEvent(50, 1);
-                break;
-            default:
-                break;
-        }
+int CQVGuiAbilitiesCharGen::CanRecommend() const {
+    return m_nMode == kCreation || m_nPointsLeft > 0;
+}
+
+int CQVGuiAbilitiesCharGen::StepInput(int event) {
+    switch (event) {
+        case 47:
+        case 63:
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(1);
+            OnMinusButton();
+            break;
+        case 48:
+        case 64:
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(1);
+            OnPlusButton();
+            break;
+        default:
+            break;
     }
-    return CQVGuiPanel::HandleInputEvent(event, value);
+    return -1;
 }
 
 void CQVGuiAbilitiesCharGen::ShowRow(int row) {
@@ -282,17 +216,6 @@ void CQVGuiAbilitiesCharGen::ShowRow(int row) {
 
 void CQVGuiAbilitiesCharGen::ShowRemaining() {
     m_cRemaining.SetText(AbilNumber(m_nPointsLeft));
-}
-
-void CQVGuiAbilitiesCharGen::Notice(uint32_t strRef) {
-    CGuiInGame* gui = QVScreenInGameGui();
-    CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
-    if (box == nullptr || m_pManager == nullptr)
-        return;
-    box->SetAllowCancel(0);
-    box->SetMessage(strRef);
-    box->SetCallback(nullptr, nullptr);
-    m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
 }
 
 void CQVGuiAbilitiesCharGen::OnPlusButton() {
@@ -370,16 +293,7 @@ void CQVGuiAbilitiesCharGen::OnExitPointsButton(CQVGuiControl* button) {
 }
 
 void CQVGuiAbilitiesCharGen::SetDescription(uint32_t strRef) {
-    const CQelString text = GuiTalkText(strRef);
-    m_cDescription.SetText(text);
-    m_cDescList.ClearItems();
-    CQVGuiExtent e = m_cDescription.GetExtent();
-    e.m_nHeight = text.CStr()[0] != '\0' ? m_cDescription.m_cText.GetIdealHeight()
-                                         : m_cDescription.m_cText.GetFontHeight();
-    m_cDescription.SetExtent(e);
-    CQVGuiControl* item = &m_cDescription;
-    m_cDescList.AddControls(&item, 1, 0, 0, 0);
-    m_cDescList.SetSelectedControl(0, 0);
+    ShowDescription(GuiTalkText(strRef));
 }
 
 void CQVGuiAbilitiesCharGen::OnRecommendButton() {
@@ -419,14 +333,6 @@ void CQVGuiAbilitiesCharGen::OnAcceptButton() {
         return;
     }
     CompletePanel();
-}
-
-void CQVGuiAbilitiesCharGen::Close() {
-    if (m_pManager != nullptr)
-        m_pManager->PopModalPanel();
-    if (m_pParent != nullptr && m_pParent->GetStepPanel() != nullptr)
-        m_pParent->GetStepPanel()->SetVisible(1);
-    MarkForDeletion(0);
 }
 
 void CQVGuiAbilitiesCharGen::CompletePanel() {

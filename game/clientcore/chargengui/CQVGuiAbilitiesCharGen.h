@@ -8,13 +8,13 @@
 #include "CQVGuiButton.h"
 #include "CQVGuiLabel.h"
 #include "CQVGuiListBox.h"
-#include "CQVGuiPanel.h"
+#include "CQVGuiStepScreen.h"
 
 class CQVCCreature;
 class CQVCLevelUpStats;
 class CQVGuiStepParent;
 
-class CQVGuiAbilitiesCharGen : public CQVGuiPanel {
+class CQVGuiAbilitiesCharGen : public CQVGuiStepScreen {
 public:
     enum : int { kCreation = 0, kLevelUp = 1 };
     static constexpr int kRows = 6;
@@ -24,9 +24,7 @@ public:
     CQVGuiAbilitiesCharGen(CQVGuiManager* manager, CQVCCreature* creature, int mode);
     ~CQVGuiAbilitiesCharGen() override;
 
-    void SetParent(CQVGuiStepParent* parent) { m_pParent = parent; }
     void OnPanelAdded() override;
-    int HandleInputEvent(int event, int value) override;
 
     // The price of raising a creation score one point (3 at 18, though it
     // cannot be raised).
@@ -38,10 +36,10 @@ public:
 
     void OnPlusButton();
     void OnMinusButton();
-    void OnRecommendButton();
-    void OnAcceptButton();
+    void OnRecommendButton() override;
+    void OnAcceptButton() override;
     void CompletePanel();
-    void HandleCancelButton();
+    void HandleCancelButton() override;
     void OnEnterPointsButton(CQVGuiControl* button);
     void OnExitPointsButton(CQVGuiControl* button);
 
@@ -55,20 +53,15 @@ public:
     CQVGuiLabel& GetRemainingLabel() { return m_cRemaining; }
     CQVGuiLabel& GetCostLabel() { return m_cCost; }
     CQVGuiLabel& GetDescription() { return m_cDescription; }
-    int GetUnfoundTagCount() const { return m_nUnfoundTags; }
 
 private:
-    void Bind(CQVGuiControl& control, const char* tag);
-    CQVCLevelUpStats* Stats() const;
+    int CanRecommend() const override;
+    int StepInput(int event) override;
     int Floor(int row) const { return m_nMode == kLevelUp ? m_aFloor[row] : kLowest; }
     void ShowRow(int row);
     void ShowRemaining();
     void SetDescription(uint32_t strRef);
-    void Notice(uint32_t strRef);
-    void Close();
 
-    CQVCCreature* m_pCreature;
-    CQVGuiStepParent* m_pParent = nullptr;
     int m_nMode;
     int m_aScores[kRows] = {};
     int m_aFloor[kRows] = {};
@@ -78,12 +71,9 @@ private:
 
     CQVGuiLabel m_cTitle, m_cSubTitle, m_cRemainingBox, m_cRemaining, m_cRemainingCaption, m_cCostCaption,
         m_cCost;
-    CQVGuiListBox m_cDescList;
-    CQVGuiLabel m_cDescription;
     CQVGuiButton m_cAccept, m_cRecommended, m_cBack;
     CQVGuiButton m_aPoints[kRows], m_aMinus[kRows], m_aPlus[kRows];
     CQVGuiLabel m_aName[kRows], m_aModifier[kRows];
     CQVGuiLabel m_aBars[4];
     CQVGuiLabel m_cPortrait;
-    int m_nUnfoundTags = 0;
 };

@@ -32,7 +32,7 @@ void CustomTextPulse(CQVGuiTextParams& text, int on) {
 }  // namespace
 
 CQVGuiCustomPanel::CQVGuiCustomPanel(CQVGuiManager* manager, CQVCCreature* candidate)
-    : CQVGuiPanel(manager), m_pCandidate(candidate) {
+    : CQVGuiPathPanel(manager, candidate, kStepAbilities, kStepPlay) {
     StartLoadFromLayout(CResRef("custpnl_p"), 0, 1);
     for (int i = 0; i < kNumSteps; ++i) {
         char tag[20];
@@ -119,25 +119,10 @@ int CQVGuiCustomPanel::StepPressed(CQVGuiControl* control, int step) const {
     return m_nStep >= step && m_pCandidate != nullptr ? 1 : 0;
 }
 
-CQVGuiPanel* CQVGuiCustomPanel::OpenStep(CQVGuiPanel* screen, int flags) {
-    if (m_pManager != nullptr) {
-        m_pManager->AddPanel(screen, flags, 1);
-        return screen;
-    }
-    delete screen;
-    return nullptr;
-}
-
 void CQVGuiCustomPanel::OnSelectPortraitButton(CQVGuiControl* control) {
     if (!StepPressed(control, kStepPortrait))
         return;
-    auto* screen = new CQVGuiPortraitCharGen(m_pManager, m_pCandidate);
-    screen->SetParentPanel(this, CQVGuiPortraitCharGen::kParentCustom);
-    for (uint8_t part : {uint8_t(255), uint8_t(254)}) {
-        if (COzmObject* model = m_pCandidate->GetModel(part, 0))
-            model->PlayAnimation("pause2", 1.0f, 0, 0.0f);
-    }
-    OpenStep(screen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen);
+    OpenPortraitScreen(CQVGuiPortraitCharGen::kParentCustom);
 }
 
 void CQVGuiCustomPanel::OnSelectAbilitiesButton(CQVGuiControl* control) {
@@ -167,9 +152,7 @@ void CQVGuiCustomPanel::OnSelectFeatsButton(CQVGuiControl* control) {
 void CQVGuiCustomPanel::OnSelectNameButton(CQVGuiControl* control) {
     if (!StepPressed(control, kStepName))
         return;
-    auto* screen = new CQVGuiNameChargen(m_pManager, m_pCandidate);
-    screen->SetParentPanel(this, CQVGuiNameChargen::kParentCustom);
-    OpenStep(screen, CQVGuiManager::kAddModal);
+    OpenNameScreen(CQVGuiNameChargen::kParentCustom);
 }
 
 void CQVGuiCustomPanel::OnSelectPlayButton(CQVGuiControl* control) {
@@ -186,21 +169,7 @@ void CQVGuiCustomPanel::OnCancelPressed(CQVGuiControl* control) {
         CancelPanel();
         return;
     }
-    CGuiInGame* gui = QVScreenInGameGui();
-    CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
-    if (box == nullptr || m_pManager == nullptr)
-        return;
-    box->SetAllowCancel(1);
-    box->SetMessage(kCustomConfirmCancel);
-    box->SetCallback(&CQVGuiCustomPanel::ConfirmCancel, this);
-    m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
-}
-
-void CQVGuiCustomPanel::ConfirmCancel(void* panel, CQVGuiControl*) {
-    CGuiInGame* gui = QVScreenInGameGui();
-    if (panel != nullptr && gui != nullptr && gui->m_pMessageBox != nullptr &&
-        gui->m_pMessageBox->m_bAccepted)
-        static_cast<CQVGuiCustomPanel*>(panel)->CancelPanel();
+    AskToCancel(kCustomConfirmCancel);
 }
 
 void CQVGuiCustomPanel::ResetAbilities() {
@@ -226,12 +195,6 @@ void CQVGuiCustomPanel::CancelledByChild() {
     }
 }
 
-void CQVGuiCustomPanel::PortraitCreationCompleted() {
-    if (m_pParent != nullptr)
-        m_pParent->PortraitChanged();
-    SetState(kStepAbilities);
-}
-
 void CQVGuiCustomPanel::AbilityCreationCompleted() {
     if (m_pParent != nullptr)
         m_pParent->AbilitiesChanged();
@@ -244,16 +207,6 @@ void CQVGuiCustomPanel::SkillCreationCompleted() {
 
 void CQVGuiCustomPanel::FeatCreationCompleted() {
     SetState(kStepName);
-}
-
-void CQVGuiCustomPanel::NameCreationCompleted() {
-    if (m_pParent != nullptr && m_pCandidate != nullptr)
-        m_pParent->SetNameString(m_pCandidate->GetName());
-    SetState(kStepPlay);
-}
-
-CQelString CQVGuiCustomPanel::GetCurrentName() const {
-    return m_pParent != nullptr ? m_pParent->GetNameString() : CQelString();
 }
 
 int CQVGuiCustomPanel::HandleInputEvent(int input, int pressed) {

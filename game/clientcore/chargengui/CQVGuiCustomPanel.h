@@ -8,7 +8,7 @@
 // Game thread only.
 #include "CQVGuiButton.h"
 #include "CQVGuiLabel.h"
-#include "CQVGuiPanel.h"
+#include "CQVGuiPathPanel.h"
 #include "CQVGuiStepParent.h"
 #include "CQelString.h"
 
@@ -16,7 +16,7 @@ class CQVCCreature;
 class CQVGuiMainCharGen;
 class CQVGuiManager;
 
-class CQVGuiCustomPanel : public CQVGuiPanel, public CQVGuiStepParent {
+class CQVGuiCustomPanel : public CQVGuiPathPanel, public CQVGuiStepParent {
 public:
     enum : int {
         kStepPortrait = 0,
@@ -33,14 +33,10 @@ public:
     CQVGuiCustomPanel(CQVGuiManager* manager, CQVCCreature* candidate);
     ~CQVGuiCustomPanel() override = default;
 
-    // The character generation screen it belongs to (not owned).
-    void SetParent(CQVGuiMainCharGen* parent) { m_pParent = parent; }
     void SetParentPanel(CQVGuiMainCharGen* parent) { m_pParent = parent; }
-    CQVGuiMainCharGen* GetParent() const { return m_pParent; }
-    CQVCCreature* GetCandidate() const { return m_pCandidate; }
 
     int HandleInputEvent(int input, int pressed) override;
-    void SetState(int step);
+    void SetState(int step) override;
     int GetState() const { return m_nStep; }
 
     void OnSelectPortraitButton(CQVGuiControl* control);
@@ -50,31 +46,20 @@ public:
     void OnSelectNameButton(CQVGuiControl* control);
     void OnSelectPlayButton(CQVGuiControl* control);
     void OnCancelPressed(CQVGuiControl* control = nullptr);
-    // The message box's callback: cancels when it was accepted.
-    static void ConfirmCancel(void* panel, CQVGuiControl* control);
     // Back to the quick-or-custom choice with the scores reset.
-    void CancelPanel();
+    void CancelPanel() override;
 
     // From the step screens.
     CQVGuiPanel* GetStepPanel() override { return this; }
     void CancelledByChild() override;
-    void PortraitCreationCompleted();
     void AbilityCreationCompleted() override;
     void SkillCreationCompleted() override;
     void FeatCreationCompleted() override;
-    void NameCreationCompleted();
-    CQelString GetCurrentName() const;
 
     CQVGuiButton& GetStepButton(int row) { return m_aStepButtons[row]; }
     CQVGuiButton& GetBackButton() { return m_cBack; }
     CQVGuiButton& GetCancelButton() { return m_cCancel; }
     int GetUnfoundTagCount() const { return m_nUnfoundTags; }
-
-protected:
-    CQVGuiPanel* OpenStep(CQVGuiPanel* screen, int flags);
-
-    CQVCCreature* m_pCandidate;
-    CQVGuiMainCharGen* m_pParent = nullptr;
 
 private:
     void Bind(CQVGuiControl& control, const char* tag);

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kFeatSecondAccept = 45;
-constexpr int kFeatSecondBack = 46;
 constexpr uint32_t kFeatLevelUpTitle = 1071;
 constexpr uint32_t kFeatBonusTitle = 1316;
 constexpr uint32_t kFeatAdd = 38455;
@@ -52,22 +50,6 @@ CQelString FeatJoined(uint32_t a, uint32_t b) {
     return GuiTalkText(a) + CQelString(" ") + GuiTalkText(b);
 }
 
-void FeatSend(void* panel, CQVGuiControl* control, int event) {
-    if (control == nullptr || control->GetLastEventValue() != 0)
-        static_cast<CQVGuiFeatsCharGen*>(panel)->HandleInputEvent(event, 1);
-}
-void FeatAcceptPressed(void* panel, CQVGuiControl* control) {
-    FeatSend(panel, control, 39);
-}
-void FeatBackPressed(void* panel, CQVGuiControl* control) {
-    FeatSend(panel, control, 40);
-}
-void FeatSelectPressed(void* panel, CQVGuiControl* control) {
-    FeatSend(panel, control, 41);
-}
-void FeatRecommendPressed(void* panel, CQVGuiControl* control) {
-    FeatSend(panel, control, 42);
-}
 void FeatRowChanged(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiFeatsCharGen*>(panel)->OnFeatSelectionChanged(control);
 }
@@ -79,7 +61,7 @@ void FeatRowDoubleClick(void* panel, CQVGuiControl* control) {
 
 CQVGuiFeatsCharGen::CQVGuiFeatsCharGen(CQVGuiManager* manager, CQVCCreature* creature, int levelUp,
                                        int bonusPass)
-    : CQVGuiPanel(manager), m_pCreature(creature), m_bLevelUp(levelUp ? 1 : 0), m_bBonus(bonusPass ? 1 : 0) {
+    : CQVGuiStepScreen(manager, creature), m_bLevelUp(levelUp ? 1 : 0), m_bBonus(bonusPass ? 1 : 0) {
     StartLoadFromLayout(CResRef("ftchrgen_p"), 1, 1);
     Bind(m_cTitle, "MAIN_TITLE_LBL");
     Bind(m_cSubTitle, "SUB_TITLE_LBL");
@@ -97,17 +79,11 @@ CQVGuiFeatsCharGen::CQVGuiFeatsCharGen(CQVGuiManager* manager, CQVCCreature* cre
     Bind(m_aBars[1], "LBL_BAR2");
     StopLoadFromLayout();
 
-    m_cDescList.m_nMoveSound = 1;
     if (m_bLevelUp)
         m_cTitle.m_cText.m_cParams.SetStrRef(kFeatLevelUpTitle);
     if (m_bBonus)
         m_cSubTitle.m_cText.m_cParams.SetStrRef(kFeatBonusTitle);
-    CQVGuiLabel* proto = m_cDescList.m_pProtoItem != nullptr ? m_cDescList.m_pProtoItem->AsLabel() : nullptr;
-    if (proto != nullptr) {
-        CQVGuiExtent e = proto->GetExtent();
-        e.m_nHeight = static_cast<int>(e.m_nHeight * GetResolutionTextScalar());
-        m_cDescription.Initialize(e, proto, 1.0f);
-    }
+    SetUpDescription(GetResolutionTextScalar());
     m_sAddText = FeatJoined(kFeatAdd, kFeatSelectSuffix);
     m_sRemoveText = FeatJoined(kFeatRemove, kFeatSelectSuffix);
 
@@ -116,33 +92,13 @@ CQVGuiFeatsCharGen::CQVGuiFeatsCharGen(CQVGuiManager* manager, CQVCCreature* cre
     m_cFeatList.AddEvent(CQVGuiListBox::kEventRowPress, this, static_cast<Fn>(&FeatRowChanged));
     m_cFeatList.AddEvent(505, this, static_cast<Fn>(&FeatRowDoubleClick));
     m_cFeatList.SetSelectOnLeftClick(1);
-    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&FeatAcceptPressed));
-    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&FeatBackPressed));
-    m_cSelect.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&FeatSelectPressed));
-    m_cRecommended.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&FeatRecommendPressed));
-    for (CQVGuiButton* b : {&m_cAccept, &m_cBack, &m_cSelect, &m_cRecommended})
-        b->SetFlag(CQVGuiControl::kTakesFocus, 0);
-    OrvekAddButtonIcon(&m_cAccept, 'a');
-    OrvekAddButtonIcon(&m_cBack, 'b');
-    OrvekAddButtonIcon(&m_cRecommended, 'y');
+    SetUpStepButtons(m_cAccept, m_cBack, &m_cSelect, m_cRecommended);
     SetActiveControl(&m_cFeatList);
 }
 
 CQVGuiFeatsCharGen::~CQVGuiFeatsCharGen() {
-    // The rows belong to the chart and the description label to the screen.
+    // The rows belong to the chart.
     m_cFeatList.ClearItems();
-    m_cDescList.ClearItems();
-}
-
-void CQVGuiFeatsCharGen::Bind(CQVGuiControl& control, const char* tag) {
-    const CQelString name(tag);
-    InitControl(control, name, 1, 1);
-    if (!(control.GetTag() == name))
-        ++m_nUnfoundTags;
-}
-
-CQVCLevelUpStats* CQVGuiFeatsCharGen::Stats() const {
-    return m_pCreature != nullptr ? dynamic_cast<CQVCLevelUpStats*>(m_pCreature->m_pStats) : nullptr;
 }
 
 void CQVGuiFeatsCharGen::InitiateFeats() {
@@ -303,17 +259,8 @@ void CQVGuiFeatsCharGen::OnEnterFeat(int id) {
 }
 
 void CQVGuiFeatsCharGen::SetDescription(uint32_t strRef) {
-    const CQelString text = strRef == CQVGuiTextParams::kNoStrRef ? CQelString() : GuiTalkText(strRef);
-    m_cDescription.SetText(text);
-    m_cDescList.ClearItems();
-    CQVGuiExtent e = m_cDescription.GetExtent();
-    const int height = text.CStr()[0] != '\0' ? m_cDescription.m_cText.GetIdealHeight()
-                                              : m_cDescription.m_cText.GetFontHeight();
-    e.m_nHeight = static_cast<int>(height * GetResolutionTextScalar());
-    m_cDescription.SetExtent(e);
-    CQVGuiControl* item = &m_cDescription;
-    m_cDescList.AddControls(&item, 1, 0, 0, 0);
-    m_cDescList.SetSelectedControl(0, 0);
+    ShowDescription(strRef == CQVGuiTextParams::kNoStrRef ? CQelString() : GuiTalkText(strRef),
+                    GetResolutionTextScalar());
 }
 
 void CQVGuiFeatsCharGen::Draw(float dt) {
@@ -325,17 +272,6 @@ void CQVGuiFeatsCharGen::Draw(float dt) {
             OrvekAddButtonIcon(&m_cSelect, 'x');
     }
     CQVGuiPanel::Draw(dt);
-}
-
-void CQVGuiFeatsCharGen::Notice(uint32_t strRef) {
-    CGuiInGame* gui = QVScreenInGameGui();
-    CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
-    if (box == nullptr || m_pManager == nullptr)
-        return;
-    box->SetAllowCancel(0);
-    box->SetMessage(strRef);
-    box->SetCallback(nullptr, nullptr);
-    m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
 }
 
 void CQVGuiFeatsCharGen::OnFeatPicked(int id) {
@@ -423,14 +359,6 @@ void CQVGuiFeatsCharGen::OnRecommendButton() {
     BuildButtons();
 }
 
-void CQVGuiFeatsCharGen::Close() {
-    if (m_pManager != nullptr)
-        m_pManager->PopModalPanel();
-    if (m_pParent != nullptr && m_pParent->GetStepPanel() != nullptr)
-        m_pParent->GetStepPanel()->SetVisible(1);
-    MarkForDeletion(0);
-}
-
 void CQVGuiFeatsCharGen::OnAcceptButton() {
     if (m_nPicksLeft > 0 && !m_lstAvailable.empty()) {
         Notice(kFeatPicksLeft);
@@ -498,54 +426,29 @@ void CQVGuiFeatsCharGen::OnDoubleClick(CQVGuiControl*) {
         OnFeatPicked(id);
 }
 
-int CQVGuiFeatsCharGen::HandleInputEvent(int event, int value) {
-    if (value != 0) {
-        switch (event) {
-            case CQVGuiControl::kEventAccept:
-            case kFeatSecondAccept:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnAcceptButton();
-                break;
-            case CQVGuiControl::kEventBack:
-            case kFeatSecondBack:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                HandleCancelButton();
-                break;
-            case 41: {
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                const int id = m_cChart.GetSelectedId();
-                OnFeatPicked(id >= 0 ? id : kNoFeat);
-                break;
-            }
-            case 42:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnRecommendButton();
-                break;
-            case 47:
-            case 48:
-            case 49:
-            case 50:
-            case 61:
-            case 62:
-            case 63:
-            case 64:
-                OnEnterFeat(m_cChart.HandleInput(event));
-                if (m_cChart.GetRowCount() > 0)
-                    m_cFeatList.SetSelectedControl(m_cChart.m_nRememberedRow, 0);
-                return 1;
-            case 57:
-                m_cDescList.HandleInputEvent(49, 1);
-                break;
-            case 58:
-                m_cDescList.HandleInputEvent(50, 1);
-                break;
-            default:
-                break;
+int CQVGuiFeatsCharGen::StepInput(int event) {
+    switch (event) {
+        case 41: {
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(0);
+            const int id = m_cChart.GetSelectedId();
+            OnFeatPicked(id >= 0 ? id : kNoFeat);
+            break;
         }
+        case 47:
+        case 48:
+        case 49:
+        case 50:
+        case 61:
+        case 62:
+        case 63:
+        case 64:
+            OnEnterFeat(m_cChart.HandleInput(event));
+            if (m_cChart.GetRowCount() > 0)
+                m_cFeatList.SetSelectedControl(m_cChart.m_nRememberedRow, 0);
+            return 1;
+        default:
+            break;
     }
-    return CQVGuiPanel::HandleInputEvent(event, value);
+    return -1;
 }

@@ -11,7 +11,7 @@
 #include "CQVGuiButton.h"
 #include "CQVGuiLabel.h"
 #include "CQVGuiListBox.h"
-#include "CQVGuiPanel.h"
+#include "CQVGuiStepScreen.h"
 #include "CQVGuiSkillFlowChart.h"
 #include "CQelString.h"
 
@@ -19,7 +19,7 @@ class CQVCCreature;
 class CQVCLevelUpStats;
 class CQVGuiStepParent;
 
-class CQVGuiFeatsCharGen : public CQVGuiPanel {
+class CQVGuiFeatsCharGen : public CQVGuiStepScreen {
 public:
     enum State : int { kAvailable, kChosen, kKnown, kGranted, kUnavailable };
     static constexpr uint16_t kNoFeat = 0xFFFF;
@@ -27,18 +27,16 @@ public:
     CQVGuiFeatsCharGen(CQVGuiManager* manager, CQVCCreature* creature, int levelUp, int bonusPass);
     ~CQVGuiFeatsCharGen() override;
 
-    void SetParent(CQVGuiStepParent* parent) { m_pParent = parent; }
     void OnPanelAdded() override;
-    int HandleInputEvent(int event, int value) override;
     void Draw(float dt) override;
 
     void OnEnterFeat(int id);
     void OnFeatPicked(int id);
     void AddChosenFeat(uint16_t id);
     void RemoveChosenFeat(uint16_t id);
-    void OnRecommendButton();
-    void OnAcceptButton();
-    void HandleCancelButton();
+    void OnRecommendButton() override;
+    void OnAcceptButton() override;
+    void HandleCancelButton() override;
     void OnFeatSelectionChanged(CQVGuiControl* control);
     void OnDoubleClick(CQVGuiControl* control);
     int GetState(int id) const;
@@ -52,22 +50,16 @@ public:
     CQVGuiSkillFlowChart& GetChart() { return m_cChart; }
     CQVGuiListBox& GetFeatList() { return m_cFeatList; }
     CQVGuiButton& GetSelectButton() { return m_cSelect; }
-    int GetUnfoundTagCount() const { return m_nUnfoundTags; }
 
 private:
-    void Bind(CQVGuiControl& control, const char* tag);
-    CQVCLevelUpStats* Stats() const;
+    int StepInput(int event) override;
     void InitiateFeats();
     void BuildAvailableList();
     void BuildButtons();
     void ShowSelectButton();
     void ShowGranted();
     void SetDescription(uint32_t strRef);
-    void Notice(uint32_t strRef);
-    void Close();
 
-    CQVCCreature* m_pCreature;
-    CQVGuiStepParent* m_pParent = nullptr;
     int m_bLevelUp;
     int m_bBonus;
     int m_bShowGranted = 0;
@@ -90,9 +82,7 @@ private:
     CQelString m_sRemoveText;
 
     CQVGuiLabel m_cTitle, m_cSubTitle, m_cRemainingBox, m_cRemainingCaption, m_cRemaining, m_cName;
-    CQVGuiListBox m_cFeatList, m_cDescList;
-    CQVGuiLabel m_cDescription;
+    CQVGuiListBox m_cFeatList;
     CQVGuiButton m_cAccept, m_cBack, m_cRecommended, m_cSelect;
     CQVGuiLabel m_aBars[2];
-    int m_nUnfoundTags = 0;
 };

@@ -50,11 +50,7 @@ CQVGuiPortraitCharGen::CQVGuiPortraitCharGen(CQVGuiManager* manager, CQVCCreatur
     Bind(m_cAccept, "BTN_ACCEPT");
     Bind(m_cLeft, "BTN_ARRL");
     Bind(m_cRight, "BTN_ARRR");
-    for (int i = 0; i < 8; ++i) {
-        char tag[12];
-        std::snprintf(tag, sizeof tag, "LBL_BAR%d", i + 1);
-        Bind(m_aBars[i], tag);
-    }
+    m_nUnfoundTags += InitNumberedControls(m_aBars, "LBL_BAR%d");
     StopLoadFromLayout();
 
     if (m_pCandidate != nullptr) {

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kPowerSecondAccept = 45;
-constexpr int kPowerSecondBack = 46;
 constexpr uint32_t kPowerAdd = 38455;
 constexpr uint32_t kPowerRemove = 38456;
 constexpr uint32_t kPowerSelectSuffix = 42488;
@@ -67,22 +65,6 @@ void PowerInsertByName(std::vector<uint32_t>& list, uint32_t id) {
     list.insert(at, id);
 }
 
-void PowerSend(void* panel, CQVGuiControl* control, int event) {
-    if (control == nullptr || control->GetLastEventValue() != 0)
-        static_cast<CQVGuiPowersLevelUp*>(panel)->HandleInputEvent(event, 1);
-}
-void PowerAcceptPressed(void* panel, CQVGuiControl* control) {
-    PowerSend(panel, control, 39);
-}
-void PowerBackPressed(void* panel, CQVGuiControl* control) {
-    PowerSend(panel, control, 40);
-}
-void PowerSelectPressed(void* panel, CQVGuiControl* control) {
-    PowerSend(panel, control, 41);
-}
-void PowerRecommendPressed(void* panel, CQVGuiControl* control) {
-    PowerSend(panel, control, 42);
-}
 void PowerRowChanged(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiPowersLevelUp*>(panel)->OnPowerSelectionChanged(control);
 }
@@ -90,7 +72,7 @@ void PowerRowChanged(void* panel, CQVGuiControl* control) {
 }  // namespace
 
 CQVGuiPowersLevelUp::CQVGuiPowersLevelUp(CQVGuiManager* manager, CQVCCreature* creature)
-    : CQVGuiPanel(manager), m_pCreature(creature) {
+    : CQVGuiStepScreen(manager, creature) {
     StartLoadFromLayout(CResRef("pwrlvlup_p"), 1, 1);
     Bind(m_cTitle, "MAIN_TITLE_LBL");
     Bind(m_cSubTitle, "SUB_TITLE_LBL");
@@ -108,10 +90,7 @@ CQVGuiPowersLevelUp::CQVGuiPowersLevelUp(CQVGuiManager* manager, CQVCCreature* c
     Bind(m_aBars[1], "LBL_BAR2");
     StopLoadFromLayout();
 
-    m_cDescList.m_nMoveSound = 1;
-    CQVGuiLabel* proto = m_cDescList.m_pProtoItem != nullptr ? m_cDescList.m_pProtoItem->AsLabel() : nullptr;
-    if (proto != nullptr)
-        m_cDescription.Initialize(proto->GetExtent(), proto, 1.0f);
+    SetUpDescription();
     m_sAddText = GuiTalkText(kPowerAdd) + CQelString(" ") + GuiTalkText(kPowerSelectSuffix);
     m_sRemoveText = GuiTalkText(kPowerRemove) + CQelString(" ") + GuiTalkText(kPowerSelectSuffix);
 
@@ -126,32 +105,12 @@ CQVGuiPowersLevelUp::CQVGuiPowersLevelUp(CQVGuiManager* manager, CQVCCreature* c
     using Fn = CQVGuiCallback;
     m_cPowerList.AddEvent(CQVGuiListBox::kEventRowPress, this, static_cast<Fn>(&PowerRowChanged));
     m_cPowerList.SetSelectOnLeftClick(1);
-    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&PowerAcceptPressed));
-    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&PowerBackPressed));
-    m_cSelect.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&PowerSelectPressed));
-    m_cRecommended.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&PowerRecommendPressed));
-    for (CQVGuiButton* b : {&m_cAccept, &m_cBack, &m_cSelect, &m_cRecommended})
-        b->SetFlag(CQVGuiControl::kTakesFocus, 0);
-    OrvekAddButtonIcon(&m_cRecommended, 'y');
-    OrvekAddButtonIcon(&m_cAccept, 'a');
-    OrvekAddButtonIcon(&m_cBack, 'b');
+    SetUpStepButtons(m_cAccept, m_cBack, &m_cSelect, m_cRecommended);
     SetActiveControl(&m_cPowerList);
 }
 
 CQVGuiPowersLevelUp::~CQVGuiPowersLevelUp() {
     m_cPowerList.ClearItems();
-    m_cDescList.ClearItems();
-}
-
-void CQVGuiPowersLevelUp::Bind(CQVGuiControl& control, const char* tag) {
-    const CQelString name(tag);
-    InitControl(control, name, 1, 1);
-    if (!(control.GetTag() == name))
-        ++m_nUnfoundTags;
-}
-
-CQVCLevelUpStats* CQVGuiPowersLevelUp::Stats() const {
-    return m_pCreature != nullptr ? dynamic_cast<CQVCLevelUpStats*>(m_pCreature->m_pStats) : nullptr;
 }
 
 void CQVGuiPowersLevelUp::InitiatePowers() {
@@ -272,27 +231,7 @@ void CQVGuiPowersLevelUp::OnEnterPower(int id) {
 }
 
 void CQVGuiPowersLevelUp::SetDescription(uint32_t strRef) {
-    const CQelString text = strRef == CQVGuiTextParams::kNoStrRef ? CQelString() : GuiTalkText(strRef);
-    m_cDescription.SetText(text);
-    m_cDescList.ClearItems();
-    CQVGuiExtent e = m_cDescription.GetExtent();
-    e.m_nHeight = text.CStr()[0] != '\0' ? m_cDescription.m_cText.GetIdealHeight()
-                                         : m_cDescription.m_cText.GetFontHeight();
-    m_cDescription.SetExtent(e);
-    CQVGuiControl* item = &m_cDescription;
-    m_cDescList.AddControls(&item, 1, 0, 0, 0);
-    m_cDescList.SetSelectedControl(0, 0);
-}
-
-void CQVGuiPowersLevelUp::Notice(uint32_t strRef) {
-    CGuiInGame* gui = QVScreenInGameGui();
-    CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
-    if (box == nullptr || m_pManager == nullptr)
-        return;
-    box->SetAllowCancel(0);
-    box->SetMessage(strRef);
-    box->SetCallback(nullptr, nullptr);
-    m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
+    ShowDescription(strRef == CQVGuiTextParams::kNoStrRef ? CQelString() : GuiTalkText(strRef));
 }
 
 void CQVGuiPowersLevelUp::OnPowerPicked(int id) {
@@ -380,14 +319,6 @@ void CQVGuiPowersLevelUp::OnRecommendButton() {
     BuildButtons();
 }
 
-void CQVGuiPowersLevelUp::Close() {
-    if (m_pManager != nullptr)
-        m_pManager->PopModalPanel();
-    if (m_pParent != nullptr && m_pParent->GetStepPanel() != nullptr)
-        m_pParent->GetStepPanel()->SetVisible(1);
-    MarkForDeletion(0);
-}
-
 void CQVGuiPowersLevelUp::OnAcceptButton() {
     if (m_nPicksLeft > 0 && !m_lstAvailable.empty()) {
         Notice(kPowerPicksLeft);
@@ -422,50 +353,25 @@ void CQVGuiPowersLevelUp::OnPowerSelectionChanged(CQVGuiControl*) {
     OnEnterPower(id);
 }
 
-int CQVGuiPowersLevelUp::HandleInputEvent(int event, int value) {
-    if (value != 0) {
-        switch (event) {
-            case CQVGuiControl::kEventAccept:
-            case kPowerSecondAccept:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnAcceptButton();
-                break;
-            case CQVGuiControl::kEventBack:
-            case kPowerSecondBack:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                HandleCancelButton();
-                break;
-            case 41:
-                OnPowerPicked(m_cChart.GetSelectedId());
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                break;
-            case 42:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnRecommendButton();
-                break;
-            case 47:
-            case 48:
-            case 49:
-            case 50:
-            case 61:
-            case 62:
-            case 63:
-            case 64:
-                OnEnterPower(m_cChart.HandleInput(event));
-                break;
-            case 57:
-                m_cDescList.HandleInputEvent(49, 1);
-                break;
-            case 58:
-                m_cDescList.HandleInputEvent(50, 1);
-                break;
-            default:
-                break;
-        }
+int CQVGuiPowersLevelUp::StepInput(int event) {
+    switch (event) {
+        case 41:
+            OnPowerPicked(m_cChart.GetSelectedId());
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(0);
+            break;
+        case 47:
+        case 48:
+        case 49:
+        case 50:
+        case 61:
+        case 62:
+        case 63:
+        case 64:
+            OnEnterPower(m_cChart.HandleInput(event));
+            break;
+        default:
+            break;
     }
-    return CQVGuiPanel::HandleInputEvent(event, value);
+    return -1;
 }

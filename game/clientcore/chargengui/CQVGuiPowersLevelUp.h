@@ -10,7 +10,7 @@
 #include "CQVGuiButton.h"
 #include "CQVGuiLabel.h"
 #include "CQVGuiListBox.h"
-#include "CQVGuiPanel.h"
+#include "CQVGuiStepScreen.h"
 #include "CQVGuiSkillFlowChart.h"
 #include "CQelString.h"
 
@@ -18,7 +18,7 @@ class CQVCCreature;
 class CQVCLevelUpStats;
 class CQVGuiStepParent;
 
-class CQVGuiPowersLevelUp : public CQVGuiPanel {
+class CQVGuiPowersLevelUp : public CQVGuiStepScreen {
 public:
     enum State : int { kKnown, kChosen, kAvailable, kGranted, kUnavailable };
     static constexpr int kNoPower = -1;
@@ -28,17 +28,15 @@ public:
     CQVGuiPowersLevelUp(CQVGuiManager* manager, CQVCCreature* creature);
     ~CQVGuiPowersLevelUp() override;
 
-    void SetParent(CQVGuiStepParent* parent) { m_pParent = parent; }
     void OnPanelAdded() override;
-    int HandleInputEvent(int event, int value) override;
 
     void OnEnterPower(int id);
     void OnPowerPicked(int id);
     void AddChosenPower(uint32_t id);
     void RemoveChosenPower(uint32_t id);
-    void OnRecommendButton();
-    void OnAcceptButton();
-    void HandleCancelButton();
+    void OnRecommendButton() override;
+    void OnAcceptButton() override;
+    void HandleCancelButton() override;
     void OnPowerSelectionChanged(CQVGuiControl* control);
     int GetState(int id) const;
 
@@ -48,20 +46,14 @@ public:
     int GetCurrentPower() const { return m_nCurrent; }
     int IsPlayerCharacter() const { return m_bPlayer; }
     CQVGuiSkillFlowChart& GetChart() { return m_cChart; }
-    int GetUnfoundTagCount() const { return m_nUnfoundTags; }
 
 private:
-    void Bind(CQVGuiControl& control, const char* tag);
-    CQVCLevelUpStats* Stats() const;
+    int StepInput(int event) override;
     void InitiatePowers();
     void BuildAvailableList();
     void BuildButtons();
     void SetDescription(uint32_t strRef);
-    void Notice(uint32_t strRef);
-    void Close();
 
-    CQVCCreature* m_pCreature;
-    CQVGuiStepParent* m_pParent = nullptr;
     int m_bPlayer = 0;
     int m_bShowGranted = 0;
     int m_nCurrent = kNoPower;
@@ -77,9 +69,7 @@ private:
     CQelString m_sRemoveText;
 
     CQVGuiLabel m_cTitle, m_cSubTitle, m_cRemainingBox, m_cRemainingCaption, m_cRemaining, m_cName;
-    CQVGuiListBox m_cPowerList, m_cDescList;
-    CQVGuiLabel m_cDescription;
+    CQVGuiListBox m_cPowerList;
     CQVGuiButton m_cSelect, m_cRecommended, m_cAccept, m_cBack;
     CQVGuiLabel m_aBars[2];
-    int m_nUnfoundTags = 0;
 };

@@ -33,7 +33,7 @@ void QuickTextHighlight(CQVGuiTextParams& text, int on) {
 }  // namespace
 
 CQVGuiQuickPanel::CQVGuiQuickPanel(CQVGuiManager* manager, CQVCCreature* candidate)
-    : CQVGuiPanel(manager), m_pCandidate(candidate) {
+    : CQVGuiPathPanel(manager, candidate, kStepName, kStepPlay) {
     StartLoadFromLayout(CResRef("quickpnl_p"), 1, 1);
     for (int i = 0; i < kNumSteps; ++i) {
         char tag[20];
@@ -145,27 +145,13 @@ void CQVGuiQuickPanel::SetState(int step) {
 void CQVGuiQuickPanel::OnSelectPortraitButton(CQVGuiControl* control) {
     if ((control != nullptr && control->GetLastEventValue() == 0) || m_pCandidate == nullptr)
         return;
-    auto* screen = new CQVGuiPortraitCharGen(m_pManager, m_pCandidate);
-    screen->SetParentPanel(this, CQVGuiPortraitCharGen::kParentQuick);
-    for (uint8_t part : {uint8_t(255), uint8_t(254)}) {
-        if (COzmObject* model = m_pCandidate->GetModel(part, 0))
-            model->PlayAnimation("pause2", 1.0f, 0, 0.0f);
-    }
-    if (m_pManager != nullptr)
-        m_pManager->AddPanel(screen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
-    else
-        delete screen;
+    OpenPortraitScreen(CQVGuiPortraitCharGen::kParentQuick);
 }
 
 void CQVGuiQuickPanel::OnSelectNameButton(CQVGuiControl* control) {
     if ((control != nullptr && control->GetLastEventValue() == 0) || m_nStep < kStepName || m_pCandidate == nullptr)
         return;
-    auto* screen = new CQVGuiNameChargen(m_pManager, m_pCandidate);
-    screen->SetParentPanel(this, CQVGuiNameChargen::kParentQuick);
-    if (m_pManager != nullptr)
-        m_pManager->AddPanel(screen, CQVGuiManager::kAddModal, 1);
-    else
-        delete screen;
+    OpenNameScreen(CQVGuiNameChargen::kParentQuick);
 }
 
 void CQVGuiQuickPanel::OnSelectPlayButton(CQVGuiControl* control) {
@@ -180,20 +166,7 @@ void CQVGuiQuickPanel::OnCancelPressed(CQVGuiControl*) {
         CancelPanel();
         return;
     }
-    CGuiInGame* gui = QVScreenInGameGui();
-    CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
-    if (box == nullptr || m_pManager == nullptr)
-        return;
-    box->SetAllowCancel(1);
-    box->SetMessage(kQuickConfirmCancel);
-    box->SetCallback(&CQVGuiQuickPanel::ConfirmCancel, this);
-    m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
-}
-
-void CQVGuiQuickPanel::ConfirmCancel(void* panel, CQVGuiControl*) {
-    CGuiInGame* gui = QVScreenInGameGui();
-    if (panel != nullptr && gui != nullptr && gui->m_pMessageBox != nullptr && gui->m_pMessageBox->m_bAccepted)
-        static_cast<CQVGuiQuickPanel*>(panel)->CancelPanel();
+    AskToCancel(kQuickConfirmCancel);
 }
 
 void CQVGuiQuickPanel::CancelPanel() {
@@ -212,22 +185,6 @@ void CQVGuiQuickPanel::CancelledByChild() {
         name.SetColor(CGuiInGame::COLOR_NEW_HIGHLIGHT);
         QuickTextHighlight(name, 1);
     }
-}
-
-void CQVGuiQuickPanel::PortraitCreationCompleted() {
-    if (m_pParent != nullptr)
-        m_pParent->PortraitChanged();
-    SetState(kStepName);
-}
-
-void CQVGuiQuickPanel::NameCreationCompleted() {
-    if (m_pParent != nullptr && m_pCandidate != nullptr)
-        m_pParent->SetNameString(m_pCandidate->GetName());
-    SetState(kStepPlay);
-}
-
-CQelString CQVGuiQuickPanel::GetCurrentName() const {
-    return m_pParent != nullptr ? m_pParent->GetNameString() : CQelString();
 }
 
 int CQVGuiQuickPanel::HandleInputEvent(int input, int pressed) {

@@ -6,14 +6,14 @@
 // name and play. Game thread only.
 #include "CQVGuiButton.h"
 #include "CQVGuiLabel.h"
-#include "CQVGuiPanel.h"
+#include "CQVGuiPathPanel.h"
 #include "CQelString.h"
 
 class CQVCCreature;
 class CQVGuiMainCharGen;
 class CQVGuiManager;
 
-class CQVGuiQuickPanel : public CQVGuiPanel {
+class CQVGuiQuickPanel : public CQVGuiPathPanel {
 public:
     enum : int { kStepPortrait = 0, kStepName = 1, kStepPlay = 2, kNumSteps = 3 };
 
@@ -21,42 +21,28 @@ public:
     CQVGuiQuickPanel(CQVGuiManager* manager, CQVCCreature* candidate);
     ~CQVGuiQuickPanel() override = default;
 
-    // The character generation screen it belongs to (not owned).
-    void SetParent(CQVGuiMainCharGen* parent) { m_pParent = parent; }
-    CQVGuiMainCharGen* GetParent() const { return m_pParent; }
-    CQVCCreature* GetCandidate() const { return m_pCandidate; }
-
     void OnPanelAdded() override;
     int HandleInputEvent(int input, int pressed) override;
     // The class's recommended scores, granted feats and powers, package
     // feats and skills (the package is cleared by a cancel in between).
     void DoQuickStats();
-    void SetState(int step);
+    void SetState(int step) override;
     int GetState() const { return m_nStep; }
 
     void OnSelectPortraitButton(CQVGuiControl* control);
     void OnSelectNameButton(CQVGuiControl* control);
     void OnSelectPlayButton(CQVGuiControl* control);
     void OnCancelPressed(CQVGuiControl* control = nullptr);
-    // The message box's callback: cancels when it was accepted.
-    static void ConfirmCancel(void* panel, CQVGuiControl* control);
     // Back to the quick-or-custom choice with the package cleared.
-    void CancelPanel();
+    void CancelPanel() override;
     // From the portrait and name screens.
     void CancelledByChild();
-    void PortraitCreationCompleted();
-    void NameCreationCompleted();
-    CQelString GetCurrentName() const;
 
     CQVGuiButton& GetStepButton(int row) { return m_aStepButtons[row]; }
     CQVGuiLabel& GetStepHighlight(int row) { return m_aHighlights[row]; }
     CQVGuiLabel& GetStepNumber(int row) { return m_aNumbers[row]; }
     CQVGuiButton& GetBackButton() { return m_cBack; }
     int GetUnfoundTagCount() const { return m_nUnfoundTags; }
-
-protected:
-    CQVCCreature* m_pCandidate;
-    CQVGuiMainCharGen* m_pParent = nullptr;
 
 private:
     void Bind(CQVGuiControl& control, const char* tag);

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kSkillSecondAccept = 45;
-constexpr int kSkillSecondBack = 46;
 constexpr uint32_t kSkillLevelUpTitle = 1071;
 constexpr uint32_t kSkillIsClassSkill = 38152;
 constexpr uint32_t kSkillIsCrossClass = 38153;
@@ -84,15 +82,6 @@ void SkillMinusPressed(void* panel, CQVGuiControl* control) {
 void SkillPlusPressed(void* panel, CQVGuiControl* control) {
     SkillSend(panel, control, 48);
 }
-void SkillAcceptPressed(void* panel, CQVGuiControl* control) {
-    SkillSend(panel, control, 39);
-}
-void SkillBackPressed(void* panel, CQVGuiControl* control) {
-    SkillSend(panel, control, 40);
-}
-void SkillRecommendPressed(void* panel, CQVGuiControl* control) {
-    SkillSend(panel, control, 42);
-}
 void SkillEnter(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiSkillsCharGen*>(panel)->OnEnterPointsButton(control);
 }
@@ -103,7 +92,7 @@ void SkillLeave(void* panel, CQVGuiControl* control) {
 }  // namespace
 
 CQVGuiSkillsCharGen::CQVGuiSkillsCharGen(CQVGuiManager* manager, CQVCCreature* creature, int mode)
-    : CQVGuiPanel(manager), m_pCreature(creature), m_nMode(mode == kLevelUp ? kLevelUp : kCreation) {
+    : CQVGuiStepScreen(manager, creature), m_nMode(mode == kLevelUp ? kLevelUp : kCreation) {
     StartLoadFromLayout(CResRef("skchrgen_p"), 1, 1);
     Bind(m_cTitle, "MAIN_TITLE_LBL");
     Bind(m_cSubTitle, "SUB_TITLE_LBL");
@@ -127,12 +116,9 @@ CQVGuiSkillsCharGen::CQVGuiSkillsCharGen(CQVGuiManager* manager, CQVCCreature* c
     }
     StopLoadFromLayout();
 
-    m_cDescList.m_nMoveSound = 1;
     if (m_nMode == kLevelUp)
         m_cTitle.m_cText.m_cParams.SetStrRef(kSkillLevelUpTitle);
-    CQVGuiLabel* proto = m_cDescList.m_pProtoItem != nullptr ? m_cDescList.m_pProtoItem->AsLabel() : nullptr;
-    if (proto != nullptr)
-        m_cDescription.Initialize(proto->GetExtent(), proto, 1.0f);
+    SetUpDescription();
 
     CQVCLevelUpStats* stats = Stats();
     m_bAutomech = stats != nullptr && stats->m_nRace == kSkillRaceAutomech ? 1 : 0;
@@ -175,11 +161,7 @@ CQVGuiSkillsCharGen::CQVGuiSkillsCharGen(CQVGuiManager* manager, CQVCCreature* c
         m_aPlus[r].SetFlag(CQVGuiControl::kTakesFocus, 0);
         ShowRow(r);
     }
-    for (CQVGuiButton* b : {&m_cAccept, &m_cRecommended, &m_cBack})
-        b->SetFlag(CQVGuiControl::kTakesFocus, 0);
-    m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&SkillAcceptPressed));
-    m_cBack.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&SkillBackPressed));
-    m_cRecommended.AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&SkillRecommendPressed));
+    SetUpStepButtons(m_cAccept, m_cBack, nullptr, m_cRecommended);
     if (stats != nullptr) {
         stats->AddSkillPointsPerLevel();
         m_nPointsLeft = stats->m_nSkillPoints;
@@ -188,25 +170,9 @@ CQVGuiSkillsCharGen::CQVGuiSkillsCharGen(CQVGuiManager* manager, CQVCCreature* c
     ShowRemaining();
     SetActiveControl(&m_aPoints[0]);
     OnEnterPointsButton(&m_aPoints[0]);
-    OrvekAddButtonIcon(&m_cAccept, 'a');
-    OrvekAddButtonIcon(&m_cBack, 'b');
-    OrvekAddButtonIcon(&m_cRecommended, 'y');
 }
 
-CQVGuiSkillsCharGen::~CQVGuiSkillsCharGen() {
-    m_cDescList.ClearItems();
-}
-
-void CQVGuiSkillsCharGen::Bind(CQVGuiControl& control, const char* tag) {
-    const CQelString name(tag);
-    InitControl(control, name, 1, 1);
-    if (!(control.GetTag() == name))
-        ++m_nUnfoundTags;
-}
-
-CQVCLevelUpStats* CQVGuiSkillsCharGen::Stats() const {
-    return m_pCreature != nullptr ? dynamic_cast<CQVCLevelUpStats*>(m_pCreature->m_pStats) : nullptr;
-}
+CQVGuiSkillsCharGen::~CQVGuiSkillsCharGen() = default;
 
 int CQVGuiSkillsCharGen::RowCount() const {
     const int count = g_pRules != nullptr && g_pRules->m_lstSkills != nullptr ? g_pRules->m_nNumSkills : 0;
@@ -279,60 +245,24 @@ void CQVGuiSkillsCharGen::OnPanelAdded() {
         client->ShowTutorialWindow(kSkillTutorial, kSkillNoObject, kSkillNoObject, 0);
 }
 
-int CQVGuiSkillsCharGen::HandleInputEvent(int event, int value) {
-    if (value != 0) {
-        switch (event) {
-            case CQVGuiControl::kEventAccept:
-            case kSkillSecondAccept:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnAcceptButton();
-                break;
-            case CQVGuiControl::kEventBack:
-            case kSkillSecondBack:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                HandleCancelButton();
-                break;
-            case 42:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(0);
-                OnRecommendButton();
-                break;
-            case 47:
-            case 63:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(1);
-                OnMinusButton();
-                break;
-            case 48:
-            case 64:
-                if (m_pManager != nullptr)
-                    m_pManager->PlayGuiSound(1);
-                OnPlusButton();
-                break;
-            case 57:
-                m_cDescList.HandleInputEvent(49, 1);
-                break;
-            case 58:
-                m_cDescList.HandleInputEvent(50, 1);
-                break;
-            default:
-                break;
-        }
+int CQVGuiSkillsCharGen::StepInput(int event) {
+    switch (event) {
+        case 47:
+        case 63:
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(1);
+            OnMinusButton();
+            break;
+        case 48:
+        case 64:
+            if (m_pManager != nullptr)
+                m_pManager->PlayGuiSound(1);
+            OnPlusButton();
+            break;
+        default:
+            break;
     }
-    return CQVGuiPanel::HandleInputEvent(event, value);
-}
-
-void CQVGuiSkillsCharGen::Notice(uint32_t strRef) {
-    CGuiInGame* gui = QVScreenInGameGui();
-    CQVGuiMessageBox* box = gui != nullptr ? gui->m_pMessageBox : nullptr;
-    if (box == nullptr || m_pManager == nullptr)
-        return;
-    box->SetAllowCancel(0);
-    box->SetMessage(strRef);
-    box->SetCallback(nullptr, nullptr);
-    m_pManager->AddPanel(box, CQVGuiManager::kAddModal, 1);
+    return -1;
 }
 
 void CQVGuiSkillsCharGen::OnPlusButton() {
@@ -431,15 +361,7 @@ void CQVGuiSkillsCharGen::OnExitPointsButton(CQVGuiControl* button) {
 }
 
 void CQVGuiSkillsCharGen::SetDescription(const CQelString& text) {
-    m_cDescription.SetText(text);
-    m_cDescList.ClearItems();
-    CQVGuiExtent e = m_cDescription.GetExtent();
-    e.m_nHeight = text.CStr()[0] != '\0' ? m_cDescription.m_cText.GetIdealHeight()
-                                         : m_cDescription.m_cText.GetFontHeight();
-    m_cDescription.SetExtent(e);
-    CQVGuiControl* item = &m_cDescription;
-    m_cDescList.AddControls(&item, 1, 0, 0, 0);
-    m_cDescList.SetSelectedControl(0, 0);
+    ShowDescription(text);
 }
 
 void CQVGuiSkillsCharGen::OnRecommendButton() {
@@ -487,14 +409,6 @@ void CQVGuiSkillsCharGen::ConfirmAccept(void* panel, CQVGuiControl*) {
     if (panel != nullptr && gui != nullptr && gui->m_pMessageBox != nullptr &&
         gui->m_pMessageBox->m_bAccepted)
         static_cast<CQVGuiSkillsCharGen*>(panel)->CompletePanel();
-}
-
-void CQVGuiSkillsCharGen::Close() {
-    if (m_pManager != nullptr)
-        m_pManager->PopModalPanel();
-    if (m_pParent != nullptr && m_pParent->GetStepPanel() != nullptr)
-        m_pParent->GetStepPanel()->SetVisible(1);
-    MarkForDeletion(0);
 }
 
 void CQVGuiSkillsCharGen::CompletePanel() {

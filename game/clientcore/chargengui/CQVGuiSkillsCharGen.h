@@ -7,14 +7,14 @@
 #include "CQVGuiButton.h"
 #include "CQVGuiLabel.h"
 #include "CQVGuiListBox.h"
-#include "CQVGuiPanel.h"
+#include "CQVGuiStepScreen.h"
 #include "CQelString.h"
 
 class CQVCCreature;
 class CQVCLevelUpStats;
 class CQVGuiStepParent;
 
-class CQVGuiSkillsCharGen : public CQVGuiPanel {
+class CQVGuiSkillsCharGen : public CQVGuiStepScreen {
 public:
     enum : int { kCreation = 0, kLevelUp = 1 };
     static constexpr int kRows = 8;
@@ -23,17 +23,15 @@ public:
     CQVGuiSkillsCharGen(CQVGuiManager* manager, CQVCCreature* creature, int mode);
     ~CQVGuiSkillsCharGen() override;
 
-    void SetParent(CQVGuiStepParent* parent) { m_pParent = parent; }
     void OnPanelAdded() override;
-    int HandleInputEvent(int event, int value) override;
 
     void OnPlusButton();
     void OnMinusButton();
-    void OnRecommendButton();
-    void OnAcceptButton();
+    void OnRecommendButton() override;
+    void OnAcceptButton() override;
     static void ConfirmAccept(void* panel, CQVGuiControl* control);
     void CompletePanel();
-    void HandleCancelButton();
+    void HandleCancelButton() override;
     void OnEnterPointsButton(CQVGuiControl* button);
     void OnExitPointsButton(CQVGuiControl* button);
 
@@ -50,22 +48,16 @@ public:
     CQVGuiLabel& GetRemainingLabel() { return m_cRemaining; }
     CQVGuiLabel& GetCostLabel() { return m_cCost; }
     CQVGuiLabel& GetClassSkillLabel() { return m_cClassSkill; }
-    int GetUnfoundTagCount() const { return m_nUnfoundTags; }
 
 private:
-    void Bind(CQVGuiControl& control, const char* tag);
-    CQVCLevelUpStats* Stats() const;
+    int StepInput(int event) override;
     // The rows the skill table has, at most eight.
     int RowCount() const;
     void ShowRow(int row);
     void ShowRemaining();
-    void Notice(uint32_t strRef);
     void SetDescription(const CQelString& text);
-    void Close();
     int TwinTagged(const char* tag) const;
 
-    CQVCCreature* m_pCreature;
-    CQVGuiStepParent* m_pParent = nullptr;
     int m_nMode;
     int m_nPointsLeft = 0;
     int m_nOpeningPoints = 0;
@@ -77,11 +69,8 @@ private:
 
     CQVGuiLabel m_cTitle, m_cSubTitle, m_cRemainingBox, m_cRemainingCaption, m_cCostCaption;
     CQVGuiLabel m_cRemaining, m_cCost, m_cClassSkill;
-    CQVGuiListBox m_cDescList;
-    CQVGuiLabel m_cDescription;
     CQVGuiButton m_cAccept, m_cBack, m_cRecommended;
     CQVGuiLabel m_aBars[2];
     CQVGuiButton m_aPoints[kRows], m_aMinus[kRows], m_aPlus[kRows];
     CQVGuiLabel m_aName[kRows];
-    int m_nUnfoundTags = 0;
 };

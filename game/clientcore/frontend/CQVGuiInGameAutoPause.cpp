@@ -45,7 +45,7 @@ void CQVGuiInGameAutoPause::SetupOptions() {
     }
 }
 
-void CQVGuiInGameAutoPause::SaveOptions() {
+void CQVGuiInGameAutoPause::SaveRows() {
     CClientOptions* options = Options();
     if (options == nullptr) {
         return;
@@ -56,28 +56,11 @@ void CQVGuiInGameAutoPause::SaveOptions() {
 }
 
 void CQVGuiInGameAutoPause::OnDefault(CQVGuiControl* control) {
-    CClientOptions* options = Options();
-    if (!Pressed(control) || options == nullptr) {
-        return;
+    if (ResetOptions(control, &CClientOptions::SetDefaultAutopauseOptions)) {
+        SetupOptions();
     }
-    options->SetDefaultAutopauseOptions();
-    SetupOptions();
 }
 
 int CQVGuiInGameAutoPause::HandleInputEvent(int event, int value) {
-    if (value != 0) {
-        if (event == CQVGuiControl::kEventBack || event == kEventSecondBack) {
-            Sound(0);
-            SaveOptions();
-            CloseScreen();
-            return 1;
-        }
-        if (event == kEventDefault) {
-            Sound(0);
-            OnDefault(nullptr);
-        } else if (event == kEventSecondAccept) {
-            FlipFocusedCheckbox();
-        }
-    }
-    return CQVGuiPanel::HandleInputEvent(event, value);
+    return HandleCheckboxRowsInput(event, value, 0);
 }

@@ -21,8 +21,8 @@ public:
     int ShouldFreeMouseOnAdd() override { return 0; }
 
     void SetupOptions();
-    void SaveOptions();
-    void OnDefault(CQVGuiControl* control);
+    void SaveRows() override;
+    void OnDefault(CQVGuiControl* control) override;
 
     // CB_ENDROUND, CB_ENEMYSIGHTED, CB_MINESIGHTED, CB_PARTYKILLED,
     // CB_ACTIONMENU, CB_TRIGGERS.

@@ -224,28 +224,11 @@ void CQVGuiInGameGameplay::OnMouse(CQVGuiControl* control) {
 }
 
 void CQVGuiInGameGameplay::OnDefault(CQVGuiControl* control) {
-    CClientOptions* options = Options();
-    if (!Pressed(control) || options == nullptr) {
-        return;
+    if (ResetOptions(control, &CClientOptions::SetDefaultGameplayOptions)) {
+        SetUpOptions();
     }
-    options->SetDefaultGameplayOptions();
-    SetUpOptions();
 }
 
 int CQVGuiInGameGameplay::HandleInputEvent(int event, int value) {
-    if (value != 0) {
-        if (event == CQVGuiControl::kEventBack || event == kEventSecondBack) {
-            Sound(0);
-            CloseScreen();
-            return 1;
-        }
-        if (event == kEventDefault) {
-            Sound(0);
-            OnDefault(nullptr);
-        } else if (event == kEventSecondAccept) {
-            FlipFocusedCheckbox();
-        }
-        ScrollDescription(event);
-    }
-    return CQVGuiPanel::HandleInputEvent(event, value);
+    return HandleCheckboxRowsInput(event, value, 1);
 }

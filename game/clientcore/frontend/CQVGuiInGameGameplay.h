@@ -42,7 +42,7 @@ public:
     void OnCombatMovement(CQVGuiControl* control);
     void OnKeyMap(CQVGuiControl* control);
     void OnMouse(CQVGuiControl* control);
-    void OnDefault(CQVGuiControl* control);
+    void OnDefault(CQVGuiControl* control) override;
 
     CQVGuiButton m_cDifficulty;
     CQVGuiButton m_cDiffLeft;

@@ -132,28 +132,11 @@ void CQVGuiOptionsFeedback::OnEnableToolTips(CQVGuiControl* control) {
 }
 
 void CQVGuiOptionsFeedback::OnDefault(CQVGuiControl* control) {
-    CClientOptions* options = Options();
-    if (!Pressed(control) || options == nullptr) {
-        return;
+    if (ResetOptions(control, &CClientOptions::SetDefaultFeedbackOptions)) {
+        SetUpOptions();
     }
-    options->SetDefaultFeedbackOptions();
-    SetUpOptions();
 }
 
 int CQVGuiOptionsFeedback::HandleInputEvent(int event, int value) {
-    if (value != 0) {
-        if (event == CQVGuiControl::kEventBack || event == kEventSecondBack) {
-            Sound(0);
-            CloseScreen();
-            return 1;
-        }
-        if (event == kEventDefault) {
-            Sound(0);
-            OnDefault(nullptr);
-        } else if (event == kEventSecondAccept) {
-            FlipFocusedCheckbox();
-        }
-        ScrollDescription(event);
-    }
-    return CQVGuiPanel::HandleInputEvent(event, value);
+    return HandleCheckboxRowsInput(event, value, 1);
 }

@@ -33,7 +33,7 @@ public:
     void OnSummary(CQVGuiControl* control);
     void OnHideInGameGUI(CQVGuiControl* control);
     void OnEnableToolTips(CQVGuiControl* control);
-    void OnDefault(CQVGuiControl* control);
+    void OnDefault(CQVGuiControl* control) override;
 
     CQVGuiListBox m_cOptions;
     CQVGuiLabel m_cTitle;

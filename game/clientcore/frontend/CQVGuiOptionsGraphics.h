@@ -33,7 +33,7 @@ public:
     void OnGrass(CQVGuiControl* control);
     void OnPsiSpeed(CQVGuiControl* control);
     void OnAdvanced(CQVGuiControl* control);
-    void OnDefault(CQVGuiControl* control);
+    void OnDefault(CQVGuiControl* control) override;
 
     int GetReInitialize() const { return m_bReInitialize; }
     int GetInGame() const { return m_bInGame; }

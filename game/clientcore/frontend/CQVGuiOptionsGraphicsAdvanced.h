@@ -43,7 +43,7 @@ public:
     void OnFrameBuffer(CQVGuiControl* control);
     void OnSoftShadows(CQVGuiControl* control);
     void OnVSync(CQVGuiControl* control);
-    void OnDefault(CQVGuiControl* control);
+    void OnDefault(CQVGuiControl* control) override;
     void OnDiscardChanges(CQVGuiControl* control);
 
     int GetAntiAlias() const { return m_nAntiAlias; }

@@ -97,28 +97,11 @@ void CQVGuiOptionsMouse::OnRevMouseButtons(CQVGuiControl* control) {
 }
 
 void CQVGuiOptionsMouse::OnDefault(CQVGuiControl* control) {
-    CClientOptions* options = Options();
-    if (!Pressed(control) || options == nullptr) {
-        return;
+    if (ResetOptions(control, &CClientOptions::SetDefaultMouseOptions)) {
+        SetUpOptions();
     }
-    options->SetDefaultMouseOptions();
-    SetUpOptions();
 }
 
 int CQVGuiOptionsMouse::HandleInputEvent(int event, int value) {
-    if (value != 0) {
-        if (event == CQVGuiControl::kEventBack || event == kEventSecondBack) {
-            Sound(0);
-            CloseScreen();
-            return 1;
-        }
-        if (event == kEventDefault) {
-            Sound(0);
-            OnDefault(nullptr);
-        } else if (event == kEventSecondAccept) {
-            FlipFocusedCheckbox();
-        }
-        ScrollDescription(event);
-    }
-    return CQVGuiPanel::HandleInputEvent(event, value);
+    return HandleCheckboxRowsInput(event, value, 1);
 }

@@ -24,7 +24,7 @@ public:
     void OnExitSlider(CQVGuiControl* control);
     void OnRevMouseButtons(CQVGuiControl* control);
     void OnEnterRevMouseButtons(CQVGuiControl* control);
-    void OnDefault(CQVGuiControl* control);
+    void OnDefault(CQVGuiControl* control) override;
 
     CQVGuiSlider m_cSensitivity;
     CQVGuiLabel m_cSensitivityLabel;

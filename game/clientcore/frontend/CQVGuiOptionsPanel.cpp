@@ -102,6 +102,36 @@ int CQVGuiOptionsPanel::ScrollDescription(int event) {
     return 0;
 }
 
+int CQVGuiOptionsPanel::HandleCheckboxRowsInput(int event, int value, int scroll) {
+    if (value != 0) {
+        if (event == CQVGuiControl::kEventBack || event == kEventSecondBack) {
+            Sound(0);
+            SaveRows();
+            CloseScreen();
+            return 1;
+        }
+        if (event == kEventDefault) {
+            Sound(0);
+            OnDefault(nullptr);
+        } else if (event == kEventSecondAccept) {
+            FlipFocusedCheckbox();
+        }
+        if (scroll != 0) {
+            ScrollDescription(event);
+        }
+    }
+    return CQVGuiPanel::HandleInputEvent(event, value);
+}
+
+int CQVGuiOptionsPanel::ResetOptions(const CQVGuiControl* control, void (CClientOptions::*reset)()) {
+    CClientOptions* options = Options();
+    if (!Pressed(control) || options == nullptr) {
+        return 0;
+    }
+    (options->*reset)();
+    return 1;
+}
+
 int CQVGuiOptionsPanel::FlipFocusedCheckbox() {
     CQVGuiControl* focus = GetActiveControl();
     if (focus != nullptr && focus->AsListBox() != nullptr) {

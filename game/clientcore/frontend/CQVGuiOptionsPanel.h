@@ -64,6 +64,18 @@ protected:
     void SetUpDefaultButton(CQVGuiButton& button, CQVGuiEventFn fn);
     // 57 and 58 scroll the description box.
     int ScrollDescription(int event);
+    // The inputs of a screen of check-box rows, then the toolkit's: Back
+    // (or 46) closes the screen after SaveRows(), Default (42) calls
+    // OnDefault(nullptr), 45 flips the focused check box, and with scroll
+    // 57 and 58 scroll the description box. GUI sound 0 on Back and Default.
+    int HandleCheckboxRowsInput(int event, int value, int scroll);
+    // Default pressed (or called directly) with a client: the options
+    // record's defaults through reset. 1 when reset, for the rows to be
+    // shown again.
+    static int ResetOptions(const CQVGuiControl* control, void (CClientOptions::*reset)());
+    // The screen's Default action; the rows' options written back on Back.
+    virtual void OnDefault(CQVGuiControl*) {}
+    virtual void SaveRows() {}
     // 45 with a check box focused (itself, or the selected row of a
     // focused list): GUI sound 3 and its mark flips. 1 when flipped.
     int FlipFocusedCheckbox();

@@ -23,7 +23,7 @@ public:
     void OnEnterSlider(CQVGuiControl* control);
     void OnExitSlider(CQVGuiControl* control);
     void OnMoveVolumeSlider(CQVGuiControl* control);
-    void OnDefault(CQVGuiControl* control);
+    void OnDefault(CQVGuiControl* control) override;
     void OnAdvanced(CQVGuiControl* control);
 
     CQVGuiSlider m_aSliders[SLIDER_COUNT];

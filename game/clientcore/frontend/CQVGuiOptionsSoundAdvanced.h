@@ -30,7 +30,7 @@ public:
     void OnEnterOption(CQVGuiControl* control);
     void OnEAXLeft(CQVGuiControl* control);
     void OnEAXRight(CQVGuiControl* control);
-    void OnDefault(CQVGuiControl* control);
+    void OnDefault(CQVGuiControl* control) override;
     void OnDiscardChanges(CQVGuiControl* control);
 
     int GetPendingLevel() const { return m_nLevel; }

@@ -509,10 +509,15 @@ int CGuiInGame::IsStorePanelShown() const {
     return PanelShown(m_pStore);
 }
 
-void CGuiInGame::ShowGalaxyMapGui(int planet) {
-    if (!m_bInitialized || m_pManager == nullptr || m_pGalaxyMap == nullptr || m_bInGameScreen ||
+// The galaxy map and the store are kept for the whole game and shown full
+// screen: while one is up the game is paused as for combat, the main target
+// is dropped, the HUD and the bark bubble are hidden and sounds other than
+// the music are paused. Opening is refused while an in-game screen or a
+// global dialog is up.
+int CGuiInGame::BeginKeptScreen(const CQVGuiPanel* panel) {
+    if (!m_bInitialized || m_pManager == nullptr || panel == nullptr || m_bInGameScreen ||
         m_nGlobalDialogState != 0)
-        return;
+        return 0;
     if (m_pApp != nullptr && !m_pApp->GetPausedByCombat())
         m_pApp->SetPausedByCombat(1, 0, 0);
     m_oidMainTarget = kGuiNoObject;
@@ -520,53 +525,49 @@ void CGuiInGame::ShowGalaxyMapGui(int planet) {
     SetQVGuiStatus(3, 1);
     ClearBarkBubble();
     SetInputClass(2);
+    return 1;
+}
+
+void CGuiInGame::ShowKeptScreen(CQVGuiPanel* panel, int addFlags) {
+    m_pManager->AddPanel(panel, addFlags, 1);
+    PlayGuiSound(4);
+}
+
+void CGuiInGame::HideKeptScreen(CQVGuiPanel* panel) {
+    if (!m_bInitialized || m_pManager == nullptr)
+        return;
+    if (m_pApp != nullptr && m_pApp->GetPausedByCombat())
+        m_pApp->SetPausedByCombat(0, 0, 0);
+    SetQVGuiStatus(4, 1);
+    SetInputClass(0);
+    if (panel != nullptr)
+        m_pManager->RemovePanel(panel);
+    PlayGuiSound(5);
+    PopSoundMode();
+}
+
+void CGuiInGame::ShowGalaxyMapGui(int planet) {
+    if (!BeginKeptScreen(m_pGalaxyMap))
+        return;
     CServerQelApp* server = CClientQelAppInternal::Server();
     if (CQVPartyTable* party = server != nullptr ? server->GetPartyTable() : nullptr)
         party->SetSelectedPlanet(planet);
-    m_pManager->AddPanel(m_pGalaxyMap, CQVGuiManager::kAddFullScreen, 1);
-    PlayGuiSound(4);
+    ShowKeptScreen(m_pGalaxyMap, CQVGuiManager::kAddFullScreen);
 }
 
 void CGuiInGame::HideGalaxyMapGui() {
-    if (!m_bInitialized || m_pManager == nullptr)
-        return;
-    if (m_pApp != nullptr && m_pApp->GetPausedByCombat())
-        m_pApp->SetPausedByCombat(0, 0, 0);
-    SetQVGuiStatus(4, 1);
-    SetInputClass(0);
-    if (m_pGalaxyMap != nullptr)
-        m_pManager->RemovePanel(m_pGalaxyMap);
-    PlayGuiSound(5);
-    PopSoundMode();
+    HideKeptScreen(m_pGalaxyMap);
 }
 
 void CGuiInGame::ShowStoreGui(uint64_t store, uint64_t customer) {
-    if (!m_bInitialized || m_pManager == nullptr || m_pStore == nullptr || m_bInGameScreen ||
-        m_nGlobalDialogState != 0)
+    if (!BeginKeptScreen(m_pStore))
         return;
-    if (m_pApp != nullptr && !m_pApp->GetPausedByCombat())
-        m_pApp->SetPausedByCombat(1, 0, 0);
-    m_oidMainTarget = kGuiNoObject;
-    SetQVGuiStatus(3, 1);
-    PushSoundMode();
-    ClearBarkBubble();
-    SetInputClass(2);
     m_pStore->SetStoreAndCustomer(store, customer);
-    m_pManager->AddPanel(m_pStore, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 1);
-    PlayGuiSound(4);
+    ShowKeptScreen(m_pStore, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen);
 }
 
 void CGuiInGame::HideStoreGui() {
-    if (!m_bInitialized || m_pManager == nullptr)
-        return;
-    if (m_pApp != nullptr && m_pApp->GetPausedByCombat())
-        m_pApp->SetPausedByCombat(0, 0, 0);
-    SetQVGuiStatus(4, 1);
-    SetInputClass(0);
-    if (m_pStore != nullptr)
-        m_pManager->RemovePanel(m_pStore);
-    PlayGuiSound(5);
-    PopSoundMode();
+    HideKeptScreen(m_pStore);
 }
 
 void CGuiInGame::ShowContainerGui(uint64_t container, int value) {

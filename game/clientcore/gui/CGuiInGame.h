@@ -993,6 +993,10 @@ private:
     void OpenOnDemandScreen(T*& screen);
     template <class T>
     void CloseOnDemandScreen(T*& screen);
+    // The galaxy map's and the store's opening (0 when refused) and closing.
+    int BeginKeptScreen(const CQVGuiPanel* panel);
+    void ShowKeptScreen(CQVGuiPanel* panel, int addFlags);
+    void HideKeptScreen(CQVGuiPanel* panel);
     void SetInputClass(int inputClass);
     void RunGuiScript(const char* name, uint32_t caller);
     void PlayGuiSound(int index);

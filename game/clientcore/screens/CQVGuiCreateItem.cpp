@@ -134,11 +134,7 @@ void CQVGuiCreateItem::Build(uint64_t characterId) {
         for (int i = 0; i < kMaxFilters; ++i)
             InitControl(m_aBreakFilters[i], CQelString(kCraftBreakFilters[i]), 1, 1);
     }
-    for (int i = 0; i < 3; ++i) {
-        CQelString tag;
-        tag.Format("LBL_BAR%d", i + 1);
-        InitControl(m_aBars[i], tag, 1, 1);
-    }
+    InitNumberedControls(m_aBars, "LBL_BAR%d");
     InitControl(m_cTitle, CQelString("LBL_TITLE"), 1, 1);
     InitControl(m_cTitle2, CQelString("LBL_TITLE2"), 1, 1);
     InitControl(m_cRelatedSkill, CQelString("LBL_RELATEDSKILL"), 1, 1);
@@ -607,23 +603,13 @@ CQVGuiStoreItemEntry* CQVGuiCreateItem::CreateItemEntry(int& count, int carried,
         if (row < 0)
             creatable = 0;
     }
-    CQVGuiStoreItemEntry* entry;
-    if (count < pool.m_nCount) {
-        entry = pool[count];
-    } else {
-        entry = new CQVGuiStoreItemEntry();
-        pool.Add(entry);
-        entry->m_nClickSound = 255;
-        entry->InitializeFromPrototype(list.m_pProtoItem,
-                                       list.GetInnerExtent().m_nWidth - 2 * list.m_nPadding);
-        const CQVGuiEventFn act = static_cast<CQVGuiEventFn>(
-            carried ? &CQVGuiCreateItem::OnControlInvAButton : &CQVGuiCreateItem::OnControlStoreAButton);
-        entry->AddEvent(CQVGuiControl::kEventAccept, this, act);
-        if (m_rRules.lab)
-            entry->AddEvent(45, this, act);
-        entry->AddEvent(CQVGuiControl::kEventEnter, this,
-                        static_cast<CQVGuiEventFn>(&CQVGuiCreateItem::OnControlEntered));
-    }
+    const CQVGuiEventFn act = static_cast<CQVGuiEventFn>(carried ? &CQVGuiCreateItem::OnControlInvAButton
+                                                                 : &CQVGuiCreateItem::OnControlStoreAButton);
+    int made = 0;
+    CQVGuiStoreItemEntry* entry = CQVGuiStoreItemEntry::PoolRow(
+        list, pool, count, this, act, static_cast<CQVGuiEventFn>(&CQVGuiCreateItem::OnControlEntered), &made);
+    if (made && m_rRules.lab)
+        entry->AddEvent(45, this, act);
     if (carried)
         entry->SetColors(CGuiInGame::COLOR_UPGRADE_BORDER, CGuiInGame::COLOR_UPGRADE_TEXT,
                          CGuiInGame::COLOR_NEW_HIGHLIGHT, CGuiInGame::COLOR_NEW_HIGHLIGHT);
@@ -642,10 +628,7 @@ CQVGuiStoreItemEntry* CQVGuiCreateItem::CreateItemEntry(int& count, int carried,
 }
 
 void CQVGuiCreateItem::FillList(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEntry*>& pool, int count) {
-    std::vector<CQVGuiControl*> rows(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        rows[static_cast<size_t>(i)] = pool[i];
-    list.AddControls(rows.data(), count, 0, 0, 0);
+    CQVGuiStoreItemEntry::ShowPoolRows(list, pool, count, 0);
     if (!list.IsVisible())
         return;
     if (count == 0) {

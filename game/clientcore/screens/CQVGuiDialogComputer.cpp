@@ -47,11 +47,7 @@ CQVGuiDialogComputer::CQVGuiDialogComputer(CQVGuiManager* manager) : CQVGuiDialo
     InitControl(m_cRepairPartsCaption, CQelString("LBL_REP_UNITS"), 1, 1);
     InitControl(m_cRepairPartsCount, CQelString("LBL_REP_UNITS_VAL"), 1, 1);
     InitControl(m_cMessageList, CQelString("LB_MESSAGE"), 1, 1);
-    for (int i = 0; i < 10; ++i) {
-        CQelString tag;
-        tag.Format("LBL_BAR%d", i + 1);
-        InitControl(m_aBars[i], tag, 1, 1);
-    }
+    InitNumberedControls(m_aBars, "LBL_BAR%d");
     InitControl(m_cReplyList, CQelString("LB_REPLIES"), 1, 1);
     StopLoadFromLayout();
     m_cComputerSkillName.SetText(ComputerSkillName(kComputerSkill));

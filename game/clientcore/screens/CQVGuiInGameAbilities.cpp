@@ -76,11 +76,7 @@ CQVGuiInGameAbilities::CQVGuiInGameAbilities(CQVGuiManager* manager) : CQVGuiPan
     InitControl(m_cPowersButton, CQelString("BTN_POWERS"), 1, 1);
     InitControl(m_cSkillsButton, CQelString("BTN_SKILLS"), 1, 1);
     InitControl(m_cExitButton, CQelString("BTN_EXIT"), 1, 1);
-    for (int i = 0; i < 6; ++i) {
-        CQelString tag;
-        tag.Format("LBL_BAR%d", i + 1);
-        InitControl(m_aBars[i], tag, 1, 1);
-    }
+    InitNumberedControls(m_aBars, "LBL_BAR%d");
     InitControl(m_cFilter, CQelString("LBL_FILTER"), 1, 1);
     InitControl(m_cAbilitiesTitle, CQelString("LBL_ABILITIES"), 1, 1);
     InitControl(m_cFeatDescription, CQelString("LB_DESC_FEATS"), 1, 1);

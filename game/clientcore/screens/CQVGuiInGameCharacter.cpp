@@ -139,11 +139,7 @@ CQVGuiInGameCharacter::CQVGuiInGameCharacter(CQVGuiManager* manager) : CQVGuiPan
     Bind(m_cTitle, "LBL_TITLE");
     Bind(m_cStatsBorder, "LBL_STATSBORDER");
     Bind(m_cMore, "LBL_MORE");
-    for (int i = 0; i < 6; ++i) {
-        char tag[12];
-        std::snprintf(tag, sizeof tag, "LBL_BAR%d", i + 1);
-        Bind(m_aBars[i], tag);
-    }
+    m_nUnfoundTags += InitNumberedControls(m_aBars, "LBL_BAR%d");
     Bind(m_cAuto, "BTN_AUTO");
     Bind(m_cLevelUp, "BTN_LEVELUP");
     Bind(m_cExit, "BTN_EXIT");

@@ -181,11 +181,7 @@ CQVGuiInGameEquip::CQVGuiInGameEquip(CQVGuiManager* manager) : CQVGuiPanel(manag
     InitControl(m_cEquip, CQelString("BTN_EQUIP"), 1, 1);
     InitControl(m_cBack, CQelString("BTN_BACK"), 1, 1);
     InitControl(m_cCantEquip, CQelString("LBL_CANTEQUIP"), 1, 1);
-    for (int i = 0; i < 5; ++i) {
-        CQelString tag;
-        tag.Format("LBL_BAR%d", i + 1);
-        InitControl(m_aBars[i], tag, 1, 1);
-    }
+    InitNumberedControls(m_aBars, "LBL_BAR%d");
     InitControl(m_cBack1, CQelString("LBL_BACK1"), 1, 1);
     InitControl(m_cAttackMod, CQelString("LBL_ATTACKMOD"), 1, 1);
     InitControl(m_cDamageText, CQelString("LBL_DAMTEXT"), 1, 1);

@@ -71,11 +71,7 @@ CQVGuiInGameInventory::CQVGuiInGameInventory(CQVGuiManager* manager) : CQVGuiPan
     InitControl(m_cDescriptionList, CQelString("LB_DESCRIPTION"), 1, 1);
     InitControl(m_cExit, CQelString("BTN_EXIT"), 1, 1);
     InitControl(m_cUseItem, CQelString("BTN_USEITEM"), 1, 1);
-    for (int i = 0; i < 6; ++i) {
-        CQelString tag;
-        tag.Format("LBL_BAR%d", i + 1);
-        InitControl(m_aBars[i], tag, 1, 1);
-    }
+    InitNumberedControls(m_aBars, "LBL_BAR%d");
     InitControl(m_cFilterCaption, CQelString("LBL_FILTER"), 1, 1);
     for (int i = 0; i < kFilterButtons; ++i)
         InitControl(m_aFilters[i], CQelString(kInventoryFilterTags[i]), 1, 1);

@@ -98,11 +98,7 @@ CQVGuiInGameJournal::CQVGuiInGameJournal(CQVGuiManager* manager) : CQVGuiPanel(m
     InitControl(m_cFilterPlanet, CQelString("BTN_FILTER_PLANET"), 1, 1);
     InitControl(m_cMessagesButton, CQelString("BTN_MESSAGES"), 1, 1);
     OrvekAddButtonIcon(&m_cMessagesButton, 'x');
-    for (int i = 0; i < 5; ++i) {
-        CQelString tag;
-        tag.Format("LBL_BAR%d", i + 1);
-        InitControl(m_aBars[i], tag, 1, 1);
-    }
+    InitNumberedControls(m_aBars, "LBL_BAR%d");
     StopLoadFromLayout();
 
     m_fTextScale = GetResolutionTextScalar();

@@ -364,11 +364,7 @@ CQVGuiInGameMap::CQVGuiInGameMap(CQVGuiManager* manager) : CQVGuiPanel(manager),
     OrvekAddButtonIcon(&m_cExit, 'b');
     InitControl(m_cUp, CQelString("BTN_UP"), 1, 1);
     InitControl(m_cDown, CQelString("BTN_DOWN"), 1, 1);
-    for (int i = 0; i < 5; ++i) {
-        CQelString tag;
-        tag.Format("LBL_BAR%d", i + 1);
-        InitControl(m_aBars[i], tag, 1, 1);
-    }
+    InitNumberedControls(m_aBars, "LBL_BAR%d");
     InitControl(m_cTitle, CQelString("LBL_TITLE"), 1, 1);
     StopLoadFromLayout();
     m_cPicture.m_cParams.SetDrawStyle(0);

@@ -96,11 +96,7 @@ CQVGuiInGameMessages::CQVGuiInGameMessages(CQVGuiManager* manager) : CQVGuiPanel
     InitControl(m_cBadCaption, CQelString("LBL_EFFECTS_BAD"), 1, 1);
     InitControl(m_cExitButton, CQelString("BTN_EXIT"), 1, 1);
     OrvekAddButtonIcon(&m_cExitButton, 'b');
-    for (int i = 0; i < 6; ++i) {
-        CQelString tag;
-        tag.Format("LBL_BAR%d", i + 1);
-        InitControl(m_aBars[i], tag, 1, 1);
-    }
+    InitNumberedControls(m_aBars, "LBL_BAR%d");
     for (int i = 0; i < 4; ++i)
         InitControl(m_aViewButtons[i], CQelString(kViewButtonTags[i]), 1, 1);
     InitControl(m_cFilterCaption, CQelString("LBL_FILTER"), 1, 1);

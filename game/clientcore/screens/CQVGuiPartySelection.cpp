@@ -114,11 +114,7 @@ CQVGuiPartySelection::CQVGuiPartySelection(CQVGuiManager* manager) : CQVGuiPanel
     InitControl(m_cDone, CQelString("BTN_DONE"), 1, 1);
     InitControl(m_cBack, CQelString("BTN_BACK"), 1, 1);
     InitControl(m_cAccept, CQelString("BTN_ACCEPT"), 1, 1);
-    for (int i = 0; i < 5; ++i) {
-        CQelString tag;
-        tag.Format("LBL_BAR%d", i + 1);
-        InitControl(m_aBars[i], tag, 1, 1);
-    }
+    InitNumberedControls(m_aBars, "LBL_BAR%d");
     InitControl(m_cNameBack, CQelString("LBL_NAMEBACK"), 1, 1);
     StopLoadFromLayout();
 

@@ -96,11 +96,7 @@ CQVGuiStore::CQVGuiStore(CQVGuiManager* manager) : CQVGuiPanel(manager) {
     InitControl(m_cCancel, CQelString("BTN_Cancel"), 1, 1);
     InitControl(m_cExamine, CQelString("BTN_Examine"), 1, 1);
     InitControl(m_cAccept, CQelString("BTN_Accept"), 1, 1);
-    for (int i = 0; i < 5; ++i) {
-        CQelString tag;
-        tag.Format("LBL_BAR%d", i + 1);
-        InitControl(m_aBars[i], tag, 1, 1);
-    }
+    InitNumberedControls(m_aBars, "LBL_BAR%d");
     InitControl(m_cFilterCaption, CQelString("LBL_FILTER"), 1, 1);
     InitControl(m_cOnHand, CQelString("LBL_ONHAND"), 1, 1);
     InitControl(m_cOnHandValue, CQelString("LBL_ONHAND_VALUE"), 1, 1);
@@ -391,19 +387,11 @@ void CQVGuiStore::PopulateInventoryItemListBox() {
 
 void CQVGuiStore::AddRow(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEntry*>& pool, int& count,
                          uint64_t item, int inventory, int mark) {
-    CQVGuiStoreItemEntry* row;
-    if (count < pool.m_nCount) {
-        row = pool[count];
-    } else {
-        row = new CQVGuiStoreItemEntry();
-        pool.Add(row);
-        row->m_nClickSound = 255;
-        row->InitializeFromPrototype(list.m_pProtoItem, list.GetInnerExtent().m_nWidth - 2 * list.m_nPadding);
-        row->AddEvent(CQVGuiControl::kEventAccept, this,
-                      static_cast<CQVGuiEventFn>(inventory ? &CQVGuiStore::OnControlInvAButton
-                                                           : &CQVGuiStore::OnControlStoreAButton));
-        row->AddEvent(CQVGuiControl::kEventEnter, this, static_cast<CQVGuiEventFn>(&CQVGuiStore::OnControlEntered));
-    }
+    CQVGuiStoreItemEntry* row = CQVGuiStoreItemEntry::PoolRow(
+        list, pool, count, this,
+        static_cast<CQVGuiEventFn>(inventory ? &CQVGuiStore::OnControlInvAButton
+                                             : &CQVGuiStore::OnControlStoreAButton),
+        static_cast<CQVGuiEventFn>(&CQVGuiStore::OnControlEntered));
     row->SetItem(item, 0, mark);
     row->SetActive(0);
     ++count;
@@ -456,10 +444,7 @@ void CQVGuiStore::FillList(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEnt
             key = next;
         }
     }
-    std::vector<CQVGuiControl*> rows(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        rows[static_cast<size_t>(i)] = pool[i];
-    list.AddControls(rows.data(), count, 0, 1, 0);
+    CQVGuiStoreItemEntry::ShowPoolRows(list, pool, count, 1);
     if (!list.IsVisible())
         return;
     if (count == 0) {

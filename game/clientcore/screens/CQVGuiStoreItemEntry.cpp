@@ -1,7 +1,10 @@
 #include "CQVGuiStoreItemEntry.h"
 
+#include <vector>
+
 #include "COzmGUIDraw.h"
 #include "CGuiInGame.h"
+#include "CQVGuiListBox.h"
 #include "CQVSItem.h"
 #include "QVScreenServices.h"
 
@@ -27,6 +30,31 @@ void CQVGuiStoreItemEntry::InitializeFromPrototype(CQVGuiControl* prototype, int
     CQVGuiButton* button = prototype != nullptr ? prototype->AsButton() : nullptr;
     if (button != nullptr)
         Initialize(button->m_cText, button->m_cBorder, button->m_cHilight, width);
+}
+
+CQVGuiStoreItemEntry* CQVGuiStoreItemEntry::PoolRow(CQVGuiListBox& list,
+                                                    CQelArrayList<CQVGuiStoreItemEntry*>& pool, int index,
+                                                    CQVGuiObject* target, CQVGuiEventFn accept,
+                                                    CQVGuiEventFn enter, int* made) {
+    if (index < pool.m_nCount)
+        return pool[index];
+    CQVGuiStoreItemEntry* row = new CQVGuiStoreItemEntry();
+    pool.Add(row);
+    row->m_nClickSound = 255;
+    row->InitializeFromPrototype(list.m_pProtoItem, list.GetInnerExtent().m_nWidth - 2 * list.m_nPadding);
+    row->AddEvent(CQVGuiControl::kEventAccept, target, accept);
+    row->AddEvent(CQVGuiControl::kEventEnter, target, enter);
+    if (made != nullptr)
+        *made = 1;
+    return row;
+}
+
+void CQVGuiStoreItemEntry::ShowPoolRows(CQVGuiListBox& list, const CQelArrayList<CQVGuiStoreItemEntry*>& pool,
+                                        int count, int restoreExtents) {
+    std::vector<CQVGuiControl*> rows(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        rows[static_cast<size_t>(i)] = pool[i];
+    list.AddControls(rows.data(), count, 0, restoreExtents, 0);
 }
 
 void CQVGuiStoreItemEntry::SetExtent(const CQVGuiExtent& extent) {

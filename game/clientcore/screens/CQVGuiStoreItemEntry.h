@@ -9,7 +9,10 @@
 
 #include "CQVGuiButton.h"
 #include "CQVGuiItemRowParts.h"
+#include "CQelArrayList.h"
 #include "Vector.h"
+
+class CQVGuiListBox;
 
 class CQVGuiStoreItemEntry : public CQVGuiButton {
 public:
@@ -23,6 +26,17 @@ public:
     void Initialize(const CQVGuiExtent&, CQVGuiButton*) override {}
     virtual void Initialize(CQVGuiText& text, CQVGuiBorder& border, CQVGuiBorder& highlight, int width);
     void InitializeFromPrototype(CQVGuiControl* prototype, int width);
+
+    // A list of item rows keeps its rows in a pool between fillings. The
+    // pool's row at index, made from the list's prototype the first time
+    // (no click sound; accept and enter call the target's functions, and
+    // made is set to 1).
+    static CQVGuiStoreItemEntry* PoolRow(CQVGuiListBox& list, CQelArrayList<CQVGuiStoreItemEntry*>& pool,
+                                         int index, CQVGuiObject* target, CQVGuiEventFn accept,
+                                         CQVGuiEventFn enter, int* made = nullptr);
+    // The pool's first count rows into the list, which does not own them.
+    static void ShowPoolRows(CQVGuiListBox& list, const CQelArrayList<CQVGuiStoreItemEntry*>& pool, int count,
+                             int restoreExtents);
 
     void SetExtent(const CQVGuiExtent& extent) override;
     void Draw(float dt) override;

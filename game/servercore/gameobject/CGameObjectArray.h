@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "QelObjectIds.h"
+
 class CGameObject;
 
 // One half's table from object id to object, used by the server for its
@@ -14,7 +16,7 @@ class CGameObject;
 // Game thread only.
 class CGameObjectArray {
 public:
-    static constexpr uint64_t INVALIDOBJID = 0x7F000000;
+    static constexpr uint64_t INVALIDOBJID = QEL_INVALID_OBJECT_ID;
     static constexpr uint64_t MAXCHAROBJID = 0x7FFFFFFF;
     static constexpr uint32_t LISTTYPE_MASK = 0x80000000;
     // SUCCESS, NOT_FOUND (also an id outside both ranges) and NULL_OBJECT.

@@ -267,6 +267,39 @@ TEST_F(LayoutTest, ControlArrayAndParents) {
     }
 }
 
+// Numbered controls take the tags the format makes of 1, 2, ... in array
+// order, each at its own ID; the tags the layout lacks are counted and
+// leave their control unbound.
+TEST_F(LayoutTest, NumberedControls) {
+    m_source.Put("bars_p", qeltest::GuiLayoutBytes({0, 0, 400, 300}, [](CResGFF& gff, CResStruct&,
+                                                                           CResList& controls) {
+        CResStruct c;
+        AddGuiControl(gff, controls, &c, "LBL_BAR3", 0, {0, 30, 40, 10});
+        AddGuiControl(gff, controls, &c, "LBL_BAR1", 1, {0, 10, 20, 10});
+        AddGuiControl(gff, controls, &c, "LBL_BAR10", 2, {0, 40, 50, 10});
+    }));
+    class Bars : public CQVGuiPanel {
+    public:
+        using CQVGuiPanel::CQVGuiPanel;
+        int Build() {
+            StartLoadFromLayout(CResRef("bars_p"), 0, 0);
+            const int unfound = InitNumberedControls(bars, "LBL_BAR%d");
+            StopLoadFromLayout();
+            return unfound;
+        }
+        CQVGuiLabel bars[3];
+    };
+    Bars panel(&m_man);
+    EXPECT_EQ(panel.Build(), 1);
+    EXPECT_EQ(panel.bars[0].GetTag(), CQelString("LBL_BAR1"));
+    EXPECT_EQ(panel.bars[0].GetId(), 1);
+    EXPECT_EQ(panel.bars[1].GetId(), -1);
+    EXPECT_EQ(panel.bars[2].GetTag(), CQelString("LBL_BAR3"));
+    EXPECT_EQ(panel.bars[2].GetId(), 0);
+    EXPECT_EQ(panel.GetControl(0), &panel.bars[2]);
+    EXPECT_EQ(panel.GetControl(1), &panel.bars[0]);
+}
+
 TEST_F(LayoutTest, HitTests) {
     Panel panel(&m_man);
     panel.SetExtent(CQVGuiExtent(100, 100, 200, 100));

@@ -1,15 +1,27 @@
-# Fails when a source or header under game/servercore includes a header of
-# the client (game/clientcore) or of the renderer (libsource/OZMARA). Headers
-# are included by name, so a name is the client's when only those folders
-# have a header of that name.
-#   cmake -DROOT=<source root> -P CheckServerIncludes.cmake
+# Fails when a source or header under a lower folder includes a header of a
+# folder above it. Without LOWER and UPPER: game/servercore may include
+# nothing of the client (game/clientcore) or of the renderer
+# (libsource/OZMARA). Headers are included by name, so a name is an upper
+# folder's when only the upper folders have a header of that name.
+#   cmake -DROOT=<source root> [-DLOWER=<folder>] [-DUPPER=<folder;...>]
+#         -P CheckServerIncludes.cmake
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT not given")
 endif()
+if(NOT LOWER)
+  set(LOWER game/servercore)
+endif()
+if(NOT UPPER)
+  set(UPPER game/clientcore libsource/OZMARA)
+endif()
 
-file(GLOB_RECURSE upper_paths ${ROOT}/game/clientcore/*.h ${ROOT}/libsource/OZMARA/*.h)
-file(GLOB_RECURSE server_paths ${ROOT}/game/servercore/*.h ${ROOT}/game/servercore/*.cpp)
+set(upper_globs)
+foreach(folder IN LISTS UPPER)
+  list(APPEND upper_globs ${ROOT}/${folder}/*.h)
+endforeach()
+file(GLOB_RECURSE upper_paths ${upper_globs})
+file(GLOB_RECURSE server_paths ${ROOT}/${LOWER}/*.h ${ROOT}/${LOWER}/*.cpp)
 set(upper)
 foreach(path IN LISTS upper_paths)
   get_filename_component(name ${path} NAME)
@@ -30,10 +42,10 @@ foreach(path IN LISTS server_paths)
     get_filename_component(name "${header}" NAME)
     if(name IN_LIST upper)
       file(RELATIVE_PATH where ${ROOT} ${path})
-      message(SEND_ERROR "${where} includes ${header}, a client or renderer header")
+      message(SEND_ERROR "${where} includes ${header}, a header of ${UPPER}")
       math(EXPR count "${count} + 1")
     endif()
   endforeach()
 endforeach()
 list(LENGTH server_paths files)
-message(STATUS "${files} server files, ${count} client or renderer includes")
+message(STATUS "${files} files of ${LOWER}, ${count} includes of ${UPPER}")
