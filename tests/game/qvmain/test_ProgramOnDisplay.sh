@@ -4,7 +4,8 @@
 #   test_ProgramOnDisplay.sh <qvgame> <demodata> <windowshade> <work folder>
 # Each run starts the program as scripts/play does (demo data, a fresh user
 # folder, default settings) on a new Xvfb and waits for the title menu: a
-# fifth of the window not black, as the X server shows it. Then
+# fifth of the window not black, as the X server shows it. It does so at
+# the lowest and the highest brightness too. Then
 #   1. SIGTERM ends the game as its Exit does: exit code 0, settings kept;
 #   2. SIGINT the same;
 #   3. the X server going away ends the game at once (exit code 1), saying
@@ -57,11 +58,14 @@ start_x() { # run folder
   export DISPLAY=:$(head -n1 "$numbers")
 }
 
-# Starts the game in a fresh user folder and waits for its title menu; sets
-# game and settles the run's folder.
-start_game() { # name
+# Starts the game in a fresh user folder (with the brightness saved there
+# when one is given) and waits for its title menu; sets game.
+start_game() { # name [brightness]
   local run=$work/$1
-  mkdir -p "$run"
+  mkdir -p "$run/data/QVEngine"
+  if [[ -n ${2:-} ]]; then
+    printf '[Graphics Options]\r\nBrightness=%s\r\n' "$2" >"$run/data/QVEngine/qvmirel2.ini"
+  fi
   start_x "$run" || {
     fail "$1: Xvfb did not start: $(cat "$run/xvfb.log")"
     return 1
@@ -106,6 +110,17 @@ settings_kept() { # name
   settings=$(find "$work/$1/data" -name qvmirel2.ini 2>/dev/null | head -n1)
   [[ -n $settings ]] && grep -q '^\[Sound Options\]' "$settings" && grep -q '^\[Graphics Options\]' "$settings"
 }
+
+# The default brightness (57) and the ends of the options' range: the
+# title menu shows at each.
+for brightness in 0 100; do
+  name=brightness_$brightness
+  if start_game "$name" "$brightness"; then
+    grep -q "^Brightness=$brightness" "$work/$name/data/QVEngine/qvmirel2.ini" && settings_kept "$name" ||
+      fail "$name: the game did not play with the saved brightness"
+  fi
+  stop
+done
 
 for signal in TERM INT; do
   name=signal_$signal
