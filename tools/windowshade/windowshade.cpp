@@ -30,7 +30,8 @@ Found LargestViewableWindow(Display* display) {
         return best;
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes a;
-        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable || a.c_class != InputOutput)
+        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable ||
+            a.c_class != InputOutput)
             continue;
         if (static_cast<long>(a.width) * a.height > static_cast<long>(best.width) * best.height)
             best = Found{children[i], a.width, a.height};
@@ -67,9 +68,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const Found found = LargestViewableWindow(display);
-    XImage* image = found.window != 0 ? XGetImage(display, found.window, 0, 0, static_cast<unsigned>(found.width),
-                                                  static_cast<unsigned>(found.height), AllPlanes, ZPixmap)
-                                      : nullptr;
+    XImage* image = found.window != 0
+                        ? XGetImage(display, found.window, 0, 0, static_cast<unsigned>(found.width),
+                                    static_cast<unsigned>(found.height), AllPlanes, ZPixmap)
+                        : nullptr;
     if (image == nullptr) {
         std::printf("0 0 0\n");
         XCloseDisplay(display);

@@ -102,7 +102,8 @@ void CQVVirtualMachineCommands::ReportError(const CQelString& name, int error) {
         return;
     }
     char entry[64];
-    std::snprintf(entry, sizeof(entry), "\" stopped at instruction offset %d with error %d", m_nErrorPosition, -error);
+    std::snprintf(entry, sizeof(entry), "\" stopped at instruction offset %d with error %d", m_nErrorPosition,
+                  -error);
     PVX::AppendWarningsLog(std::string("Script \"") + name.CStr() + entry);
 }
 

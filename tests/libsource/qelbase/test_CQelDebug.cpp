@@ -41,7 +41,8 @@ TEST(CQelDebug, EachWarningIsAppendedAsOneLineAsItArrives) {
     } cases[] = {
         {7, "src/file", nullptr, "Warning in src/file at line 7\n"},
         {8, nullptr, "", "Warning in (unknown file) at line 8\n"},
-        {9, "f", "two\r\n\r\nlines\tand a\x1b[31m colour\n", "Warning in f at line 9: two lines and a [31m colour\n"},
+        {9, "f", "two\r\n\r\nlines\tand a\x1b[31m colour\n",
+         "Warning in f at line 9: two lines and a [31m colour\n"},
     };
     std::string expected = ReadWarningsLog();
     for (const auto& c : cases) {
@@ -69,7 +70,8 @@ TEST(CQelDebug, TheLogStaysBounded) {
     CQelDebug::Warning(2, "g", "the latest");
     const std::string log = ReadWarningsLog();
     EXPECT_LE(log.size(), static_cast<size_t>(PVX::kMaxWarningsLogBytes));
-    EXPECT_EQ(log.rfind("Earlier warnings were removed: the log had reached 1024 KiB.\n", 0), 0u) << log.substr(0, 80);
+    EXPECT_EQ(log.rfind("Earlier warnings were removed: the log had reached 1024 KiB.\n", 0), 0u)
+        << log.substr(0, 80);
     EXPECT_NE(log.find("Warning in g at line 2: the latest\n"), std::string::npos);
 }
 
