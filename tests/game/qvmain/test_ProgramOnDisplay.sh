@@ -40,7 +40,8 @@ stop() { # kills what a run left
   [[ -n $game ]] && kill -9 "$game" 2>/dev/null
   [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
-  game= xvfb=
+  game=''
+  xvfb=''
 }
 trap stop EXIT
 
@@ -55,7 +56,8 @@ start_x() { # run folder
     sleep 0.1
   done
   [[ -s $numbers ]] || return 1
-  export DISPLAY=:$(head -n1 "$numbers")
+  DISPLAY=:$(head -n1 "$numbers")
+  export DISPLAY
 }
 
 # Starts the game in a fresh user folder (with the brightness saved there
@@ -116,8 +118,9 @@ settings_kept() { # name
 for brightness in 0 100; do
   name=brightness_$brightness
   if start_game "$name" "$brightness"; then
-    grep -q "^Brightness=$brightness" "$work/$name/data/QVEngine/qvmirel2.ini" && settings_kept "$name" ||
+    if ! grep -q "^Brightness=$brightness" "$work/$name/data/QVEngine/qvmirel2.ini" || ! settings_kept "$name"; then
       fail "$name: the game did not play with the saved brightness"
+    fi
   fi
   stop
 done
