@@ -58,4 +58,5 @@ void OzmGlEffectsLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(gl.Flush, getProc, "glFlush");
     OzmGlFetch(gl.ReadPixels, getProc, "glReadPixels");
     OzmGlFetch(gl.BlendFuncSeparate, getProc, "glBlendFuncSeparate");
+    OzmGlFetch(gl.GetError, getProc, "glGetError");
 }

@@ -61,6 +61,7 @@ struct OzmGlEffectsApi {
     void (*ReadPixels)(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels);
     void (*BlendFuncSeparate)(unsigned sourceColour, unsigned destinationColour, unsigned sourceAlpha,
                               unsigned destinationAlpha);
+    unsigned (*GetError)();
 };
 
 extern OzmGlEffectsApi g_OzmGlEffects;
