@@ -43,8 +43,14 @@ int ChannelShift(unsigned long mask) {
 }  // namespace
 
 XDriver::~XDriver() {
+    Disconnect();
+}
+
+void XDriver::Disconnect() {
     if (m_pDisplay != nullptr)
         XCloseDisplay(m_pDisplay);
+    m_pDisplay = nullptr;
+    m_nWindow = 0;
 }
 
 int XDriver::Open(const std::string& display) {

@@ -21,6 +21,9 @@ public:
 
     // Connects to the display (":N"); 0 without it or its XTest extension.
     int Open(const std::string& display);
+    // Leaves the display (before its server ends: Xlib ends a program whose
+    // server went away under an open connection).
+    void Disconnect();
     // Takes the shown top window the process put up (its _NET_WM_PID); 0
     // while it has none.
     int FindWindowOf(pid_t pid);

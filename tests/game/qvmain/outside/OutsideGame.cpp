@@ -36,6 +36,7 @@ void StopProcess(pid_t& pid) {
 
 OutsideGame::~OutsideGame() {
     StopProcess(m_nGame);
+    m_cX.Disconnect();
     StopProcess(m_nServer);
 }
 

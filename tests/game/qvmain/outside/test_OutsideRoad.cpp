@@ -48,6 +48,18 @@ const char* const kKnownFaults[] = {
     "top_p BTN_INV: contrast: 'INV'",
     "top_p BTN_OPT: contrast: 'OPT'",
     "optionsingame_p BTN_AUTOPAUSE: contrast: 'Auto-pause'",
+    // The demo data's button text on its button fill, as the default
+    // brightness shows them (3.67:1).
+    "inventory_p BTN_WEAPONS: contrast:",
+    "inventory_p BTN_ARMOR: contrast:",
+    "inventory_p BTN_USEABLE: contrast:",
+    "inventory_p BTN_DATAPADS: contrast:",
+    "inventory_p BTN_QUESTS: contrast:",
+    "inventory_p BTN_MISC: contrast:",
+    "journal_p BTN_FILTER_NAME: contrast:",
+    "journal_p BTN_FILTER_PLANET: contrast:",
+    "saveload_p BTN_SAVELOAD: contrast:",
+    "saveload_p BTN_DELETE: contrast:",
     // The character generation's Name step: its Accept over the statistics.
     "maincg_p LBL_VIT_NAME: overlap: 'Vitality' meets name_p END_BTN",
     // The pause notice's white text on its light green bar.
@@ -105,9 +117,9 @@ protected:
     void TearDown() override {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-        std::printf("the road took %.1f s over %zu screens\n", seconds, m_screens.size());
+        std::printf("the road took %.1f s\n", seconds);
         if (!m_screens.empty()) {
-            const Screen sheet = outside::MakeContactSheet(m_screens, 200, 150);
+            const Screen sheet = outside::MakeContactSheet(m_screens, 160, 120);
             EXPECT_TRUE(outside::SavePng(sheet, std::string(QEL_SHOTS_DIR) + "/contact_sheet.png"));
             if (const char* source = std::getenv("QEL_UPDATE_SCREENS"))
                 EXPECT_TRUE(outside::SavePng(sheet, std::string(source) + "/docs/screens/road.png"));
@@ -160,9 +172,11 @@ protected:
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(), name.c_str(),
                     state.TopLayout().c_str());
         char file[160];
-        std::snprintf(file, sizeof file, "%s/road_%02zu_%s.png", QEL_SHOTS_DIR, m_screens.size() + 1, name.c_str());
+        std::snprintf(file, sizeof file, "%s/road_%02d_%s.png", QEL_SHOTS_DIR, ++m_visits, name.c_str());
         EXPECT_TRUE(outside::SavePng(screen, file)) << file;
-        m_screens.push_back(screen);
+        // The contact sheet leaves out a screen of nothing but black.
+        if (NotBlack(screen) > 0.001)
+            m_screens.push_back(screen);
         for (const std::string& fault : outside::CheckLayout(state, screen)) {
             if (!m_seenFaults.insert(fault).second)
                 continue;
@@ -230,10 +244,25 @@ protected:
         FAIL() << "no row with '" << words << "' in " << layout << " " << list << "\n" << Dump();
     }
 
-    // The help windows a screen shows over itself the first time, put away.
+    // The texts of the panel's visible controls, one per line.
+    std::string Texts(const std::string& layout) {
+        std::string out;
+        if (const outside::Panel* panel = State().Find(layout))
+            for (const Control& control : panel->controls)
+                if (control.visible)
+                    out += control.text + "\n";
+        return out;
+    }
+
+    // The help windows a screen shows over itself the first time, put away
+    // one by one (each gone before the next is looked for).
     void DismissHelp() {
-        for (int i = 0; i < 3 && m_game.WaitForTop("confirm_p", 1.5); ++i)
+        for (int i = 0; i < 3 && m_game.WaitForTop("confirm_p", 1.5); ++i) {
+            const std::string said = Texts("confirm_p");
             ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK", i == 0 ? "help" : ""));
+            ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "confirm_p" || Texts("confirm_p") != said; }, 10.0))
+                << Dump();
+        }
     }
 
     // The demo area shows: most samples of the band across the middle of
@@ -326,6 +355,7 @@ protected:
 
     OutsideGame m_game;
     std::vector<Screen> m_screens;
+    int m_visits = 0;
     std::set<std::string> m_seenFaults;
     std::vector<std::string> m_allowed;
     std::chrono::steady_clock::time_point m_start;
