@@ -3,7 +3,8 @@
 // its own, driven and read only from outside: XTest input at the centres
 // of the controls the game's GUI state file names, the window's pixels
 // read back from the X server. The road goes from the program's entry (the
-// legal screen, the title menu) through a new character into the demo
+// legal screen, the title menu, the settings the quality table gives)
+// through a new character into the demo
 // area, the options of play, a save, the quit to the title, the save
 // loaded again, the inventory and the journal, to the window's close and
 // the program's exit code. Each screen it passes is checked for
@@ -485,6 +486,11 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK", "close_confirm"));
     EXPECT_TRUE(m_game.WaitUntil([] { return false; }, 60.0) || !m_game.Running()) << "the game still runs";
     EXPECT_EQ(m_game.ExitCode(), 0) << m_game.Log();
+    // The settings kept hold the graphics defaults the quality table gives
+    // a device it does not list (a capable one).
+    EXPECT_EQ(SettingLine("Anti Aliasing="), "Anti Aliasing=4") << Settings();
+    EXPECT_EQ(SettingLine("Shadows="), "Shadows=1") << Settings();
+    EXPECT_EQ(SettingLine("Soft Shadows="), "Soft Shadows=1") << Settings();
 }
 
 }  // namespace
