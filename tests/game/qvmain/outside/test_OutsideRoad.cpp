@@ -42,13 +42,6 @@ constexpr int kPauseAction = 224;
 // Faults the layout check finds today, each named, kept until its fix
 // lands (a line of the check's report holds the entry).
 const char* const kKnownFaults[] = {
-    // The highlighted button's text (the palette's highlight colour) on the
-    // demo data's light highlight image: the title menu, the top menu, the
-    // options of play.
-    "BTN_NEWGAME: contrast: 'New Game'",
-    "top_p BTN_INV: contrast: 'INV'",
-    "top_p BTN_OPT: contrast: 'OPT'",
-    "optionsingame_p BTN_AUTOPAUSE: contrast: 'Auto-pause'",
     // The demo data's button text on its button fill, as the default
     // brightness shows them (3.67:1).
     "inventory_p BTN_WEAPONS: contrast:",
@@ -398,7 +391,7 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
             if (button == nullptr)
                 return false;
             int rgb[3] = {-1000, -1000, -1000};
-            colour(button->active ? "uibit_brdr_16bet" : "uibit_fill_2bt", rgb);
+            colour(button->active ? "uibit_hilite" : "uibit_fill_2bt", rgb);
             // Right of the text, inside the border.
             const uint8_t* p = At(screen, button->box.left + button->box.width - 10, button->box.top + button->box.height - 6);
             if (!Near(p, rgb, 10))
