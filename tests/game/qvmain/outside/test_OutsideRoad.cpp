@@ -42,21 +42,10 @@ constexpr int kPauseAction = 224;
 // Faults the layout check finds today, each named, kept until its fix
 // lands (a line of the check's report holds the entry).
 const char* const kKnownFaults[] = {
-    // The demo data's button text on its button fill, as the default
-    // brightness shows them (3.67:1).
-    "inventory_p BTN_WEAPONS: contrast:",
-    "inventory_p BTN_ARMOR: contrast:",
-    "inventory_p BTN_USEABLE: contrast:",
-    "inventory_p BTN_DATAPADS: contrast:",
-    "inventory_p BTN_QUESTS: contrast:",
-    "inventory_p BTN_MISC: contrast:",
-    "journal_p BTN_FILTER_NAME: contrast:",
-    "journal_p BTN_FILTER_PLANET: contrast:",
-    "saveload_p BTN_SAVELOAD: contrast:",
-    "saveload_p BTN_DELETE: contrast:",
     // The character generation's Name step: its Accept over the statistics.
     "maincg_p LBL_VIT_NAME: overlap: 'Vitality' meets name_p END_BTN",
-    // The pause notice's white text on its light green bar.
+    // The pause notice's white text over the HUD's light green map border
+    // (the notice's panel lies over the map's top left corner).
     "pause_p LBL_PAUSEREASON: contrast:",
     "pause_p LBL_PRESS: contrast:",
     // The status summary's gains in white on its white box.
