@@ -50,7 +50,8 @@ void GLRender::RenderGammaCorrection() {
         // A new context: the previous program and ramp went with the old one.
         gammaPS = 0;
         sGammaRamp = 0;
-        sGammaProgramLoaded = OzmEffectDraw::LoadProgram(GL_FRAGMENT_PROGRAM_ARB, gammaPS, kOzmGammaProgram) != 0;
+        sGammaProgramLoaded =
+            OzmEffectDraw::LoadProgram(GL_FRAGMENT_PROGRAM_ARB, gammaPS, kOzmGammaProgram) != 0;
         OzmEffectDraw::BindProgram(GL_FRAGMENT_PROGRAM_ARB, 0);
         gMac_GammaShaderNeedsInit = 0;
     }

@@ -312,7 +312,8 @@ TEST_F(FrameBufferEffectsGlTest, TheGammaPassKeepsTheFrameAfterFramesDrawnBefore
         const auto expected = [exponent](int c) {
             return static_cast<int>(std::lround(255.0 * std::pow(c / 255.0, static_cast<double>(exponent))));
         };
-        ExpectRgb(Pixel(320, 240), {expected(128), expected(64), expected(200), 255}, 2, std::to_string(exponent));
+        ExpectRgb(Pixel(320, 240), {expected(128), expected(64), expected(200), 255}, 2,
+                  std::to_string(exponent));
     }
     EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
