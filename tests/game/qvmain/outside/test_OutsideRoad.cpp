@@ -157,8 +157,13 @@ protected:
         char file[160];
         std::snprintf(file, sizeof file, "%s/road_%02d_%s.png", QEL_SHOTS_DIR, ++m_visits, name.c_str());
         EXPECT_TRUE(outside::SavePng(screen, file)) << file;
-        // The contact sheet leaves out a screen of nothing but black.
-        if (NotBlack(screen) > 0.001)
+        // Past the legal screen (the demo data has no legal image) each
+        // screen shows something; the contact sheet leaves out a screen of
+        // nothing but black.
+        const double lit = NotBlack(screen);
+        if (name != "legal")
+            EXPECT_GT(lit, 0.02) << name << ": the screen is black";
+        if (lit > 0.001)
             m_screens.push_back(screen);
         for (const std::string& fault : outside::CheckLayout(state, screen)) {
             if (!m_seenFaults.insert(fault).second)
