@@ -18,6 +18,7 @@
 #include "ExitRequests.h"
 #include "FrameRateCap.h"
 #include "GLRender.h"
+#include "GuiStateFile.h"
 #include "MacWGL.h"
 #include "OzmBackEnd.h"
 #include "OzmGL.h"
@@ -94,10 +95,14 @@ bool MoviePlaying(CClientQelApp* client) {
     return client->IsMoviePlaying() != 0;
 }
 
+// Shows the drawn frame; the GUI's state file follows it.
 void SwapRenderWindow() {
     HDC dc = GetDC(g_hRenderWnd);
     GLRender::SwapBuffers(dc);
     ReleaseDC(g_hRenderWnd, dc);
+    GuiStateFile::Frame(g_pAppManager != nullptr && g_pAppManager->m_pClient != nullptr
+                            ? g_pAppManager->m_pClient->GetQVGuiManager()
+                            : nullptr);
 }
 
 void ShowFramesPerSecond() {
@@ -192,6 +197,7 @@ void FrameLoopStart() {
     sFpsFrames = 0;
     sFpsLastTime = timeGetTime();
     sRefreshRate = ReadRefreshRate();
+    GuiStateFile::Start();
 }
 
 float FrameLoopRate() {

@@ -6,7 +6,8 @@ class FrameRateCap;
 
 // Resets the frame count, the frame-rate cap and the FPS counter, and reads
 // PVX_TEST_FRAMES: with N (1 to 10,000,000) the render window is asked to
-// close after N frames.
+// close after N frames; and reads PVX_GUI_DUMP, the file each drawn frame's
+// GUI state goes to (GuiStateFile).
 void FrameLoopStart();
 // Runs passes until a quit message is taken or g_bExitProgram is set; the
 // wParam of the last message taken, or 0 when a signal asked the game to

@@ -104,9 +104,12 @@ inline constexpr DemoTexture kDemoTextures[] = {{"demo_wall", {70, 90, 160}},
                                                 {"mgdemo_gate", {230, 50, 170}}};
 // The title background and the interface's shared flat bits.
 inline constexpr DemoTexture kDemoGuiTextures[] = {{"800x600back", {16, 40, 96}},
-                                                   {"uibit_fill_2bt", {20, 60, 50}},
+                                                   {"uibit_fill_2bt", {12, 40, 32}},
                                                    {"uibit_brdr_16bct", {60, 160, 130}},
-                                                   {"uibit_brdr_16bet", {90, 200, 160}}};
+                                                   {"uibit_brdr_16bet", {90, 200, 160}},
+                                                   // A button's highlight: dark enough for the
+                                                   // highlight text colour to read on it.
+                                                   {"uibit_hilite", {50, 30, 100}}};
 
 // The bytes of a module capsule holding the entries in order.
 std::string WriteModuleCapsule(const std::vector<CapsuleEntry>& entries);

@@ -64,7 +64,7 @@ std::string WriteClassSelectionLayout() {
         CResStruct back;
         qeltest::AddGuiControl(gff, controls, &back, "BTN_BACK", 16, {600, 540, 160, 32});
         qeltest::WriteGuiBorder(gff, back, "BORDER", "", "", "uibit_fill_2bt", 2);
-        qeltest::WriteGuiBorder(gff, back, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+        qeltest::WriteGuiBorder(gff, back, "HILIGHT", "", "", "uibit_hilite", 2);
         qeltest::WriteGuiText(gff, back, "fnt_d16x16", "Back");
         qeltest::WriteGuiMoveTo(gff, back, 0, -1, -1, -1);
     });

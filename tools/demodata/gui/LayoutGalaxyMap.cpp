@@ -23,7 +23,7 @@ std::string WriteGalaxyMapLayout() {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, tag, id++, rect);
             qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
             qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
         };

@@ -14,7 +14,7 @@ void MenuButton(CResGFF& gff, const CResList& controls, const char* tag, int id,
     CResStruct c;
     qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
     qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
     qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
 }
 
@@ -65,7 +65,7 @@ std::string WriteMainMenuLayout() {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, buttons[i][0], id, {60, 150 + i * 60, 200, 40});
             qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", buttons[i][1]);
             qeltest::WriteGuiMoveTo(gff, c, i == 0 ? -1 : id - 1, -1, id + 1, -1);
             ++id;
@@ -74,7 +74,7 @@ std::string WriteMainMenuLayout() {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, "BTN_EXIT", id, {60, 520, 200, 40});
             qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", "Exit");
             qeltest::WriteGuiMoveTo(gff, c, first + 4, -1, -1, -1);
             ++id;

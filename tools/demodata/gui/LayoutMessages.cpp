@@ -49,7 +49,7 @@ std::string WriteMessagesLayout() {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, "BTN_EXIT", id++, {620, 540, 120, 32});
             qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", "Back");
             qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
         }
@@ -66,7 +66,7 @@ std::string WriteMessagesLayout() {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, views[i][0], id++, {160 + i * 130, 80, 120, 28});
             qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", views[i][1]);
             qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
         }

@@ -10,7 +10,7 @@ void OptionsButton(CResGFF& gff, const CResList& controls, const char* tag, int 
     CResStruct c;
     qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
     qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
     qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
     qeltest::WriteGuiMoveTo(gff, c, up, left, down, right);
 }

@@ -26,7 +26,7 @@ void DemoScrollList(CResGFF& gff, const CResList& controls, const char* tag, int
     qeltest::WriteGuiExtent(gff, proto, {0, 0, rect.width - 24, protoHeight});
     qeltest::WriteGuiText(gff, proto, "dialogfont16x16", "", 0xFFFFFFFF, 17);
     qeltest::WriteGuiBorder(gff, proto, "BORDER", "", "", "uibit_fill_2bt", 2);
-    qeltest::WriteGuiBorder(gff, proto, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+    qeltest::WriteGuiBorder(gff, proto, "HILIGHT", "", "", "uibit_hilite", 2);
 }
 
 void DemoLabel(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
@@ -44,7 +44,7 @@ void DemoButton(CResGFF& gff, const CResList& controls, const char* tag, int id,
     CResStruct c;
     qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
     qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
     qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
     qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
 }

@@ -24,7 +24,7 @@ std::string WriteTitleMusicLayout() {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, "SLI_VOLUME", id++, {480, 440, 280, 24});
             qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
             CResStruct thumb;
             gff.AddStructToStruct(&thumb, &c, "THUMB", 0);
             gff.WriteFieldCResRef(&thumb, CResRef("uibit_brdr_16bct"), "IMAGE");

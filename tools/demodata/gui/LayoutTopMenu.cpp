@@ -44,7 +44,7 @@ std::string WriteTopMenuLayout() {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, t.button, t.screen, {200 + i * 70, 8, 64, 32});
             qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", t.text);
             const int left = i == 0 ? -1 : kTopMenuTabs[i - 1].screen;
             const int right = i == count - 1 ? -1 : kTopMenuTabs[i + 1].screen;
@@ -55,7 +55,7 @@ std::string WriteTopMenuLayout() {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, kTopMenuTabs[i].tab, id++, {200 + i * 70, 40, 64, 6});
             qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
-            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_brdr_16bet", 2);
+            qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
         }
         TopMenuLabel(gff, controls, "LBL_TOP_CLASS1", id++, {90, 50, 90, 16}, nullptr, "");
         TopMenuLabel(gff, controls, "LBL_TOP_CLASS2", id++, {90, 68, 90, 16}, nullptr, "");

@@ -362,7 +362,7 @@ TEST_F(NewGameDrawnGl, TitleMenuDrawsItsBackgroundAndButtons) {
     // text drawn on it.
     for (int row = 0; row < 5; ++row) {
         const int top = 150 + row * 60;
-        const Rgb expected = colour(row == 0 ? "uibit_brdr_16bet" : "uibit_fill_2bt");
+        const Rgb expected = colour(row == 0 ? "uibit_hilite" : "uibit_fill_2bt");
         const Rgb corner = frame.At(250, top + 34);
         EXPECT_TRUE(Near(corner, expected, 8)) << Describe(corner) << " button " << row;
         int textPixels = 0;

@@ -1,0 +1,199 @@
+#include "CQVGuiStateDump.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "COzmGUIImage.h"
+#include "COzmGUIString.h"
+#include "CQVGuiButton.h"
+#include "CQVGuiEditbox.h"
+#include "CQVGuiLabel.h"
+#include "CQVGuiListBox.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiPanel.h"
+#include "CQVGuiProgressBar.h"
+
+namespace {
+
+std::string ControlText(CQVGuiControl* control) {
+    if (CQVGuiLabel* label = control->AsLabel())
+        return label->GetText().CStr();
+    if (CQVGuiButton* button = control->AsButton())
+        return button->GetText().CStr();
+    if (CQVGuiEditbox* box = control->AsEditBox())
+        return box->GetValue().CStr();
+    return std::string();
+}
+
+// With the looks, a text's line breaks are written as a backslash and an
+// n, so that each control keeps to one line of the dump.
+std::string OneLine(const std::string& text, int detail) {
+    if (detail != CQVGuiStateDump::kLooks)
+        return text;
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool IsModal(const CQVGuiManager& manager, const CQVGuiPanel* panel) {
+    for (int i = 0; i < manager.GetModalCount(); ++i) {
+        if (manager.GetModalPanel(i) == panel)
+            return true;
+    }
+    return false;
+}
+
+int Channel(float value) {
+    const float byte = value * 255.0f + 0.5f;
+    return byte < 0.0f ? 0 : byte > 255.0f ? 255 : static_cast<int>(byte);
+}
+
+// The text's line: where its lines lie in the room the control gives it,
+// moved by (dx, dy) onto the panel.
+std::string TextLooks(CQVGuiText& text, int dx, int dy) {
+    if (text.m_cParams.m_sText.CStr()[0] == '\0')
+        return std::string();
+    const CQVGuiExtent& room = text.GetExtent();
+    int widest = 0, lines = 0;
+    if (auto* string = dynamic_cast<COzmGUIStringInternal*>(text.m_pString)) {
+        lines = string->m_lLineLengths.count;
+        for (int i = 0; i < string->m_lLineWidths.count; ++i)
+            widest = std::max(widest, string->m_lLineWidths[i]);
+    }
+    const int height = std::min(room.m_nHeight, lines * text.GetFontHeight());
+    int left = room.m_nLeft, top = room.m_nTop;
+    const int alignment = text.m_cParams.GetAlignment();
+    if ((alignment & COzmGUIString::kAlignCentre) != 0)
+        left += (room.m_nWidth - widest) / 2;
+    else if ((alignment & COzmGUIString::kAlignRight) != 0)
+        left += room.m_nWidth - widest;
+    if ((alignment & COzmGUIString::kAlignMiddle) != 0)
+        top += (room.m_nHeight - height) / 2;
+    else if ((alignment & COzmGUIString::kAlignBottom) != 0)
+        top += room.m_nHeight - height;
+    const Vector& c = text.m_cParams.m_vColor;
+    char line[256];
+    std::snprintf(line, sizeof line, "    text %d %d %d %d room %d %d widest %d lines %d rgb %d %d %d\n", left + dx,
+                  top + dy, widest, height, room.m_nWidth, room.m_nHeight, widest, lines, Channel(c.x),
+                  Channel(c.y), Channel(c.z));
+    return line;
+}
+
+std::string ImageLooks(const CResRef& name, COzmGUIImage* image) {
+    char text[32];
+    name.CopyToString(text);
+    if (text[0] == '\0')
+        return std::string();
+    char line[128];
+    std::snprintf(line, sizeof line, "    image %s %d %d\n", text, image != nullptr ? image->GetImageWidth() : 0,
+                  image != nullptr ? image->GetImageHeight() : 0);
+    return line;
+}
+
+std::string BorderLooks(const CQVGuiBorder& border) {
+    return ImageLooks(border.m_cParams.m_cCorner, border.m_pCorner) +
+           ImageLooks(border.m_cParams.m_cEdge, border.m_pEdge) + ImageLooks(border.m_cParams.m_cFill, border.m_pFill);
+}
+
+// What the visible control draws, moved by (dx, dy) onto the panel.
+std::string Looks(CQVGuiControl* control, int dx, int dy) {
+    if (!control->IsVisible())
+        return std::string();
+    if (CQVGuiButton* button = control->AsButton())
+        return TextLooks(button->m_cText, dx, dy) +
+               BorderLooks(button->IsActive() ? button->m_cHilight : button->m_cBorder);
+    if (CQVGuiLabel* label = control->AsLabel())
+        return TextLooks(label->m_cText, dx, dy) + BorderLooks(label->m_cBorder);
+    if (CQVGuiEditbox* box = control->AsEditBox())
+        return TextLooks(box->m_cText, dx, dy) + BorderLooks(box->m_cBorder);
+    if (CQVGuiListBox* list = control->AsListBox())
+        return BorderLooks(list->m_cBorder);
+    return std::string();
+}
+
+// What the panel draws under its controls: the colour its viewport is
+// filled with ("back none" without one; "back shade" for the shade of
+// translucent black) and the images of its border.
+std::string PanelLooks(const CQVGuiPanel& panel) {
+    const Vector& c = panel.m_vColor;
+    const int alpha = Channel(panel.m_fAlpha);
+    char line[96];
+    if ((c.x == -1.0f && c.y == -1.0f && c.z == -1.0f) || alpha == 0)
+        std::snprintf(line, sizeof line, "    back none\n");
+    else if (c.x == -2.0f && c.y == -2.0f && c.z == -2.0f)
+        std::snprintf(line, sizeof line, "    back shade %d\n", alpha * 150 / 255);
+    else
+        std::snprintf(line, sizeof line, "    back %d %d %d %d\n", Channel(c.x), Channel(c.y), Channel(c.z), alpha);
+    return line + BorderLooks(panel.m_cBorder);
+}
+
+// The rows the list shows, placed on the panel as its controls are.
+std::string ListRows(const CQVGuiListBox& list, int detail) {
+    std::string out;
+    char line[512];
+    const CQVGuiExtent& inner = list.GetInnerExtent();
+    const int end = std::min(list.GetNumControls(), list.GetTopIndex() + list.GetVisibleCount());
+    for (int i = std::max(0, list.GetTopIndex()); i < end; ++i) {
+        CQVGuiControl* row = list.GetControl(i);
+        if (row == nullptr)
+            continue;
+        const CQVGuiExtent& r = row->GetExtent();
+        std::snprintf(line, sizeof line, "    row %d %d %d %d %d '%s'\n", i, inner.m_nLeft + r.m_nLeft,
+                      inner.m_nTop + r.m_nTop, r.m_nWidth, r.m_nHeight, OneLine(ControlText(row), detail).c_str());
+        out += line;
+        if (detail == CQVGuiStateDump::kLooks)
+            out += Looks(row, inner.m_nLeft, inner.m_nTop);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string CQVGuiStateDump::Write(const CQVGuiManager& manager, int detail) {
+    std::string out;
+    char line[512];
+    for (int p = 0; p < manager.GetPanelCount(); ++p) {
+        CQVGuiPanel* panel = manager.GetPanel(p);
+        if (panel == nullptr)
+            continue;
+        const CQVGuiExtent& e = panel->GetExtent();
+        std::snprintf(line, sizeof line, "panel %s %d %d %d %d flags %03x%s\n", panel->GetLayoutName(),
+                      e.m_nLeft, e.m_nTop, e.m_nWidth, e.m_nHeight, panel->GetFlags(),
+                      IsModal(manager, panel) ? " modal" : "");
+        out += line;
+        if (detail == kLooks)
+            out += PanelLooks(*panel);
+        for (int c = 0; c < panel->GetControlCount(); ++c) {
+            CQVGuiControl* control = panel->GetControl(c);
+            if (control == nullptr)
+                continue;
+            const CQVGuiExtent& x = control->GetExtent();
+            std::snprintf(line, sizeof line, "  %d %s %d %d %d %d v%d e%d a%d '%s'", control->GetId(),
+                          control->GetTag().CStr(), x.m_nLeft, x.m_nTop, x.m_nWidth, x.m_nHeight,
+                          control->IsVisible(), control->IsEnabled(), control->IsActive(),
+                          OneLine(ControlText(control), detail).c_str());
+            out += line;
+            if (CQVGuiProgressBar* bar = control->AsProgressBar()) {
+                std::snprintf(line, sizeof line, " bar %d/%d", bar->GetCurValue(), bar->GetMaxValue());
+                out += line;
+            }
+            CQVGuiListBox* list = control->AsListBox();
+            if (list != nullptr) {
+                std::snprintf(line, sizeof line, " list %d/%d", list->GetSelectedIndex(),
+                              list->GetNumControls());
+                out += line;
+            }
+            out += "\n";
+            if (detail == kLooks)
+                out += Looks(control, 0, 0);
+            if (list != nullptr)
+                out += ListRows(*list, detail);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,183 @@
+#include "GuiState.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace outside {
+
+namespace {
+
+constexpr unsigned kPanelVisible = 0x004;
+constexpr unsigned kPanelDeletePending = 0x200;
+constexpr unsigned kPanelDrawn = 0x040;
+
+// The word after the line's start and the rest, split at the first space
+// (an empty word for a doubled space).
+std::string Word(const std::string& line, size_t& at) {
+    const size_t end = line.find(' ', at);
+    std::string word = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? line.size() : end + 1;
+    return word;
+}
+
+std::string Quoted(const std::string& line) {
+    const size_t open = line.find('\'');
+    const size_t close = line.rfind('\'');
+    return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1) : std::string();
+}
+
+bool ParseLooks(const std::string& line, Control& control) {
+    TextLooks& t = control.looks;
+    if (std::sscanf(line.c_str(), "    text %d %d %d %d room %d %d widest %d lines %d rgb %d %d %d", &t.box.left,
+                    &t.box.top, &t.box.width, &t.box.height, &t.roomWidth, &t.roomHeight, &t.widest, &t.lines,
+                    &t.rgb[0], &t.rgb[1], &t.rgb[2]) == 11) {
+        t.present = true;
+        return true;
+    }
+    char name[64] = {};
+    ImageLooks image;
+    if (std::sscanf(line.c_str(), "    image %63s %d %d", name, &image.width, &image.height) == 3) {
+        image.name = name;
+        control.images.push_back(image);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Panel::Visible() const {
+    return (flags & kPanelVisible) != 0 && (flags & kPanelDeletePending) == 0;
+}
+
+bool Panel::Drawn() const {
+    return Visible() && (flags & kPanelDrawn) != 0;
+}
+
+std::vector<size_t> GuiState::DrawOrder() const {
+    std::vector<size_t> order;
+    for (int modal = 0; modal < 2; ++modal)
+        for (size_t i = 0; i < panels.size(); ++i)
+            if (panels[i].modal == (modal == 1))
+                order.push_back(i);
+    return order;
+}
+
+bool GuiState::Parse(const std::string& text) {
+    panels.clear();
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || std::sscanf(line.c_str(), "gui %d %d gamma %f mouse %d %d", &width, &height, &gamma, &mouseX,
+                                              &mouseY) != 5)
+        return false;
+    Control* last = nullptr;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 6, "panel ") == 0) {
+            size_t at = 6;
+            Panel panel;
+            panel.layout = Word(line, at);
+            if (std::sscanf(line.c_str() + at, "%d %d %d %d flags %x", &panel.box.left, &panel.box.top,
+                            &panel.box.width, &panel.box.height, &panel.flags) != 5)
+                return false;
+            panel.modal = line.size() >= 6 && line.compare(line.size() - 6, 6, " modal") == 0;
+            panels.push_back(panel);
+            last = nullptr;
+            continue;
+        }
+        if (panels.empty())
+            return false;
+        Panel& panel = panels.back();
+        if (line.compare(0, 8, "    row ") == 0) {
+            Control row;
+            row.isRow = true;
+            if (std::sscanf(line.c_str(), "    row %d %d %d %d %d", &row.id, &row.box.left, &row.box.top,
+                            &row.box.width, &row.box.height) != 5 ||
+                panel.controls.empty())
+                return false;
+            row.box.left += panel.box.left;
+            row.box.top += panel.box.top;
+            row.visible = true;
+            row.text = Quoted(line);
+            panel.controls.back().rows.push_back(row);
+            last = &panel.controls.back().rows.back();
+            continue;
+        }
+        if (last == nullptr && line.compare(0, 9, "    back ") == 0) {
+            panel.filled = line != "    back none";
+            continue;
+        }
+        if (last == nullptr && line.compare(0, 10, "    image ") == 0) {
+            Control holder;
+            if (ParseLooks(line, holder))
+                panel.images.push_back(holder.images.back());
+            continue;
+        }
+        if (line.compare(0, 4, "    ") == 0) {
+            if (last == nullptr || !ParseLooks(line, *last))
+                return false;
+            if (line.compare(0, 9, "    text ") == 0) {
+                last->looks.box.left += panel.box.left;
+                last->looks.box.top += panel.box.top;
+            }
+            continue;
+        }
+        // "  <id> <tag> ...", the tag possibly empty.
+        Control control;
+        int visible = 0, enabled = 0, active = 0;
+        size_t at = 2;
+        const std::string id = Word(line, at);
+        control.tag = Word(line, at);
+        if (line.compare(0, 2, "  ") != 0 || id.empty() ||
+            std::sscanf(line.c_str() + at, "%d %d %d %d v%d e%d a%d", &control.box.left, &control.box.top,
+                        &control.box.width, &control.box.height, &visible, &enabled, &active) != 7)
+            return false;
+        control.id = std::atoi(id.c_str());
+        control.box.left += panel.box.left;
+        control.box.top += panel.box.top;
+        control.visible = visible != 0;
+        control.enabled = enabled != 0;
+        control.active = active != 0;
+        control.text = Quoted(line);
+        control.isList = line.find("' list ") != std::string::npos;
+        panel.controls.push_back(control);
+        last = &panel.controls.back();
+    }
+    return true;
+}
+
+std::string GuiState::TopLayout() const {
+    std::string modal, top;
+    for (const Panel& panel : panels) {
+        if (!panel.Visible())
+            continue;
+        if (panel.modal)
+            modal = panel.layout;
+        if (panel.layout != "top_p" && panel.layout != "fade_p")
+            top = panel.layout;
+    }
+    return !modal.empty() ? modal : top;
+}
+
+const Panel* GuiState::Find(const std::string& layout) const {
+    for (const Panel& panel : panels)
+        if (panel.Visible() && panel.layout == layout)
+            return &panel;
+    return nullptr;
+}
+
+bool GuiState::Shown(const std::string& layout) const {
+    return Find(layout) != nullptr;
+}
+
+const Control* GuiState::FindControl(const std::string& layout, const std::string& tag) const {
+    const Panel* panel = Find(layout);
+    if (panel == nullptr)
+        return nullptr;
+    for (const Control& control : panel->controls)
+        if (control.visible && control.tag == tag)
+            return &control;
+    return nullptr;
+}
+
+}  // namespace outside

@@ -1,0 +1,79 @@
+#pragma once
+// The GUI state file the game writes for a watcher outside (PVX_GUI_DUMP),
+// read back: its panels, their controls and the rows their lists show,
+// each with the looks the file gives (the text's box and colour, the
+// images drawn and their textures' sizes). Positions are the window's
+// pixels.
+#include <string>
+#include <vector>
+
+namespace outside {
+
+struct Box {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool Holds(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
+};
+
+struct TextLooks {
+    bool present = false;
+    Box box;
+    int roomWidth = 0, roomHeight = 0, widest = 0, lines = 0;
+    int rgb[3] = {0, 0, 0};
+};
+
+struct ImageLooks {
+    std::string name;
+    int width = 0, height = 0;
+};
+
+struct Control {
+    int id = 0;
+    std::string tag;
+    Box box;
+    bool visible = false, enabled = false, active = false;
+    std::string text;
+    bool isRow = false;
+    bool isList = false;
+    TextLooks looks;
+    std::vector<ImageLooks> images;
+    std::vector<Control> rows;
+};
+
+struct Panel {
+    std::string layout;
+    Box box;
+    unsigned flags = 0;
+    bool modal = false;
+    // The panel fills its box (a colour or translucent black) under its
+    // controls; the images of its border.
+    bool filled = false;
+    std::vector<ImageLooks> images;
+    std::vector<Control> controls;
+    bool Visible() const;
+    // Visible and drawn.
+    bool Drawn() const;
+};
+
+struct GuiState {
+    int width = 0, height = 0;
+    float gamma = 1.0f;
+    // Where the GUI last saw the pointer.
+    int mouseX = -1, mouseY = -1;
+    std::vector<Panel> panels;
+
+    // Reads the file's text; false when it is not a state file.
+    bool Parse(const std::string& text);
+    // The layout of the panel on top: the last visible modal one, else
+    // the last visible panel listed, passing over the bars that stay over
+    // every screen in play (the top menu and the fade).
+    std::string TopLayout() const;
+    const Panel* Find(const std::string& layout) const;
+    // The panels' indices in the order the manager draws them: those off
+    // the modal stack as listed, then the modal ones.
+    std::vector<size_t> DrawOrder() const;
+    bool Shown(const std::string& layout) const;
+    // The visible control of the tag on the visible panel, or null.
+    const Control* FindControl(const std::string& layout, const std::string& tag) const;
+};
+
+}  // namespace outside

@@ -1,0 +1,213 @@
+#include "LayoutCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace outside {
+
+namespace {
+
+// The layouts of the boxes that exist to say something.
+const char* const kTextBoxes[] = {"statussummary_p", "msgbox_p", "messagebox_p", "yesno_p", "okcancel_p"};
+
+bool IsTextBox(const std::string& layout) {
+    for (const char* name : kTextBoxes)
+        if (layout == name)
+            return true;
+    return false;
+}
+
+bool IsButton(const Control& control) {
+    return control.tag.compare(0, 4, "BTN_") == 0;
+}
+
+double Linear(int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const int rgb[3]) {
+    return 0.2126 * Linear(rgb[0]) + 0.7152 * Linear(rgb[1]) + 0.0722 * Linear(rgb[2]);
+}
+
+bool Meet(const Box& a, const Box& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+std::string Where(const Panel& panel, const Control& control) {
+    return panel.layout + " " + (control.isRow ? "row " + std::to_string(control.id) : control.tag);
+}
+
+// The visible texts of the panel: its controls' and its lists' rows'.
+std::vector<const Control*> Texts(const Panel& panel) {
+    std::vector<const Control*> texts;
+    for (const Control& control : panel.controls) {
+        if (!control.visible)
+            continue;
+        if (control.looks.present && !control.text.empty())
+            texts.push_back(&control);
+        for (const Control& row : control.rows)
+            if (row.looks.present && !row.text.empty())
+                texts.push_back(&row);
+    }
+    return texts;
+}
+
+// The text colour as the screen shows it, through the frame's gamma.
+void Shown(const int rgb[3], float gamma, int out[3]) {
+    for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<int>(std::lround(255.0 * std::pow(rgb[i] / 255.0, static_cast<double>(gamma))));
+}
+
+// The screen shows the panel's texts: it is the panel on top, or clear of
+// the panel on top.
+bool OnTheScreen(const Panel& panel, const GuiState& state) {
+    const Panel* top = state.Find(state.TopLayout());
+    return top == nullptr || top == &panel || !Meet(top->box, panel.box);
+}
+
+void CheckPanel(const Panel& panel, const GuiState& state, const Screen& screen, std::vector<std::string>& faults) {
+    const bool seen = OnTheScreen(panel, state);
+    const std::vector<const Control*> texts = Texts(panel);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const Control& a = *texts[i];
+        if (a.looks.widest > a.looks.roomWidth)
+            faults.push_back(Where(panel, a) + ": too wide: '" + a.text + "' " + std::to_string(a.looks.widest) +
+                             " px in " + std::to_string(a.looks.roomWidth));
+        int background[3], text[3];
+        if (seen && (a.enabled || a.isRow)) {
+            if (BackgroundOf(screen, a.looks.box, background)) {
+                Shown(a.looks.rgb, state.gamma, text);
+                const double ratio = ContrastRatio(text, background);
+                if (ratio < 4.5) {
+                    char detail[128];
+                    std::snprintf(detail, sizeof detail, " %.2f:1 (%d,%d,%d on %d,%d,%d)", ratio, text[0], text[1],
+                                  text[2], background[0], background[1], background[2]);
+                    faults.push_back(Where(panel, a) + ": contrast: '" + a.text + "'" + detail);
+                }
+            }
+        }
+    }
+    bool said = false;
+    for (const Control* text : texts)
+        said |= !IsButton(*text);
+    if (IsTextBox(panel.layout) && !said)
+        faults.push_back(panel.layout + " -: empty box: shown with no text");
+    for (const ImageLooks& image : panel.images)
+        if (image.width == 0 || image.height == 0)
+            faults.push_back(panel.layout + " -: no texture: image " + image.name);
+    for (const Control& control : panel.controls) {
+        if (!control.visible)
+            continue;
+        for (const ImageLooks& image : control.images)
+            if (image.width == 0 || image.height == 0)
+                faults.push_back(Where(panel, control) + ": no texture: image " + image.name);
+        for (const Control& row : control.rows)
+            for (const ImageLooks& image : row.images)
+                if (image.width == 0 || image.height == 0)
+                    faults.push_back(Where(panel, row) + ": no texture: image " + image.name);
+        std::set<std::string> seen;
+        for (const Control& row : control.rows)
+            if (!row.text.empty() && !seen.insert(row.text).second)
+                faults.push_back(panel.layout + " " + control.tag + ": repeated row: '" + row.text + "'");
+    }
+}
+
+bool Holds(const Box& outer, const Box& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.left + outer.width >= inner.left + inner.width &&
+           outer.top + outer.height >= inner.top + inner.height;
+}
+
+// Whether a panel drawn after the one at the order's place covers the
+// text's box (its fill or border image, or a visible control's image): the
+// text does not show.
+bool Covered(const GuiState& state, const std::vector<size_t>& order, size_t place, const Box& text) {
+    for (size_t p = place + 1; p < order.size(); ++p) {
+        const Panel& panel = state.panels[order[p]];
+        if (!panel.Drawn())
+            continue;
+        if ((panel.filled || !panel.images.empty()) && Holds(panel.box, text))
+            return true;
+        for (const Control& control : panel.controls)
+            if (control.visible && !control.images.empty() && Holds(control.box, text))
+                return true;
+    }
+    return false;
+}
+
+// Texts that meet, on one panel or on two where the later one drawn does
+// not cover the earlier's text.
+void CheckOverlaps(const GuiState& state, std::vector<std::string>& faults) {
+    struct Shown {
+        const Panel* panel;
+        const Control* control;
+    };
+    const std::vector<size_t> order = state.DrawOrder();
+    std::vector<Shown> texts;
+    for (size_t place = 0; place < order.size(); ++place) {
+        const Panel& panel = state.panels[order[place]];
+        if (panel.Drawn())
+            for (const Control* text : Texts(panel))
+                if (!Covered(state, order, place, text->looks.box))
+                    texts.push_back({&panel, text});
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            const Control& a = *texts[i].control;
+            const Control& b = *texts[j].control;
+            if (Meet(a.looks.box, b.looks.box))
+                faults.push_back(Where(*texts[i].panel, a) + ": overlap: '" + a.text + "' meets " +
+                                 Where(*texts[j].panel, b) + " '" + b.text + "'");
+        }
+    }
+}
+
+}  // namespace
+
+double ContrastRatio(const int a[3], const int b[3]) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool BackgroundOf(const Screen& screen, const Box& box, int rgb[3]) {
+    const int left = std::max(0, box.left), top = std::max(0, box.top);
+    const int right = std::min(screen.width, box.left + box.width);
+    const int bottom = std::min(screen.height, box.top + box.height);
+    if (left >= right || top >= bottom || screen.rgb.size() < static_cast<size_t>(screen.width) * screen.height * 3)
+        return false;
+    struct Bin {
+        long count = 0, sum[3] = {0, 0, 0};
+    };
+    std::map<int, Bin> bins;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const uint8_t* p = &screen.rgb[(static_cast<size_t>(y) * screen.width + x) * 3];
+            Bin& bin = bins[(p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3)];
+            ++bin.count;
+            for (int c = 0; c < 3; ++c)
+                bin.sum[c] += p[c];
+        }
+    }
+    const Bin* best = nullptr;
+    for (const auto& [key, bin] : bins)
+        if (best == nullptr || bin.count > best->count)
+            best = &bin;
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = static_cast<int>(best->sum[c] / best->count);
+    return true;
+}
+
+std::vector<std::string> CheckLayout(const GuiState& state, const Screen& screen) {
+    std::vector<std::string> faults;
+    for (const Panel& panel : state.panels)
+        if (panel.Drawn())
+            CheckPanel(panel, state, screen, faults);
+    CheckOverlaps(state, faults);
+    return faults;
+}
+
+}  // namespace outside

@@ -1,0 +1,40 @@
+#pragma once
+// The readability check of a screen: the GUI state the game wrote and the
+// window's pixels read back at the same time. A fault is one line,
+// "<layout> <tag>: <kind>: <detail>", the kinds being
+//   "overlap"      a visible text whose box meets another visible text's
+//                  box, on the same panel or on a panel drawn later that
+//                  does not cover it with an image;
+//   "too wide"     a text whose widest line is wider than its control's room;
+//   "empty box"    a message or summary box shown with no text besides its
+//                  buttons';
+//   (the contrast is read only where the screen shows the panel: the panel
+//   on top, or one clear of it)
+//   "contrast"     a text colour against the background under it on the
+//                  screen (the commonest colour in the text's box) under
+//                  4.5:1 (WCAG AA), read where the screen shows the panel
+//                  (the panel on top, or one clear of it);
+//   "no texture"   an image drawn without a texture (a white box);
+//   "repeated row" a list showing the same text in two rows.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GuiState.h"
+
+namespace outside {
+
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;  // from the top row down
+};
+
+// The WCAG contrast ratio of two sRGB colours (1 to 21).
+double ContrastRatio(const int a[3], const int b[3]);
+// The commonest colour of the box's pixels (channels binned by 8, the
+// bin's mean); false when the box lies off the screen.
+bool BackgroundOf(const Screen& screen, const Box& box, int rgb[3]);
+// Every fault of the visible panels.
+std::vector<std::string> CheckLayout(const GuiState& state, const Screen& screen);
+
+}  // namespace outside

@@ -1,0 +1,166 @@
+#include "OutsideGame.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace outside {
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void StopProcess(pid_t& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+}  // namespace
+
+OutsideGame::~OutsideGame() {
+    StopProcess(m_nGame);
+    m_cX.Disconnect();
+    StopProcess(m_nServer);
+}
+
+std::string OutsideGame::StartServer() {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "no pipe";
+    m_nServer = fork();
+    if (m_nServer == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd wait{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty())
+        return "Xvfb gave no display";
+    m_sDisplay = ":" + number;
+    return m_cX.Open(m_sDisplay) ? "" : "no XTest on " + m_sDisplay;
+}
+
+std::string OutsideGame::Start(const std::string& playScript, const std::string& buildDir) {
+    char folder[] = "/tmp/qvoutsideXXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return "no folder";
+    m_sFolder = folder;
+    namespace fs = std::filesystem;
+    fs::create_directories(m_sFolder + "/scripts");
+    for (const char* dir : {"data", "config", "state", "cache", "run", "tmp"})
+        fs::create_directories(m_sFolder + "/user/" + dir);
+    fs::copy_file(playScript, m_sFolder + "/scripts/play");
+    const std::string server = StartServer();
+    if (!server.empty())
+        return server;
+    m_nGame = fork();
+    if (m_nGame == 0) {
+        if (chdir(m_sFolder.c_str()) != 0)
+            _exit(127);
+        const int log = open("play.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(log, 1);
+        dup2(log, 2);
+        const std::string user = m_sFolder + "/user/";
+        setenv("DISPLAY", m_sDisplay.c_str(), 1);
+        setenv("XDG_DATA_HOME", (user + "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (user + "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (user + "state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (user + "cache").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (user + "run").c_str(), 1);
+        setenv("TMPDIR", (user + "tmp").c_str(), 1);
+        setenv("PVX_BUILD_DIR", buildDir.c_str(), 1);
+        setenv("PVX_GUI_DUMP", (m_sFolder + "/gui.txt").c_str(), 1);
+        setenv("PVX_STORE", "none", 1);
+        for (const char* name : {"PVX_GAMEDATA", "PVX_TEST_FRAMES", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"})
+            unsetenv(name);
+        execl("/bin/bash", "bash", (m_sFolder + "/scripts/play").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return m_nGame > 0 ? "" : "no fork";
+}
+
+bool OutsideGame::Running() {
+    if (m_nGame <= 0)
+        return false;
+    int status = 0;
+    if (waitpid(m_nGame, &status, WNOHANG) != m_nGame)
+        return true;
+    m_nExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    m_nGame = -1;
+    return false;
+}
+
+const GuiState& OutsideGame::State() {
+    GuiState state;
+    if (state.Parse(ReadFile(m_sFolder + "/gui.txt")))
+        m_cState = state;
+    return m_cState;
+}
+
+bool OutsideGame::Read(Screen& screen) {
+    if (!m_bWindow && m_nGame > 0)
+        m_bWindow = m_cX.FindWindowOf(m_nGame) != 0;
+    // The game may put up its window anew (a change of mode): the read of
+    // a window gone looks the process's window up again.
+    if (m_bWindow && !m_cX.Read(screen.rgb))
+        m_bWindow = m_nGame > 0 && m_cX.FindWindowOf(m_nGame) != 0 && m_cX.Read(screen.rgb);
+    if (!m_bWindow)
+        return false;
+    screen.width = m_cX.Width();
+    screen.height = m_cX.Height();
+    return true;
+}
+
+bool OutsideGame::WaitUntil(const std::function<bool()>& condition, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        State();
+        if (!m_bWindow && m_nGame > 0)
+            m_bWindow = m_cX.FindWindowOf(m_nGame) != 0;
+        if (condition())
+            return true;
+        if (!Running())
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool OutsideGame::WaitForTop(const std::string& layout, double seconds) {
+    return WaitUntil([&] { return m_cState.TopLayout() == layout; }, seconds);
+}
+
+std::string OutsideGame::Log() const {
+    return ReadFile(m_sFolder + "/play.log");
+}
+
+}  // namespace outside

@@ -1,0 +1,56 @@
+#pragma once
+// The game as a player starts it, watched from outside: an X server of its
+// own (Xvfb), a copy of scripts/play run in a fresh folder (its demo data
+// and user folders there, default settings) on that display with the build
+// tree's programs, and the GUI state file the game writes for a watcher.
+// Input goes to the window through XTest, its pixels are read back from the
+// X server. Every wait has a time limit and ends early when the game ends.
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+#include "GuiState.h"
+#include "LayoutCheck.h"
+#include "XDriver.h"
+
+namespace outside {
+
+class OutsideGame {
+public:
+    OutsideGame() = default;
+    ~OutsideGame();
+    OutsideGame(const OutsideGame&) = delete;
+    OutsideGame& operator=(const OutsideGame&) = delete;
+
+    // Starts the X server and the script; "" on success, else what failed.
+    std::string Start(const std::string& playScript, const std::string& buildDir);
+    // Polls (state file, window, process) every 50 ms until the condition
+    // holds; false at the time limit or when the game ended first.
+    bool WaitUntil(const std::function<bool()>& condition, double seconds);
+    bool WaitForTop(const std::string& layout, double seconds = 60.0);
+    // Reads the state file again; the state last read.
+    const GuiState& State();
+    // The window's pixels now; false without them.
+    bool Read(Screen& screen);
+    bool Running();
+    // The game's exit: its code, or 128 + the signal that ended it; -1
+    // while it runs.
+    int ExitCode() const { return m_nExitCode; }
+    XDriver& X() { return m_cX; }
+    const std::string& Folder() const { return m_sFolder; }
+    std::string Log() const;
+
+private:
+    std::string StartServer();
+    std::string m_sFolder;
+    std::string m_sDisplay;
+    pid_t m_nServer = -1;
+    pid_t m_nGame = -1;
+    int m_nExitCode = -1;
+    bool m_bWindow = false;
+    XDriver m_cX;
+    GuiState m_cState;
+};
+
+}  // namespace outside

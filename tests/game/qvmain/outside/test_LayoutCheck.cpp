@@ -1,0 +1,199 @@
+// The readability check on small state files and screens made for it: each
+// fault it names shows on a fixture, and the sound screen of the same kind
+// passes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GuiState.h"
+#include "LayoutCheck.h"
+
+namespace {
+
+using outside::CheckLayout;
+using outside::GuiState;
+using outside::Screen;
+
+// A screen of one colour, with a box of another.
+Screen Plain(const int rgb[3], outside::Box box = {}, const int boxRgb[3] = nullptr) {
+    Screen screen;
+    screen.width = 200;
+    screen.height = 100;
+    screen.rgb.resize(200 * 100 * 3);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            for (int c = 0; c < 3; ++c)
+                screen.rgb[(y * 200 + x) * 3 + c] =
+                    static_cast<uint8_t>(boxRgb != nullptr && box.Holds(x, y) ? boxRgb[c] : rgb[c]);
+    return screen;
+}
+
+const int kBlack[3] = {0, 0, 0};
+
+struct Case {
+    const char* name;
+    const char* state;
+    const char* fault;  // "" for none
+};
+
+const Case kCases[] = {
+    {"two texts apart",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_A 0 0 100 20 v1 e1 a0 'One'\n"
+     "    text 0 0 30 16 room 100 20 widest 30 lines 1 rgb 255 255 255\n"
+     "  1 LBL_B 0 30 100 20 v1 e1 a0 'Two'\n"
+     "    text 0 30 30 16 room 100 20 widest 30 lines 1 rgb 255 255 255\n",
+     ""},
+    {"two texts over each other",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_A 0 0 100 20 v1 e1 a0 'One'\n"
+     "    text 0 0 30 16 room 100 20 widest 30 lines 1 rgb 255 255 255\n"
+     "  1 LBL_B 10 8 100 20 v1 e1 a0 'Two'\n"
+     "    text 10 8 30 16 room 100 20 widest 30 lines 1 rgb 255 255 255\n",
+     "menu_p LBL_A: overlap: 'One' meets menu_p LBL_B 'Two'"},
+    {"a text over another panel's text",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel under_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_A 0 0 100 20 v1 e1 a0 'Below'\n"
+     "    text 0 0 40 16 room 100 20 widest 40 lines 1 rgb 255 255 255\n"
+     "panel over_p 0 0 200 100 flags 045 modal\n"
+     "    back none\n"
+     "  0 LBL_B 0 0 100 20 v1 e1 a0 'Above'\n"
+     "    text 0 0 40 16 room 100 20 widest 40 lines 1 rgb 255 255 255\n",
+     "under_p LBL_A: overlap: 'Below' meets over_p LBL_B 'Above'"},
+    {"a text hidden by the filled panel over it",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel under_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_A 0 0 100 20 v1 e1 a0 'Below'\n"
+     "    text 0 0 40 16 room 100 20 widest 40 lines 1 rgb 255 255 255\n"
+     "panel over_p 0 0 200 100 flags 045 modal\n"
+     "    back 0 0 0 255\n"
+     "  0 LBL_B 0 0 100 20 v1 e1 a0 'Above'\n"
+     "    text 0 0 40 16 room 100 20 widest 40 lines 1 rgb 255 255 255\n",
+     ""},
+    {"a text wider than its control",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_A 0 0 50 20 v1 e1 a0 'Unbreakable'\n"
+     "    text 0 0 90 16 room 50 20 widest 90 lines 1 rgb 255 255 255\n",
+     "menu_p LBL_A: too wide: 'Unbreakable' 90 px in 50"},
+    {"a summary box with its OK alone",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel statussummary_p 0 0 200 100 flags 045 modal\n"
+     "    back none\n"
+     "  0 LB_GAINS 0 0 200 60 v1 e1 a0 '' list -1/0\n"
+     "  1 BTN_OK 0 70 60 20 v1 e1 a0 'OK'\n"
+     "    text 0 70 20 16 room 60 20 widest 20 lines 1 rgb 255 255 255\n",
+     "statussummary_p -: empty box: shown with no text"},
+    {"a summary box with a gain",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel statussummary_p 0 0 200 100 flags 045 modal\n"
+     "    back none\n"
+     "  0 LB_GAINS 0 0 200 60 v1 e1 a0 '' list -1/1\n"
+     "    row 0 0 0 200 20 'Journal updated'\n"
+     "    text 0 0 100 16 room 200 20 widest 100 lines 1 rgb 255 255 255\n"
+     "  1 BTN_OK 0 70 60 20 v1 e1 a0 'OK'\n"
+     "    text 0 70 20 16 room 60 20 widest 20 lines 1 rgb 255 255 255\n",
+     ""},
+    {"light text on a light screen",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_A 0 0 100 20 v1 e1 a1 'Lit'\n"
+     "    text 0 0 30 16 room 100 20 widest 30 lines 1 rgb 179 179 153\n",
+     "menu_p BTN_A: contrast: 'Lit' 1.04:1 (179,179,153 on 90,200,160)"},
+    {"an image without its texture",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel store_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_ICON 0 0 32 32 v1 e1 a0 ''\n"
+     "    image it_medpack 0 0\n",
+     "store_p BTN_ICON: no texture: image it_medpack"},
+    {"a list showing an item twice",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel store_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LB_ITEMS 0 0 200 60 v1 e1 a0 '' list -1/2\n"
+     "    row 0 0 0 200 20 'Medical pack'\n"
+     "    row 1 0 20 200 20 'Medical pack'\n",
+     "store_p LB_ITEMS: repeated row: 'Medical pack'"},
+    {"a hidden panel's faults",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel store_p 0 0 200 100 flags 041\n"
+     "    back none\n"
+     "  0 BTN_ICON 0 0 32 32 v1 e1 a0 ''\n"
+     "    image it_medpack 0 0\n",
+     ""},
+};
+
+TEST(LayoutCheck, FindsEachFaultOnItsFixture) {
+    for (const Case& c : kCases) {
+        GuiState state;
+        ASSERT_TRUE(state.Parse(c.state)) << c.name;
+        // Black everywhere but the light highlight the contrast case reads.
+        const int lit[3] = {90, 200, 160};
+        const Screen screen = std::string(c.name) == "light text on a light screen"
+                                  ? Plain(kBlack, outside::Box{0, 0, 100, 20}, lit)
+                                  : Plain(kBlack);
+        const std::vector<std::string> faults = CheckLayout(state, screen);
+        std::string all;
+        for (const std::string& fault : faults)
+            all += fault + "\n";
+        if (c.fault[0] == '\0')
+            EXPECT_TRUE(faults.empty()) << c.name << ":\n" << all;
+        else
+            EXPECT_TRUE(faults.size() == 1 && faults[0] == c.fault) << c.name << ":\n" << all;
+    }
+}
+
+TEST(LayoutCheck, ContrastRatioFollowsWcag) {
+    const int white[3] = {255, 255, 255}, black[3] = {0, 0, 0}, grey[3] = {118, 118, 118};
+    EXPECT_NEAR(outside::ContrastRatio(white, black), 21.0, 0.01);
+    EXPECT_NEAR(outside::ContrastRatio(black, white), 21.0, 0.01);
+    // The grey that just passes AA on white.
+    EXPECT_NEAR(outside::ContrastRatio(grey, white), 4.54, 0.01);
+}
+
+TEST(LayoutCheck, ReadsTheStateFilesLines) {
+    GuiState state;
+    ASSERT_TRUE(state.Parse("gui 800 600 gamma 0.7256 mouse 12 34\n"
+                            "panel  0 0 800 600 flags 04d\n"
+                            "    back 0 0 0 255\n"
+                            "    image legal 0 0\n"
+                            "panel mipc28x6_p 10 20 800 600 flags 045\n"
+                            "    back none\n"
+                            "  -1  250 404 300 20 v0 e1 a0 'Click to act\\non the target'\n"
+                            "  7 LB_X 5 5 100 100 v1 e1 a0 '' list 0/1\n"
+                            "    row 0 0 0 100 20 'A row'\n"
+                            "    text 1 2 30 16 room 100 20 widest 30 lines 1 rgb 1 2 3\n"));
+    EXPECT_EQ(state.width, 800);
+    EXPECT_FLOAT_EQ(state.gamma, 0.7256f);
+    EXPECT_EQ(state.mouseX, 12);
+    EXPECT_EQ(state.mouseY, 34);
+    ASSERT_EQ(state.panels.size(), 2u);
+    EXPECT_EQ(state.panels[0].layout, "");
+    EXPECT_TRUE(state.panels[0].filled);
+    ASSERT_EQ(state.panels[0].images.size(), 1u);
+    EXPECT_EQ(state.panels[0].images[0].name, "legal");
+    const outside::Panel& hud = state.panels[1];
+    ASSERT_EQ(hud.controls.size(), 2u);
+    EXPECT_EQ(hud.controls[0].tag, "");
+    EXPECT_EQ(hud.controls[0].box.left, 260);
+    EXPECT_EQ(hud.controls[0].text, "Click to act\\non the target");
+    ASSERT_EQ(hud.controls[1].rows.size(), 1u);
+    const outside::Control& row = hud.controls[1].rows[0];
+    EXPECT_EQ(row.text, "A row");
+    EXPECT_EQ(row.looks.box.left, 11);
+    EXPECT_EQ(row.looks.box.top, 22);
+    EXPECT_EQ(state.TopLayout(), "mipc28x6_p");
+}
+
+}  // namespace

@@ -1,0 +1,483 @@
+// The game program as a player starts it (scripts/play: its own process,
+// the demo data, a fresh user folder, default settings), on an X server of
+// its own, driven and read only from outside: XTest input at the centres
+// of the controls the game's GUI state file names, the window's pixels
+// read back from the X server. The road goes from the program's entry (the
+// legal screen, the title menu, the settings the quality table gives)
+// through a new character into the demo
+// area, the options of play, a save, the quit to the title, the save
+// loaded again, the inventory and the journal, to the window's close and
+// the program's exit code. Each screen it passes is checked for
+// readability (LayoutCheck) and kept as a PNG beside the test's build
+// files, with a contact sheet of them all (copied to docs/screens/ when
+// QEL_UPDATE_SCREENS names the source tree).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "ContactSheet.h"
+#include "DemoModule.h"
+#include "LayoutCheck.h"
+#include "OutsideGame.h"
+
+namespace {
+
+using outside::Box;
+using outside::Control;
+using outside::GuiState;
+using outside::OutsideGame;
+using outside::Screen;
+
+// The key map's pause action.
+constexpr int kPauseAction = 224;
+
+// Faults the layout check finds today, each named, kept until its fix
+// lands (a line of the check's report holds the entry).
+const char* const kKnownFaults[] = {
+    // The character generation's Name step: its Accept over the statistics.
+    "maincg_p LBL_VIT_NAME: overlap: 'Vitality' meets name_p END_BTN",
+    // The pause notice's white text over the HUD's light green map border
+    // (the notice's panel lies over the map's top left corner).
+    "pause_p LBL_PAUSEREASON: contrast:",
+    "pause_p LBL_PRESS: contrast:",
+    // The status summary's gains in white on its white box.
+    "statussummary_p LBL_JOURNAL_DESC: contrast: 'Journal updated'",
+    // The inventory's Use in dark green on its dark button.
+    "inventory_p BTN_USEITEM: contrast: 'Use'",
+    // The journal's selected entry on its light selection bar.
+    "journal_p row 0: contrast: 'Welcome'",
+    // The options' title over the top menu's character name.
+    "optionsingame_p LBL_TITLE: overlap: 'Options' meets top_p LBL_CHARNAME",
+};
+
+bool Known(const std::string& fault) {
+    for (const char* known : kKnownFaults)
+        if (known != nullptr && fault.find(known) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A channel of the demo data's colour as the screen shows it, through the
+// frame's gamma.
+int OnScreen(int channel, float gamma) {
+    return static_cast<int>(std::lround(255.0 * std::pow(channel / 255.0, static_cast<double>(gamma))));
+}
+
+bool Near(const uint8_t* p, const int rgb[3], int tolerance) {
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(p[c] - rgb[c]) > tolerance)
+            return false;
+    return true;
+}
+
+const uint8_t* At(const Screen& screen, int x, int y) {
+    return &screen.rgb[(static_cast<size_t>(y) * screen.width + x) * 3];
+}
+
+// The share of the screen's pixels that are not black.
+double NotBlack(const Screen& screen) {
+    size_t lit = 0;
+    for (size_t i = 0; i + 2 < screen.rgb.size(); i += 3)
+        lit += screen.rgb[i] + screen.rgb[i + 1] + screen.rgb[i + 2] > 24 ? 1 : 0;
+    return screen.rgb.empty() ? 0.0 : static_cast<double>(lit) * 3.0 / static_cast<double>(screen.rgb.size());
+}
+
+class OutsideRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_start = std::chrono::steady_clock::now();
+        const std::string why = m_game.Start(QEL_PLAY_SCRIPT, QEL_BUILD_DIR);
+        ASSERT_EQ(why, "");
+    }
+    void TearDown() override {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        std::printf("the road took %.1f s\n", seconds);
+        if (!m_screens.empty()) {
+            const Screen sheet = outside::MakeContactSheet(m_screens, 160, 120);
+            EXPECT_TRUE(outside::SavePng(sheet, std::string(QEL_SHOTS_DIR) + "/contact_sheet.png"));
+            if (const char* source = std::getenv("QEL_UPDATE_SCREENS"))
+                EXPECT_TRUE(outside::SavePng(sheet, std::string(source) + "/docs/screens/road.png"));
+        }
+        for (const std::string& fault : m_allowed)
+            std::printf("allowed: %s\n", fault.c_str());
+        if (HasFailure())
+            std::printf("the game's folder: %s\nits output:\n%s\n", m_game.Folder().c_str(), m_game.Log().c_str());
+        else
+            std::filesystem::remove_all(m_game.Folder());
+    }
+
+    const GuiState& State() { return m_game.State(); }
+    std::string Top() { return m_game.State().TopLayout(); }
+    std::string Dump() {
+        std::ifstream in(m_game.Folder() + "/gui.txt");
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The window's pixels once they have held still for a moment (at most
+    // two seconds: a pulsing highlight never holds still).
+    Screen SettledScreen() {
+        Screen last, now;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        m_game.Read(last);
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            if (!m_game.Read(now))
+                break;
+            if (now.rgb == last.rgb)
+                return now;
+            last.rgb.swap(now.rgb);
+            last.width = now.width;
+            last.height = now.height;
+        }
+        return last;
+    }
+
+    // The screen as it is now: kept as a PNG and in the contact sheet, and
+    // checked for readability; returned for the caller's own checks.
+    Screen Visit(const std::string& name) {
+        const Screen screen = SettledScreen();
+        const GuiState state = State();
+        EXPECT_GT(screen.width, 0) << name << ": the window's pixels";
+        if (screen.width <= 0)
+            return screen;
+        std::printf("%6.1f s  %s (%s)\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(), name.c_str(),
+                    state.TopLayout().c_str());
+        char file[160];
+        std::snprintf(file, sizeof file, "%s/road_%02d_%s.png", QEL_SHOTS_DIR, ++m_visits, name.c_str());
+        EXPECT_TRUE(outside::SavePng(screen, file)) << file;
+        // Past the legal screen (the demo data has no legal image) each
+        // screen shows something; the contact sheet leaves out a screen of
+        // nothing but black.
+        const double lit = NotBlack(screen);
+        if (name != "legal")
+            EXPECT_GT(lit, 0.02) << name << ": the screen is black";
+        if (lit > 0.001)
+            m_screens.push_back(screen);
+        for (const std::string& fault : outside::CheckLayout(state, screen)) {
+            if (!m_seenFaults.insert(fault).second)
+                continue;
+            if (Known(fault))
+                m_allowed.push_back(name + ": " + fault);
+            else
+                ADD_FAILURE() << "screen " << name << ": " << fault;
+        }
+        return screen;
+    }
+
+    // The visible control's centre on the panel on top; (-1, -1) without it.
+    std::pair<int, int> Centre(const std::string& layout, const std::string& tag) {
+        const Control* control = State().FindControl(layout, tag);
+        if (control == nullptr)
+            return {-1, -1};
+        return {control->box.left + control->box.width / 2, control->box.top + control->box.height / 2};
+    }
+
+    // The pointer moved to the point until the GUI sees it there (the game
+    // may drop the motion while it is busy, so it is moved again, from a
+    // step aside, each second).
+    void PointAt(int x, int y) {
+        bool seen = false;
+        for (int attempt = 0; attempt < 10 && !seen; ++attempt) {
+            m_game.X().MoveTo(x - 3, y - 3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            m_game.X().MoveTo(x, y);
+            seen = m_game.WaitUntil([&] { return State().mouseX == x && State().mouseY == y; }, 1.0);
+        }
+        EXPECT_TRUE(seen) << "the GUI does not see the pointer at " << x << "," << y << "\n" << Dump();
+    }
+
+    // The pointer to the control of the panel on top, its highlight shown
+    // where it has one and the screen visited, then its click.
+    void ClickOn(const std::string& layout, const std::string& tag, const std::string& visit = "") {
+        ASSERT_TRUE(m_game.WaitForTop(layout)) << "on top: " << Top() << ", not " << layout << "\n" << Dump();
+        const auto [x, y] = Centre(layout, tag);
+        ASSERT_GE(x, 0) << layout << " " << tag << "\n" << Dump();
+        ASSERT_NO_FATAL_FAILURE(PointAt(x, y));
+        m_game.WaitUntil(
+            [&] {
+                const Control* control = State().FindControl(layout, tag);
+                return control != nullptr && control->active;
+            },
+            0.5);
+        ASSERT_EQ(Top(), layout) << Dump();
+        if (!visit.empty())
+            Visit(visit);
+        m_game.X().Click(x, y);
+    }
+
+    // A click on the list's row whose text holds the words ("" the first).
+    void ClickRow(const std::string& layout, const std::string& list, const std::string& words) {
+        const Control* box = State().FindControl(layout, list);
+        ASSERT_NE(box, nullptr) << Dump();
+        for (const Control& row : box->rows) {
+            if (row.text.find(words) != std::string::npos) {
+                const int x = row.box.left + row.box.width / 2, y = row.box.top + row.box.height / 2;
+                ASSERT_NO_FATAL_FAILURE(PointAt(x, y));
+                m_game.X().Click(x, y);
+                return;
+            }
+        }
+        FAIL() << "no row with '" << words << "' in " << layout << " " << list << "\n" << Dump();
+    }
+
+    // The texts of the panel's visible controls, one per line.
+    std::string Texts(const std::string& layout) {
+        std::string out;
+        if (const outside::Panel* panel = State().Find(layout))
+            for (const Control& control : panel->controls)
+                if (control.visible)
+                    out += control.text + "\n";
+        return out;
+    }
+
+    // The help windows a screen shows over itself the first time, put away
+    // one by one (each gone before the next is looked for).
+    void DismissHelp() {
+        for (int i = 0; i < 3 && m_game.WaitForTop("confirm_p", 1.5); ++i) {
+            const std::string said = Texts("confirm_p");
+            ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK", i == 0 ? "help" : ""));
+            ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "confirm_p" || Texts("confirm_p") != said; }, 10.0))
+                << Dump();
+        }
+    }
+
+    // The demo area shows: most samples of the band across the middle of
+    // the window are not black.
+    bool AreaDrawn() {
+        Screen screen;
+        if (!m_game.Read(screen))
+            return false;
+        int drawn = 0, samples = 0;
+        for (int x = 8; x < screen.width; x += 16) {
+            for (int y = screen.height / 3; y < 2 * screen.height / 3; y += 24) {
+                const uint8_t* p = At(screen, x, y);
+                drawn += p[0] + p[1] + p[2] > 12 ? 1 : 0;
+                ++samples;
+            }
+        }
+        return drawn * 2 > samples;
+    }
+
+    // Play in the demo area after a load: the HUD over the area view. The
+    // raider in the room is sighted as the fade-in ends and the game pauses
+    // on it: the pause key lets it go on.
+    void ReachTheArea(const std::string& visit) {
+        ASSERT_TRUE(m_game.WaitUntil([&] { return State().Shown("mipc28x6_p") && !State().Shown("loadscreen_p"); },
+                                     240.0))
+            << Top() << "\n" << Dump();
+        ASSERT_NO_FATAL_FAILURE(DismissHelp());
+        EXPECT_TRUE(m_game.WaitUntil([&] { return AreaDrawn(); }, 30.0)) << "the area view stays black";
+        m_game.WaitForTop("pause_p", 5.0);
+        Visit(visit);
+        if (Top() == "pause_p") {
+            const std::string pause = KeyOfAction(kPauseAction);
+            ASSERT_FALSE(pause.empty()) << Settings();
+            ASSERT_TRUE(m_game.X().Key(pause.c_str()));
+            ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "pause_p"; }, 10.0)) << Dump();
+        }
+    }
+
+    // The keys typed into the focused edit box, one by one.
+    void Type(const char* text) {
+        for (const char* c = text; *c != '\0'; ++c) {
+            const char name[2] = {*c, '\0'};
+            ASSERT_TRUE(m_game.X().Key(name)) << name;
+        }
+    }
+
+    std::string Settings() {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_game.Folder() + "/user/data"))
+            if (entry.path().filename() == "qvmirel2.ini") {
+                std::ifstream in(entry.path());
+                std::ostringstream text;
+                text << in.rdbuf();
+                return text.str();
+            }
+        return std::string();
+    }
+
+    // The X key symbol name of the key the settings file's key map binds to
+    // the action ("Action<id>"), for the keys the road uses: the input
+    // layer's keyboard codes from 6 on are Return, the arrows, the number
+    // pad, the shifts and controls, the keys from Home on, F1 to F12, A to
+    // Z, 1 to 9 and 0, then Space.
+    std::string KeyOfAction(int action) {
+        const std::string line = SettingLine("Action" + std::to_string(action) + "=");
+        if (line.empty())
+            return std::string();
+        const int index = std::atoi(line.c_str() + line.find('=') + 1) - 6;
+        if (index == 0)
+            return "Return";
+        if (index >= 33 && index <= 44)
+            return "F" + std::to_string(index - 32);
+        if (index >= 45 && index <= 70)
+            return std::string(1, static_cast<char>('a' + index - 45));
+        if (index >= 71 && index <= 80)
+            return std::string(1, static_cast<char>(index == 80 ? '0' : '1' + index - 71));
+        if (index == 81)
+            return "space";
+        return std::string();
+    }
+
+    // The settings file's line that starts with the words, "" without one.
+    std::string SettingLine(const std::string& start) {
+        std::istringstream text(Settings());
+        std::string line;
+        while (std::getline(text, line))
+            if (line.compare(0, start.size(), start) == 0)
+                return line;
+        return std::string();
+    }
+
+    OutsideGame m_game;
+    std::vector<Screen> m_screens;
+    int m_visits = 0;
+    std::set<std::string> m_seenFaults;
+    std::vector<std::string> m_allowed;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
+    // The legal screen the intro shows before the title (a panel of no
+    // layout over the whole window).
+    ASSERT_TRUE(m_game.WaitUntil(
+        [&] {
+            const outside::Panel* legal = State().Find("");
+            return legal != nullptr && legal->box.width == State().width;
+        },
+        90.0))
+        << "no legal screen: " << Dump() << m_game.Log();
+    Visit("legal");
+
+    // The title menu: a fifth of the window at least is not black, and each
+    // button shows its fill (the active New Game its highlight) in the
+    // demo data's colours as the frame's gamma shows them.
+    ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 60.0)) << Top() << "\n" << m_game.Log();
+    ASSERT_TRUE(m_game.X().Focus());
+    auto colour = [&](const char* name, int rgb[3]) {
+        for (const demodata::DemoTexture& texture : demodata::kDemoGuiTextures)
+            if (std::string(texture.name) == name)
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] = OnScreen(texture.rgb[c], State().gamma);
+    };
+    const std::vector<std::string> buttons = {"BTN_NEWGAME", "BTN_LOADGAME", "BTN_MOVIES", "BTN_MUSIC",
+                                              "BTN_OPTIONS", "BTN_EXIT"};
+    std::string wrong;
+    auto menuShown = [&] {
+        Screen screen;
+        if (!m_game.Read(screen) || NotBlack(screen) < 0.2)
+            return false;
+        wrong.clear();
+        for (const std::string& tag : buttons) {
+            const Control* button = State().FindControl("mainmenu8x6_p", tag);
+            if (button == nullptr)
+                return false;
+            int rgb[3] = {-1000, -1000, -1000};
+            colour(button->active ? "uibit_hilite" : "uibit_fill_2bt", rgb);
+            // Right of the text, inside the border.
+            const uint8_t* p = At(screen, button->box.left + button->box.width - 10, button->box.top + button->box.height - 6);
+            if (!Near(p, rgb, 10))
+                wrong += tag + " shows " + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," +
+                         std::to_string(p[2]) + " ";
+        }
+        return wrong.empty();
+    };
+    EXPECT_TRUE(m_game.WaitUntil(menuShown, 30.0)) << "the title menu does not show: " << wrong;
+    Visit("title");
+
+    // A new character by the quick path, into the demo area.
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_NEWGAME", "title_new_game"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("classsel_p", "BTN_SEL4", "class_selection"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("qorcpnl_p", "QUICK_CHAR_BTN", "quick_or_custom"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME1", "quick_steps"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("portcust_p", "BTN_ACCEPT", "portrait"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME2"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("name_p", "END_BTN", "name"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME3", "quick_steps_done"));
+    ASSERT_NO_FATAL_FAILURE(ReachTheArea("demo_area"));
+    // The module's first journal entry brings the status summary.
+    ASSERT_TRUE(m_game.WaitForTop("statussummary_p", 20.0)) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("statussummary_p", "BTN_OK", "status_summary"));
+
+    // The inventory and the journal from the HUD's top menu.
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", "BTN_INV"));
+    ASSERT_NO_FATAL_FAILURE(DismissHelp());
+    ASSERT_TRUE(m_game.WaitForTop("inventory_p")) << Top();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_EXIT", "inventory"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", "BTN_JOU"));
+    ASSERT_NO_FATAL_FAILURE(DismissHelp());
+    ASSERT_TRUE(m_game.WaitForTop("journal_p")) << Top();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("journal_p", "BTN_EXIT", "journal"));
+
+    // A setting changed in the options of play is kept in the settings file.
+    const std::string before = SettingLine("Action Menu=");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", "BTN_OPT"));
+    ASSERT_NO_FATAL_FAILURE(DismissHelp());
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_AUTOPAUSE", "options_of_play"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optautopause_p", "CB_ACTIONMENU", "auto_pause"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optautopause_p", "BTN_BACK"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_EXIT"));
+    EXPECT_TRUE(m_game.WaitUntil(
+        [&] {
+            const std::string after = SettingLine("Action Menu=");
+            return !after.empty() && after != before;
+        },
+        10.0))
+        << before << "\n" << Settings();
+
+    // A save, named by keys, then the quit to the title.
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", "BTN_OPT"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_SAVEGAME"));
+    ASSERT_TRUE(m_game.WaitForTop("saveload_p")) << Top();
+    ASSERT_NO_FATAL_FAILURE(ClickRow("saveload_p", "LB_GAMES", ""));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD", "save"));
+    ASSERT_TRUE(m_game.WaitForTop("savename_p")) << Top();
+    ASSERT_NO_FATAL_FAILURE(Type("outside"));
+    EXPECT_TRUE(m_game.WaitUntil(
+        [&] {
+            const Control* box = State().FindControl("savename_p", "EDITBOX");
+            return box != nullptr && box->text == "outside";
+        },
+        10.0))
+        << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("savename_p", "BTN_OK", "save_name"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_QUIT"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK", "quit_confirm"));
+
+    // The save loaded again from the title.
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_LOADGAME"));
+    ASSERT_TRUE(m_game.WaitForTop("saveload_p")) << Top();
+    ASSERT_NO_FATAL_FAILURE(ClickRow("saveload_p", "LB_GAMES", "outside"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD", "load"));
+    if (m_game.WaitForTop("confirm_p", 2.0))
+        ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_NO_FATAL_FAILURE(ReachTheArea("demo_area_loaded"));
+
+    // The window's close, as a window manager sends it, ends the program
+    // with exit code 0 (a question on the way is answered yes).
+    ASSERT_TRUE(m_game.X().Close());
+    m_game.WaitUntil([&] { return Top() == "confirm_p"; }, 5.0);
+    if (m_game.Running() && Top() == "confirm_p")
+        ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK", "close_confirm"));
+    EXPECT_TRUE(m_game.WaitUntil([] { return false; }, 60.0) || !m_game.Running()) << "the game still runs";
+    EXPECT_EQ(m_game.ExitCode(), 0) << m_game.Log();
+    // The settings kept hold the graphics defaults the quality table gives
+    // a device it does not list (a capable one).
+    EXPECT_EQ(SettingLine("Anti Aliasing="), "Anti Aliasing=4") << Settings();
+    EXPECT_EQ(SettingLine("Shadows="), "Shadows=1") << Settings();
+    EXPECT_EQ(SettingLine("Soft Shadows="), "Soft Shadows=1") << Settings();
+}
+
+}  // namespace

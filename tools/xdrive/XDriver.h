@@ -1,0 +1,55 @@
+#pragma once
+// A program's top window driven from outside through the X server, as a
+// player and a window manager reach it: XTest pointer and key events at
+// points of the window, its pixels read back with XGetImage, and the
+// WM_DELETE_WINDOW message a window manager sends for its close button.
+// Points are the window's own pixels, (0, 0) at its top left.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+class XDriver {
+public:
+    XDriver() = default;
+    ~XDriver();
+    XDriver(const XDriver&) = delete;
+    XDriver& operator=(const XDriver&) = delete;
+
+    // Connects to the display (":N"); 0 without it or its XTest extension.
+    int Open(const std::string& display);
+    // Leaves the display (before its server ends: Xlib ends a program whose
+    // server went away under an open connection).
+    void Disconnect();
+    // Takes the shown top window the process put up (its _NET_WM_PID); 0
+    // while it has none.
+    int FindWindowOf(pid_t pid);
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+
+    // Gives the window the input focus, as a window manager does when the
+    // player clicks into it.
+    int Focus();
+    void MoveTo(int x, int y);
+    // A press and release of the left button at the point, the pointer
+    // moved there first and left a moment to arrive.
+    void Click(int x, int y);
+    // A press and release of the key of the X key symbol name ("Escape",
+    // "Return", "w").
+    int Key(const char* keysymName);
+    // Holds the key down for the seconds.
+    int HoldKey(const char* keysymName, double seconds);
+    // The window's pixels, RGB from the top row down; 0 when the read fails.
+    int Read(std::vector<uint8_t>& rgb);
+    // Sends the window manager's close request to the window.
+    int Close();
+
+private:
+    int Sync();
+    _XDisplay* m_pDisplay = nullptr;
+    unsigned long m_nWindow = 0;
+    int m_nWidth = 0, m_nHeight = 0;
+};
