@@ -3,11 +3,11 @@
 // sighting's way on and the gains box's texts; the frame bars of the full
 // screens, the message boxes' colours and the equipment screen's figures;
 // the save screen's time played and cloud choice; the datapad from the
-// locker read from the inventory into the journal; the step panels of
-// character generation and the level-up beside the statistics; the skills
-// step's Recommended; the creatures' colours with the grass off. The
-// screenshots a case takes are kept beside the test's build files
-// ("fault_<name>.tga").
+// locker read from the inventory into the journal, and the locker's buttons
+// holding their texts; the step panels of character generation and the
+// level-up beside the statistics; the skills step's Recommended; the
+// creatures' colours with the grass off. The screenshots a case takes are
+// kept beside the test's build files ("fault_<name>.tga").
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -22,6 +22,7 @@
 
 #include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
+#include "CQVGuiButton.h"
 #include "CQVGuiPanel.h"
 #include "CQVPartyTable.h"
 #include "CServerQelApp.h"
@@ -221,6 +222,35 @@ protected:
         };
     }
     std::string m_hidden;
+    // Watches every frame for texts of the container's buttons wider than
+    // their buttons; what overflowed is gathered in m_overflows, each line
+    // once ("<tag> '<text>' <ideal width> > <width>").
+    void WatchTheContainersButtons() {
+        m_afterFrame = [this] {
+            for (int i = 0; i < Manager()->GetPanelCount(); ++i) {
+                CQVGuiPanel* panel = Manager()->GetPanel(i);
+                if (panel == nullptr || !panel->GetFlag(CQVGuiPanel::kVisible) ||
+                    panel->GetLayoutName() != std::string("container_p"))
+                    continue;
+                for (int k = 0; k < panel->GetControlCount(); ++k) {
+                    CQVGuiControl* control = panel->GetControl(k);
+                    CQVGuiButton* button = control != nullptr ? control->AsButton() : nullptr;
+                    if (button == nullptr || !button->IsVisible() || button->GetText().CStr()[0] == '\0')
+                        continue;
+                    int width = 0, height = 0;
+                    button->m_cText.GetIdealWidthAndHeight(&width, &height);
+                    if (width > button->GetExtent().m_nWidth) {
+                        const std::string line = std::string(button->GetTag().CStr()) + " '" +
+                                                 button->GetText().CStr() + "' " + std::to_string(width) + " > " +
+                                                 std::to_string(button->GetExtent().m_nWidth) + "\n";
+                        if (m_overflows.find(line) == std::string::npos)
+                            m_overflows += line;
+                    }
+                }
+            }
+        };
+    }
+    std::string m_overflows;
     // The fill colour of each message box put away by DismissHelp.
     std::vector<std::vector<int>> m_boxFills;
     void GoOnIfPaused() {
@@ -355,11 +385,15 @@ TEST_F(PlayerRoadFaultsDriven, TheSaveScreenShowsTheGamesTimeAndItsCloudChoice) 
 
 // The datapad taken from the locker: the inventory's datapads filter lists
 // it, its use shows its text in the datapad box, and once the box is put
-// away its notes reach the journal, with the gains box saying so.
+// away its notes reach the journal. The locker's buttons hold their texts.
 TEST_F(PlayerRoadFaultsDriven, TheDatapadFromTheLockerIsReadIntoTheJournal) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    WatchTheContainersButtons();
     ASSERT_NO_FATAL_FAILURE(road::TakeTheDatapadFromTheChest(*this));
+    m_afterFrame = nullptr;
+    // The locker's buttons hold their texts ("Switch to Give").
+    EXPECT_EQ(m_overflows, "");
     GoOnIfPaused();
     ASSERT_NO_FATAL_FAILURE(OpenTopScreen("BTN_INV", "inventory_p"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_DATAPADS"));
