@@ -26,7 +26,17 @@ void IDirectInputDeviceA_MacKeyboard::ProcessEvent(const SDL_Event& event) {
     if (code == 0 || code > 255)
         return;
     std::lock_guard<std::mutex> lock(mMutex);
-    mKeys[code] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+    if (event.type == SDL_KEYDOWN) {
+        mKeys[code] = 0x80;
+        mTapReleased[code] = 0;
+    } else if ((mKeys[code] & 0x80) != 0 && (mLastRead[code] & 0x80) == 0) {
+        // A tap: pressed and let go before a buffered read saw it down. It
+        // stays down until the next read reports the press; the release
+        // follows on the read after.
+        mTapReleased[code] = 1;
+    } else {
+        mKeys[code] = 0;
+    }
 }
 
 HRESULT IDirectInputDeviceA_MacKeyboard::GetProperty(const GUID* property, LPDIPROPHEADER header) {
@@ -96,6 +106,12 @@ HRESULT IDirectInputDeviceA_MacKeyboard::GetDeviceData(DWORD recordSize, LPDIDEV
     }
     *count = written;
     std::memcpy(mLastRead, mKeys, sizeof(mKeys));
+    for (int key = 1; key < 256; ++key) {
+        if (mTapReleased[key] != 0) {
+            mKeys[key] = 0;
+            mTapReleased[key] = 0;
+        }
+    }
     return DI_OK;
 }
 

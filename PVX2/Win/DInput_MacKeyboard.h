@@ -1,8 +1,10 @@
 #pragma once
 // The system keyboard as a DirectInput-style device: a 256-byte key state
 // fed from SDL key events on the UI thread; buffered reads report the
-// differences from the state at the previous read, in key-code order. One
-// instance at a time (the singleton the factory hands out).
+// differences from the state at the previous read, in key-code order. A key
+// pressed and let go between two reads is reported down by the first and up
+// by the next, so that a quick tap is not lost. One instance at a time (the
+// singleton the factory hands out).
 #include <cstdint>
 #include <mutex>
 
@@ -40,6 +42,7 @@ private:
     uint32_t mCooperativeFlags = 0;
     uint8_t mKeys[256] = {};      // by DirectInput key code, 0x80 down
     uint8_t mLastRead[256] = {};  // mKeys at the last buffered read
+    uint8_t mTapReleased[256] = {};  // let go before a read saw it down
     std::mutex mMutex;
 
     static IDirectInputDeviceA_MacKeyboard* sInstance;

@@ -214,12 +214,33 @@ void AddPlaceable(CResGFF& gff, CResList& list) {
     Position(gff, placeable, "X", "Y", "Z", 15.0f, 3.0f);
 }
 
+// The datapad's one active property: it casts the reading power (a useable
+// cast-power property of unlimited uses), which shows its text and notes it
+// in the journal.
+void DatapadProperties(CResGFF& gff, CResStruct& item) {
+    CResList properties;
+    CResStruct property;
+    gff.AddList(&properties, &item, "PropertiesList");
+    gff.AddListElement(&property, &properties, 0);
+    gff.WriteFieldWORD(&property, 10, "PropertyName");
+    gff.WriteFieldWORD(&property, static_cast<uint16_t>(DemoReadPower()), "Subtype");
+    // Use kind 7: unlimited uses.
+    gff.WriteFieldBYTE(&property, 0, "CostTable");
+    gff.WriteFieldWORD(&property, 7, "CostValue");
+    gff.WriteFieldBYTE(&property, 255, "Param1");
+    gff.WriteFieldBYTE(&property, 255, "Param1Value");
+    gff.WriteFieldBYTE(&property, 1, "Useable");
+    gff.WriteFieldBYTE(&property, 255, "UsesPerDay");
+}
+
 // A locker (the chest's model) the player can open, holding a datapad
-// with its examine description.
+// with its examine description. Its tag is the one whose datapads are taken
+// without showing their text: the player reads it from the inventory, which
+// also notes it in the journal.
 void AddLocker(CResGFF& gff, CResList& list) {
     CResStruct placeable;
     gff.AddListElement(&placeable, &list, 9);
-    gff.WriteFieldCQelString(&placeable, CQelString("locker01"), "Tag");
+    gff.WriteFieldCQelString(&placeable, CQelString("lockertsfinv"), "Tag");
     Name(gff, placeable, "LocName", "Locker");
     gff.WriteFieldDWORD(&placeable, 0, "Appearance");
     gff.WriteFieldSHORT(&placeable, 5, "HP");
@@ -238,6 +259,7 @@ void AddLocker(CResGFF& gff, CResList& list) {
     Name(gff, item, "LocalizedName", "Datapad");
     Name(gff, item, "DescIdentified", "A datapad with the demo's notes.");
     gff.WriteFieldDWORD(&item, 10, "AddCost");
+    DatapadProperties(gff, item);
 }
 
 // The scope's one passive property (attack bonus +1) that it lends the
@@ -782,6 +804,18 @@ std::string JournalDefinition() {
         gff.AddListElement(&entry, &entries, 0);
         gff.WriteFieldDWORD(&entry, 10, "ID");
         Name(gff, entry, "Text", "You have reached the demo area.");
+        // The datapad's notes, once it is read.
+        CResStruct notes;
+        gff.AddListElement(&notes, &categories, 1);
+        gff.WriteFieldCQelString(&notes, CQelString("demo_notes"), "Tag");
+        Name(gff, notes, "Name", "The demo's notes");
+        gff.WriteFieldDWORD(&notes, 2, "Priority");
+        CResList noteEntries;
+        CResStruct read;
+        gff.AddList(&noteEntries, &notes, "EntryList");
+        gff.AddListElement(&read, &noteEntries, 0);
+        gff.WriteFieldDWORD(&read, 10, "ID");
+        Name(gff, read, "Text", "You read the notes on the datapad from the locker.");
     });
 }
 
@@ -1616,14 +1650,18 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // Twelve skills, more than the abilities screen's ten rows, each with
     // the intelligence as its key ability.
     // Skills 0 and 3 are the classes' class skills (the "DEMO" columns), so
-    // the custom path's skill step has ranks to buy.
+    // the custom path's skill step has ranks to buy; they are also the
+    // skills the step's Recommended spends the points on, skill 0 first.
     std::vector<std::vector<std::string>> skills;
     for (int row = 0; row < 12; ++row)
         skills.push_back({"Demo_Skill" + std::to_string(row), std::to_string(2000 + row),
-                          std::to_string(2100 + row), "inone", "INT", "0", row == 0 || row == 3 ? "1" : "0"});
+                          std::to_string(2100 + row), "inone", "INT", "0", row == 0 || row == 3 ? "1" : "0",
+                          row == 0 ? "1" : row == 3 ? "2" : "****"});
     files.push_back({"override/skills.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
-                         {"Label", "Name", "Description", "Icon", "KeyAbility", "Untrained", "DEMO_Class"}, skills))});
+                         {"Label", "Name", "Description", "Icon", "KeyAbility", "Untrained", "DEMO_Class",
+                          "DEMO_Reco"},
+                         skills))});
     // Three feats every class may pick, one at level 1: two base feats and
     // an improvement of the first (the custom path's feat step and the
     // abilities screen's feat chart).
@@ -1768,7 +1806,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     for (DemoModuleFile& file : DemoPowerFiles())
         files.push_back(std::move(file));
     // The base items: row 0 the demo's small goods (stacking to 10), row 1
-    // the datapad, row 2 the medical pack (each its own, so the merchant's
+    // the datapad (item type 24, the datapads' filter), row 2 the medical pack (each its own, so the merchant's
     // two stay two), row 3 the sidearm (one eight-sided damage die, threat
     // on a 20, double on a critical hit: a better weapon than bare hands).
     files.push_back({"override/baseitems.2da",
@@ -1778,7 +1816,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                           "NumDice", "DieToRoll", "CritThreat", "CritHitMult"},
                          {{"Demo_Goods", "2350", "0", "0", "demo_goods", "****", "****", "0", "5", "10", "0", "5", "0",
                            "4", "0", "0", "0", "0"},
-                          {"Demo_Datapad", "2351", "0", "0", "demo_datapad", "****", "****", "0", "10", "1", "0", "2",
+                          {"Demo_Datapad", "2351", "0", "0", "demo_datapad", "****", "****", "0", "10", "1", "24", "2",
                            "0", "4", "0", "0", "0", "0"},
                           {"Demo_Medpac", "2352", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "0", "3",
                            "0", "4", "0", "0", "0", "0"},

@@ -7,7 +7,7 @@
 // - doors "door01" at (10, 5) between the rooms and "door02" at (3, 9),
 //   linked to each other, both closed; generic door row 0 blocks sight;
 // - placeable "chest01", static, a block 2 m wide across y at (15, 3);
-// - placeable "locker01" at (6.5, 9), usable, holding the item "demo_datapad"
+// - placeable "lockertsfinv" at (6.5, 9), usable, holding the item "demo_datapad"
 //   with its examine description;
 // - placeable "torch01" at (19, 1), a post whose emitter throws sparks;
 // - placeable "cardtable01" at (2.5, 6.5), whose use starts a card game

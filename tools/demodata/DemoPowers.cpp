@@ -47,6 +47,8 @@ std::pair<std::string, std::string> FlareModel() {
 
 }  // namespace
 
+int DemoReadPower() { return 2; }
+
 std::string DemoPowerGrants() {
     // GrantAbilityPower(power 0, the entering creature).
     return "ACTION GetEnteringObject 0\nCONST.I 0\nACTION GrantAbilityPower 2\n";
@@ -57,16 +59,26 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
     // Row 0, the demo's flare: a power on one creature, free of cost and
     // friendly, at long range. Row 1, a ward the Psi classes may learn from
     // their second level (the level-up's powers step offers and recommends it).
+    // Row 2, reading a datapad: an item's power (no class learns it) that
+    // the item casts on its user.
     files.push_back(
         {"override/spells.2da",
          qeltest::WriteTwoDAText(qeltest::NumberedTable(
              {"Label", "Name", "SpellDesc", "UserType", "PsiPoints", "Range", "TargetType", "HostileSetting",
               "ImpactScript", "ConjTime", "CastTime", "CatchTime", "Inate", "IconResRef", "PSIFRIENDLY",
-              "PSIPRIORITY", "Warden", "Envoy", "Vigilant", "Light_Recom", "Dark_Recom"},
+              "PSIPRIORITY", "Warden", "Envoy", "Vigilant", "Light_Recom", "Dark_Recom", "ItemTargeting"},
              {{"Demo_Flare", "2330", "2340", "1", "0", "L", "0x3f", "0", "demo_flare", "300", "300", "0", "1", "ip_flare",
-               "1", "0", "****", "****", "****", "****", "****"},
+               "1", "0", "****", "****", "****", "****", "****", "0"},
               {"Demo_Ward", "2331", "2341", "1", "2", "L", "0x3f", "0", "****", "300", "300", "0", "1", "ip_flare", "1",
-               "0", "1", "1", "1", "1", "1"}}))});
+               "0", "1", "1", "1", "1", "1", "0"},
+              {"Demo_Read", "2332", "2342", "4", "0", "P", "0x01", "0", "demo_read", "0", "0", "0", "0", "****", "1",
+               "0", "****", "****", "****", "****", "****", "1"}}))});
+    // The reading power's impact script: DisplayDatapad(the item that cast
+    // it), then AddJournalQuestEntry("demo_notes", 10).
+    files.push_back({"override/demo_read.jcs",
+                     jcsasm::AssembleOrEmpty("ACTION GetSpellCasterItem 0\nACTION DisplayDatapad 1\n"
+                                             "CONST.I 0\nCONST.I 10\nCONST.S \"demo_notes\"\n"
+                                             "ACTION AddJournalQuestEntry 3\nRETN\n")});
     // The Psi classes' power gain by level ("SpellGainTable" "DEMO" in
     // "classes"): one power at level 2, none at the others.
     std::vector<std::vector<std::string>> levels;

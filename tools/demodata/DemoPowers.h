@@ -10,6 +10,8 @@ namespace demodata {
 
 // "override/spells.2da" and the powers' scripts and visual effects.
 std::vector<DemoModuleFile> DemoPowerFiles();
+// The row of the power a datapad casts to be read.
+int DemoReadPower();
 // The module enter script's lines that give the entering player the demo's
 // powers.
 std::string DemoPowerGrants();

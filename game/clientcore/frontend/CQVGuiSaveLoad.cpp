@@ -532,9 +532,16 @@ void CQVGuiSaveLoad::ShowGame(CQVGuiControl* control) {
     m_cSaveLoadButton.m_cHilight.m_cParams.m_vColor = dimLoad ? CGuiInGame::DISABLED_TEXT : CGuiInGame::COLOR_NEW_GREEN;
     m_cDeleteButton.m_cText.m_cParams.SetColor(hasData ? CGuiInGame::COLOR_NEW_TEXT : CGuiInGame::COLOR_NEW_GREEN);
     m_cDeleteButton.m_cHilight.m_cParams.m_vColor = hasData ? CGuiInGame::COLOR_NEW_GREEN : CGuiInGame::DISABLED_TEXT;
+    // The new-save entry stands for the game in play: it shows the time the
+    // save about to be written records, not its own empty count.
+    uint32_t played = entry->m_nTimePlayed;
+    if ((flags & CQVGuiSaveLoadEntry::FLAG_NEW_SAVE) != 0) {
+        CQVPartyTable* party = SaveLoadPartyTable();
+        played = party != nullptr ? party->GetTotalPlayedSeconds() : 0;
+    }
     CQelString hours, minutes;
-    hours.Format("%u", entry->m_nTimePlayed / 3600);
-    minutes.Format("%u", entry->m_nTimePlayed / 60 % 60);
+    hours.Format("%u", played / 3600);
+    minutes.Format("%u", played / 60 % 60);
     SaveLoadToken(0, hours);
     SaveLoadToken(1, minutes);
     m_cTimePlayed.SetText(QVScreenTalkText(kStrTimePlayed));

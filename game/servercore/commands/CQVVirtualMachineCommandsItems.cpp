@@ -617,8 +617,10 @@ int CQVVirtualMachineCommands::ExecuteCommandEventActivateItem(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetSpellCasterItem(int, int) {
-    // Creatures keep no record yet of the item a power is used from.
-    return PushObject(kInvalid);
+    // The item the caller uses its current power from, as its power's
+    // impact recorded it.
+    CQVSCreature* caller = CreatureOf(m_pServerApp, GetCurrentCaller());
+    return PushObject(caller != nullptr ? static_cast<uint32_t>(caller->m_oidLastSpellItem) : kInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetIsWeaponEffective(int, int) {

@@ -767,6 +767,9 @@ void CQVSCreature::InstantUseItem(uint64_t itemId) {
     if (index < 0) {
         return;
     }
+    // Each use is a cast of its own: the mark an earlier cast left set
+    // would otherwise swallow it.
+    m_bSpellImpactDone = 0;
     CQVSObjectCast::SpellCastAndImpact(this, GetItemPowerId(itemId, index), Vector(0.0f, 0.0f, 0.0f), m_idSelf, 0,
                                        itemId, 0, 0, 0, 0);
     item->DecrementUses(index, m_idSelf);

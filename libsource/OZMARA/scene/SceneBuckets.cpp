@@ -270,9 +270,24 @@ void Scene::DoMeshBuckets() {
     RefreshTiles(tiles);
 }
 
+// The state the static meshes leave that the objects drawn after them must
+// not inherit: client texture unit 0 selected, the colour array off and the
+// material set again by the next mesh. The grass pass leaves it so; without
+// grass it is set here.
+static void EndStaticMeshState() {
+    if (OzmMultiTextureAvailable()) {
+        GLRender::SelectClientTextureStage(0);
+        GLRender::cm_uiCurrentStage = 0;
+    }
+    GLRender::DisableClientState(kColorArray);
+    PartTriMesh::m_bMaterialHasChanged = true;
+}
+
 void Scene::DoBinBucket() {
-    if (enablegrass == 0)
+    if (enablegrass == 0) {
+        EndStaticMeshState();
         return;
+    }
     const bool alphaWasOff = !OzmGlIsEnabled(enableTranslationTable[OZM_ALPHA_TEST]);
     if (alphaWasOff)
         Enable(OZM_ALPHA_TEST);

@@ -60,7 +60,11 @@ TEST_F(DInputKeyboardTest, ReadsReportSnapshotDifferencesInKeyCodeOrder) {
         std::vector<std::pair<DWORD, DWORD>> want;  // offset, data
     };
     const Case cases[] = {
-        {"press and release between reads", {{SDL_SCANCODE_A, true}, {SDL_SCANCODE_A, false}}, 8, {}},
+        {"a tap between reads is read down", {{SDL_SCANCODE_A, true}, {SDL_SCANCODE_A, false}}, 8, {{kDikA, 0x80}}},
+        {"and up on the next read", {}, 8, {{kDikA, 0}}},
+        {"a tap pressed again stays down", {{SDL_SCANCODE_A, true}, {SDL_SCANCODE_A, false}, {SDL_SCANCODE_A, true}},
+         8, {{kDikA, 0x80}}},
+        {"and is let go", {{SDL_SCANCODE_A, false}}, 8, {{kDikA, 0}}},
         {"key-code order, not press order",
          {{SDL_SCANCODE_B, true}, {SDL_SCANCODE_A, true}},
          8,

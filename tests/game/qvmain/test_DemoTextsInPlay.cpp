@@ -76,7 +76,7 @@ TEST_F(DemoTextsInPlay, TheClientReadsTheDemoTalkTable) {
     const struct {
         uint32_t stringRef;
         const char* text;
-    } cases[] = {{1580, "OK"}, {1581, "Cancel"}, {1508, "Paused"}, {48732, "Enemy sighted"},
+    } cases[] = {{1580, "OK"}, {1581, "Cancel"}, {1508, "Paused"}, {48732, "Enemy sighted: click here or press the pause key to go on"},
                  {0, ""},      {5, ""}};
     for (const auto& c : cases)
         EXPECT_STREQ(g_pTlkTable->GetSimpleString(c.stringRef).CStr(), c.text) << c.stringRef;
@@ -93,7 +93,10 @@ TEST_F(DemoTextsInPlay, PauseReasonsAndMessageBoxButtonsShowTheirTexts) {
     EnterDemoArea();
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(FramesUntilShown("pause_p", "LBL_PAUSEREASON", "Enemy sighted")) << Dump();
+    // Its reason line itself says how to go on, as it has no press line.
+    EXPECT_TRUE(FramesUntilShown("pause_p", "LBL_PAUSEREASON",
+                                 "Enemy sighted: click here or press the pause key to go on"))
+        << Dump();
     EXPECT_FALSE(Visible("pause_p", "LBL_PRESS")) << "the sighting shows no press line\n" << Dump();
 
     // The button lifts the sighting's pause; pressed again it pauses.

@@ -215,7 +215,7 @@ TEST_F(ItemScreensInPlay, LockerIsLootedAndGivenToThroughTheContainerScreen) {
     ASSERT_NE(container, nullptr);
     ExpectBound({&container->m_cMessage, &container->m_cItems, &container->m_cOk, &container->m_cCancel,
                  &container->m_cGiveItems, &container->m_cXCaption});
-    CGameObject* locker = ServerObject("locker01");
+    CGameObject* locker = ServerObject("lockertsfinv");
     CGameObject* datapad = ServerObject("demo_datapad");
     ASSERT_TRUE(locker != nullptr && datapad != nullptr);
     const uint64_t lockerClient = locker->m_idSelf | 0x80000000u;
@@ -409,7 +409,7 @@ TEST_F(ItemScreensInPlay, GivingSendsOneOrTheWholeStack) {
     if (HasFatalFailure())
         return;
     CQVGuiContainer* container = Gui()->m_pContainer;
-    CGameObject* locker = ServerObject("locker01");
+    CGameObject* locker = ServerObject("lockertsfinv");
     CQVSItem* cell = ServerObject("demo_cell")->AsQVSItem();
     ASSERT_TRUE(locker != nullptr && cell != nullptr);
     ASSERT_EQ(cell->m_nStackSize, 3u);
@@ -562,7 +562,7 @@ TEST_F(ItemScreensInPlay, StoreThresholdsStockAndOrder) {
 
     // Order by sort key, ties in list order; plot items left out.
     CQVSItem* datapad = ServerObject("demo_datapad")->AsQVSItem();
-    CQVSPlaceable* locker = ServerObject("locker01")->AsQVSPlaceable();
+    CQVSPlaceable* locker = ServerObject("lockertsfinv")->AsQVSPlaceable();
     locker->m_lItems.Remove(datapad->m_idSelf);
     ASSERT_EQ(store->AddItemToInventory(&datapad, 1), 1);
     CQVBaseItem* padBase = g_pRules->m_pBaseItemArray->GetBaseItem(1);

@@ -152,12 +152,14 @@ TEST_F(NewGame, DemoModuleLoadsAndRuns) {
     ASSERT_NE(cell->AsQVSItem(), nullptr);
     EXPECT_STREQ(cell->AsQVSItem()->GetPropertyDescription().CStr(), "\nA charged power cell.");
 
-    // The locker holds the datapad, whose description is its examine text.
+    // The locker holds the datapad, whose description is its examine text
+    // after the uses of its reading.
     CGameObject* datapad = Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString("demo_datapad"), 0));
     ASSERT_NE(datapad, nullptr);
     ASSERT_NE(datapad->AsQVSItem(), nullptr);
-    EXPECT_EQ(datapad->AsQVSItem()->GetPossessor(), module->FindObjectByTagOrdinal(CQelString("locker01"), 0));
-    EXPECT_STREQ(datapad->AsQVSItem()->GetPropertyDescription().CStr(), "\nA datapad with the demo's notes.");
+    EXPECT_EQ(datapad->AsQVSItem()->GetPossessor(), module->FindObjectByTagOrdinal(CQelString("lockertsfinv"), 0));
+    EXPECT_STREQ(datapad->AsQVSItem()->GetPropertyDescription().CStr(),
+                 "\nUses: Unlimited\n\nA datapad with the demo's notes.");
 
     // What the client's status handler sends once the module is loaded.
     std::string run = "sModule.Run";
@@ -417,7 +419,7 @@ TEST_F(NewGame, DemoAreaTwinsShowTheirModelsInTheScene) {
     }
     CQVCArea* area = m_client->GetModule()->m_pArea;
     ASSERT_NE(area, nullptr);
-    for (const char* tag : {"door01", "door02", "chest01", "locker01", "torch01"}) {
+    for (const char* tag : {"door01", "door02", "chest01", "lockertsfinv", "torch01"}) {
         CGameObject* server = ServerObject(tag);
         ASSERT_NE(server, nullptr) << tag;
         const uint64_t id = server->m_idSelf | 0x80000000u;
@@ -735,7 +737,7 @@ TEST_F(NewGame, PlayerTakesTheDatapadAndExaminesIt) {
         }
     } restore{m_client, original};
 
-    CGameObject* locker = ServerObject("locker01");
+    CGameObject* locker = ServerObject("lockertsfinv");
     CGameObject* datapad = ServerObject("demo_datapad");
     ASSERT_TRUE(locker != nullptr && datapad != nullptr);
     CQVSPlayer* player = FirstPlayer();

@@ -10,7 +10,7 @@ std::vector<DemoModuleFile> DemoStringTableFiles() {
         "Frame buffer effects",
         "Too many cloud saves: delete some to save more.",
         "Cloud save",
-        "Saved in the cloud",
+        "Save in the cloud",
         "Reserved",
         "Reserved",
         "Space",

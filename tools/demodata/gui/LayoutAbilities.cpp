@@ -29,7 +29,7 @@ std::string WriteAbilitiesLayout() {
         for (int i = 1; i <= 6; ++i) {
             char tag[12];
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
-            DemoLabel(gff, controls, tag, id++, {40, 20 + i * 80, 720, 2}, nullptr, "uibit_brdr_16bet");
+            DemoLabel(gff, controls, tag, id++, DemoFrameBarRect(i), nullptr, "uibit_brdr_16bet");
         }
         DemoLabel(gff, controls, "LBL_FILTER", id++, {50, 64, 300, 20}, "Change view");
         DemoLabel(gff, controls, "LBL_ABILITIES", id++, {300, 20, 200, 24}, "Abilities");

@@ -17,9 +17,11 @@ std::string WriteContainerLayout() {
         DemoLabel(gff, controls, "LBL_CANCEL", id++, {140, 300, 80, 20}, "");
         DemoLabel(gff, controls, "LBL_X", id++, {230, 300, 20, 20}, "");
         DemoScrollList(gff, controls, "LB_ITEMS", id++, {20, 40, 360, 200}, 6, 36);
-        DemoButton(gff, controls, "BTN_OK", id++, {20, 250, 110, 30}, "OK");
-        DemoButton(gff, controls, "BTN_CANCEL", id++, {270, 250, 110, 30}, "Cancel");
-        DemoButton(gff, controls, "BTN_GIVEITEMS", id++, {140, 250, 120, 30}, "Give");
+        // The middle button is wide enough for "Switch to Give" and
+        // "Switch to Take".
+        DemoButton(gff, controls, "BTN_OK", id++, {20, 250, 94, 30}, "OK");
+        DemoButton(gff, controls, "BTN_CANCEL", id++, {286, 250, 94, 30}, "Cancel");
+        DemoButton(gff, controls, "BTN_GIVEITEMS", id++, {120, 250, 160, 30}, "Give");
     });
 }
 

@@ -1,6 +1,7 @@
 // The custom path: six step rows (portrait, abilities, skills, feats,
 // name, play), each a highlight label behind a number and a step button,
-// and the back and cancel buttons.
+// and the back and cancel buttons, over the left column of character
+// generation (its statistics on the right stay in view).
 #include <cstdio>
 
 #include "DemoGuiScreens.h"
@@ -25,14 +26,15 @@ void CustomPathButton(CResGFF& gff, const CResList& controls, const char* tag, i
 }  // namespace
 
 std::string WriteCustomPathLayout() {
-    return qeltest::GuiLayoutBytes({420, 250, 360, 310}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+    // Below the middle of the figure's view, which stays in sight.
+    return qeltest::GuiLayoutBytes({30, 290, 360, 262}, [](CResGFF& gff, CResStruct&, CResList& controls) {
         // Row r: highlight 3r, button 3r + 1, number 3r + 2; back 18, cancel 19.
         for (int r = 0; r < 6; ++r) {
-            const int top = 10 + r * 40;
+            const int top = 8 + r * 36;
             char tag[20];
             std::snprintf(tag, sizeof tag, "LBL_%d", r + 1);
             CResStruct h;
-            qeltest::AddGuiControl(gff, controls, &h, tag, 3 * r, {6, top - 4, 348, 40});
+            qeltest::AddGuiControl(gff, controls, &h, tag, 3 * r, {6, top - 2, 348, 36});
             qeltest::WriteGuiBorder(gff, h, "BORDER", "", "uibit_brdr_16bet", "", 0, 2);
             qeltest::WriteGuiBorder(gff, h, "HILIGHT", "", "", "uibit_fill_2bt", 2);
             std::snprintf(tag, sizeof tag, "BTN_STEPNAME%d", r + 1);
@@ -45,8 +47,8 @@ std::string WriteCustomPathLayout() {
             qeltest::AddGuiControl(gff, controls, &n, tag, 3 * r + 2, {14, top, 30, 32});
             qeltest::WriteGuiText(gff, n, "fnt_d16x16", number);
         }
-        CustomPathButton(gff, controls, "BTN_BACK", 18, {190, 260, 160, 32}, "Back", 16, -1);
-        CustomPathButton(gff, controls, "BTN_CANCEL", 19, {10, 260, 160, 32}, "Cancel", 16, -1);
+        CustomPathButton(gff, controls, "BTN_BACK", 18, {190, 224, 160, 32}, "Back", 16, -1);
+        CustomPathButton(gff, controls, "BTN_CANCEL", 19, {10, 224, 160, 32}, "Cancel", 16, -1);
     });
 }
 

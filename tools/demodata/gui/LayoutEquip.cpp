@@ -37,6 +37,10 @@ std::string WriteEquipLayout() {
         DemoLabel(gff, controls, "LBL_SLOTNAME", id++, {200, 40, 300, 24}, "");
         DemoScrollList(gff, controls, "LB_ITEMS", id++, {200, 70, 300, 380}, 6, 36);
         DemoScrollList(gff, controls, "LB_DESC", id++, {520, 70, 250, 300}, 4, 20);
+        // The figures' backgrounds first, so that the figures are drawn over
+        // them.
+        DemoLabel(gff, controls, "LBL_DEF_BACK", id++, {515, 500, 260, 44}, nullptr, "uibit_fill_2bt");
+        DemoLabel(gff, controls, "LBL_BACK1", id++, {515, 378, 260, 122}, nullptr, "uibit_fill_2bt");
         DemoLabel(gff, controls, "LBL_ATTACK_INFO", id++, {520, 380, 250, 20}, "Attack");
         DemoLabel(gff, controls, "LBL_TOHIT", id++, {650, 400, 120, 20}, "To hit");
         DemoLabel(gff, controls, "LBL_DAMAGE", id++, {520, 400, 120, 20}, "Damage");
@@ -48,8 +52,6 @@ std::string WriteEquipLayout() {
         DemoLabel(gff, controls, "LBL_DEF_INFO", id++, {520, 502, 120, 20}, "Defence");
         DemoLabel(gff, controls, "LBL_DEF_TEXT", id++, {520, 522, 120, 20}, "Armour class");
         DemoLabel(gff, controls, "LBL_DEF", id++, {650, 522, 60, 20}, "");
-        DemoLabel(gff, controls, "LBL_DEF_BACK", id++, {515, 500, 260, 44}, nullptr, "uibit_fill_2bt");
-        DemoLabel(gff, controls, "LBL_BACK1", id++, {515, 378, 260, 122}, nullptr, "uibit_fill_2bt");
         DemoLabel(gff, controls, "LBL_ATTACKMOD", id++, {650, 380, 120, 20}, "");
         DemoLabel(gff, controls, "LBL_DAMTEXT", id++, {520, 360, 120, 20}, "");
         DemoLabel(gff, controls, "LBL_CANTEQUIP", id++, {200, 500, 300, 24}, "");

@@ -29,7 +29,7 @@ std::string WriteJournalLayout() {
             char tag[12];
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
             CResStruct c;
-            qeltest::AddGuiControl(gff, controls, &c, tag, id++, {40, 20 + i * 100, 720, 2});
+            qeltest::AddGuiControl(gff, controls, &c, tag, id++, DemoFrameBarRect(i));
             qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_brdr_16bet", 2);
         }
     });

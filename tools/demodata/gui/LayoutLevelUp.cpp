@@ -1,6 +1,8 @@
 // The level-up step panel: five step rows (abilities, skills, feats,
 // powers, accept), each a highlight label behind a number and a step
-// button, and the back and cancel buttons; and the character sheet.
+// button, and the back and cancel buttons, over the left column of the
+// level-up screen (its statistics on the right stay in view); and the
+// character sheet.
 #include <cstdio>
 
 #include "DemoGuiScreens.h"
@@ -87,14 +89,15 @@ const SheetControl kSheetControls[] = {
 }  // namespace
 
 std::string WriteLevelUpPanelLayout() {
-    return qeltest::GuiLayoutBytes({420, 250, 360, 270}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+    // Below the middle of the figure's view, which stays in sight.
+    return qeltest::GuiLayoutBytes({30, 290, 360, 226}, [](CResGFF& gff, CResStruct&, CResList& controls) {
         // Row r: highlight 3r, button 3r + 1, number 3r + 2; back 15, cancel 16.
         for (int r = 0; r < 5; ++r) {
-            const int top = 10 + r * 40;
+            const int top = 8 + r * 36;
             char tag[20];
             std::snprintf(tag, sizeof tag, "LBL_%d", r + 1);
             CResStruct h;
-            qeltest::AddGuiControl(gff, controls, &h, tag, 3 * r, {6, top - 4, 348, 40});
+            qeltest::AddGuiControl(gff, controls, &h, tag, 3 * r, {6, top - 2, 348, 36});
             qeltest::WriteGuiBorder(gff, h, "BORDER", "", "uibit_brdr_16bet", "", 0, 2);
             qeltest::WriteGuiBorder(gff, h, "HILIGHT", "", "", "uibit_fill_2bt", 2);
             std::snprintf(tag, sizeof tag, "BTN_STEPNAME%d", r + 1);
@@ -105,8 +108,8 @@ std::string WriteLevelUpPanelLayout() {
             qeltest::AddGuiControl(gff, controls, &n, tag, 3 * r + 2, {14, top, 30, 32});
             qeltest::WriteGuiText(gff, n, "fnt_d16x16", "");
         }
-        LevelUpButton(gff, controls, "BTN_BACK", 15, {190, 220, 160, 32}, "Back", 13, -1);
-        LevelUpButton(gff, controls, "BTN_CANCEL", 16, {10, 220, 160, 32}, "Cancel", 13, -1);
+        LevelUpButton(gff, controls, "BTN_BACK", 15, {190, 188, 160, 32}, "Back", 13, -1);
+        LevelUpButton(gff, controls, "BTN_CANCEL", 16, {10, 188, 160, 32}, "Cancel", 13, -1);
     });
 }
 

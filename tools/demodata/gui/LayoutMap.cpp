@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "DemoGuiScreens.h"
+#include "LayoutParts.h"
 #include "LayoutWriter.h"
 
 namespace demodata {
@@ -36,7 +37,7 @@ std::string WriteMapLayout() {
         for (int i = 1; i <= 5; ++i) {
             char tag[12];
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
-            label(tag, {40, 20 + i * 100, 720, 2}, nullptr);
+            label(tag, DemoFrameBarRect(i), nullptr);
         }
         label("LBL_TITLE", {300, 40, 200, 24}, "Map");
     });

@@ -1,6 +1,7 @@
 // The message boxes' layouts: the shared box "confirm_p" and the datapad
 // box "datapad_p" (a message list with a label prototype, OK and Cancel).
 #include "DemoGuiScreens.h"
+#include "LayoutParts.h"
 #include "LayoutWriter.h"
 
 namespace demodata {
@@ -27,7 +28,7 @@ void WriteMessageList(CResGFF& gff, const CResList& controls, const qeltest::Gui
     gff.AddStructToStruct(&proto, &c, "PROTOITEM", 0);
     gff.WriteFieldINT(&proto, 4, "CONTROLTYPE");
     qeltest::WriteGuiExtent(gff, proto, {0, 0, rect.width - 4, 16});
-    qeltest::WriteGuiText(gff, proto, "dialogfont16x16", "", 0xFFFFFFFF, 10);
+    DemoColouredText(gff, proto, "dialogfont16x16", "", 0xFFFFFFFF, 10, kDemoBoxTextColour);
 }
 
 void WriteButton(CResGFF& gff, const CResList& controls, const char* tag, int id, const qeltest::GuiRect& rect,
@@ -36,14 +37,14 @@ void WriteButton(CResGFF& gff, const CResList& controls, const char* tag, int id
     qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
     gff.WriteFieldINT(&c, 6, "CONTROLTYPE");
     qeltest::WriteGuiMoveTo(gff, c, up, -1, down, -1);
-    qeltest::WriteGuiBorder(gff, c, "BORDER", "", "uibit_brdr_16bct", "uibit_fill_2bt", 0, 4);
+    DemoTintedBorder(gff, c, "BORDER", "", "uibit_brdr_16bct", "uibit_fill_2bt", 0, 4, kDemoBoxColour);
     qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "uibit_brdr_16bet", "uibit_fill_2bt", 0, 4);
-    qeltest::WriteGuiText(gff, c, "dialogfont16x16", "", strRef, 18);
+    DemoColouredText(gff, c, "dialogfont16x16", "", strRef, 18, kDemoBoxTextColour);
 }
 
 std::string WriteBox(const qeltest::GuiRect& panel, const qeltest::GuiRect& list, int buttonTop) {
     return qeltest::GuiLayoutBytes(panel, [&](CResGFF& gff, CResStruct& top, CResList& controls) {
-        qeltest::WriteGuiBorder(gff, top, "BORDER", "", "uibit_brdr_16bct", "pnl_message", 0, 2);
+        DemoTintedBorder(gff, top, "BORDER", "", "uibit_brdr_16bct", "pnl_message", 0, 2, kDemoBoxColour);
         WriteMessageList(gff, controls, list);
         WriteButton(gff, controls, "BTN_OK", 1, {panel.width / 2 - 50, buttonTop, 100, 24}, 1580, -1, 2);
         WriteButton(gff, controls, "BTN_CANCEL", 2, {panel.width / 2 - 50, buttonTop + 26, 100, 24}, 1581, 1, -1);

@@ -56,7 +56,7 @@ std::string WriteMessagesLayout() {
         for (int i = 1; i <= 6; ++i) {
             char tag[12];
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
-            DemoLabel(gff, controls, tag, id++, {40, 20 + i * 80, 720, 2}, nullptr, "uibit_brdr_16bet");
+            DemoLabel(gff, controls, tag, id++, DemoFrameBarRect(i), nullptr, "uibit_brdr_16bet");
         }
         const char* const views[4][2] = {{"BTN_DIALOG", "Dialog"},
                                          {"BTN_FEEDBACK", "Feedback"},

@@ -1,5 +1,6 @@
 // The name screen: the name's edit box under the titles, and the random,
-// back and accept buttons; and the name generator's letter tables for the
+// back and accept buttons, over the left column of character generation
+// (its statistics on the right stay in view); and the name generator's letter tables for the
 // player's race (human first names of each gender and last names).
 #include <tuple>
 
@@ -11,18 +12,19 @@
 namespace demodata {
 
 std::string WriteNameLayout() {
-    return qeltest::GuiLayoutBytes({150, 180, 500, 220}, [](CResGFF& gff, CResStruct&, CResList& controls) {
-        DemoButton(gff, controls, "END_BTN", 0, {330, 170, 150, 32}, "Accept");
-        for (const auto& [tag, id, top, text] : {std::tuple{"MAIN_TITLE_LBL", 1, 10, "Name"},
-                                                 std::tuple{"SUB_TITLE_LBL", 2, 40, "Enter a name"}}) {
+    // Below the middle of the figure's view, which stays in sight.
+    return qeltest::GuiLayoutBytes({20, 290, 390, 190}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+        DemoButton(gff, controls, "END_BTN", 0, {264, 150, 116, 32}, "Accept");
+        for (const auto& [tag, id, top, text] : {std::tuple{"MAIN_TITLE_LBL", 1, 8, "Name"},
+                                                 std::tuple{"SUB_TITLE_LBL", 2, 36, "Enter a name"}}) {
             CResStruct c;
-            qeltest::AddGuiControl(gff, controls, &c, tag, id, {20, top, 460, 24});
+            qeltest::AddGuiControl(gff, controls, &c, tag, id, {10, top, 370, 24});
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
         }
-        DemoButton(gff, controls, "BTN_RANDOM", 3, {175, 170, 150, 32}, "Random");
-        DemoButton(gff, controls, "BTN_BACK", 4, {20, 170, 150, 32}, "Back");
+        DemoButton(gff, controls, "BTN_RANDOM", 3, {137, 150, 116, 32}, "Random");
+        DemoButton(gff, controls, "BTN_BACK", 4, {10, 150, 116, 32}, "Back");
         CResStruct edit;
-        qeltest::AddGuiControl(gff, controls, &edit, "NAME_BOX_EDIT", 5, {20, 90, 460, 36});
+        qeltest::AddGuiControl(gff, controls, &edit, "NAME_BOX_EDIT", 5, {10, 70, 370, 36});
         qeltest::WriteGuiBorder(gff, edit, "BORDER", "", "", "uibit_fill_2bt", 2);
         qeltest::WriteGuiText(gff, edit, "fnt_d16x16", "");
         qeltest::WriteGuiMoveTo(gff, edit, -1, -1, -1, -1);

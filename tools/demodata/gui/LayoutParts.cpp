@@ -49,11 +49,47 @@ void DemoButton(CResGFF& gff, const CResList& controls, const char* tag, int id,
     qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
 }
 
+const Vector kDemoBoxColour(0.05f, 0.35f, 0.27f);
+const Vector kDemoBoxTextColour(0.7f, 0.7f, 0.6f);
+
+void DemoTintedBorder(CResGFF& gff, const CResStruct& parent, const char* label, const char* corner,
+                      const char* edge, const char* fill, int fillStyle, int dimension, const Vector& colour) {
+    CResStruct border;
+    gff.AddStructToStruct(&border, &parent, label, 0);
+    gff.WriteFieldCResRef(&border, CResRef(corner), "CORNER");
+    gff.WriteFieldCResRef(&border, CResRef(edge), "EDGE");
+    gff.WriteFieldCResRef(&border, CResRef(fill), "FILL");
+    gff.WriteFieldINT(&border, fillStyle, "FILLSTYLE");
+    gff.WriteFieldINT(&border, dimension, "DIMENSION");
+    gff.WriteFieldVector(&border, colour, "COLOR");
+}
+
+void DemoColouredText(CResGFF& gff, const CResStruct& parent, const char* font, const char* text, uint32_t strRef,
+                      int alignment, const Vector& colour) {
+    CResStruct s;
+    gff.AddStructToStruct(&s, &parent, "TEXT", 0);
+    gff.WriteFieldCResRef(&s, CResRef(font), "FONT");
+    gff.WriteFieldCQelString(&s, CQelString(text), "TEXT");
+    gff.WriteFieldDWORD(&s, strRef, "STRREF");
+    gff.WriteFieldINT(&s, alignment, "ALIGNMENT");
+    gff.WriteFieldVector(&s, colour, "COLOR");
+}
+
+qeltest::GuiRect DemoFrameBarRect(int bar) {
+    // Along the screen's edges, clear of every control: top, bottom, left,
+    // right, then short marks in two corners.
+    static const qeltest::GuiRect kFrame[] = {
+        {20, 6, 760, 2}, {20, 592, 760, 2}, {6, 20, 2, 560}, {792, 20, 2, 560}, {6, 6, 10, 2}, {784, 592, 10, 2},
+    };
+    const int count = static_cast<int>(sizeof kFrame / sizeof kFrame[0]);
+    return kFrame[((bar - 1) % count + count) % count];
+}
+
 void DemoFrameBars(CResGFF& gff, const CResList& controls, int& id, int count) {
     for (int i = 1; i <= count; ++i) {
         char tag[12];
         std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
-        DemoLabel(gff, controls, tag, id++, {40, 20 + i * 90, 720, 2}, nullptr, "uibit_brdr_16bet");
+        DemoLabel(gff, controls, tag, id++, DemoFrameBarRect(i), nullptr, "uibit_brdr_16bet");
     }
 }
 

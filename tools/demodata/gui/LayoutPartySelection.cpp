@@ -68,7 +68,7 @@ std::string WritePartySelectionLayout() {
         for (int i = 1; i <= 5; ++i) {
             char tag[12];
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
-            DemoLabel(gff, controls, tag, id++, {40, 20 + i * 100, 720, 2}, nullptr, "uibit_brdr_16bet");
+            DemoLabel(gff, controls, tag, id++, DemoFrameBarRect(i), nullptr, "uibit_brdr_16bet");
         }
         DemoLabel(gff, controls, "LBL_NAMEBACK", id++, {455, 385, 310, 64}, nullptr, "uibit_fill_2bt");
     });

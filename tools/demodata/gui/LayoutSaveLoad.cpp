@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "DemoGuiScreens.h"
+#include "LayoutOptionsParts.h"
 #include "LayoutParts.h"
 #include "LayoutWriter.h"
 
@@ -67,9 +68,10 @@ std::string WriteSaveLoadLayout() {
         for (int i = 1; i <= 4; ++i) {
             char tag[12];
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
-            SaveLoadLabel(gff, controls, tag, id++, {40, 56 + (i - 1) * 160, 720, 2}, nullptr, "uibit_brdr_16bet");
+            SaveLoadLabel(gff, controls, tag, id++, DemoFrameBarRect(i), nullptr, "uibit_brdr_16bet");
         }
-        DemoButton(gff, controls, "CB_CLOUDSAVE", id++, {470, 496, 290, 28}, "");
+        // A check box: its text names the choice, its mark shows whether it is on.
+        OptionsCheckbox(gff, controls, "CB_CLOUDSAVE", id++, {470, 496, 290, 28}, "", -1, -1);
     });
 }
 

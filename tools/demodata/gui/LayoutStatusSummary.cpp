@@ -4,6 +4,7 @@
 // display).
 #include "DemoGuiScreens.h"
 #include "ImageWriter.h"
+#include "LayoutParts.h"
 #include "LayoutWriter.h"
 
 namespace demodata {
@@ -37,7 +38,8 @@ const SummaryRow kSummaryRows[] = {
 
 std::string WriteStatusSummaryLayout() {
     return qeltest::GuiLayoutBytes({150, 100, 500, 400}, [](CResGFF& gff, CResStruct& top, CResList& controls) {
-        qeltest::WriteGuiBorder(gff, top, "BORDER", "", "uibit_brdr_16bct", "pnl_message", 0, 2);
+        // The message boxes' look, under light text.
+        DemoTintedBorder(gff, top, "BORDER", "", "uibit_brdr_16bct", "pnl_message", 0, 2, kDemoBoxColour);
         CResStruct c;
         int id = 0;
         for (const SummaryRow& row : kSummaryRows) {

@@ -124,9 +124,9 @@ void OpenTheDoorAndCross(RoadDriven& road) {
 
 void TakeTheDatapadFromTheChest(RoadDriven& road) {
     ASSERT_EQ(road.TopLayout(), "mipc28x6_p") << road.Dump();
-    const RoadPoint locker = road.TurnIntoView("locker01");
+    const RoadPoint locker = road.TurnIntoView("lockertsfinv");
     ASSERT_GE(locker.x, 0) << "the locker in the view\n" << road.Dump();
-    ASSERT_NO_FATAL_FAILURE(TargetAndUse(road, "locker01", locker));
+    ASSERT_NO_FATAL_FAILURE(TargetAndUse(road, "lockertsfinv", locker));
     // The player walks up to the locker and opens it: the container screen
     // lists what it holds.
     for (int i = 0; i < kUseFrames && road.TopLayout() != "container_p"; i += 5)

@@ -1,0 +1,504 @@
+// Faults a player met on the demo's road, on the display and driven only by
+// SDL input events as a player gives them: the pause key's quick tap, the
+// sighting's way on and the gains box's texts; the frame bars of the full
+// screens, the message boxes' colours and the equipment screen's figures;
+// the save screen's time played and cloud choice; the datapad from the
+// locker read from the inventory into the journal, and the locker's buttons
+// holding their texts; the step panels of character generation and the
+// level-up beside the statistics; the skills step's Recommended; the
+// creatures' colours with the grass off. The screenshots a case takes are
+// kept beside the test's build files ("fault_<name>.tga").
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CClientOptions.h"
+#include "CClientQelAppInternal.h"
+#include "CQVGuiButton.h"
+#include "CQVGuiPanel.h"
+#include "CQVPartyTable.h"
+#include "CServerQelApp.h"
+#include "GuiStateDump.h"
+#include "RoadDriver.h"
+#include "RoadInModule.h"
+#include "RoadQuest.h"
+#include "RoadSecondRoom.h"
+
+namespace {
+
+constexpr int kPauseKeyAction = 224;
+constexpr int kScreenFrames = 60;
+
+struct DumpControl {
+    std::string tag, text;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool visible = false;
+};
+
+// The controls of the panel of the layout, as the state dump lists them
+// (list rows left out), in panel coordinates.
+std::vector<DumpControl> PanelControls(const std::string& dump, const std::string& layout) {
+    std::istringstream in(dump);
+    std::string line;
+    std::vector<DumpControl> controls;
+    bool inPanel = false;
+    while (std::getline(in, line)) {
+        char name[64] = {};
+        int l = 0, t = 0, w = 0, h = 0, id = 0, visible = 0;
+        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
+            inPanel = layout == name;
+            continue;
+        }
+        if (!inPanel || line.compare(0, 8, "    row ") == 0 ||
+            std::sscanf(line.c_str(), " %d %63s %d %d %d %d v%d", &id, name, &l, &t, &w, &h, &visible) != 7)
+            continue;
+        DumpControl c{name, "", l, t, w, h, visible == 1};
+        const size_t open = line.find('\'');
+        const size_t close = line.rfind('\'');
+        if (open != std::string::npos && close > open)
+            c.text = line.substr(open + 1, close - open - 1);
+        controls.push_back(c);
+    }
+    return controls;
+}
+
+bool Overlap(const DumpControl& a, const DumpControl& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+// The frame bars ("LBL_BAR<n>") of the panel that cross a button, a list or
+// a text, one a line ("<bar> crosses <control>").
+std::string BarsAcrossControls(const std::string& dump, const std::string& layout) {
+    const std::vector<DumpControl> controls = PanelControls(dump, layout);
+    std::string crossings;
+    for (const DumpControl& bar : controls) {
+        if (!bar.visible || bar.tag.compare(0, 7, "LBL_BAR") != 0)
+            continue;
+        for (const DumpControl& other : controls) {
+            const bool content = other.tag.compare(0, 4, "BTN_") == 0 || other.tag.compare(0, 3, "LB_") == 0 ||
+                                 !other.text.empty();
+            if (other.visible && content && other.tag.compare(0, 7, "LBL_BAR") != 0 && Overlap(bar, other))
+                crossings += bar.tag + " crosses " + other.tag + "\n";
+        }
+    }
+    return crossings;
+}
+
+struct DumpPanel {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool shown = false;
+};
+
+DumpPanel PanelOf(const std::string& dump, const std::string& layout) {
+    std::istringstream in(dump);
+    std::string line;
+    DumpPanel panel;
+    while (std::getline(in, line)) {
+        char name[64] = {};
+        int l = 0, t = 0, w = 0, h = 0;
+        unsigned flags = 0;
+        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d flags %x", name, &l, &t, &w, &h, &flags) == 6 &&
+            layout == name)
+            panel = DumpPanel{l, t, w, h, (flags & CQVGuiPanel::kVisible) != 0};
+    }
+    return panel;
+}
+
+// The texts of the screen below that the step panel over it hides, one a
+// line ("<step panel> hides <control> '<text>'"); "" when either is not
+// shown.
+std::string HiddenTexts(const std::string& dump, const std::string& stepPanel, const std::string& screen) {
+    const DumpPanel over = PanelOf(dump, stepPanel);
+    const DumpPanel under = PanelOf(dump, screen);
+    if (!over.shown || !under.shown)
+        return std::string();
+    const DumpControl cover{stepPanel, "", over.left, over.top, over.width, over.height, true};
+    std::string hidden;
+    for (DumpControl c : PanelControls(dump, screen)) {
+        c.left += under.left;
+        c.top += under.top;
+        if (c.visible && !c.text.empty() && Overlap(cover, c))
+            hidden += stepPanel + " hides " + c.tag + " '" + c.text + "'\n";
+    }
+    return hidden;
+}
+
+class PlayerRoadFaultsDriven : public road::RoadDriven {
+protected:
+    bool WaitFor(const std::string& layout, int frames = kScreenFrames) {
+        for (int i = 0; i < frames && TopLayout() != layout; ++i)
+            Frames(1);
+        return TopLayout() == layout;
+    }
+    // A screen's first-time window, when it shows over the screen: its OK.
+    void DismissHelp() {
+        for (int i = 0; i < 5; ++i) {
+            if (TopLayout() == "confirm_p") {
+                m_boxFills.push_back(PanelFill(Screenshot(), "confirm_p"));
+                ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+                Frames(2);
+            }
+            Frames(1);
+        }
+    }
+    // A top-menu screen opened by its button on the HUD.
+    void OpenTopScreen(const std::string& button, const std::string& layout) {
+        ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", button));
+        Frames(2);
+        ASSERT_NO_FATAL_FAILURE(DismissHelp());
+        ASSERT_TRUE(WaitFor(layout)) << TopLayout() << "\n" << Dump();
+    }
+    // Press and release of the key within one frame.
+    void Tap(int action) {
+        const SDL_Scancode code = KeyOf(action);
+        ASSERT_NE(code, SDL_SCANCODE_UNKNOWN);
+        Key(SDL_KEYDOWN, code);
+        Key(SDL_KEYUP, code);
+        Frames(2);
+    }
+    // The colour of the panel's own fill on the screenshot: a point in from
+    // its left edge, half way down, where the boxes have no control.
+    std::vector<int> PanelFill(const Shot& shot, const std::string& layout) {
+        const DumpPanel panel = PanelOf(qeltest::GuiStateDump(*Manager()), layout);
+        const unsigned char* p = shot.At(panel.left + 6, panel.top + panel.height / 2);
+        return {p[0], p[1], p[2]};
+    }
+    // The pixels of the control's area on the screenshot that stand out
+    // from the colour (text over the box's fill).
+    int PixelsApart(const Shot& shot, const std::string& layout, const std::string& tag,
+                    const std::vector<int>& fill) {
+        const std::string dump = qeltest::GuiStateDump(*Manager());
+        const DumpPanel panel = PanelOf(dump, layout);
+        int apart = 0;
+        for (const DumpControl& c : PanelControls(dump, layout)) {
+            if (c.tag != tag || !c.visible)
+                continue;
+            for (int y = panel.top + c.top; y < panel.top + c.top + c.height && y < drawngl::kHeight; ++y)
+                for (int x = panel.left + c.left; x < panel.left + c.left + c.width && x < drawngl::kWidth; ++x) {
+                    const unsigned char* p = shot.At(x, y);
+                    apart += std::abs(p[0] - fill[0]) + std::abs(p[1] - fill[1]) + std::abs(p[2] - fill[2]) > 150;
+                }
+        }
+        return apart;
+    }
+    // The screenshot beside the test's build files, as fault_<name>.tga.
+    void SaveShot(const Shot& shot, const std::string& name) {
+        FILE* out = std::fopen((std::string(QEL_DRAWN_FAILED) + "/fault_" + name + ".tga").c_str(), "wb");
+        if (out == nullptr)
+            return;
+        const std::string tga = drawngl::FrameTga(shot.rgba);
+        std::fwrite(tga.data(), 1, tga.size(), out);
+        std::fclose(out);
+    }
+    // Watches every frame for step panels of character generation and the
+    // level-up that hide a text of the screen below; what they hid is
+    // gathered in m_hidden, each line once.
+    void WatchTheStepPanels() {
+        m_afterFrame = [this] {
+            static const char* const kStepPanels[] = {"name_p", "leveluppnl_p", "quickpnl_p", "qorcpnl_p",
+                                                      "custpnl_p"};
+            bool any = false;
+            for (const char* panel : kStepPanels)
+                any = any || Shown(panel);
+            if (!any || !Shown("maincg_p"))
+                return;
+            const std::string dump = qeltest::GuiStateDump(*Manager());
+            for (const char* panel : kStepPanels) {
+                std::istringstream lines(HiddenTexts(dump, panel, "maincg_p"));
+                std::string line;
+                while (std::getline(lines, line))
+                    if (m_hidden.find(line) == std::string::npos)
+                        m_hidden += line + "\n";
+            }
+        };
+    }
+    std::string m_hidden;
+    // Watches every frame for texts of the container's buttons wider than
+    // their buttons; what overflowed is gathered in m_overflows, each line
+    // once ("<tag> '<text>' <ideal width> > <width>").
+    void WatchTheContainersButtons() {
+        m_afterFrame = [this] {
+            for (int i = 0; i < Manager()->GetPanelCount(); ++i) {
+                CQVGuiPanel* panel = Manager()->GetPanel(i);
+                if (panel == nullptr || !panel->GetFlag(CQVGuiPanel::kVisible) ||
+                    panel->GetLayoutName() != std::string("container_p"))
+                    continue;
+                for (int k = 0; k < panel->GetControlCount(); ++k) {
+                    CQVGuiControl* control = panel->GetControl(k);
+                    CQVGuiButton* button = control != nullptr ? control->AsButton() : nullptr;
+                    if (button == nullptr || !button->IsVisible() || button->GetText().CStr()[0] == '\0')
+                        continue;
+                    int width = 0, height = 0;
+                    button->m_cText.GetIdealWidthAndHeight(&width, &height);
+                    if (width > button->GetExtent().m_nWidth) {
+                        const std::string line = std::string(button->GetTag().CStr()) + " '" +
+                                                 button->GetText().CStr() + "' " + std::to_string(width) + " > " +
+                                                 std::to_string(button->GetExtent().m_nWidth) + "\n";
+                        if (m_overflows.find(line) == std::string::npos)
+                            m_overflows += line;
+                    }
+                }
+            }
+        };
+    }
+    std::string m_overflows;
+    // The fill colour of each message box put away by DismissHelp.
+    std::vector<std::vector<int>> m_boxFills;
+    void GoOnIfPaused() {
+        if (TopLayout() == "pause_p") {
+            PressAction(kPauseKeyAction);
+            Frames(2);
+        }
+    }
+};
+
+// The sighting's pause says on the screen how to go on; a tap of the pause
+// key (pressed and let go within one frame) lets the game go on, and a
+// second tap pauses it again. In between, the gains box of the arrival
+// (the journal's welcome, the credits) shows its lines' texts.
+TEST_F(PlayerRoadFaultsDriven, ThePauseKeysTapAndTheSightingsWayOn) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    Frames(50);
+    ASSERT_EQ(TopLayout(), "pause_p") << Dump();
+    EXPECT_NE(ControlText("pause_p", "LBL_PAUSEREASON").find("press the pause key"), std::string::npos) << Dump();
+    ASSERT_NO_FATAL_FAILURE(Tap(kPauseKeyAction));
+    EXPECT_NE(TopLayout(), "pause_p") << "the tap let the game go on\n" << Dump();
+    // As play goes on the gains box shows what the arrival brought, each
+    // line's text drawn.
+    ASSERT_TRUE(WaitFor("statussummary_p")) << Dump();
+    Frames(2);
+    const Shot shot = Screenshot();
+    SaveShot(shot, "statussummary");
+    const std::vector<int> fill = PanelFill(shot, "statussummary_p");
+    int rows = 0;
+    for (const DumpControl& c : PanelControls(qeltest::GuiStateDump(*Manager()), "statussummary_p"))
+        if (c.visible && c.tag.size() > 5 && c.tag.compare(c.tag.size() - 5, 5, "_DESC") == 0) {
+            ++rows;
+            EXPECT_GT(PixelsApart(shot, "statussummary_p", c.tag, fill), 20)
+                << c.tag << " '" << c.text << "' over " << fill[0] << "," << fill[1] << "," << fill[2] << "\n"
+                << Dump();
+        }
+    EXPECT_GT(rows, 0) << Dump();
+    ASSERT_NO_FATAL_FAILURE(CloseTheStatusSummary("Journal updated"));
+    DismissHelp();
+    ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(Tap(kPauseKeyAction));
+    EXPECT_EQ(TopLayout(), "pause_p") << "the second tap paused the game\n" << Dump();
+}
+
+// The full screens' frame bars run along their edges: none crosses a
+// button, a list or a text of its screen; the equipment screen's figures
+// show over their backgrounds. The message boxes on the way (a
+// first-time window, the quit's question) show in one colour, the first as
+// the later ones.
+TEST_F(PlayerRoadFaultsDriven, FullScreensFrameBarsCrossNoControl) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    const struct {
+        const char* button;
+        const char* layout;
+        const char* close;
+    } screens[] = {{"BTN_INV", "inventory_p", "BTN_EXIT"},
+                   {"BTN_EQU", "equip_p", "BTN_BACK"},
+                   {"BTN_JOU", "journal_p", "BTN_EXIT"},
+                   {"BTN_OPT", "optionsingame_p", "BTN_EXIT"}};
+    for (const auto& screen : screens) {
+        GoOnIfPaused();
+        ASSERT_NO_FATAL_FAILURE(OpenTopScreen(screen.button, screen.layout));
+        EXPECT_EQ(BarsAcrossControls(qeltest::GuiStateDump(*Manager()), screen.layout), "") << screen.layout;
+        if (std::string(screen.layout) == "equip_p") {
+            // The armour class and the right hand's attack show over their
+            // backgrounds.
+            Frames(2);
+            const Shot shot = Screenshot();
+            const DumpPanel panel = PanelOf(qeltest::GuiStateDump(*Manager()), "equip_p");
+            for (const auto& [figure, back] : {std::pair{"LBL_DEF", "LBL_DEF_BACK"}, std::pair{"LBL_ATKR", "LBL_BACK1"}}) {
+                EXPECT_NE(ControlText("equip_p", figure), "") << figure << "\n" << Dump();
+                std::vector<int> fill;
+                for (const DumpControl& c : PanelControls(qeltest::GuiStateDump(*Manager()), "equip_p"))
+                    if (c.tag == back) {
+                        const unsigned char* p = shot.At(panel.left + c.left + 2, panel.top + c.top + c.height - 2);
+                        fill = {p[0], p[1], p[2]};
+                    }
+                ASSERT_EQ(fill.size(), 3u) << back;
+                EXPECT_GT(PixelsApart(shot, "equip_p", figure, fill), 10) << figure << " over " << back;
+            }
+        }
+        if (std::string(screen.layout) == "optionsingame_p") {
+            ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_SAVEGAME"));
+            ASSERT_TRUE(WaitFor("saveload_p")) << Dump();
+            EXPECT_EQ(BarsAcrossControls(qeltest::GuiStateDump(*Manager()), "saveload_p"), "");
+            ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_BACK"));
+            ASSERT_TRUE(WaitFor("optionsingame_p")) << Dump();
+        }
+        ASSERT_NO_FATAL_FAILURE(ClickOn(screen.layout, screen.close));
+        ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+    }
+    // The options menu's quit asks in a message box: cancelled.
+    GoOnIfPaused();
+    ASSERT_NO_FATAL_FAILURE(OpenTopScreen("BTN_OPT", "optionsingame_p"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_QUIT"));
+    ASSERT_TRUE(WaitFor("confirm_p")) << Dump();
+    Frames(2);
+    m_boxFills.push_back(PanelFill(Screenshot(), "confirm_p"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_CANCEL"));
+    ASSERT_TRUE(WaitFor("optionsingame_p")) << Dump();
+    // The first-time window and the question, one message box after
+    // another, in the same colours.
+    ASSERT_GE(m_boxFills.size(), 2u);
+    for (const std::vector<int>& fill : m_boxFills)
+        EXPECT_TRUE(std::abs(fill[0] - m_boxFills[0][0]) <= 8 && std::abs(fill[1] - m_boxFills[0][1]) <= 8 &&
+                    std::abs(fill[2] - m_boxFills[0][2]) <= 8)
+            << fill[0] << "," << fill[1] << "," << fill[2] << " after " << m_boxFills[0][0] << ","
+            << m_boxFills[0][1] << "," << m_boxFills[0][2];
+}
+
+// The save screen's new slot shows the time the game in play has been
+// played (the time the save records); its cloud choice reads as a choice,
+// not as a statement that a local save is in the cloud.
+TEST_F(PlayerRoadFaultsDriven, TheSaveScreenShowsTheGamesTimeAndItsCloudChoice) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    // A game played for a quarter of an hour so far.
+    CQVPartyTable* party = g_pAppManager->m_pServer->GetPartyTable();
+    ASSERT_NE(party, nullptr);
+    party->m_nPlayedSeconds = 15 * 60;
+    GoOnIfPaused();
+    ASSERT_NO_FATAL_FAILURE(OpenTopScreen("BTN_OPT", "optionsingame_p"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_SAVEGAME"));
+    ASSERT_TRUE(WaitFor("saveload_p")) << Dump();
+    Frames(2);
+    EXPECT_EQ(ControlText("saveload_p", "LBL_TIMEPLAYED"), "Time played: 0 h 15 min") << Dump();
+    // Its text after the controller's glyph.
+    const std::string cloud = ControlText("saveload_p", "CB_CLOUDSAVE");
+    EXPECT_TRUE(cloud.size() >= 17 && cloud.compare(cloud.size() - 17, 17, "Save in the cloud") == 0) << Dump();
+}
+
+// The datapad taken from the locker: the inventory's datapads filter lists
+// it, its use shows its text in the datapad box, and once the box is put
+// away its notes reach the journal. The locker's buttons hold their texts.
+TEST_F(PlayerRoadFaultsDriven, TheDatapadFromTheLockerIsReadIntoTheJournal) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    WatchTheContainersButtons();
+    ASSERT_NO_FATAL_FAILURE(road::TakeTheDatapadFromTheChest(*this));
+    m_afterFrame = nullptr;
+    // The locker's buttons hold their texts ("Switch to Give").
+    EXPECT_EQ(m_overflows, "");
+    GoOnIfPaused();
+    ASSERT_NO_FATAL_FAILURE(OpenTopScreen("BTN_INV", "inventory_p"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_DATAPADS"));
+    Frames(2);
+    const road::RoadPoint row = RowWith("inventory_p", "LB_ITEMS", "Datapad");
+    ASSERT_GE(row.x, 0) << "the datapads filter lists it\n" << RowTexts("inventory_p", "LB_ITEMS") << Dump();
+    Click(row);
+    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_USEITEM"));
+    ASSERT_TRUE(WaitFor("datapad_p")) << "the datapad box\n" << Dump();
+    EXPECT_NE(Dump().find("A datapad with the demo's notes."), std::string::npos) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("datapad_p", "BTN_OK"));
+    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_EXIT"));
+    // The HUD notes the journal's update.
+    ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+    EXPECT_NE(ControlLine("mipc28x6_p", "LBL_JOURNAL").find(" v1 "), std::string::npos) << Dump();
+    GoOnIfPaused();
+    ASSERT_NO_FATAL_FAILURE(OpenTopScreen("BTN_JOU", "journal_p"));
+    EXPECT_NE(RowTexts("journal_p", "LB_ITEMS").find("The demo's notes"), std::string::npos)
+        << RowTexts("journal_p", "LB_ITEMS") << Dump();
+}
+
+// The step panels of character generation (quick path, name) and of the
+// level-up leave the statistics of the screen below them in view.
+TEST_F(PlayerRoadFaultsDriven, StepPanelsLeaveTheStatisticsInView) {
+    WatchTheStepPanels();
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_NO_FATAL_FAILURE(road::FightTheRaider(*this));
+    ASSERT_NO_FATAL_FAILURE(road::LevelUpFromTheFight(*this));
+    EXPECT_EQ(m_hidden, "");
+}
+
+// Character generation's custom path: on the skills step, Recommended
+// spends the points left on the class's recommended skills.
+TEST_F(PlayerRoadFaultsDriven, RecommendedSkillsSpendThePoints) {
+    RecordAdmin();
+    m_client->DisplayMainMenu(1);
+    ASSERT_NE(WindowId(), 0u);
+    Focus();
+    Frames(6);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_NEWGAME"));
+    ASSERT_TRUE(WaitFor("classsel_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("classsel_p", "BTN_SEL1"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("qorcpnl_p", "CUST_CHAR_BTN"));
+    // The portrait and the abilities as they come (their Accept; a question
+    // about points left is answered OK), then the skills.
+    for (const char* step : {"portcust_p", "abchrgen_p"}) {
+        const int number = std::string(step) == "portcust_p" ? 1 : 2;
+        ASSERT_NO_FATAL_FAILURE(ClickOn("custpnl_p", "BTN_STEPNAME" + std::to_string(number)));
+        ASSERT_TRUE(WaitFor(step)) << Dump();
+        DismissHelp();
+        if (std::string(step) == "abchrgen_p")
+            ASSERT_NO_FATAL_FAILURE(ClickOn(step, "BTN_RECOMMENDED"));
+        ASSERT_NO_FATAL_FAILURE(ClickOn(step, "BTN_ACCEPT"));
+        Frames(2);
+        if (TopLayout() == "confirm_p")
+            ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+        ASSERT_TRUE(WaitFor("custpnl_p")) << Dump();
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickOn("custpnl_p", "BTN_STEPNAME3"));
+    ASSERT_TRUE(WaitFor("skchrgen_p")) << Dump();
+    DismissHelp();
+    const int before = std::atoi(ControlText("skchrgen_p", "REMAINING_SELECTIONS_LBL").c_str());
+    ASSERT_GT(before, 0) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("skchrgen_p", "BTN_RECOMMENDED"));
+    Frames(2);
+    EXPECT_LT(std::atoi(ControlText("skchrgen_p", "REMAINING_SELECTIONS_LBL").c_str()), before) << Dump();
+}
+
+// With the grass turned off in the graphics options, the area's creatures
+// keep their colours: the raider where the game shows it is not black.
+TEST_F(PlayerRoadFaultsDriven, CreaturesKeepTheirColoursWithTheGrassOff) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    GoOnIfPaused();
+    auto raiderShows = [&](const char* when) {
+        Frames(2);
+        const road::RoadPoint at = ObjectOnScreen("demo_raider");
+        ASSERT_TRUE(at.x > 0 && at.x < drawngl::kWidth && at.y > 0 && at.y < drawngl::kHeight) << GameDump();
+        const Shot shot = Screenshot();
+        SaveShot(shot, std::string("grass_") + when);
+        // The brightest pixel of the figure around the point.
+        int brightest = 0;
+        for (int y = at.y - 6; y <= at.y + 6; ++y)
+            for (int x = at.x - 6; x <= at.x + 6; ++x)
+                if (x >= 0 && y >= 0 && x < drawngl::kWidth && y < drawngl::kHeight) {
+                    const unsigned char* p = shot.At(x, y);
+                    brightest = std::max(brightest, p[0] + p[1] + p[2]);
+                }
+        EXPECT_GT(brightest, 60) << "the raider " << when << " at " << at.x << "," << at.y;
+    };
+    ASSERT_NO_FATAL_FAILURE(raiderShows("with_grass"));
+    ASSERT_NO_FATAL_FAILURE(OpenTopScreen("BTN_OPT", "optionsingame_p"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_GRAPHICS"));
+    ASSERT_TRUE(WaitFor("optgraphics_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "CB_GRASS"));
+    ASSERT_EQ(m_client->GetClientOptions()->m_nGrass, 0) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_BACK"));
+    ASSERT_TRUE(WaitFor("optionsingame_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_EXIT"));
+    ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+    GoOnIfPaused();
+    ASSERT_NO_FATAL_FAILURE(raiderShows("without_grass"));
+}
+
+}  // namespace
