@@ -106,6 +106,15 @@ int ActiveWithoutFocus(CQVGuiControl* c) {
     return c->IsActive() && !c->GetFlag(CQVGuiControl::kTakesFocus) ? 1 : 0;
 }
 
+// Counts a handling of input under way while it lasts.
+struct GuiHandlingScope {
+    explicit GuiHandlingScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~GuiHandlingScope() { --m_depth; }
+    GuiHandlingScope(const GuiHandlingScope&) = delete;
+    GuiHandlingScope& operator=(const GuiHandlingScope&) = delete;
+    int& m_depth;
+};
+
 }  // namespace
 
 CQVGuiManager::CQVGuiManager() {
@@ -134,8 +143,11 @@ CQVGuiManager::~CQVGuiManager() {
     m_pControlUnderMouse = nullptr;
     m_pCapturedObject = nullptr;
     m_pKeyboardFocus = nullptr;
+    // Panels waiting for deletion go first: one may own a listed panel.
+    DeleteHeldPanels();
     for (int i = 0; i < panels.m_nCount; ++i)
         delete panels[i];
+    DeleteHeldPanels();
     if (g_pGuiMan == this)
         g_pGuiMan = nullptr;
 }
@@ -147,6 +159,7 @@ void CQVGuiManager::AddPanel(CQVGuiPanel* panel, int flags, int playSound) {
         return;
     if (playSound)
         PlayGuiSound(panel->m_nOpenSound);
+    m_lDeleteLater.Remove(panel);
     if (PanelExists(panel)) {
         const int pending = panel->GetFlags() & (CQVGuiPanel::kRemovePending | CQVGuiPanel::kDeletePending);
         if (!pending)
@@ -226,6 +239,10 @@ int CQVGuiManager::RemovePanel(CQVGuiPanel* panel) {
 }
 
 void CQVGuiManager::ProcessPendingRemovals(int honourHold) {
+    // Inside a control's callback nothing goes: the control and its panel
+    // are still in use until the handling returns.
+    if (m_nHandlingDepth > 0)
+        return;
     for (int i = m_lPanels.m_nCount - 1; i >= 0; --i) {
         if (i >= m_lPanels.m_nCount)
             continue;
@@ -245,11 +262,37 @@ void CQVGuiManager::ProcessPendingRemovals(int honourHold) {
             RemovePanel(panel);
         }
     }
+    DeleteHeldPanels();
+}
+
+void CQVGuiManager::DeleteHeldPanels() {
+    // A panel's end may hold another: the list is taken before deleting.
+    while (m_lDeleteLater.m_nCount > 0) {
+        CQelArrayList<CQVGuiPanel*> held = m_lDeleteLater;
+        m_lDeleteLater.SetSize(0);
+        for (int i = 0; i < held.m_nCount; ++i)
+            delete held[i];
+    }
 }
 
 void CQVGuiManager::DeletePanelAtNextUpdate(CQVGuiPanel* panel) {
-    if (panel != nullptr && PanelExists(panel))
+    if (panel == nullptr)
+        return;
+    if (PanelExists(panel))
         panel->MarkForDeletion(0);
+    else if (!m_lDeleteLater.Contains(panel))
+        m_lDeleteLater.Add(panel);
+}
+
+void CQVGuiManager::RemoveAndDeletePanel(CQVGuiManager* manager, CQVGuiPanel* panel) {
+    if (panel == nullptr)
+        return;
+    if (manager == nullptr) {
+        delete panel;
+        return;
+    }
+    manager->RemovePanel(panel);
+    manager->DeletePanelAtNextUpdate(panel);
 }
 
 void CQVGuiManager::SendPanelToBack(CQVGuiPanel* panel) {
@@ -379,6 +422,16 @@ void CQVGuiManager::RemoveNulls(CQelArrayList<CQVGuiPanel*>& list) {
 // ---- Input ----
 
 int CQVGuiManager::HandleInputEvent(int code, int value) {
+    int used = 0;
+    {
+        GuiHandlingScope handling(m_nHandlingDepth);
+        used = DispatchInputEvent(code, value);
+    }
+    ProcessPendingRemovals(0);
+    return used;
+}
+
+int CQVGuiManager::DispatchInputEvent(int code, int value) {
     m_nLastEventCode = code;
     if (value != 0)
         code = AxisToMove(code, value);
@@ -418,7 +471,6 @@ int CQVGuiManager::HandleInputEvent(int code, int value) {
         --m_nDispatchDepth;
         copy.m_nCount = 0;
     }
-    ProcessPendingRemovals(0);
     return used;
 }
 
@@ -536,6 +588,7 @@ void CQVGuiManager::MoveHighlight(CQVGuiPanel*, CQVGuiControl* control, CQVGuiCo
 }
 
 int CQVGuiManager::HandleLMouseDown(int doubleClick) {
+    GuiHandlingScope handling(m_nHandlingDepth);
     SetFlag(kDoubleClick, doubleClick);
     if (IsToolTipShown())
         RemoveToolTip();
@@ -557,6 +610,7 @@ int CQVGuiManager::HandleLMouseDown(int doubleClick) {
 }
 
 int CQVGuiManager::HandleLMouseUp() {
+    GuiHandlingScope handling(m_nHandlingDepth);
     int served = 0;
     if (m_nCaptureKind == kCaptureLeft && m_pCapturedObject != nullptr) {
         m_pCapturedObject->HandleLMouseUp();
@@ -567,6 +621,7 @@ int CQVGuiManager::HandleLMouseUp() {
 }
 
 int CQVGuiManager::HandleRMouseDown() {
+    GuiHandlingScope handling(m_nHandlingDepth);
     if (IsToolTipShown())
         RemoveToolTip();
     if (m_nCaptureKind != kCaptureNone)
@@ -580,6 +635,7 @@ int CQVGuiManager::HandleRMouseDown() {
 }
 
 int CQVGuiManager::HandleRMouseUp() {
+    GuiHandlingScope handling(m_nHandlingDepth);
     if (m_nCaptureKind != kCaptureRight || m_pCapturedObject == nullptr)
         return 0;
     m_pCapturedObject->HandleRMouseUp();
@@ -615,6 +671,7 @@ void CQVGuiManager::ReleaseMouse(CQVGuiObject* object) {
 }
 
 int CQVGuiManager::HandleZMouse(int delta) {
+    GuiHandlingScope handling(m_nHandlingDepth);
     if (IsToolTipShown())
         RemoveToolTip();
     CQVGuiControl* control = nullptr;
@@ -641,6 +698,7 @@ int CQVGuiManager::HandleZMouse(int delta) {
 }
 
 int CQVGuiManager::HandleKeyPress(int key) {
+    GuiHandlingScope handling(m_nHandlingDepth);
     if (m_lModalStack.m_nCount > 0) {
         CQVGuiPanel* top = GetTopModalPanel();
         if (m_pKeyboardFocus != nullptr && top != nullptr && top->GetActiveControl() == m_pKeyboardFocus)

@@ -65,11 +65,7 @@ constexpr uint64_t kGuiNoObject = 0x7F000000;
 
 template <class T>
 void DeleteOwnedPanel(CQVGuiManager* manager, T*& panel) {
-    if (panel == nullptr)
-        return;
-    if (manager != nullptr)
-        manager->RemovePanel(panel);
-    delete panel;
+    CQVGuiManager::RemoveAndDeletePanel(manager, panel);
     panel = nullptr;
 }
 

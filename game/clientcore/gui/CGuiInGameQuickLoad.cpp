@@ -33,9 +33,7 @@ template <class T>
 void RebuildQuickLoadPanel(CQVGuiManager* manager, T*& panel) {
     if (panel == nullptr)
         return;
-    if (manager != nullptr)
-        manager->RemovePanel(panel);
-    delete panel;
+    CQVGuiManager::RemoveAndDeletePanel(manager, panel);
     panel = new T(manager);
 }
 
@@ -150,9 +148,7 @@ void CGuiInGame::ResetInterfaceForSize() {
     if (m_pDialogCinematic != nullptr) {
         const int current = m_pCurrentDialogPanel == m_pDialogCinematic;
         const int shown = m != nullptr && m->PanelExists(m_pDialogCinematic);
-        if (m != nullptr)
-            m->RemovePanel(m_pDialogCinematic);
-        delete m_pDialogCinematic;
+        CQVGuiManager::RemoveAndDeletePanel(m, m_pDialogCinematic);
         m_pDialogCinematic = new CQVGuiDialogCinematic(m);
         m_pDialogCinematic->SetInGameGui(this);
         if (current)
