@@ -136,8 +136,10 @@ CQVGuiManager::~CQVGuiManager() {
     m_pToolTipPanel = nullptr;
     UnloadGuiSounds();
     // What is still listed goes with the manager: the lists are emptied
-    // first, so a panel's end finds itself unlisted.
-    CQelArrayList<CQVGuiPanel*> panels = m_lPanels;
+    // first, so a panel's end finds itself unlisted. A panel that owns
+    // another listed one (a screen and its message box) deletes it itself:
+    // its RemovePanel takes it off the closing list.
+    m_lClosing = m_lPanels;
     m_lPanels.SetSize(0);
     m_lModalStack.SetSize(0);
     m_pControlUnderMouse = nullptr;
@@ -145,8 +147,11 @@ CQVGuiManager::~CQVGuiManager() {
     m_pKeyboardFocus = nullptr;
     // Panels waiting for deletion go first: one may own a listed panel.
     DeleteHeldPanels();
-    for (int i = 0; i < panels.m_nCount; ++i)
-        delete panels[i];
+    while (m_lClosing.m_nCount > 0) {
+        CQVGuiPanel* panel = m_lClosing[0];
+        m_lClosing.DelIndex(0);
+        delete panel;
+    }
     DeleteHeldPanels();
     if (g_pGuiMan == this)
         g_pGuiMan = nullptr;
@@ -215,6 +220,10 @@ CQVGuiPanel* CQVGuiManager::PopModalPanel() {
 }
 
 int CQVGuiManager::RemovePanel(CQVGuiPanel* panel) {
+    if (panel != nullptr && m_lClosing.Contains(panel)) {
+        m_lClosing.Remove(panel);
+        return 1;
+    }
     if (panel == nullptr || !PanelExists(panel))
         return 0;
     if (GetTopModalPanel() == panel)

@@ -272,6 +272,8 @@ protected:
     CQelArrayList<CQVGuiPanel*> m_lDispatch;
     // Unlisted panels waiting for DeletePanelAtNextUpdate's deletion.
     CQelArrayList<CQVGuiPanel*> m_lDeleteLater;
+    // The panels the manager's end deletes, while it deletes them.
+    CQelArrayList<CQVGuiPanel*> m_lClosing;
     // Input handlings under way (a control's callback may be running).
     int m_nHandlingDepth = 0;
     int m_nDispatchDepth = 0;
