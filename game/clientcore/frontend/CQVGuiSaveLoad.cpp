@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
@@ -25,6 +26,7 @@
 #include "CQelSound.h"
 #include "CResGFF.h"
 #include "CSaveGameFolder.h"
+#include "CSaveGameInfo.h"
 #include "CSaveGameServices.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
@@ -720,9 +722,7 @@ void CQVGuiSaveLoad::RemoveGame() {
     if (entry == nullptr) {
         return;
     }
-    CQelString folder;
-    folder.Format("%06d - %s", static_cast<int>(entry->m_nSaveNumber), entry->m_sFolderName.CStr());
-    DeleteSaveFolder(folder);
+    DeleteSaveFolder(entry->GetFolder());
     SelectValidSaveDirectory();
     const int selected = m_cGames.GetSelectedIndex();
     PopulateGameList();
@@ -854,7 +854,10 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
     }
     // A save that cannot be unpacked whole leaves the game in progress as
     // it was.
-    if (!UnpackGame(entry->m_nSaveNumber, entry->m_sFolderName)) {
+    // The folder as it was listed; the number and name parsed from it may
+    // make another name ("0000005 - x" is not "000005 - x").
+    const CQelString folder = entry->GetFolder();
+    if (!UnpackGame(CSaveGameFolder::kNumberAsName, folder)) {
         if (client != nullptr) {
             client->HideLoadScreen(0, 0, 1);
         }
@@ -884,7 +887,7 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
         client->m_bLoadingSaveGame = 1;
     }
     if (client != nullptr && client->m_pQVCMessage != nullptr) {
-        client->m_pQVCMessage->SendPlayerToServerModule_LoadGame(entry->m_nSaveNumber, entry->m_sFolderName, module);
+        client->m_pQVCMessage->SendPlayerToServerModule_LoadGame(CSaveGameFolder::kNumberAsName, folder, module);
     }
 }
 
@@ -930,17 +933,11 @@ void CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
     SaveLoadBar(35);
     MIREL_AUTOSAVE_PARAMS params;
     {
-        CQelFile summaryFile(files + CQelString("savenfo"), kTypeSummary, "rb");
-        const unsigned size = summaryFile.FileOpened() ? summaryFile.GetSize() : 0;
         std::vector<uint8_t> bytes;
-        if (size != 0 && size <= (1u << 20)) {
-            bytes.resize(size);
-        }
-        SaveLoadBar(40);
         CResGFF gff;
         CResStruct top, record;
-        if (!bytes.empty() && summaryFile.Read(bytes.data(), 1, size) == size &&
-            gff.LoadGFFFromMemory("NFO ", bytes.data(), size) && gff.GetTopLevelStruct(&top) &&
+        SaveLoadBar(40);
+        if (CSaveGameInfo::ReadSummary(files, &bytes, &gff, &top) &&
             gff.GetStructFromStruct(&record, &top, "AUTOSAVEPARAMS")) {
             params.LoadFromGFF(&gff, &record);
         }
