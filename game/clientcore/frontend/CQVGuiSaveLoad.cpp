@@ -141,6 +141,23 @@ int SaveLoadConnectToNewServer(CClientQelAppInternal* client) {
     return 1;
 }
 
+// A load that cannot go on once the load screen shows: the load screen
+// goes, and the client's next frame ends what is left of the game and
+// shows the main menu.
+void SaveLoadReturnToMainMenu(CClientQelAppInternal* client) {
+    if (CGuiInGame* gui = QVScreenInGameGui()) {
+        gui->SetGlobalUnpauseableState(0);
+    }
+    if (client == nullptr) {
+        return;
+    }
+    client->HideLoadScreen(0, 0, 1);
+    client->SetGameOver(0);
+    client->m_bEndGamePending = 1;
+    client->m_fEndGameDelay = 0.0f;
+    client->m_bShowDeathMessage = 0;
+}
+
 }  // namespace
 
 void LoadScreenUpdate(unsigned done, unsigned total, int base, int span) {
@@ -834,10 +851,9 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
         if (!(m_nMode & MODE_FROM_TITLE) && client != nullptr) {
             client->LeaveGameInPlay();
         }
-        if (!SaveLoadConnectToNewServer(client)) {
-            return;
+        if (!SaveLoadConnectToNewServer(client) || !LoadPCAutoSave(module)) {
+            SaveLoadReturnToMainMenu(client);
         }
-        LoadPCAutoSave(module);
         MarkForDeletion(0);
         return;
     }
@@ -869,6 +885,7 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
     MarkForDeletion(0);
     if (m_nMode & MODE_FROM_TITLE) {
         if (!SaveLoadConnectToNewServer(client)) {
+            SaveLoadReturnToMainMenu(client);
             return;
         }
         client->m_sPlayerCharacterName = CQelString("test");
@@ -891,11 +908,11 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
     }
 }
 
-void CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
+int CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     CClientQelAppInternal* client = QVScreenClient();
     if (server == nullptr || client == nullptr) {
-        return;
+        return 0;
     }
     CServerQelAppModuleLoad::UnloadModule(*server);
     server->m_bLoadingModule = 1;
@@ -904,15 +921,16 @@ void CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
     CSaveGameFolder::FolderName(1, CQelString(kAutosaveName), &folderName);
     const CQelString folder = CQelString(kSavesAlias) + folderName;
     const CQelString files = folder + CQelString("\\");
-    if (!SaveLoadEmptyFolder("GAMEINPROGRESS:")) {
-        return;
-    }
+    // The archive is read before the game in progress is emptied; a save
+    // that cannot be read leaves it as it was.
     CERFFile erf;
     const CQelString archive = files + CQelString("SAVEGAME");
-    if (erf.Read(archive) && erf.ReadHeaderVariance(archive)) {
-        LoadScreenUpdate(0, 1, 10, 0);
-        erf.ExportFilesFromERF(archive, CQelString("GAMEINPROGRESS:"), nullptr, &SaveLoadProgress, 10, 10);
+    if (!erf.Read(archive) || !erf.ReadHeaderVariance(archive) || !SaveLoadEmptyFolder("GAMEINPROGRESS:")) {
+        server->m_bLoadingModule = 0;
+        return 0;
     }
+    LoadScreenUpdate(0, 1, 10, 0);
+    erf.ExportFilesFromERF(archive, CQelString("GAMEINPROGRESS:"), nullptr, &SaveLoadProgress, 10, 10);
     SaveLoadEmptyFolder("TEMP:");
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->FileCopy(files + CQelString("pifo"), CQelString("TEMP:pifo"), kTypeIfo, kTypeIfo);
@@ -943,9 +961,7 @@ void CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
         }
     }
     SaveLoadBar(45);
-    server->m_sMoveToModuleStartWaypoint = params.m_sStartWaypoint == "*" ? CQelString() : params.m_sStartWaypoint;
-    server->m_nMoveToPausedCalendarDay = params.m_nPausedDay;
-    server->m_nMoveToPausedTimeOfDay = params.m_nPausedTime;
+    HandOverAutosaveParams(params, server);
     for (const CQelString& movie : params.m_sMovies) {
         if (movie.CStr()[0] != '\0') {
             client->AddMoveToModuleMovie(movie);
@@ -966,6 +982,22 @@ void CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
     }
     server->m_bDoingStartNewModule = 1;
     CServerQelAppModuleLoad::ExecuteLoadModule(*server, module);
+    return 1;
+}
+
+void CQVGuiSaveLoad::HandOverAutosaveParams(const MIREL_AUTOSAVE_PARAMS& params, CServerQelAppInternal* server) {
+    // The module being entered starts at the date and time the save was
+    // made, as a module move carries them over.
+    server->m_sMoveToModuleStartWaypoint = params.m_sStartWaypoint == "*" ? CQelString() : params.m_sStartWaypoint;
+    server->m_nMoveToYear = params.m_nYear;
+    server->m_nMoveToMonth = params.m_nMonth;
+    server->m_nMoveToDay = params.m_nDay;
+    server->m_nMoveToHour = params.m_nHour;
+    server->m_nMoveToMinute = params.m_nMinute;
+    server->m_nMoveToSecond = params.m_nSecond;
+    server->m_nMoveToMillisecond = params.m_nMillisecond;
+    server->m_nMoveToPausedCalendarDay = params.m_nPausedDay;
+    server->m_nMoveToPausedTimeOfDay = params.m_nPausedTime;
 }
 
 int CQVGuiSaveLoad::LaunchMostRecentSave() {

@@ -1,6 +1,7 @@
 // The load screen from the title menu, clicked with the mouse on saves the
 // test writes: a deleted or loaded save is the folder its row was listed
-// from.
+// from, and a load that cannot go on once the load screen shows brings the
+// player back to the main menu with the game in progress as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +107,11 @@ protected:
         ASSERT_FALSE(rows.empty()) << Dump();
         Click(rows[0].centre);
     }
+    bool BackOnTheMainMenu() {
+        for (int i = 0; i < 60 && TopLayout() != "mainmenu8x6_p"; ++i)
+            Frames(1);
+        return TopLayout() == "mainmenu8x6_p" && !Shown("loadscreen_p");
+    }
 
     std::string m_saves;
     bool m_hooksTaken = false;
@@ -127,8 +133,12 @@ TEST_F(SaveScreenDriven, DeleteRemovesTheListedFolder) {
 }
 
 // What the game in progress held when the load asked for its server (which
-// is not made).
+// is not made), and whether a file the test put there was still there when
+// the server the load made went.
 std::string g_unpackedModule;
+bool g_keptWhenTheServerWent = false;
+int (*g_realCreateServer)() = nullptr;
+void (*g_realDestroyServer)() = nullptr;
 
 std::string InProgressFile(const char* name) {
     std::string path;
@@ -145,6 +155,20 @@ int NoServerSeeingTheUnpack() {
     return 0;
 }
 
+// The server is made; the game in progress then holds a file of its own.
+int ServerWithAFileInProgress() {
+    const int made = g_realCreateServer();
+    std::string path;
+    if (made && CSaveGameFolder::RealPath(CQelString("GAMEINPROGRESS:"), &path))
+        WriteFile(fs::path(path) / "kept.txt", "kept");
+    return made;
+}
+
+void DestroyServerNotingTheFile() {
+    g_keptWhenTheServerWent = InProgressFile("kept.txt") == "kept";
+    g_realDestroyServer();
+}
+
 // The load of a listed folder unpacks that folder's archive.
 TEST_F(SaveScreenDriven, LoadUnpacksTheListedFolder) {
     ASSERT_NO_FATAL_FAILURE(Save("000005 - x", "x", 10));
@@ -155,6 +179,39 @@ TEST_F(SaveScreenDriven, LoadUnpacksTheListedFolder) {
     ASSERT_NO_FATAL_FAILURE(ClickTheFirstRow());
     ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
     EXPECT_EQ(g_unpackedModule, "0000005 - x");
+}
+
+// A server that cannot be made, or a player-character autosave whose
+// archive cannot be read, once the load screen shows: back to the main
+// menu. The unreadable autosave leaves the game in progress as it was.
+TEST_F(SaveScreenDriven, ALoadThatCannotGoOnReturnsToTheMainMenu) {
+    const struct {
+        const char* what;
+        bool serverMade;
+        bool pcAutosave;
+    } cases[] = {
+        {"no server", false, false},
+        {"no server for the autosave", false, true},
+        {"unreadable autosave", true, true},
+    };
+    g_realCreateServer = m_createServer;
+    g_realDestroyServer = g_cClientShellServices.DestroyServer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_saves);
+        ASSERT_NO_FATAL_FAILURE(Save(c.pcAutosave ? "000001 - AUTOSAVE" : "000005 - x", "x", 10, c.pcAutosave,
+                                     !(c.serverMade && c.pcAutosave)));
+        g_keptWhenTheServerWent = false;
+        g_cClientShellServices.CreateServer = c.serverMade ? ServerWithAFileInProgress : +[] { return 0; };
+        g_cClientShellServices.DestroyServer = DestroyServerNotingTheFile;
+        ASSERT_NO_FATAL_FAILURE(OpenTheLoadScreen());
+        ASSERT_NO_FATAL_FAILURE(ClickTheFirstRow());
+        ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
+        EXPECT_TRUE(BackOnTheMainMenu()) << TopLayout() << "\n" << Dump();
+        g_cClientShellServices.DestroyServer = g_realDestroyServer;
+        if (c.serverMade)
+            EXPECT_TRUE(g_keptWhenTheServerWent) << "the game in progress as it was";
+    }
 }
 
 }  // namespace
