@@ -46,7 +46,6 @@ namespace {
 
 constexpr uint16_t kTypeSav = 2057;
 constexpr uint16_t kTypeIfo = 2014;
-constexpr uint16_t kTypeSummary = 0;
 constexpr int kEventDelete = 41;
 constexpr int kEventY = 42;
 constexpr int kEventGameListing = 0;
