@@ -529,7 +529,6 @@ void CQVTrackFollower::OnDeath(int skipScript) {
         RunScript(SCRIPT_ONDEATH);
         return;
     }
-    m_nFlags |= kDying;
     Stop();
     if (m_cDeathSound.IsValid() && g_cQVMiniGameServices.PlaySound != nullptr) {
         const uint8_t volume = m_cDeathSound == CResRef(kLoudDeathSound) ? 127 : 100;

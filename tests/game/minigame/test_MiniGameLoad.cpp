@@ -230,6 +230,26 @@ TEST_F(MiniGameTest, HitPointsDamageHealAndKillOnce) {
     EXPECT_EQ(m_cTable.GetNumObjects(), 0);
 }
 
+// A death run by the follower's OnDeath script (the script's own call, with
+// the script skipped) is the death without the dying flag: that flag is
+// set by what kills the follower (damage, an obstacle), not by the death.
+TEST_F(MiniGameTest, AScriptedDeathLeavesTheDyingFlagToWhatKilled) {
+    WriteArea(Game(1));
+    ASSERT_NE(LoadGame(), nullptr);
+    CQVMiniPlayer* player = m_pGame->GetPlayer();
+    player->OnDeath(1);
+    EXPECT_FALSE(player->IsDying());
+    COzmObject* model = player->GetModel(0);
+    ASSERT_NE(model, nullptr);
+    bool found = false;
+    RunOf(model, "die", &found);
+    EXPECT_TRUE(found);
+    model->Animate(0.3f);
+    model->Animate(0.3f);
+    m_pGame->Update(0.02f);
+    EXPECT_EQ(m_pGame->GetPlayer(), nullptr);
+}
+
 TEST_F(MiniGameTest, AnEnemyWithoutDieGoesAtTheNextUpdateBeforeAnyObjectUpdates) {
     WriteArea(Game(1, Enemies({[](CResGFF& g, CResStruct& e) {
                        WriteFollower(g, e, {"mg_pod"}, "mg_track");
