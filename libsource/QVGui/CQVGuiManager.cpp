@@ -1074,7 +1074,12 @@ void CQVGuiManager::ReloadPanels(int width, int height) {
     for (int i = 0; i < m_lPanels.m_nCount; ++i)
         if (m_lPanels[i] != nullptr)
             ManagerScalePanel(m_lPanels[i], width, height);
-    // Modal panels are listed too: each is scaled once.
+    // Modal panels are listed too: each is scaled once. The in-game screens
+    // follow, shown or not (a shown one is of the new size already).
+    const CQVGuiHostCalls& host = g_cQVGuiHostCalls;
+    for (int i = 0; host.GetInGameScreen != nullptr && i < kInGameScreens; ++i)
+        if (CQVGuiPanel* screen = host.GetInGameScreen(i))
+            ManagerScalePanel(screen, width, height);
 }
 
 void CQVGuiManager::ReloadToolTipPanel() {

@@ -47,6 +47,8 @@ public:
     static constexpr int kMaxGuiSounds = 127;
     // The wheel sends one event per this many units, rounded up.
     static constexpr int kWheelStep = 120;
+    // The in-game GUI's screens ReloadPanels rescales.
+    static constexpr int kInGameScreens = 8;
 
     CQVGuiManager();
     // Deletes the panels still listed at the end (nothing else owns them

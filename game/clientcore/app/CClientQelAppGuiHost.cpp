@@ -104,6 +104,11 @@ void HostInterfaceFont() {
         s_pGuiHost->m_pInGameGui->ResetInterfaceFont();
 }
 
+CQVGuiPanel* HostInGameScreen(int index) {
+    CGuiInGame* gui = s_pGuiHost != nullptr ? s_pGuiHost->m_pInGameGui : nullptr;
+    return gui != nullptr && index >= 0 && index < CGuiInGame::kScreenCount ? gui->m_apScreens[index] : nullptr;
+}
+
 }  // namespace
 
 void CClientQelAppInternal::InstallGuiHostCalls() {
@@ -125,6 +130,7 @@ void CClientQelAppInternal::InstallGuiHostCalls() {
     calls.IsFadeOverrideVisible = HostFadeOverrideVisible;
     calls.RestoreMousePositionTo = HostMoveMouseTo;
     calls.UpdateInterfaceFont = HostInterfaceFont;
+    calls.GetInGameScreen = HostInGameScreen;
     QVGuiInstallHostCalls(&calls);
 }
 

@@ -451,6 +451,29 @@ TEST_F(ManagerTest, CursorsFontsAndSizes) {
     m_man.RemovePanel(&screen);
 }
 
+// Rescaling reaches the in-game screens the host names whether shown or
+// not.
+CQVGuiPanel* s_pHiddenScreen = nullptr;
+
+TEST_F(ManagerTest, RescalingReachesHiddenInGameScreens) {
+    CQVGuiHostCalls calls{};
+    calls.GetInGameScreen = [](int index) { return index == 3 ? s_pHiddenScreen : nullptr; };
+    QVGuiInstallHostCalls(&calls);
+    Screen shown(&m_man, 100);
+    Screen hidden(&m_man, 200);
+    s_pHiddenScreen = &hidden;
+    m_man.AddPanel(&shown, 0, 0);
+    shown.SetExtent(CQVGuiExtent(0, 0, 800, 600));
+    hidden.SetExtent(CQVGuiExtent(100, 50, 800, 600));
+    m_man.ReloadPanels(1600, 1200);
+    EXPECT_EQ(shown.GetExtent(), CQVGuiExtent(0, 0, 1600, 1200));
+    EXPECT_EQ(hidden.GetExtent(), CQVGuiExtent(200, 100, 1600, 1200));
+    EXPECT_FALSE(m_man.PanelExists(&hidden)) << "rescaled, still hidden";
+    m_man.RemovePanel(&shown);
+    s_pHiddenScreen = nullptr;
+    QVGuiInstallHostCalls(nullptr);
+}
+
 // GUI sounds from "guisounds": rows without a sound, index -1 and indices
 // past the table are silent; more than 127 rows use the first 127.
 TEST_F(ManagerTest, GuiSounds) {
