@@ -1035,8 +1035,8 @@ void CQVGuiManager::UpdateAllFonts() {
 void CQVGuiManager::SetSize(int width, int height) {
     if (width == m_nScreenWidth && height == m_nScreenHeight)
         return;
-    m_nScreenWidth = static_cast<int16_t>(width);
-    m_nScreenHeight = static_cast<int16_t>(height);
+    m_nScreenWidth = width;
+    m_nScreenHeight = height;
     UpdateAllFonts();
 }
 

@@ -217,8 +217,8 @@ public:
     int32_t m_nSoftwareCursor = 1;
     // Seconds the mouse rests on a control before its tool tip shows.
     float m_fToolTipDelay = 1.0f;
-    int16_t m_nScreenWidth = 0;
-    int16_t m_nScreenHeight = 0;
+    int32_t m_nScreenWidth = 0;
+    int32_t m_nScreenHeight = 0;
     // The last GUI sound index asked for, played or not (diagnostics).
     int m_nLastGuiSound = -1;
     // Sounds actually started (diagnostics).

@@ -2,6 +2,8 @@
 // stack, the mouse, tool tips, the fade panel and the manager's services.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -472,6 +474,15 @@ TEST_F(ManagerTest, RescalingReachesHiddenInGameScreens) {
     m_man.RemovePanel(&shown);
     s_pHiddenScreen = nullptr;
     QVGuiInstallHostCalls(nullptr);
+}
+
+// A size takes more than 16 bits.
+TEST_F(ManagerTest, SizesKeepTheirBits) {
+    for (const auto& size : {std::pair<int, int>{40000, 33000}, {70000, 1}, {800, 600}}) {
+        m_man.SetSize(size.first, size.second);
+        EXPECT_EQ(m_man.GetWidth(), size.first);
+        EXPECT_EQ(m_man.GetHeight(), size.second);
+    }
 }
 
 // GUI sounds from "guisounds": rows without a sound, index -1 and indices
