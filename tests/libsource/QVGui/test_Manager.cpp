@@ -387,6 +387,17 @@ TEST_F(ManagerTest, Fade) {
     fade.ResetFade();
     EXPECT_FLOAT_EQ(fade.m_fAlpha, 0.0f);
     EXPECT_TRUE(fade.IsFadeDone());
+
+    // A clear fade with a message draws the message, without a fill.
+    m_rec.Clear();
+    fade.m_cMessage.SetText(CQelString("Three days later"));
+    fade.Draw(0.0f);
+    const std::vector<std::string> strings = m_rec.Only("String");
+    ASSERT_EQ(strings.size(), 1u);
+    EXPECT_NE(strings[0].find("'Three days later'"), std::string::npos) << strings[0];
+    EXPECT_EQ(strings[0].find("alpha 0 "), std::string::npos) << strings[0];
+    for (const std::string& viewport : m_rec.Only("Viewport"))
+        EXPECT_NE(viewport.find("fill -1 -1 -1"), std::string::npos) << viewport;
 }
 
 // The cursor texture by index (an odd index rounded up), font names by
