@@ -14,6 +14,7 @@
 #include "CQVGuiPanel.h"
 #include "CQVGuiToolTipPanel.h"
 #include "CQelDebug.h"
+#include "CQelResMan.h"
 #include "CQelSoundSource.h"
 #include "CQelTimers.h"
 #include "OzmGlobals.h"
@@ -437,6 +438,8 @@ int CQVGuiManager::HandleInputEvent(int code, int value) {
         used = DispatchInputEvent(code, value);
     }
     ProcessPendingRemovals(0);
+    if (m_nHandlingDepth == 0 && g_pQelResMan != nullptr)
+        g_pQelResMan->ServeImageUnloadRequests();
     return used;
 }
 
