@@ -617,8 +617,10 @@ int CQVVirtualMachineCommands::ExecuteCommandEventActivateItem(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetSpellCasterItem(int, int) {
-    // Creatures keep no record yet of the item a power is used from.
-    return PushObject(kInvalid);
+    // The item the caller's power use recorded; none for other callers.
+    CQVSObject* caller = CallerObject();
+    CQVSCreature* creature = caller != nullptr ? caller->AsQVSCreature() : nullptr;
+    return PushObject(creature != nullptr ? static_cast<uint32_t>(creature->m_oidLastSpellItem) : kInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetIsWeaponEffective(int, int) {
