@@ -3,6 +3,7 @@
 #include "CGuiInGame.h"
 #include "CQVGuiHostCalls.h"
 #include "CQVCModule.h"
+#include "CQVMiniGame.h"
 #include "CQVRules.h"
 #include "CWorldTimer.h"
 #include "OzmGlobals.h"
@@ -62,11 +63,11 @@ float HostToolTipDelay() {
     return s_pGuiHost != nullptr ? s_pGuiHost->m_cOptions.m_fToolTipDelay : 1.0f;
 }
 
-// The mini-game record keeps no kind of its own yet: a running mini-game
-// counts as kind 0, so 1.
+// The current area's mini-game type plus 1; 0 without one.
 int HostMiniGamePlayingType() {
     CQVCModule* module = s_pGuiHost != nullptr ? s_pGuiHost->m_pModule : nullptr;
-    return module != nullptr && module->GetMiniGame() != nullptr ? 1 : 0;
+    CQVMiniGame* game = module != nullptr ? module->GetMiniGame() : nullptr;
+    return game != nullptr ? game->GetGameType() + 1 : 0;
 }
 
 int HostLoadScreenVisible() {
