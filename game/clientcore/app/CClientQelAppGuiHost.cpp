@@ -79,9 +79,11 @@ uint64_t HostPauseTimeUs() {
                                                                           : 0;
 }
 
-// The in-game GUI has no fade-override panel yet.
+// The galaxy map, messages, store or top menu shows (or the card game
+// runs): the fade does not cover them.
 int HostFadeOverrideVisible() {
-    return 0;
+    CGuiInGame* gui = s_pGuiHost != nullptr ? s_pGuiHost->m_pInGameGui : nullptr;
+    return gui != nullptr ? gui->GetFadeOverridePanelVisible() : 0;
 }
 
 void HostMoveMouseTo(int x, int y) {

@@ -513,4 +513,29 @@ TEST_F(InGameGuiPanels, AScriptMessageBoxReopenedByItsCallbackKeepsItsPause) {
     EXPECT_EQ(App()->GetPausedByCombat(), 1) << "and the game stays paused under it";
 }
 
+// A fade does not cover the top menu's screens (nor the galaxy map, the
+// messages or the store): while one shows the fade draws nothing, and
+// afterwards it draws again.
+TEST_F(InGameGuiPanels, TheFadeLeavesTheTopMenuUncovered) {
+    App()->InstallGuiHostCalls();
+    CGuiInGame* gui = Gui();
+    gui->StartGlobalFade(1, 0.0f, 1.0f, Vector(0, 0, 0));
+    ASSERT_TRUE(Listed(gui->m_pFade));
+    ASSERT_GT(gui->m_pFade->m_fAlpha, 0.0f);
+    const struct {
+        bool screens;
+        bool drawn;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        if (c.screens)
+            gui->ShowQVInGameGui(5);
+        else
+            gui->HideQVInGameGui(0);
+        layer.Clear();
+        gui->m_pFade->Draw(0.0f);
+        EXPECT_EQ(!layer.Only("Viewport").empty(), c.drawn) << "screens shown " << c.screens;
+    }
+    App()->UninstallGuiHostCalls();
+}
+
 }  // namespace
