@@ -347,6 +347,18 @@ void CGuiInGame::SetMainInterface(CQVGuiMainInterface* hud) {
     m_pMainInterface = hud;
 }
 
+void CGuiInGame::ChangeCharacter() {
+    ++m_nCharacterChanges;
+    if (m_pHud != nullptr)
+        m_pHud->StartRotation();
+}
+
+void CGuiInGame::InitializeMap() {
+    ++m_nMapInitializations;
+    if (m_pHud != nullptr)
+        m_pHud->InitializeMap();
+}
+
 void CGuiInGame::SetupPauseGuiExtent(CQVGuiExtent& extent) {
     if (m_pHud != nullptr)
         m_pHud->SetupPauseGuiExtent(extent);

@@ -238,10 +238,11 @@ public:
     }
     void ShowSoloModeQuery(int queryKind);
     void HideSoloMode();
-    void ChangeCharacter() { ++m_nCharacterChanges; }
+    // Starts the HUD's portrait rotation.
+    void ChangeCharacter();
     void DoQuickLoad();
-    // The HUD's tool-tip message while tool tips show at once; the HUD
-    // comes with the in-game screens, until then the state is kept.
+    // The HUD's tool-tip message while tool tips show at once; the state is
+    // kept and handed to the HUD when there is one.
     void DisplayToolTipMessage() {
         m_bToolTipMessageShown = 1;
         if (m_pMainInterface != nullptr)
@@ -358,12 +359,12 @@ public:
     int Initialize();
     void ShutDown();
     void ShutDownGlobal();
-    // Empties the area map displays; the map panels come with the in-game
-    // screens, so there is nothing to empty until then.
+    // Empties the area map displays (the map panels keep no display of
+    // their own to empty).
     void ClearMapDisplays() {}
-    // Sets the HUD's area map up for the area shown; the map comes with the
-    // HUD, until then the set-ups are counted.
-    void InitializeMap() { ++m_nMapInitializations; }
+    // Sets the HUD's area map up for the area shown; the set-ups are
+    // counted.
+    void InitializeMap();
     int m_nMapInitializations = 0;
     void ResetInterfaceForSize();
     // 1 raises, any other value lowers the unpauseable count (not below 0);

@@ -11,6 +11,8 @@
 #include "CGameEffect.h"
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
+#include "OzmSwitches.h"
+#include "CQVGuiMainInterface.h"
 #include "CHitInfo.h"
 #include "CQVBaseItem.h"
 #include "CQVBaseItemArray.h"
@@ -387,6 +389,14 @@ TEST_F(NewGame, AreaShowSetsTheMapUpAndFramesWatchTheController) {
     CGuiInGame* gui = m_client->GetInGameGui();
     ASSERT_NE(gui, nullptr);
     EXPECT_GE(gui->m_nMapInitializations, 1);
+    // The set-up reaches the HUD's minimap: its label shows the module's map.
+    ASSERT_NE(gui->m_pHud, nullptr);
+    CQVGuiLabel& map = gui->m_pHud->m_cMap;
+    map.m_cBorder.m_cParams.SetFillImage(CResRef(), 1);
+    gui->InitializeMap();
+    const std::string image = map.m_cBorder.m_cParams.m_cFill.GetResRefStr();
+    EXPECT_EQ(image.rfind("lbl_map", 0), 0u) << image;
+    EXPECT_GT(image.size(), 7u) << "the module's name follows";
     const int checks = gui->m_nControllerPauseChecks;
     EXPECT_EQ(m_client->MainLoop(), 0);
     EXPECT_EQ(gui->m_nControllerPauseChecks, checks + 1);
