@@ -472,4 +472,40 @@ TEST_F(HeadCloning, OthersWithThePlayersHeadTakeTheirBackupHead) {
     EXPECT_EQ(other->m_pStats->m_bUseBackupHead, 0);
 }
 
+// The GUI is drawn without the Psi Sight look, which the frame puts back
+// afterwards; a HUD that is not shown has its menus made again each frame.
+struct PsiSightProbe : CQVGuiPanel {
+    using CQVGuiPanel::CQVGuiPanel;
+    void Draw(float) override { seen = g_PsiSight; }
+    int seen = -1;
+};
+
+TEST_F(NewGame, TheGuiDrawsWithoutPsiSightAndAHiddenHudIsRepopulated) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVGuiManager* manager = m_client->GetQVGuiManager();
+    CGuiInGame* gui = m_client->GetInGameGui();
+    ASSERT_NE(gui, nullptr);
+    PsiSightProbe probe(manager);
+    manager->AddPanel(&probe, 0, 0);
+    g_PsiSight = 1;
+    Frame();
+    EXPECT_EQ(probe.seen, 0) << "drawn without the look";
+    EXPECT_EQ(g_PsiSight, 1) << "and the look back after";
+    g_PsiSight = 0;
+    manager->RemovePanel(&probe);
+
+    ASSERT_NE(gui->m_pHud, nullptr);
+    ASSERT_EQ(manager->PanelExists(gui->m_pHud), 1);
+    int before = gui->m_nMenuPopulations;
+    Frame();
+    EXPECT_EQ(gui->m_nMenuPopulations, before) << "a shown HUD is left alone";
+    manager->RemovePanel(gui->m_pHud);
+    before = gui->m_nMenuPopulations;
+    Frame();
+    EXPECT_GT(gui->m_nMenuPopulations, before);
+    manager->AddPanel(gui->m_pHud, 0, 0);
+}
+
 }  // namespace
