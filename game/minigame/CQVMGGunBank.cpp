@@ -8,6 +8,8 @@
 
 #include "COzmObject.h"
 #include "COzmPart.h"
+#include "CQelBase.h"
+#include "CQelRand.h"
 #include "CQVMGBehaviorBullet.h"
 #include "CQVMGBehaviorFire.h"
 #include "CQVMGBehaviorTrack.h"
@@ -34,12 +36,21 @@ COzmBehavior* FiringBehaviorOf(COzmObject* gun) {
     return type == CQVMGBehaviorFire::kType || type == CQVMGBehaviorTrackAndFire::kType ? behavior : nullptr;
 }
 
+// A scatter component: 0 to 32767 from the base library's generator, less
+// 16383, so that each direction is as likely as its opposite.
+float ScatterComponent() {
+    static CQelRand s_ownRand;
+    CQelRand* rand = g_pQelBase != nullptr && g_pQelBase->m_pcRand != nullptr ? g_pQelBase->m_pcRand : &s_ownRand;
+    return static_cast<float>(static_cast<int>(rand->Rand() & 0x7FFFu) - 16383);
+}
+
 // Points the shot from the muzzle at the aim point, scattered across the
 // line of fire only; the orientation stays when the two coincide.
 Quaternion AimShot(const Vector& muzzle, Vector aim, float scatter, Quaternion orientation) {
     if (scatter > 0.0f) {
-        Vector random(static_cast<float>(std::rand() - 16383), static_cast<float>(std::rand() - 16383),
-                      static_cast<float>(std::rand() - 16383));
+        const float x = ScatterComponent();
+        const float y = ScatterComponent();
+        Vector random(x, y, ScatterComponent());
         const float length = magnitude(random);
         random = length > 0.0f ? random * (scatter / length) : Vector(0.0f, 0.0f, 0.0f);
         const Vector line = aim - muzzle;

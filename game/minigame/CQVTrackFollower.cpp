@@ -38,6 +38,11 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+
+// A volume property as the engine sound plays it: 128 and more as 127.
+uint8_t EngineVolume(int32_t value) {
+    return static_cast<uint8_t>(value >= 127 ? 127 : value < 0 ? 0 : value);
+}
 }  // namespace
 
 CQVTrackFollower::CQVTrackFollower(CQVMiniGame* game, uint32_t kind)
@@ -529,7 +534,6 @@ void CQVTrackFollower::OnDeath(int skipScript) {
         RunScript(SCRIPT_ONDEATH);
         return;
     }
-    m_nFlags |= kDying;
     Stop();
     if (m_cDeathSound.IsValid() && g_cQVMiniGameServices.PlaySound != nullptr) {
         const uint8_t volume = m_cDeathSound == CResRef(kLoudDeathSound) ? 127 : 100;
@@ -650,7 +654,7 @@ void CQVTrackFollower::SetSoundName(int index, const CResRef& name) {
     m_pEngineSound->SetResRef(name, 0);
     m_pEngineSound->Set3D(1);
     m_pEngineSound->SetPosition(GetPosition(), 0.0f);
-    m_pEngineSound->SetVolume(static_cast<uint8_t>(m_aSoundProperties[0].m_nVolume & 0xFF));
+    m_pEngineSound->SetVolume(EngineVolume(m_aSoundProperties[0].m_nVolume));
     m_pEngineSound->SetPriorityGroup(SoundGroup());
     if (wasPlaying) {
         m_pEngineSound->Play();
@@ -675,7 +679,7 @@ void CQVTrackFollower::SetSoundVolume(int index, int32_t value) {
     }
     m_aSoundProperties[index].m_nVolume = value;
     if (index == 0 && m_pEngineSound != nullptr) {
-        m_pEngineSound->SetVolume(value >= 127 ? 127 : value < 0 ? 0 : static_cast<uint8_t>(value));
+        m_pEngineSound->SetVolume(EngineVolume(value));
     }
 }
 

@@ -76,10 +76,27 @@ void CQVGuiFade::Draw(float dt) {
             m_fAlpha = std::clamp(m_nDirection == 0 ? f : 1.0f - f, 0.0f, 1.0f);
         }
     }
-    // A clear fade shows nothing: its full-screen fill is not drawn.
-    if (m_fAlpha <= 0.0f)
+    // A clear fade's full-screen fill is not drawn; its message still is.
+    if (m_fAlpha <= 0.0f) {
+        DrawMessageOnly(dt);
         return;
+    }
     CQVGuiPanel::Draw(dt);
+}
+
+void CQVGuiFade::DrawMessageOnly(float dt) {
+    const char* text = m_cMessage.GetText().CStr();
+    if (text == nullptr || text[0] == '\0' || !GetFlag(kDrawn) || !m_cMessage.IsVisible())
+        return;
+    CQVGuiExtent at;
+    GetExtentAccountingForPanelOffset(&at);
+    g_cQVGuiLayer.StartLayer();
+    if (g_cQVGuiLayer.SetupViewport(at.m_nLeft, at.m_nTop, at.m_nWidth, at.m_nHeight, Vector(-1.0f, -1.0f, -1.0f),
+                                    false, 1.0f)) {
+        m_cMessage.Draw(dt);
+        g_cQVGuiLayer.CloseViewport();
+    }
+    g_cQVGuiLayer.StopLayer();
 }
 
 CQVGuiControl* CQVGuiFade::HitCheckMouse(int x, int y) {

@@ -40,4 +40,6 @@ public:
 
 private:
     static uint32_t NowMs();
+    // The message alone, at full opacity (a clear fade draws no fill).
+    void DrawMessageOnly(float dt);
 };

@@ -41,6 +41,9 @@ struct CQVGuiHostCalls {
     void (*RestoreMousePositionTo)(int x, int y);
     // Resets the in-game GUI's interface font.
     void (*UpdateInterfaceFont)();
+    // The in-game GUI's screen panel of the index (0 to 7), shown or not;
+    // null without one.
+    CQVGuiPanel* (*GetInGameScreen)(int index);
 };
 
 extern CQVGuiHostCalls g_cQVGuiHostCalls;

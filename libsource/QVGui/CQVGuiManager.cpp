@@ -14,6 +14,7 @@
 #include "CQVGuiPanel.h"
 #include "CQVGuiToolTipPanel.h"
 #include "CQelDebug.h"
+#include "CQelResMan.h"
 #include "CQelSoundSource.h"
 #include "CQelTimers.h"
 #include "OzmGlobals.h"
@@ -106,6 +107,15 @@ int ActiveWithoutFocus(CQVGuiControl* c) {
     return c->IsActive() && !c->GetFlag(CQVGuiControl::kTakesFocus) ? 1 : 0;
 }
 
+// Counts a handling of input under way while it lasts.
+struct GuiHandlingScope {
+    explicit GuiHandlingScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~GuiHandlingScope() { --m_depth; }
+    GuiHandlingScope(const GuiHandlingScope&) = delete;
+    GuiHandlingScope& operator=(const GuiHandlingScope&) = delete;
+    int& m_depth;
+};
+
 }  // namespace
 
 CQVGuiManager::CQVGuiManager() {
@@ -127,15 +137,23 @@ CQVGuiManager::~CQVGuiManager() {
     m_pToolTipPanel = nullptr;
     UnloadGuiSounds();
     // What is still listed goes with the manager: the lists are emptied
-    // first, so a panel's end finds itself unlisted.
-    CQelArrayList<CQVGuiPanel*> panels = m_lPanels;
+    // first, so a panel's end finds itself unlisted. A panel that owns
+    // another listed one (a screen and its message box) deletes it itself:
+    // its RemovePanel takes it off the closing list.
+    m_lClosing = m_lPanels;
     m_lPanels.SetSize(0);
     m_lModalStack.SetSize(0);
     m_pControlUnderMouse = nullptr;
     m_pCapturedObject = nullptr;
     m_pKeyboardFocus = nullptr;
-    for (int i = 0; i < panels.m_nCount; ++i)
-        delete panels[i];
+    // Panels waiting for deletion go first: one may own a listed panel.
+    DeleteHeldPanels();
+    while (m_lClosing.m_nCount > 0) {
+        CQVGuiPanel* panel = m_lClosing[0];
+        m_lClosing.DelIndex(0);
+        delete panel;
+    }
+    DeleteHeldPanels();
     if (g_pGuiMan == this)
         g_pGuiMan = nullptr;
 }
@@ -147,6 +165,7 @@ void CQVGuiManager::AddPanel(CQVGuiPanel* panel, int flags, int playSound) {
         return;
     if (playSound)
         PlayGuiSound(panel->m_nOpenSound);
+    m_lDeleteLater.Remove(panel);
     if (PanelExists(panel)) {
         const int pending = panel->GetFlags() & (CQVGuiPanel::kRemovePending | CQVGuiPanel::kDeletePending);
         if (!pending)
@@ -202,6 +221,10 @@ CQVGuiPanel* CQVGuiManager::PopModalPanel() {
 }
 
 int CQVGuiManager::RemovePanel(CQVGuiPanel* panel) {
+    if (panel != nullptr && m_lClosing.Contains(panel)) {
+        m_lClosing.Remove(panel);
+        return 1;
+    }
     if (panel == nullptr || !PanelExists(panel))
         return 0;
     if (GetTopModalPanel() == panel)
@@ -226,6 +249,10 @@ int CQVGuiManager::RemovePanel(CQVGuiPanel* panel) {
 }
 
 void CQVGuiManager::ProcessPendingRemovals(int honourHold) {
+    // Inside a control's callback nothing goes: the control and its panel
+    // are still in use until the handling returns.
+    if (m_nHandlingDepth > 0)
+        return;
     for (int i = m_lPanels.m_nCount - 1; i >= 0; --i) {
         if (i >= m_lPanels.m_nCount)
             continue;
@@ -245,11 +272,37 @@ void CQVGuiManager::ProcessPendingRemovals(int honourHold) {
             RemovePanel(panel);
         }
     }
+    DeleteHeldPanels();
+}
+
+void CQVGuiManager::DeleteHeldPanels() {
+    // A panel's end may hold another: the list is taken before deleting.
+    while (m_lDeleteLater.m_nCount > 0) {
+        CQelArrayList<CQVGuiPanel*> held = m_lDeleteLater;
+        m_lDeleteLater.SetSize(0);
+        for (int i = 0; i < held.m_nCount; ++i)
+            delete held[i];
+    }
 }
 
 void CQVGuiManager::DeletePanelAtNextUpdate(CQVGuiPanel* panel) {
-    if (panel != nullptr && PanelExists(panel))
+    if (panel == nullptr)
+        return;
+    if (PanelExists(panel))
         panel->MarkForDeletion(0);
+    else if (!m_lDeleteLater.Contains(panel))
+        m_lDeleteLater.Add(panel);
+}
+
+void CQVGuiManager::RemoveAndDeletePanel(CQVGuiManager* manager, CQVGuiPanel* panel) {
+    if (panel == nullptr)
+        return;
+    if (manager == nullptr) {
+        delete panel;
+        return;
+    }
+    manager->RemovePanel(panel);
+    manager->DeletePanelAtNextUpdate(panel);
 }
 
 void CQVGuiManager::SendPanelToBack(CQVGuiPanel* panel) {
@@ -379,6 +432,18 @@ void CQVGuiManager::RemoveNulls(CQelArrayList<CQVGuiPanel*>& list) {
 // ---- Input ----
 
 int CQVGuiManager::HandleInputEvent(int code, int value) {
+    int used = 0;
+    {
+        GuiHandlingScope handling(m_nHandlingDepth);
+        used = DispatchInputEvent(code, value);
+    }
+    ProcessPendingRemovals(0);
+    if (m_nHandlingDepth == 0 && g_pQelResMan != nullptr)
+        g_pQelResMan->ServeImageUnloadRequests();
+    return used;
+}
+
+int CQVGuiManager::DispatchInputEvent(int code, int value) {
     m_nLastEventCode = code;
     if (value != 0)
         code = AxisToMove(code, value);
@@ -418,7 +483,6 @@ int CQVGuiManager::HandleInputEvent(int code, int value) {
         --m_nDispatchDepth;
         copy.m_nCount = 0;
     }
-    ProcessPendingRemovals(0);
     return used;
 }
 
@@ -536,6 +600,7 @@ void CQVGuiManager::MoveHighlight(CQVGuiPanel*, CQVGuiControl* control, CQVGuiCo
 }
 
 int CQVGuiManager::HandleLMouseDown(int doubleClick) {
+    GuiHandlingScope handling(m_nHandlingDepth);
     SetFlag(kDoubleClick, doubleClick);
     if (IsToolTipShown())
         RemoveToolTip();
@@ -557,6 +622,7 @@ int CQVGuiManager::HandleLMouseDown(int doubleClick) {
 }
 
 int CQVGuiManager::HandleLMouseUp() {
+    GuiHandlingScope handling(m_nHandlingDepth);
     int served = 0;
     if (m_nCaptureKind == kCaptureLeft && m_pCapturedObject != nullptr) {
         m_pCapturedObject->HandleLMouseUp();
@@ -567,6 +633,7 @@ int CQVGuiManager::HandleLMouseUp() {
 }
 
 int CQVGuiManager::HandleRMouseDown() {
+    GuiHandlingScope handling(m_nHandlingDepth);
     if (IsToolTipShown())
         RemoveToolTip();
     if (m_nCaptureKind != kCaptureNone)
@@ -580,6 +647,7 @@ int CQVGuiManager::HandleRMouseDown() {
 }
 
 int CQVGuiManager::HandleRMouseUp() {
+    GuiHandlingScope handling(m_nHandlingDepth);
     if (m_nCaptureKind != kCaptureRight || m_pCapturedObject == nullptr)
         return 0;
     m_pCapturedObject->HandleRMouseUp();
@@ -615,6 +683,7 @@ void CQVGuiManager::ReleaseMouse(CQVGuiObject* object) {
 }
 
 int CQVGuiManager::HandleZMouse(int delta) {
+    GuiHandlingScope handling(m_nHandlingDepth);
     if (IsToolTipShown())
         RemoveToolTip();
     CQVGuiControl* control = nullptr;
@@ -641,6 +710,7 @@ int CQVGuiManager::HandleZMouse(int delta) {
 }
 
 int CQVGuiManager::HandleKeyPress(int key) {
+    GuiHandlingScope handling(m_nHandlingDepth);
     if (m_lModalStack.m_nCount > 0) {
         CQVGuiPanel* top = GetTopModalPanel();
         if (m_pKeyboardFocus != nullptr && top != nullptr && top->GetActiveControl() == m_pKeyboardFocus)
@@ -968,8 +1038,8 @@ void CQVGuiManager::UpdateAllFonts() {
 void CQVGuiManager::SetSize(int width, int height) {
     if (width == m_nScreenWidth && height == m_nScreenHeight)
         return;
-    m_nScreenWidth = static_cast<int16_t>(width);
-    m_nScreenHeight = static_cast<int16_t>(height);
+    m_nScreenWidth = width;
+    m_nScreenHeight = height;
     UpdateAllFonts();
 }
 
@@ -1007,7 +1077,12 @@ void CQVGuiManager::ReloadPanels(int width, int height) {
     for (int i = 0; i < m_lPanels.m_nCount; ++i)
         if (m_lPanels[i] != nullptr)
             ManagerScalePanel(m_lPanels[i], width, height);
-    // Modal panels are listed too: each is scaled once.
+    // Modal panels are listed too: each is scaled once. The in-game screens
+    // follow, shown or not (a shown one is of the new size already).
+    const CQVGuiHostCalls& host = g_cQVGuiHostCalls;
+    for (int i = 0; host.GetInGameScreen != nullptr && i < kInGameScreens; ++i)
+        if (CQVGuiPanel* screen = host.GetInGameScreen(i))
+            ManagerScalePanel(screen, width, height);
 }
 
 void CQVGuiManager::ReloadToolTipPanel() {

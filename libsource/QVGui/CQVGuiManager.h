@@ -47,6 +47,8 @@ public:
     static constexpr int kMaxGuiSounds = 127;
     // The wheel sends one event per this many units, rounded up.
     static constexpr int kWheelStep = 120;
+    // The in-game GUI's screens ReloadPanels rescales.
+    static constexpr int kInGameScreens = 8;
 
     CQVGuiManager();
     // Deletes the panels still listed at the end (nothing else owns them
@@ -76,8 +78,15 @@ public:
     // The panel and control under the point (either output may be null);
     // nonzero when a control was found.
     int HitCheckMouse(int x, int y, CQVGuiPanel** panel, CQVGuiControl** control, int unused = 0);
-    // Marks the panel to be removed and deleted at the next update.
+    // Deletes the panel once the input, update or drawing being handled is
+    // over: a listed panel is marked, to be removed and deleted then; an
+    // unlisted one is held until then. The one way to delete a panel whose
+    // callback may still be running (a button's owner deleted by its own
+    // press). Adding a held panel again keeps it.
     void DeletePanelAtNextUpdate(CQVGuiPanel* panel);
+    // Takes the panel off the lists at once and deletes it as
+    // DeletePanelAtNextUpdate does; without a manager it is deleted at once.
+    static void RemoveAndDeletePanel(CQVGuiManager* manager, CQVGuiPanel* panel);
     // Drops every reference the manager keeps to the control.
     void ForgetControl(const CQVGuiControl* control);
 
@@ -208,8 +217,8 @@ public:
     int32_t m_nSoftwareCursor = 1;
     // Seconds the mouse rests on a control before its tool tip shows.
     float m_fToolTipDelay = 1.0f;
-    int16_t m_nScreenWidth = 0;
-    int16_t m_nScreenHeight = 0;
+    int32_t m_nScreenWidth = 0;
+    int32_t m_nScreenHeight = 0;
     // The last GUI sound index asked for, played or not (diagnostics).
     int m_nLastGuiSound = -1;
     // Sounds actually started (diagnostics).
@@ -222,6 +231,8 @@ protected:
     // Carries out the pending marks, last panel first; honourHold passes
     // over panels held past the update.
     void ProcessPendingRemovals(int honourHold);
+    void DeleteHeldPanels();
+    int DispatchInputEvent(int code, int value);
     // The highlight steps of a mouse move.
     void MoveHighlight(CQVGuiPanel* panel, CQVGuiControl* control, CQVGuiControl* previous);
     void ClearSuppression();
@@ -261,5 +272,11 @@ protected:
     int8_t m_nSoundCount = 0;
     // The copy of the list an input event walks (reused while not nested).
     CQelArrayList<CQVGuiPanel*> m_lDispatch;
+    // Unlisted panels waiting for DeletePanelAtNextUpdate's deletion.
+    CQelArrayList<CQVGuiPanel*> m_lDeleteLater;
+    // The panels the manager's end deletes, while it deletes them.
+    CQelArrayList<CQVGuiPanel*> m_lClosing;
+    // Input handlings under way (a control's callback may be running).
+    int m_nHandlingDepth = 0;
     int m_nDispatchDepth = 0;
 };

@@ -3,6 +3,7 @@
 #include "COzmScene.h"
 #include "CQVGuiDrawable.h"
 #include "CQVGuiLayer.h"
+#include "CQelResMan.h"
 
 CQVGuiScene::CQVGuiScene() : m_pScene(NewCOzmScene("scene")), m_pCamera(NewCOzmCamera("camera")) {
     if (m_pScene == nullptr || m_pCamera == nullptr)
@@ -20,6 +21,10 @@ CQVGuiScene::~CQVGuiScene() {
     m_lstModels.SetSize(0);
     delete m_pCamera;
     delete m_pScene;
+    // The title menu's and character generation's images go with the
+    // last of their scenes.
+    if (g_pQelResMan != nullptr)
+        g_pQelResMan->ServeImageUnloadRequests();
 }
 
 COzmObject* CQVGuiScene::AddModel(const CQelString& name, int index) {

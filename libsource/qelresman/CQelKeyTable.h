@@ -74,8 +74,8 @@ public:
 
     // Builds the keys of a key file and loads its data archives' headers.
     int AddKeyTableContents();
-    // Encapsulated files and resource images have no reader yet: their
-    // tables fail to build.
+    // The keys of an encapsulated file and of a resource image, read by
+    // their own readers.
     int AddEncapsulatedContents();
     int AddResourceImageContents();
 

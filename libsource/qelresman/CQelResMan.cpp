@@ -168,6 +168,17 @@ void CQelResMan::DestroyKeyTable(CQelLinkedList<CQelKeyTable>* list, CQelLinkedL
     delete table;
 }
 
+void CQelResMan::ServeImageUnloadRequests() {
+    if (m_nImageUnloadRequests & kUnloadMainMenuImage) {
+        RemoveResourceImageFile(CQelString("RIMS:MAINMENU"));
+        m_nImageUnloadRequests &= ~kUnloadMainMenuImage;
+    }
+    if (m_nImageUnloadRequests & kUnloadCharGenImage) {
+        RemoveResourceImageFile(CQelString("RIMS:CHARGEN"));
+        m_nImageUnloadRequests &= ~kUnloadCharGenImage;
+    }
+}
+
 int CQelResMan::RemoveKeyTable(const CQelString& name, unsigned kind) {
     CQelResManLock lock(m_cCriticalSection);
     CQelLinkedList<CQelKeyTable>* list = GetList(kind);

@@ -65,6 +65,14 @@ public:
         return RemoveKeyTable(name, kQelSourceEncapsulated);
     }
     int RemoveResourceImageFile(const CQelString& name) { return RemoveKeyTable(name, kQelSourceImage); }
+    // Requests to drop character generation's ("RIMS:CHARGEN") and the
+    // title menu's ("RIMS:MAINMENU") resource images. Their screens ask as
+    // they go; the GUI serves the requests once nothing of those screens
+    // is in use (after input is handled, when a GUI scene ends).
+    enum : uint32_t { kUnloadCharGenImage = 0x1, kUnloadMainMenuImage = 0x2 };
+    uint32_t m_nImageUnloadRequests = 0;
+    // Removes each image asked for and clears its request.
+    void ServeImageUnloadRequests();
     int UpdateKeyTable(const CQelString& name, unsigned kind);
     int UpdateResourceDirectory(const CQelString& name) { return UpdateKeyTable(name, kQelSourceDirectory); }
 

@@ -1889,9 +1889,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                                                  {{"Soldier", "2300", "10", "2", "16", "10", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "****", "0"},
                                                   {"Scout", "2301", "8", "4", "10", "16", "12", "12", "10", "10", "DEMO", "DEMO", "DEMO", "****", "0"},
                                                   {"Medic", "2302", "8", "4", "10", "12", "12", "14", "14", "10", "DEMO", "DEMO", "DEMO", "****", "0"},
-                                                  {"Guardian", "2303", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1"},
-                                                  {"Consular", "2304", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO", "DEMO", "1"},
-                                                  {"Sentinel", "2305", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1"}}))});
+                                                  {"Warden", "2303", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1"},
+                                                  {"Envoy", "2304", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO", "DEMO", "1"},
+                                                  {"Vigilant", "2305", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1"}}))});
     // The experience each total level needs for the next: 1000 x L x (L + 1) / 2.
     std::vector<std::vector<std::string>> experience;
     for (int level = 0; level <= 50; ++level) {

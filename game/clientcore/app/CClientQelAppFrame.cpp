@@ -15,6 +15,7 @@
 #include "CQVCArea.h"
 #include "CQVCCreature.h"
 #include "CQVCMessage.h"
+#include "CQVGuiMainInterface.h"
 #include "CQVGuiManager.h"
 #include "CQelMoviePlayer.h"
 #include "CQVCModule.h"
@@ -31,6 +32,7 @@
 #include "CServerQelAppModuleLoad.h"
 #include "CWorldTimer.h"
 #include "OzmGlobals.h"
+#include "OzmSwitches.h"
 #include "OzmSnapshot.h"
 
 namespace {
@@ -398,6 +400,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     // The GUI runs on the pause timer, so menus animate during a pause.
     if (m_pGuiManager != nullptr)
         m_pGuiManager->Update(frameTime);
+    // The GUI's own scenes are drawn without the Psi Sight look.
+    const unsigned char psiSight = g_PsiSight;
+    g_PsiSight = 0;
     if (m_fMouseShowDelay > 0.0f) {
         m_fMouseShowDelay -= Seconds(m_pPauseTimer);
         if (m_fMouseShowDelay <= 0.0f)
@@ -406,6 +411,11 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     // Over the scene the module's update rendered.
     if (m_pGuiManager != nullptr)
         m_pGuiManager->Draw(frameTime);
+    // A HUD that is not shown has its menus made again.
+    if (m_pInGameGui != nullptr && m_pGuiManager != nullptr && m_pInGameGui->m_pHud != nullptr &&
+        !m_pGuiManager->PanelExists(m_pInGameGui->m_pHud))
+        m_pInGameGui->RePopulateMainInterface();
+    g_PsiSight = psiSight;
 
     UpdateRumble(frameTime);
 

@@ -3,6 +3,7 @@
 #include "CGuiInGame.h"
 #include "CQVGuiHostCalls.h"
 #include "CQVCModule.h"
+#include "CQVMiniGame.h"
 #include "CQVRules.h"
 #include "CWorldTimer.h"
 #include "OzmGlobals.h"
@@ -62,11 +63,11 @@ float HostToolTipDelay() {
     return s_pGuiHost != nullptr ? s_pGuiHost->m_cOptions.m_fToolTipDelay : 1.0f;
 }
 
-// The mini-game record keeps no kind of its own yet: a running mini-game
-// counts as kind 0, so 1.
+// The current area's mini-game type plus 1; 0 without one.
 int HostMiniGamePlayingType() {
     CQVCModule* module = s_pGuiHost != nullptr ? s_pGuiHost->m_pModule : nullptr;
-    return module != nullptr && module->GetMiniGame() != nullptr ? 1 : 0;
+    CQVMiniGame* game = module != nullptr ? module->GetMiniGame() : nullptr;
+    return game != nullptr ? game->GetGameType() + 1 : 0;
 }
 
 int HostLoadScreenVisible() {
@@ -78,9 +79,11 @@ uint64_t HostPauseTimeUs() {
                                                                           : 0;
 }
 
-// The in-game GUI has no fade-override panel yet.
+// The galaxy map, messages, store or top menu shows (or the card game
+// runs): the fade does not cover them.
 int HostFadeOverrideVisible() {
-    return 0;
+    CGuiInGame* gui = s_pGuiHost != nullptr ? s_pGuiHost->m_pInGameGui : nullptr;
+    return gui != nullptr ? gui->GetFadeOverridePanelVisible() : 0;
 }
 
 void HostMoveMouseTo(int x, int y) {
@@ -104,6 +107,11 @@ void HostInterfaceFont() {
         s_pGuiHost->m_pInGameGui->ResetInterfaceFont();
 }
 
+CQVGuiPanel* HostInGameScreen(int index) {
+    CGuiInGame* gui = s_pGuiHost != nullptr ? s_pGuiHost->m_pInGameGui : nullptr;
+    return gui != nullptr && index >= 0 && index < CGuiInGame::kScreenCount ? gui->m_apScreens[index] : nullptr;
+}
+
 }  // namespace
 
 void CClientQelAppInternal::InstallGuiHostCalls() {
@@ -125,6 +133,7 @@ void CClientQelAppInternal::InstallGuiHostCalls() {
     calls.IsFadeOverrideVisible = HostFadeOverrideVisible;
     calls.RestoreMousePositionTo = HostMoveMouseTo;
     calls.UpdateInterfaceFont = HostInterfaceFont;
+    calls.GetInGameScreen = HostInGameScreen;
     QVGuiInstallHostCalls(&calls);
 }
 

@@ -683,9 +683,7 @@ void CClientQelAppInternal::ReleasePanel(CQVGuiLoadScreen*& panel) {
 }
 
 void CClientQelAppInternal::ReleasePanel(CQVGuiPanel*& panel) {
-    if (panel != nullptr && m_pGuiManager != nullptr)
-        m_pGuiManager->RemovePanel(panel);
-    delete panel;
+    CQVGuiManager::RemoveAndDeletePanel(m_pGuiManager, panel);
     panel = nullptr;
 }
 

@@ -96,8 +96,7 @@ void SetMouseActionsOwner(CClientQelAppInternal* client, int on) {
 }
 
 bool AllowMouseLookToggle() {
-    // The HUD panel comes with the in-game screens; until then the world is
-    // shown whenever no modal panel is up.
+    // The mouse-look toggle is allowed while no modal panel is up.
     return s_pMouseOwner != nullptr && s_pMouseOwner->m_pGuiManager != nullptr &&
            s_pMouseOwner->m_pGuiManager->IsModalStackEmpty();
 }

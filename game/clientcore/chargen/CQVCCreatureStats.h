@@ -14,9 +14,9 @@ class CQelArrayList;
 // Class and race ids the rules of the client statistics name.
 enum : uint8_t {
     CCLASS_SOLDIER = 0,
-    CCLASS_TARNGUARDIAN = 3,
-    CCLASS_TARNCONSULAR = 4,
-    CCLASS_TARNSENTINEL = 5,
+    CCLASS_TARNWARDEN = 3,
+    CCLASS_TARNENVOY = 4,
+    CCLASS_TARNVIGILANT = 5,
     CCLASS_TARNWEAPONMASTER = 11,
     CCLASS_TARNMASTER = 12,
     CCLASS_TARNWATCHMAN = 13,

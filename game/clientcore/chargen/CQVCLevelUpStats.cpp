@@ -451,7 +451,7 @@ void CQVCLevelUpStats::AddGrantedFeats(std::vector<uint32_t>* granted, bool play
 }
 
 uint8_t CQVCLevelUpStats::ComputeNumberKnownSpellsLeft() const {
-    static const uint8_t kPsiClasses[] = {CCLASS_TARNCONSULAR,    CCLASS_TARNGUARDIAN, CCLASS_TARNSENTINEL,
+    static const uint8_t kPsiClasses[] = {CCLASS_TARNENVOY,    CCLASS_TARNWARDEN, CCLASS_TARNVIGILANT,
                                           CCLASS_TARNWATCHMAN,    CCLASS_TARNWEAPONMASTER, CCLASS_TARNMASTER,
                                           CCLASS_VORNASSASSIN,    CCLASS_VORNMARAUDER, CCLASS_VORNLORD};
     const uint8_t currentClass = GetCurrentClass();
@@ -472,9 +472,9 @@ void CQVCLevelUpStats::AddGrantedPowers(std::vector<uint32_t>* granted) {
         uint32_t powers[5];
     };
     static const PowerGrant kGrants[] = {
-        {CCLASS_TARNGUARDIAN, true, {11, 12, 13, 14, 0}, {258, 259, 260, 265, 0}},
-        {CCLASS_TARNCONSULAR, true, {11, 12, 13, 14, 0}, {258, 265, 259, 260, 0}},
-        {CCLASS_TARNSENTINEL, true, {11, 12, 13, 14, 0}, {258, 260, 265, 259, 0}},
+        {CCLASS_TARNWARDEN, true, {11, 12, 13, 14, 0}, {258, 259, 260, 265, 0}},
+        {CCLASS_TARNENVOY, true, {11, 12, 13, 14, 0}, {258, 265, 259, 260, 0}},
+        {CCLASS_TARNVIGILANT, true, {11, 12, 13, 14, 0}, {258, 260, 265, 259, 0}},
         {CCLASS_TARNMASTER, false, {1, 5, 9, 13, 17}, {167, 168, 169, 170, 171}},
         {CCLASS_TARNWATCHMAN, false, {1, 7, 13, 0, 0}, {156, 157, 158, 0, 0}},
         {CCLASS_VORNASSASSIN, false, {1, 7, 13, 0, 0}, {156, 157, 158, 0, 0}},

@@ -84,8 +84,10 @@ CQVGuiClassSelection::CQVGuiClassSelection(CQVGuiManager* manager, const CQelStr
     }
     ClassSelRedraw();
     m_bChargenImage = ClassSelChargenImage();
-    if (m_bChargenImage)
+    if (m_bChargenImage) {
         g_pQelResMan->AddResourceImageFile(CQelString(kClassSelImageFile));
+        g_pQelResMan->m_nImageUnloadRequests &= ~CQelResMan::kUnloadCharGenImage;
+    }
     ClassSelProgress(6);
     ClassSelProgress(12);
 
@@ -158,8 +160,9 @@ CQVGuiClassSelection::~CQVGuiClassSelection() {
         delete slot.candidate;
         slot.candidate = nullptr;
     }
+    // The image goes once the GUI no longer draws from it.
     if (m_bChargenImage && g_pQelResMan != nullptr)
-        g_pQelResMan->RemoveResourceImageFile(CQelString(kClassSelImageFile));
+        g_pQelResMan->m_nImageUnloadRequests |= CQelResMan::kUnloadCharGenImage;
 }
 
 void CQVGuiClassSelection::Bind(CQVGuiControl& control, const char* tag) {

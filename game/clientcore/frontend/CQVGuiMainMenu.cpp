@@ -122,6 +122,7 @@ CQVGuiMainMenu::CQVGuiMainMenu(CQVGuiManager* manager) : CQVGuiPanel(manager) {
         CQelFile image(CQelString("RIMS:MAINMENU"), kTypeRim, "rb");
         if (image.FileOpened() && g_pQelResMan != nullptr) {
             m_bMainMenuImage = g_pQelResMan->AddResourceImageFile(CQelString("RIMS:MAINMENU"));
+            g_pQelResMan->m_nImageUnloadRequests &= ~CQelResMan::kUnloadMainMenuImage;
         }
     }
     LoadFromLayout(manager);
@@ -142,8 +143,9 @@ CQVGuiMainMenu::CQVGuiMainMenu(CQVGuiManager* manager) : CQVGuiPanel(manager) {
 
 CQVGuiMainMenu::~CQVGuiMainMenu() {
     DeleteModuleList();
+    // The image goes once the GUI no longer draws from it.
     if (m_bMainMenuImage && g_pQelResMan != nullptr) {
-        g_pQelResMan->RemoveResourceImageFile(CQelString("RIMS:MAINMENU"));
+        g_pQelResMan->m_nImageUnloadRequests |= CQelResMan::kUnloadMainMenuImage;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
@@ -25,6 +26,7 @@
 #include "CQelSound.h"
 #include "CResGFF.h"
 #include "CSaveGameFolder.h"
+#include "CSaveGameInfo.h"
 #include "CSaveGameServices.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
@@ -44,7 +46,6 @@ namespace {
 
 constexpr uint16_t kTypeSav = 2057;
 constexpr uint16_t kTypeIfo = 2014;
-constexpr uint16_t kTypeSummary = 0;
 constexpr int kEventDelete = 41;
 constexpr int kEventY = 42;
 constexpr int kEventGameListing = 0;
@@ -137,6 +138,23 @@ int SaveLoadConnectToNewServer(CClientQelAppInternal* client) {
     client->SetInputClass(0, 0);
     client->DisableInput();
     return 1;
+}
+
+// A load that cannot go on once the load screen shows: the load screen
+// goes, and the client's next frame ends what is left of the game and
+// shows the main menu.
+void SaveLoadReturnToMainMenu(CClientQelAppInternal* client) {
+    if (CGuiInGame* gui = QVScreenInGameGui()) {
+        gui->SetGlobalUnpauseableState(0);
+    }
+    if (client == nullptr) {
+        return;
+    }
+    client->HideLoadScreen(0, 0, 1);
+    client->SetGameOver(0);
+    client->m_bEndGamePending = 1;
+    client->m_fEndGameDelay = 0.0f;
+    client->m_bShowDeathMessage = 0;
 }
 
 }  // namespace
@@ -727,9 +745,7 @@ void CQVGuiSaveLoad::RemoveGame() {
     if (entry == nullptr) {
         return;
     }
-    CQelString folder;
-    folder.Format("%06d - %s", static_cast<int>(entry->m_nSaveNumber), entry->m_sFolderName.CStr());
-    DeleteSaveFolder(folder);
+    DeleteSaveFolder(entry->GetFolder());
     SelectValidSaveDirectory();
     const int selected = m_cGames.GetSelectedIndex();
     PopulateGameList();
@@ -841,10 +857,9 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
         if (!(m_nMode & MODE_FROM_TITLE) && client != nullptr) {
             client->LeaveGameInPlay();
         }
-        if (!SaveLoadConnectToNewServer(client)) {
-            return;
+        if (!SaveLoadConnectToNewServer(client) || !LoadPCAutoSave(module)) {
+            SaveLoadReturnToMainMenu(client);
         }
-        LoadPCAutoSave(module);
         MarkForDeletion(0);
         return;
     }
@@ -861,7 +876,10 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
     }
     // A save that cannot be unpacked whole leaves the game in progress as
     // it was.
-    if (!UnpackGame(entry->m_nSaveNumber, entry->m_sFolderName)) {
+    // The folder as it was listed; the number and name parsed from it may
+    // make another name ("0000005 - x" is not "000005 - x").
+    const CQelString folder = entry->GetFolder();
+    if (!UnpackGame(CSaveGameFolder::kNumberAsName, folder)) {
         if (client != nullptr) {
             client->HideLoadScreen(0, 0, 1);
         }
@@ -873,6 +891,7 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
     MarkForDeletion(0);
     if (m_nMode & MODE_FROM_TITLE) {
         if (!SaveLoadConnectToNewServer(client)) {
+            SaveLoadReturnToMainMenu(client);
             return;
         }
         client->m_sPlayerCharacterName = CQelString("test");
@@ -891,15 +910,15 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
         client->m_bLoadingSaveGame = 1;
     }
     if (client != nullptr && client->m_pQVCMessage != nullptr) {
-        client->m_pQVCMessage->SendPlayerToServerModule_LoadGame(entry->m_nSaveNumber, entry->m_sFolderName, module);
+        client->m_pQVCMessage->SendPlayerToServerModule_LoadGame(CSaveGameFolder::kNumberAsName, folder, module);
     }
 }
 
-void CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
+int CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     CClientQelAppInternal* client = QVScreenClient();
     if (server == nullptr || client == nullptr) {
-        return;
+        return 0;
     }
     CServerQelAppModuleLoad::UnloadModule(*server);
     server->m_bLoadingModule = 1;
@@ -908,15 +927,16 @@ void CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
     CSaveGameFolder::FolderName(1, CQelString(kAutosaveName), &folderName);
     const CQelString folder = CQelString(kSavesAlias) + folderName;
     const CQelString files = folder + CQelString("\\");
-    if (!SaveLoadEmptyFolder("GAMEINPROGRESS:")) {
-        return;
-    }
+    // The archive is read before the game in progress is emptied; a save
+    // that cannot be read leaves it as it was.
     CERFFile erf;
     const CQelString archive = files + CQelString("SAVEGAME");
-    if (erf.Read(archive) && erf.ReadHeaderVariance(archive)) {
-        LoadScreenUpdate(0, 1, 10, 0);
-        erf.ExportFilesFromERF(archive, CQelString("GAMEINPROGRESS:"), nullptr, &SaveLoadProgress, 10, 10);
+    if (!erf.Read(archive) || !erf.ReadHeaderVariance(archive) || !SaveLoadEmptyFolder("GAMEINPROGRESS:")) {
+        server->m_bLoadingModule = 0;
+        return 0;
     }
+    LoadScreenUpdate(0, 1, 10, 0);
+    erf.ExportFilesFromERF(archive, CQelString("GAMEINPROGRESS:"), nullptr, &SaveLoadProgress, 10, 10);
     SaveLoadEmptyFolder("TEMP:");
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->FileCopy(files + CQelString("pifo"), CQelString("TEMP:pifo"), kTypeIfo, kTypeIfo);
@@ -937,25 +957,17 @@ void CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
     SaveLoadBar(35);
     MIREL_AUTOSAVE_PARAMS params;
     {
-        CQelFile summaryFile(files + CQelString("savenfo"), kTypeSummary, "rb");
-        const unsigned size = summaryFile.FileOpened() ? summaryFile.GetSize() : 0;
         std::vector<uint8_t> bytes;
-        if (size != 0 && size <= (1u << 20)) {
-            bytes.resize(size);
-        }
-        SaveLoadBar(40);
         CResGFF gff;
         CResStruct top, record;
-        if (!bytes.empty() && summaryFile.Read(bytes.data(), 1, size) == size &&
-            gff.LoadGFFFromMemory("NFO ", bytes.data(), size) && gff.GetTopLevelStruct(&top) &&
+        SaveLoadBar(40);
+        if (CSaveGameInfo::ReadSummary(files, &bytes, &gff, &top) &&
             gff.GetStructFromStruct(&record, &top, "AUTOSAVEPARAMS")) {
             params.LoadFromGFF(&gff, &record);
         }
     }
     SaveLoadBar(45);
-    server->m_sMoveToModuleStartWaypoint = params.m_sStartWaypoint == "*" ? CQelString() : params.m_sStartWaypoint;
-    server->m_nMoveToPausedCalendarDay = params.m_nPausedDay;
-    server->m_nMoveToPausedTimeOfDay = params.m_nPausedTime;
+    HandOverAutosaveParams(params, server);
     for (const CQelString& movie : params.m_sMovies) {
         if (movie.CStr()[0] != '\0') {
             client->AddMoveToModuleMovie(movie);
@@ -976,6 +988,22 @@ void CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
     }
     server->m_bDoingStartNewModule = 1;
     CServerQelAppModuleLoad::ExecuteLoadModule(*server, module);
+    return 1;
+}
+
+void CQVGuiSaveLoad::HandOverAutosaveParams(const MIREL_AUTOSAVE_PARAMS& params, CServerQelAppInternal* server) {
+    // The module being entered starts at the date and time the save was
+    // made, as a module move carries them over.
+    server->m_sMoveToModuleStartWaypoint = params.m_sStartWaypoint == "*" ? CQelString() : params.m_sStartWaypoint;
+    server->m_nMoveToYear = params.m_nYear;
+    server->m_nMoveToMonth = params.m_nMonth;
+    server->m_nMoveToDay = params.m_nDay;
+    server->m_nMoveToHour = params.m_nHour;
+    server->m_nMoveToMinute = params.m_nMinute;
+    server->m_nMoveToSecond = params.m_nSecond;
+    server->m_nMoveToMillisecond = params.m_nMillisecond;
+    server->m_nMoveToPausedCalendarDay = params.m_nPausedDay;
+    server->m_nMoveToPausedTimeOfDay = params.m_nPausedTime;
 }
 
 int CQVGuiSaveLoad::LaunchMostRecentSave() {

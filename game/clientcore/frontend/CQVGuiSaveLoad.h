@@ -17,6 +17,8 @@
 class CClientQelApp;
 class CQVGuiMessageBox;
 class CQVGuiSaveLoadEntry;
+class CServerQelAppInternal;
+class MIREL_AUTOSAVE_PARAMS;
 
 // Shows extracted archives' progress: load bar = base + span x done /
 // total, one frame drawn.
@@ -104,7 +106,11 @@ public:
     // Deletes the save folder (a direct child of "SAVES:", named as listed;
     // no symbolic link followed); 1 when it is gone.
     static int DeleteSaveFolder(const CQelString& folder);
-    void LoadPCAutoSave(const CQelString& module);
+    // Resumes the player-character autosave on the new server; 0 when its
+    // archive cannot be read (the game in progress is left as it was).
+    int LoadPCAutoSave(const CQelString& module);
+    // The autosave's start waypoint, date and time for the module load.
+    static void HandOverAutosaveParams(const MIREL_AUTOSAVE_PARAMS& params, CServerQelAppInternal* server);
     void ExitPanel();
 
     CQVGuiLabel m_cTitle;

@@ -9,6 +9,7 @@
 #include "CQelBase.h"
 #include "CQelFile.h"
 #include "CResGFF.h"
+#include "CSaveGameFolder.h"
 #include "CSaveGameInfo.h"
 #include "CServerQelAppInternal.h"
 #include "CServerQelAppServices.h"
@@ -21,8 +22,6 @@ namespace {
 
 const char kSaveEntrySaves[] = "SAVES:";
 const char kSaveEntrySeparator[] = " - ";
-// A summary larger than this is not a save's.
-constexpr unsigned kMaxSummaryBytes = 1u << 20;
 
 void SaveEntryToken(int id, const CQelString& text) {
     if (g_pTlkTable != nullptr) {
@@ -58,6 +57,7 @@ CQVGuiSaveLoadEntry::CQVGuiSaveLoadEntry(const CQVGuiSaveLoadEntry& source) : CQ
     }
     m_sSaveName = source.m_sSaveName;
     m_sFolderName = source.m_sFolderName;
+    m_sListedFolder = source.m_sListedFolder;
     m_sAreaName = source.m_sAreaName;
     m_sLastModule = source.m_sLastModule;
     m_sUnused = source.m_sUnused;
@@ -115,6 +115,7 @@ int CQVGuiSaveLoadEntry::LoadData(const CQelString& folder) {
     }
     m_nSaveNumber = number;
     m_sFolderName = name;
+    m_sListedFolder = folder;
     const CQelString path = CQelString(kSaveEntrySaves) + folder + CQelString("\\");
     if (SaveEntryFileExists(path + CQelString("CORRUPT"), 0xFFFF)) {
         m_nFlags = static_cast<uint16_t>(m_nFlags | FLAG_HAS_DATA | FLAG_CORRUPT);
@@ -130,17 +131,10 @@ int CQVGuiSaveLoadEntry::LoadData(const CQelString& folder) {
 }
 
 int CQVGuiSaveLoadEntry::ReadSummary(const CQelString& path) {
-    CQelFile file(path + CQelString("savenfo"), CSaveGameInfo::kResourceType, "rb");
-    const unsigned size = file.FileOpened() ? file.GetSize() : 0;
     std::vector<uint8_t> bytes;
     CResGFF gff;
     CResStruct top;
-    if (size != 0 && size <= kMaxSummaryBytes) {
-        bytes.resize(size);
-    }
-    const bool loaded = !bytes.empty() && file.Read(bytes.data(), 1, size) == size &&
-                        gff.LoadGFFFromMemory("NFO ", bytes.data(), size) && gff.GetTopLevelStruct(&top);
-    if (!loaded) {
+    if (!CSaveGameInfo::ReadSummary(path, &bytes, &gff, &top)) {
         m_sSaveName = "Old Save Game";
         return 1;
     }
@@ -242,10 +236,16 @@ CQelString CQVGuiSaveLoadEntry::FormatTimeToString() {
     return QVScreenTalkText(kStrTimeStamp);
 }
 
+CQelString CQVGuiSaveLoadEntry::GetFolder() const {
+    if (m_sListedFolder.CStr()[0] != '\0')
+        return m_sListedFolder;
+    CQelString folder;
+    CSaveGameFolder::FolderName(m_nSaveNumber, m_sFolderName, &folder);
+    return folder;
+}
+
 CQelString CQVGuiSaveLoadEntry::GetGameDirectory() const {
-    CQelString directory;
-    directory.Format("SAVES:%06d - %s", static_cast<int>(m_nSaveNumber), m_sFolderName.CStr());
-    return directory;
+    return CQelString("SAVES:") + GetFolder();
 }
 
 CResRef CQVGuiSaveLoadEntry::GetPlayerPortrait(int index) const {

@@ -56,7 +56,10 @@ public:
     // The time stamp as text (a row without one takes the server's present
     // time; without a server, "").
     CQelString FormatTimeToString();
-    // "SAVES:%06d - %s".
+    // The save's folder under "SAVES:": the name it was listed under, else
+    // the one its number and name make.
+    CQelString GetFolder() const;
+    // "SAVES:" and the folder.
     CQelString GetGameDirectory() const;
     // An empty name past index 2.
     CResRef GetPlayerPortrait(int index) const;
@@ -70,6 +73,8 @@ public:
     uint8_t m_nStoryHints[kStoryHints] = {};
     CQelString m_sSaveName{"Bad"};
     CQelString m_sFolderName;
+    // The folder's name as listed (set by LoadData).
+    CQelString m_sListedFolder;
     CQelString m_sAreaName;
     CQelString m_sLastModule;
     CQelString m_sUnused;

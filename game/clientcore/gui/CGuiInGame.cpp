@@ -65,11 +65,7 @@ constexpr uint64_t kGuiNoObject = 0x7F000000;
 
 template <class T>
 void DeleteOwnedPanel(CQVGuiManager* manager, T*& panel) {
-    if (panel == nullptr)
-        return;
-    if (manager != nullptr)
-        manager->RemovePanel(panel);
-    delete panel;
+    CQVGuiManager::RemoveAndDeletePanel(manager, panel);
     panel = nullptr;
 }
 
@@ -349,6 +345,18 @@ void CGuiInGame::SetMainInterface(CQVGuiMainInterface* hud) {
     DeleteOwnedPanel(m_pManager, m_pHud);
     m_pHud = hud;
     m_pMainInterface = hud;
+}
+
+void CGuiInGame::ChangeCharacter() {
+    ++m_nCharacterChanges;
+    if (m_pHud != nullptr)
+        m_pHud->StartRotation();
+}
+
+void CGuiInGame::InitializeMap() {
+    ++m_nMapInitializations;
+    if (m_pHud != nullptr)
+        m_pHud->InitializeMap();
 }
 
 void CGuiInGame::SetupPauseGuiExtent(CQVGuiExtent& extent) {

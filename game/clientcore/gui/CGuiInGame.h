@@ -179,7 +179,7 @@ public:
     uint64_t GetMainInterfaceTarget() const { return m_oidMainTarget; }
     void SetHoverTarget(uint64_t id) { m_oidHoverTarget = id; }
     uint64_t GetHoverTarget() const { return m_oidHoverTarget; }
-    // The entries of the HUD's target action list; none until the HUD exists.
+    // The entries of the HUD's target action list; none without a HUD.
     int GetTargetActionCount() const {
         return m_pMainInterface != nullptr ? m_pMainInterface->GetTargetActionCount() : 0;
     }
@@ -238,10 +238,11 @@ public:
     }
     void ShowSoloModeQuery(int queryKind);
     void HideSoloMode();
-    void ChangeCharacter() { ++m_nCharacterChanges; }
+    // Starts the HUD's portrait rotation.
+    void ChangeCharacter();
     void DoQuickLoad();
-    // The HUD's tool-tip message while tool tips show at once; the HUD
-    // comes with the in-game screens, until then the state is kept.
+    // The HUD's tool-tip message while tool tips show at once; the state is
+    // kept and handed to the HUD when there is one.
     void DisplayToolTipMessage() {
         m_bToolTipMessageShown = 1;
         if (m_pMainInterface != nullptr)
@@ -327,8 +328,8 @@ public:
     // The death menu has no panel of its own to tear down.
     void DestroyDeathMenuGUI() {}
     void SetTopMenuOverrideCharacter(int character) { m_nTopMenuOverrideCharacter = character; }
-    // Shows the talk-table string on the HUD's combat line; the HUD panel
-    // comes with the in-game screens, until then the last one is kept.
+    // Shows the talk-table string on the HUD's combat line; the last one is
+    // kept as well.
     void SetCombatMessage(uint32_t stringRef) {
         m_nCombatMessage = stringRef;
         if (m_pMainInterface != nullptr)
@@ -358,12 +359,12 @@ public:
     int Initialize();
     void ShutDown();
     void ShutDownGlobal();
-    // Empties the area map displays; the map panels come with the in-game
-    // screens, so there is nothing to empty until then.
+    // Empties the area map displays (the map panels keep no display of
+    // their own to empty).
     void ClearMapDisplays() {}
-    // Sets the HUD's area map up for the area shown; the map comes with the
-    // HUD, until then the set-ups are counted.
-    void InitializeMap() { ++m_nMapInitializations; }
+    // Sets the HUD's area map up for the area shown; the set-ups are
+    // counted.
+    void InitializeMap();
     int m_nMapInitializations = 0;
     void ResetInterfaceForSize();
     // 1 raises, any other value lowers the unpauseable count (not below 0);
@@ -403,8 +404,8 @@ public:
     void ResetTutorialWindowTracker();
     // The tutorial box; it holds the camera while the GUI manager shows it.
     CQVGuiPanel* m_pTutorialWindow = nullptr;
-    // A talk-table message the HUD shows for the seconds; the HUD comes
-    // with the in-game screens, until then the last request is kept.
+    // A talk-table message the HUD shows for the seconds; the last request
+    // is kept as well.
     void ShowHudMessage(uint32_t stringRef, float seconds) {
         m_nHudMessage = stringRef;
         m_fHudMessageSeconds = seconds;
@@ -470,10 +471,9 @@ public:
     float m_fGlobalFadeDelay = 0.0f;
     float m_fGlobalFadeDuration = 0.0f;
     Vector m_vGlobalFadeColour;
-    // Screens scripts open: the level-up screen (its result; the screen
-    // comes with the in-game screens, so 0 until then), the demo screen, the
-    // status-summary suppression and the credits. Until their panels exist
-    // the last request is kept.
+    // Screens scripts open: the level-up screen (its result), the demo
+    // screen, the status-summary suppression and the credits; the last
+    // request of each is kept as well.
     int ShowLevelUpGUI(int fromScript);
     void ShowDemoScreen(const CQelString& image, int a, int b, int c, int d);
     void HideDemoScreen();
@@ -566,8 +566,8 @@ public:
     // The placeable camera shot a script asks for while a conversation
     // runs; nothing while the dialog state is 0 (CGuiInGameDialogCamera.cpp).
     void SetShotFromScript(int32_t cameraId, int32_t videoEffect);
-    // Mouse clicks are ignored for the span; the click handling comes with
-    // the in-game screens, until then the span is kept.
+    // Mouse clicks are ignored for the span (the client's click handling
+    // reads it).
     void MarkNoClickEvent(uint32_t spanMs);
     std::vector<CQelString> m_lstDialogNonDependant;
     std::vector<uint64_t> m_lstOrientationLocks;
@@ -599,8 +599,8 @@ public:
     uint64_t m_oidDialogOwner = 0x7F000000;
 
     // ---- What the client's death sequence, conversation voice, floating
-    // texts and tutorial windows hand the HUD. The panels come with the
-    // in-game screens; until then the requests are kept. ----
+    // texts and tutorial windows hand the HUD; the requests are kept as
+    // well. ----
     // The palette every in-game screen uses (red, green, blue).
     static inline const Vector DISABLED_ICON_COLOR{0.35f, 0.35f, 0.35f};
     static inline const Vector COLOR_TRANSPARENT{-1.0f, -1.0f, -1.0f};

@@ -21,6 +21,7 @@
 #include "CQVGuiUpgradeSelection.h"
 #include "CQVPartyTable.h"
 #include "CQelSound.h"
+#include "CSaveGameFolder.h"
 #include "CServerQelApp.h"
 #include "CTlkTable.h"
 #include "QVScreenServices.h"
@@ -33,9 +34,7 @@ template <class T>
 void RebuildQuickLoadPanel(CQVGuiManager* manager, T*& panel) {
     if (panel == nullptr)
         return;
-    if (manager != nullptr)
-        manager->RemovePanel(panel);
-    delete panel;
+    CQVGuiManager::RemoveAndDeletePanel(manager, panel);
     panel = new T(manager);
 }
 
@@ -53,6 +52,7 @@ int CGuiInGame::FindQuickSave(CQVGuiSaveLoadEntry* out) {
         out->m_nFlags = entry.m_nFlags;
         out->m_nSaveNumber = entry.m_nSaveNumber;
         out->m_sFolderName = entry.m_sFolderName;
+        out->m_sListedFolder = entry.m_sListedFolder;
         out->m_sLastModule = entry.m_sLastModule;
         out->m_sMissingContent = entry.m_sMissingContent;
         out->m_nGameplayHint = entry.m_nGameplayHint;
@@ -97,7 +97,8 @@ void CGuiInGame::DoQuickLoad() {
         client->SetLoadScreenHint(client->GetNextLoadScreenHintSTRREF(module, 2));
         client->SetLoadScreenHintUpdateTimer(0);
     }
-    if (!UnpackQuickSaveGame(save.m_nSaveNumber, save.m_sFolderName)) {
+    const CQelString folder = save.GetFolder();
+    if (!UnpackQuickSaveGame(CSaveGameFolder::kNumberAsName, folder)) {
         // The game in progress is untouched: play goes on and says so.
         ++m_nQuickLoadFailures;
         if (client != nullptr)
@@ -119,7 +120,7 @@ void CGuiInGame::DoQuickLoad() {
     if (client != nullptr) {
         client->m_bLoadingSaveGame = 1;
         if (client->m_pQVCMessage != nullptr)
-            client->m_pQVCMessage->SendPlayerToServerModule_LoadGame(save.m_nSaveNumber, save.m_sFolderName, module);
+            client->m_pQVCMessage->SendPlayerToServerModule_LoadGame(CSaveGameFolder::kNumberAsName, folder, module);
     }
 }
 
@@ -150,9 +151,7 @@ void CGuiInGame::ResetInterfaceForSize() {
     if (m_pDialogCinematic != nullptr) {
         const int current = m_pCurrentDialogPanel == m_pDialogCinematic;
         const int shown = m != nullptr && m->PanelExists(m_pDialogCinematic);
-        if (m != nullptr)
-            m->RemovePanel(m_pDialogCinematic);
-        delete m_pDialogCinematic;
+        CQVGuiManager::RemoveAndDeletePanel(m, m_pDialogCinematic);
         m_pDialogCinematic = new CQVGuiDialogCinematic(m);
         m_pDialogCinematic->SetInGameGui(this);
         if (current)

@@ -369,12 +369,13 @@ void CGuiInGame::DisplayDeathMessage() {
 void CGuiInGame::RemoveDeathMessage(int remove) {
     if (m_pDeathDisplay == nullptr)
         return;
+    // Called from the display's own buttons: it goes once their handling
+    // is over.
     if (remove && PanelShown(m_pDeathDisplay))
         m_pManager->RemovePanel(m_pDeathDisplay);
-    if (m_pManager != nullptr && m_pManager->PanelExists(m_pDeathDisplay)) {
-        m_pDeathDisplay->MarkForDeletion(0);
-    } else {
+    if (m_pManager != nullptr)
+        m_pManager->DeletePanelAtNextUpdate(m_pDeathDisplay);
+    else
         delete m_pDeathDisplay;
-    }
     m_pDeathDisplay = nullptr;
 }

@@ -198,13 +198,16 @@ void CQVGuiMessageBox::Close(int ok) {
         m_pManager->PlayGuiSound(0);
     }
     // The callback may hand the box on at once; it reads the result first.
+    // Shown again there with a pause of its own, the box keeps the pause
+    // for that showing instead of ending it.
+    const bool pausing = m_bDatapadStyle || m_bPausedCombat;
+    m_bPausedCombat = 0;
     CQVGuiCallback callback = m_pCallback;
     void* target = m_pCallbackTarget;
     if (callback != nullptr)
         callback(target, ok ? static_cast<CQVGuiControl*>(&m_cOkButton) : &m_cCancelButton);
-    if ((m_bDatapadStyle || m_bPausedCombat) && s_pfnEndPause != nullptr)
+    if (pausing && !m_bPausedCombat && s_pfnEndPause != nullptr)
         s_pfnEndPause();
-    m_bPausedCombat = 0;
 }
 
 void CQVGuiMessageBox::OnPanelAdded() {

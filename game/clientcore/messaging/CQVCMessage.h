@@ -103,9 +103,9 @@ public:
     // The handlers of the object stream, chat and sound
     // (CQVCMessageChat.cpp), inventory, journal and map pins
     // (CQVCMessageJournal.cpp), combat feedback, the module clock and the
-    // GUI notices (CQVCMessageModuleGui.cpp). The debug information's reader
-    // comes with the debug panels; until then it takes its body unread and
-    // accepts it (CQVCMessageOtherMajors.cpp).
+    // GUI notices (CQVCMessageModuleGui.cpp). The debug information is read
+    // by the kind of object it describes (CQVCMessageOtherMajors.cpp,
+    // CQVCMessageDebugInfo.cpp).
     virtual int HandleServerToPlayerGameObjectUpdate(uint8_t minor);
     virtual int HandleServerToPlayerChat(uint8_t minor);
     virtual int HandleServerToPlayerInventory(uint8_t minor);

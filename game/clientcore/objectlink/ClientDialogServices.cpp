@@ -46,9 +46,12 @@ int ShowEquipment(uint64_t clientId, int head, int show) {
     if (creature == nullptr) {
         return 0;
     }
-    // Head items have no model of their own on the client creature yet; the
-    // creature is recorded so that the restore finds it.
     if (head) {
+        if (show) {
+            creature->ShowEquippedHeadItem();
+        } else {
+            creature->HideEquippedHeadItem();
+        }
         return 1;
     }
     if (show) {

@@ -330,7 +330,13 @@ void CQVGuiMainInterface::UpdateActionQueue() {
 // ---- Minimap ----
 
 void CQVGuiMainInterface::InitializeMap() {
+    // The module's map as the client has it now.
     CQVGuiHudMap& map = m_cMapState;
+    const CQVGuiMainInterfaceServices& s = g_cQVGuiMainInterfaceServices;
+    if (s.GetMap != nullptr) {
+        map = CQVGuiHudMap{};
+        s.GetMap(&map);
+    }
     char name[64];
     std::snprintf(name, sizeof(name), "lbl_map%s", map.m_szModule != nullptr ? map.m_szModule : "");
     m_cMap.SetBorderFillStyle(2);

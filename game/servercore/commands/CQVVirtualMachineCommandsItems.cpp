@@ -617,10 +617,10 @@ int CQVVirtualMachineCommands::ExecuteCommandEventActivateItem(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetSpellCasterItem(int, int) {
-    // The item the caller uses its current power from, as its power's
-    // impact recorded it.
-    CQVSCreature* caller = CreatureOf(m_pServerApp, GetCurrentCaller());
-    return PushObject(caller != nullptr ? static_cast<uint32_t>(caller->m_oidLastSpellItem) : kInvalid);
+    // The item the caller's power use recorded; none for other callers.
+    CQVSObject* caller = CallerObject();
+    CQVSCreature* creature = caller != nullptr ? caller->AsQVSCreature() : nullptr;
+    return PushObject(creature != nullptr ? static_cast<uint32_t>(creature->m_oidLastSpellItem) : kInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetIsWeaponEffective(int, int) {

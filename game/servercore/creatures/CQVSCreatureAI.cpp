@@ -435,7 +435,7 @@ int16_t CQVSCreature::GetMaxPsiPoints() {
     bool evilClass = false;
     for (uint8_t slot = 0; slot < CQVSCreatureStats::kMaxClasses; ++slot) {
         const uint8_t classId = stats->GetClass(slot);
-        evilClass = evilClass || classId == kClassTarnConsular || classId == kClassTarnMaster ||
+        evilClass = evilClass || classId == kClassTarnEnvoy || classId == kClassTarnMaster ||
                     classId == kClassVornLord;
     }
     const int evilBonus = evilClass && CountEffectsOfType(kEffectPureEvilPowers) > 0 ? 50 : 0;

@@ -12,7 +12,7 @@ constexpr uint16_t kRaceAutomech = 5;
 constexpr uint16_t kRaceHuman = 6;
 
 // Classes that matter to the Psi-point maximum.
-constexpr uint8_t kClassTarnConsular = 4;
+constexpr uint8_t kClassTarnEnvoy = 4;
 constexpr uint8_t kClassTarnMaster = 12;
 constexpr uint8_t kClassVornLord = 15;
 constexpr uint8_t kNoClass = 255;

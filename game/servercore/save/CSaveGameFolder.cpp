@@ -62,19 +62,19 @@ CQelString CSaveGameFolder::SanitizeName(const CQelString& name) {
 int CSaveGameFolder::FolderName(uint32_t number, const CQelString& name, CQelString* out) {
     CQelString clean = SanitizeName(name);
     if (number != kNumberAsName) {
-        out->Format("%06d - %s", static_cast<int>(number), clean.CStr());
+        out->Format("%06u - %s", number, clean.CStr());
         return 1;
     }
+    // A listed folder: its number and " - ".
     const char* text = clean.CStr();
-    if (clean != name || static_cast<int>(std::strlen(clean.CStr())) < 9) {
+    if (clean != name) {
         return 0;
     }
-    for (int i = 0; i < 6; ++i) {
-        if (!IsDigit(text[i])) {
-            return 0;
-        }
+    int digits = 0;
+    while (IsDigit(text[digits])) {
+        ++digits;
     }
-    if (text[6] != ' ' || text[7] != '-' || text[8] != ' ') {
+    if (digits == 0 || text[digits] != ' ' || text[digits + 1] != '-' || text[digits + 2] != ' ') {
         return 0;
     }
     *out = clean;

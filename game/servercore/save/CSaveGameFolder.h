@@ -15,8 +15,9 @@ public:
     // The name without path separators, drive colons, ".." and control
     // characters, so that the folder stays a direct child of "SAVES:".
     static CQelString SanitizeName(const CQelString& name);
-    // "%06d - %s" with the cleaned name; with kNumberAsName the name itself,
-    // which must already be clean and in that form, else 0.
+    // "%06u - %s" with the cleaned name; with kNumberAsName the name itself
+    // (a listed folder), which must already be clean and be digits, " - "
+    // and the name, else 0.
     static int FolderName(uint32_t number, const CQelString& name, CQelString* out);
     // 1 when "SAVES:" holds a folder whose name differs from folderName
     // only in letter case: a save would otherwise land in a folder the list

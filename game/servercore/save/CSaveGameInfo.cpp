@@ -79,14 +79,20 @@ int CSaveGameInfo::Write(const CQelString& folder) const {
 }
 
 int CSaveGameInfo::ReadBack(const CQelString& folder) {
-    CQelFile file(folder + CQelString("savenfo"), kResourceType, "rb");
-    unsigned size = file.GetSize();
-    if (!file.FileOpened() || size == 0 || size == 0xFFFFFFFFu) {
-        return 0;
-    }
-    std::vector<uint8_t> bytes(size);
+    std::vector<uint8_t> bytes;
     CResGFF gff;
     CResStruct top;
-    return file.Read(bytes.data(), 1, size) == size && gff.LoadGFFFromMemory("NFO ", bytes.data(), size) &&
-           gff.GetTopLevelStruct(&top);
+    return ReadSummary(folder, &bytes, &gff, &top);
+}
+
+int CSaveGameInfo::ReadSummary(const CQelString& folder, std::vector<uint8_t>* bytes, CResGFF* gff,
+                               CResStruct* top) {
+    CQelFile file(folder + CQelString("savenfo"), kResourceType, "rb");
+    const unsigned size = file.FileOpened() ? file.GetSize() : 0;
+    if (size == 0 || size > kMaxBytes) {
+        return 0;
+    }
+    bytes->assign(size, 0);
+    return file.Read(bytes->data(), 1, size) == size && gff->LoadGFFFromMemory("NFO ", bytes->data(), size) &&
+           gff->GetTopLevelStruct(top);
 }

@@ -31,6 +31,11 @@ public:
     int Write(const CQelString& folder) const;
     // 1 when folder + "savenfo" reads back as a save description.
     static int ReadBack(const CQelString& folder);
+    // Reads folder + "savenfo" (at most kMaxBytes) into bytes, which gff
+    // reads from while it is used, and its top structure; 0 when it is
+    // missing, larger or not a save description.
+    static const unsigned kMaxBytes = 1u << 20;
+    static int ReadSummary(const CQelString& folder, std::vector<uint8_t>* bytes, CResGFF* gff, CResStruct* top);
 
     int32_t m_bAutosave = 0;
     CQelString m_sAreaName;

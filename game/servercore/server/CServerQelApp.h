@@ -151,9 +151,8 @@ public:
     int IsInjured(uint64_t clientId);
     // The object's running conversation moves past its current line.
     void SkipPastDialog(uint64_t id);
-    // Gives the creature a new item made from the template; 1 when given.
-    // 0 when the object is not a creature, and for now always: the server
-    // has no item object yet.
+    // Gives the creature a new item made from the template; 1 when given,
+    // 0 when the object is not a creature or the template makes no item.
     int CreatureAcquireItem(uint64_t id, const CQelString& templateName);
 
     // Owned services.

@@ -258,7 +258,12 @@ TEST_F(MiniGameTest, EnemyShotsScatterAcrossTheLineOfFireWithinTheTargetRadius) 
     COzmObject* target = m_pGame->GetPlayer()->GetModel(0);
     target->SetPosition(Vector(0.0f, 20.0f, 0.0f));
     int scattered = 0;
-    for (int shot = 0; shot < 20; ++shot) {
+    // The scatter's direction is even: each quarter across the line (the
+    // signs of x and z where the shot crosses the target's plane) gets its
+    // share of the shots.
+    int quarters[4] = {};
+    const int shots = 200;
+    for (int shot = 0; shot < shots; ++shot) {
         CQVMGGunBank::FireGunCallback(gun, "fire1", bank);
         ASSERT_EQ(m_pGame->GetBulletCount(), shot + 1);
         COzmObject* bullet = m_pGame->GetBullet(shot);
@@ -275,8 +280,12 @@ TEST_F(MiniGameTest, EnemyShotsScatterAcrossTheLineOfFireWithinTheTargetRadius) 
         const float across = distance * std::sqrt(std::fmax(0.0f, 1.0f - along * along)) / along;
         EXPECT_LE(across, 2.0f + 1e-3f);
         scattered += across > 0.01f;
+        const Vector crossing = muzzle + heading * (distance / along) - target->GetPosition();
+        ++quarters[(crossing.x > 0.0f ? 1 : 0) + (crossing.z > 0.0f ? 2 : 0)];
     }
-    EXPECT_GT(scattered, 10);
+    EXPECT_GT(scattered, shots / 2);
+    for (int quarter = 0; quarter < 4; ++quarter)
+        EXPECT_GT(quarters[quarter], shots / 10) << "quarter " << quarter;
 }
 
 TEST_F(MiniGameTest, DyingGunsGoAfterTheCallbackAndTheirBankWithTheLast) {

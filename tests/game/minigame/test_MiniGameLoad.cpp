@@ -10,6 +10,9 @@
 #include "AnimRun.h"
 #include "COzmObject.h"
 #include "CQVMGObstacle.h"
+#include "CQelResMan.h"
+#include "CQelSoundSource.h"
+#include "CQelSoundSourceInternal.h"
 #include "CQVMiniEnemy.h"
 #include "CQVMiniPlayer.h"
 #include "MiniGameWorld.h"
@@ -228,6 +231,59 @@ TEST_F(MiniGameTest, HitPointsDamageHealAndKillOnce) {
     m_pGame->Update(0.02f);
     EXPECT_EQ(m_pGame->GetPlayer(), nullptr);
     EXPECT_EQ(m_cTable.GetNumObjects(), 0);
+}
+
+// A death run by the follower's OnDeath script (the script's own call, with
+// the script skipped) is the death without the dying flag: that flag is
+// set by what kills the follower (damage, an obstacle), not by the death.
+TEST_F(MiniGameTest, AScriptedDeathLeavesTheDyingFlagToWhatKilled) {
+    WriteArea(Game(1));
+    ASSERT_NE(LoadGame(), nullptr);
+    CQVMiniPlayer* player = m_pGame->GetPlayer();
+    player->OnDeath(1);
+    EXPECT_FALSE(player->IsDying());
+    COzmObject* model = player->GetModel(0);
+    ASSERT_NE(model, nullptr);
+    bool found = false;
+    RunOf(model, "die", &found);
+    EXPECT_TRUE(found);
+    model->Animate(0.3f);
+    model->Animate(0.3f);
+    m_pGame->Update(0.02f);
+    EXPECT_EQ(m_pGame->GetPlayer(), nullptr);
+}
+
+// The engine sound plays a volume property of 128 and more at 127, whether
+// the property is set before the sound is named or after.
+TEST_F(MiniGameTest, TheEngineSoundsVolumeStopsAt127) {
+    WriteArea(Game(1));
+    ASSERT_NE(LoadGame(), nullptr);
+    CQVMiniPlayer* player = m_pGame->GetPlayer();
+    // The engine sound looks its name up (it finds nothing here).
+    CQelResMan resources;
+    CQelResMan* const saved = g_pQelResMan;
+    g_pQelResMan = &resources;
+    const struct {
+        int32_t volume;
+        bool before;
+        uint8_t plays;
+    } cases[] = {{200, true, 127}, {200, false, 127}, {300, true, 127}, {-5, true, 0}, {90, true, 90}};
+    for (const auto& c : cases) {
+        player->SetSoundName(0, CResRef());
+        if (c.before)
+            player->SetSoundVolume(0, c.volume);
+        player->SetSoundName(0, CResRef("mg_engine"));
+        if (!c.before)
+            player->SetSoundVolume(0, c.volume);
+        if (player->m_pEngineSound == nullptr)
+            break;
+        EXPECT_EQ(player->m_pEngineSound->m_pInternal->m_nVolume, c.plays) << c.volume << " " << c.before;
+        EXPECT_EQ(player->GetSoundVolume(0), c.volume);
+    }
+    const bool made = player->m_pEngineSound != nullptr;
+    player->SetSoundName(0, CResRef());
+    g_pQelResMan = saved;
+    EXPECT_TRUE(made);
 }
 
 TEST_F(MiniGameTest, AnEnemyWithoutDieGoesAtTheNextUpdateBeforeAnyObjectUpdates) {

@@ -16,6 +16,7 @@
 #include "CQVGuiManager.h"
 #include "CQVSCreature.h"
 #include "CQVSDialog.h"
+#include "CQVSDialogServices.h"
 #include "NewGameFixture.h"
 #include "OzmGlobals.h"
 
@@ -88,6 +89,22 @@ TEST_F(ConversationInPlay, TalkingToTheGuardShowsTheLetterboxAndNumberedReplies)
     EXPECT_FALSE(manager->PanelExists(panel->GetTopPanel()));
     EXPECT_EQ(m_client->m_pcInternal->GetInputClass(), 0) << "play is restored";
     EXPECT_TRUE(manager->PanelExists(gui->m_pHud));
+}
+
+// A conversation that hides its participants' head items (UnequipHItem)
+// hides the player's through the client and shows it again at its end.
+TEST_F(ConversationInPlay, HeadItemsHideForTheConversationAndComeBack) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVCCreature* player = m_client->GetPlayerCreature();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(g_cQVSDialogServices.ShowEquipment, nullptr);
+    EXPECT_EQ(player->m_bHeadItemHidden, 0);
+    EXPECT_EQ(g_cQVSDialogServices.ShowEquipment(player->m_idSelf, 1, 0), 1);
+    EXPECT_EQ(player->m_bHeadItemHidden, 1);
+    EXPECT_EQ(g_cQVSDialogServices.ShowEquipment(player->m_idSelf, 1, 1), 1);
+    EXPECT_EQ(player->m_bHeadItemHidden, 0);
 }
 
 }  // namespace

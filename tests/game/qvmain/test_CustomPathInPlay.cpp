@@ -135,7 +135,7 @@ TEST_F(CustomPath, FromTheTitleMenuThroughEveryStepIntoTheDemoModule) {
     BuyScores(custom, {16, 10, 16, 14, 10, 8});
     ASSERT_EQ(custom->GetState(), CQVGuiCustomPanel::kStepSkills);
 
-    // Skills: INT 10 and the guardian's base of 2 give 4 x 2 points.
+    // Skills: INT 10 and the warden's base of 2 give 4 x 2 points.
     BuySkills(custom);
     ASSERT_EQ(custom->GetState(), CQVGuiCustomPanel::kStepFeats);
     EXPECT_EQ(stats.m_nSkillRank[0], 4);

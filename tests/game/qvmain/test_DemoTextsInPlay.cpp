@@ -76,8 +76,18 @@ TEST_F(DemoTextsInPlay, TheClientReadsTheDemoTalkTable) {
     const struct {
         uint32_t stringRef;
         const char* text;
-    } cases[] = {{1580, "OK"}, {1581, "Cancel"}, {1508, "Paused"}, {48732, "Enemy sighted: click here or press the pause key to go on"},
-                 {0, ""},      {5, ""}};
+    } cases[] = {{1580, "OK"},
+                 {1581, "Cancel"},
+                 {1508, "Paused"},
+                 {48732, "Enemy sighted: click here or press the pause key to go on"},
+                 {353, "Warden"},
+                 {354, "Envoy"},
+                 {355, "Vigilant"},
+                 {2303, "Warden"},
+                 {2304, "Envoy"},
+                 {2305, "Vigilant"},
+                 {0, ""},
+                 {5, ""}};
     for (const auto& c : cases)
         EXPECT_STREQ(g_pTlkTable->GetSimpleString(c.stringRef).CStr(), c.text) << c.stringRef;
 }

@@ -25,8 +25,8 @@
 namespace newgame {
 namespace {
 
-// The demo's guardian (class row 3) and the power its second level offers.
-constexpr uint8_t kDemoGuardian = 3;
+// The demo's warden (class row 3) and the power its second level offers.
+constexpr uint8_t kDemoWarden = 3;
 constexpr uint32_t kDemoWard = 1;
 
 class FixesInPlay : public NewGame {
@@ -79,11 +79,11 @@ TEST_F(FixesInPlay, TopMenuSwitchesScreensAfterTheFirstTimeWindowIsClosed) {
     EXPECT_EQ(Manager()->PanelExists(Gui()->m_apScreens[1]), 0) << "the inventory is gone";
 }
 
-// A guardian's second level: the level-up shows the powers step, whose
+// A warden's second level: the level-up shows the powers step, whose
 // screen offers the ward; chosen and accepted, the server knows it.
-TEST_F(FixesInPlay, GuardianChoosesAPowerAtItsSecondLevel) {
+TEST_F(FixesInPlay, WardenChoosesAPowerAtItsSecondLevel) {
     RecordAdmin();
-    CQVCCreature* candidate = CQVGuiClassSelection::NewCandidate(kDemoGuardian, 0);
+    CQVCCreature* candidate = CQVGuiClassSelection::NewCandidate(kDemoWarden, 0);
     ASSERT_NE(candidate, nullptr);
     const int started = Client()->StartNewGame(CQelString("demo"), candidate, nullptr);
     delete candidate;

@@ -164,6 +164,7 @@ protected:
                 ROW(t, GetInputClass), ROW(t, IsFreeLook), ROW(t, GetToolTipsEnabled), ROW(t, GetToolTipDelay),
                 ROW(t, GetMiniGamePlayingType), ROW(t, IsLoadScreenVisible), ROW(t, GetPauseTimeUs),
                 ROW(t, IsFadeOverrideVisible), ROW(t, RestoreMousePositionTo), ROW(t, UpdateInterfaceFont),
+                ROW(t, GetInGameScreen),
             });
         }
         {

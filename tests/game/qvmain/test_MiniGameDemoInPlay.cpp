@@ -14,6 +14,7 @@
 #include "CQVCModule.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureActionServices.h"
+#include "CQVGuiHostCalls.h"
 #include "CQVMiniGame.h"
 #include "CQVMiniPlayer.h"
 #include "CQVSCreature.h"
@@ -61,6 +62,10 @@ TEST_F(MiniGameDemoInPlay, TheRaceGateRunsOneLapAndTakesThePlayerBack) {
     CQVMiniGame* race = Race();
     EXPECT_EQ(race->GetGameType(), CQVMiniGame::GAME_RACE);
     EXPECT_EQ(actions.IsMiniGameRunning(), 1);
+    // The GUI's drawing learns the race's type (plus 1): it draws the wide
+    // screen's side bars for it.
+    ASSERT_NE(g_cQVGuiHostCalls.GetMiniGamePlayingType, nullptr);
+    EXPECT_EQ(g_cQVGuiHostCalls.GetMiniGamePlayingType(), CQVMiniGame::GAME_RACE + 1);
     EXPECT_EQ(race->GetObstacleCount(), 1) << "the block";
     CQVMiniPlayer* vehicle = race->GetPlayer();
     ASSERT_NE(vehicle, nullptr);

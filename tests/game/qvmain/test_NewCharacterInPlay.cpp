@@ -114,7 +114,7 @@ TEST_F(NewCharacter, PortraitDrawsRepeatOrAnswerNoneWhenRowsRunShort) {
     }
 }
 
-// Entering button 4 shows the female guardian's texts; back destroys the
+// Entering button 4 shows the female warden's texts; back destroys the
 // server, shows the main menu and takes the screen and its candidates
 // away; the input back (40) does the same as the back button.
 TEST_F(NewCharacter, EnteringDescribesAndBackDestroysTheServer) {
@@ -195,7 +195,7 @@ TEST_F(NewCharacter, ShowingEmptiesTheGameInProgressOnlyThroughItsAlias) {
     EXPECT_TRUE(std::filesystem::exists("modules/demo.mod"));
 }
 
-// The whole road: pick the female guardian, take the quick path, check
+// The whole road: pick the female warden, take the quick path, check
 // each screen on the way, and play: the demo module loads under the
 // title menu's name and the player logs in with the character made.
 TEST_F(NewCharacter, QuickPathFromClassSelectionIntoTheDemoModule) {
@@ -213,7 +213,7 @@ TEST_F(NewCharacter, QuickPathFromClassSelectionIntoTheDemoModule) {
     EXPECT_EQ(std::string(choice->GetDescription().GetText().CStr()), Tlk(241));
     EXPECT_EQ(choice->GetDescriptionList().GetNumControls(), 1);
 
-    // The quick path applies the guardian's recommended scores in the
+    // The quick path applies the warden's recommended scores in the
     // order Str, Dex, Con, Wis, Int, Cha (16 12 14 10 10 10 in the demo).
     choice->GetQuickButton().HandleInputEvent(CQVGuiControl::kEventAccept, kPress);
     auto* quick = TopAs<CQVGuiQuickPanel>();

@@ -1,4 +1,4 @@
-// The demo's power in the running game: a new game's guardian (a class
+// The demo's power in the running game: a new game's warden (a class
 // that learns powers) enters the demo, whose enter script gives it the
 // flare; the player casts it at itself through the client's cast path,
 // the server runs its impact script, whose visual effect reaches the
@@ -31,16 +31,16 @@ namespace {
 // The demo's flare: power row 0, visual effect row 1.
 constexpr uint32_t kFlarePower = 0;
 constexpr uint16_t kFlareVisual = 1;
-// The demo's guardian: class row 3.
-constexpr uint8_t kGuardian = 3;
+// The demo's warden: class row 3.
+constexpr uint8_t kWarden = 3;
 
 class PowerInPlay : public NewGame {
 protected:
     // The new-game road of the title menu's class selection, with a
-    // guardian, into the demo area.
-    void EnterAsGuardian() {
+    // warden, into the demo area.
+    void EnterAsWarden() {
         RecordAdmin();
-        CQVCCreature* candidate = CQVGuiClassSelection::NewCandidate(kGuardian, 0);
+        CQVCCreature* candidate = CQVGuiClassSelection::NewCandidate(kWarden, 0);
         ASSERT_NE(candidate, nullptr);
         const int started = m_client->m_pcInternal->StartNewGame(CQelString("demo"), candidate, nullptr);
         delete candidate;
@@ -82,7 +82,7 @@ protected:
 };
 
 TEST_F(PowerInPlay, PlayerCastsTheFlareAndItsEffectShowsOnTheTwin) {
-    EnterAsGuardian();
+    EnterAsWarden();
     if (HasFatalFailure()) {
         return;
     }

@@ -11,6 +11,8 @@
 #include "CGameEffect.h"
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
+#include "OzmSwitches.h"
+#include "CQVGuiMainInterface.h"
 #include "CHitInfo.h"
 #include "CQVBaseItem.h"
 #include "CQVBaseItemArray.h"
@@ -387,6 +389,14 @@ TEST_F(NewGame, AreaShowSetsTheMapUpAndFramesWatchTheController) {
     CGuiInGame* gui = m_client->GetInGameGui();
     ASSERT_NE(gui, nullptr);
     EXPECT_GE(gui->m_nMapInitializations, 1);
+    // The set-up reaches the HUD's minimap: its label shows the module's map.
+    ASSERT_NE(gui->m_pHud, nullptr);
+    CQVGuiLabel& map = gui->m_pHud->m_cMap;
+    map.m_cBorder.m_cParams.SetFillImage(CResRef(), 1);
+    gui->InitializeMap();
+    const std::string image = map.m_cBorder.m_cParams.m_cFill.GetResRefStr();
+    EXPECT_EQ(image.rfind("lbl_map", 0), 0u) << image;
+    EXPECT_GT(image.size(), 7u) << "the module's name follows";
     const int checks = gui->m_nControllerPauseChecks;
     EXPECT_EQ(m_client->MainLoop(), 0);
     EXPECT_EQ(gui->m_nControllerPauseChecks, checks + 1);
@@ -460,6 +470,42 @@ TEST_F(HeadCloning, OthersWithThePlayersHeadTakeTheirBackupHead) {
     EXPECT_EQ(twin->m_pStats->m_bUseBackupHead, 1);
     EXPECT_EQ(disguised->m_pStats->m_bUseBackupHead, 1) << "the head under the disguise counts";
     EXPECT_EQ(other->m_pStats->m_bUseBackupHead, 0);
+}
+
+// The GUI is drawn without the Psi Sight look, which the frame puts back
+// afterwards; a HUD that is not shown has its menus made again each frame.
+struct PsiSightProbe : CQVGuiPanel {
+    using CQVGuiPanel::CQVGuiPanel;
+    void Draw(float) override { seen = g_PsiSight; }
+    int seen = -1;
+};
+
+TEST_F(NewGame, TheGuiDrawsWithoutPsiSightAndAHiddenHudIsRepopulated) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVGuiManager* manager = m_client->GetQVGuiManager();
+    CGuiInGame* gui = m_client->GetInGameGui();
+    ASSERT_NE(gui, nullptr);
+    PsiSightProbe probe(manager);
+    manager->AddPanel(&probe, 0, 0);
+    g_PsiSight = 1;
+    Frame();
+    EXPECT_EQ(probe.seen, 0) << "drawn without the look";
+    EXPECT_EQ(g_PsiSight, 1) << "and the look back after";
+    g_PsiSight = 0;
+    manager->RemovePanel(&probe);
+
+    ASSERT_NE(gui->m_pHud, nullptr);
+    ASSERT_EQ(manager->PanelExists(gui->m_pHud), 1);
+    int before = gui->m_nMenuPopulations;
+    Frame();
+    EXPECT_EQ(gui->m_nMenuPopulations, before) << "a shown HUD is left alone";
+    manager->RemovePanel(gui->m_pHud);
+    before = gui->m_nMenuPopulations;
+    Frame();
+    EXPECT_GT(gui->m_nMenuPopulations, before);
+    manager->AddPanel(gui->m_pHud, 0, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "CQVGuiManager.h"
 #include "CQVGuiSaveLoad.h"
 #include "CQVGuiSaveLoadEntry.h"
+#include "CQVSModule.h"
 #include "CQelFile.h"
 #include "CSaveGameFolder.h"
 #include "CServerQelAppSave.h"
@@ -71,6 +72,12 @@ TEST_F(NewGame, SaveThroughTheScreenThenLoadIt) {
 // module.
 TEST_F(NewGame, PlayerCharacterAutosaveResumes) {
     EnterDemoArea();
+    // The date the game has reached: the resumed module starts there.
+    CQVSModule* saved = Server()->GetModule();
+    ASSERT_NE(saved, nullptr);
+    saved->m_nCurrentYear = 3957;
+    saved->m_nCurrentMonth = 7;
+    saved->m_nCurrentDay = 12;
     // As a module move does: the party's characters first, then the save.
     ASSERT_EQ(CServerQelAppSave::StorePlayerCharacters(*Server()), 1);
     ASSERT_EQ(CServerQelAppSave::DoPCAutosave(*Server(), CQelString("demo"), nullptr), 1);
@@ -100,7 +107,10 @@ TEST_F(NewGame, PlayerCharacterAutosaveResumes) {
         resumed = Server() != nullptr && Server()->GetModule() != nullptr && Server()->m_bLoadingModule == 0 &&
                   Server()->m_cGlobalVariableTable.GetValueNumber(CQelString("G_Demo_Beats"), beats) && beats != 99;
     }
-    EXPECT_TRUE(resumed);
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(Server()->GetModule()->m_nCurrentYear, 3957u);
+    EXPECT_EQ(Server()->GetModule()->m_nCurrentMonth, 7u);
+    EXPECT_EQ(Server()->GetModule()->m_nCurrentDay, 12u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // stack, the mouse, tool tips, the fade panel and the manager's services.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -385,6 +387,17 @@ TEST_F(ManagerTest, Fade) {
     fade.ResetFade();
     EXPECT_FLOAT_EQ(fade.m_fAlpha, 0.0f);
     EXPECT_TRUE(fade.IsFadeDone());
+
+    // A clear fade with a message draws the message, without a fill.
+    m_rec.Clear();
+    fade.m_cMessage.SetText(CQelString("Three days later"));
+    fade.Draw(0.0f);
+    const std::vector<std::string> strings = m_rec.Only("String");
+    ASSERT_EQ(strings.size(), 1u);
+    EXPECT_NE(strings[0].find("'Three days later'"), std::string::npos) << strings[0];
+    EXPECT_EQ(strings[0].find("alpha 0 "), std::string::npos) << strings[0];
+    for (const std::string& viewport : m_rec.Only("Viewport"))
+        EXPECT_NE(viewport.find("fill -1 -1 -1"), std::string::npos) << viewport;
 }
 
 // The cursor texture by index (an odd index rounded up), font names by
@@ -449,6 +462,38 @@ TEST_F(ManagerTest, CursorsFontsAndSizes) {
     EXPECT_EQ(x, 48);
     EXPECT_EQ(y, 36);
     m_man.RemovePanel(&screen);
+}
+
+// Rescaling reaches the in-game screens the host names whether shown or
+// not.
+CQVGuiPanel* s_pHiddenScreen = nullptr;
+
+TEST_F(ManagerTest, RescalingReachesHiddenInGameScreens) {
+    CQVGuiHostCalls calls{};
+    calls.GetInGameScreen = [](int index) { return index == 3 ? s_pHiddenScreen : nullptr; };
+    QVGuiInstallHostCalls(&calls);
+    Screen shown(&m_man, 100);
+    Screen hidden(&m_man, 200);
+    s_pHiddenScreen = &hidden;
+    m_man.AddPanel(&shown, 0, 0);
+    shown.SetExtent(CQVGuiExtent(0, 0, 800, 600));
+    hidden.SetExtent(CQVGuiExtent(100, 50, 800, 600));
+    m_man.ReloadPanels(1600, 1200);
+    EXPECT_EQ(shown.GetExtent(), CQVGuiExtent(0, 0, 1600, 1200));
+    EXPECT_EQ(hidden.GetExtent(), CQVGuiExtent(200, 100, 1600, 1200));
+    EXPECT_FALSE(m_man.PanelExists(&hidden)) << "rescaled, still hidden";
+    m_man.RemovePanel(&shown);
+    s_pHiddenScreen = nullptr;
+    QVGuiInstallHostCalls(nullptr);
+}
+
+// A size takes more than 16 bits.
+TEST_F(ManagerTest, SizesKeepTheirBits) {
+    for (const auto& size : {std::pair<int, int>{40000, 33000}, {70000, 1}, {800, 600}}) {
+        m_man.SetSize(size.first, size.second);
+        EXPECT_EQ(m_man.GetWidth(), size.first);
+        EXPECT_EQ(m_man.GetHeight(), size.second);
+    }
 }
 
 // GUI sounds from "guisounds": rows without a sound, index -1 and indices

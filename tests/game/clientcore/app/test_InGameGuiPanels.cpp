@@ -10,6 +10,7 @@
 #include "CClientQelAppInternal.h"
 #include "PVXRuntime.h"
 #include "CGuiInGame.h"
+#include "CQVCommandClientServices.h"
 #include "CQVGuiControllerLossBox.h"
 #include "CQVGuiExamine.h"
 #include "CQVGuiFade.h"
@@ -482,6 +483,59 @@ TEST_F(InGameGuiPanels, MessageBoxFittingEndsWithoutAFont) {
         huge += "word ";
     box.SetMessage(CQelString(huge.c_str()));
     EXPECT_LE(box.m_nFitRounds, 256);
+}
+
+// A box whose callback shows the next script message at once: closing the
+// first lifts its pause before the callback, so the next keeps its own.
+TEST_F(InGameGuiPanels, AScriptMessageBoxReopenedByItsCallbackKeepsItsPause) {
+    CQVGuiManager* manager = Man();
+    g_cQVCommandClientServices.DisplayMessageBox(5, CResRef());
+    world->Frame(0.02);
+    ASSERT_EQ(App()->GetPausedByCombat(), 1);
+    auto* box = dynamic_cast<CQVGuiMessageBox*>(manager->GetTopModalPanel());
+    ASSERT_NE(box, nullptr);
+    static int s_reopened = 0;
+    s_reopened = 0;
+    box->SetCallback([](void* reopened, CQVGuiControl*) {
+        ++*static_cast<int*>(reopened);
+        g_cQVCommandClientServices.DisplayMessageBox(6, CResRef());
+    }, &s_reopened);
+    // OK clicked at its centre.
+    const CQVGuiExtent& panel = box->GetExtent();
+    const CQVGuiExtent& ok = box->m_cOkButton.GetExtent();
+    manager->HandleMouseMove(panel.m_nLeft + ok.m_nLeft + ok.m_nWidth / 2, panel.m_nTop + ok.m_nTop + ok.m_nHeight / 2);
+    ASSERT_EQ(manager->GetControlUnderMouse(), &box->m_cOkButton);
+    manager->HandleLMouseDown(0);
+    manager->HandleLMouseUp();
+    world->Frame(0.02);
+    EXPECT_EQ(s_reopened, 1);
+    EXPECT_EQ(manager->GetTopModalPanel(), box) << "the next message shows";
+    EXPECT_EQ(App()->GetPausedByCombat(), 1) << "and the game stays paused under it";
+}
+
+// A fade does not cover the top menu's screens (nor the galaxy map, the
+// messages or the store): while one shows the fade draws nothing, and
+// afterwards it draws again.
+TEST_F(InGameGuiPanels, TheFadeLeavesTheTopMenuUncovered) {
+    App()->InstallGuiHostCalls();
+    CGuiInGame* gui = Gui();
+    gui->StartGlobalFade(1, 0.0f, 1.0f, Vector(0, 0, 0));
+    ASSERT_TRUE(Listed(gui->m_pFade));
+    ASSERT_GT(gui->m_pFade->m_fAlpha, 0.0f);
+    const struct {
+        bool screens;
+        bool drawn;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        if (c.screens)
+            gui->ShowQVInGameGui(5);
+        else
+            gui->HideQVInGameGui(0);
+        layer.Clear();
+        gui->m_pFade->Draw(0.0f);
+        EXPECT_EQ(!layer.Only("Viewport").empty(), c.drawn) << "screens shown " << c.screens;
+    }
+    App()->UninstallGuiHostCalls();
 }
 
 }  // namespace

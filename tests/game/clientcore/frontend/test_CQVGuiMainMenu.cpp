@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "CSaveGameFolder.h"
 #include "DemoGui.h"
 #include "LayoutWriter.h"
+#include "PVXPathCase.h"
+#include "RimWriter.h"
+#include "CQelResMan.h"
+#include "CResRef.h"
 #include "test_CQelResManFixture.h"
 
 namespace {
@@ -84,6 +89,33 @@ TEST_F(MainMenu, ButtonsWaitForFiveDrawsAndTheWarpListComesAndGoes) {
     EXPECT_EQ(menu->m_cNewGameButton.GetFlag(CQVGuiControl::kVisible), 1);
     EXPECT_EQ(menu->GetActiveControl(), &menu->m_cNewGameButton);
     delete menu;
+}
+
+// The title menu's resource image: a new menu adds it and drops a removal
+// request left from an earlier one; the menu's end asks for its removal,
+// which the GUI serves (a GUI scene's end, the manager's next input
+// handling) once nothing of the menu is drawn.
+TEST_F(MainMenu, ItsImageGoesWhenTheGuiServesTheMenusRequest) {
+    std::string rims;
+    ASSERT_TRUE(CSaveGameFolder::RealPath(CQelString("RIMS:"), &rims));
+    std::filesystem::create_directories(rims);
+    std::ofstream(std::filesystem::path(rims) / "mainmenu.rim", std::ios::binary)
+        << qeltest::WriteRimFile({{"mm_backdrop", 2017, "2DA V2.b"}});
+    PVXPathCase::Clear();
+    unsigned kind = 0;
+    g_pQelResMan->m_nImageUnloadRequests = CQelResMan::kUnloadMainMenuImage;
+    auto* menu = new CQVGuiMainMenu(&m_man);
+    ASSERT_EQ(g_pQelResMan->Exists(CResRef("mm_backdrop"), 2017, &kind), 1) << "the image is a source";
+    m_man.HandleInputEvent(41, 1);
+    EXPECT_EQ(g_pQelResMan->Exists(CResRef("mm_backdrop"), 2017, &kind), 1) << "an old request takes nothing";
+    delete menu;
+    m_man.HandleInputEvent(41, 1);
+    EXPECT_EQ(g_pQelResMan->Exists(CResRef("mm_backdrop"), 2017, &kind), 0);
+    EXPECT_EQ(g_pQelResMan->m_nImageUnloadRequests, 0u);
+    // A request for character generation's image is served the same way.
+    g_pQelResMan->m_nImageUnloadRequests = CQelResMan::kUnloadCharGenImage;
+    m_man.HandleInputEvent(41, 1);
+    EXPECT_EQ(g_pQelResMan->m_nImageUnloadRequests, 0u);
 }
 
 TEST_F(MainMenu, SpaceCheckLeavesNoFolderBehind) {

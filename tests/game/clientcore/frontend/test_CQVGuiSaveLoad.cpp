@@ -9,6 +9,7 @@
 
 #include "CERFFile.h"
 #include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
 #include "CQVGuiSaveLoad.h"
 #include "CQVGuiSaveLoadEntry.h"
 #include "CQVGuiSaveNamePanel.h"
@@ -278,6 +279,38 @@ TEST_F(SaveLoadScreen, DeleteStaysInTheSavesFolder) {
     EXPECT_EQ(CQVGuiSaveLoad::DeleteSaveFolder(CQelString("000002 - gone")), 1);
     EXPECT_FALSE(fs::exists(fs::path(m_saves) / "000002 - gone"));
     fs::remove_all(outside);
+}
+
+// Too many saves in the cloud: the save button's press shows the screen's
+// warning box. A manager that ends with both listed deletes each once.
+TEST_F(SaveLoadScreen, TheCloudWarningGoesOnceWithTheManager) {
+    ASSERT_TRUE(m_source->Put("confirm_p", demodata::DemoGuiLayoutBytes("confirm_p")));
+    const int cloud = g_useSteamCloud;
+    g_useSteamCloud = 1;
+    m_saves = RealAlias("SAVES:");
+    fs::remove_all(m_saves);
+    for (uint32_t number = 2; number < 2 + CQVGuiSaveLoad::kMaxCloudSaves + 1; ++number)
+        Save(number, "cloud", "Aria", number);
+    {
+        CQVGuiManager manager;
+        manager.SetSize(800, 600);
+        auto* screen = new CQVGuiSaveLoad(&manager, 1, 0, 0);
+        manager.AddPanel(screen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 0);
+        ASSERT_EQ(g_useSteamCloud, 1);
+        screen->m_cGames.SetSelectedControl(0, 0);
+        const CQVGuiExtent& panel = screen->GetExtent();
+        const CQVGuiExtent& button = screen->m_cSaveLoadButton.GetExtent();
+        manager.HandleMouseMove(panel.m_nLeft + button.m_nLeft + button.m_nWidth / 2,
+                                panel.m_nTop + button.m_nTop + button.m_nHeight / 2);
+        ASSERT_EQ(manager.GetControlUnderMouse(), &screen->m_cSaveLoadButton);
+        manager.HandleLMouseDown(0);
+        manager.HandleLMouseUp();
+        ASSERT_NE(screen->m_pCloudWarning, nullptr);
+        EXPECT_EQ(manager.PanelExists(screen->m_pCloudWarning), 1);
+        EXPECT_EQ(manager.GetTopModalPanel(), screen->m_pCloudWarning);
+    }
+    fs::remove_all(m_saves);
+    g_useSteamCloud = cloud;
 }
 
 TEST_F(SaveLoadScreen, RemovingTheLastRowSelectsTheNewLast) {

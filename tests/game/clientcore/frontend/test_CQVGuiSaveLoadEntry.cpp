@@ -118,6 +118,16 @@ TEST(SaveEntryFolderName, NumberAndNameOrRefused) {
     }
 }
 
+// A row's folder is the one it was listed from, whatever its number and
+// name would make.
+TEST_F(SaveEntryTest, GameDirectoryIsTheListedFolder) {
+    for (const char* folder : {"0000005 - x", "2147483648 - big", "12 - short"}) {
+        CQVGuiSaveLoadEntry entry;
+        ASSERT_EQ(entry.LoadData(CQelString(folder)), 1) << folder;
+        EXPECT_STREQ(entry.GetGameDirectory().CStr(), (std::string("SAVES:") + folder).c_str());
+    }
+}
+
 TEST_F(SaveEntryTest, SummaryFieldsAndTitle) {
     CSaveGameInfo info;
     info.m_sAreaName = "Dock";
@@ -235,6 +245,7 @@ TEST_F(SaveEntryTest, RowCopyKeepsFieldsAndHandlers) {
     EXPECT_STREQ(row.m_sSaveName.CStr(), "copy me");
     EXPECT_STREQ(row.m_sPCName.CStr(), "Aria");
     EXPECT_EQ(row.m_nSpaceShortfall, 9u);
+    EXPECT_STREQ(row.m_sListedFolder.CStr(), "000004 - copy me");
     EXPECT_STREQ(row.GetText().CStr(), source.GetText().CStr());
     EXPECT_EQ(row.GetEventCount(), 1) << "only the row events travel";
 }

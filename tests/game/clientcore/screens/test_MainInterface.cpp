@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CQVGuiFloatyText.h"
@@ -333,6 +335,8 @@ TEST_F(Hud, FloatingTexts) {
 
 // The floating texts draw in the HUD's full-screen viewport without filling
 // it: a fill would paint the whole area and HUD black while a text shows.
+// Each text has its black outline: four copies a pixel off on the
+// diagonals, then the text.
 TEST_F(Hud, FloatingTextsLeaveTheScreenUnderThem) {
     CQVGuiMainInterface& hud = Build();
     m_client.anchor.m_fReticleX = 400.0f;
@@ -341,13 +345,21 @@ TEST_F(Hud, FloatingTextsLeaveTheScreenUnderThem) {
     ASSERT_EQ(hud.GetFloatyTextCount(), 1);
     m_rec.Clear();
     hud.Draw(0.0f);
-    int strings = 0;
+    std::vector<std::pair<int, int>> at;
     for (const std::string& line : m_rec.Lines()) {
-        strings += line.rfind("String '+100'", 0) == 0 ? 1 : 0;
+        int x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "String '+100' font %*s rect %d %d", &x, &y) == 2)
+            at.emplace_back(x, y);
         if (line.rfind("Viewport", 0) == 0)
             EXPECT_NE(line.find("fill -1 -1 -1"), std::string::npos) << line;
     }
-    EXPECT_EQ(strings, 1);
+    ASSERT_EQ(at.size(), 5u) << "the outline's four copies and the text";
+    const std::pair<int, int> text = at.back();
+    const std::pair<int, int> outline[4] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(at[i].first - text.first, outline[i].first) << i;
+        EXPECT_EQ(at[i].second - text.second, outline[i].second) << i;
+    }
 }
 
 // Giving an item: hovering a portrait names the member and whether it can

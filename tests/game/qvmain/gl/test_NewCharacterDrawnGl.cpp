@@ -51,7 +51,7 @@ TEST_F(NewCharacterDrawnGl, PortraitScreenDrawsThePortraitItPagesTo) {
     for (int i = 0; i < 5; ++i)
         Frame();
 
-    // The fourth candidate (female guardian), then the quick path, then
+    // The fourth candidate (female warden), then the quick path, then
     // its portrait step.
     Press(selection->GetButton(3));
     ASSERT_NE(dynamic_cast<CQVGuiQuickOrCustomPanel*>(Top()), nullptr);

@@ -109,6 +109,17 @@ TEST_F(PowerQueryCommands, GettersAnswerTheirFallbacksForOtherObjects) {
     EXPECT_EQ(Call(169, {O(caster)}).code, CQVVirtualMachineCommands::kPopFailed);
 }
 
+// GetSpellCasterItem (438): the item the calling creature's current power
+// is used from, as its power use recorded it; the invalid id for no item
+// and for a caller that is no creature.
+TEST_F(PowerQueryCommands, SpellCasterItemIsTheRecordedItem) {
+    EXPECT_EQ(Object(438, {}, Id(caster)), kNone) << "no power used from an item";
+    caster->m_oidLastSpellItem = Id(target);
+    EXPECT_EQ(Object(438, {}, Id(caster)), Id(target));
+    for (uint32_t caller : {kNone, Id(placeable)})
+        EXPECT_EQ(Object(438, {}, caller), kNone) << caller;
+}
+
 TEST_F(PowerQueryCommands, CombatRecordsAndRunning) {
     caster->m_oidGoingToBeAttackedBy = target->m_idSelf;
     caster->m_oidLastMineDetected = placeable->m_idSelf;

@@ -807,9 +807,9 @@ TEST_F(LevellingTest, AutoLevelupSpendsSkillPointsByTheClassRules) {
 }
 
 TEST_F(LevellingTest, AutoLevelupGrantsFormAndCompanionPowersAndFeats) {
-    // Psi-class level 12 brings the guardian's second form power.
-    CQVSCreature* guardian = NewCreature(3, 11, 1);
-    CQVSCreatureStats* stats = guardian->m_pStats;
+    // Psi-class level 12 brings the warden's second form power.
+    CQVSCreature* warden = NewCreature(3, 11, 1);
+    CQVSCreatureStats* stats = warden->m_pStats;
     stats->m_nExperience = 11000;
     stats->AutoLevelup(0);
     ASSERT_EQ(stats->GetLevel(0), 12);

@@ -192,7 +192,7 @@ TEST_F(ConditionAndPsiEffects, RemovalByIdTakesEveryDerivedPart) {
     EXPECT_EQ(CountId(c, shield), 0) << "destroying shields takes the shield and its visual";
 
     // Pure good powers on the creature its player steers: a Strength part
-    // for a guardian, and the icon; all go with the parent's id.
+    // for a warden, and the icon; all go with the parent's id.
     c->m_pStats->m_nNumMultiClasses = 1;
     c->m_pStats->m_ClassInfo[0].m_nClass = 3;
     c->m_pStats->m_ClassInfo[0].m_nLevel = 2;
@@ -656,7 +656,7 @@ TEST_F(ConditionAndPsiEffects, ImmunityRefusesWithFeedbackAndJumpsLandInReach) {
     Give(c, H::EFFECT_SETSTATE, {2});
     EXPECT_EQ(c->GetSetState(), 2) << "fear is another matter";
 
-    // Pure evil powers give a consular 50 Psi points, past the maximum.
+    // Pure evil powers give an envoy 50 Psi points, past the maximum.
     c->m_pStats->m_nNumMultiClasses = 1;
     c->m_pStats->m_ClassInfo[0].m_nClass = 4;
     c->m_pStats->m_ClassInfo[0].m_nLevel = 1;

@@ -1,0 +1,217 @@
+// The load screen from the title menu, clicked with the mouse on saves the
+// test writes: a deleted or loaded save is the folder its row was listed
+// from, and a load that cannot go on once the load screen shows brings the
+// player back to the main menu with the game in progress as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CClientShellServices.h"
+#include "CERFFile.h"
+#include "CSaveGameFolder.h"
+#include "CSaveGameInfo.h"
+#include "PVXPathCase.h"
+#include "RoadDriver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RealAlias(const char* alias) {
+    std::string path;
+    EXPECT_TRUE(CSaveGameFolder::RealPath(CQelString(alias), &path)) << alias;
+    return path;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    PVXPathCase::Clear();
+}
+
+class SaveScreenDriven : public road::RoadDriven {
+protected:
+    void SetUp() override {
+        road::RoadDriven::SetUp();
+        if (HasFatalFailure() || !m_started)
+            return;
+        m_createServer = g_cClientShellServices.CreateServer;
+        m_destroyServer = g_cClientShellServices.DestroyServer;
+        m_hooksTaken = true;
+        m_saves = RealAlias("SAVES:");
+        fs::remove_all(m_saves);
+        fs::create_directories(m_saves);
+    }
+    void TearDown() override {
+        if (m_hooksTaken) {
+            g_cClientShellServices.CreateServer = m_createServer;
+            g_cClientShellServices.DestroyServer = m_destroyServer;
+        }
+        road::RoadDriven::TearDown();
+    }
+    // A save folder of the given name: its summary, and an archive holding
+    // one file (or, with archive false, bytes that are no archive).
+    void Save(const std::string& folder, const char* name, uint64_t time, bool pcAutosave = false,
+              bool archive = true) {
+        CSaveGameInfo info;
+        info.m_sSaveGameName = name;
+        info.m_sPCName = "Aria";
+        info.m_sLastModule = "demo";
+        info.m_nTimestamp = time;
+        info.m_bAutosave = pcAutosave ? 1 : 0;
+        fs::create_directories(fs::path(m_saves) / folder);
+        PVXPathCase::Clear();
+        ASSERT_TRUE(info.Write(CQelString("SAVES:") + CQelString(folder.c_str()) + CQelString("\\")));
+        PVXPathCase::Clear();
+        const CQelString path = CQelString("SAVES:") + CQelString(folder.c_str()) + CQelString("\\SAVEGAME");
+        if (!archive) {
+            WriteFile(fs::path(m_saves) / folder / "savegame.sav", "no archive");
+            return;
+        }
+        const std::string scratch = RealAlias("TEMP:");
+        fs::remove_all(scratch);
+        WriteFile(fs::path(scratch) / "module.ifo", folder);
+        CERFFile erf;
+        ASSERT_TRUE(erf.Create(path));
+        erf.SetVersion("MOD V1.0");
+        ASSERT_TRUE(erf.WriteHeader());
+        ASSERT_TRUE(erf.WriteStringTable());
+        ASSERT_TRUE(erf.SetNumEntries(1));
+        ASSERT_TRUE(erf.WriteResource(CQelString("TEMP:module.ifo"), nullptr));
+        ASSERT_TRUE(erf.Finish());
+        PVXPathCase::Clear();
+    }
+    std::vector<std::string> Folders() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_saves))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The title menu, then its load screen.
+    void OpenTheLoadScreen() {
+        m_client->DisplayMainMenu(1);
+        ASSERT_NE(WindowId(), 0u) << "the game's window";
+        Focus();
+        Frames(6);
+        ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_LOADGAME"));
+        ASSERT_TRUE(WaitForTop("saveload_p")) << TopLayout() << "\n" << Dump();
+    }
+    // A click on the list's first row (the newest save).
+    void ClickTheFirstRow() {
+        const std::vector<ListRow> rows = ListRows("saveload_p", "LB_GAMES");
+        ASSERT_FALSE(rows.empty()) << Dump();
+        Click(rows[0].centre);
+    }
+    bool BackOnTheMainMenu() {
+        for (int i = 0; i < 60 && TopLayout() != "mainmenu8x6_p"; ++i)
+            Frames(1);
+        return TopLayout() == "mainmenu8x6_p" && !Shown("loadscreen_p");
+    }
+
+    std::string m_saves;
+    bool m_hooksTaken = false;
+    int (*m_createServer)() = nullptr;
+    void (*m_destroyServer)() = nullptr;
+};
+
+// Two folders whose numbers and names read alike: the row deleted is the
+// folder it was listed from.
+TEST_F(SaveScreenDriven, DeleteRemovesTheListedFolder) {
+    ASSERT_NO_FATAL_FAILURE(Save("000005 - x", "x", 10));
+    ASSERT_NO_FATAL_FAILURE(Save("0000005 - x", "x", 20));
+    ASSERT_NO_FATAL_FAILURE(OpenTheLoadScreen());
+    ASSERT_NO_FATAL_FAILURE(ClickTheFirstRow());
+    ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_DELETE"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    Frames(2);
+    EXPECT_EQ(Folders(), std::vector<std::string>{"000005 - x"});
+}
+
+// What the game in progress held when the load asked for its server (which
+// is not made), and whether a file the test put there was still there when
+// the server the load made went.
+std::string g_unpackedModule;
+bool g_keptWhenTheServerWent = false;
+int (*g_realCreateServer)() = nullptr;
+void (*g_realDestroyServer)() = nullptr;
+
+std::string InProgressFile(const char* name) {
+    std::string path;
+    if (!CSaveGameFolder::RealPath(CQelString("GAMEINPROGRESS:"), &path))
+        return std::string();
+    std::ifstream in(fs::path(path) / name, std::ios::binary);
+    std::string bytes;
+    std::getline(in, bytes);
+    return bytes;
+}
+
+int NoServerSeeingTheUnpack() {
+    g_unpackedModule = InProgressFile("module.ifo");
+    return 0;
+}
+
+// The server is made; the game in progress then holds a file of its own.
+int ServerWithAFileInProgress() {
+    const int made = g_realCreateServer();
+    std::string path;
+    if (made && CSaveGameFolder::RealPath(CQelString("GAMEINPROGRESS:"), &path))
+        WriteFile(fs::path(path) / "kept.txt", "kept");
+    return made;
+}
+
+void DestroyServerNotingTheFile() {
+    g_keptWhenTheServerWent = InProgressFile("kept.txt") == "kept";
+    g_realDestroyServer();
+}
+
+// The load of a listed folder unpacks that folder's archive.
+TEST_F(SaveScreenDriven, LoadUnpacksTheListedFolder) {
+    ASSERT_NO_FATAL_FAILURE(Save("000005 - x", "x", 10));
+    ASSERT_NO_FATAL_FAILURE(Save("0000005 - x", "x", 20));
+    g_unpackedModule.clear();
+    g_cClientShellServices.CreateServer = NoServerSeeingTheUnpack;
+    ASSERT_NO_FATAL_FAILURE(OpenTheLoadScreen());
+    ASSERT_NO_FATAL_FAILURE(ClickTheFirstRow());
+    ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
+    EXPECT_EQ(g_unpackedModule, "0000005 - x");
+}
+
+// A server that cannot be made, or a player-character autosave whose
+// archive cannot be read, once the load screen shows: back to the main
+// menu. The unreadable autosave leaves the game in progress as it was.
+TEST_F(SaveScreenDriven, ALoadThatCannotGoOnReturnsToTheMainMenu) {
+    const struct {
+        const char* what;
+        bool serverMade;
+        bool pcAutosave;
+    } cases[] = {
+        {"no server", false, false},
+        {"no server for the autosave", false, true},
+        {"unreadable autosave", true, true},
+    };
+    g_realCreateServer = m_createServer;
+    g_realDestroyServer = g_cClientShellServices.DestroyServer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_saves);
+        ASSERT_NO_FATAL_FAILURE(Save(c.pcAutosave ? "000001 - AUTOSAVE" : "000005 - x", "x", 10, c.pcAutosave,
+                                     !(c.serverMade && c.pcAutosave)));
+        g_keptWhenTheServerWent = false;
+        g_cClientShellServices.CreateServer = c.serverMade ? ServerWithAFileInProgress : +[] { return 0; };
+        g_cClientShellServices.DestroyServer = DestroyServerNotingTheFile;
+        ASSERT_NO_FATAL_FAILURE(OpenTheLoadScreen());
+        ASSERT_NO_FATAL_FAILURE(ClickTheFirstRow());
+        ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
+        EXPECT_TRUE(BackOnTheMainMenu()) << TopLayout() << "\n" << Dump();
+        g_cClientShellServices.DestroyServer = g_realDestroyServer;
+        if (c.serverMade)
+            EXPECT_TRUE(g_keptWhenTheServerWent) << "the game in progress as it was";
+    }
+}
+
+}  // namespace
