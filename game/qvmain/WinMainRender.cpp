@@ -9,6 +9,7 @@
 #include "CQelInput.h"
 #include "GLRender.h"
 #include "OzmBackEnd.h"
+#include "OzmFramePass.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
 #include "WinDeviceContext.h"
@@ -99,7 +100,10 @@ void ReadVertexBufferSetting() {
 }  // namespace
 
 void GLRender::SwapBuffers(HDC dc) {
-    GLRender::RenderGammaCorrection();
+    {
+        const OzmFramePass pass(kOzmPassGamma);
+        GLRender::RenderGammaCorrection();
+    }
     ::SwapBuffers(dc);
     DrawSwapPoints();
 }

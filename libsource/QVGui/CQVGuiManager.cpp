@@ -16,6 +16,7 @@
 #include "CQelDebug.h"
 #include "CQelSoundSource.h"
 #include "CQelTimers.h"
+#include "OzmFramePass.h"
 #include "OzmGlobals.h"
 
 const Vector CQVGuiManager::DISABLED_TEXT(0.13f, 0.9f, 0.7f);
@@ -784,6 +785,7 @@ void CQVGuiManager::DrawBlackBars() {
 }
 
 void CQVGuiManager::Draw(float dt) {
+    const OzmFramePass pass(kOzmPassGui);
     CQVGuiDrawable::UpdatePulsing(dt);
     CQVGuiListBox::UpdateArrowPulsing(dt);
     DrawBlackBars();
