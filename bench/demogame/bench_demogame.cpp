@@ -16,6 +16,8 @@
 //   programs built, uploads, primitives, fragments shaded and samples
 //   written, the pass's time beside the bare frame's (ratio) and its
 //   fragments over the window's pixels (overdraw);
+// - the area's frame drawn off the window beside the same frame drawn
+//   straight into it;
 // - the process's peak resident memory after each (counter peak_MB).
 #include <benchmark/benchmark.h>
 
@@ -43,6 +45,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "GLRender.h"
+#include "OzmFrameTarget.h"
 #include "HWND_Mac.h"
 #include "MacWGL.h"
 #include "NewGameFixture.h"
@@ -339,6 +342,34 @@ void BM_DemoAreaFrame(benchmark::State& state) {
         TimeFrames(state, game);
 }
 
+// The area's frame drawn off the window (as the game draws it while the
+// brightness pass runs) beside the same frame drawn straight into the
+// window, alternately: ratio below 1 is what the target saves.
+void BM_DemoAreaFrameOffWindow(benchmark::State& state) {
+    Game& game = TheGame();
+    GlFinish finish = Finish();
+    if (!AreaShown(state, game) || finish == nullptr)
+        return;
+    const bool vsync = GLRender::cm_bVSync;
+    GLRender::cm_bVSync = false;
+    qelbench::PairTimer timer;
+    for (auto _ : state) {
+        const double seconds = timer.Ours([&] {
+            game.Frame();
+            finish();
+        });
+        state.SetIterationTime(seconds);
+        OzmFrameTarget::s_bEnabled = false;
+        timer.Baseline([&] {
+            game.Frame();
+            finish();
+        });
+        OzmFrameTarget::s_bEnabled = true;
+    }
+    GLRender::cm_bVSync = vsync;
+    timer.Report(state);
+}
+
 void BM_TitleMenuFrame(benchmark::State& state) {
     Game& game = TheGame();
     if (TitleShown(state, game))
@@ -447,6 +478,10 @@ void RegisterAll() {
         ->MinTime(1.0)
         ->Unit(benchmark::kMillisecond);
     RegisterPasses("BM_DemoAreaPass", BM_DemoAreaPass);
+    benchmark::RegisterBenchmark("BM_DemoAreaFrameOffWindow", BM_DemoAreaFrameOffWindow)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "GLRender.h"
 #include "MacWGL.h"
 #include "OzmBackEnd.h"
+#include "OzmFrameTarget.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
 #include "OzmScene.h"
@@ -249,8 +250,10 @@ bool FrameLoopPass(WPARAM* exitCode) {
         else
             ReInitOzmara(g_nScreenWidth, g_nScreenHeight, g_nBitsPerPixel, fullScreen, 0);
     }
-    if (!MoviePlaying(client))
+    if (!MoviePlaying(client)) {
+        OzmFrameTarget::Begin(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
         OzmGlClear(kClearAll);
+    }
     OzmDisableHeadLight();
     RunClientAndServer(client);
     UpdateCusorVisible(g_ClientUpdateTime);
@@ -261,6 +264,8 @@ bool FrameLoopPass(WPARAM* exitCode) {
     ShowFramesPerSecond();
     if (!MoviePlaying(client) && g_nReInitializing == 0)
         SwapRenderWindow();
+    else
+        OzmFrameTarget::Release();
     client->EnableMouseAtEndOfLoadModuleMovie();
     sCap.Wait(FrameLoopRate());
     ++sFrames;
@@ -283,6 +288,7 @@ void UpdateScreen(float timeStep, int runServer, int guiOnly) {
         DrawGui(client, timeStep);
     } else {
         if (!MoviePlaying(client)) {
+            OzmFrameTarget::Begin(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
             OzmGlClear(kClearAll);
             OzmDisableHeadLight();
         }

@@ -10,6 +10,7 @@
 #include "GLRender.h"
 #include "OzmBackEnd.h"
 #include "OzmFramePass.h"
+#include "OzmFrameTarget.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
 #include "WinDeviceContext.h"
@@ -102,7 +103,9 @@ void ReadVertexBufferSetting() {
 void GLRender::SwapBuffers(HDC dc) {
     {
         const OzmFramePass pass(kOzmPassGamma);
+        OzmFrameTarget::ReadToWindow();
         GLRender::RenderGammaCorrection();
+        OzmFrameTarget::End();
     }
     ::SwapBuffers(dc);
     DrawSwapPoints();
