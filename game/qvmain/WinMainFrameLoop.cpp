@@ -16,6 +16,7 @@
 #include "Console.h"
 #include "ConsoleServices.h"
 #include "FrameRateCap.h"
+#include "LoadScreenPacer.h"
 #include "GLRender.h"
 #include "MacWGL.h"
 #include "OzmBackEnd.h"
@@ -37,6 +38,7 @@ const float kConsoleSeconds = 5.0f;
 const unsigned long kMaxTestFrames = 10000000;
 
 FrameRateCap sCap;
+LoadScreenPacer sLoadPacer;
 WPARAM sLastWParam = 0;
 unsigned long sFrames = 0;
 unsigned long sTestFrames = 0;
@@ -178,6 +180,7 @@ void FrameLoopStart() {
     sTestFrames = ReadTestFrames();
     sFpsFrames = 0;
     sFpsLastTime = timeGetTime();
+    sLoadPacer.Reset();
     sRefreshRate = ReadRefreshRate();
 }
 
@@ -286,7 +289,8 @@ void UpdateScreen(float timeStep, int runServer, int guiOnly) {
     OzmMakeCurrent();
     if (guiOnly) {
         DrawGui(client, timeStep);
-    } else {
+    } else if (sLoadPacer.Due(client->GetLoadScreenVisible() != 0, timeGetTime())) {
+        const DWORD start = timeGetTime();
         if (!MoviePlaying(client)) {
             OzmFrameTarget::Begin(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
             OzmGlClear(kClearAll);
@@ -298,6 +302,7 @@ void UpdateScreen(float timeStep, int runServer, int guiOnly) {
             OzmRenderStrings();
             SwapRenderWindow();
         }
+        sLoadPacer.Drawn(start, timeGetTime());
     }
     messagepump();
     CNetLayer* clientNet = client->GetNetLayer();
