@@ -58,6 +58,39 @@ bool MakeFolder(const std::string& path) {
 
 namespace PVX {
 const char kWarningsLogPath[] = "{kApplicationSupportFolderType}\\Logs\\qvcWarnings.txt";
+
+bool AppendWarningsLog(const std::string& text) {
+    std::string line;
+    line.reserve(text.size() < kMaxWarningsEntry ? text.size() + 1 : kMaxWarningsEntry + 1);
+    bool gap = false;
+    for (char c : text) {
+        if (line.size() >= kMaxWarningsEntry)
+            break;
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            gap = !line.empty();
+            continue;
+        }
+        if (gap)
+            line += ' ';
+        gap = false;
+        line += c;
+    }
+    line += '\n';
+    FILE* log = PVX_fopen(kWarningsLogPath, "ab");
+    if (log == nullptr)
+        return false;
+    if (std::fseek(log, 0, SEEK_END) == 0 && std::ftell(log) >= kMaxWarningsLogBytes) {
+        std::fclose(log);
+        log = PVX_fopen(kWarningsLogPath, "wb");
+        if (log == nullptr)
+            return false;
+        std::fprintf(log, "Earlier warnings were removed: the log had reached %ld KiB.\n",
+                     kMaxWarningsLogBytes / 1024);
+    }
+    const bool written = std::fwrite(line.data(), 1, line.size(), log) == line.size();
+    return std::fclose(log) == 0 && written;
+}
 }  // namespace PVX
 
 FILE* PVX_fopen(const char* path, const char* mode) {

@@ -14,10 +14,25 @@
 
 #include "PVXWinTypes.h"
 
+#include <cstddef>
+#include <string>
+
 namespace PVX {
 // The warnings log in the user's application-support folder (a translated
-// path): the base library's warnings and start-up failures are appended.
+// path): the base library's warnings, scripts that stopped and start-up
+// failures, one entry a line.
 extern const char kWarningsLogPath[];
+
+// Appends one entry to the warnings log as one line: each run of line
+// breaks, tabs and other control characters becomes one space, and text
+// past kMaxWarningsEntry bytes is cut. The log is opened, written in one
+// call and closed per entry, so each entry is on disk as it arrives. A log
+// that has reached kMaxWarningsLogBytes is started again, its first line
+// saying so: the log keeps the latest entries and stays bounded. False when
+// the log cannot be written (the entry is lost). Any thread.
+constexpr size_t kMaxWarningsEntry = 1024;
+constexpr long kMaxWarningsLogBytes = 1024 * 1024;
+bool AppendWarningsLog(const std::string& text);
 }  // namespace PVX
 
 FILE* PVX_fopen(const char* path, const char* mode);

@@ -4,6 +4,7 @@
 
 #include "KeyMap.h"
 #include "PVXAlert.h"
+#include "PVXDisplayWatch.h"
 #include "PVXPrefs.h"
 #include "PVXRuntime.h"
 #include "PVXSDLUIThread.h"
@@ -41,6 +42,9 @@ void SetGlAttributes() {
 }  // namespace
 
 void Init() {
+    // The game handles SIGINT and SIGTERM itself; SDL's handlers would turn
+    // them into a close request that asks the player first.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0");
     SDL_SetHint("SDL_ALLOW_TOPMOST", "0");
     SDL_SetHint("SDL_VIDEO_MAC_FULLSCREEN_SPACES", "0");
@@ -140,6 +144,8 @@ SDL_Window* CreateGlWindow(const char* title, int x, int y, int w, int h, Uint32
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples != 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         SDL_Window* window = _CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL);
+        if (window != nullptr)
+            WatchDisplay(window);
         if (window != nullptr || samples == 0)
             return window;
     }

@@ -24,11 +24,7 @@ const char kFileAdvice[] =
     "PVX_GAMEDATA to another game-data folder.";
 
 void AppendToLog(const std::string& title, const std::string& text) {
-    FILE* log = PVX_fopen(kWarningsLogPath, "at");
-    if (log == nullptr)
-        return;
-    std::fprintf(log, "%s: %s\n", title.c_str(), text.c_str());
-    std::fclose(log);
+    PVX::AppendWarningsLog(title + ": " + text);
 }
 
 }  // namespace

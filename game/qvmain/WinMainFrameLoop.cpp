@@ -15,6 +15,7 @@
 #include "CStore.h"
 #include "Console.h"
 #include "ConsoleServices.h"
+#include "ExitRequests.h"
 #include "FrameRateCap.h"
 #include "LoadScreenPacer.h"
 #include "GLRender.h"
@@ -45,6 +46,8 @@ unsigned long sTestFrames = 0;
 unsigned sFpsFrames = 0;
 DWORD sFpsLastTime = 0;
 float sRefreshRate = kDefaultRefreshRate;
+// The exit code a request from outside asked for; -1 while none did.
+int sRequestedExitCode = -1;
 
 // The current display mode's refresh rate; kDefaultRefreshRate when the
 // mode cannot be read or reports none.
@@ -119,6 +122,16 @@ void ShowFramesPerSecond() {
 // The render window is asked to close once the test frame count is reached;
 // a client that asks the player first (and waits for the answer) is left
 // one frame for it, then the run ends anyway.
+// A signal ends the game as its Exit does: the frame loop stops and the
+// game shuts down. Taken between frames and while loads and intros pump
+// messages.
+void TakeExitRequests() {
+    if (sRequestedExitCode != -1 || !ExitRequests::Signalled())
+        return;
+    sRequestedExitCode = ExitRequests::kExitCode;
+    g_bExitProgram = 1;
+}
+
 void CloseAfterTestFrames() {
     if (sTestFrames != 0 && sFrames == sTestFrames + 1) {
         PostQuitMessage(0);
@@ -176,6 +189,7 @@ void ReceiveClientFrames(CClientQelApp* client, CNetLayer* net) {
 void FrameLoopStart() {
     sCap.Reset();
     sLastWParam = 0;
+    sRequestedExitCode = -1;
     sFrames = 0;
     sTestFrames = ReadTestFrames();
     sFpsFrames = 0;
@@ -201,6 +215,7 @@ FrameRateCap& FrameLoopCap() {
 }
 
 void messagepump() {
+    TakeExitRequests();
     MSG msg{};
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
@@ -233,6 +248,9 @@ void RunEnteredConsoleLine() {
 }
 
 bool FrameLoopPass(WPARAM* exitCode) {
+    TakeExitRequests();
+    if (g_bExitProgram)
+        return true;
     CStore::RunCallbacks();
     MSG msg{};
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -281,6 +299,8 @@ WPARAM RunFrameLoop() {
         if (!FrameLoopPass(nullptr))
             break;
     }
+    if (sRequestedExitCode != -1)
+        return static_cast<WPARAM>(sRequestedExitCode);
     return sLastWParam;
 }
 

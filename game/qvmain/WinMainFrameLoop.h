@@ -9,7 +9,8 @@ class FrameRateCap;
 // close after N frames.
 void FrameLoopStart();
 // Runs passes until a quit message is taken or g_bExitProgram is set; the
-// wParam of the last message taken.
+// wParam of the last message taken, or 0 when a signal asked the game to
+// end (ExitRequests), which every pass and message pump takes.
 WPARAM RunFrameLoop();
 // Frames completed since FrameLoopStart.
 unsigned long FrameLoopFrameCount();

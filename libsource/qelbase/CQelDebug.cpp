@@ -1,7 +1,7 @@
 #include "CQelDebug.h"
 
-#include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "CQelDebugInternal.h"
 #include "CQelString.h"
@@ -14,27 +14,16 @@ CQelDebug::~CQelDebug() {
 }
 
 void CQelDebug::Warning(int line, const char* file, const char* message) {
-    if (file == nullptr) {
-        file = "";
+    std::string entry = "Warning in ";
+    entry += file != nullptr && *file != '\0' ? file : "(unknown file)";
+    entry += " at line " + std::to_string(line);
+    if (message != nullptr && *message != '\0') {
+        entry += ": ";
+        entry += message;
     }
     // Opening creates the Logs folder when it is missing; a log that cannot
     // be opened loses the warning.
-    FILE* log = PVX_fopen(PVX::kWarningsLogPath, "at");
-    if (log == nullptr) {
-        return;
-    }
-    if (message != nullptr) {
-        std::fprintf(log,
-                     "A warning has occured:\n\n File: %s\n\nLine #: %d \n\nProgrammer says: %s\n\n"
-                     "Press Abort to quit, Retry to debug, or Ignore to continue",
-                     file, line, message);
-    } else {
-        std::fprintf(log,
-                     "A warning has occured:\n\n File: %s\n\nLine #: %d\n\n"
-                     "Press Abort to quit, Retry to debug, or Ignore to continue",
-                     file, line);
-    }
-    std::fclose(log);
+    PVX::AppendWarningsLog(entry);
 }
 
 void CQelDebug::GetCurrentTimestamp(CQelString& out) {

@@ -16,9 +16,10 @@ public:
     CQelDebug(const CQelDebug&) = delete;
     CQelDebug& operator=(const CQelDebug&) = delete;
 
-    // Appends one warning with the caller's own source line and file name.
-    // Safe on any thread: the log is opened, appended and closed within the
-    // call, so texts of two threads may interleave but no state is shared.
+    // Appends one warning, with the caller's own source line and file name,
+    // to the log as one line ("Warning in <file> at line <n>: <message>").
+    // Safe on any thread: the log is opened, appended in one write and
+    // closed within the call; no state is shared.
     static void Warning(int line, const char* file, const char* message);
 
     // The first 19 characters of ctime's text for now, e.g.

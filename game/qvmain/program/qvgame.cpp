@@ -1,6 +1,7 @@
 // The game program: the platform runtime's entry with the game's WinMain.
 #include <cstdlib>
 
+#include "ExitRequests.h"
 #include "MacMain.h"
 #include "WinMain.h"
 
@@ -21,5 +22,6 @@ void ChooseVideoDriver() {
 
 int main(int argc, char** argv) {
     ChooseVideoDriver();
+    ExitRequests::Install();
     return MacMain(argc, argv, WinMain);
 }

@@ -101,13 +101,10 @@ void CQVVirtualMachineCommands::ReportError(const CQelString& name, int error) {
         !m_lReportedErrors.emplace(std::string(name.CStr()), error).second) {
         return;
     }
-    FILE* log = PVX_fopen(PVX::kWarningsLogPath, "at");
-    if (log == nullptr) {
-        return;
-    }
-    std::fprintf(log, "Script \"%s\" stopped at instruction offset %d with error %d\n", name.CStr(),
-                 m_nErrorPosition, -error);
-    std::fclose(log);
+    char entry[64];
+    std::snprintf(entry, sizeof(entry), "\" stopped at instruction offset %d with error %d", m_nErrorPosition,
+                  -error);
+    PVX::AppendWarningsLog(std::string("Script \"") + name.CStr() + entry);
 }
 
 void* CQVVirtualMachineCommands::CreateGameDefinedStructure(int number) {

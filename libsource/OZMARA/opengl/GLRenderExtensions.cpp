@@ -162,6 +162,9 @@ void GLRender::SetExtensionLists(const GLExtensionLists* lists) {
 }
 
 void GLRender::InitExtensions() {
+    // Answers given before this context's extensions were known (as when
+    // the first frames run before the device starts) are asked again.
+    OzmResetCapabilityQueries();
     const bool varEnable = PVX::GetPrefAsBool("VAREnable", false);
     const bool vboDisable = PVX::GetPrefAsBool("VBODisable", false);
     unsigned found = Detect(kGLExtensions, sizeof(kGLExtensions) / sizeof(kGLExtensions[0]), GLList(),

@@ -1,10 +1,13 @@
 // The gamma-correction pass the frame loop runs before every buffer swap:
 // every colour channel of the finished frame raised to the exponent, read
 // from a ramp of the 256 channel values (made again when the exponent
-// changes), as a display's gamma ramp does.
+// changes), as a display's gamma ramp does. The frame and the ramp take two
+// texture stages and the fragment program; where the context lacks either,
+// or refuses the frame's copy, the frame is shown as drawn.
 #include "GLRender.h"
 #include "GLRenderEffects.h"
 #include "OzmEffectDraw.h"
+#include "OzmGLExt.h"
 #include "OzmGlobals.h"
 
 #include <cmath>
@@ -18,6 +21,7 @@ namespace {
 
 unsigned sGammaRamp = 0;
 float sGammaRampExponent = 0.0f;
+bool sGammaProgramLoaded = false;
 
 // Channel value i of 255 raised to the exponent, rounded to a byte.
 void GammaRampFill(float exponent, unsigned char texels[256 * 4]) {
@@ -46,11 +50,12 @@ void GLRender::RenderGammaCorrection() {
         // A new context: the previous program and ramp went with the old one.
         gammaPS = 0;
         sGammaRamp = 0;
-        OzmEffectDraw::LoadProgram(GL_FRAGMENT_PROGRAM_ARB, gammaPS, kOzmGammaProgram);
+        sGammaProgramLoaded =
+            OzmEffectDraw::LoadProgram(GL_FRAGMENT_PROGRAM_ARB, gammaPS, kOzmGammaProgram) != 0;
         OzmEffectDraw::BindProgram(GL_FRAGMENT_PROGRAM_ARB, 0);
         gMac_GammaShaderNeedsInit = 0;
     }
-    if (g_fGammaExponent == 1.0f)
+    if (g_fGammaExponent == 1.0f || !sGammaProgramLoaded || !OzmMultiTextureAvailable())
         return;
     if (sGammaRamp == 0 || sGammaRampExponent != g_fGammaExponent) {
         OzmEffectDraw::DeleteTexture(sGammaRamp);
@@ -61,7 +66,10 @@ void GLRender::RenderGammaCorrection() {
     }
     const int w = OzmEffectDraw::Width(), h = OzmEffectDraw::Height();
     OzmEffectDraw::Begin();
-    OzmEffectDraw::CopyFrame(cm_nBufferRegionTexture, GL_TEXTURE_RECTANGLE_ARB, w, h);
+    if (!OzmEffectDraw::CopyFrame(cm_nBufferRegionTexture, GL_TEXTURE_RECTANGLE_ARB, w, h)) {
+        OzmEffectDraw::End();
+        return;
+    }
     OzmEffectDraw::Bind(0, GL_TEXTURE_RECTANGLE_ARB, cm_nBufferRegionTexture.name);
     GammaNearestTexels(GL_TEXTURE_RECTANGLE_ARB);
     OzmEffectDraw::Bind(1, GL_TEXTURE_1D, sGammaRamp);

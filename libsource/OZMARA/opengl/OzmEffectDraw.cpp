@@ -43,6 +43,24 @@ void Coordinates(const OzmQuadCoords& c, float u, float v) {
         Call(Gl().MultiTexCoord2fARB, unit, value[0], value[1]);
 }
 
+// The driver's error flags, read until clear (a driver keeps at most one
+// per kind), so that the next check sees only the calls after it.
+void ClearErrors() {
+    if (Gl().GetError == nullptr)
+        return;
+    for (int i = 0; i < 16 && Gl().GetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+// Whether a call since ClearErrors failed; false when errors cannot be read.
+bool HadError() {
+    if (Gl().GetError == nullptr)
+        return false;
+    const bool failed = Gl().GetError() != GL_NO_ERROR;
+    ClearErrors();
+    return failed;
+}
+
 }  // namespace
 
 OzmQuadCoords OzmQuadCoords::Scaled(unsigned stage, float s, float t) {
@@ -135,9 +153,10 @@ void OzmEffectDraw::PopOrtho() {
 
 // A copy made at another size would be read at the wrong coordinates and
 // updating it past its edges fails: it is made again.
-void OzmEffectDraw::CopyFrame(OzmFrameCopy& copy, unsigned target, int w, int h) {
+int OzmEffectDraw::CopyFrame(OzmFrameCopy& copy, unsigned target, int w, int h) {
     if (w <= 0 || h <= 0)
-        return;
+        return 0;
+    ClearErrors();
     if (copy.name != 0 && (copy.width != w || copy.height != h))
         DeleteCopy(copy);
     const bool fresh = copy.name == 0;
@@ -155,7 +174,11 @@ void OzmEffectDraw::CopyFrame(OzmFrameCopy& copy, unsigned target, int w, int h)
     } else {
         Call(Gl().CopyTexSubImage2D, target, 0, 0, 0, 0, 0, w, h);
     }
+    const bool copied = !HadError();
     Call(Gl().BindTexture, target, 0u);
+    if (!copied)
+        DeleteCopy(copy);
+    return copied ? 1 : 0;
 }
 
 void OzmEffectDraw::DeleteCopy(OzmFrameCopy& copy) {
@@ -246,14 +269,17 @@ unsigned OzmEffectDraw::MakeRamp(const unsigned char* texels) {
     return name;
 }
 
-void OzmEffectDraw::LoadProgram(unsigned target, unsigned& name, const char* text) {
+int OzmEffectDraw::LoadProgram(unsigned target, unsigned& name, const char* text) {
     Call(Gl().GenProgramsARB, 1, &name);
     Call(Gl().BindProgramARB, target, name);
     Call(Gl().ProgramStringARB, target, static_cast<unsigned>(GL_PROGRAM_FORMAT_ASCII_ARB),
          static_cast<int>(std::strlen(text)), static_cast<const void*>(text));
-    // A rejected text is not reported; the pass then draws what the driver
-    // makes of it.
-    (void)Integer(GL_PROGRAM_ERROR_POSITION_ARB);
+    if (name == 0 || Gl().GetIntegerv == nullptr || Gl().ProgramStringARB == nullptr)
+        return 0;
+    // -1 when the whole text was taken.
+    int position = 0;
+    Gl().GetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+    return position == -1 ? 1 : 0;
 }
 
 void OzmEffectDraw::BindProgram(unsigned target, unsigned name) {

@@ -57,8 +57,9 @@ public:
     // Copies the window into a texture of target: (re)created at the
     // window size (or at w x h for the power-of-two form) when missing or
     // when the window's size changed since it was made, else updated in
-    // place. Leaves the texture unbound.
-    static void CopyFrame(OzmFrameCopy& copy, unsigned target, int w, int h);
+    // place. Leaves the texture unbound. 1 when the copy was made, 0 when
+    // the driver refused it (the copy then holds no frame and is dropped).
+    static int CopyFrame(OzmFrameCopy& copy, unsigned target, int w, int h);
     static void DeleteCopy(OzmFrameCopy& copy);
 
     // Clears the colour buffer to (0, 0, 0, 0), keeping the clear colour
@@ -81,9 +82,10 @@ public:
     // A 1D RGBA ramp of 256 texels (clamped, linear).
     static unsigned MakeRamp(const unsigned char* texels);
 
-    // Generates, binds and loads an ARB program of the kind's target; the
-    // error position is read and dropped.
-    static void LoadProgram(unsigned target, unsigned& name, const char* text);
+    // Generates, binds and loads an ARB program of the kind's target. 1
+    // when the driver took the text, 0 when it rejected it (or could not
+    // be asked).
+    static int LoadProgram(unsigned target, unsigned& name, const char* text);
     static void BindProgram(unsigned target, unsigned name);
     static void EnvParameter(unsigned target, unsigned index, float x, float y, float z, float w);
 

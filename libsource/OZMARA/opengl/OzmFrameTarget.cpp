@@ -61,7 +61,10 @@ void OzmFrameTarget::ReadToWindow() {
 void OzmFrameTarget::End() {
     if (!s_bActive)
         return;
-    if (g_fGammaExponent == 1.0f) {
+    // The pass's own bracket leaves the window bound for reading too; a
+    // pass that stopped before it (no program, no second texture stage)
+    // left the target there.
+    if (g_fGammaExponent == 1.0f || static_cast<unsigned>(Integer(GL_READ_FRAMEBUFFER_BINDING)) == s_nFramebuffer) {
         Gl().BindFramebuffer(GL_READ_FRAMEBUFFER, s_nFramebuffer);
         Gl().BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         Gl().BlitFramebuffer(0, 0, s_nWidth, s_nHeight, 0, 0, s_nWidth, s_nHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -19,8 +19,8 @@ public:
     // pass draws into the window.
     static void ReadToWindow();
     // After the brightness pass: where the pass drew nothing (its exponent
-    // came to 1 during the frame) the frame is copied to the window as it
-    // is. The window is bound again.
+    // came to 1 during the frame, or the pass could not run) the frame is
+    // copied to the window as it is. The window is bound again.
     static void End();
     // Back to the window without showing the frame (a frame with no swap).
     static void Release();

@@ -67,4 +67,5 @@ void OzmGlEffectsLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(gl.BeginQuery, getProc, "glBeginQuery");
     OzmGlFetch(gl.EndQuery, getProc, "glEndQuery");
     OzmGlFetch(gl.GetQueryObjectuiv, getProc, "glGetQueryObjectuiv");
+    OzmGlFetch(gl.GetError, getProc, "glGetError");
 }

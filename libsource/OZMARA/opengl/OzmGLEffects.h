@@ -74,6 +74,7 @@ struct OzmGlEffectsApi {
     void (*BeginQuery)(unsigned target, unsigned name);
     void (*EndQuery)(unsigned target);
     void (*GetQueryObjectuiv)(unsigned name, unsigned parameter, unsigned* value);
+    unsigned (*GetError)();
 };
 
 extern OzmGlEffectsApi g_OzmGlEffects;

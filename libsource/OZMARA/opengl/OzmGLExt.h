@@ -1,7 +1,7 @@
 #pragma once
 // Extension detection and the capability queries. Each query answers from
 // GLRender::existingextensions (filled by detection) and a few fixed
-// settings; most keep their first answer for the rest of the run.
+// settings; most keep their first answer until the next detection.
 
 // Detects the current context's extensions (run at every device start).
 void OzmInitExtensions();
@@ -52,5 +52,5 @@ int OzmGetStencilClearValue();
 // next time).
 int OzmQueryAntiAliasingMode(int samples);
 
-// Test seam: forget every cached answer (production keeps them for the run).
+// Forgets every cached answer; each detection starts with it.
 void OzmResetCapabilityQueries();

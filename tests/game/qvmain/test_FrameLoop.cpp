@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -112,8 +113,8 @@ uint64_t ReadCounter() {
         gMaxSpin = gSpunSinceSleep;
     return gNow;
 }
-void FakeSleep(DWORD ms) {
-    gNow += static_cast<uint64_t>(ms) * 1000 + 80;
+void FakeSleep(uint32_t microseconds) {
+    gNow += static_cast<uint64_t>(microseconds) + 80;
     gSpunSinceSleep = 0;
 }
 
@@ -136,7 +137,7 @@ TEST_F(FrameLoopTest, WhereSwapsDoNotWaitTheLoopHoldsToTheRefreshRate) {
     // Two passes with v-sync asked for take at least one period.
     GLRender::cm_bVSync = true;
     PVX::SetPerformanceCounterSource(ReadCounter, 1000000);
-    FrameRateCap::s_pfnSleep = FakeSleep;
+    FrameRateCap::s_pfnSleepMicroseconds = FakeSleep;
     gNow = 5000000;
     uint64_t first = 0;
     RunOnGameThread([&first] {
@@ -145,14 +146,14 @@ TEST_F(FrameLoopTest, WhereSwapsDoNotWaitTheLoopHoldsToTheRefreshRate) {
         FrameLoopPass(nullptr);
     });
     EXPECT_GE(gNow - first, static_cast<uint64_t>(1000000.0f / refresh));
-    FrameRateCap::s_pfnSleep = Sleep;
+    FrameRateCap::s_pfnSleepMicroseconds = FrameRateCap::SleepMicroseconds;
     PVX::SetPerformanceCounterSource(nullptr, 0);
     GLRender::cm_bVSync = savedVSync;
 }
 
 TEST(FrameRateCapTest, ThirtyFramesPerSecondHoldsEachFrameAtLeastOnePeriod) {
     PVX::SetPerformanceCounterSource(ReadCounter, 1000000);
-    FrameRateCap::s_pfnSleep = FakeSleep;
+    FrameRateCap::s_pfnSleepMicroseconds = FakeSleep;
     FrameRateCap cap;
     gNow = 5000000;
     cap.Wait(30.0f);
@@ -168,15 +169,38 @@ TEST(FrameRateCapTest, ThirtyFramesPerSecondHoldsEachFrameAtLeastOnePeriod) {
         const uint64_t frame = gNow - previous;
         EXPECT_GE(frame, 33334u);
         if (w < 33000) {
-            EXPECT_LE(frame, 34500u);
-            EXPECT_LE(gMaxSpin, 2000u) << "only the last millisecond or two is spun";
+            EXPECT_LE(frame, 33334u + 200u) << "a sleep's own lateness only";
+            EXPECT_LE(gMaxSpin, 10u) << "the counter is read once after each sleep, never spun on";
         }
         previous = gNow;
     }
     cap.Wait(0.0f);
     EXPECT_EQ(gNow, previous + 0) << "no cap reads no clock";
-    FrameRateCap::s_pfnSleep = Sleep;
+    FrameRateCap::s_pfnSleepMicroseconds = FrameRateCap::SleepMicroseconds;
     PVX::SetPerformanceCounterSource(nullptr, 0);
+}
+
+// On the real clock the cap's waits cost the thread almost no processor
+// time: it sleeps through them rather than spinning on the counter.
+TEST(FrameRateCapTest, OnTheRealClockTheWaitIsSleptNotSpun) {
+    const auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const auto wallSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    FrameRateCap cap;
+    cap.Wait(100.0f);
+    const double cpu = threadSeconds(), wall = wallSeconds();
+    for (int frame = 0; frame < 30; ++frame)
+        cap.Wait(100.0f);
+    const double waited = wallSeconds() - wall, used = threadSeconds() - cpu;
+    EXPECT_GE(waited, 0.29);
+    EXPECT_LT(used, 0.02 * waited) << used << " s of processor time in " << waited << " s of waiting";
 }
 
 class FrameRecordingMessage : public CQVCMessage {

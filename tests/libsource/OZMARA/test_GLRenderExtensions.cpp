@@ -377,11 +377,13 @@ TEST_F(BackEndTest, ClientStatesAndTextureStages) {
     GLRender::SelectTextureStage(2);
     EXPECT_EQ(GLRender::cm_uiCurrentStage, 2u);
     EXPECT_TRUE(sCalls.empty());
-    // The first answer (no multitexturing) is kept until the caches reset.
-    Detect("GL_ARB_multitexture");
+    // The first answer (no multitexturing) stands until the next detection,
+    // which asks again: frames drawn before the device starts must not
+    // leave the context with one texture stage.
+    GLRender::existingextensions |= ARB_MULTITEXTURE_BIT;
     GLRender::SelectTextureStage(1);
     EXPECT_TRUE(sCalls.empty());
-    OzmResetCapabilityQueries();
+    Detect("GL_ARB_multitexture");
     GLRender::SelectTextureStage(3);
     GLRender::SelectTextureStage(0);
     EXPECT_EQ(sCalls, (std::vector<std::string>{"active3", "active0"}));

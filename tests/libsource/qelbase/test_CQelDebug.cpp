@@ -24,19 +24,55 @@ std::string ReadWarningsLog() {
     return text;
 }
 
-TEST(CQelDebug, WarningsAreAppendedVerbatimToTheLog) {
+// Each warning is on disk as it is reported, as one line in plain words;
+// its text is taken as it is (no format), line breaks and all control
+// characters folded into single spaces.
+TEST(CQelDebug, EachWarningIsAppendedAsOneLineAsItArrives) {
     qeltest::IsolatedEnvironment env;
     ASSERT_EQ(ReadWarningsLog(), "<missing>");
 
     CQelDebug::Warning(12, "qellinkedlistinternal", "100% odd %s");
-    CQelDebug::Warning(7, "src/file", nullptr);
+    EXPECT_EQ(ReadWarningsLog(), "Warning in qellinkedlistinternal at line 12: 100% odd %s\n");
+    const struct {
+        int line;
+        const char* file;
+        const char* message;
+        const char* logged;
+    } cases[] = {
+        {7, "src/file", nullptr, "Warning in src/file at line 7\n"},
+        {8, nullptr, "", "Warning in (unknown file) at line 8\n"},
+        {9, "f", "two\r\n\r\nlines\tand a\x1b[31m colour\n",
+         "Warning in f at line 9: two lines and a [31m colour\n"},
+    };
+    std::string expected = ReadWarningsLog();
+    for (const auto& c : cases) {
+        CQelDebug::Warning(c.line, c.file, c.message);
+        expected += c.logged;
+        EXPECT_EQ(ReadWarningsLog(), expected) << c.line;
+    }
+    EXPECT_EQ(expected.find("occured"), std::string::npos);
+}
 
-    EXPECT_EQ(ReadWarningsLog(),
-              "A warning has occured:\n\n File: qellinkedlistinternal\n\nLine #: 12 \n\n"
-              "Programmer says: 100% odd %s\n\n"
-              "Press Abort to quit, Retry to debug, or Ignore to continue"
-              "A warning has occured:\n\n File: src/file\n\nLine #: 7\n\n"
-              "Press Abort to quit, Retry to debug, or Ignore to continue");
+// A long text is cut; a full log starts again with a line saying so, so it
+// stays bounded and keeps the latest warnings.
+TEST(CQelDebug, TheLogStaysBounded) {
+    qeltest::IsolatedEnvironment env;
+    const std::string longText(5000, 'x');
+    CQelDebug::Warning(1, "f", longText.c_str());
+    const std::string one = ReadWarningsLog();
+    EXPECT_EQ(one.size(), PVX::kMaxWarningsEntry + 1);
+    EXPECT_EQ(one.back(), '\n');
+    for (size_t size = one.size(); size + one.size() <= static_cast<size_t>(PVX::kMaxWarningsLogBytes);
+         size += one.size())
+        CQelDebug::Warning(1, "f", longText.c_str());
+    ASSERT_GT(ReadWarningsLog().size() + one.size(), static_cast<size_t>(PVX::kMaxWarningsLogBytes));
+    CQelDebug::Warning(1, "f", longText.c_str());
+    CQelDebug::Warning(2, "g", "the latest");
+    const std::string log = ReadWarningsLog();
+    EXPECT_LE(log.size(), static_cast<size_t>(PVX::kMaxWarningsLogBytes));
+    EXPECT_EQ(log.rfind("Earlier warnings were removed: the log had reached 1024 KiB.\n", 0), 0u)
+        << log.substr(0, 80);
+    EXPECT_NE(log.find("Warning in g at line 2: the latest\n"), std::string::npos);
 }
 
 TEST(CQelDebug, UnwritableLogLosesTheWarningQuietly) {

@@ -16,6 +16,7 @@
 #include "GLRender.h"
 #include "GLRenderEffects.h"
 #include "OzmFrameTarget.h"
+#include "OzmGLEffects.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
 #include "OzmSwitches.h"
@@ -294,6 +295,82 @@ TEST_F(FrameBufferEffectsGlTest, SaturationAndGammaFollowTheirFormulas) {
     EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The program starts by drawing frames (the legal screens) before its
+// device exists, and their gamma pass asks for texture stages with no
+// extensions known: the device's own detection must answer again, or the
+// ramp lands on the frame's stage and the pass draws the window black.
+// Every brightness the options offer (exponents 2 to 0.23) keeps the frame.
+TEST_F(FrameBufferEffectsGlTest, TheGammaPassKeepsTheFrameAfterFramesDrawnBeforeTheDeviceStarted) {
+    g_fGammaExponent = 0.7256f;
+    GLRender::RenderGammaCorrection();
+    GLRender::SelectTextureStage(1);
+    GLRender::SelectTextureStage(0);
+    StartDevice();
+    const float exponents[] = {2.0f, 1.4f, 0.7256f, 0.5f, 0.23f};
+    for (float exponent : exponents) {
+        Fill({128, 64, 200, 255});
+        g_fGammaExponent = exponent;
+        GLRender::RenderGammaCorrection();
+        const auto expected = [exponent](int c) {
+            return static_cast<int>(std::lround(255.0 * std::pow(c / 255.0, static_cast<double>(exponent))));
+        };
+        ExpectRgb(Pixel(320, 240), {expected(128), expected(64), expected(200), 255}, 2,
+                  std::to_string(exponent));
+    }
+    EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Where the driver refuses the pass's program or its copy of the frame, the
+// frame is shown as drawn instead of black.
+using ProgramString = void(APIENTRY*)(GLenum, GLenum, GLsizei, const void*);
+using CopyImage = void(APIENTRY*)(GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint);
+ProgramString gRealProgramString = nullptr;
+CopyImage gRealCopyImage = nullptr;
+
+void RejectedProgramString(unsigned target, unsigned format, int, const void*) {
+    static const char kBroken[] = "!!ARBfp1.0\nTEX r0, nothing;\nEND\n";
+    gRealProgramString(target, format, static_cast<GLsizei>(sizeof(kBroken) - 1), kBroken);
+}
+
+void RefusedCopyImage(unsigned target, int level, unsigned format, int x, int y, int w, int h, int) {
+    gRealCopyImage(target, level, format, x, y, w, h, 7);  // no such border
+}
+
+void RefusedCopySubImage(unsigned target, int level, int, int, int, int, int, int) {
+    gRealCopyImage(target, level, GL_RGBA8, 0, 0, 1, 1, 7);
+}
+
+TEST_F(FrameBufferEffectsGlTest, WhereTheDriverRefusesTheGammaPassTheFrameIsShownAsDrawn) {
+    gRealProgramString = GlEntry<ProgramString>("glProgramStringARB");
+    gRealCopyImage = GlEntry<CopyImage>("glCopyTexImage2D");
+    for (const char* refused : {"program", "copy"}) {
+        SCOPED_TRACE(refused);
+        StartDevice();
+        if (std::string(refused) == "program") {
+            g_OzmGlEffects.ProgramStringARB = RejectedProgramString;
+        } else {
+            g_OzmGlEffects.CopyTexImage2D = RefusedCopyImage;
+            g_OzmGlEffects.CopyTexSubImage2D = RefusedCopySubImage;
+        }
+        g_fGammaExponent = 0.5f;
+        for (int frame = 0; frame < 2; ++frame) {
+            Fill({128, 64, 200, 255});
+            GLRender::RenderGammaCorrection();
+            ExpectRgb(Pixel(320, 240), {128, 64, 200, 255}, 0, "frame " + std::to_string(frame));
+        }
+        if (std::string(refused) == "copy") {
+            EXPECT_EQ(GLRender::cm_nBufferRegionTexture.name, 0u) << "the refused copy is dropped";
+        }
+        EXPECT_FALSE(GlEnabled(GL_FRAGMENT_PROGRAM_ARB));
+        EXPECT_EQ(GlInteger(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0));
+        while (GlError() != GL_NO_ERROR) {
+        }
+        m_pDevice->ShutDown(0, 1);
+        DestroyCOzmara();
+        g_hRenderWnd = nullptr;
+    }
+}
+
 TEST_F(FrameBufferEffectsGlTest, TheSpeedBlurRecordsTheFirstFrameAndBlendsTheNext) {
     StartDevice();
     GLRender::m_bSpeedBlurEnabled = true;
@@ -528,6 +605,14 @@ TEST_F(FrameBufferEffectsGlTest, AFrameDrawnOffTheWindowShowsAsOneDrawnIntoIt) {
     const std::vector<unsigned char> cameBack = LoopFrame(true, 0.5f, 1.0f);
     EXPECT_LE(LargestDifference(plain, cameBack), 1);
     ExpectRgb(Pixel(600, 10), {90, 120, 160, 255}, 0, "the frame as drawn");
+    // A brightness pass that stopped before drawing leaves the frame to be
+    // copied as it is.
+    g_fGammaExponent = 0.5f;
+    EXPECT_TRUE(OzmFrameTarget::Begin(640, 480));
+    Fill({70, 80, 90, 255});
+    OzmFrameTarget::ReadToWindow();
+    OzmFrameTarget::End();
+    ExpectRgb(Pixel(320, 240), {70, 80, 90, 255}, 0, "a pass that did not run");
     g_fGammaExponent = 1.0f;
     EXPECT_FALSE(OzmFrameTarget::Begin(640, 480));
     // A frame that is not shown gives the window back.
