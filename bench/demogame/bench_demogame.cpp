@@ -9,6 +9,15 @@
 //   exponent), and the frame is timed without the frame loop's wait for
 //   the display's rate (the frame's own work, which the wait would pad to
 //   a sixtieth of a second whenever it is shorter);
+// - the title menu's frame, still, beside the same bare frame, before the
+//   load;
+// - per pass of the title menu's and the area's frames (a row each, then
+//   the whole frame and the bare frame): draw calls, state changes, binds,
+//   programs built, uploads, primitives, fragments shaded and samples
+//   written, the pass's time beside the bare frame's (ratio) and its
+//   fragments over the window's pixels (overdraw);
+// - the area's frame drawn off the window beside the same frame drawn
+//   straight into it;
 // - the process's peak resident memory after each (counter peak_MB).
 #include <benchmark/benchmark.h>
 
@@ -26,6 +35,7 @@
 #include "CClientQelApp.h"
 #include "CNetLayer.h"
 #include "CClientQelAppInternal.h"
+#include "CGuiInGame.h"
 #include "CQVGuiClassSelection.h"
 #include "CQVGuiMainMenu.h"
 #include "CQVGuiManager.h"
@@ -35,6 +45,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "GLRender.h"
+#include "OzmFrameTarget.h"
 #include "HWND_Mac.h"
 #include "MacWGL.h"
 #include "NewGameFixture.h"
@@ -42,6 +53,7 @@
 #include "OzmGL.h"
 #include "OzmGlobals.h"
 #include "../PairTimer.h"
+#include "GlPassCounter.h"
 #include "PVXPathCase.h"
 #include "TempDir.h"
 #include "WinDeviceContext.h"
@@ -153,6 +165,22 @@ struct Game {
         return top == "mainmenu8x6_p";
     }
     bool Shown() { return client->GetPlayerCreature() != nullptr && client->GetLoadScreenVisible() == 0; }
+    // The area as the player plays it: the fade-in over and the tutorial's
+    // box, the first modal panel, closed (by its key, as the player does).
+    bool WaitForPlay() {
+        CClientQelAppInternal* internal = client->m_pcInternal;
+        CGuiInGame* gui = internal->m_pInGameGui;
+        if (gui == nullptr)
+            return false;
+        for (int i = 0; i < 600 && (!internal->m_pGuiManager->IsModalStackEmpty() || gui->IsGlobalFading() ||
+                                    gui->IsGlobalFadeObscuring());
+             ++i) {
+            if (internal->m_pGuiManager->GetTopModalPanel() == gui->m_pTutorialWindow)
+                gui->m_pTutorialWindow->HandleInputEvent(40, 1);
+            Frame();
+        }
+        return internal->m_pGuiManager->IsModalStackEmpty() != 0 && !gui->IsGlobalFading();
+    }
     // From the title menu's New Game to the first frame that shows the
     // area: the class selection comes up, its first candidate plays at once
     // (the character's own choices are the player's time), and the client
@@ -190,6 +218,7 @@ struct Game {
     bool ok = false;
     bool started = false;
     bool shown = false;
+    bool playing = false;
 };
 
 // The process's peak resident memory in MB.
@@ -232,20 +261,26 @@ void BM_DemoLoadToFirstFrame(benchmark::State& state) {
     timer.Report(state);
     state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_DemoLoadToFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_DemoAreaFrame(benchmark::State& state) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        state.SkipWithError("no display");
-        return;
-    }
-    Game& game = TheGame();
-    if (!game.shown && !game.NewGame()) {
-        state.SkipWithError("the demo area did not show");
-        return;
-    }
-    game.shown = true;
-    auto finish = reinterpret_cast<void(APIENTRY*)()>(wglGetProcAddress("glFinish"));
+// The same SDL window bare: its clear and the window system's swap alone
+// (none of the game's own passes before and after it).
+void BareFrame() {
+    OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
+    HDC dc = GetDC(g_hRenderWnd);
+    SwapBuffers(dc);
+    ReleaseDC(g_hRenderWnd, dc);
+}
+
+using GlFinish = void(APIENTRY*)();
+
+GlFinish Finish() {
+    return reinterpret_cast<GlFinish>(wglGetProcAddress("glFinish"));
+}
+
+// The screen shown now, frame after frame, beside the bare frame; the
+// frame loop's wait for the display's rate is left out.
+void TimeFrames(benchmark::State& state, Game& game) {
+    GlFinish finish = Finish();
     if (finish == nullptr) {
         state.SkipWithError("no GL");
         return;
@@ -259,13 +294,8 @@ void BM_DemoAreaFrame(benchmark::State& state) {
             finish();
         });
         state.SetIterationTime(seconds);
-        // The same SDL window bare: its clear and the window system's swap
-        // alone (none of the game's own passes before and after it).
         timer.Baseline([&] {
-            OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
-            HDC dc = GetDC(g_hRenderWnd);
-            SwapBuffers(dc);
-            ReleaseDC(g_hRenderWnd, dc);
+            BareFrame();
             finish();
         });
     }
@@ -274,11 +304,190 @@ void BM_DemoAreaFrame(benchmark::State& state) {
     state.counters["peak_MB"] = PeakMegabytes();
     state.counters["gamma"] = g_fGammaExponent;
 }
-BENCHMARK(BM_DemoAreaFrame)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+// The demo area shown (after the load, when no load ran before).
+bool AreaShown(benchmark::State& state, Game& game) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no display");
+        return false;
+    }
+    if (!game.shown && !game.NewGame()) {
+        state.SkipWithError("the demo area did not show");
+        return false;
+    }
+    game.shown = true;
+    if (!game.playing && !(game.playing = game.WaitForPlay())) {
+        state.SkipWithError("the demo area's fade-in or tutorial did not end");
+        return false;
+    }
+    return true;
+}
+
+// The title menu, still, before any new game.
+bool TitleShown(benchmark::State& state, Game& game) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no display");
+        return false;
+    }
+    if (game.shown || !game.ok || !game.TitleMenuShown()) {
+        state.SkipWithError("the title menu is not shown");
+        return false;
+    }
+    return true;
+}
+
+void BM_DemoAreaFrame(benchmark::State& state) {
+    Game& game = TheGame();
+    if (AreaShown(state, game))
+        TimeFrames(state, game);
+}
+
+// The area's frame drawn off the window (as the game draws it while the
+// brightness pass runs) beside the same frame drawn straight into the
+// window, alternately: ratio below 1 is what the target saves.
+void BM_DemoAreaFrameOffWindow(benchmark::State& state) {
+    Game& game = TheGame();
+    GlFinish finish = Finish();
+    if (!AreaShown(state, game) || finish == nullptr)
+        return;
+    const bool vsync = GLRender::cm_bVSync;
+    GLRender::cm_bVSync = false;
+    qelbench::PairTimer timer;
+    for (auto _ : state) {
+        const double seconds = timer.Ours([&] {
+            game.Frame();
+            finish();
+        });
+        state.SetIterationTime(seconds);
+        OzmFrameTarget::s_bEnabled = false;
+        timer.Baseline([&] {
+            game.Frame();
+            finish();
+        });
+        OzmFrameTarget::s_bEnabled = true;
+    }
+    GLRender::cm_bVSync = vsync;
+    timer.Report(state);
+}
+
+void BM_TitleMenuFrame(benchmark::State& state) {
+    Game& game = TheGame();
+    if (TitleShown(state, game))
+        TimeFrames(state, game);
+}
+
+// Per pass of one screen's frame, counted over a number of frames (each
+// beside a bare frame counted the same way) on first use.
+struct PassCounts {
+    qelbench::GlPassTotals frame;
+    qelbench::GlPassTotals bare;
+    bool fragments = false;
+    bool counted = false;
+};
+
+PassCounts s_titlePasses;
+PassCounts s_areaPasses;
+
+void CountPasses(Game& game, PassCounts& counts) {
+    if (counts.counted)
+        return;
+    const bool vsync = GLRender::cm_bVSync;
+    GLRender::cm_bVSync = false;
+    qelbench::GlPassCounter counter;
+    counter.Start(true);
+    // A frame first, so that what a screen makes once is not counted.
+    game.Frame();
+    for (int i = 0; i < 30; ++i) {
+        counter.BeginFrame();
+        game.Frame();
+        counter.EndFrame(counts.frame);
+        counter.BeginFrame();
+        BareFrame();
+        counter.EndFrame(counts.bare);
+    }
+    counts.fragments = counter.HasFragments();
+    counter.Stop();
+    GLRender::cm_bVSync = vsync;
+    counts.counted = true;
+}
+
+// One row per pass (pass kOzmPassCount: the whole frame; -1: the bare
+// frame): each count per frame, the pass's time beside the bare frame's
+// (ratio; the timed run waits for the driver at each pass's end), and the
+// fragments over the window's pixels (overdraw).
+void ReportPass(benchmark::State& state, const PassCounts& counts, int pass) {
+    using namespace qelbench;
+    const GlPassTotals& totals = pass < 0 ? counts.bare : counts.frame;
+    const double frames = totals.frames > 0 ? totals.frames : 1;
+    auto value = [&](int metric) {
+        return (pass < 0 || pass == kOzmPassCount ? totals.Frame(metric) : totals.value[pass][metric]) / frames;
+    };
+    const double bareMs = counts.bare.Frame(kMilliseconds) / (counts.bare.frames > 0 ? counts.bare.frames : 1);
+    for (auto _ : state)
+        state.SetIterationTime(value(kMilliseconds) / 1000.0);
+    for (int metric = 0; metric < kMetricCount; ++metric)
+        if (metric != kFragments || counts.fragments)
+            state.counters[kGlMetricNames[metric]] = value(metric);
+    state.counters["ratio"] = bareMs > 0 ? value(kMilliseconds) / bareMs : 0.0;
+    const double pixels = static_cast<double>(g_nScreenWidth) * static_cast<double>(g_nScreenHeight);
+    if (counts.fragments && pixels > 0)
+        state.counters["overdraw"] = value(kFragments) / pixels;
+}
+
+void BM_TitleMenuPass(benchmark::State& state, int pass) {
+    Game& game = TheGame();
+    if (!s_titlePasses.counted && !TitleShown(state, game))
+        return;
+    CountPasses(game, s_titlePasses);
+    ReportPass(state, s_titlePasses, pass);
+}
+
+void BM_DemoAreaPass(benchmark::State& state, int pass) {
+    Game& game = TheGame();
+    if (!s_areaPasses.counted && !AreaShown(state, game))
+        return;
+    CountPasses(game, s_areaPasses);
+    ReportPass(state, s_areaPasses, pass);
+}
+
+// A row per pass of a screen, then the whole frame's and the bare frame's.
+void RegisterPasses(const char* name, void (*run)(benchmark::State&, int)) {
+    for (int pass = -1; pass <= kOzmPassCount; ++pass) {
+        const std::string row = std::string(name) + "/" +
+                                (pass < 0 ? "bare" : pass == kOzmPassCount ? "frame" : qelbench::kPassNames[pass]);
+        benchmark::RegisterBenchmark(row.c_str(), run, pass)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// The title menu's benchmarks come before the load, the area's after it.
+void RegisterAll() {
+    benchmark::RegisterBenchmark("BM_TitleMenuFrame", BM_TitleMenuFrame)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
+    RegisterPasses("BM_TitleMenuPass", BM_TitleMenuPass);
+    benchmark::RegisterBenchmark("BM_DemoLoadToFirstFrame", BM_DemoLoadToFirstFrame)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_DemoAreaFrame", BM_DemoAreaFrame)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
+    RegisterPasses("BM_DemoAreaPass", BM_DemoAreaPass);
+    benchmark::RegisterBenchmark("BM_DemoAreaFrameOffWindow", BM_DemoAreaFrameOffWindow)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

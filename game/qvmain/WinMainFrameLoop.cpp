@@ -17,10 +17,12 @@
 #include "ConsoleServices.h"
 #include "ExitRequests.h"
 #include "FrameRateCap.h"
+#include "LoadScreenPacer.h"
 #include "GLRender.h"
 #include "GuiStateFile.h"
 #include "MacWGL.h"
 #include "OzmBackEnd.h"
+#include "OzmFrameTarget.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
 #include "OzmScene.h"
@@ -38,6 +40,7 @@ const float kConsoleSeconds = 5.0f;
 const unsigned long kMaxTestFrames = 10000000;
 
 FrameRateCap sCap;
+LoadScreenPacer sLoadPacer;
 WPARAM sLastWParam = 0;
 unsigned long sFrames = 0;
 unsigned long sTestFrames = 0;
@@ -196,6 +199,7 @@ void FrameLoopStart() {
     sTestFrames = ReadTestFrames();
     sFpsFrames = 0;
     sFpsLastTime = timeGetTime();
+    sLoadPacer.Reset();
     sRefreshRate = ReadRefreshRate();
     GuiStateFile::Start();
 }
@@ -273,8 +277,10 @@ bool FrameLoopPass(WPARAM* exitCode) {
         else
             ReInitOzmara(g_nScreenWidth, g_nScreenHeight, g_nBitsPerPixel, fullScreen, 0);
     }
-    if (!MoviePlaying(client))
+    if (!MoviePlaying(client)) {
+        OzmFrameTarget::Begin(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
         OzmGlClear(kClearAll);
+    }
     OzmDisableHeadLight();
     RunClientAndServer(client);
     UpdateCusorVisible(g_ClientUpdateTime);
@@ -285,6 +291,8 @@ bool FrameLoopPass(WPARAM* exitCode) {
     ShowFramesPerSecond();
     if (!MoviePlaying(client) && g_nReInitializing == 0)
         SwapRenderWindow();
+    else
+        OzmFrameTarget::Release();
     client->EnableMouseAtEndOfLoadModuleMovie();
     sCap.Wait(FrameLoopRate());
     ++sFrames;
@@ -307,8 +315,10 @@ void UpdateScreen(float timeStep, int runServer, int guiOnly) {
     OzmMakeCurrent();
     if (guiOnly) {
         DrawGui(client, timeStep);
-    } else {
+    } else if (sLoadPacer.Due(client->GetLoadScreenVisible() != 0, timeGetTime())) {
+        const DWORD start = timeGetTime();
         if (!MoviePlaying(client)) {
+            OzmFrameTarget::Begin(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
             OzmGlClear(kClearAll);
             OzmDisableHeadLight();
         }
@@ -318,6 +328,7 @@ void UpdateScreen(float timeStep, int runServer, int guiOnly) {
             OzmRenderStrings();
             SwapRenderWindow();
         }
+        sLoadPacer.Drawn(start, timeGetTime());
     }
     messagepump();
     CNetLayer* clientNet = client->GetNetLayer();

@@ -9,6 +9,8 @@
 #include "CQelInput.h"
 #include "GLRender.h"
 #include "OzmBackEnd.h"
+#include "OzmFramePass.h"
+#include "OzmFrameTarget.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
 #include "WinDeviceContext.h"
@@ -99,7 +101,12 @@ void ReadVertexBufferSetting() {
 }  // namespace
 
 void GLRender::SwapBuffers(HDC dc) {
-    GLRender::RenderGammaCorrection();
+    {
+        const OzmFramePass pass(kOzmPassGamma);
+        OzmFrameTarget::ReadToWindow();
+        GLRender::RenderGammaCorrection();
+        OzmFrameTarget::End();
+    }
     ::SwapBuffers(dc);
     DrawSwapPoints();
 }

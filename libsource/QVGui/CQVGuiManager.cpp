@@ -17,6 +17,7 @@
 #include "CQelResMan.h"
 #include "CQelSoundSource.h"
 #include "CQelTimers.h"
+#include "OzmFramePass.h"
 #include "OzmGlobals.h"
 
 const Vector CQVGuiManager::DISABLED_TEXT(0.13f, 0.9f, 0.7f);
@@ -854,6 +855,7 @@ void CQVGuiManager::DrawBlackBars() {
 }
 
 void CQVGuiManager::Draw(float dt) {
+    const OzmFramePass pass(kOzmPassGui);
     CQVGuiDrawable::UpdatePulsing(dt);
     CQVGuiListBox::UpdateArrowPulsing(dt);
     DrawBlackBars();

@@ -9,6 +9,7 @@
 #include "MacWGL.h"
 #include "OzmAntiAliasing.h"
 #include "OzmBackEnd.h"
+#include "OzmFrameTarget.h"
 #include "OzmGL.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
@@ -243,6 +244,7 @@ int COzmInternalGL::Initialize(HWND, HWND renderWindow, unsigned width, unsigned
     wglSwapIntervalEXT(GLRender::cm_bVSync ? 1 : 0);
     gMac_ShadersNeedInit = 1;
     gMac_GammaShaderNeedsInit = 1;
+    OzmFrameTarget::Forget();
     return 1;
 }
 

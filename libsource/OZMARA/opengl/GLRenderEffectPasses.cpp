@@ -7,6 +7,7 @@
 #include "GLRender.h"
 #include "GLRenderEffects.h"
 #include "OzmEffectPath.h"
+#include "OzmGLEffects.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
 
@@ -263,11 +264,58 @@ bool NothingGlows(int base, int display) {
     return OzmEffectDraw::TargetIsBlack(64 << layer, 64 << layer);
 }
 
+// The half-size bright parts' taps drawn into layer 2 through the limit
+// program, counted: false when no tap reads a channel at or over its
+// ramp's first step, so that every bright part, and the glow, would be
+// black. True where it cannot tell (no program or no query).
+bool MayGlow(unsigned target) {
+    const OzmGlEffectsApi& gl = g_OzmGlEffects;
+    if (g_nGlowLimitProgram == 0 || gl.GenQueries == nullptr || gl.BeginQuery == nullptr || gl.EndQuery == nullptr ||
+        gl.GetQueryObjectuiv == nullptr)
+        return true;
+    static unsigned query = 0;
+    static unsigned queryProgram = 0;
+    // A new context made the program again, and took the query with it.
+    if (query == 0 || queryProgram != g_nGlowLimitProgram) {
+        gl.GenQueries(1, &query);
+        queryProgram = g_nGlowLimitProgram;
+    }
+    OzmEffectDraw::Disable(GL_BLEND);
+    OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[2], nullptr, false);
+    OzmEffectDraw::LoadOrtho(256.0f, 256.0f);
+    OzmEffectDraw::Viewport(0, 0, 256, 256);
+    OzmEffectDraw::Disable(GL_DEPTH_TEST);
+    OzmEffectDraw::Disable(GL_LIGHTING);
+    OzmEffectDraw::Bind(0, GL_TEXTURE_RECTANGLE_ARB, target);
+    OzmEffectDraw::Enable(GL_FRAGMENT_PROGRAM_ARB);
+    OzmEffectDraw::BindProgram(GL_FRAGMENT_PROGRAM_ARB, g_nGlowLimitProgram);
+    const float dx = Width() / 1024.0f, dy = Height() / 1024.0f;
+    OzmQuadCoords taps[4];
+    for (unsigned j = 0; j < 4; ++j) {
+        taps[j] = OzmEffectPath::FrameCoords(j, false);
+        taps[j].base[0] = (j & 1) != 0 ? dx : -dx;
+        taps[j].base[1] = (j & 2) != 0 ? dy : -dy;
+    }
+    gl.BeginQuery(GL_SAMPLES_PASSED, query);
+    OzmEffectDraw::Quad(0.0f, 0.0f, 256.0f, 256.0f, taps, 4);
+    gl.EndQuery(GL_SAMPLES_PASSED);
+    unsigned passed = 1;
+    gl.GetQueryObjectuiv(query, GL_QUERY_RESULT, &passed);
+    return passed != 0;
+}
+
 void Glow(unsigned target, bool ati) {
     const float w = Width(), h = Height();
     const int base = Layer(baselayer);
     const int display = Layer(displaylayer);
     const bool half = !ati && GLRender::cm_nPerPixelFlareQuadShaderARB != 0 && base < 3 && display != 3;
+    // A frame with nothing bright enough to pass a ramp glows nowhere.
+    if (half && !MayGlow(target)) {
+        OzmEffectPath::UseWindow(false);
+        OzmEffectDraw::Viewport(0, 0, static_cast<int>(w), static_cast<int>(h));
+        OzmEffectPath::Select(2, 0, 0, 0, 0, false);
+        return;
+    }
     const int drawn = Overbrighten(target, half, ati);
     OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
     for (int layer = drawn - 1; layer >= 0; --layer) {

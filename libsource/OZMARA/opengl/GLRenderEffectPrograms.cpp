@@ -148,6 +148,31 @@ const char* const kOzmPerPixelFlareQuadProgram =
     "MOV result.color.w, 1.0;\n"
     "END\n";
 
+// The half-size bright parts' four taps, kept only where a tap reads a
+// channel at or over the first step of its glow ramp (the ramps' filtered
+// reads are zero below: red 234.5 / 256, green and blue 216.5 / 256).
+const char* const kOzmGlowLimitProgram =
+    "!!ARBfp1.0\n"
+    "ATTRIB T0 = fragment.texcoord[0];\n"
+    "ATTRIB T1 = fragment.texcoord[1];\n"
+    "ATTRIB T2 = fragment.texcoord[2];\n"
+    "ATTRIB T3 = fragment.texcoord[3];\n"
+    "PARAM limit = {0.916015625, 0.845703125, 0.845703125, 0.0};\n"
+    "TEMP f, m;\n"
+    "TEX m, T0, texture[0], RECT;\n"
+    "TEX f, T1, texture[0], RECT;\n"
+    "MAX m, m, f;\n"
+    "TEX f, T2, texture[0], RECT;\n"
+    "MAX m, m, f;\n"
+    "TEX f, T3, texture[0], RECT;\n"
+    "MAX m, m, f;\n"
+    "SUB m, m, limit;\n"
+    "MAX m.x, m.x, m.y;\n"
+    "MAX m.x, m.x, m.z;\n"
+    "KIL m.x;\n"
+    "MOV result.color, 1.0;\n"
+    "END\n";
+
 // The 2D texel; alpha 1.
 const char* const kOzmDecalProgram =
     "!!ARBfp1.0\n"

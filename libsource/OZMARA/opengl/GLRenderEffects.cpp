@@ -27,6 +27,7 @@ int displaylayer = 5;
 float basesize = 64.0f;
 int baselayer = 0;
 float aquadraticterm = 0.5f;
+unsigned g_nGlowLimitProgram = 0;
 
 bool GLRender::m_bSpeedBlurEnabled = false;
 bool GLRender::m_bSaturationEnabled = false;
@@ -108,6 +109,7 @@ void LoadEffectPrograms() {
         {&GLRender::cm_nDecalShaderRectARB, kOzmDecalRectProgram},
         {&GLRender::cm_n4DecalShaderARB, kOzm4DecalProgram},
         {&GLRender::cm_nDreamDistortShaderARB, kOzmDreamDistortProgram},
+        {&g_nGlowLimitProgram, kOzmGlowLimitProgram},
     };
     for (const auto& program : programs)
         OzmEffectDraw::LoadProgram(kFragment, *program.name, program.text);

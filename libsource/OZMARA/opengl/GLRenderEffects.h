@@ -20,6 +20,9 @@ extern float basesize;
 extern int baselayer;
 extern float aquadraticterm;
 
+// The program of kOzmGlowLimitProgram in the current context (0 without).
+extern unsigned g_nGlowLimitProgram;
+
 // Multiplies every blur weight of the soft shadows.
 extern float softshadowdarkeningfactor;
 
@@ -38,6 +41,7 @@ extern const char* const kOzmAccumulationBlurProgram;
 extern const char* const kOzmSaturationProgram;
 extern const char* const kOzmPerPixelFlareProgram;
 extern const char* const kOzmPerPixelFlareQuadProgram;
+extern const char* const kOzmGlowLimitProgram;
 extern const char* const kOzmDecalProgram;
 extern const char* const kOzmDecalRectProgram;
 extern const char* const kOzm4DecalProgram;

@@ -58,5 +58,14 @@ void OzmGlEffectsLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(gl.Flush, getProc, "glFlush");
     OzmGlFetch(gl.ReadPixels, getProc, "glReadPixels");
     OzmGlFetch(gl.BlendFuncSeparate, getProc, "glBlendFuncSeparate");
+    OzmGlFetch(gl.GenRenderbuffers, getProc, "glGenRenderbuffers");
+    OzmGlFetch(gl.DeleteRenderbuffers, getProc, "glDeleteRenderbuffers");
+    OzmGlFetch(gl.RenderbufferStorage, getProc, "glRenderbufferStorage");
+    OzmGlFetch(gl.FramebufferRenderbuffer, getProc, "glFramebufferRenderbuffer");
+    OzmGlFetch(gl.BlitFramebuffer, getProc, "glBlitFramebuffer");
+    OzmGlFetch(gl.GenQueries, getProc, "glGenQueries");
+    OzmGlFetch(gl.BeginQuery, getProc, "glBeginQuery");
+    OzmGlFetch(gl.EndQuery, getProc, "glEndQuery");
+    OzmGlFetch(gl.GetQueryObjectuiv, getProc, "glGetQueryObjectuiv");
     OzmGlFetch(gl.GetError, getProc, "glGetError");
 }

@@ -61,6 +61,19 @@ struct OzmGlEffectsApi {
     void (*ReadPixels)(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels);
     void (*BlendFuncSeparate)(unsigned sourceColour, unsigned destinationColour, unsigned sourceAlpha,
                               unsigned destinationAlpha);
+    // The frame drawn off the window (OzmFrameTarget).
+    void (*GenRenderbuffers)(int count, unsigned* names);
+    void (*DeleteRenderbuffers)(int count, const unsigned* names);
+    void (*RenderbufferStorage)(unsigned target, unsigned format, int width, int height);
+    void (*FramebufferRenderbuffer)(unsigned target, unsigned attachment, unsigned renderbufferTarget,
+                                    unsigned renderbuffer);
+    void (*BlitFramebuffer)(int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0, int dstX1, int dstY1,
+                            unsigned mask, unsigned filter);
+    // The glow's count of bright taps.
+    void (*GenQueries)(int count, unsigned* names);
+    void (*BeginQuery)(unsigned target, unsigned name);
+    void (*EndQuery)(unsigned target);
+    void (*GetQueryObjectuiv)(unsigned name, unsigned parameter, unsigned* value);
     unsigned (*GetError)();
 };
 

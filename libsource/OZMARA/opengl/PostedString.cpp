@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "OzmConsole.h"
+#include "OzmFramePass.h"
 #include "OzmGL.h"
 #include "OzmGLBackEnd.h"
 #include "OzmGLData.h"
@@ -74,6 +75,7 @@ void OzmPostString(char* text, int column, int line, float seconds) {
 }
 
 void OzmRenderStrings() {
+    const OzmFramePass pass(kOzmPassGui);
     PostTraceStrings();
     if (g_OzmGlBackEnd.MatrixMode != nullptr)
         g_OzmGlBackEnd.MatrixMode(kGlModelView);

@@ -8,6 +8,7 @@
 #include "GLRender.h"
 #include "Gob.h"
 #include "LightManager.h"
+#include "OzmFramePass.h"
 #include "OzmGL.h"
 #include "OzmGLAssets.h"
 #include "OzmGLExt.h"
@@ -151,8 +152,36 @@ void Scene::RenderSinglePass() {
         RunPassStep(step);
 }
 
+namespace {
+
+// The measured pass each step belongs to.
+int PassOfStep(int step) {
+    switch (step) {
+        case 8:
+        case 9:
+            return kOzmPassShadows;
+        case 10:
+        case 14:
+        case 16:
+            return kOzmPassObjects;
+        case 13:
+            return kOzmPassEmitters;
+        case 15:
+        case 17:
+        case 19:
+        case 20:
+        case 21:
+            return kOzmPassEffects;
+        default:
+            return kOzmPassOther;
+    }
+}
+
+}  // namespace
+
 void Scene::RunPassStep(int step) {
     const bool room = m_pCurrentRoom != nullptr;
+    const OzmFramePass pass(PassOfStep(step));
     switch (step) {
         case 1:
             GLRender::SetDirtyTexture(m_pEffectTextures[2], 0);
@@ -273,7 +302,11 @@ void Scene::RenderStaticGeometry() {
     FrontMaterial(kOzmGlAmbient, 1.0f, 1.0f, 1.0f, 1.0f);
     FrontMaterial(kOzmGlDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
     FrontMaterial(kOzmGlEmission, 0.0f, 0.0f, 0.0f, 1.0f);
-    DoMeshBuckets();
+    {
+        const OzmFramePass pass(kOzmPassRooms);
+        DoMeshBuckets();
+    }
+    const OzmFramePass pass(kOzmPassGrass);
     DoBinBucket();
 }
 
@@ -289,6 +322,7 @@ void Scene::RenderDynamicGeometry() {
 }
 
 void Scene::RenderOnlyGobs() {
+    const OzmFramePass pass(kOzmPassObjects);
     m_pLightManager->EnableLights();
     Disable(OZM_ALPHA_TEST);
     OzmVertexProgramMakeCurrent();

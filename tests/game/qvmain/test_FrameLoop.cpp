@@ -12,6 +12,7 @@
 #include "CWorldTimer.h"
 #include "FrameRateCap.h"
 #include "GLRender.h"
+#include "LoadScreenPacer.h"
 #include "PVXPerformanceCounter.h"
 #include "PVXThreadAPI.h"
 #include "WinMain.h"
@@ -234,6 +235,36 @@ TEST_F(FrameLoopTest, TheScreenDrawnDuringALoadTakesTheRecordedFramesInPlayback)
     delete message;
     delete client->m_pWorldTimer;
     client->m_pWorldTimer = nullptr;
+}
+
+// The screen drawn during a load: the load screen is drawn again once
+// twice its last draw's time has passed since that draw ended; the first
+// draw, and any screen other than the load screen, are drawn every time.
+TEST(LoadScreenPacerTest, TheLoadScreenWaitsTwiceItsLastDrawTime) {
+    const struct {
+        bool drawnBefore;
+        uint32_t start, end;  // the last draw
+        bool shown;
+        uint32_t now;
+        bool due;
+    } cases[] = {
+        {false, 0, 0, true, 5, true},             // nothing drawn yet
+        {true, 100, 150, true, 150, false},       // right after a 50 ms draw
+        {true, 100, 150, true, 249, false},       // a millisecond short of 100
+        {true, 100, 150, true, 250, true},        // 100 ms after its end
+        {true, 100, 150, false, 151, true},       // another screen
+        {true, 100, 100, true, 100, true},        // a draw that took no time
+        {true, 0xFFFFFFF0u, 10, true, 62, true},  // the clock wrapped: a 26 ms draw
+        {true, 0xFFFFFFF0u, 10, true, 40, false},
+    };
+    for (const auto& c : cases) {
+        LoadScreenPacer pacer;
+        if (c.drawnBefore)
+            pacer.Drawn(c.start, c.end);
+        EXPECT_EQ(pacer.Due(c.shown, c.now), c.due) << c.start << " " << c.end << " " << c.now;
+        pacer.Reset();
+        EXPECT_TRUE(pacer.Due(c.shown, c.now)) << "after a reset";
+    }
 }
 
 }  // namespace

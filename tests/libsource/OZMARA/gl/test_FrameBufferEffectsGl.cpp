@@ -3,6 +3,7 @@
 // pass changes a test frame as its formula says, the passes leave the GL
 // state as they found it, the frame copies follow a size change, and the
 // p-buffer forms run cleanly when ARB programs are masked away.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "COzmTexture.h"
 #include "GLRender.h"
 #include "GLRenderEffects.h"
+#include "OzmFrameTarget.h"
 #include "OzmGLEffects.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
@@ -405,6 +407,26 @@ TEST_F(FrameBufferEffectsGlTest, TheGlowLeavesDimFramesAloneAndSpreadsBrightPart
     EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The glow stops early on a frame with no channel past the first step of
+// its ramp, and only there: a channel a few steps past it, alone, still
+// brightens the frame.
+TEST_F(FrameBufferEffectsGlTest, TheGlowStopsEarlyOnlyWhereNoChannelPassesItsRamp) {
+    StartDevice();
+    Fill({233, 215, 215, 255});
+    GLRender::FrameBufferModifications(kOzmEffectGlow);
+    ExpectRgb(Pixel(320, 240), {233, 215, 215, 255}, 0, "every channel at its last dark step");
+    const struct {
+        Rgba colour;
+        int channel;
+    } bright[] = {{{236, 0, 0, 255}, 0}, {{0, 220, 0, 255}, 1}, {{0, 0, 220, 255}, 2}};
+    for (const auto& b : bright) {
+        Fill(b.colour);
+        GLRender::FrameBufferModifications(kOzmEffectGlow);
+        EXPECT_GT(Pixel(320, 240)[b.channel], b.colour[b.channel]) << "channel " << b.channel;
+    }
+    EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // The glow's bright parts made straight at 256 x 256 (four taps a pixel)
 // match the 512 x 512 ones shrunk, which the glow still draws when it
 // shows layer 3 itself.
@@ -526,6 +548,79 @@ TEST_F(FrameBufferEffectsGlTest, TheFrameCopyFollowsAWindowSizeChange) {
     EXPECT_EQ(GLRender::cm_nTargetTexture.width, 320);
     EXPECT_EQ(GLRender::cm_nTargetTexture.height, 240);
     ExpectRgb(Pixel(300, 200), {79, 79, 79, 255}, 2, "after the change");
+    EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The whole window read back (RGBA, bottom row first).
+std::vector<unsigned char> Window() {
+    std::vector<unsigned char> rgba(640 * 480 * 4);
+    GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
+        0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+// A frame as the loop draws one: the target chosen before the clear, a
+// glowing left half, a dark band and a mid grey, the glow, then the swap's
+// brightness pass (the exponent set just before it); the window read back.
+std::vector<unsigned char> LoopFrame(bool offWindow, float exponent, float exponentAtSwap) {
+    OzmFrameTarget::s_bEnabled = offWindow;
+    g_fGammaExponent = exponent;
+    EXPECT_EQ(OzmFrameTarget::Begin(640, 480), offWindow);
+    EXPECT_EQ(GlInteger(GL_FRAMEBUFFER_BINDING) != 0, offWindow);
+    Fill({90, 120, 160, 255});
+    Fill({255, 255, 255, 255}, 0, 0, 200, 480);
+    Fill({20, 10, 0, 255}, 400, 100, 120, 60);
+    GLRender::FrameBufferModifications(kOzmEffectGlow);
+    g_fGammaExponent = exponentAtSwap;
+    OzmFrameTarget::ReadToWindow();
+    GLRender::RenderGammaCorrection();
+    OzmFrameTarget::End();
+    EXPECT_EQ(GlInteger(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_FALSE(OzmFrameTarget::Active());
+    OzmFrameTarget::s_bEnabled = true;
+    return Window();
+}
+
+// The largest difference of a channel between two read-backs.
+int LargestDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int largest = a.size() == b.size() ? 0 : 256;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        largest = std::max(largest, std::abs(a[i] - b[i]));
+    return largest;
+}
+
+// Drawn off the window, the frame shows as it does drawn straight into the
+// window: through the brightness pass, and copied as it is when the
+// brightness came back to 1 during the frame (the glow's stretched layers
+// may round a unit apart on a target the other way up). With the exponent
+// at 1 from the start the frame goes to the window.
+TEST_F(FrameBufferEffectsGlTest, AFrameDrawnOffTheWindowShowsAsOneDrawnIntoIt) {
+    StartDevice();
+    const std::vector<unsigned char> direct = LoopFrame(false, 0.5f, 0.5f);
+    const std::vector<unsigned char> off = LoopFrame(true, 0.5f, 0.5f);
+    EXPECT_LE(LargestDifference(direct, off), 1);
+    EXPECT_NE(Pixel(100, 240)[0], 0);
+    ExpectRgb(Pixel(600, 10), {151, 175, 202, 255}, 2, "grey under the brightness pass");
+    const std::vector<unsigned char> plain = LoopFrame(false, 1.0f, 1.0f);
+    const std::vector<unsigned char> cameBack = LoopFrame(true, 0.5f, 1.0f);
+    EXPECT_LE(LargestDifference(plain, cameBack), 1);
+    ExpectRgb(Pixel(600, 10), {90, 120, 160, 255}, 0, "the frame as drawn");
+    // A brightness pass that stopped before drawing leaves the frame to be
+    // copied as it is.
+    g_fGammaExponent = 0.5f;
+    EXPECT_TRUE(OzmFrameTarget::Begin(640, 480));
+    Fill({70, 80, 90, 255});
+    OzmFrameTarget::ReadToWindow();
+    OzmFrameTarget::End();
+    ExpectRgb(Pixel(320, 240), {70, 80, 90, 255}, 0, "a pass that did not run");
+    g_fGammaExponent = 1.0f;
+    EXPECT_FALSE(OzmFrameTarget::Begin(640, 480));
+    // A frame that is not shown gives the window back.
+    g_fGammaExponent = 0.5f;
+    EXPECT_TRUE(OzmFrameTarget::Begin(640, 480));
+    OzmFrameTarget::Release();
+    EXPECT_EQ(GlInteger(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_FALSE(OzmFrameTarget::Active());
     EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -1,0 +1,147 @@
+#include "OzmFrameTarget.h"
+
+#include "OzmGLEffects.h"
+#include "OzmGlobals.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+bool OzmFrameTarget::s_bEnabled = true;
+bool OzmFrameTarget::s_bActive = false;
+bool OzmFrameTarget::s_bUnusable = false;
+unsigned OzmFrameTarget::s_nFramebuffer = 0;
+unsigned OzmFrameTarget::s_nTexture = 0;
+unsigned OzmFrameTarget::s_nDepthStencil = 0;
+int OzmFrameTarget::s_nWidth = 0;
+int OzmFrameTarget::s_nHeight = 0;
+
+namespace {
+
+const OzmGlEffectsApi& Gl() {
+    return g_OzmGlEffects;
+}
+
+bool HaveCalls() {
+    const OzmGlEffectsApi& gl = Gl();
+    return gl.GetIntegerv != nullptr && gl.GenTextures != nullptr && gl.DeleteTextures != nullptr &&
+           gl.BindTexture != nullptr && gl.TexImage2D != nullptr && gl.GenFramebuffers != nullptr &&
+           gl.DeleteFramebuffers != nullptr && gl.BindFramebuffer != nullptr && gl.FramebufferTexture2D != nullptr &&
+           gl.CheckFramebufferStatus != nullptr && gl.BindRenderbuffer != nullptr &&
+           gl.GenRenderbuffers != nullptr && gl.DeleteRenderbuffers != nullptr &&
+           gl.RenderbufferStorage != nullptr && gl.FramebufferRenderbuffer != nullptr &&
+           gl.BlitFramebuffer != nullptr;
+}
+
+int Integer(unsigned name) {
+    int value = 0;
+    Gl().GetIntegerv(name, &value);
+    return value;
+}
+
+}  // namespace
+
+bool OzmFrameTarget::Begin(int width, int height) {
+    s_bActive = false;
+    if (!s_bEnabled || s_bUnusable || g_fGammaExponent == 1.0f || width <= 0 || height <= 0 || !HaveCalls())
+        return false;
+    if ((s_nFramebuffer == 0 || width != s_nWidth || height != s_nHeight) && !Make(width, height))
+        return false;
+    Gl().BindFramebuffer(GL_FRAMEBUFFER, s_nFramebuffer);
+    s_bActive = true;
+    return true;
+}
+
+void OzmFrameTarget::ReadToWindow() {
+    if (!s_bActive)
+        return;
+    Gl().BindFramebuffer(GL_READ_FRAMEBUFFER, s_nFramebuffer);
+    Gl().BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+}
+
+void OzmFrameTarget::End() {
+    if (!s_bActive)
+        return;
+    // The pass's own bracket leaves the window bound for reading too; a
+    // pass that stopped before it (no program, no second texture stage)
+    // left the target there.
+    if (g_fGammaExponent == 1.0f || static_cast<unsigned>(Integer(GL_READ_FRAMEBUFFER_BINDING)) == s_nFramebuffer) {
+        Gl().BindFramebuffer(GL_READ_FRAMEBUFFER, s_nFramebuffer);
+        Gl().BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        Gl().BlitFramebuffer(0, 0, s_nWidth, s_nHeight, 0, 0, s_nWidth, s_nHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    Release();
+}
+
+void OzmFrameTarget::Release() {
+    if (!s_bActive)
+        return;
+    Gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+    s_bActive = false;
+}
+
+void OzmFrameTarget::Forget() {
+    s_bActive = false;
+    s_bUnusable = false;
+    s_nFramebuffer = 0;
+    s_nTexture = 0;
+    s_nDepthStencil = 0;
+    s_nWidth = 0;
+    s_nHeight = 0;
+}
+
+// Colour in an RGBA8 texture, depth and stencil in one renderbuffer, as
+// the window has them. A multisampled window keeps drawing itself (the
+// target would lose its smoothing), as does a driver that cannot complete
+// the target.
+bool OzmFrameTarget::Make(int width, int height) {
+    Delete();
+    if (Integer(GL_SAMPLES) > 0) {
+        s_bUnusable = true;
+        return false;
+    }
+    const OzmGlEffectsApi& gl = Gl();
+    const int texture = Integer(GL_TEXTURE_BINDING_2D);
+    const int renderbuffer = Integer(GL_RENDERBUFFER_BINDING);
+    const int framebuffer = Integer(GL_FRAMEBUFFER_BINDING);
+    gl.GenTextures(1, &s_nTexture);
+    gl.BindTexture(GL_TEXTURE_2D, s_nTexture);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (gl.TexParameteri != nullptr) {
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    gl.BindTexture(GL_TEXTURE_2D, static_cast<unsigned>(texture));
+    gl.GenRenderbuffers(1, &s_nDepthStencil);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, s_nDepthStencil);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, static_cast<unsigned>(renderbuffer));
+    gl.GenFramebuffers(1, &s_nFramebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, s_nFramebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s_nTexture, 0);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s_nDepthStencil);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(framebuffer));
+    if (!complete) {
+        Delete();
+        s_bUnusable = true;
+        return false;
+    }
+    s_nWidth = width;
+    s_nHeight = height;
+    return true;
+}
+
+void OzmFrameTarget::Delete() {
+    const OzmGlEffectsApi& gl = Gl();
+    if (s_nFramebuffer != 0)
+        gl.DeleteFramebuffers(1, &s_nFramebuffer);
+    if (s_nDepthStencil != 0)
+        gl.DeleteRenderbuffers(1, &s_nDepthStencil);
+    if (s_nTexture != 0)
+        gl.DeleteTextures(1, &s_nTexture);
+    s_nFramebuffer = 0;
+    s_nDepthStencil = 0;
+    s_nTexture = 0;
+    s_nWidth = 0;
+    s_nHeight = 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The frame drawn off the window. When the frame ends with the brightness
+// setting's pass (which copies the finished frame and draws it back
+// through its ramp), the frame is drawn into a texture of the window's
+// size with its own depth and stencil instead: every copy of the frame
+// (the brightness pass's and the frame-buffer effects') is then a straight
+// copy between textures, where a copy out of the window is a turned-over
+// read of it. The brightness pass reads the texture and draws the window
+// whole. Game thread only.
+
+class OzmFrameTarget {
+public:
+    // Before the frame's clear: binds the target when the brightness pass
+    // will run (its exponent is not 1), the frame-buffer calls are there
+    // and the window draws one sample a pixel. True when the frame goes to
+    // the target.
+    static bool Begin(int width, int height);
+    // Before the brightness pass: the frame is read from the target and the
+    // pass draws into the window.
+    static void ReadToWindow();
+    // After the brightness pass: where the pass drew nothing (its exponent
+    // came to 1 during the frame, or the pass could not run) the frame is
+    // copied to the window as it is. The window is bound again.
+    static void End();
+    // Back to the window without showing the frame (a frame with no swap).
+    static void Release();
+    static bool Active() { return s_bActive; }
+    // A new context: the names went with the old one.
+    static void Forget();
+
+    // On by default; off, every frame is drawn straight into the window.
+    static bool s_bEnabled;
+
+private:
+    static bool Make(int width, int height);
+    static void Delete();
+
+    static bool s_bActive;
+    static bool s_bUnusable;
+    static unsigned s_nFramebuffer;
+    static unsigned s_nTexture;
+    static unsigned s_nDepthStencil;
+    static int s_nWidth;
+    static int s_nHeight;
+};
