@@ -458,6 +458,7 @@ protected:
             const auto& t = g_cQVCCreatureStatsServices;
             Table(rows, "CQVCCreatureStatsServices", sizeof(t), {
                 ROW(t, GetTwinLevelBalance), ROW(t, GetTwinBodyUnarmoured), ROW(t, GetTwinTag), ROW(t, GetGlobalNumber),
+                ROW(t, GetGlobalNumberByHandle),
                 ROW(t, GetPortraitName), ROW(t, GetPlayerRestrictMode), ROW(t, GetGUIString),
                 ROW(t, UnlockAchievement),
             });
