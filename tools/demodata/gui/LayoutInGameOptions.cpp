@@ -1,5 +1,7 @@
 // The options menu of play: eight buttons in a column (load, save, the
-// five option screens, quit), the description box and the exit button.
+// five option screens, quit), the title over the description box (the top
+// menu's strip, portrait and name lie above and left of both) and the exit
+// button.
 #include "DemoGuiScreens.h"
 #include "LayoutOptionsParts.h"
 #include "LayoutParts.h"
@@ -17,7 +19,7 @@ std::string WriteInGameOptionsLayout() {
                           i < 7 ? i + 1 : -1);
         }
         int id = 8;
-        OptionsTitle(gff, controls, "LBL_TITLE", id++, "Options");
+        DemoLabel(gff, controls, "LBL_TITLE", id++, {420, 86, 340, 24}, "Options");
         OptionsDescription(gff, controls, "LB_DESC", id++, {420, 120, 340, 300});
         OptionsButton(gff, controls, "BTN_EXIT", id++, {600, 520, 120, 36}, "Back", -1, -1);
         DemoFrameBars(gff, controls, id, 5);

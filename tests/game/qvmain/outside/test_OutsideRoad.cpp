@@ -42,20 +42,10 @@ constexpr int kPauseAction = 224;
 // Faults the layout check finds today, each named, kept until its fix
 // lands (a line of the check's report holds the entry).
 const char* const kKnownFaults[] = {
-    // The character generation's Name step: its Accept over the statistics.
-    "maincg_p LBL_VIT_NAME: overlap: 'Vitality' meets name_p END_BTN",
-    // The pause notice's white text over the HUD's light green map border
-    // (the notice's panel lies over the map's top left corner).
-    "pause_p LBL_PAUSEREASON: contrast:",
-    "pause_p LBL_PRESS: contrast:",
-    // The status summary's gains in white on its white box.
-    "statussummary_p LBL_JOURNAL_DESC: contrast: 'Journal updated'",
-    // The inventory's Use in dark green on its dark button.
+    // The inventory's Use with nothing to use: the game draws it in its
+    // unavailable look (dark green text on a border tinted dark tan), which
+    // no fill under it brings to 4.5:1.
     "inventory_p BTN_USEITEM: contrast: 'Use'",
-    // The journal's selected entry on its light selection bar.
-    "journal_p row 0: contrast: 'Welcome'",
-    // The options' title over the top menu's character name.
-    "optionsingame_p LBL_TITLE: overlap: 'Options' meets top_p LBL_CHARNAME",
 };
 
 bool Known(const std::string& fault) {
