@@ -1,6 +1,7 @@
 #include "CQVGuiInGameOptions.h"
 
 #include "CClientOptions.h"
+#include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CQVGuiInGameAutoPause.h"

@@ -60,6 +60,8 @@ public:
     std::function<void(const Bytes&)> onFrame;
 };
 
+}  // namespace
+
 // A client layer initialised first and a server layer paired with it, in
 // server mode, as the two applications set them up.
 class NetLayerPair : public ::testing::Test {
@@ -125,6 +127,8 @@ protected:
     std::unique_ptr<CNetLayer> client;
     std::unique_ptr<CNetLayer> server;
 };
+
+namespace {
 
 TEST_F(NetLayerPair, FramesArePaddedToFourBytesAndWrapBelowTheMark) {
     struct Case {

@@ -51,7 +51,7 @@ void DemoButton(CResGFF& gff, const CResList& controls, const char* tag, int id,
 
 void DemoFrameBars(CResGFF& gff, const CResList& controls, int& id, int count) {
     for (int i = 1; i <= count; ++i) {
-        char tag[12];
+        char tag[20];
         std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
         DemoLabel(gff, controls, tag, id++, {40, 20 + i * 90, 720, 2}, nullptr, "uibit_brdr_16bet");
     }

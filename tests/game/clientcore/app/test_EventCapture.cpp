@@ -52,7 +52,7 @@ std::string Line(const char* format, ...) {
     return text;
 }
 
-class RecordingMessage : public CQVCMessage {
+class EventCaptureRecordingMessage : public CQVCMessage {
 public:
     int HandleServerToPlayerMessage(uint32_t player, uint8_t* frame, uint32_t size) override {
         frames.emplace_back(std::to_string(player) + ":" + std::string(reinterpret_cast<char*>(frame), size));
@@ -81,7 +81,7 @@ protected:
         m_base->m_pcAliasList->Add(CQelString("LOGS"), CQelString(m_env.Root().Join("logs").c_str()));
         m_client = std::make_unique<CClientQelApp>();
         Internal()->m_pWorldTimer = new CWorldTimer();
-        m_message = new RecordingMessage();
+        m_message = new EventCaptureRecordingMessage();
         Internal()->m_pQVCMessage = m_message;
         gReplayed.clear();
         g_cClientShellServices.HandleWMKeyDownMessage = [](unsigned key) {
@@ -118,7 +118,7 @@ protected:
     qeltest::IsolatedEnvironment m_env;
     std::unique_ptr<CQelBase> m_base;
     std::unique_ptr<CClientQelApp> m_client;
-    RecordingMessage* m_message = nullptr;
+    EventCaptureRecordingMessage* m_message = nullptr;
 };
 
 // A received frame holding line ends and zero bytes is written by the frame
