@@ -156,6 +156,9 @@ function(_qel_header_checks target subdirs private)
     list(APPEND sources ${source})
   endforeach()
   add_library(${target}_headers OBJECT ${sources})
+  # The library's usage requirements only: its sources need not be built
+  # first (a rotating share of the checks builds only its own objects).
+  set_target_properties(${target}_headers PROPERTIES OPTIMIZE_DEPENDENCIES ON)
   target_link_libraries(${target}_headers PRIVATE ${target} ${private})
   target_include_directories(${target}_headers PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
   target_compile_definitions(${target}_headers PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
