@@ -30,6 +30,8 @@ std::string ReadWarningsLog() {
     return text;
 }
 
+}  // namespace
+
 // Records what a layer hands its application; onFrame runs inside the
 // handler.
 class RecordingApp : public CBaseQelApp {
@@ -59,8 +61,6 @@ public:
     std::vector<std::vector<int>> listChanges;
     std::function<void(const Bytes&)> onFrame;
 };
-
-}  // namespace
 
 // A client layer initialised first and a server layer paired with it, in
 // server mode, as the two applications set them up.

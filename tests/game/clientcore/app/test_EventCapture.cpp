@@ -559,13 +559,15 @@ TEST(EventCaptureFrame, TheReplayFollowsTheRecordedFrameTimes) {
             app->SetPauseState(1, 0, nullptr);
         }
         const uint64_t before = app->m_pWorldTimer->GetSnapshotTime();
-        if (!c.paused)
+        if (!c.paused) {
             EXPECT_EQ(world.Frame(0.05), 0);
+        }
         EXPECT_EQ((app->m_pWorldTimer->GetSnapshotTime() - before) % kFrameUs, 0u) << "whole frames";
         EXPECT_NEAR(static_cast<double>(app->m_pWorldTimer->GetSnapshotTimeDifference()),
                     static_cast<double>(c.difference), kFrameUs);
-        if (c.paused)
+        if (c.paused) {
             EXPECT_EQ(world.Frame(0.05), 0);
+        }
         EXPECT_EQ(gReplayed, (std::vector<std::string>{"K65", "K66", "K67"})) << "the next frame replays it";
         EXPECT_EQ(world.Frame(0.05), 0);
         EXPECT_EQ(gReplayed, (std::vector<std::string>{"K65", "K66", "K67", "K68"})) << "and one frame after";

@@ -344,8 +344,9 @@ TEST_F(Hud, FloatingTextsLeaveTheScreenUnderThem) {
     int strings = 0;
     for (const std::string& line : m_rec.Lines()) {
         strings += line.rfind("String '+100'", 0) == 0 ? 1 : 0;
-        if (line.rfind("Viewport", 0) == 0)
+        if (line.rfind("Viewport", 0) == 0) {
             EXPECT_NE(line.find("fill -1 -1 -1"), std::string::npos) << line;
+        }
     }
     EXPECT_EQ(strings, 1);
 }
