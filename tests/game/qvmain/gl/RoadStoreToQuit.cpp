@@ -51,9 +51,6 @@ constexpr int kStoreWalkAxis = 280;
 constexpr int kStillFrames = 30;
 constexpr int kScreenFrames = 60;
 
-// The right hand's slot bit.
-constexpr uint32_t kRightHand = 0x10;
-
 // What step 2 noted of the game, which step 3 finds again after the load.
 struct RoadNoted {
     std::string area, player, party, equipped, inventory, journal;
