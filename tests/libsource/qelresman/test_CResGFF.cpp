@@ -725,8 +725,8 @@ TEST(CResGFF, LabelHandlesReadAsTheirTexts) {
         }
         return FileOf(writer);
     };
-    const Bytes first = make({"A", "B", "C", "A"}, 100);
-    const Bytes second = make({"C", "Z", "B"}, 500);
+    const ResGFFBytes first = make({"A", "B", "C", "A"}, 100);
+    const ResGFFBytes second = make({"C", "Z", "B"}, 500);
     CResGFF gff;
     ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", first.data(), static_cast<uint32_t>(first.size())), 1);
     const char* const texts[] = {"A", "B", "C", "Z", "F", "S", "V", "List", "Nothing", "A_longer_label_than_16"};
@@ -804,7 +804,7 @@ TEST(CResGFF, LoadedFileAmendedReadsTheFirstOfARepeatedLabel) {
     ASSERT_EQ(writer.AddStructToStruct(&kid, &top, "Kid", 1), 1);
     writer.WriteFieldINT(&kid, 1, "X");
     writer.WriteFieldINT(&kid, 2, "Y");
-    const Bytes file = FileOf(writer);
+    const ResGFFBytes file = FileOf(writer);
     for (const Case& c : {Case{"held by the kid", "X", 1}, Case{"held by the top", "T", 0}, Case{"new", "N", 0}}) {
         CResGFF gff;
         ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", file.data(), static_cast<uint32_t>(file.size())), 1) << c.name;
